@@ -1,0 +1,126 @@
+// The platform's streams: the abstract stream, the growable memory stream,
+// a text-backed stream and the file stream.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bravel::rtl {
+
+enum class TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
+
+class TStream {
+public:
+  TStream() = default;
+  TStream(const TStream &) = delete;
+  TStream &operator=(const TStream &) = delete;
+  virtual ~TStream() = default;
+
+  // Read and Write move up to count bytes and answer how many moved.
+  virtual int32_t Read(void *buffer, int32_t count) = 0;
+  virtual int32_t Write(const void *buffer, int32_t count) = 0;
+  virtual int64_t Seek(int64_t offset, TSeekOrigin origin) = 0;
+  virtual int64_t Size();
+  virtual void SetSize(int64_t newSize);
+
+  int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(int64_t position) { Seek(position, TSeekOrigin::soBeginning); }
+
+  // All or nothing: a short read raises EReadError "Stream read error", a
+  // short write EWriteError "Stream write error".
+  void ReadBuffer(void *buffer, int32_t count);
+  void WriteBuffer(const void *buffer, int32_t count);
+  void WriteText(std::string_view text);
+  // count 0 copies the whole source from its start.
+  int64_t CopyFrom(TStream &source, int64_t count);
+};
+
+// Growable in-memory stream; capacity grows in steps of 8 KB.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  int32_t Read(void *buffer, int32_t count) override;
+  int32_t Write(const void *buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return FSize; }
+  void SetSize(int64_t newSize) override;
+
+  void Clear();
+  void *Memory() const { return FMemory; }
+  std::string_view Bytes() const { return {static_cast<const char *>(FMemory), size_t(FSize)}; }
+  void LoadFromStream(TStream &stream);
+  void LoadFromFile(const std::string &fileName);
+  void SaveToStream(TStream &stream);
+  void SaveToFile(const std::string &fileName);
+
+private:
+  void SetCapacity(int64_t capacity);
+  void *FMemory = nullptr;
+  int64_t FSize = 0;
+  int64_t FPosition = 0;
+  int64_t FCapacity = 0;
+};
+
+// Stream over a text held in memory.
+class TStringStream : public TStream {
+public:
+  explicit TStringStream(std::string data = {}) : FData(std::move(data)) {}
+
+  int32_t Read(void *buffer, int32_t count) override;
+  int32_t Write(const void *buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override { return int64_t(FData.size()); }
+  void SetSize(int64_t newSize) override;
+
+  const std::string &DataString() const { return FData; }
+  std::string ReadString(int32_t count);
+
+private:
+  std::string FData;
+  int64_t FPosition = 0;
+};
+
+// Open modes: one of fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite,
+// or'ed with a share mode. Share modes are advisory on this platform:
+// fmShareExclusive and fmShareDenyWrite take an flock on the file.
+enum : uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+class TFileStream : public TStream {
+public:
+  // EFOpenError "Cannot open file \"%s\". %s" or EFCreateError
+  // "Cannot create file \"%s\". %s" with the system's reason.
+  TFileStream(const std::string &fileName, uint16_t mode);
+  ~TFileStream() override;
+
+  int32_t Read(void *buffer, int32_t count) override;
+  int32_t Write(const void *buffer, int32_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  void SetSize(int64_t newSize) override;
+
+  const std::string &FileName() const { return FFileName; }
+  int Handle() const { return FHandle; }
+  // Flushes the file's data to the disk; EWriteError when that fails.
+  void Flush();
+
+private:
+  std::string FFileName;
+  int FHandle = -1;
+};
+
+// The whole content of a file; EFOpenError when it cannot be read.
+std::string ReadFileBytes(const std::string &fileName);
+
+} // namespace bravel::rtl
