@@ -24,5 +24,8 @@ inline constexpr const char ComponentNameTooSimilar[] =
     "Please choose another name.";
 
 // Hooks and utilities.
+// Raised by settings files that cannot be saved; IsWriteErrorMessage knows it.
+inline constexpr const char UnableToWrite[] = "Unable to write to %s";
+inline constexpr const char InvalidGUID[] = "'%s' is not a valid GUID value";
 
 } // namespace bravel::foundation::msg
