@@ -8,4 +8,9 @@ namespace bravel::foundation::msg {
 
 // Hooks and utilities.
 
+// Character sets, streams, symbol table, locales.
+inline constexpr const char SeekNotSupported[] = "Seeking is not supported by a sequential file stream";
+inline constexpr const char SymbolImageDamaged[] = "The symbol table image is damaged";
+inline constexpr const char LocaleListIndexError[] = "ERROR";
+
 } // namespace bravel::foundation::msg
