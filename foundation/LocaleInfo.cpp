@@ -430,7 +430,7 @@ bool TLocaleInfo::LoadFromSystemLocale(const std::string &localeName) {
   else if (!country.empty())
     name += " (" + country + ")";
 
-  FName = name;
+  SetName(name);
   FNumericLocale.Assign(numeric);
   FDateTimeLocale.Assign(dateTime);
   return true;

@@ -2,6 +2,7 @@
 // built-in default, the list of installed locales and the system's locales.
 #pragma once
 
+#include "platform/component/Component.h"
 #include "platform/rtl/StringList.h"
 
 #include <cstdint>
@@ -93,18 +94,13 @@ private:
 
 #undef BRAVEL_LOCALE_TEXT_PROPERTY
 
-// A locale: its display name and its two owned parts, which are never
-// replaced (setting them copies).
-class TLocaleInfo {
+// A locale: its display name (the component's name) and its two owned
+// parts, which are never replaced (setting them copies).
+class TLocaleInfo : public component::TComponent {
 public:
   // Empty texts and FirstDayOfTheWeek 0; the defaults come only with
   // LocaleInfo().
-  TLocaleInfo() = default;
-  TLocaleInfo(const TLocaleInfo &) = delete;
-  TLocaleInfo &operator=(const TLocaleInfo &) = delete;
-
-  const std::string &Name() const { return FName; }
-  void SetName(std::string name) { FName = std::move(name); }
+  explicit TLocaleInfo(component::TComponent *owner = nullptr) : TComponent(owner) {}
   TNumericLocale &NumericLocale() { return FNumericLocale; }
   const TNumericLocale &NumericLocale() const { return FNumericLocale; }
   void SetNumericLocale(const TNumericLocale &value) { FNumericLocale.Assign(value); }
@@ -122,7 +118,6 @@ public:
   bool LoadFromSystemLocale(const std::string &localeName);
 
 private:
-  std::string FName;
   TNumericLocale FNumericLocale;
   TDateTimeLocale FDateTimeLocale;
 };
