@@ -16,6 +16,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 
 namespace bravel::foundation {
 
@@ -23,15 +24,15 @@ namespace {
 
 // The sections here are held for a few instructions and entered directly,
 // never through EnterLock.
-class TSectionGuard {
+template <class TSection> class TSectionGuard {
 public:
-  explicit TSectionGuard(TCriticalSection &section) : FSection(section) { FSection.Enter(); }
+  explicit TSectionGuard(TSection &section) : FSection(section) { FSection.Enter(); }
   ~TSectionGuard() { FSection.Leave(); }
   TSectionGuard(const TSectionGuard &) = delete;
   TSectionGuard &operator=(const TSectionGuard &) = delete;
 
 private:
-  TCriticalSection &FSection;
+  TSection &FSection;
 };
 
 struct THashes {
@@ -40,6 +41,20 @@ struct THashes {
 };
 
 // Both start at 5381 and take hash * 33 + byte; stored images depend on it.
+inline uint32_t ExactHash(std::string_view name) {
+  uint32_t exact = 5381;
+  for (const unsigned char c : name)
+    exact = exact * 33 + c;
+  return exact;
+}
+
+inline uint32_t FoldedHash(std::string_view name) {
+  uint32_t folded = 5381;
+  for (const unsigned char c : name)
+    folded = folded * 33 + (unsigned(c - 'a') < 26u ? c - 32u : c);
+  return folded;
+}
+
 inline THashes HashName(std::string_view name) {
   uint32_t exact = 5381;
   uint32_t folded = 5381;
@@ -100,7 +115,7 @@ TSymbolsHash::~TSymbolsHash() = default;
 
 void TSymbolsHash::ClearAll() {
   for (auto &segment : FSegments)
-    segment.reset();
+    segment = {};
   FCount = 0;
   FCapacity = 0;
   FFreeHead = -1;
@@ -110,22 +125,30 @@ void TSymbolsHash::ClearAll() {
   FIndexUsed = 0;
 }
 
+void TSymbolsHash::Locate(int32_t index, int &segment, int32_t &offset) {
+  const uint32_t t = (uint32_t(index) / SegmentBase) + 1;
+  segment = std::bit_width(t) - 1;
+  offset = index - int32_t((1u << segment) - 1) * SegmentBase;
+}
+
 TSymbolsHash::TRecord &TSymbolsHash::Record(int32_t index) const {
   assert(index >= 0 && index < FCount && "symbol record index out of range");
-  const uint32_t t = (uint32_t(index) / SegmentBase) + 1;
-  const int k = std::bit_width(t) - 1;
-  const int32_t offset = index - int32_t((1u << k) - 1) * SegmentBase;
-  return FSegments[size_t(k)][size_t(offset)];
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].Records[size_t(offset)];
 }
 
 int32_t TSymbolsHash::AppendRecord() {
   if (FCount == FCapacity) {
     size_t k = 0;
-    while (FSegments[k])
+    while (FSegments[k].Records)
       ++k;
     assert(k < FSegments.size() && "symbol hash full");
     const int32_t size = SegmentBase << k;
-    FSegments[k] = std::make_unique<TRecord[]>(size_t(size));
+    // Left uninitialised: every record is filled before it is read.
+    FSegments[k].Records.reset(new TRecord[size_t(size)]);
+    FSegments[k].CaseHashes.reset(new uint16_t[size_t(size)]);
     FCapacity += size;
   }
   assert(uint32_t(FCount) <= SymbolIndexMask && "symbol hash full");
@@ -201,12 +224,13 @@ int32_t TSymbolsHash::IndexFind(uint32_t fullHash, std::string_view name) const 
 
 int32_t TSymbolsHash::Intern(std::string_view name) {
   assert(name.size() >= 4 && name.size() <= MaxHashedSymbolLength);
-  const THashes hashes = HashName(name);
+  const uint32_t exact = ExactHash(name);
   TSectionGuard guard(FLock);
-  if (const int32_t found = IndexFind(hashes.Exact, name); found >= 0) {
+  if (const int32_t found = IndexFind(exact, name); found >= 0) {
     ++Record(found).RefCount;
     return found;
   }
+  const THashes hashes{exact, FoldedHash(name)};
   int32_t index;
   if (FFreeHead >= 0) {
     index = FFreeHead;
@@ -219,6 +243,7 @@ int32_t TSymbolsHash::Intern(std::string_view name) {
   record.Length = int32_t(name.size());
   record.Hash = int32_t(hashes.Exact & BucketMask);
   record.CaseHash = int32_t(hashes.Folded & BucketMask);
+  SetCaseHash(index, uint16_t(record.CaseHash));
   record.FullHash = hashes.Exact;
   // Bytes beyond the length are zero so that images are deterministic.
   std::memset(record.Name, 0, sizeof record.Name);
@@ -262,7 +287,36 @@ std::string_view TSymbolsHash::Name(int32_t index) const {
   return {record.Name, size_t(record.Length)};
 }
 
-int32_t TSymbolsHash::CaseInsensitiveHash(int32_t index) const { return Record(index).CaseHash; }
+int32_t TSymbolsHash::CaseInsensitiveHash(int32_t index) const {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].CaseHashes[size_t(offset)];
+}
+
+void TSymbolsHash::SetCaseHash(int32_t index, uint16_t caseHash) {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  FSegments[size_t(segment)].CaseHashes[size_t(offset)] = caseHash;
+}
+
+bool TSymbolsHash::SameName(int32_t a, int32_t b) const {
+  if (CaseInsensitiveHash(a) != CaseInsensitiveHash(b))
+    return false;
+  const TRecord &ra = Record(a);
+  const TRecord &rb = Record(b);
+  return ra.Length == rb.Length && MaskedEqual(ra.Name, rb.Name, size_t(ra.Length));
+}
+
+void TSymbolLock::Wait() {
+  for (int spins = 0; FLocked.load(std::memory_order_relaxed); ++spins) {
+    if (spins < 100)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
+}
 
 void TSymbolsHash::SaveToStream(rtl::TStream &stream) {
   TSectionGuard guard(FLock);
@@ -296,6 +350,7 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
       std::memcpy(&record, chunk.data() + size_t(i) * RecordSize, RecordSize);
       record.Prev = -1;
       record.FullHash = 0;
+      SetCaseHash(FCount - 1, uint16_t(record.CaseHash & int32_t(BucketMask)));
       if (record.Length < 0 || size_t(record.Length) > MaxHashedSymbolLength)
         Damaged();
     }
@@ -500,13 +555,8 @@ bool TSymbolTable::SameSymbol(TSymbol a, TSymbol b) const {
   switch (a & SymbolKindMask) {
   case 0:
     return (a & CaseMask) == (b & CaseMask);
-  case HashedSymbolFlag: {
-    if (FHash->CaseInsensitiveHash(ia) != FHash->CaseInsensitiveHash(ib))
-      return false;
-    const std::string_view na = FHash->Name(ia);
-    const std::string_view nb = FHash->Name(ib);
-    return na.size() == nb.size() && MaskedEqual(na.data(), nb.data(), na.size());
-  }
+  case HashedSymbolFlag:
+    return FHash->SameName(ia, ib);
   default:
     return rtl::SameText(LongName(ia), LongName(ib));
   }

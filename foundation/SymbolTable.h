@@ -5,6 +5,7 @@
 #include "foundation/CriticalSection.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +35,22 @@ inline constexpr TSymbol SymbolKindMask = 0xC0000000;
 inline constexpr TSymbol SymbolIndexMask = 0x3FFFFFFF;
 inline constexpr size_t MaxHashedSymbolLength = 64;
 
+// The lock of the hashed names: held for a few instructions by every intern
+// and release, so it spins briefly and then yields instead of sleeping in
+// the kernel. Not re-entrant.
+class TSymbolLock {
+public:
+  void Enter() {
+    while (FLocked.exchange(true, std::memory_order_acquire))
+      Wait();
+  }
+  void Leave() { FLocked.store(false, std::memory_order_release); }
+
+private:
+  void Wait();
+  std::atomic<bool> FLocked{false};
+};
+
 // The interned names of 4 to 64 characters: fixed 84-byte records, reused
 // through a free chain, in 8192 bucket chains. Names that differ in letter
 // case are separate records. Guarded by its own lock; a live record's name,
@@ -57,6 +74,9 @@ public:
   // Of a live record.
   std::string_view Name(int32_t index) const;
   int32_t CaseInsensitiveHash(int32_t index) const;
+
+  // Equal names ignoring letter case, of two live records.
+  bool SameName(int32_t a, int32_t b) const;
 
   int32_t RecordCount() const { return FCount; }
   int32_t FreeHead() const { return FFreeHead; }
@@ -82,10 +102,18 @@ private:
   };
   // Records live in segments that never move (segment k holds
   // SegmentBase << k records), so readers of live records need no lock.
+  // Beside each segment, the records' case-insensitive hashes, packed so
+  // that comparisons of different names rarely touch a record.
   static constexpr int32_t SegmentBase = 1024;
   static constexpr int SegmentSlots = 21;
+  struct TSegment {
+    std::unique_ptr<TRecord[]> Records;
+    std::unique_ptr<uint16_t[]> CaseHashes;
+  };
 
+  static void Locate(int32_t index, int &segment, int32_t &offset);
   TRecord &Record(int32_t index) const;
+  void SetCaseHash(int32_t index, uint16_t caseHash);
   int32_t AppendRecord();
   void ClearAll();
   // The lookup index: open addressing over (full hash << 32 | index + 1),
@@ -96,8 +124,8 @@ private:
   void IndexRemove(uint32_t fullHash, int32_t index);
   void IndexGrow();
 
-  mutable TCriticalSection FLock;
-  std::array<std::unique_ptr<TRecord[]>, SegmentSlots> FSegments;
+  mutable TSymbolLock FLock;
+  std::array<TSegment, SegmentSlots> FSegments;
   int32_t FCount = 0;
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
