@@ -2,6 +2,7 @@
 // std::unordered_map<std::string, int> interner and GLib's quarks, on the
 // same 2 million identifiers of a real source tree.
 #include "foundation/SymbolTable.h"
+#include "tools/symtab/SourceIdentifiers.h"
 
 #include <benchmark/benchmark.h>
 #include <glib.h>
@@ -27,9 +28,6 @@ constexpr size_t IdentifierCount = 2'000'000;
 constexpr size_t ComparisonCount = 10'000'000;
 constexpr int ThreadCount = 8;
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentPart(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-
 // The first 2 million identifiers of the Free Pascal sources (else the system
 // headers), files in name order; made-up names when neither is there.
 const std::vector<std::string> &Identifiers() {
@@ -40,29 +38,12 @@ const std::vector<std::string> &Identifiers() {
       std::error_code error;
       if (!fs::exists(root, error))
         continue;
-      std::vector<fs::path> files;
-      for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, error), end;
-           !error && it != end; it.increment(error))
-        if (it->is_regular_file(error))
-          files.push_back(it->path());
-      std::sort(files.begin(), files.end());
-      for (const fs::path &file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        const std::string text = buffer.str();
-        for (size_t i = 0; i < text.size() && result.size() < IdentifierCount;) {
-          if (!IsIdentStart(text[i]) || (i > 0 && IsIdentPart(text[i - 1]))) {
-            ++i;
-            continue;
-          }
-          size_t end = i + 1;
-          while (end < text.size() && IsIdentPart(text[end]))
-            ++end;
-          result.emplace_back(text, i, end - i);
-          i = end;
-        }
-        if (result.size() == IdentifierCount)
+      for (const fs::path &file : bravel::tools::SourceFiles(root)) {
+        const bool more = bravel::tools::ForEachIdentifier(bravel::tools::FileText(file), [&](std::string_view name) {
+          result.emplace_back(name);
+          return result.size() < IdentifierCount;
+        });
+        if (!more)
           return result;
       }
     }

@@ -2,6 +2,8 @@
 // checks it in a second process: every live handle gives its name back and
 // freed slots are reused in the stored order (long names from the highest
 // free index down).
+#include "tools/symtab/SourceIdentifiers.h"
+
 #include "foundation/BufferedFileStream.h"
 #include "foundation/SymbolTable.h"
 
@@ -25,21 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsIdentPart(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
-
-// Files in name order, so that every run interns in the same order.
-std::vector<fs::path> TreeFiles(const fs::path &tree) {
-  std::vector<fs::path> files;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(tree, fs::directory_options::skip_permission_denied, error), end;
-       !error && it != end; it.increment(error))
-    if (it->is_regular_file(error) && !it->is_symlink(error) && it->file_size(error) < (8u << 20))
-      files.push_back(it->path());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 std::string FreshName(int i) {
   // Hashed names of 4 to 64 characters, and some long ones.
   std::string name = "zz_fresh_" + std::to_string(i);
@@ -54,26 +41,14 @@ int Check(const fs::path &tree, const fs::path &work, const char *self) {
   std::vector<TSymbol> handles;
   std::unordered_map<TSymbol, std::string> names;
   size_t files = 0;
-  for (const fs::path &file : TreeFiles(tree)) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
+  for (const fs::path &file : tools::SourceFiles(tree)) {
     ++files;
-    for (size_t i = 0; i < text.size();) {
-      if (!IsIdentStart(text[i]) || (i > 0 && IsIdentPart(text[i - 1]))) {
-        ++i;
-        continue;
-      }
-      size_t end = i + 1;
-      while (end < text.size() && IsIdentPart(text[end]))
-        ++end;
-      const std::string name = text.substr(i, end - i);
+    tools::ForEachIdentifier(tools::FileText(file), [&](std::string_view name) {
       const TSymbol symbol = table.Intern(name);
       handles.push_back(symbol);
       names.emplace(symbol, name);
-      i = end;
-    }
+      return true;
+    });
   }
   // Free every reference of one name in five (hashed) and one in three
   // (long); the rest stays live.
