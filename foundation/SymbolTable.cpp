@@ -84,6 +84,22 @@ inline bool MaskedEqual(const char *a, const char *b, size_t length) {
   return true;
 }
 
+// Exact comparison of short texts without a library call.
+inline bool EqualBytes(const char *a, const char *b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y)
+      return false;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
 inline TSymbol KindOfLength(size_t length) {
   if (length <= 3)
     return 0;
@@ -109,7 +125,10 @@ std::atomic<TSymbolTable *> GCurrentTable{nullptr};
 // The image is the records' first 84 bytes as laid out in memory.
 static_assert(std::endian::native == std::endian::little, "the symbol image is written little-endian");
 
-TSymbolsHash::TSymbolsHash() { ClearAll(); }
+TSymbolsHash::TSymbolsHash() {
+  static_assert(offsetof(TRecord, FullHash) == RecordSize, "a record's image fields come first");
+  ClearAll();
+}
 
 TSymbolsHash::~TSymbolsHash() = default;
 
@@ -149,6 +168,7 @@ int32_t TSymbolsHash::AppendRecord() {
     // Left uninitialised: every record is filled before it is read.
     FSegments[k].Records.reset(new TRecord[size_t(size)]);
     FSegments[k].CaseHashes.reset(new uint16_t[size_t(size)]);
+    FSegments[k].Prevs.reset(new int32_t[size_t(size)]);
     FCapacity += size;
   }
   assert(uint32_t(FCount) <= SymbolIndexMask && "symbol hash full");
@@ -216,7 +236,7 @@ int32_t TSymbolsHash::IndexFind(uint32_t fullHash, std::string_view name) const 
       continue;
     const int32_t index = int32_t(uint32_t(entry) - 1);
     const TRecord &record = Record(index);
-    if (size_t(record.Length) == name.size() && std::memcmp(record.Name, name.data(), name.size()) == 0)
+    if (size_t(record.Length) == name.size() && EqualBytes(record.Name, name.data(), name.size()))
       return index;
   }
   return -1;
@@ -248,10 +268,10 @@ int32_t TSymbolsHash::Intern(std::string_view name) {
   // Bytes beyond the length are zero so that images are deterministic.
   std::memset(record.Name, 0, sizeof record.Name);
   std::memcpy(record.Name, name.data(), name.size());
-  record.Prev = -1;
+  Prev(index) = -1;
   record.Next = FBuckets[size_t(record.Hash)];
   if (record.Next >= 0)
-    Record(record.Next).Prev = index;
+    Prev(record.Next) = index;
   FBuckets[size_t(record.Hash)] = index;
   IndexInsert(hashes.Exact, index);
   return index;
@@ -270,14 +290,15 @@ void TSymbolsHash::Release(int32_t index) {
   assert(record.RefCount > 0 && "release of a released symbol");
   if (--record.RefCount > 0)
     return;
-  if (record.Prev >= 0)
-    Record(record.Prev).Next = record.Next;
+  const int32_t prev = Prev(index);
+  if (prev >= 0)
+    Record(prev).Next = record.Next;
   else
     FBuckets[size_t(record.Hash)] = record.Next;
   if (record.Next >= 0)
-    Record(record.Next).Prev = record.Prev;
+    Prev(record.Next) = prev;
   IndexRemove(record.FullHash, index);
-  record.Prev = -1;
+  Prev(index) = -1;
   record.Next = FFreeHead;
   FFreeHead = index;
 }
@@ -292,6 +313,13 @@ int32_t TSymbolsHash::CaseInsensitiveHash(int32_t index) const {
   int32_t offset;
   Locate(index, segment, offset);
   return FSegments[size_t(segment)].CaseHashes[size_t(offset)];
+}
+
+int32_t &TSymbolsHash::Prev(int32_t index) {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].Prevs[size_t(offset)];
 }
 
 void TSymbolsHash::SetCaseHash(int32_t index, uint16_t caseHash) {
@@ -348,7 +376,7 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
     for (int32_t i = 0; i < n; ++i) {
       TRecord &record = Record(AppendRecord());
       std::memcpy(&record, chunk.data() + size_t(i) * RecordSize, RecordSize);
-      record.Prev = -1;
+      Prev(FCount - 1) = -1;
       record.FullHash = 0;
       SetCaseHash(FCount - 1, uint16_t(record.CaseHash & int32_t(BucketMask)));
       if (record.Length < 0 || size_t(record.Length) > MaxHashedSymbolLength)
@@ -381,7 +409,7 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
       // Two live records of one name would make lookups depend on order.
       if (IndexFind(hashes.Exact, name) >= 0)
         Damaged();
-      record.Prev = prev;
+      Prev(index) = prev;
       record.FullHash = hashes.Exact;
       IndexInsert(hashes.Exact, index);
       prev = index;
@@ -545,9 +573,7 @@ bool TSymbolTable::SymbolIs(TSymbol symbol, std::string_view name) const {
   }
 }
 
-bool TSymbolTable::SameSymbol(TSymbol a, TSymbol b) const {
-  if (a == b)
-    return true;
+bool TSymbolTable::SameSymbolDiffering(TSymbol a, TSymbol b) const {
   if (a == 0 || b == 0 || (a & SymbolKindMask) != (b & SymbolKindMask))
     return false;
   const auto ia = int32_t(a & SymbolIndexMask);

@@ -97,23 +97,26 @@ private:
     int32_t Hash;
     int32_t CaseHash;
     char Name[MaxHashedSymbolLength];
-    int32_t Prev;      // predecessor in the bucket chain, -1 at the head
     uint32_t FullHash; // the exact hash before masking; the lookup key
   };
   // Records live in segments that never move (segment k holds
   // SegmentBase << k records), so readers of live records need no lock.
-  // Beside each segment, the records' case-insensitive hashes, packed so
-  // that comparisons of different names rarely touch a record.
+  // Beside each segment, packed: the records' case-insensitive hashes, so
+  // that comparisons of different names rarely touch a record, and their
+  // predecessors in the bucket chains, so that linking and unlinking touch
+  // no neighbouring record.
   static constexpr int32_t SegmentBase = 1024;
   static constexpr int SegmentSlots = 21;
   struct TSegment {
     std::unique_ptr<TRecord[]> Records;
     std::unique_ptr<uint16_t[]> CaseHashes;
+    std::unique_ptr<int32_t[]> Prevs; // -1 at the head of a chain
   };
 
   static void Locate(int32_t index, int &segment, int32_t &offset);
   TRecord &Record(int32_t index) const;
   void SetCaseHash(int32_t index, uint16_t caseHash);
+  int32_t &Prev(int32_t index);
   int32_t AppendRecord();
   void ClearAll();
   // The lookup index: open addressing over (full hash << 32 | index + 1),
@@ -157,7 +160,7 @@ public:
   // Comparisons ignoring letter case: bytes are compared with bits 5 and 7
   // cleared, which for letters, digits and "_" ignores case.
   bool SymbolIs(TSymbol symbol, std::string_view name) const;
-  bool SameSymbol(TSymbol a, TSymbol b) const;
+  bool SameSymbol(TSymbol a, TSymbol b) const { return a == b || SameSymbolDiffering(a, b); }
   int32_t CaseInsensitiveHash(TSymbol symbol) const;
   static bool IsSingleChar(TSymbol symbol, char c) { return symbol == ((1u << 24) | uint8_t(c)); }
 
@@ -170,6 +173,7 @@ public:
   TSymbolsHash &Hash() { return *FHash; }
 
 private:
+  bool SameSymbolDiffering(TSymbol a, TSymbol b) const;
   int32_t InternLong(std::string_view name);
   void ReleaseLong(int32_t index);
   std::string LongName(int32_t index) const;
