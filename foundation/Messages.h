@@ -28,4 +28,9 @@ inline constexpr const char ComponentNameTooSimilar[] =
 inline constexpr const char UnableToWrite[] = "Unable to write to %s";
 inline constexpr const char InvalidGUID[] = "'%s' is not a valid GUID value";
 
+// Character sets, streams, symbol table, locales.
+inline constexpr const char SeekNotSupported[] = "Seeking is not supported by a sequential file stream";
+inline constexpr const char SymbolImageDamaged[] = "The symbol table image is damaged";
+inline constexpr const char LocaleListIndexError[] = "ERROR";
+
 } // namespace bravel::foundation::msg

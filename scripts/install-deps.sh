@@ -12,6 +12,9 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libuchardet-dev
+  libglib2.0-dev
+  locales-all
 )
 
 missing=()
