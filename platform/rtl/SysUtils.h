@@ -42,7 +42,9 @@ std::string StringReplace(std::string_view s, std::string_view oldPattern,
 size_t Pos(std::string_view sub, std::string_view s, size_t offset = 1);
 
 // Integers. StrToInt accepts blanks around, a sign, decimal digits, or "$"
-// / "0x" followed by hexadecimal digits; anything else is EConvertError.
+// / "0x" followed by hexadecimal digits; anything else, and a decimal value
+// out of range, is EConvertError. Hexadecimal spans the full unsigned width
+// and wraps into the sign, as stored values expect: "$FFFFFFFF" is -1.
 std::string IntToStr(int64_t value);
 std::string IntToHex(uint64_t value, int digits); // upper-case, at least digits
 int32_t StrToInt(std::string_view s);
@@ -68,7 +70,25 @@ bool TryStrToFloat(std::string_view s, double &value,
 double StrToFloatDef(std::string_view s, double defaultValue,
                      const TFormatSettings &settings = TFormatSettings::Invariant());
 
+// The classic float formats. precision is the number of significant digits
+// (1..18); digits is, for ffGeneral and ffExponent, the least number of
+// exponent digits (0..4) and, for ffFixed and ffNumber, the number of
+// decimals (0..18).
+//  ffGeneral:  shortest of fixed and scientific ("1.5", "1E20"); scientific
+//              when more than precision digits precede the point or the
+//              value is below 0.00001.
+//  ffExponent: "d.ddd...E+xxx" with precision digits, the sign always shown.
+//  ffFixed:    "ddd.dd", half away from zero on the value's decimal form
+//              (at most 15 digits); scientific when more than precision
+//              digits precede the point.
+//  ffNumber:   as ffFixed with thousand separators.
+// NaN gives "NAN", infinities "INF" and "-INF".
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings &settings = TFormatSettings::Invariant());
+
 // Half-to-even rounding to an integer, as "round" means throughout the system.
+// Round and Trunc raise EConvertError for NaN and values beyond 64 bits.
 int64_t Round(double value);
 int64_t Trunc(double value);
 double Frac(double value);
