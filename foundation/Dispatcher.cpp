@@ -156,19 +156,15 @@ bool TDispatcher::ProcessMessages(uint32_t first, uint32_t last) {
 
 bool TDispatcher::WaitForMessage(uint32_t first, uint32_t last, std::chrono::milliseconds timeout) {
   std::unique_lock lock(FMutex);
-  const uint64_t wakeCount = FWakeCount;
-  FArrived.wait_for(lock, timeout, [&] {
-    return FQuit || FWakeCount != wakeCount || HasMessageLocked(first, last);
-  });
+  FArrived.wait_for(lock, timeout, [&] { return FQuit || FWakePending || HasMessageLocked(first, last); });
+  FWakePending = false;
   return HasMessageLocked(first, last);
 }
 
 bool TDispatcher::WaitForMessage(uint32_t first, uint32_t last) {
   std::unique_lock lock(FMutex);
-  const uint64_t wakeCount = FWakeCount;
-  FArrived.wait(lock, [&] {
-    return FQuit || FWakeCount != wakeCount || HasMessageLocked(first, last);
-  });
+  FArrived.wait(lock, [&] { return FQuit || FWakePending || HasMessageLocked(first, last); });
+  FWakePending = false;
   return HasMessageLocked(first, last);
 }
 
@@ -198,7 +194,7 @@ void TDispatcher::Quit() {
 void TDispatcher::Wake() {
   {
     std::lock_guard lock(FMutex);
-    ++FWakeCount;
+    FWakePending = true;
   }
   Signal();
 }

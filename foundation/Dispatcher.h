@@ -78,7 +78,8 @@ public:
   // The plain loop: processes and waits until Quit is called.
   void Run();
   void Quit();
-  // Ends a wait of the owner thread without a message.
+  // Ends the owner thread's current wait without a message, or its next one
+  // when it is not waiting.
   void Wake();
 
   // Every pending event once: the backend's loop when bound, else this
@@ -112,7 +113,8 @@ private:
   std::condition_variable FArrived;
   std::deque<TEntry> FQueue;
   std::map<uint32_t, TMessageHandler> FHandlers;
-  uint64_t FWakeCount = 0;
+  // Set by Wake until the next wait has seen it, so no wake is lost.
+  bool FWakePending = false;
   bool FQuit = false;
   std::atomic<TDispatcherBackend *> FBackend{nullptr};
   TDispatchErrorHandler FErrorHandler;

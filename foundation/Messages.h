@@ -8,4 +8,10 @@ namespace bravel::foundation::msg {
 
 // Hooks and utilities.
 
+// Folders, main thread, files and processes.
+inline constexpr const char CreateFolderError[] = "Cannot create folder \"%s\". %s";
+inline constexpr const char LogWriteError[] = "Cannot write the log file \"%s\". %s";
+inline constexpr const char ProcessStartError[] = "Cannot start \"%s\". %s";
+inline constexpr const char ZipError[] = "Cannot create the archive \"%s\": 7-Zip ended with exit code %d. %s";
+
 } // namespace bravel::foundation::msg

@@ -12,6 +12,10 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libcurl4-openssl-dev
+  libssl-dev
+  p7zip-full
+  xdg-utils
 )
 
 missing=()
