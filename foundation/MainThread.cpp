@@ -53,14 +53,22 @@ TMainWindowState &MainWindow() {
   return *state;
 }
 
-template <class TChange> void ChangeMainWindow(TChange change) {
+// Sets one of the window's flags and binds or unbinds the action handler to
+// match, then wakes the workers that wait for a change.
+void SetMainWindowFlag(bool TMainWindowState::*flag, bool value) {
   TMainWindowState &window = MainWindow();
   {
     std::lock_guard lock(window.FMutex);
-    change(window);
+    window.*flag = value;
     window.UpdateBinding();
   }
   window.FChanged.notify_all();
+}
+
+bool MainWindowFlag(bool TMainWindowState::*flag) {
+  TMainWindowState &window = MainWindow();
+  std::lock_guard lock(window.FMutex);
+  return window.*flag;
 }
 
 } // namespace
@@ -125,34 +133,11 @@ void EnterLock(TCriticalSection &section) {
 
 void LeaveLock(TCriticalSection &section) { section.Leave(); }
 
-void SetMainWindowExists(bool exists) {
-  ChangeMainWindow([&](TMainWindowState &window) { window.FExists = exists; });
-}
-
-bool MainWindowExists() {
-  TMainWindowState &window = MainWindow();
-  std::lock_guard lock(window.FMutex);
-  return window.FExists;
-}
-
-void SetMainWindowClosing(bool closing) {
-  ChangeMainWindow([&](TMainWindowState &window) { window.FClosing = closing; });
-}
-
-bool MainWindowClosing() {
-  TMainWindowState &window = MainWindow();
-  std::lock_guard lock(window.FMutex);
-  return window.FClosing;
-}
-
-void SetMainWindowHasHandle(bool hasHandle) {
-  ChangeMainWindow([&](TMainWindowState &window) { window.FHasHandle = hasHandle; });
-}
-
-bool MainWindowHasHandle() {
-  TMainWindowState &window = MainWindow();
-  std::lock_guard lock(window.FMutex);
-  return window.FHasHandle;
-}
+void SetMainWindowExists(bool exists) { SetMainWindowFlag(&TMainWindowState::FExists, exists); }
+bool MainWindowExists() { return MainWindowFlag(&TMainWindowState::FExists); }
+void SetMainWindowClosing(bool closing) { SetMainWindowFlag(&TMainWindowState::FClosing, closing); }
+bool MainWindowClosing() { return MainWindowFlag(&TMainWindowState::FClosing); }
+void SetMainWindowHasHandle(bool hasHandle) { SetMainWindowFlag(&TMainWindowState::FHasHandle, hasHandle); }
+bool MainWindowHasHandle() { return MainWindowFlag(&TMainWindowState::FHasHandle); }
 
 } // namespace bravel::foundation

@@ -22,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TScopedEnv;
 using testing::TScratchFolder;
-
-void WriteFile(const std::string &name, const std::string &text) {
-  std::ofstream file(name, std::ios::binary);
-  file << text;
-}
+using testing::WriteTextFile;
 
 // User data and documents under a scratch home.
 class FoldersTest : public ::testing::Test {
@@ -89,7 +85,7 @@ TEST_F(FoldersTest, NamesEveryFolderAndCreatesThoseUnderTheUserData) {
 }
 
 TEST_F(FoldersTest, DefaultPathsFileOverridesFrameworkAndCommonLibrary) {
-  WriteFile(DefaultPathsFile(), "; installation paths\r\n"
+  WriteTextFile(DefaultPathsFile(), "; installation paths\r\n"
                                 "[Framework]\r\n"
                                 "Dir=/opt/fw\r\n"
                                 "[commonlibrary]\r\n"
@@ -98,13 +94,13 @@ TEST_F(FoldersTest, DefaultPathsFileOverridesFrameworkAndCommonLibrary) {
   EXPECT_EQ(DocsFolder(), "/opt/fw/Docs");
   EXPECT_EQ(LocalesFolder(), "/opt/fw/Locales");
   EXPECT_EQ(CommonLibraryFolder(), "/opt/common lib");
-  WriteFile(DefaultPathsFile(), "[Other]\nDir=/x\n");
+  WriteTextFile(DefaultPathsFile(), "[Other]\nDir=/x\n");
   EXPECT_EQ(FrameworkFolder(), SystemFolder() + "/Framework");
 }
 
 TEST_F(FoldersTest, BaseFoldersFollowTheXdgSettings) {
   fs::create_directories(FHome / "config");
-  WriteFile(FHome / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
+  WriteTextFile(FHome / "config/user-dirs.dirs", "# written by xdg-user-dirs-update\n"
                                              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                                              "XDG_DOCUMENTS_DIR=\"$HOME/My Documents\"\n");
   EXPECT_EQ(ProjectsFolder(), FHome / "My Documents/Bravel WQ 3/Projects/");
@@ -208,12 +204,12 @@ TEST(IsProcessRunning, IsFalseForEndedAndInvalidProcesses) {
 TEST(DeleteFilesSilently, DeletesFilesFoldersAndWildcardMatchesButNeverFollowsLinks) {
   TScratchFolder scratch;
   fs::create_directories(scratch / "tree/sub");
-  WriteFile(scratch / "tree/sub/a.txt", "a");
-  WriteFile(scratch / "keep.txt", "keep");
+  WriteTextFile(scratch / "tree/sub/a.txt", "a");
+  WriteTextFile(scratch / "keep.txt", "keep");
   fs::create_symlink(scratch / "keep.txt", scratch / "tree/link");
-  WriteFile(scratch / "one.tmp", "");
-  WriteFile(scratch / "two.tmp", "");
-  WriteFile(scratch / "three.txt", "");
+  WriteTextFile(scratch / "one.tmp", "");
+  WriteTextFile(scratch / "two.tmp", "");
+  WriteTextFile(scratch / "three.txt", "");
   fs::create_directories(scratch / "folder.tmp");
 
   EXPECT_TRUE(DeleteFilesSilently(scratch / "tree"));

@@ -21,12 +21,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TScopedEnv;
+using testing::ReadTextFile;
 using testing::TScratchFolder;
-
-std::string ReadFile(const std::string &name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // A clock the test sets.
 std::atomic<double> GNow{0};
@@ -50,11 +46,11 @@ TEST_F(LogFileTest, AppendsTimeStampedLinesToTheFileOfTheDay) {
   log.WriteLine("second: with \"quotes\"");
   const std::string day = LogFolder() + "Bravel_2024-02-29.log";
   EXPECT_EQ(log.FileName(), day);
-  EXPECT_EQ(ReadFile(day), "23:59:58: first\r\n23:59:59: second: with \"quotes\"\r\n");
+  EXPECT_EQ(ReadTextFile(day), "23:59:58: first\r\n23:59:59: second: with \"quotes\"\r\n");
   // After midnight the next entry starts the next day's file.
   GNow = rtl::EncodeDateTime(2024, 3, 1, 0, 0, 1, 0);
   log.WriteLine("third");
-  EXPECT_EQ(ReadFile(LogFolder() + "Bravel_2024-03-01.log"), "00:00:01: third\r\n");
+  EXPECT_EQ(ReadTextFile(LogFolder() + "Bravel_2024-03-01.log"), "00:00:01: third\r\n");
   EXPECT_EQ(LogTimeStamp(rtl::EncodeDateTime(2024, 1, 2, 7, 8, 9, 999)), "07:08:09");
 }
 
@@ -70,7 +66,7 @@ TEST_F(LogFileTest, ConcurrentWritersNeverSplitALine) {
     });
   for (std::thread &writer : writers)
     writer.join();
-  const std::string text = ReadFile(log.FileName());
+  const std::string text = ReadTextFile(log.FileName());
   std::set<std::string> seen;
   const std::regex line("23:59:58: (writer \\d line \\d+) x{100}");
   size_t start = 0;
@@ -96,7 +92,7 @@ TEST_F(LogFileTest, AWriteErrorReachesTheCallerAndTheNextEntrySucceeds) {
   }
   fs::remove(day);
   log.WriteLine("kept");
-  EXPECT_EQ(ReadFile(day), "23:59:58: kept\r\n");
+  EXPECT_EQ(ReadTextFile(day), "23:59:58: kept\r\n");
 }
 
 } // namespace

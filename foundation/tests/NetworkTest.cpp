@@ -18,12 +18,8 @@ namespace bravel::foundation {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadTextFile;
 using testing::TScratchFolder;
-
-std::string ReadFile(const std::string &name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
 
 // A loopback socket bound to a free port; listening when asked.
 class TLoopbackSocket {
@@ -114,9 +110,9 @@ TEST(DownloadURLToFile, SavesTheResourceOrLeavesTheFileAsItWas) {
   const std::string refused = "http://127.0.0.1:" + std::to_string(closed.FPort) + "/file";
 
   EXPECT_TRUE(DownloadURLToFile(server.Url("/file"), scratch / "direct"));
-  EXPECT_EQ(ReadFile(scratch / "direct"), payload);
+  EXPECT_EQ(ReadTextFile(scratch / "direct"), payload);
   EXPECT_TRUE(DownloadURLToFile(server.Url("/moved"), scratch / "moved"));
-  EXPECT_EQ(ReadFile(scratch / "moved"), payload);
+  EXPECT_EQ(ReadTextFile(scratch / "moved"), payload);
 
   std::ofstream(scratch / "kept") << "old";
   const std::pair<std::string, std::string> failures[] = {
@@ -131,7 +127,7 @@ TEST(DownloadURLToFile, SavesTheResourceOrLeavesTheFileAsItWas) {
     EXPECT_FALSE(DownloadURLToFile(url, scratch / file));
     EXPECT_FALSE(fs::exists(scratch / "new"));
   }
-  EXPECT_EQ(ReadFile(scratch / "kept"), "old");
+  EXPECT_EQ(ReadTextFile(scratch / "kept"), "old");
   // Nothing written aside is left behind.
   int files = 0;
   for ([[maybe_unused]] const auto &entry : fs::directory_iterator(scratch.Path()))

@@ -24,18 +24,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TScopedEnv;
+using testing::ReadTextFile;
 using testing::TScratchFolder;
-
-std::string ReadFile(const std::string &name) {
-  std::ifstream file(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-void WriteFile(const std::string &name, const std::string &text) {
-  fs::create_directories(fs::path(name).parent_path());
-  std::ofstream file(name, std::ios::binary);
-  file << text;
-}
+using testing::WriteTextFile;
 
 TEST(SplitArguments, FollowsTheQuotingRulesAndExpandsNothing) {
   const std::pair<const char *, std::vector<std::string>> cases[] = {
@@ -59,7 +50,7 @@ TEST(RunProcess, PassesEachArgumentAsItIsWithoutAShell) {
       RunProcess("printf", {"[%s]\\n", "a", "b c", "$HOME", "*", ";", "\"q\""}, "", false, scratch / "out");
   EXPECT_EQ(result.Error, 0);
   EXPECT_EQ(result.ExitCode, 0);
-  EXPECT_EQ(ReadFile(scratch / "out"), "[a]\n[b c]\n[$HOME]\n[*]\n[;]\n[\"q\"]\n");
+  EXPECT_EQ(ReadTextFile(scratch / "out"), "[a]\n[b c]\n[$HOME]\n[*]\n[;]\n[\"q\"]\n");
 }
 
 TEST(RunProcess, RunsInTheGivenFolderElseInTheProgramsFolder) {
@@ -68,14 +59,14 @@ TEST(RunProcess, RunsInTheGivenFolderElseInTheProgramsFolder) {
   fs::create_directories(scratch / "tools");
   fs::copy_file("/usr/bin/pwd", scratch / "tools/pwd");
   EXPECT_EQ(RunProcess("pwd", std::vector<std::string>{"-P"}, scratch / "work/", false, scratch / "out").Error, 0);
-  EXPECT_EQ(ReadFile(scratch / "out"), fs::canonical(scratch / "work").string() + "\n");
+  EXPECT_EQ(ReadTextFile(scratch / "out"), fs::canonical(scratch / "work").string() + "\n");
   EXPECT_EQ(RunProcess(scratch / "tools/pwd", std::vector<std::string>{"-P"}, "", false, scratch / "out").Error, 0);
-  EXPECT_EQ(ReadFile(scratch / "out"), fs::canonical(scratch / "tools").string() + "\n");
+  EXPECT_EQ(ReadTextFile(scratch / "out"), fs::canonical(scratch / "tools").string() + "\n");
 }
 
 TEST(RunProcess, ReportsExitCodesAndStartFailures) {
   TScratchFolder scratch;
-  WriteFile(scratch / "plain", "not a program");
+  WriteTextFile(scratch / "plain", "not a program");
   EXPECT_EQ(RunProcess("false", "", "", false).ExitCode, 1);
   EXPECT_EQ(RunProcess("sh", "-c \"exit 3\"", "", false).ExitCode, 3);
   const TProcessResult running = RunProcess("sleep", "60", "", true);
@@ -127,7 +118,7 @@ TEST(RunProcess, KeepsServingHandedOverActionsWhileTheMainThreadWaits) {
   worker.join();
   EXPECT_EQ(result.ExitCode, 0);
   EXPECT_TRUE(action.FRan);
-  EXPECT_EQ(ReadFile(scratch / "out"), "x");
+  EXPECT_EQ(ReadTextFile(scratch / "out"), "x");
   SetMainWindowExists(false);
   SetMainWindowHasHandle(false);
 }
@@ -137,7 +128,7 @@ std::set<std::string> ArchiveEntries(const std::string &archive, const std::stri
   EXPECT_EQ(listed.Error, 0);
   EXPECT_EQ(listed.ExitCode, 0);
   std::set<std::string> entries;
-  std::istringstream text(ReadFile(listing));
+  std::istringstream text(ReadTextFile(listing));
   std::string line;
   bool pastHeader = false;
   while (std::getline(text, line)) {
@@ -156,7 +147,7 @@ TEST(ZipFolderWith7za, PacksTheFolderWithoutTheExcludedEntries) {
   const std::string folder = scratch / "site";
   for (const char *file : {"index.html", "draft.tmp", "img/logo.png", "img/old.tmp", "cache/page.html",
                            "img/cache/x.png", "my docs/read me.txt", ".hidden"})
-    WriteFile(folder + "/" + file, file);
+    WriteTextFile(folder + "/" + file, file);
   ZipFolderWith7za(folder, scratch / "site.zip", {"*.tmp", "cache"});
   EXPECT_EQ(ArchiveEntries(scratch / "site.zip", scratch / "listing"),
             (std::set<std::string>{"index.html", "img", "img/logo.png", "my docs", "my docs/read me.txt",
@@ -170,9 +161,9 @@ TEST(ZipFolderWith7za, RaisesWhatSevenZipReports) {
   TScratchFolder scratch, temp;
   TScopedEnv env;
   env.Set("TMPDIR", temp.Path().c_str());
-  WriteFile(scratch / "site/index.html", "x");
+  WriteTextFile(scratch / "site/index.html", "x");
   // An archive name that holds something else than an archive.
-  WriteFile(scratch / "site.zip", "not an archive");
+  WriteTextFile(scratch / "site.zip", "not an archive");
   try {
     ZipFolderWith7za(scratch / "site", scratch / "site.zip", {"*.tmp"});
     ADD_FAILURE() << "no error";

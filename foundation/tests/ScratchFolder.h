@@ -1,9 +1,11 @@
-// Test helpers: a scratch folder removed afterwards, and environment
-// variables set for one test.
+// Test helpers: a scratch folder removed afterwards, whole-file reads and
+// writes, and environment variables set for one test.
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -34,6 +36,18 @@ public:
 private:
   std::string FPath;
 };
+
+inline std::string ReadTextFile(const std::string &name) {
+  std::ifstream file(name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// Writes the file, creating its missing folders.
+inline void WriteTextFile(const std::string &name, const std::string &text) {
+  std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+  std::ofstream file(name, std::ios::binary);
+  file << text;
+}
 
 // Sets (or, with nullptr, unsets) environment variables; restores them when
 // it goes. Only while no other thread runs.
