@@ -33,4 +33,10 @@ inline constexpr const char SeekNotSupported[] = "Seeking is not supported by a 
 inline constexpr const char SymbolImageDamaged[] = "The symbol table image is damaged";
 inline constexpr const char LocaleListIndexError[] = "ERROR";
 
+// Folders, main thread, files and processes.
+inline constexpr const char CreateFolderError[] = "Cannot create folder \"%s\". %s";
+inline constexpr const char LogWriteError[] = "Cannot write the log file \"%s\". %s";
+inline constexpr const char ProcessStartError[] = "Cannot start \"%s\". %s";
+inline constexpr const char ZipError[] = "Cannot create the archive \"%s\": 7-Zip ended with exit code %d. %s";
+
 } // namespace bravel::foundation::msg

@@ -15,6 +15,10 @@ packages=(
   libuchardet-dev
   libglib2.0-dev
   locales-all
+  libcurl4-openssl-dev
+  libssl-dev
+  p7zip-full
+  xdg-utils
 )
 
 missing=()
