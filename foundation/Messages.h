@@ -8,4 +8,10 @@ namespace bravel::foundation::msg {
 
 // Hooks and utilities.
 
+// Serialiser and XML text.
+inline constexpr const char XMLParseError[] = "XML Parse error ( %s ) in line : %d:";
+inline constexpr const char XMLExpected[] = "Expected : ";
+inline constexpr const char XMLStringTagNotFound[] = "Reached EOF - Unable to find string tag name \"";
+inline constexpr const char XMLObjectTagNotFound[] = "Reached EOF - Unable to find object tag name \"";
+
 } // namespace bravel::foundation::msg
