@@ -68,6 +68,23 @@ bool TryStrToFloat(std::string_view s, double &value,
 double StrToFloatDef(std::string_view s, double defaultValue,
                      const TFormatSettings &settings = TFormatSettings::Invariant());
 
+// The classic float formats. precision is the number of significant digits
+// (1..18); digits is, for ffGeneral and ffExponent, the least number of
+// exponent digits (0..4) and, for ffFixed and ffNumber, the number of
+// decimals (0..18).
+//  ffGeneral:  shortest of fixed and scientific ("1.5", "1E20"); scientific
+//              when more than precision digits precede the point or the
+//              value is below 0.00001.
+//  ffExponent: "d.ddd...E+xxx" with precision digits, the sign always shown.
+//  ffFixed:    "ddd.dd", half away from zero on the value's decimal form
+//              (at most 15 digits); scientific when more than precision
+//              digits precede the point.
+//  ffNumber:   as ffFixed with thousand separators.
+// NaN gives "NAN", infinities "INF" and "-INF".
+enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber };
+std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits,
+                        const TFormatSettings &settings = TFormatSettings::Invariant());
+
 // Half-to-even rounding to an integer, as "round" means throughout the system.
 int64_t Round(double value);
 int64_t Trunc(double value);
