@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -267,7 +268,7 @@ public:
 private:
   int FIndentLevel = 0;
   bool FTypeAttributes = false;
-  std::string FIndentCache;
+  std::deque<std::string> FDeepIndents;
 };
 
 // Registry of serialisable classes by type name. Registrations are made

@@ -13,7 +13,6 @@
 namespace bravel::rtl {
 class TStream;
 class TFileStream;
-class TStringList;
 } // namespace bravel::rtl
 
 namespace bravel::foundation {
@@ -89,39 +88,47 @@ public:
   void EndElement(std::string_view name);
 
 protected:
-  // Makes lines the parser's source and starts reading over.
-  void SetSource(rtl::TStringList *lines);
+  // Makes text (split into lines at CR LF, LF or CR) the parser's source and
+  // starts reading over; the text must stay as it is while it is read.
+  void SetSource(std::string_view text);
+  // Moves to the first token when there is none yet.
+  void EnsureToken();
 
 private:
   std::unique_ptr<TXmlParser> FParser;
   std::string FPendingLine;
   std::string FCurrentToken;
+  std::string FJoined;
 };
 
 // A reader over lines read from a stream or a text.
 class TXMLTextStreamReader : public TXMLTextSerializer {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLTextStreamReader, TXMLTextSerializer)
+
 public:
   // Reads the stream from its position to its end as lines (split at CR LF,
   // LF or CR).
   explicit TXMLTextStreamReader(rtl::TStream &stream);
-  static std::unique_ptr<TXMLTextStreamReader> CreateFromText(std::string_view text);
+  static TSerializablePtr<TXMLTextStreamReader> CreateFromText(std::string_view text);
   ~TXMLTextStreamReader() override;
 
   bool SourceLine(std::string &line) override;
 
 protected:
-  TXMLTextStreamReader();
-  // Splits text into the source lines.
-  void LoadLines(std::string_view text);
+  TXMLTextStreamReader() = default;
+  // Reads the stream from its position to its end as the source.
+  void LoadSource(rtl::TStream &stream);
 
 private:
-  std::unique_ptr<rtl::TStringList> FLines;
+  std::string FSource;
 };
 
 // A reader over a file. A byte-order mark at its start is passed over (the
 // bytes after it are taken as they are, not decoded). EFOpenError when the
 // file cannot be read.
 class TXMLFileReader : public TXMLTextStreamReader {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLFileReader, TXMLTextStreamReader)
+
 public:
   explicit TXMLFileReader(const std::string &fileName);
 };
@@ -129,6 +136,8 @@ public:
 // A writer to a stream it does not own, from the stream's position on; lines
 // end with CR LF. A failing stream raises to the caller.
 class TXMLStreamWriter : public TXMLTextSerializer {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLStreamWriter, TXMLTextSerializer)
+
 public:
   explicit TXMLStreamWriter(rtl::TStream &stream);
   ~TXMLStreamWriter() override;
@@ -137,10 +146,13 @@ public:
   void OutputText(std::string_view text) override;
 
 protected:
-  rtl::TStream &Stream() { return *FStream; }
+  // For a descendant that makes its stream after this base.
+  TXMLStreamWriter() = default;
+  void SetStream(rtl::TStream *stream) { FStream = stream; }
 
 private:
-  rtl::TStream *FStream;
+  rtl::TStream *FStream = nullptr;
+  std::string FLineBuffer;
 };
 
 // A writer to a file of its own. The text goes to a file beside the target
@@ -149,6 +161,8 @@ private:
 // Freeing the writer without Close does the same when no exception is in
 // flight, and otherwise throws the new text away.
 class TXMLFileWriter : public TXMLStreamWriter {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLFileWriter, TXMLStreamWriter)
+
 public:
   // EFCreateError naming fileName when the file cannot be made.
   explicit TXMLFileWriter(const std::string &fileName);
@@ -177,6 +191,8 @@ private:
 
 // A writer to the debugger output (DebugOutput).
 class TXMLDebug : public TXMLTextSerializer {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLDebug, TXMLTextSerializer)
+
 public:
   TXMLDebug() = default;
   ~TXMLDebug() override;
@@ -186,12 +202,16 @@ public:
 };
 
 // A text that is the output of its writing and, once set with SetText, the
-// source of its reading.
+// source of its reading. Writing after SetText ends the reading (the reader
+// then sees the end marker).
 class TXMLStringSerializer : public TXMLTextSerializer {
+  BRAVEL_SERIALIZABLE_CLASS(TXMLStringSerializer, TXMLTextSerializer)
+
 public:
   TXMLStringSerializer();
   ~TXMLStringSerializer() override;
 
+  // The text collected by writing, or the one given by SetText.
   const std::string &Text() const { return FText; }
   // The text becomes the serializer's text and the source of its reading,
   // which starts over.
@@ -202,7 +222,8 @@ public:
 
 private:
   std::string FText;
-  std::unique_ptr<rtl::TStringList> FLines;
+  // True while FText is the parser's source; writing ends the reading.
+  bool FReading = false;
 };
 
 } // namespace bravel::foundation
