@@ -19,7 +19,7 @@ bool IsNameStart(std::string_view token) {
   if (token.empty())
     return false;
   const char c = token[0];
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 128;
 }
 
 bool SameAsciiText(std::string_view a, std::string_view b) {

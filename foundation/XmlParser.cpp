@@ -14,7 +14,11 @@ namespace bravel::foundation {
 
 namespace {
 
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// Bytes from 128 up count as letters, so that names in UTF-8 (or any 8-bit
+// code page) read as names.
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 128;
+}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsNameChar(char c) {
   return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == ':' || c == '_';
@@ -46,6 +50,7 @@ void TXmlParser::BuildTables() {
   SetEntries(psTag, 'A', 'Z', opName);
   SetEntries(psTag, '_', '_', opName);
   SetEntries(psTag, 'a', 'z', opName);
+  SetEntries(psTag, 128, 255, opName);
   SetEntries(psTag, '=', '=', opEquals);
   SetEntries(psTag, '?', '?', opQuestionMark);
 
@@ -57,6 +62,7 @@ void TXmlParser::BuildTables() {
   SetEntries(psValue, 'A', 'Z', opBareWord);
   SetEntries(psValue, '_', '_', opBareWord);
   SetEntries(psValue, 'a', 'z', opBareWord);
+  SetEntries(psValue, 128, 255, opBareWord);
   SetEntries(psValue, '0', '9', opNumber);
 
   SetEntries(psCDataContinued, 0, 255, opCDataContinued);

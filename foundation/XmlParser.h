@@ -54,7 +54,10 @@ struct TXmlPosition {
   bool operator==(const TXmlPosition &) const = default;
 };
 
-// Table-driven scanner over a list of text lines owned by the caller. It
+// Table-driven scanner over a list of text lines owned by the caller. Names
+// are made of letters (A to Z, a to z and every byte from 128 up, so that
+// names in UTF-8 read whole), digits, "-", ".", ":" and "_", and begin with
+// a letter or "_". It
 // returns one token at a time, builds no tree and reports no syntax error:
 // characters that fit no token are passed over (between tags) or returned as
 // symbols (inside tags), and an unterminated construct continues to the end

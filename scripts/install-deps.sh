@@ -12,6 +12,9 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
+  libxml2-utils
+  libpugixml-dev  # the XML benchmark only (bench/)
 )
 
 missing=()
