@@ -4,6 +4,7 @@
 
 #include <cassert>
 #include <cfloat>
+#include <cmath>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -51,6 +52,12 @@ bool TextToInt(std::string_view text, int &value) {
     return false;
   value = v;
   return true;
+}
+
+// The values that stand for a day from 0001-01-01 to 9999-12-31; others
+// have no ISO text.
+bool IsISODateTime(rtl::TDateTime value) {
+  return std::isfinite(value) && value >= -693594.0 && value < 2958466.0;
 }
 
 // A date and a time of day put together; dates before 1899-12-30 count back
@@ -615,7 +622,7 @@ std::string_view NameAfterColon(std::string_view text) {
 // ISO texts -----------------------------------------------------------------
 
 std::string DateTimeToISOText(rtl::TDateTime value) {
-  if (value == 0)
+  if (value == 0 || !IsISODateTime(value))
     return {};
   int year, month, day, hour, minute, second, msec;
   rtl::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
@@ -626,7 +633,7 @@ std::string DateTimeToISOText(rtl::TDateTime value) {
 }
 
 std::string DateToISOText(rtl::TDateTime value) {
-  if (value == 0)
+  if (value == 0 || !IsISODateTime(value))
     return {};
   int year, month, day;
   rtl::DecodeDate(value, year, month, day);
@@ -636,6 +643,8 @@ std::string DateToISOText(rtl::TDateTime value) {
 }
 
 std::string TimeToISOText(rtl::TDateTime value) {
+  if (!IsISODateTime(value))
+    return {};
   int hour, minute, second, msec;
   rtl::DecodeTime(value, hour, minute, second, msec);
   char text[32];

@@ -66,23 +66,36 @@ const std::string &TXMLTextSerializer::CurrentToken() { return FCurrentToken; }
 
 void TXMLTextSerializer::Write(std::string_view text) { FPendingLine += text; }
 
+namespace {
+
+// Empties the pending line when the output is done, also when it fails; the
+// line keeps its capacity for the next one.
+class TPendingLineReset {
+public:
+  explicit TPendingLineReset(std::string &line) : FLine(line) {}
+  ~TPendingLineReset() { FLine.clear(); }
+
+private:
+  std::string &FLine;
+};
+
+} // namespace
+
 void TXMLTextSerializer::WriteLine(std::string_view text) {
   if (FPendingLine.empty()) {
     OutputLine(text);
     return;
   }
   FPendingLine += text;
-  std::string line;
-  line.swap(FPendingLine);
-  OutputLine(line);
+  TPendingLineReset reset(FPendingLine);
+  OutputLine(FPendingLine);
 }
 
 void TXMLTextSerializer::Flush() {
   if (FPendingLine.empty())
     return;
-  std::string text;
-  text.swap(FPendingLine);
-  OutputText(text);
+  TPendingLineReset reset(FPendingLine);
+  OutputText(FPendingLine);
 }
 
 void TXMLTextSerializer::Advance() {

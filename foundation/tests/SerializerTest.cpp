@@ -171,6 +171,49 @@ TEST(TSerializer, ReadsTextsIntoEachValueKindWithoutRaising) {
   }
 }
 
+TEST(TSerializer, NoTextMakesAReadRaiseAndNoValueMakesAWriteRaise) {
+  const std::string texts[] = {
+      "-", "+", "$", "0x", "x", ".", "E5", "1e999999", "-1e999999", "nan", "inf", "\xFF", Nil + "x",
+      std::string(400, '9'), "  ", "T", "-T-", "::", ":.:", "9999-99-99T99:99:99.999Z",
+      "2024-01-01T25:61:61.5Z", "-5-1-1", "0000-00-00", std::string("1\0" "2", 3), "\x1A",
+  };
+  const double values[] = {std::nan(""), std::numeric_limits<double>::infinity(), -1e300, 1e300,
+                           3e6, -7e5, std::numeric_limits<double>::denorm_min()};
+  for (const std::string &text : texts) {
+    SCOPED_TRACE(text);
+    TTextStore store;
+    store.Texts["v"] = text;
+    int32_t integer = 1;
+    uint8_t byte = 1;
+    float single = 1;
+    double dbl = 1;
+    int64_t int64 = 1;
+    EXPECT_NO_THROW({
+      store.ReadInteger("v", integer);
+      store.ReadBoolean("v", byte);
+      store.ReadSingle("v", single);
+      store.ReadDouble("v", dbl);
+      store.ReadDateTime("v", dbl);
+      store.ReadDate("v", dbl);
+      store.ReadTime("v", dbl);
+      store.ReadEnumeration("v", byte, "a|b");
+      store.ReadInt64("v", int64);
+      store.ReadCurrency("v", int64);
+    });
+  }
+  for (double value : values) {
+    SCOPED_TRACE(value);
+    TTextStore store;
+    EXPECT_NO_THROW({
+      store.WriteSingle("v", float(value));
+      store.WriteDouble("v", value);
+      store.WriteDateTime("v", value);
+      store.WriteDate("v", value);
+      store.WriteTime("v", value);
+    });
+  }
+}
+
 TEST(TSerializer, AnEmptyTextLeavesEveryKindAsItWas) {
   TTextStore store; // holds nothing: every ReadText gives ""
   int32_t integer = 5;
