@@ -32,6 +32,15 @@ const std::string &EmptyText() {
   return empty;
 }
 
+// The value of a floating text: nilValue for the NIL marker, 0 for a text
+// that is no number.
+double FloatOfText(const std::string &text, double nilValue) {
+  if (text == SerialNil)
+    return nilValue;
+  double number = 0;
+  return rtl::TryStrToFloat(text, number) ? number : 0;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexDigit(char c) {
@@ -147,6 +156,17 @@ int64_t TextToCurrency(std::string_view text) {
   if (!(scaled > -9.2e18 && scaled < 9.2e18))
     return 0;
   return rtl::Round(scaled);
+}
+
+} // namespace
+
+namespace {
+
+void ReadDateTimeKind(TSerializer &serializer, std::string_view name, rtl::TDateTime &value,
+                      TDateTimeKind kind) {
+  const std::string text = serializer.ReadText(name);
+  if (!text.empty())
+    value = serializer.TextToDateTime(text, kind);
 }
 
 } // namespace
@@ -368,14 +388,8 @@ void TSerializer::ReadSingle(std::string_view name, float &value) {
   const std::string text = ReadText(name);
   if (text.empty())
     return;
-  if (text == SerialNil) {
-    value = NilSingle;
-    return;
-  }
-  double number = 0;
-  if (!rtl::TryStrToFloat(text, number) || !(number >= -FLT_MAX && number <= FLT_MAX))
-    number = 0;
-  value = float(number);
+  const double number = FloatOfText(text, NilSingle);
+  value = number >= -FLT_MAX && number <= FLT_MAX ? float(number) : 0.0f;
 }
 
 void TSerializer::WriteSingle(std::string_view name, float value) {
@@ -387,14 +401,8 @@ void TSerializer::WriteSingle(std::string_view name, float value) {
 
 void TSerializer::ReadDouble(std::string_view name, double &value) {
   const std::string text = ReadText(name);
-  if (text.empty())
-    return;
-  if (text == SerialNil) {
-    value = NilDouble;
-    return;
-  }
-  double number = 0;
-  value = rtl::TryStrToFloat(text, number) ? number : 0;
+  if (!text.empty())
+    value = FloatOfText(text, NilDouble);
 }
 
 void TSerializer::WriteDouble(std::string_view name, double value) {
@@ -406,9 +414,7 @@ void TSerializer::WriteDouble(std::string_view name, double value) {
 }
 
 void TSerializer::ReadDateTime(std::string_view name, rtl::TDateTime &value) {
-  const std::string text = ReadText(name);
-  if (!text.empty())
-    value = TextToDateTime(text, TDateTimeKind::dtkDateTime);
+  ReadDateTimeKind(*this, name, value, TDateTimeKind::dtkDateTime);
 }
 
 void TSerializer::WriteDateTime(std::string_view name, rtl::TDateTime value) {
@@ -416,9 +422,7 @@ void TSerializer::WriteDateTime(std::string_view name, rtl::TDateTime value) {
 }
 
 void TSerializer::ReadDate(std::string_view name, rtl::TDateTime &value) {
-  const std::string text = ReadText(name);
-  if (!text.empty())
-    value = TextToDateTime(text, TDateTimeKind::dtkDate);
+  ReadDateTimeKind(*this, name, value, TDateTimeKind::dtkDate);
 }
 
 void TSerializer::WriteDate(std::string_view name, rtl::TDateTime value) {
@@ -426,9 +430,7 @@ void TSerializer::WriteDate(std::string_view name, rtl::TDateTime value) {
 }
 
 void TSerializer::ReadTime(std::string_view name, rtl::TDateTime &value) {
-  const std::string text = ReadText(name);
-  if (!text.empty())
-    value = TextToDateTime(text, TDateTimeKind::dtkTime);
+  ReadDateTimeKind(*this, name, value, TDateTimeKind::dtkTime);
 }
 
 void TSerializer::WriteTime(std::string_view name, rtl::TDateTime value) {

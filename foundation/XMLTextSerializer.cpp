@@ -161,15 +161,21 @@ void TXMLTextSerializer::SkipInstructions() {
   }
 }
 
+// Passes instructions and comments and expects "<"; true when the tag name
+// that follows is name. The tag name stays the current token.
+bool TXMLTextSerializer::StartTagNamed(std::string_view name) {
+  SkipInstructions();
+  Expect("<");
+  return FCurrentToken == name;
+}
+
 // Values are read in the order they were written: elements of other names
 // before the wanted one are passed over when they hold only text.
 std::string TXMLTextSerializer::ReadText(std::string_view name) {
   const std::string_view lookup = TextBeforeBlank(name);
   EnsureToken();
   for (;;) {
-    SkipInstructions();
-    Expect("<");
-    const bool match = FCurrentToken == lookup;
+    const bool match = StartTagNamed(lookup);
     Advance();
     std::string value;
     if (!Accept("/>")) {
@@ -200,9 +206,7 @@ void TXMLTextSerializer::FindObjectStart(std::string_view name) {
   const std::string_view lookup = TextBeforeBlank(name);
   EnsureToken();
   for (;;) {
-    SkipInstructions();
-    Expect("<");
-    const bool match = FCurrentToken == lookup;
+    const bool match = StartTagNamed(lookup);
     while (FCurrentToken != ">" && FCurrentToken != "/>" && FCurrentToken != XMLEndMarker)
       Advance();
     Advance();

@@ -93,6 +93,7 @@ protected:
   void SetSource(std::string_view text);
   // Moves to the first token when there is none yet.
   void EnsureToken();
+  bool StartTagNamed(std::string_view name);
 
 private:
   std::unique_ptr<TXmlParser> FParser;

@@ -9,6 +9,8 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "foundation/tests/SerializableSamples.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -25,27 +27,12 @@
 using namespace bravel::foundation;
 namespace rtl = bravel::rtl;
 namespace fs = std::filesystem;
+using samples::TAddress;
+using samples::TLine;
 
 namespace {
 
 const std::string End(XMLEndMarker);
-
-class TAddress : public TSerializable {
-  BRAVEL_SERIALIZABLE_CLASS(TAddress, TSerializable)
-
-public:
-  std::string City;
-  void SaveTo(TSerializer &s) override { s.WriteText("City", City); }
-  void LoadFrom(TSerializer &s) override { City = s.ReadText("City"); }
-};
-
-class TLine : public TSerializable {
-  BRAVEL_SERIALIZABLE_CLASS(TLine, TSerializable)
-
-public:
-  int32_t Qty = 0;
-  void SaveTo(TSerializer &s) override { s.WriteInteger("Qty", Qty); }
-};
 
 // Every value kind the text form carries, read back in the order written.
 class TRecord : public TSerializable {
