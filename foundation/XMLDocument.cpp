@@ -89,7 +89,8 @@ std::string SectionText(std::string_view token, size_t openLength, std::string_v
 
 // The writer ends the text before an element's first child with a line
 // break and the child's indentation; reading takes that layout off again,
-// so a save and a load give the same text back.
+// so a save and a load give the same text back (not a text that grows by a
+// line break and an indentation with every save).
 std::string_view WithoutLayoutTail(std::string_view text) {
   size_t end = text.size();
   while (end > 0 && text[end - 1] == ' ')
@@ -641,8 +642,12 @@ public:
         Next();
         ++frame.Next;
       } else if (token != "<") {
-        element.FText += UnescapeXMLText(WithoutLayoutTail(token));
+        FPiece = token;
         Next();
+        // Layout only stands before a child; text before the end tag is
+        // all the element's own.
+        const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
+        element.FText += UnescapeXMLText(beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
       } else {
         TXMLElement *child = frame.Next < element.FChildren.size()
                                  ? element.FChildren[frame.Next]
@@ -779,6 +784,7 @@ private:
 
   TSerializer &FIn;
   std::vector<TFrame> FStack;
+  std::string FPiece;
 };
 
 void TXMLElement::LoadFrom(TSerializer &serializer) { TXMLTreeLoader(serializer).Load(*this); }
