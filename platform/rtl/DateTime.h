@@ -30,6 +30,9 @@ bool TryEncodeTime(int hour, int min, int sec, int msec, TDateTime &time);
 TDateTime EncodeDate(int year, int month, int day);          // EConvertError when invalid
 TDateTime EncodeTime(int hour, int min, int sec, int msec);  // EConvertError when invalid
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
+// Decoding rounds the time to whole milliseconds first, carrying into the
+// date (never 60 seconds or 1000 ms); a value outside 0001-01-01 to
+// 9999-12-31 decodes as zeros.
 void DecodeDate(TDateTime date, int &year, int &month, int &day);
 void DecodeTime(TDateTime time, int &hour, int &min, int &sec, int &msec);
 void DecodeDateTime(TDateTime value, int &year, int &month, int &day, int &hour, int &min,
@@ -44,7 +47,7 @@ int64_t DateTimeToUnix(TDateTime value);
 
 // Format characters: d dd ddd dddd, m mm mmm mmmm (minutes after h), yy yyyy,
 // h hh, n nn, s ss, z zzz, am/pm a/p ampm, c ddddd t tt, / :, "..." '...'
-// literals; any other character is copied.
+// literals; any other character is copied. An empty format is "c".
 std::string FormatDateTime(std::string_view format, TDateTime value,
                            const TFormatSettings &settings = TFormatSettings::Invariant());
 // Short date and long time of the settings, the time left out at midnight.

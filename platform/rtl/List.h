@@ -57,4 +57,10 @@ private:
 
 [[noreturn]] void ListIndexError(int index);
 
+// The list's quicksort of items[low..high], with the middle item as pivot;
+// for other pointer lists that must order their items as TList does. A
+// comparison that is no consistent order gives some order, but never reads
+// outside the range.
+void QuickSortPointers(void **items, int low, int high, TListSortCompare compare);
+
 } // namespace bravel::rtl

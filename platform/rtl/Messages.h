@@ -10,6 +10,7 @@ inline constexpr const char DuplicateString[] = "String list does not allow dupl
 inline constexpr const char SortedListError[] = "Operation not allowed on sorted list";
 inline constexpr const char ReadError[] = "Stream read error";
 inline constexpr const char WriteError[] = "Stream write error";
+inline constexpr const char MemoryStreamError[] = "Out of memory while expanding memory stream";
 inline constexpr const char FOpenError[] = "Cannot open file \"%s\". %s";
 inline constexpr const char FCreateError[] = "Cannot create file \"%s\". %s";
 inline constexpr const char InvalidInteger[] = "'%s' is not a valid integer value";

@@ -47,6 +47,7 @@ public:
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
   int64_t Size() override { return FSize; }
   void SetSize(int64_t newSize) override;
+  int64_t Capacity() const { return FCapacity; }
 
   void Clear();
   void *Memory() const { return FMemory; }
@@ -85,7 +86,10 @@ private:
 
 // Open modes: one of fmCreate, fmOpenRead, fmOpenWrite, fmOpenReadWrite,
 // or'ed with a share mode. Share modes are advisory on this platform:
-// fmShareExclusive and fmShareDenyWrite take an flock on the file.
+// fmShareExclusive and fmShareDenyWrite take an flock on the file (shared for
+// a reader that denies writing, exclusive otherwise), so they keep out only
+// the openers that ask for a share mode too. fmCreate with a share mode
+// empties the file once the lock is held.
 enum : uint16_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
@@ -122,5 +126,20 @@ private:
 
 // The whole content of a file; EFOpenError when it cannot be read.
 std::string ReadFileBytes(const std::string &fileName);
+
+// Replaces the whole content of a file without ever leaving it torn: the
+// bytes go to a new file beside it, which is flushed to the disk and then
+// renamed over it (keeping the old file's permissions; a symbolic link keeps
+// pointing at the file). A file held with a share mode is refused. Any
+// failure raises EFCreateError "Cannot create file \"%s\". %s" and leaves
+// the old file as it was. TStrings::SaveToFile and TMemoryStream::SaveToFile
+// save through it.
+void WriteFileBytes(const std::string &fileName, std::string_view bytes);
+
+// Fault seam for tests of the save path: when set, WriteFileBytes asks it
+// before each "write", "flush" and "rename" step, and a true answer makes
+// that step fail as an I/O error would. Not for production code.
+using TSaveFaultHook = bool (*)(std::string_view step);
+void SetSaveFaultHook(TSaveFaultHook hook);
 
 } // namespace bravel::rtl

@@ -85,9 +85,21 @@ public:
   virtual int CompareStrings(std::string_view s1, std::string_view s2) const;
 };
 
+// The array form of TStrings, optionally sorted. Its errors are
+// EStringListError: "List index out of bounds (%d)", "Operation not allowed
+// on sorted list", "String list does not allow duplicates". One thread at a
+// time.
 class TStringList : public TStrings {
 public:
+  // Freeing an owned object. The list stores untyped pointers, so an owning
+  // list must be told how to free them: DeleteObject<T> for objects made by
+  // new T.
+  using TObjectDeleter = void (*)(void *object);
+  template <class T> static void DeleteObject(void *object) { delete static_cast<T *>(object); }
+
   explicit TStringList(bool ownsObjects = false) : FOwnsObjects(ownsObjects) {}
+  // An owning list that frees its objects through deleter.
+  explicit TStringList(TObjectDeleter deleter) : FOwnsObjects(true), FObjectDeleter(deleter) {}
   ~TStringList() override;
 
   int Count() const override { return int(FItems.size()); }
@@ -99,13 +111,17 @@ public:
   void InsertObject(int index, const std::string &s, void *object) override;
   void Delete(int index) override;
   void Clear() override;
+  // A sorted list places the entry at its sorted position.
+  int Add(const std::string &s) override { return AddObject(s, nullptr); }
   int AddObject(const std::string &s, void *object) override;
   int IndexOf(std::string_view s) const override;
   void Exchange(int index1, int index2) override;
+  // Not allowed on a sorted list; checked before anything moves.
+  void Move(int curIndex, int newIndex) override;
 
   // Bisection of a sorted list: true and the index of a match, or false and
-  // the insertion position. With Duplicates other than dupAccept the index
-  // is that of the first match.
+  // the insertion position. With dupAccept the index is that of the first of
+  // equal entries; otherwise the search stops at the first match it meets.
   virtual bool Find(std::string_view s, int &index) const;
   virtual void Sort();
   using TStringListSortCompare = int (*)(const TStringList &list, int index1, int index2);
@@ -116,8 +132,11 @@ public:
   bool CaseSensitive() const { return FCaseSensitive; }
   void SetCaseSensitive(bool caseSensitive);
   TDuplicates Duplicates = TDuplicates::dupIgnore;
+  // An owning list frees its objects when they are deleted, when the list is
+  // cleared and when it is destroyed (not when PutObject replaces one).
   bool OwnsObjects() const { return FOwnsObjects; }
   void SetOwnsObjects(bool owns) { FOwnsObjects = owns; }
+  void SetObjectDeleter(TObjectDeleter deleter) { FObjectDeleter = deleter; }
 
   int Capacity() const { return int(FItems.capacity()); }
   void SetCapacity(int capacity);
@@ -125,10 +144,7 @@ public:
   int CompareStrings(std::string_view s1, std::string_view s2) const override;
 
 protected:
-  // Deleting an owned object; the list stores untyped pointers, so an owning
-  // list must be told how to free them.
-  using TObjectDeleter = void (*)(void *object);
-  void SetObjectDeleter(TObjectDeleter deleter) { FObjectDeleter = deleter; }
+  // Inserts without the sorted and index checks.
   void InsertItem(int index, const std::string &s, void *object);
 
 private:
@@ -138,6 +154,7 @@ private:
   };
   void CheckIndex(int index) const;
   void QuickSort(int l, int r, TStringListSortCompare compare);
+  void FreeObject(void *object) const;
 
   std::vector<TItem> FItems;
   bool FSorted = false;

@@ -20,6 +20,17 @@ bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 unsigned char UpByte(char c) { return static_cast<unsigned char>(UpCase(c)); }
 
+// Compares byte by byte after mapping each byte; a prefix sorts first.
+template <class TMap> int CompareBytes(std::string_view a, std::string_view b, TMap map) {
+  const size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    const int diff = int(map(a[i])) - int(map(b[i]));
+    if (diff != 0)
+      return diff;
+  }
+  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
 std::string_view TrimView(std::string_view s) {
   size_t first = 0;
   while (first < s.size() && IsBlank(s[first]))
@@ -241,24 +252,10 @@ std::string LowerCase(std::string_view s) {
 }
 
 int CompareStr(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int diff = int(static_cast<unsigned char>(a[i])) - int(static_cast<unsigned char>(b[i]));
-    if (diff != 0)
-      return diff;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+  return CompareBytes(a, b, [](char c) { return static_cast<unsigned char>(c); });
 }
 
-int CompareText(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const int diff = int(UpByte(a[i])) - int(UpByte(b[i]));
-    if (diff != 0)
-      return diff;
-  }
-  return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
-}
+int CompareText(std::string_view a, std::string_view b) { return CompareBytes(a, b, UpByte); }
 
 bool SameText(std::string_view a, std::string_view b) { return EqualsNoCase(a, b); }
 

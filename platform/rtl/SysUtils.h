@@ -42,7 +42,9 @@ std::string StringReplace(std::string_view s, std::string_view oldPattern,
 size_t Pos(std::string_view sub, std::string_view s, size_t offset = 1);
 
 // Integers. StrToInt accepts blanks around, a sign, decimal digits, or "$"
-// / "0x" followed by hexadecimal digits; anything else is EConvertError.
+// / "0x" followed by hexadecimal digits; anything else, and a decimal value
+// out of range, is EConvertError. Hexadecimal spans the full unsigned width
+// and wraps into the sign, as stored values expect: "$FFFFFFFF" is -1.
 std::string IntToStr(int64_t value);
 std::string IntToHex(uint64_t value, int digits); // upper-case, at least digits
 int32_t StrToInt(std::string_view s);
@@ -86,6 +88,7 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
                         const TFormatSettings &settings = TFormatSettings::Invariant());
 
 // Half-to-even rounding to an integer, as "round" means throughout the system.
+// Round and Trunc raise EConvertError for NaN and values beyond 64 bits.
 int64_t Round(double value);
 int64_t Trunc(double value);
 double Frac(double value);

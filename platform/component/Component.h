@@ -1,0 +1,79 @@
+// TComponent: named components owned by components, with the hooks that the
+// renaming rules ask of forms, controls and owners.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bravel::component {
+
+class TComponent;
+
+// The form designer attached to a designed form, as far as renaming needs it.
+class TDesignerHook {
+public:
+  virtual ~TDesignerHook() = default;
+  // Refuses a rename of a component of the designed form by raising its own
+  // error; returns when the designer accepts it.
+  virtual void ValidateRename(TComponent *component, const std::string &currentName,
+                              const std::string &newName) = 0;
+};
+
+// A component: a name, an owner that frees it, the components it owns in
+// creation order, and the published fields through which an owner names the
+// components it owns. Main thread only.
+class TComponent {
+public:
+  explicit TComponent(TComponent *owner = nullptr);
+  TComponent(const TComponent &) = delete;
+  TComponent &operator=(const TComponent &) = delete;
+  // Frees the owned components, last first, and leaves the owner's list.
+  virtual ~TComponent();
+
+  const std::string &Name() const { return FName; }
+  // The plain rename: stores the name without checks. Classes whose renames
+  // go through the system's name rules override it.
+  virtual void SetName(const std::string &newName);
+
+  TComponent *Owner() const { return FOwner; }
+  int ComponentCount() const { return static_cast<int>(FComponents.size()); }
+  TComponent *Components(int index) const;
+  // The directly owned component with this name, ignoring ASCII case; nullptr
+  // when there is none or the name is empty.
+  TComponent *FindComponent(std::string_view name) const;
+
+  // True while the component is being read from a stream.
+  bool Loading() const { return FLoading; }
+  void SetLoading(bool loading) { FLoading = loading; }
+
+  // What the component is, for the rules that treat forms and controls apart.
+  virtual bool IsForm() const { return false; }
+  // The designer attached to a designed form; nullptr otherwise.
+  virtual TDesignerHook *Designer() const { return nullptr; }
+  virtual bool IsControl() const { return false; }
+  // A control whose caption follows its name while the two are equal.
+  virtual bool CaptionFollowsName() const { return false; }
+  virtual std::string Text() const { return {}; }
+  virtual void SetText(const std::string &text);
+
+  // Published fields: a slot of this component that holds one of its owned
+  // components, found by the field's name ignoring ASCII case.
+  void RegisterField(std::string name, TComponent **slot);
+  // The slot of the published field with this name; nullptr when none.
+  TComponent **FieldAddress(std::string_view name) const;
+
+protected:
+  // Stores the name as it is; for SetName overrides once their checks passed.
+  void ChangeName(const std::string &newName) { FName = newName; }
+
+private:
+  std::string FName;
+  TComponent *FOwner = nullptr;
+  std::vector<TComponent *> FComponents;
+  std::vector<std::pair<std::string, TComponent **>> FFields;
+  bool FLoading = false;
+};
+
+} // namespace bravel::component
