@@ -102,6 +102,13 @@ std::string_view WithoutLayoutTail(std::string_view text) {
   return text;
 }
 
+// Values are written as they are, in double quotes; one that holds a double
+// quote (read from apostrophes) goes back into apostrophes, so that it reads
+// back whole.
+char QuoteFor(std::string_view value) {
+  return value.find('"') != std::string_view::npos && value.find('\'') == std::string_view::npos ? '\'' : '"';
+}
+
 [[noreturn]] void RaiseLoadError(TSerializer &reader, const std::string &message) {
   reader.Error(message);
   // A serializer whose Error does not raise still ends the load here.
@@ -146,9 +153,7 @@ void TXMLAttributes::SaveTo(TSerializer &serializer) {
     const TXMLAttribute &attribute = FItems[i];
     if (!written(attribute))
       continue;
-    // Values are written as they are. One that holds a double quote (read
-    // from apostrophes) goes back into apostrophes, so it reads back whole.
-    const char quote = attribute.Value().find('"') != std::string::npos && attribute.Value().find('\'') == std::string::npos ? '\'' : '"';
+    const char quote = QuoteFor(attribute.Value());
     if (isLong && i > 0) {
       serializer.WriteLine({});
       piece.assign(serializer.Indent());
@@ -161,22 +166,6 @@ void TXMLAttributes::SaveTo(TSerializer &serializer) {
     piece += attribute.Value();
     piece += quote;
     serializer.Write(piece);
-  }
-}
-
-void TXMLAttributes::LoadFrom(TSerializer &serializer) {
-  const std::string *token = &serializer.CurrentToken();
-  while (*token != ">" && *token != "/>" && *token != XMLEndMarker) {
-    if (!IsNameStart(*token))
-      RaiseLoadError(serializer, msg::XmlIdentifierExpectedLower);
-    std::string name = *token;
-    token = &serializer.NextToken();
-    if (*token != "=")
-      RaiseLoadError(serializer, msg::XmlEqualsExpected);
-    token = &serializer.NextToken();
-    std::string value(Unquote(*token));
-    token = &serializer.NextToken();
-    Add(std::move(name), std::move(value));
   }
 }
 
@@ -384,12 +373,6 @@ std::string TXMLElement::AsXML() {
   return writer.Text();
 }
 
-void TXMLElement::LoadFromXML(std::string_view text) {
-  Clear();
-  TXMLStringSerializer reader;
-  reader.SetText(std::string(text));
-  LoadFrom(reader);
-}
 
 TXMLDocument *TXMLElement::GetDocument() const {
   const TXMLElement *root = this;
@@ -585,12 +568,77 @@ void TXmlCommentSection::SaveTo(TSerializer &serializer) { TXMLTreeWriter::SaveC
 
 // Reading ---------------------------------------------------------------------------
 
+namespace {
+
+// Tokens of any reader, through its serializer operations.
+class TSerializerTokens {
+public:
+  explicit TSerializerTokens(TSerializer &reader) : FIn(reader) {}
+  std::string_view Token() { return FIn.CurrentToken(); }
+  void Next() { FIn.NextToken(); }
+  [[noreturn]] void Fail(const std::string &message) { RaiseLoadError(FIn, message); }
+
+private:
+  TSerializer &FIn;
+};
+
+} // namespace
+
+// A text reader made for one load: the tree takes its tokens straight from
+// the parser, as views into the text, and reports errors as every text
+// reader does.
+class TXMLTreeReader : public TXMLTextSerializer {
+public:
+  explicit TXMLTreeReader(std::string_view text) { SetSource(text); }
+
+  std::string_view Token() const { return FToken; }
+  void Next() {
+    if (!Parser().NextConstruct(FJoined, FToken))
+      FToken = XMLEndMarker;
+  }
+  [[noreturn]] void Fail(const std::string &message) {
+    Error(message);
+    throw EXMLParseError(message);
+  }
+
+private:
+  std::string_view FToken;
+  std::string FJoined;
+};
+
+namespace {
+
+// Name, "=" and value tokens up to ">", "/>" or the end of the source.
+template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes) {
+  for (;;) {
+    std::string_view token = in.Token();
+    if (token == ">" || token == "/>" || token == XMLEndMarker)
+      return;
+    if (!IsNameStart(token))
+      in.Fail(msg::XmlIdentifierExpectedLower);
+    std::string name(token);
+    in.Next();
+    if (in.Token() != "=")
+      in.Fail(msg::XmlEqualsExpected);
+    in.Next();
+    std::string value(Unquote(in.Token()));
+    in.Next();
+    attributes.Add(std::move(name), std::move(value));
+  }
+}
+
+} // namespace
+
+void TXMLAttributes::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  LoadAttributeSet(in, *this);
+}
+
 // Reads a subtree from a reader's tokens without recursion: an explicit stack
 // of open elements stands for the nesting.
-class TXMLTreeLoader {
+template <class TTokens> class TXMLTreeLoader {
 public:
-  explicit TXMLTreeLoader(TSerializer &reader) : FIn(reader) {}
-
+  explicit TXMLTreeLoader(TTokens &reader) : FIn(reader) {}
   void LoadDocument(TXMLDocument &document) {
     Next();
     bool openSeen = false;
@@ -626,7 +674,7 @@ public:
     while (!FStack.empty()) {
       TFrame &frame = FStack.back();
       TXMLElement &element = *frame.Element;
-      const std::string &token = Token();
+      const std::string_view token = Token();
       if (token == "</" || token == XMLEndMarker) {
         Expect("</");
         Expect(element.FName);
@@ -653,7 +701,9 @@ public:
                                  ? element.FChildren[frame.Next]
                                  : element.Adopt(new TXMLElement(TXMLNodeKind::nkElement, &element, {}), -1);
         if (child->FKind != TXMLNodeKind::nkElement) {
-          child->LoadFrom(FIn);
+          // A section read into again takes the current token as its whole.
+          child->FText = child->FKind == TXMLNodeKind::nkCDataSection ? SectionText(token, 9, "]]>")
+                                                                        : SectionText(token, 4, "-->");
           ChildDone(child);
         } else if (!Open(*child, false)) {
           ChildDone(child);
@@ -668,9 +718,9 @@ private:
     size_t Next; // the child to read into next
   };
 
-  const std::string &Token() { return FIn.CurrentToken(); }
-  void Next() { FIn.NextToken(); }
-  [[noreturn]] void Fail(const std::string &message) { RaiseLoadError(FIn, message); }
+  std::string_view Token() { return FIn.Token(); }
+  void Next() { FIn.Next(); }
+  [[noreturn]] void Fail(const std::string &message) { FIn.Fail(message); }
 
   void Expect(std::string_view text) {
     if (Token() != text)
@@ -708,7 +758,7 @@ private:
     int depth = 0;
     for (;;) {
       Next();
-      const std::string &token = Token();
+      const std::string_view token = Token();
       if (token == XMLEndMarker)
         return;
       if (token == "[") {
@@ -741,7 +791,7 @@ private:
       PassInstructions();
       Expect("<");
     }
-    const std::string &name = Token();
+    const std::string_view name = Token();
     if (element.FName.empty()) {
       if (!IsNameStart(name))
         Fail(msg::XmlIdentifierExpected);
@@ -752,7 +802,7 @@ private:
     Next();
     if (Token() != ">" && Token() != "/>") {
       element.FAttributes.reset();
-      element.EnsureAttributes().LoadFrom(FIn);
+      LoadAttributeSet(FIn, element.EnsureAttributes());
       if (element.FAttributes->Count() == 0)
         element.FAttributes.reset();
     }
@@ -782,12 +832,25 @@ private:
     }
   }
 
-  TSerializer &FIn;
+  TTokens &FIn;
   std::vector<TFrame> FStack;
   std::string FPiece;
 };
 
-void TXMLElement::LoadFrom(TSerializer &serializer) { TXMLTreeLoader(serializer).Load(*this); }
+void TXMLElement::LoadFromXML(std::string_view text) {
+  Clear();
+  TXMLTreeReader in(text);
+  TXMLTreeLoader loader(in);
+  if (GetDocument() == this && !FParent)
+    loader.LoadDocument(static_cast<TXMLDocument &>(*this));
+  else
+    loader.Load(*this);
+}
+
+void TXMLElement::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  TXMLTreeLoader(in).Load(*this);
+}
 
 void TXMLCDataSection::LoadFrom(TSerializer &serializer) {
   SetText(SectionText(serializer.CurrentToken(), 9, "]]>"));
@@ -818,13 +881,22 @@ void TXMLDocument::AddNamespaces() {
 }
 
 void TXMLDocument::SaveTo(TSerializer &serializer) {
-  serializer.WriteLine(rtl::Format(msg::XmlDeclaration, FEncoding));
+  const char quote = QuoteFor(FEncoding);
+  std::string declaration = rtl::Format(msg::XmlDeclaration, FEncoding);
+  if (quote != '"') {
+    declaration[declaration.size() - FEncoding.size() - 4] = quote;
+    declaration[declaration.size() - 3] = quote;
+  }
+  serializer.WriteLine(declaration);
   for (const auto &comment : FProlog)
     comment->SaveTo(serializer);
   TXMLElement::SaveTo(serializer);
 }
 
-void TXMLDocument::LoadFrom(TSerializer &serializer) { TXMLTreeLoader(serializer).LoadDocument(*this); }
+void TXMLDocument::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  TXMLTreeLoader(in).LoadDocument(*this);
+}
 
 TBRXMLDocument::TBRXMLDocument(std::string_view rootName, bool withNamespaces) : TXMLDocument(rootName) {
   if (withNamespaces)

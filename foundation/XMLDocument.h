@@ -132,7 +132,8 @@ public:
 
   // The element written as XML text by a string writer.
   std::string AsXML();
-  // Clears the element, then reads it from the text through a string reader.
+  // Clears the element, then reads it (a document with its prolog) from the
+  // text as a string reader would.
   void LoadFromXML(std::string_view text);
 
   // The tree's own text form (see XMLDocument.cpp): writing through the
@@ -190,7 +191,7 @@ protected:
   TXMLAttributes &EnsureAttributes();
 
 private:
-  friend class TXMLTreeLoader;
+  template <class TTokens> friend class TXMLTreeLoader;
   friend class TXMLTreeWriter;
   TXMLElement *Adopt(TXMLElement *child, int index);
   static void FreeChildren(std::vector<TXMLElement *> &children);
@@ -269,7 +270,7 @@ public:
   void LoadFrom(TSerializer &serializer) override;
 
 private:
-  friend class TXMLTreeLoader;
+  template <class TTokens> friend class TXMLTreeLoader;
   std::vector<std::unique_ptr<TXmlCommentSection>> FProlog;
   std::string FEncoding = "windows-1252";
 };

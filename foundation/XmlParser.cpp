@@ -91,17 +91,22 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FLines = nullptr;
   FText = text;
   FTextLines.clear();
-  size_t start = 0;
   const char *data = text.data();
   const size_t size = text.size();
+  size_t start = 0;
   while (start < size) {
-    size_t end = start;
-    while (end < size && !IsLineBreak(data[end]))
-      ++end;
-    FTextLines.emplace_back(start, end - start);
-    if (end < size && data[end] == '\r' && end + 1 < size && data[end + 1] == '\n')
-      ++end;
-    start = end + 1;
+    // The next LF, and a CR before it: either ends the line.
+    const void *lf = std::memchr(data + start, '\n', size - start);
+    const size_t lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
+    const void *cr = std::memchr(data + start, '\r', lfAt - start);
+    if (cr) {
+      const size_t crAt = size_t(static_cast<const char *>(cr) - data);
+      FTextLines.emplace_back(start, crAt - start);
+      start = crAt + (crAt + 1 == lfAt ? 2 : 1);
+    } else {
+      FTextLines.emplace_back(start, lfAt - start);
+      start = lfAt + 1;
+    }
   }
 }
 
@@ -174,9 +179,14 @@ int TXmlParser::NextTokenInLine() {
     FTokenStart = FPosition;
     if (FPosition >= FLine.size())
       return FLastKind = tkEnd;
-    const TScanOp op = FTables[FState][static_cast<unsigned char>(FLine[FPosition])];
+    const TScanOp *table = FTables[FState];
+    TScanOp op = table[static_cast<unsigned char>(FLine[FPosition])];
     if (op == opNone) {
-      ++FPosition;
+      // Runs of passed-over characters (indentation, mostly) are common.
+      const size_t size = FLine.size();
+      do
+        ++FPosition;
+      while (FPosition < size && (op = table[static_cast<unsigned char>(FLine[FPosition])]) == opNone);
       continue;
     }
     const int kind = RunOperation(op);
