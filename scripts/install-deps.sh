@@ -19,6 +19,9 @@ packages=(
   libssl-dev
   p7zip-full
   xdg-utils
+  libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
+  libxml2-utils
+  libpugixml-dev  # the XML benchmark only (bench/)
 )
 
 missing=()

@@ -1,0 +1,908 @@
+// The XML tree: building, lookups, namespaces, and its text form written
+// through a serializer and read back from a reader's tokens.
+#include "foundation/XMLDocument.h"
+
+#include "foundation/Messages.h"
+#include "foundation/XMLTextSerializer.h"
+#include "foundation/XmlParser.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace bravel::foundation {
+
+namespace {
+
+bool IsNameStart(std::string_view token) {
+  if (token.empty())
+    return false;
+  const char c = token[0];
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || static_cast<unsigned char>(c) >= 128;
+}
+
+bool SameAsciiText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z')
+      x = char(x - 32);
+    if (y >= 'a' && y <= 'z')
+      y = char(y - 32);
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+bool StartsWithAsciiText(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameAsciiText(text.substr(0, prefix.size()), prefix);
+}
+
+std::string_view CutAtBlank(std::string_view name) { return name.substr(0, std::min(name.find(' '), name.size())); }
+
+std::string_view LocalPart(std::string_view name) {
+  const size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+// A value token loses its enclosing double quotes or apostrophes.
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    return value.substr(1, value.size() - 2);
+  return value;
+}
+
+// The lines of a text split at CR LF, CR or LF; a final line break makes
+// no extra line.
+template <class TFunc> void ForEachLine(std::string_view text, TFunc &&func) {
+  size_t start = 0;
+  const size_t size = text.size();
+  while (start < size) {
+    size_t end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos)
+      end = size;
+    const bool last = end >= size || (end + 1 == size) || (text[end] == '\r' && end + 2 == size && text[end + 1] == '\n');
+    func(text.substr(start, end - start), last);
+    if (end >= size)
+      break;
+    start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+}
+
+// What lies between the opening and the closing of a section token, with
+// the line breaks directly inside them dropped.
+std::string SectionText(std::string_view token, size_t openLength, std::string_view close) {
+  std::string_view inner;
+  if (token.size() >= openLength + close.size() && token.ends_with(close))
+    inner = token.substr(openLength, token.size() - openLength - close.size());
+  else if (token.size() > openLength)
+    inner = token.substr(openLength);
+  while (!inner.empty() && (inner.front() == '\r' || inner.front() == '\n'))
+    inner.remove_prefix(1);
+  while (!inner.empty() && (inner.back() == '\r' || inner.back() == '\n'))
+    inner.remove_suffix(1);
+  return std::string(inner);
+}
+
+// The writer ends the text before an element's first child with a line
+// break and the child's indentation; reading takes that layout off again,
+// so a save and a load give the same text back (not a text that grows by a
+// line break and an indentation with every save).
+std::string_view WithoutLayoutTail(std::string_view text) {
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] == ' ')
+    --end;
+  if (end >= 2 && text[end - 2] == '\r' && text[end - 1] == '\n')
+    return text.substr(0, end - 2);
+  if (end >= 1 && (text[end - 1] == '\n' || text[end - 1] == '\r'))
+    return text.substr(0, end - 1);
+  return text;
+}
+
+// Values are written as they are, in double quotes; one that holds a double
+// quote (read from apostrophes) goes back into apostrophes, so that it reads
+// back whole.
+char QuoteFor(std::string_view value) {
+  return value.find('"') != std::string_view::npos && value.find('\'') == std::string_view::npos ? '\'' : '"';
+}
+
+[[noreturn]] void RaiseLoadError(TSerializer &reader, const std::string &message) {
+  reader.Error(message);
+  // A serializer whose Error does not raise still ends the load here.
+  throw EXMLParseError(message);
+}
+
+} // namespace
+
+// TXMLAttributes --------------------------------------------------------------
+
+TXMLAttribute *TXMLAttributes::Find(std::string_view name) {
+  for (auto &attribute : FItems)
+    if (attribute.Name() == name)
+      return &attribute;
+  return nullptr;
+}
+
+TXMLAttribute &TXMLAttributes::Add(std::string name, std::string value) {
+  return FItems.emplace_back(std::move(name), std::move(value));
+}
+
+void TXMLAttributes::Remove(const TXMLAttribute *attribute) {
+  for (auto it = FItems.begin(); it != FItems.end(); ++it)
+    if (&*it == attribute) {
+      FItems.erase(it);
+      return;
+    }
+}
+
+void TXMLAttributes::SaveTo(TSerializer &serializer) {
+  const bool typeAttributes = serializer.TypeAttributes();
+  auto written = [typeAttributes](const TXMLAttribute &attribute) {
+    return typeAttributes || attribute.Name().find("xsi:type") == std::string::npos;
+  };
+  size_t total = 0;
+  for (const auto &attribute : FItems)
+    if (written(attribute))
+      total += attribute.Name().size() + attribute.Value().size() + 4;
+  const bool isLong = total > 80;
+  std::string piece;
+  for (size_t i = 0; i < FItems.size(); ++i) {
+    const TXMLAttribute &attribute = FItems[i];
+    if (!written(attribute))
+      continue;
+    const char quote = QuoteFor(attribute.Value());
+    if (isLong && i > 0) {
+      serializer.WriteLine({});
+      piece.assign(serializer.Indent());
+    } else {
+      piece.assign(" ");
+    }
+    piece += attribute.Name();
+    piece += '=';
+    piece += quote;
+    piece += attribute.Value();
+    piece += quote;
+    serializer.Write(piece);
+  }
+}
+
+// TXMLElement -------------------------------------------------------------------
+
+TXMLElement::TXMLElement(std::string_view nameText, TXMLElement *parent, std::string_view text)
+    : FText(text), FParent(parent), FKind(TXMLNodeKind::nkElement) {
+  const size_t blank = nameText.find(' ');
+  FName.assign(nameText.substr(0, std::min(blank, nameText.size())));
+  if (blank == std::string_view::npos)
+    return;
+  // Attribute text: name="value" words separated by blanks; blanks cannot
+  // stand inside a value.
+  std::string_view rest = nameText.substr(blank + 1);
+  while (!rest.empty()) {
+    const size_t end = std::min(rest.find(' '), rest.size());
+    std::string_view word = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    if (word.empty())
+      continue;
+    const size_t equals = word.find('=');
+    std::string_view name = word.substr(0, std::min(equals, word.size()));
+    std::string_view value = equals == std::string_view::npos ? std::string_view() : word.substr(equals + 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+      value = value.substr(1, value.size() - 2);
+    EnsureAttributes().Add(std::string(name), std::string(value));
+  }
+}
+
+TXMLElement::TXMLElement(TXMLNodeKind kind, TXMLElement *parent, std::string_view text)
+    : FText(text), FParent(parent), FKind(kind) {}
+
+TXMLElement::~TXMLElement() { FreeChildren(FChildren); }
+
+// Frees a subtree without recursion, so that no depth of nesting can
+// exhaust the stack.
+void TXMLElement::FreeChildren(std::vector<TXMLElement *> &children) {
+  std::vector<TXMLElement *> pending;
+  pending.swap(children);
+  while (!pending.empty()) {
+    TXMLElement *node = pending.back();
+    pending.pop_back();
+    pending.insert(pending.end(), node->FChildren.begin(), node->FChildren.end());
+    node->FChildren.clear();
+    delete node;
+  }
+}
+
+std::string_view TXMLElement::LocalName() const { return LocalPart(FName); }
+
+void TXMLElement::Clear() {
+  FreeChildren(FChildren);
+  FAttributes.reset();
+}
+
+TXMLAttributes &TXMLElement::EnsureAttributes() {
+  if (!FAttributes)
+    FAttributes = std::make_unique<TXMLAttributes>();
+  return *FAttributes;
+}
+
+TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+  if (index < 0 || index >= int(FChildren.size()))
+    FChildren.push_back(child);
+  else
+    FChildren.insert(FChildren.begin() + index, child);
+  return child;
+}
+
+namespace {
+
+bool MatchesName(const TXMLElement &child, std::string_view name, bool full) {
+  if (child.Kind() != TXMLNodeKind::nkElement)
+    return false;
+  return full ? child.Name() == name : child.LocalName() == name;
+}
+
+} // namespace
+
+TXMLElement *TXMLElement::FindNthChild(std::string_view name, int n) const {
+  name = CutAtBlank(name);
+  if (name.empty())
+    return nullptr;
+  const bool full = name.find(':') != std::string_view::npos;
+  for (TXMLElement *child : FChildren)
+    if (MatchesName(*child, name, full) && n-- == 0)
+      return child;
+  return nullptr;
+}
+
+TXMLElement *TXMLElement::FindChild(std::string_view name) const { return FindNthChild(name, 0); }
+
+int TXMLElement::CountChildren(std::string_view name) const {
+  name = CutAtBlank(name);
+  if (name.empty())
+    return 0;
+  const bool full = name.find(':') != std::string_view::npos;
+  int count = 0;
+  for (const TXMLElement *child : FChildren)
+    count += MatchesName(*child, name, full);
+  return count;
+}
+
+TXMLElement *TXMLElement::FindChildByAttribute(std::string_view name, std::string_view attributeName,
+                                               std::string_view value) const {
+  name = CutAtBlank(name);
+  if (name.empty())
+    return nullptr;
+  const bool full = name.find(':') != std::string_view::npos;
+  for (TXMLElement *child : FChildren) {
+    if (!MatchesName(*child, name, full))
+      continue;
+    const TXMLAttribute *attribute = child->FindAttribute(attributeName);
+    if (attribute && attribute->Value() == value)
+      return child;
+  }
+  return nullptr;
+}
+
+TXMLElement *TXMLElement::AddChild(std::string_view nameText, std::string_view text) {
+  return Adopt(new TXMLElement(nameText, this, text), -1);
+}
+
+TXMLElement *TXMLElement::InsertChild(int index, std::string_view nameText, std::string_view text) {
+  return Adopt(new TXMLElement(nameText, this, text), index);
+}
+
+TXMLElement *TXMLElement::AddCDataSection(std::string_view text) { return Adopt(new TXMLCDataSection(this, text), -1); }
+
+TXMLElement *TXMLElement::AddComment(std::string_view text) { return Adopt(new TXmlCommentSection(this, text), -1); }
+
+TXMLElement *TXMLElement::AddCDataFromStream(std::string_view name, rtl::TStream &stream) {
+  TXMLElement *child = AddChild(name);
+  const int64_t position = stream.Position();
+  std::string data;
+  try {
+    const int64_t size = stream.Size();
+    data.resize(size_t(size));
+    stream.SetPosition(0);
+    if (size > 0)
+      stream.ReadBuffer(data.data(), int32_t(size));
+  } catch (...) {
+    stream.SetPosition(position);
+    throw;
+  }
+  stream.SetPosition(position);
+  std::string_view rest = data;
+  for (size_t cut; (cut = rest.find("]]>")) != std::string_view::npos; rest.remove_prefix(cut + 3))
+    child->AddCDataSection(rest.substr(0, cut));
+  child->AddCDataSection(rest);
+  return child;
+}
+
+void TXMLElement::RemoveChild(TXMLElement *child) {
+  for (auto it = FChildren.begin(); it != FChildren.end(); ++it)
+    if (*it == child) {
+      FChildren.erase(it);
+      delete child;
+      return;
+    }
+}
+
+void TXMLElement::DeleteChild(std::string_view name) {
+  if (TXMLElement *child = FindChild(name))
+    RemoveChild(child);
+}
+
+std::string TXMLElement::GetChildText(std::string_view name) const {
+  const TXMLElement *child = FindChild(name);
+  return child ? child->FText : std::string();
+}
+
+void TXMLElement::SetChildText(std::string_view nameText, std::string_view text) {
+  if (TXMLElement *child = FindChild(nameText))
+    child->FText.assign(text);
+  else
+    AddChild(nameText, text);
+}
+
+TXMLAttribute *TXMLElement::FindAttribute(std::string_view name) const {
+  return FAttributes ? FAttributes->Find(name) : nullptr;
+}
+
+std::string TXMLElement::GetAttribute(std::string_view name) const {
+  const TXMLAttribute *attribute = FindAttribute(name);
+  return attribute ? attribute->Value() : std::string();
+}
+
+void TXMLElement::SetAttribute(std::string_view name, std::string_view value) {
+  if (TXMLAttribute *attribute = FindAttribute(name))
+    attribute->SetValue(std::string(value));
+  else
+    EnsureAttributes().Add(std::string(name), std::string(value));
+}
+
+void TXMLElement::RemoveAttribute(const TXMLAttribute *attribute) {
+  if (FAttributes)
+    FAttributes->Remove(attribute);
+}
+
+std::string TXMLElement::AsXML() {
+  TXMLStringSerializer writer;
+  SaveTo(writer);
+  writer.Flush();
+  return writer.Text();
+}
+
+
+TXMLDocument *TXMLElement::GetDocument() const {
+  const TXMLElement *root = this;
+  while (root->FParent)
+    root = root->FParent;
+  return dynamic_cast<TXMLDocument *>(const_cast<TXMLElement *>(root));
+}
+
+bool TXMLElement::ParentIsSchema() const { return !FParent || FParent->LocalName() == "schema"; }
+
+std::string TXMLElement::NamespacePrefix(std::string_view uri) const {
+  for (const TXMLElement *element = this; element; element = element->FParent) {
+    for (int i = 0; i < element->AttributeCount(); ++i) {
+      const TXMLAttribute &attribute = element->FAttributes->Items(i);
+      const std::string &name = attribute.Name();
+      const bool plain = SameAsciiText(name, "xmlns");
+      if (!plain && !StartsWithAsciiText(name, "xmlns:"))
+        continue;
+      if (SameAsciiText(attribute.Value(), uri))
+        return plain ? std::string() : name.substr(6);
+    }
+  }
+  return {};
+}
+
+bool TXMLElement::IsDefaultNamespace(std::string_view uri) const {
+  for (const TXMLElement *element = this; element; element = element->FParent)
+    for (int i = 0; i < element->AttributeCount(); ++i) {
+      const TXMLAttribute &attribute = element->FAttributes->Items(i);
+      if (SameAsciiText(attribute.Name(), "xmlns") && SameAsciiText(attribute.Value(), uri))
+        return true;
+    }
+  return false;
+}
+
+std::string TXMLElement::QualifiedName(std::string_view uri, std::string_view name, bool useDefault) const {
+  name = LocalPart(name);
+  if (useDefault && IsDefaultNamespace(uri))
+    return std::string(name);
+  const std::string prefix = NamespacePrefix(uri);
+  if (prefix.empty())
+    return {};
+  return prefix + ":" + std::string(name);
+}
+
+TXMLElement *TXMLElement::FindChildNS(std::string_view name, std::string_view uri) const {
+  if (TXMLElement *child = FindChild(QualifiedName(uri, name, false)))
+    return child;
+  return FindChild(QualifiedName(uri, name, true));
+}
+
+TXMLElement *TXMLElement::FindNthChildNS(std::string_view name, std::string_view uri, int n) const {
+  if (TXMLElement *child = FindNthChild(QualifiedName(uri, name, false), n))
+    return child;
+  return FindNthChild(QualifiedName(uri, name, true), n);
+}
+
+TXMLElement *TXMLElement::FindChildNSByAttribute(std::string_view name, std::string_view uri,
+                                                 std::string_view attributeName, std::string_view value) const {
+  if (TXMLElement *child = FindChildByAttribute(QualifiedName(uri, name, false), attributeName, value))
+    return child;
+  return FindChildByAttribute(QualifiedName(uri, name, true), attributeName, value);
+}
+
+// Writing ------------------------------------------------------------------------
+
+// Writes a subtree through a serializer without recursion. Every text handed
+// to Write and WriteLine is the whole piece the tree's text form names, since
+// serializers may put each piece out in their own way.
+class TXMLTreeWriter {
+public:
+  explicit TXMLTreeWriter(TSerializer &serializer) : FOut(serializer) {}
+
+  void Save(const TXMLElement &top) {
+    struct TFrame {
+      const TXMLElement *Element;
+      size_t Next;
+    };
+    std::vector<TFrame> stack;
+    if (!Open(top))
+      return;
+    stack.push_back({&top, 0});
+    while (!stack.empty()) {
+      TFrame &frame = stack.back();
+      if (frame.Next < frame.Element->FChildren.size()) {
+        const TXMLElement &child = *frame.Element->FChildren[frame.Next++];
+        if (Open(child))
+          stack.push_back({&child, 0});
+        continue;
+      }
+      Close(*frame.Element);
+      stack.pop_back();
+    }
+  }
+
+  static void SaveCData(TSerializer &out, const TXMLCDataSection &section) {
+    std::string piece;
+    const bool raw = section.Raw();
+    const std::string indent(raw ? std::string_view() : out.Indent());
+    if (!raw)
+      out.WriteLine(indent + "<![CDATA[");
+    ForEachLine(section.GetText(), [&](std::string_view line, bool last) {
+      if (raw && last) {
+        out.Write(line);
+        return;
+      }
+      piece.assign(line.empty() ? std::string_view() : std::string_view(indent));
+      piece += line;
+      out.WriteLine(piece);
+    });
+    out.Flush();
+    if (!raw)
+      out.WriteLine(indent + "]]>");
+  }
+
+  static void SaveComment(TSerializer &out, const TXMLElement &comment) {
+    const std::string indent(out.Indent());
+    out.WriteLine(indent + "<!--");
+    std::string piece;
+    ForEachLine(comment.GetText(), [&](std::string_view line, bool) {
+      piece.assign(indent);
+      piece += line;
+      out.WriteLine(piece);
+    });
+    out.WriteLine(indent + "-->");
+  }
+
+private:
+  void Raise() { FOut.SetIndentLevel(FOut.IndentLevel() + 1); }
+  void Lower() { FOut.SetIndentLevel(FOut.IndentLevel() - 1); }
+
+  // Writes the start of a node; true when its children follow.
+  bool Open(const TXMLElement &node) {
+    switch (node.Kind()) {
+    case TXMLNodeKind::nkCDataSection:
+    case TXMLNodeKind::nkComment:
+      // Sections write themselves; a descendant may write its own way.
+      const_cast<TXMLElement &>(node).SaveTo(FOut);
+      return false;
+    case TXMLNodeKind::nkElement:
+      break;
+    }
+    FPiece.assign(FOut.Indent());
+    FPiece += '<';
+    FPiece += node.FName;
+    FOut.Write(FPiece);
+    if (node.AttributeCount() > 0) {
+      Raise();
+      const bool typeAttributes = FOut.TypeAttributes();
+      FOut.SetTypeAttributes(node.FTyped);
+      node.FAttributes->SaveTo(FOut);
+      FOut.SetTypeAttributes(typeAttributes);
+      Lower();
+    }
+    if (!node.FChildren.empty()) {
+      FPiece.assign(">");
+      FPiece += EscapeXMLText(node.FText);
+      FOut.WriteLine(FPiece);
+      Raise();
+      return true;
+    }
+    if (!node.FText.empty()) {
+      FPiece.assign(">");
+      FPiece += EscapeXMLText(node.FText);
+      FPiece += "</";
+      FPiece += node.FName;
+      FPiece += '>';
+      FOut.WriteLine(FPiece);
+    } else {
+      FOut.WriteLine(" />");
+    }
+    return false;
+  }
+
+  void Close(const TXMLElement &node) {
+    Lower();
+    FPiece.assign(FOut.Indent());
+    FPiece += "</";
+    FPiece += node.FName;
+    FPiece += '>';
+    FOut.WriteLine(FPiece);
+  }
+
+  TSerializer &FOut;
+  std::string FPiece;
+};
+
+void TXMLElement::SaveTo(TSerializer &serializer) { TXMLTreeWriter(serializer).Save(*this); }
+
+void TXMLCDataSection::SaveTo(TSerializer &serializer) { TXMLTreeWriter::SaveCData(serializer, *this); }
+
+void TXmlCommentSection::SaveTo(TSerializer &serializer) { TXMLTreeWriter::SaveComment(serializer, *this); }
+
+// Reading ---------------------------------------------------------------------------
+
+namespace {
+
+// Tokens of any reader, through its serializer operations.
+class TSerializerTokens {
+public:
+  explicit TSerializerTokens(TSerializer &reader) : FIn(reader) {}
+  std::string_view Token() { return FIn.CurrentToken(); }
+  void Next() { FIn.NextToken(); }
+  [[noreturn]] void Fail(const std::string &message) { RaiseLoadError(FIn, message); }
+
+private:
+  TSerializer &FIn;
+};
+
+} // namespace
+
+// A text reader made for one load: the tree takes its tokens straight from
+// the parser, as views into the text, and reports errors as every text
+// reader does.
+class TXMLTreeReader : public TXMLTextSerializer {
+public:
+  explicit TXMLTreeReader(std::string_view text) { SetSource(text); }
+
+  std::string_view Token() const { return FToken; }
+  void Next() {
+    if (!Parser().NextConstruct(FJoined, FToken))
+      FToken = XMLEndMarker;
+  }
+  [[noreturn]] void Fail(const std::string &message) {
+    Error(message);
+    throw EXMLParseError(message);
+  }
+
+private:
+  std::string_view FToken;
+  std::string FJoined;
+};
+
+namespace {
+
+// Name, "=" and value tokens up to ">", "/>" or the end of the source.
+template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes) {
+  for (;;) {
+    std::string_view token = in.Token();
+    if (token == ">" || token == "/>" || token == XMLEndMarker)
+      return;
+    if (!IsNameStart(token))
+      in.Fail(msg::XmlIdentifierExpectedLower);
+    std::string name(token);
+    in.Next();
+    if (in.Token() != "=")
+      in.Fail(msg::XmlEqualsExpected);
+    in.Next();
+    std::string value(Unquote(in.Token()));
+    in.Next();
+    attributes.Add(std::move(name), std::move(value));
+  }
+}
+
+} // namespace
+
+void TXMLAttributes::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  LoadAttributeSet(in, *this);
+}
+
+// Reads a subtree from a reader's tokens without recursion: an explicit stack
+// of open elements stands for the nesting.
+template <class TTokens> class TXMLTreeLoader {
+public:
+  explicit TXMLTreeLoader(TTokens &reader) : FIn(reader) {}
+  void LoadDocument(TXMLDocument &document) {
+    Next();
+    bool openSeen = false;
+    for (;;) {
+      if (Token() == "<?") {
+        PassInstruction(&document);
+      } else if (Token().starts_with("<!--")) {
+        auto comment = std::make_unique<TXmlCommentSection>(&document, std::string_view());
+        comment->FText = SectionText(Token(), 4, "-->");
+        document.FProlog.push_back(std::move(comment));
+        Next();
+      } else if (Token() == "<") {
+        // A document type declaration is passed over; anything else after
+        // "<" is the root's tag name.
+        Next();
+        if (Token() != "!") {
+          openSeen = true;
+          break;
+        }
+        PassDeclaration();
+      } else {
+        break;
+      }
+    }
+    Load(document, openSeen);
+  }
+
+  void Load(TXMLElement &top, bool openSeen = false) {
+    if (Token().empty())
+      Next();
+    if (!Open(top, openSeen))
+      return;
+    while (!FStack.empty()) {
+      TFrame &frame = FStack.back();
+      TXMLElement &element = *frame.Element;
+      const std::string_view token = Token();
+      if (token == "</" || token == XMLEndMarker) {
+        Expect("</");
+        Expect(element.FName);
+        Expect(">");
+        FStack.pop_back();
+        ChildDone(&element);
+      } else if (token.starts_with("<![CDATA[")) {
+        element.Adopt(new TXMLCDataSection(&element, SectionText(token, 9, "]]>")), -1);
+        Next();
+        ++frame.Next;
+      } else if (token.starts_with("<!--")) {
+        element.Adopt(new TXmlCommentSection(&element, SectionText(token, 4, "-->")), -1);
+        Next();
+        ++frame.Next;
+      } else if (token != "<") {
+        FPiece = token;
+        Next();
+        // Layout only stands before a child; text before the end tag is
+        // all the element's own.
+        const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
+        element.FText += UnescapeXMLText(beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
+      } else {
+        TXMLElement *child = frame.Next < element.FChildren.size()
+                                 ? element.FChildren[frame.Next]
+                                 : element.Adopt(new TXMLElement(TXMLNodeKind::nkElement, &element, {}), -1);
+        if (child->FKind != TXMLNodeKind::nkElement) {
+          // A section read into again takes the current token as its whole.
+          child->FText = child->FKind == TXMLNodeKind::nkCDataSection ? SectionText(token, 9, "]]>")
+                                                                        : SectionText(token, 4, "-->");
+          ChildDone(child);
+        } else if (!Open(*child, false)) {
+          ChildDone(child);
+        }
+      }
+    }
+  }
+
+private:
+  struct TFrame {
+    TXMLElement *Element;
+    size_t Next; // the child to read into next
+  };
+
+  std::string_view Token() { return FIn.Token(); }
+  void Next() { FIn.Next(); }
+  [[noreturn]] void Fail(const std::string &message) { FIn.Fail(message); }
+
+  void Expect(std::string_view text) {
+    if (Token() != text)
+      Fail(rtl::Format(msg::XmlExpectingButFound, std::string(text), Token()));
+    Next();
+  }
+
+  void PassInstructions() {
+    while (Token() == "<?")
+      PassInstruction(nullptr);
+  }
+
+  // Moves up to "?>" (or the end of the source) and past it; a document
+  // takes the encoding named in it.
+  void PassInstruction(TXMLDocument *document) {
+    Next();
+    while (Token() != "?>" && Token() != XMLEndMarker) {
+      if (document && Token() == "encoding") {
+        Next();
+        if (Token() != "=")
+          continue;
+        Next();
+        if (Token() == "?>" || Token() == XMLEndMarker)
+          continue;
+        document->FEncoding.assign(Unquote(Token()));
+      }
+      Next();
+    }
+    Next();
+  }
+
+  // Passes over "<!DOCTYPE ...>" from its "!", with an internal subset in
+  // brackets. Nothing in it is fetched or applied.
+  void PassDeclaration() {
+    int depth = 0;
+    for (;;) {
+      Next();
+      const std::string_view token = Token();
+      if (token == XMLEndMarker)
+        return;
+      if (token == "[") {
+        ++depth;
+      } else if (token == "]") {
+        --depth;
+      } else if (depth <= 0 && token == ">") {
+        Next();
+        return;
+      } else if (depth > 0 && EndsSubset(token)) {
+        Next();
+        return;
+      }
+    }
+  }
+
+  // Text such as "]>" that closes the internal subset and the declaration.
+  static bool EndsSubset(std::string_view text) {
+    size_t end = text.find_last_not_of(" \t\r\n");
+    if (end == std::string_view::npos || text[end] != '>')
+      return false;
+    const size_t bracket = text.find_last_not_of(" \t\r\n", end == 0 ? 0 : end - 1);
+    return end > 0 && bracket != std::string_view::npos && text[bracket] == ']';
+  }
+
+  // Reads a start tag into element; true when content follows (the element
+  // then stands on the stack), false when it was complete ("/>").
+  bool Open(TXMLElement &element, bool openSeen) {
+    if (!openSeen) {
+      PassInstructions();
+      Expect("<");
+    }
+    const std::string_view name = Token();
+    if (element.FName.empty()) {
+      if (!IsNameStart(name))
+        Fail(msg::XmlIdentifierExpected);
+      element.FName = name;
+    } else if (element.FName != name) {
+      element.FName = name;
+    }
+    Next();
+    if (Token() != ">" && Token() != "/>") {
+      element.FAttributes.reset();
+      LoadAttributeSet(FIn, element.EnsureAttributes());
+      if (element.FAttributes->Count() == 0)
+        element.FAttributes.reset();
+    }
+    if (Token() == "/>") {
+      Next();
+      return false;
+    }
+    Next();
+    FStack.push_back({&element, element.FChildren.size()});
+    PassInstructions();
+    return true;
+  }
+
+  // After a child is complete: its parent moves on, unless the parent reads
+  // only up to its "brn:header" child, which completes the parent too.
+  void ChildDone(const TXMLElement *child) {
+    while (!FStack.empty()) {
+      TFrame &parent = FStack.back();
+      if (parent.Element->FHeaderOnly && SameAsciiText(child->FName, "brn:header")) {
+        child = parent.Element;
+        FStack.pop_back();
+        continue;
+      }
+      ++parent.Next;
+      PassInstructions();
+      return;
+    }
+  }
+
+  TTokens &FIn;
+  std::vector<TFrame> FStack;
+  std::string FPiece;
+};
+
+void TXMLElement::LoadFromXML(std::string_view text) {
+  Clear();
+  TXMLTreeReader in(text);
+  TXMLTreeLoader loader(in);
+  if (GetDocument() == this && !FParent)
+    loader.LoadDocument(static_cast<TXMLDocument &>(*this));
+  else
+    loader.Load(*this);
+}
+
+void TXMLElement::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  TXMLTreeLoader(in).Load(*this);
+}
+
+void TXMLCDataSection::LoadFrom(TSerializer &serializer) {
+  SetText(SectionText(serializer.CurrentToken(), 9, "]]>"));
+}
+
+void TXmlCommentSection::LoadFrom(TSerializer &serializer) {
+  SetText(SectionText(serializer.CurrentToken(), 4, "-->"));
+}
+
+// Documents ----------------------------------------------------------------------------
+
+TXMLDocument::TXMLDocument(std::string_view rootName) : TXMLElement(rootName) {
+  SetAttribute("xmlns:xsd", XMLSchemaNamespace);
+  SetAttribute("xmlns:xsi", XMLSchemaInstanceNamespace);
+}
+
+TXMLDocument::~TXMLDocument() = default;
+
+void TXMLDocument::Clear() {
+  FProlog.clear();
+  TXMLElement::Clear();
+}
+
+void TXMLDocument::AddNamespaces() {
+  SetAttribute("xmlns:xsd", XMLSchemaNamespace);
+  SetAttribute("xmlns:xsi", XMLSchemaInstanceNamespace);
+  SetAttribute("xmlns:brn", BravelNamespace);
+}
+
+void TXMLDocument::SaveTo(TSerializer &serializer) {
+  const char quote = QuoteFor(FEncoding);
+  std::string declaration = rtl::Format(msg::XmlDeclaration, FEncoding);
+  if (quote != '"') {
+    declaration[declaration.size() - FEncoding.size() - 4] = quote;
+    declaration[declaration.size() - 3] = quote;
+  }
+  serializer.WriteLine(declaration);
+  for (const auto &comment : FProlog)
+    comment->SaveTo(serializer);
+  TXMLElement::SaveTo(serializer);
+}
+
+void TXMLDocument::LoadFrom(TSerializer &serializer) {
+  TSerializerTokens in(serializer);
+  TXMLTreeLoader(in).LoadDocument(*this);
+}
+
+TBRXMLDocument::TBRXMLDocument(std::string_view rootName, bool withNamespaces) : TXMLDocument(rootName) {
+  if (withNamespaces)
+    AddNamespaces();
+  else
+    Clear();
+}
+
+} // namespace bravel::foundation

@@ -1,0 +1,582 @@
+// The XML scanner's state tables and operations, and the shared XML text
+// operations.
+#include "foundation/XmlParser.h"
+
+#include "foundation/Messages.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+
+#include <cassert>
+#include <cstring>
+
+namespace bravel::foundation {
+
+namespace {
+
+// Bytes from 128 up count as letters, so that names in UTF-8 (or any 8-bit
+// code page) read as names.
+bool IsLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 128;
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsNameChar(char c) {
+  return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == ':' || c == '_';
+}
+// The scans of values stop on a control character: its code is below 32 and
+// it is not a tab.
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
+bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+} // namespace
+
+TXmlParser::TXmlParser() { BuildTables(); }
+
+void TXmlParser::SetEntries(int state, int first, int last, TScanOp op) {
+  for (int c = first; c <= last; ++c)
+    FTables[state][c] = op;
+}
+
+// Later entries replace earlier ones for the same state and character.
+void TXmlParser::BuildTables() {
+  std::memset(FTables, opNone, sizeof FTables);
+
+  SetEntries(psContent, 33, 255, opTextStart);
+  SetEntries(psContent, '<', '<', opTagOpen);
+
+  SetEntries(psTag, 33, 255, opSymbol);
+  SetEntries(psTag, '/', '/', opTagClose);
+  SetEntries(psTag, '>', '>', opTagClose);
+  SetEntries(psTag, 'A', 'Z', opName);
+  SetEntries(psTag, '_', '_', opName);
+  SetEntries(psTag, 'a', 'z', opName);
+  SetEntries(psTag, 128, 255, opName);
+  SetEntries(psTag, '=', '=', opEquals);
+  SetEntries(psTag, '?', '?', opQuestionMark);
+
+  SetEntries(psValue, 33, 255, opSymbol);
+  SetEntries(psValue, '/', '/', opTagClose);
+  SetEntries(psValue, '>', '>', opTagClose);
+  SetEntries(psValue, '"', '"', opDoubleQuoted);
+  SetEntries(psValue, '\'', '\'', opSingleQuoted);
+  SetEntries(psValue, 'A', 'Z', opBareWord);
+  SetEntries(psValue, '_', '_', opBareWord);
+  SetEntries(psValue, 'a', 'z', opBareWord);
+  SetEntries(psValue, 128, 255, opBareWord);
+  SetEntries(psValue, '0', '9', opNumber);
+
+  SetEntries(psCDataContinued, 0, 255, opCDataContinued);
+  SetEntries(psCommentContinued, 0, 255, opCommentPiece);
+  SetEntries(psTextContinued, 0, 255, opTextContinued);
+
+  SetEntries(psDoubleQuotedContinued, 33, 255, opDoubleQuotedContinued);
+  SetEntries(psSingleQuotedContinued, 33, 255, opSingleQuotedContinued);
+
+  for (int state : {psContent, psTag, psValue, psCDataContinued, psCommentContinued,
+                    psDoubleQuotedContinued, psTextContinued, psSingleQuotedContinued}) {
+    SetEntries(state, '\r', '\r', opLineBreak);
+    SetEntries(state, '\n', '\n', opLineBreak);
+  }
+}
+
+void TXmlParser::SetSource(const rtl::TStrings *lines) {
+  FSourceKind = lines ? TSourceKind::Strings : TSourceKind::None;
+  FLines = lines;
+  FText = {};
+  FTextLines.clear();
+}
+
+void TXmlParser::SetSourceText(std::string_view text) {
+  FSourceKind = TSourceKind::Text;
+  FLines = nullptr;
+  FText = text;
+  FTextLines.clear();
+  const char *data = text.data();
+  const size_t size = text.size();
+  size_t start = 0;
+  while (start < size) {
+    // The next LF, and a CR before it: either ends the line.
+    const void *lf = std::memchr(data + start, '\n', size - start);
+    const size_t lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
+    const void *cr = std::memchr(data + start, '\r', lfAt - start);
+    if (cr) {
+      const size_t crAt = size_t(static_cast<const char *>(cr) - data);
+      FTextLines.emplace_back(start, crAt - start);
+      start = crAt + (crAt + 1 == lfAt ? 2 : 1);
+    } else {
+      FTextLines.emplace_back(start, lfAt - start);
+      start = lfAt + 1;
+    }
+  }
+}
+
+int TXmlParser::LineCount() const {
+  switch (FSourceKind) {
+  case TSourceKind::None:
+    return 0;
+  case TSourceKind::Strings:
+    return FLines->Count();
+  case TSourceKind::Text:
+    return int(FTextLines.size());
+  }
+  return 0;
+}
+
+std::string_view TXmlParser::SourceLine(int index, std::string &store) const {
+  if (index < 0 || index >= LineCount())
+    return {};
+  if (FSourceKind == TSourceKind::Text) {
+    const auto &[start, length] = FTextLines[size_t(index)];
+    return FText.substr(start, length);
+  }
+  store = FLines->Get(index);
+  return store;
+}
+
+void TXmlParser::LoadLine(int index) {
+  FLineIndex = index;
+  FLine = SourceLine(index, FLineStore);
+  FTokenStart = 0;
+  FPosition = 0;
+}
+
+void TXmlParser::CheckSource() const {
+  if (!HasSource())
+    throw rtl::Exception(msg::XmlSourceMissing);
+}
+
+void TXmlParser::Reset() {
+  CheckSource();
+  FState = psContent;
+  LoadLine(0);
+  FLastKind = -1;
+}
+
+bool TXmlParser::NextLine() {
+  const int count = LineCount();
+  for (int index = FLineIndex + 1; index < count; ++index) {
+    std::string_view text = SourceLine(index, FLineStore);
+    if (text.empty())
+      continue;
+    FLineIndex = index;
+    FLine = text;
+    FTokenStart = 0;
+    FPosition = 0;
+    return true;
+  }
+  // Past the last line: the line index stops at the count and the last
+  // line's text stays readable for error reports.
+  if (FLineIndex < count) {
+    FLineIndex = count;
+    FTokenStart = FPosition = FLine.size();
+  }
+  FLastKind = -1;
+  return false;
+}
+
+int TXmlParser::NextTokenInLine() {
+  for (;;) {
+    FTokenStart = FPosition;
+    if (FPosition >= FLine.size())
+      return FLastKind = tkEnd;
+    const TScanOp *table = FTables[FState];
+    TScanOp op = table[static_cast<unsigned char>(FLine[FPosition])];
+    if (op == opNone) {
+      // Runs of passed-over characters (indentation, mostly) are common.
+      const size_t size = FLine.size();
+      do
+        ++FPosition;
+      while (FPosition < size && (op = table[static_cast<unsigned char>(FLine[FPosition])]) == opNone);
+      continue;
+    }
+    const int kind = RunOperation(op);
+    if (kind >= 0)
+      return FLastKind = kind;
+  }
+}
+
+int TXmlParser::NextToken() {
+  CheckSource();
+  for (;;) {
+    const int kind = NextTokenInLine();
+    if (kind != tkEnd)
+      return kind;
+    if (!NextLine())
+      return FLastKind = tkEnd;
+  }
+}
+
+bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
+  int kind = NextToken();
+  if (AtEnd())
+    return false;
+  const TXmlPosition start = TokenStart();
+  bool joined = false;
+  while (IsContinuedState(FState)) {
+    kind = NextToken();
+    if (AtEnd())
+      return false;
+    joined = true;
+  }
+  if (joined) {
+    scratch = TextBetween(start, CurrentPosition(), kind);
+    token = scratch;
+  } else {
+    token = TokenText();
+  }
+  return true;
+}
+
+std::string TXmlParser::TextBetween(TXmlPosition start, TXmlPosition end, int kind) const {
+  std::string result;
+  std::string store;
+  for (int index = start.Line; index <= end.Line; ++index) {
+    std::string_view line = SourceLine(index, store);
+    size_t first = 0;
+    if (index == start.Line) {
+      first = size_t(start.Column);
+    } else {
+      result += "\r\n";
+      // The writer indents every line of a CDATA section or comment as deep
+      // as its opening; take that indentation off again. Columns stay those
+      // of the source line, so the end column still falls after the close.
+      const size_t indent = size_t(start.Column);
+      if ((kind == tkCData || kind == tkComment) && line.size() >= indent && line.substr(0, indent).find_first_not_of(' ') == std::string_view::npos)
+        first = indent;
+    }
+    size_t last = index == end.Line ? std::min(size_t(end.Column), line.size()) : line.size();
+    if (first < last)
+      result.append(line.substr(first, last - first));
+  }
+  return result;
+}
+
+// Scans to c over printable characters; stops on c (true), or on a control
+// character or the end of the line (false).
+bool TXmlParser::ScanTo(char c) {
+  const size_t size = FLine.size();
+  while (FPosition < size) {
+    const char ch = FLine[FPosition];
+    if (ch == c)
+      return true;
+    if (IsControl(ch))
+      return false;
+    ++FPosition;
+  }
+  return false;
+}
+
+// The scan of text, comments and CDATA sections: control characters other
+// than CR and LF belong to the content, so a piece never stops on one and
+// the scan always moves on.
+bool TXmlParser::ScanContentTo(char c) {
+  const size_t size = FLine.size();
+  if (c == '<' || c == '-') {
+    const void *found = std::memchr(FLine.data() + FPosition, c, size - FPosition);
+    const size_t stop = found ? size_t(static_cast<const char *>(found) - FLine.data()) : size;
+    for (size_t i = FPosition; i < stop; ++i)
+      if (IsLineBreak(FLine[i])) {
+        FPosition = i;
+        return false;
+      }
+    FPosition = stop;
+    return found != nullptr;
+  }
+  while (FPosition < size) {
+    const char ch = FLine[FPosition];
+    if (ch == c)
+      return true;
+    if (IsLineBreak(ch))
+      return false;
+    ++FPosition;
+  }
+  return false;
+}
+
+bool TXmlParser::SearchCDataEnd() {
+  const size_t size = FLine.size();
+  while (FPosition < size) {
+    if (Follows("]]>"))
+      return true;
+    if (IsLineBreak(FLine[FPosition]))
+      return false;
+    ++FPosition;
+  }
+  return false;
+}
+
+int TXmlParser::CommentPiece() {
+  if (!ScanContentTo('-')) {
+    FState = psCommentContinued;
+    return tkComment;
+  }
+  if (Follows("-->")) {
+    FPosition += 3;
+    FState = psContent;
+  } else {
+    ++FPosition;
+    FState = psCommentContinued;
+  }
+  return tkComment;
+}
+
+void TXmlParser::SkipNameChars() {
+  while (FPosition < FLine.size() && IsNameChar(FLine[FPosition]))
+    ++FPosition;
+}
+
+void TXmlParser::SkipDigits() {
+  while (FPosition < FLine.size() && IsDigit(FLine[FPosition]))
+    ++FPosition;
+}
+
+// "E" or "e", an optional sign, then any digits (none are required).
+void TXmlParser::SkipExponent() {
+  ++FPosition;
+  const char sign = At(FPosition);
+  if (sign == '+' || sign == '-')
+    ++FPosition;
+  SkipDigits();
+}
+
+int TXmlParser::RunOperation(TScanOp op) {
+  switch (op) {
+  case opNone:
+    assert(false && "empty entries are passed over by the caller");
+    return -1;
+  case opTextStart:
+    ++FPosition;
+    FState = ScanContentTo('<') ? psContent : psTextContinued;
+    return tkText;
+  case opTextContinued:
+    if (ScanContentTo('<'))
+      FState = psContent;
+    return tkText;
+  case opTagOpen:
+    ++FPosition;
+    if (Follows("![CDATA[")) {
+      FPosition += 8;
+      if (SearchCDataEnd())
+        FPosition += 3;
+      else
+        FState = psCDataContinued;
+      return tkCData;
+    }
+    if (Follows("!--")) {
+      ++FPosition;
+      return CommentPiece();
+    }
+    if (Follows("?")) {
+      ++FPosition;
+      FState = psTag;
+      return tkInstruction;
+    }
+    if (Follows("/"))
+      ++FPosition;
+    FState = psTag;
+    return tkTagDelimiter;
+  case opCommentPiece:
+    return CommentPiece();
+  case opCDataContinued:
+    if (SearchCDataEnd()) {
+      FPosition += 3;
+      FState = psContent;
+    }
+    return tkCData;
+  case opTagClose:
+    if (FLine[FPosition] == '/') {
+      if (At(FPosition + 1) != '>') {
+        ++FPosition;
+        return tkSymbol;
+      }
+      ++FPosition;
+    }
+    ++FPosition;
+    FState = psContent;
+    return tkTagDelimiter;
+  case opName: {
+    const char before1 = FPosition >= 1 ? FLine[FPosition - 1] : '\0';
+    const char before2 = FPosition >= 2 ? FLine[FPosition - 2] : '\0';
+    const bool tagName = before1 == '<' || (before2 == '<' && (before1 == '/' || before1 == '?'));
+    SkipNameChars();
+    return tagName ? tkTagName : tkAttributeName;
+  }
+  case opEquals:
+    ++FPosition;
+    FState = psValue;
+    return tkWord;
+  case opQuestionMark:
+    ++FPosition;
+    if (At(FPosition) == '>') {
+      ++FPosition;
+      FState = psContent;
+    }
+    return tkInstruction;
+  case opSymbol:
+    ++FPosition;
+    return tkSymbol;
+  case opDoubleQuoted:
+  case opSingleQuoted: {
+    const char quote = op == opDoubleQuoted ? '"' : '\'';
+    ++FPosition;
+    if (ScanTo(quote)) {
+      ++FPosition;
+      FState = psTag;
+    } else {
+      FState = op == opDoubleQuoted ? psDoubleQuotedContinued : psSingleQuotedContinued;
+    }
+    return tkString;
+  }
+  case opDoubleQuotedContinued:
+  case opSingleQuotedContinued:
+    if (ScanTo(op == opDoubleQuotedContinued ? '"' : '\'')) {
+      ++FPosition;
+      FState = psTag;
+    }
+    return tkString;
+  case opBareWord:
+    SkipNameChars();
+    FState = psTag;
+    return tkWord;
+  case opNumber: {
+    int kind = tkInteger;
+    SkipDigits();
+    if (At(FPosition) == '.' && IsDigit(At(FPosition + 1))) {
+      ++FPosition;
+      SkipDigits();
+      if (At(FPosition) == 'E' || At(FPosition) == 'e')
+        SkipExponent();
+      kind = tkReal;
+    } else if (At(FPosition) == 'E' || At(FPosition) == 'e') {
+      SkipExponent();
+      kind = tkReal;
+    }
+    FState = psTag;
+    return kind;
+  }
+  case opLineBreak: {
+    // A CR or LF inside one line (only a string-list source can hold one)
+    // is passed over with its partner; columns stay those of the line.
+    const char c = FLine[FPosition];
+    ++FPosition;
+    const char partner = At(FPosition);
+    if (FPosition < FLine.size() && IsLineBreak(partner) && partner != c)
+      ++FPosition;
+    return -1;
+  }
+  }
+  return -1;
+}
+
+int ByteOrderMarkLength(const unsigned char (&bytes)[4]) {
+  if (bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF)
+    return 3;
+  if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))
+    return 2;
+  if (bytes[0] == 0 && bytes[1] == 0 && bytes[2] == 0xFE && bytes[3] == 0xFF)
+    return 4;
+  return 0;
+}
+
+bool IsXMLStream(rtl::TStream &stream) {
+  const int64_t position = stream.Position();
+  if (stream.Size() - position < 9)
+    return false;
+  unsigned char head[9];
+  const int32_t got = stream.Read(head, 9);
+  stream.SetPosition(position);
+  if (got < 9)
+    return false;
+  const unsigned char(&bom)[4] = *reinterpret_cast<const unsigned char(*)[4]>(head);
+  return std::memcmp(head + ByteOrderMarkLength(bom), "<?xml", 5) == 0;
+}
+
+bool IsXMLFile(const std::string &fileName) {
+  rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+  return IsXMLStream(file);
+}
+
+std::string EscapeXMLText(std::string_view text) {
+  const size_t leadingBlanks = std::min(text.find_first_not_of(' '), text.size());
+  std::string result;
+  result.reserve(text.size() + leadingBlanks * 5 + 8);
+  for (size_t i = 0; i < leadingBlanks; ++i)
+    result += "&nbsp;";
+  for (char c : text.substr(leadingBlanks)) {
+    switch (c) {
+    case '&':
+      result += "&amp;";
+      break;
+    case '<':
+      result += "&lt;";
+      break;
+    case '>':
+      result += "&gt;";
+      break;
+    default:
+      result += c;
+    }
+  }
+  return result;
+}
+
+// Decoding left to right gives what the right-to-left walk gives: a decoded
+// character is never part of an entity name, so no "&" can take in one.
+std::string UnescapeXMLText(std::string_view text) {
+  size_t amp = text.find('&');
+  if (amp == std::string_view::npos)
+    return std::string(text);
+  static constexpr std::pair<std::string_view, char> Entities[] = {
+      {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}, {"nbsp;", ' '}};
+  std::string result;
+  result.reserve(text.size());
+  size_t done = 0;
+  while (amp != std::string_view::npos) {
+    result.append(text.substr(done, amp - done));
+    std::string_view rest = text.substr(amp + 1);
+    done = amp + 1;
+    char decoded = '&';
+    for (const auto &[name, c] : Entities)
+      if (rest.starts_with(name)) {
+        decoded = c;
+        done += name.size();
+        break;
+      }
+    result += decoded;
+    amp = text.find('&', done);
+  }
+  result.append(text.substr(done));
+  return result;
+}
+
+namespace {
+TDebugOutputHandler DebugHandler = nullptr;
+}
+
+void SetDebugOutputHandler(TDebugOutputHandler handler) { DebugHandler = handler; }
+
+void DebugOutput(std::string_view text) {
+  if (!DebugHandler)
+    return;
+  constexpr size_t MaxPiece = 200;
+  size_t start = 0;
+  for (;;) {
+    const size_t lineEnd = std::min(text.find_first_of("\r\n", start), text.size());
+    if (lineEnd - start > MaxPiece) {
+      std::string_view window = text.substr(start, MaxPiece);
+      const size_t blank = window.rfind(' ');
+      const size_t length = blank == std::string_view::npos ? MaxPiece : blank + 1;
+      DebugHandler(text.substr(start, length));
+      start += length;
+      continue;
+    }
+    DebugHandler(text.substr(start, lineEnd - start));
+    if (lineEnd >= text.size())
+      return;
+    start = lineEnd + (text.compare(lineEnd, 2, "\r\n") == 0 ? 2 : 1);
+    if (start >= text.size())
+      return;
+  }
+}
+
+} // namespace bravel::foundation

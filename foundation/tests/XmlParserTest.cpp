@@ -1,0 +1,212 @@
+// Tests of the XML scanner and the shared XML text operations.
+#include "foundation/XmlParser.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace bravel::foundation;
+
+namespace {
+
+using TTokens = std::vector<std::pair<int, std::string>>;
+
+TTokens ScanAll(TXmlParser &parser) {
+  TTokens tokens;
+  parser.Reset();
+  while (int kind = parser.NextToken())
+    tokens.emplace_back(kind, std::string(parser.TokenText()));
+  return tokens;
+}
+
+struct TScanCase {
+  const char *Name;
+  std::string Source;
+  TTokens Expected;
+  int FinalState = psContent;
+};
+
+class XmlParserScan : public testing::TestWithParam<TScanCase> {};
+
+TEST_P(XmlParserScan, GivesTokensAndKinds) {
+  const TScanCase &c = GetParam();
+  TXmlParser parser;
+  parser.SetSourceText(c.Source);
+  EXPECT_EQ(ScanAll(parser), c.Expected);
+  EXPECT_EQ(parser.State(), c.FinalState);
+  EXPECT_TRUE(parser.AtEnd());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlParserScan,
+    testing::Values(
+        TScanCase{"EmptyElement", "<a/>", {{8, "<"}, {9, "a"}, {8, "/>"}}},
+        TScanCase{"EndTag", "</a>", {{8, "</"}, {9, "a"}, {8, ">"}}},
+        TScanCase{"AttributeValues",
+                  "<a b='x' c=\"y\" d=12 e=1.5e3 f=g>",
+                  {{8, "<"}, {9, "a"},
+                   {6, "b"}, {3, "="}, {1, "'x'"},
+                   {6, "c"}, {3, "="}, {1, "\"y\""},
+                   {6, "d"}, {3, "="}, {4, "12"},
+                   {6, "e"}, {3, "="}, {5, "1.5e3"},
+                   {6, "f"}, {3, "="}, {3, "g"},
+                   {8, ">"}}},
+        TScanCase{"NumberThenLetter", "<a b=1a>", {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {4, "1"}, {6, "a"}, {8, ">"}}},
+        TScanCase{"ExponentWithoutDigits", "<a b=2E+ c=3.x>",
+                  {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {5, "2E+"}, {6, "c"}, {3, "="}, {4, "3"}, {7, "."}, {6, "x"}, {8, ">"}}},
+        TScanCase{"Declaration", "<?xml version=\"1.0\"?>",
+                  {{12, "<?"}, {9, "xml"}, {6, "version"}, {3, "="}, {1, "\"1.0\""}, {12, "?>"}}},
+        TScanCase{"GreaterThanInText", "<a>x>y</a>", {{8, "<"}, {9, "a"}, {8, ">"}, {14, "x>y"}, {8, "</"}, {9, "a"}, {8, ">"}}},
+        TScanCase{"SlashInTagIsSymbol", "<a / b>", {{8, "<"}, {9, "a"}, {7, "/"}, {6, "b"}, {8, ">"}}},
+        TScanCase{"CommentPieces", "<!-- a-b -->", {{13, "<!-"}, {13, "-"}, {13, " a-"}, {13, "b -->"}}},
+        TScanCase{"CDataInOneLine", "<![CDATA[x<y]]>z", {{11, "<![CDATA[x<y]]>"}, {14, "z"}}, psTextContinued},
+        TScanCase{"DoubleQuotedOverLines", "<a b=\"x\n  y\" c=1>",
+                  {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {1, "\"x"}, {1, "y\""}, {6, "c"}, {3, "="}, {4, "1"}, {8, ">"}}},
+        TScanCase{"SingleQuotedEndsAtApostrophe", "<a b='x\"\ny\"z'>",
+                  {{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {1, "'x\""}, {1, "y\"z'"}, {8, ">"}}},
+        TScanCase{"TextOverLinesKeepsBlanks", "<a>x\r\n\r\n  y</a>",
+                  {{8, "<"}, {9, "a"}, {8, ">"}, {14, "x"}, {14, "  y"}, {8, "</"}, {9, "a"}, {8, ">"}}},
+        TScanCase{"ControlCharacterBelongsToText", "<a>x\x01y</a>",
+                  {{8, "<"}, {9, "a"}, {8, ">"}, {14, "x\x01y"}, {8, "</"}, {9, "a"}, {8, ">"}}},
+        TScanCase{"UnclosedCommentRunsToTheEnd", "<!-- x\ny", {{13, "<!-"}, {13, "-"}, {13, " x"}, {13, "y"}}, psCommentContinued},
+        TScanCase{"NoLines", "", {}},
+        TScanCase{"OnlyEmptyLines", "\r\n\n\r", {}}),
+    [](const testing::TestParamInfo<TScanCase> &info) { return std::string(info.param.Name); });
+
+TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
+  struct TCase {
+    std::string Source;
+    std::vector<std::string> Expected;
+  } cases[] = {
+      {"<!-- a\n  b\n-->", {"<!-- a\r\n  b\r\n-->"}},
+      // The writer's CDATA at level 2: inner lines lose the eight blanks.
+      {"        <![CDATA[\n        one\n\n          two\n        ]]>", {"<![CDATA[\r\none\r\n\r\n  two\r\n]]>"}},
+      {"<a b=\"x\n  y\">", {"<", "a", "b", "=", "\"x\r\n  y\"", ">"}},
+      {"<a>x\n  y</a>", {"<", "a", ">", "x\r\n  y", "</", "a", ">"}},
+      // A construct left open at the end is lost.
+      {"<a>x", {"<", "a", ">"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Source);
+    TXmlParser parser;
+    parser.SetSourceText(c.Source);
+    parser.Reset();
+    std::vector<std::string> got;
+    std::string scratch;
+    std::string_view token;
+    while (parser.NextConstruct(scratch, token))
+      got.emplace_back(token);
+    EXPECT_EQ(got, c.Expected);
+  }
+}
+
+TEST(XmlParser, ReportsPositionsAndLineIndexPastEmptyLines) {
+  TXmlParser parser;
+  parser.SetSourceText("\n\n  <ab x='1'/>");
+  parser.Reset();
+  EXPECT_EQ(parser.NextToken(), tkTagDelimiter);
+  EXPECT_EQ(parser.TokenStart(), (TXmlPosition{2, 2}));
+  EXPECT_EQ(parser.NextToken(), tkTagName);
+  EXPECT_EQ(parser.CurrentPosition(), (TXmlPosition{5, 2}));
+  EXPECT_EQ(parser.LineText(), "  <ab x='1'/>");
+  while (parser.NextToken()) {
+  }
+  EXPECT_EQ(parser.LineIndex(), 3);
+  EXPECT_EQ(parser.LastKind(), tkEnd);
+}
+
+TEST(XmlParser, RefusesToRunWithoutSource) {
+  TXmlParser parser;
+  for (auto run : {+[](TXmlParser &p) { p.Reset(); }, +[](TXmlParser &p) { p.NextToken(); }}) {
+    try {
+      run(parser);
+      ADD_FAILURE() << "no exception";
+    } catch (const bravel::rtl::Exception &e) {
+      EXPECT_EQ(e.Message(), "Strings can't be nil");
+    }
+  }
+}
+
+TEST(XmlText, EscapesAndUnescapes) {
+  struct TCase {
+    std::string Plain, Escaped;
+  } cases[] = {
+      {"  a&b", "&nbsp;&nbsp;a&amp;b"},
+      {"x<y>z \"q\" 'r'", "x&lt;y&gt;z \"q\" 'r'"},
+      {"&lt;", "&amp;lt;"},
+      {"   ", "&nbsp;&nbsp;&nbsp;"},
+      {"", ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Plain);
+    EXPECT_EQ(EscapeXMLText(c.Plain), c.Escaped);
+    EXPECT_EQ(UnescapeXMLText(c.Escaped), c.Plain);
+  }
+  struct TDecode {
+    std::string Text, Plain;
+  } decodes[] = {
+      {"&apos;&quot;&nbsp;&gt;", "'\" >"},
+      {"&#233; &foo; & &amp", "&#233; &foo; & &amp"},
+      {"&amp;amp;", "&amp;"},
+      {"a&", "a&"},
+  };
+  for (const auto &d : decodes) {
+    SCOPED_TRACE(d.Text);
+    EXPECT_EQ(UnescapeXMLText(d.Text), d.Plain);
+  }
+}
+
+TEST(XmlText, TellsXmlStreamsAfterAnyByteOrderMark) {
+  struct TCase {
+    std::string Bytes;
+    bool IsXml;
+  } cases[] = {
+      {"<?xml version", true},
+      {"\xEF\xBB\xBF<?xml v", true},
+      {"\xFF\xFE<?xml ve", true},
+      {std::string("\0\0\xFE\xFF<?xml", 10), true},
+      {"<?xml ve", false}, // fewer than 9 bytes
+      {"<?XML version", false},
+      {" <?xml version", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    bravel::rtl::TStringStream stream(c.Bytes);
+    EXPECT_EQ(IsXMLStream(stream), c.IsXml);
+    EXPECT_EQ(stream.Position(), 0);
+  }
+  bravel::rtl::TStringStream later("ab<?xml version");
+  later.SetPosition(2);
+  EXPECT_TRUE(IsXMLStream(later));
+  EXPECT_EQ(later.Position(), 2);
+}
+
+std::vector<std::string> DebugPieces;
+
+TEST(XmlText, DebugOutputIsOffUntilAHandlerIsInstalledAndCutsPieces) {
+  DebugPieces.clear();
+  DebugOutput("secret");
+  SetDebugOutputHandler([](std::string_view piece) { DebugPieces.emplace_back(piece); });
+  std::string words;
+  for (int i = 0; i < 30; ++i)
+    words += "word" + std::to_string(i % 10) + "  ";
+  const std::string longWord(450, 'x');
+  DebugOutput("one\r\ntwo\n\r" + words + "\n" + longWord);
+  SetDebugOutputHandler(nullptr);
+  ASSERT_EQ(DebugPieces.size(), 8u);
+  EXPECT_EQ(DebugPieces[0], "one");
+  EXPECT_EQ(DebugPieces[1], "two");
+  EXPECT_EQ(DebugPieces[2], "");
+  EXPECT_EQ(DebugPieces[3], words.substr(0, 196)); // cut after the last blank within 200
+  EXPECT_EQ(DebugPieces[4], words.substr(196));
+  EXPECT_EQ(DebugPieces[5], longWord.substr(0, 200));
+  EXPECT_EQ(DebugPieces[6].size(), 200u);
+  EXPECT_EQ(DebugPieces[7].size(), 50u);
+}
+
+} // namespace

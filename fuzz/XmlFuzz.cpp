@@ -1,0 +1,90 @@
+// Fuzz target of the XML scanner and tree: scans the input, reads it into a
+// tree, looks things up, writes it and reads the writing back, which must
+// write the same bytes again.
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLTextSerializer.h"
+#include "foundation/XmlParser.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+using namespace bravel::foundation;
+
+namespace {
+
+void Check(bool condition, const char *what) {
+  if (condition)
+    return;
+  std::fprintf(stderr, "xml fuzz: %s\n", what);
+  std::abort();
+}
+
+// Every token, over a text source and over a string list whose lines may
+// still hold CR characters.
+void Scan(std::string_view text) {
+  TXmlParser parser;
+  parser.SetSourceText(text);
+  parser.Reset();
+  std::string scratch;
+  std::string_view token;
+  while (parser.NextConstruct(scratch, token))
+    Check(!token.empty() || parser.LastKind() == tkEnd, "empty token");
+
+  bravel::rtl::TStringList lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines.Add(std::string(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  parser.SetSource(&lines);
+  parser.Reset();
+  while (parser.NextToken() != tkEnd)
+    (void)parser.TextBetween(parser.TokenStart(), parser.CurrentPosition(), parser.LastKind());
+}
+
+void Look(const TXMLElement &element) {
+  (void)element.FindChild("a");
+  (void)element.FindChild("x:a b=\"1\"");
+  (void)element.CountChildren("item");
+  (void)element.FindChildNS("binding", "urn:x");
+  (void)element.NamespacePrefix("urn:x");
+  (void)element.GetAttribute("xmlns");
+  (void)UnescapeXMLText(element.GetText());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char *>(data), size);
+  Scan(text);
+  TXMLDocument document("");
+  bool read = true;
+  try {
+    document.LoadFromXML(text);
+  } catch (const bravel::rtl::Exception &) {
+    // A parse error keeps what was read; that tree must write as well.
+    read = false;
+  }
+  Look(document);
+  const std::string written = document.AsXML();
+
+  // A document our writer produced reads back and writes the same bytes.
+  TXMLDocument again("");
+  try {
+    again.LoadFromXML(written);
+  } catch (const bravel::rtl::Exception &) {
+    // Only a tree left by an error can hold what does not read back (an
+    // element without a name).
+    Check(!read, "what the writer wrote did not read back");
+    return 0;
+  }
+  if (read)
+    Check(again.AsXML() == written, "writing what the writer wrote changed it");
+  return 0;
+}
