@@ -209,7 +209,7 @@ bool DeleteFolder(const std::string &path) {
 
 bool CopyFiles(const std::string &source, const std::string &destination, bool withFolders) {
   std::error_code error;
-  const fs::path from = fs::absolute(source, error);
+  const fs::path from = fs::absolute(RemoveTrailingBackslash(source), error);
   const fs::path to = fs::absolute(destination, error);
   if (error || source.empty() || destination.empty())
     return false;
