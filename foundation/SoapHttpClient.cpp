@@ -209,7 +209,7 @@ TSoapHttpClient::TSendResult TSoapHttpClient::SendRequest() {
   if (result.Success) {
     // An empty answer (a one-way call) leaves the response empty; any other
     // answer must be an envelope.
-    if (responseText.empty())
+    if (responseText.find_first_not_of(" \t\r\n") == std::string::npos)
       return result;
     if (!LooksLikeXML(responseText))
       throw ESoapError(msg::SoapNoEnvelope);

@@ -141,7 +141,9 @@ private:
   int FHttpsPort = 0;
 };
 
-// An item of a typed list, registered as "SoapLine".
+// An item of a typed list, registered as "SoapLine". A class of its own: the
+// samples' line is registered by other tests under another name, which would
+// change the type written into the golden request.
 class TEchoLine : public TSerializable {
   BRAVEL_SERIALIZABLE_CLASS(TEchoLine, TSerializable)
 
@@ -343,20 +345,23 @@ TEST_F(SoapCall, EchoGivesTypedResultsOverHttpAndHttps) {
     const char *Name;
     std::string URL;
     TSoapSchemeMode Mode;
+    uint8_t TLSOption;
   };
   const TCase cases[] = {
-      {"http", Server->URL(false, "/echo"), TSoapSchemeMode::smUnchanged},
-      {"https", Server->URL(true, "/echo"), TSoapSchemeMode::smUnchanged},
-      {"gzip over https", Server->URL(true, "/echo-gzip"), TSoapSchemeMode::smUnchanged},
+      {"http", Server->URL(false, "/echo"), TSoapSchemeMode::smUnchanged, 2},
+      {"https", Server->URL(true, "/echo"), TSoapSchemeMode::smUnchanged, 2},
+      {"https, at least TLS 1.3", Server->URL(true, "/echo"), TSoapSchemeMode::smUnchanged, 6},
+      {"gzip over https", Server->URL(true, "/echo-gzip"), TSoapSchemeMode::smUnchanged, 0},
       {"http made https", "http://127.0.0.1:" + std::to_string(Server->HttpsPort()) + "/echo",
-       TSoapSchemeMode::smHttps},
+       TSoapSchemeMode::smHttps, 5},
       {"https made http", "https://127.0.0.1:" + std::to_string(Server->HttpPort()) + "/echo-gzip",
-       TSoapSchemeMode::smHttp},
+       TSoapSchemeMode::smHttp, 2},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TSoapHttpClient client;
     client.SetSchemeMode(c.Mode);
+    client.SetTLSOption(c.TLSOption);
     client.BeginCall(c.URL, "ns1:Echo xmlns:ns1=\"urn:echo\"", "EchoResponse xmlns=\"urn:echo\"", "urn:echo#Echo", 3);
     auto *result = TSerializable::Create<TEchoResult>().release();
     client.RegisterResult(result);
