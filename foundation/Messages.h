@@ -53,4 +53,8 @@ inline constexpr const char XmlEqualsExpected[] = "expected \"=\"";
 inline constexpr const char XmlExpectingButFound[] = "expecting \"%s\" but found \"%s\"";
 inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"%s\"?>";
 
+// Settings files, parameter lists and credentials.
+inline constexpr const char SettingsFileKept[] =
+    "The settings file \"%s\" could not be read, so it was left as it was and the changes were not saved. %s";
+
 } // namespace bravel::foundation::msg

@@ -9,6 +9,7 @@
 
 #include "foundation/Hooks.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 
 namespace bravel::rtl {
@@ -54,8 +55,9 @@ public:
   virtual void WriteInteger(const std::string &section, const std::string &key, int32_t value);
   virtual bool ReadBool(const std::string &section, const std::string &key, bool defaultValue);
   virtual void WriteBool(const std::string &section, const std::string &key, bool value);
-  // Decodes the stored hexadecimal text into the stream at its position;
-  // answers the number of bytes written (0 when the key is missing).
+  // Decodes the stored hexadecimal text (up to its first pair that is not
+  // hexadecimal) into the stream at its position, then puts the position
+  // back; answers the number of bytes written (0 when the key is missing).
   virtual int ReadBinaryStream(const std::string &section, const std::string &key, rtl::TStream &value);
   virtual rtl::TDateTime ReadDate(const std::string &section, const std::string &key,
                                   rtl::TDateTime defaultValue);
@@ -64,7 +66,7 @@ public:
   virtual double ReadFloat(const std::string &section, const std::string &key, double defaultValue);
   virtual rtl::TDateTime ReadTime(const std::string &section, const std::string &key,
                                   rtl::TDateTime defaultValue);
-  // Stores the stream's bytes from its start to its end.
+  // Stores the stream's bytes from its position to its end.
   virtual void WriteBinaryStream(const std::string &section, const std::string &key, rtl::TStream &value);
   virtual void WriteDate(const std::string &section, const std::string &key, rtl::TDateTime value);
   virtual void WriteDateTime(const std::string &section, const std::string &key, rtl::TDateTime value);
@@ -117,6 +119,12 @@ private:
   std::vector<TSection> FSections;
 };
 
+// Raised when a settings file is not saved to keep the user's file.
+class ESettingsFileError : public rtl::Exception {
+public:
+  using Exception::Exception;
+};
+
 // A settings file: sections and keys stored as XML under a root element named
 // when the file is opened. A section is a "brn:section" child of the root
 // with its name in "brn:name"; a value is an attribute of the section
@@ -162,8 +170,9 @@ public:
   void ReadSectionValues(const std::string &section, rtl::TStrings &values) override;
   void EraseSection(const std::string &section) override;
   void DeleteKey(const std::string &section, const std::string &key) override;
-  // SaveToFile of the file name when there is one. Raises, without touching
-  // the file, when the file could not be loaded (LoadError).
+  // SaveToFile of the file name when there is one. Raises
+  // ESettingsFileError, without touching the file, while the settings are
+  // empty because the file could not be loaded (LoadError).
   void UpdateFile() override;
   bool SectionExists(const std::string &section) override;
   // The whole XML text of the document; plain ini text is taken over. A
@@ -178,7 +187,7 @@ public:
   // Loads the file when the name is not empty and the file exists.
   void LoadFromFile(const std::string &fileName);
   // Replaces the file with the document (written aside, flushed, renamed);
-  // a failure raises "Unable to write to %s" with the file name.
+  // a failure raises EFCreateError and leaves the old file as it was.
   void SaveToFile(const std::string &fileName);
   // No sections and no root attributes; the root name stays.
   void Clear();
