@@ -528,6 +528,8 @@ bool TXMLIniFile::LoadDocument(rtl::TStream &stream, std::string &error) {
       TXMLTextStreamReader reader(stream);
       FDocument->LoadFrom(reader);
     } else {
+      // Taken over into a new document, which declares its namespaces.
+      FDocument->AddNamespaces();
       TBRMemIniStream plain;
       plain.LoadFromStream(stream);
       plain.CopyTo(*this);
