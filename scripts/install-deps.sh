@@ -22,6 +22,7 @@ packages=(
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  zlib1g-dev      # old stored passwords in the configuration file
 )
 
 missing=()
