@@ -132,41 +132,6 @@ bool LoadKey(TKey &key, bool create) {
   return true;
 }
 
-std::string ToHex(std::string_view bytes) {
-  static constexpr char Digits[] = "0123456789ABCDEF";
-  std::string text;
-  text.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    text += Digits[c >> 4];
-    text += Digits[c & 15];
-  }
-  return text;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
-// Two characters a byte; a last single character is ignored.
-std::string FromHex(std::string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size() / 2);
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexValue(text[i]);
-    const int low = HexValue(text[i + 1]);
-    if (high < 0 || low < 0)
-      throw rtl::EConvertError(msg::StoredPasswordNotHex);
-    bytes += char(high * 16 + low);
-  }
-  return bytes;
-}
-
 bool Decrypt(std::string_view data, std::string &password) {
   if (data.size() < 1 + NonceSize + TagSize || static_cast<unsigned char>(data[0]) != FormVersion)
     return false;
@@ -249,13 +214,15 @@ std::string ProtectPassword(const std::string &password) {
       EVP_EncryptFinal_ex(context.get(), cipher + length, &final) != 1 ||
       EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_GET_TAG, int(TagSize), tag) != 1)
     throw ECredentialError(msg::CredentialEncryptError);
-  return ToHex(data);
+  return BytesToHexText(data);
 }
 
 std::string UnprotectPassword(const std::string &stored) {
   if (stored.empty())
     return {};
-  const std::string data = FromHex(stored);
+  std::string data;
+  if (!HexTextToBytes(stored, data))
+    throw rtl::EConvertError(msg::StoredPasswordNotHex);
   std::string password;
   if (Decrypt(data, password))
     return password;

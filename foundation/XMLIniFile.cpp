@@ -47,6 +47,21 @@ int HexDigit(char c) {
   return -1;
 }
 
+// Calls visit(key, value) for each value of a section element: the
+// attribute-form values, then the element-form ones.
+template <class TVisit> void VisitValues(const TXMLElement &section, TVisit visit) {
+  for (int i = 0; i < section.AttributeCount(); ++i) {
+    const TXMLAttribute *attribute = section.GetAttributeByIndex(i);
+    if (attribute->Name() != NameAttribute)
+      visit(attribute->Name(), attribute->Value());
+  }
+  for (int i = 0; i < section.ChildCount(); ++i) {
+    const TXMLElement *child = section.GetChild(i);
+    if (child->Kind() == TXMLNodeKind::nkElement && child->FindAttribute(NameAttribute))
+      visit(child->GetAttribute(NameAttribute), child->GetText());
+  }
+}
+
 // Key and value of an ini line, split at its first "=".
 void SplitLine(const std::string &line, std::string &key, std::string &value) {
   const size_t at = line.find('=');
@@ -55,6 +70,30 @@ void SplitLine(const std::string &line, std::string &key, std::string &value) {
 }
 
 } // namespace
+
+std::string BytesToHexText(std::string_view bytes) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    text += Digits[c >> 4];
+    text += Digits[c & 15];
+  }
+  return text;
+}
+
+bool HexTextToBytes(std::string_view text, std::string &bytes) {
+  bytes.clear();
+  bytes.reserve(text.size() / 2);
+  for (size_t i = 0; i + 1 < text.size(); i += 2) {
+    const int high = HexDigit(text[i]);
+    const int low = HexDigit(text[i + 1]);
+    if (high < 0 || low < 0)
+      return false;
+    bytes += char(high * 16 + low);
+  }
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // TBRMemIniStream
@@ -124,16 +163,8 @@ void TBRMemIniStream::WriteBool(const std::string &section, const std::string &k
 }
 
 int TBRMemIniStream::ReadBinaryStream(const std::string &section, const std::string &key, rtl::TStream &value) {
-  const std::string text = ReadString(section, key, {});
   std::string bytes;
-  bytes.reserve(text.size() / 2);
-  for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexDigit(text[i]);
-    const int low = HexDigit(text[i + 1]);
-    if (high < 0 || low < 0)
-      break;
-    bytes += char(high * 16 + low);
-  }
+  HexTextToBytes(ReadString(section, key, {}), bytes);
   if (bytes.empty())
     return 0;
   const int64_t start = value.Position();
@@ -170,12 +201,11 @@ rtl::TDateTime TBRMemIniStream::ReadTime(const std::string &section, const std::
 }
 
 void TBRMemIniStream::WriteBinaryStream(const std::string &section, const std::string &key, rtl::TStream &value) {
-  std::string text;
+  std::string bytes;
   char buffer[4096];
   for (int32_t got; (got = value.Read(buffer, sizeof buffer)) > 0;)
-    for (int32_t i = 0; i < got; ++i)
-      text += rtl::IntToHex(uint8_t(buffer[i]), 2);
-  WriteString(section, key, text);
+    bytes.append(buffer, size_t(got));
+  WriteString(section, key, BytesToHexText(bytes));
 }
 
 void TBRMemIniStream::WriteDate(const std::string &section, const std::string &key, rtl::TDateTime value) {
@@ -349,8 +379,7 @@ TXMLIniFile::TXMLIniFile(const std::string &fileName, const std::string &rootNam
                          bool caseSensitive)
     : TBRMemIniStream(fileName), FDocument(std::make_unique<TBRXMLDocument>(rootName, true)),
       FReadOnly(readOnly), FCaseSensitive(caseSensitive) {
-  if (!fileName.empty() && std::filesystem::exists(fileName))
-    LoadFromFile(fileName);
+  LoadFromFile(fileName);
 }
 
 TXMLIniFile::~TXMLIniFile() {
@@ -450,19 +479,8 @@ void TXMLIniFile::WriteString(const std::string &section, const std::string &key
 
 void TXMLIniFile::ReadSection(const std::string &section, rtl::TStrings &keys) {
   keys.Clear();
-  TXMLElement *sectionElement = FindSectionElement(section);
-  if (!sectionElement)
-    return;
-  for (int i = 0; i < sectionElement->AttributeCount(); ++i) {
-    const TXMLAttribute *attribute = sectionElement->GetAttributeByIndex(i);
-    if (attribute->Name() != NameAttribute)
-      keys.Add(attribute->Name());
-  }
-  for (int i = 0; i < sectionElement->ChildCount(); ++i) {
-    const TXMLElement *child = sectionElement->GetChild(i);
-    if (child->Kind() == TXMLNodeKind::nkElement && child->FindAttribute(NameAttribute))
-      keys.Add(child->GetAttribute(NameAttribute));
-  }
+  if (const TXMLElement *sectionElement = FindSectionElement(section))
+    VisitValues(*sectionElement, [&](const std::string &key, const std::string &) { keys.Add(key); });
 }
 
 void TXMLIniFile::ReadSections(rtl::TStrings &sections) {
@@ -476,19 +494,9 @@ void TXMLIniFile::ReadSections(rtl::TStrings &sections) {
 
 void TXMLIniFile::ReadSectionValues(const std::string &section, rtl::TStrings &values) {
   values.Clear();
-  TXMLElement *sectionElement = FindSectionElement(section);
-  if (!sectionElement)
-    return;
-  for (int i = 0; i < sectionElement->AttributeCount(); ++i) {
-    const TXMLAttribute *attribute = sectionElement->GetAttributeByIndex(i);
-    if (attribute->Name() != NameAttribute)
-      values.Add(attribute->Name() + "=" + attribute->Value());
-  }
-  for (int i = 0; i < sectionElement->ChildCount(); ++i) {
-    const TXMLElement *child = sectionElement->GetChild(i);
-    if (child->Kind() == TXMLNodeKind::nkElement && child->FindAttribute(NameAttribute))
-      values.Add(child->GetAttribute(NameAttribute) + "=" + child->GetText());
-  }
+  if (const TXMLElement *sectionElement = FindSectionElement(section))
+    VisitValues(*sectionElement,
+                [&](const std::string &key, const std::string &value) { values.Add(key + "=" + value); });
 }
 
 void TXMLIniFile::EraseSection(const std::string &section) {
@@ -585,7 +593,18 @@ std::string TXMLIniFile::GetText() {
 }
 
 void TXMLIniFile::LoadFromFile(const std::string &fileName) {
-  if (fileName.empty() || !std::filesystem::exists(fileName))
+  if (fileName.empty())
+    return;
+  // A file whose presence cannot be told is kept like one that cannot be
+  // read.
+  std::error_code error;
+  const bool exists = std::filesystem::exists(fileName, error);
+  if (error) {
+    Clear();
+    FLoadError = error.message();
+    return;
+  }
+  if (!exists)
     return;
   try {
     rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/Hooks.h"
@@ -215,6 +216,13 @@ private:
   bool FCaseSensitive;
   bool FQuiet = false;
 };
+
+// The hexadecimal text form of bytes in settings: two upper-case digits a
+// byte.
+std::string BytesToHexText(std::string_view bytes);
+// Reads two digits (either case) a byte; a last single digit is ignored.
+// False at the first pair that is not hexadecimal, with the bytes before it.
+bool HexTextToBytes(std::string_view text, std::string &bytes);
 
 // How every part of the environment opens a settings file. An empty file name
 // makes a settings document that lives only in memory.
