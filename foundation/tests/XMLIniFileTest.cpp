@@ -78,6 +78,7 @@ const TValue GoldenValues[] = {
     {"General", "Empty", ""},
     {"General", "Key With Blank", "x"},
     {"General", "dotted.key", "y"},
+    {"General", "Indented", "  it's indented &nbsp; trailing  "},
     {"Window Layout", "Left", "100"},
     {"Window Layout", "Top", "200"},
     {"Window Layout", "Width", "1024"},
@@ -119,9 +120,22 @@ TEST(TXMLIniFile, WritesTheGoldenFileAndReadsItBack) {
     CheckGoldenValues(file);
     EXPECT_EQ(Keys(file, "General"),
               (std::vector<std::string>{"Theme", "Ampersand", "Path", "Multi", "Empty", "Quoted", "Apostrophe",
-                                        "Both", "_0", "_12", "Key With Blank", "dotted.key"}));
+                                        "Both", "_0", "_12", "Key With Blank", "dotted.key",
+                                        "Indented"}));
   }
   EXPECT_EQ(ReadTextFile(name), written);
+}
+
+// A line break of any kind reads back from the text as CR LF, in either
+// form.
+TEST(TXMLIniFile, LineBreaksReadBackAsCRLF) {
+  TXMLIniFile file("", "Configuration");
+  file.WriteString("S", "Attribute", "a\nb\rc");
+  file.WriteString("S", "Element", "it's\nz");
+  TXMLIniFile back("", "Configuration");
+  back.SetText(file.GetText());
+  EXPECT_EQ(back.ReadString("S", "Attribute", ""), "a\r\nb\r\nc");
+  EXPECT_EQ(back.ReadString("S", "Element", ""), "it's\r\nz");
 }
 
 // Which form a value takes, and where it goes when it changes form.
