@@ -56,6 +56,8 @@ inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\
 // Settings files, parameter lists and credentials.
 inline constexpr const char SettingsFileKept[] =
     "The settings file \"%s\" could not be read, so it was left as it was and the changes were not saved. %s";
+inline constexpr const char SettingsNameNotStorable[] =
+    "A settings name cannot hold both a double quote and an apostrophe: %s";
 inline constexpr const char StoredPasswordNotHex[] = "The stored password is not valid hexadecimal text";
 inline constexpr const char StoredPasswordDamaged[] = "The stored password cannot be decompressed (%s)";
 inline constexpr const char CredentialKeyUnsafe[] =

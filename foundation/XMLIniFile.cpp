@@ -37,6 +37,13 @@ bool IsAttributeKey(const std::string &key) {
 
 bool HasQuote(const std::string &value) { return value.find_first_of("\"'") != std::string::npos; }
 
+// Names are written as attribute values, unescaped, between double quotes or
+// apostrophes: a name that holds both would make the file unreadable.
+void CheckStorableName(const std::string &name) {
+  if (name.find('"') != std::string::npos && name.find('\'') != std::string::npos)
+    throw ESettingsFileError(rtl::Format(msg::SettingsNameNotStorable, name));
+}
+
 int HexDigit(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -457,6 +464,8 @@ std::string TXMLIniFile::ReadString(const std::string &section, const std::strin
 void TXMLIniFile::WriteString(const std::string &section, const std::string &key, const std::string &value) {
   if (section.empty() || key.empty())
     return;
+  CheckStorableName(section);
+  CheckStorableName(key);
   TXMLElement *sectionElement = FindKeyElement(FDocument.get(), section, true);
   const std::string name = BeginsWithDigit(key) ? "_" + key : key;
   if (FAttributeValues && IsAttributeKey(key) && !HasQuote(value)) {
@@ -637,6 +646,7 @@ void TXMLIniFile::CopySection(TSettingsFile &source, TSettingsFile &target, cons
       xmlTarget->FDocument->RemoveChild(to);
     return;
   }
+  CheckStorableName(targetSection);
   const std::string text = from->AsXML();
   TXMLElement *to = xmlTarget->FindKeyElement(xmlTarget->FDocument.get(), targetSection, true);
   to->LoadFromXML(text);

@@ -165,6 +165,8 @@ public:
 
   std::string ReadString(const std::string &section, const std::string &key,
                          const std::string &defaultValue) override;
+  // A section or key name that holds both a double quote and an apostrophe
+  // cannot be stored: ESettingsFileError.
   void WriteString(const std::string &section, const std::string &key, const std::string &value) override;
   void ReadSection(const std::string &section, rtl::TStrings &keys) override;
   void ReadSections(rtl::TStrings &sections) override;

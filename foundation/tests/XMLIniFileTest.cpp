@@ -175,6 +175,29 @@ TEST(TXMLIniFile, PicksTheFormOfEachValue) {
   EXPECT_EQ(file.Document().GetChild(0)->ChildCount(), 2);
 }
 
+// Names are stored unescaped in quotes of either kind; a name that holds
+// both is refused rather than written into a file that cannot be read.
+TEST(TXMLIniFile, StoresNamesWithOneKindOfQuote) {
+  TXMLIniFile file("", "Configuration");
+  const std::string names[] = {"say \"x\" & <y>", "it's <z> & w"};
+  for (const std::string &name : names)
+    file.WriteString(name, name, "v");
+  TXMLIniFile back("", "Configuration");
+  back.SetText(file.GetText());
+  for (const std::string &name : names)
+    EXPECT_EQ(back.ReadString(name, name, ""), "v");
+  const std::string both = "it's \"x\"";
+  for (const auto &[section, key] : {std::pair{both, std::string("k")}, std::pair{std::string("S"), both}}) {
+    try {
+      file.WriteString(section, key, "v");
+      ADD_FAILURE() << "no error";
+    } catch (const ESettingsFileError &e) {
+      EXPECT_EQ(e.Message(), "A settings name cannot hold both a double quote and an apostrophe: " + both);
+    }
+  }
+  EXPECT_EQ(back.GetText(), file.GetText());
+}
+
 TEST(TXMLIniFile, FindsSectionsAndKeysByTheCaseRule) {
   for (bool caseSensitive : {false, true}) {
     SCOPED_TRACE(caseSensitive);
