@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "database/Database.h"
 #include "database/Messages.h"
@@ -144,21 +146,114 @@ void WriteElement(TXMLElement &element, const std::string &encoding, TBRMemorySt
   stream.SetPosition(0);
 }
 
-// The text of the element's CDATA sections joined with "]]>".
-std::string CDataText(const TXMLElement &element) {
-  std::string text;
-  bool first = true;
-  for (int i = 0; i < element.ChildCount(); ++i) {
-    TXMLElement *child = element.GetChild(i);
-    if (child->Kind() != foundation::TXMLNodeKind::nkCDataSection)
-      continue;
-    if (!first)
-      text += "]]>";
-    text += child->GetText();
-    first = false;
+// Code elements hold their text in CDATA sections written exactly as the
+// text is: "<![CDATA[", the piece, "]]>", the pieces one after another on
+// one run of lines, so that no line break or blank of the code is lost or
+// added. The text is cut at each "]]>", which joining the pieces with
+// "]]>" puts back. Lines end with CR LF in the file whatever they ended
+// with in the text.
+void AddCodeElement(TXMLElement &document, const char *name, std::string_view text) {
+  std::string markup;
+  size_t start = 0;
+  for (;;) {
+    size_t cut = text.find("]]>", start);
+    markup += "<![CDATA[";
+    markup += text.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
+    markup += "]]>";
+    if (cut == std::string_view::npos)
+      break;
+    start = cut + 3;
   }
-  return text;
+  // The writer takes a final line break as the end of the last line; the
+  // second one puts the closing tag on a line of its own.
+  markup += "\r\n\r\n";
+  auto *section = static_cast<foundation::TXMLCDataSection *>(document.AddChild(name)->AddCDataSection(markup));
+  section->SetRaw(true);
 }
+
+// The code texts of the root's children named in CodeElements, read from
+// the file's bytes as they stand: the text of each element's CDATA
+// sections joined with "]]>". A name that is missing has no entry.
+class TCodeScanner {
+public:
+  explicit TCodeScanner(std::string_view text) : FText(text) {}
+
+  std::map<std::string, std::string> Scan(const std::vector<std::string> &names) {
+    std::map<std::string, std::string> found;
+    int depth = 0;
+    std::string current;
+    bool firstSection = true;
+    size_t pos = 0;
+    while ((pos = FText.find('<', pos)) != std::string_view::npos) {
+      std::string_view rest = FText.substr(pos);
+      if (rest.starts_with("<![CDATA[")) {
+        size_t end = FText.find("]]>", pos + 9);
+        if (end == std::string_view::npos)
+          break;
+        if (!current.empty()) {
+          std::string &text = found[current];
+          if (!firstSection)
+            text += "]]>";
+          text.append(FText.substr(pos + 9, end - pos - 9));
+          firstSection = false;
+        }
+        pos = end + 3;
+      } else if (rest.starts_with("<!--")) {
+        pos = Skip(pos, "-->");
+      } else if (rest.starts_with("<?")) {
+        pos = Skip(pos, "?>");
+      } else if (rest.starts_with("<!")) {
+        pos = Skip(pos, ">");
+      } else if (rest.starts_with("</")) {
+        if (--depth <= 1)
+          current.clear();
+        pos = Skip(pos, ">");
+      } else {
+        size_t nameEnd = FText.find_first_of(" \t\r\n/>", pos + 1);
+        std::string name(FText.substr(pos + 1, nameEnd == std::string_view::npos ? 0 : nameEnd - pos - 1));
+        size_t end = TagEnd(pos);
+        if (end == std::string_view::npos)
+          break;
+        bool empty = FText[end - 1] == '/';
+        if (depth == 1 && std::find(names.begin(), names.end(), name) != names.end()) {
+          found[name];
+          if (!empty) {
+            current = name;
+            firstSection = true;
+          }
+        }
+        if (!empty)
+          ++depth;
+        pos = end + 1;
+      }
+    }
+    return found;
+  }
+
+private:
+  size_t Skip(size_t pos, std::string_view close) const {
+    size_t end = FText.find(close, pos);
+    return end == std::string_view::npos ? FText.size() : end + close.size();
+  }
+  // The ">" that ends the tag at pos; quoted values may hold ">".
+  size_t TagEnd(size_t pos) const {
+    char quote = 0;
+    for (size_t i = pos + 1; i < FText.size(); ++i) {
+      char c = FText[i];
+      if (quote) {
+        if (c == quote)
+          quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  }
+
+  std::string_view FText;
+};
 
 bool IsMarkerLine(const std::string &trimmed) { return trimmed.size() == 80 && trimmed.compare(0, 3, "//~") == 0; }
 
@@ -478,6 +573,11 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
     ReadHeaderValues(fileName);
   }
   if (!headerOnly) {
+    TBRMemoryStream bytes;
+    bytes.LoadFromFile(fileName);
+    std::map<std::string, std::string> code =
+        TCodeScanner(bytes.Bytes()).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
+                                          ContentElements[sdDesigner]});
     for (int index = 0; index < StorageDataCount; ++index) {
       TBRMemoryStream *stream = FData[size_t(index)];
       if (!stream)
@@ -497,7 +597,7 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
             break;
           }
       } else {
-        WriteBytes(*stream, CDataText(*element));
+        WriteBytes(*stream, code[ContentElements[index]]);
       }
     }
   }
@@ -510,6 +610,7 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) 
   rtl::TStringList lines;
   lines.LoadFromFile(fileName);
   bool headerStored = false;
+  bool stoppedEarly = false;
   TTextSection section = TTextSection::tsNone;
   bool skipNext = false;
   rtl::TStringList collected;
@@ -576,10 +677,14 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) 
     }
     bool wasHeader = section == TTextSection::tsHeader;
     section = TTextSection::tsNone;
-    if (wasHeader && headerOnly && Mode == smReadOnly)
+    if (wasHeader && headerOnly && Mode == smReadOnly) {
+      stoppedEarly = true;
       break;
+    }
   }
-  if (headerStored)
+  // Only a record that read the sections holds the content: a header-only
+  // save of one that stopped early must keep the file's sections.
+  if (headerStored && !stoppedEarly)
     ContentLoaded = true;
   return headerStored;
 }
@@ -615,10 +720,7 @@ void TStorageRecord::WriteContentElements() {
     } else if (index == sdProperties) {
       FDocument->AddChild(ContentElements[index])->AddChild("brn:object")->LoadFromXML(stream->Bytes());
     } else {
-      int64_t position = stream->Position();
-      stream->SetPosition(0);
-      FDocument->AddCDataFromStream(ContentElements[index], *stream);
-      stream->SetPosition(position);
+      AddCodeElement(*FDocument, ContentElements[index], stream->Bytes());
     }
   }
 }
@@ -641,11 +743,10 @@ void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
     // A header-only save of a record that did not read the content keeps
     // the file's other elements: take them from the file first.
     auto whole = std::make_unique<TStorageRecord>("", "", nullptr, GetEncoding(), true, smReadWrite);
-    if (foundation::IsXMLFile(fileName)) {
-      whole->LoadXMLForm(fileName, false);
-      whole->FDocument->SetEncoding(GetEncoding());
+    bool read = foundation::IsXMLFile(fileName) ? whole->LoadXMLForm(fileName, false)
+                                                : whole->LoadTextForm(fileName, false);
+    if (read) {
       std::swap(FDocument, whole->FDocument);
-    } else if (whole->LoadTextForm(fileName, false)) {
       for (int i = 0; i < StorageDataCount; ++i)
         std::swap(FData[size_t(i)], whole->FData[size_t(i)]);
       WriteContentElements();

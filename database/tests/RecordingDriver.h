@@ -9,6 +9,7 @@
 #include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
+#include "database/Definitions.h"
 #include "platform/rtl/Exception.h"
 
 namespace bravel::database::testing {
