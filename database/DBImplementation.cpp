@@ -2,6 +2,7 @@
 #include "database/DBImplementation.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
@@ -246,25 +247,12 @@ void TDBImplementation::ScriptDropTable(TDBTableDefinition &definition, TSQLScri
   script.Add("DROP TABLE " + table);
 }
 
-void TDBImplementation::DeleteTable(TDBTableDefinition &definition) {
-  if (!TableExists(definition) || definition.Name.find("RDB$") != std::string::npos)
-    return;
-  std::unique_ptr<TSQLScript> script = CreateScript(rtl::Format(msg::DeleteTableScript, definition.Name));
+void TDBImplementation::RunRemovalScript(const std::string &title, TDBTableDefinition &definition,
+                                         const std::function<void(TSQLScript &)> &fill) {
+  std::unique_ptr<TSQLScript> script = CreateScript(title);
   try {
     definition.ScriptRemoveDependencies(*script);
-    std::string syncName = definition.GetDBName() + "$";
-    if (TableNameExists(syncName)) {
-      std::string name = definition.Name;
-      definition.Name = syncName;
-      try {
-        ScriptDropTable(definition, *script);
-      } catch (...) {
-        definition.Name = name;
-        throw;
-      }
-      definition.Name = name;
-    }
-    ScriptDropTable(definition, *script);
+    fill(*script);
     RunScript(*script, true, true);
   } catch (...) {
     script.reset();
@@ -273,6 +261,26 @@ void TDBImplementation::DeleteTable(TDBTableDefinition &definition) {
   }
   script.reset();
   RefreshSchema();
+}
+
+void TDBImplementation::DeleteTable(TDBTableDefinition &definition) {
+  if (!TableExists(definition) || definition.Name.find("RDB$") != std::string::npos)
+    return;
+  RunRemovalScript(rtl::Format(msg::DeleteTableScript, definition.Name), definition, [&](TSQLScript &script) {
+    std::string syncName = definition.GetDBName() + "$";
+    if (TableNameExists(syncName)) {
+      std::string name = definition.Name;
+      definition.Name = syncName;
+      try {
+        ScriptDropTable(definition, script);
+      } catch (...) {
+        definition.Name = name;
+        throw;
+      }
+      definition.Name = name;
+    }
+    ScriptDropTable(definition, script);
+  });
 }
 
 void TDBImplementation::GetTriggerNames(TDBTableDefinition &table, rtl::TStrings &list, int option) {
@@ -369,20 +377,11 @@ bool TDBImplementation::QueryExists(TDBQueryDefinition &definition, bool databas
 void TDBImplementation::DeleteQuery(TDBQueryDefinition &definition) {
   if (!QueryExists(definition, true))
     return;
-  std::unique_ptr<TSQLScript> script = CreateScript(rtl::Format(msg::DeleteQueryScript, definition.Name));
-  try {
-    definition.ScriptRemoveDependencies(*script);
+  RunRemovalScript(rtl::Format(msg::DeleteQueryScript, definition.Name), definition, [&](TSQLScript &script) {
     std::string query = QuoteIdentifier(definition.GetDBName());
-    script->AddComment("drop query " + query);
-    script->Add("DROP VIEW " + query + ";");
-    RunScript(*script, true, true);
-  } catch (...) {
-    script.reset();
-    RefreshSchema();
-    throw;
-  }
-  script.reset();
-  RefreshSchema();
+    script.AddComment("drop query " + query);
+    script.Add("DROP VIEW " + query + ";");
+  });
 }
 
 // ---------------------------------------------------------------------------

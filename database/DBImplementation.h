@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,7 +89,9 @@ inline constexpr char FieldDefinitionExternalFrame[] = "TFieldDefinitionExternal
 inline constexpr char FieldDefinitionDefaultFrame[] = "TFieldDefinitionDefaultFrame";
 
 // The base of every driver. A handle owns exactly one and calls it only
-// under the database lock; drivers do no locking of their own.
+// under the database lock; drivers do no locking of their own. A handle
+// frees a stale driver without disconnecting it first, so a driver closes
+// a physical connection it still holds in its own destructor.
 class TDBImplementation : public foundation::TBRObject {
 public:
   // The owning handle and a copy of its address.
@@ -317,6 +320,10 @@ public:
 
 protected:
   void SetStorage(std::unique_ptr<TStorageImplementation> storage);
+  // Makes the script, removes the definition's dependents, lets fill add its
+  // statements and runs it; the schema is refreshed on every path.
+  void RunRemovalScript(const std::string &title, TDBTableDefinition &definition,
+                        const std::function<void(TSQLScript &)> &fill);
 
 private:
   TDBAddress FAddress;

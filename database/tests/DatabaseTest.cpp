@@ -181,6 +181,39 @@ TEST_F(TDatabaseTest, DeletingATableDropsItsSynchronisationTableFirstInOneScript
   EXPECT_TRUE(TRecordingDriver::Scripts.empty());
 }
 
+TEST_F(TDatabaseTest, DisplayLocationsShowTheServerOrThePath) {
+  struct TCase {
+    bool File, Relative;
+    const char *Base, *Shown;
+  };
+  const TCase cases[] = {{false, false, "", "/data/ - shop.bvd"},
+                         {true, false, "", "/data/shop.bvd"},
+                         {true, true, "", "./shop.bvd  Relative - /data/"},
+                         {true, true, "/", "./data/shop.bvd  Relative - /"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Shown);
+    TRecordingDriver::FileDatabase = c.File;
+    TDatabase db(RecordingAddress(), false, "", "", false, false, false, "");
+    db.Address().IsRelative = c.Relative;
+    db.Address().Base = c.Base;
+    EXPECT_EQ(db.GetDisplayLocation(), c.Shown);
+  }
+}
+
+TEST_F(TDatabaseTest, AFailingDataSetIsShownAndGivesNothing) {
+  struct TFailingDriver : TRecordingDriver {
+    using TRecordingDriver::TRecordingDriver;
+    std::unique_ptr<TDataSet> OpenDataSet(const std::string &, const std::string &, int, int, const std::string &,
+                                          bool, foundation::TWebParameterList *) override {
+      throw rtl::Exception("no such table");
+    }
+  };
+  RegisterDriver(FirebirdDriverID, [](TDatabase &db) { return std::make_unique<TFailingDriver>(db); });
+  TDatabase db(RecordingAddress(), false, "", "", false, false, false, "");
+  EXPECT_EQ(db.OpenDataSet("", "T", 0, 0, "", false, nullptr), nullptr);
+  EXPECT_EQ(Services.Errors, std::vector<std::string>{"no such table"});
+}
+
 TEST(TDatabaseWithoutDriver, AnswersTheEmptyResults) {
   TDatabase db(std::make_unique<TDBAddress>(), false, "", "", false, false, false, "", true);
   EXPECT_EQ(db.Driver(), nullptr);

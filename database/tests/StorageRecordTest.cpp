@@ -181,6 +181,21 @@ TEST(TStorageRecord, RawFilesAreReadAndWrittenAsBytesExceptDatabaseFiles) {
   EXPECT_FALSE(record->LoadFromFile(folder / "missing.js", false));
 }
 
+TEST(TStorageRecord, MultiFileItemsReadTheirCompanionFiles) {
+  TScratchFolder folder;
+  WriteTextFile(folder / "Orders.Bfr", "form");
+  WriteTextFile(folder / "Orders.Cmp", "compiled");
+  WriteTextFile(folder / "Orders.Dbm", "debug");
+  auto record = NewRecord();
+  record->Data(sdProperties)->WriteText("stale");
+  ASSERT_TRUE(record->LoadFromFile(folder / "Orders.Bfr", false));
+  EXPECT_TRUE(record->ContentLoaded);
+  EXPECT_EQ(DataText(*record, 0), "form");
+  EXPECT_EQ(DataText(*record, 1), "compiled");
+  EXPECT_EQ(DataText(*record, 2), "");
+  EXPECT_EQ(DataText(*record, 3), "debug");
+}
+
 TEST(TStorageRecord, CopyingContentConvertsBetweenEncodings) {
   auto source = NewRecord(smReadWrite, "utf-8");
   auto target = NewRecord(smReadWrite, "iso-8859-1");
