@@ -3,6 +3,9 @@
 // failures, against a recording driver.
 #include "database/Database.h"
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "database/DataTypeManager.h"
@@ -212,6 +215,34 @@ TEST_F(TDatabaseTest, AFailingDataSetIsShownAndGivesNothing) {
   TDatabase db(RecordingAddress(), false, "", "", false, false, false, "");
   EXPECT_EQ(db.OpenDataSet("", "T", 0, 0, "", false, nullptr), nullptr);
   EXPECT_EQ(Services.Errors, std::vector<std::string>{"no such table"});
+}
+
+// Counts script runs without a lock of its own, and notices two threads in it.
+struct TGuardedDriver : TRecordingDriver {
+  using TRecordingDriver::TRecordingDriver;
+  bool RunScript(TSQLScript &, bool, bool) override {
+    EXPECT_FALSE(Inside.exchange(true)) << "two threads inside the driver";
+    ++Runs;
+    Inside = false;
+    return true;
+  }
+  static inline std::atomic<bool> Inside{false};
+  static inline int Runs = 0;
+};
+
+TEST_F(TDatabaseTest, OperationsFromSeveralThreadsNeverOverlapInTheDriver) {
+  RegisterDriver(FirebirdDriverID, [](TDatabase &db) { return std::make_unique<TGuardedDriver>(db); });
+  TDatabase db(RecordingAddress(), false, "", "", false, false, false, "");
+  TSQLScript script("s", "");
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 500; ++i)
+        db.RunScript(script, false, false);
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  EXPECT_EQ(TGuardedDriver::Runs, 2000);
 }
 
 TEST(TDatabaseWithoutDriver, AnswersTheEmptyResults) {

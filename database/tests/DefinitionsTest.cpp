@@ -3,6 +3,8 @@
 // blocks.
 #include "database/Definitions.h"
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "database/DataTypeManager.h"
@@ -115,6 +117,44 @@ TEST_F(TDefinitionsTest, FieldsMatchByCaptionWithCaseIndexesAndKeysByNameWithout
   delete name;
   EXPECT_TRUE(ix1->Fields.empty());
   EXPECT_TRUE(first.Fields.empty());
+}
+
+TEST_F(TDefinitionsTest, IndexListsMatchByNameAndReportChangedIndexes) {
+  TDBTableDefinition first(&Db, "T"), second(&Db, "T");
+  TDBFieldDefinition *a1 = AddField(first, "A");
+  TDBFieldDefinition *b1 = AddField(first, "B");
+  TDBFieldDefinition *a2 = AddField(second, "a");
+  Db.GetDataTypeManager()->SetConversion(0, 0, 3);
+  auto addIndex = [](TDBTableDefinition &table, const char *name, std::vector<TDBFieldDefinition *> fields,
+                     bool unique) {
+    auto *index = new TDBIndexDefinition(&table);
+    index->Name = name;
+    index->Fields = std::move(fields);
+    index->Unique = unique;
+    table.Indexes.push_back(index);
+    return index;
+  };
+  TDBIndexDefinition *same1 = addIndex(first, "IX_A", {a1}, false);
+  TDBIndexDefinition *unique1 = addIndex(first, "IX_U", {a1}, false);
+  TDBIndexDefinition *fields1 = addIndex(first, "IX_F", {a1}, false);
+  TDBIndexDefinition *gone = addIndex(first, "IX_GONE", {b1}, false);
+  TDBIndexDefinition *same2 = addIndex(second, "ix_a", {a2}, false);
+  TDBIndexDefinition *unique2 = addIndex(second, "IX_U", {a2}, true);
+  TDBIndexDefinition *fields2 = addIndex(second, "IX_F", {a2, a2}, false);
+  TDBIndexDefinition *added = addIndex(second, "IX_NEW", {a2}, false);
+
+  std::vector<std::unique_ptr<TMatchResult>> results;
+  MatchLists(AsMatchable(first.Indexes), AsMatchable(second.Indexes), results);
+  const std::vector<std::tuple<TDBMatchableObject *, TDBMatchableObject *, uint8_t>> expected = {
+      {same1, same2, msUnchanged}, {unique1, unique2, msChanged}, {fields1, fields2, msChanged},
+      {gone, nullptr, msFirstOnly}, {nullptr, added, msSecondOnly}};
+  ASSERT_EQ(results.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(results[i]->First, std::get<0>(expected[i]));
+    EXPECT_EQ(results[i]->Second, std::get<1>(expected[i]));
+    EXPECT_EQ(results[i]->Status, std::get<2>(expected[i]));
+  }
 }
 
 TEST_F(TDefinitionsTest, CopyingAFieldLimitsPrecisionAndNamesFollowTheDatabaseLimits) {
