@@ -429,8 +429,9 @@ void TDatabase::CopyTable(TDatabase &sourceDatabase, TDBTableDefinition &sourceD
     return;
   for (TDBFieldDefinition *field : sourceDefinition.Fields)
     field->CopyTo(*manager->CreateField(&definition));
-  UpdateTable(definition, 0);
-  ImportTableData(sourceDatabase.Address(), sourceDefinition.Name, definition, true);
+  // Rows go only into a table that was made; a failure has been reported.
+  if (UpdateTable(definition, 0))
+    ImportTableData(sourceDatabase.Address(), sourceDefinition.Name, definition, true);
 }
 
 void TDatabase::CopyTableDescription(const TDBAddress &sourceAddress, const std::string &sourceTable,

@@ -30,7 +30,6 @@ inline constexpr const char UpdatingQueryDefinition[] = "Updating query definiti
 inline constexpr const char DeleteTableScript[] = "Delete Table '%s'";
 inline constexpr const char DeleteQueryScript[] = "Delete query '%s'";
 inline constexpr const char AllFilesFilter[] = "All Files|*.*";
-inline constexpr const char DriverLacksOperation[] = "The database driver does not supply %s";
 
 // Data types.
 inline constexpr const char UnknownType[] = "Unknown";
@@ -38,9 +37,5 @@ inline constexpr const char UnknownType[] = "Unknown";
 // Storage records.
 inline constexpr const char NoComponentConverter[] =
     "The visual properties of \"%s\" cannot be read: no component description converter is installed.";
-
-// Addresses.
-inline constexpr const char CredentialUnreadable[] =
-    "The stored password of the database \"%s\" cannot be read; enter it again.";
 
 } // namespace bravel::database::msg

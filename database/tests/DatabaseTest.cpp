@@ -217,6 +217,29 @@ TEST_F(TDatabaseTest, AFailingDataSetIsShownAndGivesNothing) {
   EXPECT_EQ(Services.Errors, std::vector<std::string>{"no such table"});
 }
 
+TEST_F(TDatabaseTest, CopyingATableImportsRowsOnlyIntoATableThatWasMade) {
+  struct TImportingDriver : TRecordingDriver {
+    using TRecordingDriver::TRecordingDriver;
+    void ImportTableData(const TDBAddress &, const std::string &source, TDBTableDefinition &target, bool) override {
+      Step("ImportTableData " + source + " " + target.Name + " " + std::to_string(target.Fields.size()));
+    }
+  };
+  RegisterDriver(FirebirdDriverID, [](TDatabase &db) { return std::make_unique<TImportingDriver>(db); });
+  TDatabase db(RecordingAddress(), false, "", "", false, false, false, "");
+  TDBTableDefinition source(&db, "Orders");
+  db.GetDataTypeManager()->CreateField(&source)->Name = "ID";
+  for (const char *fail : {"", "ApplyTableDefinition"}) {
+    SCOPED_TRACE(fail);
+    TRecordingDriver::Calls.clear();
+    TRecordingDriver::Fail = fail;
+    db.CopyTable(db, source, "Copy", true);
+    std::vector<std::string> expected{"ApplyTableDefinition Copy"};
+    if (!*fail)
+      expected.push_back("ImportTableData Orders Copy 1");
+    EXPECT_EQ(TRecordingDriver::Calls, expected);
+  }
+}
+
 // Counts script runs without a lock of its own, and notices two threads in it.
 struct TGuardedDriver : TRecordingDriver {
   using TRecordingDriver::TRecordingDriver;
