@@ -24,6 +24,7 @@ packages=(
   libpugixml-dev  # the XML benchmark only (bench/)
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
+  zlib1g-dev      # old stored passwords in the configuration file
 )
 
 missing=()
