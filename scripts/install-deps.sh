@@ -22,6 +22,11 @@ packages=(
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
+  libxcb1-dev     # the wait window's own X11 window
+  xvfb            # screenshot checks under xvfb-run
+  xauth
+  fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
 )
 
 missing=()
