@@ -450,9 +450,29 @@ void TColorSchemeManager::GetScrollImages(std::array<const TBitmap *, 2 * Scroll
   }
 }
 
+namespace {
+
+std::mutex GManagerMutex;
+TColorSchemeManager *GManager = nullptr;
+
+} // namespace
+
 TColorSchemeManager &ColorSchemeManager() {
-  static TColorSchemeManager *manager = new TColorSchemeManager(ColorSchemesFolder());
-  return *manager;
+  std::lock_guard lock(GManagerMutex);
+  if (!GManager)
+    GManager = new TColorSchemeManager(ColorSchemesFolder());
+  return *GManager;
+}
+
+void InitColorSchemes(const std::string &folder) {
+  auto *manager = new TColorSchemeManager(folder);
+  std::lock_guard lock(GManagerMutex);
+  GManager = manager;
+}
+
+TColor SchemeColorOr(int slot, int state, TColor fallback) {
+  const TColor color = ColorSchemeManager().GetStateColor(slot, state);
+  return color == windowing::clNone ? fallback : color;
 }
 
 void NotifyColorSchemeChanged(bool broadcast) {

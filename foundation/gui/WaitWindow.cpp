@@ -47,15 +47,6 @@ constexpr uint32_t WaitRepaintMessage = 0x8FFA;
 
 constexpr TRect CancelArea = {320, 0, 351, 31};
 
-// Colours of a scheme without a palette image.
-constexpr TColor FallbackTop = 0xF7F7F7;
-constexpr TColor FallbackBottom = 0xDCD6D2;
-constexpr TColor FallbackText = 0x202020;
-
-TColor SchemeColor(int slot, int state, TColor fallback) {
-  const TColor color = ColorSchemeManager().GetStateColor(slot, state);
-  return color == windowing::clNone ? fallback : color;
-}
 
 // The text cut to the buffer's 1,024 bytes, never inside a character.
 std::string CutText(const std::string &text) {
@@ -461,19 +452,19 @@ bool InCancelArea(TPoint clientPoint) { return CancelArea.Contains(clientPoint);
 void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed) {
   windowing::TCanvas canvas(&client);
   const TRect area = {0, 0, client.width(), client.height()};
-  canvas.FillVerticalGradient(area, SchemeColor(SlotDocumentClientTop, vsNormal, FallbackTop),
-                              SchemeColor(SlotDocumentClientBottom, vsNormal, FallbackBottom));
+  canvas.FillVerticalGradient(area, SchemeColorOr(SlotDocumentClientTop, vsNormal, SurfaceFallbackTop),
+                              SchemeColorOr(SlotDocumentClientBottom, vsNormal, SurfaceFallbackBottom));
   // Fonts need the GUI application; without one only the surface is painted.
   if (QGuiApplication::instance()) {
     const int h = QFontMetrics(QGuiApplication::font()).height();
     canvas.SetFont({"MS San Sarif", 16, windowing::TFontWeight::Normal});
-    canvas.SetPenColor(SchemeColor(SlotDocumentClientText, vsActive, FallbackText));
+    canvas.SetPenColor(SchemeColorOr(SlotDocumentClientText, vsActive, SurfaceFallbackText));
     canvas.TextOut(15, (WaitClientHeight - h) / 2 - 1, text, {15, 0, 320, area.Bottom});
   }
   if (!cancelAllowed)
     return;
   const int r = area.Right, t = area.Top;
-  canvas.SetPenColor(SchemeColor(SlotDocumentClientText, vsNormal, FallbackText));
+  canvas.SetPenColor(SchemeColorOr(SlotDocumentClientText, vsNormal, SurfaceFallbackText));
   static constexpr int Lines[6][4] = {{-16, 6, -6, 16},  {-16, 7, -7, 16},  {-15, 6, -6, 15},
                                       {-16, 15, -6, 5}, {-16, 14, -7, 5}, {-15, 15, -6, 6}};
   for (const auto &line : Lines) {
