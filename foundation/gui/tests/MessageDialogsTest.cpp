@@ -122,8 +122,9 @@ TEST_F(MessageDialogsTest, ARefusingCallbackKeepsTheFormOpenAndCancelDoesNotAsk)
   size_t next = 0;
   SetDialogScript([&](TDialogRequest &request) {
     EXPECT_EQ(request.Kind, TDialogRequest::TKind::InputForm);
-    if (next == 0)
+    if (next == 0) {
       EXPECT_EQ(request.Form->Edit()->selectedText().toStdString(), "x");
+    }
     request.Form->SetText(attempts[next++]);
     return mrOk;
   });
