@@ -251,7 +251,7 @@ void TColorScheme::SavePalette() {
   if (target.empty())
     target = (fs::path(FFolder) / ("palette_" + FName + ".png")).string();
   const std::string aside = target + ".tmp";
-  if (image.SaveToFile(aside)) {
+  if (image.SaveToFile(aside, "PNG")) {
     std::error_code error;
     fs::rename(aside, target, error);
   }

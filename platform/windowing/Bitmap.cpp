@@ -64,8 +64,8 @@ bool TBitmap::LoadFromData(const void *data, size_t size) {
   return FImage.loadFromData(static_cast<const uchar *>(data), int(size));
 }
 
-bool TBitmap::SaveToFile(const std::string &fileName) const {
-  return FImage.save(QString::fromStdString(fileName));
+bool TBitmap::SaveToFile(const std::string &fileName, const char *format) const {
+  return FImage.save(QString::fromStdString(fileName), format);
 }
 
 } // namespace bravel::windowing

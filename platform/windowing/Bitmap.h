@@ -42,7 +42,8 @@ public:
   // (the bitmap is then empty).
   bool LoadFromFile(const std::string &fileName);
   bool LoadFromData(const void *data, size_t size);
-  bool SaveToFile(const std::string &fileName) const;
+  // The format is named ("PNG") or taken from the file name's extension.
+  bool SaveToFile(const std::string &fileName, const char *format = nullptr) const;
 
   QImage &Image() { return FImage; }
   const QImage &Image() const { return FImage; }
