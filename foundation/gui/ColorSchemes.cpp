@@ -7,6 +7,7 @@
 
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
+#include "foundation/MainThread.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -476,6 +477,9 @@ TColor SchemeColorOr(int slot, int state, TColor fallback) {
 }
 
 void NotifyColorSchemeChanged(bool broadcast) {
+  // Forms belong to the main thread; a scheme loaded elsewhere tells nobody.
+  if (!IsMainThread())
+    return;
   for (QWidget *form : windowing::ApplicationForms())
     windowing::SendWindowMessage(form, ColorSchemeChangedMessage);
   if (!broadcast)

@@ -4,6 +4,7 @@
 #include "foundation/gui/Messages.h"
 #include "foundation/gui/WaitWindow.h"
 
+#include "foundation/Hooks.h"
 #include "foundation/MainThread.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
@@ -174,12 +175,29 @@ void SetControlsEnabled(QWidget *widget, bool enabled) {
 
 } // namespace
 
+namespace {
+
+bool HasApplication() { return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr; }
+
+// Off the main thread the text goes to the hook; on the main thread of a tool
+// without a GUI application, to the hook or else to standard error. True when
+// no box can be shown.
+bool PassOnWithoutBox(const std::string &text) {
+  const bool offThread = !IsMainThread();
+  if (!offThread && (HasApplication() || GScript))
+    return false;
+  if (TOffThreadMessageHook hook = GOffThreadHook.load())
+    hook(text);
+  else if (!offThread)
+    hooks::WriteErrorToStandardError(text);
+  return true;
+}
+
+} // namespace
+
 int ShowMessageDialog(const std::string &text, TMsgDlgType type, TMsgDlgButtons buttons) {
-  if (!IsMainThread()) {
-    if (TOffThreadMessageHook hook = GOffThreadHook.load())
-      hook(text);
+  if (PassOnWithoutBox(text))
     return mrNone;
-  }
   TWaitWindowPause pause;
   const int result = RunMessageBox(text, type, buttons);
   pause.Resume();
@@ -202,11 +220,8 @@ int ShowInformation(const std::string &text) { return ShowMessageDialog(text, mt
 int InformationMessage(const std::string &text) { return ShowInformation(text); }
 
 void ShowPlainMessage(const std::string &text) {
-  if (!IsMainThread() || !qobject_cast<QApplication *>(QCoreApplication::instance())) {
-    if (TOffThreadMessageHook hook = GOffThreadHook.load())
-      hook(text);
+  if (PassOnWithoutBox(text))
     return;
-  }
   if (GScript) {
     TDialogRequest request;
     request.Text = text;
@@ -218,6 +233,10 @@ void ShowPlainMessage(const std::string &text) {
 }
 
 void SetOffThreadMessageHook(TOffThreadMessageHook hook) { GOffThreadHook.store(hook); }
+
+void InstallErrorDialog() {
+  hooks::ReportError = [](const std::string &message) { ShowError(message); };
+}
 
 int MulDiv(int number, int numerator, int denominator) {
   const int64_t product = int64_t(number) * numerator;

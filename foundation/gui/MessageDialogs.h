@@ -53,6 +53,8 @@ void ShowPlainMessage(const std::string &text);
 // puts the text on the Output panel). Set at start-up; may be empty.
 using TOffThreadMessageHook = void (*)(const std::string &text);
 void SetOffThreadMessageHook(TOffThreadMessageHook hook);
+// Start-up: makes ShowError the target of the foundation's ReportError.
+void InstallErrorDialog();
 
 // Decides whether an input form may close with OK.
 using TInputQueryCallback = bool (*)(void *userData, const std::string &text);

@@ -280,7 +280,7 @@ private:
       text = FShared.FText;
     }
     QImage client(WaitWindowWidth - 2 * FSurface->FrameWidth(), WaitClientHeight, QImage::Format_RGB32);
-    PaintWaitWindow(client, text, FCancelAllowed);
+    PaintWaitWindow(client, text, FCancelAllowed, FOptions.TextHeight);
     FSurface->Present(client);
   }
 
@@ -340,6 +340,10 @@ void StartWaitWindow(TWaitWindowOptions options) {
     };
   }
   const int placementMode = ReadConfigInteger("General", "MDIMode", 1);
+  // Read here, on the main thread, for the window thread: the initial font's
+  // line height and the colour schemes, made before anything paints.
+  options.TextHeight = QGuiApplication::instance() ? QFontMetrics(QGuiApplication::font()).height() : 0;
+  ColorSchemeManager();
   GThread = std::make_unique<TWaitWindowThread>(std::move(options), placementMode);
   GStarted.store(true);
 }
@@ -449,14 +453,14 @@ TRect WaitWindowBounds(const TRect &reference, int frameWidth) {
 
 bool InCancelArea(TPoint clientPoint) { return CancelArea.Contains(clientPoint); }
 
-void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed) {
+void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed, int textHeight) {
   windowing::TCanvas canvas(&client);
   const TRect area = {0, 0, client.width(), client.height()};
   canvas.FillVerticalGradient(area, SchemeColorOr(SlotDocumentClientTop, vsNormal, SurfaceFallbackTop),
                               SchemeColorOr(SlotDocumentClientBottom, vsNormal, SurfaceFallbackBottom));
   // Fonts need the GUI application; without one only the surface is painted.
   if (QGuiApplication::instance()) {
-    const int h = QFontMetrics(QGuiApplication::font()).height();
+    const int h = textHeight;
     canvas.SetFont({"MS San Sarif", 16, windowing::TFontWeight::Normal});
     canvas.SetPenColor(SchemeColorOr(SlotDocumentClientText, vsActive, SurfaceFallbackText));
     canvas.TextOut(15, (WaitClientHeight - h) / 2 - 1, text, {15, 0, 320, area.Bottom});

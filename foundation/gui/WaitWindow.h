@@ -44,6 +44,8 @@ using TWaitSurfaceFactory = std::function<std::unique_ptr<windowing::TWaitSurfac
 struct TWaitWindowOptions {
   TWaitSurfaceFactory CreateSurface;
   TWaitClock Clock;
+  // Set by StartWaitWindow.
+  int TextHeight = 0;
 };
 
 // Main thread, during start-up and shut-down.
@@ -78,8 +80,10 @@ void WaitWindowSync();
 std::shared_ptr<windowing::TImageSurfaceProbe> WaitWindowImageProbe();
 
 // The client area's look: the scheme's gradient, the text and, when
-// allowed, the cancel mark. Any thread (the window thread paints with it).
-void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed);
+// allowed, the cancel mark. textHeight is the height of a line in the
+// application's initial font, which places the text. Any thread (the window
+// thread paints with it); the text needs the GUI application to exist.
+void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed, int textHeight);
 
 // Where the window goes: centred on reference (integer halves towards zero).
 windowing::TRect WaitWindowBounds(const windowing::TRect &reference, int frameWidth);
