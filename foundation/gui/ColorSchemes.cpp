@@ -352,8 +352,9 @@ TColorSchemeManager::TColorSchemeManager(std::string folder, std::vector<std::st
     std::vector<std::string> names;
     for (const fs::directory_entry &entry : fs::directory_iterator(FFolder, error)) {
       const std::string file = entry.path().filename().string();
-      // "Palette_*.png", the prefix as written; its case as the file has it.
-      if (file.size() > 12 && file.compare(0, 8, "Palette_") == 0 && rtl::SameText(file.substr(file.size() - 4), ".png"))
+      // "Palette_*.png", ignoring case as stored file names are found.
+      if (file.size() > 12 && rtl::SameText(file.substr(0, 8), "Palette_") &&
+          rtl::SameText(file.substr(file.size() - 4), ".png"))
         names.push_back(ExtractBaseName(file).substr(8));
     }
     std::sort(names.begin(), names.end());

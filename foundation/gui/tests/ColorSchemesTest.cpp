@@ -32,7 +32,7 @@ void WritePalette(const std::string &file, int shift = 0) {
       for (int dy = 0; dy < 4; ++dy)
         for (int dx = 0; dx < 10; ++dx)
           image.SetPixel(10 * s + dx, 4 * k + dy, CellColor(k, s) + shift);
-  ASSERT_TRUE(image.SaveToFile(file));
+  ASSERT_TRUE(image.SaveToFile(file, "PNG"));
 }
 
 // Counts the scheme-change messages a window receives.
@@ -97,6 +97,21 @@ TEST(ColorSchemes, ColoursComeFromTheCellsOfThePaletteImage) {
   EXPECT_EQ(manager.SchemeByIndex(8), ocean);
   EXPECT_EQ(manager.SchemeByIndex(0)->DisplayName(), "Bravel 3");
   EXPECT_EQ(ocean->DisplayName(), "Ocean");
+}
+
+TEST(ColorSchemes, EveryPaletteFileOfTheFolderInstallsAScheme) {
+  TScratchFolder folder;
+  for (const char *file : {"Palette_Ocean.png", "palette_river.png", "PALETTE_Dusk.Dark.png", "Palette_.png",
+                           "Palette_Teal.png", "scroll_Ocean.png", "Palette_Notes.txt"})
+    WritePalette(folder / file);
+  TColorSchemeManager manager(folder.Path());
+  std::vector<std::string> names;
+  for (int i = 0; i < manager.SchemeCount(); ++i)
+    names.push_back(manager.SchemeByIndex(i)->Name());
+  // A file for a built-in name replaces that scheme, which moves to the end.
+  EXPECT_EQ(names, (std::vector<std::string>{"Bravel3", "Bravel", "Blue", "Silver", "Chocolate", "Green", "Azure",
+                                             "Dusk", "Ocean", "Teal", "river"}));
+  EXPECT_EQ(manager.FindScheme("Teal")->GetPartColor(1010, 0), CellColor(0, 0));
 }
 
 TEST(ColorSchemes, ScrollImagesAreCutFromTheirCells) {
