@@ -22,6 +22,8 @@ packages=(
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  openssl         # certificates for the SOAP client tests, made at test time
+  python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
   libxcb1-dev     # the wait window's own X11 window
   xvfb            # screenshot checks under xvfb-run
