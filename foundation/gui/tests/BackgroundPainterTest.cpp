@@ -194,5 +194,42 @@ TEST(Drawing, CheckerboardBlendAndNormalize) {
   EXPECT_EQ(NormalizeRect({30, 40, 10, 5}), (TRect{10, 5, 30, 40}));
 }
 
+TEST(Drawing, GlowHaloFollowsTheBlurredTextAndStaysInsideItsMargin) {
+  const windowing::TFontSpec font{"DejaVu Sans", 14, windowing::TFontWeight::Bold};
+  const windowing::TPoint extent = TextExtent(font, "Glow");
+  ASSERT_GT(extent.X, 0);
+  TBitmap halo(extent.X + 2 * GlowMargin() + 20, extent.Y + 2 * GlowMargin() + 20, TPixelFormat::pf32bit);
+  GlowTextBitmap(halo, font, "Glow", true);
+  int strongest = 0;
+  for (int y = 0; y < halo.Height(); ++y)
+    for (int x = 0; x < halo.Width(); ++x)
+      strongest = std::max(strongest, qAlpha(halo.Image().pixel(x, y)));
+  EXPECT_EQ(strongest, 255);
+  // Far corner: beyond the text and the blur's reach.
+  EXPECT_EQ(qAlpha(halo.Image().pixel(halo.Width() - 1, halo.Height() - 1)), 0);
+}
+
+TEST(Drawing, StateLineColoursByState) {
+  const TColorScheme scheme("Bravel3", "");
+  const struct {
+    int State;
+    QRgb Line;  // of the bottom row, white when none is drawn
+  } cases[] = {{vsNormal, qRgb(255, 255, 255)}, {vsActive, qRgb(255, 255, 255)}, {vsPressed, qRgb(0x9E, 0x82, 0x55)},
+               {vsChecked, qRgb(0xA7, 0x8E, 0x66)}, {vsHotCheck, qRgb(0x7B, 0x66, 0x45)}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.State);
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      windowing::TCanvas canvas(&image);
+      scheme.DrawStateLine(canvas, {0, 0, 20, 10}, c.State);
+    }
+    EXPECT_EQ(image.pixel(1, 9), c.Line);
+    EXPECT_EQ(image.pixel(18, 9), c.Line);
+    EXPECT_EQ(image.pixel(0, 9), qRgb(255, 255, 255));
+    EXPECT_EQ(image.pixel(19, 9), qRgb(255, 255, 255));
+  }
+}
+
 } // namespace
 } // namespace bravel::foundation::gui

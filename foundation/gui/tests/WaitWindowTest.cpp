@@ -4,6 +4,7 @@
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/ConfigValues.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/MainThread.h"
 #include "platform/windowing/Canvas.h"
 #include "platform/windowing/WaitSurface.h"
 
@@ -199,6 +200,13 @@ TEST_F(WaitWindowTest, ShownCentredOnTheOwnerOrTheDesktop) {
   HideWaitWindow(true, false);
   EXPECT_TRUE(owner.isEnabled());
 
+  // While the environment closes: the desktop.
+  SetMainWindowClosing(true);
+  ShowWaitWindow("Closing", true, false);
+  SetMainWindowClosing(false);
+  EXPECT_EQ(Surface().Bounds.Left, (1280 - 350) / 2);
+  HideWaitWindow(true, false);
+
   // Placement mode 2: the desktop, even with an owner.
   StopWaitWindow();
   SetConfigReader([](const std::string &section, const std::string &key, const std::string &def) {
@@ -246,6 +254,21 @@ TEST_F(WaitWindowTest, AMessageBoxHidesTheWindowAndBringsItBackWithItsText) {
   EXPECT_TRUE(Surface().Visible);
   EXPECT_EQ(GetWaitWindowText(), "Saving");
   HideWaitWindow(true, false);
+}
+
+TEST(WaitWindowStartUp, WithoutADisplayTheWindowIsAnImageAndShowsTheStartingText) {
+  StartWaitWindowWithStartingText();
+  EXPECT_TRUE(WaitWindowStarted());
+  EXPECT_TRUE(IsWaitWindowVisible());
+  EXPECT_EQ(GetWaitWindowText(), "Starting Bravel...");
+  // A new surface starts its probe afresh.
+  EXPECT_EQ(WaitWindowImageProbe()->State().ShowCount, 1);
+  EXPECT_TRUE(WaitWindowImageProbe()->State().Visible);
+  HideWaitWindow(true, true);
+  StopWaitWindow();
+  EXPECT_FALSE(WaitWindowStarted());
+  EXPECT_FALSE(IsWaitWindowVisible());
+  EXPECT_FALSE(ShowWaitWindow("after the end", true, false));
 }
 
 } // namespace
