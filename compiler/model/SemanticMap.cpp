@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,13 @@ struct TMapState {
   std::vector<TSemanticMapTransaction *> Active;
   std::vector<TSemanticMapContext *> Released;
   std::vector<TPrimarySemanticMapContext *> WithPendingFrees;
+  // The numbers of the replicated contexts that still exist. An object
+  // dropped from a primary may be shared by any replica made before the
+  // drop, also by one made from an older primary (commits carry objects
+  // over), so it is freed only once every replica numbered up to the drop
+  // is gone.
+  uint64_t ReplicaSequence = 0;
+  std::multiset<uint64_t> LiveReplicas;
   TSemanticMap *OpenMap = nullptr;
 };
 
@@ -75,6 +83,13 @@ bool Admitted(TTransactionKind kind) {
     return !exclusive;
   }
   return false;
+}
+
+// Whether something dropped when the replica sequence stood at sequence can
+// no longer be reached by any replica.
+bool Unreachable(uint64_t sequence) {
+  const auto &live = State().LiveReplicas;
+  return live.empty() || *live.begin() > sequence;
 }
 
 size_t FreeWords(int32_t capacity) { return (size_t(capacity) + 63) / 64; }
@@ -134,7 +149,7 @@ void TSemanticMapContext::ReleaseSlot(int32_t index) {
   TMapLock lock;
   if (primary->FPendingFrees.empty())
     State().WithPendingFrees.push_back(primary);
-  primary->FPendingFrees.push_back(entity);
+  primary->FPendingFrees.emplace_back(entity, State().ReplicaSequence);
 }
 
 void TSemanticMapContext::SetCapacity(int32_t capacity) {
@@ -211,7 +226,7 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
     TMapLock lock;
     std::erase(State().WithPendingFrees, this);
   }
-  for (TAbstractCodeEntity *entity : FPendingFrees)
+  for (auto [entity, sequence] : FPendingFrees)
     try {
       DisposeCodeEntity(entity);
     } catch (...) {
@@ -220,12 +235,16 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
 
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary)
     : TSemanticMapContext(false, primary->Capacity()), FPrimary(primary) {
+  TMapLock lock;
   ++primary->FReplicaCount;
+  FSequence = ++State().ReplicaSequence;
+  State().LiveReplicas.insert(FSequence);
 }
 
 TReplicateSemanticMapContext::~TReplicateSemanticMapContext() {
   TMapLock lock;
   --FPrimary->FReplicaCount;
+  State().LiveReplicas.erase(State().LiveReplicas.find(FSequence));
 }
 
 TSemanticMapContext *detail::OpenMapPrimary() {
@@ -309,7 +328,7 @@ private:
       auto &released = State().Released;
       for (size_t i = released.size(); i-- > 0;) {
         TSemanticMapContext *context = released[i];
-        if (context->IsPrimary() && static_cast<TPrimarySemanticMapContext *>(context)->FReplicaCount != 0)
+        if (context->IsPrimary() && !Unreachable(static_cast<TPrimarySemanticMapContext *>(context)->FReleaseSequence))
           continue;
         contexts.push_back(context);
         released.erase(released.begin() + ptrdiff_t(i));
@@ -317,11 +336,14 @@ private:
       auto &pending = State().WithPendingFrees;
       for (size_t i = pending.size(); i-- > 0;) {
         TPrimarySemanticMapContext *primary = pending[i];
-        if (primary->FReplicaCount != 0)
-          continue;
-        entities.insert(entities.end(), primary->FPendingFrees.begin(), primary->FPendingFrees.end());
-        primary->FPendingFrees.clear();
-        pending.erase(pending.begin() + ptrdiff_t(i));
+        auto &frees = primary->FPendingFrees;
+        // Released in order, so the ones free to go are a prefix.
+        auto end = frees.begin();
+        while (end != frees.end() && Unreachable(end->second))
+          entities.push_back((end++)->first);
+        frees.erase(frees.begin(), end);
+        if (frees.empty())
+          pending.erase(pending.begin() + ptrdiff_t(i));
       }
     }
     for (TAbstractCodeEntity *entity : entities)
@@ -393,6 +415,8 @@ TSemanticMap::~TSemanticMap() {
 
 void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
   context->FFreeAll = freeAll;
+  if (context->IsPrimary())
+    static_cast<TPrimarySemanticMapContext *>(context)->FReleaseSequence = State().ReplicaSequence;
   State().Released.push_back(context);
 }
 

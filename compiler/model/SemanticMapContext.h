@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace bravel::compiler::model {
@@ -112,8 +113,11 @@ private:
   friend class TSemanticMapGarbageCollector;
   friend class TReplicateSemanticMapContext;
   int32_t FReplicaCount = 0;
-  // Objects released in place, waiting for the collector.
-  std::vector<TAbstractCodeEntity *> FPendingFrees;
+  // Replicas numbered up to this one were made while it could be shared.
+  uint64_t FReleaseSequence = 0;
+  // Objects released in place, with the replica number at their release,
+  // waiting for the collector.
+  std::vector<std::pair<TAbstractCodeEntity *, uint64_t>> FPendingFrees;
 };
 
 // The copy of a primary that a "Write" or "None" transaction works on.
@@ -128,6 +132,7 @@ protected:
 
 private:
   TPrimarySemanticMapContext *FPrimary;
+  uint64_t FSequence; // numbered in creation order across all maps
 };
 
 namespace detail {
