@@ -62,6 +62,7 @@ void TAbstractCodeEntity::ReadFromStream(rtl::TStream &) {}
 bool TAbstractCodeEntity::WalkChildren(TEntityWalk &) const { return false; }
 bool TAbstractCodeEntity::Walk(TEntityWalk &) { return false; }
 bool TAbstractCodeEntity::IndexesValid(const TIndexCheck &) const { return true; }
+void TAbstractCodeEntity::ChildIndexes(std::vector<int32_t> &) const {}
 
 TAbstractCodeEntity *TAbstractCodeEntity::Writable() {
   TAbstractCodeEntity *self = Resolved();

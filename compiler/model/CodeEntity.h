@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace bravel::rtl {
 class TStream;
@@ -99,8 +100,11 @@ public:
   // The traversal hooks; syntax entities (TCodeEntity) take part.
   virtual bool WalkChildren(TEntityWalk &walk) const;
   virtual bool Walk(TEntityWalk &walk);
-  // Used by the map reader before a loaded map is accepted.
+  // Used by the map reader before a loaded map is accepted: the indexes
+  // name entities of the right classes, and the entities that traversals
+  // enter from this one (a class that traverses more overrides both).
   virtual bool IndexesValid(const TIndexCheck &check) const;
+  virtual void ChildIndexes(std::vector<int32_t> &children) const;
 
 protected:
   // The normal constructor: registers the new object in the current context.

@@ -158,6 +158,11 @@ bool TAbstractCodeEntityList::IndexesValid(const TIndexCheck &check) const {
   return true;
 }
 
+void TAbstractCodeEntityList::ChildIndexes(std::vector<int32_t> &children) const {
+  for (int32_t i = 0; i < FItems.Count(); ++i)
+    children.push_back(FItems.Get(i));
+}
+
 int32_t TAbstractCodeEntityList::GetCount() const { return Items().Count(); }
 
 int32_t EntityListCount(const TAbstractCodeEntityList *list) { return list ? list->GetCount() : 0; }

@@ -54,6 +54,7 @@ public:
   void WriteToStream(rtl::TStream &stream, bool withTag) const override;
   void ReadFromStream(rtl::TStream &stream) override;
   bool IndexesValid(const TIndexCheck &check) const override;
+  void ChildIndexes(std::vector<int32_t> &children) const override;
 
   int32_t GetCount() const;
   TAbstractCodeEntity *GetItem(int32_t index) const;

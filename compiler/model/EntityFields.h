@@ -112,6 +112,16 @@
 #define BRAVEL_ENTITY_RELEASE_Child(Name) ReleaseIndex(self->F##Name);
 #define BRAVEL_ENTITY_RELEASE_Items(Name) ReleaseListWithItems(self->F##Name);
 
+// The indexes of the subtree's direct children, for the map reader's
+// check that the child links hold no cycle.
+#define BRAVEL_ENTITY_CHILDREN(Name, Kind, Type) BRAVEL_ENTITY_CHILDREN_##Kind(Name)
+#define BRAVEL_ENTITY_CHILDREN_Plain(Name)
+#define BRAVEL_ENTITY_CHILDREN_Flag(Name)
+#define BRAVEL_ENTITY_CHILDREN_Symbol(Name)
+#define BRAVEL_ENTITY_CHILDREN_Link(Name)
+#define BRAVEL_ENTITY_CHILDREN_Child(Name) children.push_back(F##Name);
+#define BRAVEL_ENTITY_CHILDREN_Items(Name) children.push_back(F##Name);
+
 // Load check: every index names a used slot holding an entity of the
 // field's class (a list for Items).
 #define BRAVEL_ENTITY_CHECK(Name, Kind, Type) BRAVEL_ENTITY_CHECK_##Kind(Name, Type)
@@ -159,6 +169,10 @@ public:                                                                         
       return false;                                                                                        \
     FIELDS(BRAVEL_ENTITY_CHECK)                                                                            \
     return true;                                                                                           \
+  }                                                                                                        \
+  void ChildIndexes([[maybe_unused]] std::vector<int32_t> &children) const override {                        \
+    TBase::ChildIndexes(children);                                                                         \
+    FIELDS(BRAVEL_ENTITY_CHILDREN)                                                                         \
   }                                                                                                        \
   FIELDS(BRAVEL_ENTITY_ACCESSORS)                                                                          \
                                                                                                            \

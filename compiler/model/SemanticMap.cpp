@@ -636,6 +636,46 @@ public:
   TPrimarySemanticMapContext *FContext = nullptr;
 };
 
+namespace {
+
+// A traversal follows child links recursively: a loop among them (only a
+// crafted file can hold one) would never end. Depth first without
+// recursion, three colours per slot.
+bool ChildLinksAcyclic(const TSemanticMapContext &context) {
+  const int32_t count = context.Count();
+  std::vector<uint8_t> colour(size_t(count), 0); // 0 unseen, 1 on the path, 2 done
+  std::vector<std::pair<int32_t, std::vector<int32_t>>> path;
+  for (int32_t root = 1; root < count; ++root) {
+    if (colour[size_t(root)] || context.IsFree(root))
+      continue;
+    auto enter = [&](int32_t index) {
+      colour[size_t(index)] = 1;
+      std::vector<int32_t> children;
+      SemanticMapSlotObject(context.Slots()[index])->ChildIndexes(children);
+      path.emplace_back(index, std::move(children));
+    };
+    enter(root);
+    while (!path.empty()) {
+      auto &[index, children] = path.back();
+      if (children.empty()) {
+        colour[size_t(index)] = 2;
+        path.pop_back();
+        continue;
+      }
+      int32_t child = children.back();
+      children.pop_back();
+      if (child == 0 || colour[size_t(child)] == 2)
+        continue;
+      if (colour[size_t(child)] == 1)
+        return false;
+      enter(child);
+    }
+  }
+  return true;
+}
+
+} // namespace
+
 bool TSemanticMap::ReadMap(TMapReader &reader) {
   rtl::TStream &stream = reader.FStream;
   int32_t server = ReadLE<int32_t>(stream);
@@ -686,6 +726,8 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
   for (int32_t i = 1; i < count; ++i)
     if (!context->IsFree(i) && !SemanticMapSlotObject(context->FSlots[i])->IndexesValid(reader))
       return false;
+  if (!ChildLinksAcyclic(*context))
+    return false;
   context->FFreeHead = freeHead;
 
   ReleaseContext(FPrimary, true);

@@ -421,6 +421,7 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
       {"owner out of range", put(good, at + 11, 77)},
       {"list item out of range", put(good, at + 38, 9)},
       {"list item on a free slot", put(good, at + 38, 5)},
+      {"list holds itself", put(good, at + 38, 4)},
       {"list count past the file", put(good, at + 1, 0x10000000)},
       {"programme out of range", put(good, 4, 6)},
       {"programme negative", put(good, 8, -1)},
