@@ -283,6 +283,33 @@ TEST_F(SemanticMap, ProgrammeGettersReadTheCallersContext) {
   EXPECT_EQ(static_cast<TProbeEntity *>(FMap->GetServerProgramme())->GetCode(), 0);
 }
 
+TEST_F(SemanticMap, ScratchTablesLiveWhileHeldAndStayWithTheirContext) {
+  auto *probe = new TProbeEntity();
+  EXPECT_FALSE(HasScratchTables());
+  AcquireScratchTables();
+  AcquireScratchTables();
+  CurrentScratchWords()[probe->GetIndex()] = 42;
+  ReleaseScratchTables();
+  ASSERT_TRUE(HasScratchTables());
+  EXPECT_EQ(CurrentScratchWords()[probe->GetIndex()], 42u);
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+  EXPECT_FALSE(HasScratchTables()); // never copied into a replica
+  TSemanticMap::EndTransaction();
+  ReleaseScratchTables();
+  EXPECT_EQ(CurrentScratchBytes(), nullptr);
+}
+
+TEST_F(SemanticMap, EntitiesNeedAContext) {
+  SetOpenSemanticMap(nullptr);
+  EXPECT_EQ(CurrentSemanticMapContext(), nullptr);
+  try {
+    new TProbeEntity();
+    FAIL() << "an entity was made without a context";
+  } catch (const ESemanticMapError &e) {
+    EXPECT_EQ(e.Message(), "Semantic Map Error: the calling thread has no semantic map context.");
+  }
+}
+
 // The map file
 
 class MapFile : public MapFixture {
