@@ -51,6 +51,36 @@ bool TAbstractCodeEntity::IsShared() const {
   return slots && (slots[GetIndex()] & SlotShared);
 }
 
+uint8_t TAbstractCodeEntity::ScratchByte() const {
+  assert(CurrentScratchBytes() && "scratch tables not held");
+  return CurrentScratchBytes()[GetIndex()];
+}
+
+void TAbstractCodeEntity::SetScratchByte(uint8_t value) {
+  assert(CurrentScratchBytes() && "scratch tables not held");
+  CurrentScratchBytes()[GetIndex()] = value;
+}
+
+uint32_t TAbstractCodeEntity::ScratchWord() const {
+  assert(CurrentScratchWords() && "scratch tables not held");
+  return CurrentScratchWords()[GetIndex()];
+}
+
+void TAbstractCodeEntity::SetScratchWord(uint32_t value) {
+  assert(CurrentScratchWords() && "scratch tables not held");
+  CurrentScratchWords()[GetIndex()] = value;
+}
+
+void TAbstractCodeEntity::SetScratchLow(uint16_t value) {
+  if (uint32_t *words = CurrentScratchWords())
+    words[GetIndex()] = (words[GetIndex()] & 0xFFFF0000u) | value;
+}
+
+void TAbstractCodeEntity::SetScratchHigh(uint16_t value) {
+  if (uint32_t *words = CurrentScratchWords())
+    words[GetIndex()] = (words[GetIndex()] & 0x0000FFFFu) | (uint32_t(value) << 16);
+}
+
 void TAbstractCodeEntity::Release() {
   TSemanticMapContext *context = CurrentSemanticMapContext();
   if (context)

@@ -85,6 +85,19 @@ public:
   // The shared tag of the entity's slot in the current context.
   bool IsShared() const;
 
+  // The entity's scratch values at its index in the current context's
+  // scratch arrays: a byte, a word, and the word's low and high halves.
+  // The arrays must be held (AcquireScratchTables), except that writing a
+  // half without them does nothing.
+  uint8_t ScratchByte() const;
+  void SetScratchByte(uint8_t value);
+  uint32_t ScratchWord() const;
+  void SetScratchWord(uint32_t value);
+  uint16_t ScratchLow() const { return uint16_t(ScratchWord()); }
+  void SetScratchLow(uint16_t value);
+  uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
+  void SetScratchHigh(uint16_t value);
+
   virtual const char *GetKindName() const { return "TAbstractCodeEntity"; }
   virtual bool InheritsFrom(std::string_view className) const { return className == "TAbstractCodeEntity"; }
   // The class tag; 0 for the abstract classes, which write none.

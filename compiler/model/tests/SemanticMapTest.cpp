@@ -286,12 +286,17 @@ TEST_F(SemanticMap, ProgrammeGettersReadTheCallersContext) {
 TEST_F(SemanticMap, ScratchTablesLiveWhileHeldAndStayWithTheirContext) {
   auto *probe = new TProbeEntity();
   EXPECT_FALSE(HasScratchTables());
+  probe->SetScratchHigh(7); // ignored without the arrays
   AcquireScratchTables();
   AcquireScratchTables();
-  CurrentScratchWords()[probe->GetIndex()] = 42;
+  probe->SetScratchWord(0x00010002);
+  probe->SetScratchHigh(0xABCD);
+  probe->SetScratchByte(9);
   ReleaseScratchTables();
   ASSERT_TRUE(HasScratchTables());
-  EXPECT_EQ(CurrentScratchWords()[probe->GetIndex()], 42u);
+  EXPECT_EQ(CurrentScratchWords()[probe->GetIndex()], 0xABCD0002u);
+  EXPECT_EQ(probe->ScratchLow(), 2);
+  EXPECT_EQ(probe->ScratchByte(), 9);
   ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
   EXPECT_FALSE(HasScratchTables()); // never copied into a replica
   TSemanticMap::EndTransaction();
