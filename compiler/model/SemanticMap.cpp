@@ -772,6 +772,13 @@ void TSemanticMap::LoadFromFile(const std::string &fileName) {
   ::unlink(fileName.c_str());
 }
 
+std::string SemanticMapFileName(const std::string &buildDir, const std::string &projectName) {
+  std::string path = buildDir;
+  if (!path.empty() && path.back() != '/')
+    path += '/';
+  return path + projectName + ".Smp";
+}
+
 // Open map and scratch tables
 
 void SetOpenSemanticMap(TSemanticMap *map) {

@@ -118,6 +118,9 @@ private:
   int32_t FBrowserProgrammeIndex = 0;
 };
 
+// The map file of a project: its build folder, the project's name, ".Smp".
+std::string SemanticMapFileName(const std::string &buildDir, const std::string &projectName);
+
 // The map whose primary a thread without a transaction reads: the open
 // project's. The project layer sets it on open and clears it on close.
 void SetOpenSemanticMap(TSemanticMap *map);
