@@ -25,10 +25,10 @@ std::string Bytes(const TAbstractCodeEntity &entity, bool withTag) {
 }
 
 // Reads a record (tag excluded) into a fresh empty entity of the tag's
-// class; the collector frees it with the map's context.
-template <class T> T *ReadBack(const std::string &record) {
+// class, which belongs to no context.
+template <class T> std::unique_ptr<T> ReadBack(const std::string &record) {
   rtl::TStringStream stream(record.substr(1));
-  auto *entity = static_cast<T *>(CreateEntityForTag(uint8_t(record[0])));
+  std::unique_ptr<T> entity(static_cast<T *>(CreateEntityForTag(uint8_t(record[0]))));
   EXPECT_NE(entity, nullptr);
   entity->ReadFromStream(stream);
   EXPECT_EQ(stream.Position(), stream.Size()) << "a record reads exactly what it wrote";
@@ -84,7 +84,7 @@ TEST_F(EntityStream, StringsWithoutLinesWriteLengthZeroAndReadBackWithoutList) {
   lines->Add("two");
   std::string record = Bytes(*lines, true);
   EXPECT_EQ(record, std::string("\x02\x01\x00\x00\x00\x0A\x00\x00\x00one\r\ntwo\r\n", 19));
-  auto *back = ReadBack<TCodeEntityStrings>(record);
+  auto back = ReadBack<TCodeEntityStrings>(record);
   ASSERT_EQ(back->GetCount(), 2);
   EXPECT_EQ(back->GetLine(1), "two");
 }
@@ -103,7 +103,7 @@ TEST_F(EntityStream, NamedListKeepsDuplicateKeysSortedByKey) {
   EXPECT_EQ(record.substr(0, 21), std::string("\x05\x03\x00\x00\x00\x02\x00\x00\x00\x03\x00\x00\x00\x04\x00\x00\x00"
                                               "\x03\x00\x00\x00",
                                               21));
-  auto *back = ReadBack<TNamedEntityList>(record);
+  auto back = ReadBack<TNamedEntityList>(record);
   ASSERT_NE(back->NameIndex(), nullptr);
   ASSERT_EQ(back->NameIndex()->Count(), 3);
   for (int i = 1; i < 3; ++i)
