@@ -373,6 +373,7 @@ private:
 
 namespace {
 TSemanticMapGarbageCollector &Collector() {
+  State(); // made first, so it outlives a collector stopped at exit
   static TSemanticMapGarbageCollector collector;
   return collector;
 }
