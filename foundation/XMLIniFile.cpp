@@ -538,6 +538,10 @@ void TXMLIniFile::UpdateFile() {
 bool TXMLIniFile::SectionExists(const std::string &section) { return FindSectionElement(section) != nullptr; }
 
 bool TXMLIniFile::LoadDocument(rtl::TStream &stream, std::string &error) {
+  // A read that fails part-way may have renamed the root and changed the
+  // encoding already; the empty settings it leaves keep the ones they had.
+  const std::string rootName = FDocument->Name();
+  const std::string encoding = FDocument->Encoding();
   Clear();
   try {
     stream.SetPosition(0);
@@ -559,6 +563,8 @@ bool TXMLIniFile::LoadDocument(rtl::TStream &stream, std::string &error) {
     error = e.what();
   }
   Clear();
+  FDocument->SetName(rootName);
+  FDocument->SetEncoding(encoding);
   return false;
 }
 

@@ -1,7 +1,9 @@
 // Fuzz target of the settings file reader: the input is loaded as a settings
 // document (XML, or plain ini text taken over) and as a plain ini file; every
 // listed value is read; what the settings writer wrote loads again without
-// error and writes the same bytes.
+// error, and from then on reading and writing keep the bytes. (The first
+// reload may still drop what the XML text form does not keep: control
+// characters at the start of an element's text.)
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -61,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TXMLIniFile again("", "Configuration");
   again.SetText(written);
   Check(again.LoadError().empty(), "what the settings writer wrote did not load");
-  Check(again.GetText() == written, "writing what the settings writer wrote changed it");
+  const std::string rewritten = again.GetText();
+  TXMLIniFile third("", "Configuration");
+  third.SetText(rewritten);
+  Check(third.LoadError().empty(), "what the settings writer rewrote did not load");
+  Check(third.GetText() == rewritten, "writing what the settings writer rewrote changed it");
   return 0;
 }

@@ -337,7 +337,8 @@ TEST(TXMLIniFile, TakesOverPlainIniText) {
 TEST(TXMLIniFile, KeepsAFileThatCouldNotBeRead) {
   TScratchFolder folder;
   const std::string name = folder / "broken.cfg";
-  const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration>\r\n<brn:section brn:name=\"A\" x=\"1\">\r\n";
+  const std::string broken =
+      "<?xml version=\"1.0\" encoding=\"x\"?>\r\n<Settings>\r\n<brn:section brn:name=\"A\" x=\"1\">\r\n";
   for (bool quiet : {false, true}) {
     SCOPED_TRACE(quiet);
     WriteTextFile(name, broken);
@@ -348,6 +349,13 @@ TEST(TXMLIniFile, KeepsAFileThatCouldNotBeRead) {
       EXPECT_NE(file->LoadError().find("XML Parse error"), std::string::npos);
       file->WriteString("A", "y", "2");
       EXPECT_THROW(file->UpdateFile(), ESettingsFileError);
+      // What is left is a sound document under the root it was opened with.
+      EXPECT_EQ(file->Document().Name(), "Configuration");
+      EXPECT_EQ(file->Document().Encoding(), "windows-1252");
+      TXMLIniFile copy("", "x");
+      copy.SetText(file->GetText());
+      EXPECT_EQ(copy.LoadError(), "");
+      EXPECT_EQ(copy.ReadString("A", "y", ""), "2");
     }
     EXPECT_EQ(ReadTextFile(name), broken);
     if (quiet) {
