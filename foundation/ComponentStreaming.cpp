@@ -594,6 +594,11 @@ void XMLToComponentStream(rtl::TStream &output, const TXMLElement &element, std:
 }
 
 std::string XMLStreamToComponentStream(rtl::TStream &xml, rtl::TStream &output) {
+  // A UTF-8 byte-order mark is passed over, as the stream-kind test allows one.
+  const int64_t start = xml.Position();
+  unsigned char head[4] = {};
+  xml.Read(head, 4);
+  xml.SetPosition(start + (ByteOrderMarkLength(head) == 3 ? 3 : 0));
   TBRXMLDocument document(ObjectElement, false);
   TXMLTextStreamReader reader(xml);
   document.LoadFrom(reader);
