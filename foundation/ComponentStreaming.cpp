@@ -147,6 +147,7 @@ public:
   TBinaryToXML(TBinaryReader &reader, std::string_view charset) : FReader(reader), FCharset(charset) {}
 
   void ConvertObject(TXMLElement &element) {
+    const component::TNestingGuard guard(FDepth);
     uint8_t flags;
     int64_t position;
     FReader.ReadPrefix(flags, position);
@@ -230,6 +231,7 @@ private:
   // all child elements "item", so that scalar items keep their order and
   // each reads back.
   void ConvertValue(TXMLElement &element, const std::string &name, bool listItem) {
+    const component::TNestingGuard guard(FDepth);
     const uint8_t kind = FReader.PeekKindByte();
     if (kind > uint8_t(TValueKind::LastValueKind))
       throw rtl::EReadError(Format(component::msg::ReadingError, FObjectName.c_str(), ".", name.c_str(),
@@ -304,6 +306,7 @@ private:
   TBinaryReader &FReader;
   std::string FCharset;
   std::string FObjectName;
+  int FDepth = 0;
 };
 
 // The kind of a value text by its first characters.
@@ -372,6 +375,7 @@ public:
   TXMLToBinary(TBinaryWriter &writer, std::string_view charset) : FWriter(writer), FCharset(charset) {}
 
   void ConvertObject(const TXMLElement &element) {
+    const component::TNestingGuard guard(FDepth);
     if (rtl::SameText(element.GetAttribute(TypeAttribute), "collection")) {
       ConvertValue(TValueKind::vaCollection, {}, &element);
       FWriter.WriteListEnd();
@@ -429,6 +433,7 @@ private:
   }
 
   void ConvertValue(TValueKind kind, const std::string &value, const TXMLElement *element) {
+    const component::TNestingGuard guard(FDepth);
     if (uint8_t(kind) > uint8_t(TValueKind::vaInt64))
       throw rtl::EReadError(component::msg::InvalidPropertyValue);
     switch (kind) {
@@ -535,6 +540,7 @@ private:
 
   TBinaryWriter &FWriter;
   std::string FCharset;
+  int FDepth = 0;
 };
 
 } // namespace
@@ -630,6 +636,7 @@ public:
   const std::string &Text() const { return FOut; }
 
   void ConvertObject(int level) {
+    const component::TNestingGuard guard(FDepth);
     uint8_t flags;
     int64_t position;
     FReader.ReadPrefix(flags, position);
@@ -675,6 +682,7 @@ private:
   }
 
   void ConvertValue(int level) {
+    const component::TNestingGuard guard(FDepth);
     const uint8_t kind = FReader.ReadKindByte();
     if (kind > uint8_t(TValueKind::LastValueKind))
       throw rtl::EReadError(component::msg::InvalidPropertyValue);
@@ -872,6 +880,7 @@ private:
 
   TBinaryReader &FReader;
   std::string FOut;
+  int FDepth = 0;
 };
 
 enum TTokenKind { tkEOF, tkSymbol, tkString, tkInteger, tkFloat, tkChar };
@@ -1122,6 +1131,7 @@ public:
   TTextToBinary(TTextParser &parser, TBinaryWriter &writer) : FParser(parser), FWriter(writer) {}
 
   void ConvertObject() {
+    const component::TNestingGuard guard(FDepth);
     uint8_t flags = 0;
     if (FParser.IsSymbol("INHERITED"))
       flags = component::ffInherited;
@@ -1207,6 +1217,7 @@ private:
   }
 
   void ConvertValue() {
+    const component::TNestingGuard guard(FDepth);
     switch (FParser.Kind()) {
     case tkString:
       ConvertString();
@@ -1322,6 +1333,7 @@ private:
 
   TTextParser &FParser;
   TBinaryWriter &FWriter;
+  int FDepth = 0;
 };
 
 std::string ReadRest(rtl::TStream &stream) {

@@ -305,6 +305,13 @@ void TBinaryWriter::WriteBinary(std::string_view bytes) {
   Write(bytes.data(), bytes.size());
 }
 
+TNestingGuard::TNestingGuard(int &depth) : FDepth(depth) {
+  if (++FDepth > MaxNesting) {
+    --FDepth;
+    throw rtl::EReadError(msg::InvalidPropertyValue);
+  }
+}
+
 // Unpaired surrogates travel as their own three-byte forms, so that any
 // sequence of units survives the way to UTF-8 and back.
 std::string Utf16ToUtf8(std::string_view utf16) {

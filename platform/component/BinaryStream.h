@@ -133,6 +133,21 @@ private:
   std::string FBuffer;
 };
 
+// Bounds the nesting of objects and values that a reader of outside bytes
+// follows, so that a damaged stream cannot exhaust the stack: past the
+// limit it raises EReadError "Invalid property value".
+class TNestingGuard {
+public:
+  static constexpr int MaxNesting = 500;
+  explicit TNestingGuard(int &depth);
+  TNestingGuard(const TNestingGuard &) = delete;
+  TNestingGuard &operator=(const TNestingGuard &) = delete;
+  ~TNestingGuard() { --FDepth; }
+
+private:
+  int &FDepth;
+};
+
 // UTF-8 and UTF-16 units (little-endian bytes), as the stream holds wide
 // strings. Malformed input becomes U+FFFD.
 std::string Utf8ToUtf16(std::string_view utf8);

@@ -274,6 +274,7 @@ private:
   }
 
   void ReadChild(TComponent &parent) {
+    const TNestingGuard guard(FDepth);
     uint8_t flags;
     int64_t position;
     FReader.ReadPrefix(flags, position);
@@ -498,6 +499,7 @@ private:
   TComponent &FRoot;
   std::vector<TComponent *> FRead;
   std::vector<TFixup> FFixups;
+  int FDepth = 0;
 };
 
 } // namespace
