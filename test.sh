@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
 # --tsan: builds into a second folder ($BRAVEL_BUILD_DIR-tsan) with
-# ThreadSanitizer and runs the stress tests (tests named *Stress*) there.
+# ThreadSanitizer and runs the stress tests (names holding "stress") there.
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
@@ -11,7 +11,7 @@ if [ "${1:-}" = "--tsan" ]; then
     -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
   cd "$build"
   TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --output-on-failure --no-tests=error \
-    --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 600 -R Stress </dev/null
+    --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 600 -R "[Ss]tress" </dev/null
   exit
 fi
 "$top/scripts/build.sh"

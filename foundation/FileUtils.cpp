@@ -1,6 +1,7 @@
 // Files and paths.
 #include "foundation/FileUtils.h"
 
+#include "foundation/BRUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/Messages.h"
 #include "platform/rtl/Exception.h"
@@ -10,7 +11,6 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -158,20 +157,7 @@ std::string TempFolder() {
 }
 
 std::string CreateUniqueTempFolder() {
-  std::random_device random;
-  std::array<uint8_t, 16> bytes;
-  for (uint8_t &byte : bytes)
-    byte = uint8_t(random());
-  bytes[6] = uint8_t((bytes[6] & 0x0F) | 0x40); // version 4
-  bytes[8] = uint8_t((bytes[8] & 0x3F) | 0x80); // variant 1
-  std::string guid = "{";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10)
-      guid += '-';
-    guid += rtl::IntToHex(bytes[i], 2);
-  }
-  guid += '}';
-  const std::string folder = TempFolder() + guid;
+  const std::string folder = TempFolder() + GUIDToText(NewGUID());
   if (mkdir(folder.c_str(), 0700) != 0)
     throw rtl::EInOutError(rtl::Format(msg::CreateFolderError, folder, std::strerror(errno)));
   return folder + "/";
@@ -209,7 +195,7 @@ bool DeleteFolder(const std::string &path) {
 
 bool CopyFiles(const std::string &source, const std::string &destination, bool withFolders) {
   std::error_code error;
-  const fs::path from = fs::absolute(source, error);
+  const fs::path from = fs::absolute(RemoveTrailingBackslash(source), error);
   const fs::path to = fs::absolute(destination, error);
   if (error || source.empty() || destination.empty())
     return false;

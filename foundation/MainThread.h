@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "foundation/BRClasses.h"
+
 namespace bravel::foundation {
 
 class TDispatcher;
@@ -18,9 +20,8 @@ inline constexpr uint32_t MainThreadActionMessage = 0x2408;
 // frees the action; nothing here queues, copies or frees it. Results keep the
 // values the caller gave them when the action is dropped, so callers start
 // them at a safe default.
-class TMainThreadAction {
+class TMainThreadAction : public TBRObject {
 public:
-  virtual ~TMainThreadAction() = default;
   virtual void Execute() = 0;
 };
 

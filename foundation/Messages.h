@@ -53,6 +53,17 @@ inline constexpr const char XmlEqualsExpected[] = "expected \"=\"";
 inline constexpr const char XmlExpectingButFound[] = "expecting \"%s\" but found \"%s\"";
 inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"%s\"?>";
 
+// SOAP client.
+inline constexpr const char SoapUnableToConnect[] = "SOAP error : unable to connect to server.";
+// To the debugger output: the status code and the status text.
+inline constexpr const char SoapErrorLine[] = "SOAP: Error (%d %s).";
+// A fault the server answered with: its fault string and fault code.
+inline constexpr const char SoapFault[] = "SOAP error : %s (%s).";
+inline constexpr const char SoapNoEnvelope[] = "SOAP error : the response is not a SOAP envelope.";
+// Status texts of the HTTP transport when no request is made.
+inline constexpr const char SoapActionLineBreak[] = "The SOAP action holds a line break";
+inline constexpr const char SoapResponseTooLarge[] = "The response is larger than %d MB";
+
 // Component streaming.
 inline constexpr const char InvalidBinaryValue[] = "Invalid binary value";
 inline constexpr const char ParseErrorOnLine[] = "%s on line %d";

@@ -1,12 +1,12 @@
 // Network helpers.
 #include "foundation/Network.h"
 
+#include "foundation/CurlHandle.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
-#include <curl/curl.h>
 #include <fcntl.h>
-#include <memory>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <random>
@@ -15,11 +15,23 @@
 
 namespace bravel::foundation {
 
-namespace {
+TCurlHandle NewCurlHandle(const std::string &url, long stallSeconds) {
+  TCurlHandle curl(curl_easy_init());
+  if (!curl)
+    return curl;
+  CURL *handle = curl.get();
+  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Bravel");
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, stallSeconds);
+  return curl;
+}
 
-struct TCurlDeleter {
-  void operator()(CURL *curl) const { curl_easy_cleanup(curl); }
-};
+namespace {
 
 size_t WriteToFile(char *data, size_t size, size_t count, void *file) {
   const size_t bytes = size * count;
@@ -54,7 +66,8 @@ int CreateAside(const std::string &fileName, std::string &asideName) {
 } // namespace
 
 bool DownloadURLToFile(const std::string &url, const std::string &fileName) {
-  std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+  // A transfer that stalls for a minute is given up.
+  TCurlHandle curl = NewCurlHandle(url, 60);
   if (!curl)
     return false;
   std::string asideName;
@@ -62,17 +75,8 @@ bool DownloadURLToFile(const std::string &url, const std::string &fileName) {
   if (fd < 0)
     return false;
   CURL *handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(handle, CURLOPT_USERAGENT, "Bravel");
-  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT, 60L);
-  // A transfer that stalls for a minute is given up.
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, 60L);
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fd);
   bool ok = curl_easy_perform(handle) == CURLE_OK;

@@ -22,6 +22,8 @@ packages=(
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  openssl         # certificates for the SOAP client tests, made at test time
+  python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
 )
