@@ -63,8 +63,9 @@ std::string FloatText(long double value) {
   return text;
 }
 
-long double ParseExtended(const std::string &text) {
-  long double value = 0;
+// A float text with "." as separator, nothing around it.
+template <class TFloat> TFloat ParseFloat(const std::string &text) {
+  TFloat value = 0;
   const char *end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || at != end)
@@ -72,14 +73,8 @@ long double ParseExtended(const std::string &text) {
   return value;
 }
 
-double ParseDouble(const std::string &text) {
-  double value = 0;
-  const char *end = text.data() + text.size();
-  auto [at, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || at != end)
-    throw rtl::EConvertError(Format(rtl::msg::InvalidFloat, text.c_str()));
-  return value;
-}
+long double ParseExtended(const std::string &text) { return ParseFloat<long double>(text); }
+double ParseDouble(const std::string &text) { return ParseFloat<double>(text); }
 
 // The stored integer of a currency text: exact for whole numbers, so that
 // amounts beyond the float's digits survive.
@@ -802,71 +797,52 @@ private:
   // " +" and a new line after 64 characters. A line never breaks inside
   // a UTF-8 sequence.
   void StringText(const std::string &text, int level) {
-    if (text.empty()) {
-      FOut += "''";
-      return;
-    }
-    const size_t length = text.size();
-    if (length > size_t(LineLength))
-      NewLine(level + 1);
-    size_t i = 0, lineStart = 0;
-    while (i < length) {
-      bool lineBreak = false;
-      const unsigned char c = uint8_t(text[i]);
-      if (c >= 32 && c != '\'') {
-        const size_t j = i;
-        do
-          ++i;
-        while (i < length && uint8_t(text[i]) >= 32 && text[i] != '\'' && i - lineStart < size_t(LineLength));
-        if (i - lineStart >= size_t(LineLength)) {
-          lineBreak = true;
-          size_t back = i;
-          while (back > j + 1 && back < length && (uint8_t(text[back]) & 0xC0) == 0x80)
-            --back;
-          i = back;
-        }
-        FOut += "'";
-        FOut.append(text, j, i - j);
-        FOut += "'";
-      } else {
-        FOut += "#" + rtl::IntToStr(c);
-        ++i;
-        lineBreak = i - lineStart >= size_t(LineLength);
-      }
-      if (lineBreak && i < length) {
-        FOut += " +";
-        NewLine(level + 1);
-        lineStart = i;
-      }
-    }
+    QuotedText(
+        text.size(), level, [&](size_t k) { return uint8_t(text[k]) >= 32 && text[k] != '\''; },
+        [&](size_t k) { return uint32_t(uint8_t(text[k])); },
+        [&](size_t from, size_t to) { return text.substr(from, to - from); },
+        [&](size_t k) { return (uint8_t(text[k]) & 0xC0) == 0x80; });
   }
 
   // The same over UTF-16 units; units above 255 as "#" codes too.
   void WideText(const std::string &utf8, int level) {
     const std::string units = component::Utf8ToUtf16(utf8);
-    const size_t length = units.size() / 2;
+    auto unit = [&](size_t k) { return uint32_t(uint8_t(units[2 * k])) | uint32_t(uint8_t(units[2 * k + 1])) << 8; };
+    QuotedText(
+        units.size() / 2, level, [&](size_t k) { return unit(k) >= 32 && unit(k) != '\'' && unit(k) <= 255; }, unit,
+        [&](size_t from, size_t to) {
+          return component::Utf16ToUtf8(std::string_view(units).substr(2 * from, 2 * (to - from)));
+        },
+        [](size_t) { return false; });
+  }
+
+  // length characters: plain(k) in quotes (run(from, to) gives their bytes),
+  // the others as "#" and code(k); continues(k) tells a character that a
+  // line must not start with.
+  template <class TPlain, class TCode, class TRun, class TContinues>
+  void QuotedText(size_t length, int level, TPlain plain, TCode code, TRun run, TContinues continues) {
     if (length == 0) {
       FOut += "''";
       return;
     }
-    auto unit = [&](size_t k) { return uint32_t(uint8_t(units[2 * k])) | uint32_t(uint8_t(units[2 * k + 1])) << 8; };
-    auto plain = [&](size_t k) { return unit(k) >= 32 && unit(k) != '\'' && unit(k) <= 255; };
     if (length > size_t(LineLength))
       NewLine(level + 1);
     size_t i = 0, lineStart = 0;
     while (i < length) {
-      bool lineBreak = false;
+      // A run cut by the line's length always ends the line, so two quoted
+      // runs never meet (which would read as one quote).
+      bool lineBreak;
       if (plain(i)) {
         const size_t j = i;
         do
           ++i;
         while (i < length && plain(i) && i - lineStart < size_t(LineLength));
         lineBreak = i - lineStart >= size_t(LineLength);
-        FOut += "'";
-        FOut += component::Utf16ToUtf8(std::string_view(units).substr(2 * j, 2 * (i - j)));
-        FOut += "'";
+        while (lineBreak && i > j + 1 && i < length && continues(i))
+          --i;
+        FOut += "'" + run(j, i) + "'";
       } else {
-        FOut += "#" + rtl::IntToStr(unit(i));
+        FOut += "#" + rtl::IntToStr(code(i));
         ++i;
         lineBreak = i - lineStart >= size_t(LineLength);
       }

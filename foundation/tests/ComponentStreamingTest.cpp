@@ -145,15 +145,30 @@ TEST(ComponentStreamToXML, WideStringsTravelInTheDocumentsCharacterSet) {
 }
 
 TEST(ObjectBinaryToTextEx, BreaksLongStringsAndBinaryData) {
-  const std::string longText = std::string(70, 'a');
+  const std::string a64(64, 'a');
   std::string bytes;
   for (int i = 0; i < 40; ++i)
     bytes += "0A";
-  const std::string binary =
-      TextToBinary(Object("  T = '" + longText + "'\r\n  D = {" + bytes + "}\r\n  S = ''\r\n"));
-  EXPECT_EQ(BinaryToText(binary), Object("  T = \r\n    '" + std::string(64, 'a') + "' +\r\n    'aaaaaa'\r\n"
-                                          "  D = {\r\n    " + bytes.substr(0, 64) + "\r\n    " + bytes.substr(64) +
-                                          "}\r\n  S = ''\r\n"));
+  struct TCase {
+    std::string Property; // as the parser reads it
+    std::string Written;  // as the writer breaks it
+  };
+  const TCase cases[] = {
+      {"T = '" + a64 + "aaaaaa'", "T = \r\n    '" + a64 + "' +\r\n    'aaaaaa'"},
+      // The 64th character is the first byte of a two-byte one.
+      {"U = '" + a64.substr(1) + "\xC3\xA9" "b'", "U = \r\n    '" + a64.substr(1) + "' +\r\n    '\xC3\xA9" "b'"},
+      {"Q = '" + a64.substr(2) + "'#39'" + a64 + "'",
+       "Q = \r\n    '" + a64.substr(2) + "'#39'a' +\r\n    '" + a64.substr(1) + "'"},
+      {"D = {" + bytes + "}", "D = {\r\n    " + bytes.substr(0, 64) + "\r\n    " + bytes.substr(64) + "}"},
+      {"S = ''", "S = ''"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Written);
+    const std::string binary = TextToBinary(Object("  " + c.Property + "\r\n"));
+    const std::string text = BinaryToText(binary);
+    EXPECT_EQ(text, Object("  " + c.Written + "\r\n"));
+    EXPECT_EQ(TextToBinary(text), binary);
+  }
 }
 
 TEST(ToComponentStream, TellsTheThreeFormsApart) {
