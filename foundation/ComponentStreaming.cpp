@@ -129,6 +129,40 @@ bool IdentFitsAttribute(std::string_view text) {
   return true;
 }
 
+// Wide strings travel in memory as UTF-8, where an unpaired surrogate of the
+// stream keeps its own three bytes; in a UTF-8 document they stay as they are.
+std::string WideToDocument(const std::string &text, std::string_view charset) {
+  if (CharsetCodePage(charset) == CodePageUTF8)
+    return text;
+  return WideToCharset(text, charset);
+}
+
+std::string DocumentToWide(const std::string &text, std::string_view charset) {
+  if (CharsetCodePage(charset) == CodePageUTF8 && component::Utf16ToUtf8(component::Utf8ToUtf16(text)) == text)
+    return text;
+  return CharsetToWide(text, charset);
+}
+
+// A property or set member name that can stand as an XML name and read back:
+// letters, digits, "_", "." and "-", not starting with a digit, "." or "-".
+bool IsXMLName(std::string_view name) {
+  if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '.' || name[0] == '-')
+    return false;
+  for (char c : name)
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+          c == '-'))
+      return false;
+  return true;
+}
+
+// A class or object name that an attribute holds and gives back unchanged.
+bool FitsNameAttribute(std::string_view name) {
+  for (unsigned char c : name)
+    if (c < 32 || c == '<' || c == '>' || c == '&' || c == 127)
+      return false;
+  return name.find('"') == std::string_view::npos || name.find('\'') == std::string_view::npos;
+}
+
 TXMLElement *AddNamedChild(TXMLElement &parent, std::string_view name, std::string_view text = {}) {
   // AddChild reads attributes after a blank; a name from the stream is taken whole.
   TXMLElement *child = parent.AddChild("x", text);
@@ -148,6 +182,8 @@ public:
     FReader.ReadPrefix(flags, position);
     const std::string className = FReader.ReadShortString();
     const std::string name = FReader.ReadShortString();
+    if (!FitsNameAttribute(className) || !FitsNameAttribute(name))
+      throw rtl::EReadError(component::msg::InvalidImage);
     const std::string outerName = FObjectName;
     FObjectName = name;
     if (flags & component::ffInherited)
@@ -227,6 +263,8 @@ private:
   // each reads back.
   void ConvertValue(TXMLElement &element, const std::string &name, bool listItem) {
     const component::TNestingGuard guard(FDepth);
+    if (!IsXMLName(name))
+      throw rtl::EReadError(component::msg::InvalidPropertyValue);
     const uint8_t kind = FReader.PeekKindByte();
     if (kind > uint8_t(TValueKind::LastValueKind))
       throw rtl::EReadError(Format(component::msg::ReadingError, FObjectName.c_str(), ".", name.c_str(),
@@ -254,7 +292,7 @@ private:
     case TValueKind::vaWString:
     case TValueKind::vaUTF8String: {
       text = kind == uint8_t(TValueKind::vaWString) ? FReader.ReadWideString() : FReader.ReadLongString();
-      AddNamedChild(element, name, "\"" + WideToCharset(text, FCharset) + "\"");
+      AddNamedChild(element, name, "\"" + WideToDocument(text, FCharset) + "\"");
       return;
     }
     case TValueKind::vaBinary:
@@ -271,8 +309,11 @@ private:
     case TValueKind::vaSet: {
       TXMLElement *set = AddNamedChild(element, name);
       set->SetAttribute(TypeAttribute, "set");
-      for (std::string member = FReader.ReadShortString(); !member.empty(); member = FReader.ReadShortString())
+      for (std::string member = FReader.ReadShortString(); !member.empty(); member = FReader.ReadShortString()) {
+        if (!IsXMLName(member))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
         AddNamedChild(*set, member);
+      }
       return;
     }
     case TValueKind::vaCollection: {
@@ -493,7 +534,7 @@ private:
       FWriter.WriteListEnd();
       return;
     case TValueKind::vaWString:
-      FWriter.WriteWideString(CharsetToWide(value, FCharset));
+      FWriter.WriteWideString(DocumentToWide(value, FCharset));
       return;
     case TValueKind::vaNull:
     case TValueKind::vaIdent:

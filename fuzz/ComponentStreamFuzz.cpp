@@ -10,6 +10,8 @@
 #include "platform/rtl/Stream.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,25 @@ using namespace bravel;
 using namespace bravel::foundation;
 
 namespace {
+
+void Check(bool condition, const char *what) {
+  if (condition)
+    return;
+  std::fprintf(stderr, "component stream fuzz: %s\n", what);
+  std::abort();
+}
+
+// The XML text layer ends every line of an element's text with CR LF, so
+// line breaks are compared without their form.
+std::string SameBreaks(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      continue;
+    out += text[i] == '\r' ? '\n' : text[i];
+  }
+  return out;
+}
 
 template <class F> bool Try(F &&f) {
   try {
@@ -27,17 +48,41 @@ template <class F> bool Try(F &&f) {
   }
 }
 
+std::string BinaryToXML(const std::string &binary) {
+  rtl::TStringStream in(binary), out;
+  ComponentStreamToXMLStream(in, out, "");
+  return out.DataString();
+}
+
+std::string XMLToBinary(rtl::TStream &xml) {
+  rtl::TMemoryStream out;
+  XMLStreamToComponentStream(xml, out);
+  return std::string(out.Bytes());
+}
+
+std::string XMLToBinary(const std::string &xml) {
+  rtl::TStringStream in(xml);
+  return XMLToBinary(in);
+}
+
 void FromBinary(const std::string &binary) {
   rtl::TStringStream xml;
   if (Try([&] {
         rtl::TStringStream in(binary);
         ComponentStreamToXMLStream(in, xml, "");
       })) {
-    Try([&] {
-      xml.SetPosition(0);
-      rtl::TMemoryStream out;
-      XMLStreamToComponentStream(xml, out);
-    });
+    // What came back from the XML converts again, and from then on the
+    // round trip through XML changes nothing (the first one may normalise
+    // damaged values: an identifier that is no name, a float that is no
+    // number).
+    xml.SetPosition(0);
+    std::string back;
+    if (Try([&] { back = XMLToBinary(xml); })) {
+      std::string second, third;
+      Check(Try([&] { second = BinaryToXML(back); }), "the XML's own stream did not convert");
+      Check(Try([&] { third = BinaryToXML(XMLToBinary(second)); }), "the second XML did not convert back");
+      Check(SameBreaks(second) == SameBreaks(third), "the XML changed after its first round trip");
+    }
   }
   rtl::TStringStream text;
   if (Try([&] {

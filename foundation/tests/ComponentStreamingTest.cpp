@@ -225,6 +225,8 @@ TEST(ComponentStreaming, BadInputGetsTheLibrarysTexts) {
       {"cut short", ToXML, header + "\x04Left\x04\x01", "Stream read error"},
       {"kind beyond the table", ToXML, header + std::string("\x04Left\x7F", 6),
        "Error reading Form1.Left: 127"},
+      {"class name with a line break", ToXML, std::string("TPF0\x03T\nA\x00\x00\x00", 10), "Invalid image"},
+      {"property name with a blank", ToXML, header + std::string("\x02" "A B\x08\x00\x00", 7), "Invalid property value"},
       {"kind beyond the table, text", BinaryToText, header + std::string("\x04Left\x7F", 6),
        "Invalid property value"},
       {"item without a list", ToXML, header + std::string("\x04Rows\x0E\x02\x01\x08", 10),
