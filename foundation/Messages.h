@@ -64,6 +64,19 @@ inline constexpr const char SoapNoEnvelope[] = "SOAP error : the response is not
 inline constexpr const char SoapActionLineBreak[] = "The SOAP action holds a line break";
 inline constexpr const char SoapResponseTooLarge[] = "The response is larger than %d MB";
 
+// Settings files, parameter lists and credentials.
+inline constexpr const char SettingsFileKept[] =
+    "The settings file \"%s\" could not be read, so it was left as it was and the changes were not saved. %s";
+inline constexpr const char SettingsNameNotStorable[] =
+    "A settings name cannot hold both a double quote and an apostrophe: %s";
+inline constexpr const char StoredPasswordNotHex[] = "The stored password is not valid hexadecimal text";
+inline constexpr const char StoredPasswordDamaged[] = "The stored password cannot be decompressed (%s)";
+inline constexpr const char CredentialKeyUnsafe[] =
+    "The key file \"%s\" is not a private file of this user: it must be a file of 32 bytes that only its "
+    "owner can read and write";
+inline constexpr const char CredentialKeyCreateError[] = "Cannot create the key file \"%s\". %s";
+inline constexpr const char CredentialEncryptError[] = "Cannot encrypt the password";
+
 // Component streaming.
 inline constexpr const char InvalidBinaryValue[] = "Invalid binary value";
 inline constexpr const char ParseErrorOnLine[] = "%s on line %d";

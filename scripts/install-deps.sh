@@ -24,6 +24,12 @@ packages=(
   libpugixml-dev  # the XML benchmark only (bench/)
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
+  zlib1g-dev      # old stored passwords in the configuration file
+  qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
+  libxcb1-dev     # the wait window's own X11 window
+  xvfb            # screenshot checks under xvfb-run
+  xauth
+  fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
 )

@@ -1,0 +1,241 @@
+// The root code entity classes: the index word, copy-on-write access through
+// the current context, streaming levels and the four traversals.
+#pragma once
+
+#include "compiler/model/EntityFields.h"
+#include "compiler/model/SemanticMapContext.h"
+#include "foundation/SymbolTable.h"
+#include "platform/rtl/Exception.h"
+
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bravel::rtl {
+class TStream;
+}
+
+namespace bravel::compiler::model {
+
+// Misuse of the semantic map that a caller must see.
+class ESemanticMapError : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+};
+
+class TCodeEntity;
+
+// Selects the copy constructor of an entity class.
+struct TFromSource {};
+inline constexpr TFromSource FromSource{};
+
+// One pass of a traversal: Offer answers true to stop it.
+class TEntityWalk {
+public:
+  virtual bool Offer(TCodeEntity *entity) = 0;
+
+protected:
+  ~TEntityWalk() = default;
+};
+
+// What a map reader knows when it checks the indexes of a loaded entity.
+class TIndexCheck {
+public:
+  virtual ~TIndexCheck() = default;
+  // True for 0 and for a used slot holding an entity of that class.
+  virtual bool Refers(int32_t index, std::string_view className) const = 0;
+};
+
+class TAbstractCodeEntity;
+inline const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entity);
+
+// Little-endian fields of entity records.
+void WriteLEBytes(rtl::TStream &stream, uint64_t value, int size);
+uint64_t ReadLEBytes(rtl::TStream &stream, int size);
+template <class T> void WriteLE(rtl::TStream &stream, T value) {
+  WriteLEBytes(stream, uint64_t(std::make_unsigned_t<T>(value)), int(sizeof(T)));
+}
+template <class T> T ReadLE(rtl::TStream &stream) { return T(ReadLEBytes(stream, int(sizeof(T)))); }
+
+// Root of every entity: one index word. Objects are reached through the
+// calling thread's current context; any thread may call the accessors of
+// entities of its own context.
+class alignas(8) TAbstractCodeEntity {
+public:
+  static constexpr uint32_t IndexMask = 0x7FFFFFFF;
+  static constexpr uint32_t SupersededBit = 0x80000000;
+
+  // The copy constructor: the source is marked superseded and the new
+  // object takes its index and its slot in the current context (tag
+  // cloned). With no source: an empty entity, registered nowhere.
+  TAbstractCodeEntity(TFromSource, const TAbstractCodeEntity *source);
+  virtual ~TAbstractCodeEntity();
+  TAbstractCodeEntity(const TAbstractCodeEntity &) = delete;
+  TAbstractCodeEntity &operator=(const TAbstractCodeEntity &) = delete;
+
+  int32_t GetIndex() const { return int32_t(FIndexWord.load(std::memory_order_relaxed) & IndexMask); }
+  void SetIndex(int32_t index);
+  bool IsSuperseded() const { return FIndexWord.load(std::memory_order_relaxed) & SupersededBit; }
+  // The shared tag of the entity's slot in the current context.
+  bool IsShared() const;
+
+  // The entity's scratch values at its index in the current context's
+  // scratch arrays: a byte, a word, and the word's low and high halves.
+  // The arrays must be held (AcquireScratchTables), except that writing a
+  // half without them does nothing.
+  uint8_t ScratchByte() const;
+  void SetScratchByte(uint8_t value);
+  uint32_t ScratchWord() const;
+  void SetScratchWord(uint32_t value);
+  uint16_t ScratchLow() const { return uint16_t(ScratchWord()); }
+  void SetScratchLow(uint16_t value);
+  uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
+  void SetScratchHigh(uint16_t value);
+
+  virtual const char *GetKindName() const { return "TAbstractCodeEntity"; }
+  virtual bool InheritsFrom(std::string_view className) const { return className == "TAbstractCodeEntity"; }
+  // The class tag; 0 for the abstract classes, which write none.
+  virtual uint8_t GetTag() const { return 0; }
+  virtual void BeforeDestroy() {}
+  // Releases the owned children, then the entity's slot in the current
+  // context.
+  virtual void Release();
+  virtual void WriteToStream(rtl::TStream &stream, bool withTag) const;
+  virtual void ReadFromStream(rtl::TStream &stream);
+  virtual TAbstractCodeEntity *Clone() const = 0;
+
+  // The traversal hooks; syntax entities (TCodeEntity) take part.
+  virtual bool WalkChildren(TEntityWalk &walk) const;
+  virtual bool Walk(TEntityWalk &walk);
+  // Used by the map reader before a loaded map is accepted: the indexes
+  // name entities of the right classes, and the entities that traversals
+  // enter from this one (a class that traverses more overrides both).
+  virtual bool IndexesValid(const TIndexCheck &check) const;
+  virtual void ChildIndexes(std::vector<int32_t> &children) const;
+
+protected:
+  // The normal constructor: registers the new object in the current context.
+  TAbstractCodeEntity();
+
+  // The object standing for this entity in the current context.
+  const TAbstractCodeEntity *Resolved() const;
+  TAbstractCodeEntity *Resolved() { return const_cast<TAbstractCodeEntity *>(std::as_const(*this).Resolved()); }
+  // The resolved entity, copied first when the current context shares it.
+  TAbstractCodeEntity *Writable();
+
+  template <class C, class V> void StoreField(V C::*field, V value) {
+    C *self = static_cast<C *>(Resolved());
+    if (self->*field == value)
+      return;
+    self = static_cast<C *>(self->Writable());
+    self->*field = value;
+  }
+  template <class C> void StoreSymbolText(foundation::TSymbol C::*field, std::string_view text) {
+    C *self = static_cast<C *>(Resolved());
+    if (self->*field == 0 && text.empty())
+      return;
+    self = static_cast<C *>(self->Writable());
+    ReleaseSymbolReference(self->*field);
+    self->*field = InternSymbol(text);
+  }
+  template <class C> void StoreSymbol(foundation::TSymbol C::*field, foundation::TSymbol symbol) {
+    C *self = static_cast<C *>(Resolved());
+    if (self->*field == symbol)
+      return;
+    self = static_cast<C *>(self->Writable());
+    ReleaseSymbolReference(self->*field);
+    self->*field = symbol;
+    AddSymbolReference(symbol);
+  }
+
+  static TAbstractCodeEntity *SlotEntity(int32_t index);
+  static int32_t IndexOf(const TAbstractCodeEntity *entity) { return entity ? entity->GetIndex() : 0; }
+  static std::string SymbolText(foundation::TSymbol symbol);
+  static foundation::TSymbol InternSymbol(std::string_view text);
+  static void AddSymbolReference(foundation::TSymbol symbol);
+  static void ReleaseSymbolReference(foundation::TSymbol symbol);
+  static bool WalkIndex(TEntityWalk &walk, int32_t index);
+  static bool WalkListItems(TEntityWalk &walk, int32_t listIndex);
+  static void ReleaseIndex(int32_t index);
+  static void ReleaseListWithItems(int32_t listIndex);
+
+private:
+  friend class TSemanticMap;
+  friend const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entity);
+  friend void DisposeCodeEntity(TAbstractCodeEntity *entity);
+  // Bits 0-30 the map index, bit 31 superseded. Atomic because the
+  // superseded bit is set on objects that other contexts still read.
+  mutable std::atomic<uint32_t> FIndexWord{0};
+};
+
+// The object that stands for entity in the current context.
+inline const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entity) {
+  if (!entity)
+    return nullptr;
+  uint32_t word = entity->FIndexWord.load(std::memory_order_relaxed);
+  if (!(word & TAbstractCodeEntity::SupersededBit))
+    return entity;
+  return SemanticMapSlotObject(CurrentSlots()[word & TAbstractCodeEntity::IndexMask]);
+}
+inline TAbstractCodeEntity *ResolveEntity(TAbstractCodeEntity *entity) {
+  return const_cast<TAbstractCodeEntity *>(ResolveEntity(static_cast<const TAbstractCodeEntity *>(entity)));
+}
+inline const TAbstractCodeEntity *TAbstractCodeEntity::Resolved() const { return ResolveEntity(this); }
+
+// Both assigned and the same object in the current context.
+bool SameEntity(const TAbstractCodeEntity *a, const TAbstractCodeEntity *b);
+// Releases an entity (nil does nothing).
+void ReleaseEntity(TAbstractCodeEntity *entity);
+// Frees an entity object; only the collector thread may, any other raises
+// ESemanticMapError and leaves the object allocated.
+void DisposeCodeEntity(TAbstractCodeEntity *entity);
+
+using TEntityCallback = std::function<void(TCodeEntity *)>;
+using TEntityFilter = std::function<bool(TCodeEntity *)>;
+using TEntityDataCallback = std::function<void(void *, TCodeEntity *)>;
+using TEntityDataMatch = std::function<bool(void *, TCodeEntity *)>;
+
+// Field table of TCodeEntity.
+#define BRAVEL_FIELDS_TCodeEntity(X)                                                                       \
+  X(Flags, Plain, uint32_t)                                                                                \
+  X(StartLine, Plain, uint16_t)                                                                            \
+  X(EndLine, Plain, uint16_t)                                                                              \
+  X(StartColumn, Plain, uint16_t)                                                                          \
+  X(EndColumn, Plain, uint16_t)                                                                            \
+  X(Position, Plain, int32_t)                                                                              \
+  X(Parent, Link, TCodeEntity)
+
+// Base of every syntax entity.
+class TCodeEntity : public TAbstractCodeEntity {
+  BRAVEL_ABSTRACT_ENTITY(TCodeEntity, TAbstractCodeEntity, BRAVEL_FIELDS_TCodeEntity)
+
+public:
+  static constexpr uint32_t PublicFlag = 1u << 0;
+  static constexpr uint32_t ImplicitFlag = 1u << 6;
+
+  // Registers the entity in the current context under parent.
+  TCodeEntity(TCodeEntity *parent, bool implicit, bool isPublic);
+
+  // Diagnostics at the entity; the compiler's semantics report them, the
+  // storage layer only calls them.
+  virtual void Error(const std::string &text, int32_t position, int32_t errorClass);
+  virtual void Warning(const std::string &text, int32_t position, int32_t errorClass);
+
+  // The offering of the entity itself, after its children. A class whose
+  // traversal goes on past itself overrides it.
+  bool Walk(TEntityWalk &walk) override;
+
+  // Children before their parent, each entity once.
+  void ForEach(const TEntityCallback &callback, const TEntityFilter &filter = nullptr);
+  TCodeEntity *FindFirst(const TEntityFilter &match, const TEntityFilter &filter = nullptr);
+  void ForEachWithData(const TEntityFilter &filter, const TEntityDataCallback &callback, void *data);
+  TCodeEntity *FindFirstWithData(const TEntityFilter &filter, const TEntityDataMatch &match, void *data);
+};
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,49 @@
+// Text lines held as an entity, such as the attributes of a declaration.
+#pragma once
+
+#include "compiler/model/CodeEntity.h"
+
+#include <memory>
+#include <string>
+
+namespace bravel::rtl {
+class TStringList;
+class TStrings;
+} // namespace bravel::rtl
+
+namespace bravel::compiler::model {
+
+// Lines of text belonging to an owner entity. The line list is created on
+// the first stored line; a copy gets its own list with the same lines.
+class TCodeEntityStrings : public TAbstractCodeEntity {
+public:
+  static constexpr uint8_t ClassTag = 2;
+  // Registers in the current context.
+  explicit TCodeEntityStrings(const TAbstractCodeEntity *owner);
+  TCodeEntityStrings(TFromSource, const TCodeEntityStrings *source);
+  ~TCodeEntityStrings() override;
+
+  const char *GetKindName() const override { return "TCodeEntityStrings"; }
+  bool InheritsFrom(std::string_view className) const override;
+  uint8_t GetTag() const override { return ClassTag; }
+  TAbstractCodeEntity *Clone() const override { return new TCodeEntityStrings(FromSource, this); }
+  void BeforeDestroy() override;
+  void WriteToStream(rtl::TStream &stream, bool withTag) const override;
+  void ReadFromStream(rtl::TStream &stream) override;
+  bool IndexesValid(const TIndexCheck &check) const override;
+
+  TAbstractCodeEntity *GetOwner() const;
+  int32_t GetCount() const;
+  std::string GetLine(int32_t index) const;
+  bool HasLineList() const;
+  void Assign(const rtl::TStrings &lines);
+  // Appends the line; a line already present is first reported at the
+  // owner as "Identifier redeclared: " and the line, then added all the same.
+  void Add(const std::string &line);
+
+private:
+  int32_t FOwner = 0;
+  std::unique_ptr<rtl::TStringList> FStrings;
+};
+
+} // namespace bravel::compiler::model

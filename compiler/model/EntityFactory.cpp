@@ -1,0 +1,42 @@
+// The class-tag factory.
+#include "compiler/model/EntityFactory.h"
+
+#include "compiler/model/CodeEntityList.h"
+#include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/EntityTags.h"
+
+#include <array>
+
+namespace bravel::compiler::model {
+
+namespace {
+
+using TEntityFactory = TAbstractCodeEntity *(*)();
+
+template <class T> TAbstractCodeEntity *CreateEmpty() { return new T(FromSource, nullptr); }
+
+// The concrete classes by tag; each entity class joins with its own line.
+#define BRAVEL_CONCRETE_ENTITY_CLASSES(X)                                                                  \
+  X(TCodeEntityStrings)                                                                                    \
+  X(TCodeEntityList)                                                                                       \
+  X(TNamedEntityList)
+
+constexpr std::array<TEntityFactory, 256> MakeFactories() {
+  std::array<TEntityFactory, 256> factories{};
+#define BRAVEL_ENTITY_FACTORY(TClass) factories[TClass::ClassTag] = &CreateEmpty<TClass>;
+  BRAVEL_CONCRETE_ENTITY_CLASSES(BRAVEL_ENTITY_FACTORY)
+#undef BRAVEL_ENTITY_FACTORY
+  return factories;
+}
+
+constexpr std::array<TEntityFactory, 256> Factories = MakeFactories();
+
+} // namespace
+
+TAbstractCodeEntity *CreateEntityForTag(uint8_t tag) {
+  if (tag > uint8_t(TEntityTag::LastTag) || !Factories[tag])
+    return nullptr;
+  return Factories[tag]();
+}
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,20 @@
+// Message texts of the compiler code model's storage.
+#pragma once
+
+namespace bravel::compiler::model::msg {
+
+// Semantic map transactions and the collector
+inline constexpr const char TransactionPerThread[] =
+    "Semantic Map Transaction Error: Only one transaction per thread is allowed";
+inline constexpr const char UndefinedTransaction[] = "Semantic Map Transaction Error: undefined transaction.";
+inline constexpr const char InvalidObjectDisposal[] =
+    "Internal Error: Invalid object disposal. Semantic Map Objects are destroyed implicitly through garbage "
+    "collection.";
+inline constexpr const char NoSemanticMapContext[] =
+    "Semantic Map Error: the calling thread has no semantic map context.";
+inline constexpr const char SemanticMapFull[] = "Semantic Map Error: the map cannot hold more than %d entities.";
+
+// Entity lines
+inline constexpr const char IdentifierRedeclared[] = "Identifier redeclared: ";
+
+} // namespace bravel::compiler::model::msg

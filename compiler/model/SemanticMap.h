@@ -1,0 +1,152 @@
+// The semantic map of an open project: its contexts, the three transaction
+// kinds, the collector thread that frees released contexts, and the map
+// file.
+#pragma once
+
+#include "compiler/model/SemanticMapContext.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace bravel::foundation {
+class TSymbolTable;
+}
+
+namespace bravel::compiler::model {
+
+class TAbstractCodeEntity;
+class TSemanticMap;
+class TMapReader;
+
+// Kinds are written into the compiler's requests: append, never reorder.
+enum class TTransactionKind : uint8_t {
+  Exclusive = 0, // works on the primary itself; admitted when nothing runs
+  Write = 1,     // works on a replica that becomes the primary at its end
+  None = 2,      // reads a replica whose changes are dropped at its end
+};
+const char *TransactionKindName(TTransactionKind kind);
+
+// One thread's transaction; the thread (or a main-thread action that borrows
+// it) is the only user of its context.
+class TSemanticMapTransaction : public TAbstractSMPObject {
+public:
+  TTransactionKind Kind() const { return FKind; }
+  TSemanticMap *Map() const { return FMap; }
+  TSemanticMapContext *Context() const { return FContext; }
+  std::thread::id ThreadId() const { return FThreadId; }
+
+private:
+  friend class TSemanticMap;
+  TSemanticMapTransaction(TTransactionKind kind, TSemanticMap *map) : FKind(kind), FMap(map) {}
+  TTransactionKind FKind;
+  TSemanticMap *FMap;
+  TSemanticMapContext *FContext = nullptr;
+  std::thread::id FThreadId = std::this_thread::get_id();
+};
+
+// What the map asks of the layers above it, which it may not see.
+struct TSemanticMapHooks {
+  // Creates the empty server and browser programmes in the calling thread's
+  // current context (the new primary) and answers them.
+  std::function<void(TAbstractCodeEntity *&server, TAbstractCodeEntity *&browser)> CreateProgrammes;
+  // After a map file was read: drops the units whose project items are gone.
+  std::function<void(TSemanticMap &)> Loaded;
+  // After every load that found a file: gives both programmes their project.
+  std::function<void(TSemanticMap &)> AttachProject;
+};
+
+// The map of one project, owned by the project. Any thread; the lock of all
+// maps guards the primary, the transaction lists and the released contexts.
+class TSemanticMap : public TAbstractSMPObject {
+public:
+  static constexpr int32_t FileVersion = 18;
+
+  explicit TSemanticMap(TSemanticMapHooks hooks = {}, foundation::TSymbolTable *symbols = nullptr);
+  // Hands the primary to the collector with FreeAll.
+  ~TSemanticMap() override;
+  TSemanticMap(const TSemanticMap &) = delete;
+  TSemanticMap &operator=(const TSemanticMap &) = delete;
+
+  // Replaces the primary by an empty one with new programmes.
+  void Reset();
+  TPrimarySemanticMapContext *Primary() const;
+
+  // Both read the calling thread's context of this map: its transaction's,
+  // else the primary.
+  TAbstractCodeEntity *GetServerProgramme() const;
+  TAbstractCodeEntity *GetBrowserProgramme() const;
+  void SetServerProgramme(const TAbstractCodeEntity *programme);
+  void SetBrowserProgramme(const TAbstractCodeEntity *programme);
+  int32_t ServerProgrammeIndex() const { return FServerProgrammeIndex; }
+  int32_t BrowserProgrammeIndex() const { return FBrowserProgrammeIndex; }
+
+  // Whether a transaction of the kind would be admitted now.
+  static bool TryLock(TTransactionKind kind);
+  // True when the transaction was admitted and is now the thread's; false
+  // when refused (nothing is queued). A thread holds one transaction: a
+  // second begin raises ESemanticMapError.
+  bool BeginTransaction(TTransactionKind kind);
+  // Ends the thread's transaction: a "Write" commits, a "None" drops its
+  // replica. Without a transaction nothing happens.
+  static void EndTransaction();
+  static TSemanticMapTransaction *GetCurrentTransaction();
+  static void SetCurrentTransaction(TSemanticMapTransaction *transaction);
+
+  // The primary with the symbol table; written aside and renamed.
+  void SaveToFile(const std::string &fileName);
+  // Reads a map file and deletes it. No file: the map stays as it is. A
+  // file of another version, a damaged or a hostile one: an empty map.
+  void LoadFromFile(const std::string &fileName);
+
+private:
+  friend TSemanticMapContext *detail::OpenMapPrimary();
+  friend class TMapReader;
+  // Under the lock: hands a context to the collector.
+  static void ReleaseContext(TSemanticMapContext *context, bool freeAll);
+  TSemanticMapContext *ContextForThread() const;
+  TAbstractCodeEntity *ProgrammeAt(int32_t index) const;
+  void ResetLocked();
+  bool ReadMap(TMapReader &reader);
+  void Commit(TSemanticMapTransaction &transaction);
+
+  TSemanticMapHooks FHooks;
+  foundation::TSymbolTable *FSymbols;
+  TPrimarySemanticMapContext *FPrimary = nullptr;
+  int32_t FServerProgrammeIndex = 0;
+  int32_t FBrowserProgrammeIndex = 0;
+};
+
+// The map file of a project: its build folder, the project's name, ".Smp".
+std::string SemanticMapFileName(const std::string &buildDir, const std::string &projectName);
+
+// The map whose primary a thread without a transaction reads: the open
+// project's. The project layer sets it on open and clears it on close.
+void SetOpenSemanticMap(TSemanticMap *map);
+TSemanticMap *OpenSemanticMap();
+// Resets the open map inside an "Exclusive" transaction; nothing when no map
+// is open or the transaction is not admitted.
+void ResetActiveProjectMap();
+
+void LockSemanticMaps();
+void UnlockSemanticMaps();
+
+// The scratch arrays of the current context.
+void AcquireScratchTables();
+void ReleaseScratchTables();
+bool HasScratchTables();
+uint8_t *CurrentScratchBytes();
+uint32_t *CurrentScratchWords();
+
+// The collector: started at start-up, stopped at shut-down (released
+// contexts left then are not destroyed). Every 1000 ms it destroys the
+// released contexts nobody can reach any more, outside the lock.
+void StartSemanticMapCollector();
+void StopSemanticMapCollector();
+bool IsCollectorThread();
+// Wakes the collector for one collection and waits for it; answers how many
+// contexts and released objects it freed. 0 when the collector is stopped.
+int CollectSemanticMapsNow();
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,477 @@
+// Transactions, their admission, commit and collection, and the map file.
+#include "compiler/model/SemanticMap.h"
+
+#include "MapFixture.h"
+#include "ProbeEntity.h"
+#include "compiler/model/CodeEntityList.h"
+#include "compiler/model/CodeEntityStrings.h"
+#include "platform/rtl/Stream.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace bravel::compiler::model::test {
+namespace {
+
+// A transaction held by a thread of its own until Run hands it work or the
+// holder is destroyed.
+class THeldTransaction {
+public:
+  THeldTransaction(TSemanticMap &map, TTransactionKind kind) {
+    std::promise<bool> begun;
+    auto began = begun.get_future();
+    FThread = std::thread([&map, kind, this, begun = std::move(begun)]() mutable {
+      begun.set_value(map.BeginTransaction(kind));
+      for (;;) {
+        std::function<void()> job = FJobs.get_future().get();
+        if (!job)
+          break;
+        job();
+        FJobs = std::promise<std::function<void()>>();
+        FDone.set_value();
+      }
+      TSemanticMap::EndTransaction();
+    });
+    FAdmitted = began.get();
+  }
+  ~THeldTransaction() {
+    if (FThread.joinable()) {
+      FJobs.set_value(nullptr);
+      FThread.join();
+    }
+  }
+  bool Admitted() const { return FAdmitted; }
+  // Runs job inside the held transaction and waits for it.
+  void Run(std::function<void()> job) {
+    FDone = std::promise<void>();
+    auto done = FDone.get_future();
+    FJobs.set_value(std::move(job));
+    done.get();
+  }
+  void End() {
+    FJobs.set_value(nullptr);
+    FThread.join();
+  }
+
+private:
+  std::thread FThread;
+  std::promise<std::function<void()>> FJobs;
+  std::promise<void> FDone;
+  bool FAdmitted = false;
+};
+
+using SemanticMap = MapFixture;
+using Kind = TTransactionKind;
+
+TEST_F(SemanticMap, AdmitsByTheKindsThatAreActive) {
+  struct TCase {
+    std::vector<Kind> Active;
+    Kind Asked;
+    bool Admitted;
+  };
+  const TCase cases[] = {
+      {{}, Kind::Exclusive, true},          {{}, Kind::Write, true},
+      {{Kind::None}, Kind::Write, true},    {{Kind::None}, Kind::None, true},
+      {{Kind::None}, Kind::Exclusive, false}, {{Kind::Write}, Kind::Write, false},
+      {{Kind::Write}, Kind::None, true},    {{Kind::Write, Kind::None}, Kind::None, true},
+      {{Kind::Exclusive}, Kind::None, false}, {{Kind::Exclusive}, Kind::Write, false},
+      {{Kind::Exclusive}, Kind::Exclusive, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.Active.size() << " active, asking " << TransactionKindName(c.Asked));
+    std::vector<std::unique_ptr<THeldTransaction>> held;
+    for (Kind kind : c.Active) {
+      held.push_back(std::make_unique<THeldTransaction>(*FMap, kind));
+      ASSERT_TRUE(held.back()->Admitted());
+    }
+    EXPECT_EQ(TSemanticMap::TryLock(c.Asked), c.Admitted);
+    EXPECT_EQ(FMap->BeginTransaction(c.Asked), c.Admitted);
+    EXPECT_EQ(TSemanticMap::GetCurrentTransaction() != nullptr, c.Admitted);
+    TSemanticMap::EndTransaction();
+  }
+}
+
+TEST_F(SemanticMap, SecondBeginOnOneThreadIsAnErrorAndKeepsTheFirst) {
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+  TSemanticMapTransaction *first = TSemanticMap::GetCurrentTransaction();
+  try {
+    FMap->BeginTransaction(Kind::Write);
+    FAIL() << "a second transaction was reported as begun";
+  } catch (const ESemanticMapError &e) {
+    EXPECT_EQ(e.Message(), "Semantic Map Transaction Error: Only one transaction per thread is allowed");
+  }
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction(), first);
+  EXPECT_EQ(first->Kind(), Kind::None);
+  TSemanticMap::EndTransaction();
+  TSemanticMap::EndTransaction(); // none left: nothing happens
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction(), nullptr);
+  EXPECT_TRUE(TSemanticMap::TryLock(Kind::Exclusive));
+}
+
+TEST_F(SemanticMap, NoneChangesStayInvisibleAndAreFreed) {
+  auto *probe = new TProbeEntity();
+  probe->SetWidth(1);
+  CollectAll();
+  const int live = LiveProbes;
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+  probe->SetWidth(2);
+  auto *made = new TProbeEntity();
+  EXPECT_EQ(probe->GetWidth(), 2);
+  TSemanticMap::EndTransaction();
+  EXPECT_EQ(LiveProbes, live + 2);
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live);
+  EXPECT_EQ(probe->GetWidth(), 1);
+  (void)made;
+}
+
+TEST_F(SemanticMap, CommitMakesCopiesCurrentAndFreesReplacedVersions) {
+  auto *probe = new TProbeEntity();
+  probe->SetWidth(1);
+  CollectAll();
+  const int live = LiveProbes;
+  TPrimarySemanticMapContext *old = FMap->Primary();
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  probe->SetWidth(2);
+  TSemanticMap::EndTransaction();
+  EXPECT_NE(FMap->Primary(), old);
+  EXPECT_EQ(probe->GetWidth(), 2); // the old pointer reaches the new version
+  auto *current = static_cast<TProbeEntity *>(ResolveEntity(static_cast<TAbstractCodeEntity *>(probe)));
+  EXPECT_NE(current, probe);
+  EXPECT_EQ(LiveProbes, live + 1);
+  CollectAll(); // frees the old version: its pointer is gone with it
+  EXPECT_EQ(LiveProbes, live);
+  EXPECT_EQ(current->GetWidth(), 2);
+}
+
+TEST_F(SemanticMap, ReaderBegunBeforeCommitsKeepsOldObjectsUntilItEnds) {
+  auto *probe = new TProbeEntity();
+  auto *other = new TProbeEntity();
+  probe->SetWidth(1);
+  other->SetWidth(10);
+  CollectAll();
+  const int live = LiveProbes;
+  THeldTransaction reader(*FMap, Kind::None);
+  ASSERT_TRUE(reader.Admitted());
+  // The first commit changes probe and carries other over unchanged; the
+  // second replaces other, which the reader still shares.
+  for (auto [entity, width] : {std::pair{probe, 2}, std::pair{other, 20}}) {
+    ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+    entity->SetWidth(uint16_t(width));
+    TSemanticMap::EndTransaction();
+  }
+  auto current = [](TProbeEntity *entity) {
+    return static_cast<TProbeEntity *>(ResolveEntity(static_cast<TAbstractCodeEntity *>(entity)));
+  };
+  TProbeEntity *probeNow = current(probe), *otherNow = current(other);
+  CollectAll();
+  uint16_t seen[2] = {};
+  reader.Run([&] { seen[0] = probe->GetWidth(), seen[1] = other->GetWidth(); });
+  EXPECT_EQ(seen[0], 1);
+  EXPECT_EQ(seen[1], 10);
+  EXPECT_EQ(LiveProbes, live + 2);
+  reader.End();
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live);
+  EXPECT_EQ(probeNow->GetWidth(), 2);
+  EXPECT_EQ(otherNow->GetWidth(), 20);
+}
+
+TEST_F(SemanticMap, SlotsReleasedInWriteAreReusedHighestFirst) {
+  auto *a = new TProbeEntity();
+  auto *b = new TProbeEntity();
+  auto *c = new TProbeEntity();
+  CollectAll();
+  const int live = LiveProbes;
+  const int32_t low = a->GetIndex(), high = c->GetIndex();
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  ReleaseEntity(a);
+  ReleaseEntity(c);
+  EXPECT_EQ(LiveProbes, live);
+  TSemanticMap::EndTransaction();
+  EXPECT_TRUE(FMap->Primary()->IsFree(low));
+  EXPECT_TRUE(FMap->Primary()->IsFree(high));
+  EXPECT_EQ(FMap->Primary()->FreeHead(), high);
+  EXPECT_EQ((new TProbeEntity())->GetIndex(), high);
+  EXPECT_EQ((new TProbeEntity())->GetIndex(), low);
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live); // two freed, two made
+  EXPECT_EQ(b->GetCode(), 0);
+}
+
+TEST_F(SemanticMap, ReleaseInThePrimaryWaitsForTheCollectorAndItsReaders) {
+  auto *probe = new TProbeEntity();
+  probe->SetWidth(7);
+  CollectAll();
+  const int live = LiveProbes;
+  THeldTransaction reader(*FMap, Kind::None);
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write)); // the releasing thread never frees
+  TSemanticMap::EndTransaction();
+  ReleaseEntity(probe);
+  EXPECT_TRUE(FMap->Primary()->IsFree(probe->GetIndex()));
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live); // the reader's replica still shares it
+  uint16_t seen = 0;
+  reader.Run([&] { seen = probe->GetWidth(); });
+  EXPECT_EQ(seen, 7);
+  reader.End();
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live - 1);
+}
+
+TEST_F(SemanticMap, WriteBegunBeforeAPrimaryReleaseDoesNotRevive) {
+  auto *probe = new TProbeEntity();
+  CollectAll();
+  const int live = LiveProbes;
+  const int32_t index = probe->GetIndex();
+  THeldTransaction writer(*FMap, Kind::Write);
+  ReleaseEntity(probe); // outside any transaction, in the primary
+  writer.End();         // commits a replica that still shares the object
+  EXPECT_TRUE(FMap->Primary()->IsFree(index));
+  CollectAll();
+  EXPECT_EQ(LiveProbes, live - 1);
+}
+
+TEST_F(SemanticMap, FullContextGrowsByAQuarter) {
+  TPrimarySemanticMapContext *primary = FMap->Primary();
+  ASSERT_EQ(primary->Capacity(), 1048576);
+  while (primary->Count() < primary->Capacity())
+    new TCodeEntityList();
+  EXPECT_EQ(primary->Capacity(), 1048576);
+  new TCodeEntityList();
+  EXPECT_EQ(primary->Capacity(), 1310720);
+}
+
+TEST_F(SemanticMap, ProgrammeGettersReadTheCallersContext) {
+  TSemanticMapHooks hooks;
+  hooks.CreateProgrammes = [](TAbstractCodeEntity *&server, TAbstractCodeEntity *&browser) {
+    server = new TProbeEntity();
+    browser = new TProbeEntity();
+  };
+  FMap = std::make_unique<TSemanticMap>(hooks, FSymbols.get());
+  SetOpenSemanticMap(FMap.get());
+  auto *server = static_cast<TProbeEntity *>(FMap->GetServerProgramme());
+  auto *browser = static_cast<TProbeEntity *>(FMap->GetBrowserProgramme());
+  ASSERT_NE(server, nullptr);
+  ASSERT_NE(browser, nullptr);
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  server->SetCode(1);
+  browser->SetCode(2);
+  EXPECT_EQ(FMap->GetServerProgramme(), ResolveEntity(static_cast<TAbstractCodeEntity *>(server)));
+  EXPECT_EQ(FMap->GetBrowserProgramme(), ResolveEntity(static_cast<TAbstractCodeEntity *>(browser)));
+  EXPECT_NE(FMap->GetServerProgramme(), server);
+  EXPECT_NE(FMap->GetBrowserProgramme(), browser);
+  TAbstractCodeEntity *seen[2] = {};
+  std::thread([&] {
+    seen[0] = FMap->GetServerProgramme();
+    seen[1] = FMap->GetBrowserProgramme();
+  }).join();
+  EXPECT_EQ(seen[0], server);
+  EXPECT_EQ(seen[1], browser);
+
+  // Reset inside an exclusive transaction: new programmes in a new primary.
+  TSemanticMap::EndTransaction();
+  TPrimarySemanticMapContext *before = FMap->Primary();
+  ResetActiveProjectMap();
+  EXPECT_NE(FMap->Primary(), before);
+  EXPECT_EQ(FMap->Primary()->Count(), 3);
+  EXPECT_EQ(static_cast<TProbeEntity *>(FMap->GetServerProgramme())->GetCode(), 0);
+}
+
+TEST_F(SemanticMap, ScratchTablesLiveWhileHeldAndStayWithTheirContext) {
+  auto *probe = new TProbeEntity();
+  EXPECT_FALSE(HasScratchTables());
+  probe->SetScratchHigh(7); // ignored without the arrays
+  AcquireScratchTables();
+  AcquireScratchTables();
+  probe->SetScratchWord(0x00010002);
+  probe->SetScratchHigh(0xABCD);
+  probe->SetScratchByte(9);
+  ReleaseScratchTables();
+  ASSERT_TRUE(HasScratchTables());
+  EXPECT_EQ(CurrentScratchWords()[probe->GetIndex()], 0xABCD0002u);
+  EXPECT_EQ(probe->ScratchLow(), 2);
+  EXPECT_EQ(probe->ScratchByte(), 9);
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+  EXPECT_FALSE(HasScratchTables()); // never copied into a replica
+  TSemanticMap::EndTransaction();
+  ReleaseScratchTables();
+  EXPECT_EQ(CurrentScratchBytes(), nullptr);
+}
+
+TEST_F(SemanticMap, EntitiesNeedAContext) {
+  SetOpenSemanticMap(nullptr);
+  EXPECT_EQ(CurrentSemanticMapContext(), nullptr);
+  try {
+    new TProbeEntity();
+    FAIL() << "an entity was made without a context";
+  } catch (const ESemanticMapError &e) {
+    EXPECT_EQ(e.Message(), "Semantic Map Error: the calling thread has no semantic map context.");
+  }
+}
+
+// The map file
+
+class MapFile : public MapFixture {
+protected:
+  void SetUp() override {
+    MapFixture::SetUp();
+    FHooks.CreateProgrammes = [](TAbstractCodeEntity *&server, TAbstractCodeEntity *&browser) {
+      server = new TCodeEntityList();
+      browser = new TCodeEntityList();
+    };
+    FMap = std::make_unique<TSemanticMap>(FHooks, FSymbols.get());
+    SetOpenSemanticMap(FMap.get());
+    FFolder = std::filesystem::path(testing::TempDir()) /
+              ("smp-" + std::to_string(::getpid()) + "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(FFolder);
+    FFile = (FFolder / "Project.Smp").string();
+  }
+  void TearDown() override {
+    std::filesystem::remove_all(FFolder);
+    MapFixture::TearDown();
+  }
+
+  // Slots 1 and 2 the programmes, 3 lines, 4 a named list, 5 free.
+  void Fill() {
+    auto *lines = new TCodeEntityStrings(FMap->GetServerProgramme());
+    lines->Add("uses");
+    lines->Add("System");
+    auto *named = new TNamedEntityList();
+    named->Add(FMap->GetServerProgramme(), FSymbols->Intern("ServerSide"));
+    named->Add(FMap->GetBrowserProgramme(), FSymbols->Intern("Br"));
+    auto *dropped = new TCodeEntityList();
+    dropped->Add(lines);
+    ReleaseEntity(dropped);
+  }
+
+  std::string Saved() {
+    FMap->SaveToFile(FFile);
+    return rtl::ReadFileBytes(FFile);
+  }
+
+  // Where the slot records start: after the header and the symbol table.
+  int SlotsOffset() {
+    rtl::TMemoryStream symbols;
+    FSymbols->SaveToStream(symbols);
+    return 20 + int(symbols.Size());
+  }
+
+  void Load(const std::string &bytes) {
+    rtl::WriteFileBytes(FFile, bytes);
+    FMap->LoadFromFile(FFile);
+  }
+
+  // What a reset map holds: slot 0 and the two new programmes.
+  bool IsEmptyMap() {
+    return FMap->Primary()->Count() == 3 && FMap->ServerProgrammeIndex() == 1 && FMap->BrowserProgrammeIndex() == 2;
+  }
+
+  TSemanticMapHooks FHooks;
+  std::filesystem::path FFolder;
+  std::string FFile;
+};
+
+TEST_F(MapFile, MatchesGoldenAndRoundTripsByteForByte) {
+  Fill();
+  const std::string first = Saved();
+  const std::string golden = std::string(BRAVEL_TEST_DATA) + "/Base.Smp";
+  if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
+    rtl::WriteFileBytes(golden, first);
+  EXPECT_EQ(first, rtl::ReadFileBytes(golden));
+
+  const int at = SlotsOffset();
+  EXPECT_EQ(first.substr(0, 12), std::string("\x12\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00\x00", 12));
+  EXPECT_EQ(first.substr(size_t(at) - 8, 8), std::string("\x05\x00\x00\x00\x06\x00\x00\x00", 8));
+  EXPECT_EQ(first.substr(size_t(at) + 74), std::string("\x00\xFF\xFF\xFF\xFF", 5));
+
+  FMap->LoadFromFile(FFile);
+  EXPECT_FALSE(std::filesystem::exists(FFile));
+  EXPECT_EQ(FMap->Primary()->Count(), 6);
+  auto *lines = static_cast<TCodeEntityStrings *>(SemanticMapSlotObject(FMap->Primary()->Slots()[3]));
+  ASSERT_EQ(lines->GetCount(), 2);
+  EXPECT_EQ(lines->GetLine(1), "System");
+  EXPECT_EQ(lines->GetOwner(), FMap->GetServerProgramme());
+  auto *named = static_cast<TNamedEntityList *>(SemanticMapSlotObject(FMap->Primary()->Slots()[4]));
+  EXPECT_EQ(named->FindByName("serverside"), FMap->GetServerProgramme());
+  EXPECT_EQ(Saved(), first);
+  // The loaded context grows when an entity is added.
+  EXPECT_EQ((new TCodeEntityList())->GetIndex(), 5);
+  EXPECT_EQ((new TCodeEntityList())->GetIndex(), 6);
+}
+
+TEST_F(MapFile, MissingFileKeepsTheMapAndOtherVersionsEmptyIt) {
+  Fill();
+  TPrimarySemanticMapContext *before = FMap->Primary();
+  FMap->LoadFromFile(FFile);
+  EXPECT_EQ(FMap->Primary(), before);
+  FMap->LoadFromFile("Project.Smp"); // not an absolute path
+  EXPECT_EQ(FMap->Primary(), before);
+
+  std::string bytes = Saved();
+  bytes[0] = 17;
+  Load(bytes);
+  EXPECT_TRUE(IsEmptyMap());
+  EXPECT_FALSE(std::filesystem::exists(FFile));
+}
+
+TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
+  Fill();
+  const std::string good = Saved();
+  const int at = SlotsOffset();
+  auto put = [](std::string bytes, int offset, int32_t value) {
+    for (int i = 0; i < 4; ++i)
+      bytes[size_t(offset + i)] = char(uint32_t(value) >> (8 * i));
+    return bytes;
+  };
+  auto putByte = [](std::string bytes, int offset, uint8_t value) {
+    bytes[size_t(offset)] = char(value);
+    return bytes;
+  };
+  struct TCase {
+    const char *What;
+    std::string Bytes;
+  };
+  std::vector<TCase> cases = {
+      {"huge count", put(good, at - 4, 0x7FFFFFFF)},
+      {"count zero", put(good, at - 4, 0)},
+      {"negative count", put(good, at - 4, -5)},
+      {"count past the records", put(good, at - 4, 7)},
+      {"free head on a used slot", put(good, at - 8, 3)},
+      {"free head out of range", put(good, at - 8, 6)},
+      {"free slot not listed", put(good, at - 8, -1)},
+      {"free link loops", put(good, at + 75, 5)},
+      {"free link out of range", put(good, at + 75, 99)},
+      {"abstract tag", putByte(good, at, 1)},
+      {"unknown tag", putByte(good, at, 0x55)},
+      {"owner on a free slot", put(good, at + 11, 5)},
+      {"owner out of range", put(good, at + 11, 77)},
+      {"list item out of range", put(good, at + 38, 9)},
+      {"list item on a free slot", put(good, at + 38, 5)},
+      {"list holds itself", put(good, at + 38, 4)},
+      {"list count past the file", put(good, at + 1, 0x10000000)},
+      {"programme out of range", put(good, 4, 6)},
+      {"programme negative", put(good, 8, -1)},
+      {"programme on a free slot", put(good, 4, 5)},
+      {"symbol table cut", good.substr(0, 40)},
+  };
+  for (int cut = at - 8; cut < int(good.size()); ++cut)
+    cases.push_back({"cut", good.substr(0, size_t(cut))});
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.What << " at " << c.Bytes.size());
+    Load(c.Bytes);
+    EXPECT_TRUE(IsEmptyMap());
+    EXPECT_FALSE(std::filesystem::exists(FFile));
+  }
+  CollectAll();
+  Load(good); // and the map still loads a sound file
+  EXPECT_EQ(FMap->Primary()->Count(), 6);
+}
+
+} // namespace
+} // namespace bravel::compiler::model::test

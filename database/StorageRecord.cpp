@@ -1,0 +1,766 @@
+// The project-item storage record and its file forms.
+#include "database/StorageRecord.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <vector>
+
+#include "database/Database.h"
+#include "database/Messages.h"
+#include "foundation/BRUtils.h"
+#include "foundation/Charsets.h"
+#include "foundation/FileUtils.h"
+#include "foundation/SystemNames.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/XMLTextSerializer.h"
+#include "foundation/XmlParser.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::database {
+
+using foundation::TBRMemoryStream;
+using foundation::TXMLElement;
+using foundation::TXMLIniFile;
+
+const std::array<const char *, StorageSlotCount> StorageSlotKeys = {
+    "", "ModuleKind", "Language", "Attributes", "CacheSettings", "QueryKind", "Architecture", "Version",
+    "ServiceConnectorID", "PackagePrefix", ""};
+
+namespace {
+
+constexpr char HeaderRoot[] = "brn:header";
+constexpr char ConfigRoot[] = "brn:config";
+constexpr char DocumentRoot[] = "brn:BravelFile";
+constexpr char GeneralSection[] = "General";
+constexpr char GeneralFieldsSection[] = "General Fields";
+constexpr char DescriptionKey[] = "Description";
+
+constexpr const char *ContentElements[] = {"brn:config", "brn:properties", "brn:server", "brn:browser",
+                                           "brn:designer"};
+
+std::atomic<TVisualPropertiesConverter> VisualConverter{nullptr};
+
+// The key a slot is written under: its own, or for the slots without one the
+// older "Text" key, which readers take as well (an empty key cannot be
+// stored in a settings document).
+std::string SlotWriteKey(int slot) {
+  const char *key = StorageSlotKeys[size_t(slot)];
+  return *key ? std::string(key) : "Text" + rtl::IntToStr(slot);
+}
+
+std::string ExtensionOf(const std::string &fileName) {
+  std::string name = std::filesystem::path(fileName).filename().string();
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string WithoutExtension(const std::string &fileName) {
+  size_t slash = fileName.find_last_of("/\\");
+  size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return fileName;
+  return fileName.substr(0, dot);
+}
+
+bool FileExists(const std::string &fileName) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(fileName, ignored);
+}
+
+// The file with that name, or with the extension in another letter case.
+std::string FindWithExtension(const std::string &base, const std::string &extension) {
+  for (const std::string &candidate : {base + "." + extension, base + "." + rtl::LowerCase(extension),
+                                       base + "." + rtl::UpperCase(extension)})
+    if (FileExists(candidate))
+      return candidate;
+  return {};
+}
+
+constexpr const char *ItemFileExtensions[] = {"Bfr", "Bpg", "Bqr", "Btb", "Brp", "Bws", "Bkd"};
+constexpr const char *CompanionExtensions[] = {"Cmp", "Dsm", "Dbm"};
+
+bool IsMultiFileItem(const std::string &fileName) {
+  if (foundation::ExtensionItemKind(ExtensionOf(fileName)) == foundation::NoItemKind)
+    return false;
+  std::string base = WithoutExtension(fileName);
+  for (const char *extension : CompanionExtensions)
+    if (!FindWithExtension(base, extension).empty())
+      return true;
+  return false;
+}
+
+// The file of a multi-file item for a companion index (0 the item file).
+std::string MultiFileName(const std::string &fileName, int index) {
+  std::string base = WithoutExtension(fileName);
+  if (index > 0)
+    return FindWithExtension(base, CompanionExtensions[index - 1]);
+  for (const char *extension : ItemFileExtensions) {
+    std::string found = FindWithExtension(base, extension);
+    if (!found.empty())
+      return found;
+  }
+  return {};
+}
+
+// Characters with code 1 are the old theme marker.
+void UpgradeThemeMarkers(const std::string &fileName) {
+  if (!FileExists(fileName))
+    return;
+  TBRMemoryStream file;
+  file.LoadFromFile(fileName);
+  std::string_view bytes = file.Bytes();
+  if (bytes.find('\x01') == std::string_view::npos)
+    return;
+  std::string upgraded = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
+  TBRMemoryStream out;
+  out.WriteText(upgraded);
+  out.SaveToFile(fileName);
+}
+
+void WriteBytes(TBRMemoryStream &stream, std::string_view bytes) {
+  stream.Clear();
+  stream.WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  stream.SetPosition(0);
+}
+
+std::string Declaration(const std::string &encoding) {
+  return rtl::Format("<?xml version=\"1.0\" encoding=\"%s\"?>", encoding);
+}
+
+// The declaration line, then the element, into the stream.
+void WriteElement(TXMLElement &element, const std::string &encoding, TBRMemoryStream &stream) {
+  stream.Clear();
+  {
+    foundation::TXMLStreamWriter writer(stream);
+    writer.WriteLine(Declaration(encoding));
+    element.SaveTo(writer);
+    writer.Flush();
+  }
+  stream.SetPosition(0);
+}
+
+// Code elements hold their text in CDATA sections written exactly as the
+// text is: "<![CDATA[", the piece, "]]>", the pieces one after another on
+// one run of lines, so that no line break or blank of the code is lost or
+// added. The text is cut at each "]]>", which joining the pieces with
+// "]]>" puts back. Lines end with CR LF in the file whatever they ended
+// with in the text.
+void AddCodeElement(TXMLElement &document, const char *name, std::string_view text) {
+  std::string markup;
+  size_t start = 0;
+  for (;;) {
+    size_t cut = text.find("]]>", start);
+    markup += "<![CDATA[";
+    markup += text.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start);
+    markup += "]]>";
+    if (cut == std::string_view::npos)
+      break;
+    start = cut + 3;
+  }
+  // The writer takes a final line break as the end of the last line; the
+  // second one puts the closing tag on a line of its own.
+  markup += "\r\n\r\n";
+  auto *section = static_cast<foundation::TXMLCDataSection *>(document.AddChild(name)->AddCDataSection(markup));
+  section->SetRaw(true);
+}
+
+// The code texts of the root's children named in CodeElements, read from
+// the file's bytes as they stand: the text of each element's CDATA
+// sections joined with "]]>". A name that is missing has no entry.
+class TCodeScanner {
+public:
+  explicit TCodeScanner(std::string_view text) : FText(text) {}
+
+  std::map<std::string, std::string> Scan(const std::vector<std::string> &names) {
+    std::map<std::string, std::string> found;
+    int depth = 0;
+    std::string current;
+    bool firstSection = true;
+    size_t pos = 0;
+    while ((pos = FText.find('<', pos)) != std::string_view::npos) {
+      std::string_view rest = FText.substr(pos);
+      if (rest.starts_with("<![CDATA[")) {
+        size_t end = FText.find("]]>", pos + 9);
+        if (end == std::string_view::npos)
+          break;
+        if (!current.empty()) {
+          std::string &text = found[current];
+          if (!firstSection)
+            text += "]]>";
+          text.append(FText.substr(pos + 9, end - pos - 9));
+          firstSection = false;
+        }
+        pos = end + 3;
+      } else if (rest.starts_with("<!--")) {
+        pos = Skip(pos, "-->");
+      } else if (rest.starts_with("<?")) {
+        pos = Skip(pos, "?>");
+      } else if (rest.starts_with("<!")) {
+        pos = Skip(pos, ">");
+      } else if (rest.starts_with("</")) {
+        if (--depth <= 1)
+          current.clear();
+        pos = Skip(pos, ">");
+      } else {
+        size_t nameEnd = FText.find_first_of(" \t\r\n/>", pos + 1);
+        std::string name(FText.substr(pos + 1, nameEnd == std::string_view::npos ? 0 : nameEnd - pos - 1));
+        size_t end = TagEnd(pos);
+        if (end == std::string_view::npos)
+          break;
+        bool empty = FText[end - 1] == '/';
+        if (depth == 1 && std::find(names.begin(), names.end(), name) != names.end()) {
+          found[name];
+          if (!empty) {
+            current = name;
+            firstSection = true;
+          }
+        }
+        if (!empty)
+          ++depth;
+        pos = end + 1;
+      }
+    }
+    return found;
+  }
+
+private:
+  size_t Skip(size_t pos, std::string_view close) const {
+    size_t end = FText.find(close, pos);
+    return end == std::string_view::npos ? FText.size() : end + close.size();
+  }
+  // The ">" that ends the tag at pos; quoted values may hold ">".
+  size_t TagEnd(size_t pos) const {
+    char quote = 0;
+    for (size_t i = pos + 1; i < FText.size(); ++i) {
+      char c = FText[i];
+      if (quote) {
+        if (c == quote)
+          quote = 0;
+      } else if (c == '"' || c == '\'') {
+        quote = c;
+      } else if (c == '>') {
+        return i;
+      }
+    }
+    return std::string_view::npos;
+  }
+
+  std::string_view FText;
+};
+
+bool IsMarkerLine(const std::string &trimmed) { return trimmed.size() == 80 && trimmed.compare(0, 3, "//~") == 0; }
+
+std::string MarkerLine(std::string_view name) {
+  // Named markers: "//", tildes, the name, tildes; 80 characters.
+  std::string line = "//" + std::string(34, '~') + std::string(name);
+  line += std::string(80 - line.size(), '~');
+  return line;
+}
+
+enum class TTextSection { tsNone, tsHeader, tsConfig, tsVisual, tsServer, tsBrowser };
+
+TTextSection SectionOfMarker(const std::string &trimmed) {
+  static const std::string header = MarkerLine("HEADER"), config = MarkerLine("CONFIG");
+  static const std::string visual = "//" + std::string(29, '~') + "VISUAL PROPERTIES" + std::string(32, '~');
+  static const std::string server = "//" + std::string(32, '~') + "SERVER CODE" + std::string(35, '~');
+  static const std::string browser = "//" + std::string(31, '~') + "BROWSER CODE" + std::string(35, '~');
+  if (trimmed == header)
+    return TTextSection::tsHeader;
+  if (trimmed == config)
+    return TTextSection::tsConfig;
+  if (trimmed == visual)
+    return TTextSection::tsVisual;
+  if (trimmed == server)
+    return TTextSection::tsServer;
+  if (trimmed == browser)
+    return TTextSection::tsBrowser;
+  return TTextSection::tsNone;
+}
+
+const std::string &EndMarker() {
+  static const std::string marker = "//" + std::string(78, '~');
+  return marker;
+}
+
+// "." is the decimal separator of every stored number whatever the locale;
+// the process's format settings are never changed here, so there is nothing
+// to restore.
+
+} // namespace
+
+bool IsItemSourceFile(const std::string &fileName) {
+  std::string extension = ExtensionOf(fileName);
+  return foundation::ExtensionItemKind(extension) != foundation::NoItemKind || foundation::IsSameText(extension, "bvs");
+}
+
+void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { VisualConverter.store(converter); }
+
+// ---------------------------------------------------------------------------
+// Storage base
+
+std::string TStorageImplementation::GetPackagesFolder() const {
+  std::string file = Driver ? Driver->Address().GetFullPath() : std::string();
+  size_t slash = file.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos)
+    name.resize(dot);
+  return folder + "_" + name + "Packages/";
+}
+
+void TStorageImplementation::ListPackages(rtl::TStrings &packages, rtl::TStrings &keys) const {
+  std::error_code error;
+  std::filesystem::directory_iterator it(GetPackagesFolder(), error);
+  if (error)
+    return;
+  std::vector<std::string> names;
+  for (const auto &entry : it)
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  for (const std::string &name : names)
+    ListPackageSources(name, GetPackagesFolder() + name + "/Source", packages, keys);
+}
+
+void TStorageImplementation::ListPackageSources(const std::string &package, const std::string &folder,
+                                                rtl::TStrings &packages, rtl::TStrings &keys) {
+  rtl::TStringList files;
+  foundation::ListFiles(folder + "/*.*", files, false);
+  for (int i = 0; i < files.Count(); ++i)
+    if (IsItemSourceFile(files[i])) {
+      packages.Add(package);
+      keys.Add(files[i]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The record
+
+TStorageRecord::TStorageRecord() : FDocument(std::make_unique<foundation::TBRXMLDocument>(DocumentRoot, true)) {
+  for (int i = 0; i < StorageSlotCount; ++i)
+    Fields.Add("");
+}
+
+TStorageRecord::TStorageRecord(std::string package, std::string key, TDatabase *database,
+                               const std::string &encoding, bool loadData, uint8_t mode)
+    : TStorageRecord() {
+  Package = std::move(package);
+  Key = std::move(key);
+  Database = database;
+  LoadData = loadData;
+  Mode = mode;
+  Created = Modified = database && database->UseLocalTime() ? rtl::Now() : foundation::NowUTC();
+  FHeader = foundation::StreamCache().AcquireStream();
+  for (auto &stream : FData)
+    stream = foundation::StreamCache().AcquireStream();
+  FConfig = std::make_unique<TXMLIniFile>("", ConfigRoot, true);
+  FHeaderIni = std::make_unique<TXMLIniFile>("", HeaderRoot, true);
+  SetEncoding(encoding);
+}
+
+std::unique_ptr<TStorageRecord> TStorageRecord::CreateDetached() {
+  std::unique_ptr<TStorageRecord> record(new TStorageRecord());
+  record->Created = record->Modified = rtl::Now();
+  record->FHeader = foundation::StreamCache().AcquireStream();
+  record->FHeaderIni = std::make_unique<TXMLIniFile>("", HeaderRoot, true);
+  return record;
+}
+
+TStorageRecord::~TStorageRecord() {
+  if (FHeader)
+    foundation::StreamCache().ReleaseStream(FHeader);
+  for (auto *stream : FData)
+    if (stream)
+      foundation::StreamCache().ReleaseStream(stream);
+}
+
+void TStorageRecord::Load() {
+  if (!Database || !Database->LoadRecord(Package, Key, *this))
+    return;
+  FHeaderIni->LoadFromStream(*FHeader);
+  if (LoadData && FConfig && FData[sdConfig])
+    FConfig->LoadFromStream(*FData[sdConfig]);
+}
+
+void TStorageRecord::Save() {
+  if (Mode == smReadOnly)
+    return;
+  FHeaderIni->SaveToStream(*FHeader);
+  if (LoadData && FConfig && FData[sdConfig]) {
+    FConfig->Document().SetEncoding(GetEncoding());
+    FConfig->SaveToStream(*FData[sdConfig]);
+  }
+  if (Database)
+    Database->SaveRecord(Package, Key, *this);
+}
+
+void TStorageRecord::SaveTo(TDatabase *otherDatabase) {
+  TDatabase *own = Database;
+  Database = otherDatabase;
+  try {
+    Save();
+  } catch (...) {
+    Database = own;
+    throw;
+  }
+  Database = own;
+}
+
+bool TStorageRecord::IsDataEmpty(int index) const { return !FData[size_t(index)] || FData[size_t(index)]->Size() == 0; }
+
+void TStorageRecord::CopyContentTo(TStorageRecord &target) const {
+  target.Created = Created;
+  target.Modified = Modified;
+  target.Description = Description;
+  target.Size = Size;
+  target.Fields.Clear();
+  for (int i = 0; i < Fields.Count(); ++i)
+    target.Fields.Add(Fields[i]);
+  TBRMemoryStream header;
+  FHeaderIni->SaveToStream(header);
+  target.FHeaderIni->LoadFromStream(header);
+  const std::string from = GetEncoding(), to = target.GetEncoding();
+  for (int i = 0; i < StorageDataCount; ++i) {
+    TBRMemoryStream *targetStream = target.FData[size_t(i)];
+    if (!targetStream)
+      continue;
+    TBRMemoryStream *source = FData[size_t(i)];
+    if (!source) {
+      targetStream->Clear();
+      continue;
+    }
+    std::string bytes(source->Bytes());
+    if (!foundation::IsSameText(from, to))
+      bytes = foundation::WideToCharset(foundation::CharsetToWide(bytes, from), to);
+    WriteBytes(*targetStream, bytes);
+  }
+  if (target.FConfig && target.FData[sdConfig])
+    target.FConfig->LoadFromStream(*target.FData[sdConfig]);
+}
+
+void TStorageRecord::AssignTo(TStorageRecord &target) const {
+  target.Key = Key;
+  target.Created = Created;
+  target.Modified = Modified;
+  target.Description = Description;
+  target.Fields.SetText(Fields.Text());
+  while (target.Fields.Count() < StorageSlotCount)
+    target.Fields.Add("");
+  target.Size = Size;
+  target.LoadData = LoadData;
+  target.Mode = Mode;
+  target.SetEncoding(GetEncoding());
+  target.LinkedFile = LinkedFile;
+  if (target.FHeaderIni && FHeader && target.FHeader) {
+    WriteBytes(*target.FHeader, FHeader->Bytes());
+    target.FHeaderIni->LoadFromStream(*target.FHeader);
+  }
+}
+
+bool TStorageRecord::HasAttribute(const std::string &name) const {
+  return rtl::UpperCase(Fields[3]).find("[" + rtl::UpperCase(name) + "]") != std::string::npos;
+}
+
+void TStorageRecord::SetAttribute(const std::string &name, bool on) {
+  std::string tag = "[" + name + "]";
+  std::string slot = Fields[3];
+  if (on) {
+    if (!HasAttribute(name))
+      Fields.Put(3, slot + tag);
+    return;
+  }
+  size_t pos = slot.find(tag);
+  if (pos != std::string::npos)
+    Fields.Put(3, slot.erase(pos, tag.size()));
+}
+
+std::string TStorageRecord::GetEncoding() const { return FDocument->Encoding(); }
+
+void TStorageRecord::SetEncoding(const std::string &encoding) {
+  FDocument->SetEncoding(encoding);
+  if (FHeaderIni)
+    FHeaderIni->Document().SetEncoding(encoding);
+  if (FConfig)
+    FConfig->Document().SetEncoding(encoding);
+}
+
+// ---------------------------------------------------------------------------
+// File forms: reading
+
+void TStorageRecord::ReadHeaderValues(const std::string &fileName) {
+  rtl::TDateTime creation = 0, lastWrite = 0;
+  if (foundation::GetFileTimes(fileName, creation, lastWrite)) {
+    Created = creation;
+    Modified = lastWrite;
+  }
+  Description = FHeaderIni->ReadString(GeneralSection, DescriptionKey, Description);
+  for (int slot = 0; slot < StorageSlotCount; ++slot) {
+    const char *key = StorageSlotKeys[size_t(slot)];
+    std::string value = *key ? FHeaderIni->ReadString(GeneralFieldsSection, key, "") : std::string();
+    if (value.empty())
+      value = FHeaderIni->ReadString(GeneralFieldsSection, "Text" + rtl::IntToStr(slot), "");
+    Fields.Put(slot, value);
+  }
+}
+
+bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) {
+  UpgradeThemeMarkers(fileName);
+  if (IsMultiFileItem(fileName))
+    return LoadMultiFileForm(fileName);
+  if (!IsItemSourceFile(fileName)) {
+    if (!FileExists(fileName) || !FData[sdServerCode])
+      return false;
+    ContentLoaded = true;
+    try {
+      FData[sdServerCode]->LoadFromFile(fileName);
+      FData[sdServerCode]->SetPosition(0);
+      return true;
+    } catch (const std::exception &) {
+      // A raw file that cannot be read leaves the record as it was.
+      return false;
+    }
+  }
+  if (!FileExists(fileName))
+    return false;
+  if (foundation::IsXMLFile(fileName))
+    return LoadXMLForm(fileName, headerOnly);
+  return LoadTextForm(fileName, headerOnly);
+}
+
+bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
+  bool any = false;
+  for (int index = 0; index <= 3; ++index) {
+    TBRMemoryStream *stream = FData[size_t(index)];
+    if (!stream)
+      continue;
+    std::string file = MultiFileName(fileName, index);
+    if (file.empty()) {
+      stream->Clear();
+      continue;
+    }
+    stream->LoadFromFile(file);
+    stream->SetPosition(0);
+    any = true;
+  }
+  ContentLoaded = any;
+  return any;
+}
+
+bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
+  std::string encoding = GetEncoding();
+  FDocument->Clear();
+  FDocument->AddNamespaces();
+  FDocument->SetHeaderOnly(headerOnly);
+  {
+    foundation::TXMLFileReader reader(fileName);
+    FDocument->LoadFrom(reader);
+  }
+  FDocument->SetHeaderOnly(false);
+  // The file's declaration names the record's encoding from now on.
+  SetEncoding(FDocument->Encoding());
+
+  TXMLElement *header = FDocument->FindChild(HeaderRoot);
+  if (header && FHeader) {
+    WriteElement(*header, GetEncoding(), *FHeader);
+    FHeaderIni->LoadFromStream(*FHeader);
+    ReadHeaderValues(fileName);
+  }
+  if (!headerOnly) {
+    TBRMemoryStream bytes;
+    bytes.LoadFromFile(fileName);
+    std::map<std::string, std::string> code =
+        TCodeScanner(bytes.Bytes()).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
+                                          ContentElements[sdDesigner]});
+    for (int index = 0; index < StorageDataCount; ++index) {
+      TBRMemoryStream *stream = FData[size_t(index)];
+      if (!stream)
+        continue;
+      TXMLElement *element = FDocument->FindChild(ContentElements[index]);
+      if (!element) {
+        stream->Clear();
+        continue;
+      }
+      if (index == sdConfig) {
+        WriteElement(*element, GetEncoding(), *stream);
+      } else if (index == sdProperties) {
+        stream->Clear();
+        for (int i = 0; i < element->ChildCount(); ++i)
+          if (element->GetChild(i)->Kind() == foundation::TXMLNodeKind::nkElement) {
+            WriteElement(*element->GetChild(i), GetEncoding(), *stream);
+            break;
+          }
+      } else {
+        WriteBytes(*stream, code[ContentElements[index]]);
+      }
+    }
+  }
+  if (header)
+    ContentLoaded = !headerOnly;
+  return header != nullptr;
+}
+
+bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) {
+  rtl::TStringList lines;
+  lines.LoadFromFile(fileName);
+  bool headerStored = false;
+  bool stoppedEarly = false;
+  TTextSection section = TTextSection::tsNone;
+  bool skipNext = false;
+  rtl::TStringList collected;
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = lines[i];
+    if (section == TTextSection::tsNone) {
+      std::string trimmed = rtl::Trim(line);
+      if (!IsMarkerLine(trimmed))
+        continue;
+      section = SectionOfMarker(trimmed);
+      skipNext = section != TTextSection::tsHeader;
+      collected.Clear();
+      continue;
+    }
+    if (skipNext) {
+      skipNext = false;
+      continue;
+    }
+    if (rtl::Trim(line) != EndMarker()) {
+      collected.Add(line);
+      continue;
+    }
+    switch (section) {
+    case TTextSection::tsHeader:
+      if (FHeader) {
+        TXMLIniFile settings("", HeaderRoot, true);
+        settings.Document().SetEncoding(GetEncoding());
+        settings.SetStrings(collected);
+        settings.SaveToStream(*FHeader);
+        FHeader->SetPosition(0);
+        FHeaderIni->LoadFromStream(*FHeader);
+        ReadHeaderValues(fileName);
+        headerStored = true;
+      }
+      break;
+    case TTextSection::tsConfig:
+      if (TBRMemoryStream *stream = FData[sdConfig]) {
+        TXMLIniFile settings("", ConfigRoot, true);
+        settings.Document().SetEncoding(GetEncoding());
+        settings.SetStrings(collected);
+        settings.SaveToStream(*stream);
+        stream->SetPosition(0);
+      }
+      break;
+    case TTextSection::tsServer:
+    case TTextSection::tsBrowser:
+      if (TBRMemoryStream *stream = FData[section == TTextSection::tsServer ? sdServerCode : sdBrowserCode])
+        WriteBytes(*stream, collected.Text());
+      break;
+    case TTextSection::tsVisual:
+      if (TBRMemoryStream *stream = FData[sdProperties]) {
+        stream->Clear();
+        if (!rtl::Trim(collected.Text()).empty()) {
+          TVisualPropertiesConverter converter = VisualConverter.load();
+          if (!converter)
+            throw rtl::Exception(rtl::Format(msg::NoComponentConverter, fileName));
+          converter(collected.Text(), GetEncoding(), *stream);
+        }
+        stream->SetPosition(0);
+      }
+      break;
+    case TTextSection::tsNone:
+      break;
+    }
+    bool wasHeader = section == TTextSection::tsHeader;
+    section = TTextSection::tsNone;
+    if (wasHeader && headerOnly && Mode == smReadOnly) {
+      stoppedEarly = true;
+      break;
+    }
+  }
+  // Only a record that read the sections holds the content: a header-only
+  // save of one that stopped early must keep the file's sections.
+  if (headerStored && !stoppedEarly)
+    ContentLoaded = true;
+  return headerStored;
+}
+
+// ---------------------------------------------------------------------------
+// File forms: writing
+
+void TStorageRecord::WriteHeaderElement() {
+  TXMLIniFile settings("", HeaderRoot, true);
+  settings.Document().SetEncoding(GetEncoding());
+  if (FHeader && FHeader->Size() > 0)
+    settings.LoadFromStream(*FHeader);
+  if (!Description.empty())
+    settings.WriteString(GeneralSection, DescriptionKey, Description);
+  settings.EraseSection(GeneralFieldsSection);
+  for (int slot = 0; slot < StorageSlotCount; ++slot)
+    if (!Fields[slot].empty())
+      settings.WriteString(GeneralFieldsSection, SlotWriteKey(slot), Fields[slot]);
+  TBRMemoryStream stream;
+  settings.SaveToStream(stream);
+  FDocument->DeleteChild(HeaderRoot);
+  FDocument->InsertChild(0, HeaderRoot)->LoadFromXML(stream.Bytes());
+}
+
+void TStorageRecord::WriteContentElements() {
+  for (int index = 0; index < StorageDataCount; ++index) {
+    FDocument->DeleteChild(ContentElements[index]);
+    TBRMemoryStream *stream = FData[size_t(index)];
+    if (!stream || stream->Size() == 0)
+      continue;
+    if (index == sdConfig) {
+      FDocument->AddChild(ContentElements[index])->LoadFromXML(stream->Bytes());
+    } else if (index == sdProperties) {
+      FDocument->AddChild(ContentElements[index])->AddChild("brn:object")->LoadFromXML(stream->Bytes());
+    } else {
+      AddCodeElement(*FDocument, ContentElements[index], stream->Bytes());
+    }
+  }
+}
+
+void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
+  if (!IsItemSourceFile(fileName)) {
+    std::string extension = ExtensionOf(fileName);
+    if (foundation::IsSameText(extension, "bvr") || foundation::IsSameText(extension, "bvd") ||
+        foundation::IsSameText(extension, "bvs") || !FData[sdServerCode])
+      return;
+    try {
+      FData[sdServerCode]->SaveToFile(fileName);
+    } catch (const std::exception &) {
+      // Raw files are written on a best-effort basis.
+    }
+    return;
+  }
+  bool contentToo = !headerOnly || ContentLoaded;
+  if (!contentToo && FileExists(fileName)) {
+    // A header-only save of a record that did not read the content keeps
+    // the file's other elements: take them from the file first.
+    auto whole = std::make_unique<TStorageRecord>("", "", nullptr, GetEncoding(), true, smReadWrite);
+    bool read = foundation::IsXMLFile(fileName) ? whole->LoadXMLForm(fileName, false)
+                                                : whole->LoadTextForm(fileName, false);
+    if (read) {
+      std::swap(FDocument, whole->FDocument);
+      for (int i = 0; i < StorageDataCount; ++i)
+        std::swap(FData[size_t(i)], whole->FData[size_t(i)]);
+      WriteContentElements();
+      for (int i = 0; i < StorageDataCount; ++i)
+        std::swap(FData[size_t(i)], whole->FData[size_t(i)]);
+    }
+  }
+  FDocument->SetEncoding(GetEncoding());
+  WriteHeaderElement();
+  if (contentToo)
+    WriteContentElements();
+  foundation::TXMLFileWriter writer(fileName);
+  FDocument->SaveTo(writer);
+  writer.Close();
+}
+
+} // namespace bravel::database

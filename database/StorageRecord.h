@@ -1,0 +1,167 @@
+// The stored form of one project item: header values, eleven text slots, a
+// header document and five data streams; the storage interface that keeps
+// records; and the two file forms (XML and sectioned text) of an item file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/BRClasses.h"
+#include "platform/rtl/DateTime.h"
+
+namespace bravel::rtl {
+class TStrings;
+class TStream;
+} // namespace bravel::rtl
+
+namespace bravel::foundation {
+class TXMLIniFile;
+class TBRXMLDocument;
+} // namespace bravel::foundation
+
+namespace bravel::database {
+
+class TDatabase;
+class TDBImplementation;
+class TStorageRecord;
+
+// Record modes.
+enum TStorageMode : uint8_t { smReadOnly = 0, smReadWrite = 1, smReadWriteConfigOnly = 2 };
+
+// Data stream indexes.
+enum TStorageData : int {
+  sdConfig = 0,
+  sdProperties = 1,
+  sdServerCode = 2,
+  sdBrowserCode = 3,
+  sdDesigner = 4,
+  StorageDataCount = 5
+};
+
+inline constexpr int StorageSlotCount = 11;
+
+// Keys of the text slots in the header's "General Fields"; empty for the
+// slots without a key of their own.
+extern const std::array<const char *, StorageSlotCount> StorageSlotKeys;
+
+// Where records live: a table of the project's database, one file per item
+// or loose files. Made by a driver when it connects; called under the
+// database lock.
+class TStorageImplementation : public foundation::TBRObject {
+public:
+  TStorageImplementation(TDBImplementation *driver, std::string tableName, bool useLocalTime)
+      : Driver(driver), UseLocalTime(useLocalTime), TableName(std::move(tableName)) {}
+
+  virtual bool Load(const std::string &package, const std::string &key, TStorageRecord &record) = 0;
+  // Nothing when the record is read-only.
+  virtual void Save(const std::string &package, const std::string &key, TStorageRecord &record) = 0;
+  virtual bool IsAvailable() { return true; }
+  virtual bool Exists(const std::string &package, const std::string &key) = 0;
+  virtual void Delete(const std::string &package, const std::string &key) = 0;
+  virtual void Rename(const std::string &package, const std::string &key, const std::string &newKey) = 0;
+  virtual void Clear() {}
+  // Appends one entry to both lists per stored item.
+  virtual void List(rtl::TStrings &packages, rtl::TStrings &keys) = 0;
+  virtual void BackupTo(const std::string &fileName) { (void)fileName; }
+  virtual void RestoreFrom(const std::string &fileName) { (void)fileName; }
+  virtual void DeleteFile(const std::string &fileName) { (void)fileName; }
+  virtual bool Open() { return false; }
+  virtual void Close() {}
+
+  // The folder of the database file, "_", its name without extension,
+  // "Packages" and a separator.
+  std::string GetPackagesFolder() const;
+  // For every entry of the packages folder: ListPackageSources on its
+  // "Source" sub-folder.
+  void ListPackages(rtl::TStrings &packages, rtl::TStrings &keys) const;
+  // Appends the package and the file name of every item source file of the
+  // folder.
+  static void ListPackageSources(const std::string &package, const std::string &folder, rtl::TStrings &packages,
+                                 rtl::TStrings &keys);
+
+  TDBImplementation *Driver;
+  bool UseLocalTime;
+  std::string TableName;
+};
+
+// True for an item's own file or a project file (by extension).
+bool IsItemSourceFile(const std::string &fileName);
+
+// Reads the text of a VISUAL PROPERTIES section (a textual component
+// description) and writes its XML form, in the encoding, into the stream.
+// Installed by the component streaming library at start-up.
+using TVisualPropertiesConverter = void (*)(const std::string &text, const std::string &encoding,
+                                            rtl::TStream &xml);
+void SetVisualPropertiesConverter(TVisualPropertiesConverter converter);
+
+// One item's record. Made for one purpose (read-only, or writable while the
+// item is checked out) and freed by whoever made it. Main thread, or any
+// thread under the database lock while checked out.
+class TStorageRecord : public foundation::TBRObject {
+public:
+  TStorageRecord(std::string package, std::string key, TDatabase *database, const std::string &encoding,
+                 bool loadData, uint8_t mode);
+  // No database, local times, read-only, no data streams and no Config.
+  static std::unique_ptr<TStorageRecord> CreateDetached();
+  ~TStorageRecord() override;
+
+  void Load();
+  void Save();
+  void SaveTo(TDatabase *otherDatabase);
+  bool IsDataEmpty(int index) const;
+  void CopyContentTo(TStorageRecord &target) const;
+  void AssignTo(TStorageRecord &target) const;
+  bool HasAttribute(const std::string &name) const;
+  void SetAttribute(const std::string &name, bool on);
+  std::string GetEncoding() const;
+  void SetEncoding(const std::string &encoding);
+
+  // The file forms. Loading answers whether the file's header (or content,
+  // for the raw and multi-file forms) was read.
+  bool LoadFromFile(const std::string &fileName, bool headerOnly);
+  void SaveToFile(const std::string &fileName, bool headerOnly);
+
+  // Slots.
+  std::string Field(int slot) const { return Fields.Get(slot); }
+  void SetField(int slot, const std::string &value) { Fields.Put(slot, value); }
+
+  foundation::TBRMemoryStream *Header() const { return FHeader; }
+  foundation::TBRMemoryStream *Data(int index) const { return FData[size_t(index)]; }
+  foundation::TXMLIniFile *Config() const { return FConfig.get(); }
+  foundation::TXMLIniFile *HeaderIni() const { return FHeaderIni.get(); }
+  foundation::TBRXMLDocument &Document() const { return *FDocument; }
+
+  std::string Key;
+  std::string Package;
+  rtl::TDateTime Created = 0;
+  rtl::TDateTime Modified = 0;
+  std::string Description;
+  foundation::TBRStringList Fields;
+  int Size = 0;
+  bool LoadData = false;
+  uint8_t Mode = smReadOnly;
+  bool KeepTimes = false;
+  std::string LinkedFile;
+  bool ContentLoaded = false;
+  TDatabase *Database = nullptr;
+
+private:
+  TStorageRecord();
+
+  void ReadHeaderValues(const std::string &fileName);
+  void WriteHeaderElement();
+  void WriteContentElements();
+  bool LoadXMLForm(const std::string &fileName, bool headerOnly);
+  bool LoadTextForm(const std::string &fileName, bool headerOnly);
+  bool LoadMultiFileForm(const std::string &fileName);
+
+  foundation::TBRMemoryStream *FHeader = nullptr;
+  std::array<foundation::TBRMemoryStream *, StorageDataCount> FData{};
+  std::unique_ptr<foundation::TXMLIniFile> FConfig;
+  std::unique_ptr<foundation::TXMLIniFile> FHeaderIni;
+  std::unique_ptr<foundation::TBRXMLDocument> FDocument;
+};
+
+} // namespace bravel::database

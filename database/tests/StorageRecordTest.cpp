@@ -1,0 +1,264 @@
+// Storage records: slots and attributes, saving through a storage, copying
+// between encodings, and the XML, sectioned text and raw file forms.
+#include "database/StorageRecord.h"
+
+#include <filesystem>
+#include <map>
+
+#include <gtest/gtest.h>
+
+#include "database/Database.h"
+#include "database/tests/RecordingDriver.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/tests/ScratchFolder.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+namespace bravel::database {
+namespace {
+
+using foundation::testing::ReadTextFile;
+using foundation::testing::TScratchFolder;
+using foundation::testing::WriteTextFile;
+
+const std::string Records = std::string(BRAVEL_TEST_DATA) + "/records/";
+
+std::string DataText(const TStorageRecord &record, int index) {
+  return record.Data(index) ? std::string(record.Data(index)->Bytes()) : std::string("<none>");
+}
+
+std::unique_ptr<TStorageRecord> NewRecord(uint8_t mode = smReadWrite, const std::string &encoding = "windows-1252") {
+  return std::make_unique<TStorageRecord>("", "", nullptr, encoding, true, mode);
+}
+
+TEST(TStorageRecord, AttributesAreFoundWithoutCaseButRemovedOnlyAsWritten) {
+  auto record = NewRecord();
+  record->SetField(3, "[HIDDEN]");
+  EXPECT_TRUE(record->HasAttribute("hidden"));
+  record->SetAttribute("hidden", true);
+  EXPECT_EQ(record->Field(3), "[HIDDEN]");
+  record->SetAttribute("hidden", false);
+  EXPECT_EQ(record->Field(3), "[HIDDEN]");
+  record->SetAttribute("Shared", true);
+  record->SetAttribute("HIDDEN", false);
+  EXPECT_EQ(record->Field(3), "[Shared]");
+}
+
+TEST(TStorageRecord, TheTextFormReadsEverySectionExactly) {
+  auto record = NewRecord();
+  ASSERT_TRUE(record->LoadFromFile(Records + "Orders.Bfr", false));
+  EXPECT_TRUE(record->ContentLoaded);
+  EXPECT_EQ(record->Description, "Order entry form");
+  EXPECT_EQ(record->Field(1), "1");
+  EXPECT_EQ(record->Field(3), "[HIDDEN][Shared]");
+  EXPECT_EQ(record->Field(10), "slot ten");
+  EXPECT_EQ(DataText(*record, sdServerCode), "procedure TOrders.Button1Click(Sender: TObject);\r\nbegin\r\n"
+                                             "  if Items[Index[1]]>0 then\r\n    ShowMessage('<done>');\r\nend;\r\n");
+  EXPECT_EQ(DataText(*record, sdBrowserCode), "function Orders_Click() {\r\n  var s = \"]]>\";\r\n}\r\n");
+  EXPECT_TRUE(record->IsDataEmpty(sdProperties)) << "a visual section of blank lines";
+  foundation::TXMLIniFile config("", "brn:config", true);
+  config.LoadFromStream(*record->Data(sdConfig));
+  EXPECT_EQ(config.ReadString("Settings", "Caption", ""), "Orders & \"Returns\"");
+}
+
+TEST(TStorageRecord, XMLAndTextFormsOfOneItemReadTheSame) {
+  TScratchFolder folder;
+  // The golden of the text file is its XML form; give it an item extension.
+  std::filesystem::copy_file(Records + "Orders.Bfr.golden", folder / "Orders.Bfr");
+  auto text = NewRecord(), xml = NewRecord();
+  ASSERT_TRUE(text->LoadFromFile(Records + "Orders.Bfr", false));
+  ASSERT_TRUE(xml->LoadFromFile(folder / "Orders.Bfr", false));
+  for (int index = 0; index < StorageDataCount; ++index) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(DataText(*xml, index), DataText(*text, index));
+  }
+  for (int slot = 0; slot < StorageSlotCount; ++slot)
+    EXPECT_EQ(xml->Field(slot), text->Field(slot)) << slot;
+  EXPECT_EQ(xml->Description, text->Description);
+}
+
+TEST(TStorageRecord, TheXMLFormKeepsItsEncodingPropertiesAndTheEdgesOfCode) {
+  auto record = NewRecord();
+  ASSERT_TRUE(record->LoadFromFile(Records + "Invoices.Bfr", false));
+  EXPECT_EQ(record->GetEncoding(), "utf-8");
+  EXPECT_EQ(record->Description, "Invoice form \xc3\xa9t\xc3\xa9");
+  EXPECT_EQ(DataText(*record, sdDesigner), "\r\ngrid=8;snap=1]]>\r\n\r\n");
+  EXPECT_EQ(DataText(*record, sdProperties).substr(0, 81),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<brn:object brn:class=\"TWebForm\" brn:name");
+}
+
+TEST(TStorageRecord, CodeHoldingTheCDataEndIsSplitAndReadsBackIdentical) {
+  TScratchFolder folder;
+  const std::string code = "a]]>b]]>\r\n  ]]]]>>end";
+  auto record = NewRecord();
+  record->Data(sdServerCode)->WriteText(code);
+  record->Data(sdDesigner)->WriteText("]]>");
+  record->SaveToFile(folder / "Unit.Bkd", false);
+  std::string written = ReadTextFile(folder / "Unit.Bkd");
+  EXPECT_NE(written.find("<brn:server>"), std::string::npos);
+  auto back = NewRecord();
+  ASSERT_TRUE(back->LoadFromFile(folder / "Unit.Bkd", false));
+  EXPECT_EQ(DataText(*back, sdServerCode), code);
+  EXPECT_EQ(DataText(*back, sdDesigner), "]]>");
+  EXPECT_TRUE(back->IsDataEmpty(sdBrowserCode));
+}
+
+TEST(TStorageRecord, AHeaderOnlySaveKeepsTheRestOfTheFile) {
+  for (const char *source : {"Invoices.Bfr", "Orders.Bfr"}) {
+    SCOPED_TRACE(source);
+    TScratchFolder folder;
+    const std::string file = folder / "Item.Bfr";
+    std::filesystem::copy_file(Records + source, file);
+    auto full = NewRecord();
+    ASSERT_TRUE(full->LoadFromFile(file, false));
+
+    auto header = NewRecord(smReadOnly);
+    ASSERT_TRUE(header->LoadFromFile(file, true));
+    EXPECT_FALSE(header->ContentLoaded);
+    header->Description = "Changed";
+    header->SaveToFile(file, true);
+
+    auto after = NewRecord();
+    ASSERT_TRUE(after->LoadFromFile(file, false));
+    EXPECT_EQ(after->Description, "Changed");
+    for (int index = 0; index < StorageDataCount; ++index)
+      EXPECT_EQ(DataText(*after, index), DataText(*full, index)) << index;
+  }
+}
+
+TEST(TStorageRecord, TheTextFormStopsAfterTheHeaderOnlyForReadOnlyHeaderReads) {
+  struct TCase {
+    uint8_t Mode;
+    bool Content;
+  };
+  for (const TCase c : {TCase{smReadOnly, false}, TCase{smReadWrite, true}}) {
+    SCOPED_TRACE(int(c.Mode));
+    auto record = NewRecord(c.Mode);
+    ASSERT_TRUE(record->LoadFromFile(Records + "Orders.Bfr", true));
+    EXPECT_EQ(record->ContentLoaded, c.Content);
+    EXPECT_EQ(record->IsDataEmpty(sdServerCode), !c.Content);
+  }
+  auto unfinished = NewRecord();
+  EXPECT_TRUE(unfinished->LoadFromFile(Records + "Customers.Bqr", false));
+  EXPECT_EQ(unfinished->Field(5), "2");
+  EXPECT_TRUE(unfinished->IsDataEmpty(sdServerCode)) << "a section without an end marker is dropped";
+}
+
+TEST(TStorageRecord, VisualPropertiesNeedTheComponentConverter) {
+  TScratchFolder folder;
+  const std::string end = "//" + std::string(78, '~');
+  const std::string header = "//" + std::string(34, '~') + "HEADER" + std::string(38, '~');
+  const std::string visual = "//" + std::string(29, '~') + "VISUAL PROPERTIES" + std::string(32, '~');
+  WriteTextFile(folder / "F.Bfr", header + "\r\n[General]\r\n" + end + "\r\n" + visual +
+                                      "\r\n{\r\nobject F: TWebForm\r\nend\r\n" + end + "\r\n");
+  auto record = NewRecord();
+  try {
+    record->LoadFromFile(folder / "F.Bfr", false);
+    ADD_FAILURE() << "read without a converter";
+  } catch (const rtl::Exception &error) {
+    EXPECT_NE(error.Message().find("no component description converter"), std::string::npos);
+  }
+  SetVisualPropertiesConverter([](const std::string &text, const std::string &encoding, rtl::TStream &xml) {
+    xml.WriteText("<?xml version=\"1.0\" encoding=\"" + encoding + "\"?>\r\n<brn:object brn:text=\"" +
+                  std::to_string(text.size()) + "\" />\r\n");
+  });
+  ASSERT_TRUE(record->LoadFromFile(folder / "F.Bfr", false));
+  SetVisualPropertiesConverter(nullptr);
+  EXPECT_EQ(DataText(*record, sdProperties),
+            "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<brn:object brn:text=\"25\" />\r\n");
+}
+
+TEST(TStorageRecord, RawFilesAreReadAndWrittenAsBytesExceptDatabaseFiles) {
+  TScratchFolder folder;
+  auto record = NewRecord();
+  ASSERT_TRUE(record->LoadFromFile(Records + "site.js", false));
+  record->SaveToFile(folder / "site.js", false);
+  EXPECT_EQ(ReadTextFile(folder / "site.js"), ReadTextFile(Records + "site.js"));
+  for (const char *name : {"app.bvd", "app.BVR"}) {
+    record->SaveToFile(folder / name, false);
+    EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+  }
+  EXPECT_FALSE(record->LoadFromFile(folder / "missing.js", false));
+}
+
+TEST(TStorageRecord, MultiFileItemsReadTheirCompanionFiles) {
+  TScratchFolder folder;
+  WriteTextFile(folder / "Orders.Bfr", "form");
+  WriteTextFile(folder / "Orders.Cmp", "compiled");
+  WriteTextFile(folder / "Orders.Dbm", "debug");
+  auto record = NewRecord();
+  record->Data(sdProperties)->WriteText("stale");
+  ASSERT_TRUE(record->LoadFromFile(folder / "Orders.Bfr", false));
+  EXPECT_TRUE(record->ContentLoaded);
+  EXPECT_EQ(DataText(*record, 0), "form");
+  EXPECT_EQ(DataText(*record, 1), "compiled");
+  EXPECT_EQ(DataText(*record, 2), "");
+  EXPECT_EQ(DataText(*record, 3), "debug");
+}
+
+TEST(TStorageRecord, CopyingContentConvertsBetweenEncodings) {
+  auto source = NewRecord(smReadWrite, "utf-8");
+  auto target = NewRecord(smReadWrite, "iso-8859-1");
+  source->Data(sdServerCode)->WriteText("caf\xc3\xa9");
+  source->SetField(10, "ten");
+  source->Description = "d";
+  source->CopyContentTo(*target);
+  EXPECT_EQ(DataText(*target, sdServerCode), "caf\xe9");
+  EXPECT_EQ(target->Field(10), "ten");
+  EXPECT_EQ(target->Description, "d");
+}
+
+// A storage that keeps records in memory, made by its driver on connect.
+class TMemoryStorage : public TStorageImplementation {
+public:
+  using TStorageImplementation::TStorageImplementation;
+  bool Load(const std::string &, const std::string &key, TStorageRecord &record) override {
+    auto it = Headers.find(key);
+    if (it == Headers.end())
+      return false;
+    record.Header()->Clear();
+    record.Header()->WriteText(it->second);
+    record.Header()->SetPosition(0);
+    return true;
+  }
+  void Save(const std::string &, const std::string &key, TStorageRecord &record) override {
+    Headers[key] = std::string(record.Header()->Bytes());
+  }
+  bool Exists(const std::string &, const std::string &key) override { return Headers.count(key) != 0; }
+  void Delete(const std::string &, const std::string &key) override { Headers.erase(key); }
+  void Rename(const std::string &, const std::string &, const std::string &) override {}
+  void List(rtl::TStrings &, rtl::TStrings &) override {}
+
+  static inline std::map<std::string, std::string> Headers;
+};
+
+class TStoringDriver : public testing::TRecordingDriver {
+public:
+  using TRecordingDriver::TRecordingDriver;
+  void CreateStorage() override { SetStorage(std::make_unique<TMemoryStorage>(this, "BRN$RESOURCES", false)); }
+  void FreeStorage() override { SetStorage(nullptr); }
+};
+
+TEST(TStorageRecord, SavesGoThroughTheStorageExceptForReadOnlyRecords) {
+  testing::TRecordingServices services;
+  testing::TRecordingDriverScope drivers;
+  RegisterDriver(FirebirdDriverID, [](TDatabase &db) { return std::make_unique<TStoringDriver>(db); });
+  TMemoryStorage::Headers.clear();
+  TDatabase db(testing::RecordingAddress(), false, "BRN$RESOURCES", "BVD", false, false, false, "");
+
+  TStorageRecord readOnly("", "TBL:Orders", &db, "windows-1252", false, smReadOnly);
+  readOnly.HeaderIni()->WriteString("General", "Description", "x");
+  readOnly.Save();
+  EXPECT_FALSE(db.StoredItemExists("", "TBL:Orders"));
+
+  TStorageRecord writable("", "TBL:Orders", &db, "windows-1252", false, smReadWrite);
+  writable.HeaderIni()->WriteString("General", "Description", "kept");
+  writable.Save();
+  EXPECT_TRUE(db.StoredItemExists("", "TBL:Orders"));
+  TStorageRecord loaded("", "TBL:Orders", &db, "windows-1252", false, smReadOnly);
+  loaded.Load();
+  EXPECT_EQ(loaded.HeaderIni()->ReadString("General", "Description", ""), "kept");
+}
+
+} // namespace
+} // namespace bravel::database

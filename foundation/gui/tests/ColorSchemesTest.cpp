@@ -1,0 +1,280 @@
+// Colour schemes read from scheme images, switching, notices and saving.
+#include "foundation/gui/ColorSchemes.h"
+
+#include "foundation/gui/ConfigValues.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "foundation/tests/ScratchFolder.h"
+#include "platform/rtl/Exception.h"
+#include "platform/windowing/Application.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace bravel::foundation::gui {
+namespace {
+
+using foundation::testing::TScratchFolder;
+using windowing::TBitmap;
+using windowing::TPixelFormat;
+
+// A palette image whose cell of entry k in state s has its own colour.
+TColor CellColor(int k, int s) { return windowing::RGBColor(2 * k, 20 * s + 1, 100 + s); }
+
+void WritePalette(const std::string &file, int shift = 0) {
+  TBitmap image(100, 500, TPixelFormat::pf24bit);
+  for (int k = 0; k < PaletteSlotCount; ++k)
+    for (int s = 0; s < VisualStateCount; ++s)
+      for (int dy = 0; dy < 4; ++dy)
+        for (int dx = 0; dx < 10; ++dx)
+          image.SetPixel(10 * s + dx, 4 * k + dy, CellColor(k, s) + shift);
+  ASSERT_TRUE(image.SaveToFile(file, "PNG"));
+}
+
+// Counts the scheme-change messages a window receives.
+class TNoticeCounter : public QObject {
+public:
+  int Count = 0;
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == windowing::TMessageEvent::EventType() &&
+        static_cast<windowing::TMessageEvent *>(event)->Msg == ColorSchemeChangedMessage)
+      ++Count;
+    return false;
+  }
+};
+
+int GRobotEvents = 0;
+void CountRobotEvent() { ++GRobotEvents; }
+
+TEST(ColorSchemes, SlotTableKeepsItsOrder) {
+  EXPECT_EQ(PaletteSlots[0].Slot, 1010);
+  EXPECT_STREQ(PaletteSlots[12].Name, "Document Client Text");
+  EXPECT_EQ(PaletteSlots[12].Slot, 1029);
+  EXPECT_EQ(PaletteSlots[19].Slot, 1000);
+  EXPECT_STREQ(PaletteSlots[110].Name, "SCROLLARROW");
+  int notUsed = 0, own = 0;
+  for (const TPaletteSlotInfo &slot : PaletteSlots) {
+    notUsed += slot.Slot == -1;
+    own += slot.Slot >= 1000;
+    if (slot.Slot == -1) {
+      EXPECT_STREQ(slot.Name, "NOT USED");
+    }
+  }
+  EXPECT_EQ(notUsed, 5);
+  EXPECT_EQ(own, 24);
+}
+
+TEST(ColorSchemes, ColoursComeFromTheCellsOfThePaletteImage) {
+  TScratchFolder folder;
+  WritePalette(folder / "Palette_Ocean.png");
+  TColorSchemeManager manager(folder.Path());
+  const TColorScheme *ocean = manager.FindScheme("Ocean");
+  ASSERT_NE(ocean, nullptr);
+  const struct {
+    int Part, State;
+    TColor Color;
+  } cases[] = {
+      {1010, 0, CellColor(0, 0)},  {1029, 3, CellColor(12, 3)}, {1011, 9, CellColor(1, 9)},
+      {360, 4, CellColor(110, 4)}, {2, 0, windowing::clNone},   {1010, 10, windowing::clNone},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Part << "/" << c.State);
+    EXPECT_EQ(ocean->GetPartColor(c.Part, c.State), c.Color);
+  }
+  // (1029, 3) is the pixel at (30, 48).
+  TBitmap image;
+  ASSERT_TRUE(image.LoadFromFile(folder / "Palette_Ocean.png"));
+  EXPECT_EQ(ocean->GetPartColor(1029, 3), image.Pixel(30, 48));
+  // Texture sets without files stay empty; built-ins without images have no colours.
+  EXPECT_TRUE(ocean->RibbonTextures().Empty());
+  EXPECT_TRUE(ocean->FormTextures().Empty());
+  EXPECT_EQ(manager.FindScheme("Teal")->GetPartColor(1010, 0), windowing::clNone);
+  EXPECT_EQ(manager.SchemeCount(), 9);
+  EXPECT_EQ(manager.SchemeByIndex(8), ocean);
+  EXPECT_EQ(manager.SchemeByIndex(0)->DisplayName(), "Bravel 3");
+  EXPECT_EQ(ocean->DisplayName(), "Ocean");
+}
+
+TEST(ColorSchemes, EveryPaletteFileOfTheFolderInstallsAScheme) {
+  TScratchFolder folder;
+  for (const char *file : {"Palette_Ocean.png", "palette_river.png", "PALETTE_Dusk.Dark.png", "Palette_.png",
+                           "Palette_Teal.png", "scroll_Ocean.png", "Palette_Notes.txt"})
+    WritePalette(folder / file);
+  TColorSchemeManager manager(folder.Path());
+  std::vector<std::string> names;
+  for (int i = 0; i < manager.SchemeCount(); ++i)
+    names.push_back(manager.SchemeByIndex(i)->Name());
+  // A file for a built-in name replaces that scheme, which moves to the end.
+  EXPECT_EQ(names, (std::vector<std::string>{"Bravel3", "Bravel", "Blue", "Silver", "Chocolate", "Green", "Azure",
+                                             "Dusk", "Ocean", "Teal", "river"}));
+  EXPECT_EQ(manager.FindScheme("Teal")->GetPartColor(1010, 0), CellColor(0, 0));
+}
+
+TEST(ColorSchemes, ScrollImagesAreCutFromTheirCells) {
+  TScratchFolder folder;
+  WritePalette(folder / "Palette_Ocean.png");
+  TBitmap scroll(73, 123, TPixelFormat::pf24bit);
+  for (int y = 0; y < 123; ++y)
+    for (int x = 0; x < 73; ++x)
+      scroll.SetPixel(x, y, windowing::RGBColor(x, y, 7));
+  ASSERT_TRUE(scroll.SaveToFile(folder / "scroll_Ocean.png"));
+  TColorSchemeManager manager(folder.Path());
+  manager.SetCurrentScheme("Ocean");
+  std::array<const TBitmap *, 42> images{};
+  manager.GetScrollImages(images);
+  const struct {
+    int Index; // orientation * 21 + state * 7 + part
+    int Width, Height;
+    int X, Y;  // the cell's top-left in the scroll image
+  } cases[] = {
+      {0 * 21 + 0 * 7 + 0, 18, 16, 1, 73},   {0 * 21 + 2 * 7 + 1, 18, 16, 55, 107},
+      {1 * 21 + 1 * 7 + 3, 16, 13, 18, 35},  {1 * 21 + 0 * 7 + 2, 16, 4, 1, 20},
+      {1 * 21 + 2 * 7 + 6, 16, 7, 35, 26},   {0 * 21 + 1 * 7 + 4, 4, 16, 50, 90},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Index);
+    const TBitmap &image = *images[size_t(c.Index)];
+    EXPECT_EQ(image.Width(), c.Width);
+    EXPECT_EQ(image.Height(), c.Height);
+    EXPECT_EQ(image.Pixel(0, 0), windowing::RGBColor(c.X, c.Y, 7));
+    EXPECT_EQ(image.Pixel(c.Width - 1, c.Height - 1), windowing::RGBColor(c.X + c.Width - 1, c.Y + c.Height - 1, 7));
+  }
+}
+
+class ColorSchemeSwitchTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    WritePalette(FFolder / "Palette_Ocean.png");
+    FManager = std::make_unique<TColorSchemeManager>(FFolder.Path());
+    for (auto &window : FWindows) {
+      window = std::make_unique<QWidget>();
+      window->installEventFilter(&FCounters[&window - &FWindows[0]]);
+    }
+    // A hidden form counts too; a child widget is not a form.
+    FWindows[1]->show();
+    FChild = new QWidget(FWindows[1].get());
+    FChild->installEventFilter(&FChildCounter);
+    GRobotEvents = 0;
+    SetSendColorSchemeEvent(CountRobotEvent);
+  }
+  void TearDown() override { SetSendColorSchemeEvent(nullptr); }
+
+  void ExpectNotices(int each, int robot) {
+    for (auto &counter : FCounters) {
+      EXPECT_EQ(counter.Count, each);
+      counter.Count = 0;
+    }
+    EXPECT_EQ(FChildCounter.Count, 0);
+    EXPECT_EQ(GRobotEvents, robot);
+    GRobotEvents = 0;
+  }
+
+  TScratchFolder FFolder;
+  std::unique_ptr<TColorSchemeManager> FManager;
+  std::unique_ptr<QWidget> FWindows[3];
+  TNoticeCounter FCounters[3];
+  QWidget *FChild = nullptr;
+  TNoticeCounter FChildCounter;
+};
+
+TEST_F(ColorSchemeSwitchTest, ASwitchSendsOneNoticePerFormAndOneRobotEvent) {
+  FManager->SetCurrentScheme("Ocean");
+  ExpectNotices(1, 1);
+  EXPECT_EQ(FManager->GetCurrentSchemeName(), "Ocean");
+  EXPECT_EQ(FManager->GetColor(1010), CellColor(0, 0));
+  EXPECT_EQ(FManager->GetStateColor(1029, 3), CellColor(12, 3));
+
+  FManager->SetCurrentScheme("Ocean");
+  ExpectNotices(0, 0);
+
+  FManager->SetCurrentScheme("NoSuchScheme");
+  ExpectNotices(1, 1);
+  EXPECT_EQ(FManager->GetCurrentSchemeName(), "Bravel3");
+
+  // Already on the fallback: nothing to announce.
+  FManager->SetCurrentScheme("Another");
+  ExpectNotices(0, 0);
+
+  FManager->ApplyCurrentScheme();
+  ExpectNotices(1, 1);
+}
+
+TEST(ColorSchemes, UnknownNameWithoutTheDefaultSchemeRaises) {
+  TScratchFolder folder;
+  WritePalette(folder / "Palette_Ocean.png");
+  TColorSchemeManager manager(folder.Path(), {});
+  try {
+    manager.SetCurrentScheme("Sunset");
+    FAIL() << "no error";
+  } catch (const rtl::Exception &e) {
+    EXPECT_EQ(e.Message(), "Color Scheme \"Sunset\" is not defined!");
+  }
+  EXPECT_NO_THROW(manager.SetCurrentScheme("ocean"));
+  EXPECT_EQ(manager.GetCurrentSchemeName(), "Ocean");
+}
+
+TEST(ColorSchemes, TheStoredNameComesFromTheConfiguration) {
+  SetConfigReader([](const std::string &section, const std::string &key, const std::string &def) {
+    return section == "General" && key == "ColorScheme3" ? std::string("Teal") : def;
+  });
+  TColorSchemeManager manager("");
+  SetConfigReader(nullptr);
+  EXPECT_EQ(manager.GetCurrentSchemeName(), "Teal");
+  TColorSchemeManager plain("");
+  EXPECT_EQ(plain.GetCurrentSchemeName(), "Bravel3");
+}
+
+TEST(ColorSchemes, SavePaletteWritesTheColoursBackAndRefusesWithoutAnImage) {
+  TScratchFolder folder;
+  WritePalette(folder / "Palette_Ocean.png");
+  std::vector<std::string> messages;
+  SetDialogScript([&](TDialogRequest &request) {
+    messages.push_back(request.Text);
+    return mrOk;
+  });
+  {
+    TColorSchemeManager manager(folder.Path());
+    manager.FindScheme("Blue")->SavePalette();
+    TColorScheme *ocean = manager.FindScheme("Ocean");
+    ocean->Palette()[5].States[2].Color = 0x123456;
+    ocean->SavePalette();
+  }
+  SetDialogScript(nullptr);
+  EXPECT_EQ(messages, std::vector<std::string>{"Cannot Modify Color Scheme \"Blue\"."});
+  EXPECT_FALSE(std::filesystem::exists(folder / "palette_Blue.png"));
+
+  TColorSchemeManager reread(folder.Path());
+  const TColorScheme *ocean = reread.FindScheme("Ocean");
+  EXPECT_EQ(ocean->Palette()[5].States[2].Color, 0x123456);
+  EXPECT_EQ(ocean->Palette()[5].States[3].Color, CellColor(5, 3));
+  EXPECT_EQ(ocean->Palette()[110].States[9].Color, CellColor(110, 9));
+}
+
+TEST(ColorSchemes, NameDependentValues) {
+  const struct {
+    const char *Name;
+    bool Light;
+    int Opacity, Strength, Radius, ButtonsFar, ButtonsNear;
+  } cases[] = {
+      {"Bravel3", true, 30, 5, 4, 6, 3},  {"Bravel", false, 70, 5, 2, 8, 4}, {"Chocolate", false, 70, 5, 2, 8, 4},
+      {"Silver", true, 40, 4, 4, 8, 4},   {"Blue", true, 40, 3, 4, 8, 4},    {"Teal", false, 50, 3, 2, 8, 4},
+      {"Green", false, 40, 3, 2, 8, 4},   {"Ocean", false, 40, 3, 2, 8, 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TColorScheme scheme(c.Name, "");
+    EXPECT_EQ(IsLightColorScheme(scheme), c.Light);
+    EXPECT_EQ(WatermarkOpacity(scheme), c.Opacity);
+    EXPECT_EQ(GlowStrength(scheme), c.Strength);
+    EXPECT_EQ(GlowRadius(scheme), c.Radius);
+    EXPECT_EQ(ButtonsShadowFarExtent(scheme), c.ButtonsFar);
+    EXPECT_EQ(ButtonsShadowNearExtent(scheme), c.ButtonsNear);
+  }
+}
+
+} // namespace
+} // namespace bravel::foundation::gui

@@ -1,0 +1,491 @@
+// Tests of the XML settings file, the in-memory ini file and the pairs list.
+#include "foundation/XMLIniFile.h"
+
+#include "foundation/Hooks.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/tests/ScratchFolder.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/tests/CommaLocale.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace bravel::foundation {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadTextFile;
+using testing::TScratchFolder;
+using testing::WriteTextFile;
+
+std::string Lines(std::initializer_list<const char *> lines) {
+  std::string text;
+  for (const char *line : lines)
+    text += std::string(line) + "\r\n";
+  return text;
+}
+
+std::vector<std::string> Keys(TBRMemIniStream &file, const std::string &section) {
+  rtl::TStringList keys;
+  file.ReadSection(section, keys);
+  std::vector<std::string> result;
+  for (int i = 0; i < keys.Count(); ++i)
+    result.push_back(keys[i]);
+  return result;
+}
+
+// Collects what would be shown to the user while it lives.
+class TReportedErrors {
+public:
+  TReportedErrors() {
+    Messages().clear();
+    FSaved = hooks::ReportError;
+    hooks::ReportError = [](const std::string &message) { Messages().push_back(message); };
+  }
+  ~TReportedErrors() { hooks::ReportError = FSaved; }
+  static std::vector<std::string> &Messages() {
+    static std::vector<std::string> messages;
+    return messages;
+  }
+
+private:
+  hooks::TReportError FSaved;
+};
+
+// The values of the golden settings file; written in this order.
+struct TValue {
+  const char *Section;
+  const char *Key;
+  const char *Value;
+};
+
+const TValue GoldenValues[] = {
+    {"General", "Theme", "Dark"},
+    {"General", "Quoted", "say \"hi\""},
+    {"General", "Apostrophe", "it's"},
+    {"General", "Ampersand", "a & b < c"},
+    {"General", "Path", "  two leading blanks & <tag>"},
+    {"General", "Multi", "first\r\nsecond"},
+    {"General", "Both", "\"first\"\r\nsecond & <third>"},
+    {"General", "0", "digit key"},
+    {"General", "12", "another"},
+    {"General", "Empty", ""},
+    {"General", "Key With Blank", "x"},
+    {"General", "dotted.key", "y"},
+    {"General", "Indented", "  it's indented &nbsp; trailing  "},
+    {"Window Layout", "Left", "100"},
+    {"Window Layout", "Top", "200"},
+    {"Window Layout", "Width", "1024"},
+    {"Window Layout", "Height", "768"},
+    {"Window Layout", "Maximized", "0"},
+    {"Window Layout", "Monitor", "1"},
+    {"Short", "A", "1"},
+};
+
+fs::path GoldenFile() { return fs::path(BRAVEL_TEST_DATA) / "settings" / "golden.cfg"; }
+
+void CheckGoldenValues(TXMLIniFile &file) {
+  for (const TValue &v : GoldenValues) {
+    SCOPED_TRACE(std::string(v.Section) + "/" + v.Key);
+    EXPECT_EQ(file.ReadString(v.Section, v.Key, "default"), v.Value);
+  }
+}
+
+// Quotes, "&", "<", line breaks, digit-initial keys, keys that are no plain
+// word and a long attribute list give the committed bytes, read back to the
+// same values, and write the same bytes again. BRAVEL_UPDATE_GOLDEN=1
+// rewrites the file; read the diff before committing.
+TEST(TXMLIniFile, WritesTheGoldenFileAndReadsItBack) {
+  TScratchFolder folder;
+  const std::string name = folder / "settings.cfg";
+  {
+    TXMLIniFile file(name, "Configuration");
+    for (const TValue &v : GoldenValues)
+      file.WriteString(v.Section, v.Key, v.Value);
+  }
+  const std::string written = ReadTextFile(name);
+  if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
+    WriteTextFile(GoldenFile().string(), written);
+  EXPECT_EQ(written, ReadTextFile(GoldenFile().string()));
+
+  {
+    TXMLIniFile file(name, "Configuration");
+    EXPECT_EQ(file.LoadError(), "");
+    CheckGoldenValues(file);
+    EXPECT_EQ(Keys(file, "General"),
+              (std::vector<std::string>{"Theme", "Ampersand", "Path", "Multi", "Empty", "Quoted", "Apostrophe",
+                                        "Both", "_0", "_12", "Key With Blank", "dotted.key",
+                                        "Indented"}));
+  }
+  EXPECT_EQ(ReadTextFile(name), written);
+}
+
+// A line break of any kind reads back from the text as CR LF, in either
+// form.
+TEST(TXMLIniFile, LineBreaksReadBackAsCRLF) {
+  TXMLIniFile file("", "Configuration");
+  file.WriteString("S", "Attribute", "a\nb\rc");
+  file.WriteString("S", "Element", "it's\nz");
+  TXMLIniFile back("", "Configuration");
+  back.SetText(file.GetText());
+  EXPECT_EQ(back.ReadString("S", "Attribute", ""), "a\r\nb\r\nc");
+  EXPECT_EQ(back.ReadString("S", "Element", ""), "it's\r\nz");
+}
+
+// Which form a value takes, and where it goes when it changes form.
+TEST(TXMLIniFile, PicksTheFormOfEachValue) {
+  struct TCase {
+    const char *Key;
+    const char *Value;
+    bool AttributeForm;
+  };
+  const TCase cases[] = {
+      {"Plain_1", "x", true},        {"Amp", "a&b<c>", true},    {"Break", "a\r\nb", true},
+      {"Quote", "a\"b", false},      {"Apos", "it's", false},    {"With Blank", "x", false},
+      {"With-Dash", "x", false},     {"With.Dot", "x", false},   {"0", "x", false},
+      {"_0", "x", true},             {"Ünicode", "x", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Key);
+    TXMLIniFile file("", "Configuration");
+    file.WriteString("S", c.Key, c.Value);
+    TXMLElement *section = file.Document().GetChild(0);
+    EXPECT_EQ(section->AttributeCount() == 2, c.AttributeForm);
+    EXPECT_EQ(section->ChildCount() == 1, !c.AttributeForm);
+    EXPECT_EQ(file.ReadString("S", c.Key, "default"), c.Value);
+  }
+
+  TXMLIniFile file("", "Configuration");
+  file.WriteString("S", "A", "1");
+  file.WriteString("S", "B", "it's");
+  file.WriteString("S", "C", "3");
+  file.WriteString("S", "A", "it's"); // to element form, after B
+  file.WriteString("S", "B", "2");    // back to attribute form, after C
+  file.WriteString("S", "C", "33");   // keeps its place
+  EXPECT_EQ(Keys(file, "S"), (std::vector<std::string>{"C", "B", "A"}));
+  EXPECT_EQ(file.ReadString("S", "A", ""), "it's");
+  file.SetAttributeValues(false);
+  file.WriteString("S", "D", "4");
+  EXPECT_EQ(file.Document().GetChild(0)->ChildCount(), 2);
+}
+
+// Names are stored unescaped in quotes of either kind; a name that holds
+// both is refused rather than written into a file that cannot be read.
+TEST(TXMLIniFile, StoresNamesWithOneKindOfQuote) {
+  TXMLIniFile file("", "Configuration");
+  const std::string names[] = {"say \"x\" & <y>", "it's <z> & w"};
+  for (const std::string &name : names)
+    file.WriteString(name, name, "v");
+  TXMLIniFile back("", "Configuration");
+  back.SetText(file.GetText());
+  for (const std::string &name : names)
+    EXPECT_EQ(back.ReadString(name, name, ""), "v");
+  const std::string both = "it's \"x\"";
+  for (const auto &[section, key] : {std::pair{both, std::string("k")}, std::pair{std::string("S"), both}}) {
+    try {
+      file.WriteString(section, key, "v");
+      ADD_FAILURE() << "no error";
+    } catch (const ESettingsFileError &e) {
+      EXPECT_EQ(e.Message(), "A settings name cannot hold both a double quote and an apostrophe: " + both);
+    }
+  }
+  EXPECT_EQ(back.GetText(), file.GetText());
+}
+
+TEST(TXMLIniFile, FindsSectionsAndKeysByTheCaseRule) {
+  for (bool caseSensitive : {false, true}) {
+    SCOPED_TRACE(caseSensitive);
+    TXMLIniFile file("", "Configuration", false, caseSensitive);
+    file.WriteString("General", "Theme", "Dark");
+    file.WriteString("General", "Path", "it's");
+    file.WriteString("general", "theme", "Light");
+    file.WriteString("General", "path", "other's");
+    EXPECT_EQ(file.ReadString("GENERAL", "THEME", "none"), caseSensitive ? "none" : "Light");
+    EXPECT_EQ(file.ReadString("General", "Theme", "none"), caseSensitive ? "Dark" : "Light");
+    EXPECT_EQ(file.ReadString("General", "Path", "none"), caseSensitive ? "it's" : "other's");
+    rtl::TStringList sections;
+    file.ReadSections(sections);
+    EXPECT_EQ(sections.Count(), caseSensitive ? 2 : 1);
+  }
+}
+
+// Digit-initial keys, empty element text, deleting, erasing and listing.
+TEST(TXMLIniFile, EditsSectionsAndKeys) {
+  TXMLIniFile file("", "Configuration");
+  file.WriteString("S", "0", "zero");
+  file.WriteString("S", "Empty", "");
+  file.WriteString("S", "Quote", "it's");
+  file.Document().GetChild(0)->GetChild(1)->SetText(""); // an empty element text
+  file.WriteString("S", "Attr", "1");
+  file.WriteString("", "Key", "x");
+  file.WriteString("S", "", "x");
+
+  EXPECT_EQ(file.ReadString("S", "0", "default"), "zero");
+  EXPECT_EQ(file.ReadString("S", "Quote", "default"), "");
+  EXPECT_EQ(file.ReadString("S", "brn:name", "default"), "default");
+  EXPECT_TRUE(file.ValueExists("S", "attr"));
+  EXPECT_FALSE(file.ValueExists("S", "0"));
+  EXPECT_EQ(Keys(file, "S"), (std::vector<std::string>{"Empty", "Attr", "_0", "Quote"}));
+  rtl::TStringList values;
+  file.ReadSectionValues("S", values);
+  EXPECT_EQ(values.Text(), Lines({"Empty=", "Attr=1", "_0=zero", "Quote="}));
+  EXPECT_EQ(file.ReadInteger("S", "Empty", 7), 7);
+
+  file.DeleteKey("S", "0");
+  file.DeleteKey("S", "Attr");
+  EXPECT_EQ(Keys(file, "S"), (std::vector<std::string>{"Empty", "Quote"}));
+  EXPECT_TRUE(file.SectionExists("s"));
+  file.EraseSection("s");
+  EXPECT_FALSE(file.SectionExists("S"));
+  EXPECT_EQ(file.Document().ChildCount(), 0);
+}
+
+// Typed values keep "." and the fixed date and time forms whatever the
+// process locale.
+TEST(TXMLIniFile, StoresTypedValuesInFixedForms) {
+  rtl::test::TCommaLocale locale;
+  if (!locale.Active())
+    GTEST_SKIP() << "no locale with a decimal comma";
+  TXMLIniFile file("", "Configuration");
+  const rtl::TDateTime date = rtl::EncodeDate(2024, 3, 7);
+  const rtl::TDateTime time = rtl::EncodeTime(13, 5, 9, 0);
+  file.WriteFloat("T", "Float", 1234.5);
+  file.WriteFloat("T", "Small", -0.25);
+  file.WriteDate("T", "Date", date);
+  file.WriteTime("T", "Time", time);
+  file.WriteDateTime("T", "DateTime", date + time);
+  file.WriteDateTime("T", "Midnight", date);
+  file.WriteInteger("T", "Int", -42);
+  file.WriteBool("T", "Bool", true);
+  rtl::TStringStream bytes(std::string("\x00\x7f\xff", 3));
+  file.WriteBinaryStream("T", "Bytes", bytes);
+
+  rtl::TStringList values;
+  file.ReadSectionValues("T", values);
+  EXPECT_EQ(values.Text(), Lines({"Float=1234.5", "Small=-0.25", "Date=07/03/2024", "Time=13:05:09",
+                                  "DateTime=07/03/2024 13:05:09", "Midnight=07/03/2024", "Int=-42", "Bool=1",
+                                  "Bytes=007FFF"}));
+  EXPECT_EQ(file.ReadFloat("T", "Float", 0), 1234.5);
+  EXPECT_EQ(file.ReadDate("T", "Date", 0), date);
+  EXPECT_NEAR(file.ReadTime("T", "Time", 0), time, 1e-9);
+  EXPECT_NEAR(file.ReadDateTime("T", "DateTime", 0), date + time, 1e-9);
+  EXPECT_EQ(file.ReadInteger("T", "Int", 0), -42);
+  EXPECT_TRUE(file.ReadBool("T", "Bool", false));
+  rtl::TStringStream back;
+  EXPECT_EQ(file.ReadBinaryStream("T", "Bytes", back), 3);
+  EXPECT_EQ(back.DataString(), std::string("\x00\x7f\xff", 3));
+}
+
+TEST(TXMLIniFile, TypedReadsFallBackToTheDefault) {
+  TXMLIniFile file("", "Configuration");
+  const TValue stored[] = {{"T", "Hex", "0x1F"},      {"T", "Word", "abc"},  {"T", "Comma", "1,5"},
+                           {"T", "BadDate", "31/02/2024"}, {"T", "Empty", ""}};
+  for (const TValue &v : stored)
+    file.WriteString(v.Section, v.Key, v.Value);
+  EXPECT_EQ(file.ReadInteger("T", "Hex", 0), 31);
+  EXPECT_EQ(file.ReadInteger("T", "Word", 5), 5);
+  EXPECT_EQ(file.ReadFloat("T", "Comma", 2.5), 2.5);
+  EXPECT_EQ(file.ReadDate("T", "BadDate", 3.0), 3.0);
+  EXPECT_EQ(file.ReadTime("T", "Empty", 0.5), 0.5);
+  EXPECT_TRUE(file.ReadBool("T", "Missing", true));
+  EXPECT_EQ(file.ReadString("Missing", "Key", "d"), "d");
+}
+
+// Older settings files in plain ini form are taken over value by value.
+TEST(TXMLIniFile, TakesOverPlainIniText) {
+  TScratchFolder folder;
+  const std::string name = folder / "old.ini";
+  WriteTextFile(name, "; comment\r\n[General]\r\n_5=x\r\nTheme=Dark\r\nQuoted=it's\r\nNoEquals\r\n\r\n"
+                      "[Paths]\r\nRoot=/home/u = x\r\n");
+  {
+    TXMLIniFile file(name, "Configuration");
+    EXPECT_EQ(file.ReadString("General", "5", ""), "x");
+    EXPECT_EQ(file.ReadString("General", "Theme", ""), "Dark");
+    EXPECT_EQ(file.ReadString("General", "Quoted", ""), "it's");
+    EXPECT_EQ(file.ReadString("Paths", "Root", ""), "/home/u = x");
+    EXPECT_EQ(Keys(file, "General"), (std::vector<std::string>{"Theme", "NoEquals", "_5", "Quoted"}));
+  }
+  EXPECT_EQ(ReadTextFile(name), Lines({"<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+                                       "<Configuration xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+                                       "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
+                                       "    xmlns:brn=\"http://www.bravel.dev/palvo\">",
+                                       "    <brn:section brn:name=\"General\" Theme=\"Dark\" NoEquals=\"\">",
+                                       "        <brn:section brn:name=\"_5\">x</brn:section>",
+                                       "        <brn:section brn:name=\"Quoted\">it's</brn:section>",
+                                       "    </brn:section>",
+                                       "    <brn:section brn:name=\"Paths\" Root=\"/home/u = x\" />",
+                                       "</Configuration>"}));
+
+  // The same through the text of a settings document without a file.
+  TXMLIniFile memory("", "brn:config");
+  memory.SetText("[A]\nb=c\n");
+  EXPECT_EQ(memory.ReadString("A", "b", ""), "c");
+  TXMLIniFile copy("", "brn:config");
+  copy.SetText(memory.GetText());
+  EXPECT_EQ(copy.GetText(), memory.GetText());
+  EXPECT_EQ(copy.ReadString("A", "B", ""), "c");
+}
+
+// A settings file that cannot be parsed opens empty; closing it keeps the
+// user's file and says why, unless the file is quiet.
+TEST(TXMLIniFile, KeepsAFileThatCouldNotBeRead) {
+  TScratchFolder folder;
+  const std::string name = folder / "broken.cfg";
+  const std::string broken = "<?xml version=\"1.0\"?>\r\n<Configuration>\r\n<brn:section brn:name=\"A\" x=\"1\">\r\n";
+  for (bool quiet : {false, true}) {
+    SCOPED_TRACE(quiet);
+    WriteTextFile(name, broken);
+    TReportedErrors reported;
+    {
+      std::unique_ptr<TXMLIniFile> file = OpenXMLIniFile(name, "Configuration", false, false, quiet);
+      EXPECT_FALSE(file->SectionExists("A"));
+      EXPECT_NE(file->LoadError().find("XML Parse error"), std::string::npos);
+      file->WriteString("A", "y", "2");
+      EXPECT_THROW(file->UpdateFile(), ESettingsFileError);
+    }
+    EXPECT_EQ(ReadTextFile(name), broken);
+    if (quiet) {
+      EXPECT_TRUE(TReportedErrors::Messages().empty());
+    } else {
+      ASSERT_EQ(TReportedErrors::Messages().size(), 1u);
+      EXPECT_EQ(TReportedErrors::Messages()[0].rfind("The settings file \"" + name +
+                                                         "\" could not be read, so it was left as it was and "
+                                                         "the changes were not saved. XML Parse error ( ",
+                                                     0),
+                0u);
+    }
+  }
+}
+
+// A missing file is no error and is made on close; a read-only file is
+// never written.
+TEST(TXMLIniFile, MakesAMissingFileAndLeavesReadOnlyOnes) {
+  TScratchFolder folder;
+  const std::string name = folder / "new.cfg";
+  {
+    TXMLIniFile file(name, "Configuration", true);
+    file.WriteString("A", "b", "c");
+  }
+  EXPECT_FALSE(fs::exists(name));
+  {
+    TXMLIniFile file(name, "Configuration");
+    EXPECT_EQ(file.LoadError(), "");
+    file.WriteString("A", "b", "c");
+  }
+  TXMLIniFile file(name, "Configuration", true);
+  EXPECT_EQ(file.ReadString("A", "b", ""), "c");
+}
+
+// A save that fails at any step on close is reported and leaves the old
+// file whole; the object goes in every case.
+TEST(TXMLIniFile, ReportsAFailedSaveOnCloseAndKeepsTheOldFile) {
+  TScratchFolder folder;
+  const std::string name = folder / "settings.cfg";
+  {
+    TXMLIniFile file(name, "Configuration");
+    file.WriteString("A", "b", "old");
+  }
+  const std::string old = ReadTextFile(name);
+  static int failAt, steps;
+  rtl::SetSaveFaultHook([](std::string_view) { return ++steps == failAt; });
+  for (failAt = 1; failAt <= 3; ++failAt) {
+    SCOPED_TRACE(failAt);
+    steps = 0;
+    TReportedErrors reported;
+    {
+      TXMLIniFile file(name, "Configuration");
+      file.WriteString("A", "b", "new");
+    }
+    EXPECT_EQ(ReadTextFile(name), old);
+    ASSERT_EQ(TReportedErrors::Messages().size(), 1u);
+    EXPECT_EQ(TReportedErrors::Messages()[0], "Cannot create file \"" + name + "\". Input/output error");
+  }
+  rtl::SetSaveFaultHook(nullptr);
+  EXPECT_EQ(std::vector<std::string>{"settings.cfg"},
+            std::vector<std::string>{fs::directory_iterator(folder.Path())->path().filename().string()});
+}
+
+TEST(TXMLIniFile, CopiesSections) {
+  TXMLIniFile source("", "Configuration");
+  source.WriteString("From", "A", "1");
+  source.WriteString("From", "B", "it's");
+  TXMLIniFile target("", "Configuration");
+  target.WriteString("To", "Old", "x");
+  target.WriteString("Other", "Keep", "y");
+
+  TXMLIniFile::CopySection(source, target, "From", "To");
+  EXPECT_EQ(Keys(target, "To"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(target.ReadString("To", "B", ""), "it's");
+  EXPECT_EQ(target.Document().GetChild(0)->GetAttributeByIndex(0)->Value(), "To");
+
+  TXMLIniFile::CopySection(source, target, "Missing", "To");
+  EXPECT_FALSE(target.SectionExists("To"));
+  EXPECT_TRUE(target.SectionExists("Other"));
+
+  // Into a plain ini file the values are merged.
+  TBRMemIniStream plain;
+  plain.WriteString("To", "Old", "x");
+  TXMLIniFile::CopySection(source, plain, "From", "To");
+  EXPECT_EQ(Keys(plain, "To"), (std::vector<std::string>{"Old", "A", "B"}));
+}
+
+TEST(TBRMemIniStream, KeepsPlainIniText) {
+  TBRMemIniStream file;
+  file.SetText("[S]\r\nA=1\r\n[T\\U]\r\nB=2\r\n[T\\U\\V]\r\n");
+  file.WriteString("S", "a", "3");
+  file.WriteString("New", "C", "=4");
+  EXPECT_EQ(file.GetText(), Lines({"[S]", "A=3", "", "[T\\U]", "B=2", "", "[T\\U\\V]", "", "[New]", "C==4", ""}));
+  EXPECT_EQ(file.ReadString("new", "c", ""), "=4");
+  rtl::TStringList sub;
+  file.ReadSubSections("T", sub);
+  EXPECT_EQ(sub.CommaText(), "U");
+  file.ReadSubSections("T", sub, true);
+  EXPECT_EQ(sub.CommaText(), "U,U\\V");
+  file.UpdateFile();
+}
+
+TEST(TPairsList, KeepsPairsAndTheirTextForms) {
+  TPairsList pairs;
+  pairs.SetValue("Name", "x");
+  pairs.SetValue("Formula", "=a+b");
+  pairs.SetValue("Quoted", "say \"hi\", ok");
+  pairs.SetValue("name", "y");
+  pairs.Add("Name", "dup");
+  EXPECT_EQ(pairs.Count(), 4);
+  EXPECT_EQ(pairs.GetValue("NAME"), "y");
+  std::string value;
+  EXPECT_FALSE(pairs.FindValue("none", value));
+
+  rtl::TStringList lines;
+  pairs.SaveToLines(lines);
+  EXPECT_EQ(lines.Text(), Lines({"Name=y", "Formula=![a+b]!", "Quoted=say \"hi\", ok", "Name=dup"}));
+  const std::string comma = pairs.GetCommaText();
+  EXPECT_EQ(comma, "\"Name=y\",\"Formula=![a+b]!\",\"Quoted=say \"\"hi\"\", ok\",\"Name=dup\"");
+
+  TPairsList back;
+  back.SetCommaText(comma);
+  EXPECT_EQ(back.Count(), 3); // the duplicate name replaces the first value
+  EXPECT_EQ(back.GetValue("Formula"), "=a+b");
+  EXPECT_EQ(back.GetValue("Quoted"), "say \"hi\", ok");
+  EXPECT_EQ(back.GetValue("Name"), "dup");
+
+  rtl::TStringList more;
+  more.SetText("NoEquals\nQuoted=new\nShort=![]!\n");
+  back.AddLines(more);
+  EXPECT_EQ(back.GetValue("Quoted"), "new");
+  EXPECT_TRUE(back.FindValue("NoEquals", value));
+  EXPECT_EQ(value, "");
+  back.LoadFromLines(more);
+  EXPECT_EQ(back.GetValue("Short"), "=");
+  back.Delete("quoted");
+  EXPECT_EQ(back.Count(), 2);
+}
+
+} // namespace
+} // namespace bravel::foundation
