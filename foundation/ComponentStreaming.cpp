@@ -401,6 +401,12 @@ TValueKind TypeText(std::string_view text, std::string &value) {
   return kind;
 }
 
+template <class F> void ForEachChildElement(const TXMLElement *element, F f) {
+  for (int i = 0; element && i < element->ChildCount(); ++i)
+    if (const TXMLElement *child = element->GetChild(i); child->Kind() == TXMLNodeKind::nkElement)
+      f(*child);
+}
+
 bool IsReservedAttribute(std::string_view name) {
   return name.find(':') != std::string_view::npos;
 }
@@ -432,34 +438,38 @@ public:
     FWriter.WritePrefix(flags, position);
     FWriter.WriteShortString(element.GetAttribute(ClassAttribute));
     FWriter.WriteShortString(element.GetAttribute(NameAttribute));
-    WriteAttributes(element);
-    for (int i = 0; i < element.ChildCount(); ++i) {
-      const TXMLElement *child = element.GetChild(i);
-      if (child->Kind() != TXMLNodeKind::nkElement || child->FindAttribute(ClassAttribute))
-        continue;
-      FWriter.WriteShortString(child->Name());
-      ConvertElement(*child);
-    }
+    WriteAttributes(element, false);
+    ForEachChildElement(&element, [&](const TXMLElement &child) {
+      if (!child.FindAttribute(ClassAttribute))
+        WriteProperty(child);
+    });
     FWriter.WriteListEnd();
-    for (int i = 0; i < element.ChildCount(); ++i) {
-      const TXMLElement *child = element.GetChild(i);
-      if (child->Kind() == TXMLNodeKind::nkElement && child->FindAttribute(ClassAttribute))
-        ConvertObject(*child);
-    }
+    ForEachChildElement(&element, [&](const TXMLElement &child) {
+      if (child.FindAttribute(ClassAttribute))
+        ConvertObject(child);
+    });
     FWriter.WriteListEnd();
   }
 
 private:
-  void WriteAttributes(const TXMLElement &element) {
+  // Every attribute but the reserved ones (and a collection item's order),
+  // as name and value.
+  void WriteAttributes(const TXMLElement &element, bool collectionItem) {
     for (int i = 0; i < element.AttributeCount(); ++i) {
       const TXMLAttribute &attribute = *element.GetAttributeByIndex(i);
-      if (IsReservedAttribute(attribute.Name()))
+      if (IsReservedAttribute(attribute.Name()) ||
+          (collectionItem && (attribute.Name() == OrderName || attribute.Name() == PositionName)))
         continue;
       FWriter.WriteShortString(attribute.Name());
       std::string value;
       const TValueKind kind = AttributeValueKind(attribute, value);
       ConvertValue(kind, value, nullptr);
     }
+  }
+
+  void WriteProperty(const TXMLElement &element) {
+    FWriter.WriteShortString(element.Name());
+    ConvertElement(element);
   }
 
   void ConvertElement(const TXMLElement &element) {
@@ -475,9 +485,7 @@ private:
     switch (kind) {
     case TValueKind::vaList:
       FWriter.WriteKind(TValueKind::vaList);
-      for (int i = 0; element && i < element->ChildCount(); ++i)
-        if (element->GetChild(i)->Kind() == TXMLNodeKind::nkElement)
-          ConvertElement(*element->GetChild(i));
+      ForEachChildElement(element, [&](const TXMLElement &item) { ConvertElement(item); });
       FWriter.WriteListEnd();
       return;
     case TValueKind::vaInt8:
@@ -521,16 +529,12 @@ private:
     }
     case TValueKind::vaSet:
       FWriter.WriteKind(TValueKind::vaSet);
-      for (int i = 0; element && i < element->ChildCount(); ++i)
-        if (element->GetChild(i)->Kind() == TXMLNodeKind::nkElement)
-          FWriter.WriteShortString(element->GetChild(i)->Name());
+      ForEachChildElement(element, [&](const TXMLElement &member) { FWriter.WriteShortString(member.Name()); });
       FWriter.WriteShortString({});
       return;
     case TValueKind::vaCollection:
       FWriter.WriteKind(TValueKind::vaCollection);
-      for (int i = 0; element && i < element->ChildCount(); ++i)
-        if (element->GetChild(i)->Kind() == TXMLNodeKind::nkElement)
-          ConvertItem(*element->GetChild(i));
+      ForEachChildElement(element, [&](const TXMLElement &item) { ConvertItem(item); });
       FWriter.WriteListEnd();
       return;
     case TValueKind::vaWString:
@@ -555,22 +559,8 @@ private:
     if (order && ParseWhole(order->Value(), number) && number != -1)
       FWriter.WriteInteger(number);
     FWriter.WriteKind(TValueKind::vaList);
-    for (int i = 0; i < item.AttributeCount(); ++i) {
-      const TXMLAttribute &attribute = *item.GetAttributeByIndex(i);
-      if (IsReservedAttribute(attribute.Name()) || &attribute == order)
-        continue;
-      FWriter.WriteShortString(attribute.Name());
-      std::string value;
-      const TValueKind kind = AttributeValueKind(attribute, value);
-      ConvertValue(kind, value, nullptr);
-    }
-    for (int i = 0; i < item.ChildCount(); ++i) {
-      const TXMLElement *child = item.GetChild(i);
-      if (child->Kind() != TXMLNodeKind::nkElement)
-        continue;
-      FWriter.WriteShortString(child->Name());
-      ConvertElement(*child);
-    }
+    WriteAttributes(item, true);
+    ForEachChildElement(&item, [&](const TXMLElement &child) { WriteProperty(child); });
     FWriter.WriteListEnd();
   }
 
