@@ -77,4 +77,15 @@ inline constexpr const char CredentialKeyUnsafe[] =
 inline constexpr const char CredentialKeyCreateError[] = "Cannot create the key file \"%s\". %s";
 inline constexpr const char CredentialEncryptError[] = "Cannot encrypt the password";
 
+// Component streaming.
+inline constexpr const char InvalidBinaryValue[] = "Invalid binary value";
+inline constexpr const char ParseErrorOnLine[] = "%s on line %d";
+inline constexpr const char IdentifierExpected[] = "Identifier expected";
+inline constexpr const char StringExpected[] = "String expected";
+inline constexpr const char NumberExpected[] = "Number expected";
+inline constexpr const char CharExpected[] = "''%s'' expected";
+inline constexpr const char SymbolExpected[] = "%s expected";
+inline constexpr const char InvalidStringConstant[] = "Invalid string constant";
+inline constexpr const char LineTooLong[] = "Line too long";
+
 } // namespace bravel::foundation::msg

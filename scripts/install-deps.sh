@@ -30,6 +30,8 @@ packages=(
   xvfb            # screenshot checks under xvfb-run
   xauth
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
+  fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
+  fp-units-rtl
 )
 
 missing=()

@@ -41,6 +41,11 @@ TComponent *TComponent::FindComponent(std::string_view name) const {
 
 void TComponent::SetText(const std::string &) {}
 
+void TComponent::GetChildren(const std::function<void(TComponent &)> &proc) const {
+  for (TComponent *component : FComponents)
+    proc(*component);
+}
+
 void TComponent::RegisterField(std::string name, TComponent **slot) {
   assert(slot && "a published field needs its slot");
   assert(!FieldAddress(name) && "published field registered twice");

@@ -2,10 +2,13 @@
 // renaming rules ask of forms, controls and owners.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "platform/component/Persistent.h"
 
 namespace bravel::component {
 
@@ -24,13 +27,11 @@ public:
 // A component: a name, an owner that frees it, the components it owns in
 // creation order, and the published fields through which an owner names the
 // components it owns. Main thread only.
-class TComponent {
+class TComponent : public TPersistent {
 public:
   explicit TComponent(TComponent *owner = nullptr);
-  TComponent(const TComponent &) = delete;
-  TComponent &operator=(const TComponent &) = delete;
   // Frees the owned components, last first, and leaves the owner's list.
-  virtual ~TComponent();
+  ~TComponent() override;
 
   const std::string &Name() const { return FName; }
   // The plain rename: stores the name without checks. Classes whose renames
@@ -47,6 +48,12 @@ public:
   // True while the component is being read from a stream.
   bool Loading() const { return FLoading; }
   void SetLoading(bool loading) { FLoading = loading; }
+  // Called on every component of a tree once the whole tree is read; ends
+  // the loading state.
+  virtual void Loaded() { FLoading = false; }
+  // The components written as this one's children: by default those it
+  // owns, in creation order.
+  virtual void GetChildren(const std::function<void(TComponent &)> &proc) const;
 
   // What the component is, for the rules that treat forms and controls apart.
   virtual bool IsForm() const { return false; }

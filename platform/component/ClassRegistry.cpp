@@ -1,0 +1,174 @@
+// The reflection registry and the model's own classes.
+#include "platform/component/ClassRegistry.h"
+
+#include "platform/component/Component.h"
+#include "platform/component/Persistent.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace bravel::component {
+
+int TEnumInfo::ValueOf(std::string_view name) const {
+  for (size_t i = 0; i < Values.size(); ++i)
+    if (rtl::SameText(Values[i], name))
+      return int(i);
+  return -1;
+}
+
+bool TClassInfo::InheritsFrom(const TClassInfo &other) const {
+  for (const TClassInfo *c = this; c; c = c->FParent)
+    if (c == &other)
+      return true;
+  return false;
+}
+
+TPersistent *TClassInfo::Create(TComponent *owner) const {
+  if (!FFactory)
+    return nullptr;
+  TPersistent *instance = FFactory(owner);
+  if (FRuntime)
+    instance->SetRuntimeClass(this);
+  return instance;
+}
+
+TPropertyInfo &TClassInfo::AddProperty(TPropertyInfo property) {
+  assert(!FindProperty(property.Name) && "published property declared twice");
+  FProperties.push_back(std::make_unique<TPropertyInfo>(std::move(property)));
+  return *FProperties.back();
+}
+
+TPropertyInfo &TClassInfo::AddStoredValueProperty(std::string name, TPropertyKind kind, const TEnumInfo *enumInfo) {
+  TPropertyInfo info;
+  info.Name = name;
+  info.Kind = kind;
+  info.Enum = enumInfo;
+  TValue empty;
+  switch (kind) {
+  case TPropertyKind::pkFloat:
+  case TPropertyKind::pkSingle:
+  case TPropertyKind::pkDateTime:
+    empty = static_cast<long double>(0);
+    break;
+  case TPropertyKind::pkString:
+  case TPropertyKind::pkWideString:
+  case TPropertyKind::pkMethod:
+    empty = std::string();
+    break;
+  case TPropertyKind::pkClass:
+  case TPropertyKind::pkComponent:
+    empty = static_cast<TPersistent *>(nullptr);
+    break;
+  case TPropertyKind::pkInteger:
+  case TPropertyKind::pkInt64:
+  case TPropertyKind::pkCurrency:
+  case TPropertyKind::pkBoolean:
+  case TPropertyKind::pkEnum:
+  case TPropertyKind::pkSet:
+    empty = int64_t(0);
+    break;
+  }
+  info.Get = [name, empty](const TPersistent &o) { return o.StoredValue(name, empty); };
+  info.Set = [name](TPersistent &o, const TValue &v) { o.SetStoredValue(name, v); };
+  return AddProperty(std::move(info));
+}
+
+const TPropertyInfo *TClassInfo::FindProperty(std::string_view name) const {
+  for (const TClassInfo *c = this; c; c = c->FParent)
+    for (const auto &property : c->FProperties)
+      if (rtl::SameText(property->Name, name))
+        return property.get();
+  return nullptr;
+}
+
+std::vector<const TPropertyInfo *> TClassInfo::Properties() const {
+  std::vector<const TClassInfo *> chain;
+  for (const TClassInfo *c = this; c; c = c->FParent)
+    chain.push_back(c);
+  std::vector<const TPropertyInfo *> all;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    for (const auto &property : (*it)->FProperties)
+      all.push_back(property.get());
+  return all;
+}
+
+void TClassInfo::AddMethod(std::string name, std::function<void(TPersistent &, TPersistent *)> call) {
+  assert(!FindMethod(name) && "published method declared twice");
+  FMethods.push_back({std::move(name), std::move(call)});
+}
+
+const TMethodInfo *TClassInfo::FindMethod(std::string_view name) const {
+  for (const TClassInfo *c = this; c; c = c->FParent)
+    for (const auto &method : c->FMethods)
+      if (rtl::SameText(method.Name, name))
+        return &method;
+  return nullptr;
+}
+
+TClassRegistry &TClassRegistry::Instance() {
+  static TClassRegistry registry;
+  return registry;
+}
+
+TClassInfo &TClassRegistry::Add(std::type_index type, std::string name, const TClassInfo *parent,
+                                TClassInfo::TFactory factory) {
+  if (auto found = FByType.find(type); found != FByType.end())
+    return *found->second;
+  assert(!FindClass(name) && "two classes registered under one name");
+  FClasses.push_back(std::make_unique<TClassInfo>(std::move(name), parent, std::move(factory)));
+  FByType[type] = FClasses.back().get();
+  return *FClasses.back();
+}
+
+TClassInfo &TClassRegistry::Declare(std::string name, const TClassInfo &parent) {
+  if (TClassInfo *found = const_cast<TClassInfo *>(FindClass(name)); found && found->FRuntime)
+    return *found;
+  assert(!FindClass(name) && "two classes registered under one name");
+  FClasses.push_back(std::make_unique<TClassInfo>(std::move(name), &parent, parent.FFactory));
+  FClasses.back()->FRuntime = true;
+  return *FClasses.back();
+}
+
+const TClassInfo *TClassRegistry::FindClass(std::string_view name) const {
+  for (const auto &cls : FClasses)
+    if (rtl::SameText(cls->Name(), name))
+      return cls.get();
+  return nullptr;
+}
+
+const TClassInfo *TClassRegistry::ClassOf(const TPersistent &instance) const {
+  if (instance.RuntimeClass())
+    return instance.RuntimeClass();
+  return ClassOf(std::type_index(typeid(instance)));
+}
+
+const TClassInfo *TClassRegistry::ClassOf(std::type_index type) const {
+  const auto found = FByType.find(type);
+  return found == FByType.end() ? nullptr : found->second;
+}
+
+TEnumInfo &TClassRegistry::RegisterEnum(std::string name, std::vector<std::string> values) {
+  for (const auto &e : FEnums)
+    if (rtl::SameText(e->Name, name))
+      return *e;
+  FEnums.push_back(std::make_unique<TEnumInfo>(TEnumInfo{std::move(name), std::move(values)}));
+  return *FEnums.back();
+}
+
+const TEnumInfo *TClassRegistry::FindEnum(std::string_view name) const {
+  for (const auto &e : FEnums)
+    if (rtl::SameText(e->Name, name))
+      return e.get();
+  return nullptr;
+}
+
+void RegisterComponentClasses() {
+  TClassRegistry &registry = TClassRegistry::Instance();
+  const TClassInfo &persistent = registry.Register<TPersistent>("TPersistent", nullptr, nullptr);
+  registry.Register<TComponent>("TComponent", &persistent, [](TComponent *owner) -> TPersistent * { return new TComponent(owner); });
+  registry.Register<TCollection>("TCollection", &persistent, nullptr);
+  registry.Register<TCollectionItem>("TCollectionItem", &persistent, nullptr);
+}
+
+} // namespace bravel::component
