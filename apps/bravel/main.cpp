@@ -6,6 +6,7 @@
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLVariantSchema.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 
 namespace foundation = bravel::foundation;
@@ -20,6 +21,7 @@ int main(int argc, char **argv) {
   }
 
   try {
+    bravel::component::RegisterComponentClasses();
     foundation::RegisterXMLObjects();
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
