@@ -25,6 +25,10 @@ packages=(
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   zlib1g-dev      # old stored passwords in the configuration file
+  libfbclient2    # the Firebird client library (platform/firebird)
+  firebird-dev
+  firebird3.0-server-core  # the embedded Firebird engine
+  firebird3.0-utils        # isql-fb for the Firebird tests
 )
 
 missing=()
