@@ -36,7 +36,10 @@ std::string TConnection::BuildDPB(bool forCreate) const {
   std::string dpb(1, char(isc_dpb_version1));
   AddString(dpb, isc_dpb_user_name, FParams.User);
   AddString(dpb, isc_dpb_password, FParams.Password);
-  AddString(dpb, isc_dpb_lc_ctype, FParams.CharacterSet);
+  // A new database's character sets are not known before it exists: it is
+  // created with the connection's set as its default and attached again.
+  if (!forCreate)
+    AddString(dpb, isc_dpb_lc_ctype, FParams.CharacterSet);
   dpb += char(isc_dpb_sql_dialect);
   dpb += char(4);
   int dialect = FParams.SQLDialect;
@@ -78,6 +81,10 @@ void TConnection::Create() {
   if (status[0] == 1 && status[1]) {
     FHandle = 0;
     CheckStatus(status);
+  }
+  if (!FParams.CharacterSet.empty()) {
+    Close();
+    Open();
   }
 }
 

@@ -49,8 +49,8 @@ public:
   // EFirebirdError with the server's reason when the database cannot be
   // opened; nothing is created.
   void Open();
-  // Creates the database file (EFirebirdError when it exists) and stays
-  // attached to it.
+  // Creates the database file (EFirebirdError when it exists), its default
+  // character set the connection's, and stays attached to it.
   void Create();
   void Close();
   bool IsOpen() const { return FHandle != 0; }

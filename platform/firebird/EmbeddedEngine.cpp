@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/rtl/Exception.h"
 
@@ -27,19 +28,35 @@ void PrepareRootFolder(const std::string &folder) {
   if (error)
     throw rtl::Exception("Cannot create the Firebird folder " + folder + ": " + error.message());
   fs::path installed = InstalledEngineFolder();
-  for (const char *name : {"firebird.msg", "intl", "lib", "plugins", "UDF", "plugins.conf"}) {
-    fs::path link = fs::path(folder) / name;
-    if (fs::symlink_status(link, error).type() != fs::file_type::not_found)
-      continue;
-    fs::create_symlink(installed / name, link, error);
+  auto link = [&](const fs::path &target, const fs::path &name) {
+    if (fs::symlink_status(name, error).type() != fs::file_type::not_found)
+      return;
+    fs::create_symlink(target, name, error);
     if (error)
-      throw rtl::Exception("Cannot link " + link.string() + ": " + error.message());
+      throw rtl::Exception("Cannot link " + name.string() + ": " + error.message());
+  };
+  for (const char *name : {"firebird.msg", "lib", "plugins", "UDF", "plugins.conf"})
+    link(installed / name, fs::path(folder) / name);
+  // The engine refuses a character-set module whose real path lies outside
+  // the root folder: the module is copied, its settings linked.
+  fs::path intl = fs::path(folder) / "intl";
+  fs::create_directories(intl, error);
+  link(installed / "intl" / "fbintl.conf", intl / "fbintl.conf");
+  fs::path module = intl / "libfbintl.so";
+  if (!fs::exists(module, error)) {
+    fs::path aside = module;
+    aside += ".tmp" + std::to_string(getpid());
+    fs::copy_file(installed / "intl" / "libfbintl.so", aside, fs::copy_options::overwrite_existing, error);
+    if (!error)
+      fs::rename(aside, module, error);
+    if (error)
+      throw rtl::Exception("Cannot copy " + module.string() + ": " + error.message());
   }
   fs::path conf = fs::path(folder) / "firebird.conf";
   if (fs::exists(conf, error))
     return;
   fs::path aside = conf;
-  aside += ".tmp";
+  aside += ".tmp" + std::to_string(getpid());
   {
     std::ofstream out(aside, std::ios::trunc);
     out << "# Embedded engine of the environment: SuperClassic lets the environment and\n"

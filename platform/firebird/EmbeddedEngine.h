@@ -11,8 +11,9 @@ namespace bravel::firebird {
 std::string InstalledEngineFolder();
 
 // Makes the folder a Firebird root folder: links to the installed engine's
-// "firebird.msg", "intl", "lib", "plugins", "UDF" and "plugins.conf", and a
-// "firebird.conf" of its own with ServerMode = SuperClassic, so that two
+// "firebird.msg", "lib", "plugins", "UDF" and "plugins.conf", a folder
+// "intl" with a copy of the character-set module and a link to its
+// settings, and a "firebird.conf" of its own with ServerMode = SuperClassic, so that two
 // processes can open one database through the embedded engine. Existing
 // entries are kept. rtl::Exception when the folder cannot be made.
 void PrepareRootFolder(const std::string &folder);
