@@ -27,7 +27,7 @@ inline std::string StorageTableDDL(const std::string &table) {
 
 // A new database file; with a table name, the storage table in it.
 inline void CreateFirebirdFile(const std::string &fileName, const std::string &table,
-                               const std::string &characterSet = "UTF8") {
+                               const std::string &characterSet) {
   firebird::TConnection connection({fileName, "SYSDBA", "", characterSet});
   connection.Create();
   if (!table.empty())
