@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/FBStorage.h"
+#include "database/FireBird_IBODataTypeManager.h"
 #include "database/Messages.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
@@ -581,7 +582,7 @@ void TDBFireBird_IBO::CreateStorage() {
 void TDBFireBird_IBO::FreeStorage() { SetStorage(nullptr); }
 
 std::unique_ptr<TDBDataTypeManager> TDBFireBird_IBO::CreateDataTypeManager() {
-  return TDBImplementation::CreateDataTypeManager();
+  return std::make_unique<TFireBird_IBODataTypeManager>(this);
 }
 
 } // namespace bravel::database

@@ -131,4 +131,8 @@ inline constexpr const char CannotRenameStoredItem[] = "Cannot rename \"%s\" to 
 inline constexpr const char CannotDeleteStoredItem[] = "Cannot delete \"%s\": %s";
 inline constexpr const char CannotReplaceStore[] = "Cannot replace \"%s\" with \"%s\": %s";
 
+// Firebird data types.
+inline constexpr const char FieldUnsuitableForRelationship[] =
+    "Data type of field \"%s\" is not suitable for a relationship.";
+
 } // namespace bravel::database::msg
