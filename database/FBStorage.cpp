@@ -71,6 +71,18 @@ void ConvertSettingsToXML(foundation::TBRMemoryStream &stream, const std::string
   stream.SetPosition(0);
 }
 
+// Copies the file beside the target and renames the copy over it.
+void CopyOver(const std::string &source, const std::string &target, std::error_code &error) {
+  std::string aside = target + ".tmp";
+  fs::copy_file(source, aside, fs::copy_options::overwrite_existing, error);
+  if (!error)
+    fs::rename(aside, target, error);
+  if (error) {
+    std::error_code ignored;
+    fs::remove(aside, ignored);
+  }
+}
+
 std::string FolderOf(const std::string &fileName) {
   size_t slash = fileName.find_last_of("/\\");
   return slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
@@ -192,8 +204,8 @@ bool TFBStorage::Load(const std::string &package, const std::string &key, TStora
   }
   record.LinkedFile = row.AsString(colPath);
   if (!record.LinkedFile.empty()) {
-    std::string resolved = foundation::ExpandRelativePath(
-        FolderOf(FB().Address().GetFullPath()), foundation::SlashesFromBackslashes(record.LinkedFile));
+    std::string resolved = foundation::ExpandRelativePath(FolderOf(FB().Address().GetFullPath()),
+                                                          foundation::SlashesFromBackslashes(record.LinkedFile));
     rtl::TDateTime creation, lastWrite;
     if (!foundation::IsRelativePath(resolved) && foundation::GetFileTimes(resolved, creation, lastWrite))
       record.Modified = lastWrite;
@@ -236,8 +248,7 @@ void TFBStorage::Save(const std::string &package, const std::string &key, TStora
   text(colDescription, record.Description);
   for (int slot = 0; slot < StoredSlotCount; ++slot)
     text(colSlots + slot, record.Field(slot));
-  values[colHeader] =
-      TValue{TValue::vkBytes, record.Header() ? StreamBytes(*record.Header()) : std::string(), 0, 0};
+  values[colHeader] = TValue{TValue::vkBytes, record.Header() ? StreamBytes(*record.Header()) : std::string(), 0, 0};
   text(colPath, record.LinkedFile);
   if (record.KeepTimes) {
     time(colCreated, record.Created);
@@ -349,14 +360,9 @@ void TFBStorage::BackupTo(const std::string &fileName) {
   std::error_code error;
   if (!fs::is_regular_file(database, error))
     return;
-  std::string aside = fileName + ".tmp";
-  fs::copy_file(database, aside, fs::copy_options::overwrite_existing, error);
-  if (!error)
-    fs::rename(aside, fileName, error);
-  if (error) {
-    fs::remove(aside);
+  CopyOver(database, fileName, error);
+  if (error)
     throw rtl::EFCreateError(rtl::Format(msg::CannotReplaceStore, fileName, database, error.message()));
-  }
 }
 
 void TFBStorage::RestoreFrom(const std::string &fileName) {
@@ -371,10 +377,7 @@ void TFBStorage::RestoreFrom(const std::string &fileName) {
     fs::rename(fileName, database, error);
     if (error) {
       std::error_code copyError;
-      std::string aside = database + ".tmp";
-      fs::copy_file(fileName, aside, fs::copy_options::overwrite_existing, copyError);
-      if (!copyError)
-        fs::rename(aside, database, copyError);
+      CopyOver(fileName, database, copyError);
       if (copyError)
         throw rtl::Exception(rtl::Format(msg::CannotReplaceStore, database, fileName, copyError.message()));
       fs::remove(fileName, copyError);

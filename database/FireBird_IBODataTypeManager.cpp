@@ -65,7 +65,8 @@ std::vector<TSubType> SubTypesOf(int typeId) {
             {"Globally Unique Identifier(GUID) As String", 2},
             {"Globally Unique Identifier(GUID) As Octets", 3}};
   case fbtNumber:
-    return {{"Integer", 1}, {"Small Integer", 0}, {"Big Integer", 4}, {"Single", 2}, {"Double", 3}, {"Fixed Decimal", 5}};
+    return {{"Integer", 1}, {"Small Integer", 0}, {"Big Integer", 4},
+            {"Single", 2},  {"Double", 3},        {"Fixed Decimal", 5}};
   case fbtDateTime:
     return {{"Time Stamp", 1}, {"Time", 0}, {"Date", 2}, {"Float Time", 3}, {"Float Time Stamp", 4}};
   case fbtPicture:
@@ -86,12 +87,11 @@ struct TKindRow {
   int SubType;
 };
 constexpr TKindRow KindRows[28] = {
-    {fbtYesNo, 1},      {fbtText, 1},        {fbtNumber, 1},       {fbtNumber, 0},      {fbtNumber, 4},
-    {fbtNumber, 2},     {fbtNumber, 3},      {fbtNumber, 5},       {fbtCurrency, 1},    {fbtDateTime, 2},
-    {fbtDateTime, 1},   {fbtDateTime, 0},    {fbtDateTime, 4},     {fbtDateTime, 3},    {fbtText, 1},
-    {fbtAutoNumber, 0}, {fbtAutoNumber, 1},  {fbtMemo, 1},         {fbtBlob, 1},        {fbtPicture, 0},
-    {fbtPicture, 1},    {fbtMultiMedia, 0},  {fbtMultiMedia, 1},   {fbtDocument, 0},    {fbtDocument, 1},
-    {fbtText, 2},       {fbtAutoNumber, 2},  {fbtText, 3},
+    {fbtYesNo, 1},    {fbtText, 1},     {fbtNumber, 1},     {fbtNumber, 0},     {fbtNumber, 4},     {fbtNumber, 2},
+    {fbtNumber, 3},   {fbtNumber, 5},   {fbtCurrency, 1},   {fbtDateTime, 2},   {fbtDateTime, 1},   {fbtDateTime, 0},
+    {fbtDateTime, 4}, {fbtDateTime, 3}, {fbtText, 1},       {fbtAutoNumber, 0}, {fbtAutoNumber, 1}, {fbtMemo, 1},
+    {fbtBlob, 1},     {fbtPicture, 0},  {fbtPicture, 1},    {fbtMultiMedia, 0}, {fbtMultiMedia, 1}, {fbtDocument, 0},
+    {fbtDocument, 1}, {fbtText, 2},     {fbtAutoNumber, 2}, {fbtText, 3},
 };
 
 const TTypeRow *RowOfType(int typeId) {

@@ -39,7 +39,8 @@ inline constexpr const char NoComponentConverter[] =
     "The visual properties of \"%s\" cannot be read: no component description converter is installed.";
 
 // The Firebird driver.
-inline constexpr const char FirebirdOpenFilter[] = "FireBird Files (*.bvd, *.fdb, *.gdb)|*.Bvd;*.fdb;*.gdb|All Files|*.*";
+inline constexpr const char FirebirdOpenFilter[] =
+    "FireBird Files (*.bvd, *.fdb, *.gdb)|*.Bvd;*.fdb;*.gdb|All Files|*.*";
 inline constexpr const char FirebirdBackupFilter[] = "FireBird Backup Files (*.gbk)|*.gbk|All Files|*.*";
 inline constexpr const char CharacterSetIncompatible[] =
     "The database character set (%s) is not compatible with the character set of this project (%s).";
@@ -54,17 +55,22 @@ inline constexpr const char HelpGuidString[] =
     "A globally unique identifier, stored as a string, values to be specified by the user";
 inline constexpr const char HelpGuidOctets[] =
     "A globally unique identifier, stored as octets, values to be specified by the user";
-inline constexpr const char HelpMemo[] = "A Memo is used to store very large text data of indeterminate and variable size.";
+inline constexpr const char HelpMemo[] =
+    "A Memo is used to store very large text data of indeterminate and variable size.";
 inline constexpr const char HelpSmallInteger[] =
     "Small Integer is a signed short integer with a range from -32,768 to 32,767.";
 inline constexpr const char HelpInteger[] =
     "Integer is a signed integer with a range from -2,147,483,648 to 2,147,483,647.";
-inline constexpr const char HelpSingle[] = "Single specifies a single-precision, 32-bit floating point data type with a "
-                                           "precision of approximately 7 decimal digits.";
-inline constexpr const char HelpDouble[] = "Double specifies a double-precision, 64-bit floating point data type with a "
-                                           "precision of approximately 15 decimal digits.";
+inline constexpr const char HelpSingle[] =
+    "Single specifies a single-precision, 32-bit floating point data type with a "
+    "precision of approximately 7 decimal digits.";
+inline constexpr const char HelpDouble[] =
+    "Double specifies a double-precision, 64-bit floating point data type with a "
+    "precision of approximately 15 decimal digits.";
 inline constexpr const char HelpBigInteger[] =
-    "Big Integer is a signed long integer with a possible range from \xE2\x80\x93" "2^63+1 .. 2^63 \xE2\x80\x93" "1.";
+    "Big Integer is a signed long integer with a possible range from \xE2\x80\x93"
+    "2^63+1 .. 2^63 \xE2\x80\x93"
+    "1.";
 inline constexpr const char HelpFixedDecimal[] =
     "Fixed Decimal is for handling numeric data with a fixed decimal point. The storage size is defined by the "
     "values of precision and decimal places.";
@@ -85,8 +91,10 @@ inline constexpr const char HelpFloatTimeStamp[] =
 inline constexpr const char HelpCurrency[] =
     "Currency is a fixed-point data type that minimizes rounding errors in monetary calculations.";
 inline constexpr const char HelpPicture[] = "Picture data type is used to store graphics images.";
-inline constexpr const char HelpBlob[] = "A Blob is used to store very large data objects of indeterminate and variable size.";
-inline constexpr const char HelpDocument[] = "Document data type is used to store data files such as pdf, MS Word, Excel, etc.";
+inline constexpr const char HelpBlob[] =
+    "A Blob is used to store very large data objects of indeterminate and variable size.";
+inline constexpr const char HelpDocument[] =
+    "Document data type is used to store data files such as pdf, MS Word, Excel, etc.";
 inline constexpr const char HelpMultiMedia[] =
     "MultiMedia data type is used to store music and video files such as avi, mpg, etc.";
 inline constexpr const char HelpAutoGuidString[] = "A globally unique identifier, stored as a string, assigned by "
@@ -102,12 +110,14 @@ inline constexpr const char HelpSizeText[] = "The maximum number of charachter y
 inline constexpr const char HelpSizeCurrency[] =
     "Size is the total number or maximum number of digits, both significant and fractional, that can appear in a "
     "field of this datatypes. The allowable range for precision is from 1 to a maximum of 18.";
-inline constexpr const char HelpDecimalPlaces[] = "The number of digits that appear to the right of the decimal separator.";
+inline constexpr const char HelpDecimalPlaces[] =
+    "The number of digits that appear to the right of the decimal separator.";
 inline constexpr const char HelpFormat[] =
     "The display layout for the field. Select a predefined format or enter a custom format.";
 inline constexpr const char HelpDefaultValue[] = "A value that is automatically entered in this field for new records.";
 inline constexpr const char HelpRequired[] = "Require data entry for this field.";
-inline constexpr const char HelpValidationRule[] = "An expression that limits the values that can be entered in the field.";
+inline constexpr const char HelpValidationRule[] =
+    "An expression that limits the values that can be entered in the field.";
 inline constexpr const char HelpIndexed[] = "An index speeds up searches and sorting on the field, but may slow "
                                             "updates. 'Yes - No Duplicates' prohibits duplicate values in the field.";
 inline constexpr const char HelpValidationText[] =

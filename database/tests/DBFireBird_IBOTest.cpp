@@ -30,8 +30,8 @@ protected:
 
   // A handle that does not connect.
   static std::unique_ptr<TBVDDatabase> Unconnected(const std::string &fileName, const std::string &generic = {}) {
-    return std::make_unique<TBVDDatabase>(
-        std::make_unique<TDBAddress>(FirebirdDriverID, fileName, "", "", generic), false, true, "");
+    return std::make_unique<TBVDDatabase>(std::make_unique<TDBAddress>(FirebirdDriverID, fileName, "", "", generic),
+                                          false, true, "");
   }
   static TDBFireBird_IBO &Driver(TDatabase &database) {
     return *dynamic_cast<TDBFireBird_IBO *>(database.GetImplementation());
@@ -68,9 +68,15 @@ TEST_F(FirebirdDriverTest, IdentifiersAndStringsTakeTheirSQLForms) {
     const char *Name;
     const char *Quoted;
   } cases[] = {
-      {"CUSTOMERS", "CUSTOMERS"},   {"BRN$GUID", "BRN$GUID"},        {"Customers", "\"Customers\""},
-      {"Order Lines", "\"Order Lines\""}, {"ORDER", "\"ORDER\""},   {"a\"b", "\"a\"\"b\""},
-      {"  NAME  ", "NAME"},         {"", "\"\""},                    {"1ST", "\"1ST\""},
+      {"CUSTOMERS", "CUSTOMERS"},
+      {"BRN$GUID", "BRN$GUID"},
+      {"Customers", "\"Customers\""},
+      {"Order Lines", "\"Order Lines\""},
+      {"ORDER", "\"ORDER\""},
+      {"a\"b", "\"a\"\"b\""},
+      {"  NAME  ", "NAME"},
+      {"", "\"\""},
+      {"1ST", "\"1ST\""},
   };
   for (const TCase &c : cases)
     EXPECT_EQ(database->QuoteIdentifier(c.Name), c.Quoted) << c.Name;
@@ -100,7 +106,8 @@ TEST_F(FirebirdDriverTest, ProjectCharacterSetsAcceptDatabaseSets) {
     driver.Charset = c.Database;
     std::string message;
     EXPECT_EQ(driver.CheckCharacterSet(c.Project, message), c.Compatible);
-    EXPECT_EQ(message, c.Compatible ? std::string() : rtl::Format(msg::CharacterSetIncompatible, c.Database, c.Project));
+    EXPECT_EQ(message,
+              c.Compatible ? std::string() : rtl::Format(msg::CharacterSetIncompatible, c.Database, c.Project));
   }
   auto database = Unconnected("/x.Bvd");
   EXPECT_EQ(database->GetImplementation()->MapCharacterSet("UTF-8"), "UTF8");
@@ -127,7 +134,8 @@ TEST_F(FirebirdDriverTest, DatabaseInAnotherSetReopensOnceWithIt) {
     EXPECT_FALSE(database.GetProperties());
   }
   // A trial copy sends no notices.
-  std::filesystem::copy_file(Folder + "/win.Bvd", Folder + "/win.db_", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(Folder + "/win.Bvd", Folder + "/win.db_",
+                             std::filesystem::copy_options::overwrite_existing);
   Services.Events.clear();
   {
     TBVDDatabase copy(std::make_unique<TDBAddress>(FirebirdDriverID, Folder + "/win.db_"), false, false, "");
@@ -167,8 +175,12 @@ TEST_F(FirebirdDriverTest, HelpTextJoinsTypeAndPropertyTexts) {
       {1, 7, 6, ""},
   };
   for (const TCase &c : cases)
-    EXPECT_EQ(database->GetTypeHelp(c.Type, c.Kind, c.Property), c.Text) << c.Type << "/" << c.Kind << "/" << c.Property;
-  EXPECT_NE(std::string(msg::HelpBigInteger).find("\xE2\x80\x93" "2^63+1"), std::string::npos);
+    EXPECT_EQ(database->GetTypeHelp(c.Type, c.Kind, c.Property), c.Text)
+        << c.Type << "/" << c.Kind << "/" << c.Property;
+  EXPECT_NE(std::string(msg::HelpBigInteger)
+                .find("\xE2\x80\x93"
+                      "2^63+1"),
+            std::string::npos);
 }
 
 TEST_F(FirebirdDriverTest, TraceOptionsChooseWhatReachesTheMonitor) {
@@ -199,8 +211,13 @@ TEST_F(FirebirdDriverTest, TraceOptionsChooseWhatReachesTheMonitor) {
 }
 
 TEST_F(FirebirdDriverTest, ScriptErrorLinesAreReshaped) {
-  std::vector<std::string> lines = {"ISC ERROR CODE:335544569", "", "ISC ERROR MESSAGE:", "Dynamic SQL Error",
-                                    "SQL error code = -204", "Table unknown", "\rstray"};
+  std::vector<std::string> lines = {"ISC ERROR CODE:335544569",
+                                    "",
+                                    "ISC ERROR MESSAGE:",
+                                    "Dynamic SQL Error",
+                                    "SQL error code = -204",
+                                    "Table unknown",
+                                    "\rstray"};
   TDBFireBird_IBO::ReshapeErrorLines(lines);
   EXPECT_EQ(lines, (std::vector<std::string>{"Bravel Dynamic SQL Error:", "     Table unknown",
                                              "     SQL error code = -204, 335544569"}));

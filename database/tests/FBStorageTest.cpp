@@ -25,16 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(foundation::TBRMemoryStream *stream) {
-  return std::string(static_cast<const char *>(stream->Memory()), size_t(stream->Size()));
-}
-
-void Fill(foundation::TBRMemoryStream *stream, const std::string &bytes) {
-  stream->Clear();
-  stream->Write(bytes.data(), int32_t(bytes.size()));
-  stream->SetPosition(0);
-}
-
 std::string Binary(int size, int seed) {
   std::string bytes;
   for (int i = 0; i < size; ++i)
@@ -53,8 +43,8 @@ protected:
     fs::create_directories(Folder);
     StoreFile = Folder + "/Shop.Bvd";
     testing::CreateFirebirdFile(StoreFile, "BRN$RESOURCES", "");
-    Database = std::make_unique<TBVDDatabase>(std::make_unique<TDBAddress>(FirebirdDriverID, StoreFile), false, false,
-                                              "");
+    Database =
+        std::make_unique<TBVDDatabase>(std::make_unique<TDBAddress>(FirebirdDriverID, StoreFile), false, false, "");
   }
   void TearDown() override {
     Database.reset();
@@ -86,9 +76,9 @@ std::string FBStorageTest::Root;
 
 TEST_F(FBStorageTest, HeaderAndStreamsKeepTheirBytesAndIsqlSeesTheRow) {
   auto saved = NewRecord("Logo.bpg");
-  Fill(saved->Header(), Binary(70000, 1));
+  testing::FillStream(saved->Header(), Binary(70000, 1));
   for (int index = 0; index < StorageDataCount; ++index)
-    Fill(saved->Data(index), index == 2 ? std::string() : Binary(1000 + 40000 * index, index + 2));
+    testing::FillStream(saved->Data(index), index == 2 ? std::string() : Binary(1000 + 40000 * index, index + 2));
   saved->LinkedFile = "";
   Database->SaveRecord("", "Logo.bpg", *saved);
 
@@ -97,12 +87,11 @@ TEST_F(FBStorageTest, HeaderAndStreamsKeepTheirBytesAndIsqlSeesTheRow) {
   // The header and stream 0 hold settings and are converted when they are
   // not XML (next tests); the other streams are stored as they are.
   for (int index = 1; index < StorageDataCount; ++index)
-    EXPECT_EQ(Bytes(loaded->Data(index)), Bytes(saved->Data(index))) << index;
+    EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), testing::StreamBytes(saved->Data(index))) << index;
 
-  FILE *isql = popen(("echo 'SELECT \"ID\", \"Size\" FROM BRN$RESOURCES;' | isql-fb -q -u SYSDBA '" + StoreFile +
-                      "' 2>&1")
-                         .c_str(),
-                     "r");
+  FILE *isql = popen(
+      ("echo 'SELECT \"ID\", \"Size\" FROM BRN$RESOURCES;' | isql-fb -q -u SYSDBA '" + StoreFile + "' 2>&1").c_str(),
+      "r");
   ASSERT_TRUE(isql);
   std::string output;
   char buffer[256];
@@ -116,13 +105,13 @@ TEST_F(FBStorageTest, XMLHeaderAndConfigComeBackByteIdentical) {
   auto saved = NewRecord("Page.bpg");
   std::string header = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<brn:header Owner=\"x\" />\r\n";
   std::string config = "<?xml version=\"1.0\"?><brn:config/>";
-  Fill(saved->Header(), header);
-  Fill(saved->Data(sdConfig), config);
+  testing::FillStream(saved->Header(), header);
+  testing::FillStream(saved->Data(sdConfig), config);
   Database->SaveRecord("", "Page.bpg", *saved);
   auto loaded = NewRecord("Page.bpg");
   ASSERT_TRUE(Database->LoadRecord("", "Page.bpg", *loaded));
-  EXPECT_EQ(Bytes(loaded->Header()), header);
-  EXPECT_EQ(Bytes(loaded->Data(sdConfig)), config);
+  EXPECT_EQ(testing::StreamBytes(loaded->Header()), header);
+  EXPECT_EQ(testing::StreamBytes(loaded->Data(sdConfig)), config);
 }
 
 TEST_F(FBStorageTest, OlderIniRowsAreReadAsXMLSettings) {
@@ -130,8 +119,8 @@ TEST_F(FBStorageTest, OlderIniRowsAreReadAsXMLSettings) {
           {"Old.bpg", "[General]\r\nOwner=legacy\r\n", "[Options]\r\nColor=red\r\n"});
   auto loaded = NewRecord("Old.bpg");
   ASSERT_TRUE(Database->LoadRecord("", "Old.bpg", *loaded));
-  EXPECT_EQ(Bytes(loaded->Header()).rfind("<?xml", 0), 0u) << Bytes(loaded->Header());
-  EXPECT_EQ(Bytes(loaded->Data(sdConfig)).rfind("<?xml", 0), 0u);
+  EXPECT_EQ(testing::StreamBytes(loaded->Header()).rfind("<?xml", 0), 0u) << testing::StreamBytes(loaded->Header());
+  EXPECT_EQ(testing::StreamBytes(loaded->Data(sdConfig)).rfind("<?xml", 0), 0u);
   loaded->HeaderIni()->LoadFromStream(*loaded->Header());
   loaded->Config()->LoadFromStream(*loaded->Data(sdConfig));
   EXPECT_EQ(loaded->HeaderIni()->ReadString("General", "Owner", ""), "legacy");
@@ -141,15 +130,15 @@ TEST_F(FBStorageTest, OlderIniRowsAreReadAsXMLSettings) {
 TEST_F(FBStorageTest, ConfigOnlyModeLoadsStreamZeroAlone) {
   auto saved = NewRecord("Page.bpg");
   for (int index = 0; index < StorageDataCount; ++index)
-    Fill(saved->Data(index), "<?xml version=\"1.0\"?><s" + std::to_string(index) + "/>");
+    testing::FillStream(saved->Data(index), "<?xml version=\"1.0\"?><s" + std::to_string(index) + "/>");
   Database->SaveRecord("", "Page.bpg", *saved);
   auto loaded = NewRecord("Page.bpg", smReadWriteConfigOnly);
   for (int index = 0; index < StorageDataCount; ++index)
-    Fill(loaded->Data(index), "before");
+    testing::FillStream(loaded->Data(index), "before");
   ASSERT_TRUE(Database->LoadRecord("", "Page.bpg", *loaded));
-  EXPECT_EQ(Bytes(loaded->Data(sdConfig)), "<?xml version=\"1.0\"?><s0/>");
+  EXPECT_EQ(testing::StreamBytes(loaded->Data(sdConfig)), "<?xml version=\"1.0\"?><s0/>");
   for (int index = 1; index < StorageDataCount; ++index)
-    EXPECT_EQ(Bytes(loaded->Data(index)), "before") << index;
+    EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), "before") << index;
 }
 
 TEST_F(FBStorageTest, TimeStampsFollowTheKeepFlag) {
@@ -191,7 +180,7 @@ TEST_F(FBStorageTest, LinkedFileGivesTheModifiedTime) {
     std::string Path;
     bool FromFile;
   } cases[] = {
-      {"files/logo.png", true},  {"./files/logo.png", true},   {"files\\logo.png", true},
+      {"files/logo.png", true},           {"./files/logo.png", true},   {"files\\logo.png", true},
       {Folder + "/files/logo.png", true}, {"files/missing.png", false}, {"", false},
   };
   for (const TCase &c : cases) {

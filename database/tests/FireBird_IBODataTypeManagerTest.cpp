@@ -23,9 +23,8 @@ public:
       const char *Name;
       int Type;
       int SubType;
-    } fields[] = {{"ID", fbtAutoNumber, 1},       {"CODE", fbtNumber, 1},  {"GUID", fbtAutoNumber, 0},
-                  {"OCTETS", fbtText, 3},          {"BORN", fbtDateTime, 2}, {"NAME", fbtText, 1},
-                  {"INITIALS", fbtText, 0},        {"NOTES", fbtMemo, 1}};
+    } fields[] = {{"ID", fbtAutoNumber, 1}, {"CODE", fbtNumber, 1}, {"GUID", fbtAutoNumber, 0}, {"OCTETS", fbtText, 3},
+                  {"BORN", fbtDateTime, 2}, {"NAME", fbtText, 1},   {"INITIALS", fbtText, 0},   {"NOTES", fbtMemo, 1}};
     for (const TField &f : fields) {
       auto *field = new TDBFieldDefinition(&definition, &Database());
       field->Name = f.Name;
@@ -75,12 +74,15 @@ TEST_F(FireBirdTypesTest, PropertyStatesFollowTypeAndSubtypePosition) {
   struct TCase {
     int Type, Property, Position, State;
   } cases[] = {
-      {fbtNumber, fpPrecision, 5, 0},   {fbtNumber, fpDecimalPlaces, 5, 0}, {fbtNumber, fpPrecision, 0, 2},
-      {fbtCurrency, fpPrecision, 0, 0}, {fbtText, fpFieldClass, 2, 0},      {fbtText, fpRequired, 3, 0},
-      {fbtText, fpFieldSize, 2, 2},     {fbtText, fpFieldSize, 0, 0},       {fbtAutoNumber, fpStart, 0, 0},
-      {fbtAutoNumber, fpIncrement, 1, 2}, {fbtMultiMedia, fpURLRoot, 0, 0}, {fbtMultiMedia, fpURLRoot, 1, 1},
-      {fbtPicture, fpURLRoot, 1, 0},    {fbtDocument, fpURLRoot, 0, 0},     {fbtMemo, fpFieldSize, 0, 2},
-      {fbtYesNo, 32, 0, 2},             {99, fpRequired, 0, 2},
+      {fbtNumber, fpPrecision, 5, 0},   {fbtNumber, fpDecimalPlaces, 5, 0},
+      {fbtNumber, fpPrecision, 0, 2},   {fbtCurrency, fpPrecision, 0, 0},
+      {fbtText, fpFieldClass, 2, 0},    {fbtText, fpRequired, 3, 0},
+      {fbtText, fpFieldSize, 2, 2},     {fbtText, fpFieldSize, 0, 0},
+      {fbtAutoNumber, fpStart, 0, 0},   {fbtAutoNumber, fpIncrement, 1, 2},
+      {fbtMultiMedia, fpURLRoot, 0, 0}, {fbtMultiMedia, fpURLRoot, 1, 1},
+      {fbtPicture, fpURLRoot, 1, 0},    {fbtDocument, fpURLRoot, 0, 0},
+      {fbtMemo, fpFieldSize, 0, 2},     {fbtYesNo, 32, 0, 2},
+      {99, fpRequired, 0, 2},
   };
   for (const TCase &c : cases) {
     TDBDataTypeReference type("", c.Type);
@@ -96,8 +98,8 @@ TEST_F(FireBirdTypesTest, ConversionsByRow) {
   struct TCase {
     int FromType, FromSub, ToType, ToSub, Conversion;
   } cases[] = {
-      {fbtNumber, 1, fbtYesNo, 0, 3},   {fbtYesNo, 0, fbtNumber, 1, 3}, {fbtMemo, 0, fbtBlob, 0, 0},
-      {fbtText, 1, fbtNumber, 1, 2},    {fbtText, 0, fbtText, 1, 1},    {fbtAutoNumber, 1, fbtNumber, 1, 3},
+      {fbtNumber, 1, fbtYesNo, 0, 3},   {fbtYesNo, 0, fbtNumber, 1, 3},    {fbtMemo, 0, fbtBlob, 0, 0},
+      {fbtText, 1, fbtNumber, 1, 2},    {fbtText, 0, fbtText, 1, 1},       {fbtAutoNumber, 1, fbtNumber, 1, 3},
       {fbtHyperLink, 0, fbtText, 0, 1}, {fbtPicture, 1, fbtPicture, 0, 3}, {fbtCurrency, 0, fbtNumber, 5, 1},
   };
   for (const TCase &c : cases) {

@@ -7,6 +7,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
+#include "foundation/BRClasses.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
 
@@ -26,12 +27,22 @@ inline std::string StorageTableDDL(const std::string &table) {
 }
 
 // A new database file; with a table name, the storage table in it.
-inline void CreateFirebirdFile(const std::string &fileName, const std::string &table,
-                               const std::string &characterSet) {
+inline void CreateFirebirdFile(const std::string &fileName, const std::string &table, const std::string &characterSet) {
   firebird::TConnection connection({fileName, "SYSDBA", "", characterSet});
   connection.Create();
   if (!table.empty())
     connection.ExecuteImmediate(StorageTableDDL(table));
+}
+
+// The bytes of a stream, and a stream filled with bytes and rewound.
+inline std::string StreamBytes(foundation::TBRMemoryStream *stream) {
+  return stream ? std::string(static_cast<const char *>(stream->Memory()), size_t(stream->Size())) : "<null>";
+}
+
+inline void FillStream(foundation::TBRMemoryStream *stream, const std::string &bytes) {
+  stream->Clear();
+  stream->Write(bytes.data(), int32_t(bytes.size()));
+  stream->SetPosition(0);
 }
 
 inline void RegisterTestDrivers() {

@@ -32,16 +32,6 @@ std::vector<std::string> Sorted(std::vector<std::string> list) {
   return list;
 }
 
-std::string Bytes(foundation::TBRMemoryStream *stream) {
-  return stream ? std::string(static_cast<const char *>(stream->Memory()), size_t(stream->Size())) : "<null>";
-}
-
-void Fill(foundation::TBRMemoryStream *stream, const std::string &bytes) {
-  stream->Clear();
-  stream->Write(bytes.data(), int32_t(bytes.size()));
-  stream->SetPosition(0);
-}
-
 class ItemStorageTest : public ::testing::TestWithParam<TStore> {
 protected:
   static void SetUpTestSuite() { Root = firebird::testing::PrepareTestEngine("storage"); }
@@ -57,13 +47,13 @@ protected:
     if (GetParam() == TStore::Firebird) {
       ProjectFile = Folder + "/Shop.bvs";
       testing::CreateFirebirdFile(ProjectFile, "BRN$BVS_PRJITEMS", "");
-      Database = std::make_unique<TBVSDatabase>(std::make_unique<TDBAddress>(FirebirdDriverID, ProjectFile), false,
-                                                false);
+      Database =
+          std::make_unique<TBVSDatabase>(std::make_unique<TDBAddress>(FirebirdDriverID, ProjectFile), false, false);
     } else {
       ProjectFile = Folder + "/Shop.bvp";
       std::ofstream(ProjectFile) << "";
-      Database = std::make_unique<TBVSDatabase>(
-          std::make_unique<TDBAddress>(ProjectFileSystemDriverID, ProjectFile), false, false);
+      Database = std::make_unique<TBVSDatabase>(std::make_unique<TDBAddress>(ProjectFileSystemDriverID, ProjectFile),
+                                                false, false);
     }
   }
   void TearDown() override {
@@ -85,11 +75,11 @@ protected:
     record->SetField(9, "slot nine " + tag);
     record->Config()->WriteString("Options", "Color", "blue " + tag);
     // Content in the form item files keep it (CR LF line breaks).
-    Fill(record->Data(sdProperties),
-         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<brn:object name=\"P" + tag + "\" />\r\n");
-    Fill(record->Data(sdServerCode), "procedure Run" + tag + ";\r\nbegin\r\n  Say('<&>');\r\nend;\r\n");
-    Fill(record->Data(sdBrowserCode), "function f() { return \"" + tag + "\"; }\r\n");
-    Fill(record->Data(sdDesigner), "designer " + tag);
+    testing::FillStream(record->Data(sdProperties),
+                        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<brn:object name=\"P" + tag + "\" />\r\n");
+    testing::FillStream(record->Data(sdServerCode), "procedure Run" + tag + ";\r\nbegin\r\n  Say('<&>');\r\nend;\r\n");
+    testing::FillStream(record->Data(sdBrowserCode), "function f() { return \"" + tag + "\"; }\r\n");
+    testing::FillStream(record->Data(sdDesigner), "designer " + tag);
     return record;
   }
 
@@ -131,7 +121,7 @@ TEST_P(ItemStorageTest, RecordComesBackAsSavedWhateverTheIdsCase) {
     EXPECT_EQ(loaded->Field(9), "slot nine A");
     EXPECT_EQ(loaded->Config()->ReadString("Options", "Color", ""), "blue A");
     for (int index : {sdProperties, sdServerCode, sdBrowserCode, sdDesigner})
-      EXPECT_EQ(Bytes(loaded->Data(index)), Bytes(saved->Data(index))) << index;
+      EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), testing::StreamBytes(saved->Data(index))) << index;
     EXPECT_TRUE(Database->StoredItemExists("", key));
   }
   // A second save replaces the record.

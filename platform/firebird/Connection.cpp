@@ -18,9 +18,7 @@ void AddString(std::string &dpb, char tag, const std::string &value) {
   dpb.append(value, 0, 255);
 }
 
-int64_t ReadInteger(const unsigned char *data, int length) {
-  return isc_portable_integer(data, short(length));
-}
+int64_t ReadInteger(const unsigned char *data, int length) { return isc_portable_integer(data, short(length)); }
 
 } // namespace
 

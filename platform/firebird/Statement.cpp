@@ -198,50 +198,30 @@ void TStatement::SetString(int index, const std::string &value) {
   slot.Null = 0;
 }
 
-void TStatement::SetInt64(int index, int64_t value) {
+void TStatement::SetValue(int index, short type, const void *bytes, short length) {
   CheckIndex(index, true);
   XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
   TVar &slot = FData->InVars[size_t(index)];
-  slot.Buffer.assign(8, 0);
-  std::memcpy(slot.Buffer.data(), &value, 8);
-  var.sqltype = SQL_INT64 | 1;
-  var.sqllen = 8;
-  var.sqlscale = 0;
+  slot.Buffer.assign(static_cast<const char *>(bytes), static_cast<const char *>(bytes) + length);
+  var.sqltype = short(type | 1);
+  var.sqllen = length;
+  if (type != SQL_BLOB)
+    var.sqlscale = 0;
   var.sqldata = slot.Buffer.data();
   slot.Null = 0;
 }
 
-void TStatement::SetDouble(int index, double value) {
-  CheckIndex(index, true);
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  TVar &slot = FData->InVars[size_t(index)];
-  slot.Buffer.assign(8, 0);
-  std::memcpy(slot.Buffer.data(), &value, 8);
-  var.sqltype = SQL_DOUBLE | 1;
-  var.sqllen = 8;
-  var.sqlscale = 0;
-  var.sqldata = slot.Buffer.data();
-  slot.Null = 0;
-}
+void TStatement::SetInt64(int index, int64_t value) { SetValue(index, SQL_INT64, &value, 8); }
+
+void TStatement::SetDouble(int index, double value) { SetValue(index, SQL_DOUBLE, &value, 8); }
 
 void TStatement::SetDateTime(int index, rtl::TDateTime value) {
-  CheckIndex(index, true);
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  TVar &slot = FData->InVars[size_t(index)];
   ISC_TIMESTAMP stamp = ToTimestamp(value);
-  slot.Buffer.assign(sizeof stamp, 0);
-  std::memcpy(slot.Buffer.data(), &stamp, sizeof stamp);
-  var.sqltype = SQL_TIMESTAMP | 1;
-  var.sqllen = short(sizeof stamp);
-  var.sqlscale = 0;
-  var.sqldata = slot.Buffer.data();
-  slot.Null = 0;
+  SetValue(index, SQL_TIMESTAMP, &stamp, short(sizeof stamp));
 }
 
 void TStatement::SetBlob(int index, const std::string &bytes) {
   CheckIndex(index, true);
-  XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
-  TVar &slot = FData->InVars[size_t(index)];
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
   ISC_QUAD id{};
@@ -261,12 +241,7 @@ void TStatement::SetBlob(int index, const std::string &bytes) {
   }
   isc_close_blob(status, &blob);
   CheckStatus(status);
-  slot.Buffer.assign(sizeof id, 0);
-  std::memcpy(slot.Buffer.data(), &id, sizeof id);
-  var.sqltype = SQL_BLOB | 1;
-  var.sqllen = short(sizeof id);
-  var.sqldata = slot.Buffer.data();
-  slot.Null = 0;
+  SetValue(index, SQL_BLOB, &id, short(sizeof id));
 }
 
 void TStatement::CloseCursor() {
@@ -368,8 +343,8 @@ std::string TStatement::AsString(int index) const {
     int year, month, day, hour, minute, second, msec;
     rtl::DecodeDateTime(AsDateTime(index), year, month, day, hour, minute, second, msec);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute,
-                  second, msec);
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", year, month, day, hour, minute, second,
+                  msec);
     return buffer;
   }
   case SQL_BLOB:

@@ -59,6 +59,7 @@ private:
   void CheckIndex(int index, bool parameter) const;
   void PrepareParameter(int index);
   int64_t AsInt64Raw(int index) const;
+  void SetValue(int index, short type, const void *bytes, short length);
 
   TTransaction &FTransaction;
   std::string FSQL;

@@ -34,8 +34,7 @@ int main(int argc, char **argv) {
       password = argv[i];
   }
   if (file.empty() && !prepareOnly) {
-    std::fprintf(stderr, "usage: %s [--engine <folder>] [--trace] [--prepare] <database> [user [password]]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s [--engine <folder>] [--trace] [--prepare] <database> [user [password]]\n", argv[0]);
     return 2;
   }
   try {
