@@ -311,6 +311,9 @@ TDBFireBird_IBO::TDBFireBird_IBO(TDatabase &database) : TDBImplementation(databa
 }
 
 TDBFireBird_IBO::~TDBFireBird_IBO() {
+  // The storage's transaction ends before the connection closes: an
+  // attachment with an open transaction cannot be detached.
+  SetStorage(nullptr);
   FTransaction.reset();
   if (FConnection && FConnection->IsOpen()) {
     try {

@@ -236,5 +236,22 @@ TEST_F(FBStorageTest, ReplacingTheStoreReopensIt) {
   EXPECT_TRUE(fs::exists(Folder + "/backup.Bvd"));
 }
 
+TEST_F(FBStorageTest, StaleDriverWithOpenStorageStillDetaches) {
+  ASSERT_TRUE(Database->OpenStorage());
+  EXPECT_FALSE(Database->OpenStorage());
+  EXPECT_FALSE(Database->StoredItemExists("", "Nothing.bpg"));
+  // A changed address makes the handle drop its driver without disconnecting.
+  Database->Address().UserID = "OTHER";
+  Database->GetImplementation();
+  firebird::TConnection connection({StoreFile, "SYSDBA", "", ""});
+  connection.Open();
+  firebird::TTransaction transaction(connection);
+  firebird::TStatement others(transaction, "SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                                           "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0");
+  others.Execute();
+  ASSERT_TRUE(others.Fetch());
+  EXPECT_EQ(others.AsInt64(0), 0);
+}
+
 } // namespace
 } // namespace bravel::database
