@@ -89,15 +89,7 @@ TEST_F(FBStorageTest, HeaderAndStreamsKeepTheirBytesAndIsqlSeesTheRow) {
   for (int index = 1; index < StorageDataCount; ++index)
     EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), testing::StreamBytes(saved->Data(index))) << index;
 
-  FILE *isql = popen(
-      ("echo 'SELECT \"ID\", \"Size\" FROM BRN$RESOURCES;' | isql-fb -q -u SYSDBA '" + StoreFile + "' 2>&1").c_str(),
-      "r");
-  ASSERT_TRUE(isql);
-  std::string output;
-  char buffer[256];
-  while (fgets(buffer, sizeof buffer, isql))
-    output += buffer;
-  pclose(isql);
+  std::string output = testing::IsqlOutput(StoreFile, "SELECT \"ID\", \"Size\" FROM BRN$RESOURCES;");
   EXPECT_NE(output.find("Logo.bpg"), std::string::npos) << output;
 }
 

@@ -2,6 +2,7 @@
 // access layer, and the drivers registered as at start-up.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "database/DBFireBird_IBO.h"
@@ -43,6 +44,20 @@ inline void FillStream(foundation::TBRMemoryStream *stream, const std::string &b
   stream->Clear();
   stream->Write(bytes.data(), int32_t(bytes.size()));
   stream->SetPosition(0);
+}
+
+// What isql-fb prints for a statement run on the database file.
+inline std::string IsqlOutput(const std::string &fileName, const std::string &sql) {
+  std::string command = "echo '" + sql + "' | isql-fb -q -u SYSDBA '" + fileName + "' 2>&1";
+  FILE *isql = popen(command.c_str(), "r");
+  if (!isql)
+    return "<isql-fb did not start>";
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, isql))
+    output += buffer;
+  pclose(isql);
+  return output;
 }
 
 inline void RegisterTestDrivers() {

@@ -124,6 +124,11 @@ TEST_P(ItemStorageTest, RecordComesBackAsSavedWhateverTheIdsCase) {
       EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), testing::StreamBytes(saved->Data(index))) << index;
     EXPECT_TRUE(Database->StoredItemExists("", key));
   }
+  if (GetParam() == TStore::Firebird) {
+    std::string rows = testing::IsqlOutput(ProjectFile, "SELECT \"ID\", \"Description\" FROM BRN$BVS_PRJITEMS;");
+    EXPECT_NE(rows.find("Page1.bpg"), std::string::npos) << rows;
+    EXPECT_NE(rows.find("description A"), std::string::npos) << rows;
+  }
   // A second save replaces the record.
   FullRecord("PAGE1.bpg", "B")->Save();
   auto again = NewRecord("page1.BPG");
