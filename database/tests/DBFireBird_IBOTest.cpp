@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
@@ -153,6 +154,19 @@ TEST_F(FirebirdDriverTest, MissingFileIsNotOpenedNorCreated) {
     EXPECT_EQ(error.Message(), std::string(msg::CannotOpenDatabase) + " \"" + missing + "\"");
   }
   EXPECT_FALSE(std::filesystem::exists(missing));
+
+  // A file that is no database: the reason follows the text, the file stays.
+  std::string garbage = Folder + "/garbage.bvs";
+  std::ofstream(garbage) << std::string(5000, 'x');
+  try {
+    TBVSDatabase database(std::make_unique<TDBAddress>(FirebirdDriverID, garbage), false, false);
+    FAIL() << "opened";
+  } catch (const rtl::Exception &error) {
+    std::string head = std::string(msg::CannotOpenDatabase) + " \"" + garbage + "\"\r\n";
+    EXPECT_EQ(error.Message().rfind(head, 0), 0u) << error.Message();
+    EXPECT_GT(error.Message().size(), head.size());
+  }
+  EXPECT_EQ(std::filesystem::file_size(garbage), 5000u);
   auto database = Unconnected(missing);
   EXPECT_FALSE(database->GetImplementation()->IsAddressUsable(false));
   EXPECT_TRUE(database->GetImplementation()->IsAddressUsable(true));
