@@ -32,6 +32,10 @@ packages=(
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
+  libfbclient2    # the Firebird client library (platform/firebird)
+  firebird-dev
+  firebird3.0-server-core  # the embedded Firebird engine
+  firebird3.0-utils        # isql-fb for the Firebird tests
 )
 
 missing=()

@@ -1,0 +1,101 @@
+// The folder-project layout (own source folder, package folders, the
+// project record) and the loose-file store.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/Database.h"
+#include "database/FileSystemStorage.h"
+#include "database/StorageRecord.h"
+#include "database/tests/RecordingDriver.h"
+#include "platform/rtl/StringList.h"
+
+namespace bravel::database {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileSystemStorageTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ClearDriverRegistry();
+    RegisterFileSystemDrivers();
+    Folder = std::string(BRAVEL_BINARY_DIR) + "/temp/fsstorage-" + std::to_string(getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(Folder);
+    fs::create_directories(Folder);
+    std::ofstream(Folder + "/Shop.v2.bvp") << "";
+  }
+  void TearDown() override {
+    ClearDriverRegistry();
+    fs::remove_all(Folder);
+  }
+
+  std::unique_ptr<TBVSDatabase> Open(const char *driver) {
+    return std::make_unique<TBVSDatabase>(std::make_unique<TDBAddress>(driver, Folder + "/Shop.v2.bvp"), false, false);
+  }
+
+  testing::TRecordingServices Services;
+  std::string Folder;
+};
+
+TEST_F(FileSystemStorageTest, RecordsLiveInTheirFolders) {
+  fs::create_directories(Folder + "/_ShopPackages/Tools/Source");
+  auto database = Open(ProjectFileSystemDriverID);
+  auto *storage = dynamic_cast<TFileSystemStorage *>(database->Driver()->GetStorage());
+  ASSERT_TRUE(storage);
+  struct TCase {
+    const char *Package;
+    const char *Key;
+    std::string Path;
+  } cases[] = {
+      {"", "Shop.v2.bvp", Folder + "/Shop.v2.bvp"},
+      {"", "SHOP.V2.BVP", Folder + "/Shop.v2.bvp"},
+      {"", "Home.bpg", Folder + "/_Shop Source/Home.bpg"},
+      {"Tools.pkg", "Helper.bpg", Folder + "/_ShopPackages/Tools/Source/Helper.bpg"},
+      {"Missing", "Other.bpg", Folder + "/_Shop Source/Other.bpg"},
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(storage->RecordPath(c.Package, c.Key), c.Path) << c.Package << "/" << c.Key;
+
+  for (const TCase &c : cases) {
+    if (std::string(c.Key).find(".bpg") == std::string::npos)
+      continue;
+    TStorageRecord record(c.Package, c.Key, database.get(), "utf-8", true, smReadWrite);
+    record.Description = c.Key;
+    record.Save();
+    EXPECT_TRUE(fs::exists(c.Path)) << c.Path;
+  }
+  std::ofstream(Folder + "/_Shop Source/readme.txt") << "";
+  rtl::TStringList packages, keys;
+  database->ListStoredItems(packages, keys);
+  EXPECT_EQ(keys.CommaText(), "Shop.v2.bvp,Home.bpg,Other.bpg,Helper.bpg");
+  EXPECT_EQ(packages.CommaText(), ",,,Tools");
+}
+
+TEST_F(FileSystemStorageTest, LooseFilesAreReadAndWrittenAtTheirOwnPaths) {
+  auto database = Open(MiscFileSystemDriverID);
+  std::string path = Folder + "/loose/Note.bpg";
+  fs::create_directories(Folder + "/loose");
+  TStorageRecord saved("", "ignored", database.get(), "utf-8", true, smReadWrite);
+  saved.LinkedFile = path;
+  saved.Description = "loose";
+  saved.Save();
+  ASSERT_TRUE(fs::exists(path));
+  TStorageRecord loaded("", "other", database.get(), "utf-8", true, smReadWrite);
+  loaded.LinkedFile = path;
+  ASSERT_TRUE(database->LoadRecord("", "other", loaded));
+  EXPECT_EQ(loaded.Description, "loose");
+  rtl::TStringList packages, keys;
+  packages.Add("x");
+  keys.Add("y");
+  database->ListStoredItems(packages, keys);
+  EXPECT_EQ(keys.Count() + packages.Count(), 0);
+  EXPECT_FALSE(fs::exists(Folder + "/_Shop Source"));
+}
+
+} // namespace
+} // namespace bravel::database
