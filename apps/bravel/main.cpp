@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/DBFireBird_IBO.h"
+#include "database/FileSystemStorage.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLVariantSchema.h"
@@ -23,6 +25,8 @@ int main(int argc, char **argv) {
   try {
     bravel::component::RegisterComponentClasses();
     foundation::RegisterXMLObjects();
+    bravel::database::RegisterFirebirdDriver();
+    bravel::database::RegisterFileSystemDrivers();
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
   } catch (const bravel::rtl::Exception &e) {
