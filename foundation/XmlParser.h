@@ -96,6 +96,7 @@ public:
   // the first loses as many leading blanks as the start column, when they
   // are all blanks: the indentation the tree writer put there.
   std::string TextBetween(TXmlPosition start, TXmlPosition end, int kind) const;
+  void AppendTextBetween(std::string &out, TXmlPosition start, TXmlPosition end, int kind) const;
   bool AtEnd() const { return FLastKind == tkEnd; }
 
   int LineIndex() const { return FLineIndex; }
@@ -179,9 +180,13 @@ bool IsXMLFile(const std::string &fileName);
 // Element text: "&", "<" and ">" escaped, and one "&nbsp;" for each blank the
 // text begins with, because the scanner passes over blanks between tags.
 std::string EscapeXMLText(std::string_view text);
+// EscapeXMLText of text appended to out.
+void AppendEscapedXMLText(std::string &out, std::string_view text);
 // The plain form: "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and "&nbsp;"
 // decoded once each; any other "&" (character references too) stays.
 std::string UnescapeXMLText(std::string_view text);
+// UnescapeXMLText of text appended to out.
+void AppendUnescapedXMLText(std::string &out, std::string_view text);
 
 // Diagnostic text for the developer, cut into pieces of at most 200
 // characters at line breaks and blanks. It goes to the installed handler;
