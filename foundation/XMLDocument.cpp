@@ -505,14 +505,19 @@ template <class TOutput> void SaveAttributeSet(TOutput &out, const std::vector<T
       allWritten = false;
   }
   const bool isLong = total > 80;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const TXMLAttribute &attribute = items[i];
+  // A long set puts every attribute after the first one written on a line
+  // of its own (the first written, so that a type attribute left out does
+  // not move the next one to a line of its own).
+  bool first = true;
+  for (const TXMLAttribute &attribute : items) {
     if (!allWritten && !typeAttributes && NamesTypeAttribute(attribute.Name()))
       continue;
     const char quote = QuoteFor(attribute.Value());
-    if (isLong && i > 0)
+    const bool ownLine = isLong && !first;
+    first = false;
+    if (ownLine)
       out.WriteLine({});
-    const std::string_view lead = isLong && i > 0 ? out.Indent() : std::string_view(" ");
+    const std::string_view lead = ownLine ? out.Indent() : std::string_view(" ");
     std::string &piece = out.Piece();
     piece += lead;
     piece += attribute.Name();
