@@ -74,6 +74,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   Look(document);
   const std::string written = document.AsXML();
 
+  // Reading through a text reader's tokens gives the same tree, or the same
+  // error, as reading the text straight.
+  TXMLDocument viaReader("");
+  viaReader.Clear();
+  std::string readerError;
+  try {
+    TXMLStringSerializer reader;
+    reader.SetText(std::string(text));
+    viaReader.LoadFrom(reader);
+  } catch (const bravel::rtl::Exception &e) {
+    readerError = e.Message();
+  }
+  Check(readerError.empty() == read, "a text reader and the text disagree on an error");
+  Check(viaReader.AsXML() == written, "a text reader's tree differs");
+
+  // What the serializer writes through a string writer is what AsXML gives.
+  {
+    TXMLStringSerializer writer;
+    document.SaveTo(writer);
+    writer.Flush();
+    Check(writer.Text() == written, "a string writer's text differs");
+  }
+
   // A document our writer produced reads back and writes the same bytes.
   TXMLDocument again("");
   try {
