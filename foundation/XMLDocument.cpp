@@ -765,6 +765,15 @@ public:
     Error(message);
     throw EXMLParseError(message);
   }
+  // "=" and a quoted value, when they follow the current token in its line.
+  const std::string_view *NextQuotedValue() { return Parser().NextQuotedValue(FToken) ? &FToken : nullptr; }
+  // The name and ">" after "</", when they follow in its line.
+  bool NextEndTag(std::string_view name) {
+    if (!Parser().NextEndTag(name))
+      return false;
+    FToken = ">";
+    return true;
+  }
 
 private:
   std::string_view FToken;
@@ -786,6 +795,14 @@ void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes, std::vector<TXMLA
       in.Fail(msg::XmlIdentifierExpectedLower);
     }
     std::string name(token);
+    if constexpr (requires { in.NextQuotedValue(); }) {
+      // The common form, name="value" in one line, read at once.
+      if (const std::string_view *quoted = in.NextQuotedValue()) {
+        scratch.emplace_back(std::move(name), std::string(Unquote(*quoted)));
+        in.Next();
+        continue;
+      }
+    }
     in.Next();
     if (in.Token() != "=") {
       attributes.Append(scratch);
@@ -849,6 +866,15 @@ public:
       TXMLElement &element = *frame.Element;
       const std::string_view token = Token();
       if (token == "</" || token == XMLEndMarker) {
+        if constexpr (requires { FIn.NextEndTag(element.FName); }) {
+          // The common form, "</name>" in one line, read at once.
+          if (token == "</" && FIn.NextEndTag(element.FName)) {
+            Next();
+            FStack.pop_back();
+            ChildDone(&element);
+            continue;
+          }
+        }
         Expect("</");
         Expect(element.FName);
         Expect(">");

@@ -262,6 +262,61 @@ bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
   return true;
 }
 
+bool TXmlParser::NextQuotedValue(std::string_view &value) {
+  if (FState != psTag)
+    return false;
+  const size_t size = FLine.size();
+  const char *data = FLine.data();
+  // Passed over in a tag: every code up to the blank but CR and LF.
+  auto skip = [&](size_t at) {
+    while (at < size && static_cast<unsigned char>(data[at]) <= 32 && !IsLineBreak(data[at]))
+      ++at;
+    return at;
+  };
+  const size_t equals = skip(FPosition);
+  if (equals >= size || data[equals] != '=')
+    return false;
+  const size_t open = skip(equals + 1);
+  if (open >= size || (data[open] != '"' && data[open] != '\''))
+    return false;
+  size_t close = open + 1;
+  while (close < size && data[close] != data[open] && !IsControl(data[close]))
+    ++close;
+  if (close >= size || data[close] != data[open])
+    return false;
+  FTokenStart = open;
+  FPosition = close + 1;
+  FLastKind = tkString;
+  value = FLine.substr(open, FPosition - open);
+  return true;
+}
+
+bool TXmlParser::NextEndTag(std::string_view name) {
+  if (FState != psTag || name.empty() || !FLine.substr(FPosition).starts_with(name))
+    return false;
+  const size_t size = FLine.size();
+  size_t at = FPosition + name.size();
+  // The name must be what the scanner takes as one name token: a letter or
+  // "_", then name characters, and no name character after it.
+  const char first = name.front();
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_' ||
+                      static_cast<unsigned char>(first) >= 128;
+  if (!letter || (at < size && IsNameChar(FLine[at])))
+    return false;
+  for (const char c : name)
+    if (!IsNameChar(c))
+      return false;
+  while (at < size && static_cast<unsigned char>(FLine[at]) <= 32 && !IsLineBreak(FLine[at]))
+    ++at;
+  if (at >= size || FLine[at] != '>')
+    return false;
+  FTokenStart = at;
+  FPosition = at + 1;
+  FState = psContent;
+  FLastKind = tkTagDelimiter;
+  return true;
+}
+
 std::string TXmlParser::TextBetween(TXmlPosition start, TXmlPosition end, int kind) const {
   std::string result;
   AppendTextBetween(result, start, end, kind);

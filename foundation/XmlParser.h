@@ -110,6 +110,14 @@ public:
   // end of the source, where a construct left open is lost. The text stays
   // valid until the next call; scratch holds it when it had to be joined.
   bool NextConstruct(std::string &scratch, std::string_view &token);
+  // After an attribute name: when "=" and a quoted value follow in this
+  // line, reads both and gives the value with its quotes, as the next two
+  // NextConstruct calls would. Otherwise false, and nothing is read.
+  bool NextQuotedValue(std::string_view &value);
+  // After "</": when exactly the name and ">" follow in this line, reads
+  // both, as the next two NextConstruct calls would. Otherwise false, and
+  // nothing is read.
+  bool NextEndTag(std::string_view name);
 
 private:
   enum class TSourceKind : uint8_t { None, Strings, Text };

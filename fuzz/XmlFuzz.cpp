@@ -79,6 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TXMLDocument viaReader("");
   viaReader.Clear();
   std::string readerError;
+  std::string directError;
+  try {
+    TXMLDocument direct("");
+    direct.LoadFromXML(text);
+  } catch (const bravel::rtl::Exception &e) {
+    directError = e.Message();
+  }
   try {
     TXMLStringSerializer reader;
     reader.SetText(std::string(text));
@@ -86,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   } catch (const bravel::rtl::Exception &e) {
     readerError = e.Message();
   }
-  Check(readerError.empty() == read, "a text reader and the text disagree on an error");
+  Check(readerError == directError, "a text reader and the text disagree on an error");
   Check(viaReader.AsXML() == written, "a text reader's tree differs");
 
   // What the serializer writes through a string writer is what AsXML gives.
