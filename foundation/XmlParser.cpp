@@ -218,7 +218,7 @@ int TXmlParser::NextTokenInLine() {
       const size_t size = FLine.size();
       do {
         ++FPosition;
-        if (FLine[FPosition - 1] == ' ' && table[' '] == opNone)
+        if (FLine[FPosition - 1] == ' ' && table[unsigned(' ')] == opNone)
           FPosition += BlankRun(FLine.data() + FPosition, size - FPosition);
       } while (FPosition < size && (op = table[static_cast<unsigned char>(FLine[FPosition])]) == opNone);
       continue;
