@@ -735,16 +735,25 @@ std::string TXMLElement::AsXML() {
 
 namespace {
 
-// Tokens of any reader, through its serializer operations.
+// Tokens of any reader, through its serializer operations. A text reader's
+// parser also reads name="value" and end tags in one step; the reader's own
+// token is right again with the move that follows each.
 class TSerializerTokens {
 public:
-  explicit TSerializerTokens(TSerializer &reader) : FIn(reader) {}
+  explicit TSerializerTokens(TSerializer &reader)
+      : FIn(reader), FText(dynamic_cast<TXMLTextSerializer *>(&reader)) {}
   std::string_view Token() { return FIn.CurrentToken(); }
   void Next() { FIn.NextToken(); }
   [[noreturn]] void Fail(const std::string &message) { RaiseLoadError(FIn, message); }
+  const std::string_view *NextQuotedValue() {
+    return FText && FText->Parser().NextQuotedValue(FValue) ? &FValue : nullptr;
+  }
+  bool NextEndTag(std::string_view name) { return FText && FText->Parser().NextEndTag(name); }
 
 private:
   TSerializer &FIn;
+  TXMLTextSerializer *FText;
+  std::string_view FValue;
 };
 
 } // namespace

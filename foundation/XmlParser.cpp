@@ -115,6 +115,8 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FLines = nullptr;
   FText = text;
   FTextLines.clear();
+  // About one line per 32 bytes, so the list grows once or not at all.
+  FTextLines.reserve(text.size() / 32 + 16);
   const char *data = text.data();
   const size_t size = text.size();
   size_t start = 0;
