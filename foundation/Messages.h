@@ -24,6 +24,20 @@ inline constexpr const char ComponentNameTooSimilar[] =
     "Please choose another name.";
 
 // Hooks and utilities.
+// Raised by settings files that cannot be saved; IsWriteErrorMessage knows it.
+inline constexpr const char UnableToWrite[] = "Unable to write to %s";
+inline constexpr const char InvalidGUID[] = "'%s' is not a valid GUID value";
+
+// Character sets, streams, symbol table, locales.
+inline constexpr const char SeekNotSupported[] = "Seeking is not supported by a sequential file stream";
+inline constexpr const char SymbolImageDamaged[] = "The symbol table image is damaged";
+inline constexpr const char LocaleListIndexError[] = "ERROR";
+
+// Folders, main thread, files and processes.
+inline constexpr const char CreateFolderError[] = "Cannot create folder \"%s\". %s";
+inline constexpr const char LogWriteError[] = "Cannot write the log file \"%s\". %s";
+inline constexpr const char ProcessStartError[] = "Cannot start \"%s\". %s";
+inline constexpr const char ZipError[] = "Cannot create the archive \"%s\": 7-Zip ended with exit code %d. %s";
 
 // Serialiser and XML text.
 inline constexpr const char XMLParseError[] = "XML Parse error ( %s ) in line : %d:";
@@ -38,5 +52,16 @@ inline constexpr const char XmlIdentifierExpectedLower[] = "identifier expected.
 inline constexpr const char XmlEqualsExpected[] = "expected \"=\"";
 inline constexpr const char XmlExpectingButFound[] = "expecting \"%s\" but found \"%s\"";
 inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"%s\"?>";
+
+// SOAP client.
+inline constexpr const char SoapUnableToConnect[] = "SOAP error : unable to connect to server.";
+// To the debugger output: the status code and the status text.
+inline constexpr const char SoapErrorLine[] = "SOAP: Error (%d %s).";
+// A fault the server answered with: its fault string and fault code.
+inline constexpr const char SoapFault[] = "SOAP error : %s (%s).";
+inline constexpr const char SoapNoEnvelope[] = "SOAP error : the response is not a SOAP envelope.";
+// Status texts of the HTTP transport when no request is made.
+inline constexpr const char SoapActionLineBreak[] = "The SOAP action holds a line break";
+inline constexpr const char SoapResponseTooLarge[] = "The response is larger than %d MB";
 
 } // namespace bravel::foundation::msg

@@ -12,9 +12,18 @@ packages=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
+  libuchardet-dev
+  libglib2.0-dev
+  locales-all
+  libcurl4-openssl-dev
+  libssl-dev
+  p7zip-full
+  xdg-utils
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  openssl         # certificates for the SOAP client tests, made at test time
+  python3         # the SOAP test server (foundation/tests/data/soap-server.py)
 )
 
 missing=()

@@ -1,0 +1,633 @@
+// The symbol table: names interned as 32-bit handles with reference counts.
+#include "foundation/SymbolTable.h"
+
+#include "foundation/HashStringList.h"
+#include "foundation/Messages.h"
+#include "foundation/StreamHelpers.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cassert>
+#include <cstddef>
+#include <cstring>
+#include <thread>
+
+namespace bravel::foundation {
+
+namespace {
+
+// The sections here are held for a few instructions and entered directly,
+// never through EnterLock.
+template <class TSection> class TSectionGuard {
+public:
+  explicit TSectionGuard(TSection &section) : FSection(section) { FSection.Enter(); }
+  ~TSectionGuard() { FSection.Leave(); }
+  TSectionGuard(const TSectionGuard &) = delete;
+  TSectionGuard &operator=(const TSectionGuard &) = delete;
+
+private:
+  TSection &FSection;
+};
+
+struct THashes {
+  uint32_t Exact;
+  uint32_t Folded; // letters a to z taken as A to Z
+};
+
+// Both start at 5381 and take hash * 33 + byte; stored images depend on it.
+inline uint32_t ExactHash(std::string_view name) {
+  uint32_t exact = 5381;
+  for (const unsigned char c : name)
+    exact = exact * 33 + c;
+  return exact;
+}
+
+inline uint32_t FoldedHash(std::string_view name) {
+  uint32_t folded = 5381;
+  for (const unsigned char c : name)
+    folded = folded * 33 + (unsigned(c - 'a') < 26u ? c - 32u : c);
+  return folded;
+}
+
+inline THashes HashName(std::string_view name) {
+  uint32_t exact = 5381;
+  uint32_t folded = 5381;
+  for (const unsigned char c : name) {
+    exact = exact * 33 + c;
+    folded = folded * 33 + (unsigned(c - 'a') < 26u ? c - 32u : c);
+  }
+  return {exact, folded};
+}
+
+constexpr uint32_t BucketMask = 0x1FFF;
+constexpr uint32_t CaseMask = 0x5F5F5F5F;
+
+// Equal when every byte pair is equal with bits 5 and 7 cleared.
+inline bool MaskedEqual(const char *a, const char *b, size_t length) {
+  size_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint32_t x, y;
+    std::memcpy(&x, a + i, 4);
+    std::memcpy(&y, b + i, 4);
+    if ((x & CaseMask) != (y & CaseMask))
+      return false;
+  }
+  for (; i < length; ++i)
+    if ((uint8_t(a[i]) & 0x5F) != (uint8_t(b[i]) & 0x5F))
+      return false;
+  return true;
+}
+
+// Exact comparison of short texts without a library call.
+inline bool EqualBytes(const char *a, const char *b, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y)
+      return false;
+  }
+  for (; i < length; ++i)
+    if (a[i] != b[i])
+      return false;
+  return true;
+}
+
+inline TSymbol KindOfLength(size_t length) {
+  if (length <= 3)
+    return 0;
+  return length <= MaxHashedSymbolLength ? HashedSymbolFlag : LongSymbolFlag;
+}
+
+inline uint32_t PackShort(std::string_view name) {
+  uint32_t packed = uint32_t(name.size()) << 24;
+  for (size_t i = 0; i < name.size(); ++i)
+    packed |= uint32_t(uint8_t(name[i])) << (8 * i);
+  return packed;
+}
+
+[[noreturn]] void Damaged() { throw rtl::EReadError(msg::SymbolImageDamaged); }
+
+std::atomic<TSymbolTable *> GCurrentTable{nullptr};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// TSymbolsHash
+
+// The image is the records' first 84 bytes as laid out in memory.
+static_assert(std::endian::native == std::endian::little, "the symbol image is written little-endian");
+
+TSymbolsHash::TSymbolsHash() {
+  static_assert(offsetof(TRecord, FullHash) == RecordSize, "a record's image fields come first");
+  ClearAll();
+}
+
+TSymbolsHash::~TSymbolsHash() = default;
+
+void TSymbolsHash::ClearAll() {
+  for (auto &segment : FSegments)
+    segment = {};
+  FCount = 0;
+  FCapacity = 0;
+  FFreeHead = -1;
+  FBuckets.assign(BucketCount, -1);
+  FIndexBits = 12;
+  FIndex.assign(size_t(1) << FIndexBits, 0);
+  FIndexUsed = 0;
+}
+
+void TSymbolsHash::Locate(int32_t index, int &segment, int32_t &offset) {
+  const uint32_t t = (uint32_t(index) / SegmentBase) + 1;
+  segment = std::bit_width(t) - 1;
+  offset = index - int32_t((1u << segment) - 1) * SegmentBase;
+}
+
+TSymbolsHash::TRecord &TSymbolsHash::Record(int32_t index) const {
+  assert(index >= 0 && index < FCount && "symbol record index out of range");
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].Records[size_t(offset)];
+}
+
+int32_t TSymbolsHash::AppendRecord() {
+  if (FCount == FCapacity) {
+    size_t k = 0;
+    while (FSegments[k].Records)
+      ++k;
+    assert(k < FSegments.size() && "symbol hash full");
+    const int32_t size = SegmentBase << k;
+    // Left uninitialised: every record is filled before it is read.
+    FSegments[k].Records.reset(new TRecord[size_t(size)]);
+    FSegments[k].CaseHashes.reset(new uint16_t[size_t(size)]);
+    FSegments[k].Prevs.reset(new int32_t[size_t(size)]);
+    FCapacity += size;
+  }
+  assert(uint32_t(FCount) <= SymbolIndexMask && "symbol hash full");
+  return FCount++;
+}
+
+size_t TSymbolsHash::Slot(uint32_t fullHash) const {
+  return size_t((uint64_t(fullHash) * 0x9E3779B97F4A7C15ull) >> (64 - FIndexBits));
+}
+
+void TSymbolsHash::IndexInsert(uint32_t fullHash, int32_t index) {
+  if ((FIndexUsed + 1) * 2 > FIndex.size())
+    IndexGrow();
+  const size_t mask = FIndex.size() - 1;
+  size_t slot = Slot(fullHash);
+  while (FIndex[slot] != 0)
+    slot = (slot + 1) & mask;
+  FIndex[slot] = uint64_t(fullHash) << 32 | uint32_t(index + 1);
+  ++FIndexUsed;
+}
+
+void TSymbolsHash::IndexRemove(uint32_t fullHash, int32_t index) {
+  const size_t mask = FIndex.size() - 1;
+  const uint64_t entry = uint64_t(fullHash) << 32 | uint32_t(index + 1);
+  size_t hole = Slot(fullHash);
+  while (FIndex[hole] != entry) {
+    assert(FIndex[hole] != 0 && "symbol missing from the lookup index");
+    hole = (hole + 1) & mask;
+  }
+  // Backward shift: entries after the hole whose home is not between the
+  // hole and themselves move into it.
+  for (size_t j = (hole + 1) & mask; FIndex[j] != 0; j = (j + 1) & mask) {
+    const size_t home = Slot(uint32_t(FIndex[j] >> 32));
+    const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+    if (!stays) {
+      FIndex[hole] = FIndex[j];
+      hole = j;
+    }
+  }
+  FIndex[hole] = 0;
+  --FIndexUsed;
+}
+
+void TSymbolsHash::IndexGrow() {
+  std::vector<uint64_t> old(size_t(1) << (FIndexBits + 1), 0);
+  old.swap(FIndex);
+  ++FIndexBits;
+  const size_t mask = FIndex.size() - 1;
+  for (const uint64_t entry : old) {
+    if (entry == 0)
+      continue;
+    size_t slot = Slot(uint32_t(entry >> 32));
+    while (FIndex[slot] != 0)
+      slot = (slot + 1) & mask;
+    FIndex[slot] = entry;
+  }
+}
+
+int32_t TSymbolsHash::IndexFind(uint32_t fullHash, std::string_view name) const {
+  const uint64_t key = uint64_t(fullHash) << 32;
+  const size_t mask = FIndex.size() - 1;
+  for (size_t slot = Slot(fullHash); FIndex[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t entry = FIndex[slot];
+    if ((entry & 0xFFFFFFFF00000000ull) != key)
+      continue;
+    const int32_t index = int32_t(uint32_t(entry) - 1);
+    const TRecord &record = Record(index);
+    if (size_t(record.Length) == name.size() && EqualBytes(record.Name, name.data(), name.size()))
+      return index;
+  }
+  return -1;
+}
+
+int32_t TSymbolsHash::Intern(std::string_view name) {
+  assert(name.size() >= 4 && name.size() <= MaxHashedSymbolLength);
+  const uint32_t exact = ExactHash(name);
+  TSectionGuard guard(FLock);
+  if (const int32_t found = IndexFind(exact, name); found >= 0) {
+    ++Record(found).RefCount;
+    return found;
+  }
+  const THashes hashes{exact, FoldedHash(name)};
+  int32_t index;
+  if (FFreeHead >= 0) {
+    index = FFreeHead;
+    FFreeHead = Record(index).Next;
+  } else {
+    index = AppendRecord();
+  }
+  TRecord &record = Record(index);
+  record.RefCount = 1;
+  record.Length = int32_t(name.size());
+  record.Hash = int32_t(hashes.Exact & BucketMask);
+  record.CaseHash = int32_t(hashes.Folded & BucketMask);
+  SetCaseHash(index, uint16_t(record.CaseHash));
+  record.FullHash = hashes.Exact;
+  // Bytes beyond the length are zero so that images are deterministic.
+  std::memset(record.Name, 0, sizeof record.Name);
+  std::memcpy(record.Name, name.data(), name.size());
+  Prev(index) = -1;
+  record.Next = FBuckets[size_t(record.Hash)];
+  if (record.Next >= 0)
+    Prev(record.Next) = index;
+  FBuckets[size_t(record.Hash)] = index;
+  IndexInsert(hashes.Exact, index);
+  return index;
+}
+
+void TSymbolsHash::AddRef(int32_t index) {
+  TSectionGuard guard(FLock);
+  TRecord &record = Record(index);
+  assert(record.RefCount > 0 && "AddRef of a released symbol");
+  ++record.RefCount;
+}
+
+void TSymbolsHash::Release(int32_t index) {
+  TSectionGuard guard(FLock);
+  TRecord &record = Record(index);
+  assert(record.RefCount > 0 && "release of a released symbol");
+  if (--record.RefCount > 0)
+    return;
+  const int32_t prev = Prev(index);
+  if (prev >= 0)
+    Record(prev).Next = record.Next;
+  else
+    FBuckets[size_t(record.Hash)] = record.Next;
+  if (record.Next >= 0)
+    Prev(record.Next) = prev;
+  IndexRemove(record.FullHash, index);
+  Prev(index) = -1;
+  record.Next = FFreeHead;
+  FFreeHead = index;
+}
+
+std::string_view TSymbolsHash::Name(int32_t index) const {
+  const TRecord &record = Record(index);
+  return {record.Name, size_t(record.Length)};
+}
+
+int32_t TSymbolsHash::CaseInsensitiveHash(int32_t index) const {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].CaseHashes[size_t(offset)];
+}
+
+int32_t &TSymbolsHash::Prev(int32_t index) {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].Prevs[size_t(offset)];
+}
+
+void TSymbolsHash::SetCaseHash(int32_t index, uint16_t caseHash) {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  FSegments[size_t(segment)].CaseHashes[size_t(offset)] = caseHash;
+}
+
+bool TSymbolsHash::SameName(int32_t a, int32_t b) const {
+  if (CaseInsensitiveHash(a) != CaseInsensitiveHash(b))
+    return false;
+  const TRecord &ra = Record(a);
+  const TRecord &rb = Record(b);
+  return ra.Length == rb.Length && MaskedEqual(ra.Name, rb.Name, size_t(ra.Length));
+}
+
+void TSymbolLock::Wait() {
+  for (int spins = 0; FLocked.load(std::memory_order_relaxed); ++spins) {
+    if (spins < 100)
+      __builtin_ia32_pause();
+    else
+      std::this_thread::yield();
+  }
+}
+
+void TSymbolsHash::SaveToStream(rtl::TStream &stream) {
+  TSectionGuard guard(FLock);
+  WriteInt32ToStream(stream, FCount);
+  constexpr int32_t PerChunk = 1024;
+  std::vector<char> chunk(size_t(PerChunk) * RecordSize);
+  for (int32_t first = 0; first < FCount; first += PerChunk) {
+    const int32_t n = std::min(PerChunk, FCount - first);
+    for (int32_t i = 0; i < n; ++i)
+      std::memcpy(chunk.data() + size_t(i) * RecordSize, &Record(first + i), RecordSize);
+    stream.WriteBuffer(chunk.data(), n * RecordSize);
+  }
+  WriteInt32ToStream(stream, FFreeHead);
+  stream.WriteBuffer(FBuckets.data(), BucketCount * 4);
+}
+
+void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
+  ClearAll();
+  const int32_t count = ReadInt32FromStream(stream);
+  if (count < 0)
+    Damaged();
+  // Records are read in steps, so a damaged count fails on the short stream
+  // before memory grows.
+  constexpr int32_t PerChunk = 1024;
+  std::vector<char> chunk(size_t(PerChunk) * RecordSize);
+  for (int32_t first = 0; first < count; first += PerChunk) {
+    const int32_t n = std::min(PerChunk, count - first);
+    stream.ReadBuffer(chunk.data(), n * RecordSize);
+    for (int32_t i = 0; i < n; ++i) {
+      TRecord &record = Record(AppendRecord());
+      std::memcpy(&record, chunk.data() + size_t(i) * RecordSize, RecordSize);
+      Prev(FCount - 1) = -1;
+      record.FullHash = 0;
+      SetCaseHash(FCount - 1, uint16_t(record.CaseHash & int32_t(BucketMask)));
+      if (record.Length < 0 || size_t(record.Length) > MaxHashedSymbolLength)
+        Damaged();
+    }
+  }
+  FFreeHead = ReadInt32FromStream(stream);
+  stream.ReadBuffer(FBuckets.data(), BucketCount * 4);
+
+  // Every record is either live in the chain of its bucket or in the free
+  // chain, exactly once; anything else would corrupt the table later.
+  const auto inRange = [count](int32_t index) { return index >= -1 && index < count; };
+  std::vector<bool> seen(size_t(count), false);
+  while (FIndex.size() < size_t(count) * 2)
+    IndexGrow();
+  for (int32_t bucket = 0; bucket < BucketCount; ++bucket) {
+    int32_t prev = -1;
+    for (int32_t index = FBuckets[size_t(bucket)]; index != -1;) {
+      if (!inRange(index) || seen[size_t(index)])
+        Damaged();
+      seen[size_t(index)] = true;
+      TRecord &record = Record(index);
+      if (record.RefCount <= 0 || record.Length < 4)
+        Damaged();
+      const std::string_view name(record.Name, size_t(record.Length));
+      const THashes hashes = HashName(name);
+      if (int32_t(hashes.Exact & BucketMask) != bucket || record.Hash != bucket ||
+          record.CaseHash != int32_t(hashes.Folded & BucketMask))
+        Damaged();
+      // Two live records of one name would make lookups depend on order.
+      if (IndexFind(hashes.Exact, name) >= 0)
+        Damaged();
+      Prev(index) = prev;
+      record.FullHash = hashes.Exact;
+      IndexInsert(hashes.Exact, index);
+      prev = index;
+      index = record.Next;
+    }
+  }
+  for (int32_t index = FFreeHead; index != -1;) {
+    if (!inRange(index) || seen[size_t(index)])
+      Damaged();
+    seen[size_t(index)] = true;
+    TRecord &record = Record(index);
+    if (record.RefCount != 0)
+      Damaged();
+    index = record.Next;
+  }
+  for (const bool s : seen)
+    if (!s)
+      Damaged();
+}
+
+void TSymbolsHash::Swap(TSymbolsHash &other) {
+  TSectionGuard guard(FLock);
+  FSegments.swap(other.FSegments);
+  std::swap(FCount, other.FCount);
+  std::swap(FCapacity, other.FCapacity);
+  std::swap(FFreeHead, other.FFreeHead);
+  FBuckets.swap(other.FBuckets);
+  FIndex.swap(other.FIndex);
+  std::swap(FIndexUsed, other.FIndexUsed);
+  std::swap(FIndexBits, other.FIndexBits);
+}
+
+// ---------------------------------------------------------------------------
+// TSymbolTable
+
+TSymbolTable::TSymbolTable()
+    : FHash(std::make_unique<TSymbolsHash>()), FLongIndex(std::make_unique<THashStringList>(true)),
+      FLongNames(std::make_unique<rtl::TStringList>()) {
+  GCurrentTable.store(this);
+}
+
+TSymbolTable::~TSymbolTable() {
+  TSymbolTable *self = this;
+  GCurrentTable.compare_exchange_strong(self, nullptr);
+}
+
+TSymbolTable *SymbolTable() { return GCurrentTable.load(); }
+
+int32_t SymbolCaseInsensitiveHash(std::string_view name) {
+  return name.empty() ? 0 : int32_t(HashName(name).Folded & BucketMask);
+}
+
+TSymbol TSymbolTable::Intern(std::string_view name) {
+  switch (KindOfLength(name.size())) {
+  case 0:
+    return name.empty() ? 0 : PackShort(name);
+  case HashedSymbolFlag:
+    return HashedSymbolFlag | uint32_t(FHash->Intern(name));
+  default:
+    return LongSymbolFlag | uint32_t(InternLong(name));
+  }
+}
+
+void TSymbolTable::AddRef(TSymbol symbol) {
+  const auto index = int32_t(symbol & SymbolIndexMask);
+  if ((symbol & SymbolKindMask) == HashedSymbolFlag) {
+    FHash->AddRef(index);
+  } else if ((symbol & SymbolKindMask) == LongSymbolFlag) {
+    TSectionGuard guard(FLock);
+    const auto count = reinterpret_cast<intptr_t>(FLongNames->GetObject(index));
+    assert(count > 0 && "AddRef of a released symbol");
+    FLongNames->PutObject(index, reinterpret_cast<void *>(count + 1));
+  }
+}
+
+void TSymbolTable::ReleaseSymbol(TSymbol symbol) {
+  const auto index = int32_t(symbol & SymbolIndexMask);
+  if ((symbol & SymbolKindMask) == HashedSymbolFlag)
+    FHash->Release(index);
+  else if ((symbol & SymbolKindMask) == LongSymbolFlag)
+    ReleaseLong(index);
+}
+
+int32_t TSymbolTable::InternLong(std::string_view name) {
+  TSectionGuard guard(FLock);
+  int32_t index = 0;
+  if (FLongIndex->Find(name, index)) {
+    const auto count = reinterpret_cast<intptr_t>(FLongNames->GetObject(index));
+    FLongNames->PutObject(index, reinterpret_cast<void *>(count + 1));
+    return index;
+  }
+  const auto one = reinterpret_cast<void *>(intptr_t(1));
+  if (FFreeHead >= 0) {
+    index = FFreeHead;
+    FFreeHead = int32_t(reinterpret_cast<intptr_t>(FLongNames->GetObject(index)));
+    FLongNames->Put(index, std::string(name));
+    FLongNames->PutObject(index, one);
+  } else {
+    assert(uint32_t(FLongNames->Count()) <= SymbolIndexMask && "long-name table full");
+    index = FLongNames->AddObject(std::string(name), one);
+  }
+  FLongIndex->Add(name, index);
+  return index;
+}
+
+void TSymbolTable::ReleaseLong(int32_t index) {
+  TSectionGuard guard(FLock);
+  const auto count = reinterpret_cast<intptr_t>(FLongNames->GetObject(index));
+  assert(count > 0 && "release of a released symbol");
+  if (count > 1) {
+    FLongNames->PutObject(index, reinterpret_cast<void *>(count - 1));
+    return;
+  }
+  void *object = nullptr;
+  FLongIndex->Extract(FLongNames->Get(index), object);
+  FLongNames->Put(index, std::string());
+  FLongNames->PutObject(index, reinterpret_cast<void *>(intptr_t(FFreeHead)));
+  FFreeHead = index;
+}
+
+std::string TSymbolTable::LongName(int32_t index) const {
+  TSectionGuard guard(FLock);
+  return FLongNames->Get(index);
+}
+
+std::string TSymbolTable::GetName(TSymbol symbol) const {
+  const auto index = int32_t(symbol & SymbolIndexMask);
+  switch (symbol & SymbolKindMask) {
+  case 0: {
+    const size_t length = (symbol >> 24) & 3;
+    std::string name(length, '\0');
+    for (size_t i = 0; i < length; ++i)
+      name[i] = char(symbol >> (8 * i));
+    return name;
+  }
+  case HashedSymbolFlag:
+    return std::string(FHash->Name(index));
+  case LongSymbolFlag:
+    return LongName(index);
+  default:
+    assert(false && "not a symbol handle");
+    return {};
+  }
+}
+
+bool TSymbolTable::SymbolIs(TSymbol symbol, std::string_view name) const {
+  if (symbol == 0)
+    return name.empty();
+  if (name.empty() || (symbol & SymbolKindMask) != KindOfLength(name.size()))
+    return false;
+  const auto index = int32_t(symbol & SymbolIndexMask);
+  switch (symbol & SymbolKindMask) {
+  case 0:
+    return ((symbol >> 24) & 3) == name.size() && (symbol & 0x5F5F5F) == (PackShort(name) & 0x5F5F5F);
+  case HashedSymbolFlag: {
+    const std::string_view stored = FHash->Name(index);
+    return stored.size() == name.size() && MaskedEqual(stored.data(), name.data(), name.size());
+  }
+  default:
+    return rtl::SameText(LongName(index), name);
+  }
+}
+
+bool TSymbolTable::SameSymbolDiffering(TSymbol a, TSymbol b) const {
+  if (a == 0 || b == 0 || (a & SymbolKindMask) != (b & SymbolKindMask))
+    return false;
+  const auto ia = int32_t(a & SymbolIndexMask);
+  const auto ib = int32_t(b & SymbolIndexMask);
+  switch (a & SymbolKindMask) {
+  case 0:
+    return (a & CaseMask) == (b & CaseMask);
+  case HashedSymbolFlag:
+    return FHash->SameName(ia, ib);
+  default:
+    return rtl::SameText(LongName(ia), LongName(ib));
+  }
+}
+
+int32_t TSymbolTable::CaseInsensitiveHash(TSymbol symbol) const {
+  if ((symbol & SymbolKindMask) == HashedSymbolFlag)
+    return FHash->CaseInsensitiveHash(int32_t(symbol & SymbolIndexMask));
+  return SymbolCaseInsensitiveHash(GetName(symbol));
+}
+
+void TSymbolTable::SaveToStream(rtl::TStream &stream) {
+  {
+    TSectionGuard guard(FLock);
+    WriteStringListWithObjects(stream, *FLongNames);
+  }
+  FHash->SaveToStream(stream);
+}
+
+void TSymbolTable::LoadFromStream(rtl::TStream &stream) {
+  auto longNames = std::make_unique<rtl::TStringList>();
+  ReadStringListWithObjects(stream, *longNames);
+  auto longIndex = std::make_unique<THashStringList>(true);
+  int32_t freeHead = -1;
+  for (int32_t i = 0; i < longNames->Count(); ++i) {
+    const std::string name = longNames->Get(i);
+    if (name.empty()) {
+      longNames->PutObject(i, reinterpret_cast<void *>(intptr_t(freeHead)));
+      freeHead = i;
+      continue;
+    }
+    if (name.size() <= MaxHashedSymbolLength || reinterpret_cast<intptr_t>(longNames->GetObject(i)) <= 0 ||
+        longIndex->Contains(name))
+      Damaged();
+    longIndex->Add(name, i);
+  }
+  TSymbolsHash hash;
+  hash.LoadFromStream(stream);
+  {
+    TSectionGuard guard(FLock);
+    FLongNames.swap(longNames);
+    FLongIndex.swap(longIndex);
+    FFreeHead = freeHead;
+  }
+  FHash->Swap(hash);
+}
+
+} // namespace bravel::foundation

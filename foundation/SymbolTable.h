@@ -1,0 +1,194 @@
+// The symbol table: names interned as 32-bit handles with reference counts,
+// and its binary image.
+#pragma once
+
+#include "foundation/CriticalSection.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::rtl {
+class TStream;
+class TStringList;
+} // namespace bravel::rtl
+
+namespace bravel::foundation {
+
+class THashStringList;
+
+// A symbol handle:
+// - 0 is the empty name;
+// - bits 31 and 30 clear: a name of 1 to 3 characters packed inline (bytes 0
+//   to 2 the characters, zero beyond the length; bits 24 and 25 the length);
+// - HashedSymbolFlag + n: a name of 4 to 64 characters, record n of the hash;
+// - LongSymbolFlag + n: a longer name, entry n of the long-name table.
+// Handles are stored in images: the layout is fixed.
+using TSymbol = uint32_t;
+inline constexpr TSymbol HashedSymbolFlag = 0x40000000;
+inline constexpr TSymbol LongSymbolFlag = 0x80000000;
+inline constexpr TSymbol SymbolKindMask = 0xC0000000;
+inline constexpr TSymbol SymbolIndexMask = 0x3FFFFFFF;
+inline constexpr size_t MaxHashedSymbolLength = 64;
+
+// The lock of the hashed names: held for a few instructions by every intern
+// and release, so it spins briefly and then yields instead of sleeping in
+// the kernel. Not re-entrant.
+class TSymbolLock {
+public:
+  void Enter() {
+    while (FLocked.exchange(true, std::memory_order_acquire))
+      Wait();
+  }
+  void Leave() { FLocked.store(false, std::memory_order_release); }
+
+private:
+  void Wait();
+  std::atomic<bool> FLocked{false};
+};
+
+// The interned names of 4 to 64 characters: fixed 84-byte records, reused
+// through a free chain, in 8192 bucket chains. Names that differ in letter
+// case are separate records. Guarded by its own lock; a live record's name,
+// length and hashes never change, so reading them needs no lock.
+class TSymbolsHash {
+public:
+  static constexpr int32_t BucketCount = 8192;
+  static constexpr int32_t RecordSize = 84; // in the image
+
+  TSymbolsHash();
+  ~TSymbolsHash();
+  TSymbolsHash(const TSymbolsHash &) = delete;
+  TSymbolsHash &operator=(const TSymbolsHash &) = delete;
+
+  // The record index of name (4 to 64 characters), one reference more.
+  int32_t Intern(std::string_view name);
+  void AddRef(int32_t index);
+  // One reference less; the last one frees the record for reuse.
+  void Release(int32_t index);
+
+  // Of a live record.
+  std::string_view Name(int32_t index) const;
+  int32_t CaseInsensitiveHash(int32_t index) const;
+
+  // Equal names ignoring letter case, of two live records.
+  bool SameName(int32_t a, int32_t b) const;
+
+  int32_t RecordCount() const { return FCount; }
+  int32_t FreeHead() const { return FFreeHead; }
+
+  // Records, free head and bucket heads as in the image.
+  void SaveToStream(rtl::TStream &stream);
+  // Reads the image into a new hash; the caller swaps it in when the whole
+  // image has been read. Raises rtl::EReadError for a short or damaged image.
+  void LoadFromStream(rtl::TStream &stream);
+  void Swap(TSymbolsHash &other);
+
+private:
+  // The image's 84 bytes first, then what only memory needs.
+  struct TRecord {
+    int32_t Next;
+    int32_t RefCount;
+    int32_t Length;
+    int32_t Hash;
+    int32_t CaseHash;
+    char Name[MaxHashedSymbolLength];
+    uint32_t FullHash; // the exact hash before masking; the lookup key
+  };
+  // Records live in segments that never move (segment k holds
+  // SegmentBase << k records), so readers of live records need no lock.
+  // Beside each segment, packed: the records' case-insensitive hashes, so
+  // that comparisons of different names rarely touch a record, and their
+  // predecessors in the bucket chains, so that linking and unlinking touch
+  // no neighbouring record.
+  static constexpr int32_t SegmentBase = 1024;
+  static constexpr int SegmentSlots = 21;
+  struct TSegment {
+    std::unique_ptr<TRecord[]> Records;
+    std::unique_ptr<uint16_t[]> CaseHashes;
+    std::unique_ptr<int32_t[]> Prevs; // -1 at the head of a chain
+  };
+
+  static void Locate(int32_t index, int &segment, int32_t &offset);
+  TRecord &Record(int32_t index) const;
+  void SetCaseHash(int32_t index, uint16_t caseHash);
+  int32_t &Prev(int32_t index);
+  int32_t AppendRecord();
+  void ClearAll();
+  // The lookup index: open addressing over (full hash << 32 | index + 1),
+  // beside the bucket chains, which the image needs but which grow long.
+  size_t Slot(uint32_t fullHash) const;
+  int32_t IndexFind(uint32_t fullHash, std::string_view name) const; // -1 when absent
+  void IndexInsert(uint32_t fullHash, int32_t index);
+  void IndexRemove(uint32_t fullHash, int32_t index);
+  void IndexGrow();
+
+  mutable TSymbolLock FLock;
+  std::array<TSegment, SegmentSlots> FSegments;
+  int32_t FCount = 0;
+  int32_t FCapacity = 0;
+  int32_t FFreeHead = -1;
+  std::vector<int32_t> FBuckets;
+  std::vector<uint64_t> FIndex;
+  size_t FIndexUsed = 0;
+  int FIndexBits = 0;
+};
+
+// Interns names into handles: one table per open project, made before its
+// semantic map and freed after it. Compiler threads and the main thread
+// intern and compare at the same time; short names need no lock, hashed and
+// long names each have their own, and no operation holds both.
+class TSymbolTable {
+public:
+  // Becomes the table that SymbolTable() answers.
+  TSymbolTable();
+  ~TSymbolTable();
+  TSymbolTable(const TSymbolTable &) = delete;
+  TSymbolTable &operator=(const TSymbolTable &) = delete;
+
+  // 0 for the empty name; a short handle needs no table and no reference;
+  // hashed and long names get one reference more.
+  TSymbol Intern(std::string_view name);
+  void AddRef(TSymbol symbol);
+  void ReleaseSymbol(TSymbol symbol);
+  std::string GetName(TSymbol symbol) const;
+
+  // Comparisons ignoring letter case: bytes are compared with bits 5 and 7
+  // cleared, which for letters, digits and "_" ignores case.
+  bool SymbolIs(TSymbol symbol, std::string_view name) const;
+  bool SameSymbol(TSymbol a, TSymbol b) const { return a == b || SameSymbolDiffering(a, b); }
+  int32_t CaseInsensitiveHash(TSymbol symbol) const;
+  static bool IsSingleChar(TSymbol symbol, char c) { return symbol == ((1u << 24) | uint8_t(c)); }
+
+  // The image: long names, then the hash's records, free head and buckets.
+  void SaveToStream(rtl::TStream &stream);
+  // A short or damaged image raises rtl::EReadError and leaves the table as
+  // it was.
+  void LoadFromStream(rtl::TStream &stream);
+
+  TSymbolsHash &Hash() { return *FHash; }
+
+private:
+  bool SameSymbolDiffering(TSymbol a, TSymbol b) const;
+  int32_t InternLong(std::string_view name);
+  void ReleaseLong(int32_t index);
+  std::string LongName(int32_t index) const;
+
+  std::unique_ptr<TSymbolsHash> FHash;
+  mutable TCriticalSection FLock; // the long-name part
+  std::unique_ptr<THashStringList> FLongIndex;
+  std::unique_ptr<rtl::TStringList> FLongNames;
+  int32_t FFreeHead = -1;
+};
+
+// The most recently created table that still exists (the open project's).
+TSymbolTable *SymbolTable();
+
+// The case-insensitive hash of a name as the table computes it.
+int32_t SymbolCaseInsensitiveHash(std::string_view name);
+
+} // namespace bravel::foundation

@@ -1,0 +1,311 @@
+// The symbol table: handle layout, case rules, reference counts, slot reuse,
+// the image and concurrent use.
+#include "foundation/SymbolTable.h"
+
+#include "foundation/Messages.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+
+using namespace bravel;
+using namespace bravel::foundation;
+
+namespace {
+
+uint32_t Djb2(std::string_view s, bool fold) {
+  uint32_t h = 5381;
+  for (unsigned char c : s)
+    h = h * 33 + (fold && c >= 'a' && c <= 'z' ? c - 32 : c);
+  return h;
+}
+
+int32_t Int32At(const std::string &bytes, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, bytes.data() + offset, 4);
+  return v;
+}
+
+std::string Image(TSymbolTable &table) {
+  rtl::TStringStream stream;
+  table.SaveToStream(stream);
+  return stream.DataString();
+}
+
+const std::string Long65(65, 'L');
+const std::string Hashed64(64, 'H');
+
+} // namespace
+
+TEST(TSymbolTable, HandleKindFollowsTheLength) {
+  TSymbolTable table;
+  const std::pair<std::string, TSymbol> cases[] = {
+      {"", 0},
+      {"a", (1u << 24) | 'a'},
+      {"ab", (2u << 24) | 'a' | ('b' << 8)},
+      {"x_Y", (3u << 24) | 'x' | ('_' << 8) | ('Y' << 16)},
+      {"Form", HashedSymbolFlag | 0},
+      {Hashed64, HashedSymbolFlag | 1},
+      {Long65, LongSymbolFlag | 0},
+  };
+  for (const auto &[name, handle] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(table.Intern(name), handle);
+    EXPECT_EQ(table.Intern(name), handle);
+    EXPECT_EQ(table.GetName(handle), name);
+  }
+  // Short names touch no table: nothing was stored for them.
+  EXPECT_EQ(table.Hash().RecordCount(), 2);
+  EXPECT_TRUE(TSymbolTable::IsSingleChar(table.Intern("a"), 'a'));
+  EXPECT_FALSE(TSymbolTable::IsSingleChar(table.Intern("a"), 'A'));
+  EXPECT_FALSE(TSymbolTable::IsSingleChar(table.Intern("ab"), 'a'));
+}
+
+TEST(TSymbolTable, LetterCaseMakesSeparateHandlesThatCompareEqual) {
+  TSymbolTable table;
+  const std::pair<std::string, std::string> pairs[] = {
+      {"ab", "AB"}, {"Form1", "FORM1"}, {"my_Value_2", "MY_value_2"}, {Long65 + "x", Long65 + "X"}};
+  for (const auto &[lower, upper] : pairs) {
+    SCOPED_TRACE(lower);
+    const TSymbol a = table.Intern(lower);
+    const TSymbol b = table.Intern(upper);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(table.SameSymbol(a, b));
+    EXPECT_TRUE(table.SymbolIs(a, upper));
+    EXPECT_TRUE(table.SymbolIs(b, lower));
+    EXPECT_EQ(table.CaseInsensitiveHash(a), table.CaseInsensitiveHash(b));
+    EXPECT_EQ(table.CaseInsensitiveHash(a), int32_t(Djb2(lower, true) & 0x1FFF));
+    EXPECT_EQ(table.GetName(a), lower);
+    EXPECT_EQ(table.GetName(b), upper);
+  }
+  EXPECT_FALSE(table.SameSymbol(table.Intern("Form1"), table.Intern("Form2")));
+  EXPECT_FALSE(table.SameSymbol(table.Intern("Form"), table.Intern("Frm")));
+  EXPECT_FALSE(table.SameSymbol(0, table.Intern("x")));
+  EXPECT_TRUE(table.SameSymbol(0, 0));
+  EXPECT_EQ(table.CaseInsensitiveHash(0), 0);
+}
+
+TEST(TSymbolTable, SymbolIsEdges) {
+  TSymbolTable table;
+  const TSymbol ab = table.Intern("ab");
+  const TSymbol form = table.Intern("Form");
+  struct TCase {
+    TSymbol Symbol;
+    std::string Name;
+    bool Is;
+  };
+  const TCase cases[] = {
+      {0, "", true},          {0, "a", false},      {ab, "", false},     {ab, "aB", true},
+      {ab, "abc", false},     {ab, "ab  ", false},  {form, "fORM", true}, {form, "Forms", false},
+      {form, "For", false},   {form, "Fork", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Symbol) + " " + c.Name);
+    EXPECT_EQ(table.SymbolIs(c.Symbol, c.Name), c.Is);
+  }
+}
+
+TEST(TSymbolTable, TheLastReleaseFreesTheSlotForTheNextName) {
+  TSymbolTable table;
+  const TSymbol keep = table.Intern("Keep");
+  const TSymbol form = table.Intern("Form1");
+  EXPECT_EQ(table.Intern("Form1"), form);
+  table.AddRef(form);
+  table.ReleaseSymbol(form);
+  table.ReleaseSymbol(form);
+  EXPECT_EQ(table.GetName(form), "Form1"); // one reference left
+  table.ReleaseSymbol(form);
+  EXPECT_EQ(table.Hash().FreeHead(), int32_t(form & SymbolIndexMask));
+  EXPECT_EQ(table.Intern("Other"), form);
+  EXPECT_EQ(table.Intern("Form1"), HashedSymbolFlag | 2);
+  EXPECT_EQ(table.GetName(keep), "Keep");
+
+  const TSymbol long1 = table.Intern(Long65 + "1");
+  const TSymbol long2 = table.Intern(Long65 + "2");
+  table.ReleaseSymbol(long1);
+  EXPECT_EQ(table.Intern(Long65 + "3"), long1);
+  EXPECT_EQ(table.Intern(Long65 + "1"), LongSymbolFlag | 2);
+  EXPECT_EQ(table.GetName(long2), Long65 + "2");
+  // Short handles have no reference to release.
+  table.ReleaseSymbol(table.Intern("ab"));
+  EXPECT_EQ(table.GetName(table.Intern("ab")), "ab");
+}
+
+TEST(TSymbolTable, ImageLayout) {
+  TSymbolTable table;
+  table.Intern(Long65);
+  const TSymbol form = table.Intern("Form1");
+  const std::string image = Image(table);
+  // Long names: count, then string and count.
+  ASSERT_EQ(Int32At(image, 0), 1);
+  EXPECT_EQ(Int32At(image, 4), 65);
+  EXPECT_EQ(image.substr(8, 65), Long65);
+  EXPECT_EQ(Int32At(image, 73), 1);
+  // One 84-byte record.
+  const size_t records = 77;
+  ASSERT_EQ(Int32At(image, records), 1);
+  const size_t r = records + 4;
+  const int32_t bucket = int32_t(Djb2("Form1", false) & 0x1FFF);
+  EXPECT_EQ(Int32At(image, r + 0), -1);
+  EXPECT_EQ(Int32At(image, r + 4), 1);
+  EXPECT_EQ(Int32At(image, r + 8), 5);
+  EXPECT_EQ(Int32At(image, r + 12), bucket);
+  EXPECT_EQ(Int32At(image, r + 16), int32_t(Djb2("Form1", true) & 0x1FFF));
+  EXPECT_EQ(image.substr(r + 20, 5), "Form1");
+  const size_t tail = r + 84;
+  EXPECT_EQ(Int32At(image, tail), -1); // free head
+  ASSERT_EQ(image.size(), tail + 4 + 8192 * 4);
+  for (int32_t b = 0; b < 8192; ++b)
+    ASSERT_EQ(Int32At(image, tail + 4 + size_t(b) * 4), b == bucket ? int32_t(form & SymbolIndexMask) : -1) << b;
+}
+
+TEST(TSymbolTable, ImageRoundTripKeepsNamesAndSlotReuse) {
+  TSymbolTable original;
+  std::vector<TSymbol> live;
+  std::vector<TSymbol> released;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "Ident" + std::to_string(i) + (i % 7 == 0 ? Long65 : "");
+    const TSymbol symbol = original.Intern(name);
+    (i % 3 == 0 ? released : live).push_back(symbol);
+  }
+  for (const TSymbol symbol : released)
+    original.ReleaseSymbol(symbol);
+  const std::string image = Image(original);
+
+  TSymbolTable loaded;
+  loaded.Intern("Gone after loading");
+  rtl::TStringStream stream(image);
+  loaded.LoadFromStream(stream);
+  for (const TSymbol symbol : live)
+    ASSERT_EQ(loaded.GetName(symbol), original.GetName(symbol));
+  EXPECT_TRUE(Image(loaded) == image);
+
+  // Hashed records come back in the stored free order; long entries are
+  // chained again from the highest free index down.
+  std::vector<int32_t> freeLong;
+  for (const TSymbol symbol : released)
+    if (symbol & LongSymbolFlag)
+      freeLong.push_back(int32_t(symbol & SymbolIndexMask));
+  std::sort(freeLong.rbegin(), freeLong.rend());
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "Fresh" + std::to_string(i);
+    ASSERT_EQ(loaded.Intern(name), original.Intern(name)) << name;
+  }
+  for (const int32_t index : freeLong)
+    ASSERT_EQ(loaded.Intern(Long65 + "fresh" + std::to_string(index)), LongSymbolFlag | uint32_t(index));
+  // Names present before keep their handles.
+  EXPECT_EQ(loaded.Intern("Ident1"), live[0]);
+}
+
+TEST(TSymbolTable, ABadImageRaisesAndLeavesTheTableAsItWas) {
+  TSymbolTable source;
+  for (int i = 0; i < 50; ++i)
+    source.Intern("Name" + std::to_string(i) + (i % 10 == 0 ? Long65 : ""));
+  const TSymbol freed = source.Intern("Name3");
+  source.ReleaseSymbol(freed);
+  source.ReleaseSymbol(freed);
+  const std::string image = Image(source);
+
+  TSymbolTable table;
+  const TSymbol kept = table.Intern("KeptName");
+  const TSymbol keptLong = table.Intern(Long65 + "kept");
+  const std::string before = Image(table);
+  const auto expectUnchanged = [&] {
+    EXPECT_TRUE(Image(table) == before);
+    EXPECT_EQ(table.GetName(kept), "KeptName");
+    EXPECT_EQ(table.GetName(keptLong), Long65 + "kept");
+  };
+  for (size_t cut = 0; cut < image.size(); cut += (cut < 200 ? 1 : 997)) {
+    SCOPED_TRACE(cut);
+    rtl::TStringStream stream(image.substr(0, cut));
+    try {
+      table.LoadFromStream(stream);
+      ADD_FAILURE() << "loaded a truncated image";
+    } catch (const rtl::EReadError &e) {
+      EXPECT_EQ(e.Message(), "Stream read error");
+    }
+    expectUnchanged();
+  }
+
+  // Damage that would corrupt the table later: a bucket head past the
+  // records, a record in two chains, a free record with references.
+  const size_t heads = image.size() - 8192 * 4;
+  int32_t usedBucket = -1;
+  for (int32_t b = 0; b < 8192 && usedBucket < 0; ++b)
+    if (Int32At(image, heads + size_t(b) * 4) >= 0)
+      usedBucket = b;
+  ASSERT_GE(usedBucket, 0);
+  const auto patched = [&](size_t offset, int32_t value) {
+    std::string bad = image;
+    std::memcpy(bad.data() + offset, &value, 4);
+    return bad;
+  };
+  const size_t freeHeadAt = heads - 4;
+  const std::string damaged[] = {
+      patched(heads + size_t(usedBucket) * 4, 100000),
+      patched(heads + size_t((usedBucket + 1) % 8192) * 4, Int32At(image, heads + size_t(usedBucket) * 4)),
+      patched(freeHeadAt, Int32At(image, heads + size_t(usedBucket) * 4)),
+      patched(freeHeadAt, -1),
+  };
+  for (const std::string &bad : damaged) {
+    rtl::TStringStream stream(bad);
+    try {
+      table.LoadFromStream(stream);
+      ADD_FAILURE() << "loaded a damaged image";
+    } catch (const rtl::EReadError &e) {
+      EXPECT_EQ(e.Message(), msg::SymbolImageDamaged);
+    }
+    expectUnchanged();
+  }
+  EXPECT_EQ(table.Intern("AfterFailures"), HashedSymbolFlag | 1);
+}
+
+TEST(TSymbolTable, SymbolTableAnswersTheNewestLiveTable) {
+  {
+    TSymbolTable first;
+    EXPECT_EQ(SymbolTable(), &first);
+    {
+      TSymbolTable second;
+      EXPECT_EQ(SymbolTable(), &second);
+    }
+    EXPECT_EQ(SymbolTable(), nullptr);
+  }
+  EXPECT_EQ(SymbolTable(), nullptr);
+}
+
+TEST(TSymbolTable, ThreadsInternAndReleaseTheSameNames) {
+  TSymbolTable table;
+  std::vector<std::string> names;
+  for (int i = 0; i < 400; ++i)
+    names.push_back("Shared" + std::to_string(i) + (i % 50 == 0 ? Long65 : ""));
+  const TSymbol pinned = table.Intern(names[1]);
+  std::vector<std::thread> threads;
+  std::atomic<int> mismatches{0};
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round)
+        for (size_t i = size_t(t); i < names.size() + size_t(t); ++i) {
+          const std::string &name = names[i % names.size()];
+          const TSymbol symbol = table.Intern(name);
+          if (table.GetName(symbol) != name || !table.SymbolIs(symbol, name))
+            ++mismatches;
+          table.ReleaseSymbol(symbol);
+        }
+    });
+  for (auto &thread : threads)
+    thread.join();
+  EXPECT_EQ(mismatches.load(), 0);
+  EXPECT_EQ(table.Intern(names[1]), pinned);
+  // The chains stayed sound: the image loads, which checks every chain.
+  table.ReleaseSymbol(pinned);
+  table.ReleaseSymbol(pinned);
+  rtl::TStringStream stream(Image(table));
+  TSymbolTable loaded;
+  EXPECT_NO_THROW(loaded.LoadFromStream(stream));
+  EXPECT_NE(loaded.Hash().FreeHead(), -1);
+  EXPECT_EQ(loaded.Intern("Fresh"), table.Intern("Fresh"));
+}
