@@ -199,6 +199,7 @@ std::string_view TXMLElement::LocalName() const { return LocalPart(FName); }
 void TXMLElement::Clear() {
   FreeChildren(FChildren);
   FAttributes.reset();
+  FReadSize = 0;
 }
 
 TXMLAttributes &TXMLElement::EnsureAttributes() {
