@@ -106,7 +106,12 @@ std::string_view WithoutLayoutTail(std::string_view text) {
 // quote (read from apostrophes) goes back into apostrophes, so that it reads
 // back whole.
 char QuoteFor(std::string_view value) {
-  return value.find('"') != std::string_view::npos && value.find('\'') == std::string_view::npos ? '\'' : '"';
+  bool doubleQuote = false, apostrophe = false;
+  for (const char c : value) {
+    doubleQuote |= c == '"';
+    apostrophe |= c == '\'';
+  }
+  return doubleQuote && !apostrophe ? '\'' : '"';
 }
 
 [[noreturn]] void RaiseLoadError(TSerializer &reader, const std::string &message) {
@@ -130,43 +135,18 @@ TXMLAttribute &TXMLAttributes::Add(std::string name, std::string value) {
   return FItems.emplace_back(std::move(name), std::move(value));
 }
 
+void TXMLAttributes::Append(std::vector<TXMLAttribute> &attributes) {
+  FItems.reserve(FItems.size() + attributes.size());
+  for (auto &attribute : attributes)
+    FItems.push_back(std::move(attribute));
+}
+
 void TXMLAttributes::Remove(const TXMLAttribute *attribute) {
   for (auto it = FItems.begin(); it != FItems.end(); ++it)
     if (&*it == attribute) {
       FItems.erase(it);
       return;
     }
-}
-
-void TXMLAttributes::SaveTo(TSerializer &serializer) {
-  const bool typeAttributes = serializer.TypeAttributes();
-  auto written = [typeAttributes](const TXMLAttribute &attribute) {
-    return typeAttributes || attribute.Name().find("xsi:type") == std::string::npos;
-  };
-  size_t total = 0;
-  for (const auto &attribute : FItems)
-    if (written(attribute))
-      total += attribute.Name().size() + attribute.Value().size() + 4;
-  const bool isLong = total > 80;
-  std::string piece;
-  for (size_t i = 0; i < FItems.size(); ++i) {
-    const TXMLAttribute &attribute = FItems[i];
-    if (!written(attribute))
-      continue;
-    const char quote = QuoteFor(attribute.Value());
-    if (isLong && i > 0) {
-      serializer.WriteLine({});
-      piece.assign(serializer.Indent());
-    } else {
-      piece.assign(" ");
-    }
-    piece += attribute.Name();
-    piece += '=';
-    piece += quote;
-    piece += attribute.Value();
-    piece += quote;
-    serializer.Write(piece);
-  }
 }
 
 // TXMLElement -------------------------------------------------------------------
@@ -219,15 +199,18 @@ std::string_view TXMLElement::LocalName() const { return LocalPart(FName); }
 void TXMLElement::Clear() {
   FreeChildren(FChildren);
   FAttributes.reset();
+  FReadSize = 0;
 }
 
 TXMLAttributes &TXMLElement::EnsureAttributes() {
   if (!FAttributes)
-    FAttributes = std::make_unique<TXMLAttributes>();
+    FAttributes.emplace();
   return *FAttributes;
 }
 
 TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+  if (FChildren.capacity() == 0)
+    FChildren.reserve(4);
   if (index < 0 || index >= int(FChildren.size()))
     FChildren.push_back(child);
   else
@@ -366,12 +349,6 @@ void TXMLElement::RemoveAttribute(const TXMLAttribute *attribute) {
     FAttributes->Remove(attribute);
 }
 
-std::string TXMLElement::AsXML() {
-  TXMLStringSerializer writer;
-  SaveTo(writer);
-  writer.Flush();
-  return writer.Text();
-}
 
 
 TXMLDocument *TXMLElement::GetDocument() const {
@@ -439,12 +416,180 @@ TXMLElement *TXMLElement::FindChildNSByAttribute(std::string_view name, std::str
 
 // Writing ------------------------------------------------------------------------
 
-// Writes a subtree through a serializer without recursion. Every text handed
-// to Write and WriteLine is the whole piece the tree's text form names, since
-// serializers may put each piece out in their own way.
-class TXMLTreeWriter {
+namespace {
+
+// Output through a serializer. Every text handed to Write and WriteLine is
+// the whole piece the tree's text form names, since serializers may put each
+// piece out in their own way.
+class TSerializerOutput {
 public:
-  explicit TXMLTreeWriter(TSerializer &serializer) : FOut(serializer) {}
+  explicit TSerializerOutput(TSerializer &serializer) : FOut(serializer) {}
+
+  // A new piece to fill, then Write or WriteLine.
+  std::string &Piece() {
+    FPiece.clear();
+    return FPiece;
+  }
+  void Write() { FOut.Write(FPiece); }
+  void WriteLine() { FOut.WriteLine(FPiece); }
+  void Write(std::string_view text) { FOut.Write(text); }
+  void WriteLine(std::string_view text) { FOut.WriteLine(text); }
+  void Flush() { FOut.Flush(); }
+  std::string_view Indent() { return FOut.Indent(); }
+  void Raise() { FOut.SetIndentLevel(FOut.IndentLevel() + 1); }
+  void Lower() { FOut.SetIndentLevel(FOut.IndentLevel() - 1); }
+  bool TypeAttributes() const { return FOut.TypeAttributes(); }
+  void SetTypeAttributes(bool on) { FOut.SetTypeAttributes(on); }
+  // Sections write themselves: a descendant may write its own way.
+  void Section(const TXMLElement &section) { const_cast<TXMLElement &>(section).SaveTo(FOut); }
+
+private:
+  TSerializer &FOut;
+  std::string FPiece;
+};
+
+// Output straight into a text, as a string writer would make it: pieces go
+// to the end of the text as they are made.
+class TTextOutput {
+public:
+  explicit TTextOutput(std::string &text) : FText(text) {}
+
+  std::string &Piece() { return FText; }
+  void Write() {}
+  void WriteLine() { FText.append("\r\n", 2); }
+  void Write(std::string_view text) { FText.append(text); }
+  void WriteLine(std::string_view text) {
+    FText.append(text);
+    FText.append("\r\n", 2);
+  }
+  void Flush() {}
+  std::string_view Indent() {
+    static const std::string blanks(1024, ' ');
+    const size_t width = size_t(FLevel) * 4;
+    if (width <= blanks.size())
+      return std::string_view(blanks).substr(0, width);
+    if (FDeep.size() < width)
+      FDeep.assign(width * 2, ' ');
+    return std::string_view(FDeep).substr(0, width);
+  }
+  void Raise() { ++FLevel; }
+  void Lower() { --FLevel; }
+  bool TypeAttributes() const { return FTypeAttributes; }
+  void SetTypeAttributes(bool on) { FTypeAttributes = on; }
+  inline void Section(const TXMLElement &section);
+
+private:
+  std::string &FText;
+  int FLevel = 0;
+  bool FTypeAttributes = false;
+  std::string FDeep;
+};
+
+bool NamesTypeAttribute(std::string_view name) {
+  if (name.size() < 8)
+    return false;
+  bool colon = false;
+  for (const char c : name)
+    colon |= c == ':';
+  return colon && name.find("xsi:type") != std::string_view::npos;
+}
+
+template <class TOutput> void SaveAttributeSet(TOutput &out, const std::vector<TXMLAttribute> &items) {
+  // Type attributes are written only for a typed element.
+  const bool typeAttributes = out.TypeAttributes();
+  size_t total = 0;
+  bool allWritten = true;
+  for (const auto &attribute : items) {
+    if (typeAttributes || !NamesTypeAttribute(attribute.Name()))
+      total += attribute.Name().size() + attribute.Value().size() + 4;
+    else
+      allWritten = false;
+  }
+  const bool isLong = total > 80;
+  // A long set puts every attribute after the first one written on a line
+  // of its own (the first written, so that a type attribute left out does
+  // not move the next one to a line of its own).
+  bool first = true;
+  for (const TXMLAttribute &attribute : items) {
+    if (!allWritten && !typeAttributes && NamesTypeAttribute(attribute.Name()))
+      continue;
+    const char quote = QuoteFor(attribute.Value());
+    const bool ownLine = isLong && !first;
+    first = false;
+    if (ownLine)
+      out.WriteLine({});
+    const std::string_view lead = ownLine ? out.Indent() : std::string_view(" ");
+    std::string &piece = out.Piece();
+    piece += lead;
+    piece += attribute.Name();
+    piece += '=';
+    piece += quote;
+    piece += attribute.Value();
+    piece += quote;
+    out.Write();
+  }
+}
+
+template <class TOutput> void SaveCDataSection(TOutput &out, const TXMLCDataSection &section) {
+  const bool raw = section.Raw();
+  const std::string indent(raw ? std::string_view() : out.Indent());
+  if (!raw) {
+    std::string &piece = out.Piece();
+    piece += indent;
+    piece += "<![CDATA[";
+    out.WriteLine();
+  }
+  ForEachLine(section.GetText(), [&](std::string_view line, bool last) {
+    if (raw && last) {
+      out.Write(line);
+      return;
+    }
+    std::string &piece = out.Piece();
+    if (!line.empty())
+      piece += indent;
+    piece += line;
+    out.WriteLine();
+  });
+  out.Flush();
+  if (!raw) {
+    std::string &piece = out.Piece();
+    piece += indent;
+    piece += "]]>";
+    out.WriteLine();
+  }
+}
+
+template <class TOutput> void SaveCommentSection(TOutput &out, const TXMLElement &comment) {
+  const std::string indent(out.Indent());
+  std::string &open = out.Piece();
+  open += indent;
+  open += "<!--";
+  out.WriteLine();
+  ForEachLine(comment.GetText(), [&](std::string_view line, bool) {
+    std::string &piece = out.Piece();
+    piece += indent;
+    piece += line;
+    out.WriteLine();
+  });
+  std::string &close = out.Piece();
+  close += indent;
+  close += "-->";
+  out.WriteLine();
+}
+
+void TTextOutput::Section(const TXMLElement &section) {
+  if (section.Kind() == TXMLNodeKind::nkCDataSection)
+    SaveCDataSection(*this, static_cast<const TXMLCDataSection &>(section));
+  else
+    SaveCommentSection(*this, section);
+}
+
+} // namespace
+
+// Writes a subtree without recursion.
+template <class TOutput> class TXMLTreeWriter {
+public:
+  explicit TXMLTreeWriter(TOutput &output) : FOut(output) {}
 
   void Save(const TXMLElement &top) {
     struct TFrame {
@@ -468,79 +613,49 @@ public:
     }
   }
 
-  static void SaveCData(TSerializer &out, const TXMLCDataSection &section) {
-    std::string piece;
-    const bool raw = section.Raw();
-    const std::string indent(raw ? std::string_view() : out.Indent());
-    if (!raw)
-      out.WriteLine(indent + "<![CDATA[");
-    ForEachLine(section.GetText(), [&](std::string_view line, bool last) {
-      if (raw && last) {
-        out.Write(line);
-        return;
-      }
-      piece.assign(line.empty() ? std::string_view() : std::string_view(indent));
-      piece += line;
-      out.WriteLine(piece);
-    });
-    out.Flush();
-    if (!raw)
-      out.WriteLine(indent + "]]>");
-  }
-
-  static void SaveComment(TSerializer &out, const TXMLElement &comment) {
-    const std::string indent(out.Indent());
-    out.WriteLine(indent + "<!--");
-    std::string piece;
-    ForEachLine(comment.GetText(), [&](std::string_view line, bool) {
-      piece.assign(indent);
-      piece += line;
-      out.WriteLine(piece);
-    });
-    out.WriteLine(indent + "-->");
-  }
-
 private:
-  void Raise() { FOut.SetIndentLevel(FOut.IndentLevel() + 1); }
-  void Lower() { FOut.SetIndentLevel(FOut.IndentLevel() - 1); }
-
   // Writes the start of a node; true when its children follow.
   bool Open(const TXMLElement &node) {
     switch (node.Kind()) {
     case TXMLNodeKind::nkCDataSection:
     case TXMLNodeKind::nkComment:
-      // Sections write themselves; a descendant may write its own way.
-      const_cast<TXMLElement &>(node).SaveTo(FOut);
+      FOut.Section(node);
       return false;
     case TXMLNodeKind::nkElement:
       break;
     }
-    FPiece.assign(FOut.Indent());
-    FPiece += '<';
-    FPiece += node.FName;
-    FOut.Write(FPiece);
+    {
+      std::string_view indent = FOut.Indent();
+      std::string &piece = FOut.Piece();
+      piece += indent;
+      piece += '<';
+      piece += node.FName;
+      FOut.Write();
+    }
     if (node.AttributeCount() > 0) {
-      Raise();
+      FOut.Raise();
       const bool typeAttributes = FOut.TypeAttributes();
       FOut.SetTypeAttributes(node.FTyped);
-      node.FAttributes->SaveTo(FOut);
+      SaveAttributeSet(FOut, node.FAttributes->FItems);
       FOut.SetTypeAttributes(typeAttributes);
-      Lower();
+      FOut.Lower();
     }
     if (!node.FChildren.empty()) {
-      FPiece.assign(">");
-      FPiece += EscapeXMLText(node.FText);
-      FOut.WriteLine(FPiece);
-      Raise();
+      std::string &piece = FOut.Piece();
+      piece += '>';
+      AppendEscapedXMLText(piece, node.FText);
+      FOut.WriteLine();
+      FOut.Raise();
       return true;
     }
     if (!node.FText.empty()) {
-      FPiece.assign(">");
-      FPiece += EscapeXMLText(node.FText);
-      FPiece += "</";
-      FPiece += node.FName;
-      FPiece += '>';
-      FOut.WriteLine(FPiece);
+      std::string &piece = FOut.Piece();
+      piece += '>';
+      AppendEscapedXMLText(piece, node.FText);
+      piece += "</";
+      piece += node.FName;
+      piece += '>';
+      FOut.WriteLine();
     } else {
       FOut.WriteLine(" />");
     }
@@ -548,38 +663,98 @@ private:
   }
 
   void Close(const TXMLElement &node) {
-    Lower();
-    FPiece.assign(FOut.Indent());
-    FPiece += "</";
-    FPiece += node.FName;
-    FPiece += '>';
-    FOut.WriteLine(FPiece);
+    FOut.Lower();
+    std::string_view indent = FOut.Indent();
+    std::string &piece = FOut.Piece();
+    piece += indent;
+    piece += "</";
+    piece += node.FName;
+    piece += '>';
+    FOut.WriteLine();
   }
 
-  TSerializer &FOut;
-  std::string FPiece;
+  TOutput &FOut;
 };
 
-void TXMLElement::SaveTo(TSerializer &serializer) { TXMLTreeWriter(serializer).Save(*this); }
+void TXMLAttributes::SaveTo(TSerializer &serializer) {
+  TSerializerOutput out(serializer);
+  SaveAttributeSet(out, FItems);
+}
 
-void TXMLCDataSection::SaveTo(TSerializer &serializer) { TXMLTreeWriter::SaveCData(serializer, *this); }
+void TXMLElement::SaveTo(TSerializer &serializer) {
+  TSerializerOutput out(serializer);
+  TXMLTreeWriter(out).Save(*this);
+}
 
-void TXmlCommentSection::SaveTo(TSerializer &serializer) { TXMLTreeWriter::SaveComment(serializer, *this); }
+void TXMLCDataSection::SaveTo(TSerializer &serializer) {
+  TSerializerOutput out(serializer);
+  SaveCDataSection(out, *this);
+}
+
+void TXmlCommentSection::SaveTo(TSerializer &serializer) {
+  TSerializerOutput out(serializer);
+  SaveCommentSection(out, *this);
+}
+
+namespace {
+
+// About the length of the element's text form, so that the text is made
+// once at its size rather than grown by copies.
+size_t EstimatedTextSize(const TXMLElement &top) {
+  size_t size = 64;
+  std::vector<std::pair<const TXMLElement *, size_t>> pending{{&top, 0}};
+  while (!pending.empty()) {
+    const auto [element, depth] = pending.back();
+    pending.pop_back();
+    const size_t indent = depth * 4;
+    size += 2 * (indent + element->Name().size()) + element->GetText().size() + element->GetText().size() / 8 + 12;
+    for (int i = 0; i < element->AttributeCount(); ++i) {
+      const TXMLAttribute *attribute = element->GetAttributeByIndex(i);
+      size += attribute->Name().size() + attribute->Value().size() + indent + 8;
+    }
+    for (int i = 0; i < element->ChildCount(); ++i)
+      pending.emplace_back(element->GetChild(i), depth + 1);
+  }
+  return size;
+}
+
+} // namespace
+
+std::string TXMLElement::AsXML() {
+  std::string text;
+  // A tree read from a text writes about that text again; otherwise the
+  // tree is measured.
+  text.reserve(FReadSize ? FReadSize + FReadSize / 8 + 256 : EstimatedTextSize(*this));
+  TTextOutput out(text);
+  if (TXMLDocument *document = dynamic_cast<TXMLDocument *>(this))
+    document->SaveDeclaration(out);
+  TXMLTreeWriter(out).Save(*this);
+  return text;
+}
 
 // Reading ---------------------------------------------------------------------------
 
 namespace {
 
-// Tokens of any reader, through its serializer operations.
+// Tokens of any reader, through its serializer operations. A text reader's
+// parser also reads name="value" and end tags in one step; the reader's own
+// token is right again with the move that follows each.
 class TSerializerTokens {
 public:
-  explicit TSerializerTokens(TSerializer &reader) : FIn(reader) {}
+  explicit TSerializerTokens(TSerializer &reader)
+      : FIn(reader), FText(dynamic_cast<TXMLTextSerializer *>(&reader)) {}
   std::string_view Token() { return FIn.CurrentToken(); }
   void Next() { FIn.NextToken(); }
   [[noreturn]] void Fail(const std::string &message) { RaiseLoadError(FIn, message); }
+  const std::string_view *NextQuotedValue() {
+    return FText && FText->Parser().NextQuotedValue(FValue) ? &FValue : nullptr;
+  }
+  bool NextEndTag(std::string_view name) { return FText && FText->Parser().NextEndTag(name); }
 
 private:
   TSerializer &FIn;
+  TXMLTextSerializer *FText;
+  std::string_view FValue;
 };
 
 } // namespace
@@ -600,6 +775,15 @@ public:
     Error(message);
     throw EXMLParseError(message);
   }
+  // "=" and a quoted value, when they follow the current token in its line.
+  const std::string_view *NextQuotedValue() { return Parser().NextQuotedValue(FToken) ? &FToken : nullptr; }
+  // The name and ">" after "</", when they follow in its line.
+  bool NextEndTag(std::string_view name) {
+    if (!Parser().NextEndTag(name))
+      return false;
+    FToken = ">";
+    return true;
+  }
 
 private:
   std::string_view FToken;
@@ -609,29 +793,45 @@ private:
 namespace {
 
 // Name, "=" and value tokens up to ">", "/>" or the end of the source.
-template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes) {
+template <class TTokens>
+void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes, std::vector<TXMLAttribute> &scratch) {
+  scratch.clear();
   for (;;) {
     std::string_view token = in.Token();
     if (token == ">" || token == "/>" || token == XMLEndMarker)
-      return;
-    if (!IsNameStart(token))
+      break;
+    if (!IsNameStart(token)) {
+      attributes.Append(scratch);
       in.Fail(msg::XmlIdentifierExpectedLower);
+    }
     std::string name(token);
+    if constexpr (requires { in.NextQuotedValue(); }) {
+      // The common form, name="value" in one line, read at once.
+      if (const std::string_view *quoted = in.NextQuotedValue()) {
+        scratch.emplace_back(std::move(name), std::string(Unquote(*quoted)));
+        in.Next();
+        continue;
+      }
+    }
     in.Next();
-    if (in.Token() != "=")
+    if (in.Token() != "=") {
+      attributes.Append(scratch);
       in.Fail(msg::XmlEqualsExpected);
+    }
     in.Next();
     std::string value(Unquote(in.Token()));
     in.Next();
-    attributes.Add(std::move(name), std::move(value));
+    scratch.emplace_back(std::move(name), std::move(value));
   }
+  attributes.Append(scratch);
 }
 
 } // namespace
 
 void TXMLAttributes::LoadFrom(TSerializer &serializer) {
   TSerializerTokens in(serializer);
-  LoadAttributeSet(in, *this);
+  std::vector<TXMLAttribute> scratch;
+  LoadAttributeSet(in, *this, scratch);
 }
 
 // Reads a subtree from a reader's tokens without recursion: an explicit stack
@@ -676,6 +876,15 @@ public:
       TXMLElement &element = *frame.Element;
       const std::string_view token = Token();
       if (token == "</" || token == XMLEndMarker) {
+        if constexpr (requires { FIn.NextEndTag(element.FName); }) {
+          // The common form, "</name>" in one line, read at once.
+          if (token == "</" && FIn.NextEndTag(element.FName)) {
+            Next();
+            FStack.pop_back();
+            ChildDone(&element);
+            continue;
+          }
+        }
         Expect("</");
         Expect(element.FName);
         Expect(">");
@@ -695,7 +904,7 @@ public:
         // Layout only stands before a child; text before the end tag is
         // all the element's own.
         const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
-        element.FText += UnescapeXMLText(beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
+        AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
       } else {
         TXMLElement *child = frame.Next < element.FChildren.size()
                                  ? element.FChildren[frame.Next]
@@ -802,7 +1011,7 @@ private:
     Next();
     if (Token() != ">" && Token() != "/>") {
       element.FAttributes.reset();
-      LoadAttributeSet(FIn, element.EnsureAttributes());
+      LoadAttributeSet(FIn, element.EnsureAttributes(), FAttributeScratch);
       if (element.FAttributes->Count() == 0)
         element.FAttributes.reset();
     }
@@ -835,10 +1044,12 @@ private:
   TTokens &FIn;
   std::vector<TFrame> FStack;
   std::string FPiece;
+  std::vector<TXMLAttribute> FAttributeScratch;
 };
 
 void TXMLElement::LoadFromXML(std::string_view text) {
   Clear();
+  FReadSize = text.size();
   TXMLTreeReader in(text);
   TXMLTreeLoader loader(in);
   if (GetDocument() == this && !FParent)
@@ -880,16 +1091,21 @@ void TXMLDocument::AddNamespaces() {
   SetAttribute("xmlns:brn", BravelNamespace);
 }
 
-void TXMLDocument::SaveTo(TSerializer &serializer) {
+template <class TOutput> void TXMLDocument::SaveDeclaration(TOutput &out) {
   const char quote = QuoteFor(FEncoding);
   std::string declaration = rtl::Format(msg::XmlDeclaration, FEncoding);
   if (quote != '"') {
     declaration[declaration.size() - FEncoding.size() - 4] = quote;
     declaration[declaration.size() - 3] = quote;
   }
-  serializer.WriteLine(declaration);
+  out.WriteLine(declaration);
   for (const auto &comment : FProlog)
-    comment->SaveTo(serializer);
+    out.Section(*comment);
+}
+
+void TXMLDocument::SaveTo(TSerializer &serializer) {
+  TSerializerOutput out(serializer);
+  SaveDeclaration(out);
   TXMLElement::SaveTo(serializer);
 }
 

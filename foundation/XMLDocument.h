@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,8 @@ public:
   TXMLAttribute *Find(std::string_view name);
   TXMLAttribute &Add(std::string name, std::string value);
   void Remove(const TXMLAttribute *attribute);
+  // Appends the attributes, moved out of the list given.
+  void Append(std::vector<TXMLAttribute> &attributes);
 
   // The attributes as written in a start tag: " name=\"value\"" each, or,
   // when the set is long, every attribute after the first on a line of its
@@ -57,6 +60,7 @@ public:
   void LoadFrom(TSerializer &serializer) override;
 
 private:
+  template <class TOutput> friend class TXMLTreeWriter;
   std::vector<TXMLAttribute> FItems;
 };
 
@@ -119,7 +123,7 @@ public:
   void SetChildText(std::string_view nameText, std::string_view text);
 
   // Attributes, by exact name.
-  TXMLAttributes *Attributes() const { return FAttributes.get(); }
+  TXMLAttributes *Attributes() const { return FAttributes ? &*FAttributes : nullptr; }
   TXMLAttribute *FindAttribute(std::string_view name) const;
   std::string GetAttribute(std::string_view name) const;
   TXMLAttribute *GetAttributeByIndex(int index) const { return &FAttributes->Items(index); }
@@ -192,15 +196,18 @@ protected:
 
 private:
   template <class TTokens> friend class TXMLTreeLoader;
-  friend class TXMLTreeWriter;
+  template <class TOutput> friend class TXMLTreeWriter;
   TXMLElement *Adopt(TXMLElement *child, int index);
   static void FreeChildren(std::vector<TXMLElement *> &children);
 
-  std::unique_ptr<TXMLAttributes> FAttributes;
+  // Created on the first attribute; held in place, so that reading a tree
+  // costs no allocation for it.
+  mutable std::optional<TXMLAttributes> FAttributes;
   std::vector<TXMLElement *> FChildren;
   std::string FText;
   std::string FName;
   TXMLElement *FParent;
+  size_t FReadSize = 0; // the length of the text LoadFromXML last read
   TXMLNodeKind FKind;
   bool FTyped = false;
   bool FHeaderOnly = false;
@@ -271,6 +278,9 @@ public:
 
 private:
   template <class TTokens> friend class TXMLTreeLoader;
+  friend class TXMLElement;
+  // The declaration and the prolog comments.
+  template <class TOutput> void SaveDeclaration(TOutput &out);
   std::vector<std::unique_ptr<TXmlCommentSection>> FProlog;
   std::string FEncoding = "windows-1252";
 };

@@ -7,6 +7,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -14,18 +15,41 @@ namespace bravel::foundation {
 
 namespace {
 
-// Bytes from 128 up count as letters, so that names in UTF-8 (or any 8-bit
-// code page) read as names.
-bool IsLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 128;
-}
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsNameChar(char c) {
-  return IsLetter(c) || IsDigit(c) || c == '-' || c == '.' || c == ':' || c == '_';
-}
+// Character classes, looked up by code.
+enum : uint8_t { ccName = 1, ccControl = 2 };
+constexpr std::array<uint8_t, 256> CharClasses = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int c = 0; c < 256; ++c) {
+    // Bytes from 128 up count as letters, so that names in UTF-8 (or any
+    // 8-bit code page) read whole.
+    const bool name = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 128 || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == ':' || c == '_';
+    classes[size_t(c)] = uint8_t((name ? ccName : 0) | (c < 32 && c != '\t' ? ccControl : 0));
+  }
+  return classes;
+}();
+
+bool IsNameChar(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccName; }
 // The scans of values stop on a control character: its code is below 32 and
 // it is not a tab.
-bool IsControl(char c) { return static_cast<unsigned char>(c) < 32 && c != '\t'; }
+bool IsControl(char c) { return CharClasses[static_cast<unsigned char>(c)] & ccControl; }
+
+// The number of blanks at the start of text, eight at a time.
+size_t BlankRun(const char *text, size_t size) {
+  constexpr uint64_t EightBlanks = 0x2020202020202020ull;
+  size_t i = 0;
+  while (i + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, text + i, 8);
+    if (word != EightBlanks)
+      break;
+    i += 8;
+  }
+  while (i < size && text[i] == ' ')
+    ++i;
+  return i;
+}
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 
 } // namespace
@@ -91,6 +115,8 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FLines = nullptr;
   FText = text;
   FTextLines.clear();
+  // About one line per 32 bytes, so the list grows once or not at all.
+  FTextLines.reserve(text.size() / 32 + 16);
   const char *data = text.data();
   const size_t size = text.size();
   size_t start = 0;
@@ -155,9 +181,17 @@ void TXmlParser::Reset() {
 bool TXmlParser::NextLine() {
   const int count = LineCount();
   for (int index = FLineIndex + 1; index < count; ++index) {
-    std::string_view text = SourceLine(index, FLineStore);
-    if (text.empty())
-      continue;
+    std::string_view text;
+    if (FSourceKind == TSourceKind::Text) {
+      const auto &[start, length] = FTextLines[size_t(index)];
+      if (length == 0)
+        continue;
+      text = FText.substr(start, length);
+    } else {
+      text = SourceLine(index, FLineStore);
+      if (text.empty())
+        continue;
+    }
     FLineIndex = index;
     FLine = text;
     FTokenStart = 0;
@@ -184,9 +218,11 @@ int TXmlParser::NextTokenInLine() {
     if (op == opNone) {
       // Runs of passed-over characters (indentation, mostly) are common.
       const size_t size = FLine.size();
-      do
+      do {
         ++FPosition;
-      while (FPosition < size && (op = table[static_cast<unsigned char>(FLine[FPosition])]) == opNone);
+        if (FLine[FPosition - 1] == ' ' && table[unsigned(' ')] == opNone)
+          FPosition += BlankRun(FLine.data() + FPosition, size - FPosition);
+      } while (FPosition < size && (op = table[static_cast<unsigned char>(FLine[FPosition])]) == opNone);
       continue;
     }
     const int kind = RunOperation(op);
@@ -219,7 +255,8 @@ bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
     joined = true;
   }
   if (joined) {
-    scratch = TextBetween(start, CurrentPosition(), kind);
+    scratch.clear();
+    AppendTextBetween(scratch, start, CurrentPosition(), kind);
     token = scratch;
   } else {
     token = TokenText();
@@ -227,8 +264,68 @@ bool TXmlParser::NextConstruct(std::string &scratch, std::string_view &token) {
   return true;
 }
 
+bool TXmlParser::NextQuotedValue(std::string_view &value) {
+  if (FState != psTag)
+    return false;
+  const size_t size = FLine.size();
+  const char *data = FLine.data();
+  // Passed over in a tag: every code up to the blank but CR and LF.
+  auto skip = [&](size_t at) {
+    while (at < size && static_cast<unsigned char>(data[at]) <= 32 && !IsLineBreak(data[at]))
+      ++at;
+    return at;
+  };
+  const size_t equals = skip(FPosition);
+  if (equals >= size || data[equals] != '=')
+    return false;
+  const size_t open = skip(equals + 1);
+  if (open >= size || (data[open] != '"' && data[open] != '\''))
+    return false;
+  size_t close = open + 1;
+  while (close < size && data[close] != data[open] && !IsControl(data[close]))
+    ++close;
+  if (close >= size || data[close] != data[open])
+    return false;
+  FTokenStart = open;
+  FPosition = close + 1;
+  FLastKind = tkString;
+  value = FLine.substr(open, FPosition - open);
+  return true;
+}
+
+bool TXmlParser::NextEndTag(std::string_view name) {
+  if (FState != psTag || name.empty() || !FLine.substr(FPosition).starts_with(name))
+    return false;
+  const size_t size = FLine.size();
+  size_t at = FPosition + name.size();
+  // The name must be what the scanner takes as one name token: a letter or
+  // "_", then name characters, and no name character after it.
+  const char first = name.front();
+  const bool letter = (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z') || first == '_' ||
+                      static_cast<unsigned char>(first) >= 128;
+  if (!letter || (at < size && IsNameChar(FLine[at])))
+    return false;
+  for (const char c : name)
+    if (!IsNameChar(c))
+      return false;
+  while (at < size && static_cast<unsigned char>(FLine[at]) <= 32 && !IsLineBreak(FLine[at]))
+    ++at;
+  if (at >= size || FLine[at] != '>')
+    return false;
+  FTokenStart = at;
+  FPosition = at + 1;
+  FState = psContent;
+  FLastKind = tkTagDelimiter;
+  return true;
+}
+
 std::string TXmlParser::TextBetween(TXmlPosition start, TXmlPosition end, int kind) const {
   std::string result;
+  AppendTextBetween(result, start, end, kind);
+  return result;
+}
+
+void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXmlPosition end, int kind) const {
   std::string store;
   for (int index = start.Line; index <= end.Line; ++index) {
     std::string_view line = SourceLine(index, store);
@@ -241,14 +338,14 @@ std::string TXmlParser::TextBetween(TXmlPosition start, TXmlPosition end, int ki
       // as its opening; take that indentation off again. Columns stay those
       // of the source line, so the end column still falls after the close.
       const size_t indent = size_t(start.Column);
-      if ((kind == tkCData || kind == tkComment) && line.size() >= indent && line.substr(0, indent).find_first_not_of(' ') == std::string_view::npos)
+      if ((kind == tkCData || kind == tkComment) && line.size() >= indent &&
+          line.substr(0, indent).find_first_not_of(' ') == std::string_view::npos)
         first = indent;
     }
     size_t last = index == end.Line ? std::min(size_t(end.Column), line.size()) : line.size();
     if (first < last)
       result.append(line.substr(first, last - first));
   }
-  return result;
 }
 
 // Scans to c over printable characters; stops on c (true), or on a control
@@ -274,7 +371,8 @@ bool TXmlParser::ScanContentTo(char c) {
   if (c == '<' || c == '-') {
     const void *found = std::memchr(FLine.data() + FPosition, c, size - FPosition);
     const size_t stop = found ? size_t(static_cast<const char *>(found) - FLine.data()) : size;
-    for (size_t i = FPosition; i < stop; ++i)
+    // Lines split from a text hold no line breaks; only a string list's can.
+    for (size_t i = FSourceKind == TSourceKind::Text ? stop : FPosition; i < stop; ++i)
       if (IsLineBreak(FLine[i])) {
         FPosition = i;
         return false;
@@ -295,11 +393,20 @@ bool TXmlParser::ScanContentTo(char c) {
 
 bool TXmlParser::SearchCDataEnd() {
   const size_t size = FLine.size();
+  const char *data = FLine.data();
   while (FPosition < size) {
+    const void *bracket = std::memchr(data + FPosition, ']', size - FPosition);
+    const size_t stop = bracket ? size_t(static_cast<const char *>(bracket) - data) : size;
+    for (size_t i = FSourceKind == TSourceKind::Text ? stop : FPosition; i < stop; ++i)
+      if (IsLineBreak(data[i])) {
+        FPosition = i;
+        return false;
+      }
+    FPosition = stop;
+    if (FPosition >= size)
+      return false;
     if (Follows("]]>"))
       return true;
-    if (IsLineBreak(FLine[FPosition]))
-      return false;
     ++FPosition;
   }
   return false;
@@ -496,43 +603,37 @@ bool IsXMLFile(const std::string &fileName) {
   return IsXMLStream(file);
 }
 
-std::string EscapeXMLText(std::string_view text) {
+void AppendEscapedXMLText(std::string &out, std::string_view text) {
   const size_t leadingBlanks = std::min(text.find_first_not_of(' '), text.size());
-  std::string result;
-  result.reserve(text.size() + leadingBlanks * 5 + 8);
   for (size_t i = 0; i < leadingBlanks; ++i)
-    result += "&nbsp;";
-  for (char c : text.substr(leadingBlanks)) {
-    switch (c) {
-    case '&':
-      result += "&amp;";
-      break;
-    case '<':
-      result += "&lt;";
-      break;
-    case '>':
-      result += "&gt;";
-      break;
-    default:
-      result += c;
-    }
+    out += "&nbsp;";
+  text.remove_prefix(leadingBlanks);
+  size_t done = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '&' && c != '<' && c != '>')
+      continue;
+    out.append(text.substr(done, i - done));
+    out += c == '&' ? "&amp;" : c == '<' ? "&lt;" : "&gt;";
+    done = i + 1;
   }
+  out.append(text.substr(done));
+}
+
+std::string EscapeXMLText(std::string_view text) {
+  std::string result;
+  AppendEscapedXMLText(result, text);
   return result;
 }
 
 // Decoding left to right gives what the right-to-left walk gives: a decoded
 // character is never part of an entity name, so no "&" can take in one.
-std::string UnescapeXMLText(std::string_view text) {
-  size_t amp = text.find('&');
-  if (amp == std::string_view::npos)
-    return std::string(text);
+void AppendUnescapedXMLText(std::string &out, std::string_view text) {
   static constexpr std::pair<std::string_view, char> Entities[] = {
       {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}, {"nbsp;", ' '}};
-  std::string result;
-  result.reserve(text.size());
   size_t done = 0;
-  while (amp != std::string_view::npos) {
-    result.append(text.substr(done, amp - done));
+  for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', done)) {
+    out.append(text.substr(done, amp - done));
     std::string_view rest = text.substr(amp + 1);
     done = amp + 1;
     char decoded = '&';
@@ -542,10 +643,14 @@ std::string UnescapeXMLText(std::string_view text) {
         done += name.size();
         break;
       }
-    result += decoded;
-    amp = text.find('&', done);
+    out += decoded;
   }
-  result.append(text.substr(done));
+  out.append(text.substr(done));
+}
+
+std::string UnescapeXMLText(std::string_view text) {
+  std::string result;
+  AppendUnescapedXMLText(result, text);
   return result;
 }
 

@@ -96,6 +96,7 @@ public:
   // the first loses as many leading blanks as the start column, when they
   // are all blanks: the indentation the tree writer put there.
   std::string TextBetween(TXmlPosition start, TXmlPosition end, int kind) const;
+  void AppendTextBetween(std::string &out, TXmlPosition start, TXmlPosition end, int kind) const;
   bool AtEnd() const { return FLastKind == tkEnd; }
 
   int LineIndex() const { return FLineIndex; }
@@ -109,6 +110,14 @@ public:
   // end of the source, where a construct left open is lost. The text stays
   // valid until the next call; scratch holds it when it had to be joined.
   bool NextConstruct(std::string &scratch, std::string_view &token);
+  // After an attribute name: when "=" and a quoted value follow in this
+  // line, reads both and gives the value with its quotes, as the next two
+  // NextConstruct calls would. Otherwise false, and nothing is read.
+  bool NextQuotedValue(std::string_view &value);
+  // After "</": when exactly the name and ">" follow in this line, reads
+  // both, as the next two NextConstruct calls would. Otherwise false, and
+  // nothing is read.
+  bool NextEndTag(std::string_view name);
 
 private:
   enum class TSourceKind : uint8_t { None, Strings, Text };
@@ -179,9 +188,13 @@ bool IsXMLFile(const std::string &fileName);
 // Element text: "&", "<" and ">" escaped, and one "&nbsp;" for each blank the
 // text begins with, because the scanner passes over blanks between tags.
 std::string EscapeXMLText(std::string_view text);
+// EscapeXMLText of text appended to out.
+void AppendEscapedXMLText(std::string &out, std::string_view text);
 // The plain form: "&amp;", "&lt;", "&gt;", "&apos;", "&quot;" and "&nbsp;"
 // decoded once each; any other "&" (character references too) stays.
 std::string UnescapeXMLText(std::string_view text);
+// UnescapeXMLText of text appended to out.
+void AppendUnescapedXMLText(std::string &out, std::string_view text);
 
 // Diagnostic text for the developer, cut into pieces of at most 200
 // characters at line breaks and blanks. It goes to the installed handler;

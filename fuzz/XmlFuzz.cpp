@@ -48,6 +48,19 @@ void Scan(std::string_view text) {
     (void)parser.TextBetween(parser.TokenStart(), parser.CurrentPosition(), parser.LastKind());
 }
 
+// A reader known only by its serializer operations: the tree reads it token
+// by token, the way every other reader is read.
+class TTokenReader : public TSerializer {
+public:
+  explicit TTokenReader(TXMLStringSerializer &reader) : FIn(reader) {}
+  const std::string &CurrentToken() override { return FIn.CurrentToken(); }
+  const std::string &NextToken() override { return FIn.NextToken(); }
+  void Error(const std::string &message) override { FIn.Error(message); }
+
+private:
+  TXMLStringSerializer &FIn;
+};
+
 void Look(const TXMLElement &element) {
   (void)element.FindChild("a");
   (void)element.FindChild("x:a b=\"1\"");
@@ -73,6 +86,50 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   Look(document);
   const std::string written = document.AsXML();
+
+  // Reading through a text reader's tokens gives the same tree, or the same
+  // error, as reading the text straight.
+  TXMLDocument viaReader("");
+  viaReader.Clear();
+  std::string readerError;
+  std::string directError;
+  try {
+    TXMLDocument direct("");
+    direct.LoadFromXML(text);
+  } catch (const bravel::rtl::Exception &e) {
+    directError = e.Message();
+  }
+  try {
+    TXMLStringSerializer reader;
+    reader.SetText(std::string(text));
+    viaReader.LoadFrom(reader);
+  } catch (const bravel::rtl::Exception &e) {
+    readerError = e.Message();
+  }
+  Check(readerError == directError, "a text reader and the text disagree on an error");
+  Check(viaReader.AsXML() == written, "a text reader's tree differs");
+
+  TXMLDocument viaTokens("");
+  viaTokens.Clear();
+  std::string tokensError;
+  try {
+    TXMLStringSerializer reader;
+    reader.SetText(std::string(text));
+    TTokenReader tokens(reader);
+    viaTokens.LoadFrom(tokens);
+  } catch (const bravel::rtl::Exception &e) {
+    tokensError = e.Message();
+  }
+  Check(tokensError == directError, "reading token by token and the text disagree on an error");
+  Check(viaTokens.AsXML() == written, "reading token by token gives another tree");
+
+  // What the serializer writes through a string writer is what AsXML gives.
+  {
+    TXMLStringSerializer writer;
+    document.SaveTo(writer);
+    writer.Flush();
+    Check(writer.Text() == written, "a string writer's text differs");
+  }
 
   // A document our writer produced reads back and writes the same bytes.
   TXMLDocument again("");

@@ -136,6 +136,28 @@ TEST(TXMLDocument, RoundTripIsByteIdentical) {
   EXPECT_GE(files, 7);
 }
 
+// Documents from elsewhere: what the writer makes of them reads back and
+// writes the same bytes again.
+TEST(TXMLDocument, WritingOfAReadDocumentIsStable) {
+  const char *cases[] = {
+      "<?xml version='1.0' encoding='a\"b'?><r/>",
+      "<r xsi:type=\"ns1:T\" aaaaaaaaaaaaaaaaaaaa=\"1\" bbbbbbbbbbbbbbbbbbbb=\"2\" cccccccccccccccccccc=\"3\"/>",
+      "<r a='say \"hi\"'/>",
+      "<r>\n  text  \n  <a/>tail\n</r>",
+      "<r>\n  <!-- one\n       two -->\n  <![CDATA[x\n  y]]>\n</r>",
+      "<r>a&amp;b&#10;<b>c</b>\n</r>",
+  };
+  for (const char *source : cases) {
+    SCOPED_TRACE(source);
+    TXMLDocument first("");
+    first.LoadFromXML(source);
+    const std::string written = Write(first);
+    TXMLDocument second("");
+    second.LoadFromXML(written);
+    EXPECT_EQ(Write(second), written);
+  }
+}
+
 TEST(TXMLDocument, TextFormOfTheSmallSettingsDocument) {
   TBRXMLDocument document("Configuration", true);
   TXMLElement *section = document.AddChild("brn:section");

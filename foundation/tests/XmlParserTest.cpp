@@ -3,6 +3,7 @@
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         TScanCase{"ControlCharacterBelongsToText", "<a>x\x01y</a>",
                   {{8, "<"}, {9, "a"}, {8, ">"}, {14, "x\x01y"}, {8, "</"}, {9, "a"}, {8, ">"}}},
         TScanCase{"UnclosedCommentRunsToTheEnd", "<!-- x\ny", {{13, "<!-"}, {13, "-"}, {13, " x"}, {13, "y"}}, psCommentContinued},
+        TScanCase{"NamesInUtf8", "<gr\xC3\xB6\xC3\x9F" "e \xC3\xA9=x\xC3\xA9>",
+                  {{8, "<"}, {9, "gr\xC3\xB6\xC3\x9F" "e"}, {6, "\xC3\xA9"}, {3, "="}, {3, "x\xC3\xA9"}, {8, ">"}}},
         TScanCase{"NoLines", "", {}},
         TScanCase{"OnlyEmptyLines", "\r\n\n\r", {}}),
     [](const testing::TestParamInfo<TScanCase> &info) { return std::string(info.param.Name); });
@@ -103,6 +106,25 @@ TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
       got.emplace_back(token);
     EXPECT_EQ(got, c.Expected);
   }
+}
+
+// A string list is read as it is: a line may still hold a CR or LF, which is
+// passed over without moving the columns.
+TEST(XmlParser, ReadsAStringListSource) {
+  bravel::rtl::TStringList lines;
+  lines.Add("<a b='1'>x");
+  lines.Add("");
+  lines.Add("y\r<c/>\n</a>");
+  TXmlParser parser;
+  parser.SetSource(&lines);
+  EXPECT_EQ(ScanAll(parser), (TTokens{{8, "<"}, {9, "a"}, {6, "b"}, {3, "="}, {1, "'1'"}, {8, ">"}, {14, "x"},
+                                      {14, "y"}, {14, ""}, {8, "<"}, {9, "c"}, {8, "/>"}, {8, "</"}, {9, "a"}, {8, ">"}}));
+  parser.Reset();
+  std::string scratch;
+  std::string_view token;
+  for (int i = 0; i < 7; ++i)
+    ASSERT_TRUE(parser.NextConstruct(scratch, token));
+  EXPECT_EQ(token, "x\r\n\r\ny\r");
 }
 
 TEST(XmlParser, ReportsPositionsAndLineIndexPastEmptyLines) {
