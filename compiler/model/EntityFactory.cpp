@@ -3,6 +3,8 @@
 
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/DeclarationEntities.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/EntityTags.h"
 
 #include <array>
@@ -19,7 +21,16 @@ template <class T> TAbstractCodeEntity *CreateEmpty() { return new T(FromSource,
 #define BRAVEL_CONCRETE_ENTITY_CLASSES(X)                                                                  \
   X(TCodeEntityStrings)                                                                                    \
   X(TCodeEntityList)                                                                                       \
-  X(TNamedEntityList)
+  X(TNamedEntityList)                                                                                      \
+  X(TOperator)                                                                                             \
+  X(TReference)                                                                                            \
+  X(TExpression)                                                                                           \
+  X(TConstantArray)                                                                                        \
+  X(TConstantRecord)                                                                                       \
+  X(TConstantExpression)                                                                                   \
+  X(TDescription)                                                                                          \
+  X(TSetElement)                                                                                           \
+  X(TLabelEntity)
 
 constexpr std::array<TEntityFactory, 256> MakeFactories() {
   std::array<TEntityFactory, 256> factories{};

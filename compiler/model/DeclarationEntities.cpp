@@ -1,0 +1,22 @@
+// Declarations: the common base, labels and set elements.
+#include "compiler/model/DeclarationEntities.h"
+
+namespace bravel::compiler::model {
+
+TDeclaration::TDeclaration(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FUsageMark = Used;
+  FAttributes = IndexOf(new TCodeEntityStrings(this));
+  // The nearest programme above hands out the numbers.
+  for (TCodeEntity *owner = parent; owner; owner = owner->GetParent()) {
+    if (owner->InheritsFrom("TDeclaration") &&
+        static_cast<TDeclaration *>(owner)->NextDeclarationNumbers(FSequenceNumber, FShortNameNumber))
+      break;
+  }
+}
+
+void TDeclaration::MarkExternal(bool) {}
+
+bool TDeclaration::NextDeclarationNumbers(int32_t &, int32_t &) { return false; }
+
+} // namespace bravel::compiler::model
