@@ -5,6 +5,7 @@
 #include "compiler/model/CodeEntityStrings.h"
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
 #include "compiler/model/EntityTags.h"
 
 #include <array>
@@ -30,7 +31,28 @@ template <class T> TAbstractCodeEntity *CreateEmpty() { return new T(FromSource,
   X(TConstantExpression)                                                                                   \
   X(TDescription)                                                                                          \
   X(TSetElement)                                                                                           \
-  X(TLabelEntity)
+  X(TLabelEntity)                                                                                          \
+  X(TCompoundStatement)                                                                                    \
+  X(TRaiseStatement)                                                                                       \
+  X(TGotoStatement)                                                                                        \
+  X(TBreakStatement)                                                                                       \
+  X(TContinueStatement)                                                                                    \
+  X(TAssignment)                                                                                           \
+  X(TReturnStatement)                                                                                      \
+  X(TFunctionCall)                                                                                         \
+  X(TWith)                                                                                                 \
+  X(TWhile)                                                                                                \
+  X(TDoUntil)                                                                                              \
+  X(TDoWhile)                                                                                              \
+  X(TRepeat)                                                                                               \
+  X(TFor)                                                                                                  \
+  X(TIf)                                                                                                   \
+  X(TCaseLabel)                                                                                            \
+  X(TCaseSelector)                                                                                         \
+  X(TCase)                                                                                                 \
+  X(TOnException)                                                                                          \
+  X(TTryStatement)                                                                                         \
+  X(TASMStatement)
 
 constexpr std::array<TEntityFactory, 256> MakeFactories() {
   std::array<TEntityFactory, 256> factories{};

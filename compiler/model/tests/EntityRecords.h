@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace bravel::compiler::model::test {
@@ -61,10 +62,13 @@ inline std::string DumpLabel(TCodeEntity *entity) {
   return kind.substr(1);
 }
 
-// The entities ForEach offers, in order, space-separated.
-inline std::string WalkDump(TCodeEntity *root) {
+// The entities ForEach offers, in order, space-separated; entities of the
+// class named by skip are left out.
+inline std::string WalkDump(TCodeEntity *root, std::string_view skip = {}) {
   std::string dump;
   root->ForEach([&](TCodeEntity *entity) {
+    if (!skip.empty() && entity->GetKindName() == skip)
+      return;
     if (!dump.empty())
       dump += ' ';
     dump += DumpLabel(entity);
