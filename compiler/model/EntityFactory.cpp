@@ -3,9 +3,11 @@
 
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/ContainerEntities.h"
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeEntities.h"
 #include "compiler/model/EntityTags.h"
 
 #include <array>
@@ -52,7 +54,32 @@ template <class T> TAbstractCodeEntity *CreateEmpty() { return new T(FromSource,
   X(TCase)                                                                                                 \
   X(TOnException)                                                                                          \
   X(TTryStatement)                                                                                         \
-  X(TASMStatement)
+  X(TASMStatement)                                                                                         \
+  X(TSetConstructor)                                                                                       \
+  X(TPrimitiveType)                                                                                        \
+  X(TClassRefType)                                                                                         \
+  X(TSubRangeType)                                                                                         \
+  X(TTypeAssignmentDeclaration)                                                                            \
+  X(TEnumeratedTypeValue)                                                                                  \
+  X(TEnumeratedTypeDeclaration)                                                                            \
+  X(TSetConstructorType)                                                                                   \
+  X(TSetTypeDeclaration)                                                                                   \
+  X(TArrayTypeDeclaration)                                                                                 \
+  X(TDynaListTypeDeclaration)                                                                              \
+  X(TFileTypeDeclaration)                                                                                  \
+  X(TPointerTypeDeclaration)                                                                               \
+  X(TFunctionType)                                                                                         \
+  X(TVariantType)                                                                                          \
+  X(TArrayPropertyType)                                                                                    \
+  X(TConstant)                                                                                             \
+  X(TLocalizableConstant)                                                                                  \
+  X(TVariable)                                                                                             \
+  X(TRecordField)                                                                                          \
+  X(TProperty)                                                                                             \
+  X(TField)                                                                                                \
+  X(TFunctionParameter)                                                                                    \
+  X(TPropertyParameter)                                                                                    \
+  X(TListMember)
 
 constexpr std::array<TEntityFactory, 256> MakeFactories() {
   std::array<TEntityFactory, 256> factories{};
