@@ -70,9 +70,8 @@ public:
 
   bool Walk(TEntityWalk &walk) override;
 
-private:
-  // Read on the resolved object.
-  bool OwnsDeclaration() const { return ((FFlags & LinkKindMask) >> LinkKindShift) < LinkInUnit; }
+  // Link kinds 0 and 1: the declaration belongs to the reference.
+  bool OwnsDeclaration() const { return ((Self()->FFlags & LinkKindMask) >> LinkKindShift) < LinkInUnit; }
 };
 
 // A flat list of terms: operands and operators in source order. Bits 13-14

@@ -46,6 +46,27 @@ inline std::string Le32(uint32_t value) {
 }
 inline std::string Le16(uint16_t value) { return Le32(value).substr(0, 2); }
 
+// The map index of an entity as record bytes, 0 for none.
+inline std::string Index(const TAbstractCodeEntity *entity) {
+  return Le32(uint32_t(entity ? entity->GetIndex() : 0));
+}
+
+// A reference part named for the dumps.
+inline TReference *Ref(TCodeEntity *parent, const char *name) {
+  auto *reference = new TReference(parent);
+  reference->SetName(name);
+  return reference;
+}
+
+// An expression of one reference term.
+inline TExpression *Expr(TCodeEntity *parent, const char *name) {
+  auto *expression = new TExpression(parent);
+  auto *terms = new TCodeEntityList();
+  terms->Add(Ref(expression, name));
+  expression->SetTerms(terms);
+  return expression;
+}
+
 // The TCodeEntity level of an entity made with a parent and nothing set.
 inline std::string CodeLevel(const TCodeEntity *parent, uint32_t flags = 0) {
   return Le32(flags) + std::string(12, '\0') + Le32(uint32_t(parent ? parent->GetIndex() : 0));

@@ -14,25 +14,6 @@ namespace {
 using Statements = MapFixture;
 using StatementFile = MapFileFixture;
 
-std::string Index(const TAbstractCodeEntity *entity) { return Le32(uint32_t(entity ? entity->GetIndex() : 0)); }
-
-// An expression of one reference term, named for the dumps.
-TExpression *Expr(TCodeEntity *parent, const char *name) {
-  auto *expression = new TExpression(parent);
-  auto *terms = new TCodeEntityList();
-  auto *reference = new TReference(expression);
-  reference->SetName(name);
-  terms->Add(reference);
-  expression->SetTerms(terms);
-  return expression;
-}
-
-TReference *Ref(TCodeEntity *parent, const char *name) {
-  auto *reference = new TReference(parent);
-  reference->SetName(name);
-  return reference;
-}
-
 // A statement standing for a branch in the dumps: a call of name.
 TFunctionCall *Call(TCodeEntity *parent, const char *name) {
   auto *call = new TFunctionCall(parent);
