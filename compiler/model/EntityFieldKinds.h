@@ -12,6 +12,10 @@
 //   After    an entity that the traversal enters after offering the entity
 //            itself (the next part of a dotted name): the class's Walk does
 //            that; the table gives the release and the cycle check.
+//
+// BRAVEL_PLAIN_ENTITY_CLASS declares a concrete class whose constructor
+// under a parent needs nothing beyond its base's: its field table is
+// BRAVEL_FIELDS_<class>.
 #pragma once
 
 #include "compiler/model/CodeEntity.h"
@@ -52,3 +56,12 @@
 #define BRAVEL_ENTITY_WALK_After(Name)
 #define BRAVEL_ENTITY_RELEASE_After(Name) BRAVEL_ENTITY_RELEASE_Child(Name)
 #define BRAVEL_ENTITY_CHILDREN_After(Name) BRAVEL_ENTITY_CHILDREN_Child(Name)
+
+#define BRAVEL_PLAIN_ENTITY_CLASS(TClass, TBase, Tag)                                                      \
+  class TClass : public TBase {                                                                            \
+    BRAVEL_CONCRETE_ENTITY(TClass, TBase, Tag, BRAVEL_FIELDS_##TClass)                                     \
+                                                                                                           \
+  public:                                                                                                  \
+    explicit TClass(TCodeEntity *parent, bool implicit = false, bool isPublic = false)                     \
+        : TBase(parent, implicit, isPublic) {}                                                             \
+  };

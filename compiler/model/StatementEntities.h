@@ -5,6 +5,7 @@
 #include "compiler/model/CodeEntity.h"
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/DeclarationEntities.h"
+#include "compiler/model/EntityFieldKinds.h"
 #include "compiler/model/ExpressionEntities.h"
 
 #include <cstdint>
@@ -37,70 +38,59 @@ public:
       : TStatement(parent, implicit, isPublic) {}
 };
 
-// A concrete statement class with its field table and the constructor
-// under a parent.
-#define BRAVEL_STATEMENT_CLASS(TClass, TBase, Tag)                                                         \
-  class TClass : public TBase {                                                                            \
-    BRAVEL_CONCRETE_ENTITY(TClass, TBase, Tag, BRAVEL_FIELDS_##TClass)                                     \
-                                                                                                           \
-  public:                                                                                                  \
-    explicit TClass(TCodeEntity *parent, bool implicit = false, bool isPublic = false)                     \
-        : TBase(parent, implicit, isPublic) {}                                                             \
-  };
-
 #define BRAVEL_FIELDS_TCompoundStatement(X) X(Statements, Items, TCodeEntityList)
-BRAVEL_STATEMENT_CLASS(TCompoundStatement, TStatement, 14)
+BRAVEL_PLAIN_ENTITY_CLASS(TCompoundStatement, TStatement, 14)
 
 // The raised value, or none for a re-raise.
 #define BRAVEL_FIELDS_TRaiseStatement(X) X(Expression, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TRaiseStatement, TStatement, 15)
+BRAVEL_PLAIN_ENTITY_CLASS(TRaiseStatement, TStatement, 15)
 
 #define BRAVEL_FIELDS_TGotoStatement(X)
-BRAVEL_STATEMENT_CLASS(TGotoStatement, TStatement, 16)
+BRAVEL_PLAIN_ENTITY_CLASS(TGotoStatement, TStatement, 16)
 
 #define BRAVEL_FIELDS_TBreakStatement(X)
-BRAVEL_STATEMENT_CLASS(TBreakStatement, TStatement, 17)
+BRAVEL_PLAIN_ENTITY_CLASS(TBreakStatement, TStatement, 17)
 
 #define BRAVEL_FIELDS_TContinueStatement(X)
-BRAVEL_STATEMENT_CLASS(TContinueStatement, TStatement, 18)
+BRAVEL_PLAIN_ENTITY_CLASS(TContinueStatement, TStatement, 18)
 
 #define BRAVEL_FIELDS_TAssignment(X)                                                                       \
   X(Target, Child, TReference)                                                                             \
   X(Value, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TAssignment, TStatement, 19)
+BRAVEL_PLAIN_ENTITY_CLASS(TAssignment, TStatement, 19)
 
 // Value is none when the statement returns no value.
 #define BRAVEL_FIELDS_TReturnStatement(X) X(Value, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TReturnStatement, TStatement, 20)
+BRAVEL_PLAIN_ENTITY_CLASS(TReturnStatement, TStatement, 20)
 
 // A call used as a statement: the expression holds the call.
 #define BRAVEL_FIELDS_TFunctionCall(X) X(Expression, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TFunctionCall, TStatement, 21)
+BRAVEL_PLAIN_ENTITY_CLASS(TFunctionCall, TStatement, 21)
 
 // Body first, then the object expressions.
 #define BRAVEL_FIELDS_TWith(X)                                                                             \
   X(Body, Child, TStatement)                                                                               \
   X(Expressions, Items, TCodeEntityList)
-BRAVEL_STATEMENT_CLASS(TWith, TStatement, 23)
+BRAVEL_PLAIN_ENTITY_CLASS(TWith, TStatement, 23)
 
 // Increment: the part run after each pass of a C-style for loop that the
 // C# and Java loaders turn into a while loop; none otherwise.
 #define BRAVEL_FIELDS_TWhile(X)                                                                            \
   X(Condition, Child, TExpression)                                                                         \
   X(Increment, Child, TCompoundStatement)
-BRAVEL_STATEMENT_CLASS(TWhile, TControlStatement, 24)
+BRAVEL_PLAIN_ENTITY_CLASS(TWhile, TControlStatement, 24)
 
 // Tested before each pass: the loop runs while the condition is false.
 #define BRAVEL_FIELDS_TDoUntil(X) X(Condition, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TDoUntil, TControlStatement, 25)
+BRAVEL_PLAIN_ENTITY_CLASS(TDoUntil, TControlStatement, 25)
 
 // Tested after each pass: the loop repeats while the condition is true.
 #define BRAVEL_FIELDS_TDoWhile(X) X(Condition, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TDoWhile, TControlStatement, 26)
+BRAVEL_PLAIN_ENTITY_CLASS(TDoWhile, TControlStatement, 26)
 
 // The until condition, tested after each pass.
 #define BRAVEL_FIELDS_TRepeat(X) X(Condition, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TRepeat, TControlStatement, 27)
+BRAVEL_PLAIN_ENTITY_CLASS(TRepeat, TControlStatement, 27)
 
 // Ascending 1 counts up, 0 down.
 #define BRAVEL_FIELDS_TFor(X)                                                                              \
@@ -108,39 +98,39 @@ BRAVEL_STATEMENT_CLASS(TRepeat, TControlStatement, 27)
   X(Variable, Child, TReference)                                                                           \
   X(Start, Child, TExpression)                                                                             \
   X(Finish, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TFor, TControlStatement, 28)
+BRAVEL_PLAIN_ENTITY_CLASS(TFor, TControlStatement, 28)
 
 // The then-branch is the inherited Statement, so a traversal visits it
 // before the condition.
 #define BRAVEL_FIELDS_TIf(X)                                                                               \
   X(Condition, Child, TExpression)                                                                         \
   X(ElseStatement, Child, TStatement)
-BRAVEL_STATEMENT_CLASS(TIf, TControlStatement, 29)
+BRAVEL_PLAIN_ENTITY_CLASS(TIf, TControlStatement, 29)
 
 // One value, or a range LowValue..HighValue, of a case branch.
 #define BRAVEL_FIELDS_TCaseLabel(X)                                                                        \
   X(LowValue, Child, TExpression)                                                                          \
   X(HighValue, Child, TExpression)
-BRAVEL_STATEMENT_CLASS(TCaseLabel, TCodeEntity, 30)
+BRAVEL_PLAIN_ENTITY_CLASS(TCaseLabel, TCodeEntity, 30)
 
 // One branch of a case statement: its labels and its statement.
 #define BRAVEL_FIELDS_TCaseSelector(X)                                                                     \
   X(Labels, Items, TCodeEntityList)                                                                        \
   X(Statement, Child, TStatement)
-BRAVEL_STATEMENT_CLASS(TCaseSelector, TCodeEntity, 31)
+BRAVEL_PLAIN_ENTITY_CLASS(TCaseSelector, TCodeEntity, 31)
 
 #define BRAVEL_FIELDS_TCase(X)                                                                             \
   X(Expression, Child, TExpression)                                                                        \
   X(Selectors, Items, TCodeEntityList)                                                                     \
   X(ElseStatement, Child, TCompoundStatement)
-BRAVEL_STATEMENT_CLASS(TCase, TControlStatement, 32)
+BRAVEL_PLAIN_ENTITY_CLASS(TCase, TControlStatement, 32)
 
 // An "on" handler of a try-except part; ExceptionVariable is the variable
 // the handler declares, or none.
 #define BRAVEL_FIELDS_TOnException(X)                                                                      \
   X(Handler, Child, TStatement)                                                                            \
   X(ExceptionVariable, Child, TDeclaration)
-BRAVEL_STATEMENT_CLASS(TOnException, TStatement, 33)
+BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement, 33)
 
 // IsFinally 1: try-finally, FinallyStatement the finally part; 0:
 // try-except, FinallyStatement the except part.
@@ -148,9 +138,9 @@ BRAVEL_STATEMENT_CLASS(TOnException, TStatement, 33)
   X(Body, Child, TCompoundStatement)                                                                       \
   X(IsFinally, Plain, uint8_t)                                                                             \
   X(FinallyStatement, Child, TCompoundStatement)
-BRAVEL_STATEMENT_CLASS(TTryStatement, TStatement, 34)
+BRAVEL_PLAIN_ENTITY_CLASS(TTryStatement, TStatement, 34)
 
 #define BRAVEL_FIELDS_TASMStatement(X)
-BRAVEL_STATEMENT_CLASS(TASMStatement, TControlStatement, 35)
+BRAVEL_PLAIN_ENTITY_CLASS(TASMStatement, TControlStatement, 35)
 
 } // namespace bravel::compiler::model
