@@ -1,5 +1,7 @@
-// Declarations: the common base, labels and set elements.
+// Declarations: the common base, labels and set constructors.
 #include "compiler/model/DeclarationEntities.h"
+
+#include "compiler/model/TypeEntities.h"
 
 namespace bravel::compiler::model {
 
@@ -18,5 +20,11 @@ TDeclaration::TDeclaration(TCodeEntity *parent, bool implicit, bool isPublic)
 void TDeclaration::MarkExternal(bool) {}
 
 bool TDeclaration::NextDeclarationNumbers(int32_t &, int32_t &) { return false; }
+
+TSetConstructor::TSetConstructor(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TDeclaration(parent, implicit, isPublic) {
+  FSetType = IndexOf(new TSetConstructorType(this, implicit, isPublic));
+  FElements = IndexOf(new TCodeEntityList());
+}
 
 } // namespace bravel::compiler::model

@@ -12,8 +12,6 @@
 
 namespace bravel::compiler::model {
 
-class TSetConstructorType;
-
 // Field table of TDeclaration: 29 bytes, the usage byte last.
 #define BRAVEL_FIELDS_TDeclaration(X)                                                                      \
   X(Name, Symbol, void)                                                                                    \
@@ -76,6 +74,20 @@ class TSetElement : public TCodeEntity {
 public:
   explicit TSetElement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
       : TCodeEntity(parent, implicit, isPublic) {}
+};
+
+// A set constructor expression. It owns its set type (a
+// TSetConstructorType whose parent is the constructor) and its elements.
+#define BRAVEL_FIELDS_TSetConstructor(X)                                                                   \
+  X(SetType, Child, TDeclaration)                                                                          \
+  X(Elements, Items, TCodeEntityList)
+
+class TSetConstructor : public TDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, 39, BRAVEL_FIELDS_TSetConstructor)
+
+public:
+  // With its set type and an empty element list.
+  explicit TSetConstructor(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
 };
 
 } // namespace bravel::compiler::model
