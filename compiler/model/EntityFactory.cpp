@@ -1,12 +1,15 @@
 // The class-tag factory.
 #include "compiler/model/EntityFactory.h"
 
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/UnitEntities.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/EntityTags.h"
 
@@ -79,7 +82,23 @@ template <class T> TAbstractCodeEntity *CreateEmpty() { return new T(FromSource,
   X(TField)                                                                                                \
   X(TFunctionParameter)                                                                                    \
   X(TPropertyParameter)                                                                                    \
-  X(TListMember)
+  X(TListMember)                                                                                           \
+  X(TRecordVariant)                                                                                        \
+  X(TRecordFieldSection)                                                                                   \
+  X(TRecordDeclaration)                                                                                    \
+  X(TForwardRecordDeclaration)                                                                             \
+  X(TInterfaceDeclaration)                                                                                 \
+  X(TClassDeclaration)                                                                                     \
+  X(TForwardClassDeclaration)                                                                              \
+  X(TForwardInterfaceDeclaration)                                                                          \
+  X(TBlock)                                                                                                \
+  X(TFunctionBody)                                                                                         \
+  X(TFunctionHeader)                                                                                       \
+  X(TExportsClauseEntry)                                                                                   \
+  X(TUsedUnitReference)                                                                                    \
+  X(TUnit)                                                                                                 \
+  X(TServerProgramme)                                                                                      \
+  X(TBrowserProgramme)
 
 constexpr std::array<TEntityFactory, 256> MakeFactories() {
   std::array<TEntityFactory, 256> factories{};

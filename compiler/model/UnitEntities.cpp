@@ -1,0 +1,155 @@
+// Units, uses-list entries and programmes.
+#include "compiler/model/UnitEntities.h"
+
+#include "foundation/BRUtils.h"
+#include "platform/rtl/DateTime.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace bravel::compiler::model {
+
+// TUnit
+
+TUnit::TUnit(TProgramme *programme, TUnitItemKind itemKind, std::string_view itemDescription, bool looseFile,
+             TUnitLanguage language, std::string_view name)
+    : TTypeDeclaration(nullptr) {
+  std::string unitName(name.substr(0, name.find('.')));
+  std::transform(unitName.begin(), unitName.end(), unitName.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  SetName(unitName);
+  FGuid = foundation::GUIDToText(foundation::NewGUID());
+  FDisplayLeft = 100;
+  FDisplayTop = 100;
+  FDisplayHeight = 300;
+  FDisplayWidth = 500;
+  FAllocation = DefaultAllocation(uint8_t(itemKind));
+  FNeedsGeneration = 1;
+  FNeedsOptimizedGeneration = 1;
+  FUsedUnits = IndexOf(new TNamedEntityList());
+  FBlock = IndexOf(new TBlock(this));
+  FProgramme = IndexOf(programme);
+  FNeedsValidation = 1;
+  FNeedsBinding = 1;
+  FLoadTime = rtl::Now();
+  FLanguage = uint8_t(language);
+  FLooseFile = looseFile ? 1 : 0;
+  FItemDescription = std::string(itemDescription);
+  FItemKind = uint8_t(itemKind);
+  FExtraEntities = IndexOf(new TCodeEntityList());
+}
+
+uint8_t TUnit::DefaultAllocation(uint8_t itemKind) {
+  switch (TUnitItemKind(itemKind)) {
+  case TUnitItemKind::Table:
+  case TUnitItemKind::Query:
+  case TUnitItemKind::Form:
+  case TUnitItemKind::WebMethod:
+    return 0;
+  default:
+    return 1;
+  }
+}
+
+bool TUnit::NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) {
+  TProgramme *programme = GetProgramme<TProgramme>();
+  if (!programme)
+    return false;
+  programme->TakeDeclarationNumbers(sequenceNumber, shortNameNumber);
+  return true;
+}
+
+TProgramme *ProgrammeOf(const TCodeEntity *entity) {
+  for (auto *at = const_cast<TCodeEntity *>(entity); at; at = at->GetParent())
+    if (at->InheritsFrom("TUnit"))
+      return static_cast<TUnit *>(at)->GetProgramme<TProgramme>();
+  return nullptr;
+}
+
+// TProgramme
+
+TProgramme::TProgramme(bool serverSide) { FServerSide = serverSide ? 1 : 0; }
+
+void TProgramme::Reset(std::string_view projectName) {
+  ReleaseEntity(GetProjectUnit());
+  ReleaseListWithItems(GetUnitsIndex());
+  for (auto setSwitch : {&TProgramme::SetSystemNames, &TProgramme::SetCompactOutput, &TProgramme::SetObfuscate,
+                         &TProgramme::SetUnitSuffixes, &TProgramme::SetNativeTypeNames,
+                         &TProgramme::SetReservedSwitch1, &TProgramme::SetReservedSwitch2,
+                         &TProgramme::SetLowerCaseNames, &TProgramme::SetOptimize, &TProgramme::SetReservedSwitch3})
+    (this->*setSwitch)(1);
+  SetProgram(true);
+  SetHexPrefix("0x");
+  SetReservedText1("");
+  SetReservedText2("");
+  SetUnits(new TNamedEntityList());
+  SetSystemUnit(nullptr);
+  SetStringType(nullptr);
+  SetIntegerType(nullptr);
+  SetRealType(nullptr);
+  SetProjectUnit(new TUnit(this, TUnitItemKind::Project, "", false, TUnitLanguage::Pascal, projectName));
+}
+
+int32_t TProgramme::TakeDeclarationNumber() {
+  int32_t number = GetDeclarationCounter();
+  SetDeclarationCounter(number + 1);
+  return number;
+}
+
+void TProgramme::TakeDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) {
+  sequenceNumber = TakeDeclarationNumber();
+  shortNameNumber = GetShortNameCounter();
+  SetShortNameCounter(shortNameNumber + 1);
+}
+
+TSemanticMapHooks ProgrammeHooks(std::string projectName) {
+  TSemanticMapHooks hooks;
+  hooks.CreateProgrammes = [projectName](TAbstractCodeEntity *&server, TAbstractCodeEntity *&browser) {
+    auto *serverProgramme = new TServerProgramme();
+    serverProgramme->Reset(projectName);
+    auto *browserProgramme = new TBrowserProgramme();
+    browserProgramme->Reset(projectName);
+    server = serverProgramme;
+    browser = browserProgramme;
+  };
+  return hooks;
+}
+
+void CopyEntityList(const TAbstractCodeEntityList *source, TCodeEntityList *target) {
+  if (!source || !target || SameEntity(source, target))
+    return;
+  const int32_t count = source->GetCount();
+  while (target->GetCount() > 0)
+    target->Delete(target->GetCount() - 1);
+  for (int32_t i = 0; i < count; ++i)
+    target->Add(source->GetItem(i));
+}
+
+namespace {
+
+void ClearUsesOf(TUnit *holder, TUnit *unit) {
+  if (!holder)
+    return;
+  TNamedEntityList *uses = holder->GetUsedUnits();
+  for (int32_t i = 0; i < EntityListCount(uses); ++i) {
+    auto *entry = uses->Item<TUsedUnitReference>(i);
+    if (SameEntity(entry->GetUnit(), unit))
+      entry->SetUnit(nullptr);
+  }
+}
+
+} // namespace
+
+void DetachUnit(TProgramme *programme, TUnit *unit) {
+  if (!programme || !unit)
+    return;
+  ClearUsesOf(programme->GetProjectUnit(), unit);
+  TNamedEntityList *units = programme->GetUnits();
+  for (int32_t i = 0; i < EntityListCount(units); ++i)
+    ClearUsesOf(units->Item<TUnit>(i), unit);
+  TNamedEntityList *own = unit->GetUsedUnits();
+  for (int32_t i = 0; i < EntityListCount(own); ++i)
+    own->Item<TUsedUnitReference>(i)->SetUnit(nullptr);
+}
+
+} // namespace bravel::compiler::model
