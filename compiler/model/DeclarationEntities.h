@@ -17,9 +17,9 @@ namespace bravel::compiler::model {
   X(Name, Symbol, void)                                                                                    \
   X(SequenceNumber, Plain, int32_t)                                                                        \
   X(Attributes, Owned, TCodeEntityStrings)                                                                 \
-  X(References, Owned, TCodeEntityList)                                                                \
+  X(References, Owned, TCodeEntityList)                                                                    \
   X(Description, Child, TDescription)                                                                      \
-  X(ExternalReferences, Owned, TCodeEntityList)                                                        \
+  X(ExternalReferences, Owned, TCodeEntityList)                                                            \
   X(ShortNameNumber, Plain, int32_t)                                                                       \
   X(UsageMark, Plain, uint8_t)
 

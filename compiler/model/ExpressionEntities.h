@@ -39,7 +39,7 @@ public:
 #define BRAVEL_FIELDS_TReference(X)                                                                        \
   X(Name, Symbol, void)                                                                                    \
   X(ArgumentList, Items, TCodeEntityList)                                                                  \
-  X(Declaration, OwnedIf, TCodeEntity)                                                                    \
+  X(Declaration, OwnedIf, TCodeEntity)                                                                     \
   X(Previous, Link, TReference)                                                                            \
   X(Next, After, TReference)
 
