@@ -47,13 +47,7 @@ public:
   X(FieldSection, Child, TRecordFieldSection)                                                              \
   X(Packed, Flag, void)
 
-class TRecordDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TRecordDeclaration, TTypeDeclaration, 58, BRAVEL_FIELDS_TRecordDeclaration)
-
-public:
-  explicit TRecordDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TTypeDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TRecordDeclaration, TTypeDeclaration, 58)
 
 class TClassDeclaration;
 class TInterfaceDeclaration;
@@ -62,13 +56,7 @@ class TInterfaceDeclaration;
 // has finished it; never walked nor released.
 #define BRAVEL_FIELDS_TForwardRecordDeclaration(X) X(RecordDeclaration, Link, TRecordDeclaration)
 
-class TForwardRecordDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TForwardRecordDeclaration, TTypeDeclaration, 59, BRAVEL_FIELDS_TForwardRecordDeclaration)
-
-public:
-  explicit TForwardRecordDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TTypeDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration, 59)
 
 // An interface: its GUID expression and ancestor reference, then its
 // methods and properties; the dispinterface byte comes last.
@@ -106,24 +94,11 @@ public:
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
 
-class TForwardClassDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TForwardClassDeclaration, TTypeDeclaration, 62, BRAVEL_FIELDS_TForwardClassDeclaration)
-
-public:
-  explicit TForwardClassDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TTypeDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardClassDeclaration, TTypeDeclaration, 62)
 
 #define BRAVEL_FIELDS_TForwardInterfaceDeclaration(X) X(InterfaceDeclaration, Link, TInterfaceDeclaration)
 
-class TForwardInterfaceDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TForwardInterfaceDeclaration, TTypeDeclaration, 63,
-                         BRAVEL_FIELDS_TForwardInterfaceDeclaration)
-
-public:
-  explicit TForwardInterfaceDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TTypeDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration, 63)
 
 // Sets the link of the forward declaration of the same name and kind in
 // the block's forward-type list; a forward of another kind is left alone.

@@ -31,24 +31,12 @@ public:
 // A constant; its value is released only while it owns its type reference.
 #define BRAVEL_FIELDS_TConstant(X) X(Value, SharedChild, TConstantExpression)
 
-class TConstant : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TConstant, TContainerDeclaration, 67, BRAVEL_FIELDS_TConstant)
-
-public:
-  explicit TConstant(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TContainerDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TConstant, TContainerDeclaration, 67)
 
 // A constant of a "resourcestring" section.
 #define BRAVEL_FIELDS_TLocalizableConstant(X)
 
-class TLocalizableConstant : public TConstant {
-  BRAVEL_CONCRETE_ENTITY(TLocalizableConstant, TConstant, 68, BRAVEL_FIELDS_TLocalizableConstant)
-
-public:
-  explicit TLocalizableConstant(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TConstant(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TLocalizableConstant, TConstant, 68)
 
 // A variable. The later names of a declaration list share the initial
 // value and the absolute reference: every name visits them, only the owner
@@ -58,24 +46,12 @@ public:
   X(AbsoluteReference, SharedChild, TReference)                                                            \
   X(ThreadVar, Flag, void)
 
-class TVariable : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TVariable, TContainerDeclaration, 69, BRAVEL_FIELDS_TVariable)
-
-public:
-  explicit TVariable(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TContainerDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TVariable, TContainerDeclaration, 69)
 
 // A field of a record.
 #define BRAVEL_FIELDS_TRecordField(X)
 
-class TRecordField : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TRecordField, TContainerDeclaration, 70, BRAVEL_FIELDS_TRecordField)
-
-public:
-  explicit TRecordField(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TContainerDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TRecordField, TContainerDeclaration, 70)
 
 // A property of a class or interface. Access: bit 0 readable, bit 1
 // writable. The reserved entity is set by nothing and always 0. The array
@@ -140,24 +116,12 @@ private:
 // while it owns its type reference.
 #define BRAVEL_FIELDS_TFunctionParameter(X) X(DefaultValue, SharedChild, TExpression)
 
-class TFunctionParameter : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TFunctionParameter, TContainerDeclaration, 73, BRAVEL_FIELDS_TFunctionParameter)
-
-public:
-  explicit TFunctionParameter(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TContainerDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TFunctionParameter, TContainerDeclaration, 73)
 
 // An index parameter of a property.
 #define BRAVEL_FIELDS_TPropertyParameter(X)
 
-class TPropertyParameter : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TPropertyParameter, TContainerDeclaration, 74, BRAVEL_FIELDS_TPropertyParameter)
-
-public:
-  explicit TPropertyParameter(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TContainerDeclaration(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TPropertyParameter, TContainerDeclaration, 74)
 
 // The element member of a list type, named "Member"; its type reference is
 // the element type.

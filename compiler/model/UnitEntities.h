@@ -103,13 +103,7 @@ public:
   X(UnitName, Symbol, void)                                                                                \
   X(Unit, Link, TUnit)
 
-class TUsedUnitReference : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TUsedUnitReference, TCodeEntity, 80, BRAVEL_FIELDS_TUsedUnitReference)
-
-public:
-  explicit TUsedUnitReference(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TCodeEntity(parent, implicit, isPublic) {}
-};
+BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity, 80)
 
 // The programme of the unit that entity lies in; nil outside a programme.
 TProgramme *ProgrammeOf(const TCodeEntity *entity);

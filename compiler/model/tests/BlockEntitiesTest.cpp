@@ -2,7 +2,7 @@
 // creation values, body ownership, overloads and traversal order.
 #include "compiler/model/BlockEntities.h"
 
-#include "EntityRecords.h"
+#include "StructureRecords.h"
 
 #include <functional>
 #include <string>
@@ -13,43 +13,9 @@ namespace {
 
 using Blocks = MapFixture;
 
-constexpr size_t CodeOnly = 20;
-constexpr size_t ContainerLevel = 20 + 29 + 4;
-
-std::string Index(const TAbstractCodeEntity *entity) { return Le32(uint32_t(entity ? entity->GetIndex() : 0)); }
-
-template <class T> T *Named(T *declaration, const char *name) {
-  declaration->SetName(name);
-  return declaration;
-}
-
-TReference *Ref(TCodeEntity *parent, const char *name) { return Named(new TReference(parent), name); }
-
-std::string Label(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TReference"))
-    return "^" + static_cast<TReference *>(entity)->GetName();
-  if (entity->InheritsFrom("TDeclaration") && !static_cast<TDeclaration *>(entity)->GetName().empty())
-    return static_cast<TDeclaration *>(entity)->GetName();
-  return std::string(entity->GetKindName()).substr(1);
-}
-
-std::string Walk(TCodeEntity *root) {
-  std::string dump;
-  root->ForEach([&](TCodeEntity *entity) { dump += (dump.empty() ? "" : " ") + Label(entity); });
-  return dump;
-}
-
-void AddNamed(TNamedEntityList *list, TDeclaration *declaration) { list->Add(declaration, declaration->GetNameSymbol()); }
-
 TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
-  struct Case {
-    const char *What;
-    uint8_t Tag;
-    size_t Level;
-    std::function<TCodeEntity *(TCodeEntity *parent, std::string &own)> Make;
-  };
-  const std::vector<Case> cases = {
-      {"new block: eight lists, no statement part", 76, CodeOnly,
+  ExpectOwnParts({
+      {"new block: eight lists, no statement part", 76, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *block = new TBlock(parent);
          own = Index(block->GetTypes()) + Index(block->GetConstants()) + Index(block->GetForwardTypes()) +
@@ -59,7 +25,7 @@ TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
            EXPECT_NE(own.substr(word * 4, 4), Le32(0)) << "list " << word;
          return block;
        }},
-      {"block with statements", 76, CodeOnly,
+      {"block with statements", 76, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *block = new TBlock(parent);
          auto *statements = new TCompoundStatement(block);
@@ -69,7 +35,7 @@ TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
                Index(block->GetFunctionDeclarations()) + Index(block->GetFunctions()) + Index(statements);
          return block;
        }},
-      {"body: implementing header, declaring header, block", 77, CodeOnly,
+      {"body: implementing header, declaring header, block", 77, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *implementation = new TFunctionHeader(parent);
          auto *declaration = new TFunctionHeader(parent);
@@ -78,7 +44,7 @@ TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(implementation) + Index(declaration) + Index(body->GetBlock());
          return body;
        }},
-      {"header: seven words, the class-method byte, the JavaScript lines", 78, ContainerLevel,
+      {"header: seven words, the class-method byte, the JavaScript lines", 78, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *first = new TFunctionHeader(parent);
          auto *header = new TFunctionHeader(parent);
@@ -97,14 +63,14 @@ TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
                Le32(fdVirtual | fdJavaScript | fdOverload) + "\x01" + Index(code);
          return header;
        }},
-      {"new header: no JavaScript list writes 0 after the class-method byte", 78, ContainerLevel,
+      {"new header: no JavaScript list writes 0 after the class-method byte", 78, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *header = new TFunctionHeader(parent);
          own = Le32(0) + Le32(0) + Le32(0) + Le32(0) + Index(header->GetParametersField()) +
                Index(header->GetFunctionTypeField()) + Le32(0) + std::string(1, '\0') + Le32(0);
          return header;
        }},
-      {"exports entry without a name: two zero lengths, routine, number", 79, CodeOnly,
+      {"exports entry without a name: two zero lengths, routine, number", 79, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *entry = new TExportsClauseEntry(parent);
          auto *routine = Ref(entry, "Scale");
@@ -113,33 +79,21 @@ TEST_F(Blocks, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Le32(0) + Le32(0) + Index(routine) + Le32(0x0201);
          return entry;
        }},
-      {"exports entry with a name: the text's length and bytes", 79, CodeOnly,
+      {"exports entry with a name: the text's length and bytes", 79, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *entry = new TExportsClauseEntry(parent);
          entry->SetExportName("Scale2");
          own = Le32(0) + Le32(6) + "Scale2" + Le32(0) + Le32(0);
          return entry;
        }},
-      {"exports entry: a text stops at its first zero byte", 79, CodeOnly,
+      {"exports entry: a text stops at its first zero byte", 79, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *entry = new TExportsClauseEntry(parent);
          entry->SetExportName(std::string("ab\0cd", 5));
          own = Le32(0) + Le32(2) + "ab" + Le32(0) + Le32(0);
          return entry;
        }},
-  };
-  auto *parent = new TLabelEntity(nullptr);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string own;
-    TCodeEntity *entity = c.Make(parent, own);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(uint8_t(record[0]), c.Tag);
-    ASSERT_GE(record.size(), 1 + c.Level);
-    EXPECT_EQ(record.substr(1 + c.Level), own);
-    const std::string again = RecordBytes(*ReadRecord(record), true);
-    EXPECT_EQ(again, record);
-  }
+  });
 }
 
 TEST_F(Blocks, NewHeaderHasItsOwnProceduralType) {
@@ -176,9 +130,9 @@ TEST_F(Blocks, OnlyTheImplementingHeaderEntersTheBody) {
   EXPECT_TRUE(implementation->OwnsBodyField());
   EXPECT_TRUE(SameEntity(body->GetImplementingHeader(), implementation));
   EXPECT_TRUE(SameEntity(body->GetDeclaringHeader(), declared));
-  EXPECT_EQ(RecordBytes(*declared, false).substr(ContainerLevel, 4), Index(body)) << "the link is streamed";
-  EXPECT_EQ(Walk(declared), "FunctionType Run");
-  EXPECT_EQ(Walk(implementation), "CompoundStatement Block FunctionBody FunctionType Run");
+  EXPECT_EQ(RecordBytes(*declared, false).substr(TypeOrContainerLevel, 4), Index(body)) << "the link is streamed";
+  EXPECT_EQ(StructureWalk(declared), "FunctionType Run");
+  EXPECT_EQ(StructureWalk(implementation), "CompoundStatement Block FunctionBody FunctionType Run");
 
   auto *alone = Named(new TFunctionHeader(nullptr), "Alone");
   TFunctionBody *own = alone->CreateBody();
@@ -214,7 +168,7 @@ TEST_F(Blocks, OverloadsAreListedByTheFirstHeaderAndWalkedTwiceFromTheBlock) {
       EXPECT_EQ(headers[i]->GetOverloadsField(), nullptr);
     }
   }
-  EXPECT_EQ(Walk(block), "^A ^B FunctionType Scale ^C FunctionType Scale FunctionType Scale "
+  EXPECT_EQ(StructureWalk(block), "^A ^B FunctionType Scale ^C FunctionType Scale FunctionType Scale "
                          "^B FunctionType Scale ^C FunctionType Scale Block");
 
   // The overload list goes with the first header, the overloads stay.
@@ -252,7 +206,7 @@ TEST_F(Blocks, BlockWalksListByListThenItsStatements) {
   AddNamed(block->GetForwardTypes(), Named(new TLabelEntity(block), "inForwardTypes"));
   AddNamed(block->GetConstants(), Named(new TLabelEntity(block), "inConstants"));
   AddNamed(block->GetTypes(), Named(new TLabelEntity(block), "inTypes"));
-  EXPECT_EQ(Walk(block), "inTypes inConstants inForwardTypes inVariables inLabels ^exported ExportsClauseEntry "
+  EXPECT_EQ(StructureWalk(block), "inTypes inConstants inForwardTypes inVariables inLabels ^exported ExportsClauseEntry "
                          "inDeclarations inFunctions CompoundStatement Block");
 }
 

@@ -3,7 +3,7 @@
 // declarations.
 #include "compiler/model/ClassEntities.h"
 
-#include "EntityRecords.h"
+#include "StructureRecords.h"
 #include "compiler/model/BlockEntities.h"
 
 #include <functional>
@@ -15,43 +15,9 @@ namespace {
 
 using Structures = MapFixture;
 
-// Code level, declaration level, type-declaration level.
-constexpr size_t TypeLevel = 20 + 29 + 4;
-constexpr size_t CodeOnly = 20;
-
-std::string Index(const TAbstractCodeEntity *entity) { return Le32(uint32_t(entity ? entity->GetIndex() : 0)); }
-
-template <class T> T *Named(T *declaration, const char *name) {
-  declaration->SetName(name);
-  return declaration;
-}
-
-TReference *Ref(TCodeEntity *parent, const char *name) { return Named(new TReference(parent), name); }
-
-// Declarations by name (kind when unnamed), references with a "^".
-std::string Label(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TReference"))
-    return "^" + static_cast<TReference *>(entity)->GetName();
-  if (entity->InheritsFrom("TDeclaration") && !static_cast<TDeclaration *>(entity)->GetName().empty())
-    return static_cast<TDeclaration *>(entity)->GetName();
-  return std::string(entity->GetKindName()).substr(1);
-}
-
-std::string Walk(TCodeEntity *root) {
-  std::string dump;
-  root->ForEach([&](TCodeEntity *entity) { dump += (dump.empty() ? "" : " ") + Label(entity); });
-  return dump;
-}
-
 TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
-  struct Case {
-    const char *What;
-    uint8_t Tag;
-    size_t Level;
-    std::function<TCodeEntity *(TCodeEntity *parent, std::string &own)> Make;
-  };
-  const std::vector<Case> cases = {
-      {"variant: case values, section", 56, CodeOnly,
+  ExpectOwnParts({
+      {"variant: case values, section", 56, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *variant = new TRecordVariant(parent);
          auto *section = new TRecordFieldSection(variant);
@@ -59,7 +25,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(variant->GetCaseValues()) + Index(section);
          return variant;
        }},
-      {"field section: fields, selector, variants", 57, CodeOnly,
+      {"field section: fields, selector, variants", 57, CodeOnlyLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *section = new TRecordFieldSection(parent);
          auto *selector = new TRecordField(section);
@@ -67,7 +33,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(section->GetFields()) + Index(selector) + Index(section->GetVariants());
          return section;
        }},
-      {"record: section index first, packed byte last", 58, TypeLevel,
+      {"record: section index first, packed byte last", 58, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *record = new TRecordDeclaration(parent);
          auto *section = new TRecordFieldSection(record);
@@ -76,12 +42,12 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(section) + "\x01";
          return record;
        }},
-      {"new record: no section, not packed", 58, TypeLevel,
+      {"new record: no section, not packed", 58, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          own = std::string(5, '\0');
          return new TRecordDeclaration(parent);
        }},
-      {"forward record: the link", 59, TypeLevel,
+      {"forward record: the link", 59, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *full = new TRecordDeclaration(parent);
          auto *forward = new TForwardRecordDeclaration(parent);
@@ -89,7 +55,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(full);
          return forward;
        }},
-      {"interface: four indexes, then the dispinterface byte", 60, TypeLevel,
+      {"interface: four indexes, then the dispinterface byte", 60, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *interface = new TInterfaceDeclaration(parent);
          auto *guid = new TExpression(interface);
@@ -101,7 +67,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
                "\x01";
          return interface;
        }},
-      {"new interface: no GUID, no ancestor, two lists", 60, TypeLevel,
+      {"new interface: no GUID, no ancestor, two lists", 60, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *interface = new TInterfaceDeclaration(parent);
          EXPECT_NE(interface->GetMethodsIndex(), 0);
@@ -110,7 +76,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
                std::string(1, '\0');
          return interface;
        }},
-      {"class: the object-type byte first, then four lists", 61, TypeLevel,
+      {"class: the object-type byte first, then four lists", 61, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *cls = new TClassDeclaration(parent);
          cls->SetObjectType(true);
@@ -118,7 +84,7 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
                Index(cls->GetAncestors());
          return cls;
        }},
-      {"forward class: the link", 62, TypeLevel,
+      {"forward class: the link", 62, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          auto *full = new TClassDeclaration(parent);
          auto *forward = new TForwardClassDeclaration(parent);
@@ -126,23 +92,12 @@ TEST_F(Structures, RecordsWriteTheirFieldsInOrderAfterTheirBase) {
          own = Index(full);
          return forward;
        }},
-      {"forward interface: no link yet", 63, TypeLevel,
+      {"forward interface: no link yet", 63, TypeOrContainerLevel,
        [](TCodeEntity *parent, std::string &own) {
          own = Le32(0);
          return new TForwardInterfaceDeclaration(parent);
        }},
-  };
-  auto *parent = new TLabelEntity(nullptr);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string own;
-    TCodeEntity *entity = c.Make(parent, own);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(uint8_t(record[0]), c.Tag);
-    ASSERT_GE(record.size(), 1 + c.Level);
-    EXPECT_EQ(record.substr(1 + c.Level), own);
-    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
-  }
+  });
 }
 
 TEST_F(Structures, TraversalOrders) {
@@ -211,7 +166,7 @@ TEST_F(Structures, TraversalOrders) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.What);
-    EXPECT_EQ(Walk(c.Make()), c.Expected);
+    EXPECT_EQ(StructureWalk(c.Make()), c.Expected);
   }
 }
 

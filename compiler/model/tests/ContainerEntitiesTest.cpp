@@ -3,7 +3,7 @@
 // cached web parameter of fields.
 #include "compiler/model/ContainerEntities.h"
 
-#include "EntityRecords.h"
+#include "StructureRecords.h"
 
 #include <functional>
 #include <string>
@@ -13,11 +13,6 @@ namespace bravel::compiler::model::test {
 namespace {
 
 using Containers = MapFixture;
-
-// Code level (20 bytes) and declaration level (29 bytes).
-constexpr size_t ContainerLevel = 20 + 29;
-
-std::string Index(const TAbstractCodeEntity *entity) { return Le32(uint32_t(entity ? entity->GetIndex() : 0)); }
 
 TEST_F(Containers, RecordsAddTheirFieldsAfterTheTypeReference) {
   struct Case {
@@ -118,10 +113,10 @@ TEST_F(Containers, RecordsAddTheirFieldsAfterTheTypeReference) {
     auto *type = new TReference(container);
     container->SetTypeReference(type);
     const std::string record = RecordBytes(*container, true);
-    ASSERT_EQ(record.size(), 1 + ContainerLevel + 4 + c.OwnBytes);
+    ASSERT_EQ(record.size(), 1 + DeclarationLevel + 4 + c.OwnBytes);
     EXPECT_EQ(uint8_t(record[0]), c.Tag);
-    EXPECT_EQ(record.substr(1 + ContainerLevel, 4), Index(type));
-    EXPECT_EQ(record.substr(1 + ContainerLevel + 4), own);
+    EXPECT_EQ(record.substr(1 + DeclarationLevel, 4), Index(type));
+    EXPECT_EQ(record.substr(1 + DeclarationLevel + 4), own);
     EXPECT_EQ(uint32_t(uint8_t(record[1]) | uint8_t(record[2]) << 8 | uint8_t(record[3]) << 16),
               TDeclaration::OwnsTypeReferenceFlag)
         << "a new container owns its type reference";

@@ -3,7 +3,7 @@
 // file.
 #include "compiler/model/UnitEntities.h"
 
-#include "EntityRecords.h"
+#include "StructureRecords.h"
 #include "platform/rtl/DateTime.h"
 
 #include <bit>
@@ -17,10 +17,6 @@ namespace {
 
 using Units = MapFixture;
 
-// Code level, declaration level, type-declaration level.
-constexpr size_t TypeLevel = 20 + 29 + 4;
-
-std::string Index(const TAbstractCodeEntity *entity) { return Le32(uint32_t(entity ? entity->GetIndex() : 0)); }
 std::string Text(const std::string &text) { return Le32(uint32_t(text.size())) + text; }
 std::string Real(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
@@ -32,7 +28,7 @@ TUnit *NewUnit(TProgramme *programme, std::string_view name, TUnitItemKind kind 
   return new TUnit(programme, kind, "", false, TUnitLanguage::Pascal, name);
 }
 
-TEST_F(Units, UnitRecordFollowsTheTypeLevel) {
+TEST_F(Units, UnitRecordFollowsTheTypeOrContainerLevel) {
   auto *unit = new TUnit(nullptr, TUnitItemKind::Report, "Sales report", true, TUnitLanguage::Basic, "Sales");
   auto *initialization = new TCompoundStatement(unit);
   unit->SetGuid("{G}");
@@ -59,13 +55,13 @@ TEST_F(Units, UnitRecordFollowsTheTypeLevel) {
                                Index(unit->GetExtraEntities());
   const std::string record = RecordBytes(*unit, true);
   EXPECT_EQ(uint8_t(record[0]), TUnit::ClassTag);
-  EXPECT_EQ(record.substr(1 + TypeLevel), expected);
+  EXPECT_EQ(record.substr(1 + TypeOrContainerLevel), expected);
   EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
 
   // With all five texts empty the unit adds exactly 88 bytes.
   for (auto setText : {&TUnit::SetGuid, &TUnit::SetInterfaceName, &TUnit::SetOutputName, &TUnit::SetItemDescription})
     (unit->*setText)("");
-  EXPECT_EQ(RecordBytes(*unit, false).size(), TypeLevel + 88);
+  EXPECT_EQ(RecordBytes(*unit, false).size(), TypeOrContainerLevel + 88);
 }
 
 TEST_F(Units, CreationValues) {
