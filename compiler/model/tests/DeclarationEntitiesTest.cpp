@@ -39,11 +39,7 @@ std::string FreshDeclarationLevel(const TDeclaration &declaration) {
 }
 
 TEST_F(Declarations, RecordsHoldTheirLevelsInOrderUnpadded) {
-  struct Case {
-    const char *What;
-    std::function<TCodeEntity *(TCodeEntity *parent, std::string &expected)> Make;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TRecordCase> cases = {
       {"fresh label: tag, code level, 29 declaration bytes",
        [](TCodeEntity *parent, std::string &expected) {
          auto *label = new TLabelEntity(parent);
@@ -89,15 +85,7 @@ TEST_F(Declarations, RecordsHoldTheirLevelsInOrderUnpadded) {
        }},
   };
   auto *parent = new TLabelEntity(nullptr);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string expected;
-    TCodeEntity *entity = c.Make(parent, expected);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(record, expected);
-    EXPECT_EQ(RecordBytes(*entity, false), expected.substr(1));
-    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
-  }
+  ExpectRecords(cases, parent);
 }
 
 TEST_F(Declarations, NumbersComeFromTheNearestProgrammeAbove) {

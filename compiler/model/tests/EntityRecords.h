@@ -11,10 +11,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace bravel::compiler::model::test {
 
@@ -65,6 +67,27 @@ inline TExpression *Expr(TCodeEntity *parent, const char *name) {
   terms->Add(Ref(expression, name));
   expression->SetTerms(terms);
   return expression;
+}
+
+// One record of a table of cases: Make builds the entity under parent and
+// gives the record it must write, tag first.
+struct TRecordCase {
+  const char *What;
+  std::function<TCodeEntity *(TCodeEntity *parent, std::string &expected)> Make;
+};
+
+// Each case's record with and without its tag, and read back into an empty
+// entity of the tag's class, which writes it again unchanged.
+inline void ExpectRecords(const std::vector<TRecordCase> &cases, TCodeEntity *parent) {
+  for (const TRecordCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    std::string expected;
+    TCodeEntity *entity = c.Make(parent, expected);
+    const std::string record = RecordBytes(*entity, true);
+    EXPECT_EQ(record, expected);
+    EXPECT_EQ(RecordBytes(*entity, false), expected.substr(1));
+    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
+  }
 }
 
 // The TCodeEntity level of an entity made with a parent and nothing set.

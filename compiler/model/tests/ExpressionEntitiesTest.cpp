@@ -15,11 +15,7 @@ using Expressions = MapFixture;
 using ExpressionFile = MapFileFixture;
 
 TEST_F(Expressions, RecordsFollowTheCodeLevel) {
-  struct Case {
-    const char *What;
-    std::function<TCodeEntity *(TCodeEntity *parent, std::string &expected)> Make;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TRecordCase> cases = {
       {"new operator: 21 bytes, code 9",
        [](TCodeEntity *parent, std::string &expected) {
          expected = "\x07" + CodeLevel(parent) + "\x09";
@@ -84,14 +80,7 @@ TEST_F(Expressions, RecordsFollowTheCodeLevel) {
        }},
   };
   auto *parent = new TConstantArray(nullptr);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string expected;
-    TCodeEntity *entity = c.Make(parent, expected);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(record, expected);
-    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
-  }
+  ExpectRecords(cases, parent);
   auto back = ReadRecord<TReference>(RecordBytes(*Ref(parent, "x"), true));
   EXPECT_EQ(back->GetArgumentListIndex(), 0);
 }

@@ -30,11 +30,7 @@ TCompoundStatement *Block(TCodeEntity *parent, const char *name) {
 }
 
 TEST_F(Statements, RecordsCarryTheBaseLevelsFirstUnpadded) {
-  struct Case {
-    const char *What;
-    std::function<TCodeEntity *(TCodeEntity *parent, std::string &expected)> Make;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<TRecordCase> cases = {
       {"if: label, suppressed, then-branch, condition, else",
        [](TCodeEntity *parent, std::string &expected) {
          auto *s = new TIf(parent);
@@ -107,14 +103,7 @@ TEST_F(Statements, RecordsCarryTheBaseLevelsFirstUnpadded) {
        }},
   };
   auto *parent = new TCompoundStatement(nullptr);
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string expected;
-    TCodeEntity *entity = c.Make(parent, expected);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(record, expected);
-    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
-  }
+  ExpectRecords(cases, parent);
 }
 
 TEST_F(Statements, TraversalsVisitBaseChildrenFirstAndTheStatementLast) {
