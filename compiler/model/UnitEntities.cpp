@@ -3,6 +3,7 @@
 
 #include "foundation/BRUtils.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -51,6 +52,23 @@ uint8_t TUnit::DefaultAllocation(uint8_t itemKind) {
   }
 }
 
+void TUnit::SetAllocationText(std::string_view word) {
+  if (rtl::SameText(word, "STATIC"))
+    SetAllocation(1);
+  else if (rtl::SameText(word, "DYNAMIC"))
+    SetAllocation(0);
+  else
+    SetAllocation(DefaultAllocation(GetItemKind()));
+}
+
+void TUnit::SetUnitKindText(std::string_view text) {
+  constexpr std::string_view Interface = "interface";
+  if (text.size() < Interface.size() || !rtl::SameText(text.substr(0, Interface.size()), Interface))
+    return;
+  SetInterfaceUnit(true);
+  SetInterfaceName(rtl::Trim(text.substr(Interface.size())));
+}
+
 bool TUnit::NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) {
   TProgramme *programme = GetProgramme<TProgramme>();
   if (!programme)
@@ -88,6 +106,21 @@ void TProgramme::Reset(std::string_view projectName) {
   SetIntegerType(nullptr);
   SetRealType(nullptr);
   SetProjectUnit(new TUnit(this, TUnitItemKind::Project, "", false, TUnitLanguage::Pascal, projectName));
+}
+
+void TProgramme::ConfigureOptions(bool suppressA, bool suppressB, bool encrypt, bool scriptOptimization) {
+  const bool server = IsServerSide();
+  const uint8_t obfuscating = !suppressA && !suppressB && encrypt ? 1 : 0;
+  SetCompactOutput(obfuscating);
+  SetObfuscate(obfuscating);
+  SetUnitSuffixes(server ? 0 : obfuscating);
+  SetHexPrefix(server ? "$" : "0x");
+  const uint8_t reserved = server ? 0 : 1;
+  SetReservedSwitch1(reserved);
+  SetReservedSwitch2(reserved);
+  SetReservedSwitch3(reserved);
+  SetLowerCaseNames(server || suppressB ? 0 : 1);
+  SetOptimize(!server && scriptOptimization ? 1 : 0);
 }
 
 int32_t TProgramme::TakeDeclarationNumber() {

@@ -93,6 +93,13 @@ public:
 
   // 0 dynamic for tables, queries, forms and web methods, 1 static else.
   static uint8_t DefaultAllocation(uint8_t itemKind);
+  // One word of the allocation directive or attribute: "STATIC" sets 1,
+  // "DYNAMIC" 0 (any case), any other word the item kind's default.
+  void SetAllocationText(std::string_view word);
+  // The unit-kind directive or attribute: a text beginning with
+  // "interface" (any case) makes an interface unit named by the rest,
+  // trimmed; any other text changes nothing.
+  void SetUnitKindText(std::string_view text);
 
   // Units hand out the numbers of their programme.
   bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) override;
@@ -146,6 +153,10 @@ public:
   // project unit of the project's name, no System unit, no cached types.
   // The old project unit and units are released.
   void Reset(std::string_view projectName);
+
+  // The options step: sets the switches of the side. Output is obfuscated
+  // when neither suppress flag is set and the project encrypts.
+  void ConfigureOptions(bool suppressA, bool suppressB, bool encrypt, bool scriptOptimization);
 
   // The next declaration number (the counter then goes up by one).
   int32_t TakeDeclarationNumber();

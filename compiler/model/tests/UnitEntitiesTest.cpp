@@ -28,7 +28,7 @@ TUnit *NewUnit(TProgramme *programme, std::string_view name, TUnitItemKind kind 
   return new TUnit(programme, kind, "", false, TUnitLanguage::Pascal, name);
 }
 
-TEST_F(Units, UnitRecordFollowsTheTypeOrContainerLevel) {
+TEST_F(Units, UnitRecordFollowsTheTypeLevel) {
   auto *unit = new TUnit(nullptr, TUnitItemKind::Report, "Sales report", true, TUnitLanguage::Basic, "Sales");
   auto *initialization = new TCompoundStatement(unit);
   unit->SetGuid("{G}");
@@ -112,6 +112,77 @@ TEST_F(Units, CreationValues) {
     TUnit *made = NewUnit(nullptr, c.Name, c.Kind);
     EXPECT_EQ(made->GetName(), c.Stored);
     EXPECT_EQ(made->GetAllocation(), c.Allocation);
+  }
+}
+
+TEST_F(Units, AllocationAndUnitKindTexts) {
+  auto *report = NewUnit(nullptr, "Sales", TUnitItemKind::Report);
+  auto *table = NewUnit(nullptr, "Customers", TUnitItemKind::Table);
+  struct Case {
+    TUnit *Unit;
+    const char *Word;
+    uint8_t Allocation;
+  } cases[] = {
+      {report, "dynamic", 0}, {report, "auto", 1},   {report, "Dynamic", 0}, {report, "", 1},
+      {table, "STATIC", 1},   {table, "static", 1},  {table, "other", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Word);
+    c.Unit->SetAllocationText(c.Word);
+    EXPECT_EQ(c.Unit->GetAllocation(), c.Allocation);
+  }
+
+  struct KindCase {
+    const char *Text;
+    bool Interface;
+    const char *Name;
+  } kinds[] = {
+      {"module", false, ""},
+      {"Interface  IShapes ", true, "IShapes"},
+      {"INTERFACE", true, ""},
+      {"interfac", false, ""},
+  };
+  for (const KindCase &k : kinds) {
+    SCOPED_TRACE(k.Text);
+    TUnit *unit = NewUnit(nullptr, "U");
+    unit->SetUnitKindText(k.Text);
+    EXPECT_EQ(unit->IsInterfaceUnit(), k.Interface);
+    EXPECT_EQ(unit->GetInterfaceName(), k.Name);
+  }
+}
+
+TEST_F(Units, OptionsStepSetsTheSwitchesBySide) {
+  struct Case {
+    const char *What;
+    bool Server, SuppressA, SuppressB, Encrypt, ScriptOptimization;
+    uint8_t Compact, Obfuscate, Suffixes, Reserved, LowerCase, Optimize;
+    const char *Hex;
+  } cases[] = {
+      {"server, obfuscating", true, false, false, true, true, 1, 1, 0, 0, 0, 0, "$"},
+      {"server, not encrypting", true, false, false, false, true, 0, 0, 0, 0, 0, 0, "$"},
+      {"browser, obfuscating, optimizing", false, false, false, true, true, 1, 1, 1, 1, 1, 1, "0x"},
+      {"browser, A suppresses obfuscation", false, true, false, true, false, 0, 0, 0, 1, 1, 0, "0x"},
+      {"browser, B suppresses lower case too", false, false, true, true, true, 0, 0, 0, 1, 0, 1, "0x"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.What);
+    TProgramme *programme = c.Server ? static_cast<TProgramme *>(new TServerProgramme())
+                                     : static_cast<TProgramme *>(new TBrowserProgramme());
+    programme->Reset("Demo");
+    programme->SetProgram(false);
+    programme->SetNativeTypeNames(0);
+    programme->ConfigureOptions(c.SuppressA, c.SuppressB, c.Encrypt, c.ScriptOptimization);
+    EXPECT_EQ(programme->GetCompactOutput(), c.Compact);
+    EXPECT_EQ(programme->GetObfuscate(), c.Obfuscate);
+    EXPECT_EQ(programme->GetUnitSuffixes(), c.Suffixes);
+    EXPECT_EQ(programme->GetReservedSwitch1(), c.Reserved);
+    EXPECT_EQ(programme->GetReservedSwitch2(), c.Reserved);
+    EXPECT_EQ(programme->GetReservedSwitch3(), c.Reserved);
+    EXPECT_EQ(programme->GetLowerCaseNames(), c.LowerCase);
+    EXPECT_EQ(programme->GetOptimize(), c.Optimize);
+    EXPECT_EQ(programme->GetHexPrefix(), c.Hex);
+    EXPECT_FALSE(programme->IsProgram()) << "left alone by the options step";
+    EXPECT_EQ(programme->GetNativeTypeNames(), 0) << "left alone by the options step";
   }
 }
 
