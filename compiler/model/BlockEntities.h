@@ -36,10 +36,11 @@ public:
 };
 
 // The implementation of a routine: the header that owns it, the header that
-// declared it ahead (links) and its block.
+// declared it ahead (links to function headers, typed by their base here:
+// GetDeclaringHeader<TFunctionHeader>()) and its block.
 #define BRAVEL_FIELDS_TFunctionBody(X)                                                                     \
-  X(ImplementingHeader, Link, TDeclaration)                                                                \
-  X(DeclaringHeader, Link, TDeclaration)                                                                   \
+  X(ImplementingHeader, HeaderLink, TDeclaration)                                                          \
+  X(DeclaringHeader, HeaderLink, TDeclaration)                                                             \
   X(Block, Child, TBlock)
 
 class TFunctionBody : public TCodeEntity {
@@ -89,7 +90,7 @@ enum class TFunctionKind : uint8_t { Constructor = 0, Destructor = 1, Procedure 
   X(OverloadedHeaderField, Link, TFunctionHeader)                                                          \
   X(OwnerReferenceField, Child, TReference)                                                                \
   X(ParametersField, Items, TNamedEntityList)                                                              \
-  X(FunctionTypeField, Child, TFunctionType)                                                                \
+  X(FunctionTypeField, Child, TFunctionType)                                                               \
   X(DirectivesField, Plain, int32_t)                                                                       \
   X(ClassMethodField, Plain, uint8_t)                                                                      \
   X(JavaScriptCodeField, Owned, TCodeEntityStrings)

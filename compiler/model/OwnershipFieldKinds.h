@@ -12,6 +12,8 @@
 //   KeptItems    a list released with its items, never walked.
 //   Shared       an object pointer, copied, not streamed.
 //   Transient    an object pointer, neither copied nor streamed.
+//   ProgrammeLink, HeaderLink  links typed by a base, checked on load as
+//                a TProgramme or a TFunctionHeader.
 #pragma once
 
 #include "compiler/model/CodeEntity.h"
@@ -126,3 +128,29 @@ inline double ReadEntityDateTime(rtl::TStream &stream) { return std::bit_cast<do
 #define BRAVEL_ENTITY_RELEASE_Transient(Name)
 #define BRAVEL_ENTITY_CHILDREN_Transient(Name)
 #define BRAVEL_ENTITY_CHECK_Transient(Name, Type)
+
+// Links typed by a base class where the real class cannot be complete yet
+// (the two classes name each other); the map reader still checks the real
+// class: ProgrammeLink a TProgramme, HeaderLink a TFunctionHeader.
+#define BRAVEL_ENTITY_LINK_CHECKED_AS(Name, ClassName)                                                     \
+  if (!check.Refers(F##Name, ClassName))                                                                   \
+    return false;
+#define BRAVEL_ENTITY_STORAGE_ProgrammeLink(Name, Type) BRAVEL_ENTITY_STORAGE_Link(Name, Type)
+#define BRAVEL_ENTITY_ACCESSORS_ProgrammeLink(Name, Type) BRAVEL_ENTITY_ACCESSORS_Link(Name, Type)
+#define BRAVEL_ENTITY_COPY_ProgrammeLink(Name) BRAVEL_ENTITY_COPY_Link(Name)
+#define BRAVEL_ENTITY_WRITE_ProgrammeLink(Name, Type) BRAVEL_ENTITY_WRITE_Link(Name, Type)
+#define BRAVEL_ENTITY_READ_ProgrammeLink(Name, Type) BRAVEL_ENTITY_READ_Link(Name, Type)
+#define BRAVEL_ENTITY_WALK_ProgrammeLink(Name)
+#define BRAVEL_ENTITY_RELEASE_ProgrammeLink(Name)
+#define BRAVEL_ENTITY_CHILDREN_ProgrammeLink(Name)
+#define BRAVEL_ENTITY_CHECK_ProgrammeLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, "TProgramme")
+
+#define BRAVEL_ENTITY_STORAGE_HeaderLink(Name, Type) BRAVEL_ENTITY_STORAGE_Link(Name, Type)
+#define BRAVEL_ENTITY_ACCESSORS_HeaderLink(Name, Type) BRAVEL_ENTITY_ACCESSORS_Link(Name, Type)
+#define BRAVEL_ENTITY_COPY_HeaderLink(Name) BRAVEL_ENTITY_COPY_Link(Name)
+#define BRAVEL_ENTITY_WRITE_HeaderLink(Name, Type) BRAVEL_ENTITY_WRITE_Link(Name, Type)
+#define BRAVEL_ENTITY_READ_HeaderLink(Name, Type) BRAVEL_ENTITY_READ_Link(Name, Type)
+#define BRAVEL_ENTITY_WALK_HeaderLink(Name)
+#define BRAVEL_ENTITY_RELEASE_HeaderLink(Name)
+#define BRAVEL_ENTITY_CHILDREN_HeaderLink(Name)
+#define BRAVEL_ENTITY_CHECK_HeaderLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, "TFunctionHeader")

@@ -63,9 +63,9 @@ inline constexpr uint8_t lsImplementationRead = 8;
   X(Changed, Flag, void)                                                                                   \
   X(UsedUnits, Items, TNamedEntityList)                                                                    \
   X(Block, Child, TBlock)                                                                                  \
-  X(Initialization, Child, TCompoundStatement)                                                                    \
-  X(Finalization, Child, TCompoundStatement)                                                                      \
-  X(Programme, Link, TAbstractCodeEntity)                                                                           \
+  X(Initialization, Child, TCompoundStatement)                                                             \
+  X(Finalization, Child, TCompoundStatement)                                                               \
+  X(Programme, ProgrammeLink, TAbstractCodeEntity)                                                         \
   X(ReservedTime, DateTime, void)                                                                          \
   X(LoadState, Plain, uint8_t)                                                                             \
   X(NeedsValidation, Plain, uint8_t)                                                                       \

@@ -338,6 +338,34 @@ TEST_F(Units, CopyEntityListSharesTheEntries) {
   EXPECT_EQ(target->GetCount(), 2);
 }
 
+// What the map reader checks of loaded indexes, over the current context.
+class TContextCheck : public TIndexCheck {
+public:
+  bool Refers(int32_t index, std::string_view className) const override {
+    TSemanticMapContext *context = CurrentSemanticMapContext();
+    if (index == 0)
+      return true;
+    return index > 0 && index < context->Count() && !context->IsFree(index) &&
+           SemanticMapSlotObject(context->Slots()[index])->InheritsFrom(className);
+  }
+};
+
+// Links typed by a base class still name their real class to the reader.
+TEST_F(Units, LoadCheckRefusesLinksToTheWrongClass) {
+  auto *programme = new TServerProgramme();
+  auto *unit = NewUnit(programme, "Shapes");
+  auto *header = new TFunctionHeader(unit->GetBlock());
+  TFunctionBody *body = header->CreateBody();
+  auto *stranger = new TLabelEntity(nullptr);
+  const TContextCheck check;
+  EXPECT_TRUE(unit->IndexesValid(check));
+  EXPECT_TRUE(body->IndexesValid(check));
+  unit->SetProgramme(stranger);
+  body->SetDeclaringHeader(stranger);
+  EXPECT_FALSE(unit->IndexesValid(check));
+  EXPECT_FALSE(body->IndexesValid(check));
+}
+
 // A map whose programmes the hooks make.
 class ProgrammeMap : public MapFileFixture {
 protected:
