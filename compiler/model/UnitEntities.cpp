@@ -160,13 +160,18 @@ void CopyEntityList(const TAbstractCodeEntityList *source, TCodeEntityList *targ
 
 namespace {
 
+// Clears the entries of holder's uses list that resolve to unit (all of
+// them for nil).
 void ClearUsesOf(TUnit *holder, TUnit *unit) {
   if (!holder)
     return;
   TNamedEntityList *uses = holder->GetUsedUnits();
   for (int32_t i = 0; i < EntityListCount(uses); ++i) {
-    auto *entry = uses->Item<TUsedUnitReference>(i);
-    if (SameEntity(entry->GetUnit(), unit))
+    TAbstractCodeEntity *item = uses->GetItem(i);
+    if (!item->InheritsFrom("TUsedUnitReference"))
+      continue; // lists are checked only for entities on load
+    auto *entry = static_cast<TUsedUnitReference *>(item);
+    if (!unit || SameEntity(entry->GetUnit(), unit))
       entry->SetUnit(nullptr);
   }
 }
@@ -179,10 +184,9 @@ void DetachUnit(TProgramme *programme, TUnit *unit) {
   ClearUsesOf(programme->GetProjectUnit(), unit);
   TNamedEntityList *units = programme->GetUnits();
   for (int32_t i = 0; i < EntityListCount(units); ++i)
-    ClearUsesOf(units->Item<TUnit>(i), unit);
-  TNamedEntityList *own = unit->GetUsedUnits();
-  for (int32_t i = 0; i < EntityListCount(own); ++i)
-    own->Item<TUsedUnitReference>(i)->SetUnit(nullptr);
+    if (TAbstractCodeEntity *item = units->GetItem(i); item->InheritsFrom("TUnit"))
+      ClearUsesOf(static_cast<TUnit *>(item), unit);
+  ClearUsesOf(unit, nullptr);
 }
 
 } // namespace bravel::compiler::model
