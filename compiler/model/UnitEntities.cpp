@@ -97,6 +97,7 @@ void TProgramme::Reset(std::string_view projectName) {
                          &TProgramme::SetLowerCaseNames, &TProgramme::SetOptimize, &TProgramme::SetReservedSwitch3})
     (this->*setSwitch)(1);
   SetProgram(true);
+  SetLastGenerationOptimized(0);
   SetHexPrefix("0x");
   SetReservedText1("");
   SetReservedText2("");

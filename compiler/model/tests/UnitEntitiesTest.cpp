@@ -250,6 +250,8 @@ TEST_F(Units, ProgrammeRecordAndReset) {
     EXPECT_NE(held, member) << i;
   }
   EXPECT_EQ(server->GetHexPrefix(), "0x");
+  EXPECT_EQ(server->GetReservedSwitch2(), 1);
+  EXPECT_EQ(server->GetLastGenerationOptimized(), 0);
   EXPECT_EQ(server->GetDeclarationCounter(), 0x22) << "reset keeps the counters";
 }
 
