@@ -50,20 +50,19 @@ struct TOwnPartCase {
   std::function<TCodeEntity *(TCodeEntity *parent, std::string &own)> Make;
 };
 
-// Each record has its tag, its own part after the levels, and reads back
+// Each record has its tag and its own part after the levels (the levels
+// are the entity's own, checked by their classes' tests), and reads back
 // into the same bytes.
 inline void ExpectOwnParts(const std::vector<TOwnPartCase> &cases) {
-  auto *parent = new TLabelEntity(nullptr);
-  for (const TOwnPartCase &c : cases) {
-    SCOPED_TRACE(c.What);
-    std::string own;
-    TCodeEntity *entity = c.Make(parent, own);
-    const std::string record = RecordBytes(*entity, true);
-    EXPECT_EQ(uint8_t(record[0]), c.Tag);
-    ASSERT_GE(record.size(), 1 + c.Level);
-    EXPECT_EQ(record.substr(1 + c.Level), own);
-    EXPECT_EQ(RecordBytes(*ReadRecord(record), true), record);
-  }
+  std::vector<TRecordCase> records;
+  for (const TOwnPartCase &c : cases)
+    records.push_back({c.What, [&c](TCodeEntity *parent, std::string &expected) {
+                         std::string own;
+                         TCodeEntity *entity = c.Make(parent, own);
+                         expected = std::string(1, char(c.Tag)) + RecordBytes(*entity, false).substr(0, c.Level) + own;
+                         return entity;
+                       }});
+  ExpectRecords(records, new TLabelEntity(nullptr));
 }
 
 } // namespace bravel::compiler::model::test
