@@ -1,0 +1,107 @@
+// Records with their field sections and variants, interfaces, classes and
+// the forward declarations of all three.
+#pragma once
+
+#include "compiler/model/CodeEntityList.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/TypeEntities.h"
+
+#include <cstdint>
+
+namespace bravel::compiler::model {
+
+class TBlock;
+
+// The fields of a record or variant and, for a case part, its selector field
+// and variants.
+#define BRAVEL_FIELDS_TRecordFieldSection(X)                                                               \
+  X(Fields, Items, TNamedEntityList)                                                                       \
+  X(SelectorField, Child, TRecordField)                                                                    \
+  X(Variants, Items, TCodeEntityList)
+
+class TRecordFieldSection : public TCodeEntity {
+  BRAVEL_CONCRETE_ENTITY(TRecordFieldSection, TCodeEntity, 57, BRAVEL_FIELDS_TRecordFieldSection)
+
+public:
+  // Empty field and variant lists, no selector.
+  explicit TRecordFieldSection(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
+
+// One variant of a record's case part: its case-label expressions and its
+// own field section.
+#define BRAVEL_FIELDS_TRecordVariant(X)                                                                    \
+  X(CaseValues, Items, TCodeEntityList)                                                                    \
+  X(FieldSection, Child, TRecordFieldSection)
+
+class TRecordVariant : public TCodeEntity {
+  BRAVEL_CONCRETE_ENTITY(TRecordVariant, TCodeEntity, 56, BRAVEL_FIELDS_TRecordVariant)
+
+public:
+  // An empty case-value list, no section.
+  explicit TRecordVariant(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
+
+// A record type: its top field section (made by the loader) and the packed
+// byte, written after the section index.
+#define BRAVEL_FIELDS_TRecordDeclaration(X)                                                                \
+  X(FieldSection, Child, TRecordFieldSection)                                                              \
+  X(Packed, Flag, void)
+
+BRAVEL_PLAIN_ENTITY_CLASS(TRecordDeclaration, TTypeDeclaration, 58)
+
+class TClassDeclaration;
+class TInterfaceDeclaration;
+
+// Forward declarations: a link to the full declaration, set once the loader
+// has finished it; never walked nor released.
+#define BRAVEL_FIELDS_TForwardRecordDeclaration(X) X(RecordDeclaration, Link, TRecordDeclaration)
+
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration, 59)
+
+// An interface: its GUID expression and ancestor reference, then its
+// methods and properties; the dispinterface byte comes last.
+#define BRAVEL_FIELDS_TInterfaceDeclaration(X)                                                             \
+  X(Guid, Child, TExpression)                                                                              \
+  X(AncestorReference, Child, TReference)                                                                  \
+  X(Methods, Items, TNamedEntityList)                                                                      \
+  X(Properties, Items, TNamedEntityList)                                                                    \
+  X(DispInterface, Flag, void)
+
+class TInterfaceDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TInterfaceDeclaration, TTypeDeclaration, 60, BRAVEL_FIELDS_TInterfaceDeclaration)
+
+public:
+  // No GUID, no ancestor, empty method and property lists.
+  explicit TInterfaceDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
+
+// A class: the object-type byte first, then its fields, methods, properties
+// and ancestor references (the parent class first, then the interfaces).
+#define BRAVEL_FIELDS_TClassDeclaration(X)                                                                 \
+  X(ObjectType, Flag, void)                                                                                \
+  X(Fields, Items, TNamedEntityList)                                                                       \
+  X(Methods, Items, TNamedEntityList)                                                                      \
+  X(Properties, Items, TNamedEntityList)                                                                    \
+  X(Ancestors, Items, TNamedEntityList)
+
+class TClassDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TClassDeclaration, TTypeDeclaration, 61, BRAVEL_FIELDS_TClassDeclaration)
+
+public:
+  // Four empty lists.
+  explicit TClassDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
+
+#define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
+
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardClassDeclaration, TTypeDeclaration, 62)
+
+#define BRAVEL_FIELDS_TForwardInterfaceDeclaration(X) X(InterfaceDeclaration, Link, TInterfaceDeclaration)
+
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration, 63)
+
+// Sets the link of the forward declaration of the same name and kind in
+// the block's forward-type list; a forward of another kind is left alone.
+void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full);
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,93 @@
+// Declarations: the common base of every named thing of a source unit, with
+// labels and the elements of set constructors.
+#pragma once
+
+#include "compiler/model/CodeEntity.h"
+#include "compiler/model/CodeEntityList.h"
+#include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/EntityFieldKinds.h"
+#include "compiler/model/ExpressionEntities.h"
+
+#include <cstdint>
+
+namespace bravel::compiler::model {
+
+// Field table of TDeclaration: 29 bytes, the usage byte last.
+#define BRAVEL_FIELDS_TDeclaration(X)                                                                      \
+  X(Name, Symbol, void)                                                                                    \
+  X(SequenceNumber, Plain, int32_t)                                                                        \
+  X(Attributes, Owned, TCodeEntityStrings)                                                                 \
+  X(References, Owned, TCodeEntityList)                                                                    \
+  X(Description, Child, TDescription)                                                                      \
+  X(ExternalReferences, Owned, TCodeEntityList)                                                            \
+  X(ShortNameNumber, Plain, int32_t)                                                                       \
+  X(UsageMark, Plain, uint8_t)
+
+// Base of every declaration. A new declaration has an empty attribute list,
+// no reference lists, no description and the usage mark 2; made under a
+// programme it takes the programme's next sequence and short-name numbers.
+class TDeclaration : public TCodeEntity {
+  BRAVEL_ABSTRACT_ENTITY(TDeclaration, TCodeEntity, BRAVEL_FIELDS_TDeclaration)
+
+public:
+  // Flag bits of the flag word that declarations use.
+  static constexpr uint32_t OfObjectFlag = 1u << 18;          // procedural types
+  static constexpr uint32_t OwnsHeaderFlag = 1u << 19;        // procedural types
+  static constexpr uint32_t OwnsTypeReferenceFlag = 1u << 20; // containers
+  static constexpr int PassingModeShift = 21;                 // parameters, 2 bits
+  static constexpr uint32_t OwnsBodyFlag = 1u << 23;          // function headers
+  static constexpr int FunctionKindShift = 24;                // function headers, 2 bits
+  static constexpr int VisibilityShift = 26;                  // fields, properties, headers, 2 bits
+
+  static constexpr uint8_t Used = 2;
+  static constexpr uint8_t Unused = 0;
+
+  TDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // Marks the declaration as external; plain declarations ignore it.
+  virtual void MarkExternal(bool value);
+
+  // A programme answers true and hands out its next sequence and short-name
+  // numbers, raising its counters; every other declaration answers false.
+  virtual bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber);
+};
+
+// A label of a goto statement.
+#define BRAVEL_FIELDS_TLabelEntity(X)
+
+class TLabelEntity : public TDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TLabelEntity, TDeclaration, 40, BRAVEL_FIELDS_TLabelEntity)
+
+public:
+  explicit TLabelEntity(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TDeclaration(parent, implicit, isPublic) {}
+};
+
+// One element of a set constructor: a value, or a range of two bounds.
+#define BRAVEL_FIELDS_TSetElement(X)                                                                       \
+  X(LowValue, Child, TExpression)                                                                          \
+  X(HighValue, Child, TExpression)
+
+class TSetElement : public TCodeEntity {
+  BRAVEL_CONCRETE_ENTITY(TSetElement, TCodeEntity, 38, BRAVEL_FIELDS_TSetElement)
+
+public:
+  explicit TSetElement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TCodeEntity(parent, implicit, isPublic) {}
+};
+
+// A set constructor expression. It owns its set type (a
+// TSetConstructorType whose parent is the constructor) and its elements.
+#define BRAVEL_FIELDS_TSetConstructor(X)                                                                   \
+  X(SetType, Child, TDeclaration)                                                                          \
+  X(Elements, Items, TCodeEntityList)
+
+class TSetConstructor : public TDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, 39, BRAVEL_FIELDS_TSetConstructor)
+
+public:
+  // With its set type and an empty element list.
+  explicit TSetConstructor(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
+
+} // namespace bravel::compiler::model

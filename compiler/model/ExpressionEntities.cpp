@@ -1,0 +1,23 @@
+// Expressions and their terms.
+#include "compiler/model/ExpressionEntities.h"
+
+#include "compiler/model/DeclarationEntities.h"
+
+namespace bravel::compiler::model {
+
+bool TReference::Walk(TEntityWalk &walk) {
+  // The arguments and an owned declaration, then the part, then the rest of
+  // the chain; never the parts before.
+  if (WalkChildren(walk) || walk.Offer(this))
+    return true;
+  return WalkIndex(walk, Self()->FNext);
+}
+
+void TReference::StoreDeclaration(const TDeclaration *declaration) { SetDeclaration(declaration); }
+
+TDescription::TDescription(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FText = IndexOf(new TCodeEntityStrings(this));
+}
+
+} // namespace bravel::compiler::model

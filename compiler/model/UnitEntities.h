@@ -1,0 +1,200 @@
+// Units, uses-list entries and the server and browser programmes, with the
+// map hooks that make the programmes of a new map.
+#pragma once
+
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/CodeEntityList.h"
+#include "compiler/model/OwnershipFieldKinds.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/TypeEntities.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace bravel::compiler::model {
+
+class TUnit;
+class TProgramme;
+// What the layers above attach to units and programmes; the map never
+// versions them.
+class TFormObject;
+class TUnitLoader;
+class TProgrammeProject;
+
+// Item kinds and languages of units.
+enum class TUnitItemKind : uint8_t {
+  Table = 0,
+  Query = 1,
+  Form = 2,
+  Report = 3,
+  WebMethod = 4,
+  Module = 5,
+  Project = 6,
+  Generic = 7,
+  Page = 8,
+  Widget = 9
+};
+enum class TUnitLanguage : uint8_t { Pascal = 0, Basic = 1, CSharp = 2, Java = 3 };
+
+// Load-state bits of a unit.
+inline constexpr uint8_t lsInterfaceReading = 1;
+inline constexpr uint8_t lsInterfaceRead = 2;
+inline constexpr uint8_t lsImplementationReading = 4;
+inline constexpr uint8_t lsImplementationRead = 8;
+
+// A source unit. The form object and the loader are not streamed: a copy
+// shares the form object and starts without a loader. The programme link is
+// typed by the root class (the programme's fields name units):
+// GetProgramme<TProgramme>().
+#define BRAVEL_FIELDS_TUnit(X)                                                                             \
+  X(Guid, String, void)                                                                                    \
+  X(DisplayLeft, Plain, int32_t)                                                                           \
+  X(DisplayTop, Plain, int32_t)                                                                            \
+  X(DisplayHeight, Plain, int32_t)                                                                         \
+  X(DisplayWidth, Plain, int32_t)                                                                          \
+  X(InterfaceUnit, Flag, void)                                                                             \
+  X(InterfaceName, String, void)                                                                           \
+  X(DocumentClassName, String, void)                                                                       \
+  X(Allocation, Plain, uint8_t)                                                                            \
+  X(OutputName, String, void)                                                                              \
+  X(NeedsGeneration, Plain, uint8_t)                                                                       \
+  X(NeedsOptimizedGeneration, Plain, uint8_t)                                                              \
+  X(Changed, Flag, void)                                                                                   \
+  X(UsedUnits, Items, TNamedEntityList)                                                                    \
+  X(Block, Child, TBlock)                                                                                  \
+  X(Initialization, Child, TCompoundStatement)                                                             \
+  X(Finalization, Child, TCompoundStatement)                                                               \
+  X(Programme, ProgrammeLink, TAbstractCodeEntity)                                                         \
+  X(ReservedTime, DateTime, void)                                                                          \
+  X(LoadState, Plain, uint8_t)                                                                             \
+  X(NeedsValidation, Plain, uint8_t)                                                                       \
+  X(NeedsBinding, Plain, uint8_t)                                                                          \
+  X(LoadedWithoutErrors, Plain, uint8_t)                                                                   \
+  X(LoadTime, DateTime, void)                                                                              \
+  X(Language, Plain, uint8_t)                                                                              \
+  X(LooseFile, Flag, void)                                                                                 \
+  X(ItemDescription, String, void)                                                                         \
+  X(ItemKind, Plain, uint8_t)                                                                              \
+  X(ExtraEntities, KeptItems, TCodeEntityList)                                                             \
+  X(FormObject, Shared, TFormObject)                                                                       \
+  X(Loader, Transient, TUnitLoader)
+
+class TUnit : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TUnit, TTypeDeclaration, 81, BRAVEL_FIELDS_TUnit)
+
+public:
+  // The name is cut at its first "." and kept in lower case; a new GUID,
+  // the window 100, 100, 300, 500, the item kind's allocation, empty uses
+  // and extra lists, a new block, to be generated, validated and bound,
+  // loaded now.
+  TUnit(TProgramme *programme, TUnitItemKind itemKind, std::string_view itemDescription, bool looseFile,
+        TUnitLanguage language, std::string_view name);
+
+  // 0 dynamic for tables, queries, forms and web methods, 1 static else.
+  static uint8_t DefaultAllocation(uint8_t itemKind);
+  // One word of the allocation directive or attribute: "STATIC" sets 1,
+  // "DYNAMIC" 0 (any case), any other word the item kind's default.
+  void SetAllocationText(std::string_view word);
+  // The unit-kind directive or attribute: a text beginning with
+  // "interface" (any case) makes an interface unit named by the rest,
+  // trimmed; any other text changes nothing.
+  void SetUnitKindText(std::string_view text);
+
+  // Units hand out the numbers of their programme.
+  bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) override;
+};
+
+// One entry of a uses list: the name as written and the unit it resolves to.
+#define BRAVEL_FIELDS_TUsedUnitReference(X)                                                                \
+  X(UnitName, Symbol, void)                                                                                \
+  X(Unit, Link, TUnit)
+
+BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity, 80)
+
+// The programme of the unit that entity lies in; nil outside a programme.
+TProgramme *ProgrammeOf(const TCodeEntity *entity);
+
+// A server or browser programme: its units, the cached System types, the
+// two counters and the switches of the generators. Not a syntax entity:
+// no code-entity level, no traversal.
+#define BRAVEL_FIELDS_TProgramme(X)                                                                        \
+  X(ProjectUnit, Owned, TUnit)                                                                             \
+  X(SystemUnit, Link, TUnit)                                                                               \
+  X(Units, KeptItems, TNamedEntityList)                                                                    \
+  X(StringType, Link, TDeclaration)                                                                        \
+  X(IntegerType, Link, TDeclaration)                                                                       \
+  X(RealType, Link, TDeclaration)                                                                          \
+  X(ReservedText1, String, void)                                                                           \
+  X(ReservedText2, String, void)                                                                           \
+  X(ShortNameCounter, Plain, int32_t)                                                                      \
+  X(DeclarationCounter, Plain, int32_t)                                                                    \
+  X(SystemNames, Plain, uint8_t)                                                                           \
+  X(Program, Flag, void)                                                                                   \
+  X(CompactOutput, Plain, uint8_t)                                                                         \
+  X(Obfuscate, Plain, uint8_t)                                                                             \
+  X(UnitSuffixes, Plain, uint8_t)                                                                          \
+  X(NativeTypeNames, Plain, uint8_t)                                                                       \
+  X(HexPrefix, String, void)                                                                               \
+  X(ReservedSwitch1, Plain, uint8_t)                                                                       \
+  X(ReservedSwitch2, Plain, uint8_t)                                                                       \
+  X(LowerCaseNames, Plain, uint8_t)                                                                        \
+  X(Optimize, Plain, uint8_t)                                                                              \
+  X(ReservedSwitch3, Plain, uint8_t)                                                                       \
+  X(ServerSide, Flag, void)                                                                                \
+  X(LastGenerationOptimized, Plain, uint8_t)                                                               \
+  X(Project, Shared, TProgrammeProject)
+
+class TProgramme : public TAbstractCodeEntity {
+  BRAVEL_ABSTRACT_ENTITY(TProgramme, TAbstractCodeEntity, BRAVEL_FIELDS_TProgramme)
+
+public:
+  // Every switch 1, "0x", empty reserved texts, an empty unit list, a new
+  // project unit of the project's name, no System unit, no cached types.
+  // The old project unit and units are released.
+  void Reset(std::string_view projectName);
+
+  // The options step: sets the switches of the side. Output is obfuscated
+  // when neither suppress flag is set and the project encrypts.
+  void ConfigureOptions(bool suppressA, bool suppressB, bool encrypt, bool scriptOptimization);
+
+  // The next declaration number (the counter then goes up by one).
+  int32_t TakeDeclarationNumber();
+  // The next sequence and short-name numbers of a new declaration.
+  void TakeDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber);
+
+protected:
+  // Both counters 0, registered in the current context.
+  explicit TProgramme(bool serverSide);
+};
+
+#define BRAVEL_FIELDS_TServerProgramme(X)
+
+class TServerProgramme : public TProgramme {
+  BRAVEL_CONCRETE_ENTITY(TServerProgramme, TProgramme, 83, BRAVEL_FIELDS_TServerProgramme)
+
+public:
+  TServerProgramme() : TProgramme(true) {}
+};
+
+#define BRAVEL_FIELDS_TBrowserProgramme(X)
+
+class TBrowserProgramme : public TProgramme {
+  BRAVEL_CONCRETE_ENTITY(TBrowserProgramme, TProgramme, 84, BRAVEL_FIELDS_TBrowserProgramme)
+
+public:
+  TBrowserProgramme() : TProgramme(false) {}
+};
+
+// Map hooks whose CreateProgrammes makes a reset server and browser
+// programme for the project; the other hooks are left to the project layer.
+TSemanticMapHooks ProgrammeHooks(std::string projectName);
+
+// Gives target the entries of source (the same map indexes); nothing when
+// both are the same list.
+void CopyEntityList(const TAbstractCodeEntityList *source, TCodeEntityList *target);
+// Clears every uses-list entry of the programme that resolves to unit, then
+// the entries of the unit's own uses list.
+void DetachUnit(TProgramme *programme, TUnit *unit);
+
+} // namespace bravel::compiler::model
