@@ -30,6 +30,10 @@ packages=(
   xvfb            # screenshot checks under xvfb-run
   xauth
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
+  libfbclient2    # the Firebird client library (platform/firebird)
+  firebird-dev
+  firebird3.0-server-core  # the embedded Firebird engine
+  firebird3.0-utils        # isql-fb for the Firebird tests
 )
 
 missing=()

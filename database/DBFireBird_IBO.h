@@ -1,0 +1,98 @@
+// The Firebird driver: connection and character set, database properties,
+// identifier and string forms, error texts, type help texts and tracing.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/DBImplementation.h"
+
+namespace bravel::firebird {
+class TConnection;
+class TTransaction;
+} // namespace bravel::firebird
+
+namespace bravel::database {
+
+// The driver of "IBO-FireBird" addresses. A plain path is opened by the
+// embedded engine; "host:path" by a server.
+class TDBFireBird_IBO : public TDBImplementation {
+public:
+  explicit TDBFireBird_IBO(TDatabase &database);
+  ~TDBFireBird_IBO() override;
+
+  std::string GetScriptTerminator() override { return {}; }
+  void CreateStorage() override;
+  void FreeStorage() override;
+  void DoConnect() override;
+  void DoDisconnect() override;
+  bool IsFileDatabase() override;
+  std::string GetDefaultFileExt() override { return ".Bvd"; }
+  std::string GetOpenFilter() override;
+  std::string GetBackupFilter() override;
+  bool IsAddressUsable(bool forCreate) override;
+  std::string GetConnectionText() override;
+  std::string GetFieldDefinitionFrameClass() override { return "TFieldDefinitionFireBirdFrame"; }
+  void ReportError(const std::string &message, const std::exception &error) override;
+  std::unique_ptr<TDBProperties> GetProperties() override;
+  std::string GetCharacterSet() override;
+  std::string MapCharacterSet(const std::string &webName) override;
+  bool CheckCharacterSet(const std::string &projectCharset, std::string &message) override;
+  bool IsConnected() override;
+  std::string QuoteIdentifier(const std::string &name) override;
+  std::string GetStringLiteral(const std::string &body) override;
+  bool UsesAliasKeyword() override { return false; }
+  bool OrderByPosition() override { return true; }
+  bool OrderByExpression() override { return false; }
+  bool OrderByHiddenColumns() override { return false; }
+  std::string GetTypeHelp(int code, int subType, int option) override;
+  // kinds: non-zero enables tracing; text: Name=Value lines.
+  void SetTraceOptions(int kinds, const std::string &text) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+
+  // Image index of a table of the kind (0 ordinary, 1 shadow).
+  int GetTableImageIndex(int kind) const;
+  // Whether the database holds a table of that name (exact).
+  bool RelationExists(const std::string &name);
+  // Closes the connection around the step (announcing it), then opens it
+  // again when it was open.
+  void Reconnect(const std::function<void()> &whileClosed);
+
+  // The physical connection and the driver's transaction; null while
+  // disconnected.
+  firebird::TConnection *Connection() const { return FConnection.get(); }
+  firebird::TTransaction *Transaction() const { return FTransaction.get(); }
+
+  // Reshapes the message lines of a failed script or data-set statement
+  // for display (the "Bravel Dynamic SQL Error:" form).
+  static void ReshapeErrorLines(std::vector<std::string> &lines);
+  // The default trace option text, one Name=Value line per option.
+  static std::string DefaultTraceOptions();
+  // Splits a full file name into server and path ("" server: local).
+  static void SplitServerPath(const std::string &fullName, std::string &server, std::string &path);
+
+  std::string LastErrorStatement;
+  bool InternalScript = false;
+
+private:
+  std::unique_ptr<firebird::TConnection> BuildConnection(const std::string &characterSet);
+  bool SendsNotices();
+
+  std::unique_ptr<firebird::TConnection> FConnection;
+  std::unique_ptr<firebird::TTransaction> FTransaction;
+};
+
+// Where the SQL monitor's texts go (the SQL monitor panel installs itself),
+// and the environment's monitor settings: given the driver's default option
+// text, the source answers the enabled flag and the option text. Any thread.
+using TSQLMonitorOutput = std::function<void(const std::string &text)>;
+using TSQLMonitorSettings = std::function<bool(const std::string &defaults, std::string &options)>;
+void SetSQLMonitorOutput(TSQLMonitorOutput output);
+void SetSQLMonitorSettings(TSQLMonitorSettings settings);
+
+// Registers the driver under "IBO-FireBird"; called at start-up.
+void RegisterFirebirdDriver();
+
+} // namespace bravel::database

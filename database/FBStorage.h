@@ -1,0 +1,58 @@
+// Project item records kept as rows of one table of a Firebird database.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/StorageRecord.h"
+
+namespace bravel::firebird {
+class TTransaction;
+}
+
+namespace bravel::database {
+
+class TDBFireBird_IBO;
+
+// The rows of "BRN$BVS_PRJITEMS" (project stores, local times) or
+// "BRN$RESOURCES" (application databases, UTC). Columns are used by their
+// position in "SELECT *": 0 ID, 1-5 the data streams, 6 the record's path,
+// 11 created, 12 modified, 13 description, 14 size, 15-24 slots 0-9, 25 the
+// header. Identifiers compare without regard to case. Made by the driver
+// while the database is open; called under the database lock.
+class TFBStorage : public TStorageImplementation {
+public:
+  TFBStorage(TDBFireBird_IBO *driver, std::string tableName, bool useLocalTime);
+  ~TFBStorage() override;
+
+  bool Load(const std::string &package, const std::string &key, TStorageRecord &record) override;
+  void Save(const std::string &package, const std::string &key, TStorageRecord &record) override;
+  bool Exists(const std::string &package, const std::string &key) override;
+  void Delete(const std::string &package, const std::string &key) override;
+  // Raises when another row already has the new identifier.
+  void Rename(const std::string &package, const std::string &key, const std::string &newKey) override;
+  void Clear() override;
+  void List(rtl::TStrings &packages, rtl::TStrings &keys) override;
+  void BackupTo(const std::string &fileName) override;
+  void RestoreFrom(const std::string &fileName) override;
+  void DeleteFile(const std::string &fileName) override;
+  // True when this call opened the storage's own transaction.
+  bool Open() override;
+  void Close() override;
+
+private:
+  class TAccess;
+  TDBFireBird_IBO &FB() const;
+  std::string QuotedTable() const;
+  const std::vector<std::string> &Columns();
+  // The stored identifier equal to the key without regard to case.
+  std::optional<std::string> Locate(const std::string &key);
+  void CloseTransaction(bool commit);
+
+  std::unique_ptr<firebird::TTransaction> FTransaction;
+  std::vector<std::string> FColumns;
+};
+
+} // namespace bravel::database

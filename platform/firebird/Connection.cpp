@@ -1,0 +1,196 @@
+// Attaching to and creating databases, information items and transactions.
+#include "platform/firebird/Connection.h"
+
+#include <ibase.h>
+
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Monitor.h"
+
+namespace bravel::firebird {
+
+namespace {
+
+void AddString(std::string &dpb, char tag, const std::string &value) {
+  if (value.empty())
+    return;
+  dpb += tag;
+  dpb += char(value.size() > 255 ? 255 : value.size());
+  dpb.append(value, 0, 255);
+}
+
+int64_t ReadInteger(const unsigned char *data, int length) {
+  return isc_portable_integer(data, short(length));
+}
+
+} // namespace
+
+TConnection::~TConnection() {
+  if (FHandle) {
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &FHandle);
+    FHandle = 0;
+  }
+}
+
+std::string TConnection::BuildDPB(bool forCreate) const {
+  std::string dpb(1, char(isc_dpb_version1));
+  AddString(dpb, isc_dpb_user_name, FParams.User);
+  AddString(dpb, isc_dpb_password, FParams.Password);
+  // A new database's character sets are not known before it exists: it is
+  // created with the connection's set as its default and attached again.
+  if (!forCreate)
+    AddString(dpb, isc_dpb_lc_ctype, FParams.CharacterSet);
+  dpb += char(isc_dpb_sql_dialect);
+  dpb += char(4);
+  int dialect = FParams.SQLDialect;
+  for (int i = 0; i < 4; ++i)
+    dpb += char((dialect >> (8 * i)) & 0xFF);
+  if (forCreate) {
+    dpb += char(isc_dpb_page_size);
+    dpb += char(4);
+    for (int i = 0; i < 4; ++i)
+      dpb += char((FParams.PageSize >> (8 * i)) & 0xFF);
+    if (!FParams.CharacterSet.empty())
+      AddString(dpb, isc_dpb_set_db_charset, FParams.CharacterSet);
+  }
+  return dpb;
+}
+
+void TConnection::Open() {
+  if (FHandle)
+    return;
+  ISC_STATUS_ARRAY status;
+  std::string dpb = BuildDPB(false);
+  MonitorTrace(mgConnection, 0, "Attach \"" + FParams.Database + "\"");
+  isc_attach_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
+                      dpb.data());
+  if (status[0] == 1 && status[1]) {
+    FHandle = 0;
+    CheckStatus(status);
+  }
+}
+
+void TConnection::Create() {
+  if (FHandle)
+    return;
+  ISC_STATUS_ARRAY status;
+  std::string dpb = BuildDPB(true);
+  MonitorTrace(mgConnection, 0, "Create \"" + FParams.Database + "\"");
+  isc_create_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
+                      dpb.data(), 0);
+  if (status[0] == 1 && status[1]) {
+    FHandle = 0;
+    CheckStatus(status);
+  }
+  if (!FParams.CharacterSet.empty()) {
+    Close();
+    Open();
+  }
+}
+
+void TConnection::Close() {
+  if (!FHandle)
+    return;
+  MonitorTrace(mgConnection, 0, "Detach \"" + FParams.Database + "\"");
+  ISC_STATUS_ARRAY status;
+  isc_detach_database(status, &FHandle);
+  if (status[0] == 1 && status[1]) {
+    // The attachment is gone for us either way.
+    FHandle = 0;
+    CheckStatus(status);
+  }
+  FHandle = 0;
+}
+
+std::map<int, int64_t> TConnection::DatabaseInfo(std::initializer_list<TDatabaseInfoItem> items) {
+  std::string request;
+  for (TDatabaseInfoItem item : items)
+    request += char(item);
+  request += char(isc_info_end);
+  unsigned char buffer[512];
+  ISC_STATUS_ARRAY status;
+  isc_database_info(status, &FHandle, short(request.size()), request.data(), short(sizeof buffer),
+                    reinterpret_cast<char *>(buffer));
+  CheckStatus(status);
+  std::map<int, int64_t> values;
+  const unsigned char *p = buffer;
+  const unsigned char *end = buffer + sizeof buffer;
+  while (p + 3 <= end && *p != isc_info_end) {
+    int item = *p++;
+    int length = int(ReadInteger(p, 2));
+    p += 2;
+    if (item == isc_info_truncated || item == isc_info_error || p + length > end)
+      break;
+    if (item == diODSVersion || item == diODSMinorVersion || item == diPageSize || item == diSweepInterval ||
+        item == diForcedWrites || item == diSQLDialect || item == diReadOnly || item == diSizeInPages)
+      values[item] = ReadInteger(p, length);
+    p += length;
+  }
+  return values;
+}
+
+void TConnection::ExecuteImmediate(const std::string &sql) {
+  TTransaction transaction(*this, false);
+  transaction.Start();
+  MonitorTrace(mgStatement, sgExecuteImmediate, sql);
+  ISC_STATUS_ARRAY status;
+  isc_dsql_execute_immediate(status, &FHandle, transaction.HandlePtr(), 0, sql.c_str(), 3, nullptr);
+  CheckStatus(status);
+  transaction.Commit();
+}
+
+TTransaction::TTransaction(TConnection &connection, bool autoCommit)
+    : FConnection(connection), FAutoCommit(autoCommit) {}
+
+TTransaction::~TTransaction() {
+  if (FHandle) {
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &FHandle);
+    FHandle = 0;
+  }
+}
+
+void TTransaction::Start() {
+  if (FHandle)
+    return;
+  static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                             isc_tpb_wait};
+  MonitorTrace(mgTransaction, 0, "Start transaction");
+  ISC_STATUS_ARRAY status;
+  isc_start_transaction(status, &FHandle, 1, FConnection.HandlePtr(), short(sizeof tpb), tpb);
+  if (status[0] == 1 && status[1]) {
+    FHandle = 0;
+    CheckStatus(status);
+  }
+}
+
+void TTransaction::Commit() {
+  if (!FHandle)
+    return;
+  MonitorTrace(mgTransaction, 0, "Commit");
+  ISC_STATUS_ARRAY status;
+  isc_commit_transaction(status, &FHandle);
+  CheckStatus(status);
+  FHandle = 0;
+}
+
+void TTransaction::CommitRetaining() {
+  if (!FHandle)
+    return;
+  MonitorTrace(mgTransaction, 0, "Commit retaining");
+  ISC_STATUS_ARRAY status;
+  isc_commit_retaining(status, &FHandle);
+  CheckStatus(status);
+}
+
+void TTransaction::Rollback() {
+  if (!FHandle)
+    return;
+  MonitorTrace(mgTransaction, 0, "Rollback");
+  ISC_STATUS_ARRAY status;
+  isc_rollback_transaction(status, &FHandle);
+  FHandle = 0;
+  CheckStatus(status);
+}
+
+} // namespace bravel::firebird

@@ -1,0 +1,83 @@
+// Our Firebird root folder and the engine's environment variables.
+#include "platform/firebird/EmbeddedEngine.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/rtl/Exception.h"
+
+namespace bravel::firebird {
+
+namespace fs = std::filesystem;
+
+std::string InstalledEngineFolder() {
+  for (const char *candidate : {"/usr/lib/x86_64-linux-gnu/firebird/3.0", "/usr/lib/aarch64-linux-gnu/firebird/3.0",
+                                "/usr/lib/firebird/3.0", "/opt/firebird"}) {
+    std::error_code error;
+    if (fs::exists(fs::path(candidate) / "plugins", error))
+      return candidate;
+  }
+  return "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+}
+
+void PrepareRootFolder(const std::string &folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error)
+    throw rtl::Exception("Cannot create the Firebird folder " + folder + ": " + error.message());
+  fs::path installed = InstalledEngineFolder();
+  auto link = [&](const fs::path &target, const fs::path &name) {
+    if (fs::symlink_status(name, error).type() != fs::file_type::not_found)
+      return;
+    fs::create_symlink(target, name, error);
+    if (error)
+      throw rtl::Exception("Cannot link " + name.string() + ": " + error.message());
+  };
+  for (const char *name : {"firebird.msg", "lib", "plugins", "UDF", "plugins.conf"})
+    link(installed / name, fs::path(folder) / name);
+  // The engine refuses a character-set module whose real path lies outside
+  // the root folder: the module is copied, its settings linked.
+  fs::path intl = fs::path(folder) / "intl";
+  fs::create_directories(intl, error);
+  link(installed / "intl" / "fbintl.conf", intl / "fbintl.conf");
+  fs::path module = intl / "libfbintl.so";
+  if (!fs::exists(module, error)) {
+    fs::path aside = module;
+    aside += ".tmp" + std::to_string(getpid());
+    fs::copy_file(installed / "intl" / "libfbintl.so", aside, fs::copy_options::overwrite_existing, error);
+    if (!error)
+      fs::rename(aside, module, error);
+    if (error)
+      throw rtl::Exception("Cannot copy " + module.string() + ": " + error.message());
+  }
+  fs::path conf = fs::path(folder) / "firebird.conf";
+  if (fs::exists(conf, error))
+    return;
+  fs::path aside = conf;
+  aside += ".tmp" + std::to_string(getpid());
+  {
+    std::ofstream out(aside, std::ios::trunc);
+    out << "# Embedded engine of the environment: SuperClassic lets the environment and\n"
+           "# a running application open one database at the same time.\n"
+           "ServerMode = SuperClassic\n";
+    out.flush();
+    if (!out)
+      throw rtl::Exception("Cannot write " + conf.string());
+  }
+  fs::rename(aside, conf, error);
+  if (error)
+    throw rtl::Exception("Cannot write " + conf.string() + ": " + error.message());
+}
+
+void UseEngineFolders(const std::string &rootFolder, const std::string &lockFolder, const std::string &tempFolder) {
+  std::error_code error;
+  fs::create_directories(lockFolder, error);
+  fs::create_directories(tempFolder, error);
+  setenv("FIREBIRD", rootFolder.c_str(), 1);
+  setenv("FIREBIRD_LOCK", lockFolder.c_str(), 1);
+  setenv("FIREBIRD_TMP", tempFolder.c_str(), 1);
+}
+
+} // namespace bravel::firebird

@@ -1,0 +1,68 @@
+// A prepared statement with parameters, its result rows and blob columns.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/DateTime.h"
+
+namespace bravel::firebird {
+
+class TConnection;
+class TTransaction;
+
+// A statement prepared on a transaction's connection. Parameters are set
+// by position (0 first) and keep their values between executions; columns
+// are read by position or by name after Fetch. One thread at a time.
+class TStatement {
+public:
+  TStatement(TTransaction &transaction, const std::string &sql);
+  ~TStatement();
+  TStatement(const TStatement &) = delete;
+  TStatement &operator=(const TStatement &) = delete;
+
+  const std::string &SQL() const { return FSQL; }
+  bool IsSelect() const;
+
+  int ParamCount() const;
+  void SetNull(int index);
+  void SetString(int index, const std::string &value);
+  void SetInt64(int index, int64_t value);
+  void SetDouble(int index, double value);
+  void SetDateTime(int index, rtl::TDateTime value);
+  // Stores the bytes in a new blob of the parameter's column.
+  void SetBlob(int index, const std::string &bytes);
+
+  // Runs the statement (starting the transaction when needed). A select
+  // opens its cursor; other statements commit under auto-commit.
+  void Execute();
+  // Next row of the cursor; false at its end (the cursor is then closed).
+  bool Fetch();
+  void CloseCursor();
+
+  int ColumnCount() const;
+  std::string ColumnName(int index) const;
+  // -1 when there is no such column.
+  int ColumnIndex(const std::string &name) const;
+  bool IsNull(int index) const;
+  // Text of any scalar column; the bytes of a blob column.
+  std::string AsString(int index) const;
+  int64_t AsInt64(int index) const;
+  double AsDouble(int index) const;
+  rtl::TDateTime AsDateTime(int index) const;
+  std::string AsBlob(int index) const;
+
+private:
+  struct TData;
+  void CheckIndex(int index, bool parameter) const;
+  void PrepareParameter(int index);
+  int64_t AsInt64Raw(int index) const;
+
+  TTransaction &FTransaction;
+  std::string FSQL;
+  std::unique_ptr<TData> FData;
+};
+
+} // namespace bravel::firebird

@@ -1,0 +1,143 @@
+// The access layer against the embedded engine: create, attach, statements
+// with parameters, blobs, info items, errors and the trace hook.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Monitor.h"
+#include "platform/firebird/Statement.h"
+#include "platform/firebird/tests/TestEngine.h"
+#include "platform/rtl/DateTime.h"
+
+namespace bravel::firebird {
+namespace {
+
+class FirebirdConnectionTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Folder = testing::PrepareTestEngine("connection");
+    TConnection connection({Folder + "/a.fdb", "SYSDBA", "", "UTF8"});
+    connection.Create();
+    connection.ExecuteImmediate("CREATE TABLE T (ID VARCHAR(40), N INTEGER, D NUMERIC(10,2), F DOUBLE PRECISION, "
+                                "S TIMESTAMP, B BLOB SUB_TYPE 0 SEGMENT SIZE 32000, C CHAR(5))");
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(Folder); }
+
+  static std::unique_ptr<TConnection> Open() {
+    auto connection = std::make_unique<TConnection>(TConnectParams{Folder + "/a.fdb", "SYSDBA", "", "UTF8"});
+    connection->Open();
+    return connection;
+  }
+
+  static std::string Folder;
+};
+std::string FirebirdConnectionTest::Folder;
+
+TEST_F(FirebirdConnectionTest, ValuesGoInAndComeBackByType) {
+  TConnection connection({Folder + "/a.fdb", "SYSDBA", "", "UTF8"});
+  connection.Open();
+  std::string blob;
+  for (int i = 0; i < 70000; ++i)
+    blob += char(i * 7);
+  rtl::TDateTime stamp = rtl::EncodeDateTime(2024, 2, 29, 13, 45, 10, 250);
+  {
+    TTransaction transaction(connection);
+    TStatement insert(transaction, "INSERT INTO T VALUES (?, ?, ?, ?, ?, ?, ?)");
+    ASSERT_EQ(insert.ParamCount(), 7);
+    insert.SetString(0, "r\xC3\xA9sum\xC3\xA9");
+    insert.SetInt64(1, -42);
+    insert.SetString(2, "12.5");
+    insert.SetDouble(3, 0.1);
+    insert.SetDateTime(4, stamp);
+    insert.SetBlob(5, blob);
+    insert.SetString(6, "ab");
+    insert.Execute();
+    insert.SetString(0, "empty");
+    for (int i = 1; i < 7; ++i)
+      insert.SetNull(i);
+    insert.Execute();
+  }
+  // Auto-commit: a second transaction sees both rows.
+  TTransaction reader(connection);
+  TStatement select(reader, "SELECT ID, N, D, F, S, B, C FROM T ORDER BY N NULLS LAST");
+  ASSERT_TRUE(select.IsSelect());
+  select.Execute();
+  ASSERT_TRUE(select.Fetch());
+  EXPECT_EQ(select.AsString(0), "r\xC3\xA9sum\xC3\xA9");
+  EXPECT_EQ(select.AsInt64(1), -42);
+  EXPECT_EQ(select.AsString(2), "12.50");
+  EXPECT_DOUBLE_EQ(select.AsDouble(3), 0.1);
+  EXPECT_NEAR(select.AsDateTime(4), stamp, 1e-9);
+  EXPECT_EQ(select.AsBlob(5), blob);
+  EXPECT_EQ(select.AsString(6), "ab");
+  EXPECT_EQ(select.ColumnIndex("n"), 1);
+  ASSERT_TRUE(select.Fetch());
+  for (int i = 1; i < 7; ++i)
+    EXPECT_TRUE(select.IsNull(i)) << i;
+  EXPECT_EQ(select.AsBlob(5), "");
+  EXPECT_FALSE(select.Fetch());
+}
+
+TEST_F(FirebirdConnectionTest, InfoItemsDescribeTheDatabase) {
+  auto connection = Open();
+  auto info = connection->DatabaseInfo({diPageSize, diODSVersion, diSQLDialect, diReadOnly, diSizeInPages});
+  EXPECT_EQ(info[diPageSize], 4096);
+  EXPECT_EQ(info[diODSVersion], 12);
+  EXPECT_EQ(info[diSQLDialect], 3);
+  EXPECT_EQ(info[diReadOnly], 0);
+  EXPECT_GT(info[diSizeInPages], 0);
+}
+
+TEST_F(FirebirdConnectionTest, ErrorsCarryTheServersLines) {
+  struct TCase {
+    const char *SQL;
+    const char *Line;
+    int SQLCode;
+  } cases[] = {
+      {"SELECT * FROM NO_SUCH_TABLE", "Table unknown", -204},
+      {"SELEC 1 FROM RDB$DATABASE", "Token unknown", -104},
+  };
+  auto connection = Open();
+  TTransaction transaction(*connection);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.SQL);
+    try {
+      TStatement statement(transaction, c.SQL);
+      FAIL() << "prepared";
+    } catch (const EFirebirdError &error) {
+      EXPECT_EQ(error.SQLCode(), c.SQLCode);
+      EXPECT_NE(error.Message().find(c.Line), std::string::npos) << error.Message();
+      EXPECT_GT(error.Lines().size(), 1u);
+    }
+  }
+}
+
+TEST_F(FirebirdConnectionTest, MissingDatabaseFailsAndCreatesNothing) {
+  TConnection connection({Folder + "/missing.fdb", "SYSDBA", "", ""});
+  EXPECT_THROW(connection.Open(), EFirebirdError);
+  EXPECT_FALSE(connection.IsOpen());
+  EXPECT_FALSE(std::filesystem::exists(Folder + "/missing.fdb"));
+}
+
+TEST_F(FirebirdConnectionTest, TraceHookSeesSelectedGroupsOnly) {
+  std::vector<std::string> texts;
+  SetMonitorHandler([&](const std::string &text) { texts.push_back(text); });
+  SetMonitorGroups(mgStatement, sgPrepare);
+  SetMonitorEnabled(true);
+  {
+    auto connection = Open();
+    TTransaction transaction(*connection);
+    TStatement statement(transaction, "SELECT 1 FROM RDB$DATABASE");
+    statement.Execute();
+  }
+  SetMonitorEnabled(false);
+  SetMonitorHandler(nullptr);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0], "[Statement] Prepare: SELECT 1 FROM RDB$DATABASE");
+}
+
+} // namespace
+} // namespace bravel::firebird

@@ -1,0 +1,26 @@
+// Test helper: the embedded engine under the build folder and a fresh work
+// folder per test process.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/firebird/EmbeddedEngine.h"
+
+namespace bravel::firebird::testing {
+
+// Points the engine at build/temp/firebird and answers a new empty folder
+// for this process's databases.
+inline std::string PrepareTestEngine(const std::string &name) {
+  std::string base = std::string(BRAVEL_BINARY_DIR) + "/temp/firebird";
+  PrepareRootFolder(base + "/root");
+  UseEngineFolders(base + "/root", base + "/lock", base + "/tmp");
+  std::string folder = base + "/" + name + "-" + std::to_string(getpid());
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+} // namespace bravel::firebird::testing
