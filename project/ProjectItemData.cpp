@@ -44,11 +44,19 @@ bool TBRProjectItemData::CheckOut(bool writable, bool withConfig) {
                                                    writable ? database::smReadWrite : database::smReadOnly);
     FCheckedOut->LinkedFile = FileName;
     FCheckedOut->Load();
-    FCheckedOut->AssignTo(*FCachedRecord);
-    FCheckedOut->CopyContentTo(*FCachedRecord);
+    CopyToCache(*FCheckedOut);
   }
   Item.LoadFromRecord();
   return true;
+}
+
+void TBRProjectItemData::CopyToCache(const TStorageRecord &copy) {
+  FCachedRecord->Key = copy.Key;
+  FCachedRecord->Package = copy.Package;
+  FCachedRecord->LinkedFile = copy.LinkedFile;
+  if (FCachedRecord->GetEncoding() != copy.GetEncoding())
+    FCachedRecord->SetEncoding(copy.GetEncoding());
+  copy.CopyContentTo(*FCachedRecord);
 }
 
 void TBRProjectItemData::CheckIn(bool discard) {
@@ -67,8 +75,7 @@ void TBRProjectItemData::CheckIn(bool discard) {
       throw;
     }
     copy = std::move(FCheckedOut);
-    copy->AssignTo(*FCachedRecord);
-    copy->CopyContentTo(*FCachedRecord);
+    CopyToCache(*copy);
   }
 }
 

@@ -131,6 +131,7 @@ private:
   // The checked-out copy a setter may change; nullptr (and an assert in
   // debug builds) without a check-out.
   database::TStorageRecord *Writer() const;
+  void CopyToCache(const database::TStorageRecord &copy);
 
   std::unique_ptr<database::TStorageRecord> FCheckedOut;
   std::unique_ptr<database::TStorageRecord> FCachedRecord;
