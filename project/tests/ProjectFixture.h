@@ -1,5 +1,5 @@
-// The fixture of the project model's tests: a project on a folder store in
-// a fresh temporary folder, a project manager, recording services, items of
+// The fixture of the project model's tests: a project on a folder store
+// (App.bvp with its "_App Source" folder) in a fresh temporary folder, a project manager, recording services, items of
 // any kind and editor frames that save through a callback.
 #pragma once
 
@@ -13,14 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include "database/DBAddress.h"
 #include "database/Database.h"
+#include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
-#include "project/tests/FolderStore.h"
 
 namespace bravel::project::testing {
 
@@ -75,9 +76,9 @@ class ProjectFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     database::ClearDriverRegistry();
-    RegisterFolderDrivers();
+    database::RegisterFileSystemDrivers();
     Folder = foundation::CreateUniqueTempFolder();
-    std::filesystem::create_directories(Folder + "store");
+    WriteFile(Folder + "App.bvp", "");
     SetProjectManager(&Manager);
     Project = OpenProject();
     Manager.Project = Project.get();
@@ -91,13 +92,15 @@ protected:
   }
 
   std::unique_ptr<TBRProject> OpenProject() {
-    return std::make_unique<TBRProject>("App", Folder + "App.bvp", "utf-8", OpenFolderStore(Folder + "store"));
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    return std::make_unique<TBRProject>("App", Folder + "App.bvp", "utf-8", std::move(store));
   }
   TBRProjectItem &Add(const std::string &name, uint8_t kind, TBRProject *project = nullptr) {
     project = project ? project : Project.get();
     return project->AddItem(std::make_unique<TTestItem>(project, name, kind));
   }
-  std::string StoredFile(TBRProjectItem &item) { return Folder + "store/" + item.GetStorageKey(); }
+  std::string StoredFile(TBRProjectItem &item) { return Folder + "_App Source/" + item.GetStorageKey(); }
 
   TRecordingProjectServices Services;
   TProjectManager Manager;
