@@ -1,0 +1,416 @@
+// The item base: construction, the record-moving operations (flush, save,
+// reload, source streams), item lists, run URLs and new-item sources.
+#include "project/ProjectItem.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "database/StorageRecord.h"
+#include "foundation/BRUtils.h"
+#include "foundation/Charsets.h"
+#include "foundation/SystemNames.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/MiscProject.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+
+namespace bravel::project {
+
+namespace {
+constexpr char FastLookup[] = "FastLookup";
+constexpr char PackageIDKey[] = "PackageID";
+
+TSourceTemplateHook SourceTemplate = nullptr;
+
+std::string ErrorText(const std::exception &error) {
+  if (auto *own = dynamic_cast<const rtl::Exception *>(&error))
+    return own->Message();
+  return error.what();
+}
+} // namespace
+
+TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
+    : Project(project), GUID(foundation::GUIDToText(foundation::NewGUID())),
+      Data(std::make_unique<TBRProjectItemData>(*this)), Name(std::move(name)) {}
+
+TBRProjectItem::~TBRProjectItem() {
+  if (Editor) {
+    try {
+      Close(true);
+    } catch (...) {
+      // An item goes away whatever its editor says.
+    }
+  }
+}
+
+void TBRProjectItem::CopyContentFrom(const std::string &sourceAddress, const std::string &sourceName, bool silent) {
+  (void)sourceAddress, (void)sourceName, (void)silent;
+}
+
+void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
+  Hidden = hidden;
+  OpenOptions = options;
+}
+
+void TBRProjectItem::Close(bool discardIfNew) {
+  (void)discardIfNew;
+  Closing = true;
+  Editor.reset();
+  Active = false;
+  Closing = false;
+}
+
+std::string TBRProjectItem::GetClassName() { return GetName() + GetClassSuffix(); }
+
+void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex) {
+  if (!stream)
+    return;
+  stream->Clear();
+  if (Editor) {
+    if (streamIndex == database::sdProperties) {
+      if (Editor->HasComponentDesigner()) {
+        MakingSnapshot = false;
+        Editor->WriteComponents(*stream, GetCharset());
+      }
+    } else if (streamIndex == database::sdServerCode || streamIndex == database::sdBrowserCode) {
+      TItemEditorFrame *frame = Editor->FindFrame(streamIndex == database::sdServerCode ? "Code" : "BrowserCode");
+      if (frame) {
+        std::string text = frame->Text();
+        if (text.ends_with("\r\n"))
+          text.resize(text.size() - 2);
+        else if (text.ends_with('\n'))
+          text.pop_back();
+        text = foundation::WideToCharset(text, GetCharset());
+        if (!text.empty())
+          stream->WriteBuffer(text.data(), int32_t(text.size()));
+      }
+    }
+  } else if (Data->CheckOut(false, true)) {
+    try {
+      Data->CopyStream(*stream, streamIndex);
+    } catch (...) {
+      Data->CheckIn(false);
+      throw;
+    }
+    Data->CheckIn(false);
+  }
+  stream->SetPosition(0);
+}
+
+void TBRProjectItem::LoadFromRecord() {
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  PackageID = header ? header->ReadString(FastLookup, PackageIDKey, "") : std::string();
+}
+
+void TBRProjectItem::SaveToRecord() {
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  if (PackageID.empty())
+    header->DeleteKey(FastLookup, PackageIDKey);
+  else
+    header->WriteString(FastLookup, PackageIDKey, PackageID);
+}
+
+bool TBRProjectItem::SaveFrameToRecord(TItemEditorFrame &frame, bool force) {
+  bool result = !frame.Modified;
+  if (force || frame.Modified || Hidden) {
+    if (frame.SaveToRecord()) {
+      frame.Modified = false;
+      result = true;
+    }
+  }
+  return result;
+}
+
+bool TBRProjectItem::FlushEditor() {
+  bool result = true;
+  if (!Editor)
+    return result;
+  TItemEditorFrame *visible = Editor->VisibleFrame();
+  if (Editor->LanguageChanged)
+    Data->SetCodeLanguage(Editor->PendingLanguage);
+  if (!Hidden && Editor->HasComponentDesigner())
+    result = Editor->PreSaveCheck();
+  if (visible && result)
+    result = SaveFrameToRecord(*visible, true);
+  for (int i = 0; result && i < Editor->FrameCount(); ++i) {
+    TItemEditorFrame &frame = Editor->Frame(i);
+    if (&frame != visible)
+      result = SaveFrameToRecord(frame, false);
+  }
+  Editor->LanguageChanged = false;
+  return result;
+}
+
+bool TBRProjectItem::Save() {
+  bool result = false;
+  try {
+    bool discard = false;
+    std::exception_ptr pending;
+    try {
+      ProjectServices().MakeSnapshot(*this);
+      Data->CheckOut(true, true);
+      try {
+        result = FlushEditor();
+      } catch (const std::exception &error) {
+        ProjectServices().ShowError(ErrorText(error));
+        discard = true;
+        result = false;
+      }
+    } catch (...) {
+      // A record that was not read whole is never committed.
+      pending = std::current_exception();
+      discard = true;
+      result = false;
+    }
+    Data->CheckIn(discard);
+    Data->Load(true);
+    if (Project)
+      Project->NotifyProjectEditor(4, this);
+    if (result)
+      Unsaved = false;
+    if (pending)
+      std::rethrow_exception(pending);
+  } catch (const std::exception &error) {
+    ProjectServices().ShowError(ErrorText(error));
+    return false;
+  }
+  return result;
+}
+
+void TBRProjectItem::ReloadEditor() {
+  if (!Editor)
+    return;
+  if (!Hidden || (OpenOptions & ooShowTab)) {
+    for (int i = 0; i < Editor->FrameCount(); ++i) {
+      Editor->Frame(i).LoadFromRecord();
+      Editor->Frame(i).Modified = false;
+    }
+  } else if (TItemEditorFrame *frame = Editor->VisibleFrame()) {
+    frame->LoadFromRecord();
+    frame->Modified = false;
+  }
+}
+
+void TBRProjectItem::Reload() {
+  Data->CheckOut(false, true);
+  try {
+    ReloadEditor();
+  } catch (...) {
+    Data->CheckIn(false);
+    throw;
+  }
+  Data->CheckIn(false);
+}
+
+bool TBRProjectItem::IsLooseFile() {
+  TProjectManager *manager = ProjectManager();
+  if (!manager || !manager->MiscProject())
+    return false;
+  TBRProject *misc = manager->MiscProject();
+  return this == misc || Project == misc;
+}
+
+std::string TBRProjectItem::GetStorageKey() { return MakeStorageKey(Kind, IsLooseFile() ? GUID : GetName()); }
+
+rtl::TDateTime TBRProjectItem::GetModifiedTime() {
+  if (!Editor)
+    return Data->GetModifiedTime();
+  rtl::TDateTime latest = 0;
+  for (int i = 0; i < Editor->FrameCount(); ++i)
+    latest = std::max(latest, Editor->Frame(i).ModifiedTime);
+  return latest;
+}
+
+void TBRProjectItem::MarkModified() {
+  if (Editor)
+    for (int i = 0; i < Editor->FrameCount(); ++i)
+      Editor->Frame(i).Modified = true;
+}
+
+bool TBRProjectItem::IsUnsaved() {
+  if (Kind == ikProject || Data->IsSystemItem())
+    return false;
+  return Unsaved;
+}
+
+int TBRProjectItem::GetCodeLanguage() {
+  if (Editor && Editor->LanguageChanged)
+    return Editor->PendingLanguage;
+  return Data->GetCodeLanguage();
+}
+
+void TBRProjectItem::SetCodeLanguage(int language) {
+  if (Editor) {
+    Editor->PendingLanguage = language;
+    Editor->LanguageChanged = true;
+  } else if (Data->IsCheckedOut()) {
+    Data->SetCodeLanguage(language);
+  }
+}
+
+std::string TBRProjectItem::GetCharset() {
+  if (!Project || IsLooseFile())
+    return Data->GetCharset();
+  return Project->Charset;
+}
+
+TItemEditorFrame *TBRProjectItem::GetCodeFrame(bool serverSide) {
+  if (!Editor)
+    return nullptr;
+  if (serverSide)
+    return HasServerCode() ? Editor->FindFrame("Code") : nullptr;
+  return HasBrowserCode() ? Editor->FindFrame("BrowserCode") : nullptr;
+}
+
+bool TBRProjectItem::HasSourceSide(int side) {
+  if (Kind != ikTable)
+    return side == ssServer;
+  if (!Project)
+    return false;
+  if (side == ssServer)
+    return Project->HasServerSide();
+  if (side == ssBrowser)
+    return Project->HasBrowserSide();
+  return false;
+}
+
+void TBRProjectItem::NotifyProjectEditor(int command, TBRProjectItem *item) {
+  if (Editor)
+    Editor->Command(command, item);
+}
+
+void TBRProjectItem::WriteSourceTemplate(rtl::TStrings &lines, int side) {
+  if (Kind == ikProject)
+    Data->Load(false);
+  if (Kind == ikReport && side != ssServer)
+    return;
+  if ((Kind == ikTable || Kind == ikQuery) && !HasSourceSide(side))
+    return;
+  int language = GetCodeLanguage();
+  std::string text = SourceTemplate ? SourceTemplate(language, Kind, side) : std::string();
+  if (text.empty())
+    return;
+  std::string quoted = foundation::QuoteNameForLanguage(GetName(), language);
+  text = rtl::StringReplace(text, "%1", quoted, rtl::rfReplaceAll);
+  text = rtl::StringReplace(text, "%2", quoted, rtl::rfReplaceAll);
+  rtl::TStringList added;
+  added.SetText(text);
+  lines.AddStrings(added);
+}
+
+void TBRProjectItem::WriteSourceTemplateToStream(rtl::TStream &stream, int side) {
+  rtl::TStringList lines;
+  WriteSourceTemplate(lines, side);
+  std::string text = lines.Text();
+  if (!text.empty())
+    stream.WriteBuffer(text.data(), int32_t(text.size()));
+}
+
+void TBRProjectItem::InitNewSources() {
+  auto write = [this](int side) {
+    if (foundation::TBRMemoryStream *stream = Data->GetEditStream(side))
+      WriteSourceTemplateToStream(*stream, side);
+  };
+  if (Kind == ikModule && !IsLooseFile()) {
+    switch (Data->GetModuleKind()) {
+    case 0: write(ssServer); break;
+    case 1: write(ssBrowser); break;
+    case 2: write(ssServer); write(ssBrowser); break;
+    default: break;
+    }
+    return;
+  }
+  write(ssServer);
+  write(ssBrowser);
+  if (Kind == ikWidget)
+    write(ssDesign);
+  if (foundation::TBRMemoryStream *stream = Data->GetEditStream(database::sdProperties))
+    SaveComponentToStream(*stream);
+}
+
+// ---------------------------------------------------------------------------
+// Item lists
+
+void TBRItemList::Create() { FList = std::make_unique<foundation::TBRList>(); }
+void TBRItemList::Free() { FList.reset(); }
+
+TBRProjectItem *TBRItemList::GetItem(int index) const { return static_cast<TBRProjectItem *>(FList->Get(index)); }
+
+TBRProjectItem *TBRItemList::FindByName(const std::string &name) const {
+  for (int i = 0; i < Count(); ++i)
+    if (rtl::SameText(GetItem(i)->GetName(), name))
+      return GetItem(i);
+  return nullptr;
+}
+
+int TBRItemList::Count() const { return FList ? FList->Count() : 0; }
+
+int TBRItemList::Add(TBRProjectItem *item) {
+  if (!FList)
+    Create();
+  return FList->Add(item);
+}
+
+int TBRItemList::IndexOf(const TBRProjectItem *item) const { return FList ? FList->IndexOf(item) : -1; }
+void TBRItemList::Delete(int index) { FList->Delete(index); }
+
+// ---------------------------------------------------------------------------
+// Free functions
+
+void SetSourceTemplateHook(TSourceTemplateHook hook) { SourceTemplate = hook; }
+
+std::string GetRunURL(TBRProjectItem &item) {
+  TBRProject *project = item.Kind == ikProject ? static_cast<TBRProject *>(&item) : item.Project;
+  if (!project)
+    return {};
+  if (project->HasServerSide()) {
+    std::string base = "http://127.0.0.1";
+    if (project->HTTPPort != 80)
+      base += ":" + rtl::IntToStr(project->HTTPPort);
+    base += "/";
+    switch (item.Kind) {
+    case ikForm: return base + item.GetName() + ".htm?preview=Form";
+    case ikReport: return base + item.GetName() + ".PDF?cls=Rep&sid=";
+    case ikPage: return base + item.GetName();
+    default:
+      return project->HasBrowserSide() && project->ItemList(ItemListIndex(ikForm)).Count() > 0 ? base
+                                                                                               : std::string();
+    }
+  }
+  std::string file = project->FileName;
+  size_t slash = file.find_last_of("/\\");
+  if (slash != std::string::npos)
+    file = file.substr(slash + 1);
+  size_t dot = file.rfind('.');
+  if (dot != std::string::npos)
+    file.resize(dot);
+  return "http://127.0.0.1" + ProjectServices().LocalHostPortText() + "/" + file + ".html";
+}
+
+std::string ApplyPackagePrefix(const std::string &name) {
+  TProjectManager *manager = ProjectManager();
+  if (!manager || !manager->Project)
+    return name;
+  std::string prefix = manager->Project->Data->GetPackagePrefix();
+  if (prefix.empty() || rtl::SameText(name.substr(0, prefix.size()), prefix))
+    return name;
+  return prefix + name;
+}
+
+void FillProjectItemInfo(TBRProjectItemInfo &info, TBRProjectItem &item) {
+  info.Language = uint8_t(item.GetCodeLanguage());
+  info.ServiceConnectorID = item.Data->GetServiceConnectorID();
+  info.IsOpen = item.HasEditor();
+  info.IsModified = info.IsOpen && item.IsModified();
+  info.IsLooseFile = item.IsLooseFile();
+  info.Kind = item.Kind;
+  info.ModifiedTime = item.GetModifiedTime();
+}
+
+} // namespace bravel::project

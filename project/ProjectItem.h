@@ -1,0 +1,145 @@
+// The base of everything a project holds: identity, owner project, stored
+// record, editor, the per-kind item list, the item summary handed to the
+// compiler, run URLs and the first source texts of a new item.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/BRClasses.h"
+#include "platform/rtl/DateTime.h"
+#include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+
+namespace bravel::rtl {
+class TStream;
+class TStrings;
+} // namespace bravel::rtl
+namespace bravel::foundation {
+class TBRMemoryStream;
+}
+
+namespace bravel::project {
+
+class TBRProject;
+
+enum TItemOpenOption : uint8_t { ooShowTab = 1, ooFullEditor = 2, ooRecentFile = 4, ooNoTab = 8 };
+using TItemOpenOptions = uint8_t;
+
+// Source sides (also the data stream indexes of the record).
+enum TSourceSide : int { ssServer = 2, ssBrowser = 3, ssDesign = 4 };
+
+class TBRProjectItem : public foundation::TBRObject {
+public:
+  TBRProjectItem(TBRProject *project, std::string name);
+  ~TBRProjectItem() override;
+
+  virtual void CopyContentFrom(const std::string &sourceAddress, const std::string &sourceName, bool silent);
+  virtual void Open(bool hidden, TItemOpenOptions options);
+  // Frees the editor.
+  virtual void Close(bool discardIfNew);
+  virtual std::string GetClassName();
+  virtual std::string GetClassSuffix() { return {}; }
+  // Writes one data stream as it stands: from the editor when the item is
+  // open, else from the store.
+  virtual void SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex);
+  virtual void LoadFromRecord();
+  virtual void SaveToRecord();
+  // Writes the open editor into the checked-out record; true when closed.
+  virtual bool FlushEditor();
+  // Commits the editor to the store; never raises: errors are shown.
+  virtual bool Save();
+  virtual void ReloadEditor();
+  virtual void Reload();
+  virtual bool CanChange(int operation) { (void)operation; return true; }
+  virtual bool IsLooseFile();
+  virtual void SaveComponentToStream(rtl::TStream &stream) { (void)stream; }
+  virtual std::string GetDisplayName() { return GetName(); }
+  virtual std::string GetCategory() { return "Common"; }
+  virtual std::string GetStorageKey();
+  virtual std::string GetName() { return Name; }
+  virtual int32_t GetImageIndex() { return ImageIndex; }
+  virtual rtl::TDateTime GetModifiedTime();
+  virtual std::string GetCaption() { return GetName(); }
+  virtual bool HasBrowserCode() { return true; }
+  virtual bool HasServerCode() { return true; }
+
+  bool HasEditor() const { return Editor != nullptr; }
+  bool IsModified() const { return Editor && Editor->AnyFrameModified(); }
+  void MarkModified();
+  bool IsUnsaved();
+  void SetUnsaved(bool value) { Unsaved = value; }
+  int GetCodeLanguage();
+  void SetCodeLanguage(int language);
+  std::string GetCharset();
+  TItemEditorFrame *GetCodeFrame(bool serverSide);
+  bool HasSourceSide(int side);
+  // Passes a command to the project's editor, when it has one.
+  void NotifyProjectEditor(int command, TBRProjectItem *item);
+  // Appends the first source text of a side to lines.
+  void WriteSourceTemplate(rtl::TStrings &lines, int side);
+  void WriteSourceTemplateToStream(rtl::TStream &stream, int side);
+  // Fills the streams of the checked-out record for a new item.
+  void InitNewSources();
+
+  TBRProject *Project;
+  uint8_t Kind = ikNone;
+  uint8_t EditorView = 0;
+  std::string GUID;
+  std::unique_ptr<TBRProjectItemData> Data;
+  std::string PackageID;
+  bool Opening = false;
+  bool Closing = false;
+  int32_t ImageIndex = 0;
+  bool Unsaved = false;
+  std::string Name;
+  std::unique_ptr<TProjectItemEditor> Editor;
+  bool Active = false;
+  bool Hidden = false;
+  TItemOpenOptions OpenOptions = 0;
+  bool MakingSnapshot = false;
+
+private:
+  bool SaveFrameToRecord(TItemEditorFrame &frame, bool force);
+};
+
+// One of a project's per-kind lists; does not own its items.
+class TBRItemList {
+public:
+  void Create();
+  void Free();
+  TBRProjectItem *GetItem(int index) const;
+  TBRProjectItem *FindByName(const std::string &name) const;
+  int Count() const;
+  int Add(TBRProjectItem *item);
+  int IndexOf(const TBRProjectItem *item) const;
+  void Delete(int index);
+
+private:
+  std::unique_ptr<foundation::TBRList> FList;
+};
+
+// The summary of one item handed to the compiler threads.
+class TBRProjectItemInfo {
+public:
+  uint8_t Language = 0;
+  std::string ServiceConnectorID;
+  uint8_t Kind = ikNone;
+  rtl::TDateTime ModifiedTime = 0;
+  bool IsOpen = false;
+  bool IsModified = false;
+  bool IsLooseFile = false;
+};
+
+// The text a new item of (language, kind, side) starts with; "%1" and "%2"
+// stand for the quoted item name. Installed by the code modules.
+using TSourceTemplateHook = std::string (*)(int language, int kind, int side);
+void SetSourceTemplateHook(TSourceTemplateHook hook);
+
+std::string GetRunURL(TBRProjectItem &item);
+std::string ApplyPackagePrefix(const std::string &name);
+void FillProjectItemInfo(TBRProjectItemInfo &info, TBRProjectItem &item);
+
+} // namespace bravel::project

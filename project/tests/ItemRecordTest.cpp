@@ -1,0 +1,322 @@
+// Check-out, check-in, the record's fields and the save protocol of items.
+#include <gtest/gtest.h>
+
+#include "foundation/XMLIniFile.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project::testing {
+namespace {
+
+using database::TStorageRecord;
+
+class ItemRecordTest : public ProjectFixture {};
+
+void WriteStream(TBRProjectItem &item, int index, const std::string &bytes) {
+  foundation::TBRMemoryStream *stream = item.Data->GetEditStream(index);
+  ASSERT_NE(stream, nullptr);
+  stream->Clear();
+  stream->WriteBuffer(bytes.data(), int32_t(bytes.size()));
+}
+
+std::string StreamOf(TBRProjectItem &item, int index) {
+  foundation::TBRMemoryStream stream;
+  item.SaveSourceToStream(&stream, index);
+  return std::string(stream.Bytes());
+}
+
+// Every part of a record written through a writable check-out comes back
+// byte for byte from the store in a project opened anew.
+TEST_F(ItemRecordTest, CommittedRecordReadsBackWhole) {
+  // The designed component in the written form of the component streams.
+  const std::string streams[5] = {"",
+                                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<object class=\"TForm\" "
+                                  "name=\"Form1\">\r\n    <Left>1</Left>\r\n</object>\r\n",
+                                  "unit u;\r\n// \xc3\xa9t\xc3\xa9", "browser <code> & \"quotes\"", "design\ttext"};
+  TBRProjectItem &item = Add("Form1", ikForm);
+  item.PackageID = "";
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  for (int field = 1; field <= 9; ++field)
+    item.Data->SetField(field, "value " + std::to_string(field) + " <&>");
+  item.Data->SetDescription("A form\r\nwith two lines");
+  item.Data->GetHeader()->WriteString("FastLookup", "Caption", "First");
+  item.Data->GetConfig()->WriteString("Layout", "Width", "640");
+  for (int i = 1; i < 5; ++i)
+    WriteStream(item, i, streams[i]);
+  item.Data->CheckIn(false);
+
+  std::unique_ptr<TBRProject> reopened = OpenProject();
+  TBRProjectItem &again = Add("Form1", ikForm, reopened.get());
+  again.Data->Load(false);
+  for (int field = 1; field <= 9; ++field)
+    EXPECT_EQ(again.Data->GetField(field), "value " + std::to_string(field) + " <&>") << field;
+  EXPECT_EQ(again.Data->GetDescription(), "A form\r\nwith two lines");
+  EXPECT_EQ(again.Data->GetHeader()->ReadString("FastLookup", "Caption", ""), "First");
+  ASSERT_TRUE(again.Data->CheckOut(false, true));
+  EXPECT_EQ(again.Data->GetConfig()->ReadString("Layout", "Width", ""), "640");
+  again.Data->CheckIn(false);
+  for (int i = 1; i < 5; ++i)
+    EXPECT_EQ(StreamOf(again, i), streams[i]) << i;
+}
+
+TEST_F(ItemRecordTest, SecondCheckOutIsRefusedAndOneCheckInEndsTheFirst) {
+  TBRProjectItem &item = Add("Module1", ikModule);
+  ASSERT_TRUE(item.Data->CheckOut(true, false));
+  EXPECT_TRUE(item.Data->WithConfig) << "a writable check-out reads the configuration";
+  EXPECT_FALSE(item.Data->CheckOut(false, false));
+  EXPECT_TRUE(item.Data->Writable) << "the refused check-out changed nothing";
+  item.Data->SetVersion("7");
+  item.Data->CheckIn(false);
+  EXPECT_FALSE(item.Data->IsCheckedOut());
+  EXPECT_EQ(item.Data->GetVersion(), "7");
+  item.Data->CheckIn(false);
+}
+
+TEST_F(ItemRecordTest, DiscardedCheckInLeavesStoreAndCacheAsTheyWere) {
+  TBRProjectItem &item = Add("Query1", ikQuery);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->SetDescription("kept");
+  item.Data->CheckIn(false);
+  const std::string before = FileBytes(StoredFile(item));
+
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->SetDescription("dropped");
+  item.Data->CheckIn(true);
+  EXPECT_EQ(item.Data->GetDescription(), "kept");
+  EXPECT_EQ(FileBytes(StoredFile(item)), before);
+}
+
+TEST_F(ItemRecordTest, SetterWithoutCheckOutChangesNothing) {
+  TBRProjectItem &item = Add("Table1", ikTable);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->SetDescription("stored");
+  item.Data->CheckIn(false);
+  const std::string before = FileBytes(StoredFile(item));
+  EXPECT_DEBUG_DEATH(item.Data->SetDescription("lost"), "without a check-out");
+  EXPECT_DEBUG_DEATH(item.Data->SetServerCacheFreq(5), "without a check-out");
+  EXPECT_DEBUG_DEATH(item.Data->SetSystem(true), "without a check-out");
+  EXPECT_EQ(item.Data->GetDescription(), "stored");
+  EXPECT_EQ(item.Data->GetServerCacheFreq(), 0);
+  EXPECT_FALSE(item.Data->IsSystemItem());
+  item.Data->Load(false);
+  EXPECT_EQ(item.Data->GetDescription(), "stored");
+  EXPECT_EQ(FileBytes(StoredFile(item)), before);
+}
+
+TEST_F(ItemRecordTest, AttributesAndCacheSettings) {
+  struct TCase {
+    const char *Name;
+    const char *Attributes;
+    bool System, Hidden, Published, PageClass;
+  };
+  const TCase cases[] = {
+      {"Form1", "", false, false, true, false},
+      {"Form1", "[system][HIDDEN]", true, true, true, false},
+      {"BRN$Users", "[System]", false, false, true, false},
+      {"Page1", "[Unpublished][IsPageClass]", false, false, false, true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Name) + " " + c.Attributes);
+    TBRProjectItem &item = Add(c.Name, ikForm);
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->SetField(ifAttributes, c.Attributes);
+    EXPECT_EQ(item.Data->IsSystemItem(), c.System);
+    EXPECT_EQ(item.Data->IsHidden(), c.Hidden);
+    EXPECT_EQ(item.Data->IsPublished(), c.Published);
+    EXPECT_EQ(item.Data->IsPageClass(), c.PageClass);
+    item.Data->SetPublished(true);
+    EXPECT_TRUE(item.Data->IsPublished());
+    item.Data->CheckIn(true);
+    Project->RemoveItem(item).reset();
+  }
+
+  TBRProjectItem &item = Add("Web1", ikWebMethod);
+  EXPECT_EQ(item.Data->GetCacheSetting("ServerCacheFreq"), 0);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->SetServerCacheFreq(30);
+  EXPECT_EQ(item.Data->GetField(ifCacheSettings), "ServerCacheFreq=30");
+  item.Data->SetBrowserCacheStyle(2);
+  item.Data->SetServerCacheFreq(31);
+  EXPECT_EQ(item.Data->GetField(ifCacheSettings), "ServerCacheFreq=31,BrowserCacheStyle=2");
+  item.Data->SetField(ifLanguage, "x");
+  EXPECT_EQ(item.Data->GetCodeLanguage(), 0) << "a bad number reads as 0";
+  item.Data->CheckIn(true);
+}
+
+// The commit protocol with an open editor.
+class ItemSaveTest : public ItemRecordTest {
+protected:
+  void SetUp() override {
+    ItemRecordTest::SetUp();
+    Item = &Add("Form1", ikForm);
+    ASSERT_TRUE(Item->Data->CheckOut(true, true));
+    Item->Data->SetDescription("before");
+    WriteStream(*Item, 2, "old server code");
+    Item->Data->CheckIn(false);
+    auto editor = std::make_unique<TTestEditor>(*Item);
+    Editor = editor.get();
+    Code = static_cast<TTestFrame *>(&Editor->AddFrame(std::make_unique<TTestFrame>("Code", [this] {
+      WriteStream(*Item, 2, Code->Source);
+      return true;
+    })));
+    Browser = static_cast<TTestFrame *>(&Editor->AddFrame(std::make_unique<TTestFrame>("BrowserCode", [this] {
+      WriteStream(*Item, 3, Browser->Source);
+      return true;
+    })));
+    Code->Visible = true;
+    Item->Editor = std::move(editor);
+    ProjectEditor = new TTestEditor(*Project);
+    Project->Editor.reset(ProjectEditor);
+    Item->SetUnsaved(true);
+  }
+
+  TBRProjectItem *Item = nullptr;
+  TTestEditor *Editor = nullptr;
+  TTestEditor *ProjectEditor = nullptr;
+  TTestFrame *Code = nullptr;
+  TTestFrame *Browser = nullptr;
+};
+
+TEST_F(ItemSaveTest, SaveCommitsEveryFrameAndTellsTheProjectEditor) {
+  Code->Source = "new server code\r\n";
+  Browser->Source = "new browser code";
+  Browser->Modified = true;
+  Editor->PendingLanguage = 2;
+  Editor->LanguageChanged = true;
+  EXPECT_TRUE(Item->Save());
+  EXPECT_FALSE(Item->IsUnsaved());
+  EXPECT_FALSE(Browser->Modified);
+  EXPECT_FALSE(Item->Data->IsCheckedOut());
+  EXPECT_EQ(Item->Data->GetCodeLanguage(), 2);
+  Item->Editor.reset();
+  EXPECT_EQ(StreamOf(*Item, 2), "new server code\r\n");
+  EXPECT_EQ(StreamOf(*Item, 3), "new browser code");
+  ASSERT_EQ(ProjectEditor->Commands.size(), 1u);
+  EXPECT_EQ(ProjectEditor->Commands[0], std::make_pair(4, Item));
+  EXPECT_TRUE(Services.Errors.empty());
+}
+
+TEST_F(ItemSaveTest, RaisingFlushLeavesStoreUnchangedAndShowsTheError) {
+  const std::string before = FileBytes(StoredFile(*Item));
+  Code->Save = [this] {
+    WriteStream(*Item, 2, "half written");
+    Item->Data->SetDescription("half");
+    throw rtl::Exception("Disk full");
+    return true;
+  };
+  EXPECT_FALSE(Item->Save());
+  EXPECT_EQ(Services.Errors, std::vector<std::string>{"Disk full"});
+  EXPECT_EQ(FileBytes(StoredFile(*Item)), before);
+  EXPECT_TRUE(Item->IsUnsaved());
+  EXPECT_FALSE(Item->Data->IsCheckedOut());
+  EXPECT_EQ(Item->Data->GetDescription(), "before") << "the cache is read again from the store";
+  ASSERT_EQ(ProjectEditor->Commands.size(), 1u);
+}
+
+TEST_F(ItemSaveTest, FailedFrameSaveCommitsWhatWasFlushedAndKeepsUnsaved) {
+  Code->Source = "flushed";
+  Browser->Modified = true;
+  Browser->Save = [] { return false; };
+  EXPECT_FALSE(Item->Save());
+  EXPECT_TRUE(Item->IsUnsaved());
+  EXPECT_TRUE(Browser->Modified);
+  EXPECT_TRUE(Services.Errors.empty());
+  Item->Editor.reset();
+  EXPECT_EQ(StreamOf(*Item, 2), "flushed");
+}
+
+TEST_F(ItemSaveTest, FlushSkipsFramesAfterTheFirstFailure) {
+  struct TCase {
+    bool CodeModified, CodeFails, BrowserModified;
+    bool Result;
+    int BrowserSaves;
+  };
+  const TCase cases[] = {
+      {false, false, false, true, 0}, // the visible frame is always flushed; others only when modified
+      {false, false, true, true, 1},
+      {false, true, true, true, 1},  // an unmodified frame answers true even when its save fails
+      {true, true, true, false, 0},  // a modified frame that fails stops the flush
+      {true, false, true, true, 1},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.CodeModified << c.CodeFails << c.BrowserModified);
+    int browserSaves = 0;
+    Code->Modified = c.CodeModified;
+    Code->Save = [&] { return !c.CodeFails; };
+    Browser->Modified = c.BrowserModified;
+    Browser->Save = [&] { return ++browserSaves, true; };
+    ASSERT_TRUE(Item->Data->CheckOut(true, true));
+    EXPECT_EQ(Item->FlushEditor(), c.Result);
+    Item->Data->CheckIn(true);
+    EXPECT_EQ(browserSaves, c.BrowserSaves);
+  }
+}
+
+TEST_F(ItemSaveTest, ReloadLoadsFramesAndClearsModified) {
+  Code->Modified = Browser->Modified = true;
+  Item->Reload();
+  EXPECT_EQ(Code->Loads, 1);
+  EXPECT_EQ(Browser->Loads, 1);
+  EXPECT_FALSE(Code->Modified || Browser->Modified);
+  EXPECT_FALSE(Item->Data->IsCheckedOut());
+
+  Item->Hidden = true;
+  Item->Reload();
+  EXPECT_EQ(Code->Loads, 2);
+  EXPECT_EQ(Browser->Loads, 1) << "a hidden editor reloads its visible frame only";
+}
+
+TEST_F(ItemRecordTest, SourceOfAClosedItemComesFromTheStore) {
+  TBRProjectItem &item = Add("Module1", ikModule);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  WriteStream(item, 2, "stored text");
+  item.Data->CheckIn(false);
+  // Another writer changes the store behind the cache.
+  std::unique_ptr<TBRProject> other = OpenProject();
+  TBRProjectItem &twin = Add("Module1", ikModule, other.get());
+  ASSERT_TRUE(twin.Data->CheckOut(true, true));
+  WriteStream(twin, 2, "newer text");
+  twin.Data->CheckIn(false);
+
+  EXPECT_EQ(StreamOf(item, 2), "newer text");
+  EXPECT_FALSE(item.Data->IsCheckedOut());
+}
+
+TEST_F(ItemRecordTest, RenameAndDeleteMoveTheStoredRecord) {
+  TBRProjectItem &item = Add("Report1", ikReport);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.Data->CheckIn(false);
+  const std::string oldFile = StoredFile(item);
+  item.Data->Rename("  Sales ");
+  EXPECT_EQ(item.GetName(), "Sales");
+  EXPECT_FALSE(std::filesystem::exists(oldFile));
+  EXPECT_TRUE(std::filesystem::exists(StoredFile(item)));
+  item.Data->DeleteRecord();
+  EXPECT_FALSE(std::filesystem::exists(StoredFile(item)));
+  item.Data->DeleteRecord();
+}
+
+TEST_F(ItemRecordTest, PackageIDTravelsInTheHeader) {
+  TBRProjectItem &item = Add("Widget1", ikWidget);
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.PackageID = "{pkg}";
+  item.Data->CheckIn(false);
+  item.PackageID.clear();
+  item.Data->Load(false);
+  EXPECT_EQ(item.PackageID, "{pkg}");
+
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  item.PackageID.clear();
+  item.Data->CheckIn(false);
+  EXPECT_FALSE(item.Data->GetHeader()->ValueExists("FastLookup", "PackageID"));
+}
+
+TEST_F(ItemRecordTest, LoadShowsTheWaitMessageUnlessHidden) {
+  TBRProjectItem &item = Add("Form1", ikForm);
+  item.Data->Load(true);
+  item.Hidden = true;
+  item.Data->Load(true);
+  EXPECT_EQ(Services.Waits, (std::vector<std::string>{"Loading \"Form1\"...", "<hide>"}));
+}
+
+} // namespace
+} // namespace bravel::project::testing
