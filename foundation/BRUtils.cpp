@@ -30,17 +30,6 @@ namespace {
 
 constexpr char HexDigits[] = "0123456789ABCDEF";
 
-// The value of a hexadecimal digit of either case; -1 for anything else.
-int HexValue(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Entries of a comma-separated text. Commas inside double quotes do not
@@ -228,10 +217,10 @@ uint32_t HexToColor(std::string_view text) {
   int digits[6] = {};
   if (text.size() == 3) {
     for (int i = 0; i < 3; ++i)
-      digits[2 * i] = digits[2 * i + 1] = std::max(HexValue(text[i]), 0);
+      digits[2 * i] = digits[2 * i + 1] = std::max(rtl::HexDigitValue(text[i]), 0);
   } else {
     for (size_t i = 0; i < 6 && i < text.size(); ++i)
-      digits[i] = std::max(HexValue(text[i]), 0);
+      digits[i] = std::max(rtl::HexDigitValue(text[i]), 0);
   }
   const uint32_t red = uint32_t(digits[0] * 16 + digits[1]);
   const uint32_t green = uint32_t(digits[2] * 16 + digits[3]);
@@ -298,8 +287,8 @@ TGUID TextToGUID(std::string_view text) {
         return fail();
       continue;
     }
-    const int high = HexValue(braced[i]);
-    const int low = HexValue(braced[++i]);
+    const int high = rtl::HexDigitValue(braced[i]);
+    const int low = rtl::HexDigitValue(braced[++i]);
     if (high < 0 || low < 0)
       return fail();
     bytes[count++] = uint8_t(high * 16 + low);
@@ -355,7 +344,7 @@ std::string URLDecode(std::string_view text) {
       result += text[i];
       continue;
     }
-    result += char(std::max(HexValue(text[i + 1]), 0) * 16 + std::max(HexValue(text[i + 2]), 0));
+    result += char(std::max(rtl::HexDigitValue(text[i + 1]), 0) * 16 + std::max(rtl::HexDigitValue(text[i + 2]), 0));
     i += 2;
   }
   return result;

@@ -102,16 +102,6 @@ std::string HexText(std::string_view bytes) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 // A text that may stand in an attribute between single quotes: printable
 // ASCII other than the quotes, "/", "<" and ">".
 bool FitsAttribute(std::string_view text) {
@@ -517,7 +507,7 @@ private:
     case TValueKind::vaBinary: {
       std::string bytes;
       for (size_t i = 0; i + 1 < value.size(); i += 2) {
-        const int high = HexDigit(value[i]), low = HexDigit(value[i + 1]);
+        const int high = rtl::HexDigitValue(value[i]), low = rtl::HexDigitValue(value[i + 1]);
         if (high < 0 || low < 0)
           break;
         bytes += char(high << 4 | low);
@@ -951,7 +941,7 @@ public:
       const char c = FSource[FPos++];
       if (c == '}')
         break;
-      const int digit = HexDigit(c);
+      const int digit = rtl::HexDigitValue(c);
       if (digit < 0)
         Error(msg::InvalidBinaryValue);
       if (high < 0) {
@@ -1002,8 +992,8 @@ public:
       ++FPos;
       uint64_t value = 0;
       const size_t digits = FPos;
-      while (FPos < FSource.size() && HexDigit(FSource[FPos]) >= 0)
-        value = value << 4 | uint64_t(HexDigit(FSource[FPos++]));
+      while (FPos < FSource.size() && rtl::HexDigitValue(FSource[FPos]) >= 0)
+        value = value << 4 | uint64_t(rtl::HexDigitValue(FSource[FPos++]));
       if (FPos == digits || FPos - digits > 16)
         Error(msg::NumberExpected);
       FKind = tkInteger;
@@ -1076,8 +1066,8 @@ private:
         if (hex)
           ++FPos;
         const size_t digits = FPos;
-        while (FPos < FSource.size() && (hex ? HexDigit(FSource[FPos]) >= 0 : IsDigit(FSource[FPos]))) {
-          code = hex ? code * 16 + uint32_t(HexDigit(FSource[FPos])) : code * 10 + uint32_t(FSource[FPos] - '0');
+        while (FPos < FSource.size() && (hex ? rtl::HexDigitValue(FSource[FPos]) >= 0 : IsDigit(FSource[FPos]))) {
+          code = hex ? code * 16 + uint32_t(rtl::HexDigitValue(FSource[FPos])) : code * 10 + uint32_t(FSource[FPos] - '0');
           if (code > 0x10FFFF)
             Error(msg::InvalidStringConstant);
           ++FPos;

@@ -43,16 +43,6 @@ double FloatOfText(const std::string &text, double nilValue) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  return -1;
-}
-
 // Reads the whole text as a decimal integer ("read as a decimal integer" of
 // the ISO texts): no failure raises.
 bool TextToInt(std::string_view text, int &value) {
@@ -593,7 +583,7 @@ int64_t TextToInt64(std::string_view text) {
   const uint64_t limit = uint64_t(std::numeric_limits<int64_t>::max()) + (negative ? 1 : 0);
   uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    const int digit = base == 16 ? HexDigit(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
+    const int digit = base == 16 ? rtl::HexDigitValue(text[i]) : (IsDigit(text[i]) ? text[i] - '0' : -1);
     if (digit < 0)
       break;
     if (magnitude > (limit - uint64_t(digit)) / base)

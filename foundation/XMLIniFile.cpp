@@ -44,16 +44,6 @@ void CheckStorableName(const std::string &name) {
     throw ESettingsFileError(rtl::Format(msg::SettingsNameNotStorable, name));
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Calls visit(key, value) for each value of a section element: the
 // attribute-form values, then the element-form ones.
 template <class TVisit> void VisitValues(const TXMLElement &section, TVisit visit) {
@@ -93,8 +83,8 @@ bool HexTextToBytes(std::string_view text, std::string &bytes) {
   bytes.clear();
   bytes.reserve(text.size() / 2);
   for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexDigit(text[i]);
-    const int low = HexDigit(text[i + 1]);
+    const int high = rtl::HexDigitValue(text[i]);
+    const int low = rtl::HexDigitValue(text[i + 1]);
     if (high < 0 || low < 0)
       return false;
     bytes += char(high * 16 + low);

@@ -582,4 +582,14 @@ int64_t Trunc(double value) {
 
 double Frac(double value) { return value - std::trunc(value); }
 
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
 } // namespace bravel::rtl

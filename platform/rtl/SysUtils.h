@@ -41,6 +41,9 @@ std::string StringReplace(std::string_view s, std::string_view oldPattern,
 // Position from 1 of the first occurrence of sub in s, 0 when absent.
 size_t Pos(std::string_view sub, std::string_view s, size_t offset = 1);
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Integers. StrToInt accepts blanks around, a sign, decimal digits, or "$"
 // / "0x" followed by hexadecimal digits; anything else, and a decimal value
 // out of range, is EConvertError. Hexadecimal spans the full unsigned width
