@@ -1014,6 +1014,10 @@ private:
       LoadAttributeSet(FIn, element.EnsureAttributes(), FAttributeScratch);
       if (element.FAttributes->Count() == 0)
         element.FAttributes.reset();
+      // An element read with its type attribute writes it again: a document
+      // loaded and saved keeps the types of its typed values.
+      for (int i = 0; i < element.AttributeCount(); ++i)
+        element.FTyped |= NamesTypeAttribute(element.FAttributes->Items(i).Name());
     }
     if (Token() == "/>") {
       Next();

@@ -165,7 +165,7 @@ TEST(TXMLElementSerializer, ObjectsBecomeTheGoldenElementForm) {
   TXMLDocument document("Order");
   order.SaveTo(document);
   const std::string text = document.AsXML();
-  const fs::path golden = fs::path(BRAVEL_TEST_DATA) / "xml-objects" / "objects.xml";
+  const fs::path golden = fs::path(BRAVEL_TEST_DATA) / "xml-roundtrip" / "objects.xml";
   if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
     std::ofstream(golden, std::ios::binary) << text;
   EXPECT_EQ(text, ReadFile(golden));
