@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/Messages.h"
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
+#include "foundation/CriticalSection.h"
 #include "foundation/FileUtils.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLDocument.h"
@@ -109,19 +113,27 @@ std::string MultiFileName(const std::string &fileName, int index) {
   return {};
 }
 
-// Characters with code 1 are the old theme marker.
-void UpgradeThemeMarkers(const std::string &fileName) {
+// The bytes of the file, none when there is no such file. Characters with
+// code 1 are the old theme marker: the file is upgraded in place first.
+std::optional<std::string> ReadUpgradingThemeMarkers(const std::string &fileName) {
   if (!FileExists(fileName))
-    return;
+    return std::nullopt;
   TBRMemoryStream file;
   file.LoadFromFile(fileName);
-  std::string_view bytes = file.Bytes();
-  if (bytes.find('\x01') == std::string_view::npos)
-    return;
-  std::string upgraded = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
+  std::string bytes(file.Bytes());
+  if (bytes.find('\x01') == std::string::npos)
+    return bytes;
+  bytes = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
   TBRMemoryStream out;
-  out.WriteText(upgraded);
+  out.WriteText(bytes);
   out.SaveToFile(fileName);
+  return bytes;
+}
+
+std::string ReadFile(const std::string &fileName) {
+  TBRMemoryStream file;
+  file.LoadFromFile(fileName);
+  return std::string(file.Bytes());
 }
 
 void WriteBytes(TBRMemoryStream &stream, std::string_view bytes) {
@@ -305,6 +317,12 @@ void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { Visual
 // ---------------------------------------------------------------------------
 // Storage base
 
+void TStorageImplementation::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
+  loaded.assign(records.size(), false);
+  for (size_t i = 0; i < records.size(); ++i)
+    loaded[i] = Load(records[i]->Package, records[i]->Key, *records[i]);
+}
+
 std::string TStorageImplementation::GetPackagesFolder() const {
   std::string file = Driver ? Driver->Address().GetFullPath() : std::string();
   size_t slash = file.find_last_of("/\\");
@@ -382,11 +400,53 @@ TStorageRecord::~TStorageRecord() {
 }
 
 void TStorageRecord::Load() {
+  FHeaderIniRead = false;
   if (!Database || !Database->LoadRecord(Package, Key, *this))
     return;
-  FHeaderIni->LoadFromStream(*FHeader);
+  ReadSettings();
+}
+
+void TStorageRecord::ReadSettings() {
+  // A file form that read the header stream into the settings already
+  // leaves nothing to parse again.
+  if (!FHeaderIniRead)
+    FHeaderIni->LoadFromStream(*FHeader);
+  FHeaderIniRead = false;
   if (LoadData && FConfig && FData[sdConfig])
     FConfig->LoadFromStream(*FData[sdConfig]);
+}
+
+void TStorageRecord::LoadAll(const std::vector<TStorageRecord *> &records) {
+  // The records of each store, in their given order.
+  std::vector<std::pair<TDatabase *, std::vector<TStorageRecord *>>> groups;
+  for (TStorageRecord *record : records) {
+    if (!record->Database)
+      continue;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto &entry) { return entry.first == record->Database; });
+    if (group == groups.end())
+      group = groups.insert(groups.end(), {record->Database, {}});
+    group->second.push_back(record);
+  }
+  for (auto &[database, members] : groups) {
+    for (TStorageRecord *record : members)
+      record->FHeaderIniRead = false;
+    std::vector<bool> loaded;
+    {
+      foundation::TLockGuard lock(DatabaseLock());
+      TDBImplementation *driver = database->GetImplementation();
+      TStorageImplementation *storage = driver ? driver->GetStorage() : nullptr;
+      if (!storage)
+        continue;
+      storage->LoadMany(members, loaded);
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (loaded[i])
+        members[i]->ReadSettings();
+      else
+        members[i]->FHeaderIniRead = false;
+    }
+  }
 }
 
 void TStorageRecord::Save() {
@@ -511,7 +571,8 @@ void TStorageRecord::ReadHeaderValues(const std::string &fileName) {
 }
 
 bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) {
-  UpgradeThemeMarkers(fileName);
+  // Read once: the forms below parse these bytes rather than the file again.
+  std::optional<std::string> bytes = ReadUpgradingThemeMarkers(fileName);
   if (IsMultiFileItem(fileName))
     return LoadMultiFileForm(fileName);
   if (!IsItemSourceFile(fileName)) {
@@ -527,11 +588,12 @@ bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) 
       return false;
     }
   }
-  if (!FileExists(fileName))
+  if (!bytes)
     return false;
-  if (foundation::IsXMLFile(fileName))
-    return LoadXMLForm(fileName, headerOnly);
-  return LoadTextForm(fileName, headerOnly);
+  rtl::TStringStream head(bytes->substr(0, 16));
+  if (foundation::IsXMLStream(head))
+    return LoadXMLForm(fileName, *bytes, headerOnly);
+  return LoadTextForm(fileName, *bytes, headerOnly);
 }
 
 bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
@@ -554,13 +616,21 @@ bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
 }
 
 bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
-  std::string encoding = GetEncoding();
+  return LoadXMLForm(fileName, ReadFile(fileName), headerOnly);
+}
+
+bool TStorageRecord::LoadXMLForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
   FDocument->Clear();
   FDocument->AddNamespaces();
   FDocument->SetHeaderOnly(headerOnly);
   {
-    foundation::TXMLFileReader reader(fileName);
-    FDocument->LoadFrom(reader);
+    std::string_view text(bytes);
+    if (text.size() > 3) {
+      unsigned char head[4];
+      std::memcpy(head, text.data(), 4);
+      text.remove_prefix(size_t(foundation::ByteOrderMarkLength(head)));
+    }
+    FDocument->LoadFrom(*foundation::TXMLTextStreamReader::CreateFromText(text));
   }
   FDocument->SetHeaderOnly(false);
   // The file's declaration names the record's encoding from now on.
@@ -570,13 +640,12 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
   if (header && FHeader) {
     WriteElement(*header, GetEncoding(), *FHeader);
     FHeaderIni->LoadFromStream(*FHeader);
+    FHeaderIniRead = true;
     ReadHeaderValues(fileName);
   }
   if (!headerOnly) {
-    TBRMemoryStream bytes;
-    bytes.LoadFromFile(fileName);
     std::map<std::string, std::string> code =
-        TCodeScanner(bytes.Bytes()).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
+        TCodeScanner(bytes).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
                                           ContentElements[sdDesigner]});
     for (int index = 0; index < StorageDataCount; ++index) {
       TBRMemoryStream *stream = FData[size_t(index)];
@@ -607,8 +676,15 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
 }
 
 bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) {
+  return LoadTextForm(fileName, ReadFile(fileName), headerOnly);
+}
+
+bool TStorageRecord::LoadTextForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
   rtl::TStringList lines;
-  lines.LoadFromFile(fileName);
+  {
+    rtl::TStringStream stream(bytes);
+    lines.LoadFromStream(stream);
+  }
   bool headerStored = false;
   bool stoppedEarly = false;
   TTextSection section = TTextSection::tsNone;
@@ -642,6 +718,7 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) 
         settings.SaveToStream(*FHeader);
         FHeader->SetPosition(0);
         FHeaderIni->LoadFromStream(*FHeader);
+        FHeaderIniRead = true;
         ReadHeaderValues(fileName);
         headerStored = true;
       }
