@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "database/DBImplementation.h"
@@ -73,7 +75,51 @@ std::string WithoutExtension(const std::string &fileName) {
   return fileName.substr(0, dot);
 }
 
+// The listings of the current folder-listing scope of this thread: per
+// folder, its entries by name (true for regular files) and their names in
+// upper case.
+struct TFolderListing {
+  std::unordered_map<std::string, bool> Entries;
+  std::unordered_set<std::string> Folded;
+};
+thread_local std::unordered_map<std::string, TFolderListing> *ScopeListings = nullptr;
+
+// The listing of the file's folder; nullptr outside a scope, and for a name
+// that only a file system that ignores case could find (an entry with the
+// name in another case), which is left to the file system.
+const TFolderListing *ListingOf(const std::string &fileName, std::string &name) {
+  if (!ScopeListings)
+    return nullptr;
+  size_t slash = fileName.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
+  name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || folder.find("/.") != std::string::npos)
+    return nullptr;
+  auto found = ScopeListings->find(folder);
+  if (found == ScopeListings->end()) {
+    TFolderListing listing;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : folder, error), end; !error && it != end;
+         it.increment(error)) {
+      std::error_code ignored;
+      std::string entry = it->path().filename().string();
+      listing.Folded.insert(rtl::UpperCase(entry));
+      listing.Entries.emplace(std::move(entry), it->is_regular_file(ignored));
+    }
+    found = ScopeListings->emplace(folder, std::move(listing)).first;
+  }
+  const TFolderListing &listing = found->second;
+  if (!listing.Entries.count(name) && listing.Folded.count(rtl::UpperCase(name)))
+    return nullptr;
+  return &listing;
+}
+
 bool FileExists(const std::string &fileName) {
+  std::string name;
+  if (const TFolderListing *listing = ListingOf(fileName, name)) {
+    auto entry = listing->Entries.find(name);
+    return entry != listing->Entries.end() && entry->second;
+  }
   std::error_code ignored;
   return std::filesystem::is_regular_file(fileName, ignored);
 }
@@ -316,6 +362,28 @@ void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { Visual
 
 // ---------------------------------------------------------------------------
 // Storage base
+
+TFolderListingScope::TFolderListingScope() {
+  if (!ScopeListings) {
+    ScopeListings = new std::unordered_map<std::string, TFolderListing>();
+    FOwner = true;
+  }
+}
+
+TFolderListingScope::~TFolderListingScope() {
+  if (FOwner) {
+    delete ScopeListings;
+    ScopeListings = nullptr;
+  }
+}
+
+bool PathExists(const std::string &fileName) {
+  std::string name;
+  if (const TFolderListing *listing = ListingOf(fileName, name))
+    return listing->Entries.count(name) > 0;
+  std::error_code ignored;
+  return std::filesystem::exists(fileName, ignored);
+}
 
 void TStorageImplementation::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
   loaded.assign(records.size(), false);

@@ -91,6 +91,27 @@ public:
   std::string TableName;
 };
 
+// While one lives, the file-existence checks of record loads on this thread
+// answer from one listing per folder, taken when the folder is first asked
+// about, instead of asking the file system for every candidate name. For
+// loading many records of a folder; files made meanwhile by others may go
+// unseen until the scope ends. Scopes nest; the outermost one owns the
+// listings.
+class TFolderListingScope {
+public:
+  TFolderListingScope();
+  ~TFolderListingScope();
+  TFolderListingScope(const TFolderListingScope &) = delete;
+  TFolderListingScope &operator=(const TFolderListingScope &) = delete;
+
+private:
+  bool FOwner = false;
+};
+
+// Whether anything exists at the path, from the listing of the current
+// scope when there is one.
+bool PathExists(const std::string &fileName);
+
 // True for an item's own file or a project file (by extension).
 bool IsItemSourceFile(const std::string &fileName);
 

@@ -224,6 +224,9 @@ TEST_P(ItemStorageTest, LoadManyReadsWhatEachLoadReads) {
   } else {
     std::ofstream(Folder + "/_Shop Source/Bare.bpg") << "";
     std::ofstream(Folder + "/_Shop Source/Old.bpg") << "no sections at all\r\n";
+    // An item kept as several files, a companion in lower case.
+    std::ofstream(Folder + "/_Shop Source/Multi.Bfr") << "form text";
+    std::ofstream(Folder + "/_Shop Source/Multi.cmp") << "component text";
   }
   struct TCase {
     std::string Key;
@@ -233,7 +236,8 @@ TEST_P(ItemStorageTest, LoadManyReadsWhatEachLoadReads) {
   const std::vector<TCase> cases = {
       {"Page1.bpg", false, smReadOnly},  {"PAGE2.BPG", false, smReadOnly},       {"Missing.bpg", false, smReadOnly},
       {"Page1.bpg", true, smReadWrite},  {"page2.bpg", true, smReadWriteConfigOnly}, {"Bare.bpg", true, smReadOnly},
-      {"Old.bpg", false, smReadOnly},    {"Missing.bpg", true, smReadWrite},     {"Page2.bpg", true, smReadOnly}};
+      {"Old.bpg", false, smReadOnly},    {"Missing.bpg", true, smReadWrite},     {"Page2.bpg", true, smReadOnly},
+      {"Multi.Bfr", true, smReadOnly}};
   auto make = [&](const TCase &c) {
     return std::make_unique<TStorageRecord>("", c.Key, Database.get(), "utf-8", c.LoadData, c.Mode);
   };
@@ -260,6 +264,10 @@ TEST_P(ItemStorageTest, LoadManyReadsWhatEachLoadReads) {
   EXPECT_FALSE(loaded[2]);
   EXPECT_EQ(together[1]->Description, "description B");
   EXPECT_NE(testing::StreamBytes(together[3]->Data(sdServerCode)).find("RunA"), std::string::npos);
+  if (GetParam() == TStore::Folder) {
+    EXPECT_EQ(testing::StreamBytes(together[9]->Data(sdConfig)), "form text");
+    EXPECT_EQ(testing::StreamBytes(together[9]->Data(sdProperties)), "component text");
+  }
 
   // The whole-record form reads the settings too, as each record's Load does.
   std::vector<std::unique_ptr<TStorageRecord>> viaLoad;
