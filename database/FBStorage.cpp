@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "database/DBFireBird_IBO.h"
 #include "database/Messages.h"
@@ -81,6 +83,12 @@ void CopyOver(const std::string &source, const std::string &target, std::error_c
     std::error_code ignored;
     fs::remove(aside, ignored);
   }
+}
+
+// What identifiers compare as: without regard to case or trailing blanks.
+std::string FoldedID(const std::string &id) {
+  size_t end = id.find_last_not_of(' ');
+  return rtl::UpperCase(end == std::string::npos ? std::string() : id.substr(0, end + 1));
 }
 
 std::string FolderOf(const std::string &fileName) {
@@ -180,18 +188,7 @@ std::optional<std::string> TFBStorage::Locate(const std::string &key) {
   return std::nullopt;
 }
 
-bool TFBStorage::Load(const std::string &package, const std::string &key, TStorageRecord &record) {
-  (void)package;
-  TAccess access(*this);
-  std::optional<std::string> id = Locate(key);
-  if (!id)
-    return false;
-  Columns();
-  firebird::TStatement row(*FTransaction, "SELECT * FROM " + QuotedTable() + " WHERE \"ID\" = ?");
-  row.SetString(0, *id);
-  row.Execute();
-  if (!row.Fetch())
-    return false;
+void TFBStorage::ReadRow(firebird::TStatement &row, TStorageRecord &record) {
   record.Created = row.AsDateTime(colCreated);
   record.Modified = row.AsDateTime(colModified);
   record.Description = row.AsString(colDescription);
@@ -222,8 +219,66 @@ bool TFBStorage::Load(const std::string &package, const std::string &key, TStora
         ConvertSettingsToXML(*stream, "brn:config");
     }
   }
-  row.CloseCursor();
-  return true;
+}
+
+bool TFBStorage::Load(const std::string &package, const std::string &key, TStorageRecord &record) {
+  (void)package;
+  TAccess access(*this);
+  Columns();
+  // The row stored under the key itself is read in the same pass that finds
+  // it; only a key stored in another letter case needs the search first.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    std::string id = key;
+    if (attempt == 1) {
+      std::optional<std::string> found = Locate(key);
+      if (!found || *found == key)
+        return false;
+      id = *found;
+    }
+    firebird::TStatement row(*FTransaction, "SELECT * FROM " + QuotedTable() + " WHERE \"ID\" = ?");
+    row.SetString(0, id);
+    row.Execute();
+    if (row.Fetch()) {
+      ReadRow(row, record);
+      row.CloseCursor();
+      return true;
+    }
+  }
+  return false;
+}
+
+void TFBStorage::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
+  loaded.assign(records.size(), false);
+  if (records.empty())
+    return;
+  TAccess access(*this);
+  Columns();
+  // Records by their key as given; the first row stored under a key is the
+  // one the key reads, as with Load.
+  std::unordered_map<std::string, std::vector<size_t>> byKey;
+  for (size_t i = 0; i < records.size(); ++i)
+    byKey[records[i]->Key].push_back(i);
+  std::unordered_set<std::string> foldedIds;
+  {
+    firebird::TStatement rows(*FTransaction, "SELECT * FROM " + QuotedTable());
+    rows.Execute();
+    while (rows.Fetch()) {
+      std::string id = rows.AsString(colID);
+      foldedIds.insert(FoldedID(id));
+      auto match = byKey.find(id);
+      if (match == byKey.end() || loaded[match->second.front()])
+        continue;
+      for (size_t i : match->second) {
+        ReadRow(rows, *records[i]);
+        loaded[i] = true;
+      }
+    }
+  }
+  // A key stored only in another letter case, or with other trailing
+  // blanks, takes the single-record path.
+  for (size_t i = 0; i < records.size(); ++i)
+    if (!loaded[i] && foldedIds.count(FoldedID(records[i]->Key)))
+      loaded[i] = Load(records[i]->Package, records[i]->Key, *records[i]);
 }
 
 void TFBStorage::Save(const std::string &package, const std::string &key, TStorageRecord &record) {

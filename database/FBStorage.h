@@ -10,7 +10,8 @@
 
 namespace bravel::firebird {
 class TTransaction;
-}
+class TStatement;
+} // namespace bravel::firebird
 
 namespace bravel::database {
 
@@ -28,6 +29,8 @@ public:
   ~TFBStorage() override;
 
   bool Load(const std::string &package, const std::string &key, TStorageRecord &record) override;
+  // One pass over the table for all the records.
+  void LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) override;
   void Save(const std::string &package, const std::string &key, TStorageRecord &record) override;
   bool Exists(const std::string &package, const std::string &key) override;
   void Delete(const std::string &package, const std::string &key) override;
@@ -49,6 +52,8 @@ private:
   const std::vector<std::string> &Columns();
   // The stored identifier equal to the key without regard to case.
   std::optional<std::string> Locate(const std::string &key);
+  // The record's values from the current row of a "SELECT *".
+  void ReadRow(firebird::TStatement &row, TStorageRecord &record);
   void CloseTransaction(bool commit);
 
   std::unique_ptr<firebird::TTransaction> FTransaction;

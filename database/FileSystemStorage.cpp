@@ -32,7 +32,7 @@ std::string Join(const std::string &folder, const std::string &name) {
 std::string FindIgnoringCase(const std::string &folder, const std::string &name) {
   std::string exact = Join(folder, name);
   std::error_code error;
-  if (fs::exists(exact, error))
+  if (PathExists(exact))
     return exact;
   for (fs::directory_iterator it(folder.empty() ? "." : folder, error), end; !error && it != end; it.increment(error))
     if (rtl::SameText(it->path().filename().string(), name))
@@ -84,6 +84,13 @@ bool TFileSystemStorage::Load(const std::string &package, const std::string &key
   return record.LoadFromFile(RecordPath(package, key), !record.LoadData);
 }
 
+void TFileSystemStorage::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
+  // Each record asks after its file and companion files under several
+  // names: one listing of each folder answers them all.
+  TFolderListingScope listings;
+  TStorageImplementation::LoadMany(records, loaded);
+}
+
 void TFileSystemStorage::Save(const std::string &package, const std::string &key, TStorageRecord &record) {
   if (record.Mode == smReadOnly)
     return;
@@ -132,6 +139,11 @@ void TFileSystemStorage::List(rtl::TStrings &packages, rtl::TStrings &keys) {
   keys.Add(name);
   ListPackageSources("", SourceFolder(), packages, keys);
   ListPackages(packages, keys);
+}
+
+void TMiscFileSystemStorage::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
+  // Loose files lie anywhere: no folder is worth listing for them.
+  TStorageImplementation::LoadMany(records, loaded);
 }
 
 bool TMiscFileSystemStorage::Load(const std::string &package, const std::string &key, TStorageRecord &record) {

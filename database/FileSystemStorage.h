@@ -43,6 +43,8 @@ public:
   using TStorageImplementation::TStorageImplementation;
 
   bool Load(const std::string &package, const std::string &key, TStorageRecord &record) override;
+  // Each record as Load reads it, the folders listed once for all.
+  void LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) override;
   void Save(const std::string &package, const std::string &key, TStorageRecord &record) override;
   bool Exists(const std::string &package, const std::string &key) override;
   // Raises when an existing file cannot be deleted.
@@ -64,6 +66,7 @@ public:
   using TFileSystemStorage::TFileSystemStorage;
 
   bool Load(const std::string &package, const std::string &key, TStorageRecord &record) override;
+  void LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) override;
   void Save(const std::string &package, const std::string &key, TStorageRecord &record) override;
   bool Exists(const std::string &package, const std::string &key) override;
   void Delete(const std::string &package, const std::string &key) override;

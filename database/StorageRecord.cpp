@@ -3,14 +3,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <map>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/Messages.h"
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
+#include "foundation/CriticalSection.h"
 #include "foundation/FileUtils.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLDocument.h"
@@ -69,7 +75,51 @@ std::string WithoutExtension(const std::string &fileName) {
   return fileName.substr(0, dot);
 }
 
+// The listings of the current folder-listing scope of this thread: per
+// folder, its entries by name (true for regular files) and their names in
+// upper case.
+struct TFolderListing {
+  std::unordered_map<std::string, bool> Entries;
+  std::unordered_set<std::string> Folded;
+};
+thread_local std::unordered_map<std::string, TFolderListing> *ScopeListings = nullptr;
+
+// The listing of the file's folder; nullptr outside a scope, and for a name
+// that only a file system that ignores case could find (an entry with the
+// name in another case), which is left to the file system.
+const TFolderListing *ListingOf(const std::string &fileName, std::string &name) {
+  if (!ScopeListings)
+    return nullptr;
+  size_t slash = fileName.find_last_of('/');
+  std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
+  name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || folder.find("/.") != std::string::npos)
+    return nullptr;
+  auto found = ScopeListings->find(folder);
+  if (found == ScopeListings->end()) {
+    TFolderListing listing;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : folder, error), end; !error && it != end;
+         it.increment(error)) {
+      std::error_code ignored;
+      std::string entry = it->path().filename().string();
+      listing.Folded.insert(rtl::UpperCase(entry));
+      listing.Entries.emplace(std::move(entry), it->is_regular_file(ignored));
+    }
+    found = ScopeListings->emplace(folder, std::move(listing)).first;
+  }
+  const TFolderListing &listing = found->second;
+  if (!listing.Entries.count(name) && listing.Folded.count(rtl::UpperCase(name)))
+    return nullptr;
+  return &listing;
+}
+
 bool FileExists(const std::string &fileName) {
+  std::string name;
+  if (const TFolderListing *listing = ListingOf(fileName, name)) {
+    auto entry = listing->Entries.find(name);
+    return entry != listing->Entries.end() && entry->second;
+  }
   std::error_code ignored;
   return std::filesystem::is_regular_file(fileName, ignored);
 }
@@ -109,19 +159,27 @@ std::string MultiFileName(const std::string &fileName, int index) {
   return {};
 }
 
-// Characters with code 1 are the old theme marker.
-void UpgradeThemeMarkers(const std::string &fileName) {
+// The bytes of the file, none when there is no such file. Characters with
+// code 1 are the old theme marker: the file is upgraded in place first.
+std::optional<std::string> ReadUpgradingThemeMarkers(const std::string &fileName) {
   if (!FileExists(fileName))
-    return;
+    return std::nullopt;
   TBRMemoryStream file;
   file.LoadFromFile(fileName);
-  std::string_view bytes = file.Bytes();
-  if (bytes.find('\x01') == std::string_view::npos)
-    return;
-  std::string upgraded = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
+  std::string bytes(file.Bytes());
+  if (bytes.find('\x01') == std::string::npos)
+    return bytes;
+  bytes = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
   TBRMemoryStream out;
-  out.WriteText(upgraded);
+  out.WriteText(bytes);
   out.SaveToFile(fileName);
+  return bytes;
+}
+
+std::string ReadFile(const std::string &fileName) {
+  TBRMemoryStream file;
+  file.LoadFromFile(fileName);
+  return std::string(file.Bytes());
 }
 
 void WriteBytes(TBRMemoryStream &stream, std::string_view bytes) {
@@ -305,6 +363,34 @@ void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { Visual
 // ---------------------------------------------------------------------------
 // Storage base
 
+TFolderListingScope::TFolderListingScope() {
+  if (!ScopeListings) {
+    ScopeListings = new std::unordered_map<std::string, TFolderListing>();
+    FOwner = true;
+  }
+}
+
+TFolderListingScope::~TFolderListingScope() {
+  if (FOwner) {
+    delete ScopeListings;
+    ScopeListings = nullptr;
+  }
+}
+
+bool PathExists(const std::string &fileName) {
+  std::string name;
+  if (const TFolderListing *listing = ListingOf(fileName, name))
+    return listing->Entries.count(name) > 0;
+  std::error_code ignored;
+  return std::filesystem::exists(fileName, ignored);
+}
+
+void TStorageImplementation::LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded) {
+  loaded.assign(records.size(), false);
+  for (size_t i = 0; i < records.size(); ++i)
+    loaded[i] = Load(records[i]->Package, records[i]->Key, *records[i]);
+}
+
 std::string TStorageImplementation::GetPackagesFolder() const {
   std::string file = Driver ? Driver->Address().GetFullPath() : std::string();
   size_t slash = file.find_last_of("/\\");
@@ -382,11 +468,53 @@ TStorageRecord::~TStorageRecord() {
 }
 
 void TStorageRecord::Load() {
+  FHeaderIniRead = false;
   if (!Database || !Database->LoadRecord(Package, Key, *this))
     return;
-  FHeaderIni->LoadFromStream(*FHeader);
+  ReadSettings();
+}
+
+void TStorageRecord::ReadSettings() {
+  // A file form that read the header stream into the settings already
+  // leaves nothing to parse again.
+  if (!FHeaderIniRead)
+    FHeaderIni->LoadFromStream(*FHeader);
+  FHeaderIniRead = false;
   if (LoadData && FConfig && FData[sdConfig])
     FConfig->LoadFromStream(*FData[sdConfig]);
+}
+
+void TStorageRecord::LoadAll(const std::vector<TStorageRecord *> &records) {
+  // The records of each store, in their given order.
+  std::vector<std::pair<TDatabase *, std::vector<TStorageRecord *>>> groups;
+  for (TStorageRecord *record : records) {
+    if (!record->Database)
+      continue;
+    auto group = std::find_if(groups.begin(), groups.end(),
+                              [&](const auto &entry) { return entry.first == record->Database; });
+    if (group == groups.end())
+      group = groups.insert(groups.end(), {record->Database, {}});
+    group->second.push_back(record);
+  }
+  for (auto &[database, members] : groups) {
+    for (TStorageRecord *record : members)
+      record->FHeaderIniRead = false;
+    std::vector<bool> loaded;
+    {
+      foundation::TLockGuard lock(DatabaseLock());
+      TDBImplementation *driver = database->GetImplementation();
+      TStorageImplementation *storage = driver ? driver->GetStorage() : nullptr;
+      if (!storage)
+        continue;
+      storage->LoadMany(members, loaded);
+    }
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (loaded[i])
+        members[i]->ReadSettings();
+      else
+        members[i]->FHeaderIniRead = false;
+    }
+  }
 }
 
 void TStorageRecord::Save() {
@@ -511,7 +639,8 @@ void TStorageRecord::ReadHeaderValues(const std::string &fileName) {
 }
 
 bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) {
-  UpgradeThemeMarkers(fileName);
+  // Read once: the forms below parse these bytes rather than the file again.
+  std::optional<std::string> bytes = ReadUpgradingThemeMarkers(fileName);
   if (IsMultiFileItem(fileName))
     return LoadMultiFileForm(fileName);
   if (!IsItemSourceFile(fileName)) {
@@ -527,11 +656,12 @@ bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) 
       return false;
     }
   }
-  if (!FileExists(fileName))
+  if (!bytes)
     return false;
-  if (foundation::IsXMLFile(fileName))
-    return LoadXMLForm(fileName, headerOnly);
-  return LoadTextForm(fileName, headerOnly);
+  rtl::TStringStream head(bytes->substr(0, 16));
+  if (foundation::IsXMLStream(head))
+    return LoadXMLForm(fileName, *bytes, headerOnly);
+  return LoadTextForm(fileName, *bytes, headerOnly);
 }
 
 bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
@@ -554,13 +684,21 @@ bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
 }
 
 bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
-  std::string encoding = GetEncoding();
+  return LoadXMLForm(fileName, ReadFile(fileName), headerOnly);
+}
+
+bool TStorageRecord::LoadXMLForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
   FDocument->Clear();
   FDocument->AddNamespaces();
   FDocument->SetHeaderOnly(headerOnly);
   {
-    foundation::TXMLFileReader reader(fileName);
-    FDocument->LoadFrom(reader);
+    std::string_view text(bytes);
+    if (text.size() > 3) {
+      unsigned char head[4];
+      std::memcpy(head, text.data(), 4);
+      text.remove_prefix(size_t(foundation::ByteOrderMarkLength(head)));
+    }
+    FDocument->LoadFrom(*foundation::TXMLTextStreamReader::CreateFromText(text));
   }
   FDocument->SetHeaderOnly(false);
   // The file's declaration names the record's encoding from now on.
@@ -570,13 +708,12 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
   if (header && FHeader) {
     WriteElement(*header, GetEncoding(), *FHeader);
     FHeaderIni->LoadFromStream(*FHeader);
+    FHeaderIniRead = true;
     ReadHeaderValues(fileName);
   }
   if (!headerOnly) {
-    TBRMemoryStream bytes;
-    bytes.LoadFromFile(fileName);
     std::map<std::string, std::string> code =
-        TCodeScanner(bytes.Bytes()).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
+        TCodeScanner(bytes).Scan({ContentElements[sdServerCode], ContentElements[sdBrowserCode],
                                           ContentElements[sdDesigner]});
     for (int index = 0; index < StorageDataCount; ++index) {
       TBRMemoryStream *stream = FData[size_t(index)];
@@ -607,8 +744,15 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
 }
 
 bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) {
+  return LoadTextForm(fileName, ReadFile(fileName), headerOnly);
+}
+
+bool TStorageRecord::LoadTextForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
   rtl::TStringList lines;
-  lines.LoadFromFile(fileName);
+  {
+    rtl::TStringStream stream(bytes);
+    lines.LoadFromStream(stream);
+  }
   bool headerStored = false;
   bool stoppedEarly = false;
   TTextSection section = TTextSection::tsNone;
@@ -642,6 +786,7 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) 
         settings.SaveToStream(*FHeader);
         FHeader->SetPosition(0);
         FHeaderIni->LoadFromStream(*FHeader);
+        FHeaderIniRead = true;
         ReadHeaderValues(fileName);
         headerStored = true;
       }

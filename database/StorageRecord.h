@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/BRClasses.h"
 #include "platform/rtl/DateTime.h"
@@ -55,6 +56,10 @@ public:
       : Driver(driver), UseLocalTime(useLocalTime), TableName(std::move(tableName)) {}
 
   virtual bool Load(const std::string &package, const std::string &key, TStorageRecord &record) = 0;
+  // Loads each record from its own package and key, answering in loaded
+  // what Load answers for it; a store that can read many records in one pass
+  // overrides this. loaded is resized to the records.
+  virtual void LoadMany(const std::vector<TStorageRecord *> &records, std::vector<bool> &loaded);
   // Nothing when the record is read-only.
   virtual void Save(const std::string &package, const std::string &key, TStorageRecord &record) = 0;
   virtual bool IsAvailable() { return true; }
@@ -86,6 +91,27 @@ public:
   std::string TableName;
 };
 
+// While one lives, the file-existence checks of record loads on this thread
+// answer from one listing per folder, taken when the folder is first asked
+// about, instead of asking the file system for every candidate name. For
+// loading many records of a folder; files made meanwhile by others may go
+// unseen until the scope ends. Scopes nest; the outermost one owns the
+// listings.
+class TFolderListingScope {
+public:
+  TFolderListingScope();
+  ~TFolderListingScope();
+  TFolderListingScope(const TFolderListingScope &) = delete;
+  TFolderListingScope &operator=(const TFolderListingScope &) = delete;
+
+private:
+  bool FOwner = false;
+};
+
+// Whether anything exists at the path, from the listing of the current
+// scope when there is one.
+bool PathExists(const std::string &fileName);
+
 // True for an item's own file or a project file (by extension).
 bool IsItemSourceFile(const std::string &fileName);
 
@@ -108,6 +134,9 @@ public:
   ~TStorageRecord() override;
 
   void Load();
+  // Load for every record, reading the records of one store together. A
+  // failure may leave any of them partly read.
+  static void LoadAll(const std::vector<TStorageRecord *> &records);
   void Save();
   void SaveTo(TDatabase *otherDatabase);
   bool IsDataEmpty(int index) const;
@@ -154,7 +183,12 @@ private:
   void WriteHeaderElement();
   void WriteContentElements();
   bool LoadXMLForm(const std::string &fileName, bool headerOnly);
+  bool LoadXMLForm(const std::string &fileName, const std::string &bytes, bool headerOnly);
   bool LoadTextForm(const std::string &fileName, bool headerOnly);
+  bool LoadTextForm(const std::string &fileName, const std::string &bytes, bool headerOnly);
+  // The header settings from the header stream, the configuration from its
+  // stream, after a load.
+  void ReadSettings();
   bool LoadMultiFileForm(const std::string &fileName);
 
   foundation::TBRMemoryStream *FHeader = nullptr;
@@ -162,6 +196,9 @@ private:
   std::unique_ptr<foundation::TXMLIniFile> FConfig;
   std::unique_ptr<foundation::TXMLIniFile> FHeaderIni;
   std::unique_ptr<foundation::TBRXMLDocument> FDocument;
+  // The header settings hold what the header stream holds, read by a file
+  // form during the current load.
+  bool FHeaderIniRead = false;
 };
 
 } // namespace bravel::database

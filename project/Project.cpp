@@ -2,6 +2,7 @@
 #include "project/Project.h"
 
 #include <cassert>
+#include <vector>
 
 #include "database/Database.h"
 #include "database/StorageRecord.h"
@@ -43,9 +44,11 @@ std::unique_ptr<TBRProjectItem> TBRProject::RemoveItem(TBRProjectItem &item) {
 }
 
 void TBRProject::LoadItems() {
+  std::vector<TBRProjectItemData *> items;
   for (auto &list : FLists)
     for (int i = 0; i < list.Count(); ++i)
-      list.GetItem(i)->Data->Load(false);
+      items.push_back(list.GetItem(i)->Data.get());
+  TBRProjectItemData::LoadAll(items);
 }
 
 std::string TBRProject::GetStorageKey() { return MakeStorageKey(ikProject, GetName()); }

@@ -31,6 +31,21 @@ database::TDatabase *TBRProjectItemData::GetDatabase() const {
   return Item.PackageID.empty() ? project->Store() : project->FileStore();
 }
 
+std::unique_ptr<TStorageRecord> TBRProjectItemData::MakeCopy(bool writable, bool withConfig) const {
+  std::string charset = Item.Project ? Item.Project->Charset : FCachedRecord->GetEncoding();
+  auto copy = std::make_unique<TStorageRecord>(Item.PackageID, Item.GetStorageKey(), GetDatabase(), charset,
+                                               withConfig || writable,
+                                               writable ? database::smReadWrite : database::smReadOnly);
+  copy->LinkedFile = FileName;
+  return copy;
+}
+
+bool TBRProjectItemData::Fits(const TStorageRecord &copy) const {
+  std::string charset = Item.Project ? Item.Project->Charset : FCachedRecord->GetEncoding();
+  return copy.Package == Item.PackageID && copy.Key == Item.GetStorageKey() && copy.Database == GetDatabase() &&
+         copy.GetEncoding() == charset;
+}
+
 bool TBRProjectItemData::CheckOut(bool writable, bool withConfig) {
   {
     foundation::TLockGuard lock(database::DatabaseLock());
@@ -38,16 +53,56 @@ bool TBRProjectItemData::CheckOut(bool writable, bool withConfig) {
       return false;
     WithConfig = withConfig || writable;
     Writable = writable;
-    std::string charset = Item.Project ? Item.Project->Charset : FCachedRecord->GetEncoding();
-    FCheckedOut = std::make_unique<TStorageRecord>(Item.PackageID, Item.GetStorageKey(), GetDatabase(), charset,
-                                                   WithConfig,
-                                                   writable ? database::smReadWrite : database::smReadOnly);
-    FCheckedOut->LinkedFile = FileName;
+    FCheckedOut = MakeCopy(writable, withConfig);
     FCheckedOut->Load();
     CopyToCache(*FCheckedOut);
   }
   Item.LoadFromRecord();
   return true;
+}
+
+void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items) {
+  std::vector<std::unique_ptr<TStorageRecord>> copies(items.size());
+  {
+    std::vector<TStorageRecord *> reading;
+    foundation::TLockGuard lock(database::DatabaseLock());
+    for (size_t i = 0; i < items.size(); ++i)
+      if (!items[i]->FCheckedOut) {
+        copies[i] = items[i]->MakeCopy(false, false);
+        reading.push_back(copies[i].get());
+      }
+    try {
+      TStorageRecord::LoadAll(reading);
+    } catch (const std::exception &) {
+      // Each item reads its own record again below, so a failure surfaces
+      // at the item it belongs to, the items before it loaded.
+      for (auto &copy : copies)
+        copy.reset();
+    }
+  }
+  for (size_t i = 0; i < items.size(); ++i) {
+    TBRProjectItemData &data = *items[i];
+    std::unique_ptr<TStorageRecord> &copy = copies[i];
+    bool taken = false;
+    {
+      foundation::TLockGuard lock(database::DatabaseLock());
+      if (copy && !data.FCheckedOut && data.Fits(*copy)) {
+        data.WithConfig = false;
+        data.Writable = false;
+        data.FCheckedOut = std::move(copy);
+        data.CopyToCache(*data.FCheckedOut);
+        taken = true;
+      }
+    }
+    if (!taken) {
+      data.Load(false);
+      continue;
+    }
+    // As Load does after its own check-out.
+    data.Item.LoadFromRecord();
+    data.CheckIn(false);
+    data.Item.LoadFromRecord();
+  }
 }
 
 void TBRProjectItemData::CopyToCache(const TStorageRecord &copy) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 
@@ -52,6 +53,9 @@ public:
   bool IsCheckedOut() const { return FCheckedOut != nullptr; }
   // Refreshes the cache from the store.
   void Load(bool showStatus);
+  // Load(false) for each item in turn, the records of one store read
+  // together beforehand.
+  static void LoadAll(const std::vector<TBRProjectItemData *> &items);
 
   // The store of the item: the project's file-system store for package
   // items, else the project's store; nullptr without a project.
@@ -132,6 +136,10 @@ private:
   // debug builds) without a check-out.
   database::TStorageRecord *Writer() const;
   void CopyToCache(const database::TStorageRecord &copy);
+  // A fresh copy of the record as a check-out makes it, not yet read.
+  std::unique_ptr<database::TStorageRecord> MakeCopy(bool writable, bool withConfig) const;
+  // True when the copy is the one a check-out would make now.
+  bool Fits(const database::TStorageRecord &copy) const;
 
   std::unique_ptr<database::TStorageRecord> FCheckedOut;
   std::unique_ptr<database::TStorageRecord> FCachedRecord;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/FBStorage.h"
 #include "database/FileSystemStorage.h"
@@ -190,6 +191,102 @@ TEST_P(ItemStorageTest, RenameAndDelete) {
   EXPECT_FALSE(Database->StoredItemExists("", "Page2.bpg"));
   expected.pop_back();
   EXPECT_EQ(Keys(), Sorted(expected));
+}
+
+// What a record holds after a read, for comparing two reads of one record.
+std::string Digest(TStorageRecord &record, bool loaded) {
+  std::string text = loaded ? "loaded" : "not loaded";
+  if (loaded)
+    text += "|" + std::to_string(record.Created) + "|" + std::to_string(record.Modified);
+  text += "|" + record.Description + "|" + std::to_string(record.Size) + "|" + record.LinkedFile + "|" +
+          (record.ContentLoaded ? "content" : "") + "|" + record.GetEncoding();
+  for (int slot = 0; slot < StorageSlotCount; ++slot)
+    text += "|" + record.Field(slot);
+  text += "|" + testing::StreamBytes(record.Header());
+  for (int index = 0; index < StorageDataCount; ++index)
+    text += "|" + testing::StreamBytes(record.Data(index));
+  return text;
+}
+
+// Reading many records at once gives each record what reading it alone
+// gives: found under another letter case, missing, asked twice, bare or
+// damaged, header only or with its data.
+TEST_P(ItemStorageTest, LoadManyReadsWhatEachLoadReads) {
+  FullRecord("Page1.bpg", "A")->Save();
+  FullRecord("Page2.bpg", "B")->Save();
+  if (GetParam() == TStore::Firebird) {
+    // A row with nothing but its identifier, and one with an older ini header.
+    firebird::TConnection connection({ProjectFile, "SYSDBA", "", ""});
+    connection.Open();
+    connection.ExecuteImmediate("INSERT INTO \"BRN$BVS_PRJITEMS\" (\"ID\") VALUES ('Bare.bpg')");
+    connection.ExecuteImmediate("INSERT INTO \"BRN$BVS_PRJITEMS\" (\"ID\", \"Memo\", \"Description\") VALUES "
+                                "('Old.bpg', '[General]' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'Owner=old', 'old')");
+  } else {
+    std::ofstream(Folder + "/_Shop Source/Bare.bpg") << "";
+    std::ofstream(Folder + "/_Shop Source/Old.bpg") << "no sections at all\r\n";
+    // An item kept as several files, a companion in lower case.
+    std::ofstream(Folder + "/_Shop Source/Multi.Bfr") << "form text";
+    std::ofstream(Folder + "/_Shop Source/Multi.cmp") << "component text";
+  }
+  struct TCase {
+    std::string Key;
+    bool LoadData;
+    uint8_t Mode;
+  };
+  const std::vector<TCase> cases = {
+      {"Page1.bpg", false, smReadOnly},  {"PAGE2.BPG", false, smReadOnly},       {"Missing.bpg", false, smReadOnly},
+      {"Page1.bpg", true, smReadWrite},  {"page2.bpg", true, smReadWriteConfigOnly}, {"Bare.bpg", true, smReadOnly},
+      {"Old.bpg", false, smReadOnly},    {"Missing.bpg", true, smReadWrite},     {"Page2.bpg", true, smReadOnly},
+      {"Multi.Bfr", true, smReadOnly}};
+  auto make = [&](const TCase &c) {
+    return std::make_unique<TStorageRecord>("", c.Key, Database.get(), "utf-8", c.LoadData, c.Mode);
+  };
+  std::vector<std::unique_ptr<TStorageRecord>> together;
+  std::vector<TStorageRecord *> records;
+  for (const TCase &c : cases) {
+    together.push_back(make(c));
+    records.push_back(together.back().get());
+  }
+  std::vector<bool> loaded;
+  TStorageImplementation *storage = Database->GetImplementation()->GetStorage();
+  ASSERT_NE(storage, nullptr);
+  storage->LoadMany(records, loaded);
+  ASSERT_EQ(loaded.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Key + (cases[i].LoadData ? " with data" : " header only"));
+    auto alone = make(cases[i]);
+    bool found = Database->LoadRecord("", cases[i].Key, *alone);
+    EXPECT_EQ(loaded[i], found);
+    EXPECT_EQ(Digest(*together[i], loaded[i]), Digest(*alone, found));
+  }
+  EXPECT_TRUE(loaded[0]);
+  EXPECT_TRUE(loaded[1]);
+  EXPECT_FALSE(loaded[2]);
+  EXPECT_EQ(together[1]->Description, "description B");
+  EXPECT_NE(testing::StreamBytes(together[3]->Data(sdServerCode)).find("RunA"), std::string::npos);
+  if (GetParam() == TStore::Folder) {
+    EXPECT_EQ(testing::StreamBytes(together[9]->Data(sdConfig)), "form text");
+    EXPECT_EQ(testing::StreamBytes(together[9]->Data(sdProperties)), "component text");
+  }
+
+  // The whole-record form reads the settings too, as each record's Load does.
+  std::vector<std::unique_ptr<TStorageRecord>> viaLoad;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    viaLoad.push_back(make(cases[i]));
+    viaLoad.back()->Load();
+    together[i] = make(cases[i]);
+    records[i] = together[i].get();
+  }
+  TStorageRecord::LoadAll(records);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Key);
+    EXPECT_EQ(together[i]->HeaderIni()->ReadString("General", "Owner", "-"),
+              viaLoad[i]->HeaderIni()->ReadString("General", "Owner", "-"));
+    EXPECT_EQ(together[i]->Config()->ReadString("Options", "Color", "-"),
+              viaLoad[i]->Config()->ReadString("Options", "Color", "-"));
+  }
+  EXPECT_EQ(together[0]->HeaderIni()->ReadString("General", "Owner", "-"), "owner A");
+  EXPECT_EQ(together[3]->Config()->ReadString("Options", "Color", "-"), "blue A");
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, ItemStorageTest, ::testing::Values(TStore::Firebird, TStore::Folder),

@@ -318,5 +318,70 @@ TEST_F(ItemRecordTest, LoadShowsTheWaitMessageUnlessHidden) {
   EXPECT_EQ(Services.Waits, (std::vector<std::string>{"Loading \"Form1\"...", "<hide>"}));
 }
 
+// Loading the whole project leaves every item as loading it alone does: the
+// stored ones with their header values, the unstored one empty, and one that
+// is checked out already keeps its own copy.
+TEST_F(ItemRecordTest, LoadItemsMatchesLoadingEachItem) {
+  struct TCase {
+    std::string Name;
+    uint8_t Kind;
+    std::string PackageID; // "-": never stored
+  };
+  const std::vector<TCase> cases = {{"Form1", ikForm, ""},
+                                    {"Page1", ikPage, "{pkg}"},
+                                    {"Report1", ikReport, ""},
+                                    {"Lost1", ikForm, "-"},
+                                    {"Page2", ikPage, ""}};
+  for (const TCase &c : cases) {
+    if (c.PackageID == "-")
+      continue;
+    TBRProjectItem &item = Add(c.Name, c.Kind);
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    item.PackageID = c.PackageID;
+    item.Data->SetDescription("about " + c.Name);
+    item.Data->SetField(ifVersion, "v-" + c.Name);
+    item.Data->GetHeader()->WriteString("FastLookup", "Caption", "caption " + c.Name);
+    item.Data->CheckIn(false);
+  }
+
+  auto open = [&](bool together, std::unique_ptr<TBRProject> &project) {
+    project = OpenProject();
+    std::vector<TBRProjectItem *> items;
+    for (const TCase &c : cases)
+      items.push_back(&Add(c.Name, c.Kind, project.get()));
+    ASSERT_TRUE(items[2]->Data->CheckOut(false, false));
+    if (together) {
+      project->LoadItems();
+    } else {
+      for (TBRProjectItem *item : items)
+        item->Data->Load(false);
+    }
+  };
+  std::unique_ptr<TBRProject> each, all;
+  open(false, each);
+  open(true, all);
+  for (int list = 0; list < ItemListCount; ++list) {
+    ASSERT_EQ(all->ItemList(list).Count(), each->ItemList(list).Count());
+    for (int i = 0; i < all->ItemList(list).Count(); ++i) {
+      TBRProjectItem &a = *all->ItemList(list).GetItem(i);
+      TBRProjectItem &e = *each->ItemList(list).GetItem(i);
+      SCOPED_TRACE(a.GetName());
+      EXPECT_EQ(a.PackageID, e.PackageID);
+      EXPECT_EQ(a.Data->GetDescription(), e.Data->GetDescription());
+      EXPECT_EQ(a.Data->GetVersion(), e.Data->GetVersion());
+      EXPECT_EQ(a.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"),
+                e.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"));
+      EXPECT_EQ(a.Data->IsCheckedOut(), e.Data->IsCheckedOut());
+      EXPECT_EQ(a.Data->IsCheckedOut(), a.GetName() == "Report1");
+    }
+  }
+  TBRProjectItem &page1 = *all->ItemList(ItemListIndex(ikPage)).GetItem(0);
+  EXPECT_EQ(page1.PackageID, "{pkg}");
+  EXPECT_EQ(page1.Data->GetDescription(), "about Page1");
+  EXPECT_EQ(page1.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "caption Page1");
+  TBRProjectItem &lost = *all->ItemList(ItemListIndex(ikForm)).GetItem(1);
+  EXPECT_EQ(lost.Data->GetDescription(), "");
+}
+
 } // namespace
 } // namespace bravel::project::testing
