@@ -632,7 +632,14 @@ void AppendUnescapedXMLText(std::string &out, std::string_view text) {
   static constexpr std::pair<std::string_view, char> Entities[] = {
       {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}, {"nbsp;", ' '}};
   size_t done = 0;
-  for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', done)) {
+  size_t amp = text.find('&');
+  if (amp == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  // The decoded text is never longer than the text.
+  out.reserve(out.size() + text.size());
+  for (; amp != std::string_view::npos; amp = text.find('&', done)) {
     out.append(text.substr(done, amp - done));
     std::string_view rest = text.substr(amp + 1);
     done = amp + 1;
