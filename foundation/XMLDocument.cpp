@@ -211,8 +211,9 @@ TXMLAttributes &TXMLElement::EnsureAttributes() {
 }
 
 TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+  // Room for a designed control's usual children at once.
   if (FChildren.capacity() == 0)
-    FChildren.reserve(4);
+    FChildren.reserve(8);
   if (index < 0 || index >= int(FChildren.size()))
     FChildren.push_back(child);
   else

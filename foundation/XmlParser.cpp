@@ -8,6 +8,7 @@
 #include "platform/rtl/StringList.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -42,8 +43,13 @@ size_t BlankRun(const char *text, size_t size) {
   while (i + 8 <= size) {
     uint64_t word;
     std::memcpy(&word, text + i, 8);
-    if (word != EightBlanks)
-      break;
+    if (const uint64_t other = word ^ EightBlanks) {
+      // The first byte that is not a blank, counted from the text's order.
+      if constexpr (std::endian::native == std::endian::little)
+        return i + size_t(std::countr_zero(other)) / 8;
+      else
+        return i + size_t(std::countl_zero(other)) / 8;
+    }
     i += 8;
   }
   while (i < size && text[i] == ' ')
@@ -51,6 +57,28 @@ size_t BlankRun(const char *text, size_t size) {
   return i;
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// Where a quoted value that begins at from ends: the first quote or control
+// character, else size. Eight bytes are tested at a time while none of them
+// is a quote or below a blank.
+size_t ValueEnd(const char *data, size_t from, size_t size, char quote) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  const uint64_t quotes = Ones * static_cast<unsigned char>(quote);
+  size_t at = from;
+  while (at + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const uint64_t isQuote = word ^ quotes;
+    // A byte set in either test is a quote or a code below 32 (a tab too,
+    // which the byte loop below then passes).
+    if (((isQuote - Ones) & ~isQuote & Highs) | ((word - Ones * 32) & ~word & Highs))
+      break;
+    at += 8;
+  }
+  while (at < size && data[at] != quote && !IsControl(data[at]))
+    ++at;
+  return at;
+}
 
 } // namespace
 
@@ -281,9 +309,7 @@ bool TXmlParser::NextQuotedValue(std::string_view &value) {
   const size_t open = skip(equals + 1);
   if (open >= size || (data[open] != '"' && data[open] != '\''))
     return false;
-  size_t close = open + 1;
-  while (close < size && data[close] != data[open] && !IsControl(data[close]))
-    ++close;
+  const size_t close = ValueEnd(data, open + 1, size, data[open]);
   if (close >= size || data[close] != data[open])
     return false;
   FTokenStart = open;
@@ -338,8 +364,7 @@ void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXml
       // as its opening; take that indentation off again. Columns stay those
       // of the source line, so the end column still falls after the close.
       const size_t indent = size_t(start.Column);
-      if ((kind == tkCData || kind == tkComment) && line.size() >= indent &&
-          line.substr(0, indent).find_first_not_of(' ') == std::string_view::npos)
+      if ((kind == tkCData || kind == tkComment) && line.size() >= indent && BlankRun(line.data(), indent) == indent)
         first = indent;
     }
     size_t last = index == end.Line ? std::min(size_t(end.Column), line.size()) : line.size();
