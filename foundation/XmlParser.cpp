@@ -148,10 +148,17 @@ void TXmlParser::SetSourceText(std::string_view text) {
   const char *data = text.data();
   const size_t size = text.size();
   size_t start = 0;
+  size_t lfAt = 0;
+  bool lfKnown = false;
   while (start < size) {
-    // The next LF, and a CR before it: either ends the line.
-    const void *lf = std::memchr(data + start, '\n', size - start);
-    const size_t lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
+    // The next LF, and a CR before it: either ends the line. An LF found
+    // before stays the next one until the lines pass it, so lines that end
+    // in CR alone do not search the rest of the text each.
+    if (!lfKnown || lfAt < start) {
+      const void *lf = std::memchr(data + start, '\n', size - start);
+      lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
+      lfKnown = true;
+    }
     const void *cr = std::memchr(data + start, '\r', lfAt - start);
     if (cr) {
       const size_t crAt = size_t(static_cast<const char *>(cr) - data);
