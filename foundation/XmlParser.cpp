@@ -12,6 +12,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bravel::foundation {
 
 namespace {
@@ -57,6 +61,24 @@ size_t BlankRun(const char *text, size_t size) {
   return i;
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The first CR or LF at or after from, else size; sixteen bytes at a time
+// where the processor has the instructions for it.
+size_t LineBreakAt(const char *data, size_t from, size_t size) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (from + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+    const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    if (found)
+      return from + size_t(std::countr_zero(found));
+    from += 16;
+  }
+#endif
+  while (from < size && data[from] != '\r' && data[from] != '\n')
+    ++from;
+  return from;
+}
 
 // Where a quoted value that begins at from ends: the first quote or control
 // character, else size. Eight bytes are tested at a time while none of them
@@ -148,26 +170,11 @@ void TXmlParser::SetSourceText(std::string_view text) {
   const char *data = text.data();
   const size_t size = text.size();
   size_t start = 0;
-  size_t lfAt = 0;
-  bool lfKnown = false;
   while (start < size) {
-    // The next LF, and a CR before it: either ends the line. An LF found
-    // before stays the next one until the lines pass it, so lines that end
-    // in CR alone do not search the rest of the text each.
-    if (!lfKnown || lfAt < start) {
-      const void *lf = std::memchr(data + start, '\n', size - start);
-      lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
-      lfKnown = true;
-    }
-    const void *cr = std::memchr(data + start, '\r', lfAt - start);
-    if (cr) {
-      const size_t crAt = size_t(static_cast<const char *>(cr) - data);
-      FTextLines.emplace_back(start, crAt - start);
-      start = crAt + (crAt + 1 == lfAt ? 2 : 1);
-    } else {
-      FTextLines.emplace_back(start, lfAt - start);
-      start = lfAt + 1;
-    }
+    // A line ends at the first CR or LF; CR LF ends it as one.
+    const size_t end = LineBreakAt(data, start, size);
+    FTextLines.emplace_back(start, end - start);
+    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
   }
 }
 
