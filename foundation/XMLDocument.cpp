@@ -926,12 +926,17 @@ public:
         Next();
         ++frame.Next;
       } else if (token != "<") {
-        FPiece = token;
+        // The next token may overwrite a joined one: keep its text.
+        std::string_view piece = token;
+        if (!Lasting(token)) {
+          FPiece = token;
+          piece = FPiece;
+        }
         Next();
         // Layout only stands before a child; text before the end tag is
         // all the element's own.
         const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
-        AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
+        AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(piece) : piece);
       } else {
         TXMLElement *child = frame.Next < element.FChildren.size()
                                  ? element.FChildren[frame.Next]
@@ -956,6 +961,12 @@ private:
 
   std::string_view Token() { return FIn.Token(); }
   void Next() { FIn.Next(); }
+  // True when the token stays valid through the whole load.
+  bool Lasting(std::string_view token) {
+    if constexpr (requires { FIn.Lasting(token); })
+      return FIn.Lasting(token);
+    return false;
+  }
   [[noreturn]] void Fail(const std::string &message) { FIn.Fail(message); }
 
   void Expect(std::string_view text) {

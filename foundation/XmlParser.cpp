@@ -274,7 +274,8 @@ int TXmlParser::NextTokenInLine() {
 }
 
 int TXmlParser::NextToken() {
-  CheckSource();
+  if (!HasSource())
+    CheckSource();
   for (;;) {
     const int kind = NextTokenInLine();
     if (kind != tkEnd)
