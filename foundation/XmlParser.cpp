@@ -468,8 +468,12 @@ int TXmlParser::CommentPiece() {
 }
 
 void TXmlParser::SkipNameChars() {
-  while (FPosition < FLine.size() && IsNameChar(FLine[FPosition]))
-    ++FPosition;
+  const char *data = FLine.data();
+  const size_t size = FLine.size();
+  size_t at = FPosition;
+  while (at < size && IsNameChar(data[at]))
+    ++at;
+  FPosition = at;
 }
 
 void TXmlParser::SkipDigits() {
@@ -499,9 +503,10 @@ int TXmlParser::RunOperation(TScanOp op) {
     if (ScanContentTo('<'))
       FState = psContent;
     return tkText;
-  case opTagOpen:
+  case opTagOpen: {
     ++FPosition;
-    if (Follows("![CDATA[")) {
+    const char next = At(FPosition);
+    if (next == '!' && Follows("![CDATA[")) {
       FPosition += 8;
       if (SearchCDataEnd())
         FPosition += 3;
@@ -509,19 +514,20 @@ int TXmlParser::RunOperation(TScanOp op) {
         FState = psCDataContinued;
       return tkCData;
     }
-    if (Follows("!--")) {
+    if (next == '!' && Follows("!--")) {
       ++FPosition;
       return CommentPiece();
     }
-    if (Follows("?")) {
+    if (next == '?') {
       ++FPosition;
       FState = psTag;
       return tkInstruction;
     }
-    if (Follows("/"))
+    if (next == '/')
       ++FPosition;
     FState = psTag;
     return tkTagDelimiter;
+  }
   case opCommentPiece:
     return CommentPiece();
   case opCDataContinued:
