@@ -10,6 +10,8 @@
 
 #include <cassert>
 #include <cstring>
+#include <deque>
+#include <functional>
 
 namespace bravel::foundation {
 
@@ -135,10 +137,10 @@ TXMLAttribute &TXMLAttributes::Add(std::string name, std::string value) {
   return FItems.emplace_back(std::move(name), std::move(value));
 }
 
-void TXMLAttributes::Append(std::vector<TXMLAttribute> &attributes) {
+void TXMLAttributes::Append(const std::vector<std::pair<std::string_view, std::string_view>> &attributes) {
   FItems.reserve(FItems.size() + attributes.size());
-  for (auto &attribute : attributes)
-    FItems.push_back(std::move(attribute));
+  for (const auto &[name, value] : attributes)
+    FItems.emplace_back(name, value);
 }
 
 void TXMLAttributes::Remove(const TXMLAttribute *attribute) {
@@ -209,8 +211,9 @@ TXMLAttributes &TXMLElement::EnsureAttributes() {
 }
 
 TXMLElement *TXMLElement::Adopt(TXMLElement *child, int index) {
+  // Room for a designed control's usual children at once.
   if (FChildren.capacity() == 0)
-    FChildren.reserve(4);
+    FChildren.reserve(8);
   if (index < 0 || index >= int(FChildren.size()))
     FChildren.push_back(child);
   else
@@ -764,7 +767,7 @@ private:
 // reader does.
 class TXMLTreeReader : public TXMLTextSerializer {
 public:
-  explicit TXMLTreeReader(std::string_view text) { SetSource(text); }
+  explicit TXMLTreeReader(std::string_view text) : FSource(text) { SetSource(text); }
 
   std::string_view Token() const { return FToken; }
   void Next() {
@@ -785,52 +788,76 @@ public:
     return true;
   }
 
+  // True for a view into the source text, which outlives the load; a
+  // joined token lives only up to the next join.
+  bool Lasting(std::string_view token) const {
+    const std::less_equal<const char *> notAfter;
+    return notAfter(FSource.data(), token.data()) &&
+           notAfter(token.data() + token.size(), FSource.data() + FSource.size());
+  }
+
 private:
+  std::string_view FSource;
   std::string_view FToken;
   std::string FJoined;
 };
 
 namespace {
 
+// The names and values of one start tag while it is read. Tokens that stay
+// valid through the whole load are held as they are; others are copied into
+// Owned first.
+struct TAttributeScratch {
+  std::vector<std::pair<std::string_view, std::string_view>> Items;
+  std::deque<std::string> Owned;
+};
+
+template <class TTokens> std::string_view Keep(TTokens &in, TAttributeScratch &scratch, std::string_view token) {
+  if constexpr (requires { in.Lasting(token); })
+    if (in.Lasting(token))
+      return token;
+  return scratch.Owned.emplace_back(token);
+}
+
 // Name, "=" and value tokens up to ">", "/>" or the end of the source.
-template <class TTokens>
-void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes, std::vector<TXMLAttribute> &scratch) {
-  scratch.clear();
+template <class TTokens> void LoadAttributeSet(TTokens &in, TXMLAttributes &attributes, TAttributeScratch &scratch) {
+  scratch.Items.clear();
+  scratch.Owned.clear();
   for (;;) {
     std::string_view token = in.Token();
     if (token == ">" || token == "/>" || token == XMLEndMarker)
       break;
     if (!IsNameStart(token)) {
-      attributes.Append(scratch);
+      attributes.Append(scratch.Items);
       in.Fail(msg::XmlIdentifierExpectedLower);
     }
-    std::string name(token);
+    const std::string_view name = Keep(in, scratch, token);
     if constexpr (requires { in.NextQuotedValue(); }) {
       // The common form, name="value" in one line, read at once.
       if (const std::string_view *quoted = in.NextQuotedValue()) {
-        scratch.emplace_back(std::move(name), std::string(Unquote(*quoted)));
+        scratch.Items.emplace_back(name, Keep(in, scratch, Unquote(*quoted)));
         in.Next();
         continue;
       }
     }
     in.Next();
     if (in.Token() != "=") {
-      attributes.Append(scratch);
+      attributes.Append(scratch.Items);
       in.Fail(msg::XmlEqualsExpected);
     }
     in.Next();
-    std::string value(Unquote(in.Token()));
+    const std::string_view value = Keep(in, scratch, Unquote(in.Token()));
     in.Next();
-    scratch.emplace_back(std::move(name), std::move(value));
+    scratch.Items.emplace_back(name, value);
   }
-  attributes.Append(scratch);
+  attributes.Append(scratch.Items);
 }
 
 } // namespace
 
 void TXMLAttributes::LoadFrom(TSerializer &serializer) {
   TSerializerTokens in(serializer);
-  std::vector<TXMLAttribute> scratch;
+  TAttributeScratch scratch;
   LoadAttributeSet(in, *this, scratch);
 }
 
@@ -891,20 +918,25 @@ public:
         FStack.pop_back();
         ChildDone(&element);
       } else if (token.starts_with("<![CDATA[")) {
-        element.Adopt(new TXMLCDataSection(&element, SectionText(token, 9, "]]>")), -1);
+        element.Adopt(new TXMLCDataSection(&element, {}), -1)->FText = SectionText(token, 9, "]]>");
         Next();
         ++frame.Next;
       } else if (token.starts_with("<!--")) {
-        element.Adopt(new TXmlCommentSection(&element, SectionText(token, 4, "-->")), -1);
+        element.Adopt(new TXmlCommentSection(&element, {}), -1)->FText = SectionText(token, 4, "-->");
         Next();
         ++frame.Next;
       } else if (token != "<") {
-        FPiece = token;
+        // The next token may overwrite a joined one: keep its text.
+        std::string_view piece = token;
+        if (!Lasting(token)) {
+          FPiece = token;
+          piece = FPiece;
+        }
         Next();
         // Layout only stands before a child; text before the end tag is
         // all the element's own.
         const bool beforeChild = Token() != "</" && Token() != XMLEndMarker;
-        AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(FPiece) : std::string_view(FPiece));
+        AppendUnescapedXMLText(element.FText, beforeChild ? WithoutLayoutTail(piece) : piece);
       } else {
         TXMLElement *child = frame.Next < element.FChildren.size()
                                  ? element.FChildren[frame.Next]
@@ -929,6 +961,12 @@ private:
 
   std::string_view Token() { return FIn.Token(); }
   void Next() { FIn.Next(); }
+  // True when the token stays valid through the whole load.
+  bool Lasting(std::string_view token) {
+    if constexpr (requires { FIn.Lasting(token); })
+      return FIn.Lasting(token);
+    return false;
+  }
   [[noreturn]] void Fail(const std::string &message) { FIn.Fail(message); }
 
   void Expect(std::string_view text) {
@@ -1048,7 +1086,7 @@ private:
   TTokens &FIn;
   std::vector<TFrame> FStack;
   std::string FPiece;
-  std::vector<TXMLAttribute> FAttributeScratch;
+  TAttributeScratch FAttributeScratch;
 };
 
 void TXMLElement::LoadFromXML(std::string_view text) {

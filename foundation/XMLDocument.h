@@ -23,7 +23,8 @@ class TXMLDocument;
 // escaped or unescaped).
 class TXMLAttribute {
 public:
-  TXMLAttribute(std::string name, std::string value) : FName(std::move(name)), FValue(std::move(value)) {}
+  TXMLAttribute(std::string &&name, std::string &&value) : FName(std::move(name)), FValue(std::move(value)) {}
+  TXMLAttribute(std::string_view name, std::string_view value) : FName(name), FValue(value) {}
 
   const std::string &Name() const { return FName; }
   const std::string &Value() const { return FValue; }
@@ -48,8 +49,8 @@ public:
   TXMLAttribute *Find(std::string_view name);
   TXMLAttribute &Add(std::string name, std::string value);
   void Remove(const TXMLAttribute *attribute);
-  // Appends the attributes, moved out of the list given.
-  void Append(std::vector<TXMLAttribute> &attributes);
+  // Appends attributes made of the names and values given.
+  void Append(const std::vector<std::pair<std::string_view, std::string_view>> &attributes);
 
   // The attributes as written in a start tag: " name=\"value\"" each, or,
   // when the set is long, every attribute after the first on a line of its

@@ -8,8 +8,13 @@
 #include "platform/rtl/StringList.h"
 
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace bravel::foundation {
 
@@ -42,8 +47,13 @@ size_t BlankRun(const char *text, size_t size) {
   while (i + 8 <= size) {
     uint64_t word;
     std::memcpy(&word, text + i, 8);
-    if (word != EightBlanks)
-      break;
+    if (const uint64_t other = word ^ EightBlanks) {
+      // The first byte that is not a blank, counted from the text's order.
+      if constexpr (std::endian::native == std::endian::little)
+        return i + size_t(std::countr_zero(other)) / 8;
+      else
+        return i + size_t(std::countl_zero(other)) / 8;
+    }
     i += 8;
   }
   while (i < size && text[i] == ' ')
@@ -51,6 +61,46 @@ size_t BlankRun(const char *text, size_t size) {
   return i;
 }
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
+
+// The first CR or LF at or after from, else size; sixteen bytes at a time
+// where the processor has the instructions for it.
+size_t LineBreakAt(const char *data, size_t from, size_t size) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  while (from + 16 <= size) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i *>(data + from));
+    const unsigned found = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(chunk, cr), _mm_cmpeq_epi8(chunk, lf))));
+    if (found)
+      return from + size_t(std::countr_zero(found));
+    from += 16;
+  }
+#endif
+  while (from < size && data[from] != '\r' && data[from] != '\n')
+    ++from;
+  return from;
+}
+
+// Where a quoted value that begins at from ends: the first quote or control
+// character, else size. Eight bytes are tested at a time while none of them
+// is a quote or below a blank.
+size_t ValueEnd(const char *data, size_t from, size_t size, char quote) {
+  constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+  const uint64_t quotes = Ones * static_cast<unsigned char>(quote);
+  size_t at = from;
+  while (at + 8 <= size) {
+    uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    const uint64_t isQuote = word ^ quotes;
+    // A byte set in either test is a quote or a code below 32 (a tab too,
+    // which the byte loop below then passes).
+    if (((isQuote - Ones) & ~isQuote & Highs) | ((word - Ones * 32) & ~word & Highs))
+      break;
+    at += 8;
+  }
+  while (at < size && data[at] != quote && !IsControl(data[at]))
+    ++at;
+  return at;
+}
 
 } // namespace
 
@@ -121,18 +171,10 @@ void TXmlParser::SetSourceText(std::string_view text) {
   const size_t size = text.size();
   size_t start = 0;
   while (start < size) {
-    // The next LF, and a CR before it: either ends the line.
-    const void *lf = std::memchr(data + start, '\n', size - start);
-    const size_t lfAt = lf ? size_t(static_cast<const char *>(lf) - data) : size;
-    const void *cr = std::memchr(data + start, '\r', lfAt - start);
-    if (cr) {
-      const size_t crAt = size_t(static_cast<const char *>(cr) - data);
-      FTextLines.emplace_back(start, crAt - start);
-      start = crAt + (crAt + 1 == lfAt ? 2 : 1);
-    } else {
-      FTextLines.emplace_back(start, lfAt - start);
-      start = lfAt + 1;
-    }
+    // A line ends at the first CR or LF; CR LF ends it as one.
+    const size_t end = LineBreakAt(data, start, size);
+    FTextLines.emplace_back(start, end - start);
+    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
   }
 }
 
@@ -232,7 +274,8 @@ int TXmlParser::NextTokenInLine() {
 }
 
 int TXmlParser::NextToken() {
-  CheckSource();
+  if (!HasSource())
+    CheckSource();
   for (;;) {
     const int kind = NextTokenInLine();
     if (kind != tkEnd)
@@ -281,9 +324,7 @@ bool TXmlParser::NextQuotedValue(std::string_view &value) {
   const size_t open = skip(equals + 1);
   if (open >= size || (data[open] != '"' && data[open] != '\''))
     return false;
-  size_t close = open + 1;
-  while (close < size && data[close] != data[open] && !IsControl(data[close]))
-    ++close;
+  const size_t close = ValueEnd(data, open + 1, size, data[open]);
   if (close >= size || data[close] != data[open])
     return false;
   FTokenStart = open;
@@ -338,8 +379,7 @@ void TXmlParser::AppendTextBetween(std::string &result, TXmlPosition start, TXml
       // as its opening; take that indentation off again. Columns stay those
       // of the source line, so the end column still falls after the close.
       const size_t indent = size_t(start.Column);
-      if ((kind == tkCData || kind == tkComment) && line.size() >= indent &&
-          line.substr(0, indent).find_first_not_of(' ') == std::string_view::npos)
+      if ((kind == tkCData || kind == tkComment) && line.size() >= indent && BlankRun(line.data(), indent) == indent)
         first = indent;
     }
     size_t last = index == end.Line ? std::min(size_t(end.Column), line.size()) : line.size();
@@ -428,8 +468,12 @@ int TXmlParser::CommentPiece() {
 }
 
 void TXmlParser::SkipNameChars() {
-  while (FPosition < FLine.size() && IsNameChar(FLine[FPosition]))
-    ++FPosition;
+  const char *data = FLine.data();
+  const size_t size = FLine.size();
+  size_t at = FPosition;
+  while (at < size && IsNameChar(data[at]))
+    ++at;
+  FPosition = at;
 }
 
 void TXmlParser::SkipDigits() {
@@ -459,9 +503,10 @@ int TXmlParser::RunOperation(TScanOp op) {
     if (ScanContentTo('<'))
       FState = psContent;
     return tkText;
-  case opTagOpen:
+  case opTagOpen: {
     ++FPosition;
-    if (Follows("![CDATA[")) {
+    const char next = At(FPosition);
+    if (next == '!' && Follows("![CDATA[")) {
       FPosition += 8;
       if (SearchCDataEnd())
         FPosition += 3;
@@ -469,19 +514,20 @@ int TXmlParser::RunOperation(TScanOp op) {
         FState = psCDataContinued;
       return tkCData;
     }
-    if (Follows("!--")) {
+    if (next == '!' && Follows("!--")) {
       ++FPosition;
       return CommentPiece();
     }
-    if (Follows("?")) {
+    if (next == '?') {
       ++FPosition;
       FState = psTag;
       return tkInstruction;
     }
-    if (Follows("/"))
+    if (next == '/')
       ++FPosition;
     FState = psTag;
     return tkTagDelimiter;
+  }
   case opCommentPiece:
     return CommentPiece();
   case opCDataContinued:
@@ -632,7 +678,14 @@ void AppendUnescapedXMLText(std::string &out, std::string_view text) {
   static constexpr std::pair<std::string_view, char> Entities[] = {
       {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"apos;", '\''}, {"quot;", '"'}, {"nbsp;", ' '}};
   size_t done = 0;
-  for (size_t amp = text.find('&'); amp != std::string_view::npos; amp = text.find('&', done)) {
+  size_t amp = text.find('&');
+  if (amp == std::string_view::npos) {
+    out.append(text);
+    return;
+  }
+  // The decoded text is never longer than the text.
+  out.reserve(out.size() + text.size());
+  for (; amp != std::string_view::npos; amp = text.find('&', done)) {
     out.append(text.substr(done, amp - done));
     std::string_view rest = text.substr(amp + 1);
     done = amp + 1;

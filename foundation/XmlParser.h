@@ -151,7 +151,9 @@ private:
   int RunOperation(TScanOp op);
 
   char At(size_t position) const { return position < FLine.size() ? FLine[position] : '\0'; }
-  bool Follows(std::string_view text) const { return FLine.substr(FPosition).starts_with(text); }
+  bool Follows(std::string_view text) const {
+    return FLine.size() - FPosition >= text.size() && FLine.compare(FPosition, text.size(), text) == 0;
+  }
   bool ScanTo(char c);
   bool ScanContentTo(char c);
   bool SearchCDataEnd();

@@ -91,6 +91,8 @@ TEST(XmlParser, JoinsConstructsOverLinesAsTheReadersDo) {
       {"        <![CDATA[\n        one\n\n          two\n        ]]>", {"<![CDATA[\r\none\r\n\r\n  two\r\n]]>"}},
       {"<a b=\"x\n  y\">", {"<", "a", "b", "=", "\"x\r\n  y\"", ">"}},
       {"<a>x\n  y</a>", {"<", "a", ">", "x\r\n  y", "</", "a", ">"}},
+      // Line ends mixed: CR alone before a later LF, CR LF, LF CR.
+      {"<a>x\ry\r\nz\n\rw\r\rv</a>", {"<", "a", ">", "x\r\ny\r\nz\r\n\r\nw\r\n\r\nv", "</", "a", ">"}},
       // A construct left open at the end is lost.
       {"<a>x", {"<", "a", ">"}},
   };
