@@ -286,10 +286,10 @@ std::string_view TSerializer::Indent() {
     return std::string_view(blanks).substr(0, width);
   // Deeper than any real document: each wider run of blanks is a new string
   // (at least twice the last), so views handed out before stay valid.
-  if (FDeepIndents.empty() || FDeepIndents.back().size() < width)
-    FDeepIndents.emplace_back(
-        std::max(width, FDeepIndents.empty() ? 0 : FDeepIndents.back().size() * 2), ' ');
-  return std::string_view(FDeepIndents.back()).substr(0, width);
+  if (FDeepIndents.empty() || FDeepIndents.back()->size() < width)
+    FDeepIndents.push_back(std::make_unique<std::string>(
+        std::max(width, FDeepIndents.empty() ? 0 : FDeepIndents.back()->size() * 2), ' '));
+  return std::string_view(*FDeepIndents.back()).substr(0, width);
 }
 
 const std::string &TSerializer::CurrentToken() { return EmptyText(); }

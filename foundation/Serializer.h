@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -268,7 +267,7 @@ public:
 private:
   int FIndentLevel = 0;
   bool FTypeAttributes = false;
-  std::deque<std::string> FDeepIndents;
+  std::vector<std::unique_ptr<std::string>> FDeepIndents;
 };
 
 // Registry of serialisable classes by type name. Registrations are made
