@@ -2,6 +2,7 @@
 #include "database/StorageRecord.h"
 
 #include <algorithm>
+#include <cassert>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -544,6 +545,19 @@ void TStorageRecord::SaveTo(TDatabase *otherDatabase) {
 bool TStorageRecord::IsDataEmpty(int index) const { return !FData[size_t(index)] || FData[size_t(index)]->Size() == 0; }
 
 void TStorageRecord::CopyContentTo(TStorageRecord &target) const {
+  TBRMemoryStream header;
+  FHeaderIni->SaveToStream(header);
+  target.FHeaderIni->LoadFromStream(header);
+  CopyContentExceptHeaderTo(target);
+}
+
+void TStorageRecord::MoveContentTo(TStorageRecord &target) {
+  assert(&target != this && "content moved to another record");
+  target.FHeaderIni->TakeSettingsFrom(*FHeaderIni);
+  CopyContentExceptHeaderTo(target);
+}
+
+void TStorageRecord::CopyContentExceptHeaderTo(TStorageRecord &target) const {
   target.Created = Created;
   target.Modified = Modified;
   target.Description = Description;
@@ -551,9 +565,6 @@ void TStorageRecord::CopyContentTo(TStorageRecord &target) const {
   target.Fields.Clear();
   for (int i = 0; i < Fields.Count(); ++i)
     target.Fields.Add(Fields[i]);
-  TBRMemoryStream header;
-  FHeaderIni->SaveToStream(header);
-  target.FHeaderIni->LoadFromStream(header);
   const std::string from = GetEncoding(), to = target.GetEncoding();
   for (int i = 0; i < StorageDataCount; ++i) {
     TBRMemoryStream *targetStream = target.FData[size_t(i)];

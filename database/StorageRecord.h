@@ -141,6 +141,10 @@ public:
   void SaveTo(TDatabase *otherDatabase);
   bool IsDataEmpty(int index) const;
   void CopyContentTo(TStorageRecord &target) const;
+  // CopyContentTo for a record about to be freed: the header settings are
+  // handed over instead of written out and read again, leaving this
+  // record's header settings empty.
+  void MoveContentTo(TStorageRecord &target);
   void AssignTo(TStorageRecord &target) const;
   bool HasAttribute(const std::string &name) const;
   void SetAttribute(const std::string &name, bool on);
@@ -190,6 +194,8 @@ private:
   // stream, after a load.
   void ReadSettings();
   bool LoadMultiFileForm(const std::string &fileName);
+  // CopyContentTo but for the header settings.
+  void CopyContentExceptHeaderTo(TStorageRecord &target) const;
 
   foundation::TBRMemoryStream *FHeader = nullptr;
   std::array<foundation::TBRMemoryStream *, StorageDataCount> FData{};

@@ -11,6 +11,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cassert>
 #include <filesystem>
 
 namespace bravel::foundation {
@@ -627,6 +628,13 @@ void TXMLIniFile::SaveToFile(const std::string &fileName) {
 }
 
 void TXMLIniFile::Clear() { FDocument->Clear(); }
+
+void TXMLIniFile::TakeSettingsFrom(TXMLIniFile &source) {
+  assert(&source != this && "settings taken from another file");
+  FDocument.swap(source.FDocument);
+  FLoadError.clear();
+  source.Clear();
+}
 
 void TXMLIniFile::CopySection(TSettingsFile &source, TSettingsFile &target, const std::string &sourceSection,
                               const std::string &targetSection) {

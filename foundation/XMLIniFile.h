@@ -194,6 +194,12 @@ public:
   void SaveToFile(const std::string &fileName);
   // No sections and no root attributes; the root name stays.
   void Clear();
+  // Takes over the source's whole document (root, encoding, prolog and
+  // sections) without writing and reading it again. For a source read from
+  // a stream or text and not changed since, that gives the settings a
+  // SaveToStream of the source and a LoadFromStream of that stream give.
+  // The source is left cleared; meant for a source about to be freed.
+  void TakeSettingsFrom(TXMLIniFile &source);
 
   // Copies a section: between two settings files the target section element
   // becomes a copy of the source's (a missing source section removes the

@@ -90,7 +90,6 @@ void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items)
         data.WithConfig = false;
         data.Writable = false;
         data.FCheckedOut = std::move(copy);
-        data.CopyToCache(*data.FCheckedOut);
         taken = true;
       }
     }
@@ -98,20 +97,41 @@ void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items)
       data.Load(false);
       continue;
     }
-    // As Load does after its own check-out.
-    data.Item.LoadFromRecord();
+    // As Load does after its own check-out. The read-only copy is freed at
+    // the check-in, so the cache takes its content over once the item has
+    // read it (the item reads the copy, not the cache, meanwhile).
+    auto moveToCache = [&data] {
+      foundation::TLockGuard lock(database::DatabaseLock());
+      data.MoveToCache(*data.FCheckedOut);
+    };
+    try {
+      data.Item.LoadFromRecord();
+    } catch (...) {
+      moveToCache();
+      throw;
+    }
+    moveToCache();
     data.CheckIn(false);
     data.Item.LoadFromRecord();
   }
 }
 
-void TBRProjectItemData::CopyToCache(const TStorageRecord &copy) {
+void TBRProjectItemData::CopyNamesToCache(const TStorageRecord &copy) {
   FCachedRecord->Key = copy.Key;
   FCachedRecord->Package = copy.Package;
   FCachedRecord->LinkedFile = copy.LinkedFile;
   if (FCachedRecord->GetEncoding() != copy.GetEncoding())
     FCachedRecord->SetEncoding(copy.GetEncoding());
+}
+
+void TBRProjectItemData::CopyToCache(const TStorageRecord &copy) {
+  CopyNamesToCache(copy);
   copy.CopyContentTo(*FCachedRecord);
+}
+
+void TBRProjectItemData::MoveToCache(TStorageRecord &copy) {
+  CopyNamesToCache(copy);
+  copy.MoveContentTo(*FCachedRecord);
 }
 
 void TBRProjectItemData::CheckIn(bool discard) {

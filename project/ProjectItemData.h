@@ -135,7 +135,11 @@ private:
   // The checked-out copy a setter may change; nullptr (and an assert in
   // debug builds) without a check-out.
   database::TStorageRecord *Writer() const;
+  // Key, package, linked file and encoding of the copy.
+  void CopyNamesToCache(const database::TStorageRecord &copy);
   void CopyToCache(const database::TStorageRecord &copy);
+  // CopyToCache for a copy about to be freed: its content is moved.
+  void MoveToCache(database::TStorageRecord &copy);
   // A fresh copy of the record as a check-out makes it, not yet read.
   std::unique_ptr<database::TStorageRecord> MakeCopy(bool writable, bool withConfig) const;
   // True when the copy is the one a check-out would make now.

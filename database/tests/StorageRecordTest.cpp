@@ -9,10 +9,12 @@
 
 #include "database/Database.h"
 #include "database/tests/RecordingDriver.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 namespace bravel::database {
 namespace {
@@ -206,6 +208,37 @@ TEST(TStorageRecord, CopyingContentConvertsBetweenEncodings) {
   EXPECT_EQ(DataText(*target, sdServerCode), "caf\xe9");
   EXPECT_EQ(target->Field(10), "ten");
   EXPECT_EQ(target->Description, "d");
+}
+
+// Moving the content of a loaded record leaves the target as copying it
+// does, header settings included, for every file form and both kinds of
+// target.
+TEST(TStorageRecord, MovingContentGivesWhatCopyingGives) {
+  for (const char *file : {"Orders.Bfr", "Invoices.Bfr", "Customers.Bqr"})
+    for (bool detached : {true, false}) {
+      SCOPED_TRACE(std::string(file) + (detached ? " into a detached record" : " into a full record"));
+      auto copied = NewRecord(smReadOnly), moved = NewRecord(smReadOnly);
+      ASSERT_TRUE(copied->LoadFromFile(Records + file, false));
+      ASSERT_TRUE(moved->LoadFromFile(Records + file, false));
+      auto copyTarget = detached ? TStorageRecord::CreateDetached() : NewRecord(smReadOnly, "utf-8");
+      auto moveTarget = detached ? TStorageRecord::CreateDetached() : NewRecord(smReadOnly, "utf-8");
+      copied->CopyContentTo(*copyTarget);
+      moved->MoveContentTo(*moveTarget);
+
+      EXPECT_EQ(moveTarget->HeaderIni()->GetText(), copyTarget->HeaderIni()->GetText());
+      EXPECT_EQ(moveTarget->HeaderIni()->Document().Encoding(), copyTarget->HeaderIni()->Document().Encoding());
+      rtl::TStringList sections;
+      moveTarget->HeaderIni()->ReadSections(sections);
+      EXPECT_GT(sections.Count(), 0);
+      EXPECT_EQ(moveTarget->Description, copyTarget->Description);
+      EXPECT_EQ(moveTarget->Created, copyTarget->Created);
+      EXPECT_EQ(moveTarget->Modified, copyTarget->Modified);
+      EXPECT_EQ(moveTarget->Size, copyTarget->Size);
+      for (int slot = 0; slot < StorageSlotCount; ++slot)
+        EXPECT_EQ(moveTarget->Field(slot), copyTarget->Field(slot)) << slot;
+      for (int index = 0; index < StorageDataCount; ++index)
+        EXPECT_EQ(DataText(*moveTarget, index), DataText(*copyTarget, index)) << index;
+    }
 }
 
 // A storage that keeps records in memory, made by its driver on connect.

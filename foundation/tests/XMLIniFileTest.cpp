@@ -443,6 +443,63 @@ TEST(TXMLIniFile, CopiesSections) {
   EXPECT_EQ(Keys(plain, "To"), (std::vector<std::string>{"Old", "A", "B"}));
 }
 
+// Taking a read document over gives what writing it out and reading it
+// back gives: root, encoding, prolog, order, forms and the target's case
+// rule.
+TEST(TXMLIniFile, TakesSettingsOverAsAWriteAndReadWould) {
+  struct TCase {
+    const char *Name;
+    std::string Text;
+  };
+  const std::vector<TCase> cases = {
+      {"xml", Lines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- kept -->",
+                     "<brn:header xmlns:brn=\"http://www.bravel.dev/palvo\" extra=\"x\">",
+                     "  <brn:section brn:name=\"General\" Theme=\"Dark\" Empty=\"\">",
+                     "    <brn:section brn:name=\"_5\">x&amp;y</brn:section>",
+                     "    <brn:section brn:name=\"Quoted\">it's\r\n\"so\"</brn:section>",
+                     "  </brn:section>", "  <brn:section brn:name=\"general\" theme=\"Light\" />",
+                     "  <brn:section brn:name=\"Paths\" Root=\"/home/u = x\" />", "</brn:header>"})},
+      {"plain ini", "[General]\r\n_5=x\r\nTheme=Dark\r\nQuoted=it's\r\nNoEquals\r\n[Paths]\r\nRoot=a\r\n"},
+      {"empty", ""},
+      {"unreadable", "<?xml version=\"1.0\"?>\r\n<brn:header><brn:section brn:name=\"A\"\r\n"},
+  };
+  for (const TCase &c : cases)
+    for (bool caseSensitive : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (caseSensitive ? " case-sensitive" : ""));
+      TXMLIniFile written("", "brn:header", true), taken("", "brn:header", true);
+      written.SetText(c.Text);
+      taken.SetText(c.Text);
+
+      TXMLIniFile viaStream("", "Other", true, caseSensitive);
+      viaStream.SetText("[Old]\r\nk=v\r\n");
+      rtl::TMemoryStream stream;
+      written.SaveToStream(stream);
+      viaStream.LoadFromStream(stream);
+
+      TXMLIniFile target("", "Other", true, caseSensitive);
+      target.SetText("[Old]\r\nk=v\r\n");
+      target.TakeSettingsFrom(taken);
+
+      EXPECT_EQ(target.GetText(), viaStream.GetText());
+      EXPECT_EQ(target.Document().Name(), viaStream.Document().Name());
+      EXPECT_EQ(target.Document().Encoding(), viaStream.Document().Encoding());
+      EXPECT_EQ(target.LoadError(), viaStream.LoadError());
+      rtl::TStringList targetSections, streamSections;
+      target.ReadSections(targetSections);
+      viaStream.ReadSections(streamSections);
+      EXPECT_EQ(targetSections.Text(), streamSections.Text());
+      for (const char *section : {"General", "GENERAL", "Paths", "Old"}) {
+        EXPECT_EQ(Keys(target, section), Keys(viaStream, section)) << section;
+        for (const char *key : {"Theme", "THEME", "5", "Quoted", "Empty", "NoEquals", "Root", "k"})
+          EXPECT_EQ(target.ReadString(section, key, "none"), viaStream.ReadString(section, key, "none"))
+              << section << " " << key;
+      }
+      rtl::TStringList left;
+      taken.ReadSections(left);
+      EXPECT_EQ(left.Count(), 0);
+    }
+}
+
 TEST(TBRMemIniStream, KeepsPlainIniText) {
   TBRMemIniStream file;
   file.SetText("[S]\r\nA=1\r\n[T\\U]\r\nB=2\r\n[T\\U\\V]\r\n");
