@@ -9,10 +9,12 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "foundation/tests/ScratchFolder.h"
 #include "foundation/tests/SerializableSamples.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -189,7 +191,7 @@ struct TTokenCase {
   std::vector<std::string> Tokens; // up to and with the end marker
 };
 
-class XMLTextTokens : public testing::TestWithParam<TTokenCase> {};
+class XMLTextTokens : public ::testing::TestWithParam<TTokenCase> {};
 
 TEST_P(XMLTextTokens, JoinsConstructsOverSeveralLines) {
   const TTokenCase &c = GetParam();
@@ -204,7 +206,7 @@ TEST_P(XMLTextTokens, JoinsConstructsOverSeveralLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XMLTextTokens,
-    testing::Values(
+    ::testing::Values(
         TTokenCase{"EmptySource", "", {End}},
         TTokenCase{"CommentOverThreeLines", "<!-- one\r\ntwo\r\nthree -->\r\n<a />",
                    {"<!-- one\r\ntwo\r\nthree -->", "<", "a", "/>", End}},
@@ -216,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTokenCase{"QuotedValueOverTwoLines", "<a b=\"one\r\ntwo\" />",
                    {"<", "a", "b", "=", "\"one\r\ntwo\"", "/>", End}},
         TTokenCase{"ConstructLeftOpenAtTheEndIsLost", "<a>\r\n<!-- open\r\nstill open", {"<", "a", ">", End}}),
-    [](const testing::TestParamInfo<TTokenCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TTokenCase> &info) { return std::string(info.param.Name); });
 
 struct TReadCase {
   const char *Name;
@@ -228,7 +230,7 @@ struct TReadCase {
 
 // At the end of the source the parser's line index has passed the last
 // line, while the report still shows that line.
-class XMLTextReadText : public testing::TestWithParam<TReadCase> {};
+class XMLTextReadText : public ::testing::TestWithParam<TReadCase> {};
 
 TEST_P(XMLTextReadText, ReadsTheNamedValueOrReportsWhereItStopped) {
   const TReadCase &c = GetParam();
@@ -247,7 +249,7 @@ TEST_P(XMLTextReadText, ReadsTheNamedValueOrReportsWhereItStopped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, XMLTextReadText,
-    testing::Values(
+    ::testing::Values(
         TReadCase{"PassesInstructionsAndComments", "<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<a>1</a>", "a", "1"},
         TReadCase{"PassesTextOnlyElementsBeforeIt", "<x>skip</x>\r\n<y />\r\n<a>2</a>", "a", "2"},
         TReadCase{"SelfClosingIsEmpty", "<a />", "a", ""},
@@ -260,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         TReadCase{"LineIndexCountsFromZero", "<a>1</a>\r\n<b>2</b>\r\n</c>", "z",
                   "XML Parse error ( Expected : < ) in line : 2:\r\n<<</c>>>", true}),
-    [](const testing::TestParamInfo<TReadCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TReadCase> &info) { return std::string(info.param.Name); });
 
 std::vector<std::string> DebugPieces;
 
@@ -306,35 +308,18 @@ TEST(TXMLStreamWriter, WritesLinesWithCRLFAndFlushesTheRestWhenFreed) {
   EXPECT_EQ(stream.DataString(), "kept:ab\r\nc\r\ntail");
 }
 
-class TTempFolder {
+// A scratch folder that also lists the names it holds.
+class TTempFolder : public bravel::foundation::testing::TScratchFolder {
 public:
-  TTempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "bravel-xmltext-XXXXXX").string();
-    FPath = ::mkdtemp(pattern.data());
-  }
-  ~TTempFolder() {
-    std::error_code ignored;
-    fs::remove_all(FPath, ignored);
-  }
-  std::string File(const char *name) const { return (fs::path(FPath) / name).string(); }
+  std::string File(const char *name) const { return *this / name; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(FPath))
+    for (const auto &entry : fs::directory_iterator(Path()))
       names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
-
-private:
-  std::string FPath;
 };
-
-std::string ReadAll(const std::string &fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void WriteAll(const std::string &fileName, const std::string &text) {
   std::ofstream(fileName, std::ios::binary) << text;
@@ -349,9 +334,9 @@ TEST(TXMLFileWriter, ReplacesTheFileKeepingItsPermissions) {
     TXMLFileWriter writer(file);
     writer.WriteLine("<a>");
     writer.Write("</a>");
-    EXPECT_EQ(ReadAll(file), "old"); // nothing replaced before the end
+    EXPECT_EQ(bravel::foundation::testing::ReadTextFile(file), "old"); // nothing replaced before the end
   }
-  EXPECT_EQ(ReadAll(file), "<a>\r\n</a>");
+  EXPECT_EQ(bravel::foundation::testing::ReadTextFile(file), "<a>\r\n</a>");
   struct stat info {};
   ASSERT_EQ(::stat(file.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -369,7 +354,7 @@ TEST(TXMLFileWriter, ASaveThatFailsLeavesTheOldFile) {
     throw rtl::Exception("save failed");
   } catch (const rtl::Exception &) {
   }
-  EXPECT_EQ(ReadAll(file), "old");
+  EXPECT_EQ(bravel::foundation::testing::ReadTextFile(file), "old");
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"settings.xml"});
 }
 
@@ -385,7 +370,7 @@ TEST(TXMLFileWriter, WritesThroughALinkAndKeepsIt) {
     writer.Close();
   }
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(ReadAll(target), "<new />\r\n");
+  EXPECT_EQ(bravel::foundation::testing::ReadTextFile(target), "<new />\r\n");
 }
 
 TEST(TXMLFileWriter, AFileThatCannotBeCreatedIsNamedInTheError) {
