@@ -35,6 +35,5 @@ int main(int argc, char **argv) {
   }
 
   // No main window yet: nothing is shown, and nothing is left to shut down.
-  foundation::DeleteStaleProcessFolders();
   return 0;
 }
