@@ -7,6 +7,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Messages.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -115,12 +116,12 @@ std::string FindInTree(const fs::path &folder, const std::string &name, bool ign
   return "";
 }
 
-rtl::TDateTime LocalDateTime(const statx_timestamp &stamp) {
-  const time_t seconds = time_t(stamp.tv_sec);
+rtl::TDateTime LocalDateTime(int64_t stampSeconds, int64_t nanoseconds) {
+  const time_t seconds = time_t(stampSeconds);
   tm local{};
   localtime_r(&seconds, &local);
   return rtl::EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                             local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, int(stamp.tv_nsec / 1000000));
+                             local.tm_min, local.tm_sec > 59 ? 59 : local.tm_sec, int(nanoseconds / 1000000));
 }
 
 bool CopyOne(const fs::path &source, const fs::path &target) {
@@ -252,8 +253,17 @@ bool GetFileTimes(const std::string &fileName, rtl::TDateTime &creation, rtl::TD
   if (statx(AT_FDCWD, fileName.c_str(), 0, STATX_TYPE | STATX_MTIME | STATX_BTIME, &info) != 0 ||
       !S_ISREG(info.stx_mode))
     return false;
-  lastWrite = LocalDateTime(info.stx_mtime);
-  creation = (info.stx_mask & STATX_BTIME) ? LocalDateTime(info.stx_btime) : lastWrite;
+  lastWrite = LocalDateTime(info.stx_mtime.tv_sec, info.stx_mtime.tv_nsec);
+  creation = (info.stx_mask & STATX_BTIME) ? LocalDateTime(info.stx_btime.tv_sec, info.stx_btime.tv_nsec) : lastWrite;
+  return true;
+}
+
+bool GetFileTimes(const rtl::TFileStream &file, rtl::TDateTime &creation, rtl::TDateTime &lastWrite) {
+  const rtl::TOpenedFileInfo &info = file.OpenInfo();
+  if (!info.Regular)
+    return false;
+  lastWrite = LocalDateTime(info.LastWrite.Seconds, info.LastWrite.Nanoseconds);
+  creation = LocalDateTime(info.Creation.Seconds, info.Creation.Nanoseconds);
   return true;
 }
 

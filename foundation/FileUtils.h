@@ -16,7 +16,8 @@
 
 namespace bravel::rtl {
 class TStrings;
-}
+class TFileStream;
+} // namespace bravel::rtl
 
 namespace bravel::foundation {
 
@@ -53,6 +54,8 @@ bool SameFileContents(const std::string &fileName1, const std::string &fileName2
 // not keep it) and last-write times in local time. False, and nothing set,
 // for a folder or a missing file.
 bool GetFileTimes(const std::string &fileName, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
+// The same for an open file, as it was when opened.
+bool GetFileTimes(const rtl::TFileStream &file, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
 // Clears the list and adds the names (not paths) of the files, not folders,
 // that match the mask ("folder/*.xml"; "*.*" matches every name), sorted,
 // without their extensions when asked.

@@ -4,6 +4,7 @@
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,14 @@ TEST(Files, GetFileTimesGivesLocalTimesOfFilesOnly) {
   ASSERT_TRUE(GetFileTimes(scratch / "f", creation, lastWrite));
   EXPECT_DOUBLE_EQ(lastWrite, rtl::EncodeDateTime(2021, 3, 4, 5, 6, 7, 500));
   EXPECT_GT(creation, 0);
+  {
+    // An open file tells the same.
+    rtl::TDateTime openLastWrite = -1, openCreation = -1;
+    rtl::TFileStream file(scratch / "f", rtl::fmOpenRead);
+    ASSERT_TRUE(GetFileTimes(file, openCreation, openLastWrite));
+    EXPECT_DOUBLE_EQ(openLastWrite, lastWrite);
+    EXPECT_DOUBLE_EQ(openCreation, creation);
+  }
   creation = lastWrite = -1;
   EXPECT_FALSE(GetFileTimes(scratch.Path(), creation, lastWrite));
   EXPECT_FALSE(GetFileTimes(scratch / "missing", creation, lastWrite));

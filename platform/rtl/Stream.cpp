@@ -367,11 +367,17 @@ TFileStream::TFileStream(const std::string &fileName, uint16_t mode) : FFileName
   if (FHandle < 0)
     fail(errno);
   // A folder opens for reading here, but it is no file to stream.
-  struct stat info;
-  if (::fstat(FHandle, &info) != 0)
+  struct statx info {};
+  if (::statx(FHandle, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
     fail(errno);
-  if (S_ISDIR(info.st_mode))
+  if (S_ISDIR(info.stx_mode))
     fail(EISDIR);
+  FOpenInfo.Regular = S_ISREG(info.stx_mode);
+  FOpenInfo.Size = int64_t(info.stx_size);
+  FOpenInfo.LastWrite = {int64_t(info.stx_mtime.tv_sec), int32_t(info.stx_mtime.tv_nsec)};
+  FOpenInfo.Creation = (info.stx_mask & STATX_BTIME)
+                           ? TOpenedFileInfo::TStamp{int64_t(info.stx_btime.tv_sec), int32_t(info.stx_btime.tv_nsec)}
+                           : FOpenInfo.LastWrite;
   if (lock && ::flock(FHandle, lock | LOCK_NB) != 0)
     fail(errno);
   if (create && lock && ::ftruncate(FHandle, 0) != 0)
@@ -397,6 +403,14 @@ int32_t TFileStream::Write(const void *buffer, int32_t count) {
   return result < 0 ? 0 : int32_t(result);
 }
 
+int64_t TFileStream::Size() {
+  // One call instead of the three seeks of the general form.
+  struct stat info;
+  if (::fstat(FHandle, &info) == 0 && S_ISREG(info.st_mode))
+    return int64_t(info.st_size);
+  return TStream::Size();
+}
+
 int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
   int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
                : origin == TSeekOrigin::soCurrent ? SEEK_CUR
@@ -420,17 +434,31 @@ void TFileStream::Flush() {
 
 std::string ReadFileBytes(const std::string &fileName) {
   TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  return ReadRestOfFile(file);
+}
+
+std::string ReadRestOfFile(TFileStream &file) {
+  // The size the file told when opened is only a first guess: read to the
+  // end, one byte past it first, so that a regular file that keeps its size
+  // needs one read (a regular file answers short only at its end). Files
+  // that tell no size are read in growing blocks.
+  const int64_t told = file.OpenInfo().Regular ? file.OpenInfo().Size : 0;
   std::string result;
-  // Read to the end rather than to the size, which some files do not tell.
-  char buffer[65536];
+  result.resize(told > 0 ? size_t(told) + 1 : 65536);
+  size_t filled = 0;
   for (;;) {
-    ssize_t read = Uninterrupted([&] { return ::read(file.Handle(), buffer, sizeof buffer); });
+    const size_t wanted = result.size() - filled;
+    ssize_t read = Uninterrupted([&] { return ::read(file.Handle(), result.data() + filled, wanted); });
     if (read < 0)
-      FileOpenError(fileName, errno);
-    if (read == 0)
-      return result;
-    result.append(buffer, size_t(read));
+      FileOpenError(file.FileName(), errno);
+    filled += size_t(read);
+    if (read == 0 || (told > 0 && size_t(read) < wanted))
+      break;
+    if (filled == result.size())
+      result.resize(result.size() * 2);
   }
+  result.resize(filled);
+  return result;
 }
 
 void SetSaveFaultHook(TSaveFaultHook hook) { SaveFaultHook.store(hook); }

@@ -102,6 +102,19 @@ enum : uint16_t {
   fmCreate = 0xFF00,
 };
 
+// What the file system told of a file when it was opened.
+struct TOpenedFileInfo {
+  struct TStamp {
+    int64_t Seconds = 0;
+    int32_t Nanoseconds = 0;
+  };
+  bool Regular = false;
+  int64_t Size = 0;
+  TStamp LastWrite;
+  // The birth time, or the last write where the file system keeps none.
+  TStamp Creation;
+};
+
 class TFileStream : public TStream {
 public:
   // EFOpenError "Cannot open file \"%s\". %s" or EFCreateError
@@ -112,20 +125,26 @@ public:
   int32_t Read(void *buffer, int32_t count) override;
   int32_t Write(const void *buffer, int32_t count) override;
   int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t Size() override;
   void SetSize(int64_t newSize) override;
 
   const std::string &FileName() const { return FFileName; }
   int Handle() const { return FHandle; }
+  const TOpenedFileInfo &OpenInfo() const { return FOpenInfo; }
   // Flushes the file's data to the disk; EWriteError when that fails.
   void Flush();
 
 private:
   std::string FFileName;
   int FHandle = -1;
+  TOpenedFileInfo FOpenInfo;
 };
 
 // The whole content of a file; EFOpenError when it cannot be read.
 std::string ReadFileBytes(const std::string &fileName);
+// The bytes of an open file from its position to its end, read to the end
+// whatever size the file tells; EFOpenError when reading fails.
+std::string ReadRestOfFile(TFileStream &file);
 
 // Replaces the whole content of a file without ever leaving it torn: the
 // bytes go to a new file beside it, which is flushed to the disk and then

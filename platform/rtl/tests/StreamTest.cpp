@@ -281,6 +281,23 @@ TEST_F(TStreamFiles, ShareModesKeepOutOnlyConflictingOpeners) {
   TFileStream again(fileName, fmOpenRead | fmShareExclusive);
 }
 
+TEST_F(TStreamFiles, WholeFilesReadWhateverSizeTheyTell) {
+  // Sizes around the first read (the told size plus one) and the block size
+  // used for files that tell none.
+  for (size_t size : {size_t(0), size_t(1), size_t(4095), size_t(65536), size_t(200000)}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+      content[i] = char('a' + i % 23);
+    EXPECT_EQ(ReadFileBytes(Make("sized", content)), content);
+    TFileStream stream(Path("sized"), fmOpenRead);
+    EXPECT_EQ(stream.Size(), int64_t(size));
+    EXPECT_EQ(stream.Position(), 0);
+  }
+  // Files of the process file system tell the size 0 and still have bytes.
+  EXPECT_EQ(ReadFileBytes("/proc/self/cmdline"), Content("/proc/self/cmdline"));
+}
+
 TEST_F(TStreamFiles, CreateEmptiesTheFileAndWritesThrough) {
   std::string fileName = Make("file", "old content");
   {
