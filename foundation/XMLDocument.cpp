@@ -204,6 +204,23 @@ void TXMLElement::Clear() {
   FReadSize = 0;
 }
 
+void TXMLElement::TakeContentFrom(TXMLElement &source) {
+  assert(&source != this && "content taken from another element");
+  Clear();
+  FName = source.FName;
+  FText = std::move(source.FText);
+  source.FText.clear();
+  if (source.FAttributes) {
+    EnsureAttributes().FItems.swap(source.FAttributes->FItems);
+    source.FAttributes.reset();
+  }
+  FChildren.swap(source.FChildren);
+  for (TXMLElement *child : FChildren)
+    child->FParent = this;
+  FTyped = source.FTyped;
+  source.FTyped = false;
+}
+
 TXMLAttributes &TXMLElement::EnsureAttributes() {
   if (!FAttributes)
     FAttributes.emplace();

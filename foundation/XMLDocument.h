@@ -62,6 +62,7 @@ public:
 
 private:
   template <class TOutput> friend class TXMLTreeWriter;
+  friend class TXMLElement;
   std::vector<TXMLAttribute> FItems;
 };
 
@@ -99,6 +100,10 @@ public:
 
   // Frees all children and the attribute set; name and text stay.
   virtual void Clear();
+  // Frees what this element holds, then takes over the source's name, text,
+  // attributes, children and type mark, leaving the source empty under its
+  // name. The source must not be this element or one of its ancestors.
+  void TakeContentFrom(TXMLElement &source);
 
   // Children. A name with ":" matches a child's full name, a plain name its
   // local name; the name is cut at its first blank first.

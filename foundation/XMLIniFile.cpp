@@ -636,6 +636,12 @@ void TXMLIniFile::TakeSettingsFrom(TXMLIniFile &source) {
   source.Clear();
 }
 
+void TXMLIniFile::TakeRootFrom(TXMLElement &element, const std::string &encoding) {
+  FDocument->TakeContentFrom(element);
+  FDocument->SetEncoding(encoding);
+  FLoadError.clear();
+}
+
 void TXMLIniFile::CopySection(TSettingsFile &source, TSettingsFile &target, const std::string &sourceSection,
                               const std::string &targetSection) {
   auto *xmlSource = dynamic_cast<TXMLIniFile *>(&source);

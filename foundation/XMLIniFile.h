@@ -201,6 +201,13 @@ public:
   // The source is left cleared; meant for a source about to be freed.
   void TakeSettingsFrom(TXMLIniFile &source);
 
+  // Takes the element over as the document's root, in the encoding, as
+  // writing the element after an XML declaration of that encoding and
+  // loading the settings from that text would, without the writing and
+  // reading. The element is left empty; meant for an element of a document
+  // about to be freed or read again.
+  void TakeRootFrom(TXMLElement &element, const std::string &encoding);
+
   // Copies a section: between two settings files the target section element
   // becomes a copy of the source's (a missing source section removes the
   // target section); otherwise every value of the source section is written

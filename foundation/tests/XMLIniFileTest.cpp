@@ -3,6 +3,7 @@
 
 #include "foundation/Hooks.h"
 #include "foundation/XMLDocument.h"
+#include "foundation/XMLTextSerializer.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Stream.h"
@@ -498,6 +499,93 @@ TEST(TXMLIniFile, TakesSettingsOverAsAWriteAndReadWould) {
       taken.ReadSections(left);
       EXPECT_EQ(left.Count(), 0);
     }
+}
+
+// The tree below an element, every detail the readers keep.
+std::string Dump(const TXMLElement &element, int depth = 0) {
+  std::string text = std::string(size_t(depth) * 2, ' ') + std::to_string(int(element.Kind())) + " [" +
+                     element.Name() + "]" + (element.Typed() ? " typed" : "") + " text[" + element.GetText() + "]";
+  for (int i = 0; i < element.AttributeCount(); ++i)
+    text += " @[" + element.GetAttributeByIndex(i)->Name() + "=" + element.GetAttributeByIndex(i)->Value() + "]";
+  text += "\n";
+  for (int i = 0; i < element.ChildCount(); ++i)
+    text += Dump(*element.GetChild(i), depth + 1);
+  return text;
+}
+
+// The elements of the tree in document order.
+void CollectElements(TXMLElement &element, std::vector<TXMLElement *> &elements) {
+  if (element.Kind() != TXMLNodeKind::nkElement)
+    return;
+  elements.push_back(&element);
+  for (int i = 0; i < element.ChildCount(); ++i)
+    CollectElements(*element.GetChild(i), elements);
+}
+
+// A header element read inside an item file becomes the header settings
+// directly; that must give what writing it out after a declaration and
+// reading the settings from the text gives. Every element of each document
+// is tried as the header.
+TEST(TXMLIniFile, TakesARootOverAsWritingAndReadingItWould) {
+  std::vector<std::pair<std::string, std::string>> documents = {
+      {"item header", Lines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+                             "<brn:BravelFile xmlns:brn=\"http://www.bravel.dev/palvo\">",
+                             "    <brn:header xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
+                             "        xmlns:brn=\"http://www.bravel.dev/palvo\">",
+                             "        <brn:section brn:name=\"General\" Description=\"Item 1",
+                             "zweite Zeile \xe2\x82\xac\" />",
+                             "        <brn:section brn:name=\"General Fields\" Attributes=\"[Hidden]\">",
+                             "            <brn:section brn:name=\"ModuleKind\">f1 \xc3\xbc&lt;&amp;&gt;\"</brn:section>",
+                             "            <brn:section brn:name=\"Text10\">&nbsp;&nbsp;two blanks</brn:section>",
+                             "        </brn:section>", "    </brn:header>", "    <brn:config />", "</brn:BravelFile>"})},
+      {"hand-written", "<?xml version='1.0' encoding='windows-1252'?>\n<root a='say \"x\"'\tb=\"it's\">\n"
+                       "\t<h x=\"1\"\n\n   y=\"2\">text before &amp; <c/>\n  text after <!-- a\n     comment\n"
+                       " not indented --> tail\n<![CDATA[ cdata\n      line two\n  ]]>\n"
+                       "<typed xsi:type=\"xsd:string\">v</typed><e></e>\r\n<m>one\r\ntwo\nthree\rfour</m>\n"
+                       "<deep><er><est q=\"&amp;&#60;\">&#60;&lt;</est></er></deep></h>\n</root>\n"},
+      {"crlf and blanks", Lines({"<?xml version=\"1.0\"?>", "<r>", "  <s n=\"a\">  leading and trailing  </s>",
+                                 "  <s n=\"b\">", "    <!-- before -->", "    <t>1</t>", "  </s>", "</r>"})},
+  };
+  for (const auto &entry : fs::directory_iterator(fs::path(BRAVEL_TEST_DATA) / "xml-roundtrip"))
+    documents.emplace_back(entry.path().filename().string(), ReadTextFile(entry.path().string()));
+
+  for (const auto &[name, text] : documents) {
+    TXMLDocument probe("x");
+    probe.LoadFromXML(text);
+    std::vector<TXMLElement *> probeElements;
+    CollectElements(probe, probeElements);
+    // The document itself is left out: it writes its own declaration.
+    for (size_t index = 1; index < probeElements.size(); ++index) {
+      SCOPED_TRACE(name + ", element " + std::to_string(index) + " <" + probeElements[index]->Name() + ">");
+      TXMLDocument document("x");
+      document.LoadFromXML(text);
+      std::vector<TXMLElement *> elements;
+      CollectElements(document, elements);
+      TXMLElement &element = *elements[index];
+
+      rtl::TMemoryStream stream;
+      {
+        TXMLStreamWriter writer(stream);
+        writer.WriteLine("<?xml version=\"1.0\" encoding=\"iso-8859-1\"?>");
+        element.SaveTo(writer);
+        writer.Flush();
+      }
+      TXMLIniFile viaStream("", "brn:header", true), taken("", "brn:header", true);
+      viaStream.SetText("[Old]\r\nk=v\r\n");
+      taken.SetText("[Old]\r\nk=v\r\n");
+      viaStream.LoadFromStream(stream);
+      taken.TakeRootFrom(element, "iso-8859-1");
+
+      EXPECT_EQ(Dump(taken.Document()), Dump(viaStream.Document()));
+      EXPECT_EQ(taken.Document().Encoding(), viaStream.Document().Encoding());
+      EXPECT_EQ(taken.GetText(), viaStream.GetText());
+      rtl::TMemoryStream takenSaved;
+      taken.SaveToStream(takenSaved);
+      EXPECT_EQ(takenSaved.Bytes(), stream.Bytes());
+      EXPECT_EQ(taken.LoadError(), "");
+      EXPECT_EQ(element.ChildCount() + element.AttributeCount(), 0);
+    }
+  }
 }
 
 TEST(TBRMemIniStream, KeepsPlainIniText) {
