@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <random>
 #include <tuple>
 
+#include <pthread.h>
 #include <sys/random.h>
 
 namespace bravel::foundation {
@@ -248,13 +250,40 @@ void RandomBytes(void *buffer, size_t size) {
   }
 }
 
+// Random bytes for GUIDs, fetched from the system in blocks: one system
+// call per 64 GUIDs instead of one each. Per thread; a forked child starts
+// with an empty block, so parent and child never hand out the same bytes.
+class TGUIDBytes {
+public:
+  TGUIDBytes() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, [] { Pool().FUsed = sizeof FBlock; }); });
+  }
+  static TGUIDBytes &Pool() {
+    thread_local TGUIDBytes pool;
+    return pool;
+  }
+  void Take(void *target, size_t size) {
+    if (FUsed + size > sizeof FBlock) {
+      RandomBytes(FBlock, sizeof FBlock);
+      FUsed = 0;
+    }
+    std::memcpy(target, FBlock + FUsed, size);
+    FUsed += size;
+  }
+
+private:
+  unsigned char FBlock[64 * 16];
+  size_t FUsed = sizeof FBlock;
+};
+
 } // namespace
 
 static_assert(sizeof(TGUID) == 16, "a GUID fills 16 bytes without padding");
 
 TGUID NewGUID() {
   TGUID guid;
-  RandomBytes(&guid, sizeof guid);
+  TGUIDBytes::Pool().Take(&guid, sizeof guid);
   guid.D3 = uint16_t((guid.D3 & 0x0FFF) | 0x4000); // version 4
   guid.D4[0] = uint8_t((guid.D4[0] & 0x3F) | 0x80); // RFC 4122 variant
   return guid;

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bravel::foundation {
@@ -227,6 +228,25 @@ TEST(GUIDs, NewGUIDsAreRandomVersionFour) {
     seen.insert(text);
   }
   EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(GUIDs, AForkedChildMakesOtherGUIDsThanItsParent) {
+  (void)NewGUID(); // the parent holds random bytes not handed out yet
+  int pipe[2];
+  ASSERT_EQ(::pipe(pipe), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const TGUID guid = NewGUID();
+    _exit(write(pipe[1], &guid, sizeof guid) == sizeof guid ? 0 : 1);
+  }
+  close(pipe[1]);
+  TGUID fromChild{};
+  ASSERT_EQ(read(pipe[0], &fromChild, sizeof fromChild), ssize_t(sizeof fromChild));
+  close(pipe[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_NE(GUIDToText(NewGUID()), GUIDToText(fromChild));
 }
 
 TEST(GUIDs, TextToGUID) {
