@@ -78,59 +78,97 @@ std::string WithoutExtension(const std::string &fileName) {
 
 // The listings of the current folder-listing scope of this thread: per
 // folder, its entries by name (true for regular files) and their names in
-// upper case.
+// upper case. The records of one folder ask one after another, so the
+// folder asked about last is kept at hand.
 struct TFolderListing {
   std::unordered_map<std::string, bool> Entries;
   std::unordered_set<std::string> Folded;
 };
-thread_local std::unordered_map<std::string, TFolderListing> *ScopeListings = nullptr;
+struct TScopeListings {
+  std::unordered_map<std::string, TFolderListing> Folders;
+  std::string LastFolder;
+  TFolderListing *Last = nullptr;
+};
+thread_local TScopeListings *ScopeListings = nullptr;
 
-// The listing of the file's folder; nullptr outside a scope, and for a name
-// that only a file system that ignores case could find (an entry with the
-// name in another case), which is left to the file system.
-const TFolderListing *ListingOf(const std::string &fileName, std::string &name) {
+// The listing of the file's folder, and the file's name in it; nullptr
+// outside a scope and for names the listing cannot answer.
+TFolderListing *FolderListingOf(const std::string &fileName, std::string_view &name) {
   if (!ScopeListings)
     return nullptr;
-  size_t slash = fileName.find_last_of('/');
-  std::string folder = slash == std::string::npos ? std::string(".") : fileName.substr(0, slash);
-  name = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  if (name.empty() || name == "." || name == ".." || folder.find("/.") != std::string::npos)
+  const size_t slash = fileName.find_last_of('/');
+  const std::string_view path(fileName);
+  const std::string_view folder = slash == std::string::npos ? std::string_view(".") : path.substr(0, slash);
+  name = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (name.empty() || name == "." || name == ".." || folder.find("/.") != std::string_view::npos)
     return nullptr;
-  auto found = ScopeListings->find(folder);
-  if (found == ScopeListings->end()) {
+  if (ScopeListings->Last && ScopeListings->LastFolder == folder)
+    return ScopeListings->Last;
+  std::string key(folder);
+  auto found = ScopeListings->Folders.find(key);
+  if (found == ScopeListings->Folders.end()) {
     TFolderListing listing;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : folder, error), end; !error && it != end;
+    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : key, error), end; !error && it != end;
          it.increment(error)) {
       std::error_code ignored;
       std::string entry = it->path().filename().string();
       listing.Folded.insert(rtl::UpperCase(entry));
       listing.Entries.emplace(std::move(entry), it->is_regular_file(ignored));
     }
-    found = ScopeListings->emplace(folder, std::move(listing)).first;
+    found = ScopeListings->Folders.emplace(key, std::move(listing)).first;
   }
-  const TFolderListing &listing = found->second;
-  if (!listing.Entries.count(name) && listing.Folded.count(rtl::UpperCase(name)))
-    return nullptr;
-  return &listing;
+  ScopeListings->LastFolder = std::move(key);
+  ScopeListings->Last = &found->second;
+  return &found->second;
+}
+
+// The listing's entry of the file, when the listing can tell: not for a
+// name that only a file system that ignores case could find (an entry with
+// the name in another case), which is left to the file system.
+struct TListedEntry {
+  bool Known = false;
+  const std::pair<const std::string, bool> *Entry = nullptr;
+};
+TListedEntry ListedEntry(const std::string &fileName) {
+  std::string_view name;
+  const TFolderListing *listing = FolderListingOf(fileName, name);
+  if (!listing)
+    return {};
+  const std::string key(name);
+  auto entry = listing->Entries.find(key);
+  if (entry != listing->Entries.end())
+    return {true, &*entry};
+  if (listing->Folded.count(rtl::UpperCase(key)))
+    return {};
+  return {true, nullptr};
 }
 
 bool FileExists(const std::string &fileName) {
-  std::string name;
-  if (const TFolderListing *listing = ListingOf(fileName, name)) {
-    auto entry = listing->Entries.find(name);
-    return entry != listing->Entries.end() && entry->second;
-  }
+  const TListedEntry listed = ListedEntry(fileName);
+  if (listed.Known)
+    return listed.Entry && listed.Entry->second;
   std::error_code ignored;
   return std::filesystem::is_regular_file(fileName, ignored);
 }
 
+// True when the scope's listing tells that no entry of the folder has the
+// file's name in any letter case.
+bool ListedAsMissingInAnyCase(const std::string &fileName) {
+  std::string_view name;
+  const TFolderListing *listing = FolderListingOf(fileName, name);
+  return listing && !listing->Folded.count(rtl::UpperCase(std::string(name)));
+}
+
 // The file with that name, or with the extension in another letter case.
 std::string FindWithExtension(const std::string &base, const std::string &extension) {
-  for (const std::string &candidate : {base + "." + extension, base + "." + rtl::LowerCase(extension),
-                                       base + "." + rtl::UpperCase(extension)})
-    if (FileExists(candidate))
-      return candidate;
+  std::string candidate = base + "." + extension;
+  if (ListedAsMissingInAnyCase(candidate))
+    return {};
+  for (const std::string &name : {candidate, base + "." + rtl::LowerCase(extension),
+                                  base + "." + rtl::UpperCase(extension)})
+    if (FileExists(name))
+      return name;
   return {};
 }
 
@@ -160,28 +198,33 @@ std::string MultiFileName(const std::string &fileName, int index) {
   return {};
 }
 
-// The bytes of the file, none when there is no such file. Characters with
-// code 1 are the old theme marker: the file is upgraded in place first.
-std::optional<std::string> ReadUpgradingThemeMarkers(const std::string &fileName) {
-  if (!FileExists(fileName))
-    return std::nullopt;
-  TBRMemoryStream file;
-  file.LoadFromFile(fileName);
-  std::string bytes(file.Bytes());
-  if (bytes.find('\x01') == std::string::npos)
-    return bytes;
-  bytes = rtl::StringReplace(bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
-  TBRMemoryStream out;
-  out.WriteText(bytes);
-  out.SaveToFile(fileName);
-  return bytes;
-}
+} // namespace
 
-std::string ReadFile(const std::string &fileName) {
-  TBRMemoryStream file;
-  file.LoadFromFile(fileName);
-  return std::string(file.Bytes());
-}
+// An item file as one open of it reads it: its bytes and its times.
+struct TStorageRecord::TFileContent {
+  std::string Bytes;
+  rtl::TDateTime Created = 0;
+  rtl::TDateTime Modified = 0;
+  bool HasTimes = false;
+
+  explicit TFileContent(const std::string &fileName) {
+    rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
+    Bytes = rtl::ReadRestOfFile(file);
+    HasTimes = foundation::GetFileTimes(file, Created, Modified);
+  }
+
+  // Characters with code 1 are the old theme marker: the file is upgraded
+  // in place, and its times are those of the upgraded file.
+  void UpgradeThemeMarkers(const std::string &fileName) {
+    if (Bytes.find('\x01') == std::string::npos)
+      return;
+    Bytes = rtl::StringReplace(Bytes, "\x01", "#Theme#", rtl::rfReplaceAll);
+    rtl::WriteFileBytes(fileName, Bytes);
+    HasTimes = foundation::GetFileTimes(fileName, Created, Modified);
+  }
+};
+
+namespace {
 
 void WriteBytes(TBRMemoryStream &stream, std::string_view bytes) {
   stream.Clear();
@@ -314,6 +357,13 @@ private:
   std::string_view FText;
 };
 
+// Every child of that name: a damaged file may hold an element twice, and
+// what was read of it is written once, in place of all of them.
+void DeleteChildren(TXMLElement &parent, const char *name) {
+  while (parent.FindChild(name))
+    parent.DeleteChild(name);
+}
+
 bool IsMarkerLine(const std::string &trimmed) { return trimmed.size() == 80 && trimmed.compare(0, 3, "//~") == 0; }
 
 std::string MarkerLine(std::string_view name) {
@@ -366,7 +416,7 @@ void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { Visual
 
 TFolderListingScope::TFolderListingScope() {
   if (!ScopeListings) {
-    ScopeListings = new std::unordered_map<std::string, TFolderListing>();
+    ScopeListings = new TScopeListings();
     FOwner = true;
   }
 }
@@ -379,9 +429,9 @@ TFolderListingScope::~TFolderListingScope() {
 }
 
 bool PathExists(const std::string &fileName) {
-  std::string name;
-  if (const TFolderListing *listing = ListingOf(fileName, name))
-    return listing->Entries.count(name) > 0;
+  const TListedEntry listed = ListedEntry(fileName);
+  if (listed.Known)
+    return listed.Entry != nullptr;
   std::error_code ignored;
   return std::filesystem::exists(fileName, ignored);
 }
@@ -468,6 +518,15 @@ TStorageRecord::~TStorageRecord() {
       foundation::StreamCache().ReleaseStream(stream);
 }
 
+foundation::TBRMemoryStream *TStorageRecord::Header() const {
+  if (FHeaderOwed) {
+    FHeaderOwed = false;
+    FHeaderIni->SaveToStream(*FHeader);
+    FHeader->SetPosition(0);
+  }
+  return FHeader;
+}
+
 void TStorageRecord::Load() {
   FHeaderIniRead = false;
   if (!Database || !Database->LoadRecord(Package, Key, *this))
@@ -479,7 +538,7 @@ void TStorageRecord::ReadSettings() {
   // A file form that read the header stream into the settings already
   // leaves nothing to parse again.
   if (!FHeaderIniRead)
-    FHeaderIni->LoadFromStream(*FHeader);
+    FHeaderIni->LoadFromStream(*Header());
   FHeaderIniRead = false;
   if (LoadData && FConfig && FData[sdConfig])
     FConfig->LoadFromStream(*FData[sdConfig]);
@@ -521,6 +580,7 @@ void TStorageRecord::LoadAll(const std::vector<TStorageRecord *> &records) {
 void TStorageRecord::Save() {
   if (Mode == smReadOnly)
     return;
+  FHeaderOwed = false;
   FHeaderIni->SaveToStream(*FHeader);
   if (LoadData && FConfig && FData[sdConfig]) {
     FConfig->Document().SetEncoding(GetEncoding());
@@ -554,6 +614,9 @@ void TStorageRecord::CopyContentTo(TStorageRecord &target) const {
 void TStorageRecord::MoveContentTo(TStorageRecord &target) {
   assert(&target != this && "content moved to another record");
   target.FHeaderIni->TakeSettingsFrom(*FHeaderIni);
+  FHeaderOwed = false;
+  if (FHeader)
+    FHeader->Clear();
   CopyContentExceptHeaderTo(target);
 }
 
@@ -598,7 +661,8 @@ void TStorageRecord::AssignTo(TStorageRecord &target) const {
   target.SetEncoding(GetEncoding());
   target.LinkedFile = LinkedFile;
   if (target.FHeaderIni && FHeader && target.FHeader) {
-    WriteBytes(*target.FHeader, FHeader->Bytes());
+    target.FHeaderOwed = false;
+    WriteBytes(*target.FHeader, Header()->Bytes());
     target.FHeaderIni->LoadFromStream(*target.FHeader);
   }
 }
@@ -633,11 +697,10 @@ void TStorageRecord::SetEncoding(const std::string &encoding) {
 // ---------------------------------------------------------------------------
 // File forms: reading
 
-void TStorageRecord::ReadHeaderValues(const std::string &fileName) {
-  rtl::TDateTime creation = 0, lastWrite = 0;
-  if (foundation::GetFileTimes(fileName, creation, lastWrite)) {
-    Created = creation;
-    Modified = lastWrite;
+void TStorageRecord::ReadHeaderValues(const TFileContent &file) {
+  if (file.HasTimes) {
+    Created = file.Created;
+    Modified = file.Modified;
   }
   Description = FHeaderIni->ReadString(GeneralSection, DescriptionKey, Description);
   for (int slot = 0; slot < StorageSlotCount; ++slot) {
@@ -650,29 +713,35 @@ void TStorageRecord::ReadHeaderValues(const std::string &fileName) {
 }
 
 bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) {
+  const bool itemFile = IsItemSourceFile(fileName);
   // Read once: the forms below parse these bytes rather than the file again.
-  std::optional<std::string> bytes = ReadUpgradingThemeMarkers(fileName);
-  if (IsMultiFileItem(fileName))
-    return LoadMultiFileForm(fileName);
-  if (!IsItemSourceFile(fileName)) {
-    if (!FileExists(fileName) || !FData[sdServerCode])
-      return false;
-    ContentLoaded = true;
+  std::optional<TFileContent> file;
+  if (FileExists(fileName)) {
     try {
-      FData[sdServerCode]->LoadFromFile(fileName);
-      FData[sdServerCode]->SetPosition(0);
-      return true;
+      file.emplace(fileName);
     } catch (const std::exception &) {
       // A raw file that cannot be read leaves the record as it was.
+      if (itemFile)
+        throw;
       return false;
     }
+    file->UpgradeThemeMarkers(fileName);
   }
-  if (!bytes)
+  if (IsMultiFileItem(fileName))
+    return LoadMultiFileForm(fileName);
+  if (!itemFile) {
+    if (!file || !FData[sdServerCode])
+      return false;
+    ContentLoaded = true;
+    WriteBytes(*FData[sdServerCode], file->Bytes);
+    return true;
+  }
+  if (!file)
     return false;
-  rtl::TStringStream head(bytes->substr(0, 16));
+  rtl::TStringStream head(file->Bytes.substr(0, 16));
   if (foundation::IsXMLStream(head))
-    return LoadXMLForm(fileName, *bytes, headerOnly);
-  return LoadTextForm(fileName, *bytes, headerOnly);
+    return LoadXMLForm(*file, headerOnly);
+  return LoadTextForm(fileName, *file, headerOnly);
 }
 
 bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
@@ -694,14 +763,8 @@ bool TStorageRecord::LoadMultiFileForm(const std::string &fileName) {
   return any;
 }
 
-bool TStorageRecord::LoadXMLForm(const std::string &fileName, bool headerOnly) {
-  return LoadXMLForm(fileName, ReadFile(fileName), headerOnly);
-}
-
-bool TStorageRecord::LoadXMLForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
-  FDocument->Clear();
-  FDocument->AddNamespaces();
-  FDocument->SetHeaderOnly(headerOnly);
+bool TStorageRecord::LoadXMLForm(const TFileContent &file, bool headerOnly) {
+  const std::string &bytes = file.Bytes;
   {
     std::string_view text(bytes);
     if (text.size() > 3) {
@@ -709,18 +772,35 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, const std::string 
       std::memcpy(head, text.data(), 4);
       text.remove_prefix(size_t(foundation::ByteOrderMarkLength(head)));
     }
-    FDocument->LoadFrom(*foundation::TXMLTextStreamReader::CreateFromText(text));
+    FDocument->SetHeaderOnly(headerOnly);
+    try {
+      FDocument->LoadFromXML(text);
+    } catch (...) {
+      FDocument->SetHeaderOnly(false);
+      throw;
+    }
+    FDocument->SetHeaderOnly(false);
   }
-  FDocument->SetHeaderOnly(false);
+  // A root without attributes of its own keeps the namespace declarations
+  // of the system's documents.
+  if (FDocument->AttributeCount() == 0)
+    FDocument->AddNamespaces();
   // The file's declaration names the record's encoding from now on.
   SetEncoding(FDocument->Encoding());
 
   TXMLElement *header = FDocument->FindChild(HeaderRoot);
   if (header && FHeader) {
-    WriteElement(*header, GetEncoding(), *FHeader);
-    FHeaderIni->LoadFromStream(*FHeader);
+    // The settings hold what the header stream holds: the element read
+    // from the file is what writing it into the stream and reading that
+    // would give. A read-only record writes the stream only when asked.
+    FHeaderIni->TakeRootFrom(*header, GetEncoding());
     FHeaderIniRead = true;
-    ReadHeaderValues(fileName);
+    FHeaderOwed = Mode == smReadOnly;
+    if (!FHeaderOwed) {
+      FHeaderIni->SaveToStream(*FHeader);
+      FHeader->SetPosition(0);
+    }
+    ReadHeaderValues(file);
   }
   if (!headerOnly) {
     std::map<std::string, std::string> code =
@@ -754,11 +834,8 @@ bool TStorageRecord::LoadXMLForm(const std::string &fileName, const std::string 
   return header != nullptr;
 }
 
-bool TStorageRecord::LoadTextForm(const std::string &fileName, bool headerOnly) {
-  return LoadTextForm(fileName, ReadFile(fileName), headerOnly);
-}
-
-bool TStorageRecord::LoadTextForm(const std::string &fileName, const std::string &bytes, bool headerOnly) {
+bool TStorageRecord::LoadTextForm(const std::string &fileName, const TFileContent &file, bool headerOnly) {
+  const std::string &bytes = file.Bytes;
   rtl::TStringList lines;
   {
     rtl::TStringStream stream(bytes);
@@ -791,14 +868,15 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, const std::string
     switch (section) {
     case TTextSection::tsHeader:
       if (FHeader) {
+        FHeaderOwed = false;
         TXMLIniFile settings("", HeaderRoot, true);
         settings.Document().SetEncoding(GetEncoding());
         settings.SetStrings(collected);
         settings.SaveToStream(*FHeader);
-        FHeader->SetPosition(0);
         FHeaderIni->LoadFromStream(*FHeader);
+        FHeader->SetPosition(0);
         FHeaderIniRead = true;
-        ReadHeaderValues(fileName);
+        ReadHeaderValues(file);
         headerStored = true;
       }
       break;
@@ -851,8 +929,8 @@ bool TStorageRecord::LoadTextForm(const std::string &fileName, const std::string
 void TStorageRecord::WriteHeaderElement() {
   TXMLIniFile settings("", HeaderRoot, true);
   settings.Document().SetEncoding(GetEncoding());
-  if (FHeader && FHeader->Size() > 0)
-    settings.LoadFromStream(*FHeader);
+  if (FHeader && Header()->Size() > 0)
+    settings.LoadFromStream(*Header());
   if (!Description.empty())
     settings.WriteString(GeneralSection, DescriptionKey, Description);
   settings.EraseSection(GeneralFieldsSection);
@@ -861,13 +939,13 @@ void TStorageRecord::WriteHeaderElement() {
       settings.WriteString(GeneralFieldsSection, SlotWriteKey(slot), Fields[slot]);
   TBRMemoryStream stream;
   settings.SaveToStream(stream);
-  FDocument->DeleteChild(HeaderRoot);
+  DeleteChildren(*FDocument, HeaderRoot);
   FDocument->InsertChild(0, HeaderRoot)->LoadFromXML(stream.Bytes());
 }
 
 void TStorageRecord::WriteContentElements() {
   for (int index = 0; index < StorageDataCount; ++index) {
-    FDocument->DeleteChild(ContentElements[index]);
+    DeleteChildren(*FDocument, ContentElements[index]);
     TBRMemoryStream *stream = FData[size_t(index)];
     if (!stream || stream->Size() == 0)
       continue;
@@ -899,8 +977,9 @@ void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
     // A header-only save of a record that did not read the content keeps
     // the file's other elements: take them from the file first.
     auto whole = std::make_unique<TStorageRecord>("", "", nullptr, GetEncoding(), true, smReadWrite);
-    bool read = foundation::IsXMLFile(fileName) ? whole->LoadXMLForm(fileName, false)
-                                                : whole->LoadTextForm(fileName, false);
+    const TFileContent file(fileName);
+    bool read = foundation::IsXMLFile(fileName) ? whole->LoadXMLForm(file, false)
+                                                : whole->LoadTextForm(fileName, file, false);
     if (read) {
       std::swap(FDocument, whole->FDocument);
       for (int i = 0; i < StorageDataCount; ++i)

@@ -143,7 +143,7 @@ public:
   void CopyContentTo(TStorageRecord &target) const;
   // CopyContentTo for a record about to be freed: the header settings are
   // handed over instead of written out and read again, leaving this
-  // record's header settings empty.
+  // record's header settings and header stream empty.
   void MoveContentTo(TStorageRecord &target);
   void AssignTo(TStorageRecord &target) const;
   bool HasAttribute(const std::string &name) const;
@@ -160,7 +160,9 @@ public:
   std::string Field(int slot) const { return Fields.Get(slot); }
   void SetField(int slot, const std::string &value) { Fields.Put(slot, value); }
 
-  foundation::TBRMemoryStream *Header() const { return FHeader; }
+  // The stored header. A read-only record read from a file form gets it
+  // written from its header settings when first asked.
+  foundation::TBRMemoryStream *Header() const;
   foundation::TBRMemoryStream *Data(int index) const { return FData[size_t(index)]; }
   foundation::TXMLIniFile *Config() const { return FConfig.get(); }
   foundation::TXMLIniFile *HeaderIni() const { return FHeaderIni.get(); }
@@ -183,13 +185,12 @@ public:
 private:
   TStorageRecord();
 
-  void ReadHeaderValues(const std::string &fileName);
+  struct TFileContent;
+  void ReadHeaderValues(const TFileContent &file);
   void WriteHeaderElement();
   void WriteContentElements();
-  bool LoadXMLForm(const std::string &fileName, bool headerOnly);
-  bool LoadXMLForm(const std::string &fileName, const std::string &bytes, bool headerOnly);
-  bool LoadTextForm(const std::string &fileName, bool headerOnly);
-  bool LoadTextForm(const std::string &fileName, const std::string &bytes, bool headerOnly);
+  bool LoadXMLForm(const TFileContent &file, bool headerOnly);
+  bool LoadTextForm(const std::string &fileName, const TFileContent &file, bool headerOnly);
   // The header settings from the header stream, the configuration from its
   // stream, after a load.
   void ReadSettings();
@@ -205,6 +206,10 @@ private:
   // The header settings hold what the header stream holds, read by a file
   // form during the current load.
   bool FHeaderIniRead = false;
+  // The header stream is owed: it is what the header settings write, which
+  // hold the header as a file form read it. Only read-only records owe it;
+  // nothing changes their settings.
+  mutable bool FHeaderOwed = false;
 };
 
 } // namespace bravel::database

@@ -1,8 +1,14 @@
 // Fuzz target of the item record file readers: the input is written as an
 // item file and read in its form (XML or sectioned text), whole and header
-// only; a record that was read is written, and what was written reads again
-// and writes the same bytes.
+// only; the header settings a read leaves hold what the header stream holds;
+// a record that was read is written, and what was written reads again and
+// writes the same bytes.
 #include "database/StorageRecord.h"
+#include "foundation/BRClasses.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/XMLTextSerializer.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/Exception.h"
 
 #include <unistd.h>
@@ -57,7 +63,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     file.write(reinterpret_cast<const char *>(data), std::streamsize(size));
   }
   TStorageRecord header("", "", nullptr, "windows-1252", true, bravel::database::smReadOnly);
-  (void)Read(header, input, true);
+  if (Read(header, input, true)) {
+    // The settings must be what reading the header element written out
+    // after a declaration gives, and the stream what they write.
+    const std::string text(reinterpret_cast<const char *>(data), size);
+    bravel::foundation::TXMLDocument document("x");
+    bravel::foundation::TXMLElement *element = nullptr;
+    try {
+      document.LoadFromXML(text);
+      element = document.FindChild("brn:header");
+    } catch (const bravel::rtl::Exception &) {
+    }
+    // (A declared encoding holding a double quote made that text unreadable
+    // and left the settings empty; taking the element over reads it.)
+    if (element && header.GetEncoding().find('"') == std::string::npos) {
+      bravel::rtl::TMemoryStream written;
+      {
+        bravel::foundation::TXMLStreamWriter writer(written);
+        writer.WriteLine("<?xml version=\"1.0\" encoding=\"" + header.GetEncoding() + "\"?>");
+        element->SaveTo(writer);
+        writer.Flush();
+      }
+      bravel::foundation::TXMLIniFile fromStream("", "brn:header", true);
+      fromStream.LoadFromStream(written);
+      Check(fromStream.GetText() == header.HeaderIni()->GetText(),
+            "the header settings differ from what the written header element gives");
+    }
+    bravel::foundation::TXMLIniFile fromStream("", "brn:header", true);
+    fromStream.LoadFromStream(*header.Header());
+    Check(fromStream.GetText() == header.HeaderIni()->GetText(),
+          "the header settings differ from what the header stream holds");
+  }
 
   TStorageRecord record("", "", nullptr, "windows-1252", true, bravel::database::smReadWrite);
   if (!Read(record, input, false))

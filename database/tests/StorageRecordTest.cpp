@@ -241,6 +241,66 @@ TEST(TStorageRecord, MovingContentGivesWhatCopyingGives) {
     }
 }
 
+// The header stream of a record read from a file is the file's header
+// written after a declaration, whether the record writes it while reading
+// (writable) or when first asked (read-only), and the header settings read
+// it back as they are.
+TEST(TStorageRecord, TheHeaderStreamHoldsTheHeaderWhateverTheMode) {
+  for (const char *file : {"Orders.Bfr", "Invoices.Bfr", "Customers.Bqr"})
+    for (bool headerOnly : {true, false}) {
+      SCOPED_TRACE(std::string(file) + (headerOnly ? " header only" : " whole"));
+      auto writable = NewRecord(smReadWrite), readOnly = NewRecord(smReadOnly);
+      ASSERT_TRUE(writable->LoadFromFile(Records + file, headerOnly));
+      ASSERT_TRUE(readOnly->LoadFromFile(Records + file, headerOnly));
+      const std::string header(writable->Header()->Bytes());
+      EXPECT_EQ(header.rfind("<?xml version=\"1.0\" encoding=\"" + writable->GetEncoding() + "\"?>\r\n<brn:header", 0),
+                0u)
+          << header;
+      EXPECT_EQ(readOnly->Header()->Bytes(), header);
+      EXPECT_EQ(readOnly->Header()->Position(), 0);
+      foundation::TXMLIniFile reread("", "brn:header", true);
+      reread.LoadFromStream(*readOnly->Header());
+      EXPECT_EQ(reread.GetText(), readOnly->HeaderIni()->GetText());
+
+      auto target = TStorageRecord::CreateDetached();
+      auto moved = NewRecord(smReadOnly);
+      ASSERT_TRUE(moved->LoadFromFile(Records + file, headerOnly));
+      moved->MoveContentTo(*target);
+      EXPECT_EQ(target->HeaderIni()->GetText(), readOnly->HeaderIni()->GetText());
+      EXPECT_EQ(moved->Header()->Size(), 0) << "the header went with its settings";
+    }
+}
+
+// A damaged file may hold a content element twice; the record reads what
+// they hold into one stream and writes it once, so the file it wrote reads
+// and writes the same again.
+TEST(TStorageRecord, AnElementHeldTwiceIsWrittenOnce) {
+  TScratchFolder folder;
+  WriteTextFile(folder / "Twice.Bfr",
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<brn:BravelFile>\r\n"
+                "  <brn:header><brn:section brn:name=\"General\" Description=\"first\" /></brn:header>\r\n"
+                "  <brn:header><brn:section brn:name=\"General\" Description=\"second\" /></brn:header>\r\n"
+                "  <brn:designer>\r\n<![CDATA[grid=8]]>\r\n  </brn:designer>\r\n"
+                "  <brn:designer>\r\n<![CDATA[;snap=1]]>\r\n  </brn:designer>\r\n</brn:BravelFile>\r\n");
+  auto record = NewRecord();
+  ASSERT_TRUE(record->LoadFromFile(folder / "Twice.Bfr", false));
+  EXPECT_EQ(record->Description, "first");
+  EXPECT_EQ(DataText(*record, sdDesigner), "grid=8;snap=1");
+  record->SaveToFile(folder / "Once.Bfr", false);
+  const std::string once = ReadTextFile(folder / "Once.Bfr");
+  for (const char *tag : {"<brn:header", "<brn:designer"}) {
+    const size_t first = once.find(tag);
+    ASSERT_NE(first, std::string::npos) << tag;
+    EXPECT_EQ(once.find(tag, first + 1), std::string::npos) << tag << " written twice:\n" << once;
+  }
+  auto again = NewRecord();
+  ASSERT_TRUE(again->LoadFromFile(folder / "Once.Bfr", false));
+  EXPECT_EQ(again->Description, "first");
+  EXPECT_EQ(DataText(*again, sdDesigner), "grid=8;snap=1");
+  again->SaveToFile(folder / "Again.Bfr", false);
+  EXPECT_EQ(ReadTextFile(folder / "Again.Bfr"), once);
+}
+
 // A storage that keeps records in memory, made by its driver on connect.
 class TMemoryStorage : public TStorageImplementation {
 public:
