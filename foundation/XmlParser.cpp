@@ -104,16 +104,25 @@ size_t ValueEnd(const char *data, size_t from, size_t size, char quote) {
 
 } // namespace
 
-TXmlParser::TXmlParser() { BuildTables(); }
+// The tables are the same for every parser: built once, shared read-only.
+TXmlParser::TXmlParser() : FTables(SharedTables().Ops) {}
 
-void TXmlParser::SetEntries(int state, int first, int last, TScanOp op) {
-  for (int c = first; c <= last; ++c)
-    FTables[state][c] = op;
+const TXmlParser::TTables &TXmlParser::SharedTables() {
+  static const TTables tables = [] {
+    TTables built;
+    BuildTables(built);
+    return built;
+  }();
+  return tables;
 }
 
 // Later entries replace earlier ones for the same state and character.
-void TXmlParser::BuildTables() {
-  std::memset(FTables, opNone, sizeof FTables);
+void TXmlParser::BuildTables(TTables &tables) {
+  std::memset(tables.Ops, opNone, sizeof tables.Ops);
+  auto SetEntries = [&tables](int state, int first, int last, TScanOp op) {
+    for (int c = first; c <= last; ++c)
+      tables.Ops[state][c] = op;
+  };
 
   SetEntries(psContent, 33, 255, opTextStart);
   SetEntries(psContent, '<', '<', opTagOpen);

@@ -143,8 +143,11 @@ private:
     opLineBreak,
   };
 
-  void BuildTables();
-  void SetEntries(int state, int first, int last, TScanOp op);
+  struct TTables {
+    TScanOp Ops[StateCount][256];
+  };
+  static const TTables &SharedTables();
+  static void BuildTables(TTables &tables);
   void CheckSource() const;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
@@ -162,7 +165,7 @@ private:
   void SkipDigits();
   void SkipExponent();
 
-  TScanOp FTables[StateCount][256];
+  const TScanOp (*FTables)[256];
 
   TSourceKind FSourceKind = TSourceKind::None;
   const rtl::TStrings *FLines = nullptr;
