@@ -338,6 +338,20 @@ void TStringList::Put(int index, const std::string &s) {
   FItems[size_t(index)].FString = s;
 }
 
+void TStringList::Put(int index, std::string &&s) {
+  if (FSorted)
+    StringListError(msg::SortedListError);
+  CheckIndex(index);
+  FItems[size_t(index)].FString = std::move(s);
+}
+
+void TStringList::Swap(TStringList &other) {
+  assert(!FOwnsObjects && !other.FOwnsObjects && "lists that own their objects keep them");
+  if (FSorted || other.FSorted)
+    StringListError(msg::SortedListError);
+  FItems.swap(other.FItems);
+}
+
 void TStringList::PutObject(int index, void *object) {
   CheckIndex(index);
   FItems[size_t(index)].FObject = object;

@@ -106,6 +106,8 @@ public:
   std::string Get(int index) const override;
   void *GetObject(int index) const override;
   void Put(int index, const std::string &s) override;
+  // Put of a text that is moved in rather than copied.
+  void Put(int index, std::string &&s);
   void PutObject(int index, void *object) override;
   void Insert(int index, const std::string &s) override;
   void InsertObject(int index, const std::string &s, void *object) override;
@@ -118,6 +120,10 @@ public:
   void Exchange(int index1, int index2) override;
   // Not allowed on a sorted list; checked before anything moves.
   void Move(int curIndex, int newIndex) override;
+  // Exchanges the entries (texts and objects) with the other list; each
+  // keeps its own settings. Not allowed when either list is sorted; lists
+  // that own their objects cannot exchange them.
+  void Swap(TStringList &other);
 
   // Bisection of a sorted list: true and the index of a match, or false and
   // the insertion position. With dupAccept the index is that of the first of

@@ -452,5 +452,32 @@ TEST(TStrings, AssignCopiesEntriesObjectsAndTextSettings) {
   EXPECT_FALSE(target.Equals(source));
 }
 
+TEST(TStringList, SwapExchangesEntriesButNotSettings) {
+  int object = 0;
+  TStringList first, second;
+  first.Delimiter = ';';
+  first.AddObject("a long text that does not fit in place", &object);
+  first.Add("b");
+  second.Add("c");
+  first.Swap(second);
+  EXPECT_EQ(Lines(first), (TLines{"c"}));
+  EXPECT_EQ(Lines(second), (TLines{"a long text that does not fit in place", "b"}));
+  EXPECT_EQ(second.Objects(0), &object);
+  EXPECT_EQ(first.Delimiter, ';');
+  EXPECT_EQ(second.Delimiter, ',');
+
+  std::string moved(40, 'x');
+  second.Put(1, std::move(moved));
+  EXPECT_EQ(second[1], std::string(40, 'x'));
+
+  TStringList sorted;
+  sorted.SetSorted(true);
+  sorted.Add("z");
+  EXPECT_THROW(first.Swap(sorted), EStringListError);
+  EXPECT_THROW(sorted.Put(0, std::string("y")), EStringListError);
+  EXPECT_EQ(Lines(sorted), (TLines{"z"}));
+  EXPECT_EQ(Lines(first), (TLines{"c"}));
+}
+
 } // namespace
 } // namespace bravel::rtl
