@@ -358,10 +358,12 @@ std::string TXMLElement::GetAttribute(std::string_view name) const {
 }
 
 void TXMLElement::SetAttribute(std::string_view name, std::string_view value) {
-  if (TXMLAttribute *attribute = FindAttribute(name))
-    attribute->SetValue(std::string(value));
-  else
+  if (TXMLAttribute *attribute = FindAttribute(name)) {
+    if (attribute->Value() != value)
+      attribute->SetValue(std::string(value));
+  } else {
     EnsureAttributes().Add(std::string(name), std::string(value));
+  }
 }
 
 void TXMLElement::RemoveAttribute(const TXMLAttribute *attribute) {
@@ -1133,6 +1135,8 @@ void TXmlCommentSection::LoadFrom(TSerializer &serializer) {
 // Documents ----------------------------------------------------------------------------
 
 TXMLDocument::TXMLDocument(std::string_view rootName) : TXMLElement(rootName) {
+  // Room for the system's three namespace declarations at once.
+  EnsureAttributes().Reserve(3);
   SetAttribute("xmlns:xsd", XMLSchemaNamespace);
   SetAttribute("xmlns:xsi", XMLSchemaInstanceNamespace);
 }

@@ -48,6 +48,8 @@ public:
   const TXMLAttribute &Items(int index) const { return FItems[size_t(index)]; }
   TXMLAttribute *Find(std::string_view name);
   TXMLAttribute &Add(std::string name, std::string value);
+  // Room for that many attributes without growing again.
+  void Reserve(int count) { FItems.reserve(size_t(count)); }
   void Remove(const TXMLAttribute *attribute);
   // Appends attributes made of the names and values given.
   void Append(const std::vector<std::pair<std::string_view, std::string_view>> &attributes);
