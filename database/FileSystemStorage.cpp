@@ -59,25 +59,29 @@ void TMiscFileSystemImplementation::CreateStorage() {
   SetStorage(std::make_unique<TMiscFileSystemStorage>(this, Database().StorageTable(), Database().UseLocalTime()));
 }
 
-std::string TFileSystemStorage::SourceFolder() const {
-  std::string folder, name, stem;
-  SplitProjectFile(Driver->Address().GetFullPath(), folder, name, stem);
-  return Join(folder, "_" + stem + " Source");
+const TFileSystemStorage::TProjectNames &TFileSystemStorage::ProjectNames() const {
+  std::string projectFile = Driver->Address().GetFullPath();
+  if (projectFile != FNames.ProjectFile || FNames.SourceFolder.empty()) {
+    std::string folder, name, stem;
+    SplitProjectFile(projectFile, folder, name, stem);
+    FNames = {std::move(projectFile), std::move(name), Join(folder, "_" + stem + " Source")};
+  }
+  return FNames;
 }
 
+std::string TFileSystemStorage::SourceFolder() const { return ProjectNames().SourceFolder; }
+
 std::string TFileSystemStorage::RecordPath(const std::string &package, const std::string &key) const {
-  std::string projectFile = Driver->Address().GetFullPath();
-  std::string folder, name, stem;
-  SplitProjectFile(projectFile, folder, name, stem);
-  if (package.empty() && rtl::SameText(key, name))
-    return projectFile;
+  const TProjectNames &names = ProjectNames();
+  if (package.empty() && rtl::SameText(key, names.Name))
+    return names.ProjectFile;
   if (!package.empty()) {
     std::string packageSource = GetPackagesFolder() + package.substr(0, package.find('.')) + "/Source";
     std::error_code error;
     if (fs::is_directory(packageSource, error))
       return FindIgnoringCase(packageSource, key);
   }
-  return FindIgnoringCase(SourceFolder(), key);
+  return FindIgnoringCase(names.SourceFolder, key);
 }
 
 bool TFileSystemStorage::Load(const std::string &package, const std::string &key, TStorageRecord &record) {

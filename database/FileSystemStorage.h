@@ -58,6 +58,15 @@ public:
   std::string RecordPath(const std::string &package, const std::string &key) const;
   // "F/_N Source".
   std::string SourceFolder() const;
+
+private:
+  // The names derived from the project file, kept for the file they were
+  // made from.
+  struct TProjectNames {
+    std::string ProjectFile, Name, SourceFolder;
+  };
+  const TProjectNames &ProjectNames() const;
+  mutable TProjectNames FNames;
 };
 
 // Loose files: each record is read from and written to its own path.

@@ -608,6 +608,10 @@ void TStorageRecord::CopyContentTo(TStorageRecord &target) const {
   TBRMemoryStream header;
   FHeaderIni->SaveToStream(header);
   target.FHeaderIni->LoadFromStream(header);
+  target.Description = Description;
+  target.Fields.Clear();
+  for (int i = 0; i < Fields.Count(); ++i)
+    target.Fields.Add(Fields[i]);
   CopyContentExceptHeaderTo(target);
 }
 
@@ -617,17 +621,16 @@ void TStorageRecord::MoveContentTo(TStorageRecord &target) {
   FHeaderOwed = false;
   if (FHeader)
     FHeader->Clear();
+  target.Description = std::move(Description);
+  Description.clear();
+  target.Fields.Swap(Fields);
   CopyContentExceptHeaderTo(target);
 }
 
 void TStorageRecord::CopyContentExceptHeaderTo(TStorageRecord &target) const {
   target.Created = Created;
   target.Modified = Modified;
-  target.Description = Description;
   target.Size = Size;
-  target.Fields.Clear();
-  for (int i = 0; i < Fields.Count(); ++i)
-    target.Fields.Add(Fields[i]);
   const std::string from = GetEncoding(), to = target.GetEncoding();
   for (int i = 0; i < StorageDataCount; ++i) {
     TBRMemoryStream *targetStream = target.FData[size_t(i)];
@@ -702,13 +705,26 @@ void TStorageRecord::ReadHeaderValues(const TFileContent &file) {
     Created = file.Created;
     Modified = file.Modified;
   }
-  Description = FHeaderIni->ReadString(GeneralSection, DescriptionKey, Description);
-  for (int slot = 0; slot < StorageSlotCount; ++slot) {
-    const char *key = StorageSlotKeys[size_t(slot)];
-    std::string value = *key ? FHeaderIni->ReadString(GeneralFieldsSection, key, "") : std::string();
+  // The names as texts once, not at every read.
+  struct TSlotNames {
+    std::string General = GeneralSection, GeneralFields = GeneralFieldsSection, Description = DescriptionKey;
+    std::array<std::string, StorageSlotCount> Keys, OldKeys;
+    TSlotNames() {
+      for (int slot = 0; slot < StorageSlotCount; ++slot) {
+        Keys[size_t(slot)] = StorageSlotKeys[size_t(slot)];
+        OldKeys[size_t(slot)] = "Text" + rtl::IntToStr(slot);
+      }
+    }
+  };
+  static const TSlotNames names;
+  Description = FHeaderIni->ReadString(names.General, names.Description, Description);
+  const std::string none;
+  for (size_t slot = 0; slot < StorageSlotCount; ++slot) {
+    std::string value = names.Keys[slot].empty() ? std::string()
+                                                 : FHeaderIni->ReadString(names.GeneralFields, names.Keys[slot], none);
     if (value.empty())
-      value = FHeaderIni->ReadString(GeneralFieldsSection, "Text" + rtl::IntToStr(slot), "");
-    Fields.Put(slot, value);
+      value = FHeaderIni->ReadString(names.GeneralFields, names.OldKeys[slot], none);
+    Fields.Put(int(slot), std::move(value));
   }
 }
 

@@ -143,7 +143,8 @@ public:
   void CopyContentTo(TStorageRecord &target) const;
   // CopyContentTo for a record about to be freed: the header settings are
   // handed over instead of written out and read again, leaving this
-  // record's header settings and header stream empty.
+  // record's header settings and header stream empty; the description and
+  // slots are handed over too.
   void MoveContentTo(TStorageRecord &target);
   void AssignTo(TStorageRecord &target) const;
   bool HasAttribute(const std::string &name) const;
@@ -195,7 +196,7 @@ private:
   // stream, after a load.
   void ReadSettings();
   bool LoadMultiFileForm(const std::string &fileName);
-  // CopyContentTo but for the header settings.
+  // CopyContentTo but for the header settings, description and slots.
   void CopyContentExceptHeaderTo(TStorageRecord &target) const;
 
   foundation::TBRMemoryStream *FHeader = nullptr;

@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (Read(header, input, true)) {
     // The settings must be what reading the header element written out
     // after a declaration gives, and the stream what they write.
-    const std::string text(reinterpret_cast<const char *>(data), size);
+    // (The file as the read left it: old theme markers are upgraded in it.)
+    const std::string text = ReadAll(input);
     bravel::foundation::TXMLDocument document("x");
     bravel::foundation::TXMLElement *element = nullptr;
     try {
