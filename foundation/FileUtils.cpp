@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fnmatch.h>
@@ -38,14 +39,43 @@ bool MatchesMask(const std::string &mask, const std::string &name) {
   return mask == "*.*" || fnmatch(mask.c_str(), name.c_str(), 0) == 0;
 }
 
-// The entries of a folder, sorted by name.
+// The entries of a folder, sorted by name. They share their folder, so
+// their whole paths sort as their names do.
 std::vector<fs::directory_entry> SortedEntries(const fs::path &folder) {
   std::vector<fs::directory_entry> entries;
   std::error_code error;
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
     entries.push_back(*it);
-  std::sort(entries.begin(), entries.end(),
-            [](const fs::directory_entry &a, const fs::directory_entry &b) { return a.path() < b.path(); });
+  std::sort(entries.begin(), entries.end(), [](const fs::directory_entry &a, const fs::directory_entry &b) {
+    return a.path().native() < b.path().native();
+  });
+  return entries;
+}
+
+// The names of a folder's entries, sorted, each with whether it is a
+// folder (links followed); none for a folder that cannot be read.
+struct TNamedEntry {
+  std::string Name;
+  bool Folder;
+};
+std::vector<TNamedEntry> SortedNames(const std::string &folder) {
+  std::vector<TNamedEntry> entries;
+  DIR *dir = opendir(folder.c_str());
+  if (!dir)
+    return entries;
+  while (const dirent *entry = readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..")
+      continue;
+    bool isFolder = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+      struct stat info;
+      isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+    }
+    entries.push_back({std::string(name), isFolder});
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(), [](const TNamedEntry &a, const TNamedEntry &b) { return a.Name < b.Name; });
   return entries;
 }
 
@@ -271,15 +301,13 @@ void ListFiles(const std::string &mask, rtl::TStrings &list, bool withoutExtensi
   list.Clear();
   const fs::path path(mask);
   const std::string pattern = path.filename().string();
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  for (const fs::directory_entry &entry : SortedEntries(folder)) {
-    std::error_code error;
-    std::string name = entry.path().filename().string();
-    if (entry.is_directory(error) || !MatchesMask(pattern, name))
+  const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
+  for (TNamedEntry &entry : SortedNames(folder)) {
+    if (entry.Folder || !MatchesMask(pattern, entry.Name))
       continue;
     if (withoutExtensions)
-      name = name.substr(0, std::min(name.rfind('.'), name.size()));
-    list.Add(name);
+      entry.Name.resize(std::min(entry.Name.rfind('.'), entry.Name.size()));
+    list.Add(entry.Name);
   }
 }
 

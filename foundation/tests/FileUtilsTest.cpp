@@ -232,6 +232,14 @@ TEST(Files, ListFilesAndFindFileInTree) {
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.xml", "b.xml"}));
   ListFiles(scratch / "*.*", list, true);
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"Makefile", "a", "b", "c"}));
+  // Links count as what they lead to; one that leads nowhere is no folder.
+  fs::create_directory_symlink(scratch / "folder.xml", scratch / "linked-folder.xml");
+  fs::create_symlink(scratch / "a.xml", scratch / "linked.xml");
+  fs::create_symlink(scratch / "missing", scratch / "dangling.xml");
+  ListFiles(scratch / "*.xml", list, false);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.xml", "b.xml", "dangling.xml", "linked.xml"}));
+  ListFiles(scratch / "missing-folder/*.*", list, false);
+  EXPECT_EQ(list.Count(), 0);
 
   TScratchFolder tree;
   for (const char *name : {"b/x.txt", "a/deep/x.txt", "a/Y.txt"})
