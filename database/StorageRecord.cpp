@@ -12,6 +12,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/Messages.h"
@@ -63,9 +66,11 @@ std::string SlotWriteKey(int slot) {
 }
 
 std::string ExtensionOf(const std::string &fileName) {
-  std::string name = std::filesystem::path(fileName).filename().string();
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+  const size_t slash = fileName.rfind('/');
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return {};
+  return fileName.substr(dot + 1);
 }
 
 std::string WithoutExtension(const std::string &fileName) {
@@ -108,13 +113,21 @@ TFolderListing *FolderListingOf(const std::string &fileName, std::string_view &n
   auto found = ScopeListings->Folders.find(key);
   if (found == ScopeListings->Folders.end()) {
     TFolderListing listing;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder.empty() ? "/" : key, error), end; !error && it != end;
-         it.increment(error)) {
-      std::error_code ignored;
-      std::string entry = it->path().filename().string();
-      listing.Folded.insert(rtl::UpperCase(entry));
-      listing.Entries.emplace(std::move(entry), it->is_regular_file(ignored));
+    if (DIR *dir = opendir(folder.empty() ? "/" : key.c_str())) {
+      while (const dirent *entry = readdir(dir)) {
+        std::string name(entry->d_name);
+        if (name == "." || name == "..")
+          continue;
+        // Links count as what they lead to.
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
+          struct stat info;
+          regular = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+        }
+        listing.Folded.insert(rtl::UpperCase(name));
+        listing.Entries.emplace(std::move(name), regular);
+      }
+      closedir(dir);
     }
     found = ScopeListings->Folders.emplace(key, std::move(listing)).first;
   }
@@ -481,6 +494,7 @@ void TStorageImplementation::ListPackageSources(const std::string &package, cons
 // The record
 
 TStorageRecord::TStorageRecord() : FDocument(std::make_unique<foundation::TBRXMLDocument>(DocumentRoot, true)) {
+  Fields.SetCapacity(StorageSlotCount);
   for (int i = 0; i < StorageSlotCount; ++i)
     Fields.Add("");
 }
