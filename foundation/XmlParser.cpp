@@ -11,6 +11,7 @@
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -167,6 +168,7 @@ void TXmlParser::SetSource(const rtl::TStrings *lines) {
   FLines = lines;
   FText = {};
   FTextLines.clear();
+  FTextSplit = 0;
 }
 
 void TXmlParser::SetSourceText(std::string_view text) {
@@ -174,17 +176,34 @@ void TXmlParser::SetSourceText(std::string_view text) {
   FLines = nullptr;
   FText = text;
   FTextLines.clear();
-  // About one line per 32 bytes, so the list grows once or not at all.
-  FTextLines.reserve(text.size() / 32 + 16);
-  const char *data = text.data();
-  const size_t size = text.size();
-  size_t start = 0;
-  while (start < size) {
-    // A line ends at the first CR or LF; CR LF ends it as one.
-    const size_t end = LineBreakAt(data, start, size);
-    FTextLines.emplace_back(start, end - start);
-    start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+  FTextSplit = 0;
+}
+
+// Lines of a text are found as the scan reaches them, so a reader that
+// stops early (a header read) never splits the rest.
+bool TXmlParser::HasLine(int index) const {
+  switch (FSourceKind) {
+  case TSourceKind::None:
+    return false;
+  case TSourceKind::Strings:
+    return index < FLines->Count();
+  case TSourceKind::Text:
+    break;
   }
+  const char *data = FText.data();
+  const size_t size = FText.size();
+  while (size_t(index) >= FTextLines.size()) {
+    // A line ends at the first CR or LF; CR LF ends it as one. A final
+    // line break makes no empty last line.
+    if (FTextSplit >= size)
+      return false;
+    if (FTextLines.capacity() == 0)
+      FTextLines.reserve(32);
+    const size_t end = LineBreakAt(data, FTextSplit, size);
+    FTextLines.emplace_back(FTextSplit, end - FTextSplit);
+    FTextSplit = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
+  }
+  return true;
 }
 
 int TXmlParser::LineCount() const {
@@ -194,13 +213,14 @@ int TXmlParser::LineCount() const {
   case TSourceKind::Strings:
     return FLines->Count();
   case TSourceKind::Text:
+    HasLine(std::numeric_limits<int>::max());
     return int(FTextLines.size());
   }
   return 0;
 }
 
 std::string_view TXmlParser::SourceLine(int index, std::string &store) const {
-  if (index < 0 || index >= LineCount())
+  if (index < 0 || !HasLine(index))
     return {};
   if (FSourceKind == TSourceKind::Text) {
     const auto &[start, length] = FTextLines[size_t(index)];
@@ -230,8 +250,7 @@ void TXmlParser::Reset() {
 }
 
 bool TXmlParser::NextLine() {
-  const int count = LineCount();
-  for (int index = FLineIndex + 1; index < count; ++index) {
+  for (int index = FLineIndex + 1; HasLine(index); ++index) {
     std::string_view text;
     if (FSourceKind == TSourceKind::Text) {
       const auto &[start, length] = FTextLines[size_t(index)];
@@ -251,6 +270,7 @@ bool TXmlParser::NextLine() {
   }
   // Past the last line: the line index stops at the count and the last
   // line's text stays readable for error reports.
+  const int count = LineCount();
   if (FLineIndex < count) {
     FLineIndex = count;
     FTokenStart = FPosition = FLine.size();

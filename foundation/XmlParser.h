@@ -149,6 +149,8 @@ private:
   static const TTables &SharedTables();
   static void BuildTables(TTables &tables);
   void CheckSource() const;
+  // True when the source has a line of that index (not negative).
+  bool HasLine(int index) const;
   void LoadLine(int index);
   std::string_view SourceLine(int index, std::string &store) const;
   int RunOperation(TScanOp op);
@@ -170,7 +172,10 @@ private:
   TSourceKind FSourceKind = TSourceKind::None;
   const rtl::TStrings *FLines = nullptr;
   std::string_view FText;
-  std::vector<std::pair<size_t, size_t>> FTextLines; // start and length of each line of FText
+  // Start and length of each line of FText found so far, and where finding
+  // them goes on.
+  mutable std::vector<std::pair<size_t, size_t>> FTextLines;
+  mutable size_t FTextSplit = 0;
   std::string FLineStore;                            // the current line of a string-list source
 
   int FLineIndex = 0;
