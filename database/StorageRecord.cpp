@@ -12,9 +12,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include "database/DBImplementation.h"
 #include "database/Database.h"
 #include "database/Messages.h"
@@ -113,21 +110,9 @@ TFolderListing *FolderListingOf(const std::string &fileName, std::string_view &n
   auto found = ScopeListings->Folders.find(key);
   if (found == ScopeListings->Folders.end()) {
     TFolderListing listing;
-    if (DIR *dir = opendir(folder.empty() ? "/" : key.c_str())) {
-      while (const dirent *entry = readdir(dir)) {
-        std::string name(entry->d_name);
-        if (name == "." || name == "..")
-          continue;
-        // Links count as what they lead to.
-        bool regular = entry->d_type == DT_REG;
-        if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
-          struct stat info;
-          regular = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-        }
-        listing.Folded.insert(rtl::UpperCase(name));
-        listing.Entries.emplace(std::move(name), regular);
-      }
-      closedir(dir);
+    for (foundation::TFolderEntry &entry : foundation::ReadFolder(folder.empty() ? "/" : key)) {
+      listing.Folded.insert(rtl::UpperCase(entry.Name));
+      listing.Entries.emplace(std::move(entry.Name), entry.File);
     }
     found = ScopeListings->Folders.emplace(key, std::move(listing)).first;
   }

@@ -52,32 +52,31 @@ std::vector<fs::directory_entry> SortedEntries(const fs::path &folder) {
   return entries;
 }
 
-// The names of a folder's entries, sorted, each with whether it is a
-// folder (links followed); none for a folder that cannot be read.
-struct TNamedEntry {
-  std::string Name;
-  bool Folder;
-};
-std::vector<TNamedEntry> SortedNames(const std::string &folder) {
-  std::vector<TNamedEntry> entries;
-  DIR *dir = opendir(folder.c_str());
+} // namespace
+
+std::vector<TFolderEntry> ReadFolder(const std::string &folder) {
+  std::vector<TFolderEntry> entries;
+  DIR *dir = opendir(folder.empty() ? "." : folder.c_str());
   if (!dir)
     return entries;
   while (const dirent *entry = readdir(dir)) {
     const std::string_view name = entry->d_name;
     if (name == "." || name == "..")
       continue;
-    bool isFolder = entry->d_type == DT_DIR;
+    bool file = entry->d_type == DT_REG, isFolder = entry->d_type == DT_DIR;
     if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) {
       struct stat info;
-      isFolder = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+      const bool found = fstatat(dirfd(dir), entry->d_name, &info, 0) == 0;
+      file = found && S_ISREG(info.st_mode);
+      isFolder = found && S_ISDIR(info.st_mode);
     }
-    entries.push_back({std::string(name), isFolder});
+    entries.push_back({std::string(name), file, isFolder});
   }
   closedir(dir);
-  std::sort(entries.begin(), entries.end(), [](const TNamedEntry &a, const TNamedEntry &b) { return a.Name < b.Name; });
   return entries;
 }
+
+namespace {
 
 bool IsRealFolder(const fs::directory_entry &entry) {
   std::error_code error;
@@ -302,7 +301,10 @@ void ListFiles(const std::string &mask, rtl::TStrings &list, bool withoutExtensi
   const fs::path path(mask);
   const std::string pattern = path.filename().string();
   const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
-  for (TNamedEntry &entry : SortedNames(folder)) {
+  std::vector<TFolderEntry> entries = ReadFolder(folder);
+  std::sort(entries.begin(), entries.end(),
+            [](const TFolderEntry &a, const TFolderEntry &b) { return a.Name < b.Name; });
+  for (TFolderEntry &entry : entries) {
     if (entry.Folder || !MatchesMask(pattern, entry.Name))
       continue;
     if (withoutExtensions)

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/rtl/DateTime.h"
 
@@ -56,6 +57,16 @@ bool SameFileContents(const std::string &fileName1, const std::string &fileName2
 bool GetFileTimes(const std::string &fileName, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
 // The same for an open file, as it was when opened.
 bool GetFileTimes(const rtl::TFileStream &file, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
+// One entry of a folder: its name, and whether it is a file or a folder
+// (links followed: a link that leads nowhere is neither).
+struct TFolderEntry {
+  std::string Name;
+  bool File;
+  bool Folder;
+};
+// The entries of a folder in the order the file system gives them, without
+// "." and ".."; none when the folder cannot be read.
+std::vector<TFolderEntry> ReadFolder(const std::string &folder);
 // Clears the list and adds the names (not paths) of the files, not folders,
 // that match the mask ("folder/*.xml"; "*.*" matches every name), sorted,
 // without their extensions when asked.

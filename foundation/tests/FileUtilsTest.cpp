@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
@@ -240,6 +241,16 @@ TEST(Files, ListFilesAndFindFileInTree) {
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.xml", "b.xml", "dangling.xml", "linked.xml"}));
   ListFiles(scratch / "missing-folder/*.*", list, false);
   EXPECT_EQ(list.Count(), 0);
+  std::map<std::string, std::pair<bool, bool>> kinds;
+  for (const TFolderEntry &entry : ReadFolder(scratch.Path()))
+    kinds[entry.Name] = {entry.File, entry.Folder};
+  EXPECT_EQ(kinds.size(), 8u);
+  EXPECT_EQ(kinds["a.xml"], std::make_pair(true, false));
+  EXPECT_EQ(kinds["folder.xml"], std::make_pair(false, true));
+  EXPECT_EQ(kinds["linked-folder.xml"], std::make_pair(false, true));
+  EXPECT_EQ(kinds["linked.xml"], std::make_pair(true, false));
+  EXPECT_EQ(kinds["dangling.xml"], std::make_pair(false, false));
+  EXPECT_TRUE(ReadFolder(scratch / "missing-folder").empty());
 
   TScratchFolder tree;
   for (const char *name : {"b/x.txt", "a/deep/x.txt", "a/Y.txt"})
