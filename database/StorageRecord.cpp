@@ -955,7 +955,11 @@ void TStorageRecord::WriteHeaderElement() {
   TBRMemoryStream stream;
   settings.SaveToStream(stream);
   DeleteChildren(*FDocument, HeaderRoot);
-  FDocument->InsertChild(0, HeaderRoot)->LoadFromXML(stream.Bytes());
+  // The settings read from the header stream may carry another root name;
+  // the element keeps its own, or the file would have no header.
+  TXMLElement *header = FDocument->InsertChild(0, HeaderRoot);
+  header->LoadFromXML(stream.Bytes());
+  header->SetName(HeaderRoot);
 }
 
 void TStorageRecord::WriteContentElements() {
@@ -965,7 +969,9 @@ void TStorageRecord::WriteContentElements() {
     if (!stream || stream->Size() == 0)
       continue;
     if (index == sdConfig) {
-      FDocument->AddChild(ContentElements[index])->LoadFromXML(stream->Bytes());
+      TXMLElement *config = FDocument->AddChild(ContentElements[index]);
+      config->LoadFromXML(stream->Bytes());
+      config->SetName(ContentElements[index]);
     } else if (index == sdProperties) {
       FDocument->AddChild(ContentElements[index])->AddChild("brn:object")->LoadFromXML(stream->Bytes());
     } else {

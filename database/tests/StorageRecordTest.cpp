@@ -301,6 +301,27 @@ TEST(TStorageRecord, AnElementHeldTwiceIsWrittenOnce) {
   EXPECT_EQ(ReadTextFile(folder / "Again.Bfr"), once);
 }
 
+// Settings sections given as XML under another root keep their values
+// when the record is saved: the file's elements keep their own names.
+TEST(TStorageRecord, SettingsUnderAnotherRootAreSavedUnderTheRecordsElements) {
+  TScratchFolder folder;
+  const std::string end = "//" + std::string(78, '~') + "\r\n";
+  WriteTextFile(folder / "Other.Bfr",
+                "//" + std::string(34, '~') + "HEADER" + std::string(38, '~') + "\r\n" +
+                    "<?xml version=\"1.0\"?>\r\n<r><brn:section brn:name=\"General\" Description=\"kept\" /></r>\r\n" +
+                    end + "//" + std::string(34, '~') + "CONFIG" + std::string(38, '~') + "\r\n{\r\n" +
+                    "<?xml version=\"1.0\"?>\r\n<c><brn:section brn:name=\"Layout\" Width=\"640\" /></c>\r\n" + end);
+  auto record = NewRecord();
+  ASSERT_TRUE(record->LoadFromFile(folder / "Other.Bfr", false));
+  EXPECT_EQ(record->Description, "kept");
+  record->SaveToFile(folder / "Saved.Bfr", false);
+  auto again = NewRecord();
+  ASSERT_TRUE(again->LoadFromFile(folder / "Saved.Bfr", false)) << ReadTextFile(folder / "Saved.Bfr");
+  EXPECT_EQ(again->Description, "kept");
+  again->Config()->LoadFromStream(*again->Data(sdConfig));
+  EXPECT_EQ(again->Config()->ReadString("Layout", "Width", ""), "640");
+}
+
 // A storage that keeps records in memory, made by its driver on connect.
 class TMemoryStorage : public TStorageImplementation {
 public:
