@@ -367,17 +367,29 @@ TFileStream::TFileStream(const std::string &fileName, uint16_t mode) : FFileName
   if (FHandle < 0)
     fail(errno);
   // A folder opens for reading here, but it is no file to stream.
+  mode_t type = 0;
   struct statx info {};
-  if (::statx(FHandle, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) != 0)
-    fail(errno);
-  if (S_ISDIR(info.stx_mode))
+  if (::statx(FHandle, "", AT_EMPTY_PATH, STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME, &info) == 0) {
+    type = info.stx_mode;
+    FOpenInfo.Size = int64_t(info.stx_size);
+    FOpenInfo.LastWrite = {int64_t(info.stx_mtime.tv_sec), int32_t(info.stx_mtime.tv_nsec)};
+    FOpenInfo.Creation = (info.stx_mask & STATX_BTIME) ? TOpenedFileInfo::TStamp{int64_t(info.stx_btime.tv_sec),
+                                                                                  int32_t(info.stx_btime.tv_nsec)}
+                                                       : FOpenInfo.LastWrite;
+  } else {
+    // Kernels or sandboxes without statx: the plain form, without a birth
+    // time.
+    struct stat plain;
+    if (::fstat(FHandle, &plain) != 0)
+      fail(errno);
+    type = plain.st_mode;
+    FOpenInfo.Size = int64_t(plain.st_size);
+    FOpenInfo.LastWrite = {int64_t(plain.st_mtim.tv_sec), int32_t(plain.st_mtim.tv_nsec)};
+    FOpenInfo.Creation = FOpenInfo.LastWrite;
+  }
+  if (S_ISDIR(type))
     fail(EISDIR);
-  FOpenInfo.Regular = S_ISREG(info.stx_mode);
-  FOpenInfo.Size = int64_t(info.stx_size);
-  FOpenInfo.LastWrite = {int64_t(info.stx_mtime.tv_sec), int32_t(info.stx_mtime.tv_nsec)};
-  FOpenInfo.Creation = (info.stx_mask & STATX_BTIME)
-                           ? TOpenedFileInfo::TStamp{int64_t(info.stx_btime.tv_sec), int32_t(info.stx_btime.tv_nsec)}
-                           : FOpenInfo.LastWrite;
+  FOpenInfo.Regular = S_ISREG(type);
   if (lock && ::flock(FHandle, lock | LOCK_NB) != 0)
     fail(errno);
   if (create && lock && ::ftruncate(FHandle, 0) != 0)
