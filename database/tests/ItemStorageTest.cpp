@@ -239,7 +239,11 @@ TEST_P(ItemStorageTest, LoadManyReadsWhatEachLoadReads) {
       {"Old.bpg", false, smReadOnly},    {"Missing.bpg", true, smReadWrite},     {"Page2.bpg", true, smReadOnly},
       {"Multi.Bfr", true, smReadOnly}};
   auto make = [&](const TCase &c) {
-    return std::make_unique<TStorageRecord>("", c.Key, Database.get(), "utf-8", c.LoadData, c.Mode);
+    auto record = std::make_unique<TStorageRecord>("", c.Key, Database.get(), "utf-8", c.LoadData, c.Mode);
+    // A record starts stamped with the time it was made; forms that read no
+    // times (several files) leave that, so both reads start from one stamp.
+    record->Created = record->Modified = 1;
+    return record;
   };
   std::vector<std::unique_ptr<TStorageRecord>> together;
   std::vector<TStorageRecord *> records;
