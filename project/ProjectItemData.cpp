@@ -99,18 +99,19 @@ void TBRProjectItemData::LoadAll(const std::vector<TBRProjectItemData *> &items)
     }
     // As Load does after its own check-out. The read-only copy is freed at
     // the check-in, so the cache takes its content over once the item has
-    // read it (the item reads the copy, not the cache, meanwhile).
-    auto moveToCache = [&data] {
-      foundation::TLockGuard lock(database::DatabaseLock());
-      data.MoveToCache(*data.FCheckedOut);
-    };
+    // read it (the item reads the copy, not the cache, meanwhile). An item
+    // that fails to read stays checked out as Load leaves it, its copy whole.
     try {
       data.Item.LoadFromRecord();
     } catch (...) {
-      moveToCache();
+      foundation::TLockGuard lock(database::DatabaseLock());
+      data.CopyToCache(*data.FCheckedOut);
       throw;
     }
-    moveToCache();
+    {
+      foundation::TLockGuard lock(database::DatabaseLock());
+      data.MoveToCache(*data.FCheckedOut);
+    }
     data.CheckIn(false);
     data.Item.LoadFromRecord();
   }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/Exception.h"
 #include "project/tests/ProjectFixture.h"
 
 namespace bravel::project::testing {
@@ -381,6 +382,36 @@ TEST_F(ItemRecordTest, LoadItemsMatchesLoadingEachItem) {
   EXPECT_EQ(page1.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "caption Page1");
   TBRProjectItem &lost = *all->ItemList(ItemListIndex(ikForm)).GetItem(1);
   EXPECT_EQ(lost.Data->GetDescription(), "");
+}
+
+// An item whose reading of its record fails is left as a single load
+// leaves it: checked out, its copy of the record whole.
+TEST_F(ItemRecordTest, AnItemThatFailsToReadIsLeftAsASingleLoadLeavesIt) {
+  class TFailingItem : public TTestItem {
+  public:
+    using TTestItem::TTestItem;
+    void LoadFromRecord() override { throw rtl::Exception("cannot read"); }
+  };
+  TBRProjectItem &stored = Add("Form1", ikForm);
+  ASSERT_TRUE(stored.Data->CheckOut(true, true));
+  stored.Data->SetDescription("about Form1, a description too long to sit in place");
+  stored.Data->SetField(ifVersion, "version of Form1, a text too long to sit in place");
+  stored.Data->GetHeader()->WriteString("FastLookup", "Caption", "caption Form1");
+  stored.Data->CheckIn(false);
+
+  for (bool together : {false, true}) {
+    SCOPED_TRACE(together ? "LoadItems" : "Load");
+    std::unique_ptr<TBRProject> project = OpenProject();
+    TBRProjectItem &item = project->AddItem(std::make_unique<TFailingItem>(project.get(), "Form1", ikForm));
+    EXPECT_THROW(together ? project->LoadItems() : item.Data->Load(false), rtl::Exception);
+    ASSERT_TRUE(item.Data->IsCheckedOut());
+    EXPECT_EQ(item.Data->GetDescription(), "about Form1, a description too long to sit in place");
+    EXPECT_EQ(item.Data->GetVersion(), "version of Form1, a text too long to sit in place");
+    EXPECT_EQ(item.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "caption Form1");
+    item.Data->CheckIn(true);
+    EXPECT_EQ(item.Data->GetDescription(), "about Form1, a description too long to sit in place");
+    EXPECT_EQ(item.Data->GetHeader()->ReadString("FastLookup", "Caption", "-"), "caption Form1");
+  }
 }
 
 } // namespace
