@@ -62,14 +62,6 @@ std::string SlotWriteKey(int slot) {
   return *key ? std::string(key) : "Text" + rtl::IntToStr(slot);
 }
 
-std::string ExtensionOf(const std::string &fileName) {
-  const size_t slash = fileName.rfind('/');
-  const size_t dot = fileName.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-    return {};
-  return fileName.substr(dot + 1);
-}
-
 std::string WithoutExtension(const std::string &fileName) {
   size_t slash = fileName.find_last_of("/\\");
   size_t dot = fileName.rfind('.');
@@ -174,7 +166,7 @@ constexpr const char *ItemFileExtensions[] = {"Bfr", "Bpg", "Bqr", "Btb", "Brp",
 constexpr const char *CompanionExtensions[] = {"Cmp", "Dsm", "Dbm"};
 
 bool IsMultiFileItem(const std::string &fileName) {
-  if (foundation::ExtensionItemKind(ExtensionOf(fileName)) == foundation::NoItemKind)
+  if (foundation::ExtensionItemKind(foundation::FileExtension(fileName)) == foundation::NoItemKind)
     return false;
   std::string base = WithoutExtension(fileName);
   for (const char *extension : CompanionExtensions)
@@ -209,6 +201,12 @@ struct TStorageRecord::TFileContent {
     rtl::TFileStream file(fileName, rtl::fmOpenRead | rtl::fmShareDenyWrite);
     Bytes = rtl::ReadRestOfFile(file);
     HasTimes = foundation::GetFileTimes(file, Created, Modified);
+  }
+
+  // The file begins with an XML declaration (after a byte-order mark).
+  bool IsXML() const {
+    rtl::TStringStream head(Bytes.substr(0, 16));
+    return foundation::IsXMLStream(head);
   }
 
   // Characters with code 1 are the old theme marker: the file is upgraded
@@ -403,7 +401,7 @@ const std::string &EndMarker() {
 } // namespace
 
 bool IsItemSourceFile(const std::string &fileName) {
-  std::string extension = ExtensionOf(fileName);
+  std::string extension = foundation::FileExtension(fileName);
   return foundation::ExtensionItemKind(extension) != foundation::NoItemKind || foundation::IsSameText(extension, "bvs");
 }
 
@@ -753,8 +751,7 @@ bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) 
   }
   if (!file)
     return false;
-  rtl::TStringStream head(file->Bytes.substr(0, 16));
-  if (foundation::IsXMLStream(head))
+  if (file->IsXML())
     return LoadXMLForm(*file, headerOnly);
   return LoadTextForm(fileName, *file, headerOnly);
 }
@@ -810,11 +807,9 @@ bool TStorageRecord::LoadXMLForm(const TFileContent &file, bool headerOnly) {
     // would give. A read-only record writes the stream only when asked.
     FHeaderIni->TakeRootFrom(*header, GetEncoding());
     FHeaderIniRead = true;
-    FHeaderOwed = Mode == smReadOnly;
-    if (!FHeaderOwed) {
-      FHeaderIni->SaveToStream(*FHeader);
-      FHeader->SetPosition(0);
-    }
+    FHeaderOwed = true;
+    if (Mode != smReadOnly)
+      Header();
     ReadHeaderValues(file);
   }
   if (!headerOnly) {
@@ -982,7 +977,7 @@ void TStorageRecord::WriteContentElements() {
 
 void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
   if (!IsItemSourceFile(fileName)) {
-    std::string extension = ExtensionOf(fileName);
+    std::string extension = foundation::FileExtension(fileName);
     if (foundation::IsSameText(extension, "bvr") || foundation::IsSameText(extension, "bvd") ||
         foundation::IsSameText(extension, "bvs") || !FData[sdServerCode])
       return;
@@ -999,8 +994,7 @@ void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
     // the file's other elements: take them from the file first.
     auto whole = std::make_unique<TStorageRecord>("", "", nullptr, GetEncoding(), true, smReadWrite);
     const TFileContent file(fileName);
-    bool read = foundation::IsXMLFile(fileName) ? whole->LoadXMLForm(file, false)
-                                                : whole->LoadTextForm(fileName, file, false);
+    bool read = file.IsXML() ? whole->LoadXMLForm(file, false) : whole->LoadTextForm(fileName, file, false);
     if (read) {
       std::swap(FDocument, whole->FDocument);
       for (int i = 0; i < StorageDataCount; ++i)

@@ -208,8 +208,8 @@ private:
   // form during the current load.
   bool FHeaderIniRead = false;
   // The header stream is owed: it is what the header settings write, which
-  // hold the header as a file form read it. Only read-only records owe it;
-  // nothing changes their settings.
+  // hold the header as a file form read it. Only read-only records keep
+  // owing it past the read; nothing changes their settings.
   mutable bool FHeaderOwed = false;
 };
 

@@ -54,6 +54,14 @@ std::vector<fs::directory_entry> SortedEntries(const fs::path &folder) {
 
 } // namespace
 
+std::string FileExtension(const std::string &fileName) {
+  const size_t slash = fileName.rfind('/');
+  const size_t dot = fileName.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return {};
+  return fileName.substr(dot + 1);
+}
+
 std::vector<TFolderEntry> ReadFolder(const std::string &folder) {
   std::vector<TFolderEntry> entries;
   DIR *dir = opendir(folder.empty() ? "." : folder.c_str());

@@ -57,6 +57,9 @@ bool SameFileContents(const std::string &fileName1, const std::string &fileName2
 bool GetFileTimes(const std::string &fileName, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
 // The same for an open file, as it was when opened.
 bool GetFileTimes(const rtl::TFileStream &file, rtl::TDateTime &creation, rtl::TDateTime &lastWrite);
+// The extension of the file name, after the last "." of its last part and
+// without the dot; empty when it has none.
+std::string FileExtension(const std::string &fileName);
 // One entry of a folder: its name, and whether it is a file or a folder
 // (links followed: a link that leads nowhere is neither).
 struct TFolderEntry {

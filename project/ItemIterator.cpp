@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "database/StorageRecord.h"
+#include "foundation/FileUtils.h"
 #include "foundation/SystemNames.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/MiscProject.h"
@@ -62,12 +63,6 @@ constexpr std::array<TCode, 7> SourceCodes{{
     {"Bpg", ikPage}, {"Bws", ikWebMethod}, {"Bkd", ikModule},
 }};
 
-std::string ExtensionOf(const std::string &fileName) {
-  std::string name = std::filesystem::path(fileName).filename().string();
-  size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
 std::string ChangeExtension(const std::string &fileName, const std::string &extension) {
   std::filesystem::path path(fileName);
   path.replace_extension(extension);
@@ -114,7 +109,7 @@ std::string FindItemSourceFile(const std::string &fileName, int type) {
 }
 
 bool IsCompanionFileSet(const std::string &fileName) {
-  std::string own = ExtensionOf(fileName);
+  std::string own = foundation::FileExtension(fileName);
   bool listed = false;
   for (const char *code : {"Btb", "Bqr", "Brp", "Bfr", "Bpg", "Bws", "Bkd", "Dsm", "Dbm", "Cmp"})
     listed = listed || rtl::SameText(own, code);
@@ -187,7 +182,7 @@ bool IsTextFile(const std::string &fileName) {
 }
 
 int ItemKindOfFile(const std::string &fileName, bool alsoCodes) {
-  std::string extension = ExtensionOf(fileName);
+  std::string extension = foundation::FileExtension(fileName);
   uint8_t kind = foundation::ExtensionItemKind(extension);
   if (kind != foundation::NoItemKind && kind != ikProject)
     return kind;
@@ -250,7 +245,7 @@ bool IsLooseFileName(const std::string &fileName) {
 }
 
 bool IsNotProjectBinary(const std::string &fileName) {
-  std::string extension = ExtensionOf(fileName);
+  std::string extension = foundation::FileExtension(fileName);
   for (const char *binary : {"bvr", "bvd", "bvs"})
     if (rtl::SameText(extension, binary))
       return false;

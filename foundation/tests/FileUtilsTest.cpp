@@ -260,6 +260,15 @@ TEST(Files, ListFilesAndFindFileInTree) {
   EXPECT_EQ(FindFileInTree(tree.Path(), "z.txt"), "");
 }
 
+TEST(Files, FileExtensionIsAfterTheLastDotOfTheName) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"Form1.Bfr", "Bfr"}, {"/a/b/Form1.x.Bfr", "Bfr"}, {"/a.b/Form1", ""}, {"Form1.", ""},
+      {".bashrc", "bashrc"}, {"", ""},
+  };
+  for (const auto &[name, extension] : cases)
+    EXPECT_EQ(FileExtension(name), extension) << name;
+}
+
 TEST(Files, GetFileTimesGivesLocalTimesOfFilesOnly) {
   TScratchFolder scratch;
   WriteTextFile(scratch / "f", "x");
