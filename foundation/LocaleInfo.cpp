@@ -2,7 +2,10 @@
 // system's locales.
 #include "foundation/LocaleInfo.h"
 
+#include "foundation/ComponentStreaming.h"
+#include "foundation/Folders.h"
 #include "foundation/Messages.h"
+#include "platform/component/ClassRegistry.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
@@ -28,7 +31,17 @@ void TNumericLocale::SetDefaults() {
 #undef BRAVEL_SET_DEFAULT
 }
 
-void TNumericLocale::Clear() { *this = TNumericLocale(); }
+void TNumericLocale::Clear() {
+#define BRAVEL_CLEAR(Name, Default) F##Name.clear();
+  BRAVEL_NUMERIC_LOCALE_PROPERTIES(BRAVEL_CLEAR)
+#undef BRAVEL_CLEAR
+}
+
+void TNumericLocale::Assign(const TNumericLocale &source) {
+#define BRAVEL_COPY(Name, Default) F##Name = source.F##Name;
+  BRAVEL_NUMERIC_LOCALE_PROPERTIES(BRAVEL_COPY)
+#undef BRAVEL_COPY
+}
 
 void TDateTimeLocale::SetDefaults() {
 #define BRAVEL_SET_DEFAULT(Name, Default) F##Name = Default;
@@ -37,7 +50,19 @@ void TDateTimeLocale::SetDefaults() {
   FFirstDayOfTheWeek = 1;
 }
 
-void TDateTimeLocale::Clear() { *this = TDateTimeLocale(); }
+void TDateTimeLocale::Clear() {
+#define BRAVEL_CLEAR(Name, Default) F##Name.clear();
+  BRAVEL_DATETIME_LOCALE_PROPERTIES(BRAVEL_CLEAR)
+#undef BRAVEL_CLEAR
+  FFirstDayOfTheWeek = 0;
+}
+
+void TDateTimeLocale::Assign(const TDateTimeLocale &source) {
+#define BRAVEL_COPY(Name, Default) F##Name = source.F##Name;
+  BRAVEL_DATETIME_LOCALE_PROPERTIES(BRAVEL_COPY)
+#undef BRAVEL_COPY
+  FFirstDayOfTheWeek = source.FFirstDayOfTheWeek;
+}
 
 namespace {
 
@@ -78,6 +103,61 @@ std::string TDateTimeLocale::TimeZoneText() {
 void TLocaleInfo::Clear() {
   FNumericLocale.Clear();
   FDateTimeLocale.Clear();
+}
+
+void TLocaleInfo::LoadFromFile(const std::string &fileName) {
+  Clear();
+  LoadComponentFromXMLFile(*this, fileName);
+}
+
+void SaveLocaleToStream(TLocaleInfo &locale, rtl::TStream &stream) { ComponentToXMLStream(locale, stream, "utf-8"); }
+
+void RegisterLocaleClasses() {
+  using component::TPropertyKind;
+  component::RegisterComponentClasses();
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass("TLocaleInfo"))
+    return;
+  const component::TClassInfo &persistent = *registry.FindClass("TPersistent");
+  const component::TClassInfo &componentClass = *registry.FindClass("TComponent");
+
+  component::TClassInfo &numeric = registry.Register<TNumericLocale>("TNumericLocale", &persistent, nullptr);
+#define BRAVEL_PUBLISH(Name, Default)                                                                        \
+  component::AddProperty(numeric, #Name,                                                                    \
+                         std::string_view(#Name) == "CurrencyCode" ? TPropertyKind::pkString                 \
+                                                                   : TPropertyKind::pkWideString,            \
+                         &TNumericLocale::Name, &TNumericLocale::Set##Name);
+  BRAVEL_NUMERIC_LOCALE_PROPERTIES(BRAVEL_PUBLISH)
+#undef BRAVEL_PUBLISH
+
+  component::TClassInfo &dateTime = registry.Register<TDateTimeLocale>("TDateTimeLocale", &persistent, nullptr);
+#define BRAVEL_PUBLISH(Name, Default)                                                                        \
+  component::AddProperty(dateTime, #Name, TPropertyKind::pkWideString, &TDateTimeLocale::Name,              \
+                         &TDateTimeLocale::Set##Name);
+  BRAVEL_DATETIME_LOCALE_PROPERTIES(BRAVEL_PUBLISH)
+#undef BRAVEL_PUBLISH
+  component::AddProperty(dateTime, "FirstDayOfTheWeek", TPropertyKind::pkInteger,
+                         &TDateTimeLocale::FirstDayOfTheWeek, &TDateTimeLocale::SetFirstDayOfTheWeek);
+
+  component::TClassInfo &info =
+      registry.Register<TLocaleInfo>("TLocaleInfo", &componentClass, [](component::TComponent *owner) {
+        return static_cast<component::TPersistent *>(new TLocaleInfo(owner));
+      });
+  component::AddProperty(info, "Name", TPropertyKind::pkWideString, &TLocaleInfo::LocaleName,
+                         &TLocaleInfo::SetLocaleName);
+  component::AddObjectProperty(info, "NumericLocale", numeric, &TLocaleInfo::NumericLocaleObject);
+  component::AddObjectProperty(info, "DateTimeLocale", dateTime, &TLocaleInfo::DateTimeLocaleObject);
+}
+
+const TLocales &Locales() {
+  static const std::unique_ptr<TLocales> locales = [] {
+    auto made = std::make_unique<TLocales>();
+    made->AddFromFolder(LocalesFolder(), [](const std::string &fileName, TLocaleInfo &locale) {
+      locale.LoadFromFile(fileName);
+    });
+    return made;
+  }();
+  return *locales;
 }
 
 const TLocaleInfo &LocaleInfo() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/component/Component.h"
+#include "platform/component/Persistent.h"
 #include "platform/rtl/StringList.h"
 
 #include <cstdint>
@@ -10,6 +11,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+namespace bravel::rtl {
+class TStream;
+}
 
 namespace bravel::foundation {
 
@@ -60,24 +65,29 @@ public:                                                                         
 private:                                                                                                     \
   std::string F##Name;
 
-// Separators, symbols and number patterns of a locale. Built once and only
-// read afterwards, so any thread may read it.
-class TNumericLocale {
+// Separators, symbols and number patterns of a locale; streamed as the
+// published properties of the tables above (CurrencyCode an 8-bit text, the
+// others wide texts). Built once and only read afterwards, so any thread may
+// read it.
+class TNumericLocale : public component::TPersistent {
   BRAVEL_NUMERIC_LOCALE_PROPERTIES(BRAVEL_LOCALE_TEXT_PROPERTY)
 public:
-  void Assign(const TNumericLocale &source) { *this = source; }
+  // Copies every property.
+  void Assign(const TNumericLocale &source);
   void SetDefaults();
   void Clear();
 };
 
-// Month and day names, designators, eras and date and time patterns.
-class TDateTimeLocale {
+// Month and day names, designators, eras and date and time patterns; the
+// texts are published wide texts, FirstDayOfTheWeek an integer.
+class TDateTimeLocale : public component::TPersistent {
   BRAVEL_DATETIME_LOCALE_PROPERTIES(BRAVEL_LOCALE_TEXT_PROPERTY)
 public:
   int32_t FirstDayOfTheWeek() const { return FFirstDayOfTheWeek; }
   void SetFirstDayOfTheWeek(int32_t value) { FFirstDayOfTheWeek = value; }
 
-  void Assign(const TDateTimeLocale &source) { *this = source; }
+  // Copies every property.
+  void Assign(const TDateTimeLocale &source);
   void SetDefaults();
   void Clear();
 
@@ -94,8 +104,9 @@ private:
 
 #undef BRAVEL_LOCALE_TEXT_PROPERTY
 
-// A locale: its display name (the component's name) and its two owned
-// parts, which are never replaced (setting them copies).
+// A locale: its display name (the component's name, also published as the
+// property "Name") and its two owned parts, which are never replaced
+// (setting them copies). Streamed in the component XML form.
 class TLocaleInfo : public component::TComponent {
 public:
   // Empty texts and FirstDayOfTheWeek 0; the defaults come only with
@@ -108,8 +119,21 @@ public:
   const TDateTimeLocale &DateTimeLocale() const { return FDateTimeLocale; }
   void SetDateTimeLocale(const TDateTimeLocale &value) { FDateTimeLocale.Assign(value); }
 
+  // The published "Name": the component's name.
+  const std::string &LocaleName() const { return Name(); }
+  void SetLocaleName(const std::string &name) { SetName(name); }
+
+  // The owned parts as published sub-objects.
+  TNumericLocale *NumericLocaleObject() const { return const_cast<TNumericLocale *>(&FNumericLocale); }
+  TDateTimeLocale *DateTimeLocaleObject() const { return const_cast<TDateTimeLocale *>(&FDateTimeLocale); }
+
   // Empties every text of both parts and sets FirstDayOfTheWeek to 0.
   void Clear();
+
+  // Clear, then the component XML form of the file read into this locale.
+  // Raises what the reader raises (file, XML or stream errors). Main thread
+  // or under the caller's lock: the class registry is read.
+  void LoadFromFile(const std::string &fileName);
 
   // Fills the locale from the system's locale of that name ("de_DE.UTF-8"):
   // names, separators, symbols and patterns; the display name is the
@@ -143,5 +167,18 @@ TLocaleInfo *FindLocale(const TLocales &locales, std::string_view name);
 // The built-in default (United States English, empty name), made on first
 // use and freed when the program ends. Any thread.
 const TLocaleInfo &LocaleInfo();
+
+// The installed locales: every "*.xml" of LocalesFolder read with
+// TLocaleInfo::LoadFromFile, built once on first use (first callers wait for
+// it) and freed when the program ends. Needs RegisterLocaleClasses.
+const TLocales &Locales();
+
+// The locale in the component XML form, encoding "utf-8".
+void SaveLocaleToStream(TLocaleInfo &locale, rtl::TStream &stream);
+
+// Registers TNumericLocale, TDateTimeLocale and TLocaleInfo with their
+// published properties for component streaming (and the component model's
+// own classes first). Start-up, main thread; repeating it does nothing.
+void RegisterLocaleClasses();
 
 } // namespace bravel::foundation

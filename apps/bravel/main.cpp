@@ -2,13 +2,11 @@
 // with no main window to show yet, shuts down again and ends cleanly.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
-#include "database/DBFireBird_IBO.h"
-#include "database/FileSystemStorage.h"
+#include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
-#include "foundation/XMLVariantSchema.h"
-#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 
 namespace foundation = bravel::foundation;
@@ -22,18 +20,17 @@ int main(int argc, char **argv) {
     return 0;
   }
 
+  std::unique_ptr<bravel::app::TStartup> startup;
   try {
-    bravel::component::RegisterComponentClasses();
-    foundation::RegisterXMLObjects();
-    bravel::database::RegisterFirebirdDriver();
-    bravel::database::RegisterFileSystemDrivers();
-    // Folders left behind by instances that no longer run.
-    foundation::DeleteStaleProcessFolders();
+    startup = std::make_unique<bravel::app::TStartup>(argc, argv);
   } catch (const bravel::rtl::Exception &e) {
     std::fprintf(stderr, "The following error occurred:\n%s\n", e.Message().c_str());
     return 1;
   }
 
-  // No main window yet: nothing is shown, and nothing is left to shut down.
+  // No main window yet: its deferred start-up step ends the start-up, and
+  // nothing is left to run.
+  startup->FinishStartup();
+  startup.reset();
   return 0;
 }

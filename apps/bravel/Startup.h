@@ -1,0 +1,51 @@
+// The environment's start-up and shut-down sequence, in its fixed order. The
+// program runs it, and so does its start-up test, so that every hook the
+// program relies on is installed by the same code in both.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace bravel::windowing {
+class TApplication;
+}
+
+namespace bravel::app {
+
+// The embedded Firebird engine's folders of this user: the root folder
+// (links to the installed engine and our own firebird.conf), the lock and
+// the temporary folder. A running application is given the same root and
+// lock folder so that both can open one database.
+struct TEngineFolders {
+  std::string Root, Lock, Temp;
+};
+TEngineFolders EngineFolders();
+
+// The start-up in order: component, XML and locale classes; the settings
+// reader of the GUI base; the SOAP transport; the Firebird engine's folders
+// and environment; the database drivers; the GUI application; colour
+// schemes, painting defaults and cursors; the error dialog; the wait window
+// with its start-up text; and the removal of stale process folders.
+// Destruction shuts down in reverse. One per process, main thread, after
+// RecordMainThread. Failures raise rtl::Exception.
+class TStartup {
+public:
+  TStartup(int &argc, char **argv);
+  ~TStartup();
+  TStartup(const TStartup &) = delete;
+  TStartup &operator=(const TStartup &) = delete;
+
+  windowing::TApplication &Application() { return *FApplication; }
+
+  // The main window's deferred start-up step: hides the wait window.
+  void FinishStartup();
+
+private:
+  void ShutDown();
+
+  std::unique_ptr<windowing::TApplication> FApplication;
+  bool FWaitWindowStarted = false;
+  bool FWaitTextShown = false;
+};
+
+} // namespace bravel::app

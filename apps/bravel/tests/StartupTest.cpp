@@ -1,0 +1,130 @@
+// The program's real start-up, run offscreen in a user-data folder of its
+// own: every hook and service it promises is in place afterwards, and the
+// shut-down undoes what must not outlive it.
+#include "apps/bravel/Startup.h"
+
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "foundation/Folders.h"
+#include "foundation/Hooks.h"
+#include "foundation/LocaleInfo.h"
+#include "foundation/MainThread.h"
+#include "foundation/SoapHttpClient.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "foundation/gui/ConfigValues.h"
+#include "foundation/gui/Cursors.h"
+#include "foundation/gui/WaitWindow.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/firebird/Connection.h"
+#include "platform/windowing/Cursors.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QApplication>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+namespace bravel::app {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = foundation::gui;
+
+class StartupTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The test's own user-data folder starts empty, with a configuration
+    // that differs from every default.
+    const std::string home = BRAVEL_BINARY_DIR "/apps/bravel/startup-xdg-data";
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::remove_all(home);
+    fs::create_directories(foundation::UserDataFolder());
+    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    config->WriteString("General", "ColorScheme3", "Teal");
+    config->WriteString("General", "MDIMode", "2");
+  }
+
+  static int Argc;
+  static char *Argv[2];
+};
+int StartupTest::Argc = 1;
+char GProgramName[] = "bravel";
+char *StartupTest::Argv[2] = {GProgramName, nullptr};
+
+TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
+  foundation::RecordMainThread();
+  auto startup = std::make_unique<TStartup>(Argc, Argv);
+
+  // Classes found by name by the component streams.
+  for (const char *name : {"TComponent", "TLocaleInfo", "TNumericLocale", "TDateTimeLocale"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
+  }
+
+  // The GUI base reads the configuration file through the installed reader.
+  EXPECT_EQ(gui::ReadConfigString("General", "ColorScheme3", "none"), "Teal");
+  EXPECT_EQ(gui::ReadConfigInteger("General", "MDIMode", 1), 2);
+  EXPECT_EQ(gui::ReadConfigString("General", "Missing", "default"), "default");
+  EXPECT_EQ(gui::ColorSchemeManager().GetCurrentSchemeName(), "Teal");
+
+  // The SOAP transport is the real one: a closed loopback port answers -1
+  // with the reason.
+  const foundation::TSoapHttpRequestHook &soap = foundation::SoapHttpRequestHook();
+  ASSERT_TRUE(bool(soap));
+  std::string statusText, response;
+  EXPECT_EQ(soap("http://127.0.0.1:1/soap", "urn:x", "<x/>", 2, statusText, response), -1);
+  EXPECT_FALSE(statusText.empty());
+
+  // The engine runs from the program's own root folder, shared through its
+  // lock folder; the database layer's driver opens a database there.
+  const TEngineFolders engine = EngineFolders();
+  ASSERT_NE(std::getenv("FIREBIRD"), nullptr);
+  EXPECT_EQ(std::string(std::getenv("FIREBIRD")), engine.Root);
+  EXPECT_EQ(std::string(std::getenv("FIREBIRD_LOCK")), engine.Lock);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(engine.Root) / "firebird.conf"));
+  const std::string file = foundation::UserDataFolder() + "startup.Bvd";
+  firebird::TConnection({file, "SYSDBA", "", "UTF8"}).Create();
+  {
+    database::TDatabase handle(std::make_unique<database::TDBAddress>(database::FirebirdDriverID, file, "SYSDBA", ""),
+                               false, "", "", false, true, false, "");
+    EXPECT_TRUE(handle.IsConnected());
+  }
+  EXPECT_FALSE(fs::is_empty(engine.Lock));
+
+  // Every built-in scheme comes from the program's own images.
+  for (const char *name : gui::BuiltInColorSchemes) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(foundation::ResourceExists(std::string("FORM") + name, "RCDATA"));
+    ASSERT_NE(gui::ColorSchemeManager().FindScheme(name), nullptr);
+    EXPECT_NE(gui::ColorSchemeManager().FindScheme(name)->GetPartColor(gui::SlotDocumentClientTop, 0),
+              windowing::clNone);
+  }
+
+  // Cursors, painting defaults, the error dialog.
+  for (const gui::TCursorResource &cursor : gui::EnvironmentCursors) {
+    SCOPED_TRACE(cursor.Name);
+    EXPECT_TRUE(windowing::HasScreenCursor(cursor.Id));
+    EXPECT_FALSE(windowing::ScreenCursor(cursor.Id).pixmap().isNull());
+  }
+  EXPECT_EQ(QApplication::font().pixelSize(), 11);
+  EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
+
+  // The wait window shows its start-up text until the deferred start-up step.
+  EXPECT_TRUE(gui::WaitWindowStarted());
+  EXPECT_TRUE(gui::IsWaitWindowShown());
+  EXPECT_EQ(gui::GetWaitWindowText(), "Starting Bravel...");
+  startup->FinishStartup();
+  EXPECT_FALSE(gui::IsWaitWindowShown());
+
+  startup.reset();
+  EXPECT_FALSE(gui::WaitWindowStarted());
+}
+
+} // namespace
+} // namespace bravel::app
