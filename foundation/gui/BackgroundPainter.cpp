@@ -158,8 +158,8 @@ void TAppBkgndPainter::RefreshWatermark() {
 }
 
 const TBitmap &TAppBkgndPainter::Background(int width, int height) {
-  const TColor top = SchemeColorOr(SlotDocumentClientTop, vsNormal, SurfaceFallbackTop);
-  const TColor bottom = SchemeColorOr(SlotDocumentClientBottom, vsNormal, SurfaceFallbackBottom);
+  const TColor top = SchemeColor(SlotDocumentClientTop, vsNormal);
+  const TColor bottom = SchemeColor(SlotDocumentClientBottom, vsNormal);
   if (!FCache.Empty() && FCache.Width() == width && FCache.Height() == height && top == FCacheTop &&
       bottom == FCacheBottom)
     return FCache;

@@ -1,6 +1,7 @@
 // Colour schemes, their manager and the change notification.
 #include "foundation/gui/ColorSchemes.h"
 
+#include "foundation/gui/ColorSchemeResources.h"
 #include "foundation/gui/ConfigValues.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/Messages.h"
@@ -461,21 +462,21 @@ TColorSchemeManager *GManager = nullptr;
 
 TColorSchemeManager &ColorSchemeManager() {
   std::lock_guard lock(GManagerMutex);
-  if (!GManager)
+  if (!GManager) {
+    RegisterColorSchemeResources();
     GManager = new TColorSchemeManager(ColorSchemesFolder());
+  }
   return *GManager;
 }
 
 void InitColorSchemes(const std::string &folder) {
+  RegisterColorSchemeResources();
   auto *manager = new TColorSchemeManager(folder);
   std::lock_guard lock(GManagerMutex);
   GManager = manager;
 }
 
-TColor SchemeColorOr(int slot, int state, TColor fallback) {
-  const TColor color = ColorSchemeManager().GetStateColor(slot, state);
-  return color == windowing::clNone ? fallback : color;
-}
+TColor SchemeColor(int slot, int state) { return ColorSchemeManager().GetStateColor(slot, state); }
 
 void NotifyColorSchemeChanged(bool broadcast) {
   // Forms belong to the main thread; a scheme loaded elsewhere tells nobody.

@@ -49,11 +49,6 @@ inline constexpr int SlotDocumentClientTop = 1010;
 inline constexpr int SlotDocumentClientBottom = 1011;
 inline constexpr int SlotDocumentClientText = 1029;
 
-// What the document surfaces get from a scheme without a palette image.
-inline constexpr TColor SurfaceFallbackTop = 0xF7F7F7;
-inline constexpr TColor SurfaceFallbackBottom = 0xDCD6D2;
-inline constexpr TColor SurfaceFallbackText = 0x202020;
-
 struct TPaletteSlotInfo {
   const char *Name;
   int32_t Slot;
@@ -182,15 +177,16 @@ private:
 };
 
 // The process-wide manager: the one made by InitColorSchemes, else one made
-// on first use from ColorSchemesFolder.
+// on first use from ColorSchemesFolder. Either way the program's images of
+// the built-in schemes are registered first, so every built-in scheme has
+// all its colours.
 TColorSchemeManager &ColorSchemeManager();
 // Start-up (main thread, before any window or the wait window): installs the
 // schemes of folder as the process-wide manager. An earlier manager stays
 // alive, unused, until the process ends.
 void InitColorSchemes(const std::string &folder);
-// The current scheme's colour of a slot in a state, or fallback when the
-// scheme has none. Any thread.
-TColor SchemeColorOr(int slot, int state, TColor fallback);
+// The current scheme's colour of a slot in a state. Any thread.
+TColor SchemeColor(int slot, int state);
 
 // Sends ColorSchemeChangedMessage to every form; with broadcast, then tells
 // the robots (ColorSchemeChangedEventKind). Main thread.

@@ -456,19 +456,19 @@ bool InCancelArea(TPoint clientPoint) { return CancelArea.Contains(clientPoint);
 void PaintWaitWindow(QImage &client, const std::string &text, bool cancelAllowed, int textHeight) {
   windowing::TCanvas canvas(&client);
   const TRect area = {0, 0, client.width(), client.height()};
-  canvas.FillVerticalGradient(area, SchemeColorOr(SlotDocumentClientTop, vsNormal, SurfaceFallbackTop),
-                              SchemeColorOr(SlotDocumentClientBottom, vsNormal, SurfaceFallbackBottom));
+  canvas.FillVerticalGradient(area, SchemeColor(SlotDocumentClientTop, vsNormal),
+                              SchemeColor(SlotDocumentClientBottom, vsNormal));
   // Fonts need the GUI application; without one only the surface is painted.
   if (QGuiApplication::instance()) {
     const int h = textHeight;
     canvas.SetFont({"MS San Sarif", 16, windowing::TFontWeight::Normal});
-    canvas.SetPenColor(SchemeColorOr(SlotDocumentClientText, vsActive, SurfaceFallbackText));
+    canvas.SetPenColor(SchemeColor(SlotDocumentClientText, vsActive));
     canvas.TextOut(15, (WaitClientHeight - h) / 2 - 1, text, {15, 0, 320, area.Bottom});
   }
   if (!cancelAllowed)
     return;
   const int r = area.Right, t = area.Top;
-  canvas.SetPenColor(SchemeColorOr(SlotDocumentClientText, vsNormal, SurfaceFallbackText));
+  canvas.SetPenColor(SchemeColor(SlotDocumentClientText, vsNormal));
   static constexpr int Lines[6][4] = {{-16, 6, -6, 16},  {-16, 7, -7, 16},  {-15, 6, -6, 15},
                                       {-16, 15, -6, 5}, {-16, 14, -7, 5}, {-15, 15, -6, 6}};
   for (const auto &line : Lines) {

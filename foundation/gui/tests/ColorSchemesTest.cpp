@@ -1,7 +1,9 @@
 // Colour schemes read from scheme images, switching, notices and saving.
 #include "foundation/gui/ColorSchemes.h"
 
+#include "foundation/gui/ColorSchemeResources.h"
 #include "foundation/gui/ConfigValues.h"
+#include "foundation/Hooks.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/Exception.h"
@@ -89,10 +91,10 @@ TEST(ColorSchemes, ColoursComeFromTheCellsOfThePaletteImage) {
   TBitmap image;
   ASSERT_TRUE(image.LoadFromFile(folder / "Palette_Ocean.png"));
   EXPECT_EQ(ocean->GetPartColor(1029, 3), image.Pixel(30, 48));
-  // Texture sets without files stay empty; built-ins without images have no colours.
+  // Texture sets without files stay empty; a scheme without images has no colours.
   EXPECT_TRUE(ocean->RibbonTextures().Empty());
   EXPECT_TRUE(ocean->FormTextures().Empty());
-  EXPECT_EQ(manager.FindScheme("Teal")->GetPartColor(1010, 0), windowing::clNone);
+  EXPECT_EQ(TColorScheme("Plain", folder.Path()).GetPartColor(1010, 0), windowing::clNone);
   EXPECT_EQ(manager.SchemeCount(), 9);
   EXPECT_EQ(manager.SchemeByIndex(8), ocean);
   EXPECT_EQ(manager.SchemeByIndex(0)->DisplayName(), "Bravel 3");
@@ -252,6 +254,47 @@ TEST(ColorSchemes, SavePaletteWritesTheColoursBackAndRefusesWithoutAnImage) {
   EXPECT_EQ(ocean->Palette()[5].States[2].Color, 0x123456);
   EXPECT_EQ(ocean->Palette()[5].States[3].Color, CellColor(5, 3));
   EXPECT_EQ(ocean->Palette()[110].States[9].Color, CellColor(110, 9));
+}
+
+// The program's own images: every built-in scheme has a colour in every slot
+// and state, its scroll images and its texture sets, and its surfaces agree
+// with what the name-dependent values say of it.
+TEST(ColorSchemes, EveryBuiltInSchemeResolvesEveryColourSlot) {
+  RegisterColorSchemeResources();
+  ASSERT_TRUE(ResourceExists("RIBBONCOMMON", "RCDATA"));
+  TColorSchemeManager manager("");
+  ASSERT_EQ(manager.SchemeCount(), int(BuiltInColorSchemes.size()));
+  for (const char *name : BuiltInColorSchemes) {
+    SCOPED_TRACE(name);
+    const TColorScheme *scheme = manager.FindScheme(name);
+    ASSERT_NE(scheme, nullptr);
+    for (const TPaletteColor &entry : scheme->Palette())
+      for (int s = 0; s < VisualStateCount; ++s)
+        EXPECT_NE(entry.States[size_t(s)].Color, windowing::clNone) << entry.Name << " state " << s;
+    for (int i = 0; i < ScrollImageCount; ++i) {
+      EXPECT_FALSE(scheme->HorizontalScrollImages()[size_t(i)].Empty()) << i;
+      EXPECT_FALSE(scheme->VerticalScrollImages()[size_t(i)].Empty()) << i;
+    }
+    EXPECT_FALSE(scheme->CommonTextures().Empty());
+    EXPECT_FALSE(scheme->RibbonTextures().Empty());
+    EXPECT_FALSE(scheme->FormTextures().Empty());
+
+    // (1010, 0) is the palette image's pixel (0, 0); (1029, 3) the one at (30, 48).
+    const auto data = ResourceData(std::string("PALETTE") + name, "RCDATA");
+    ASSERT_TRUE(data.has_value());
+    TBitmap palette;
+    ASSERT_TRUE(palette.LoadFromData(data->data(), data->size()));
+    EXPECT_EQ(scheme->GetPartColor(1010, 0), palette.Pixel(0, 0));
+    EXPECT_EQ(scheme->GetPartColor(1029, 3), palette.Pixel(30, 48));
+
+    // Light schemes have light surfaces under dark text, dark ones the reverse.
+    const auto brightness = [](TColor c) {
+      return windowing::RedOf(c) + windowing::GreenOf(c) + windowing::BlueOf(c);
+    };
+    const TColor surface = scheme->GetPartColor(SlotDocumentClientTop, vsNormal);
+    const TColor text = scheme->GetPartColor(SlotDocumentClientText, vsNormal);
+    EXPECT_EQ(brightness(surface) > brightness(text), IsLightColorScheme(*scheme));
+  }
 }
 
 TEST(ColorSchemes, NameDependentValues) {
