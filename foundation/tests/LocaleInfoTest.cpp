@@ -2,6 +2,10 @@
 // locales and the system's locales.
 #include "foundation/LocaleInfo.h"
 
+#include "foundation/Folders.h"
+#include "foundation/tests/ScratchFolder.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +167,95 @@ TEST(TLocaleInfo, LoadsTheSystemsLocales) {
     ASSERT_TRUE(info.LoadFromSystemLocale("en_IN.UTF-8"));
     EXPECT_EQ(info.NumericLocale().DecimalFormat(), "#,##,##0.###");
   }
+}
+
+// ---------------------------------------------------------------------------
+// Locale files: the committed fixtures in the component XML form
+
+namespace {
+
+const std::string LocaleData = BRAVEL_TEST_DATA "/locales";
+
+std::string SavedBytes(TLocaleInfo &locale) {
+  bravel::rtl::TMemoryStream stream;
+  SaveLocaleToStream(locale, stream);
+  return std::string(stream.Bytes());
+}
+
+} // namespace
+
+TEST(TLocaleInfo, LocaleFilesLoadAndSaveByteIdentically) {
+  RegisterLocaleClasses();
+  for (const char *file : {"en-US.xml", "de-DE.xml"}) {
+    SCOPED_TRACE(file);
+    const std::string path = LocaleData + "/" + file;
+    TLocaleInfo locale;
+    locale.LoadFromFile(path);
+    EXPECT_EQ(SavedBytes(locale), bravel::foundation::testing::ReadTextFile(path));
+  }
+
+  // The United States file holds the built-in defaults.
+  TLocaleInfo english;
+  english.LoadFromFile(LocaleData + "/en-US.xml");
+  EXPECT_EQ(english.Name(), "English (United States)");
+  TLocaleInfo defaults;
+  defaults.SetNumericLocale(LocaleInfo().NumericLocale());
+  defaults.SetDateTimeLocale(LocaleInfo().DateTimeLocale());
+  defaults.SetLocaleName(english.Name());
+  EXPECT_EQ(SavedBytes(defaults), SavedBytes(english));
+
+  // Loading clears first: nothing of the earlier locale stays, and the
+  // German texts (wide, with umlauts) and first day come in.
+  TLocaleInfo german;
+  german.LoadFromFile(LocaleData + "/en-US.xml");
+  german.LoadFromFile(LocaleData + "/de-DE.xml");
+  EXPECT_EQ(german.Name(), "Deutsch (Deutschland)");
+  EXPECT_EQ(german.NumericLocale().CurrencyCode(), "EUR");
+  EXPECT_EQ(german.NumericLocale().DecimalSeparator(), ",");
+  EXPECT_EQ(german.DateTimeLocale().DayName(0, false), "Sonntag");
+  EXPECT_EQ(german.DateTimeLocale().MonthName(2, false), "M\u00E4rz");
+  EXPECT_EQ(german.DateTimeLocale().FirstDayOfTheWeek(), 2);
+}
+
+TEST(TLocaleInfo, ADamagedFileRaisesAndTheClassesStreamByName) {
+  RegisterLocaleClasses();
+  const auto &registry = bravel::component::TClassRegistry::Instance();
+  const auto *info = registry.FindClass("TLocaleInfo");
+  ASSERT_NE(info, nullptr);
+  ASSERT_NE(info->FindProperty("Name"), nullptr);
+  EXPECT_EQ(info->FindProperty("NumericLocale")->Class, registry.FindClass("TNumericLocale"));
+  EXPECT_EQ(info->FindProperty("DateTimeLocale")->Class, registry.FindClass("TDateTimeLocale"));
+  EXPECT_EQ(registry.FindClass("TNumericLocale")->FindProperty("CurrencyCode")->Kind,
+            bravel::component::TPropertyKind::pkString);
+  EXPECT_EQ(registry.FindClass("TNumericLocale")->FindProperty("PerMill")->Kind,
+            bravel::component::TPropertyKind::pkWideString);
+
+  TLocaleInfo locale;
+  EXPECT_ANY_THROW(locale.LoadFromFile(LocaleData + "/damaged.xml"));
+  EXPECT_ANY_THROW(locale.LoadFromFile(LocaleData + "/missing.xml"));
+}
+
+TEST(TLocales, TheInstalledLocalesComeFromTheLocalesFolder) {
+  RegisterLocaleClasses();
+  // The framework folder named in DefaultPaths.ini holds the fixture files
+  // (with a damaged one and a text file beside them).
+  bravel::foundation::testing::TScratchFolder home;
+  bravel::foundation::testing::TScopedEnv env;
+  env.Set("XDG_DATA_HOME", home.Path().c_str());
+  std::filesystem::create_directories(UserDataFolder());
+  bravel::foundation::testing::WriteTextFile(DefaultPathsFile(),
+                                             "[Framework]\r\nDir=" + home.Path() + "/framework\r\n");
+  ASSERT_EQ(LocalesFolder(), home.Path() + "/framework/Locales");
+  std::filesystem::create_directories(LocalesFolder());
+  for (const auto &entry : std::filesystem::directory_iterator(LocaleData))
+    std::filesystem::copy_file(entry.path(), LocalesFolder() + "/" + entry.path().filename().string());
+
+  const TLocales &locales = Locales();
+  ASSERT_EQ(locales.Count(), 2);
+  EXPECT_EQ(locales.Get(0), "Deutsch (Deutschland)");
+  EXPECT_EQ(locales.Get(1), "English (United States)");
+  EXPECT_EQ(&Locales(), &locales);
+  const TLocaleInfo *english = FindLocale(locales, "ENGLISH (united states)");
+  ASSERT_NE(english, nullptr);
+  EXPECT_EQ(english->DateTimeLocale().MonthName(11, true), "Dec");
 }
