@@ -163,6 +163,135 @@ const TEnumInfo *TClassRegistry::FindEnum(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// The ascending member names of a set value, joined by ",".
+std::string SetText(const TEnumInfo &members, int64_t value) {
+  std::string text;
+  for (size_t bit = 0; bit < members.Values.size() && bit < 32; ++bit) {
+    if (!(uint64_t(value) >> bit & 1))
+      continue;
+    if (!text.empty())
+      text += ',';
+    text += members.Values[bit];
+  }
+  return text;
+}
+
+bool IsA(const TClassInfo *cls, std::initializer_list<std::string_view> names) {
+  for (; cls; cls = cls->Parent())
+    for (std::string_view name : names)
+      if (rtl::SameText(cls->Name(), name))
+        return true;
+  return false;
+}
+
+std::string OrdinalText(const TPersistent &object, const TPropertyInfo *property) {
+  if (!property)
+    return {};
+  const TValue value = property->Get(object);
+  if (const auto *ordinal = std::get_if<int64_t>(&value)) {
+    if (property->Kind == TPropertyKind::pkSet && property->Enum)
+      return SetText(*property->Enum, *ordinal);
+    return rtl::IntToStr(*ordinal);
+  }
+  if (const auto *text = std::get_if<std::string>(&value))
+    return *text;
+  return {};
+}
+
+std::string ObjectText(const TPersistent *object) {
+  if (!object)
+    return {};
+  const TClassInfo *cls = object->ClassInfo();
+  if (IsA(cls, {"TFont"}))
+    return OrdinalText(*object, cls->FindProperty("Name")) + ";" + OrdinalText(*object, cls->FindProperty("Size")) +
+           ";" + OrdinalText(*object, cls->FindProperty("Style"));
+  if (IsA(cls, {"TStrings", "TTntStrings"}))
+    return OrdinalText(*object, cls->FindProperty("Text"));
+  return {};
+}
+
+std::string TypeName(const TPropertyInfo &property) {
+  switch (property.Kind) {
+  case TPropertyKind::pkInteger:
+    return "Integer";
+  case TPropertyKind::pkInt64:
+    return "Int64";
+  case TPropertyKind::pkFloat:
+    return "Extended";
+  case TPropertyKind::pkSingle:
+    return "Single";
+  case TPropertyKind::pkCurrency:
+    return "Currency";
+  case TPropertyKind::pkDateTime:
+    return "TDateTime";
+  case TPropertyKind::pkString:
+    return "String";
+  case TPropertyKind::pkWideString:
+    return "WideString";
+  case TPropertyKind::pkBoolean:
+    return "Boolean";
+  case TPropertyKind::pkEnum:
+  case TPropertyKind::pkSet:
+    return property.Enum ? property.Enum->Name : std::string();
+  case TPropertyKind::pkClass:
+  case TPropertyKind::pkComponent:
+    return property.Class ? property.Class->Name() : std::string();
+  case TPropertyKind::pkMethod:
+    return {};
+  }
+  return {};
+}
+
+} // namespace
+
+void GetPropertyAsText(const TPersistent &object, const TPropertyInfo &property, bool withType, std::string &text,
+                       const rtl::TFormatSettings &settings) {
+  text.clear();
+  const TValue value = property.Get(object);
+  switch (property.Kind) {
+  case TPropertyKind::pkInteger:
+  case TPropertyKind::pkInt64:
+    text = rtl::IntToStr(std::get<int64_t>(value));
+    break;
+  case TPropertyKind::pkBoolean:
+    text = std::get<int64_t>(value) ? "True" : "False";
+    break;
+  case TPropertyKind::pkEnum: {
+    const int64_t ordinal = std::get<int64_t>(value);
+    if (property.Enum && ordinal >= 0 && size_t(ordinal) < property.Enum->Values.size())
+      text = property.Enum->Values[size_t(ordinal)];
+    else
+      text = rtl::IntToStr(ordinal);
+    break;
+  }
+  case TPropertyKind::pkSet:
+    text = property.Enum ? SetText(*property.Enum, std::get<int64_t>(value)) : std::string();
+    break;
+  case TPropertyKind::pkCurrency:
+    text = rtl::FloatToStr(double(std::get<int64_t>(value)) / 10000.0, settings);
+    break;
+  case TPropertyKind::pkFloat:
+  case TPropertyKind::pkSingle:
+  case TPropertyKind::pkDateTime:
+    text = rtl::FloatToStr(double(std::get<long double>(value)), settings);
+    break;
+  case TPropertyKind::pkString:
+  case TPropertyKind::pkWideString:
+    text = std::get<std::string>(value);
+    break;
+  case TPropertyKind::pkClass:
+    text = ObjectText(std::get<TPersistent *>(value));
+    break;
+  case TPropertyKind::pkComponent:
+  case TPropertyKind::pkMethod:
+    break;
+  }
+  if (withType && !text.empty())
+    text += ":" + TypeName(property);
+}
+
 void RegisterComponentClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   const TClassInfo &persistent = registry.Register<TPersistent>("TPersistent", nullptr, nullptr);

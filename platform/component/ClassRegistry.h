@@ -15,6 +15,10 @@
 #include <variant>
 #include <vector>
 
+namespace bravel::rtl {
+struct TFormatSettings;
+}
+
 namespace bravel::component {
 
 class TComponent;
@@ -144,6 +148,21 @@ private:
   std::map<std::type_index, TClassInfo *> FByType;
   std::vector<std::unique_ptr<TEnumInfo>> FEnums;
 };
+
+// A published property's value as text, for lists of settings and hints:
+// integers in decimal; enumerations and booleans by their value names; sets
+// as their member names in ascending order joined by ","; floats, currency
+// and date-times as float text with the given settings (the user's, by the
+// caller); texts unchanged; a font (a class named "TFont" or derived from
+// it) as name, ";", size, ";" and style names joined by ","; a string list
+// (a class named "TStrings" or "TTntStrings", or derived from one) as its
+// "Text"; other objects, component references and events as the empty text.
+// With withType and a non-empty text, ":" and the property's type name
+// follow (Integer, Int64, Extended, Single, Currency, TDateTime, String,
+// WideString, Boolean, the enumeration's or set member's name, the class's
+// name). Main thread.
+void GetPropertyAsText(const TPersistent &object, const TPropertyInfo &property, bool withType,
+                       std::string &text, const rtl::TFormatSettings &settings);
 
 // Registers the model's own classes (TPersistent, TComponent, TCollection,
 // TCollectionItem). Part of start-up; repeating it does nothing.

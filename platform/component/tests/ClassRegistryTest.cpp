@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/rtl/FormatSettings.h"
+
 #include <memory>
 
 namespace bravel::component::testing {
@@ -68,6 +70,90 @@ TEST(TClassRegistry, ClassDeclaredAtRunTimeStreamsItsOwnProperties) {
   EXPECT_EQ(std::get<std::string>(declared.FindProperty("Extra")->Get(*read)), "more");
   EXPECT_EQ(std::get<int64_t>(declared.FindProperty("Count")->Get(*read)), 3);
   EXPECT_EQ(static_cast<TWidget *>(read)->Left(), 7);
+}
+
+// A string list as the class library publishes it: its lines as "Text".
+class TTestStrings : public TPersistent {
+public:
+  const std::string &Text() const { return FText; }
+  void SetText(const std::string &text) { FText = text; }
+
+private:
+  std::string FText;
+};
+
+TEST(GetPropertyAsText, EachKindAsItsText) {
+  const TClassInfo &widgetClass = RegisterTestWidgets();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  const TClassInfo *strings = registry.FindClass("TStrings");
+  if (!strings) {
+    TClassInfo &made = registry.Register<TTestStrings>("TStrings", registry.FindClass("TPersistent"), nullptr);
+    AddProperty(made, "Text", TPropertyKind::pkString, &TTestStrings::Text, &TTestStrings::SetText);
+    strings = &made;
+  }
+  TTestStrings lines;
+  lines.SetText("one\r\ntwo\r\n");
+  TPropertyInfo linesProperty;
+  linesProperty.Name = "Lines";
+  linesProperty.Kind = TPropertyKind::pkClass;
+  linesProperty.Class = strings;
+  linesProperty.Get = [&lines](const TPersistent &) { return TValue(static_cast<TPersistent *>(&lines)); };
+
+  TWidget owner(nullptr);
+  TWidget widget(&owner);
+  widget.SetLeft(-12);
+  widget.SetBig(9000000000);
+  widget.SetRatio(2.5L);
+  widget.SetPrice(-15000);
+  widget.SetCaption("It's");
+  widget.SetAlign(TAlign::alClient);
+  widget.SetAnchors(0b1001);
+  widget.SetVisible(false);
+  widget.Font()->SetName("Arial");
+  widget.Font()->SetSize(10);
+  widget.Font()->SetStyle(0b11);
+  widget.SetBuddy(&owner);
+  widget.SetOnClick("WidgetClick");
+
+  rtl::TFormatSettings comma;
+  comma.DecimalSeparator = ',';
+  const struct {
+    const char *Property;
+    bool WithType;
+    const char *Text;
+  } cases[] = {
+      {"Left", false, "-12"},
+      {"Left", true, "-12:Integer"},
+      {"Big", true, "9000000000:Int64"},
+      {"Ratio", false, "2,5"},
+      {"Ratio", true, "2,5:Extended"},
+      {"Price", false, "-1,5"},
+      {"Scale", true, "0:Single"},
+      {"Wide", true, ""}, // an empty text gets no type
+      {"Caption", true, "It's:String"},
+      {"Visible", true, "False:Boolean"},
+      {"Align", true, "alClient:TAlign"},
+      {"Anchors", false, "akLeft,akBottom"},
+      {"Font", false, "Arial;10;fsBold,fsItalic"},
+      {"Font", true, "Arial;10;fsBold,fsItalic:TFont"},
+      {"Rows", false, ""},
+      {"Buddy", false, ""},
+      {"OnClick", false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Property << " " << c.WithType);
+    const TPropertyInfo *property = widgetClass.FindProperty(c.Property);
+    ASSERT_NE(property, nullptr);
+    std::string text = "stale";
+    GetPropertyAsText(widget, *property, c.WithType, text, comma);
+    EXPECT_EQ(text, c.Text);
+  }
+  std::string text;
+  GetPropertyAsText(widget, linesProperty, false, text, rtl::TFormatSettings::Invariant());
+  EXPECT_EQ(text, "one\r\ntwo\r\n");
+  widget.Font()->SetStyle(0);
+  GetPropertyAsText(widget, *widgetClass.FindProperty("Font"), false, text, rtl::TFormatSettings::Invariant());
+  EXPECT_EQ(text, "Arial;10;");
 }
 
 } // namespace
