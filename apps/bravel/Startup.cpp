@@ -1,6 +1,7 @@
 // The environment's start-up and shut-down sequence.
 #include "apps/bravel/Startup.h"
 
+#include "compiler/model/SemanticMap.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "foundation/Folders.h"
@@ -60,9 +61,13 @@ TStartup::TStartup(int &argc, char **argv) {
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
 
+  // Nothing else frees the code model's released entities.
+  compiler::model::StartSemanticMapCollector();
+  FCollectorStarted = true;
+
   // The GUI: schemes before any window (the wait window paints with them).
-  FApplication = std::make_unique<windowing::TApplication>(argc, argv);
   try {
+    FApplication = std::make_unique<windowing::TApplication>(argc, argv);
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
     gui::InitPaintingDefaults();
@@ -76,7 +81,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
   } catch (...) {
-    // The wait window's thread must not outlive a failed start-up.
+    // The threads started so far must not outlive a failed start-up.
     ShutDown();
     throw;
   }
@@ -90,6 +95,9 @@ void TStartup::ShutDown() {
     gui::StopWaitWindow();
   FWaitWindowStarted = false;
   FApplication.reset();
+  if (FCollectorStarted)
+    compiler::model::StopSemanticMapCollector();
+  FCollectorStarted = false;
 }
 
 void TStartup::FinishStartup() {

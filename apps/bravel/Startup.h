@@ -23,9 +23,10 @@ TEngineFolders EngineFolders();
 
 // The start-up in order: component, XML and locale classes; the settings
 // reader of the GUI base; the SOAP transport; the Firebird engine's folders
-// and environment; the database drivers; the GUI application; colour
-// schemes, painting defaults and cursors; the error dialog; the wait window
-// with its start-up text; and the removal of stale process folders.
+// and environment; the database drivers; the code model's collector thread;
+// the GUI application; colour schemes, painting defaults and cursors; the
+// error dialog; the wait window with its start-up text; and the removal of
+// stale process folders.
 // Destruction shuts down in reverse. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
@@ -44,6 +45,7 @@ private:
   void ShutDown();
 
   std::unique_ptr<windowing::TApplication> FApplication;
+  bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;
 };
