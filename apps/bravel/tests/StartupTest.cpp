@@ -3,6 +3,7 @@
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
 
+#include "compiler/model/SemanticMap.h"
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "foundation/Folders.h"
@@ -96,6 +97,10 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_TRUE(handle.IsConnected());
   }
   EXPECT_FALSE(fs::is_empty(engine.Lock));
+
+  // The code model's collector runs: a map's released context is freed.
+  { compiler::model::TSemanticMap map; }
+  EXPECT_GT(compiler::model::CollectSemanticMapsNow(), 0);
 
   // Every built-in scheme comes from the program's own images.
   for (const char *name : gui::BuiltInColorSchemes) {
