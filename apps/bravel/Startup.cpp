@@ -5,6 +5,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "foundation/Folders.h"
+#include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/SoapHttpClient.h"
 #include "foundation/SoapHttpTransport.h"
@@ -19,6 +20,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
+#include "project/ItemIterator.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
 
@@ -52,6 +54,7 @@ TStartup::TStartup(int &argc, char **argv) {
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
   foundation::SetSoapHttpRequestHook(foundation::TSoapHttpTransport{});
+  foundation::hooks::FileItemKind = project::ItemKindOfFile;
 
   // The embedded engine reads its environment at the first client call, so
   // this comes before any database is opened.

@@ -22,7 +22,8 @@ struct TEngineFolders {
 TEngineFolders EngineFolders();
 
 // The start-up in order: component, XML and locale classes; the settings
-// reader of the GUI base; the SOAP transport; the Firebird engine's folders
+// reader of the GUI base; the SOAP transport; the item iterator's answer to
+// which item kind a file holds; the Firebird engine's folders
 // and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
 // error dialog; the wait window with its start-up text; and the removal of

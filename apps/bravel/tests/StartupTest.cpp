@@ -82,6 +82,10 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(soap("http://127.0.0.1:1/soap", "urn:x", "<x/>", 2, statusText, response), -1);
   EXPECT_FALSE(statusText.empty());
 
+  // The item iterator tells what kind of item a file holds.
+  EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);
+  EXPECT_EQ(foundation::FileItemKind("notes.txt", false), 10);
+
   // The engine runs from the program's own root folder, shared through its
   // lock folder; the database layer's driver opens a database there.
   const TEngineFolders engine = EngineFolders();
