@@ -7,6 +7,7 @@ Every colour is derived from the few base colours of a scheme below, so a
 scheme is changed here and the images drawn again:
 
     tools/colorschemes/draw_schemes.py [output folder]
+    tools/colorschemes/draw_schemes.py --check   # the committed images are what it draws
 
 The output is deterministic; read the image diff before committing.
 """
@@ -244,20 +245,35 @@ def ribbon_common_image():
     return image
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "foundation", "gui", "resources")
-    os.makedirs(out, exist_ok=True)
+def drawings():
     files = {"ribbon_common.png": ribbon_common_image()}
     for name, scheme in SCHEMES.items():
         files["palette_%s.png" % name] = palette_image(scheme)
         files["ribbon_%s.png" % name] = ribbon_image(scheme)
         files["form_%s.png" % name] = form_image(scheme)
         files["scroll_%s.png" % name] = scroll_image(scheme)
-    for file, image in sorted(files.items()):
+    return {file: image.png() for file, image in sorted(files.items())}
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    committed = os.path.join(here, "..", "..", "foundation", "gui", "resources")
+    if sys.argv[1:] == ["--check"]:
+        differing = []
+        for file, data in drawings().items():
+            path = os.path.join(committed, file)
+            if not os.path.exists(path) or open(path, "rb").read() != data:
+                differing.append(file)
+        for file in differing:
+            print("differs from its drawing: " + file)
+        return 1 if differing else 0
+    out = sys.argv[1] if len(sys.argv) > 1 else committed
+    os.makedirs(out, exist_ok=True)
+    for file, data in drawings().items():
         with open(os.path.join(out, file), "wb") as f:
-            f.write(image.png())
+            f.write(data)
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
