@@ -12,6 +12,7 @@
 #include "foundation/MainThread.h"
 #include "foundation/SoapHttpClient.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/XMLVariantSchema.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/ConfigValues.h"
 #include "foundation/gui/Cursors.h"
@@ -67,6 +68,10 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     SCOPED_TRACE(name);
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
+
+  // The XML layer's serialisable types are found by their type names.
+  EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
+            &foundation::TXMLVariantSchema::StaticClass());
 
   // The GUI base reads the configuration file through the installed reader.
   EXPECT_EQ(gui::ReadConfigString("General", "ColorScheme3", "none"), "Teal");
