@@ -2,6 +2,7 @@
 // iterator and the miscellaneous-files project.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemIterator.h"
 #include "project/tests/ProjectFixture.h"
@@ -69,6 +70,18 @@ TEST_F(ItemBaseTest, StorageKeyOfLooseFilesSurvivesRenames) {
   EXPECT_EQ(key, MakeStorageKey(ikModule, loose.GUID));
   loose.Name = "Unit2";
   EXPECT_EQ(loose.GetStorageKey(), key);
+}
+
+TEST_F(ItemBaseTest, ItemNamesThatClimbOutOfTheFolderGiveNoStorageKey) {
+  const std::string names[] = {"../../escaped", "/etc/passwd", "a/../../x", std::string("a\0b", 3), "tab\tname"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    TBRProjectItem &item = Add("Form1", ikForm);
+    item.Name = name;
+    EXPECT_THROW(item.GetStorageKey(), rtl::Exception);
+    EXPECT_THROW(MakeStorageKey(ikModule, name), rtl::Exception);
+  }
+  EXPECT_EQ(MakeStorageKey(ikModule, "..Unit1"), "..Unit1.bkd");
 }
 
 TEST_F(ItemBaseTest, RunURLs) {
