@@ -27,6 +27,7 @@ int main(int argc, char **argv) {
     foundation::RegisterXMLObjects();
     bravel::database::RegisterFirebirdDriver();
     bravel::database::RegisterFileSystemDrivers();
+    bravel::database::InstallComponentDescriptionConverter();
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
   } catch (const bravel::rtl::Exception &e) {

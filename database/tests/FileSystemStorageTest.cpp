@@ -14,6 +14,7 @@
 #include "database/StorageRecord.h"
 #include "database/tests/RecordingDriver.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 namespace bravel::database {
@@ -151,6 +152,28 @@ TEST_F(FileSystemStorageTest, HostileKeysAreRefusedAndWriteNothingOutside) {
   // Keys inside the folder still work, sub-folders and dots included.
   EXPECT_NO_THROW(storage.Rename("", "Home.bpg", "..Home.bpg"));
   EXPECT_TRUE(fs::exists(project + "/_Shop Source/..Home.bpg"));
+}
+
+TEST_F(FileSystemStorageTest, ReadItemFileStreamCopiesOneStreamOfALooseFile) {
+  auto database = Open(MiscFileSystemDriverID);
+  const std::string path = Folder + "/Note.bkd";
+  TStorageRecord saved("", "", database.get(), "utf-8", true, smReadWrite);
+  saved.LinkedFile = path;
+  saved.Data(sdServerCode)->WriteText("unit Note;\r\n");
+  saved.Data(sdBrowserCode)->WriteText("var x;\r\n");
+  saved.Save();
+  ASSERT_TRUE(fs::exists(path));
+
+  rtl::TStringStream stream;
+  TStorageRecord::ReadItemFileStream(stream, path, sdServerCode, database.get(), "utf-8");
+  EXPECT_EQ(stream.DataString(), "unit Note;\r\n");
+  EXPECT_EQ(stream.Position(), 0);
+  rtl::TStringStream browser;
+  TStorageRecord::ReadItemFileStream(browser, path, sdBrowserCode, database.get(), "utf-8");
+  EXPECT_EQ(browser.DataString(), "var x;\r\n");
+  rtl::TStringStream untouched("kept");
+  TStorageRecord::ReadItemFileStream(untouched, Folder + "/missing.bkd", sdServerCode, database.get(), "utf-8");
+  EXPECT_EQ(untouched.DataString(), "kept");
 }
 
 TEST_F(FileSystemStorageTest, LooseFilesAreReadAndWrittenAtTheirOwnPaths) {
