@@ -8,6 +8,7 @@
 #include <set>
 
 #include "database/DataTypeManager.h"
+#include "database/Definitions.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/FBStorage.h"
@@ -481,6 +482,20 @@ bool TDBFireBird_IBO::IsAddressUsable(bool forCreate) {
   }
   Disconnect(false);
   return usable;
+}
+
+std::string TDBFireBird_IBO::GetDBMSName() { return FirebirdDriverID; }
+
+int TDBFireBird_IBO::GetMaxNameLength(int kind) {
+  switch (kind) {
+  case nkTable:
+  case nkQuery:
+    return 25;
+  case nkSyncTable:
+    return 26;
+  default:
+    return 31;
+  }
 }
 
 int TDBFireBird_IBO::GetTableImageIndex(int kind) const {

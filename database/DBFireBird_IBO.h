@@ -24,6 +24,14 @@ public:
   ~TDBFireBird_IBO() override;
 
   std::string GetScriptTerminator() override { return {}; }
+  std::string GetDBMSName() override;
+  // Blobs and long texts are sent in pieces of this size.
+  int GetFirstSizeLimit() override { return 32000; }
+  int GetSecondSizeLimit() override { return 32000; }
+  // The longest name of each kind (TNameKind): tables and queries leave
+  // room for the names the driver derives from them (generators, indexes,
+  // triggers) within Firebird's 31.
+  int GetMaxNameLength(int kind) override;
   void CreateStorage() override;
   void FreeStorage() override;
   void DoConnect() override;

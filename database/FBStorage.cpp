@@ -73,6 +73,30 @@ void ConvertSettingsToXML(foundation::TBRMemoryStream &stream, const std::string
   stream.SetPosition(0);
 }
 
+// Older rows hold a component description in its text or binary form where
+// its XML form is expected now. A description that fails to convert leaves
+// the stream empty and the error passes on.
+void ConvertDescriptionToXML(foundation::TBRMemoryStream &stream, const std::string &encoding,
+                             const std::string &key) {
+  stream.SetPosition(0);
+  if (stream.Size() == 0 || foundation::IsXMLStream(stream)) {
+    stream.SetPosition(0);
+    return;
+  }
+  const std::string description = StreamBytes(stream);
+  stream.Clear();
+  TVisualPropertiesConverter converter = VisualPropertiesConverter();
+  if (!converter)
+    throw rtl::Exception(rtl::Format(msg::NoComponentConverter, key));
+  try {
+    converter(description, encoding, stream);
+  } catch (...) {
+    stream.Clear();
+    throw;
+  }
+  stream.SetPosition(0);
+}
+
 // Copies the file beside the target and renames the copy over it.
 void CopyOver(const std::string &source, const std::string &target, std::error_code &error) {
   std::string aside = target + ".tmp";
@@ -217,6 +241,8 @@ void TFBStorage::ReadRow(firebird::TStatement &row, TStorageRecord &record) {
       FillStream(*stream, row.AsBlob(colData + index));
       if (index == sdConfig)
         ConvertSettingsToXML(*stream, "brn:config");
+      else if (index == sdProperties)
+        ConvertDescriptionToXML(*stream, record.GetEncoding(), record.Key);
     }
   }
 }

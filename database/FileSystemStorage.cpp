@@ -1,6 +1,7 @@
 // The folder-project and loose-file item stores.
 #include "database/FileSystemStorage.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "database/Database.h"
@@ -40,7 +41,29 @@ std::string FindIgnoringCase(const std::string &folder, const std::string &name)
   return exact;
 }
 
+// The key as it can be shown: control characters as "?".
+std::string Printable(const std::string &key) {
+  std::string shown = key;
+  for (char &c : shown)
+    if (static_cast<unsigned char>(c) < 32 || c == 127)
+      c = '?';
+  return shown;
+}
+
 } // namespace
+
+void CheckItemKey(const std::string &key) {
+  bool bad = !key.empty() && (key[0] == '/' || key[0] == '\\');
+  for (char c : key)
+    bad = bad || static_cast<unsigned char>(c) < 32 || c == 127;
+  for (size_t start = 0; !bad && start <= key.size();) {
+    size_t end = std::min(key.find_first_of("/\\", start), key.size());
+    bad = key.compare(start, end - start, "..") == 0;
+    start = end + 1;
+  }
+  if (bad)
+    throw rtl::Exception(rtl::Format(msg::InvalidItemKey, Printable(key)));
+}
 
 void RegisterFileSystemDrivers() {
   RegisterDriver(ProjectFileSystemDriverID,
@@ -72,6 +95,8 @@ const TFileSystemStorage::TProjectNames &TFileSystemStorage::ProjectNames() cons
 std::string TFileSystemStorage::SourceFolder() const { return ProjectNames().SourceFolder; }
 
 std::string TFileSystemStorage::RecordPath(const std::string &package, const std::string &key) const {
+  CheckItemKey(package);
+  CheckItemKey(key);
   const TProjectNames &names = ProjectNames();
   if (package.empty() && rtl::SameText(key, names.Name))
     return names.ProjectFile;

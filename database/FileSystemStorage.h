@@ -9,6 +9,13 @@
 
 namespace bravel::database {
 
+// Raises InvalidItemKey unless the key (or package name) stays inside the
+// folder it is joined onto: not absolute, no ".." part (with "/" or "\\"
+// as separator), no NUL or other control character. The folder store checks
+// every key and package it is given; item names are checked where they
+// become keys.
+void CheckItemKey(const std::string &key);
+
 // The driver of "ProjectFileSystem" addresses: no tables, no SQL, only an
 // item storage on the project file named by the address.
 class TFileSystemImplementation : public TDBImplementation {

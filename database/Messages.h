@@ -138,6 +138,9 @@ inline constexpr const char HelpCacheFrequency[] = "Server cache frequency in se
 // Item storages.
 inline constexpr const char StoredItemExists[] = "Cannot rename \"%s\" to \"%s\": an item of that name already exists.";
 inline constexpr const char CannotRenameStoredItem[] = "Cannot rename \"%s\" to \"%s\": %s";
+inline constexpr const char InvalidItemKey[] =
+    "\"%s\" cannot name a stored item: an item key names a file inside the project folder, so it may not be "
+    "an absolute path, contain \"..\" or hold control characters.";
 inline constexpr const char CannotDeleteStoredItem[] = "Cannot delete \"%s\": %s";
 inline constexpr const char CannotReplaceStore[] = "Cannot replace \"%s\" with \"%s\": %s";
 

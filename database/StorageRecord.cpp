@@ -407,6 +407,8 @@ bool IsItemSourceFile(const std::string &fileName) {
 
 void SetVisualPropertiesConverter(TVisualPropertiesConverter converter) { VisualConverter.store(converter); }
 
+TVisualPropertiesConverter VisualPropertiesConverter() { return VisualConverter.load(); }
+
 // ---------------------------------------------------------------------------
 // Storage base
 
@@ -723,6 +725,18 @@ void TStorageRecord::ReadHeaderValues(const TFileContent &file) {
       value = FHeaderIni->ReadString(names.GeneralFields, names.OldKeys[slot], none);
     Fields.Put(int(slot), std::move(value));
   }
+}
+
+void TStorageRecord::ReadItemFileStream(rtl::TStream &stream, const std::string &fileName, int index,
+                                        TDatabase *miscDatabase, const std::string &encoding) {
+  if (index < 0 || index >= StorageDataCount || !PathExists(fileName))
+    return;
+  TStorageRecord record("", "", miscDatabase, encoding, true, smReadOnly);
+  record.LinkedFile = fileName;
+  record.Load();
+  foundation::TBRMemoryStream &data = *record.FData[size_t(index)];
+  stream.WriteBuffer(data.Memory(), int32_t(data.Size()));
+  stream.SetPosition(0);
 }
 
 bool TStorageRecord::LoadFromFile(const std::string &fileName, bool headerOnly) {

@@ -115,12 +115,20 @@ bool PathExists(const std::string &fileName);
 // True for an item's own file or a project file (by extension).
 bool IsItemSourceFile(const std::string &fileName);
 
-// Reads the text of a VISUAL PROPERTIES section (a textual component
-// description) and writes its XML form, in the encoding, into the stream.
-// Installed by the component streaming library at start-up.
-using TVisualPropertiesConverter = void (*)(const std::string &text, const std::string &encoding,
+// Reads a component description in an older stored form - the text form
+// (starting with "object" or "inherited", as a VISUAL PROPERTIES section
+// holds it) or else the binary form - and writes its XML form (root
+// "brn:object"), in the encoding, into the stream. Numbers are read and
+// written with "." as the decimal separator. Raises the streaming errors.
+using TVisualPropertiesConverter = void (*)(const std::string &description, const std::string &encoding,
                                             rtl::TStream &xml);
 void SetVisualPropertiesConverter(TVisualPropertiesConverter converter);
+// The installed converter; nullptr before the start-up installs one.
+TVisualPropertiesConverter VisualPropertiesConverter();
+// The converter over the component streaming of foundation; the start-up
+// installs it.
+void ConvertComponentDescription(const std::string &description, const std::string &encoding, rtl::TStream &xml);
+void InstallComponentDescriptionConverter();
 
 // One item's record. Made for one purpose (read-only, or writable while the
 // item is checked out) and freed by whoever made it. Main thread, or any
@@ -151,6 +159,13 @@ public:
   void SetAttribute(const std::string &name, bool on);
   std::string GetEncoding() const;
   void SetEncoding(const std::string &encoding);
+
+  // Data index of the item file, read as the miscellaneous-files project
+  // reads a loose file (a read-only record with its data, in the encoding,
+  // on that project's database), copied into the stream, which is rewound.
+  // Nothing happens when the file does not exist.
+  static void ReadItemFileStream(rtl::TStream &stream, const std::string &fileName, int index,
+                                 TDatabase *miscDatabase, const std::string &encoding);
 
   // The file forms. Loading answers whether the file's header (or content,
   // for the raw and multi-file forms) was read.

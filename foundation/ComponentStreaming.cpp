@@ -21,6 +21,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <locale.h>
 #include <vector>
 
 namespace bravel::foundation {
@@ -51,30 +53,89 @@ bool IsIntegerKind(uint8_t kind) {
          kind == uint8_t(TValueKind::vaInt32) || kind == uint8_t(TValueKind::vaInt64);
 }
 
-// The general float text: up to 15 significant digits, "." separator.
-std::string FloatText(long double value) {
-  if (std::isfinite(value) && std::fabs(value) <= DBL_MAX) {
-    char digits[64];
-    std::snprintf(digits, sizeof digits, "%.14Le", value);
-    return rtl::FloatToStr(std::strtod(digits, nullptr));
-  }
-  char text[64];
-  std::snprintf(text, sizeof text, "%.14LG", value);
-  return text;
-}
-
-// A float text with "." as separator, nothing around it.
+// A float text with "." as separator, nothing around it. A value too small
+// for the type reads as its nearest denormal (or zero); one too large fails.
 template <class TFloat> TFloat ParseFloat(const std::string &text) {
   TFloat value = 0;
   const char *end = text.data() + text.size();
   auto [at, error] = std::from_chars(text.data(), end, value);
+  if (!text.empty() && error == std::errc::result_out_of_range && at == end) {
+    // from_chars leaves the value alone out of range; the C locale's reader
+    // gives the underflowed one.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const long double wide = strtold_l(text.c_str(), nullptr, cLocale);
+    if (std::isfinite(wide) && std::fabs(wide) <= std::numeric_limits<TFloat>::max())
+      return TFloat(wide);
+  }
   if (text.empty() || error != std::errc() || at != end)
     throw rtl::EConvertError(Format(rtl::msg::InvalidFloat, text.c_str()));
   return value;
 }
 
+// The value at digits significant digits in the general form: plain when
+// its decimal exponent lies in -5 .. digits - 1, else "d.dddE[-]x"; no
+// trailing zeros.
+std::string GeneralText(long double value, int digits) {
+  char printed[96];
+  std::snprintf(printed, sizeof printed, "%.*Le", digits - 1, value);
+  const std::string_view all(printed);
+  const size_t e = all.find('e');
+  std::string mantissa;
+  for (char c : all.substr(0, e))
+    if (c >= '0' && c <= '9')
+      mantissa += c;
+  const int exponent = std::atoi(printed + e + 1);
+  while (mantissa.size() > 1 && mantissa.back() == '0')
+    mantissa.pop_back();
+  std::string text = std::signbit(value) ? "-" : "";
+  if (mantissa == "0")
+    return text + "0";
+  if (exponent >= digits || exponent < -5) {
+    text += mantissa[0];
+    if (mantissa.size() > 1)
+      text += "." + mantissa.substr(1);
+    return text + "E" + std::to_string(exponent);
+  }
+  if (exponent < 0)
+    return text + "0." + std::string(size_t(-exponent - 1), '0') + mantissa;
+  if (mantissa.size() <= size_t(exponent) + 1)
+    return text + mantissa + std::string(size_t(exponent) + 1 - mantissa.size(), '0');
+  return text + mantissa.substr(0, size_t(exponent) + 1) + "." + mantissa.substr(size_t(exponent) + 1);
+}
+
+// Whether a float text reads back as a finite value of the type, not
+// zero unless the value was.
+template <class TFloat> bool ReadsBackAs(const std::string &text, long double value) {
+  try {
+    const TFloat read = ParseFloat<TFloat>(text);
+    return std::isfinite(read) && (read != 0 || value == 0);
+  } catch (const rtl::EConvertError &) {
+    return false;
+  }
+}
+
+// The general float text of a value of the type: up to 15 significant
+// digits, "." separator; more digits only where 15 would round past the
+// type's range (or to zero) and so not read back as a value of the type.
+// A whole number gets ".0" when it carries no suffix, so that it reads back
+// as a float rather than an integer.
+template <class TFloat> std::string FloatText(TFloat value, bool suffixed) {
+  if (!std::isfinite(value)) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.14LG", static_cast<long double>(value));
+    return text;
+  }
+  std::string text = GeneralText(value, 15);
+  for (int digits = 16; digits <= 21 && !ReadsBackAs<TFloat>(text, value); ++digits)
+    text = GeneralText(value, digits);
+  if (!suffixed && text.find_first_of(".Ee") == std::string::npos)
+    text += ".0";
+  return text;
+}
+
 long double ParseExtended(const std::string &text) { return ParseFloat<long double>(text); }
 double ParseDouble(const std::string &text) { return ParseFloat<double>(text); }
+float ParseSingle(const std::string &text) { return ParseFloat<float>(text); }
 
 // The stored integer of a currency text: exact for whole numbers, so that
 // amounts beyond the float's digits survive.
@@ -153,11 +214,106 @@ bool FitsNameAttribute(std::string_view name) {
   return name.find('"') == std::string_view::npos || name.find('\'') == std::string_view::npos;
 }
 
+// The XML text model joins the lines of an element's text with CR LF, so a
+// CR or LF that is not part of a CR LF pair would not come back.
+bool HasLoneLineBreak(std::string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+      ++i;
+    else if (text[i] == '\r' || text[i] == '\n')
+      return true;
+  }
+  return false;
+}
+
+// A string as plain ASCII in the text form's notation: runs of printable
+// characters in apostrophes (an apostrophe doubled), every other character
+// as "#" and its code - a byte, or for wide strings a UTF-16 unit.
+std::string CodedText(std::string_view text, bool wide) {
+  std::string out;
+  bool quoted = false;
+  auto put = [&](uint32_t code) {
+    if (code >= 32 && code <= 126) {
+      if (!quoted)
+        out += '\'';
+      quoted = true;
+      out += char(code);
+      if (code == '\'')
+        out += '\'';
+      return;
+    }
+    if (quoted)
+      out += '\'';
+    quoted = false;
+    out += "#" + std::to_string(code);
+  };
+  if (wide) {
+    const std::string units = component::Utf8ToUtf16(text);
+    for (size_t i = 0; i + 1 < units.size(); i += 2)
+      put(uint32_t(uint8_t(units[i])) | uint32_t(uint8_t(units[i + 1])) << 8);
+  } else {
+    for (unsigned char c : text)
+      put(c);
+  }
+  if (quoted)
+    out += '\'';
+  return out;
+}
+
+// CodedText read back; anything else is an invalid value.
+std::string DecodeCodedText(std::string_view coded, bool wide) {
+  std::string out;
+  auto put = [&](uint32_t code) {
+    if (wide) {
+      out += char(code & 0xFF);
+      out += char(code >> 8);
+    } else {
+      out += char(code);
+    }
+  };
+  size_t i = 0;
+  while (i < coded.size()) {
+    if (coded[i] == '#') {
+      const size_t start = ++i;
+      uint32_t code = 0;
+      while (i < coded.size() && coded[i] >= '0' && coded[i] <= '9' && code <= 0xFFFF)
+        code = code * 10 + uint32_t(coded[i++] - '0');
+      if (i == start || code > (wide ? 0xFFFFu : 0xFFu))
+        throw rtl::EReadError(component::msg::InvalidPropertyValue);
+      put(code);
+    } else if (coded[i] == '\'') {
+      for (++i;; ++i) {
+        if (i >= coded.size())
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        if (coded[i] == '\'') {
+          if (i + 1 < coded.size() && coded[i + 1] == '\'') {
+            put('\'');
+            ++i;
+            continue;
+          }
+          ++i;
+          break;
+        }
+        put(uint8_t(coded[i]));
+      }
+    } else {
+      throw rtl::EReadError(component::msg::InvalidPropertyValue);
+    }
+  }
+  return wide ? component::Utf16ToUtf8(out) : out;
+}
+
 TXMLElement *AddNamedChild(TXMLElement &parent, std::string_view name, std::string_view text = {}) {
   // AddChild reads attributes after a blank; a name from the stream is taken whole.
   TXMLElement *child = parent.AddChild("x", text);
   child->SetName(std::string(name));
   return child;
+}
+
+// A string that the quoted form would not give back, as an element of its
+// kind holding the coded text.
+void AddCodedChild(TXMLElement &parent, std::string_view name, const char *kind, const std::string &coded) {
+  AddNamedChild(parent, name, coded)->SetAttribute(TypeAttribute, kind);
 }
 
 // Binary stream to XML.
@@ -183,7 +339,7 @@ public:
     if (!name.empty())
       element.SetAttribute(NameAttribute, name);
     element.SetAttribute(ClassAttribute, className);
-    if (position >= 0)
+    if (flags & component::ffChildPos)
       element.SetAttribute(PositionAttribute, rtl::IntToStr(position));
     while (!FReader.EndOfList()) {
       const std::string property = FReader.ReadShortString();
@@ -217,16 +373,16 @@ private:
       text = rtl::IntToStr(FReader.ReadInt64());
       return true;
     case TValueKind::vaExtended:
-      text = FloatText(FReader.ReadExtended());
+      text = FloatText(FReader.ReadExtended(), false);
       return true;
     case TValueKind::vaSingle:
-      text = FloatText(FReader.ReadSingle()) + "s";
+      text = FloatText(FReader.ReadSingle(), true) + "s";
       return true;
     case TValueKind::vaCurrency:
       text = rtl::IntToStr(FReader.ReadInt64()) + "c";
       return true;
     case TValueKind::vaDate:
-      text = FloatText(FReader.ReadDouble()) + "d";
+      text = FloatText(FReader.ReadDouble(), true) + "d";
       return true;
     case TValueKind::vaIdent:
       text = FReader.ReadShortString();
@@ -273,6 +429,10 @@ private:
     case TValueKind::vaString:
     case TValueKind::vaLString: {
       text = kind == uint8_t(TValueKind::vaString) ? FReader.ReadShortString() : FReader.ReadLongString();
+      if (HasLoneLineBreak(text)) {
+        AddCodedChild(element, name, KindNames[kind], CodedText(text, false));
+        return;
+      }
       if (name != "item" && FitsAttribute(text))
         element.SetAttribute(name, "'" + text + "'");
       else
@@ -282,6 +442,10 @@ private:
     case TValueKind::vaWString:
     case TValueKind::vaUTF8String: {
       text = kind == uint8_t(TValueKind::vaWString) ? FReader.ReadWideString() : FReader.ReadLongString();
+      if (HasLoneLineBreak(text)) {
+        AddCodedChild(element, name, KindNames[uint8_t(TValueKind::vaWString)], CodedText(text, true));
+        return;
+      }
       AddNamedChild(element, name, "\"" + WideToDocument(text, FCharset) + "\"");
       return;
     }
@@ -422,8 +586,10 @@ public:
     int64_t position = -1;
     if (const TXMLAttribute *attribute = element.FindAttribute(PositionAttribute)) {
       int64_t value;
-      if (ParseWhole(attribute->Value(), value) && value >= 0)
+      if (ParseWhole(attribute->Value(), value)) {
         position = value;
+        flags |= component::ffChildPos;
+      }
     }
     FWriter.WritePrefix(flags, position);
     FWriter.WriteShortString(element.GetAttribute(ClassAttribute));
@@ -465,6 +631,11 @@ private:
   void ConvertElement(const TXMLElement &element) {
     std::string value;
     const TValueKind kind = ElementValueKind(element, value);
+    // A coded wide string is plain ASCII, not in the document's character set.
+    if (kind == TValueKind::vaWString && element.FindAttribute(TypeAttribute)) {
+      FWriter.WriteWideString(value);
+      return;
+    }
     ConvertValue(kind, value, &element);
   }
 
@@ -492,7 +663,7 @@ private:
       FWriter.WriteExtended(ParseExtended(value));
       return;
     case TValueKind::vaSingle:
-      FWriter.WriteSingle(float(ParseDouble(value)));
+      FWriter.WriteSingle(ParseSingle(value));
       return;
     case TValueKind::vaDate:
       FWriter.WriteDate(ParseDouble(value));
@@ -564,9 +735,15 @@ private:
 TValueKind ElementValueKind(const TXMLElement &element, std::string &value) {
   if (const TXMLAttribute *type = element.FindAttribute(TypeAttribute)) {
     value.clear();
-    for (size_t k = 0; k < std::size(KindNames); ++k)
-      if (rtl::SameText(type->Value(), KindNames[k]))
-        return TValueKind(k);
+    for (size_t k = 0; k < std::size(KindNames); ++k) {
+      if (!rtl::SameText(type->Value(), KindNames[k]))
+        continue;
+      const TValueKind kind = TValueKind(k);
+      // Strings with line breaks of their own carry their text coded.
+      if (kind == TValueKind::vaString || kind == TValueKind::vaLString || kind == TValueKind::vaWString)
+        value = DecodeCodedText(element.GetText(), kind == TValueKind::vaWString);
+      return kind;
+    }
     return UnknownValueKind;
   }
   return TypeText(element.GetText(), value);
@@ -668,7 +845,7 @@ public:
     if (!name.empty())
       FOut += QuoteName(name) + ": ";
     FOut += QuoteName(className);
-    if (position >= 0)
+    if (flags & component::ffChildPos)
       FOut += " [" + rtl::IntToStr(position) + "]";
     FOut += LineEnd;
     while (!FReader.EndOfList())
@@ -728,16 +905,16 @@ private:
       FOut += rtl::IntToStr(FReader.ReadInt64());
       return;
     case TValueKind::vaExtended:
-      FOut += FloatText(FReader.ReadExtended());
+      FOut += FloatText(FReader.ReadExtended(), false);
       return;
     case TValueKind::vaSingle:
-      FOut += FloatText(FReader.ReadSingle()) + "s";
+      FOut += FloatText(FReader.ReadSingle(), true) + "s";
       return;
     case TValueKind::vaCurrency:
       FOut += rtl::IntToStr(FReader.ReadInt64()) + "c";
       return;
     case TValueKind::vaDate:
-      FOut += FloatText(FReader.ReadDouble()) + "d";
+      FOut += FloatText(FReader.ReadDouble(), true) + "d";
       return;
     case TValueKind::vaString:
       StringText(FReader.ReadShortString(), level);
@@ -1152,6 +1329,7 @@ public:
       if (FParser.Kind() != tkInteger)
         FParser.Error(msg::NumberExpected);
       position = FParser.Integer();
+      flags |= component::ffChildPos;
       FParser.Next();
       FParser.ExpectChar(']');
       FParser.Next();
@@ -1318,7 +1496,7 @@ private:
         FWriter.WriteDate(ParseDouble(text));
         return;
       case 's':
-        FWriter.WriteSingle(float(ParseDouble(text)));
+        FWriter.WriteSingle(ParseSingle(text));
         return;
       default:
         FWriter.WriteExtended(ParseExtended(text));

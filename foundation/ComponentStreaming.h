@@ -34,6 +34,16 @@ inline constexpr TValueKind UnknownValueKind = TValueKind(0xFF);
 // The conversions keep no state between calls and run on the caller's
 // thread. Every failure raises (EReadError, EConvertError, the XML parser's
 // error) and frees what the conversion made.
+//
+// Every value comes back from the XML and text forms as a value of its own
+// kind: a float is written with up to 15 significant digits, more only where
+// 15 would round out of its kind's range, and a whole one without a suffix
+// keeps a ".0" so that it does not read back as an integer. A string holding
+// a CR or LF outside a CR LF pair (which the XML text layer would turn into
+// CR LF) becomes an element with "brn:type" "String", "LString" or
+// "WString" whose text is the string in the text form's notation (quoted
+// runs and "#" codes, UTF-16 units for wide strings); ElementValueKind
+// decodes it. A child position is kept whatever its value, -1 included.
 
 // Clears the element and fills it with the object read from the binary
 // stream; wide strings are converted to the character set (empty: UTF-8).

@@ -58,6 +58,9 @@ public:
   virtual void Command(int command, TBRProjectItem *item) { (void)command, (void)item; }
 
   TBRProjectItem &Item;
+  // The component designer's saving mark: set while the item has it write
+  // its components into a source stream.
+  bool SavingMark = false;
   int PendingLanguage = 0;
   bool LanguageChanged = false;
 

@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "database/FileSystemStorage.h"
 #include "foundation/SystemNames.h"
 
 namespace bravel::project {
@@ -50,6 +51,9 @@ int ItemListIndex(int kind) {
 }
 
 std::string MakeStorageKey(int kind, const std::string &name) {
+  // The key names the item's file in the project folder: a name that would
+  // climb out of it never becomes one.
+  database::CheckItemKey(name);
   std::string extension;
   foundation::ItemKindExtension(uint8_t(kind), extension);
   return name + "." + extension;

@@ -44,7 +44,8 @@ inline constexpr int ItemListCount = 8;
 // The list a kind is filed in; -1 for the project, generic and unset kinds.
 int ItemListIndex(int kind);
 
-// Name + "." + the kind's lower-case item file extension.
+// Name + "." + the kind's lower-case item file extension; a name that
+// could not name a file inside the project folder raises InvalidItemKey.
 std::string MakeStorageKey(int kind, const std::string &name);
 
 } // namespace bravel::project

@@ -35,7 +35,8 @@ std::string ErrorText(const std::exception &error) {
 
 TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
     : Project(project), GUID(foundation::GUIDToText(foundation::NewGUID())),
-      Data(std::make_unique<TBRProjectItemData>(*this)), Name(std::move(name)) {}
+      Data(std::make_unique<TBRProjectItemData>(*this)),
+      MetaContent(std::make_unique<TBRProjectItemMetaContent>(*this)), Name(std::move(name)) {}
 
 TBRProjectItem::~TBRProjectItem() {
   if (Editor) {
@@ -66,6 +67,29 @@ void TBRProjectItem::Close(bool discardIfNew) {
 
 std::string TBRProjectItem::GetClassName() { return GetName() + GetClassSuffix(); }
 
+void TBRProjectItem::DrawThumbnail(windowing::TCanvas &canvas, int x, int y) { (void)canvas, (void)x, (void)y; }
+
+void TBRProjectItem::ActivateRibbon() { ProjectServices().ActivateRibbonGroup(RibbonGroupOfKind(Kind)); }
+
+void TBRProjectItem::ShowEditor() {
+  if (Editor)
+    ProjectServices().ShowItemEditor(*this);
+}
+
+std::string RibbonGroupOfKind(int kind) {
+  switch (kind) {
+  case ikForm:
+  case ikReport:
+  case ikPage:
+  case ikWidget:
+    return "FormCommands";
+  case ikModule:
+    return "ModuleCommands";
+  default:
+    return "CommonCommands";
+  }
+}
+
 void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex) {
   if (!stream)
     return;
@@ -73,7 +97,12 @@ void TBRProjectItem::SaveSourceToStream(foundation::TBRMemoryStream *stream, int
   if (Editor) {
     if (streamIndex == database::sdProperties) {
       if (Editor->HasComponentDesigner()) {
-        MakingSnapshot = false;
+        // The mark is down again on every path, a failed write included.
+        struct TSavingMark {
+          explicit TSavingMark(bool &mark) : Mark(mark) { Mark = true; }
+          ~TSavingMark() { Mark = false; }
+          bool &Mark;
+        } saving(Editor->SavingMark);
         Editor->WriteComponents(*stream, GetCharset());
       }
     } else if (streamIndex == database::sdServerCode || streamIndex == database::sdBrowserCode) {

@@ -11,6 +11,7 @@
 #include "platform/rtl/DateTime.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
+#include "project/ProjectItemMetaContent.h"
 #include "project/ProjectItemData.h"
 
 namespace bravel::rtl {
@@ -19,6 +20,12 @@ class TStrings;
 } // namespace bravel::rtl
 namespace bravel::foundation {
 class TBRMemoryStream;
+}
+namespace bravel::component {
+class TComponent;
+}
+namespace bravel::windowing {
+class TCanvas;
 }
 
 namespace bravel::project {
@@ -42,8 +49,13 @@ public:
   virtual void Close(bool discardIfNew);
   virtual std::string GetClassName();
   virtual std::string GetClassSuffix() { return {}; }
+  // Draws the rendered snapshot at x, y when there is one. Waits for the item
+  // thumbnails, which paint and render the snapshots: until they land no
+  // item has a rendered snapshot and nothing is drawn.
+  virtual void DrawThumbnail(windowing::TCanvas &canvas, int x, int y);
   // Writes one data stream as it stands: from the editor when the item is
-  // open, else from the store.
+  // open (the component designer writes stream 1 with its saving mark set
+  // for the duration), else from the store.
   virtual void SaveSourceToStream(foundation::TBRMemoryStream *stream, int streamIndex);
   virtual void LoadFromRecord();
   virtual void SaveToRecord();
@@ -58,6 +70,16 @@ public:
   virtual void SaveComponentToStream(rtl::TStream &stream) { (void)stream; }
   virtual std::string GetDisplayName() { return GetName(); }
   virtual std::string GetCategory() { return "Common"; }
+  // Activates the ribbon's action group of the item's kind (RibbonGroupOfKind)
+  // through the project services; the ribbon installs the activation there.
+  virtual void ActivateRibbon();
+  // Makes the editor the current form of the main window's document panel,
+  // through the project services that the document tabs install; nothing
+  // without an editor.
+  virtual void ShowEditor();
+  // Each kind creates its own editor class here and keeps it in Editor; the
+  // base creates none. Waits for the item editors and designer frames.
+  virtual void CreateEditor(component::TComponent *owner) { (void)owner; }
   virtual std::string GetStorageKey();
   virtual std::string GetName() { return Name; }
   virtual int32_t GetImageIndex() { return ImageIndex; }
@@ -89,6 +111,7 @@ public:
   uint8_t EditorView = 0;
   std::string GUID;
   std::unique_ptr<TBRProjectItemData> Data;
+  std::unique_ptr<TBRProjectItemMetaContent> MetaContent;
   std::string PackageID;
   bool Opening = false;
   bool Closing = false;
@@ -137,6 +160,11 @@ public:
 // stand for the quoted item name. Installed by the code modules.
 using TSourceTemplateHook = std::string (*)(int language, int kind, int side);
 void SetSourceTemplateHook(TSourceTemplateHook hook);
+
+// The ribbon action group an item of the kind works with: "FormCommands"
+// for forms, reports, pages and widgets, "ModuleCommands" for code modules,
+// "CommonCommands" for the others.
+std::string RibbonGroupOfKind(int kind);
 
 std::string GetRunURL(TBRProjectItem &item);
 std::string ApplyPackagePrefix(const std::string &name);

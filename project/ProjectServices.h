@@ -18,6 +18,11 @@ public:
   virtual void HideWaitMessage() {}
   // Paints the snapshot pictures of a designed item before it is saved.
   virtual void MakeSnapshot(TBRProjectItem &item) { (void)item; }
+  // Activates the ribbon's action group of that name (the ribbon installs it).
+  virtual void ActivateRibbonGroup(const std::string &group) { (void)group; }
+  // Makes the item's editor the current form of the document panel (the
+  // document tabs install it).
+  virtual void ShowItemEditor(TBRProjectItem &item) { (void)item; }
   // ":" and the HTTP port of the local application host; empty for 80.
   virtual std::string LocalHostPortText() { return {}; }
 };

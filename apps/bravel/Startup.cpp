@@ -4,6 +4,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
+#include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -63,6 +64,8 @@ TStartup::TStartup(int &argc, char **argv) {
   firebird::UseEngineFolders(engine.Root, engine.Lock, engine.Temp);
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
+  // Old stored component descriptions are turned into the XML form on reading.
+  database::InstallComponentDescriptionConverter();
 
   // Nothing else frees the code model's released entities.
   compiler::model::StartSemanticMapCollector();

@@ -7,10 +7,12 @@
 
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/Definitions.h"
 #include "database/Messages.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
 #include "platform/firebird/Connection.h"
+#include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/Format.h"
 
@@ -170,6 +172,36 @@ TEST_F(FirebirdDriverTest, MissingFileIsNotOpenedNorCreated) {
   auto database = Unconnected(missing);
   EXPECT_FALSE(database->GetImplementation()->IsAddressUsable(false));
   EXPECT_TRUE(database->GetImplementation()->IsAddressUsable(true));
+}
+
+TEST_F(FirebirdDriverTest, NamesAreCutToTheLimitOfTheirKind) {
+  auto unconnected = Unconnected("/x.Bvd");
+  TDBImplementation &driver = *unconnected->GetImplementation();
+  EXPECT_EQ(driver.GetDBMSName(), "IBO-FireBird");
+  EXPECT_EQ(driver.GetFirstSizeLimit(), 32000);
+  EXPECT_EQ(driver.GetSecondSizeLimit(), 32000);
+  const int limits[] = {25, 26, 25, 31, 31, 31, 31};
+  for (int kind = nkTable; kind <= nkFieldAlias; ++kind)
+    EXPECT_EQ(unconnected->GetMaxNameLength(kind), limits[kind]) << "kind " << kind;
+
+  // A real database takes the cut names; the whole ones it refuses.
+  testing::CreateFirebirdFile(Folder + "/names.Bvd", "", "UTF8");
+  TBVDDatabase database(std::make_unique<TDBAddress>(FirebirdDriverID, Folder + "/names.Bvd"), false, false, "");
+  ASSERT_TRUE(database.IsConnected());
+  TDBTableDefinition table(&database, "CUSTOMER_ORDER_LINES_ARCHIVE");
+  auto *field = new TDBFieldDefinition(&table, &database);
+  field->Name = "SHIPPING_ADDRESS_SECOND_LINE_TEXT";
+  const std::string tableName = table.GetDBName(), fieldName = field->GetDBName();
+  EXPECT_LE(tableName.size(), 25u);
+  EXPECT_EQ(tableName.rfind("CUSTOMER_ORDER_", 0), 0u) << tableName;
+  EXPECT_LE(fieldName.size(), 31u);
+  EXPECT_EQ(fieldName.rfind("SHIPPING_ADDRESS_", 0), 0u) << fieldName;
+  firebird::TConnection &connection = *Driver(database).Connection();
+  EXPECT_THROW(connection.ExecuteImmediate("CREATE TABLE " + table.Name + " (" + field->Name + " INTEGER)"),
+               firebird::EFirebirdError);
+  connection.ExecuteImmediate("CREATE TABLE " + database.QuoteIdentifier(tableName) + " (" +
+                              database.QuoteIdentifier(fieldName) + " INTEGER)");
+  EXPECT_TRUE(Driver(database).RelationExists(tableName));
 }
 
 TEST_F(FirebirdDriverTest, HelpTextJoinsTypeAndPropertyTexts) {

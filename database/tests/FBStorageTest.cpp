@@ -13,11 +13,14 @@
 #include "database/StorageRecord.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/FileUtils.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 
 namespace bravel::database {
@@ -78,14 +81,17 @@ TEST_F(FBStorageTest, HeaderAndStreamsKeepTheirBytesAndIsqlSeesTheRow) {
   auto saved = NewRecord("Logo.bpg");
   testing::FillStream(saved->Header(), Binary(70000, 1));
   for (int index = 0; index < StorageDataCount; ++index)
-    testing::FillStream(saved->Data(index), index == 2 ? std::string() : Binary(1000 + 40000 * index, index + 2));
+    testing::FillStream(saved->Data(index), index == 2   ? std::string()
+                                            : index == 1 ? "<?xml version=\"1.0\"?>" + Binary(40000, 3)
+                                                         : Binary(1000 + 40000 * index, index + 2));
   saved->LinkedFile = "";
   Database->SaveRecord("", "Logo.bpg", *saved);
 
   auto loaded = NewRecord("logo.BPG");
   ASSERT_TRUE(Database->LoadRecord("", "logo.BPG", *loaded));
-  // The header and stream 0 hold settings and are converted when they are
-  // not XML (next tests); the other streams are stored as they are.
+  // The header and stream 0 hold settings, stream 1 a component
+  // description: each is converted when it is not XML (next tests); the
+  // other streams are stored as they are.
   for (int index = 1; index < StorageDataCount; ++index)
     EXPECT_EQ(testing::StreamBytes(loaded->Data(index)), testing::StreamBytes(saved->Data(index))) << index;
 
@@ -117,6 +123,66 @@ TEST_F(FBStorageTest, OlderIniRowsAreReadAsXMLSettings) {
   loaded->Config()->LoadFromStream(*loaded->Data(sdConfig));
   EXPECT_EQ(loaded->HeaderIni()->ReadString("General", "Owner", ""), "legacy");
   EXPECT_EQ(loaded->Config()->ReadString("Options", "Color", ""), "red");
+}
+
+// Stream 1 of an older row holds the component description in its text or
+// binary form; loading gives the XML form, in the record's encoding.
+TEST_F(FBStorageTest, OlderComponentDescriptionsAreReadAsXML) {
+  const std::string text = "OBJECT F: TWebForm\r\n  Zoom = 1.5\r\n  Caption = 'Orders'\r\nend\r\n";
+  rtl::TStringStream textStream(text), binaryStream, xmlStream;
+  foundation::ObjectTextToBinaryEx(textStream, binaryStream);
+  const std::string binary = binaryStream.DataString();
+  binaryStream.SetPosition(0);
+  foundation::ComponentStreamToXMLStream(binaryStream, xmlStream, "utf-8");
+  const std::string xml = xmlStream.DataString();
+  ASSERT_NE(xml.find("Zoom=\"1.5\""), std::string::npos) << xml;
+  const std::string stored = "<?xml version=\"1.0\"?><brn:object brn:class=\"TWebForm\" />";
+  const std::string broken = "object F: TWebForm\r\n  Zoom = \r\nend\r\n";
+  struct TRow {
+    const char *ID;
+    std::string Data;
+  } rows[] = {{"Text.bfr", text},
+              {"Inherited.bfr", "inherited" + text.substr(6)},
+              {"Binary.bfr", binary},
+              {"Xml.bfr", stored},
+              {"Broken.bfr", broken}};
+  {
+    firebird::TConnection connection({StoreFile, "SYSDBA", "", ""});
+    connection.Open();
+    firebird::TTransaction transaction(connection);
+    for (const TRow &row : rows) {
+      firebird::TStatement insert(transaction, "INSERT INTO BRN$RESOURCES (\"ID\", \"Data2\") VALUES (?, ?)");
+      insert.SetString(0, row.ID);
+      insert.SetBlob(1, row.Data);
+      insert.Execute();
+    }
+  }
+  auto load = [&](const char *id) {
+    auto record = NewRecord(id);
+    testing::FillStream(record->Data(sdProperties), "before");
+    Database->LoadRecord("", id, *record);
+    return testing::StreamBytes(record->Data(sdProperties));
+  };
+  auto error = [&](const char *id) {
+    auto record = NewRecord(id);
+    try {
+      Database->LoadRecord("", id, *record);
+    } catch (const rtl::Exception &e) {
+      EXPECT_EQ(testing::StreamBytes(record->Data(sdProperties)), "") << id;
+      return e.Message();
+    }
+    return std::string("loaded");
+  };
+
+  EXPECT_EQ(error("Text.bfr"), "The visual properties of \"Text.bfr\" cannot be read: no component description "
+                               "converter is installed.");
+  InstallComponentDescriptionConverter();
+  EXPECT_EQ(load("Text.bfr"), xml);
+  EXPECT_EQ(load("Binary.bfr"), xml);
+  EXPECT_NE(load("Inherited.bfr").find("brn:objecttype=\"inherited\""), std::string::npos);
+  EXPECT_EQ(load("Xml.bfr"), stored);
+  EXPECT_EQ(error("Broken.bfr"), "Identifier expected on line 4");
+  SetVisualPropertiesConverter(nullptr);
 }
 
 TEST_F(FBStorageTest, ConfigOnlyModeLoadsStreamZeroAlone) {

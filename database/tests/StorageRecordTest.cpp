@@ -9,6 +9,7 @@
 
 #include "database/Database.h"
 #include "database/tests/RecordingDriver.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/tests/ScratchFolder.h"
@@ -168,6 +169,28 @@ TEST(TStorageRecord, VisualPropertiesNeedTheComponentConverter) {
   SetVisualPropertiesConverter(nullptr);
   EXPECT_EQ(DataText(*record, sdProperties),
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n<brn:object brn:text=\"25\" />\r\n");
+}
+
+TEST(TStorageRecord, VisualPropertiesReadThroughTheComponentConverter) {
+  TScratchFolder folder;
+  const std::string end = "//" + std::string(78, '~');
+  const std::string header = "//" + std::string(34, '~') + "HEADER" + std::string(38, '~');
+  const std::string visual = "//" + std::string(29, '~') + "VISUAL PROPERTIES" + std::string(32, '~');
+  const std::string description = "object F: TWebForm\r\n  Zoom = 1.5\r\n  Title = 'Orders'\r\nend\r\n";
+  WriteTextFile(folder / "F.Bfr", header + "\r\n[General]\r\n" + end + "\r\n" + visual + "\r\n{\r\n\r\n" + description +
+                                      end + "\r\n");
+  rtl::TStringStream text(description), binary, xml;
+  foundation::ObjectTextToBinaryEx(text, binary);
+  binary.SetPosition(0);
+  foundation::ComponentStreamToXMLStream(binary, xml, "windows-1252");
+  ASSERT_NE(xml.DataString().find("encoding=\"windows-1252\""), std::string::npos) << xml.DataString();
+
+  InstallComponentDescriptionConverter();
+  auto record = NewRecord();
+  const bool loaded = record->LoadFromFile(folder / "F.Bfr", false);
+  SetVisualPropertiesConverter(nullptr);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(DataText(*record, sdProperties), xml.DataString());
 }
 
 TEST(TStorageRecord, RawFilesAreReadAndWrittenAsBytesExceptDatabaseFiles) {

@@ -101,8 +101,14 @@ std::string Normalise(std::string text) {
 
 struct TOracleCase {
   const char *Name;
-  // False where fpc's text keeps long strings on one line.
+  // False where fpc's text keeps long strings on one line, or writes its
+  // floats in a form ours does not (all 21 digits, whole numbers without a
+  // point).
   bool SameText;
+  // False where floats go through the XML and text forms at the 15 digits
+  // of the general float text and so need not give the same bits back;
+  // they must still be values of the same kind, reading as the same text.
+  bool Exact;
 };
 
 class ComponentStreamOracle : public ::testing::TestWithParam<TOracleCase> {};
@@ -110,22 +116,50 @@ class ComponentStreamOracle : public ::testing::TestWithParam<TOracleCase> {};
 TEST_P(ComponentStreamOracle, ConversionsGiveFpcBytes) {
   const std::string folder = OracleFolder();
   const std::string binary = ReadTextFile(folder + "/" + GetParam().Name + ".bin");
-  const std::string fpcText = ReadTextFile(folder + "/" + GetParam().Name + ".txt");
   ASSERT_FALSE(binary.empty());
-
-  EXPECT_EQ(XMLRoundTrip(binary), binary) << "binary -> XML -> binary";
   const std::string ourText = Convert(ObjectBinaryToTextEx, binary);
+
+  if (GetParam().Exact) {
+    EXPECT_EQ(XMLRoundTrip(binary), binary) << "binary -> XML -> binary";
+    EXPECT_EQ(Convert(ObjectTextToBinaryEx, ourText), binary) << "our text -> binary";
+  } else {
+    EXPECT_EQ(Convert(ObjectBinaryToTextEx, XMLRoundTrip(binary)), ourText) << "binary -> XML -> binary";
+    EXPECT_EQ(Convert(ObjectBinaryToTextEx, Convert(ObjectTextToBinaryEx, ourText)), ourText) << "our text -> binary";
+  }
+  // The class library writes no text form of some kinds (currency).
+  const std::string fpcTextFile = folder + "/" + GetParam().Name + ".txt";
+  if (!fs::exists(fpcTextFile))
+    return;
+  const std::string fpcText = ReadTextFile(fpcTextFile);
   if (GetParam().SameText) {
     EXPECT_EQ(ourText, Normalise(fpcText));
   }
-  EXPECT_EQ(Convert(ObjectTextToBinaryEx, ourText), binary) << "our text -> binary";
   EXPECT_EQ(Convert(ObjectTextToBinaryEx, fpcText), binary) << "fpc's text -> binary";
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, ComponentStreamOracle,
-                         ::testing::Values(TOracleCase{"kitchen", true}, TOracleCase{"long", false},
-                                           TOracleCase{"flags", true}),
+                         ::testing::Values(TOracleCase{"kitchen", true, true}, TOracleCase{"long", false, true},
+                                           TOracleCase{"flags", true, true}, TOracleCase{"values", false, false},
+                                           TOracleCase{"currency", false, true}),
                          [](const auto &info) { return std::string(info.param.Name); });
+
+// What the edge values of the fixture read as: each a value of its own kind,
+// every finite one finite, the strings with their own line breaks.
+TEST(ComponentStreamOracleValues, EdgeValuesKeepTheirKind) {
+  const std::string folder = OracleFolder();
+  const std::string values = Convert(ObjectBinaryToTextEx, ReadTextFile(folder + "/values.bin"));
+  for (const char *line : {"  LoneLF = 'a'#10'b'\r\n", "  LoneCR = #13'b'#13\r\n", "  LFCR = 'a'#10#13'b'\r\n",
+                           "  CRLF = 'a'#13#10'b'\r\n", "  WideLF = 'a'#10'b'#20013\r\n",
+                           "  NearMax = 1.79769313486232E308\r\n", "  ExtMax = 1.18973149535723E4932\r\n",
+                           "  NegZero = -0.0\r\n", "  Denormal = 3.64519953188247E-4951\r\n", "  One = 1.0\r\n",
+                           "  object Kid: TKid [-1]\r\n"})
+    EXPECT_NE(values.find(line), std::string::npos) << line << values;
+  rtl::TStringStream in(ReadTextFile(folder + "/values.bin")), xml;
+  ComponentStreamToXMLStream(in, xml, "");
+  EXPECT_NE(xml.DataString().find("brn:position=\"-1\""), std::string::npos) << xml.DataString();
+  EXPECT_EQ(Convert(ObjectBinaryToTextEx, ReadTextFile(folder + "/currency.bin")),
+            "object Values: TValues\r\n  Most = 9223372036854775807c\r\n  Least = -9223372036854775808c\r\nend\r\n");
+}
 
 } // namespace
 } // namespace bravel::foundation

@@ -74,6 +74,11 @@ TEST(ComponentStreamToXML, ValuesKeepTheirKindThroughEveryForm) {
       {"Style = [fsBold, fsItalic]", "<Style brn:type=\"set\">\r\n        <fsBold />\r\n        <fsItalic />"},
       {"Numbers = (\r\n    1\r\n    2.5\r\n    clRed\r\n    True\r\n    'x'\r\n    300)",
        "<item>1</item>\r\n        <item>2.5</item>\r\n        <item>clRed</item>\r\n        <item>True</item>"},
+      {"LoneLF = 'a'#10'b'", "<LoneLF brn:type=\"String\">'a'#10'b'</LoneLF>"},
+      {"LoneCR = #13'b'#13", "<LoneCR brn:type=\"String\">#13'b'#13</LoneCR>"},
+      {"LFCR = 'a'#10#13'b'#39#13#10", "<LFCR brn:type=\"String\">'a'#10#13'b'''#13#10</LFCR>"},
+      {"CRLF = 'a'#13#10'b'", "<CRLF>'a\r\nb'</CRLF>"},
+      {"WideLF = 'a'#10'b'#20013", "<WideLF brn:type=\"WString\">'a'#10'b'#20013</WideLF>"},
       {"Rows = <\r\n    item [3]\r\n      X = 1\r\n    end\r\n    item\r\n    end>", "<item order=\"3\" X=\"1\" />"},
   };
   for (const TFormCase &c : cases) {
@@ -84,6 +89,38 @@ TEST(ComponentStreamToXML, ValuesKeepTheirKindThroughEveryForm) {
     EXPECT_NE(xml.find(c.InXML), std::string::npos) << xml;
     EXPECT_EQ(XMLToBinary(xml), binary);
     EXPECT_EQ(BinaryToText(binary), text);
+  }
+}
+
+// A float comes back as a float of its kind and a finite one stays finite:
+// more than 15 digits only where 15 would round out of the kind's range.
+TEST(ComponentStreamToXML, FloatsKeepTheirKindAtTheEdgesOfTheirRange) {
+  const TFormCase cases[] = {
+      {"Max = 1.7976931348623157E308", "1.79769313486232E308"},
+      {"ExtMax = 1.18973149535723176502E4932", "1.18973149535723E4932"},
+      {"Denormal = 3.64519953188247460253E-4951", "3.64519953188247E-4951"},
+      {"NegZero = -0.0", "-0.0"},
+      {"One = 1.0", "1.0"},
+      {"Whole = 100000000000000.0", "100000000000000.0"},
+      {"DateMax = 1.7976931348623157E308d", "1.7976931348623157E308d"},
+      {"DateTiny = 4.9406564584124654E-324d", "4.94065645841247E-324d"},
+      {"SingleMax = 3.4028234663852886E38s", "3.40282346638529E38s"},
+      {"NegZeroS = -0.0s", "-0s"},
+      {"CurMax = 9223372036854775807c", "9223372036854775807c"},
+      {"CurMin = -9223372036854775808c", "-9223372036854775808c"},
+  };
+  for (const TFormCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string line = c.Text;
+    const std::string name = line.substr(0, line.find(' '));
+    const std::string written = Object("  " + name + " = " + c.InXML + "\r\n");
+    const std::string binary = TextToBinary(Object("  " + line + "\r\n"));
+    const std::string xml = BinaryToXML(binary);
+    EXPECT_NE(xml.find(name + "=\"" + c.InXML + "\""), std::string::npos) << xml;
+    EXPECT_EQ(BinaryToText(binary), written);
+    const std::string back = XMLToBinary(xml);
+    EXPECT_EQ(BinaryToText(back), written);
+    EXPECT_EQ(TextToBinary(written), back);
   }
 }
 

@@ -201,10 +201,6 @@ void TBinaryWriter::WriteShortString(std::string_view text) {
 }
 
 void TBinaryWriter::WritePrefix(uint8_t flags, int64_t position) {
-  if (position >= 0)
-    flags |= ffChildPos;
-  else
-    flags &= uint8_t(~ffChildPos);
   if (flags == 0)
     return;
   WriteByte(0xF0 | flags);

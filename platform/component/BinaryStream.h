@@ -76,7 +76,8 @@ public:
   long double ReadExtended();
   float ReadSingle();
   double ReadDouble();
-  // The object prefix: flags and child position (-1 without one).
+  // The object prefix: flags and child position (-1 without one; a stream
+  // may carry -1 itself, so ffChildPos in flags tells whether it has one).
   void ReadPrefix(uint8_t &flags, int64_t &position);
   // An integer value of kind Int8, Int16, Int32 or Int64 (kind byte included);
   // EReadError "Invalid property value" for any other kind.
@@ -111,6 +112,8 @@ public:
   void WriteShortString(std::string_view text);
   void WriteInt32(int32_t value) { Write(&value, 4); }
   void WriteInt64(int64_t value) { Write(&value, 8); }
+  // The position follows when flags hold ffChildPos; nothing at all is
+  // written for no flags.
   void WritePrefix(uint8_t flags, int64_t position);
   // Values with their kind byte.
   // The smallest of Int8, Int16, Int32, else Int64.

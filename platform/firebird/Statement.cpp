@@ -14,6 +14,7 @@
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Monitor.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 
 namespace bravel::firebird {
 
@@ -302,6 +303,14 @@ int TStatement::ColumnIndex(const std::string &name) const {
   return -1;
 }
 
+std::string VaryingText(const char *data, int declaredLength, const std::string &column) {
+  uint16_t length;
+  std::memcpy(&length, data, 2);
+  if (length > declaredLength)
+    throw rtl::Exception(rtl::Format(VaryingTooLong, column.c_str(), int(length), declaredLength));
+  return std::string(data + 2, length);
+}
+
 bool TStatement::IsNull(int index) const {
   CheckIndex(index, false);
   return FData->OutVars[size_t(index)].Null < 0;
@@ -320,11 +329,8 @@ std::string TStatement::AsString(int index) const {
     text.resize(end == std::string::npos ? 0 : end + 1);
     return text;
   }
-  case SQL_VARYING: {
-    uint16_t length;
-    std::memcpy(&length, data, 2);
-    return std::string(data + 2, length);
-  }
+  case SQL_VARYING:
+    return VaryingText(data, var.sqllen, ColumnName(index));
   case SQL_SHORT:
   case SQL_LONG:
   case SQL_INT64:

@@ -2,6 +2,7 @@
 // iterator and the miscellaneous-files project.
 #include <gtest/gtest.h>
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemIterator.h"
 #include "project/tests/ProjectFixture.h"
@@ -69,6 +70,52 @@ TEST_F(ItemBaseTest, StorageKeyOfLooseFilesSurvivesRenames) {
   EXPECT_EQ(key, MakeStorageKey(ikModule, loose.GUID));
   loose.Name = "Unit2";
   EXPECT_EQ(loose.GetStorageKey(), key);
+}
+
+TEST_F(ItemBaseTest, ItemNamesThatClimbOutOfTheFolderGiveNoStorageKey) {
+  const std::string names[] = {"../../escaped", "/etc/passwd", "a/../../x", std::string("a\0b", 3), "tab\tname"};
+  for (const std::string &name : names) {
+    SCOPED_TRACE(name);
+    TBRProjectItem &item = Add("Form1", ikForm);
+    item.Name = name;
+    EXPECT_THROW(item.GetStorageKey(), rtl::Exception);
+    EXPECT_THROW(MakeStorageKey(ikModule, name), rtl::Exception);
+  }
+  EXPECT_EQ(MakeStorageKey(ikModule, "..Unit1"), "..Unit1.bkd");
+}
+
+// The ribbon and editor slots reach the environment through the project
+// services; a new item has an empty snapshot record of its own.
+TEST_F(ItemBaseTest, RibbonAndEditorSlotsGoThroughTheServices) {
+  class TShellServices : public TRecordingProjectServices {
+  public:
+    void ActivateRibbonGroup(const std::string &group) override { Groups.push_back(group); }
+    void ShowItemEditor(TBRProjectItem &item) override { Shown.push_back(&item); }
+    std::vector<std::string> Groups;
+    std::vector<TBRProjectItem *> Shown;
+  } shell;
+  const char *groups[] = {"CommonCommands", "CommonCommands", "FormCommands",   "FormCommands",
+                          "CommonCommands", "ModuleCommands", "CommonCommands", "CommonCommands",
+                          "FormCommands",   "FormCommands",   "CommonCommands"};
+  for (int kind = ikTable; kind <= ikNone; ++kind) {
+    SCOPED_TRACE(kind);
+    TTestItem item(Project.get(), "Item" + std::to_string(kind), uint8_t(kind));
+    item.ActivateRibbon();
+    ASSERT_EQ(shell.Groups.size(), size_t(kind + 1));
+    EXPECT_EQ(shell.Groups.back(), groups[kind]);
+  }
+
+  TBRProjectItem &item = Add("Form1", ikForm);
+  ASSERT_TRUE(item.MetaContent);
+  EXPECT_EQ(&item.MetaContent->Item, &item);
+  EXPECT_TRUE(item.MetaContent->IsEmpty());
+  item.CreateEditor(nullptr);
+  EXPECT_FALSE(item.HasEditor()) << "the base creates no editor";
+  item.ShowEditor();
+  EXPECT_TRUE(shell.Shown.empty()) << "nothing to show without an editor";
+  item.Editor = std::make_unique<TTestEditor>(item);
+  item.ShowEditor();
+  EXPECT_EQ(shell.Shown, std::vector<TBRProjectItem *>{&item});
 }
 
 TEST_F(ItemBaseTest, RunURLs) {

@@ -3,6 +3,7 @@
 
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "project/tests/ProjectFixture.h"
 
 namespace bravel::project::testing {
@@ -280,6 +281,36 @@ TEST_F(ItemRecordTest, SourceOfAClosedItemComesFromTheStore) {
 
   EXPECT_EQ(StreamOf(item, 2), "newer text");
   EXPECT_FALSE(item.Data->IsCheckedOut());
+}
+
+// The component designer writes stream 1 of an open item with its saving
+// mark set, and the mark is down again afterwards, after a failure too.
+TEST_F(ItemRecordTest, DesignedComponentsAreWrittenWithTheSavingMarkSet) {
+  class TDesignerEditor : public TProjectItemEditor {
+  public:
+    using TProjectItemEditor::TProjectItemEditor;
+    bool HasComponentDesigner() const override { return true; }
+    void WriteComponents(rtl::TStream &stream, const std::string &charset) override {
+      MarkWhileWriting = SavingMark;
+      if (Fail)
+        throw rtl::Exception("cannot write");
+      stream.WriteText("<?xml version=\"1.0\"?><brn:object charset=\"" + charset + "\" />");
+    }
+    bool MarkWhileWriting = false;
+    bool Fail = false;
+  };
+  TBRProjectItem &item = Add("Form1", ikForm);
+  auto *editor = new TDesignerEditor(item);
+  item.Editor.reset(editor);
+  EXPECT_EQ(StreamOf(item, 1), "<?xml version=\"1.0\"?><brn:object charset=\"utf-8\" />");
+  EXPECT_TRUE(editor->MarkWhileWriting);
+  EXPECT_FALSE(editor->SavingMark);
+  editor->Fail = true;
+  editor->MarkWhileWriting = false;
+  EXPECT_THROW(StreamOf(item, 1), rtl::Exception);
+  EXPECT_TRUE(editor->MarkWhileWriting);
+  EXPECT_FALSE(editor->SavingMark);
+  EXPECT_FALSE(item.MakingSnapshot);
 }
 
 TEST_F(ItemRecordTest, RenameAndDeleteMoveTheStoredRecord) {

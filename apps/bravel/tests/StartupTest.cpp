@@ -6,6 +6,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "database/DBAddress.h"
 #include "database/Database.h"
+#include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -86,6 +87,9 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   std::string statusText, response;
   EXPECT_EQ(soap("http://127.0.0.1:1/soap", "urn:x", "<x/>", 2, statusText, response), -1);
   EXPECT_FALSE(statusText.empty());
+
+  // Old component descriptions in stored records read through the converter.
+  EXPECT_EQ(database::VisualPropertiesConverter(), &database::ConvertComponentDescription);
 
   // The item iterator tells what kind of item a file holds.
   EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);

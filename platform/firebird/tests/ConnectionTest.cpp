@@ -2,6 +2,7 @@
 // with parameters, blobs, info items, errors and the trace hook.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -137,6 +138,33 @@ TEST_F(FirebirdConnectionTest, TraceHookSeesSelectedGroupsOnly) {
   SetMonitorHandler(nullptr);
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0], "[Statement] Prepare: SELECT 1 FROM RDB$DATABASE");
+}
+
+
+// The client library's VARYING buffer: a two-byte length, then room for
+// the declared length. A length past that room is refused, not read.
+TEST(FirebirdVarying, LengthIsCheckedAgainstTheDeclaredLength) {
+  struct TCase {
+    uint16_t Length;
+    const char *Expected; // nullptr: refused
+  } cases[] = {{0, ""}, {3, "abc"}, {4, "abcd"}, {5, nullptr}, {0xFFFF, nullptr}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Length);
+    char buffer[2 + 4];
+    std::memcpy(buffer, &c.Length, 2);
+    std::memcpy(buffer + 2, "abcd", 4);
+    if (c.Expected) {
+      EXPECT_EQ(VaryingText(buffer, 4, "NAME"), c.Expected);
+      continue;
+    }
+    try {
+      VaryingText(buffer, 4, "NAME");
+      ADD_FAILURE() << "read";
+    } catch (const rtl::Exception &error) {
+      EXPECT_EQ(error.Message(), "The value of column NAME is " + std::to_string(c.Length) +
+                                     " bytes long, longer than its declared length of 4.");
+    }
+  }
 }
 
 } // namespace

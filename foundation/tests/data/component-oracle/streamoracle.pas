@@ -176,6 +176,11 @@ begin
   end;
 end;
 
+procedure SaveBinary(const Folder, Name: string; Stream: TMemoryStream);
+begin
+  Stream.SaveToFile(Folder + '/' + Name + '.bin');
+end;
+
 procedure SaveComponent(const Folder, Name: string; Root: TComponent);
 var
   Stream: TMemoryStream;
@@ -211,6 +216,8 @@ var
   Kid: TKitchen;
   Item: TItem;
   I: Integer;
+  Stream: TMemoryStream;
+  Writer: TWriter;
 begin
   Folder := ParamStr(1);
   RegisterClasses([TKitchen, TForm1]);
@@ -293,4 +300,42 @@ begin
     '  object TNoName'#10 +
     '  end'#10 +
     'end'#10);
+
+  { Values at the edges of their kinds: floats near the ends of their range,
+    a negative zero, strings with line breaks of their own and a child
+    position of -1. Each must come back as a value of its kind; the floats
+    come first, as the designed-form XML reads attributes back first. The
+    text reader writes every float as Extended, whatever its suffix. }
+  SaveText(Folder, 'values',
+    'object Values: TValues'#10 +
+    '  NearMax = 1.7976931348623157E308'#10 +
+    '  ExtMax = 1.18973149535723176502E4932'#10 +
+    '  NegZero = -0.0'#10 +
+    '  Denormal = 3.64519953188247460253E-4951'#10 +
+    '  One = 1.0'#10 +
+    '  LoneLF = ''a''#10''b'''#10 +
+    '  LoneCR = #13''b''#13'#10 +
+    '  LFCR = ''a''#10#13''b'''#10 +
+    '  CRLF = ''a''#13#10''b'''#10 +
+    '  WideLF = ''a''#10''b''#20013'#10 +
+    '  object Kid: TKid [-1]'#10 +
+    '  end'#10 +
+    'end'#10);
+
+  { Currency at both ends of its range; the class library has no text form
+    for currency, so only the stream is written. }
+  Stream := TMemoryStream.Create;
+  Writer := TWriter.Create(Stream, 4096);
+  Writer.WriteSignature;
+  Writer.Driver.BeginProperty('TValues');
+  Writer.Driver.BeginProperty('Values');
+  Writer.Driver.BeginProperty('Most');
+  Writer.WriteCurrency(MaxCurrency);
+  Writer.Driver.BeginProperty('Least');
+  Writer.WriteCurrency(MinCurrency);
+  Writer.WriteListEnd;
+  Writer.WriteListEnd;
+  Writer.Free;
+  SaveBinary(Folder, 'currency', Stream);
+  Stream.Free;
 end.
