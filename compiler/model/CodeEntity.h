@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compiler/model/EntityFields.h"
+#include "compiler/model/EntityTags.h"
 #include "compiler/model/SemanticMapContext.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Exception.h"
@@ -48,8 +49,9 @@ protected:
 class TIndexCheck {
 public:
   virtual ~TIndexCheck() = default;
-  // True for 0 and for a used slot holding an entity of that class.
-  virtual bool Refers(int32_t index, std::string_view className) const = 0;
+  // True for 0 and for a used slot holding an entity of that kind or one
+  // of its subclasses.
+  virtual bool Refers(int32_t index, TEntityKind kind) const = 0;
 };
 
 class TAbstractCodeEntity;
@@ -98,10 +100,16 @@ public:
   uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
   void SetScratchHigh(uint16_t value);
 
-  virtual const char *GetKindName() const { return "TAbstractCodeEntity"; }
-  virtual bool InheritsFrom(std::string_view className) const { return className == "TAbstractCodeEntity"; }
-  // The class tag; 0 for the abstract classes, which write none.
-  virtual uint8_t GetTag() const { return 0; }
+  // The entity's class (while a base level's constructor runs, that
+  // level's class).
+  virtual TEntityKind GetEntityKind() const { return TEntityKind::AbstractCodeEntity; }
+  // The class name.
+  virtual const char *GetKindName() const { return EntityClassName(GetEntityKind()).data(); }
+  // The class tag that the entity's records carry.
+  uint8_t GetTag() const { return EntityClassTag(GetEntityKind()); }
+  // Whether the entity is of kind or one of its subclasses: a range test.
+  bool IsKindOf(TEntityKind kind) const { return EntityKindIs(GetEntityKind(), kind); }
+  template <class T> bool Is() const { return IsKindOf(EntityKindOf<T>); }
   virtual void BeforeDestroy() {}
   // Releases the owned children, then the entity's slot in the current
   // context.
@@ -190,6 +198,13 @@ inline const TAbstractCodeEntity *TAbstractCodeEntity::Resolved() const { return
 
 // Both assigned and the same object in the current context.
 bool SameEntity(const TAbstractCodeEntity *a, const TAbstractCodeEntity *b);
+// The entity as a T, nil when it is nil or of another class.
+template <class T> T *EntityAs(TAbstractCodeEntity *entity) {
+  return entity && entity->IsKindOf(EntityKindOf<T>) ? static_cast<T *>(entity) : nullptr;
+}
+template <class T> const T *EntityAs(const TAbstractCodeEntity *entity) {
+  return entity && entity->IsKindOf(EntityKindOf<T>) ? static_cast<const T *>(entity) : nullptr;
+}
 // Releases an entity (nil does nothing).
 void ReleaseEntity(TAbstractCodeEntity *entity);
 // Frees an entity object; only the collector thread may, any other raises

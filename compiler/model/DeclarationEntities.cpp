@@ -11,7 +11,7 @@ TDeclaration::TDeclaration(TCodeEntity *parent, bool implicit, bool isPublic)
   FAttributes = IndexOf(new TCodeEntityStrings(this));
   // The nearest programme above hands out the numbers.
   for (TCodeEntity *owner = parent; owner; owner = owner->GetParent()) {
-    if (owner->InheritsFrom("TDeclaration") &&
+    if (owner->Is<TDeclaration>() &&
         static_cast<TDeclaration *>(owner)->NextDeclarationNumbers(FSequenceNumber, FShortNameNumber))
       break;
   }

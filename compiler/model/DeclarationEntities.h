@@ -56,7 +56,7 @@ public:
 #define BRAVEL_FIELDS_TLabelEntity(X)
 
 class TLabelEntity : public TDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TLabelEntity, TDeclaration, 40, BRAVEL_FIELDS_TLabelEntity)
+  BRAVEL_CONCRETE_ENTITY(TLabelEntity, TDeclaration, BRAVEL_FIELDS_TLabelEntity)
 
 public:
   explicit TLabelEntity(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -69,7 +69,7 @@ public:
   X(HighValue, Child, TExpression)
 
 class TSetElement : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TSetElement, TCodeEntity, 38, BRAVEL_FIELDS_TSetElement)
+  BRAVEL_CONCRETE_ENTITY(TSetElement, TCodeEntity, BRAVEL_FIELDS_TSetElement)
 
 public:
   explicit TSetElement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -83,7 +83,7 @@ public:
   X(Elements, Items, TCodeEntityList)
 
 class TSetConstructor : public TDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, 39, BRAVEL_FIELDS_TSetConstructor)
+  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, BRAVEL_FIELDS_TSetConstructor)
 
 public:
   // With its set type and an empty element list.

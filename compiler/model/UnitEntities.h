@@ -81,7 +81,7 @@ inline constexpr uint8_t lsImplementationRead = 8;
   X(Loader, Transient, TUnitLoader)
 
 class TUnit : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TUnit, TTypeDeclaration, 81, BRAVEL_FIELDS_TUnit)
+  BRAVEL_CONCRETE_ENTITY(TUnit, TTypeDeclaration, BRAVEL_FIELDS_TUnit)
 
 public:
   // The name is cut at its first "." and kept in lower case; a new GUID,
@@ -110,7 +110,7 @@ public:
   X(UnitName, Symbol, void)                                                                                \
   X(Unit, Link, TUnit)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity, 80)
+BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity)
 
 // The programme of the unit that entity lies in; nil outside a programme.
 TProgramme *ProgrammeOf(const TCodeEntity *entity);
@@ -171,7 +171,7 @@ protected:
 #define BRAVEL_FIELDS_TServerProgramme(X)
 
 class TServerProgramme : public TProgramme {
-  BRAVEL_CONCRETE_ENTITY(TServerProgramme, TProgramme, 83, BRAVEL_FIELDS_TServerProgramme)
+  BRAVEL_CONCRETE_ENTITY(TServerProgramme, TProgramme, BRAVEL_FIELDS_TServerProgramme)
 
 public:
   TServerProgramme() : TProgramme(true) {}
@@ -180,7 +180,7 @@ public:
 #define BRAVEL_FIELDS_TBrowserProgramme(X)
 
 class TBrowserProgramme : public TProgramme {
-  BRAVEL_CONCRETE_ENTITY(TBrowserProgramme, TProgramme, 84, BRAVEL_FIELDS_TBrowserProgramme)
+  BRAVEL_CONCRETE_ENTITY(TBrowserProgramme, TProgramme, BRAVEL_FIELDS_TBrowserProgramme)
 
 public:
   TBrowserProgramme() : TProgramme(false) {}

@@ -175,11 +175,11 @@ std::string Hex(const std::string &bytes) {
 }
 
 std::string Label(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TDeclaration")) {
+  if (entity->Is<TDeclaration>()) {
     std::string name = static_cast<TDeclaration *>(entity)->GetName();
     if (!name.empty())
       return name;
-  } else if (entity->InheritsFrom("TReference")) {
+  } else if (entity->Is<TReference>()) {
     return "^" + static_cast<TReference *>(entity)->GetName();
   }
   return std::string(entity->GetKindName()).substr(1);

@@ -98,9 +98,9 @@ inline std::string CodeLevel(const TCodeEntity *parent, uint32_t flags = 0) {
 // A name for a dump: declarations and references by their names, the rest
 // by class.
 inline std::string DumpLabel(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TDeclaration"))
+  if (entity->Is<TDeclaration>())
     return static_cast<TDeclaration *>(entity)->GetName();
-  if (entity->InheritsFrom("TReference"))
+  if (entity->Is<TReference>())
     return static_cast<TReference *>(entity)->GetName();
   std::string kind = entity->GetKindName();
   return kind.substr(1);

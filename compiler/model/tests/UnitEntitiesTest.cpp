@@ -343,12 +343,12 @@ TEST_F(Units, CopyEntityListSharesTheEntries) {
 // What the map reader checks of loaded indexes, over the current context.
 class TContextCheck : public TIndexCheck {
 public:
-  bool Refers(int32_t index, std::string_view className) const override {
+  bool Refers(int32_t index, TEntityKind kind) const override {
     TSemanticMapContext *context = CurrentSemanticMapContext();
     if (index == 0)
       return true;
     return index > 0 && index < context->Count() && !context->IsFree(index) &&
-           SemanticMapSlotObject(context->Slots()[index])->InheritsFrom(className);
+           SemanticMapSlotObject(context->Slots()[index])->IsKindOf(kind);
   }
 };
 
