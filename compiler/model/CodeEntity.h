@@ -5,6 +5,7 @@
 #include "compiler/model/EntityFields.h"
 #include "compiler/model/EntityTags.h"
 #include "compiler/model/SemanticMapContext.h"
+#include "compiler/model/SourcePosition.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Exception.h"
 
@@ -20,7 +21,8 @@
 
 namespace bravel::rtl {
 class TStream;
-}
+class TStrings;
+} // namespace bravel::rtl
 
 namespace bravel::compiler::model {
 
@@ -104,7 +106,10 @@ public:
   // level's class).
   virtual TEntityKind GetEntityKind() const { return TEntityKind::AbstractCodeEntity; }
   // The class name.
-  virtual const char *GetKindName() const { return EntityClassName(GetEntityKind()).data(); }
+  const char *GetClassName() const { return EntityClassName(GetEntityKind()).data(); }
+  // The entity as diagnostics name it: the class name; a declaration adds
+  // its name.
+  virtual std::string GetKindName() const { return GetClassName(); }
   // The class tag that the entity's records carry.
   uint8_t GetTag() const { return EntityClassTag(GetEntityKind()); }
   // Whether the entity is of kind or one of its subclasses: a range test.
@@ -162,6 +167,17 @@ protected:
     AddSymbolReference(symbol);
   }
 
+  // Release's step for a name: the reference that the entity's object
+  // holds is dropped and the name cleared. An object still shared with the
+  // primary keeps its name, whose reference the primary's version holds.
+  template <class C> void ReleaseOwnSymbol(foundation::TSymbol C::*field) {
+    C *self = static_cast<C *>(Resolved());
+    if (self->*field == 0 || self->IsShared())
+      return;
+    ReleaseSymbolReference(self->*field);
+    self->*field = 0;
+  }
+
   static TAbstractCodeEntity *SlotEntity(int32_t index);
   static int32_t IndexOf(const TAbstractCodeEntity *entity) { return entity ? entity->GetIndex() : 0; }
   static std::string SymbolText(foundation::TSymbol symbol);
@@ -216,6 +232,16 @@ using TEntityFilter = std::function<bool(TCodeEntity *)>;
 using TEntityDataCallback = std::function<void(void *, TCodeEntity *)>;
 using TEntityDataMatch = std::function<bool(void *, TCodeEntity *)>;
 
+// The source span of an entity: four 16-bit values, lines and columns from 0.
+struct TSourceRange {
+  uint16_t StartLine = 0;
+  uint16_t StartColumn = 0;
+  uint16_t EndLine = 0;
+  uint16_t EndColumn = 0;
+
+  friend bool operator==(const TSourceRange &, const TSourceRange &) = default;
+};
+
 // Field table of TCodeEntity.
 #define BRAVEL_FIELDS_TCodeEntity(X)                                                                       \
   X(Flags, Plain, uint32_t)                                                                                \
@@ -237,10 +263,28 @@ public:
   // Registers the entity in the current context under parent.
   TCodeEntity(TCodeEntity *parent, bool implicit, bool isPublic);
 
+  // Appends diagnostic lines describing the entity to lines: its kind name.
+  virtual void Dump(rtl::TStrings &lines) const;
+
   // Diagnostics at the entity; the compiler's semantics report them, the
   // storage layer only calls them.
   virtual void Error(const std::string &text, int32_t position, int32_t errorClass);
   virtual void Warning(const std::string &text, int32_t position, int32_t errorClass);
+
+  // Where the entity starts: its start line, start and end columns and
+  // position; Generated is the implicit bit (no source text of its own).
+  virtual TSourcePosition GetSourcePosition() const;
+  // Line in the low 16 bits, column in the high 16 bits
+  // (TSourcePosition::Pack).
+  virtual uint32_t GetStartPosition() const;
+  virtual uint32_t GetEndPosition() const;
+  // Sets the end line from the low 16 bits and the end column from the
+  // high 16 bits, as GetEndPosition answers them.
+  virtual void SetEndPosition(uint32_t packed);
+  virtual TSourceRange GetRange() const;
+
+  bool IsPublic() const { return GetFlags() & PublicFlag; }
+  bool IsImplicit() const { return GetFlags() & ImplicitFlag; }
 
   // The offering of the entity itself, after its children. A class whose
   // traversal goes on past itself overrides it.

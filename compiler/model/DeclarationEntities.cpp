@@ -2,6 +2,7 @@
 #include "compiler/model/DeclarationEntities.h"
 
 #include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
 
 namespace bravel::compiler::model {
 
@@ -15,6 +16,15 @@ TDeclaration::TDeclaration(TCodeEntity *parent, bool implicit, bool isPublic)
         static_cast<TDeclaration *>(owner)->NextDeclarationNumbers(FSequenceNumber, FShortNameNumber))
       break;
   }
+}
+
+std::string TDeclaration::GetKindName() const { return std::string(GetClassName()) + " Identifier=" + GetName(); }
+
+uint8_t TDeclaration::GetUsage() const {
+  const TProgramme *programme = ProgrammeOf(this);
+  if (!programme || !programme->GetOptimize())
+    return Used;
+  return GetUsageMark();
 }
 
 void TDeclaration::MarkExternal(bool) {}

@@ -9,6 +9,7 @@
 #include "compiler/model/ExpressionEntities.h"
 
 #include <cstdint>
+#include <string>
 
 namespace bravel::compiler::model {
 
@@ -43,6 +44,15 @@ public:
   static constexpr uint8_t Unused = 0;
 
   TDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The class name, " Identifier=" and the name.
+  std::string GetKindName() const override;
+
+  // The usage mark while the programme optimises (2 used, 0 unused); 2
+  // when it does not, and outside a programme.
+  virtual uint8_t GetUsage() const;
+  // The dead-code optimiser's entry: sets the usage mark.
+  void SetUsage(uint8_t mark) { SetUsageMark(mark); }
 
   // Marks the declaration as external; plain declarations ignore it.
   virtual void MarkExternal(bool value);

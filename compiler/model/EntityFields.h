@@ -111,11 +111,12 @@
   if (WalkListItems(walk, F##Name))                                                                        \
     return true;
 
-// Release of the owned children, in field order, before the entity.
+// Release of the owned children and of the names' symbol references, in
+// field order, before the entity.
 #define BRAVEL_ENTITY_RELEASE(Name, Kind, Type) BRAVEL_ENTITY_RELEASE_##Kind(Name)
 #define BRAVEL_ENTITY_RELEASE_Plain(Name)
 #define BRAVEL_ENTITY_RELEASE_Flag(Name)
-#define BRAVEL_ENTITY_RELEASE_Symbol(Name)
+#define BRAVEL_ENTITY_RELEASE_Symbol(Name) ReleaseOwnSymbol(&TSelf::F##Name);
 #define BRAVEL_ENTITY_RELEASE_Link(Name)
 #define BRAVEL_ENTITY_RELEASE_Child(Name) ReleaseIndex(self->F##Name);
 #define BRAVEL_ENTITY_RELEASE_Items(Name) ReleaseListWithItems(self->F##Name);

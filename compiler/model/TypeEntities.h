@@ -130,6 +130,8 @@ public:
   }
   bool IsOfObject() const { return GetFlags() & OfObjectFlag; }
   void SetOfObject(bool value) { SetFlags(value ? GetFlags() | OfObjectFlag : GetFlags() & ~OfObjectFlag); }
+  // 3 for the sort-compare type of a dynamic list, whatever its mark.
+  uint8_t GetUsage() const override { return IsListSortCompare() ? 3 : TTypeDeclaration::GetUsage(); }
   bool OwnsHeader() const { return Self()->FFlags & OwnsHeaderFlag; }
   void SetOwnsHeader(bool value) { SetFlags(value ? GetFlags() | OwnsHeaderFlag : GetFlags() & ~OwnsHeaderFlag); }
 };

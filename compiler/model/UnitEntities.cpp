@@ -84,6 +84,11 @@ TProgramme *ProgrammeOf(const TCodeEntity *entity) {
   return nullptr;
 }
 
+bool IsUsedFilter(TCodeEntity *entity) {
+  const TDeclaration *declaration = EntityAs<TDeclaration>(entity);
+  return !declaration || declaration->GetUsage() == TDeclaration::Used;
+}
+
 // TProgramme
 
 TProgramme::TProgramme(bool serverSide) { FServerSide = serverSide ? 1 : 0; }

@@ -193,6 +193,10 @@ TSemanticMapHooks ProgrammeHooks(std::string projectName);
 // Gives target the entries of source (the same map indexes); nothing when
 // both are the same list.
 void CopyEntityList(const TAbstractCodeEntityList *source, TCodeEntityList *target);
+// The generators' traversal filter that skips unused declarations: true for
+// an entity that is not a declaration and for a declaration whose usage is
+// 2 (used).
+bool IsUsedFilter(TCodeEntity *entity);
 // Clears every uses-list entry of the programme that resolves to unit, then
 // the entries of the unit's own uses list.
 void DetachUnit(TProgramme *programme, TUnit *unit);

@@ -3,6 +3,7 @@
 #include "compiler/model/DeclarationEntities.h"
 
 #include "EntityRecords.h"
+#include "platform/rtl/StringList.h"
 
 #include <functional>
 #include <string>
@@ -139,6 +140,34 @@ TEST_F(Declarations, EmptyNameOnUnnamedDeclarationDoesNotCopy) {
   label->SetName("x");
   EXPECT_NE(ResolveEntity(static_cast<TAbstractCodeEntity *>(label)), label);
   TSemanticMap::EndTransaction();
+}
+
+// A declaration names itself with its identifier; other entities by class.
+TEST_F(Declarations, KindNameAndDumpNameTheIdentifier) {
+  auto *named = new TLabelEntity(nullptr);
+  named->SetName("Retry");
+  auto *unnamed = new TLabelEntity(nullptr);
+  auto *element = new TSetElement(nullptr);
+  auto *constructor = new TSetConstructor(nullptr);
+  struct TCase {
+    TCodeEntity *Entity;
+    const char *KindName;
+  };
+  const TCase cases[] = {
+      {named, "TLabelEntity Identifier=Retry"},
+      {unnamed, "TLabelEntity Identifier="},
+      {element, "TSetElement"},
+      {constructor, "TSetConstructor Identifier="},
+  };
+  rtl::TStringList lines;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.KindName);
+    EXPECT_EQ(c.Entity->GetKindName(), c.KindName);
+    c.Entity->Dump(lines);
+  }
+  ASSERT_EQ(lines.Count(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(lines.Get(i), cases[i].KindName);
 }
 
 TEST_F(Declarations, TraversalVisitsTheDescriptionOnly) {

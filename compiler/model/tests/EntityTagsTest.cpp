@@ -91,7 +91,7 @@ TEST(EntityClasses, FactoryMakesTheClassOfEveryConcreteTagAndNothingElse) {
     ++made;
     EXPECT_EQ(entity->GetEntityKind(), kind);
     EXPECT_EQ(entity->GetTag(), tag);
-    EXPECT_EQ(FileFormatTags().at(entity->GetKindName()), tag);
+    EXPECT_EQ(FileFormatTags().at(entity->GetClassName()), tag);
   }
   EXPECT_EQ(made, 74);
 }

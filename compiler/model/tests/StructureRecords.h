@@ -32,7 +32,7 @@ inline std::string StructureLabel(TCodeEntity *entity) {
     return "^" + static_cast<TReference *>(entity)->GetName();
   if (entity->Is<TDeclaration>() && !static_cast<TDeclaration *>(entity)->GetName().empty())
     return static_cast<TDeclaration *>(entity)->GetName();
-  return std::string(entity->GetKindName()).substr(1);
+  return std::string(entity->GetClassName()).substr(1);
 }
 
 inline std::string StructureWalk(TCodeEntity *root) {
