@@ -27,6 +27,20 @@ uint8_t TDeclaration::GetUsage() const {
   return GetUsageMark();
 }
 
+void TDeclaration::UnresolveReferrers(int32_t listIndex) const {
+  const auto *list = static_cast<const TCodeEntityList *>(SlotEntity(listIndex));
+  if (!list)
+    return;
+  const int32_t index = GetIndex();
+  // A copy: clearing a reference must not depend on the list staying put.
+  const TEntityIndexList items = list->Items();
+  for (int32_t i = 0; i < items.Count(); ++i) {
+    auto *reference = EntityAs<TReference>(SlotEntity(items.Get(i)));
+    if (reference && reference->GetDeclarationIndex() == index)
+      reference->StoreDeclaration(nullptr);
+  }
+}
+
 void TDeclaration::MarkExternal(bool) {}
 
 bool TDeclaration::NextDeclarationNumbers(int32_t &, int32_t &) { return false; }

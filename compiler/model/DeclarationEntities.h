@@ -13,14 +13,29 @@
 
 namespace bravel::compiler::model {
 
+// A list of the references that resolve to the declaration: an owned list
+// whose items belong to the code that holds them. Releasing the declaration
+// leaves each of those references unresolved, then releases the list alone.
+#define BRAVEL_ENTITY_STORAGE_Referrers(Name, Type) BRAVEL_ENTITY_STORAGE_Owned(Name, Type)
+#define BRAVEL_ENTITY_ACCESSORS_Referrers(Name, Type) BRAVEL_ENTITY_ACCESSORS_Owned(Name, Type)
+#define BRAVEL_ENTITY_COPY_Referrers(Name) BRAVEL_ENTITY_COPY_Owned(Name)
+#define BRAVEL_ENTITY_WRITE_Referrers(Name, Type) BRAVEL_ENTITY_WRITE_Owned(Name, Type)
+#define BRAVEL_ENTITY_READ_Referrers(Name, Type) BRAVEL_ENTITY_READ_Owned(Name, Type)
+#define BRAVEL_ENTITY_CHECK_Referrers(Name, Type) BRAVEL_ENTITY_CHECK_Owned(Name, Type)
+#define BRAVEL_ENTITY_WALK_Referrers(Name) BRAVEL_ENTITY_WALK_Owned(Name)
+#define BRAVEL_ENTITY_RELEASE_Referrers(Name)                                                              \
+  UnresolveReferrers(self->F##Name);                                                                       \
+  BRAVEL_ENTITY_RELEASE_Owned(Name)
+#define BRAVEL_ENTITY_CHILDREN_Referrers(Name) BRAVEL_ENTITY_CHILDREN_Owned(Name)
+
 // Field table of TDeclaration: 29 bytes, the usage byte last.
 #define BRAVEL_FIELDS_TDeclaration(X)                                                                      \
   X(Name, Symbol, void)                                                                                    \
   X(SequenceNumber, Plain, int32_t)                                                                        \
   X(Attributes, Owned, TCodeEntityStrings)                                                                 \
-  X(References, Owned, TCodeEntityList)                                                                    \
+  X(References, Referrers, TCodeEntityList)                                                                \
   X(Description, Child, TDescription)                                                                      \
-  X(ExternalReferences, Owned, TCodeEntityList)                                                            \
+  X(ExternalReferences, Referrers, TCodeEntityList)                                                        \
   X(ShortNameNumber, Plain, int32_t)                                                                       \
   X(UsageMark, Plain, uint8_t)
 
@@ -56,6 +71,10 @@ public:
 
   // Marks the declaration as external; plain declarations ignore it.
   virtual void MarkExternal(bool value);
+
+  // Clears the declaration of every reference in the list that resolves
+  // to this declaration.
+  void UnresolveReferrers(int32_t listIndex) const;
 
   // A programme answers true and hands out its next sequence and short-name
   // numbers, raising its counters; every other declaration answers false.

@@ -170,6 +170,40 @@ TEST_F(Declarations, KindNameAndDumpNameTheIdentifier) {
     EXPECT_EQ(lines.Get(i), cases[i].KindName);
 }
 
+// Releasing a declaration leaves the references that resolve to it
+// unresolved and releases its two lists, not the references in them.
+TEST_F(Declarations, ReleaseLeavesItsReferencesUnresolved) {
+  auto *declaration = new TLabelEntity(nullptr);
+  auto *other = new TLabelEntity(nullptr);
+  auto reference = [](uint32_t linkKind, TDeclaration *target) {
+    auto *made = new TReference(nullptr);
+    made->SetLinkKind(linkKind);
+    made->StoreDeclaration(target);
+    return made;
+  };
+  TReference *inUnit = reference(TReference::LinkInUnit, declaration);
+  TReference *fromOtherUnit = reference(TReference::LinkToOtherUnit, declaration);
+  TReference *rebound = reference(TReference::LinkInUnit, other); // listed, but bound elsewhere since
+  auto *references = new TCodeEntityList();
+  references->Add(inUnit);
+  references->Add(rebound);
+  declaration->SetReferences(references);
+  auto *externalReferences = new TCodeEntityList();
+  externalReferences->Add(fromOtherUnit);
+  declaration->SetExternalReferences(externalReferences);
+  const int32_t lists[] = {references->GetIndex(), externalReferences->GetIndex()};
+
+  ReleaseEntity(declaration);
+  EXPECT_EQ(inUnit->GetDeclaration(), nullptr);
+  EXPECT_EQ(fromOtherUnit->GetDeclaration(), nullptr);
+  EXPECT_EQ(rebound->GetDeclaration(), other);
+  TSemanticMapContext *context = CurrentSemanticMapContext();
+  for (int32_t list : lists)
+    EXPECT_TRUE(context->IsFree(list));
+  for (TReference *kept : {inUnit, fromOtherUnit, rebound})
+    EXPECT_FALSE(context->IsFree(kept->GetIndex()));
+}
+
 TEST_F(Declarations, TraversalVisitsTheDescriptionOnly) {
   auto *label = new TLabelEntity(nullptr);
   label->SetName("L");
