@@ -13,12 +13,19 @@
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "platform/rtl/Stream.h"
+
+#include "MapFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+
+#include <unistd.h>
 
 namespace bravel::compiler::model::test {
 namespace {
@@ -144,6 +151,44 @@ TEST(EntityClasses, EntityAsAnswersNilForAnotherClass) {
   EXPECT_EQ(EntityAs<TDeclaration>(unit.get()), unit.get());
   EXPECT_EQ(EntityAs<TStatement>(unit.get()), nullptr);
   EXPECT_EQ(EntityAs<TDeclaration>(static_cast<TAbstractCodeEntity *>(nullptr)), nullptr);
+}
+
+using CommittedMap = MapFixture;
+
+// A committed map file holding a unit of every structure kind (the
+// round-trip tool's output) loads into the classes its tags name and saves
+// to the same bytes: whatever the class list's order becomes, files already
+// written keep loading.
+TEST_F(CommittedMap, LoadsIntoItsClassesAndSavesTheSameBytes) {
+  const std::string golden = rtl::ReadFileBytes(std::string(BRAVEL_TEST_DATA) + "/Structures.Smp");
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bravel_entity_tags_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "Demo.Smp").string();
+  rtl::WriteFileBytes(file, golden);
+  FMap->LoadFromFile(file);
+
+  std::map<std::string, int> classes;
+  TPrimarySemanticMapContext *primary = FMap->Primary();
+  for (int32_t i = 1; i < primary->Count(); ++i)
+    if (!primary->IsFree(i))
+      ++classes[SemanticMapSlotObject(primary->Slots()[i])->GetClassName()];
+  EXPECT_EQ(classes.size(), 27u);
+  for (const char *name : {"TServerProgramme", "TBrowserProgramme", "TUnit", "TClassDeclaration",
+                           "TForwardClassDeclaration", "TRecordDeclaration", "TRecordVariant", "TFunctionHeader",
+                           "TFunctionBody", "TExportsClauseEntry", "TProperty", "TField", "TReference"}) {
+    SCOPED_TRACE(name);
+    EXPECT_GT(classes[name], 0);
+  }
+  auto *server = FMap->GetServerProgramme();
+  ASSERT_NE(server, nullptr);
+  EXPECT_TRUE(server->Is<TProgramme>());
+  EXPECT_FALSE(server->Is<TCodeEntity>());
+
+  const std::string again = (folder / "Again.Smp").string();
+  FMap->SaveToFile(again);
+  EXPECT_EQ(rtl::ReadFileBytes(again), golden);
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace
