@@ -33,6 +33,7 @@ public:
 };
 
 class TCodeEntity;
+class TProgramme;
 
 // Selects the copy constructor of an entity class.
 struct TFromSource {};
@@ -270,6 +271,10 @@ public:
   // storage layer only calls them.
   virtual void Error(const std::string &text, int32_t position, int32_t errorClass);
   virtual void Warning(const std::string &text, int32_t position, int32_t errorClass);
+  // The programme of the unit the entity lies in (a unit's own); nil
+  // outside a programme. A unit's field accessor of the same name hides it
+  // in TUnit: reach it through a TCodeEntity.
+  virtual TProgramme *GetProgramme() const;
 
   // Where the entity starts: its start line, start and end columns and
   // position; Generated is the implicit bit (no source text of its own).

@@ -67,9 +67,20 @@ constexpr TEntityKind LastKindOf(TEntityKind kind) {
   return TEntityKind(last);
 }
 
-// True when kind is base or one of its subclasses.
+namespace detail {
+
+inline constexpr std::array<TEntityKind, EntityKindCount> LastKinds = [] {
+  std::array<TEntityKind, EntityKindCount> last{};
+  for (size_t i = 0; i < EntityKindCount; ++i)
+    last[i] = LastKindOf(TEntityKind(i));
+  return last;
+}();
+
+} // namespace detail
+
+// True when kind is base or one of its subclasses: two comparisons.
 constexpr bool EntityKindIs(TEntityKind kind, TEntityKind base) {
-  return kind >= base && kind <= LastKindOf(base);
+  return kind >= base && kind <= detail::LastKinds[size_t(base)];
 }
 
 constexpr uint8_t EntityClassTag(TEntityKind kind) { return EntityClassOf(kind).Tag; }

@@ -84,6 +84,8 @@ TProgramme *ProgrammeOf(const TCodeEntity *entity) {
   return nullptr;
 }
 
+TProgramme *TCodeEntity::GetProgramme() const { return ProgrammeOf(this); }
+
 bool IsUsedFilter(TCodeEntity *entity) {
   const TDeclaration *declaration = EntityAs<TDeclaration>(entity);
   return !declaration || declaration->GetUsage() == TDeclaration::Used;

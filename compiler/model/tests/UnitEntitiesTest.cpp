@@ -325,9 +325,10 @@ TEST_F(Units, DetachUnitClearsOnlyLinksToThatUnit) {
   EXPECT_EQ(targetUsesOther->GetUnit(), nullptr);
 }
 
-// Usage marks count only while the programme optimises; the generators'
-// filter passes what is not a declaration and what is used.
-TEST_F(Units, UsageAndTheUsedFilter) {
+// Entities answer the programme of their unit. Usage marks count only
+// while the programme optimises; the generators' filter passes what is not
+// a declaration and what is used.
+TEST_F(Units, ProgrammeUsageAndTheUsedFilter) {
   auto *programme = new TServerProgramme();
   programme->Reset("Demo");
   auto *unit = NewUnit(programme, "Shapes");
@@ -356,6 +357,9 @@ TEST_F(Units, UsageAndTheUsedFilter) {
       {1, loose, 2, true},      {1, statement, 0, true},    {0, unused, 2, true},
       {0, sortCompare, 3, false}, {0, used, 2, true},
   };
+  EXPECT_EQ(static_cast<TCodeEntity *>(unit)->GetProgramme(), programme);
+  EXPECT_EQ(static_cast<TCodeEntity *>(statement)->GetProgramme(), programme);
+  EXPECT_EQ(static_cast<TCodeEntity *>(loose)->GetProgramme(), nullptr);
   for (const TCase &c : cases) {
     SCOPED_TRACE(std::string(c.Entity->GetClassName()) + " optimize " + std::to_string(c.Optimize));
     programme->SetOptimize(c.Optimize);
