@@ -722,7 +722,8 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
   }
   if (steps != freeSlots)
     return false;
-  if (!reader.Refers(server, TEntityKind::AbstractCodeEntity) || !reader.Refers(browser, TEntityKind::AbstractCodeEntity))
+  if (!reader.Refers(server, TEntityKind::AbstractCodeEntity) ||
+      !reader.Refers(browser, TEntityKind::AbstractCodeEntity))
     return false;
   for (int32_t i = 1; i < count; ++i)
     if (!context->IsFree(i) && !SemanticMapSlotObject(context->FSlots[i])->IndexesValid(reader))
