@@ -138,17 +138,17 @@
 #define BRAVEL_ENTITY_CHECK_Flag(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Symbol(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Link(Name, Type)                                                               \
-  if (!check.Refers(F##Name, ::bravel::compiler::model::EntityKindOf<Type>))                             \
+  if (!check.Refers(F##Name, ::bravel::compiler::model::EntityKindOf<Type>))                               \
     return false;
 #define BRAVEL_ENTITY_CHECK_Child(Name, Type) BRAVEL_ENTITY_CHECK_Link(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Items(Name, Type) BRAVEL_ENTITY_CHECK_Link(Name, Type)
 
 // Members shared by abstract and concrete entity classes.
-#define BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS, KIND)                                                        \
+#define BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS, KIND)                                                  \
 public:                                                                                                    \
   using TSelf = TClass;                                                                                    \
   using TInherited = TBase;                                                                                \
-  static constexpr ::bravel::compiler::model::TEntityKind ClassKind = KIND;                               \
+  static constexpr ::bravel::compiler::model::TEntityKind ClassKind = KIND;                                \
   static constexpr ::bravel::compiler::model::TEntityKind LastKind =                                       \
       ::bravel::compiler::model::LastKindOf(ClassKind);                                                    \
   /* The copy constructor; with no source, the map reader's empty entity. */                               \
@@ -206,7 +206,7 @@ public:
   BRAVEL_ENTITY_LISTED(TClass, TBase, FIELDS)                                                              \
   static_assert(::bravel::compiler::model::EntityClassOf(ClassKind).Abstract,                              \
                 #TClass " is concrete in EntityClasses.def");                                              \
-  /* What the entity answers while this level's constructor runs. */                                      \
+  /* What the entity answers while this level's constructor runs. */                                       \
   ::bravel::compiler::model::TEntityKind GetEntityKind() const override { return ClassKind; }              \
   void WriteToStream(::bravel::rtl::TStream &stream, bool) const override {                                \
     TBase::WriteToStream(stream, false);                                                                   \

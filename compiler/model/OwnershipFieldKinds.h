@@ -133,7 +133,7 @@ inline double ReadEntityDateTime(rtl::TStream &stream) { return std::bit_cast<do
 // (the two classes name each other); the map reader still checks the real
 // class: ProgrammeLink a TProgramme, HeaderLink a TFunctionHeader.
 #define BRAVEL_ENTITY_LINK_CHECKED_AS(Name, Kind)                                                          \
-  if (!check.Refers(F##Name, ::bravel::compiler::model::TEntityKind::Kind))                               \
+  if (!check.Refers(F##Name, ::bravel::compiler::model::TEntityKind::Kind))                                \
     return false;
 #define BRAVEL_ENTITY_STORAGE_ProgrammeLink(Name, Type) BRAVEL_ENTITY_STORAGE_Link(Name, Type)
 #define BRAVEL_ENTITY_ACCESSORS_ProgrammeLink(Name, Type) BRAVEL_ENTITY_ACCESSORS_Link(Name, Type)
