@@ -28,7 +28,7 @@ class TFunctionHeader;
   X(Body, Child, TCompoundStatement)
 
 class TBlock : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TBlock, TCodeEntity, 76, BRAVEL_FIELDS_TBlock)
+  BRAVEL_CONCRETE_ENTITY(TBlock, TCodeEntity, BRAVEL_FIELDS_TBlock)
 
 public:
   // All eight lists empty, no statement part.
@@ -44,7 +44,7 @@ public:
   X(Block, Child, TBlock)
 
 class TFunctionBody : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TFunctionBody, TCodeEntity, 77, BRAVEL_FIELDS_TFunctionBody)
+  BRAVEL_CONCRETE_ENTITY(TFunctionBody, TCodeEntity, BRAVEL_FIELDS_TFunctionBody)
 
 public:
   // No headers yet, a new block under the body.
@@ -96,7 +96,7 @@ enum class TFunctionKind : uint8_t { Constructor = 0, Destructor = 1, Procedure 
   X(JavaScriptCodeField, Owned, TCodeEntityStrings)
 
 class TFunctionHeader : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TFunctionHeader, TContainerDeclaration, 78, BRAVEL_FIELDS_TFunctionHeader)
+  BRAVEL_CONCRETE_ENTITY(TFunctionHeader, TContainerDeclaration, BRAVEL_FIELDS_TFunctionHeader)
 
 public:
   static constexpr uint32_t FunctionKindMask = 3u << FunctionKindShift;
@@ -133,7 +133,7 @@ public:
   X(SequenceNumber, Plain, int32_t)
 
 class TExportsClauseEntry : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TExportsClauseEntry, TCodeEntity, 79, BRAVEL_FIELDS_TExportsClauseEntry)
+  BRAVEL_CONCRETE_ENTITY(TExportsClauseEntry, TCodeEntity, BRAVEL_FIELDS_TExportsClauseEntry)
 
 public:
   // Takes the programme's next declaration number; 0 outside a programme.

@@ -36,13 +36,15 @@ void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full) {
   TAbstractCodeEntity *found = block->GetForwardTypes()->FindBySymbol(full->GetNameSymbol());
   if (!found)
     return;
-  const uint8_t tag = found->GetTag();
-  if (tag == TForwardClassDeclaration::ClassTag && full->GetTag() == TClassDeclaration::ClassTag)
+  // Exactly the forward class of the full declaration's kind.
+  const TEntityKind forward = found->GetEntityKind();
+  const TEntityKind kind = full->GetEntityKind();
+  if (forward == TEntityKind::ForwardClassDeclaration && kind == TEntityKind::ClassDeclaration)
     static_cast<TForwardClassDeclaration *>(found)->SetClassDeclaration(static_cast<TClassDeclaration *>(full));
-  else if (tag == TForwardInterfaceDeclaration::ClassTag && full->GetTag() == TInterfaceDeclaration::ClassTag)
+  else if (forward == TEntityKind::ForwardInterfaceDeclaration && kind == TEntityKind::InterfaceDeclaration)
     static_cast<TForwardInterfaceDeclaration *>(found)->SetInterfaceDeclaration(
         static_cast<TInterfaceDeclaration *>(full));
-  else if (tag == TForwardRecordDeclaration::ClassTag && full->GetTag() == TRecordDeclaration::ClassTag)
+  else if (forward == TEntityKind::ForwardRecordDeclaration && kind == TEntityKind::RecordDeclaration)
     static_cast<TForwardRecordDeclaration *>(found)->SetRecordDeclaration(static_cast<TRecordDeclaration *>(full));
 }
 

@@ -20,7 +20,7 @@ class TBlock;
   X(Variants, Items, TCodeEntityList)
 
 class TRecordFieldSection : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TRecordFieldSection, TCodeEntity, 57, BRAVEL_FIELDS_TRecordFieldSection)
+  BRAVEL_CONCRETE_ENTITY(TRecordFieldSection, TCodeEntity, BRAVEL_FIELDS_TRecordFieldSection)
 
 public:
   // Empty field and variant lists, no selector.
@@ -34,7 +34,7 @@ public:
   X(FieldSection, Child, TRecordFieldSection)
 
 class TRecordVariant : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TRecordVariant, TCodeEntity, 56, BRAVEL_FIELDS_TRecordVariant)
+  BRAVEL_CONCRETE_ENTITY(TRecordVariant, TCodeEntity, BRAVEL_FIELDS_TRecordVariant)
 
 public:
   // An empty case-value list, no section.
@@ -47,7 +47,7 @@ public:
   X(FieldSection, Child, TRecordFieldSection)                                                              \
   X(Packed, Flag, void)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TRecordDeclaration, TTypeDeclaration, 58)
+BRAVEL_PLAIN_ENTITY_CLASS(TRecordDeclaration, TTypeDeclaration)
 
 class TClassDeclaration;
 class TInterfaceDeclaration;
@@ -56,7 +56,7 @@ class TInterfaceDeclaration;
 // has finished it; never walked nor released.
 #define BRAVEL_FIELDS_TForwardRecordDeclaration(X) X(RecordDeclaration, Link, TRecordDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration, 59)
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration)
 
 // An interface: its GUID expression and ancestor reference, then its
 // methods and properties; the dispinterface byte comes last.
@@ -68,7 +68,7 @@ BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration, 59)
   X(DispInterface, Flag, void)
 
 class TInterfaceDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TInterfaceDeclaration, TTypeDeclaration, 60, BRAVEL_FIELDS_TInterfaceDeclaration)
+  BRAVEL_CONCRETE_ENTITY(TInterfaceDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TInterfaceDeclaration)
 
 public:
   // No GUID, no ancestor, empty method and property lists.
@@ -85,7 +85,7 @@ public:
   X(Ancestors, Items, TNamedEntityList)
 
 class TClassDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TClassDeclaration, TTypeDeclaration, 61, BRAVEL_FIELDS_TClassDeclaration)
+  BRAVEL_CONCRETE_ENTITY(TClassDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TClassDeclaration)
 
 public:
   // Four empty lists.
@@ -94,11 +94,11 @@ public:
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardClassDeclaration, TTypeDeclaration, 62)
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardClassDeclaration, TTypeDeclaration)
 
 #define BRAVEL_FIELDS_TForwardInterfaceDeclaration(X) X(InterfaceDeclaration, Link, TInterfaceDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration, 63)
+BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration)
 
 // Sets the link of the forward declaration of the same name and kind in
 // the block's forward-type list; a forward of another kind is left alone.

@@ -5,6 +5,7 @@
 #include "compiler/model/Messages.h"
 #include "compiler/model/SemanticMap.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 
 #include <cassert>
 
@@ -179,6 +180,39 @@ void DisposeCodeEntity(TAbstractCodeEntity *entity) {
 TCodeEntity::TCodeEntity(TCodeEntity *parent, bool implicit, bool isPublic) {
   FParent = IndexOf(parent);
   FFlags = (isPublic ? PublicFlag : 0) | (implicit ? ImplicitFlag : 0);
+}
+
+void TCodeEntity::Dump(rtl::TStrings &lines) const { lines.Add(GetKindName()); }
+
+TSourcePosition TCodeEntity::GetSourcePosition() const {
+  const TCodeEntity *self = Self();
+  TSourcePosition position;
+  position.Line = self->FStartLine;
+  position.StartColumn = self->FStartColumn;
+  position.EndColumn = self->FEndColumn;
+  position.Position = uint32_t(self->FPosition);
+  position.Generated = (self->FFlags & ImplicitFlag) ? 1 : 0;
+  return position;
+}
+
+uint32_t TCodeEntity::GetStartPosition() const {
+  const TCodeEntity *self = Self();
+  return TSourcePosition::Pack(self->FStartLine, self->FStartColumn);
+}
+
+uint32_t TCodeEntity::GetEndPosition() const {
+  const TCodeEntity *self = Self();
+  return TSourcePosition::Pack(self->FEndLine, self->FEndColumn);
+}
+
+void TCodeEntity::SetEndPosition(uint32_t packed) {
+  SetEndLine(uint16_t(packed & 0xFFFF));
+  SetEndColumn(uint16_t(packed >> 16));
+}
+
+TSourceRange TCodeEntity::GetRange() const {
+  const TCodeEntity *self = Self();
+  return {self->FStartLine, self->FStartColumn, self->FEndLine, self->FEndColumn};
 }
 
 void TCodeEntity::Error(const std::string &, int32_t, int32_t) {}

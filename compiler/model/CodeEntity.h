@@ -3,7 +3,9 @@
 #pragma once
 
 #include "compiler/model/EntityFields.h"
+#include "compiler/model/EntityTags.h"
 #include "compiler/model/SemanticMapContext.h"
+#include "compiler/model/SourcePosition.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Exception.h"
 
@@ -19,7 +21,8 @@
 
 namespace bravel::rtl {
 class TStream;
-}
+class TStrings;
+} // namespace bravel::rtl
 
 namespace bravel::compiler::model {
 
@@ -30,6 +33,7 @@ public:
 };
 
 class TCodeEntity;
+class TProgramme;
 
 // Selects the copy constructor of an entity class.
 struct TFromSource {};
@@ -48,8 +52,9 @@ protected:
 class TIndexCheck {
 public:
   virtual ~TIndexCheck() = default;
-  // True for 0 and for a used slot holding an entity of that class.
-  virtual bool Refers(int32_t index, std::string_view className) const = 0;
+  // True for 0 and for a used slot holding an entity of that kind or one
+  // of its subclasses.
+  virtual bool Refers(int32_t index, TEntityKind kind) const = 0;
 };
 
 class TAbstractCodeEntity;
@@ -98,10 +103,19 @@ public:
   uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
   void SetScratchHigh(uint16_t value);
 
-  virtual const char *GetKindName() const { return "TAbstractCodeEntity"; }
-  virtual bool InheritsFrom(std::string_view className) const { return className == "TAbstractCodeEntity"; }
-  // The class tag; 0 for the abstract classes, which write none.
-  virtual uint8_t GetTag() const { return 0; }
+  // The entity's class (while a base level's constructor runs, that
+  // level's class).
+  virtual TEntityKind GetEntityKind() const { return TEntityKind::AbstractCodeEntity; }
+  // The class name.
+  const char *GetClassName() const { return EntityClassName(GetEntityKind()).data(); }
+  // The entity as diagnostics name it: the class name; a declaration adds
+  // its name.
+  virtual std::string GetKindName() const { return GetClassName(); }
+  // The class tag that the entity's records carry.
+  uint8_t GetTag() const { return EntityClassTag(GetEntityKind()); }
+  // Whether the entity is of kind or one of its subclasses: a range test.
+  bool IsKindOf(TEntityKind kind) const { return EntityKindIs(GetEntityKind(), kind); }
+  template <class T> bool Is() const { return IsKindOf(EntityKindOf<T>); }
   virtual void BeforeDestroy() {}
   // Releases the owned children, then the entity's slot in the current
   // context.
@@ -154,6 +168,17 @@ protected:
     AddSymbolReference(symbol);
   }
 
+  // Release's step for a name: the reference that the entity's object
+  // holds is dropped and the name cleared. An object still shared with the
+  // primary keeps its name, whose reference the primary's version holds.
+  template <class C> void ReleaseOwnSymbol(foundation::TSymbol C::*field) {
+    C *self = static_cast<C *>(Resolved());
+    if (self->*field == 0 || self->IsShared())
+      return;
+    ReleaseSymbolReference(self->*field);
+    self->*field = 0;
+  }
+
   static TAbstractCodeEntity *SlotEntity(int32_t index);
   static int32_t IndexOf(const TAbstractCodeEntity *entity) { return entity ? entity->GetIndex() : 0; }
   static std::string SymbolText(foundation::TSymbol symbol);
@@ -190,6 +215,13 @@ inline const TAbstractCodeEntity *TAbstractCodeEntity::Resolved() const { return
 
 // Both assigned and the same object in the current context.
 bool SameEntity(const TAbstractCodeEntity *a, const TAbstractCodeEntity *b);
+// The entity as a T, nil when it is nil or of another class.
+template <class T> T *EntityAs(TAbstractCodeEntity *entity) {
+  return entity && entity->IsKindOf(EntityKindOf<T>) ? static_cast<T *>(entity) : nullptr;
+}
+template <class T> const T *EntityAs(const TAbstractCodeEntity *entity) {
+  return entity && entity->IsKindOf(EntityKindOf<T>) ? static_cast<const T *>(entity) : nullptr;
+}
 // Releases an entity (nil does nothing).
 void ReleaseEntity(TAbstractCodeEntity *entity);
 // Frees an entity object; only the collector thread may, any other raises
@@ -200,6 +232,16 @@ using TEntityCallback = std::function<void(TCodeEntity *)>;
 using TEntityFilter = std::function<bool(TCodeEntity *)>;
 using TEntityDataCallback = std::function<void(void *, TCodeEntity *)>;
 using TEntityDataMatch = std::function<bool(void *, TCodeEntity *)>;
+
+// The source span of an entity: four 16-bit values, lines and columns from 0.
+struct TSourceRange {
+  uint16_t StartLine = 0;
+  uint16_t StartColumn = 0;
+  uint16_t EndLine = 0;
+  uint16_t EndColumn = 0;
+
+  friend bool operator==(const TSourceRange &, const TSourceRange &) = default;
+};
 
 // Field table of TCodeEntity.
 #define BRAVEL_FIELDS_TCodeEntity(X)                                                                       \
@@ -222,10 +264,32 @@ public:
   // Registers the entity in the current context under parent.
   TCodeEntity(TCodeEntity *parent, bool implicit, bool isPublic);
 
+  // Appends diagnostic lines describing the entity to lines: its kind name.
+  virtual void Dump(rtl::TStrings &lines) const;
+
   // Diagnostics at the entity; the compiler's semantics report them, the
   // storage layer only calls them.
   virtual void Error(const std::string &text, int32_t position, int32_t errorClass);
   virtual void Warning(const std::string &text, int32_t position, int32_t errorClass);
+  // The programme of the unit the entity lies in (a unit's own); nil
+  // outside a programme. A unit's field accessor of the same name hides it
+  // in TUnit: reach it through a TCodeEntity.
+  virtual TProgramme *GetProgramme() const;
+
+  // Where the entity starts: its start line, start and end columns and
+  // position; Generated is the implicit bit (no source text of its own).
+  virtual TSourcePosition GetSourcePosition() const;
+  // Line in the low 16 bits, column in the high 16 bits
+  // (TSourcePosition::Pack).
+  virtual uint32_t GetStartPosition() const;
+  virtual uint32_t GetEndPosition() const;
+  // Sets the end line from the low 16 bits and the end column from the
+  // high 16 bits, as GetEndPosition answers them.
+  virtual void SetEndPosition(uint32_t packed);
+  virtual TSourceRange GetRange() const;
+
+  bool IsPublic() const { return GetFlags() & PublicFlag; }
+  bool IsImplicit() const { return GetFlags() & ImplicitFlag; }
 
   // The offering of the entity itself, after its children. A class whose
   // traversal goes on past itself overrides it.

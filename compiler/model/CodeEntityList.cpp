@@ -124,12 +124,8 @@ TAbstractCodeEntityList::TAbstractCodeEntityList(TFromSource, const TAbstractCod
     FItems = source->FItems;
 }
 
-bool TAbstractCodeEntityList::InheritsFrom(std::string_view className) const {
-  return className == "TAbstractCodeEntityList" || TAbstractCodeEntity::InheritsFrom(className);
-}
-
 void TAbstractCodeEntityList::WriteToStream(rtl::TStream &stream, bool withTag) const {
-  if (withTag && GetTag())
+  if (withTag)
     WriteLE<uint8_t>(stream, GetTag());
   int32_t count = FItems.Count();
   WriteLE<int32_t>(stream, count);
@@ -153,7 +149,7 @@ void TAbstractCodeEntityList::ReadFromStream(rtl::TStream &stream) {
 
 bool TAbstractCodeEntityList::IndexesValid(const TIndexCheck &check) const {
   for (int32_t i = 0; i < FItems.Count(); ++i)
-    if (FItems.Get(i) == 0 || !check.Refers(FItems.Get(i), "TAbstractCodeEntity"))
+    if (FItems.Get(i) == 0 || !check.Refers(FItems.Get(i), TEntityKind::AbstractCodeEntity))
       return false;
   return true;
 }
@@ -185,10 +181,6 @@ void TAbstractCodeEntityList::Clear() {
 }
 
 // TCodeEntityList
-
-bool TCodeEntityList::InheritsFrom(std::string_view className) const {
-  return className == "TCodeEntityList" || TAbstractCodeEntityList::InheritsFrom(className);
-}
 
 void TCodeEntityList::Add(const TAbstractCodeEntity *entity) {
   static_cast<TCodeEntityList *>(Writable())->FItems.Add(TAbstractCodeEntity::IndexOf(entity));
@@ -246,10 +238,6 @@ TNamedEntityList::TNamedEntityList(TFromSource, const TNamedEntityList *source)
     FNameIndex = std::make_unique<TSortedEntityList>(*source->FNameIndex);
 }
 
-bool TNamedEntityList::InheritsFrom(std::string_view className) const {
-  return className == "TNamedEntityList" || TAbstractCodeEntityList::InheritsFrom(className);
-}
-
 void TNamedEntityList::BeforeDestroy() { FNameIndex.reset(); }
 
 void TNamedEntityList::WriteToStream(rtl::TStream &stream, bool withTag) const {
@@ -289,7 +277,7 @@ bool TNamedEntityList::IndexesValid(const TIndexCheck &check) const {
     return false;
   if (FNameIndex)
     for (int32_t i = 0; i < FNameIndex->Count(); ++i)
-      if (FNameIndex->Item(i).Index == 0 || !check.Refers(FNameIndex->Item(i).Index, "TAbstractCodeEntity"))
+      if (FNameIndex->Item(i).Index == 0 || !check.Refers(FNameIndex->Item(i).Index, TEntityKind::AbstractCodeEntity))
         return false;
   return true;
 }

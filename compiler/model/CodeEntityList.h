@@ -49,8 +49,8 @@ class TAbstractCodeEntityList : public TAbstractCodeEntity {
 public:
   TAbstractCodeEntityList(TFromSource, const TAbstractCodeEntityList *source);
 
-  const char *GetKindName() const override { return "TAbstractCodeEntityList"; }
-  bool InheritsFrom(std::string_view className) const override;
+  TEntityKind GetEntityKind() const override { return TEntityKind::AbstractCodeEntityList; }
+
   void WriteToStream(rtl::TStream &stream, bool withTag) const override;
   void ReadFromStream(rtl::TStream &stream) override;
   bool IndexesValid(const TIndexCheck &check) const override;
@@ -76,13 +76,12 @@ int32_t EntityListCount(const TAbstractCodeEntityList *list);
 // A plain list of entities.
 class TCodeEntityList : public TAbstractCodeEntityList {
 public:
-  static constexpr uint8_t ClassTag = 4;
+  static constexpr TEntityKind ClassKind = TEntityKind::CodeEntityList;
+  static constexpr uint8_t ClassTag = EntityClassTag(ClassKind);
   TCodeEntityList() = default; // registers in the current context
   TCodeEntityList(TFromSource, const TCodeEntityList *source) : TAbstractCodeEntityList(FromSource, source) {}
 
-  const char *GetKindName() const override { return "TCodeEntityList"; }
-  bool InheritsFrom(std::string_view className) const override;
-  uint8_t GetTag() const override { return ClassTag; }
+  TEntityKind GetEntityKind() const override { return ClassKind; }
   TAbstractCodeEntity *Clone() const override { return new TCodeEntityList(FromSource, this); }
 
   void Add(const TAbstractCodeEntity *entity);
@@ -121,13 +120,12 @@ private:
 // A list of named entities with a name index for lookups.
 class TNamedEntityList : public TAbstractCodeEntityList {
 public:
-  static constexpr uint8_t ClassTag = 5;
+  static constexpr TEntityKind ClassKind = TEntityKind::NamedEntityList;
+  static constexpr uint8_t ClassTag = EntityClassTag(ClassKind);
   TNamedEntityList() = default; // registers in the current context
   TNamedEntityList(TFromSource, const TNamedEntityList *source);
 
-  const char *GetKindName() const override { return "TNamedEntityList"; }
-  bool InheritsFrom(std::string_view className) const override;
-  uint8_t GetTag() const override { return ClassTag; }
+  TEntityKind GetEntityKind() const override { return ClassKind; }
   TAbstractCodeEntity *Clone() const override { return new TNamedEntityList(FromSource, this); }
   void BeforeDestroy() override;
   void WriteToStream(rtl::TStream &stream, bool withTag) const override;

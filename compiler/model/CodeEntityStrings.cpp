@@ -22,10 +22,6 @@ TCodeEntityStrings::TCodeEntityStrings(TFromSource, const TCodeEntityStrings *so
 
 TCodeEntityStrings::~TCodeEntityStrings() = default;
 
-bool TCodeEntityStrings::InheritsFrom(std::string_view className) const {
-  return className == "TCodeEntityStrings" || TAbstractCodeEntity::InheritsFrom(className);
-}
-
 void TCodeEntityStrings::BeforeDestroy() { FStrings.reset(); }
 
 void TCodeEntityStrings::WriteToStream(rtl::TStream &stream, bool withTag) const {
@@ -57,7 +53,7 @@ void TCodeEntityStrings::ReadFromStream(rtl::TStream &stream) {
 }
 
 bool TCodeEntityStrings::IndexesValid(const TIndexCheck &check) const {
-  return check.Refers(FOwner, "TAbstractCodeEntity");
+  return check.Refers(FOwner, TEntityKind::AbstractCodeEntity);
 }
 
 TAbstractCodeEntity *TCodeEntityStrings::GetOwner() const {
@@ -87,7 +83,7 @@ void TCodeEntityStrings::Assign(const rtl::TStrings &lines) {
 void TCodeEntityStrings::Add(const std::string &line) {
   const auto *resolved = static_cast<const TCodeEntityStrings *>(Resolved());
   if (resolved->FStrings && resolved->FStrings->IndexOf(line) >= 0)
-    if (TAbstractCodeEntity *owner = GetOwner(); owner && owner->InheritsFrom("TCodeEntity"))
+    if (TAbstractCodeEntity *owner = GetOwner(); owner && owner->Is<TCodeEntity>())
       static_cast<TCodeEntity *>(owner)->Error(msg::IdentifierRedeclared + line, 0, 0);
   auto *self = static_cast<TCodeEntityStrings *>(Writable());
   if (!self->FStrings)

@@ -17,15 +17,14 @@ namespace bravel::compiler::model {
 // the first stored line; a copy gets its own list with the same lines.
 class TCodeEntityStrings : public TAbstractCodeEntity {
 public:
-  static constexpr uint8_t ClassTag = 2;
+  static constexpr TEntityKind ClassKind = TEntityKind::CodeEntityStrings;
+  static constexpr uint8_t ClassTag = EntityClassTag(ClassKind);
   // Registers in the current context.
   explicit TCodeEntityStrings(const TAbstractCodeEntity *owner);
   TCodeEntityStrings(TFromSource, const TCodeEntityStrings *source);
   ~TCodeEntityStrings() override;
 
-  const char *GetKindName() const override { return "TCodeEntityStrings"; }
-  bool InheritsFrom(std::string_view className) const override;
-  uint8_t GetTag() const override { return ClassTag; }
+  TEntityKind GetEntityKind() const override { return ClassKind; }
   TAbstractCodeEntity *Clone() const override { return new TCodeEntityStrings(FromSource, this); }
   void BeforeDestroy() override;
   void WriteToStream(rtl::TStream &stream, bool withTag) const override;

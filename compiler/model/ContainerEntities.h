@@ -31,12 +31,12 @@ public:
 // A constant; its value is released only while it owns its type reference.
 #define BRAVEL_FIELDS_TConstant(X) X(Value, SharedChild, TConstantExpression)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TConstant, TContainerDeclaration, 67)
+BRAVEL_PLAIN_ENTITY_CLASS(TConstant, TContainerDeclaration)
 
 // A constant of a "resourcestring" section.
 #define BRAVEL_FIELDS_TLocalizableConstant(X)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TLocalizableConstant, TConstant, 68)
+BRAVEL_PLAIN_ENTITY_CLASS(TLocalizableConstant, TConstant)
 
 // A variable. The later names of a declaration list share the initial
 // value and the absolute reference: every name visits them, only the owner
@@ -46,12 +46,12 @@ BRAVEL_PLAIN_ENTITY_CLASS(TLocalizableConstant, TConstant, 68)
   X(AbsoluteReference, SharedChild, TReference)                                                            \
   X(ThreadVar, Flag, void)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TVariable, TContainerDeclaration, 69)
+BRAVEL_PLAIN_ENTITY_CLASS(TVariable, TContainerDeclaration)
 
 // A field of a record.
 #define BRAVEL_FIELDS_TRecordField(X)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TRecordField, TContainerDeclaration, 70)
+BRAVEL_PLAIN_ENTITY_CLASS(TRecordField, TContainerDeclaration)
 
 // A property of a class or interface. Access: bit 0 readable, bit 1
 // writable. The reserved entity is set by nothing and always 0. The array
@@ -67,7 +67,7 @@ BRAVEL_PLAIN_ENTITY_CLASS(TRecordField, TContainerDeclaration, 70)
   X(ArrayPropertyType, Child, TDeclaration)
 
 class TProperty : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TProperty, TContainerDeclaration, 71, BRAVEL_FIELDS_TProperty)
+  BRAVEL_CONCRETE_ENTITY(TProperty, TContainerDeclaration, BRAVEL_FIELDS_TProperty)
 
 public:
   static constexpr uint8_t AccessRead = 1;
@@ -91,7 +91,7 @@ public:
   X(ReservedByte, Plain, uint8_t)
 
 class TField : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TField, TContainerDeclaration, 72, BRAVEL_FIELDS_TField)
+  BRAVEL_CONCRETE_ENTITY(TField, TContainerDeclaration, BRAVEL_FIELDS_TField)
 
 public:
   explicit TField(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -116,19 +116,19 @@ private:
 // while it owns its type reference.
 #define BRAVEL_FIELDS_TFunctionParameter(X) X(DefaultValue, SharedChild, TExpression)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TFunctionParameter, TContainerDeclaration, 73)
+BRAVEL_PLAIN_ENTITY_CLASS(TFunctionParameter, TContainerDeclaration)
 
 // An index parameter of a property.
 #define BRAVEL_FIELDS_TPropertyParameter(X)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TPropertyParameter, TContainerDeclaration, 74)
+BRAVEL_PLAIN_ENTITY_CLASS(TPropertyParameter, TContainerDeclaration)
 
 // The element member of a list type, named "Member"; its type reference is
 // the element type.
 #define BRAVEL_FIELDS_TListMember(X)
 
 class TListMember : public TContainerDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TListMember, TContainerDeclaration, 75, BRAVEL_FIELDS_TListMember)
+  BRAVEL_CONCRETE_ENTITY(TListMember, TContainerDeclaration, BRAVEL_FIELDS_TListMember)
 
 public:
   explicit TListMember(TCodeEntity *parent, bool implicit = false, bool isPublic = false);

@@ -9,17 +9,33 @@
 #include "compiler/model/ExpressionEntities.h"
 
 #include <cstdint>
+#include <string>
 
 namespace bravel::compiler::model {
+
+// A list of the references that resolve to the declaration: an owned list
+// whose items belong to the code that holds them. Releasing the declaration
+// leaves each of those references unresolved, then releases the list alone.
+#define BRAVEL_ENTITY_STORAGE_Referrers(Name, Type) BRAVEL_ENTITY_STORAGE_Owned(Name, Type)
+#define BRAVEL_ENTITY_ACCESSORS_Referrers(Name, Type) BRAVEL_ENTITY_ACCESSORS_Owned(Name, Type)
+#define BRAVEL_ENTITY_COPY_Referrers(Name) BRAVEL_ENTITY_COPY_Owned(Name)
+#define BRAVEL_ENTITY_WRITE_Referrers(Name, Type) BRAVEL_ENTITY_WRITE_Owned(Name, Type)
+#define BRAVEL_ENTITY_READ_Referrers(Name, Type) BRAVEL_ENTITY_READ_Owned(Name, Type)
+#define BRAVEL_ENTITY_CHECK_Referrers(Name, Type) BRAVEL_ENTITY_CHECK_Owned(Name, Type)
+#define BRAVEL_ENTITY_WALK_Referrers(Name) BRAVEL_ENTITY_WALK_Owned(Name)
+#define BRAVEL_ENTITY_RELEASE_Referrers(Name)                                                              \
+  UnresolveReferrers(self->F##Name);                                                                       \
+  BRAVEL_ENTITY_RELEASE_Owned(Name)
+#define BRAVEL_ENTITY_CHILDREN_Referrers(Name) BRAVEL_ENTITY_CHILDREN_Owned(Name)
 
 // Field table of TDeclaration: 29 bytes, the usage byte last.
 #define BRAVEL_FIELDS_TDeclaration(X)                                                                      \
   X(Name, Symbol, void)                                                                                    \
   X(SequenceNumber, Plain, int32_t)                                                                        \
   X(Attributes, Owned, TCodeEntityStrings)                                                                 \
-  X(References, Owned, TCodeEntityList)                                                                    \
+  X(References, Referrers, TCodeEntityList)                                                                \
   X(Description, Child, TDescription)                                                                      \
-  X(ExternalReferences, Owned, TCodeEntityList)                                                            \
+  X(ExternalReferences, Referrers, TCodeEntityList)                                                        \
   X(ShortNameNumber, Plain, int32_t)                                                                       \
   X(UsageMark, Plain, uint8_t)
 
@@ -44,8 +60,21 @@ public:
 
   TDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
 
+  // The class name, " Identifier=" and the name.
+  std::string GetKindName() const override;
+
+  // The usage mark while the programme optimises (2 used, 0 unused); 2
+  // when it does not, and outside a programme.
+  virtual uint8_t GetUsage() const;
+  // The dead-code optimiser's entry: sets the usage mark.
+  void SetUsage(uint8_t mark) { SetUsageMark(mark); }
+
   // Marks the declaration as external; plain declarations ignore it.
   virtual void MarkExternal(bool value);
+
+  // Clears the declaration of every reference in the list that resolves
+  // to this declaration.
+  void UnresolveReferrers(int32_t listIndex) const;
 
   // A programme answers true and hands out its next sequence and short-name
   // numbers, raising its counters; every other declaration answers false.
@@ -56,7 +85,7 @@ public:
 #define BRAVEL_FIELDS_TLabelEntity(X)
 
 class TLabelEntity : public TDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TLabelEntity, TDeclaration, 40, BRAVEL_FIELDS_TLabelEntity)
+  BRAVEL_CONCRETE_ENTITY(TLabelEntity, TDeclaration, BRAVEL_FIELDS_TLabelEntity)
 
 public:
   explicit TLabelEntity(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -69,7 +98,7 @@ public:
   X(HighValue, Child, TExpression)
 
 class TSetElement : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TSetElement, TCodeEntity, 38, BRAVEL_FIELDS_TSetElement)
+  BRAVEL_CONCRETE_ENTITY(TSetElement, TCodeEntity, BRAVEL_FIELDS_TSetElement)
 
 public:
   explicit TSetElement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -83,7 +112,7 @@ public:
   X(Elements, Items, TCodeEntityList)
 
 class TSetConstructor : public TDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, 39, BRAVEL_FIELDS_TSetConstructor)
+  BRAVEL_CONCRETE_ENTITY(TSetConstructor, TDeclaration, BRAVEL_FIELDS_TSetConstructor)
 
 public:
   // With its set type and an empty element list.

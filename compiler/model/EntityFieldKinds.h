@@ -57,9 +57,9 @@
 #define BRAVEL_ENTITY_RELEASE_After(Name) BRAVEL_ENTITY_RELEASE_Child(Name)
 #define BRAVEL_ENTITY_CHILDREN_After(Name) BRAVEL_ENTITY_CHILDREN_Child(Name)
 
-#define BRAVEL_PLAIN_ENTITY_CLASS(TClass, TBase, Tag)                                                      \
+#define BRAVEL_PLAIN_ENTITY_CLASS(TClass, TBase)                                                           \
   class TClass : public TBase {                                                                            \
-    BRAVEL_CONCRETE_ENTITY(TClass, TBase, Tag, BRAVEL_FIELDS_##TClass)                                     \
+    BRAVEL_CONCRETE_ENTITY(TClass, TBase, BRAVEL_FIELDS_##TClass)                                          \
                                                                                                            \
   public:                                                                                                  \
     explicit TClass(TCodeEntity *parent, bool implicit = false, bool isPublic = false)                     \

@@ -10,8 +10,12 @@
 // and names the table in its body:
 //
 //   class TIf : public TControlStatement {
-//     BRAVEL_CONCRETE_ENTITY(TIf, TControlStatement, 29, BRAVEL_FIELDS_TIf)
+//     BRAVEL_CONCRETE_ENTITY(TIf, TControlStatement, BRAVEL_FIELDS_TIf)
 //   };
+//
+// The class's kind, stored tag and base come from EntityClasses.def; the
+// declaration names its base again so that the compiler can check the two
+// agree.
 //
 // Field kinds, each X(Name, Kind, Type):
 //   Plain  a number of Type (uint8_t, uint16_t, uint32_t, int32_t); written
@@ -25,6 +29,10 @@
 // Entity fields hold map indexes (int32, 0 for none); their getters return
 // the object of the current context, GetNameIndex the plain index.
 #pragma once
+
+#include "compiler/model/EntityTags.h"
+
+#include <type_traits>
 
 // Storage
 #define BRAVEL_ENTITY_STORAGE(Name, Kind, Type) BRAVEL_ENTITY_STORAGE_##Kind(Name, Type)
@@ -103,11 +111,12 @@
   if (WalkListItems(walk, F##Name))                                                                        \
     return true;
 
-// Release of the owned children, in field order, before the entity.
+// Release of the owned children and of the names' symbol references, in
+// field order, before the entity.
 #define BRAVEL_ENTITY_RELEASE(Name, Kind, Type) BRAVEL_ENTITY_RELEASE_##Kind(Name)
 #define BRAVEL_ENTITY_RELEASE_Plain(Name)
 #define BRAVEL_ENTITY_RELEASE_Flag(Name)
-#define BRAVEL_ENTITY_RELEASE_Symbol(Name)
+#define BRAVEL_ENTITY_RELEASE_Symbol(Name) ReleaseOwnSymbol(&TSelf::F##Name);
 #define BRAVEL_ENTITY_RELEASE_Link(Name)
 #define BRAVEL_ENTITY_RELEASE_Child(Name) ReleaseIndex(self->F##Name);
 #define BRAVEL_ENTITY_RELEASE_Items(Name) ReleaseListWithItems(self->F##Name);
@@ -129,25 +138,24 @@
 #define BRAVEL_ENTITY_CHECK_Flag(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Symbol(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Link(Name, Type)                                                               \
-  if (!check.Refers(F##Name, #Type))                                                                       \
+  if (!check.Refers(F##Name, ::bravel::compiler::model::EntityKindOf<Type>))                               \
     return false;
 #define BRAVEL_ENTITY_CHECK_Child(Name, Type) BRAVEL_ENTITY_CHECK_Link(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Items(Name, Type) BRAVEL_ENTITY_CHECK_Link(Name, Type)
 
 // Members shared by abstract and concrete entity classes.
-#define BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS)                                                        \
+#define BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS, KIND)                                                  \
 public:                                                                                                    \
   using TSelf = TClass;                                                                                    \
   using TInherited = TBase;                                                                                \
+  static constexpr ::bravel::compiler::model::TEntityKind ClassKind = KIND;                                \
+  static constexpr ::bravel::compiler::model::TEntityKind LastKind =                                       \
+      ::bravel::compiler::model::LastKindOf(ClassKind);                                                    \
   /* The copy constructor; with no source, the map reader's empty entity. */                               \
   TClass(::bravel::compiler::model::TFromSource, const TClass *source)                                     \
       : TBase(::bravel::compiler::model::FromSource, source) {                                             \
     if (source)                                                                                            \
       CopyOwnFields(*source);                                                                              \
-  }                                                                                                        \
-  const char *GetKindName() const override { return #TClass; }                                             \
-  bool InheritsFrom(std::string_view className) const override {                                           \
-    return className == #TClass || TBase::InheritsFrom(className);                                         \
   }                                                                                                        \
   void ReadFromStream([[maybe_unused]] ::bravel::rtl::TStream &stream) override {                          \
     TBase::ReadFromStream(stream);                                                                         \
@@ -186,22 +194,47 @@ private:                                                                        
                                                                                                            \
 public:
 
+// The class's row of EntityClasses.def gives its kind; the base named here
+// must be the row's.
+#define BRAVEL_ENTITY_LISTED(TClass, TBase, FIELDS)                                                        \
+  BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS, ::bravel::compiler::model::EntityKindOf<TClass>)             \
+  static_assert(std::is_same_v<TBase, typename ::bravel::compiler::model::TEntityClassTraits<TClass>::TBaseClass>, \
+                #TClass " names another base than EntityClasses.def");
+
 // An abstract level: writes its fields after its base's, never a tag.
 #define BRAVEL_ABSTRACT_ENTITY(TClass, TBase, FIELDS)                                                      \
-  BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS)                                                              \
+  BRAVEL_ENTITY_LISTED(TClass, TBase, FIELDS)                                                              \
+  static_assert(::bravel::compiler::model::EntityClassOf(ClassKind).Abstract,                              \
+                #TClass " is concrete in EntityClasses.def");                                              \
+  /* What the entity answers while this level's constructor runs. */                                       \
+  ::bravel::compiler::model::TEntityKind GetEntityKind() const override { return ClassKind; }              \
   void WriteToStream(::bravel::rtl::TStream &stream, bool) const override {                                \
     TBase::WriteToStream(stream, false);                                                                   \
     WriteOwnFields(stream);                                                                                \
   }
 
-// A concrete class with its tag.
-#define BRAVEL_CONCRETE_ENTITY(TClass, TBase, Tag, FIELDS)                                                 \
-  BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS)                                                              \
-  static constexpr uint8_t ClassTag = Tag;                                                                 \
-  uint8_t GetTag() const override { return Tag; }                                                          \
+// A concrete class: BRAVEL_CONCRETE_ENTITY(TClass, TBase, FIELDS) for a
+// class of EntityClasses.def. A stand-in that tests and tools build to
+// exercise the storage, and that no map file holds, is not in the list:
+// BRAVEL_CONCRETE_ENTITY(TClass, TBase, Tag, FIELDS) gives it the kind and
+// records of the listed class of that tag.
+#define BRAVEL_CONCRETE_ENTITY(...)                                                                        \
+  BRAVEL_ENTITY_PICK(__VA_ARGS__, BRAVEL_STAND_IN_ENTITY, BRAVEL_LISTED_CONCRETE_ENTITY, )(__VA_ARGS__)
+#define BRAVEL_ENTITY_PICK(A1, A2, A3, A4, NAME, ...) NAME
+#define BRAVEL_LISTED_CONCRETE_ENTITY(TClass, TBase, FIELDS)                                               \
+  BRAVEL_ENTITY_LISTED(TClass, TBase, FIELDS)                                                              \
+  static_assert(!::bravel::compiler::model::EntityClassOf(ClassKind).Abstract,                             \
+                #TClass " is abstract in EntityClasses.def");                                              \
+  BRAVEL_ENTITY_CONCRETE_MEMBERS(TClass, TBase)
+#define BRAVEL_STAND_IN_ENTITY(TClass, TBase, Tag, FIELDS)                                                 \
+  BRAVEL_ENTITY_COMMON(TClass, TBase, FIELDS, ::bravel::compiler::model::EntityKindOfStoredTag(Tag))       \
+  BRAVEL_ENTITY_CONCRETE_MEMBERS(TClass, TBase)
+#define BRAVEL_ENTITY_CONCRETE_MEMBERS(TClass, TBase)                                                      \
+  static constexpr uint8_t ClassTag = ::bravel::compiler::model::EntityClassTag(ClassKind);                \
+  ::bravel::compiler::model::TEntityKind GetEntityKind() const override { return ClassKind; }              \
   void WriteToStream(::bravel::rtl::TStream &stream, bool withTag) const override {                        \
     if (withTag)                                                                                           \
-      WriteLE<uint8_t>(stream, Tag);                                                                       \
+      WriteLE<uint8_t>(stream, ClassTag);                                                                  \
     TBase::WriteToStream(stream, false);                                                                   \
     WriteOwnFields(stream);                                                                                \
   }                                                                                                        \

@@ -18,7 +18,7 @@ class TDeclaration;
 #define BRAVEL_FIELDS_TOperator(X) X(OperatorKind, Plain, uint8_t)
 
 class TOperator : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TOperator, TCodeEntity, 7, BRAVEL_FIELDS_TOperator)
+  BRAVEL_CONCRETE_ENTITY(TOperator, TCodeEntity, BRAVEL_FIELDS_TOperator)
 
 public:
   static constexpr uint8_t Plus = 9;
@@ -44,7 +44,7 @@ public:
   X(Next, After, TReference)
 
 class TReference : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TReference, TCodeEntity, 8, BRAVEL_FIELDS_TReference)
+  BRAVEL_CONCRETE_ENTITY(TReference, TCodeEntity, BRAVEL_FIELDS_TReference)
 
 public:
   // Flag bits.
@@ -79,7 +79,7 @@ public:
 #define BRAVEL_FIELDS_TExpression(X) X(Terms, Items, TCodeEntityList)
 
 class TExpression : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TExpression, TCodeEntity, 9, BRAVEL_FIELDS_TExpression)
+  BRAVEL_CONCRETE_ENTITY(TExpression, TCodeEntity, BRAVEL_FIELDS_TExpression)
 
 public:
   static constexpr int PrefixShift = 13; // 2 bits
@@ -91,7 +91,7 @@ public:
 #define BRAVEL_FIELDS_TConstantArray(X) X(Elements, Items, TCodeEntityList)
 
 class TConstantArray : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TConstantArray, TCodeEntity, 10, BRAVEL_FIELDS_TConstantArray)
+  BRAVEL_CONCRETE_ENTITY(TConstantArray, TCodeEntity, BRAVEL_FIELDS_TConstantArray)
 
 public:
   explicit TConstantArray(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -104,7 +104,7 @@ public:
   X(Fields, Items, TNamedEntityList)
 
 class TConstantRecord : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TConstantRecord, TCodeEntity, 11, BRAVEL_FIELDS_TConstantRecord)
+  BRAVEL_CONCRETE_ENTITY(TConstantRecord, TCodeEntity, BRAVEL_FIELDS_TConstantRecord)
 
 public:
   explicit TConstantRecord(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -118,7 +118,7 @@ public:
   X(ArrayConstant, Child, TConstantArray)
 
 class TConstantExpression : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TConstantExpression, TCodeEntity, 12, BRAVEL_FIELDS_TConstantExpression)
+  BRAVEL_CONCRETE_ENTITY(TConstantExpression, TCodeEntity, BRAVEL_FIELDS_TConstantExpression)
 
 public:
   explicit TConstantExpression(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
@@ -132,7 +132,7 @@ public:
   X(Kind, Plain, uint16_t)
 
 class TDescription : public TCodeEntity {
-  BRAVEL_CONCRETE_ENTITY(TDescription, TCodeEntity, 36, BRAVEL_FIELDS_TDescription)
+  BRAVEL_CONCRETE_ENTITY(TDescription, TCodeEntity, BRAVEL_FIELDS_TDescription)
 
 public:
   explicit TDescription(TCodeEntity *parent, bool implicit = false, bool isPublic = false);

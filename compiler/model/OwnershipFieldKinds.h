@@ -132,8 +132,8 @@ inline double ReadEntityDateTime(rtl::TStream &stream) { return std::bit_cast<do
 // Links typed by a base class where the real class cannot be complete yet
 // (the two classes name each other); the map reader still checks the real
 // class: ProgrammeLink a TProgramme, HeaderLink a TFunctionHeader.
-#define BRAVEL_ENTITY_LINK_CHECKED_AS(Name, ClassName)                                                     \
-  if (!check.Refers(F##Name, ClassName))                                                                   \
+#define BRAVEL_ENTITY_LINK_CHECKED_AS(Name, Kind)                                                          \
+  if (!check.Refers(F##Name, ::bravel::compiler::model::TEntityKind::Kind))                                \
     return false;
 #define BRAVEL_ENTITY_STORAGE_ProgrammeLink(Name, Type) BRAVEL_ENTITY_STORAGE_Link(Name, Type)
 #define BRAVEL_ENTITY_ACCESSORS_ProgrammeLink(Name, Type) BRAVEL_ENTITY_ACCESSORS_Link(Name, Type)
@@ -143,7 +143,7 @@ inline double ReadEntityDateTime(rtl::TStream &stream) { return std::bit_cast<do
 #define BRAVEL_ENTITY_WALK_ProgrammeLink(Name)
 #define BRAVEL_ENTITY_RELEASE_ProgrammeLink(Name)
 #define BRAVEL_ENTITY_CHILDREN_ProgrammeLink(Name)
-#define BRAVEL_ENTITY_CHECK_ProgrammeLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, "TProgramme")
+#define BRAVEL_ENTITY_CHECK_ProgrammeLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, Programme)
 
 #define BRAVEL_ENTITY_STORAGE_HeaderLink(Name, Type) BRAVEL_ENTITY_STORAGE_Link(Name, Type)
 #define BRAVEL_ENTITY_ACCESSORS_HeaderLink(Name, Type) BRAVEL_ENTITY_ACCESSORS_Link(Name, Type)
@@ -153,4 +153,4 @@ inline double ReadEntityDateTime(rtl::TStream &stream) { return std::bit_cast<do
 #define BRAVEL_ENTITY_WALK_HeaderLink(Name)
 #define BRAVEL_ENTITY_RELEASE_HeaderLink(Name)
 #define BRAVEL_ENTITY_CHILDREN_HeaderLink(Name)
-#define BRAVEL_ENTITY_CHECK_HeaderLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, "TFunctionHeader")
+#define BRAVEL_ENTITY_CHECK_HeaderLink(Name, Type) BRAVEL_ENTITY_LINK_CHECKED_AS(Name, FunctionHeader)

@@ -625,12 +625,12 @@ public:
       TSemanticMap::ReleaseContext(FContext, true);
   }
 
-  bool Refers(int32_t index, std::string_view className) const override {
+  bool Refers(int32_t index, TEntityKind kind) const override {
     if (index == 0)
       return true;
     if (index < 0 || index >= FContext->Count() || FContext->IsFree(index))
       return false;
-    return SemanticMapSlotObject(FContext->Slots()[index])->InheritsFrom(className);
+    return SemanticMapSlotObject(FContext->Slots()[index])->IsKindOf(kind);
   }
 
   rtl::TStream &FStream;
@@ -722,7 +722,8 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
   }
   if (steps != freeSlots)
     return false;
-  if (!reader.Refers(server, "TAbstractCodeEntity") || !reader.Refers(browser, "TAbstractCodeEntity"))
+  if (!reader.Refers(server, TEntityKind::AbstractCodeEntity) ||
+      !reader.Refers(browser, TEntityKind::AbstractCodeEntity))
     return false;
   for (int32_t i = 1; i < count; ++i)
     if (!context->IsFree(i) && !SemanticMapSlotObject(context->FSlots[i])->IndexesValid(reader))

@@ -39,58 +39,58 @@ public:
 };
 
 #define BRAVEL_FIELDS_TCompoundStatement(X) X(Statements, Items, TCodeEntityList)
-BRAVEL_PLAIN_ENTITY_CLASS(TCompoundStatement, TStatement, 14)
+BRAVEL_PLAIN_ENTITY_CLASS(TCompoundStatement, TStatement)
 
 // The raised value, or none for a re-raise.
 #define BRAVEL_FIELDS_TRaiseStatement(X) X(Expression, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TRaiseStatement, TStatement, 15)
+BRAVEL_PLAIN_ENTITY_CLASS(TRaiseStatement, TStatement)
 
 #define BRAVEL_FIELDS_TGotoStatement(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TGotoStatement, TStatement, 16)
+BRAVEL_PLAIN_ENTITY_CLASS(TGotoStatement, TStatement)
 
 #define BRAVEL_FIELDS_TBreakStatement(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TBreakStatement, TStatement, 17)
+BRAVEL_PLAIN_ENTITY_CLASS(TBreakStatement, TStatement)
 
 #define BRAVEL_FIELDS_TContinueStatement(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TContinueStatement, TStatement, 18)
+BRAVEL_PLAIN_ENTITY_CLASS(TContinueStatement, TStatement)
 
 #define BRAVEL_FIELDS_TAssignment(X)                                                                       \
   X(Target, Child, TReference)                                                                             \
   X(Value, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TAssignment, TStatement, 19)
+BRAVEL_PLAIN_ENTITY_CLASS(TAssignment, TStatement)
 
 // Value is none when the statement returns no value.
 #define BRAVEL_FIELDS_TReturnStatement(X) X(Value, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TReturnStatement, TStatement, 20)
+BRAVEL_PLAIN_ENTITY_CLASS(TReturnStatement, TStatement)
 
 // A call used as a statement: the expression holds the call.
 #define BRAVEL_FIELDS_TFunctionCall(X) X(Expression, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TFunctionCall, TStatement, 21)
+BRAVEL_PLAIN_ENTITY_CLASS(TFunctionCall, TStatement)
 
 // Body first, then the object expressions.
 #define BRAVEL_FIELDS_TWith(X)                                                                             \
   X(Body, Child, TStatement)                                                                               \
   X(Expressions, Items, TCodeEntityList)
-BRAVEL_PLAIN_ENTITY_CLASS(TWith, TStatement, 23)
+BRAVEL_PLAIN_ENTITY_CLASS(TWith, TStatement)
 
 // Increment: the part run after each pass of a C-style for loop that the
 // C# and Java loaders turn into a while loop; none otherwise.
 #define BRAVEL_FIELDS_TWhile(X)                                                                            \
   X(Condition, Child, TExpression)                                                                         \
   X(Increment, Child, TCompoundStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TWhile, TControlStatement, 24)
+BRAVEL_PLAIN_ENTITY_CLASS(TWhile, TControlStatement)
 
 // Tested before each pass: the loop runs while the condition is false.
 #define BRAVEL_FIELDS_TDoUntil(X) X(Condition, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TDoUntil, TControlStatement, 25)
+BRAVEL_PLAIN_ENTITY_CLASS(TDoUntil, TControlStatement)
 
 // Tested after each pass: the loop repeats while the condition is true.
 #define BRAVEL_FIELDS_TDoWhile(X) X(Condition, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TDoWhile, TControlStatement, 26)
+BRAVEL_PLAIN_ENTITY_CLASS(TDoWhile, TControlStatement)
 
 // The until condition, tested after each pass.
 #define BRAVEL_FIELDS_TRepeat(X) X(Condition, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TRepeat, TControlStatement, 27)
+BRAVEL_PLAIN_ENTITY_CLASS(TRepeat, TControlStatement)
 
 // Ascending 1 counts up, 0 down.
 #define BRAVEL_FIELDS_TFor(X)                                                                              \
@@ -98,39 +98,39 @@ BRAVEL_PLAIN_ENTITY_CLASS(TRepeat, TControlStatement, 27)
   X(Variable, Child, TReference)                                                                           \
   X(Start, Child, TExpression)                                                                             \
   X(Finish, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TFor, TControlStatement, 28)
+BRAVEL_PLAIN_ENTITY_CLASS(TFor, TControlStatement)
 
 // The then-branch is the inherited Statement, so a traversal visits it
 // before the condition.
 #define BRAVEL_FIELDS_TIf(X)                                                                               \
   X(Condition, Child, TExpression)                                                                         \
   X(ElseStatement, Child, TStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TIf, TControlStatement, 29)
+BRAVEL_PLAIN_ENTITY_CLASS(TIf, TControlStatement)
 
 // One value, or a range LowValue..HighValue, of a case branch.
 #define BRAVEL_FIELDS_TCaseLabel(X)                                                                        \
   X(LowValue, Child, TExpression)                                                                          \
   X(HighValue, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TCaseLabel, TCodeEntity, 30)
+BRAVEL_PLAIN_ENTITY_CLASS(TCaseLabel, TCodeEntity)
 
 // One branch of a case statement: its labels and its statement.
 #define BRAVEL_FIELDS_TCaseSelector(X)                                                                     \
   X(Labels, Items, TCodeEntityList)                                                                        \
   X(Statement, Child, TStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TCaseSelector, TCodeEntity, 31)
+BRAVEL_PLAIN_ENTITY_CLASS(TCaseSelector, TCodeEntity)
 
 #define BRAVEL_FIELDS_TCase(X)                                                                             \
   X(Expression, Child, TExpression)                                                                        \
   X(Selectors, Items, TCodeEntityList)                                                                     \
   X(ElseStatement, Child, TCompoundStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TCase, TControlStatement, 32)
+BRAVEL_PLAIN_ENTITY_CLASS(TCase, TControlStatement)
 
 // An "on" handler of a try-except part; ExceptionVariable is the variable
 // the handler declares, or none.
 #define BRAVEL_FIELDS_TOnException(X)                                                                      \
   X(Handler, Child, TStatement)                                                                            \
   X(ExceptionVariable, Child, TDeclaration)
-BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement, 33)
+BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement)
 
 // IsFinally 1: try-finally, FinallyStatement the finally part; 0:
 // try-except, FinallyStatement the except part.
@@ -138,9 +138,9 @@ BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement, 33)
   X(Body, Child, TCompoundStatement)                                                                       \
   X(IsFinally, Plain, uint8_t)                                                                             \
   X(FinallyStatement, Child, TCompoundStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TTryStatement, TStatement, 34)
+BRAVEL_PLAIN_ENTITY_CLASS(TTryStatement, TStatement)
 
 #define BRAVEL_FIELDS_TASMStatement(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TASMStatement, TControlStatement, 35)
+BRAVEL_PLAIN_ENTITY_CLASS(TASMStatement, TControlStatement)
 
 } // namespace bravel::compiler::model

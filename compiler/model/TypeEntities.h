@@ -34,7 +34,7 @@ public:
   X(ReservedList3, Owned, TCodeEntityStrings)
 
 class TPrimitiveType : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TPrimitiveType, TTypeDeclaration, 42, BRAVEL_FIELDS_TPrimitiveType)
+  BRAVEL_CONCRETE_ENTITY(TPrimitiveType, TTypeDeclaration, BRAVEL_FIELDS_TPrimitiveType)
 
 public:
   explicit TPrimitiveType(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
@@ -42,29 +42,29 @@ public:
 
 // "class of" a class.
 #define BRAVEL_FIELDS_TClassRefType(X) X(ClassReference, Child, TReference)
-BRAVEL_PLAIN_ENTITY_CLASS(TClassRefType, TTypeDeclaration, 43)
+BRAVEL_PLAIN_ENTITY_CLASS(TClassRefType, TTypeDeclaration)
 
 #define BRAVEL_FIELDS_TSubRangeType(X)                                                                     \
   X(LowBound, Child, TExpression)                                                                          \
   X(HighBound, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TSubRangeType, TTypeDeclaration, 44)
+BRAVEL_PLAIN_ENTITY_CLASS(TSubRangeType, TTypeDeclaration)
 
 // A type declared as another named type: a distinct new type when the
 // source wrote "type" in front, else an alias.
 #define BRAVEL_FIELDS_TTypeAssignmentDeclaration(X)                                                        \
   X(DistinctType, Flag, void)                                                                              \
   X(TypeReference, Child, TReference)
-BRAVEL_PLAIN_ENTITY_CLASS(TTypeAssignmentDeclaration, TTypeDeclaration, 45)
+BRAVEL_PLAIN_ENTITY_CLASS(TTypeAssignmentDeclaration, TTypeDeclaration)
 
 // One value of an enumeration; its position in the type's Values is its
 // ordinal.
 #define BRAVEL_FIELDS_TEnumeratedTypeValue(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TEnumeratedTypeValue, TDeclaration, 46)
+BRAVEL_PLAIN_ENTITY_CLASS(TEnumeratedTypeValue, TDeclaration)
 
 #define BRAVEL_FIELDS_TEnumeratedTypeDeclaration(X) X(Values, Items, TNamedEntityList)
 
 class TEnumeratedTypeDeclaration : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TEnumeratedTypeDeclaration, TTypeDeclaration, 47, BRAVEL_FIELDS_TEnumeratedTypeDeclaration)
+  BRAVEL_CONCRETE_ENTITY(TEnumeratedTypeDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TEnumeratedTypeDeclaration)
 
 public:
   // With an empty value list.
@@ -84,17 +84,17 @@ public:
 
 // The set type of a set constructor, whose parent is the constructor.
 #define BRAVEL_FIELDS_TSetConstructorType(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TSetConstructorType, TListType, 49)
+BRAVEL_PLAIN_ENTITY_CLASS(TSetConstructorType, TListType)
 
 #define BRAVEL_FIELDS_TSetTypeDeclaration(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TSetTypeDeclaration, TListType, 50)
+BRAVEL_PLAIN_ENTITY_CLASS(TSetTypeDeclaration, TListType)
 
 // One dimension per index range: a reference to an index type or an inline
 // enumeration or subrange.
 #define BRAVEL_FIELDS_TArrayTypeDeclaration(X) X(Dimensions, Items, TCodeEntityList)
 
 class TArrayTypeDeclaration : public TListType {
-  BRAVEL_CONCRETE_ENTITY(TArrayTypeDeclaration, TListType, 51, BRAVEL_FIELDS_TArrayTypeDeclaration)
+  BRAVEL_CONCRETE_ENTITY(TArrayTypeDeclaration, TListType, BRAVEL_FIELDS_TArrayTypeDeclaration)
 
 public:
   // With an empty dimension list.
@@ -103,13 +103,13 @@ public:
 
 // "List of" a type; ListClass is the class declaration generated for it.
 #define BRAVEL_FIELDS_TDynaListTypeDeclaration(X) X(ListClass, Child, TTypeDeclaration)
-BRAVEL_PLAIN_ENTITY_CLASS(TDynaListTypeDeclaration, TListType, 52)
+BRAVEL_PLAIN_ENTITY_CLASS(TDynaListTypeDeclaration, TListType)
 
 #define BRAVEL_FIELDS_TFileTypeDeclaration(X) X(ElementType, Child, TReference)
-BRAVEL_PLAIN_ENTITY_CLASS(TFileTypeDeclaration, TTypeDeclaration, 53)
+BRAVEL_PLAIN_ENTITY_CLASS(TFileTypeDeclaration, TTypeDeclaration)
 
 #define BRAVEL_FIELDS_TPointerTypeDeclaration(X) X(TargetType, Child, TReference)
-BRAVEL_PLAIN_ENTITY_CLASS(TPointerTypeDeclaration, TTypeDeclaration, 54)
+BRAVEL_PLAIN_ENTITY_CLASS(TPointerTypeDeclaration, TTypeDeclaration)
 
 // A procedural type. Header gives the signature (a function header); it
 // belongs to the type only while OwnsHeaderFlag is set, as for a declared
@@ -120,7 +120,7 @@ BRAVEL_PLAIN_ENTITY_CLASS(TPointerTypeDeclaration, TTypeDeclaration, 54)
   X(ListSortCompare, Flag, void)
 
 class TFunctionType : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TFunctionType, TTypeDeclaration, 55, BRAVEL_FIELDS_TFunctionType)
+  BRAVEL_CONCRETE_ENTITY(TFunctionType, TTypeDeclaration, BRAVEL_FIELDS_TFunctionType)
 
 public:
   // Owns its header (none yet); not "of object".
@@ -130,16 +130,18 @@ public:
   }
   bool IsOfObject() const { return GetFlags() & OfObjectFlag; }
   void SetOfObject(bool value) { SetFlags(value ? GetFlags() | OfObjectFlag : GetFlags() & ~OfObjectFlag); }
+  // 3 for the sort-compare type of a dynamic list, whatever its mark.
+  uint8_t GetUsage() const override { return IsListSortCompare() ? 3 : TTypeDeclaration::GetUsage(); }
   bool OwnsHeader() const { return Self()->FFlags & OwnsHeaderFlag; }
   void SetOwnsHeader(bool value) { SetFlags(value ? GetFlags() | OwnsHeaderFlag : GetFlags() & ~OwnsHeaderFlag); }
 };
 
 #define BRAVEL_FIELDS_TVariantType(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TVariantType, TTypeDeclaration, 64)
+BRAVEL_PLAIN_ENTITY_CLASS(TVariantType, TTypeDeclaration)
 
 // The type made for a property with index parameters; its parent is the
 // property.
 #define BRAVEL_FIELDS_TArrayPropertyType(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TArrayPropertyType, TTypeDeclaration, 65)
+BRAVEL_PLAIN_ENTITY_CLASS(TArrayPropertyType, TTypeDeclaration)
 
 } // namespace bravel::compiler::model

@@ -79,9 +79,16 @@ bool TUnit::NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNu
 
 TProgramme *ProgrammeOf(const TCodeEntity *entity) {
   for (auto *at = const_cast<TCodeEntity *>(entity); at; at = at->GetParent())
-    if (at->InheritsFrom("TUnit"))
+    if (at->Is<TUnit>())
       return static_cast<TUnit *>(at)->GetProgramme<TProgramme>();
   return nullptr;
+}
+
+TProgramme *TCodeEntity::GetProgramme() const { return ProgrammeOf(this); }
+
+bool IsUsedFilter(TCodeEntity *entity) {
+  const TDeclaration *declaration = EntityAs<TDeclaration>(entity);
+  return !declaration || declaration->GetUsage() == TDeclaration::Used;
 }
 
 // TProgramme
@@ -169,7 +176,7 @@ void ClearUsesOf(TUnit *holder, TUnit *unit) {
   TNamedEntityList *uses = holder->GetUsedUnits();
   for (int32_t i = 0; i < EntityListCount(uses); ++i) {
     TAbstractCodeEntity *item = uses->GetItem(i);
-    if (!item->InheritsFrom("TUsedUnitReference"))
+    if (!item->Is<TUsedUnitReference>())
       continue; // lists are checked only for entities on load
     auto *entry = static_cast<TUsedUnitReference *>(item);
     if (!unit || SameEntity(entry->GetUnit(), unit))
@@ -185,7 +192,7 @@ void DetachUnit(TProgramme *programme, TUnit *unit) {
   ClearUsesOf(programme->GetProjectUnit(), unit);
   TNamedEntityList *units = programme->GetUnits();
   for (int32_t i = 0; i < EntityListCount(units); ++i)
-    if (TAbstractCodeEntity *item = units->GetItem(i); item->InheritsFrom("TUnit"))
+    if (TAbstractCodeEntity *item = units->GetItem(i); item->Is<TUnit>())
       ClearUsesOf(static_cast<TUnit *>(item), unit);
   ClearUsesOf(unit, nullptr);
 }

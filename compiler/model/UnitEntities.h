@@ -81,7 +81,7 @@ inline constexpr uint8_t lsImplementationRead = 8;
   X(Loader, Transient, TUnitLoader)
 
 class TUnit : public TTypeDeclaration {
-  BRAVEL_CONCRETE_ENTITY(TUnit, TTypeDeclaration, 81, BRAVEL_FIELDS_TUnit)
+  BRAVEL_CONCRETE_ENTITY(TUnit, TTypeDeclaration, BRAVEL_FIELDS_TUnit)
 
 public:
   // The name is cut at its first "." and kept in lower case; a new GUID,
@@ -110,7 +110,7 @@ public:
   X(UnitName, Symbol, void)                                                                                \
   X(Unit, Link, TUnit)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity, 80)
+BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity)
 
 // The programme of the unit that entity lies in; nil outside a programme.
 TProgramme *ProgrammeOf(const TCodeEntity *entity);
@@ -171,7 +171,7 @@ protected:
 #define BRAVEL_FIELDS_TServerProgramme(X)
 
 class TServerProgramme : public TProgramme {
-  BRAVEL_CONCRETE_ENTITY(TServerProgramme, TProgramme, 83, BRAVEL_FIELDS_TServerProgramme)
+  BRAVEL_CONCRETE_ENTITY(TServerProgramme, TProgramme, BRAVEL_FIELDS_TServerProgramme)
 
 public:
   TServerProgramme() : TProgramme(true) {}
@@ -180,7 +180,7 @@ public:
 #define BRAVEL_FIELDS_TBrowserProgramme(X)
 
 class TBrowserProgramme : public TProgramme {
-  BRAVEL_CONCRETE_ENTITY(TBrowserProgramme, TProgramme, 84, BRAVEL_FIELDS_TBrowserProgramme)
+  BRAVEL_CONCRETE_ENTITY(TBrowserProgramme, TProgramme, BRAVEL_FIELDS_TBrowserProgramme)
 
 public:
   TBrowserProgramme() : TProgramme(false) {}
@@ -193,6 +193,10 @@ TSemanticMapHooks ProgrammeHooks(std::string projectName);
 // Gives target the entries of source (the same map indexes); nothing when
 // both are the same list.
 void CopyEntityList(const TAbstractCodeEntityList *source, TCodeEntityList *target);
+// The generators' traversal filter that skips unused declarations: true for
+// an entity that is not a declaration and for a declaration whose usage is
+// 2 (used).
+bool IsUsedFilter(TCodeEntity *entity);
 // Clears every uses-list entry of the programme that resolves to unit, then
 // the entries of the unit's own uses list.
 void DetachUnit(TProgramme *programme, TUnit *unit);

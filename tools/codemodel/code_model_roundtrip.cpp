@@ -175,14 +175,14 @@ std::string Hex(const std::string &bytes) {
 }
 
 std::string Label(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TDeclaration")) {
+  if (entity->Is<TDeclaration>()) {
     std::string name = static_cast<TDeclaration *>(entity)->GetName();
     if (!name.empty())
       return name;
-  } else if (entity->InheritsFrom("TReference")) {
+  } else if (entity->Is<TReference>()) {
     return "^" + static_cast<TReference *>(entity)->GetName();
   }
-  return std::string(entity->GetKindName()).substr(1);
+  return std::string(entity->GetClassName()).substr(1);
 }
 
 // Every used slot of the current context with its record, then the walk of
@@ -196,7 +196,7 @@ std::string FullDump(TSemanticMap &map) {
     TAbstractCodeEntity *entity = SemanticMapSlotObject(context->Slots()[i]);
     rtl::TMemoryStream record;
     entity->WriteToStream(record, true);
-    dump += std::to_string(i) + ' ' + entity->GetKindName() + ' ' + Hex(std::string(record.Bytes())) + '\n';
+    dump += std::to_string(i) + ' ' + entity->GetClassName() + ' ' + Hex(std::string(record.Bytes())) + '\n';
   }
   for (TAbstractCodeEntity *side : {map.GetServerProgramme(), map.GetBrowserProgramme()}) {
     auto *programme = static_cast<TProgramme *>(side);

@@ -55,6 +55,62 @@ TEST_F(CodeEntity, FirstChangeCopiesOnceAndOldPointerSeesIt) {
   EXPECT_EQ(seen, 1);
 }
 
+// Start and end travel packed as line (low half) and column (high half);
+// the range and the source position read the same fields.
+TEST_F(CodeEntity, SourcePositionsReadAndSetThePositionFields) {
+  struct TCase {
+    uint16_t StartLine, StartColumn, EndLine, EndColumn;
+    int32_t Position;
+    bool Implicit;
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, 0, false},
+      {12, 7, 14, 3, 345, true},
+      {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, -1, false},
+      {1, 0x8000, 0x8000, 1, 0x7FFFFFFF, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Position);
+    auto *probe = new TProbeEntity();
+    probe->SetStartLine(c.StartLine);
+    probe->SetStartColumn(c.StartColumn);
+    probe->SetEndLine(c.EndLine);
+    probe->SetEndColumn(c.EndColumn);
+    probe->SetPosition(c.Position);
+    if (c.Implicit)
+      probe->SetFlags(probe->GetFlags() | TCodeEntity::ImplicitFlag);
+    EXPECT_EQ(probe->GetStartPosition(), uint32_t(c.StartLine) | uint32_t(c.StartColumn) << 16);
+    EXPECT_EQ(probe->GetEndPosition(), uint32_t(c.EndLine) | uint32_t(c.EndColumn) << 16);
+    EXPECT_EQ(probe->GetRange(), (TSourceRange{c.StartLine, c.StartColumn, c.EndLine, c.EndColumn}));
+    EXPECT_EQ(probe->GetSourcePosition(),
+              (TSourcePosition{c.StartLine, c.StartColumn, c.EndColumn, uint32_t(c.Position), c.Implicit}));
+
+    // An end position as the start and end getters give it reads back.
+    auto *other = new TProbeEntity();
+    other->SetEndPosition(probe->GetEndPosition());
+    EXPECT_EQ(other->GetEndLine(), c.EndLine);
+    EXPECT_EQ(other->GetEndColumn(), c.EndColumn);
+    other->SetEndPosition(probe->GetStartPosition());
+    EXPECT_EQ(other->GetRange(), (TSourceRange{0, 0, c.StartLine, c.StartColumn}));
+  }
+}
+
+// The end position is a field change like any other: copied on the first
+// real change, nothing copied for the value already held.
+TEST_F(CodeEntity, SetEndPositionCopiesOnWrite) {
+  auto *probe = new TProbeEntity();
+  probe->SetEndPosition(TSourcePosition::Pack(4, 9));
+  ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
+  probe->SetEndPosition(TSourcePosition::Pack(4, 9));
+  EXPECT_TRUE(probe->IsShared());
+  probe->SetEndPosition(TSourcePosition::Pack(5, 1));
+  EXPECT_TRUE(probe->IsSuperseded());
+  EXPECT_EQ(probe->GetEndPosition(), TSourcePosition::Pack(5, 1));
+  uint32_t seen = 0;
+  std::thread([&] { seen = probe->GetEndPosition(); }).join();
+  EXPECT_EQ(seen, TSourcePosition::Pack(4, 9));
+}
+
 TEST_F(CodeEntity, EntityMadeInReplicaIsChangedInPlace) {
   ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
   auto *probe = new TProbeEntity();

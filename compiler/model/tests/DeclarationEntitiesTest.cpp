@@ -3,6 +3,7 @@
 #include "compiler/model/DeclarationEntities.h"
 
 #include "EntityRecords.h"
+#include "platform/rtl/StringList.h"
 
 #include <functional>
 #include <string>
@@ -139,6 +140,68 @@ TEST_F(Declarations, EmptyNameOnUnnamedDeclarationDoesNotCopy) {
   label->SetName("x");
   EXPECT_NE(ResolveEntity(static_cast<TAbstractCodeEntity *>(label)), label);
   TSemanticMap::EndTransaction();
+}
+
+// A declaration names itself with its identifier; other entities by class.
+TEST_F(Declarations, KindNameAndDumpNameTheIdentifier) {
+  auto *named = new TLabelEntity(nullptr);
+  named->SetName("Retry");
+  auto *unnamed = new TLabelEntity(nullptr);
+  auto *element = new TSetElement(nullptr);
+  auto *constructor = new TSetConstructor(nullptr);
+  struct TCase {
+    TCodeEntity *Entity;
+    const char *KindName;
+  };
+  const TCase cases[] = {
+      {named, "TLabelEntity Identifier=Retry"},
+      {unnamed, "TLabelEntity Identifier="},
+      {element, "TSetElement"},
+      {constructor, "TSetConstructor Identifier="},
+  };
+  rtl::TStringList lines;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.KindName);
+    EXPECT_EQ(c.Entity->GetKindName(), c.KindName);
+    c.Entity->Dump(lines);
+  }
+  ASSERT_EQ(lines.Count(), 4);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(lines.Get(i), cases[i].KindName);
+}
+
+// Releasing a declaration leaves the references that resolve to it
+// unresolved and releases its two lists, not the references in them.
+TEST_F(Declarations, ReleaseLeavesItsReferencesUnresolved) {
+  auto *declaration = new TLabelEntity(nullptr);
+  auto *other = new TLabelEntity(nullptr);
+  auto reference = [](uint32_t linkKind, TDeclaration *target) {
+    auto *made = new TReference(nullptr);
+    made->SetLinkKind(linkKind);
+    made->StoreDeclaration(target);
+    return made;
+  };
+  TReference *inUnit = reference(TReference::LinkInUnit, declaration);
+  TReference *fromOtherUnit = reference(TReference::LinkToOtherUnit, declaration);
+  TReference *rebound = reference(TReference::LinkInUnit, other); // listed, but bound elsewhere since
+  auto *references = new TCodeEntityList();
+  references->Add(inUnit);
+  references->Add(rebound);
+  declaration->SetReferences(references);
+  auto *externalReferences = new TCodeEntityList();
+  externalReferences->Add(fromOtherUnit);
+  declaration->SetExternalReferences(externalReferences);
+  const int32_t lists[] = {references->GetIndex(), externalReferences->GetIndex()};
+
+  ReleaseEntity(declaration);
+  EXPECT_EQ(inUnit->GetDeclaration(), nullptr);
+  EXPECT_EQ(fromOtherUnit->GetDeclaration(), nullptr);
+  EXPECT_EQ(rebound->GetDeclaration(), other);
+  TSemanticMapContext *context = CurrentSemanticMapContext();
+  for (int32_t list : lists)
+    EXPECT_TRUE(context->IsFree(list));
+  for (TReference *kept : {inUnit, fromOtherUnit, rebound})
+    EXPECT_FALSE(context->IsFree(kept->GetIndex()));
 }
 
 TEST_F(Declarations, TraversalVisitsTheDescriptionOnly) {

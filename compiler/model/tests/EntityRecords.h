@@ -98,11 +98,11 @@ inline std::string CodeLevel(const TCodeEntity *parent, uint32_t flags = 0) {
 // A name for a dump: declarations and references by their names, the rest
 // by class.
 inline std::string DumpLabel(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TDeclaration"))
+  if (entity->Is<TDeclaration>())
     return static_cast<TDeclaration *>(entity)->GetName();
-  if (entity->InheritsFrom("TReference"))
+  if (entity->Is<TReference>())
     return static_cast<TReference *>(entity)->GetName();
-  std::string kind = entity->GetKindName();
+  std::string kind = entity->GetClassName();
   return kind.substr(1);
 }
 
@@ -111,7 +111,7 @@ inline std::string DumpLabel(TCodeEntity *entity) {
 inline std::string WalkDump(TCodeEntity *root, std::string_view skip = {}) {
   std::string dump;
   root->ForEach([&](TCodeEntity *entity) {
-    if (!skip.empty() && entity->GetKindName() == skip)
+    if (!skip.empty() && entity->GetClassName() == skip)
       return;
     if (!dump.empty())
       dump += ' ';
@@ -128,7 +128,7 @@ inline std::string MapDump() {
     if (context->IsFree(i))
       continue;
     TAbstractCodeEntity *entity = SemanticMapSlotObject(context->Slots()[i]);
-    dump += std::to_string(i) + ' ' + entity->GetKindName() + ' ';
+    dump += std::to_string(i) + ' ' + entity->GetClassName() + ' ';
     for (unsigned char c : RecordBytes(*entity, true)) {
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02X", c);

@@ -145,7 +145,7 @@ TEST(EntityFactory, AnswersOnlyConcreteTags) {
     SCOPED_TRACE(c.Tag);
     std::unique_ptr<TAbstractCodeEntity> entity(CreateEntityForTag(uint8_t(c.Tag)));
     ASSERT_NE(entity, nullptr);
-    EXPECT_STREQ(entity->GetKindName(), c.Kind);
+    EXPECT_EQ(entity->GetKindName(), c.Kind);
     EXPECT_EQ(entity->GetIndex(), 0);
     EXPECT_EQ(entity->GetTag(), c.Tag);
   }

@@ -28,11 +28,11 @@ inline void AddNamed(TNamedEntityList *list, TDeclaration *declaration) {
 
 // Declarations by name (the kind when unnamed), references with a "^".
 inline std::string StructureLabel(TCodeEntity *entity) {
-  if (entity->InheritsFrom("TReference"))
+  if (entity->Is<TReference>())
     return "^" + static_cast<TReference *>(entity)->GetName();
-  if (entity->InheritsFrom("TDeclaration") && !static_cast<TDeclaration *>(entity)->GetName().empty())
+  if (entity->Is<TDeclaration>() && !static_cast<TDeclaration *>(entity)->GetName().empty())
     return static_cast<TDeclaration *>(entity)->GetName();
-  return std::string(entity->GetKindName()).substr(1);
+  return std::string(entity->GetClassName()).substr(1);
 }
 
 inline std::string StructureWalk(TCodeEntity *root) {

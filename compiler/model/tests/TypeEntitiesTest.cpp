@@ -135,7 +135,7 @@ TEST_F(Types, RecordsAddTheirOwnBytesAfterTheTypeLevel) {
     // The declaration level ends with the usage byte; a type level with no
     // attached methods is 0.
     EXPECT_EQ(record[1 + 20 + 28], '\x02');
-    if (type->InheritsFrom("TTypeDeclaration")) {
+    if (type->Is<TTypeDeclaration>()) {
       EXPECT_EQ(record.substr(1 + 20 + 29, 4), Le32(0));
     }
     EXPECT_EQ(record.substr(record.size() - own.size()), own);
@@ -150,7 +150,7 @@ TEST_F(Types, NewTypesCreateTheirParts) {
   auto *setType = constructor->GetSetType<TListType>();
   ASSERT_NE(setType, nullptr);
   EXPECT_TRUE(SameEntity(setType->GetParent(), constructor));
-  EXPECT_TRUE(setType->InheritsFrom("TSetConstructorType"));
+  EXPECT_TRUE(setType->Is<TSetConstructorType>());
   EXPECT_EQ(setType->GetFlags() & (TCodeEntity::ImplicitFlag | TCodeEntity::PublicFlag), TCodeEntity::ImplicitFlag);
   ASSERT_NE(constructor->GetElements(), nullptr);
   EXPECT_EQ(constructor->GetElements()->GetCount(), 0);
@@ -169,7 +169,7 @@ TEST_F(Types, NewTypesCreateTheirParts) {
     TDeclaration *member = c.Type->GetMember();
     ASSERT_NE(member, nullptr);
     EXPECT_EQ(member->GetName(), "Member");
-    EXPECT_TRUE(member->InheritsFrom("TListMember"));
+    EXPECT_TRUE(member->Is<TListMember>());
     EXPECT_TRUE(SameEntity(member->GetParent(), c.Type));
     EXPECT_EQ(member->GetFlags() & (TCodeEntity::ImplicitFlag | TCodeEntity::PublicFlag), c.Bits);
     EXPECT_EQ(c.Type->GetExtensionMethods(), nullptr);

@@ -5,6 +5,7 @@
 
 #include "StructureRecords.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Stream.h"
 
 #include <bit>
 #include <functional>
@@ -324,6 +325,107 @@ TEST_F(Units, DetachUnitClearsOnlyLinksToThatUnit) {
   EXPECT_EQ(targetUsesOther->GetUnit(), nullptr);
 }
 
+// Entities answer the programme of their unit. Usage marks count only
+// while the programme optimises; the generators' filter passes what is not
+// a declaration and what is used.
+TEST_F(Units, ProgrammeUsageAndTheUsedFilter) {
+  auto *programme = new TServerProgramme();
+  programme->Reset("Demo");
+  auto *unit = NewUnit(programme, "Shapes");
+  TBlock *block = unit->GetBlock();
+  auto *used = new TConstant(block);
+  auto *unused = new TConstant(block);
+  unused->SetUsage(TDeclaration::Unused);
+  auto *sortCompare = new TFunctionType(block);
+  sortCompare->SetListSortCompare(true);
+  auto *loose = new TConstant(nullptr);
+  loose->SetUsage(TDeclaration::Unused);
+  auto *statement = new TCompoundStatement(block);
+  block->SetBody(statement);
+  for (TDeclaration *declaration : {static_cast<TDeclaration *>(used), static_cast<TDeclaration *>(unused),
+                                    static_cast<TDeclaration *>(sortCompare)})
+    block->GetConstants()->Add(declaration, 0);
+
+  struct TCase {
+    uint8_t Optimize;
+    TCodeEntity *Entity;
+    uint8_t Usage; // of a declaration
+    bool Passes;
+  };
+  const TCase cases[] = {
+      {1, used, 2, true},       {1, unused, 0, false},      {1, sortCompare, 3, false},
+      {1, loose, 2, true},      {1, statement, 0, true},    {0, unused, 2, true},
+      {0, sortCompare, 3, false}, {0, used, 2, true},
+  };
+  EXPECT_EQ(static_cast<TCodeEntity *>(unit)->GetProgramme(), programme);
+  EXPECT_EQ(static_cast<TCodeEntity *>(statement)->GetProgramme(), programme);
+  EXPECT_EQ(static_cast<TCodeEntity *>(loose)->GetProgramme(), nullptr);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Entity->GetClassName()) + " optimize " + std::to_string(c.Optimize));
+    programme->SetOptimize(c.Optimize);
+    if (auto *declaration = EntityAs<TDeclaration>(c.Entity)) {
+      EXPECT_EQ(declaration->GetUsage(), c.Usage);
+    }
+    EXPECT_EQ(IsUsedFilter(c.Entity), c.Passes);
+  }
+
+  // As a traversal filter: the unused constant and the sort-compare type
+  // are skipped, the rest of the block is offered.
+  programme->SetOptimize(1);
+  std::vector<TCodeEntity *> offered;
+  block->ForEach([&](TCodeEntity *entity) { offered.push_back(entity); }, IsUsedFilter);
+  EXPECT_EQ(offered, (std::vector<TCodeEntity *>{used, statement, block}));
+}
+
+// Every name an entity stores holds one reference on its symbol, and
+// releasing the entities gives every reference back: the table's image,
+// which carries the counts, is what it was before the entities existed.
+TEST_F(Units, ReleaseGivesBackEveryNameReference) {
+  const std::string longName(80, 'q');
+  const std::vector<std::string> names = {"shapes", "Threshold", "Integer", "SysUtils", "Retry", "Other", longName};
+  for (const std::string &name : names)
+    FSymbols->Intern(name); // the test's own reference, so no record is freed
+  auto image = [&] {
+    rtl::TMemoryStream stream;
+    FSymbols->SaveToStream(stream);
+    return std::string(stream.Bytes());
+  };
+  const std::string before = image();
+
+  auto *unit = NewUnit(nullptr, "Shapes.pas");
+  TBlock *block = unit->GetBlock();
+  auto *constant = new TConstant(block);
+  constant->SetName("Threshold");
+  constant->SetName("Threshold"); // interned anew, the old reference dropped
+  auto *type = new TReference(constant);
+  type->SetName("Integer");
+  constant->SetTypeReference(type);
+  block->GetConstants()->Add(constant, constant->GetNameSymbol());
+  auto *label = new TLabelEntity(block);
+  label->SetName("Other");
+  label->SetNameSymbol(FSymbols->Intern("Retry"));
+  FSymbols->ReleaseSymbol(label->GetNameSymbol()); // the label holds its own
+  block->GetLabels()->Add(label, label->GetNameSymbol());
+  auto *variable = new TVariable(block);
+  variable->SetName(longName);
+  block->GetVariables()->Add(variable, variable->GetNameSymbol());
+  auto *uses = new TUsedUnitReference(unit);
+  uses->SetUnitName("SysUtils");
+  unit->GetUsedUnits()->Add(uses, uses->GetUnitNameSymbol());
+  ASSERT_NE(image(), before);
+
+  // Made and released inside a transaction as well.
+  ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
+  auto *scratch = new TLabelEntity(nullptr);
+  scratch->SetName("Threshold");
+  ReleaseEntity(scratch);
+  TSemanticMap::EndTransaction();
+
+  ReleaseEntity(unit);
+  EXPECT_EQ(image(), before);
+  EXPECT_EQ(constant->GetNameSymbol(), 0u);
+}
+
 TEST_F(Units, CopyEntityListSharesTheEntries) {
   auto *source = new TNamedEntityList();
   auto *a = new TLabelEntity(nullptr);
@@ -343,12 +445,12 @@ TEST_F(Units, CopyEntityListSharesTheEntries) {
 // What the map reader checks of loaded indexes, over the current context.
 class TContextCheck : public TIndexCheck {
 public:
-  bool Refers(int32_t index, std::string_view className) const override {
+  bool Refers(int32_t index, TEntityKind kind) const override {
     TSemanticMapContext *context = CurrentSemanticMapContext();
     if (index == 0)
       return true;
     return index > 0 && index < context->Count() && !context->IsFree(index) &&
-           SemanticMapSlotObject(context->Slots()[index])->InheritsFrom(className);
+           SemanticMapSlotObject(context->Slots()[index])->IsKindOf(kind);
   }
 };
 
