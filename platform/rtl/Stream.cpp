@@ -475,6 +475,14 @@ std::string ReadRestOfFile(TFileStream &file) {
   return result;
 }
 
+bool RenameFile(const std::string &oldName, const std::string &newName, std::error_code &error) {
+  error.clear();
+  if (::rename(oldName.c_str(), newName.c_str()) == 0)
+    return true;
+  error = std::error_code(errno, std::generic_category());
+  return false;
+}
+
 void SetSaveFaultHook(TSaveFaultHook hook, int error) {
   SaveFaultError.store(error);
   SaveFaultHook.store(hook);

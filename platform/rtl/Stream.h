@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <type_traits>
 
 namespace bravel::rtl {
@@ -186,6 +187,11 @@ template <class TFill> bool WriteFileBytes(const std::string &fileName, TFill &&
       fileName, [](TStream &aside, void *context) { (*static_cast<std::remove_reference_t<TFill> *>(context))(aside); },
       &fill, options);
 }
+
+// Gives a file another name in its file system (an item renamed, a file
+// moved aside); not a save: content is replaced only by WriteFileBytes.
+// False with the system's reason in error when the system refuses.
+bool RenameFile(const std::string &oldName, const std::string &newName, std::error_code &error);
 
 // Fault seam for tests of the save path: when set, WriteFileBytes asks it
 // before each "write", "flush" and "rename" step, and a true answer makes
