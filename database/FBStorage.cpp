@@ -430,15 +430,17 @@ void TFBStorage::RestoreFrom(const std::string &fileName) {
     return;
   std::string database = FB().Address().GetFullPath();
   CloseTransaction(true);
+  // The restored file is copied over the old one, which stays whole until
+  // the copy is complete; the restored file then goes. A failed copy is
+  // reported once the store is open again.
+  std::string copyError;
   FB().Reconnect([&] {
-    // The restored file is copied over the old one, which stays whole
-    // until the copy is complete; the restored file then goes.
-    std::string copyError;
     CopyOver(fileName, database, copyError);
-    if (!copyError.empty())
-      throw rtl::Exception(rtl::Format(msg::CannotReplaceStore, database, fileName, copyError));
-    fs::remove(fileName, error);
+    if (copyError.empty())
+      fs::remove(fileName, error);
   });
+  if (!copyError.empty())
+    throw rtl::Exception(rtl::Format(msg::CannotReplaceStore, database, fileName, copyError));
 }
 
 void TFBStorage::DeleteFile(const std::string &fileName) {
