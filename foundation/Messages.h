@@ -51,6 +51,7 @@ inline constexpr const char XmlIdentifierExpected[] = "Identifier expected.";
 inline constexpr const char XmlIdentifierExpectedLower[] = "identifier expected.";
 inline constexpr const char XmlEqualsExpected[] = "expected \"=\"";
 inline constexpr const char XmlExpectingButFound[] = "expecting \"%s\" but found \"%s\"";
+inline constexpr const char XmlNestedTooDeep[] = "Elements are nested more than %d deep";
 inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"%s\"?>";
 
 // SOAP client.
