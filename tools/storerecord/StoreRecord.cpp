@@ -18,6 +18,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/XmlParser.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 namespace fs = std::filesystem;
 using bravel::database::TStorageRecord;
@@ -86,7 +87,7 @@ int Check(const fs::path &folder, bool update) {
     try {
       Convert(in, out);
       if (update && expected != in) {
-        fs::copy_file(out, expected, fs::copy_options::overwrite_existing);
+        bravel::rtl::WriteFileBytes(expected.string(), ReadAll(out));
         std::printf("updated %s\n", expected.string().c_str());
         continue;
       }
