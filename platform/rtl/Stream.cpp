@@ -15,8 +15,8 @@
 #include <limits>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -536,8 +536,8 @@ pid_t SiblingWriter(std::string_view rest) {
 // their rename: nobody will ever rename them, so they go. A writer that is
 // alive (this process's other threads included) keeps its file.
 void RemoveStaleSiblings(const std::string &target) {
-  std::filesystem::path path(target);
-  const std::string prefix = "." + path.filename().string() + ".";
+  const std::filesystem::path path(target);
+  const std::string prefix = std::filesystem::path(SiblingPrefix(target)).filename().string();
   const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
   std::error_code error;
   std::filesystem::directory_iterator entries(folder, error);
