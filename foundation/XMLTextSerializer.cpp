@@ -1,14 +1,11 @@
 // The XML text writers and readers.
 #include "foundation/XMLTextSerializer.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Messages.h"
