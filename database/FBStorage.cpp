@@ -16,6 +16,7 @@
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -97,15 +98,17 @@ void ConvertDescriptionToXML(foundation::TBRMemoryStream &stream, const std::str
   stream.SetPosition(0);
 }
 
-// Copies the file beside the target and renames the copy over it.
-void CopyOver(const std::string &source, const std::string &target, std::error_code &error) {
-  std::string aside = target + ".tmp";
-  fs::copy_file(source, aside, fs::copy_options::overwrite_existing, error);
-  if (!error)
-    fs::rename(aside, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(aside, ignored);
+// Copies the file over the target through the save seam: the copy is
+// written beside it, flushed and renamed over it. The reason of a failure
+// goes to error.
+void CopyOver(const std::string &source, const std::string &target, std::string &error) {
+  try {
+    rtl::WriteFileBytes(target, [&](rtl::TStream &aside) {
+      rtl::TFileStream input(source, rtl::fmOpenRead);
+      aside.CopyFrom(input, 0);
+    });
+  } catch (const rtl::Exception &e) {
+    error = e.Message();
   }
 }
 
@@ -438,12 +441,13 @@ void TFBStorage::List(rtl::TStrings &packages, rtl::TStrings &keys) {
 
 void TFBStorage::BackupTo(const std::string &fileName) {
   std::string database = FB().Address().GetFullPath();
-  std::error_code error;
-  if (!fs::is_regular_file(database, error))
+  std::error_code status;
+  if (!fs::is_regular_file(database, status))
     return;
+  std::string error;
   CopyOver(database, fileName, error);
-  if (error)
-    throw rtl::EFCreateError(rtl::Format(msg::CannotReplaceStore, fileName, database, error.message()));
+  if (!error.empty())
+    throw rtl::EFCreateError(rtl::Format(msg::CannotReplaceStore, fileName, database, error));
 }
 
 void TFBStorage::RestoreFrom(const std::string &fileName) {
@@ -452,18 +456,17 @@ void TFBStorage::RestoreFrom(const std::string &fileName) {
     return;
   std::string database = FB().Address().GetFullPath();
   CloseTransaction(true);
+  // The restored file is copied over the old one, which stays whole until
+  // the copy is complete; the restored file then goes. A failed copy is
+  // reported once the store is open again.
+  std::string copyError;
   FB().Reconnect([&] {
-    // Renaming over the old file replaces it in one step; a copy is made
-    // first when the new file lies on another file system.
-    fs::rename(fileName, database, error);
-    if (error) {
-      std::error_code copyError;
-      CopyOver(fileName, database, copyError);
-      if (copyError)
-        throw rtl::Exception(rtl::Format(msg::CannotReplaceStore, database, fileName, copyError.message()));
-      fs::remove(fileName, copyError);
-    }
+    CopyOver(fileName, database, copyError);
+    if (copyError.empty())
+      fs::remove(fileName, error);
   });
+  if (!copyError.empty())
+    throw rtl::Exception(rtl::Format(msg::CannotReplaceStore, database, fileName, copyError));
 }
 
 void TFBStorage::DeleteFile(const std::string &fileName) {

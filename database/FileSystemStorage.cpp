@@ -8,6 +8,7 @@
 #include "database/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -154,8 +155,7 @@ void TFileSystemStorage::Rename(const std::string &package, const std::string &k
     throw rtl::Exception(rtl::Format(msg::StoredItemExists, key, newKey));
   size_t slash = from.find_last_of('/');
   std::string to = (slash == std::string::npos ? std::string() : from.substr(0, slash + 1)) + newKey;
-  fs::rename(from, to, error);
-  if (error)
+  if (!rtl::RenameFile(from, to, error))
     throw rtl::Exception(rtl::Format(msg::CannotRenameStoredItem, key, newKey, error.message()));
 }
 

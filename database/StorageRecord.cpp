@@ -995,11 +995,7 @@ void TStorageRecord::SaveToFile(const std::string &fileName, bool headerOnly) {
     if (foundation::IsSameText(extension, "bvr") || foundation::IsSameText(extension, "bvd") ||
         foundation::IsSameText(extension, "bvs") || !FData[sdServerCode])
       return;
-    try {
-      FData[sdServerCode]->SaveToFile(fileName);
-    } catch (const std::exception &) {
-      // Raw files are written on a best-effort basis.
-    }
+    FData[sdServerCode]->SaveToFile(fileName);
     return;
   }
   bool contentToo = !headerOnly || ContentLoaded;

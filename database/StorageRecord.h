@@ -170,6 +170,8 @@ public:
   // The file forms. Loading answers whether the file's header (or content,
   // for the raw and multi-file forms) was read.
   bool LoadFromFile(const std::string &fileName, bool headerOnly);
+  // Saves through rtl::WriteFileBytes; a failure raises EFCreateError and
+  // leaves the old file, for raw files as for item files.
   void SaveToFile(const std::string &fileName, bool headerOnly);
 
   // Slots.

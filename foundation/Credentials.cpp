@@ -73,40 +73,23 @@ private:
   throw ECredentialError(rtl::Format(msg::CredentialKeyCreateError, fileName, std::strerror(error)));
 }
 
-bool WriteAll(int handle, const unsigned char *bytes, size_t count) {
-  while (count > 0) {
-    const ssize_t written = ::write(handle, bytes, count);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return false;
-    bytes += written;
-    count -= size_t(written);
-  }
-  return true;
-}
-
-// Makes the key file complete or not at all: the key goes to a private file
-// beside it, which is then linked in under its name unless another process
-// was quicker.
+// Makes the key file complete or not at all, private to the user: saved
+// beside and linked in under its name unless another process was quicker.
 void CreateKeyFile(const std::string &fileName) {
-  std::string tempName = fileName + ".XXXXXX";
-  TFileHandle temp(::mkstemp(tempName.data()));
-  if (temp.Get() < 0)
-    RaiseCreateError(fileName, errno);
   TKey key;
-  int error = 0;
-  errno = 0;
   if (RAND_bytes(key.Bytes.data(), int(key.Bytes.size())) != 1)
-    error = EIO;
-  else if (::fchmod(temp.Get(), 0600) != 0 || !WriteAll(temp.Get(), key.Bytes.data(), key.Bytes.size()) ||
-           ::fsync(temp.Get()) != 0)
-    error = errno ? errno : EIO;
-  else if (::link(tempName.c_str(), fileName.c_str()) != 0 && errno != EEXIST)
-    error = errno;
-  ::unlink(tempName.c_str());
-  if (error)
-    RaiseCreateError(fileName, error);
+    RaiseCreateError(fileName, EIO);
+  try {
+    rtl::WriteFileBytes(fileName,
+                        std::string_view(reinterpret_cast<const char *>(key.Bytes.data()), key.Bytes.size()),
+                        rtl::TSaveOptions{0600, true});
+  } catch (const rtl::EFCreateError &e) {
+    // The save names the system's reason last, after the quoted name.
+    const std::string &text = e.Message();
+    const size_t reason = text.rfind("\". ");
+    throw ECredentialError(rtl::Format(msg::CredentialKeyCreateError, fileName,
+                                       reason == std::string::npos ? text : text.substr(reason + 3)));
+  }
 }
 
 // Reads the key; false when there is no key file. A key file that is not a
@@ -132,8 +115,15 @@ bool LoadKey(TKey &key, bool create) {
   return true;
 }
 
+// The encrypted form is told by its first byte, the version: zlib data
+// (the old compact form) always starts with a byte whose low four bits are
+// 8 (deflate), so no compact text starts like an encrypted one.
+bool IsEncryptedForm(std::string_view data) {
+  return !data.empty() && static_cast<unsigned char>(data[0]) == FormVersion;
+}
+
 bool Decrypt(std::string_view data, std::string &password) {
-  if (data.size() < 1 + NonceSize + TagSize || static_cast<unsigned char>(data[0]) != FormVersion)
+  if (data.size() < 1 + NonceSize + TagSize || !IsEncryptedForm(data))
     return false;
   TKey key;
   if (!LoadKey(key, false))
@@ -223,10 +213,12 @@ std::string UnprotectPassword(const std::string &stored) {
   std::string data;
   if (!HexTextToBytes(stored, data))
     throw rtl::EConvertError(msg::StoredPasswordNotHex);
+  if (!IsEncryptedForm(data))
+    return DecodeCompact(data);
   std::string password;
-  if (Decrypt(data, password))
-    return password;
-  return DecodeCompact(data);
+  if (!Decrypt(data, password))
+    throw EPasswordKeyError(msg::StoredPasswordOtherKey);
+  return password;
 }
 
 void ReadHostingCredentials(std::string &userName, std::string &password) {

@@ -20,6 +20,13 @@ public:
   using Exception::Exception;
 };
 
+// A stored password in the encrypted form that this user's key does not
+// open (stored under another key, or damaged).
+class EPasswordKeyError : public rtl::Exception {
+public:
+  using Exception::Exception;
+};
+
 // The section and keys of the configuration file.
 inline constexpr char HostingSection[] = "BravelSpace";
 inline constexpr char HostingUserNameKey[] = "UserName";
@@ -32,9 +39,9 @@ std::string CredentialKeyFileName();
 // Reads the user name (the given one is the default) and the password from
 // the configuration file, which is opened read-only. A password stored in
 // the old compact form is read too. Raises EConvertError for a stored text
-// that is not hexadecimal, EDecompressionError for one that is neither
-// encrypted under this user's key nor valid compact data, and
-// ECredentialError for a key file that others may read.
+// that is not hexadecimal, EDecompressionError for one that is damaged
+// compact data, EPasswordKeyError for an encrypted one this user's key does
+// not open, and ECredentialError for a key file that others may read.
 void ReadHostingCredentials(std::string &userName, std::string &password);
 // Writes the user name and the encrypted password (an empty password as the
 // empty text); the configuration file is written back when closed, and a

@@ -13,6 +13,7 @@
 #include <fnmatch.h>
 #include <fstream>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -54,11 +55,21 @@ std::string WithSlash(std::string path) {
   return path;
 }
 
-// Creates the folder and its missing parents; failures show at the first
-// write into it.
+// Creates the folder and its missing parents, each private to the user
+// (0700: the user's data holds secrets); failures show at the first write
+// into it. A folder that is there keeps its mode.
 std::string Created(std::string folder) {
-  std::error_code ignored;
-  fs::create_directories(folder, ignored);
+  std::string path;
+  size_t start = 0;
+  while (start < folder.size()) {
+    size_t slash = folder.find('/', start + 1);
+    if (slash == std::string::npos)
+      slash = folder.size();
+    path = folder.substr(0, slash);
+    start = slash;
+    if (!path.empty() && path != "/")
+      ::mkdir(path.c_str(), 0700);
+  }
   return folder;
 }
 

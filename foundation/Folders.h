@@ -19,8 +19,9 @@ enum class TSpecialFolder { LocalAppData, Documents };
 std::string SpecialFolder(TSpecialFolder folder);
 
 // Folders under the user's data. Each call computes the name anew and creates
-// the folder when it is missing (its parents too); a failure to create is
-// ignored here and surfaces at the first write.
+// the folder when it is missing (its parents too), readable by the user
+// only (0700); a failure to create is ignored here and surfaces at the first
+// write.
 std::string UserDataFolder();       // SpecialFolder(LocalAppData) + "Bravel WQ/"
 std::string VersionDataFolder();    // UserDataFolder + program version + "/"
 std::string ProcessDataFolder();    // VersionDataFolder + "_PID" + process id + "/"

@@ -51,6 +51,7 @@ inline constexpr const char XmlIdentifierExpected[] = "Identifier expected.";
 inline constexpr const char XmlIdentifierExpectedLower[] = "identifier expected.";
 inline constexpr const char XmlEqualsExpected[] = "expected \"=\"";
 inline constexpr const char XmlExpectingButFound[] = "expecting \"%s\" but found \"%s\"";
+inline constexpr const char XmlNestedTooDeep[] = "Elements are nested more than %d deep";
 inline constexpr const char XmlDeclaration[] = "<?xml version=\"1.0\" encoding=\"%s\"?>";
 
 // SOAP client.
@@ -64,6 +65,13 @@ inline constexpr const char SoapNoEnvelope[] = "SOAP error : the response is not
 inline constexpr const char SoapActionLineBreak[] = "The SOAP action holds a line break";
 inline constexpr const char SoapResponseTooLarge[] = "The response is larger than %d MB";
 
+// Downloads.
+inline constexpr const char DownloadFailed[] = "The download from \"%s\" failed: %s";
+inline constexpr const char DownloadTooLarge[] = "The download from \"%s\" is larger than %d bytes";
+inline constexpr const char DownloadTooManyRedirects[] = "The download from \"%s\" was redirected more than %d times";
+inline constexpr const char DownloadInsecureRedirect[] =
+    "The download from \"%s\" was refused: it was redirected from https to \"%s\"";
+
 // Settings files, parameter lists and credentials.
 inline constexpr const char SettingsFileKept[] =
     "The settings file \"%s\" could not be read, so it was left as it was and the changes were not saved. %s";
@@ -71,6 +79,7 @@ inline constexpr const char SettingsNameNotStorable[] =
     "A settings name cannot hold both a double quote and an apostrophe: %s";
 inline constexpr const char StoredPasswordNotHex[] = "The stored password is not valid hexadecimal text";
 inline constexpr const char StoredPasswordDamaged[] = "The stored password cannot be decompressed (%s)";
+inline constexpr const char StoredPasswordOtherKey[] = "The stored password cannot be read with this key";
 inline constexpr const char CredentialKeyUnsafe[] =
     "The key file \"%s\" is not a private file of this user: it must be a file of 32 bytes that only its "
     "owner can read and write";

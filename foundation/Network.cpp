@@ -2,14 +2,18 @@
 #include "foundation/Network.h"
 
 #include "foundation/CurlHandle.h"
+#include "foundation/Messages.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,59 +37,117 @@ TCurlHandle NewCurlHandle(const std::string &url, long stallSeconds) {
 
 namespace {
 
-size_t WriteToFile(char *data, size_t size, size_t count, void *file) {
+// Raised inside the save to end a download that must not be kept.
+struct TDownloadRefused {
+  std::string Reason;
+};
+
+struct TDownload {
+  CURL *Handle = nullptr;
+  rtl::TStream *Aside = nullptr;
+  int64_t MaxBytes = 0;
+  int64_t Received = 0;
+  bool TooLarge = false;
+  bool WriteFailed = false;
+};
+
+bool IsRedirect(long status) { return status >= 300 && status < 400 && status != 304; }
+
+size_t WriteBody(char *data, size_t size, size_t count, void *context) {
+  auto &download = *static_cast<TDownload *>(context);
   const size_t bytes = size * count;
-  const int fd = *static_cast<int *>(file);
-  size_t done = 0;
-  while (done < bytes) {
-    const ssize_t written = write(fd, data + done, bytes - done);
-    if (written < 0 && errno == EINTR)
-      continue;
-    if (written <= 0)
-      return 0; // tells curl to stop
-    done += size_t(written);
+  long status = 0;
+  curl_easy_getinfo(download.Handle, CURLINFO_RESPONSE_CODE, &status);
+  // The page that comes with a redirect is not the resource.
+  if (IsRedirect(status))
+    return bytes;
+  download.Received += int64_t(bytes);
+  if (download.Received > download.MaxBytes) {
+    download.TooLarge = true;
+    return 0; // tells curl to stop
+  }
+  try {
+    download.Aside->WriteBuffer(data, int32_t(bytes));
+  } catch (const rtl::EWriteError &) {
+    download.WriteFailed = true;
+    return 0;
   }
   return bytes;
 }
 
-// A new file beside the target, written aside and renamed over it only once
-// complete.
-int CreateAside(const std::string &fileName, std::string &asideName) {
-  std::random_device random;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", unsigned(random()));
-    asideName = fileName + suffix;
-    const int fd = open(asideName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
-      return fd;
+bool StartsWithScheme(const std::string &url, std::string_view scheme) {
+  return url.size() > scheme.size() && url[scheme.size()] == ':' &&
+         rtl::SameText(url.substr(0, scheme.size()), std::string(scheme));
+}
+
+// Fetches the resource into the file beside the target, following
+// redirects one by one so that each is checked.
+void Fetch(const std::string &url, const TDownloadOptions &options, rtl::TStream &aside) {
+  TCurlHandle curl = NewCurlHandle(url, 60); // a minute without a byte ends it
+  if (!curl)
+    throw TDownloadRefused{rtl::Format(msg::DownloadFailed, url, "no transfer handle")};
+  CURL *handle = curl.get();
+  char error[CURL_ERROR_SIZE] = {};
+  TDownload download{handle, &aside, options.MaxBytes};
+  curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
+  curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(options.MaxBytes));
+  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteBody);
+  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &download);
+  if (!options.CAFile.empty()) {
+    curl_easy_setopt(handle, CURLOPT_CAINFO, options.CAFile.c_str());
+    curl_easy_setopt(handle, CURLOPT_CAPATH, nullptr);
   }
-  return -1;
+  std::string current = url;
+  for (int redirects = 0;; ++redirects) {
+    error[0] = '\0';
+    const CURLcode result = curl_easy_perform(handle);
+    if (download.TooLarge || result == CURLE_FILESIZE_EXCEEDED)
+      throw TDownloadRefused{rtl::Format(msg::DownloadTooLarge, url, options.MaxBytes)};
+    if (download.WriteFailed)
+      throw rtl::EWriteError(rtl::msg::WriteError); // the save reports it
+    if (result != CURLE_OK)
+      throw TDownloadRefused{
+          rtl::Format(msg::DownloadFailed, url, error[0] ? std::string(error) : curl_easy_strerror(result))};
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    if (!IsRedirect(status))
+      return;
+    const char *location = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+    if (!location || !*location)
+      throw TDownloadRefused{rtl::Format(msg::DownloadFailed, url, "a redirect without a location")};
+    const std::string next = location;
+    if (redirects + 1 > options.MaxRedirects)
+      throw TDownloadRefused{rtl::Format(msg::DownloadTooManyRedirects, url, options.MaxRedirects)};
+    // What came over https does not go on over plain http.
+    if (StartsWithScheme(current, "https") && !StartsWithScheme(next, "https"))
+      throw TDownloadRefused{rtl::Format(msg::DownloadInsecureRedirect, url, next)};
+    current = next;
+    curl_easy_setopt(handle, CURLOPT_URL, current.c_str());
+  }
 }
 
 } // namespace
 
 bool DownloadURLToFile(const std::string &url, const std::string &fileName) {
-  // A transfer that stalls for a minute is given up.
-  TCurlHandle curl = NewCurlHandle(url, 60);
-  if (!curl)
-    return false;
-  std::string asideName;
-  int fd = CreateAside(fileName, asideName);
-  if (fd < 0)
-    return false;
-  CURL *handle = curl.get();
-  curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
-  curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, WriteToFile);
-  curl_easy_setopt(handle, CURLOPT_WRITEDATA, &fd);
-  bool ok = curl_easy_perform(handle) == CURLE_OK;
-  ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(asideName.c_str(), fileName.c_str()) == 0;
-  if (!ok)
-    unlink(asideName.c_str());
-  return ok;
+  std::string error;
+  return DownloadURLToFile(url, fileName, {}, error);
+}
+
+bool DownloadURLToFile(const std::string &url, const std::string &fileName, const TDownloadOptions &options,
+                       std::string &error) {
+  error.clear();
+  try {
+    rtl::WriteFileBytes(fileName, [&](rtl::TStream &aside) { Fetch(url, options, aside); });
+    return true;
+  } catch (const TDownloadRefused &refused) {
+    error = refused.Reason;
+  } catch (const rtl::Exception &e) {
+    error = e.Message();
+  }
+  return false;
 }
 
 bool IsPortFree(uint16_t port, bool localOnly) {

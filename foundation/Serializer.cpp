@@ -280,16 +280,9 @@ void TSerializableList::ClearOwned() {
 // TSerializer: text operations ----------------------------------------------
 
 std::string_view TSerializer::Indent() {
-  const size_t width = FIndentLevel > 0 ? size_t(FIndentLevel) * 4 : 0;
-  static const std::string blanks(4096, ' ');
-  if (width <= blanks.size())
-    return std::string_view(blanks).substr(0, width);
-  // Deeper than any real document: each wider run of blanks is a new string
-  // (at least twice the last), so views handed out before stay valid.
-  if (FDeepIndents.empty() || FDeepIndents.back()->size() < width)
-    FDeepIndents.push_back(std::make_unique<std::string>(
-        std::max(width, FDeepIndents.empty() ? 0 : FDeepIndents.back()->size() * 2), ' '));
-  return std::string_view(*FDeepIndents.back()).substr(0, width);
+  static const std::string blanks(size_t(MaxIndentLevel) * 4, ' ');
+  const int level = std::clamp(FIndentLevel, 0, MaxIndentLevel);
+  return std::string_view(blanks).substr(0, size_t(level) * 4);
 }
 
 const std::string &TSerializer::CurrentToken() { return EmptyText(); }

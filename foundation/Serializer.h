@@ -195,8 +195,11 @@ public:
   void SetTypeAttributes(bool on) { FTypeAttributes = on; }
 
   // Text operations.
-  // Four blanks per indent level. The view stays valid for the
-  // serializer's life.
+  // Four blanks per indent level, up to MaxIndentLevel: deeper levels
+  // indent no further, so that a deeply nested tree is written in a size
+  // that grows with the tree, not with the square of its depth. The view
+  // stays valid for the serializer's life.
+  static constexpr int MaxIndentLevel = 64;
   virtual std::string_view Indent();
   virtual const std::string &CurrentToken();
   // Appends to the pending output line.
@@ -267,7 +270,6 @@ public:
 private:
   int FIndentLevel = 0;
   bool FTypeAttributes = false;
-  std::vector<std::unique_ptr<std::string>> FDeepIndents;
 };
 
 // Registry of serialisable classes by type name. Registrations are made

@@ -8,6 +8,7 @@
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <deque>
@@ -485,14 +486,11 @@ public:
     FText.append("\r\n", 2);
   }
   void Flush() {}
+  // As TSerializer::Indent: no deeper than its last level.
   std::string_view Indent() {
-    static const std::string blanks(1024, ' ');
-    const size_t width = size_t(FLevel) * 4;
-    if (width <= blanks.size())
-      return std::string_view(blanks).substr(0, width);
-    if (FDeep.size() < width)
-      FDeep.assign(width * 2, ' ');
-    return std::string_view(FDeep).substr(0, width);
+    static const std::string blanks(size_t(TSerializer::MaxIndentLevel) * 4, ' ');
+    const int level = std::clamp(FLevel, 0, TSerializer::MaxIndentLevel);
+    return std::string_view(blanks).substr(0, size_t(level) * 4);
   }
   void Raise() { ++FLevel; }
   void Lower() { --FLevel; }
@@ -504,7 +502,6 @@ private:
   std::string &FText;
   int FLevel = 0;
   bool FTypeAttributes = false;
-  std::string FDeep;
 };
 
 bool NamesTypeAttribute(std::string_view name) {
@@ -728,7 +725,7 @@ size_t EstimatedTextSize(const TXMLElement &top) {
   while (!pending.empty()) {
     const auto [element, depth] = pending.back();
     pending.pop_back();
-    const size_t indent = depth * 4;
+    const size_t indent = std::min(depth, size_t(TSerializer::MaxIndentLevel)) * 4;
     size += 2 * (indent + element->Name().size()) + element->GetText().size() + element->GetText().size() / 8 + 12;
     for (int i = 0; i < element->AttributeCount(); ++i) {
       const TXMLAttribute *attribute = element->GetAttributeByIndex(i);
@@ -1081,6 +1078,8 @@ private:
       return false;
     }
     Next();
+    if (FStack.size() >= size_t(MaxXMLNesting))
+      Fail(rtl::Format(msg::XmlNestedTooDeep, MaxXMLNesting));
     FStack.push_back({&element, element.FChildren.size()});
     PassInstructions();
     return true;

@@ -68,6 +68,11 @@ private:
   std::vector<TXMLAttribute> FItems;
 };
 
+// The deepest nesting of elements a load accepts: a text nested deeper is
+// refused with "Elements are nested more than 500 deep" (EXMLParseError), as
+// component streams stop at the same depth.
+inline constexpr int MaxXMLNesting = 500;
+
 // Tells the tree's node classes apart.
 enum class TXMLNodeKind : uint8_t { nkElement, nkCDataSection, nkComment };
 

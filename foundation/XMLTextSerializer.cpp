@@ -1,14 +1,11 @@
 // The XML text writers and readers.
 #include "foundation/XMLTextSerializer.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "foundation/Messages.h"
@@ -361,13 +358,6 @@ void TXMLStreamWriter::OutputText(std::string_view text) {
 
 namespace {
 
-constexpr size_t FileBufferSize = 64 * 1024;
-
-std::string TempNameBeside(const std::string &fileName) {
-  static std::atomic<unsigned> counter{0};
-  return fileName + ".~" + std::to_string(getpid()) + "-" + std::to_string(++counter) + ".tmp";
-}
-
 // The file the name stands for: a link is followed, so that the text
 // replaces the file it points at and the link stays.
 std::string ResolveTarget(const std::string &fileName) {
@@ -389,19 +379,15 @@ std::string ResolveTarget(const std::string &fileName) {
 TXMLFileWriter::TXMLFileWriter(const std::string &fileName)
     : FFileName(fileName), FUncaughtAtCreation(std::uncaught_exceptions()) {
   const std::string target = ResolveTarget(fileName);
-  // An existing file we may not write stays as it is, as opening it would.
+  // A file that can never be made is reported at once, not after the whole
+  // text was put together: an existing file we may not write, or a folder
+  // we cannot make files in.
   if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
     RaiseCreateError(fileName, errno);
+  const std::string folder = std::filesystem::path(target).parent_path().string();
+  if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+    RaiseCreateError(fileName, errno);
   FFileName = target;
-  FTempName = TempNameBeside(target);
-  try {
-    FFile = std::make_unique<rtl::TFileStream>(FTempName, rtl::fmCreate);
-  } catch (const rtl::EFCreateError &error) {
-    // Name the file the caller asked for, not the one beside it.
-    throw rtl::EFCreateError(rtl::StringReplace(error.Message(), FTempName, fileName, rtl::rfReplaceAll));
-  }
-  SetStream(FFile.get());
-  FBuffer.reserve(FileBufferSize);
 }
 
 TXMLFileWriter::~TXMLFileWriter() {
@@ -416,33 +402,19 @@ TXMLFileWriter::~TXMLFileWriter() {
       }
     }
   }
-  SetStream(nullptr);
-}
-
-void TXMLFileWriter::WriteBuffered(std::string_view bytes) {
-  FBuffer += bytes;
-  if (FBuffer.size() >= FileBufferSize)
-    WriteOut();
-}
-
-void TXMLFileWriter::WriteOut() {
-  if (FBuffer.empty())
-    return;
-  FFile->WriteBuffer(FBuffer.data(), int32_t(FBuffer.size()));
-  FBuffer.clear();
 }
 
 void TXMLFileWriter::OutputLine(std::string_view line) {
   if (FClosed)
     return;
-  WriteBuffered(line);
-  WriteBuffered("\r\n");
+  FBuffer += line;
+  FBuffer += "\r\n";
 }
 
 void TXMLFileWriter::OutputText(std::string_view text) {
   if (FClosed)
     return;
-  WriteBuffered(text);
+  FBuffer += text;
 }
 
 void TXMLFileWriter::Close() {
@@ -450,30 +422,22 @@ void TXMLFileWriter::Close() {
     return;
   try {
     Flush();
-    WriteOut();
-    FFile->Flush();
-    struct stat old {};
-    if (::stat(FFileName.c_str(), &old) == 0)
-      ::fchmod(FFile->Handle(), old.st_mode & 07777);
-    FFile.reset();
-    if (std::rename(FTempName.c_str(), FFileName.c_str()) != 0)
-      RaiseCreateError(FFileName, errno);
+    FClosed = true;
+    rtl::WriteFileBytes(FFileName, FBuffer);
   } catch (...) {
     Discard();
     throw;
   }
-  FClosed = true;
+  FBuffer.clear();
 }
 
 void TXMLFileWriter::Discard() noexcept {
   FClosed = true;
-  FBuffer.clear();
   try {
     Flush(); // empties the pending line; output is off once closed
   } catch (...) {
   }
-  FFile.reset();
-  std::remove(FTempName.c_str());
+  FBuffer.clear();
 }
 
 // TXMLDebug -----------------------------------------------------------------

@@ -156,9 +156,9 @@ private:
   std::string FLineBuffer;
 };
 
-// A writer to a file of its own. The text goes to a file beside the target
-// first; Close flushes it to the disk and renames it over the target (with
-// the old file's permissions), so the target is old or new, never torn.
+// A writer to a file of its own. The text is held until Close, which saves
+// it with rtl::WriteFileBytes (written beside, flushed, renamed over the
+// target), so the target is old or new, never torn.
 // Freeing the writer without Close does the same when no exception is in
 // flight, and otherwise throws the new text away.
 class TXMLFileWriter : public TXMLStreamWriter {
@@ -178,13 +178,9 @@ public:
   const std::string &FileName() const { return FFileName; }
 
 private:
-  void WriteBuffered(std::string_view bytes);
-  void WriteOut();
   void Discard() noexcept;
 
   std::string FFileName;
-  std::string FTempName;
-  std::unique_ptr<rtl::TFileStream> FFile;
   std::string FBuffer;
   int FUncaughtAtCreation;
   bool FClosed = false;

@@ -22,6 +22,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/tests/SaveFaultLoop.h"
 
 namespace bravel::database {
 namespace {
@@ -309,6 +310,39 @@ TEST_F(FBStorageTest, StaleDriverWithOpenStorageStillDetaches) {
   others.Execute();
   ASSERT_TRUE(others.Fetch());
   EXPECT_EQ(others.AsInt64(0), 0);
+}
+
+// Backups and restores copy the store through the save seam: a failure at
+// any step leaves the old file whole and says which copy failed.
+TEST_F(FBStorageTest, CopiesOfTheStoreKeepTheOldFileWhenTheySaveInVain) {
+  TStorageImplementation *storage = Database->Driver()->GetStorage();
+  Database->SaveRecord("", "Kept.bpg", *NewRecord("Kept.bpg"));
+  const std::string backup = Folder + "/backup.Bvd";
+  std::ofstream(backup) << "old backup";
+  int failures = rtl::RunSaveFaultLoop([&] { storage->BackupTo(backup); },
+                                       [&](const std::string &message) {
+                                         EXPECT_EQ(message, "Cannot replace \"" + backup + "\" with \"" + StoreFile +
+                                                                "\": Cannot create file \"" + backup +
+                                                                "\". Input/output error");
+                                         EXPECT_EQ(rtl::ReadFileBytes(backup), "old backup");
+                                       });
+  EXPECT_GE(failures, 3);
+  EXPECT_EQ(rtl::ReadFileBytes(backup), rtl::ReadFileBytes(StoreFile));
+
+  Database->SaveRecord("", "Later.bpg", *NewRecord("Later.bpg"));
+  failures = rtl::RunSaveFaultLoop([&] { storage->RestoreFrom(backup); },
+                                   [&](const std::string &message) {
+                                     EXPECT_EQ(message, "Cannot replace \"" + StoreFile + "\" with \"" + backup +
+                                                            "\": Cannot create file \"" + StoreFile +
+                                                            "\". Input/output error");
+                                     EXPECT_TRUE(fs::exists(backup));
+                                   });
+  EXPECT_GE(failures, 3);
+  EXPECT_FALSE(fs::exists(backup));
+  EXPECT_TRUE(Database->StoredItemExists("", "Kept.bpg"));
+  EXPECT_FALSE(Database->StoredItemExists("", "Later.bpg"));
+  for (const auto &entry : fs::directory_iterator(Folder))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/tests/SaveFaultLoop.h"
 
 namespace bravel::database {
 namespace {
@@ -204,6 +205,49 @@ TEST(TStorageRecord, RawFilesAreReadAndWrittenAsBytesExceptDatabaseFiles) {
     EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
   }
   EXPECT_FALSE(record->LoadFromFile(folder / "missing.js", false));
+}
+
+// Item files, raw files and the theme-marker upgrade of a file being read
+// all save through the seam: a failure leaves the old file and is raised,
+// never passed over.
+TEST(TStorageRecord, SavesThatFailKeepTheOldFileAndSaySo) {
+  struct TCase {
+    const char *Name;
+    const char *Source;
+    const char *Target;
+    bool Upgrade;
+  };
+  const TCase cases[] = {
+      {"item file", "Orders.Bfr", "Orders.Bfr", false},
+      {"raw file", "site.js", "site.js", false},
+      {"upgraded theme markers", "site.js", "site.js", true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TScratchFolder folder;
+    const std::string file = folder / c.Target;
+    auto record = NewRecord();
+    ASSERT_TRUE(record->LoadFromFile(Records + c.Source, false));
+    const std::string old = c.Upgrade ? "theme \x01 marker" : "old";
+    WriteTextFile(file, old);
+    auto save = [&] {
+      if (c.Upgrade)
+        NewRecord()->LoadFromFile(file, false);
+      else
+        record->SaveToFile(file, false);
+    };
+    const int failures = rtl::RunSaveFaultLoop(save, [&](const std::string &message) {
+      EXPECT_EQ(message, "Cannot create file \"" + file + "\". Input/output error");
+      EXPECT_EQ(ReadTextFile(file), old);
+      EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+    });
+    EXPECT_GE(failures, 3);
+    const std::string saved = c.Upgrade                            ? "theme #Theme# marker"
+                              : std::string(c.Source) == "site.js" ? ReadTextFile(Records + c.Source)
+                                                                   : "<?xml version=\"1.0\"";
+    EXPECT_EQ(ReadTextFile(file).substr(0, saved.size()), saved);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+  }
 }
 
 TEST(TStorageRecord, MultiFileItemsReadTheirCompanionFiles) {

@@ -252,11 +252,8 @@ void TColorScheme::SavePalette() {
   std::string target = ImageFile("palette_");
   if (target.empty())
     target = (fs::path(FFolder) / ("palette_" + FName + ".png")).string();
-  const std::string aside = target + ".tmp";
-  if (image.SaveToFile(aside, "PNG")) {
-    std::error_code error;
-    fs::rename(aside, target, error);
-  }
+  if (!image.SaveToFile(target, "PNG"))
+    ShowPlainMessage(rtl::Format(msg::CannotModifyColorScheme, FName));
 }
 
 void TColorScheme::LoadTextureSets() {

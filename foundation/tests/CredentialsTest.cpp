@@ -125,7 +125,8 @@ TEST_F(THostingCredentials, RaisesForStoredTextsItCannotRead) {
       {"789C00", "The stored password cannot be decompressed (data error)"},
       {"789C0000000000", "The stored password cannot be decompressed (invalid stored block lengths)"},
       {truncated, "The stored password cannot be decompressed (data error)"},
-      {underAnotherKey, "The stored password cannot be decompressed (incorrect header check)"},
+      {underAnotherKey, "The stored password cannot be read with this key"},
+      {"01" + underAnotherKey.substr(2, 20), "The stored password cannot be read with this key"},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Stored);
@@ -158,7 +159,8 @@ TEST_F(THostingCredentials, RefusesAKeyFileThatIsNotPrivate) {
       {"readable by others", [](const std::string &k) { ::chmod(k.c_str(), 0604); }},
       {"too short", [](const std::string &k) { fs::resize_file(k, 16); }},
       {"a link", [](const std::string &k) {
-         fs::rename(k, k + ".real");
+         fs::copy_file(k, k + ".real");
+         fs::remove(k);
          fs::create_symlink(k + ".real", k);
        }},
   };

@@ -80,8 +80,11 @@ TEST_F(FoldersTest, NamesEveryFolderAndCreatesThoseUnderTheUserData) {
     EXPECT_EQ(c.Value, c.Expected);
     if (c.Created) {
       EXPECT_TRUE(fs::is_directory(c.Value));
+      // Private to the user, with the missing parents made on the way.
+      EXPECT_EQ(fs::status(c.Value).permissions(), fs::perms::owner_all);
     }
   }
+  EXPECT_EQ(fs::status(FHome / "data").permissions(), fs::perms::owner_all);
 }
 
 TEST_F(FoldersTest, DefaultPathsFileOverridesFrameworkAndCommonLibrary) {

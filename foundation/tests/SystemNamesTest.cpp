@@ -17,6 +17,7 @@
 
 #include "platform/component/Component.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::foundation {
 namespace {
@@ -671,14 +672,7 @@ TEST(SystemNamesGolden, ResultsNeverMove) {
   const std::string actual = RenderGolden();
   const char *update = std::getenv("BRAVEL_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
-    const std::string aside = std::string(GoldenFile) + ".new";
-    {
-      std::ofstream file(aside, std::ios::binary);
-      file << actual;
-      file.flush();
-      ASSERT_TRUE(file.good()) << "cannot write " << aside;
-    }
-    std::filesystem::rename(aside, GoldenFile);
+    rtl::WriteFileBytes(GoldenFile, actual);
     GTEST_SKIP() << "rewrote " << GoldenFile;
   }
   std::ifstream file(GoldenFile, std::ios::binary);

@@ -328,25 +328,67 @@ TEST(TXMLDocument, CreationDeclaresNamespacesAsAsked) {
   EXPECT_EQ(product.Encoding(), "windows-1252");
 }
 
-// Nesting as deep as an attacker likes exhausts the stack neither when
-// reading nor when freeing.
-TEST(TXMLElement, DeepNestingNeedsNoStack) {
-  const int depth = 200000;
+std::string Nested(int depth) {
   std::string text;
   for (int i = 0; i < depth; ++i)
     text += "<a>";
   for (int i = 0; i < depth; ++i)
     text += "</a>";
-  auto element = std::make_unique<TXMLElement>("");
-  element->LoadFromXML(text);
-  const TXMLElement *node = element.get();
+  return text;
+}
+
+int Levels(const TXMLElement &element) {
+  const TXMLElement *node = &element;
   int levels = 1;
   while (node->ChildCount() == 1) {
     node = node->GetChild(0);
     ++levels;
   }
-  EXPECT_EQ(levels, depth);
-  element.reset();
+  return levels;
+}
+
+// A text nested deeper than the limit is refused, however deep (without
+// exhausting the stack); the limit itself reads.
+TEST(TXMLElement, NestingDeeperThanTheLimitIsRefused) {
+  auto element = std::make_unique<TXMLElement>("");
+  element->LoadFromXML(Nested(MaxXMLNesting));
+  EXPECT_EQ(Levels(*element), MaxXMLNesting);
+  for (const int depth : {MaxXMLNesting + 1, 200000}) {
+    SCOPED_TRACE(depth);
+    try {
+      TXMLElement other("");
+      other.LoadFromXML(Nested(depth));
+      ADD_FAILURE() << "no error";
+    } catch (const EXMLParseError &e) {
+      const std::string expected = "XML Parse error ( Elements are nested more than 500 deep ) in line : 0:";
+      EXPECT_EQ(e.Message().substr(0, expected.size()), expected);
+    }
+  }
+}
+
+// A tree built as deep as a caller likes is written in a size that grows
+// with it (the indentation stops growing), and freed without recursion.
+TEST(TXMLElement, DeepTreesAreWrittenInLinearSizeAndFreedWithoutStack) {
+  const int depth = 200000;
+  auto root = std::make_unique<TXMLElement>("a");
+  TXMLElement *node = root.get();
+  for (int i = 1; i < depth; ++i)
+    node = node->AddChild("a");
+  const std::string text = root->AsXML();
+  const size_t deepest = size_t(TSerializer::MaxIndentLevel) * 4;
+  EXPECT_LE(text.size(), size_t(depth) * 2 * (deepest + 8));
+  EXPECT_NE(text.find("\r\n" + std::string(deepest, ' ') + "<a>"), std::string::npos);
+  EXPECT_EQ(text.find(std::string(deepest + 1, ' ')), std::string::npos);
+  root.reset();
+
+  // Up to the limit, what was written reads back and writes the same bytes.
+  root = std::make_unique<TXMLElement>("");
+  root->LoadFromXML(Nested(MaxXMLNesting));
+  const std::string first = root->AsXML();
+  TXMLElement again("");
+  again.LoadFromXML(first);
+  EXPECT_EQ(Levels(again), MaxXMLNesting);
+  EXPECT_EQ(again.AsXML(), first);
 }
 
 } // namespace

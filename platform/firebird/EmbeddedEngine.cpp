@@ -3,10 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::firebird {
 
@@ -44,31 +43,30 @@ void PrepareRootFolder(const std::string &folder) {
   link(installed / "intl" / "fbintl.conf", intl / "fbintl.conf");
   fs::path module = intl / "libfbintl.so";
   if (!fs::exists(module, error)) {
-    fs::path aside = module;
-    aside += ".tmp" + std::to_string(getpid());
-    fs::copy_file(installed / "intl" / "libfbintl.so", aside, fs::copy_options::overwrite_existing, error);
-    if (!error)
-      fs::rename(aside, module, error);
-    if (error)
-      throw rtl::Exception("Cannot copy " + module.string() + ": " + error.message());
+    try {
+      rtl::WriteFileBytes(
+          module.string(),
+          [&](rtl::TStream &aside) {
+            rtl::TFileStream input((installed / "intl" / "libfbintl.so").string(), rtl::fmOpenRead);
+            aside.CopyFrom(input, 0);
+          },
+          rtl::TSaveOptions{0644, true});
+    } catch (const rtl::Exception &e) {
+      throw rtl::Exception("Cannot copy " + module.string() + ": " + e.Message());
+    }
   }
   fs::path conf = fs::path(folder) / "firebird.conf";
   if (fs::exists(conf, error))
     return;
-  fs::path aside = conf;
-  aside += ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(aside, std::ios::trunc);
-    out << "# Embedded engine of the environment: SuperClassic lets the environment and\n"
-           "# a running application open one database at the same time.\n"
-           "ServerMode = SuperClassic\n";
-    out.flush();
-    if (!out)
-      throw rtl::Exception("Cannot write " + conf.string());
+  try {
+    rtl::WriteFileBytes(conf.string(),
+                        "# Embedded engine of the environment: SuperClassic lets the environment and\n"
+                        "# a running application open one database at the same time.\n"
+                        "ServerMode = SuperClassic\n",
+                        rtl::TSaveOptions{0666, true});
+  } catch (const rtl::Exception &e) {
+    throw rtl::Exception("Cannot write " + conf.string() + ": " + e.Message());
   }
-  fs::rename(aside, conf, error);
-  if (error)
-    throw rtl::Exception("Cannot write " + conf.string() + ": " + error.message());
 }
 
 void UseEngineFolders(const std::string &rootFolder, const std::string &lockFolder, const std::string &tempFolder) {

@@ -15,6 +15,7 @@
 #include <limits>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@ constexpr int64_t MemoryGrowthStep = 8192;
 constexpr int32_t CopyBufferSize = 0xF000;
 
 std::atomic<TSaveFaultHook> SaveFaultHook{nullptr};
+std::atomic<int> SaveFaultError{EIO};
 
 std::string SystemReason(int error) {
   char buffer[256];
@@ -98,7 +100,7 @@ template <class TCall> auto Uninterrupted(TCall call) {
 bool SaveStepFails(std::string_view step) {
   TSaveFaultHook hook = SaveFaultHook.load();
   if (hook && hook(step)) {
-    errno = EIO;
+    errno = SaveFaultError.load();
     return true;
   }
   return false;
@@ -473,26 +475,85 @@ std::string ReadRestOfFile(TFileStream &file) {
   return result;
 }
 
-void SetSaveFaultHook(TSaveFaultHook hook) { SaveFaultHook.store(hook); }
+bool RenameFile(const std::string &oldName, const std::string &newName, std::error_code &error) {
+  error.clear();
+  if (::rename(oldName.c_str(), newName.c_str()) == 0)
+    return true;
+  error = std::error_code(errno, std::generic_category());
+  return false;
+}
+
+void SetSaveFaultHook(TSaveFaultHook hook, int error) {
+  SaveFaultError.store(error);
+  SaveFaultHook.store(hook);
+}
 
 namespace {
 
-// The file beside target that takes the new content; its name is free when
-// created (O_EXCL), so two savers never share one.
-int CreateSiblingFile(const std::string &target, std::string &tempName) {
-  static std::atomic<unsigned> counter{0};
+// ".<name>." : what every file beside the target starts with; the writer's
+// pid and a counter follow, then ".tmp".
+std::string SiblingPrefix(const std::string &target) {
   std::filesystem::path path(target);
   std::string folder = path.parent_path().string();
-  std::string prefix = (folder.empty() ? std::string() : folder + "/") + "." +
-                       path.filename().string() + ".";
+  return (folder.empty() ? std::string() : folder + "/") + "." + path.filename().string() + ".";
+}
+
+// The file beside target that takes the new content; its name is free when
+// created (O_EXCL), so two savers never share one.
+int CreateSiblingFile(const std::string &target, unsigned mode, std::string &tempName) {
+  static std::atomic<unsigned> counter{0};
+  const std::string prefix = SiblingPrefix(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = prefix + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-    int handle = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int handle = ::open(tempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(mode));
     if (handle >= 0 || errno != EEXIST)
       return handle;
   }
   errno = EEXIST;
   return -1;
+}
+
+// The pid in a name ".<name>.<pid>-<n>.tmp" after the prefix; 0 when the
+// name is not of that form.
+pid_t SiblingWriter(std::string_view rest) {
+  constexpr std::string_view Suffix = ".tmp";
+  if (rest.size() <= Suffix.size() || rest.substr(rest.size() - Suffix.size()) != Suffix)
+    return 0;
+  rest.remove_suffix(Suffix.size());
+  const size_t dash = rest.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash > 9)
+    return 0;
+  const std::string_view counter = rest.substr(dash + 1);
+  auto digits = [](std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!digits(rest.substr(0, dash)) || !digits(counter))
+    return 0;
+  return pid_t(std::stol(std::string(rest.substr(0, dash))));
+}
+
+// Files beside target left by writers that died between their write and
+// their rename: nobody will ever rename them, so they go. A writer that is
+// alive (this process's other threads included) keeps its file.
+void RemoveStaleSiblings(const std::string &target) {
+  const std::filesystem::path path(target);
+  const std::string prefix = std::filesystem::path(SiblingPrefix(target)).filename().string();
+  const std::string folder = path.parent_path().empty() ? std::string(".") : path.parent_path().string();
+  std::error_code error;
+  std::filesystem::directory_iterator entries(folder, error);
+  if (error)
+    return;
+  const pid_t self = ::getpid();
+  for (const auto &entry : entries) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+      continue;
+    const pid_t writer = SiblingWriter(std::string_view(name).substr(prefix.size()));
+    if (writer <= 0 || writer == self)
+      continue;
+    if (::kill(writer, 0) != 0 && errno == ESRCH)
+      ::unlink(entry.path().c_str());
+  }
 }
 
 void SyncFolderOf(const std::string &target) {
@@ -504,9 +565,60 @@ void SyncFolderOf(const std::string &target) {
   ::close(handle);
 }
 
+// The file beside the target as the content producer sees it: writes go
+// through the fault seam, and the first failure is kept for the report.
+class TSiblingStream : public TStream {
+public:
+  explicit TSiblingStream(int handle) : FHandle(handle) {}
+
+  int32_t Read(void *, int32_t) override { return 0; }
+  int32_t Write(const void *buffer, int32_t count) override {
+    if (count <= 0 || FError)
+      return 0;
+    const char *data = static_cast<const char *>(buffer);
+    size_t left = size_t(count);
+    while (left > 0) {
+      if (SaveStepFails("write"))
+        return Fail(errno);
+      ssize_t written = Uninterrupted([&] { return ::write(FHandle, data, left); });
+      if (written <= 0)
+        return Fail(written < 0 ? errno : EIO);
+      data += written;
+      left -= size_t(written);
+    }
+    FSize += count;
+    return count;
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override {
+    // Only where the content stands: the file is written front to back.
+    return offset == 0 && origin != TSeekOrigin::soBeginning ? FSize : -1;
+  }
+  int64_t Size() override { return FSize; }
+  int Error() const { return FError; }
+
+private:
+  int32_t Fail(int error) {
+    FError = error ? error : EIO;
+    return 0;
+  }
+  int FHandle;
+  int FError = 0;
+  int64_t FSize = 0;
+};
+
 } // namespace
 
-void WriteFileBytes(const std::string &fileName, std::string_view bytes) {
+bool WriteFileBytes(const std::string &fileName, std::string_view bytes, const TSaveOptions &options) {
+  return WriteFileBytes(
+      fileName,
+      [](TStream &aside, void *context) {
+        const std::string_view content = *static_cast<std::string_view *>(context);
+        WriteAll(aside, content.data(), int64_t(content.size()));
+      },
+      &bytes, options);
+}
+
+bool WriteFileBytes(const std::string &fileName, TSaveContent fill, void *context, const TSaveOptions &options) {
   // Through a symbolic link, the file it names is replaced, not the link.
   std::string target = fileName;
   if (char *real = ::realpath(fileName.c_str(), nullptr)) {
@@ -519,18 +631,29 @@ void WriteFileBytes(const std::string &fileName, std::string_view bytes) {
   int oldHandle = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat oldInfo {};
   bool oldExists = oldHandle >= 0 && ::fstat(oldHandle, &oldInfo) == 0;
-  if (oldExists && S_ISDIR(oldInfo.st_mode)) {
-    ::close(oldHandle);
-    FileCreateError(fileName, EISDIR);
-  }
-  if (oldHandle >= 0 && ::flock(oldHandle, LOCK_EX | LOCK_NB) != 0) {
-    int error = errno;
-    ::close(oldHandle);
+  auto refuse = [&](int error) {
+    if (oldHandle >= 0)
+      ::close(oldHandle);
     FileCreateError(fileName, error);
+  };
+  if (oldExists && options.KeepExisting) {
+    ::close(oldHandle);
+    return false;
   }
+  if (oldExists && S_ISDIR(oldInfo.st_mode))
+    refuse(EISDIR);
+  // A file its owner has made read-only is not replaced behind their back,
+  // not even by a user the system would let write it.
+  if (oldExists && (oldInfo.st_mode & 0222) == 0)
+    refuse(EACCES);
+  if (oldExists && ::access(target.c_str(), W_OK) != 0)
+    refuse(errno);
+  if (oldHandle >= 0 && ::flock(oldHandle, LOCK_EX | LOCK_NB) != 0)
+    refuse(errno);
 
+  RemoveStaleSiblings(target);
   std::string tempName;
-  int handle = CreateSiblingFile(target, tempName);
+  int handle = CreateSiblingFile(target, options.NewFileMode, tempName);
   auto fail = [&](int error) {
     if (handle >= 0) {
       ::close(handle);
@@ -545,17 +668,23 @@ void WriteFileBytes(const std::string &fileName, std::string_view bytes) {
   if (oldExists)
     ::fchmod(handle, oldInfo.st_mode & 07777);
 
-  const char *data = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    if (SaveStepFails("write"))
-      fail(errno);
-    ssize_t written = Uninterrupted([&] { return ::write(handle, data, left); });
-    if (written <= 0)
-      fail(written < 0 ? errno : EIO);
-    data += written;
-    left -= size_t(written);
+  TSiblingStream aside(handle);
+  try {
+    fill(aside, context);
+  } catch (const EWriteError &) {
+    if (!aside.Error())
+      fail(EIO);
+  } catch (...) {
+    if (aside.Error())
+      fail(aside.Error());
+    ::close(handle);
+    ::unlink(tempName.c_str());
+    if (oldHandle >= 0)
+      ::close(oldHandle);
+    throw;
   }
+  if (aside.Error())
+    fail(aside.Error());
   if (SaveStepFails("flush") || ::fsync(handle) != 0)
     fail(errno);
   if (::close(handle) != 0) {
@@ -565,7 +694,19 @@ void WriteFileBytes(const std::string &fileName, std::string_view bytes) {
     fail(error);
   }
   handle = -1;
-  if (SaveStepFails("rename") || ::rename(tempName.c_str(), target.c_str()) != 0) {
+  bool placed = true;
+  if (options.KeepExisting) {
+    // Linked in under the name unless another process was quicker.
+    if (SaveStepFails("rename") || ::link(tempName.c_str(), target.c_str()) != 0) {
+      int error = errno;
+      ::unlink(tempName.c_str());
+      if (error != EEXIST)
+        fail(error);
+      placed = false;
+    } else {
+      ::unlink(tempName.c_str());
+    }
+  } else if (SaveStepFails("rename") || ::rename(tempName.c_str(), target.c_str()) != 0) {
     int error = errno;
     ::unlink(tempName.c_str());
     fail(error);
@@ -573,6 +714,7 @@ void WriteFileBytes(const std::string &fileName, std::string_view bytes) {
   if (oldHandle >= 0)
     ::close(oldHandle);
   SyncFolderOf(target);
+  return placed;
 }
 
 } // namespace bravel::rtl

@@ -2,9 +2,12 @@
 // a text-backed stream and the file stream.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 
 namespace bravel::rtl {
 
@@ -146,19 +149,55 @@ std::string ReadFileBytes(const std::string &fileName);
 // whatever size the file tells; EFOpenError when reading fails.
 std::string ReadRestOfFile(TFileStream &file);
 
+// How WriteFileBytes treats the file it saves.
+struct TSaveOptions {
+  // Permission bits of a file that does not exist yet (the umask applies);
+  // a replaced file keeps its own.
+  unsigned NewFileMode = 0666;
+  // Only a file that does not exist yet is made: when one is there already
+  // (another process was quicker), it stays and the call answers false.
+  bool KeepExisting = false;
+};
+
+// Fills the file being saved: the bytes written to the stream are its new
+// content. A failed write raises EWriteError inside it; WriteFileBytes then
+// reports the save's own error.
+using TSaveContent = void (*)(TStream &aside, void *context);
+
 // Replaces the whole content of a file without ever leaving it torn: the
 // bytes go to a new file beside it, which is flushed to the disk and then
 // renamed over it (keeping the old file's permissions; a symbolic link keeps
-// pointing at the file). A file held with a share mode is refused. Any
-// failure raises EFCreateError "Cannot create file \"%s\". %s" and leaves
-// the old file as it was. TStrings::SaveToFile and TMemoryStream::SaveToFile
-// save through it.
-void WriteFileBytes(const std::string &fileName, std::string_view bytes);
+// pointing at the file). A file held with a share mode, and an existing file
+// without write permission (by its mode bits, whoever the user), are
+// refused. Any failure raises EFCreateError "Cannot create file \"%s\". %s"
+// and leaves the old file as it was. The file beside is named
+// ".<name>.<pid>-<n>.tmp"; one left by a writer that died before its rename
+// is removed by the next save of the same file. Answers false only when
+// options.KeepExisting kept an existing file. TStrings::SaveToFile and
+// TMemoryStream::SaveToFile save through it; every save in the tree does.
+bool WriteFileBytes(const std::string &fileName, std::string_view bytes, const TSaveOptions &options = {});
+// The same save with the content produced into the file beside, for content
+// too large to hold in memory. An exception fill raises itself (reading its
+// source) passes through once the file beside is gone.
+bool WriteFileBytes(const std::string &fileName, TSaveContent fill, void *context, const TSaveOptions &options = {});
+template <class TFill> bool WriteFileBytes(const std::string &fileName, TFill &&fill, const TSaveOptions &options = {})
+  requires std::is_invocable_v<TFill &, TStream &>
+{
+  return WriteFileBytes(
+      fileName, [](TStream &aside, void *context) { (*static_cast<std::remove_reference_t<TFill> *>(context))(aside); },
+      &fill, options);
+}
+
+// Gives a file another name in its file system (an item renamed, a file
+// moved aside); not a save: content is replaced only by WriteFileBytes.
+// False with the system's reason in error when the system refuses.
+bool RenameFile(const std::string &oldName, const std::string &newName, std::error_code &error);
 
 // Fault seam for tests of the save path: when set, WriteFileBytes asks it
 // before each "write", "flush" and "rename" step, and a true answer makes
-// that step fail as an I/O error would. Not for production code.
+// that step fail as the system would with the error given (an I/O error by
+// default; ENOSPC stands for a full disk). Not for production code.
 using TSaveFaultHook = bool (*)(std::string_view step);
-void SetSaveFaultHook(TSaveFaultHook hook);
+void SetSaveFaultHook(TSaveFaultHook hook, int error = EIO);
 
 } // namespace bravel::rtl

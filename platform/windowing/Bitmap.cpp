@@ -1,7 +1,14 @@
 // Device-independent images.
 #include "platform/windowing/Bitmap.h"
 
+#include "platform/rtl/Stream.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QFileInfo>
+
 #include <cassert>
+#include <string_view>
 
 namespace bravel::windowing {
 
@@ -65,7 +72,21 @@ bool TBitmap::LoadFromData(const void *data, size_t size) {
 }
 
 bool TBitmap::SaveToFile(const std::string &fileName, const char *format) const {
-  return FImage.save(QString::fromStdString(fileName), format);
+  // Encoded in memory first, then saved through the one save path.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!format) {
+    const std::string suffix = QFileInfo(QString::fromStdString(fileName)).suffix().toUpper().toStdString();
+    if (suffix.empty())
+      return false;
+    if (!FImage.save(&buffer, suffix.c_str()))
+      return false;
+  } else if (!FImage.save(&buffer, format)) {
+    return false;
+  }
+  rtl::WriteFileBytes(fileName, std::string_view(bytes.constData(), size_t(bytes.size())));
+  return true;
 }
 
 } // namespace bravel::windowing

@@ -43,6 +43,8 @@ public:
   bool LoadFromFile(const std::string &fileName);
   bool LoadFromData(const void *data, size_t size);
   // The format is named ("PNG") or taken from the file name's extension.
+  // False when the image cannot be put in that format; a file that cannot
+  // be written raises EFCreateError and keeps its old content.
   bool SaveToFile(const std::string &fileName, const char *format = nullptr) const;
 
   QImage &Image() { return FImage; }

@@ -18,11 +18,29 @@
 #include "foundation/FileUtils.h"
 #include "foundation/XmlParser.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 namespace fs = std::filesystem;
 using bravel::database::TStorageRecord;
 
 namespace {
+
+// A new folder under the temporary folder, removed with what it holds when
+// the object goes, on every path out of the tool.
+class TScratchFolder {
+public:
+  TScratchFolder() : FPath(bravel::foundation::CreateUniqueTempFolder()) {}
+  ~TScratchFolder() {
+    std::error_code ignored;
+    fs::remove_all(FPath, ignored);
+  }
+  TScratchFolder(const TScratchFolder &) = delete;
+  TScratchFolder &operator=(const TScratchFolder &) = delete;
+  const fs::path &Path() const { return FPath; }
+
+private:
+  fs::path FPath;
+};
 
 std::string ReadAll(const fs::path &path) {
   std::ifstream file(path, std::ios::binary);
@@ -32,11 +50,14 @@ std::string ReadAll(const fs::path &path) {
 // Reads the file (a copy of it, since reading may upgrade a file in place)
 // and writes the record to out.
 void Convert(const fs::path &in, const fs::path &out) {
-  fs::path scratch = fs::path(bravel::foundation::CreateUniqueTempFolder()) / in.filename();
-  fs::copy_file(in, scratch, fs::copy_options::overwrite_existing);
   TStorageRecord record("", "", nullptr, "windows-1252", true, bravel::database::smReadWrite);
-  bool read = record.LoadFromFile(scratch.string(), false);
-  fs::remove_all(scratch.parent_path());
+  bool read = false;
+  {
+    const TScratchFolder folder;
+    const fs::path scratch = folder.Path() / in.filename();
+    fs::copy_file(in, scratch, fs::copy_options::overwrite_existing);
+    read = record.LoadFromFile(scratch.string(), false);
+  }
   if (!read)
     throw bravel::rtl::Exception("Not an item record file: " + in.string());
   record.SaveToFile(out.string(), false);
@@ -57,7 +78,8 @@ std::vector<fs::path> Inputs(const fs::path &folder) {
 }
 
 int Check(const fs::path &folder, bool update) {
-  fs::path work = bravel::foundation::CreateUniqueTempFolder();
+  const TScratchFolder scratch;
+  const fs::path &work = scratch.Path();
   int failures = 0;
   for (const fs::path &in : Inputs(folder)) {
     fs::path out = work / in.filename();
@@ -65,13 +87,15 @@ int Check(const fs::path &folder, bool update) {
     try {
       Convert(in, out);
       if (update && expected != in) {
-        fs::copy_file(out, expected, fs::copy_options::overwrite_existing);
+        bravel::rtl::WriteFileBytes(expected.string(), ReadAll(out));
         std::printf("updated %s\n", expected.string().c_str());
         continue;
       }
-      if (ReadAll(out) != ReadAll(expected)) {
-        std::fprintf(stderr, "%s: written bytes differ from %s (kept as %s)\n", in.string().c_str(),
-                     expected.string().c_str(), out.string().c_str());
+      const std::string written = ReadAll(out), wanted = ReadAll(expected);
+      if (written != wanted) {
+        const auto differ = std::mismatch(written.begin(), written.end(), wanted.begin(), wanted.end());
+        std::fprintf(stderr, "%s: written bytes differ from %s from byte %zu on\n", in.string().c_str(),
+                     expected.string().c_str(), size_t(differ.first - written.begin()));
         ++failures;
         continue;
       }
@@ -91,8 +115,6 @@ int Check(const fs::path &folder, bool update) {
       ++failures;
     }
   }
-  if (failures == 0)
-    fs::remove_all(work);
   return failures == 0 ? 0 : 1;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/rtl/Stream.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/tests/SaveFaultLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,10 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bravel::rtl {
@@ -322,34 +327,127 @@ TEST_F(TStreamFiles, CreateEmptiesTheFileAndWritesThrough) {
 
 // ------------------------------------------------------------- Safe saving
 
-int FailAt = 0;
-int StepsSeen = 0;
-bool FailNthStep(std::string_view) { return ++StepsSeen == FailAt; }
-
 TEST_F(TStreamFiles, SavingLeavesTheOldFileOrTheNewNeverATornOne) {
   std::string fileName = Make("store.xml", "old content");
   std::string newContent(100000, 'n');
-  SetSaveFaultHook(FailNthStep);
-  for (FailAt = 1;; ++FailAt) {
-    SCOPED_TRACE(FailAt);
-    StepsSeen = 0;
+  struct TCase {
+    const char *Name;
+    int Error;
+    const char *Reason;
+  };
+  const TCase cases[] = {{"I/O error", EIO, "Input/output error"}, {"full disk", ENOSPC, "No space left on device"}};
+  auto saveStream = [&] {
     TMemoryStream stream;
     stream.WriteText(newContent);
-    try {
-      stream.SaveToFile(fileName);
-    } catch (const EFCreateError &e) {
-      EXPECT_EQ(e.Message(), "Cannot create file \"" + fileName + "\". Input/output error");
-      EXPECT_EQ(ReadFileBytes(fileName), "old content");
-      EXPECT_EQ(FolderEntries(), std::vector<std::string>{"store.xml"});
-      continue;
-    }
-    EXPECT_LT(StepsSeen, FailAt);
-    break;
+    stream.SaveToFile(fileName);
+  };
+  auto saveLines = [&] {
+    TStringList lines;
+    lines.SetText(newContent);
+    lines.SaveToFile(fileName);
+  };
+  const std::function<void()> savers[] = {saveStream, saveLines};
+  for (const auto &[c, save] : {std::pair{cases[0], savers[0]}, std::pair{cases[0], savers[1]},
+                                std::pair{cases[1], savers[0]}}) {
+    SCOPED_TRACE(c.Name);
+    WriteFileBytes(fileName, "old content");
+    int failures = RunSaveFaultLoop(
+        save,
+        [&](const std::string &message) {
+          EXPECT_EQ(message, "Cannot create file \"" + fileName + "\". " + c.Reason);
+          EXPECT_EQ(ReadFileBytes(fileName), "old content");
+          EXPECT_EQ(FolderEntries(), std::vector<std::string>{"store.xml"});
+        },
+        c.Error);
+    EXPECT_GE(failures, 3); // write, flush and rename were all tried
+    EXPECT_EQ(ReadFileBytes(fileName).substr(0, newContent.size()), newContent); // a list ends its line
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"store.xml"});
   }
-  SetSaveFaultHook(nullptr);
-  EXPECT_GE(FailAt, 3); // write, flush and rename were all tried
-  EXPECT_EQ(ReadFileBytes(fileName), newContent);
-  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"store.xml"});
+}
+
+// Content produced into the file beside: a failing write inside it is the
+// save's error; an error of the producer's own passes through; both leave
+// the old file.
+TEST_F(TStreamFiles, SavingProducedContentReportsTheSavesErrorOrTheProducers) {
+  std::string fileName = Make("copy", "old");
+  std::string source = Make("source", std::string(200000, 's'));
+  int failures = RunSaveFaultLoop(
+      [&] {
+        WriteFileBytes(fileName, [&](TStream &aside) {
+          TFileStream input(source, fmOpenRead);
+          aside.CopyFrom(input, 0);
+        });
+      },
+      [&](const std::string &message) {
+        EXPECT_EQ(message, "Cannot create file \"" + fileName + "\". Input/output error");
+        EXPECT_EQ(ReadFileBytes(fileName), "old");
+        EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"copy", "source"}));
+      });
+  EXPECT_GE(failures, 6); // the copy writes in pieces
+  EXPECT_EQ(ReadFileBytes(fileName), ReadFileBytes(source));
+
+  EXPECT_THROW(WriteFileBytes(fileName, [&](TStream &) { throw EFOpenError("no source"); }), EFOpenError);
+  EXPECT_EQ(ReadFileBytes(fileName), ReadFileBytes(source));
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"copy", "source"}));
+}
+
+// A file made read-only by its owner is refused even where the system would
+// let the user write it (as it does for root).
+TEST_F(TStreamFiles, SavingRefusesAReadOnlyFile) {
+  std::string fileName = Make("locked.xml", "old");
+  ::chmod(fileName.c_str(), 0444);
+  try {
+    WriteFileBytes(fileName, "new");
+    ADD_FAILURE() << "no error";
+  } catch (const EFCreateError &e) {
+    EXPECT_EQ(e.Message(), "Cannot create file \"" + fileName + "\". Permission denied");
+  }
+  EXPECT_EQ(ReadFileBytes(fileName), "old");
+  EXPECT_EQ(fs::status(fileName).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"locked.xml"});
+}
+
+// A writer killed between its write and its rename leaves its file beside
+// the target; the next save of that file removes it, and keeps the file of a
+// writer still alive.
+TEST_F(TStreamFiles, TheNextSaveRemovesTheFileOfAWriterThatDied) {
+  std::string fileName = Make("store.xml", "old");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SetSaveFaultHook([](std::string_view step) {
+      if (step == "rename")
+        ::raise(SIGKILL);
+      return false;
+    });
+    WriteFileBytes(fileName, "lost");
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  std::vector<std::string> entries = FolderEntries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].rfind(".store.xml." + std::to_string(child) + "-", 0), 0u) << entries[0];
+  EXPECT_EQ(entries[1], "store.xml");
+  EXPECT_EQ(ReadFileBytes(fileName), "old");
+
+  const std::string living = ".store.xml." + std::to_string(::getppid()) + "-7.tmp";
+  const std::string unrelated = ".store.xml.notes.tmp";
+  Make(living, "a live writer's");
+  Make(unrelated, "not a save's");
+  WriteFileBytes(fileName, "new");
+  EXPECT_EQ(ReadFileBytes(fileName), "new");
+  EXPECT_EQ(FolderEntries(), (std::vector<std::string>{living, unrelated, "store.xml"}));
+}
+
+TEST_F(TStreamFiles, KeepingAnExistingFileMakesOnlyANewOne) {
+  const TSaveOptions once{0600, true};
+  EXPECT_TRUE(WriteFileBytes(Path("key"), "first", once));
+  EXPECT_FALSE(WriteFileBytes(Path("key"), "second", once));
+  EXPECT_EQ(ReadFileBytes(Path("key")), "first");
+  EXPECT_EQ(fs::status(Path("key")).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"key"});
 }
 
 TEST_F(TStreamFiles, SavingKeepsPermissionsLinksAndOthersLocks) {
