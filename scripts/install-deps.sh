@@ -7,6 +7,7 @@ packages=(
   build-essential
   cmake
   ninja-build
+  ccache          # compiler cache; the build uses it when present
   pkg-config
   googletest
   libgtest-dev
