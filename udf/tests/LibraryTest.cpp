@@ -2,40 +2,20 @@
 // declaration script, and the functions declared in a database and called
 // through isql-fb by the embedded engine.
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/firebird/EmbeddedEngine.h"
+#include "udf/tests/UdfEngine.h"
 
-extern char **environ;
-
-namespace fs = std::filesystem;
+using namespace bravel::udf::testing;
 
 namespace {
-
-std::string ReadText(const fs::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteText(const fs::path &path, const std::string &text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
 
 std::vector<std::string> DeclaredEntryPoints() {
   std::string script = ReadText(BRNUDF_SCRIPT);
@@ -46,76 +26,18 @@ std::vector<std::string> DeclaredEntryPoints() {
   return names;
 }
 
-// A Firebird root folder of this test process whose UdfAccess allows only
-// its own UDF folder, holding a fresh copy of the library.
-class TUdfEngine {
+class TTestEngine : public TUdfEngine {
 public:
-  TUdfEngine() {
-    FBase = fs::path(BRAVEL_BINARY_DIR) / "temp" / "udf" / ("engine-" + std::to_string(getpid()));
-    fs::remove_all(FBase);
-    fs::path root = FBase / "root";
-    fs::create_directories(root / "UDF");
-    WriteText(root / "firebird.conf", "ServerMode = SuperClassic\nUdfAccess = Restrict " + (root / "UDF").string() + "\n");
-    bravel::firebird::PrepareRootFolder(root.string());
-    fs::copy_file(BRNUDF_LIBRARY, root / "UDF" / "BRNUDF.so", fs::copy_options::overwrite_existing);
-    fs::create_directories(FBase / "lock");
-    fs::create_directories(FBase / "tmp");
-    fs::create_directories(FBase / "db");
-  }
-  ~TUdfEngine() {
-    std::error_code ignored;
-    fs::remove_all(FBase, ignored);
-  }
-  TUdfEngine(const TUdfEngine &) = delete;
-  TUdfEngine &operator=(const TUdfEngine &) = delete;
-
-  fs::path Base() const { return FBase; }
-  std::string Database() const { return (FBase / "db" / "udf.fdb").string(); }
-
-  // Starts isql-fb on a script, its output into a file; answers the child.
-  pid_t StartIsql(const fs::path &script, const fs::path &output) const {
-    std::vector<std::string> env = {"FIREBIRD=" + (FBase / "root").string(), "FIREBIRD_LOCK=" + (FBase / "lock").string(),
-                                    "FIREBIRD_TMP=" + (FBase / "tmp").string(), "LC_ALL=C", "TZ=UTC", "PATH=/usr/bin:/bin"};
-    std::vector<char *> envp;
-    for (std::string &e : env)
-      envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = "isql-fb", quiet = "-q", input = "-i", scriptPath = script.string();
-    std::vector<char *> argv = {program.data(), quiet.data(), input.data(), scriptPath.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t child = -1;
-    int error = posix_spawnp(&child, "isql-fb", &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? child : -1;
+  TTestEngine()
+      : TUdfEngine(BRNUDF_LIBRARY, fs::path(BRAVEL_BINARY_DIR) / "temp" / "udf" / ("engine-" + std::to_string(getpid()))) {
+    EXPECT_EQ(CreateDatabase(BRNUDF_SCRIPT), "");
   }
 
-  static int Wait(pid_t child) {
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
-      return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::string Run(const std::string &name, const std::string &script, bool succeeds = true) const {
+    std::string output;
+    EXPECT_EQ(RunIsql(name, script, output) == 0, succeeds) << name;
+    return output;
   }
-
-  std::string RunIsql(const std::string &name, const std::string &script, bool succeeds = true) const {
-    fs::path input = FBase / (name + ".sql"), output = FBase / (name + ".out");
-    WriteText(input, script);
-    int code = Wait(StartIsql(input, output));
-    EXPECT_EQ(code == 0, succeeds) << name;
-    return ReadText(output);
-  }
-
-  std::string Connect() const { return "CONNECT '" + Database() + "' USER 'SYSDBA';\n"; }
-
-  void CreateDatabase() const {
-    std::string script = "CREATE DATABASE '" + Database() + "' USER 'SYSDBA';\n" + ReadText(BRNUDF_SCRIPT) + "\nCOMMIT;\n";
-    EXPECT_EQ(RunIsql("create", script), "");
-  }
-
-private:
-  fs::path FBase;
 };
 
 } // namespace
@@ -134,19 +56,17 @@ TEST(BRNUDFLibrary, ExportsExactlyTheDeclaredEntryPoints) {
 }
 
 TEST(BRNUDFLibrary, DeclaredInADatabaseTheCasesGiveTheExpectedOutput) {
-  TUdfEngine engine;
-  engine.CreateDatabase();
-  std::string output = engine.RunIsql("cases", engine.Connect() + ReadText(fs::path(BRAVEL_TEST_DATA) / "cases.sql"));
+  TTestEngine engine;
+  std::string output = engine.Run("cases", engine.Connect() + ReadText(fs::path(BRAVEL_TEST_DATA) / "cases.sql"));
   EXPECT_EQ(output, ReadText(fs::path(BRAVEL_TEST_DATA) / "cases.expected"));
 }
 
 TEST(BRNUDFLibrary, RefusesAModuleOutsideTheAllowedFolder) {
-  TUdfEngine engine;
-  engine.CreateDatabase();
+  TTestEngine engine;
   fs::path outside = engine.Base() / "elsewhere";
   fs::create_directories(outside);
   fs::copy_file(BRNUDF_LIBRARY, outside / "BRNUDF.so");
-  std::string output = engine.RunIsql(
+  std::string output = engine.Run(
       "outside", engine.Connect() + "DECLARE EXTERNAL FUNCTION OUTSIDE_UPCASE CSTRING(10) RETURNS CSTRING(10) ENTRY_POINT "
                                     "'UpCase' MODULE_NAME '" + (outside / "BRNUDF").string() + "';\nCOMMIT;\n"
                                     "SELECT OUTSIDE_UPCASE('a') FROM RDB$DATABASE;\n",
@@ -155,8 +75,7 @@ TEST(BRNUDFLibrary, RefusesAModuleOutsideTheAllowedFolder) {
 }
 
 TEST(BRNUDFLibrary, ParallelSessionsGiveTheSameResultsAsOne) {
-  TUdfEngine engine;
-  engine.CreateDatabase();
+  TTestEngine engine;
   // Text and timestamp results over a generated table, folded into sums so
   // that any mixed-up buffer shows.
   std::string script = engine.Connect() + R"(SET LIST ON;
@@ -173,7 +92,7 @@ SELECT COUNT(*) ROWS_SEEN,
          CROSS JOIN (WITH RECURSIVE R AS (SELECT 0 I FROM RDB$DATABASE UNION ALL SELECT I + 1 FROM R WHERE I < 99)
                 SELECT I FROM R) B) N;
 )";
-  std::string single = engine.RunIsql("single", script);
+  std::string single = engine.Run("single", script);
   ASSERT_NE(single.find("ROWS_SEEN                       10000"), std::string::npos) << single;
   fs::path input = engine.Base() / "parallel.sql";
   WriteText(input, script);
@@ -185,7 +104,7 @@ SELECT COUNT(*) ROWS_SEEN,
     EXPECT_EQ(ReadText(engine.Base() / ("parallel-" + std::to_string(i) + ".out")), single) << i;
   }
   // The engine still answers afterwards.
-  EXPECT_NE(engine.RunIsql("after", engine.Connect() + "SET LIST ON;\nSELECT UPCASE('still up') S FROM RDB$DATABASE;\n")
+  EXPECT_NE(engine.Run("after", engine.Connect() + "SET LIST ON;\nSELECT UPCASE('still up') S FROM RDB$DATABASE;\n")
                 .find("STILL UP"),
             std::string::npos);
 }
