@@ -5,6 +5,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,8 @@ int64_t FloorDiv(int64_t a, int64_t b) {
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+std::atomic<int> LiveVariables{0};
+
 } // namespace
 
 TThreadLocalVariables::TThreadLocalVariables() {
@@ -46,9 +49,11 @@ TThreadLocalVariables::TThreadLocalVariables() {
   Text[0] = 0;
   TextCapacity = BufferStep;
   *Timestamp = ISC_TIMESTAMP{0, 0};
+  LiveVariables.fetch_add(1, std::memory_order_relaxed);
 }
 
 TThreadLocalVariables::~TThreadLocalVariables() {
+  LiveVariables.fetch_sub(1, std::memory_order_relaxed);
   std::free(Text);
   std::free(Timestamp);
 }
@@ -58,6 +63,8 @@ TThreadLocalVariables &ThreadLocalVariables() {
   thread_local TThreadLocalVariables variables;
   return variables;
 }
+
+int LiveThreadLocalVariables() { return LiveVariables.load(std::memory_order_relaxed); }
 
 char *ResultText(const char *source, char *target, size_t length) {
   if (length == 0)

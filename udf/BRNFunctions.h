@@ -33,6 +33,8 @@ struct TThreadLocalVariables {
 };
 
 TThreadLocalVariables &ThreadLocalVariables();
+// How many threads hold buffers now: a thread's end releases its own.
+int LiveThreadLocalVariables();
 
 // Copies a text result (see the README for the length rules); without a
 // target the calling thread's text buffer receives it. Answers the target.

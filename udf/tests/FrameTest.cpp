@@ -78,6 +78,17 @@ TEST(ResultText, EachThreadHasItsOwnBufferAndANextCallOverwrites) {
   EXPECT_STREQ(first, "SECOND");
 }
 
+TEST(ThreadLocalVariables, AThreadsEndReleasesItsBuffers) {
+  ThreadLocalVariables();
+  int before = LiveThreadLocalVariables();
+  std::thread worker([before] {
+    EXPECT_STREQ(UpCase(std::string(10000, 'a').c_str()), std::string(10000, 'A').c_str());
+    EXPECT_EQ(LiveThreadLocalVariables(), before + 1);
+  });
+  worker.join();
+  EXPECT_EQ(LiveThreadLocalVariables(), before);
+}
+
 TEST(DayNumbers, MatchTheEngineAndRoundTrip) {
   // Day 0 is 17 November 1858, a Wednesday.
   EXPECT_EQ(EncodeDayNumber(1858, 11, 17), 0);
