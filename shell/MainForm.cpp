@@ -350,8 +350,9 @@ void TMainForm::LoadSettings() {
 }
 
 void TMainForm::SaveSettings() {
+  std::unique_ptr<foundation::TXMLIniFile> ini;
   try {
-    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
     ini->EraseSection("General");
     ini->WriteString("General", "SaveThemesDir", FSaveThemesDir);
     ini->WriteString("General", "SaveControlsDir", FSaveControlsDir);
@@ -375,13 +376,14 @@ void TMainForm::SaveSettings() {
     ini->WriteInteger("General", "Width", normal.width());
     ini->WriteInteger("General", "Height", normal.height());
     ini->UpdateFile();
-    // Written: the destructor has nothing more to say.
-    ini->SetQuiet(true);
   } catch (const std::exception &e) {
     // A settings file that cannot be written is reported like any other
     // failure: the user learns that the settings are lost.
     foundation::ReportError(e.what());
   }
+  // Reported once: the file's own last try at closing stays quiet.
+  if (ini)
+    ini->SetQuiet(true);
 }
 
 intptr_t TMainForm::HandleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {

@@ -423,17 +423,19 @@ void TRibbonActions::LoadShortcuts() {
 }
 
 void TRibbonActions::SaveShortcuts() {
+  std::unique_ptr<foundation::TXMLIniFile> ini;
   try {
-    const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
     ini->EraseSection("ActionsShortcut");
     for (const auto &action : FActions)
       if (IsShortcutChanged(*action))
         ini->WriteString("ActionsShortcut", action->Name(), GetShortcutText(*action));
     ini->UpdateFile();
-    ini->SetQuiet(true);
   } catch (const std::exception &e) {
     foundation::ReportError(e.what());
   }
+  if (ini)
+    ini->SetQuiet(true);
 }
 
 // ---- execute and update

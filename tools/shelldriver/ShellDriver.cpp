@@ -5,14 +5,17 @@
 //   bravel_shelldriver [--fresh-home DIR | --home DIR] SCRIPT [OUT.json]
 //
 // Script lines (blank lines and "#" comments are skipped; ${DIR} is the
-// script's folder, ${HOME} the home folder):
+// script's folder, ${BRAVEL_CONFIG_FILE} the configuration file, any other
+// ${NAME} the environment variable):
 //   setup config KEY=VALUE...  configuration file with these "General" keys
+//   setup ini SECTION KEY VALUE  one value of the configuration file
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
-//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | exit
+//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
+//   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
 // "exit" closes the main window and shuts down; keys read after it are the
 // stored settings and folders. The exit code is the number of failed
@@ -232,6 +235,11 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
       ini->WriteString("General", words[i].substr(0, eq), words[i].substr(eq + 1));
     }
     ini->UpdateFile();
+  } else if (words[1] == "ini") {
+    fs::create_directories(foundation::UserDataFolder());
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini->WriteString(words.at(2), words.at(3), Rest(line, 4));
+    ini->UpdateFile();
   } else if (words[1] == "config-text") {
     WriteConfig(Rest(line, 2));
   } else if (words[1] == "pidfolder") {
@@ -305,12 +313,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     return -1;
   }
   const std::string dir = fs::absolute(scriptFile).parent_path().string();
-  const char *home = std::getenv("HOME");
+  setenv("BRAVEL_CONFIG_FILE", foundation::ConfigFileName().c_str(), 1);
   auto expand = [&](std::string line) {
-    for (const auto &[name, value] : {std::pair<std::string, std::string>{"${DIR}", dir},
-                                     std::pair<std::string, std::string>{"${HOME}", home ? home : ""}})
-      for (size_t at; (at = line.find(name)) != std::string::npos;)
-        line.replace(at, name.size(), value);
+    for (size_t at; (at = line.find("${")) != std::string::npos;) {
+      const size_t end = line.find('}', at);
+      if (end == std::string::npos)
+        break;
+      const std::string name = line.substr(at + 2, end - at - 2);
+      const char *value = std::getenv(name.c_str());
+      line.replace(at, end - at + 1, name == "DIR" ? dir : value ? value : "");
+    }
     return line;
   };
   std::vector<std::string> lines;
@@ -382,6 +394,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           words.at(1) == "on" ? shell::rk::BroadcastOn : shell::rk::BroadcastOff, nullptr));
     else if (command == "robot")
       SendRobotEvent(driver, words);
+    else if (command == "makedir")
+      fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
