@@ -15,6 +15,7 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
@@ -241,9 +242,7 @@ void TMainForm::FormCreate() {
   FApplicationButton2->setText("Run");
   FRibbon->addWidget(FApplicationButton2);
   connect(FApplicationButton2, &QToolButton::clicked, this, [this] { RunActionByName("ACT_Run"); });
-  const std::string glyph = foundation::ButtonsFolder() + "Play.Png";
-  if (fs::exists(glyph))
-    FApplicationButton2->setIcon(QIcon(QString::fromStdString(glyph)));
+  SetApplication2Glyph("Play.Png", true);
 
   RibbonActions();
   setAcceptDrops(true);
@@ -286,8 +285,7 @@ void TMainForm::UpdateTitle() {
     appTitle = fs::path(file).stem().string() + " - " + messages::ProductName;
   }
   setWindowTitle(QString::fromStdString(caption));
-  QApplication::setApplicationDisplayName(QString());
-  qApp->setProperty("ApplicationTitle", QString::fromStdString(appTitle));
+  FApplicationTitle = appTitle;
 }
 
 std::vector<std::string> TMainForm::OutputLines() const {
@@ -449,8 +447,12 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
       repaint();
     foundation::ProcessPendingActions();
   }
-  // The project object of the message is the project layer's to free.
-  (void)project;
+  // The closed project is handed over to be freed here, after the messages
+  // that were posted while it closed.
+  auto *closed = reinterpret_cast<project::TBRProject *>(project);
+  if (closed && FProjectManager.Project == closed)
+    FProjectManager.Project = nullptr;
+  delete closed;
   UpdateTitle();
 }
 
@@ -510,8 +512,8 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
       FDocumentTabs->setCurrentIndex((FDocumentTabs->currentIndex() + count - 1) % count);
     return true;
   }
-  if (qtKey == Qt::Key_K && exact == Qt::ControlModifier)
-    return true; // the project view's filter edit comes with the project view
+  // Ctrl+K focuses the project view's filter edit, which comes with the
+  // project view; until then the key goes on.
   if (qtKey == Qt::Key_P && exact == (Qt::ControlModifier | Qt::ShiftModifier))
     return true;
   if (qtKey == Qt::Key_F4 && exact == Qt::ControlModifier) {
@@ -559,8 +561,53 @@ void TMainForm::UpdateActions(bool force) {
   if (!force && FActionsUpdatedOnce && now - FLastActionUpdate <= 100)
     return;
   RibbonActions().UpdateActions();
+  if (TAction *run = RibbonActions().FindAction("ACT_Run"))
+    FApplicationButton2->setEnabled(run->Enabled);
+  if (!FPendingGlyph.empty()) {
+    if (FPendingGlyph != FShownGlyph)
+      LoadApplication2Glyph(FPendingGlyph);
+    FPendingGlyph.clear();
+  }
   FActionsUpdatedOnce = true;
   FLastActionUpdate = now;
+}
+
+void TMainForm::SetApplication2Glyph(const std::string &file, bool now) {
+  const std::string path = foundation::ButtonsFolder() + file;
+  if (!now) {
+    FPendingGlyph = path;
+    return;
+  }
+  FPendingGlyph.clear();
+  LoadApplication2Glyph(path);
+}
+
+void TMainForm::LoadApplication2Glyph(const std::string &path) {
+  FShownGlyph = path;
+  std::error_code error;
+  FApplicationButton2->setIcon(fs::exists(path, error) ? QIcon(QString::fromStdString(path)) : QIcon());
+}
+
+void TMainForm::paintEvent(QPaintEvent *) {
+  // Four bands in the scheme's colours: above the ribbon's bottom, a 23-pixel
+  // band below it, down to the bottom dock site, and its last 10 pixels on.
+  auto colour = [](int slot) {
+    const uint32_t c = gui::ColorSchemeManager().GetColor(slot);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+  };
+  QPainter painter(this);
+  const int ribbonBottom = FRibbon->geometry().bottom() + 1;
+  const int dockTop = FBottomDockSite->isVisible() ? FBottomDockSite->geometry().top() : height();
+  painter.fillRect(QRect(0, 0, width(), ribbonBottom), colour(1020));
+  QLinearGradient band(0, ribbonBottom, 0, ribbonBottom + 23);
+  band.setColorAt(0, colour(1020));
+  band.setColorAt(1, colour(1021));
+  painter.fillRect(QRect(0, ribbonBottom, width(), 23), band);
+  QLinearGradient middle(0, ribbonBottom + 23, 0, dockTop);
+  middle.setColorAt(0, colour(1010));
+  middle.setColorAt(1, colour(1011));
+  painter.fillRect(QRect(0, ribbonBottom + 23, width(), std::max(0, dockTop - ribbonBottom - 23)), middle);
+  painter.fillRect(QRect(0, dockTop - 10, width(), height() - dockTop + 10), colour(1011));
 }
 
 std::vector<std::string> TMainForm::OpenDocuments() const { return FDocumentFiles; }

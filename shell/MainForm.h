@@ -92,6 +92,11 @@ public:
   bool FormCloseQuery();
 
   bool AdvancedMode() const { return FAdvancedMode; }
+  // The title the application shows outside its window (task bars).
+  const std::string &ApplicationTitle() const { return FApplicationTitle; }
+  // The second application button's glyph, from the buttons folder: now, or
+  // at the next action update (loaded only when it differs from the shown).
+  void SetApplication2Glyph(const std::string &file, bool now);
   QTabWidget *DocumentTabs() const { return FDocumentTabs; }
   // The files opened as documents, in tab order.
   std::vector<std::string> OpenDocuments() const;
@@ -105,6 +110,7 @@ protected:
   bool event(QEvent *event) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
   void showEvent(QShowEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
@@ -121,6 +127,7 @@ private:
   void SetDockSitesVisible(bool visible);
   bool OpenDocument(const std::string &fileName);
   void BringToFront();
+  void LoadApplication2Glyph(const std::string &path);
 
   project::TProjectManager &FProjectManager;
   std::vector<std::string> FStartupNotes;
@@ -130,7 +137,7 @@ private:
   QToolBar *FRibbon = nullptr;
   QToolButton *FApplicationButton2 = nullptr;
   std::vector<std::string> FDocumentFiles;
-  std::string FPendingGlyph;
+  std::string FPendingGlyph, FShownGlyph, FApplicationTitle;
   int FIdleHandler = -1;
   uint64_t FLastActionUpdate = 0;
   bool FActionsUpdatedOnce = false;

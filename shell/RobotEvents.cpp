@@ -35,7 +35,7 @@ void TRobotEvent::Send(std::unique_ptr<TRobotEvent> event, bool forced) {
   RobotEventManager().Broadcast(std::move(event), forced);
 }
 
-TRobot::TRobot() = default;
+TRobot::TRobot() { RobotEventManager().Register(this); }
 
 void TRobot::On(std::initializer_list<uint16_t> kinds, const THandler &handler) {
   for (uint16_t kind : kinds)
@@ -122,12 +122,12 @@ TRobotEventManager &RobotEventManager() {
 void FreeRobotEventManager() { GManager.reset(); }
 
 void CreateRobots() {
-  TRobotEventManager &manager = RobotEventManager();
-  manager.Register(new TEnvironmentRobot);
-  manager.Register(new TBackgroundCompilerRobot);
-  manager.Register(new TPanelCleanerRobot);
-  manager.Register(new TRelationshipUpdaterRobot);
-  manager.Register(new TDependencyUpdaterRobot);
+  // Each registers itself; the manager frees them.
+  new TEnvironmentRobot;
+  new TBackgroundCompilerRobot;
+  new TPanelCleanerRobot;
+  new TRelationshipUpdaterRobot;
+  new TDependencyUpdaterRobot;
 }
 
 void SetClearPanelsHook(TClearPanelsHook hook) { GClearPanels = std::move(hook); }

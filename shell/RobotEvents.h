@@ -149,7 +149,8 @@ public:
 };
 
 // A robot reacts to the kinds it has a handler for and ignores the others.
-// Its constructor registers it with the manager, which owns it. Main thread.
+// Made with new: its constructor registers it with the manager, which owns
+// and frees it. Main thread.
 class TRobot : public foundation::TBRObject {
 public:
   virtual const char *Name() const = 0;
@@ -197,7 +198,8 @@ public:
 // robots. Main thread.
 class TRobotEventManager : public foundation::TBRObject {
 public:
-  // Adds the robot (taking it over) unless it is registered already.
+  // Adds the robot (taking it over) unless it is registered already; the
+  // robots' constructors call it.
   void Register(TRobot *robot);
   // 5121 and 5122 switch broadcasting on and off; any other kind goes to
   // every robot in registration order when forced or broadcasting. The

@@ -69,8 +69,8 @@ TEST_F(RobotEventsTest, AFailingReactionEndsTheDispatch) {
     const char *Name() const override { return "TFailingRobot"; }
   };
   FreeRobotEventManager();
-  RobotEventManager().Register(new TFailingRobot);
-  RobotEventManager().Register(new TDependencyUpdaterRobot);
+  new TFailingRobot;
+  new TDependencyUpdaterRobot;
   auto *same = RobotEventManager().Robots().front().get();
   RobotEventManager().Register(same); // registered once only
   EXPECT_EQ(RobotEventManager().Robots().size(), 2u);

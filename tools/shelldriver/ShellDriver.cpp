@@ -150,6 +150,7 @@ TState Snapshot(TDriver &driver) {
   state["starting"] = shell::IsStarting() ? "1" : "0";
   state["output"] = Join(form->OutputLines(), "\n");
   state["documents"] = Join(form->OpenDocuments(), ",");
+  state["document.current"] = std::to_string(form->DocumentTabs()->currentIndex());
   state["project.open"] = project::ProjectManager() && project::ProjectManager()->Project ? "1" : "0";
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
