@@ -648,9 +648,9 @@ void TMainForm::DropFiles(const std::vector<std::string> &files) {
     // A project file among others opens nothing.
     if (project::TProjectManager::IsProjectFileName(file))
       continue;
-    gui::ShowWaitMessage(messages::OpeningFile, false, false);
+    const bool first = gui::ShowWaitMessage(messages::OpeningFile, false, false);
     const bool opened = OpenDocument(file);
-    gui::HideWaitMessage(false, false);
+    gui::HideWaitMessage(first, first);
     if (!opened)
       gui::ShowInformation(std::string(messages::CannotOpenFileHead) + file + ".");
   }

@@ -142,6 +142,7 @@ TState Snapshot(TDriver &driver) {
   state["window.width"] = std::to_string(bounds.width());
   state["window.height"] = std::to_string(bounds.height());
   state["window.visible"] = form->isVisible() ? "1" : "0";
+  state["window.enabled"] = form->centralWidget()->isEnabled() ? "1" : "0";
   if (QScreen *screen = QApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
     state["screen.left"] = std::to_string(area.left());
