@@ -477,8 +477,12 @@ bool TMainForm::event(QEvent *event) {
     message->accept();
     return true;
   }
-  if (event->type() == QEvent::WindowActivate && GClosing)
-    return true;
+  if (event->type() == QEvent::WindowActivate) {
+    if (GClosing)
+      return true;
+    if (!FWindowClosing && FocusActiveDocument())
+      return true;
+  }
   return QMainWindow::event(event);
 }
 
@@ -539,6 +543,14 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   if (exact.testFlag(Qt::AltModifier))
     shortCut |= scAlt;
   return CallShortcutHook(shortCut);
+}
+
+bool TMainForm::FocusActiveDocument() {
+  QWidget *page = FDocumentTabs ? FDocumentTabs->currentWidget() : nullptr;
+  if (!page || page->focusPolicy() == Qt::NoFocus || !page->isEnabled())
+    return false;
+  page->setFocus();
+  return true;
 }
 
 void TMainForm::RunActionByName(const std::string &name) {

@@ -127,6 +127,9 @@ private:
   void SetDockSitesVisible(bool visible);
   bool OpenDocument(const std::string &fileName);
   void BringToFront();
+  // Focuses the current document's control; false when there is none that
+  // takes the focus.
+  bool FocusActiveDocument();
   void LoadApplication2Glyph(const std::string &path);
 
   project::TProjectManager &FProjectManager;
