@@ -69,7 +69,12 @@ extern "C" int brv_xml_reader_line(void *reader, int *index, const char **text, 
     TXmlReader &state = ReaderOf(reader);
     if (!index || !text || !length)
       throw std::invalid_argument("No place for the line");
-    *index = state.HasText ? state.Parser.LineIndex() : 0;
+    // At the end of the input the scanner stands past its last line; the
+    // line reported is the last one it read.
+    int current = state.HasText ? state.Parser.LineIndex() : 0;
+    if (state.HasText && current >= state.Parser.LineCount() && current > 0)
+      current = state.Parser.LineCount() - 1;
+    *index = current;
     const std::string_view line = state.HasText ? state.Parser.LineText() : std::string_view();
     *text = line.data() ? line.data() : "";
     *length = line.size();
