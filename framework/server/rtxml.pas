@@ -51,6 +51,8 @@ type
     FTyped: Boolean;
     function Matches(Child: TXMLElement; const Key: string; Qualified: Boolean): Boolean;
   protected
+    { The children FindChildAt would give for 0, 1, ... in one pass. }
+    procedure MatchingChildren(const AName: string; Found: TList);
     function NewChild(const AName, AText: string): TXMLElement;
     function FindOrAddChild(const AName: string): TXMLElement;
   public
@@ -177,14 +179,17 @@ type
   TXMLStringSerializer = class(TXMLTextSerializer)
   private
     FText: string;
+    FUsed: SizeInt;
     FLines: TStringList;
+    procedure Append(const Piece: string);
+    function GetText: string;
   protected
     procedure EmitWholeLine(const ALine: string); override;
     procedure EmitRemainder(const ARest: string); override;
   public
     destructor Destroy; override;
     procedure SetText(const AText: string);
-    property Text: string read FText;
+    property Text: string read GetText;
   end;
 
   TXMLTextStreamReader = class(TXMLTextSerializer)
@@ -223,6 +228,8 @@ function XMLEscape(const Text: string): string;
 var
   I: Integer;
 begin
+  if (Pos('&', Text) = 0) and (Pos('<', Text) = 0) and (Pos('>', Text) = 0) then
+    Exit(Text);
   Result := '';
   for I := 1 to Length(Text) do
     case Text[I] of
@@ -240,32 +247,20 @@ const
   Chars: array[0..4] of Char = ('&', '<', '>', '''', '"');
 var
   I, K: Integer;
-  Found: Boolean;
-  Tail: string;
 begin
-  if Pos('&', Text) = 0 then
-    Exit(Text);
-  { From the end towards the start: a replacement's "&" never starts a
-    second one. }
-  Tail := '';
-  I := Length(Text);
   Result := Text;
-  while I >= 1 do
-  begin
-    Found := False;
+  if Pos('&', Text) = 0 then
+    Exit;
+  { From the end towards the start: the "&" a replacement leaves lies
+    behind the scan and never starts a second replacement. }
+  for I := Length(Result) downto 1 do
     if Result[I] = '&' then
       for K := 0 to High(Entities) do
         if Copy(Result, I, Length(Entities[K])) = Entities[K] then
         begin
-          Tail := Chars[K] + Copy(Result, I + Length(Entities[K]), MaxInt);
-          Result := Copy(Result, 1, I - 1) + Tail;
-          Found := True;
+          Result := Copy(Result, 1, I - 1) + Chars[K] + Copy(Result, I + Length(Entities[K]), MaxInt);
           Break;
         end;
-    Dec(I);
-    if Found then
-      Continue;
-  end;
 end;
 
 function IsIdentStart(const Text: string): Boolean;
@@ -484,6 +479,22 @@ begin
         Exit(TXMLElement(FChildren[I]));
       Dec(N);
     end;
+end;
+
+procedure TXMLElement.MatchingChildren(const AName: string; Found: TList);
+var
+  Key: string;
+  Qualified: Boolean;
+  I: Integer;
+begin
+  Found.Clear;
+  if FChildren = nil then
+    Exit;
+  Key := CutAtBlank(AName);
+  Qualified := Pos(':', Key) > 0;
+  for I := 0 to FChildren.Count - 1 do
+    if Matches(TXMLElement(FChildren[I]), Key, Qualified) then
+      Found.Add(FChildren[I]);
 end;
 
 function TXMLElement.FindChild(const AName: string): TXMLElement;
@@ -992,8 +1003,9 @@ end;
 procedure TXMLElement.ReadList(const AName: string; List: TAbstractList);
 var
   Saved: Boolean;
-  I, N: Integer;
+  I: Integer;
   Item: TObject;
+  Found: TList;
 begin
   Saved := List.FreeOnClear;
   List.FreeOnClear := True;
@@ -1002,13 +1014,18 @@ begin
   finally
     List.FreeOnClear := Saved;
   end;
-  N := CountChildren(AName);
-  for I := 0 to N - 1 do
-  begin
-    Item := CreateInstance(List.MemberClass);
-    if Item is TSerializable then
-      TSerializable(Item).DeSerialize(FindChildAt(AName, I));
-    AppendToList(List, Item);
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to Found.Count - 1 do
+    begin
+      Item := CreateInstance(List.MemberClass);
+      if Item is TSerializable then
+        TSerializable(Item).DeSerialize(TXMLElement(Found[I]));
+      AppendToList(List, Item);
+    end;
+  finally
+    Found.Free;
   end;
 end;
 
@@ -1016,22 +1033,31 @@ procedure TXMLElement.WriteList(const AName: string; List: TAbstractList);
 var
   I: Integer;
   Child: TXMLElement;
+  Found: TList;
 begin
-  for I := 0 to List.Count - 1 do
-  begin
-    Child := FindChildAt(AName, I);
-    if Child = nil then
-      Child := NewChild(AName, '');
-    List.SerializeItem(ListItemName, I, Child);
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to List.Count - 1 do
+    begin
+      if I < Found.Count then
+        Child := TXMLElement(Found[I])
+      else
+        Child := NewChild(AName, '');
+      List.SerializeItem(ListItemName, I, Child);
+    end;
+  finally
+    Found.Free;
   end;
 end;
 
 procedure TXMLElement.ReadPolyList(const AName: string; List: TAbstractList);
 var
   Saved: Boolean;
-  I, N: Integer;
+  I: Integer;
   Item: TObject;
   ItemClass: TClass;
+  Found: TList;
 begin
   Saved := List.FreeOnClear;
   List.FreeOnClear := True;
@@ -1040,17 +1066,22 @@ begin
   finally
     List.FreeOnClear := Saved;
   end;
-  N := CountChildren(AName);
-  for I := 0 to N - 1 do
-  begin
-    { Each item takes the class its own element names. }
-    ItemClass := ClassOfElement(FindChildAt(AName, I), List.MemberClass);
-    if ItemClass = nil then
-      Continue;
-    Item := CreateInstance(ItemClass);
-    if Item is TSerializable then
-      TSerializable(Item).DeSerialize(FindChildAt(AName, I));
-    AppendToList(List, Item);
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to Found.Count - 1 do
+    begin
+      { Each item takes the class its own element names. }
+      ItemClass := ClassOfElement(TXMLElement(Found[I]), List.MemberClass);
+      if ItemClass = nil then
+        Continue;
+      Item := CreateInstance(ItemClass);
+      if Item is TSerializable then
+        TSerializable(Item).DeSerialize(TXMLElement(Found[I]));
+      AppendToList(List, Item);
+    end;
+  finally
+    Found.Free;
   end;
 end;
 
@@ -1058,42 +1089,56 @@ procedure TXMLElement.WritePolyList(const AName: string; List: TAbstractList);
 var
   I: Integer;
   Child: TXMLElement;
-  Item: TObject;
-  Named: string;
+  Found: TList;
 begin
-  for I := 0 to List.Count - 1 do
-  begin
-    Item := List.ObjectAt(I);
-    Named := TypedName(AName, Item);
-    Child := FindChildAt(Named, I);
-    if Child = nil then
-      Child := NewChild(Named, '');
-    Child.Typed := True;
-    List.SerializeItem(ListItemName, I, Child);
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to List.Count - 1 do
+    begin
+      if I < Found.Count then
+        Child := TXMLElement(Found[I])
+      else
+        Child := NewChild(TypedName(AName, List.ObjectAt(I)), '');
+      Child.Typed := True;
+      List.SerializeItem(ListItemName, I, Child);
+    end;
+  finally
+    Found.Free;
   end;
 end;
 
 procedure TXMLElement.ReadStrings(const AName: string; Strings: TStrings);
 var
   I: Integer;
+  Found: TList;
 begin
   Strings.Clear;
-  for I := 0 to CountChildren(AName) - 1 do
-    Strings.Add(FindChildAt(AName, I).FText);
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to Found.Count - 1 do
+      Strings.Add(TXMLElement(Found[I]).FText);
+  finally
+    Found.Free;
+  end;
 end;
 
 procedure TXMLElement.WriteStrings(const AName: string; Strings: TStrings);
 var
   I: Integer;
-  Child: TXMLElement;
+  Found: TList;
 begin
-  for I := 0 to Strings.Count - 1 do
-  begin
-    Child := FindChildAt(AName, I);
-    if Child = nil then
-      NewChild(AName, Strings[I])
-    else
-      Child.FText := Strings[I];
+  Found := TList.Create;
+  try
+    MatchingChildren(AName, Found);
+    for I := 0 to Strings.Count - 1 do
+      if I < Found.Count then
+        TXMLElement(Found[I]).FText := Strings[I]
+      else
+        NewChild(AName, Strings[I]);
+  finally
+    Found.Free;
   end;
 end;
 
@@ -1572,19 +1617,47 @@ begin
   FLines.Free;
 end;
 
+procedure TXMLStringSerializer.Append(const Piece: string);
+var
+  Capacity: SizeInt;
+begin
+  if Piece = '' then
+    Exit;
+  Capacity := Length(FText);
+  if FUsed + Length(Piece) > Capacity then
+  begin
+    if Capacity < 256 then
+      Capacity := 256;
+    while FUsed + Length(Piece) > Capacity do
+      Capacity := Capacity * 2;
+    SetLength(FText, Capacity);
+  end;
+  Move(Piece[1], FText[FUsed + 1], Length(Piece));
+  Inc(FUsed, Length(Piece));
+end;
+
+function TXMLStringSerializer.GetText: string;
+begin
+  if Length(FText) <> FUsed then
+    SetLength(FText, FUsed);
+  Result := FText;
+end;
+
 procedure TXMLStringSerializer.EmitWholeLine(const ALine: string);
 begin
-  FText := FText + ALine + #13#10;
+  Append(ALine);
+  Append(#13#10);
 end;
 
 procedure TXMLStringSerializer.EmitRemainder(const ARest: string);
 begin
-  FText := FText + ARest;
+  Append(ARest);
 end;
 
 procedure TXMLStringSerializer.SetText(const AText: string);
 begin
   FText := AText;
+  FUsed := Length(AText);
   if FLines = nil then
     FLines := TStringList.Create;
   SetSource(AText);
