@@ -76,8 +76,24 @@ function ServerForceDebugBreakEventName: string;
 function UpdateSQLMonitorSettingsEventName: string;
 function DebugeeProcessReadyEventName: string;
 function WorkerProcessReadyEventName(const ServerName: string): string;
+{ Sets an event the environment (or the master process) created; nothing
+  happens when it did not. }
+procedure SignalReady(const EventName: string);
 
 implementation
+
+procedure SignalReady(const EventName: string);
+var
+  Event: TDebugEvent;
+begin
+  Event := TDebugEvent.Create(EventName);
+  try
+    Event.OpenNamed;
+    Event.Signal;
+  finally
+    Event.Free;
+  end;
+end;
 
 { Events of the other platform carry no process id. }
 function WithParentId(const Name: string): string;

@@ -9,7 +9,7 @@ unit rtos;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, TypInfo, rtapi;
+  Classes, SysUtils, SyncObjs, TypInfo, ctypes, rtapi;
 
 const
   { 0 Windows, 1 this platform. }
@@ -106,6 +106,21 @@ function ConvertCharset(const Text, FromCharset, ToCharset: string): string;
 function UTF8ToCharset(const Text, Charset: string): string;
 function CharsetToUTF8(const Text, Charset: string): string;
 function DatabaseCharsetName(const WebCharset: string): string;
+{ Text in a charset to UTF-16 and back. UTF-8 that is not valid gives
+  nothing when Strict, else is widened byte by byte. }
+function TextToWide(const Text, Charset: string; Strict: Boolean): UnicodeString;
+function WideToText(const Wide: UnicodeString; const Charset: string): string;
+
+{ A read-only view of a whole file; CloseFileView releases what is there. }
+type
+  TFileView = record
+    Handle: cint;
+    View: Pointer;
+    Size: SizeUInt;
+  end;
+function OpenFileView(const FileName: string; out FileView: TFileView): Boolean;
+procedure CloseFileView(var FileView: TFileView);
+function TerminateProcess(Pid, ExitCode: Integer): Boolean;
 
 { The deflate coder: raw deflate data from process start; the zlib format
   (header and Adler-32 trailer) once switched. }
@@ -127,7 +142,7 @@ procedure RaiseRuntimeError(Code: Integer);
 implementation
 
 uses
-  ctypes, BaseUnix, Unix, Linux;
+  BaseUnix, Unix, Linux;
 
 var
   IntConsts: TThreadList;
@@ -559,6 +574,69 @@ begin
     Result := 'WIN1252'
   else
     Result := '';
+end;
+
+function TextToWide(const Text, Charset: string; Strict: Boolean): UnicodeString;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  if Text = '' then
+    Exit('');
+  { The target named by its number, so that a UTF-8 source is checked too. }
+  if brv_convert_charset(PChar(Text), Length(Text), PChar(Charset), Length(Charset), '65001', 5, Ord(Strict),
+    @P, @Len) <> BRV_OK then
+    Exit('');
+  Result := UTF8Decode(TakeText(P, Len));
+end;
+
+function WideToText(const Wide: UnicodeString; const Charset: string): string;
+begin
+  Result := UTF8ToCharset(UTF8Encode(Wide), Charset);
+end;
+
+function OpenFileView(const FileName: string; out FileView: TFileView): Boolean;
+var
+  Info: Stat;
+begin
+  FileView.Handle := fpOpen(PChar(FileName), O_RDONLY);
+  FileView.View := nil;
+  FileView.Size := 0;
+  if FileView.Handle < 0 then
+    Exit(False);
+  if (fpFStat(FileView.Handle, Info) <> 0) then
+  begin
+    CloseFileView(FileView);
+    Exit(False);
+  end;
+  FileView.Size := Info.st_size;
+  if FileView.Size > 0 then
+  begin
+    FileView.View := fpMMap(nil, FileView.Size, PROT_READ, MAP_PRIVATE, FileView.Handle, 0);
+    if FileView.View = MAP_FAILED then
+    begin
+      FileView.View := nil;
+      CloseFileView(FileView);
+      Exit(False);
+    end;
+  end;
+  Result := True;
+end;
+
+procedure CloseFileView(var FileView: TFileView);
+begin
+  if FileView.View <> nil then
+    fpMUnMap(FileView.View, FileView.Size);
+  if FileView.Handle >= 0 then
+    fpClose(FileView.Handle);
+  FileView.View := nil;
+  FileView.Handle := -1;
+  FileView.Size := 0;
+end;
+
+function TerminateProcess(Pid, ExitCode: Integer): Boolean;
+begin
+  Result := fpKill(Pid, SIGTERM) = 0;
 end;
 
 function DeflateData(const Data: RawByteString; out Compressed: RawByteString): Boolean;

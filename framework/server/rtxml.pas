@@ -1403,7 +1403,14 @@ var
 begin
   Found := brv_xml_reader_next(FParser, @P, @Len);
   if Found = 1 then
-    SetString(FToken, P, Len)
+  begin
+    { The token's string is reused while nobody else holds it: one string
+      per token would make most of the reader's cost allocation. }
+    SetLength(FToken, Len);
+    UniqueString(FToken);
+    if Len > 0 then
+      Move(P^, FToken[1], Len);
+  end
   else if Found = 0 then
     FToken := EndOfInput
   else

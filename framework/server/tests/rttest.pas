@@ -398,6 +398,9 @@ begin
   Check(brv_convert_charset('a', 1, 'utf-8', 5, '99999', 5, 0, @P, @Len) = BRV_ERROR, 'engine failure result');
   Check(LastRuntimeError <> '', 'engine failure message');
   Check(RunProgram('/bin/sh', ['-c', 'exit 0'], False) = 0, 'RunProgram waits');
+  Check(TextToWide('caf'#$E9, 'windows-1252', False) = UnicodeString('caf'#$E9), 'TextToWide');
+  Check(TextToWide(#$E9, 'utf-8', True) = '', 'strict TextToWide of invalid UTF-8');
+  CheckEqual(WideToText(UnicodeString('caf'#$E9), 'iso-8859-1'), 'caf'#$E9, 'WideToText');
 end;
 
 procedure TestLocales;
