@@ -309,6 +309,9 @@ begin
   for I := 0 to Count - 1 do
     if Items[I].Handle < 0 then
       Exit(False);
+  { Stop waits for this one. }
+  if FIsTerminatedEvent.Handle < 0 then
+    Exit(False);
   FStopped := False;
   FThread := TReceiverThread.Create(Self);
   Result := True;

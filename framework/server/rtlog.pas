@@ -71,9 +71,16 @@ begin
 end;
 
 function LogFile: TLogFile;
+var
+  Made: TLogFile;
 begin
   if TheLogFile = nil then
-    TheLogFile := TLogFile.Create;
+  begin
+    { Request threads may ask first at the same time: one of them wins. }
+    Made := TLogFile.Create;
+    if InterlockedCompareExchange(Pointer(TheLogFile), Pointer(Made), nil) <> nil then
+      Made.Free;
+  end;
   Result := TheLogFile;
 end;
 

@@ -431,6 +431,51 @@ begin
   end;
 end;
 
+type
+  TLogWriter = class(TThread)
+  protected
+    procedure Execute; override;
+  end;
+
+procedure TLogWriter.Execute;
+var
+  I: Integer;
+begin
+  for I := 1 to 1000 do
+    Log('thread line ' + IntToStr(I) + StringOfChar('x', 40));
+end;
+
+{ Eight threads of 1,000 lines each: whole lines, one file. }
+procedure TestLogThreads;
+var
+  Writers: array[0..7] of TLogWriter;
+  Content: TStringList;
+  I, Whole: Integer;
+begin
+  SetLogDirectory(Scratch + '/ThreadLog/');
+  SetLogApplicationName('App');
+  DeleteFile(Scratch + '/ThreadLog/App_' + FormatDateTime('yyyy-mm-dd', Now) + '.log');
+  for I := 0 to High(Writers) do
+    Writers[I] := TLogWriter.Create(False);
+  for I := 0 to High(Writers) do
+  begin
+    Writers[I].WaitFor;
+    Writers[I].Free;
+  end;
+  Content := TStringList.Create;
+  try
+    Content.LoadFromFile(LogFile.FileName);
+    Whole := 0;
+    for I := 0 to Content.Count - 1 do
+      if (Copy(Content[I], 9, 14) = ': thread line ') and (Copy(Content[I], Length(Content[I]) - 39, 40) =
+        StringOfChar('x', 40)) then
+        Inc(Whole);
+    Check((Content.Count = 8000) and (Whole = 8000), 'eight threads write 8,000 whole lines');
+  finally
+    Content.Free;
+  end;
+end;
+
 procedure TestLog;
 var
   Content: TStringList;
@@ -614,6 +659,7 @@ begin
   TestOsLayer;
   TestLocales;
   TestLog;
+  TestLogThreads;
   TestSupport;
   TestDebugChannel;
   TestJSON;
