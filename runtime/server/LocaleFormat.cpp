@@ -253,6 +253,8 @@ public:
   TNumberWriter(const TNumberFormat &format, const char *const *fields) : FFormat(format), FFields(fields) {}
 
   std::string Digit(int d) const {
+    if (d < 0 || d > 9)
+      return {};
     const char *text = FFields[BRV_NL_DIGIT_0 + d];
     return text && *text ? std::string(text) : std::string(1, char('0' + d));
   }
@@ -265,6 +267,8 @@ public:
 
   // The fixed form of a non-negative value.
   std::string Fixed(double value, bool grouping) const {
+    if (!std::isfinite(value))
+      return {};
     const int maxFrac = std::min(FFormat.MaxFrac, 17);
     const double scale = std::pow(10.0, maxFrac);
     double integral = std::floor(value);
@@ -316,7 +320,9 @@ public:
     double mantissa = value;
     if (value != 0) {
       exponent = int(std::floor(std::log10(value)));
-      mantissa = value / std::pow(10.0, exponent);
+      // Long double: ten to the exponent of a subnormal value is below the
+      // range of a double.
+      mantissa = double(static_cast<long double>(value) / std::pow(10.0L, exponent));
       if (FFormat.MaxInt > 1 && FFormat.MaxInt > FFormat.MinInt) {
         while (exponent % FFormat.MaxInt != 0) {
           mantissa *= 10;

@@ -427,6 +427,7 @@ TEST(RuntimeLocale, NumberPatterns) {
       {"#,.0", 1, "", ""},
       {"%0\xE2\x80\xB0", 1, "", ""},
       {"0.00", 0.999, "", "1.00"},
+      {"0.0E0", 5e-324, "", "4.9E-324"},
   };
   const auto fields = DefaultNumericFields();
   for (const auto &c : cases) {
