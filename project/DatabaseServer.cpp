@@ -19,11 +19,10 @@ constexpr int64_t SupportedODS = 12;
 
 // "host:" of a server address, empty for a plain path (embedded engine).
 std::string ServerPrefix(const std::string &path) {
+  // "host:path" and "host/port:path" name a server; an absolute path is a
+  // file of the embedded engine.
   size_t colon = path.find(':');
-  if (colon == std::string::npos || colon == 0)
-    return {};
-  size_t slash = path.find_first_of("/\\");
-  if (slash != std::string::npos && slash < colon)
+  if (colon == std::string::npos || colon == 0 || path[0] == '/' || path[0] == '\\')
     return {};
   return path.substr(0, colon + 1);
 }

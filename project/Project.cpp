@@ -3,6 +3,7 @@
 // default page, run ports and the server certificate.
 #include "project/Project.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "database/StorageRecord.h"
 #include "foundation/BRClasses.h"
 #include "foundation/BRUtils.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/Processes.h"
@@ -28,6 +30,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/DatabaseServer.h"
 #include "project/ItemIterator.h"
+#include "project/NewDatabaseFile.h"
 #include "project/Messages.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
@@ -59,10 +62,7 @@ std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string 
   return std::make_unique<TStoredItem>(project, name, kind);
 }
 
-bool IsOneFileProject(const std::string &fileName) {
-  std::string extension = foundation::FileExtension(fileName);
-  return rtl::SameText(extension, ".bvs");
-}
+bool IsOneFileProject(const std::string &fileName) { return TProjectManager::IsSingleFileProject(fileName); }
 
 std::string WithoutFolder(const std::string &fileName) {
   size_t slash = fileName.find_last_of("/\\");
@@ -76,10 +76,26 @@ int64_t ColorOfText(const std::string &text) {
   return rtl::StrToIntDef(text, 0xFFFFFF);
 }
 
-bool FolderWritable(const std::string &folder) { return ::access(folder.c_str(), W_OK) == 0; }
+// A folder without write permission by its mode bits (whoever the user, as
+// the saves see files) or on a read-only file system.
+bool FolderWritable(const std::string &folder) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0)
+    return true;
+  return (status.st_mode & 0222) != 0 && ::access(folder.c_str(), W_OK) == 0;
+}
 
 // The kinds in the order a project closes and frees its lists.
 constexpr uint8_t CloseOrder[] = {ikTable, ikQuery, ikReport, ikPage, ikForm, ikModule, ikWebMethod, ikWidget};
+
+// The application object as data stream 1 holds it: the designed-form XML.
+void WriteVappStream(foundation::TBRMemoryStream &stream, TVapp &vapp, const std::string &charset) {
+  foundation::TBRMemoryStream binary;
+  component::WriteComponent(binary, vapp);
+  binary.SetPosition(0);
+  stream.Clear();
+  foundation::ComponentStreamToXMLStream(binary, stream, charset);
+}
 
 } // namespace
 
@@ -104,6 +120,7 @@ TBRProject::TBRProject(const std::string &fileName, const std::string &charset, 
   Architecture = uint8_t(architecture);
   BrowserCharSet = charset;
   Opening = true;
+  FCreating = create;
   if (TProjectManager *manager = ProjectManager()) {
     manager->Project = this;
     FRegistered = true;
@@ -115,27 +132,26 @@ TBRProject::TBRProject(const std::string &fileName, const std::string &charset, 
       if (!ConnectDatabaseServer(*address))
         throw rtl::Exception(FormatMessage(msg::UnableToConnect, {fileName}));
       try {
+        if (create)
+          CreateDatabaseFile(*address, {}, StoreTableName);
         FStore = std::make_unique<database::TBVSDatabase>(std::move(address), create, create);
+        FStore->EnsureConnected();
       } catch (const std::exception &) {
         throw rtl::Exception(FormatMessage(msg::UnableToConnect, {fileName}));
       }
       FFileStore = std::make_unique<database::TBVSDatabase>(
           std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, fileName), false, false);
     } else {
+      // The project file names the folder project; its records live beside it.
+      if (create && !foundation::AbsoluteFileExists(fileName))
+        rtl::WriteFileBytes(fileName, "");
       FStore = std::make_unique<database::TBVSDatabase>(
           std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, fileName), create, create);
     }
     if (!create)
       ReadOwnRecord();
-    if (!ReadOnly) {
-      if (create || UseBVD)
-        OpenAppDatabase(create, false);
-      foundation::EnsureFolder(GetResourceFolder(true));
-      if (!HasServerSide()) {
-        foundation::EnsureFolder(GetResourceFolder(true) + "/Images");
-        foundation::EnsureFolder(GetResourceFolder(true) + "/Scripts");
-      }
-    }
+    else
+      PrepareFolders();
   } catch (...) {
     if (FRegistered && ProjectManager() && ProjectManager()->Project == this)
       ProjectManager()->Project = nullptr;
@@ -197,14 +213,28 @@ void TBRProject::ReadOwnRecord() {
     Version = OldestProjectVersion;
 }
 
+void TBRProject::PrepareFolders() {
+  if (ReadOnly || Store() == nullptr || IsLooseFile())
+    return;
+  if (!FAppDatabase && UseBVD)
+    OpenAppDatabase(FCreating, false);
+  foundation::EnsureFolder(GetResourceFolder(true));
+  if (!HasServerSide()) {
+    foundation::EnsureFolder(GetResourceFolder(true) + "/Images");
+    foundation::EnsureFolder(GetResourceFolder(true) + "/Scripts");
+  }
+}
+
 void TBRProject::OpenAppDatabase(bool create, bool insist) {
   if (FAppDatabase || !(create || UseBVD || insist))
     return;
   std::string path = Files().WithExtension(".Bvd");
-  auto address = std::make_unique<database::TDBAddress>("IBO-Firebird", path);
+  auto address = std::make_unique<database::TDBAddress>(database::FirebirdDriverID, path);
   try {
     if (!ConnectDatabaseServer(*address))
       throw rtl::Exception(FormatMessage(msg::UnableToConnect, {path}));
+    if (create && !foundation::AbsoluteFileExists(path))
+      CreateDatabaseFile(*address, BrowserCharSet, {});
     FAppDatabase = std::make_unique<database::TBVDDatabase>(std::move(address), create, false, BrowserCharSet);
   } catch (const std::exception &) {
     throw rtl::Exception(FormatMessage(msg::UnableToConnect, {path}));
@@ -247,11 +277,11 @@ std::string TBRProject::GetName() {
 }
 
 std::string TBRProject::GetStorageKey() {
+  // A folder project keeps its own record beside its items' records, under
+  // its name with the project kind's extension.
   if (IsOneFileProject(FileName))
     return "Root.bvs";
-  if (FileName.empty() || !rtl::SameText(foundation::FileExtension(FileName), ".bvp"))
-    return MakeStorageKey(ikProject, GetName());
-  return WithoutFolder(FileName);
+  return MakeStorageKey(ikProject, GetName());
 }
 
 rtl::TDateTime TBRProject::GetModifiedTime() {
@@ -293,6 +323,10 @@ void TBRProject::Open(bool hidden, TItemOpenOptions options) {
     TBRProjectItem::Open(hidden, options);
     return;
   }
+  // The application database and the folders wait until the project is
+  // really opened, so that a project refused after its version was read
+  // leaves its files untouched.
+  PrepareFolders();
   ProjectServices().ProjectOpened(*this);
   CreateEditor(nullptr);
   TBRProjectItem::Open(hidden, options);
@@ -399,10 +433,8 @@ bool TBRProject::FlushEditor() {
   database::TStorageRecord *record = Data->CheckedOut();
   if (!record)
     return result;
-  if (foundation::TBRMemoryStream *stream = record->Data(1)) {
-    stream->Clear();
-    component::WriteComponent(*stream, editor->DesignedComp());
-  }
+  if (foundation::TBRMemoryStream *stream = record->Data(1))
+    WriteVappStream(*stream, editor->DesignedComp(), BrowserCharSet);
   record->SetField(ifVersion, Version);
   if (foundation::TXMLIniFile *config = record->Config()) {
     if (FAppDatabase && UsesAppDatabase())
@@ -509,9 +541,7 @@ void TBRProject::SaveVappComponent() {
   bool checkedOut = Data->CheckOut(true, true);
   bool discard = false;
   try {
-    foundation::TBRMemoryStream *stream = Data->CheckedOut()->Data(1);
-    stream->Clear();
-    component::WriteComponent(*stream, editor->DesignedComp());
+    WriteVappStream(*Data->CheckedOut()->Data(1), editor->DesignedComp(), BrowserCharSet);
   } catch (...) {
     discard = true;
   }
@@ -701,7 +731,7 @@ void TBRProject::EnsureCertificateFiles(std::string &certificateFile, std::strin
       "openssl",
       {"req", "-x509", "-newkey", "rsa:2048", "-sha256", "-nodes", "-days", "3650", "-subj", "/CN=localhost",
        "-keyout", keyFile, "-out", certificateFile},
-      Files().ProjectFolder(), false);
+      Files().ProjectFolder(), false, "/dev/null");
   if (result.Error != 0 || result.ExitCode != 0 || !foundation::AbsoluteFileExists(certificateFile) ||
       !foundation::AbsoluteFileExists(keyFile))
     throw rtl::Exception(FormatMessage(

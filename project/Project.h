@@ -155,6 +155,9 @@ private:
   TBRProjectItem *FindInList(int kind, const std::string &name);
   std::string SearchPath(bool serverSide) const;
   void ReadOwnRecord();
+  // Opens the application database (a project being created makes it) and
+  // makes the resource folders; nothing for a read-only project.
+  void PrepareFolders();
 
   std::array<TBRItemList, ItemListCount> FLists;
   std::unique_ptr<database::TDatabase> FStore;
@@ -162,6 +165,7 @@ private:
   std::unique_ptr<database::TDatabase> FAppDatabase;
   bool FRegistered = false;
   bool FDestroying = false;
+  bool FCreating = false;
 };
 
 } // namespace bravel::project

@@ -12,6 +12,7 @@
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemIterator.h"
@@ -439,6 +440,8 @@ void TProjectManager::ConvertToMultiFileProject(const std::string &target) {
   if (!Project || !IsSingleFileProject(Project->FileName) || foundation::AbsoluteFileExists(target))
     return;
   database::TDatabase &source = *Project->Store();
+  // The project file names the new folder store.
+  rtl::WriteFileBytes(target, "");
   auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, target,
                                                         source.Address().UserID, source.Address().Password);
   auto store = std::make_unique<database::TBVSDatabase>(std::move(address), true, true);
@@ -455,10 +458,8 @@ void TProjectManager::ConvertToMultiFileProject(const std::string &target) {
       ProjectServices().ShowWaitMessage(FormatMessage(msg::ConvertingRecord, {key}));
       database::TStorageRecord record(package, key, &source, Project->BrowserCharSet, true, database::smReadWrite);
       record.Load();
-      if (package.empty() && rtl::SameText(key, ownKey)) {
-        size_t slash = target.find_last_of("/\\");
-        record.Key = slash == std::string::npos ? target : target.substr(slash + 1);
-      }
+      if (package.empty() && rtl::SameText(key, ownKey))
+        record.Key = MakeStorageKey(ikProject, BaseNameOf(target));
       record.SaveTo(store.get());
       ProjectServices().HideWaitMessage();
     }

@@ -1,6 +1,8 @@
 // The application object, its registration and the project editor.
 #include "project/Vapp.h"
 
+#include "foundation/BRClasses.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
 #include "platform/component/ClassRegistry.h"
@@ -123,7 +125,10 @@ void TProjectEditor::LoadVapp(rtl::TStream &stream) {
   TVapp loaded(&Project);
   try {
     stream.SetPosition(0);
-    component::ReadComponent(stream, loaded);
+    foundation::TBRMemoryStream binary;
+    foundation::XMLStreamToComponentStream(stream, binary);
+    binary.SetPosition(0);
+    component::ReadComponent(binary, loaded);
   } catch (const std::exception &) {
     return;
   }
