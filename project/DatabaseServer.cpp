@@ -88,10 +88,11 @@ bool EnsureDatabaseLogin(database::TDBAddress &address, bool &remember) {
 bool IsFirebird2Server(const database::TDBAddress &address) { return ProbeDatabaseServer(address) == prSupported; }
 
 bool ConnectDatabaseServer(database::TDBAddress &address) {
+  // The choice to keep the login counts from either dialog.
+  bool keep = false;
   if (DatabaseOptions().AlwaysPromptForLogin) {
     std::string user = address.UserID, password = address.Password;
-    bool remember = false;
-    if (!ProjectServices().PromptLogin(user, password, {}, remember))
+    if (!ProjectServices().PromptLogin(user, password, {}, keep))
       return false;
     address.UserID = user;
     address.Password = password;
@@ -99,7 +100,7 @@ bool ConnectDatabaseServer(database::TDBAddress &address) {
   bool remember = false;
   if (!EnsureDatabaseServer(address) || !EnsureDatabaseLogin(address, remember) || !IsFirebird2Server(address))
     return false;
-  if (remember) {
+  if (remember || keep) {
     database::SetDefaultLogin({address.UserID, address.Password});
     DatabaseOptions().AlwaysPromptForLogin = false;
   }
