@@ -22,6 +22,10 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemIterator.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "project/gui/GuiProjectServices.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
 
@@ -51,6 +55,7 @@ TStartup::TStartup(int &argc, char **argv) {
   component::RegisterComponentClasses();
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
+  project::RegisterProjectClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
@@ -86,6 +91,15 @@ TStartup::TStartup(int &argc, char **argv) {
 
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
+
+    // The project side: its services show the environment's boxes and the
+    // login dialog; the manager opens the start-up project or desktop in
+    // the deferred start-up step.
+    project::gui::InstallGuiProjectServices();
+    FProjectManager = std::make_unique<project::TProjectManager>();
+    project::SetProjectManager(FProjectManager.get());
+    for (int i = 1; i < argc; ++i)
+      FArguments.emplace_back(argv[i]);
   } catch (...) {
     // The threads started so far must not outlive a failed start-up.
     ShutDown();
@@ -96,7 +110,17 @@ TStartup::TStartup(int &argc, char **argv) {
 TStartup::~TStartup() { ShutDown(); }
 
 void TStartup::ShutDown() {
-  FinishStartup();
+  if (FWaitTextShown)
+    gui::HideWaitWindow(true, true);
+  FWaitTextShown = false;
+  if (FProjectManager) {
+    // The close handler has asked and saved; what is still open goes.
+    project::ProjectServices().ProcessMessages();
+    delete FProjectManager->Project;
+    project::SetProjectManager(nullptr);
+    FProjectManager.reset();
+    project::SetProjectServices(nullptr);
+  }
   if (FWaitWindowStarted)
     gui::StopWaitWindow();
   FWaitWindowStarted = false;
@@ -110,6 +134,12 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  try {
+    if (FProjectManager)
+      FProjectManager->StartUp(FArguments);
+  } catch (const std::exception &error) {
+    project::ProjectServices().ShowError(project::ErrorText(error));
+  }
   gui::HideWaitWindow(true, true);
 }
 

@@ -5,9 +5,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bravel::windowing {
 class TApplication;
+}
+
+namespace bravel::project {
+class TProjectManager;
 }
 
 namespace bravel::app {
@@ -26,8 +31,8 @@ TEngineFolders EngineFolders();
 // which item kind a file holds; the Firebird engine's folders
 // and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
-// error dialog; the wait window with its start-up text; and the removal of
-// stale process folders.
+// error dialog; the wait window with its start-up text; the removal of
+// stale process folders; and the project services and project manager.
 // Destruction shuts down in reverse. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
@@ -39,13 +44,17 @@ public:
 
   windowing::TApplication &Application() { return *FApplication; }
 
-  // The main window's deferred start-up step: hides the wait window.
+  // The main window's deferred start-up step: opens the project named on the
+  // command line or the last desktop, then hides the wait window.
   void FinishStartup();
+  project::TProjectManager &ProjectManager() { return *FProjectManager; }
 
 private:
   void ShutDown();
 
   std::unique_ptr<windowing::TApplication> FApplication;
+  std::unique_ptr<project::TProjectManager> FProjectManager;
+  std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;

@@ -21,6 +21,8 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/firebird/Connection.h"
 #include "platform/windowing/Cursors.h"
+#include "project/ProjectManager.h"
+#include "project/gui/GuiProjectServices.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +135,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(QApplication::font().pixelSize(), 11);
   EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
 
+  // The project side: its classes, the environment's services, the manager.
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
+  EXPECT_NE(dynamic_cast<project::gui::TGuiProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+
   // The wait window shows its start-up text until the deferred start-up step.
   EXPECT_TRUE(gui::WaitWindowStarted());
   EXPECT_TRUE(gui::IsWaitWindowShown());
@@ -142,6 +149,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
 
   startup.reset();
   EXPECT_FALSE(gui::WaitWindowStarted());
+  EXPECT_EQ(project::ProjectManager(), nullptr);
 }
 
 } // namespace
