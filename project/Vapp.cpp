@@ -35,6 +35,8 @@ void RegisterProjectClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   if (registry.FindClass("TVapp"))
     return;
+  registry.Register<TUploadData>("TUploadData", registry.FindClass("TPersistent"), nullptr);
+  registry.Register<THTTPResponse>("THTTPResponse", registry.FindClass("TPersistent"), nullptr);
   TClassInfo &background = registry.Register<TBackground>("TBackground", registry.FindClass("TPersistent"), nullptr);
   TPropertyInfo &color =
       AddProperty(background, "Color", TPropertyKind::pkInteger, &TBackground::Color, &TBackground::SetColor);

@@ -33,6 +33,11 @@ private:
   std::string FCustomImage, FRepeatStyle, FXPosition, FYPosition;
 };
 
+// Parameter types of the application object's events: the designer shows
+// and generates handlers with them; they carry nothing of their own.
+class TUploadData : public component::TPersistent {};
+class THTTPResponse : public component::TPersistent {};
+
 // The component that stands for the whole application in the inspector.
 // Owned by the project editor. Main thread.
 class TVapp : public component::TComponent {
