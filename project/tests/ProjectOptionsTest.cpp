@@ -3,6 +3,7 @@
 // the project editor; the project manager's version check and desktop.
 #include <gtest/gtest.h>
 
+#include "foundation/BRUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
@@ -14,6 +15,7 @@
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/tests/ProjectFixture.h"
 
 namespace bravel::project {
@@ -416,6 +418,112 @@ TEST_F(ProjectModelTest, DesktopOfLooseFilesOnlyAndAnEmptyDesktop) {
   Manager.StartUp({"relative/App.bvp"});
   EXPECT_TRUE(Services.Documents().empty());
   EXPECT_EQ(Manager.Project, nullptr);
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+class ProjectThemeTest : public ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    SetProjectServices(&Questions);
+    Installed.SourceName = "Ocean";
+    Installed.SubThemes[0].Settings = {{"Color1", "$00FF00"}};
+    ThemeManager().FindInstalledTheme = [this](const std::string &name) -> const TDesignTheme * {
+      return rtl::SameText(name, "Ocean") ? &Installed : nullptr;
+    };
+    ThemeManager().WatchThemeUpdates = true;
+  }
+  void TearDown() override {
+    ThemeManager().FindInstalledTheme = nullptr;
+    ThemeManager().WatchThemeUpdates = false;
+    ThemeManager().DefaultTheme.reset();
+    SetProjectServices(nullptr);
+    ProjectFixture::TearDown();
+  }
+  TInformationServices Questions;
+  TDesignTheme Installed;
+};
+
+TEST_F(ProjectThemeTest, InstalledThemeNewerByMoreThanASecondIsOffered) {
+  const rtl::TDateTime recorded = 46000.5;
+  struct TCase {
+    double Seconds;
+    int Answer;
+    bool Asked, Taken;
+  };
+  const TCase cases[] = {{0.5, anYes, false, false}, {2, anNo, true, false}, {2, anYes, true, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Seconds);
+    Questions.Texts.clear();
+    Questions.Answer = c.Answer;
+    Project->Theme.SubThemes[0].Settings = {{"Color1", "$0000FF"}};
+    Project->Theme.SourceDate = foundation::FormatDateTimeStamp(recorded);
+    Installed.FileDate = recorded + c.Seconds / 86400;
+    Project->CheckThemeUpdate("Ocean");
+    EXPECT_EQ(!Questions.Texts.empty(), c.Asked);
+    if (c.Asked) {
+      EXPECT_EQ(Questions.Texts[0], "Theme \"Ocean\" has been updated.\r\nApply new version to this project?");
+    }
+    EXPECT_EQ(Project->Theme.SubThemes[0].Settings[0].second, c.Taken ? "$00FF00" : "$0000FF");
+    EXPECT_EQ(Project->Theme.SourceDate, foundation::FormatDateTimeStamp(Installed.FileDate));
+  }
+}
+
+TEST_F(ProjectThemeTest, ThemeSettingsRoundTripAndDefaultWithoutColors) {
+  ThemeManager().WatchThemeUpdates = false;
+  Project->Theme.SourceName = "Ocean";
+  Project->Theme.SourceDate = "01/02/2025 10:11:12.000";
+  Project->Theme.SubThemes[1].Settings = {{"Font", "Sans"}};
+  foundation::TBRMemIniStream config;
+  Project->WriteThemeSettings(config);
+  EXPECT_EQ(config.ReadString("Design", "Theme", ""), "Ocean");
+  EXPECT_EQ(config.ReadString("ProjectThemeFonts", "Font", ""), "Sans");
+
+  auto reopened = OpenProject();
+  config.WriteString("ProjectThemeColors", "Color1", "$123456");
+  reopened->ReadThemeSettings(config);
+  EXPECT_EQ(reopened->Theme.SourceName, "Ocean");
+  EXPECT_EQ(reopened->Theme.SourceDate, "01/02/2025 10:11:12.000");
+  EXPECT_EQ(reopened->Theme.SubThemes[1].Settings, Project->Theme.SubThemes[1].Settings);
+  EXPECT_EQ(reopened->Theme.DisplayName(), "Project Theme [Ocean]");
+  EXPECT_EQ(ThemeManager().CurrentProjectTheme, &reopened->Theme);
+
+  // Without "ProjectThemeColors" the default theme is taken, whatever
+  // "Theme" names.
+  ThemeManager().DefaultTheme = std::make_unique<TDesignTheme>();
+  ThemeManager().DefaultTheme->SourceName = "Default";
+  config.EraseSection("ProjectThemeColors");
+  auto plain = OpenProject();
+  plain->ReadThemeSettings(config);
+  EXPECT_EQ(plain->Theme.SourceName, "Default");
+  reopened.reset();
+  EXPECT_EQ(ThemeManager().CurrentProjectTheme, &plain->Theme);
+}
+
+TEST_F(ProjectModelTest, SourceFilesAreFoundOnTheSearchPath) {
+  std::filesystem::create_directories(Folder + "_AppBuild");
+  std::filesystem::create_directories(Folder + "lib");
+  testing::WriteFile(Folder + "_AppBuild/Gen.bkd", "unit Gen;");
+  testing::WriteFile(Folder + "lib/Shared.bfr", "form");
+  Project->Search = "lib;;lib";
+  EXPECT_EQ(Project->GetServerSearchPath().substr(0, 4), "lib;");
+  std::string name = "Gen";
+  EXPECT_TRUE(Project->FindSourceFile(name, true));
+  EXPECT_EQ(name, Folder + "_AppBuild/Gen.bkd");
+  name = "Shared";
+  EXPECT_TRUE(Project->FindItemSourceFile(name, true));
+  EXPECT_EQ(name, Folder + "lib/Shared.bfr");
+  name = "Missing";
+  EXPECT_FALSE(Project->FindSourceFile(name, false));
+  EXPECT_EQ(name, "Missing");
+  Project->QKLRoot = "rtl/";
+  EXPECT_NE(Project->GetBrowserSearchPath().find(Folder + "rtl/browser"), std::string::npos);
+  EXPECT_EQ(Project->GetBrowserSearchPath().find("//"), std::string::npos);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "project/DatabaseServer.h"
+#include "project/MiscProject.h"
 #include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectDescription.h"
@@ -230,6 +231,92 @@ TEST_F(RealProjectTest, NewerProjectRefusedWithNoIsFreedAndNothingIsWritten) {
   ASSERT_NE(Manager.Project, nullptr);
   EXPECT_EQ(Manager.Project->StoredVersion(0), 99);
   EXPECT_NE(Manager.Project->FindTable("orders"), nullptr);
+}
+
+// Answers a fixed status and counts the update steps.
+class TFixedUpgrader : public TProjectUpgrader {
+public:
+  int CheckProjectVersion(TBRProject &, std::string &message) override {
+    message = "the reason";
+    return Status;
+  }
+  void PrepareProjectUpdate(TBRProject &) override { Steps += "prepare;"; }
+  void UpdateProject(TBRProject &project) override { Steps += project.HasEditor() ? "update open;" : "update;"; }
+  void RequestLoadAndBind(TBRProject &) override { Steps += "bind;"; }
+  int Status = 0;
+  std::string Steps;
+};
+
+TEST_F(RealProjectTest, OlderProjectIsUpdatedOpenedOrRefusedAsAnswered) {
+  Create("Old.bvp").Save();
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  TFixedUpgrader upgrader;
+  SetProjectUpgrader(&upgrader);
+  struct TCase {
+    int Status, Answer;
+    bool Opened;
+    const char *Steps;
+    const char *Information;
+  };
+  const TCase cases[] = {
+      {3, anYes, true, "prepare;update open;bind;", ""},
+      {3, anNo, false, "", msg::UpdateRequired},
+      {3, anCancel, false, "", ""},
+      {2, anNo, true, "", ""},
+      {2, anCancel, false, "", ""},
+      {4, anYes, false, "", ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Status << " " << c.Answer);
+    upgrader.Status = c.Status;
+    upgrader.Steps.clear();
+    Services.Answers = {c.Answer};
+    Services.Questions.clear();
+    Services.Informations.clear();
+    Services.Errors.clear();
+    Manager.OpenProject(Folder + "Old.bvp");
+    EXPECT_EQ(Manager.Project != nullptr, c.Opened);
+    EXPECT_EQ(upgrader.Steps, c.Steps);
+    EXPECT_EQ(Services.Informations.empty() ? "" : Services.Informations.back(), std::string(c.Information));
+    if (c.Status == 4) {
+      EXPECT_TRUE(Services.Questions.empty());
+      ASSERT_EQ(Services.Errors.size(), 1u);
+      EXPECT_EQ(Services.Errors[0], "The project \"" + Folder + "Old.bvp\"\r\ncannot be opened for the following "
+                                    "reason:\r\n\r\nthe reason");
+    } else {
+      EXPECT_EQ(Services.Questions, std::vector<std::string>{msg::OlderProject});
+    }
+    ASSERT_TRUE(Manager.CloseCurrentProject());
+  }
+  SetProjectUpgrader(nullptr);
+}
+
+// The open dialog's choice: a project among other files opens only the
+// project.
+class TChoosingServices : public TScriptedServices {
+public:
+  bool ShowOpenProjectDialog(std::vector<std::string> &fileNames) override {
+    fileNames = Chosen;
+    return !Chosen.empty();
+  }
+  std::vector<std::string> Chosen;
+};
+
+TEST_F(RealProjectTest, ProjectChosenWithOtherFilesOpensAlone) {
+  Create("Chosen.bvp").Save();
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  rtl::WriteFileBytes(Folder + "notes.txt", "text\n");
+  TChoosingServices chooser;
+  SetProjectServices(&chooser);
+  Manager.OpenProject("");
+  EXPECT_EQ(Manager.Project, nullptr);
+  chooser.Chosen = {Folder + "notes.txt", Folder + "Chosen.bvp"};
+  Manager.OpenProject("");
+  ASSERT_NE(Manager.Project, nullptr);
+  EXPECT_EQ(Manager.Project->GetName(), "Chosen");
+  EXPECT_TRUE(Manager.MiscProject() == nullptr || Manager.MiscProject()->ItemList(ItemListIndex(ikModule)).Count() == 0);
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  SetProjectServices(&Services);
 }
 
 TEST_F(RealProjectTest, BadInputGivesItsTextAndOpensNothing) {
