@@ -37,7 +37,6 @@ packages=(
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine
   firebird3.0-utils        # isql-fb for the Firebird tests
-  firebird3.0-server       # the server program the server-mode tests start on a port of their own
 )
 
 missing=()
