@@ -266,7 +266,6 @@ TEST_F(ProjectModelTest, LookupsByNameAliasAndCount) {
   EXPECT_EQ(Project->FindItem("App", true), Project.get());
   EXPECT_EQ(Project->ItemCount(), 2);
   EXPECT_EQ(Project->OpenEditorCount(), 1);
-  Project->HTTPPort = 9119;
   EXPECT_EQ(Project->GetStorageKey(), "App.bvs");
   EXPECT_EQ(Project->GetDisplayName(), "AppVapp");
 }
