@@ -53,6 +53,7 @@ bool GStarting = true;
 bool GClosing = false;
 TMainForm *GMainForm = nullptr;
 TProjectOpener GProjectOpener;
+std::function<void()> GStartupOpener;
 
 constexpr uint32_t HandledMessages[] = {wm::IdeStartup,       wm::ProjectClosed,   wm::RunRibbonAction,
                                         wm::RefreshWatches,   wm::DebuggerStepOver, wm::DebuggerContinue,
@@ -84,6 +85,7 @@ bool IsStarting() { return GStarting; }
 void SetStarting(bool starting) { GStarting = starting; }
 bool IsClosing() { return GClosing; }
 void SetProjectOpener(TProjectOpener opener) { GProjectOpener = std::move(opener); }
+void SetStartupOpener(std::function<void()> opener) { GStartupOpener = std::move(opener); }
 
 double ParseConfigVersion(const std::string &text) {
   auto parse = [](const std::string &s, double &value) {
@@ -426,10 +428,11 @@ void TMainForm::WMStartup() {
   repaint();
   CloseSplashScreen();
   try {
-    // The project named on the command line; the restored desktop of open
-    // files comes with the project manager's desktop.
+    // The project named on the command line, or the restored desktop.
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() > 1 && project::TProjectManager::IsProjectFileName(args[1].toStdString()))
+    if (GStartupOpener)
+      GStartupOpener();
+    else if (args.size() > 1 && project::TProjectManager::IsProjectFileName(args[1].toStdString()))
       OpenProjectFile(args[1].toStdString());
   } catch (const std::exception &e) {
     foundation::ReportError(e.what());

@@ -56,6 +56,11 @@ windowing::TRect MainWindowBounds(const windowing::TRect *workArea, int screenWi
 // Opens a project file; installed by the project layer once it can open one.
 using TProjectOpener = std::function<void(const std::string &fileName)>;
 void SetProjectOpener(TProjectOpener opener);
+// Opens what the environment starts with (the project on the command line,
+// or the last desktop) in the main window's deferred start-up step;
+// installed by the program's start-up. Without one, a project file named
+// first on the command line goes to the project opener.
+void SetStartupOpener(std::function<void()> opener);
 
 // The main window. One per process, main thread; made by the start-up after
 // the project manager exists.

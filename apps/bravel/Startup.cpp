@@ -22,7 +22,10 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemIterator.h"
+#include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "project/gui/GuiProjectServices.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
@@ -72,6 +75,7 @@ TStartup::TStartup(int &argc, char **argv) {
   component::RegisterComponentClasses();
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
+  project::RegisterProjectClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
@@ -115,8 +119,17 @@ TStartup::TStartup(int &argc, char **argv) {
     gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
     // Every robot event reaches the robots in this order.
     shell::CreateRobots();
+    // The project side: its services show the environment's boxes and the
+    // login dialog; the manager opens the start-up project or desktop in
+    // the main window's deferred start-up step, and dropped or recent
+    // project files.
+    project::gui::InstallGuiProjectServices();
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
+    for (int i = 1; i < argc; ++i)
+      FArguments.emplace_back(argv[i]);
+    shell::SetStartupOpener([this] { FinishStartup(); });
+    shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
 
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
@@ -131,9 +144,8 @@ TStartup::~TStartup() { ShutDown(); }
 
 shell::TMainForm &TStartup::CreateMainForm() {
   if (!FMainForm) {
+    // The main window's deferred start-up step runs FinishStartup.
     FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
-    // The main window's deferred start-up step hides the wait window.
-    FWaitTextShown = false;
     FMainForm->show();
   }
   return *FMainForm;
@@ -157,10 +169,22 @@ void TStartup::FinishRun() {
 
 void TStartup::ShutDown() {
   FinishRun();
-  FinishStartup();
+  if (FWaitTextShown)
+    gui::HideWaitWindow(true, true);
+  FWaitTextShown = false;
   shell::CloseSplashScreen();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
+  shell::SetStartupOpener(nullptr);
+  shell::SetProjectOpener(nullptr);
+  if (FProjectManager) {
+    // The close handler has asked and saved; what is still open goes.
+    project::ProjectServices().ProcessMessages();
+    delete FProjectManager->Project;
+    project::SetProjectManager(nullptr);
+    FProjectManager.reset();
+    project::SetProjectServices(nullptr);
+  }
   if (FWaitWindowStarted)
     gui::StopWaitWindow();
   FWaitWindowStarted = false;
@@ -182,6 +206,12 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  try {
+    if (FProjectManager)
+      FProjectManager->StartUp(FArguments);
+  } catch (const std::exception &error) {
+    project::ProjectServices().ShowError(project::ErrorText(error));
+  }
   gui::HideWaitWindow(true, true);
 }
 

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "shell/MainForm.h"
-#include <string>
 
 namespace bravel::windowing {
 class TApplication;
@@ -36,7 +37,8 @@ TEngineFolders EngineFolders();
 // the GUI application; colour schemes, painting defaults and cursors; the
 // error dialog; the splash; the status bar manager; the wait window with
 // its start-up text; the main-window hooks; the five robots; the project
-// manager; and the removal of stale process folders. Run makes the main
+// manager with the project services that show the environment's boxes and
+// the login dialog; and the removal of stale process folders. Run makes the main
 // window, runs the main loop until it closes and removes stale process
 // folders again.
 // Destruction shuts down in reverse: the action module (storing changed
@@ -51,8 +53,10 @@ public:
 
   windowing::TApplication &Application() { return *FApplication; }
 
-  // The main window's deferred start-up step: hides the wait window.
+  // The main window's deferred start-up step: opens the project named on the
+  // command line or the last desktop, then hides the wait window. Once.
   void FinishStartup();
+  project::TProjectManager &ProjectManager() { return *FProjectManager; }
 
   // Makes and shows the main window (its deferred start-up message is then
   // queued); the main loop runs it.
@@ -70,6 +74,7 @@ private:
   std::unique_ptr<windowing::TApplication> FApplication;
   std::unique_ptr<project::TProjectManager> FProjectManager;
   std::unique_ptr<shell::TMainForm> FMainForm;
+  std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;
