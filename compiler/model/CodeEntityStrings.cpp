@@ -84,7 +84,8 @@ void TCodeEntityStrings::Add(const std::string &line) {
   const auto *resolved = static_cast<const TCodeEntityStrings *>(Resolved());
   if (resolved->FStrings && resolved->FStrings->IndexOf(line) >= 0)
     if (TAbstractCodeEntity *owner = GetOwner(); owner && owner->Is<TCodeEntity>())
-      static_cast<TCodeEntity *>(owner)->Error(msg::IdentifierRedeclared + line, 0, 0);
+      static_cast<TCodeEntity *>(owner)->Error(msg::IdentifierRedeclared + line,
+                                                static_cast<TCodeEntity *>(owner)->GetSourcePosition());
   auto *self = static_cast<TCodeEntityStrings *>(Writable());
   if (!self->FStrings)
     self->FStrings = std::make_unique<rtl::TStringList>();
