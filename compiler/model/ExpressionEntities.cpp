@@ -13,7 +13,6 @@ bool TReference::Walk(TEntityWalk &walk) {
   return WalkIndex(walk, Self()->FNext);
 }
 
-void TReference::StoreDeclaration(const TDeclaration *declaration) { SetDeclaration(declaration); }
 
 TDescription::TDescription(TCodeEntity *parent, bool implicit, bool isPublic)
     : TCodeEntity(parent, implicit, isPublic) {
