@@ -262,6 +262,7 @@ TCodeEntity *TOperator::GetResultType(TCodeEntity *left, TCodeEntity *right) con
 
 TExpression::TExpression(TCodeEntity *parent, bool implicit, bool isPublic) : TCodeEntity(parent, implicit, isPublic) {
   FFlags = (FFlags & ~PrefixMask) | (uint32_t(2) << PrefixShift);
+  FTerms = IndexOf(new TCodeEntityList());
 }
 
 // Stored bits 14-13: 01 minus, 10 none, 11 not, 00 dereference.
