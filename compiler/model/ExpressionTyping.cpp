@@ -126,9 +126,12 @@ bool IsRealLiteral(const std::string &text) {
 void SetReferenceTypeHook(TReferenceTypeHook hook) { GReferenceTypeHook.store(hook); }
 
 TCodeEntity *LiteralAndDeclaredType(const TReference *reference) {
-  if (!reference)
+  return reference ? GetPartType(reference->GetChainEnd()) : nullptr;
+}
+
+TCodeEntity *GetPartType(const TReference *part) {
+  if (!part)
     return nullptr;
-  const TReference *part = reference->GetChainEnd();
   const TProgramme *programme = part->GetProgramme();
   switch (part->GetTokenKind()) {
   case TReference::TokenNumber:

@@ -43,6 +43,8 @@ using TReferenceTypeHook = TCodeEntity *(*)(const TReference *reference);
 void SetReferenceTypeHook(TReferenceTypeHook hook);
 TCodeEntity *GetReferenceType(const TReference *reference);
 TCodeEntity *LiteralAndDeclaredType(const TReference *reference);
+// The type of one part alone by the built-in rules.
+TCodeEntity *GetPartType(const TReference *part);
 
 // The value of a constant expression.
 struct TFoldedValue {
