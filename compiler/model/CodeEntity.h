@@ -105,6 +105,20 @@ public:
   void SetScratchLow(uint16_t value);
   uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
   void SetScratchHigh(uint16_t value);
+  // The scratch values as the generators and passes name them: the line of
+  // the entity in generated code (0xFFFF none), the generated line of a
+  // compound statement's end, and a pass's mark.
+  uint16_t GetGeneratedLine() const { return ScratchLow(); }
+  void SetGeneratedLine(uint16_t line) { SetScratchLow(line); }
+  uint16_t GetGeneratedEndLine() const { return ScratchHigh(); }
+  void SetGeneratedEndLine(uint16_t line) { SetScratchHigh(line); }
+  uint8_t GetMark() const { return ScratchByte(); }
+  void SetMark(uint8_t mark) { SetScratchByte(mark); }
+
+  // The object standing for the entity now, and whether the current
+  // context shares it with the primary version.
+  const TAbstractCodeEntity *GetCurrent() const { return ResolveEntity(this); }
+  bool IsFrozen() const { return IsShared(); }
 
   // The entity's class (while a base level's constructor runs, that
   // level's class).
@@ -197,6 +211,7 @@ private:
   friend class TSemanticMap;
   friend const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entity);
   friend void DisposeCodeEntity(TAbstractCodeEntity *entity);
+inline void DisposeEntity(TAbstractCodeEntity *entity) { DisposeCodeEntity(entity); }
   // Bits 0-30 the map index, bit 31 superseded. Atomic because the
   // superseded bit is set on objects that other contexts still read.
   mutable std::atomic<uint32_t> FIndexWord{0};
@@ -230,6 +245,7 @@ void ReleaseEntity(TAbstractCodeEntity *entity);
 // Frees an entity object; only the collector thread may, any other raises
 // ESemanticMapError and leaves the object allocated.
 void DisposeCodeEntity(TAbstractCodeEntity *entity);
+inline void DisposeEntity(TAbstractCodeEntity *entity) { DisposeCodeEntity(entity); }
 
 using TEntityCallback = std::function<void(TCodeEntity *)>;
 using TEntityFilter = std::function<bool(TCodeEntity *)>;
