@@ -14,6 +14,17 @@ bool TReference::Walk(TEntityWalk &walk) {
 }
 
 
+TConstantArray::TConstantArray(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FElements = IndexOf(new TCodeEntityList());
+}
+
+TConstantRecord::TConstantRecord(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FValues = IndexOf(new TCodeEntityList());
+  FFields = IndexOf(new TNamedEntityList());
+}
+
 TDescription::TDescription(TCodeEntity *parent, bool implicit, bool isPublic)
     : TCodeEntity(parent, implicit, isPublic) {
   FText = IndexOf(new TCodeEntityStrings(this));

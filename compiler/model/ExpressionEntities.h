@@ -243,8 +243,8 @@ class TConstantArray : public TCodeEntity {
   BRAVEL_CONCRETE_ENTITY(TConstantArray, TCodeEntity, BRAVEL_FIELDS_TConstantArray)
 
 public:
-  explicit TConstantArray(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TCodeEntity(parent, implicit, isPublic) {}
+  // An empty element list.
+  explicit TConstantArray(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
 };
 
 // A typed record constant: values in the order of the named fields.
@@ -256,8 +256,8 @@ class TConstantRecord : public TCodeEntity {
   BRAVEL_CONCRETE_ENTITY(TConstantRecord, TCodeEntity, BRAVEL_FIELDS_TConstantRecord)
 
 public:
-  explicit TConstantRecord(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
-      : TCodeEntity(parent, implicit, isPublic) {}
+  // Empty value and field-name lists.
+  explicit TConstantRecord(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
 };
 
 // The value of a constant: a plain value, a record or an array.
