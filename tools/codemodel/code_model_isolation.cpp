@@ -88,7 +88,6 @@ void BuildDeclarations(TSemanticMap &map) {
     type->SetDeclaration(integer);
   }
   auto *initialization = new TCompoundStatement(unit);
-  initialization->SetStatements(new TCodeEntityList());
   unit->SetInitialization(initialization);
 }
 

@@ -165,7 +165,6 @@ TEST_F(EntityPlaces, OwnersLoopsAndReferencesInSourceOrder) {
   // while c do begin x := y; a := b end, its parts built out of order.
   auto *loop = new TWhile(FMain->GetBlock());
   auto *body = new TCompoundStatement(loop);
-  body->SetStatements(new TCodeEntityList());
   loop->SetStatement(body);
   auto *second = new TAssignment(body);
   auto *first = new TAssignment(body);
