@@ -5,11 +5,50 @@
 #include "compiler/frontend/Messages.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace bravel::compiler::frontend {
 
-TAbstractParser::TAbstractParser(TBravelSyntax *syntax) : FSyntax(syntax) { FTokens.reserve(16384); }
+TAbstractParser::TAbstractParser(TBravelSyntax *syntax) : FSyntax(syntax) { FTokens.reserve(1024); }
 
-TAbstractParser::~TAbstractParser() = default;
+namespace {
+
+// Token blocks kept by a thread between its parsers.
+struct TTokenBlockCache {
+  static constexpr size_t MaxBlocks = 256;
+  std::vector<std::unique_ptr<TToken[]>> Blocks;
+};
+thread_local TTokenBlockCache TokenBlockCache;
+
+} // namespace
+
+TAbstractParser::~TAbstractParser() {
+  auto &cache = TokenBlockCache.Blocks;
+  for (auto &block : FTokenBlocks) {
+    if (cache.size() >= TTokenBlockCache::MaxBlocks)
+      break;
+    cache.push_back(std::move(block));
+  }
+}
+
+TToken *TAbstractParser::NewToken() {
+  if (FBlockUsed == TokenBlockSize) {
+    auto &cache = TokenBlockCache.Blocks;
+    if (cache.empty()) {
+      FTokenBlocks.push_back(std::make_unique<TToken[]>(TokenBlockSize));
+    } else {
+      FTokenBlocks.push_back(std::move(cache.back()));
+      cache.pop_back();
+    }
+    FBlockUsed = 0;
+  }
+  TToken *token = &FTokenBlocks.back()[FBlockUsed++];
+  token->Text.assign(1, '0');
+  token->Position = TSourcePosition{};
+  token->Kind = TTokenKind::Identifier;
+  token->Flags = 0;
+  return token;
+}
 
 void TAbstractParser::HandleError(std::unique_ptr<TParserError> error) {
   if (!error->IsEndOfFile()) {
@@ -33,12 +72,6 @@ std::string TAbstractParser::GetEndOfFileMessage() const { return msg::EndOfFile
 void TAbstractParser::StepBack() {
   if (FCurrent >= 0)
     --FCurrent;
-}
-
-TToken *TAbstractParser::TokenAt(int index) const {
-  if (index < 0 || index >= int(FTokens.size()))
-    return nullptr;
-  return FTokens[size_t(index)].get();
 }
 
 TToken *TAbstractParser::NextTokenOrCurrent() {

@@ -57,7 +57,9 @@ public:
   // Current goes down by one unless it is already -1.
   void StepBack();
   // Nil when the index is outside the list.
-  TToken *TokenAt(int index) const;
+  TToken *TokenAt(int index) const {
+    return (index < 0 || index >= int(FTokens.size())) ? nullptr : FTokens[size_t(index)];
+  }
   TToken *CurrentToken() const { return TokenAt(FCurrent); }
   // Reads the next token when needed; the token after the current one, or
   // the current one when there is none after it.
@@ -98,12 +100,25 @@ public:
   TTokenCheckEvent OnTokenCheck;
 
 protected:
-  std::vector<std::unique_ptr<TToken>> FTokens;
+  // A new token with the defaults, owned by the parser until it is freed
+  // (tokens are made in blocks, so that reading a large source does not
+  // allocate once per token).
+  TToken *NewToken();
+
+  // The tokens read so far; all of them belong to the token blocks.
+  std::vector<TToken *> FTokens;
   int FCurrent = -1;
   std::vector<std::unique_ptr<TComment>> FComments;
   int FEndOfFileCount = -1;
   TBravelSyntax *FSyntax;
   uint8_t FIsGeneratedCode = 0;
+
+private:
+  // Blocks of tokens; a freed parser hands them to the next parser of its
+  // thread, so that reading many sources does not fault fresh memory in.
+  static constexpr size_t TokenBlockSize = 512;
+  std::vector<std::unique_ptr<TToken[]>> FTokenBlocks;
+  size_t FBlockUsed = TokenBlockSize;
 
   friend class TTokenizer;
 };

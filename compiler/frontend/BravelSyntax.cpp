@@ -5,6 +5,7 @@
 #include "foundation/Folders.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 
@@ -167,14 +168,42 @@ void TBravelSyntax::BuildSymbols() const {
   });
 }
 
+namespace {
+
+uint64_t HashLower(std::string_view word) {
+  uint64_t hash = 14695981039346656037ull;
+  for (const char c : word)
+    hash = (hash ^ uint8_t(LowerAscii(c))) * 1099511628211ull;
+  return hash;
+}
+
+} // namespace
+
 void TBravelSyntax::BuildReservedWords() const {
   std::call_once(FReservedOnce, [this] {
     auto list = NewSortedList(false);
     FillReservedWords(*list);
-    for (int i = 0; i < list->Count(); ++i)
-      FReservedLower.insert(LowerAscii(list->Get(i)));
+    for (int i = 0; i < list->Count(); ++i) {
+      FReservedLower.push_back(LowerAscii(list->Get(i)));
+      FLongestReserved = std::max(FLongestReserved, FReservedLower.back().size());
+    }
+    size_t slots = 16;
+    while (slots < FReservedLower.size() * 2)
+      slots *= 2;
+    FReservedSlots.assign(slots, -1);
+    for (size_t i = 0; i < FReservedLower.size(); ++i) {
+      size_t slot = HashLower(FReservedLower[i]) & (slots - 1);
+      while (FReservedSlots[slot] != -1)
+        slot = (slot + 1) & (slots - 1);
+      FReservedSlots[slot] = int32_t(i);
+    }
     FReservedWords = std::move(list);
   });
+}
+
+void TBravelSyntax::Prepare() const {
+  BuildSymbols();
+  BuildReservedWords();
 }
 
 const foundation::TBRStringList &TBravelSyntax::GetSymbols() const {
@@ -187,28 +216,26 @@ const std::array<bool, 256> &TBravelSyntax::GetSymbolStartChars() const {
   return FSymbolStartChars;
 }
 
-bool TBravelSyntax::IsTwoCharSymbol(char first, char second) const {
-  BuildSymbols();
-  return FTwoCharSymbols.test(size_t(uint8_t(LowerAscii(first))) << 8 | uint8_t(LowerAscii(second)));
-}
-
 const foundation::TBRStringList &TBravelSyntax::GetReservedWords() const {
   BuildReservedWords();
   return *FReservedWords;
 }
 
-bool TBravelSyntax::IsReservedWord(std::string_view word) const {
-  BuildReservedWords();
-  if (FReservedLower.empty())
+bool TBravelSyntax::IsPreparedReservedWord(std::string_view word) const {
+  if (word.size() > FLongestReserved)
     return false;
-  char buffer[64];
-  if (word.size() > sizeof buffer)
-    return FReservedLower.count(LowerAscii(word)) != 0;
-  for (size_t i = 0; i < word.size(); ++i)
-    buffer[i] = LowerAscii(word[i]);
-  // Heterogeneous lookup needs C++20 transparent hashing; a short copy is as
-  // cheap for words of this length.
-  return FReservedLower.count(std::string(buffer, word.size())) != 0;
+  const size_t mask = FReservedSlots.size() - 1;
+  for (size_t slot = HashLower(word) & mask; FReservedSlots[slot] != -1; slot = (slot + 1) & mask) {
+    const std::string &candidate = FReservedLower[size_t(FReservedSlots[slot])];
+    if (candidate.size() != word.size())
+      continue;
+    size_t i = 0;
+    while (i < word.size() && LowerAscii(word[i]) == candidate[i])
+      ++i;
+    if (i == word.size())
+      return true;
+  }
+  return false;
 }
 
 const foundation::TBRStringList &TBravelSyntax::GetDirectives() const {

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "foundation/BRClasses.h"
 
@@ -42,9 +42,25 @@ public:
   // The characters that begin a symbol, plus the tab.
   const std::array<bool, 256> &GetSymbolStartChars() const;
 
+  // Builds the lists now (they are otherwise built on first use).
+  void Prepare() const;
+  // The symbol-start characters once Prepare has run, without the check.
+  const bool *SymbolStartTable() const { return FSymbolStartChars.data(); }
+
   // Fast forms of the list lookups, for the tokenizer.
-  bool IsReservedWord(std::string_view word) const;
-  bool IsTwoCharSymbol(char first, char second) const;
+  bool IsReservedWord(std::string_view word) const {
+    BuildReservedWords();
+    return IsPreparedReservedWord(word);
+  }
+  bool IsTwoCharSymbol(char first, char second) const {
+    BuildSymbols();
+    return IsPreparedTwoCharSymbol(first, second);
+  }
+  // The same once Prepare has run, without the check.
+  bool IsPreparedReservedWord(std::string_view word) const;
+  bool IsPreparedTwoCharSymbol(char first, char second) const {
+    return FTwoCharSymbols.test(size_t(uint8_t(LowerChar(first))) << 8 | uint8_t(LowerChar(second)));
+  }
   bool IsSymbolStart(char c) const { return GetSymbolStartChars()[uint8_t(c)]; }
 
   TLanguage Language() const { return FLanguage; }
@@ -88,6 +104,7 @@ protected:
   uint8_t FHasStatementSeparators = 1;
 
 private:
+  static char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
   void BuildSymbols() const;
   void BuildReservedWords() const;
 
@@ -97,7 +114,11 @@ private:
   mutable std::array<bool, 256> FSymbolStartChars{};
   // Two-character symbols by their lower-cased characters.
   mutable std::bitset<65536> FTwoCharSymbols;
-  mutable std::unordered_set<std::string> FReservedLower;
+  // The reserved words in lower case, in an open-addressing table of their
+  // indexes (-1 free), so that a lookup needs no copy of the word.
+  mutable std::vector<std::string> FReservedLower;
+  mutable std::vector<int32_t> FReservedSlots;
+  mutable size_t FLongestReserved = 0;
 };
 
 class TPascalSyntax : public TBravelSyntax {

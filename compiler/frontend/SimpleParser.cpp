@@ -67,7 +67,7 @@ void TSimpleParser::PushSource(std::unique_ptr<TTokenizer> tokenizer) {
   TTokenizer *including = FSources.back().get();
   const size_t first = size_t(std::max(FCurrent + 1, 0));
   for (size_t i = first; i < FTokens.size(); ++i)
-    including->PendingTokens.push_back(std::move(FTokens[i]));
+    including->PendingTokens.push_back(FTokens[i]);
   if (first < FTokens.size())
     FTokens.erase(FTokens.begin() + ptrdiff_t(first), FTokens.end());
   FSources.push_back(std::move(tokenizer));
@@ -100,8 +100,7 @@ void TSimpleParser::ReadNextToken() {
   while (!TokenAt(FCurrent) && !FSources.empty()) {
     TTokenizer *source = FSources.back().get();
     if (!source->PendingTokens.empty()) {
-      for (auto &token : source->PendingTokens)
-        FTokens.push_back(std::move(token));
+      FTokens.insert(FTokens.end(), source->PendingTokens.begin(), source->PendingTokens.end());
       source->PendingTokens.clear();
     } else if (source->ReadNextLine()) {
       StartIncludes();
@@ -112,10 +111,10 @@ void TSimpleParser::ReadNextToken() {
   }
   if (!TokenAt(FCurrent)) {
     ++FEndOfFileCount;
-    auto token = std::make_unique<TToken>();
+    TToken *token = NewToken();
     token->Text.clear();
     token->Kind = TTokenKind::EndOfFile;
-    FTokens.push_back(std::move(token));
+    FTokens.push_back(token);
   }
 }
 
@@ -133,7 +132,7 @@ void TSimpleParser::StartIncludes() {
   for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
     const size_t first = std::min(it->FirstHeldToken, segmentEnd);
     for (size_t i = first; i < segmentEnd; ++i)
-      holder->PendingTokens.push_back(std::move(FTokens[i]));
+      holder->PendingTokens.push_back(FTokens[i]);
     FTokens.erase(FTokens.begin() + ptrdiff_t(first), FTokens.begin() + ptrdiff_t(segmentEnd));
     segmentEnd = first;
     opened.push_back(std::make_unique<TTokenizer>(*this, std::move(it->Text), it->Name));
@@ -271,10 +270,10 @@ void TSimpleParser::FailExpectation(TToken *token, const std::string &expected) 
                                                  " \"" + token->Text + "\"",
                                              IsServerSide(), GetSourceName(), token->Position));
   token->Flags |= tfErrorReported;
-  auto substitute = std::make_unique<TToken>();
+  TToken *substitute = NewToken();
   substitute->Position = token->Position;
   substitute->Flags = tfErrorReported;
-  FTokens.insert(FTokens.begin() + FCurrent, std::move(substitute));
+  FTokens.insert(FTokens.begin() + FCurrent, substitute);
 }
 
 void TSimpleParser::ExpectKind(std::string &text, TTokenKindSet kinds) {

@@ -7,6 +7,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace bravel::compiler::frontend {
 
@@ -17,12 +19,13 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool StartsWith(std::string_view text, std::string_view prefix) {
-  return !prefix.empty() && text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
+inline bool StartsWith(std::string_view text, std::string_view prefix) {
+  return !prefix.empty() && text.size() >= prefix.size() && text[0] == prefix[0] &&
+         text.compare(0, prefix.size(), prefix) == 0;
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (prefix.empty() || text.size() < prefix.size())
+inline bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (prefix.empty() || text.size() < prefix.size() || Lower(text[0]) != Lower(prefix[0]))
     return false;
   for (size_t i = 0; i < prefix.size(); ++i)
     if (Lower(text[i]) != Lower(prefix[i]))
@@ -66,7 +69,28 @@ TTokenizer::TTokenizer(TSimpleParser &parser, rtl::TStream &stream, std::string 
     : TTokenizer(parser, ReadAll(stream), std::move(sourceName)) {}
 
 TTokenizer::TTokenizer(TSimpleParser &parser, std::string text, std::string sourceName)
-    : FParser(parser), FSyntax(*parser.Syntax()), FSourceName(std::move(sourceName)), FText(std::move(text)) {
+    : FParser(parser), FSyntax(*parser.Syntax()), FSymbolStart(FSyntax.SymbolStartTable()),
+      FSourceName(std::move(sourceName)), FText(std::move(text)) {
+  FSyntax.Prepare();
+  // The characters with which the rules before symbols and words can begin.
+  auto mark = [this](char c) { FSpecialStart[uint8_t(c)] = true; };
+  auto markFirst = [&mark](const std::string &text) {
+    if (!text.empty()) {
+      mark(text[0]);
+      mark(Lower(text[0]));
+      mark(char(std::toupper(uint8_t(text[0]))));
+    }
+  };
+  for (const std::string *text : {&FSyntax.BlockCommentOpen(), &FSyntax.BlockCommentOpen2(), &FSyntax.LineComment(),
+                                  &FSyntax.LineComment2(), &FSyntax.EscapeOpen()})
+    markFirst(*text);
+  for (const char quote : {FSyntax.StringQuote(), FSyntax.SecondStringQuote(), FSyntax.ThirdStringQuote()})
+    if (quote)
+      mark(quote);
+  for (const char c : {'#', '$', '&'})
+    mark(c);
+  for (char c = '0'; c <= '9'; ++c)
+    mark(c);
   // A UTF-8 byte-order mark is no part of the first line's text.
   if (FText.size() >= 3 && FText.compare(0, 3, "\xEF\xBB\xBF") == 0)
     FText.erase(0, 3);
@@ -80,12 +104,15 @@ void TTokenizer::SplitLines() {
   FLineStarts.reserve(size / 32 + 1);
   size_t start = 0;
   size_t i = 0;
+  const char *text = FText.data();
   while (i < size) {
+    const void *lf = std::memchr(text + i, '\n', size - i);
+    const size_t next = lf ? size_t(static_cast<const char *>(lf) - text) : size;
+    const void *cr = std::memchr(text + i, '\r', next - i);
+    i = cr ? size_t(static_cast<const char *>(cr) - text) : next;
+    if (i >= size)
+      break;
     const char c = FText[i];
-    if (c != '\n' && c != '\r') {
-      ++i;
-      continue;
-    }
     FLineStarts.emplace_back(uint32_t(start), uint32_t(i));
     i += (c == '\r' && i + 1 < size && FText[i + 1] == '\n') ? 2 : 1;
     start = i;
@@ -114,6 +141,8 @@ TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool
   escaped = false;
   if (rest.empty())
     return TTokenKind::None;
+  if (!FInBlockComment && !FSpecialStart[uint8_t(rest[0])])
+    return ReadSymbolOrWord(rest, text);
   const TBravelSyntax &syntax = FSyntax;
   const int startColumn = FLineLength - int(rest.size());
 
@@ -268,8 +297,15 @@ TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool
     return TTokenKind::Number;
   }
 
+  return ReadSymbolOrWord(rest, text);
+}
+
+// White space, symbols and words: what a token that begins with none of the
+// other rules' characters can be.
+TTokenKind TTokenizer::ReadSymbolOrWord(std::string_view &rest, std::string &text) const {
+  const TBravelSyntax &syntax = FSyntax;
   // White space and symbols.
-  if (syntax.IsSymbolStart(rest[0])) {
+  if (FSymbolStart[uint8_t(rest[0])]) {
     if (rest[0] == ' ' || rest[0] == '\t') {
       size_t n = 1;
       while (n < rest.size() && (rest[n] == ' ' || rest[n] == '\t'))
@@ -278,7 +314,7 @@ TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool
       rest.remove_prefix(n);
       return TTokenKind::WhiteSpace;
     }
-    const size_t n = (rest.size() >= 2 && syntax.IsTwoCharSymbol(rest[0], rest[1])) ? 2 : 1;
+    const size_t n = (rest.size() >= 2 && syntax.IsPreparedTwoCharSymbol(rest[0], rest[1])) ? 2 : 1;
     text.assign(rest.substr(0, n));
     rest.remove_prefix(n);
     return TTokenKind::Symbol;
@@ -286,14 +322,14 @@ TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool
 
   // Words.
   size_t n = 1;
-  while (n < rest.size() && !syntax.IsSymbolStart(rest[n]))
+  while (n < rest.size() && !FSymbolStart[uint8_t(rest[n])])
     ++n;
   text.assign(rest.substr(0, n));
   rest.remove_prefix(n);
-  return syntax.IsReservedWord(text) ? TTokenKind::ReservedWord : TTokenKind::Identifier;
+  return syntax.IsPreparedReservedWord(text) ? TTokenKind::ReservedWord : TTokenKind::Identifier;
 }
 
-void TTokenizer::RecordComment(const std::string &text, bool continues, int startColumn, int endColumn) {
+void TTokenizer::RecordComment(std::string &text, bool continues, int startColumn, int endColumn) {
   TComment *comment = continues ? FParser.LastComment() : nullptr;
   if (!comment) {
     comment = FParser.NewComment();
@@ -308,19 +344,21 @@ void TTokenizer::RecordComment(const std::string &text, bool continues, int star
   }
   comment->EndLine = Clamp16(FLineIndex);
   comment->EndColumn = Clamp16(endColumn);
-  comment->Lines.Add(text);
   // Only a comment's own first line can be a directive: text inside a block
   // comment that happens to begin with "$" or "#" is comment text.
-  if (continues)
-    return;
-  FDirectivePosition = TSourcePosition{Clamp16(FLineIndex), Clamp16(startColumn), Clamp16(endColumn),
-                                       uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
-  std::string name, arguments;
-  if (!ExecuteDirective(text, name, arguments))
-    return;
-  comment->Kind = TCommentKind::Directive;
-  comment->Lines.Clear();
-  comment->Lines.Add(name + " " + arguments);
+  if (!continues) {
+    FDirectivePosition = TSourcePosition{Clamp16(FLineIndex), Clamp16(startColumn), Clamp16(endColumn),
+                                         uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
+    std::string name, arguments;
+    if (ExecuteDirective(text, name, arguments)) {
+      comment->Kind = TCommentKind::Directive;
+      comment->Lines.Clear();
+      comment->Lines.Add(name + " " + arguments);
+      return;
+    }
+  }
+  comment->Lines.Add(std::string());
+  comment->Lines.Put(comment->Lines.Count() - 1, std::move(text));
 }
 
 bool TTokenizer::ReadNextLine() {
@@ -334,8 +372,19 @@ bool TTokenizer::ReadNextLine() {
   bool continued = false;
   std::string text;
   bool escaped = false;
+  const bool spaceIsSymbol = FSymbolStart[uint8_t(' ')];
   while (true) {
     const bool wasInComment = FInBlockComment != 0;
+    // White space outside a comment is passed over here without making its
+    // text: the rules before white space never apply to a blank or tab.
+    if (!wasInComment && spaceIsSymbol && !rest.empty() && (rest[0] == ' ' || rest[0] == '\t')) {
+      size_t n = 1;
+      while (n < rest.size() && (rest[n] == ' ' || rest[n] == '\t'))
+        ++n;
+      rest.remove_prefix(n);
+      FColumn = FLineLength - int(rest.size());
+      continue;
+    }
     const TTokenKind kind = ReadToken(rest, text, escaped);
     if (text.empty() && kind != TTokenKind::String)
       break;
@@ -346,14 +395,13 @@ bool TTokenizer::ReadNextLine() {
       if (basic && kind == TTokenKind::Identifier && !escaped && text == "_" && OnlyWhiteSpace(rest)) {
         continued = true;
       } else {
-        auto token = std::make_unique<TToken>();
-        token->Text = std::move(text);
+        TToken *token = FParser.NewToken();
+        token->Text.swap(text);
         token->Kind = kind;
         token->Flags = escaped ? tfEscaped : 0;
         token->Position = TSourcePosition{Clamp16(FLineIndex), Clamp16(FColumn), Clamp16(endColumn),
                                           uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
-        FParser.FTokens.push_back(std::move(token));
-        text = std::string();
+        FParser.FTokens.push_back(token);
       }
     }
     FColumn = endColumn;
@@ -361,17 +409,17 @@ bool TTokenizer::ReadNextLine() {
 
   // Basic ends a statement at the end of its line.
   if (basic && !continued && !FParser.FTokens.empty()) {
-    TToken *last = FParser.FTokens.back().get();
+    TToken *last = FParser.FTokens.back();
     if (!(last->Kind == TTokenKind::Symbol && last->Text == ":")) {
       if (last->Kind == TTokenKind::Identifier && last->Text == "_" && !last->IsEscaped()) {
         FParser.FTokens.pop_back();
       } else {
-        auto separator = std::make_unique<TToken>();
+        TToken *separator = FParser.NewToken();
         separator->Text = ":";
         separator->Kind = TTokenKind::Symbol;
         separator->Position = TSourcePosition{Clamp16(FLineIndex + 1), 0, 0, uint32_t(FParser.TokenCount()),
                                               FParser.IsGeneratedCode()};
-        FParser.FTokens.push_back(std::move(separator));
+        FParser.FTokens.push_back(separator);
       }
     }
   }
@@ -397,7 +445,7 @@ bool TTokenizer::ParseDirective(std::string_view comment, std::string &name, std
   if (text.size() < 2)
     return false;
   size_t end = 0;
-  while (end < text.size() && !FSyntax.IsSymbolStart(text[end]))
+  while (end < text.size() && !FSymbolStart[uint8_t(text[end])])
     ++end;
   name.assign(text.substr(0, end));
   if (end == text.size())

@@ -61,12 +61,14 @@ public:
   int ConditionalDepth() const { return int(FConditionals.size()); }
 
   // Tokens of the including source held back while an included one is read.
-  std::vector<std::unique_ptr<TToken>> PendingTokens;
+  // They belong to the parser.
+  std::vector<TToken *> PendingTokens;
 
 private:
   void SplitLines();
+  TTokenKind ReadSymbolOrWord(std::string_view &rest, std::string &text) const;
   void Report(const char *message, int startColumn, int endColumn);
-  void RecordComment(const std::string &text, bool continues, int startColumn, int endColumn);
+  void RecordComment(std::string &text, bool continues, int startColumn, int endColumn);
   void PushConditional(bool active);
   void PopConditional();
   void ElseConditional();
@@ -80,6 +82,8 @@ private:
 
   TSimpleParser &FParser;
   const TBravelSyntax &FSyntax;
+  const bool *FSymbolStart;
+  bool FSpecialStart[256] = {};
   std::string FSourceName;
   std::string FText;
   // Start and end offsets of every line in FText.
