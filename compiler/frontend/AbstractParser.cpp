@@ -15,7 +15,7 @@ namespace {
 
 // Token blocks kept by a thread between its parsers.
 struct TTokenBlockCache {
-  static constexpr size_t MaxBlocks = 256;
+  static constexpr size_t MaxBlocks = 1024;
   std::vector<std::unique_ptr<TToken[]>> Blocks;
 };
 thread_local TTokenBlockCache TokenBlockCache;
