@@ -296,6 +296,12 @@ void TSimpleParser::ExpectKind(std::string &text, TTokenKindSet kinds) {
     FailExpectation(token, TokenKindsText(kinds));
     const bool substituted = FTokens.size() > before;
     TToken *current = CurrentToken();
+    // Only an error handler that does not raise the end-of-file error
+    // comes back here without a current token.
+    if (!current) {
+      text.clear();
+      return;
+    }
     for (TTokenKind kind : SubstituteKinds)
       if (KindInSet(kind, kinds)) {
         current->Kind = kind;
@@ -353,6 +359,10 @@ void TSimpleParser::ExpectText(std::string &text, const std::vector<std::string>
       expected.pop_back();
     FailExpectation(token, expected);
     TToken *current = CurrentToken();
+    if (!current) {
+      text.clear();
+      return;
+    }
     current->Text = last >= 0 ? texts[0] : std::string();
     current->Kind = TTokenKind::Identifier;
   }
