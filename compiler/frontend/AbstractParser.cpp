@@ -32,6 +32,12 @@ TAbstractParser::~TAbstractParser() {
 }
 
 TToken *TAbstractParser::NewToken() {
+  TToken *token = NewTokenForText();
+  token->Text.assign(1, '0');
+  return token;
+}
+
+TToken *TAbstractParser::NewTokenForText() {
   if (FBlockUsed == TokenBlockSize) {
     auto &cache = TokenBlockCache.Blocks;
     if (cache.empty()) {
@@ -43,7 +49,6 @@ TToken *TAbstractParser::NewToken() {
     FBlockUsed = 0;
   }
   TToken *token = &FTokenBlocks.back()[FBlockUsed++];
-  token->Text.assign(1, '0');
   token->Position = TSourcePosition{};
   token->Kind = TTokenKind::Identifier;
   token->Flags = 0;

@@ -104,6 +104,8 @@ protected:
   // (tokens are made in blocks, so that reading a large source does not
   // allocate once per token).
   TToken *NewToken();
+  // The same for a maker that sets the text itself.
+  TToken *NewTokenForText();
 
   // The tokens read so far; all of them belong to the token blocks.
   std::vector<TToken *> FTokens;

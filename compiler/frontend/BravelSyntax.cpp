@@ -170,11 +170,13 @@ void TBravelSyntax::BuildSymbols() const {
 
 namespace {
 
+// The length and the first and last characters, without case: cheap, and
+// enough to spread a few hundred words over the table.
 uint64_t HashLower(std::string_view word) {
-  uint64_t hash = 14695981039346656037ull;
-  for (const char c : word)
-    hash = (hash ^ uint8_t(LowerAscii(c))) * 1099511628211ull;
-  return hash;
+  if (word.empty())
+    return 0;
+  const uint64_t ends = uint64_t(uint8_t(LowerAscii(word.front()))) << 8 | uint8_t(LowerAscii(word.back()));
+  return ((ends << 8 | (word.size() & 0xFF)) * 0x9E3779B97F4A7C15ull) >> 40;
 }
 
 } // namespace

@@ -395,7 +395,7 @@ bool TTokenizer::ReadNextLine() {
       if (basic && kind == TTokenKind::Identifier && !escaped && text == "_" && OnlyWhiteSpace(rest)) {
         continued = true;
       } else {
-        TToken *token = FParser.NewToken();
+        TToken *token = FParser.NewTokenForText();
         token->Text.swap(text);
         token->Kind = kind;
         token->Flags = escaped ? tfEscaped : 0;
