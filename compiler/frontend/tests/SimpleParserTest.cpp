@@ -67,6 +67,29 @@ TEST(TSimpleParser, MissingIdentifierIsReportedAndSubstituted) {
   EXPECT_EQ(f.Errors.size(), 1u);
 }
 
+TEST(TSimpleParser, ExpectationsReportTheTokensTheyTake) {
+  struct TWatchingParser : TSimpleParser {
+    using TSimpleParser::TSimpleParser;
+    void TokenConsumed(TToken *token) override { Consumed.push_back(token->Text); }
+    std::vector<std::string> Consumed;
+  };
+  TPascalSyntax syntax(ReservedFile);
+  TWatchingParser parser(&syntax);
+  std::vector<std::string> checked;
+  parser.OnTokenCheck = [&checked](TAbstractParser &, TToken *token, const std::string &text) {
+    checked.push_back(token->Text + "/" + text);
+  };
+  parser.SetSourceText("t", "begin x := 1");
+  std::string text;
+  parser.ExpectKind(text, IdentifierSet);
+  parser.ExpectKind(text, IdentifierSet);
+  parser.ExpectText(text, {":="}, 0);
+  parser.ExpectKind(text, KindBit(TTokenKind::Number));
+  EXPECT_EQ(parser.Consumed, (std::vector<std::string>{"begin", "x", ":=", "1"}));
+  // Fired where an identifier is expected and taken, with no text.
+  EXPECT_EQ(checked, (std::vector<std::string>{"begin/", "x/"}));
+}
+
 TEST(TSimpleParser, SubstituteTextFollowsTheExpectedKind) {
   struct TCase {
     TTokenKindSet Kinds;
