@@ -24,8 +24,15 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemIterator.h"
+#include "project/ProjectManager.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "shell/Splash.h"
+#include "shell/StatusbarManager.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
+
+#include <QTabWidget>
 
 namespace bravel::app {
 
@@ -39,6 +46,20 @@ namespace {
 std::string ReadConfigurationValue(const std::string &section, const std::string &key, const std::string &def) {
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   return ini->ReadString(section, key, def);
+}
+
+// The main window's hooks: the project item of the current document tab (no
+// tab holds an item editor yet) and the active designer's refresh.
+foundation::TBRObject *ActiveDocumentOfMainForm() { return nullptr; }
+
+void RefreshActiveDesignerOfMainForm() {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->currentWidget() : nullptr)
+      page->update();
+}
+
+void SendColorSchemeEvent() {
+  shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
 }
 
 } // namespace
@@ -76,15 +97,28 @@ TStartup::TStartup(int &argc, char **argv) {
   // The GUI: schemes before any window (the wait window paints with them).
   try {
     FApplication = std::make_unique<windowing::TApplication>(argc, argv);
+    shell::SetStarting(true);
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
     gui::InitPaintingDefaults();
+    // The splash paints with the schemes' fonts; it closes at the first idle
+    // turn or the deferred start-up step.
+    shell::CreateSplashScreen();
+    shell::CreateStatusbarManager();
     gui::RegisterEnvironmentCursors();
     gui::InstallErrorDialog();
     gui::DisableWindowsGhosting();
     gui::StartWaitWindowWithStartingText();
     FWaitWindowStarted = true;
     FWaitTextShown = true;
+
+    foundation::hooks::ActiveDocument = ActiveDocumentOfMainForm;
+    foundation::hooks::RefreshActiveDesigner = RefreshActiveDesignerOfMainForm;
+    gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
+    // Every robot event reaches the robots in this order.
+    shell::CreateRobots();
+    FProjectManager = std::make_unique<project::TProjectManager>();
+    project::SetProjectManager(FProjectManager.get());
 
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
@@ -97,11 +131,49 @@ TStartup::TStartup(int &argc, char **argv) {
 
 TStartup::~TStartup() { ShutDown(); }
 
+shell::TMainForm &TStartup::CreateMainForm() {
+  if (!FMainForm) {
+    FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
+    // The main window's deferred start-up step hides the wait window.
+    FWaitTextShown = false;
+    FMainForm->show();
+  }
+  return *FMainForm;
+}
+
+int TStartup::Run() {
+  CreateMainForm();
+  const int result = FApplication->Run();
+  FinishRun();
+  return result;
+}
+
+void TStartup::FinishRun() {
+  if (!FMainForm)
+    return;
+  if (FMainForm->isVisible())
+    FMainForm->close();
+  FMainForm.reset();
+  foundation::DeleteStaleProcessFolders();
+}
+
 void TStartup::ShutDown() {
+  FinishRun();
   FinishStartup();
+  shell::CloseSplashScreen();
+  // Stores the changed shortcuts.
+  shell::FreeRibbonActions();
   if (FWaitWindowStarted)
     gui::StopWaitWindow();
   FWaitWindowStarted = false;
+  if (project::ProjectManager() == FProjectManager.get())
+    project::SetProjectManager(nullptr);
+  FProjectManager.reset();
+  shell::FreeStatusbarManager();
+  shell::FreeRobotEventManager();
+  gui::SetSendColorSchemeEvent(nullptr);
+  foundation::hooks::ActiveDocument = nullptr;
+  foundation::hooks::RefreshActiveDesigner = nullptr;
   FApplication.reset();
   if (FCollectorStarted)
     compiler::model::StopSemanticMapCollector();

@@ -4,10 +4,18 @@
 #pragma once
 
 #include <memory>
+
+#include "shell/MainForm.h"
 #include <string>
 
 namespace bravel::windowing {
 class TApplication;
+}
+namespace bravel::project {
+class TProjectManager;
+}
+namespace bravel::shell {
+class TMainForm;
 }
 
 namespace bravel::app {
@@ -26,9 +34,13 @@ TEngineFolders EngineFolders();
 // which item kind a file holds; the Firebird engine's folders
 // and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
-// error dialog; the wait window with its start-up text; and the removal of
-// stale process folders.
-// Destruction shuts down in reverse. One per process, main thread, after
+// error dialog; the splash; the status bar manager; the wait window with
+// its start-up text; the main-window hooks; the five robots; the project
+// manager; and the removal of stale process folders. Run makes the main
+// window, runs the main loop until it closes and removes stale process
+// folders again.
+// Destruction shuts down in reverse: the action module (storing changed
+// shortcuts), the wait window, the status bar manager, the robots. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
 public:
@@ -42,10 +54,22 @@ public:
   // The main window's deferred start-up step: hides the wait window.
   void FinishStartup();
 
+  // Makes and shows the main window (its deferred start-up message is then
+  // queued); the main loop runs it.
+  shell::TMainForm &CreateMainForm();
+  shell::TMainForm *MainForm() const { return FMainForm.get(); }
+  // The main loop until the main window has closed; then the main window is
+  // freed and stale process folders removed again. The program's exit code.
+  int Run();
+  // Frees the main window (after the loop, or for a driver that closed it).
+  void FinishRun();
+
 private:
   void ShutDown();
 
   std::unique_ptr<windowing::TApplication> FApplication;
+  std::unique_ptr<project::TProjectManager> FProjectManager;
+  std::unique_ptr<shell::TMainForm> FMainForm;
   bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;
