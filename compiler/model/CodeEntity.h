@@ -55,6 +55,8 @@ public:
   // True for 0 and for a used slot holding an entity of that kind or one
   // of its subclasses.
   virtual bool Refers(int32_t index, TEntityKind kind) const = 0;
+  // True for a symbol handle that names a live entry of the map's table.
+  virtual bool HasSymbol(foundation::TSymbol) const { return true; }
 };
 
 class TAbstractCodeEntity;

@@ -632,8 +632,10 @@ public:
       return false;
     return SemanticMapSlotObject(FContext->Slots()[index])->IsKindOf(kind);
   }
+  bool HasSymbol(foundation::TSymbol symbol) const override { return FSymbols->IsValidSymbol(symbol); }
 
   rtl::TStream &FStream;
+  foundation::TSymbolTable *FSymbols = nullptr;
   TPrimarySemanticMapContext *FContext = nullptr;
 };
 
@@ -682,6 +684,7 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
   int32_t server = ReadLE<int32_t>(stream);
   int32_t browser = ReadLE<int32_t>(stream);
   FSymbols->LoadFromStream(stream);
+  reader.FSymbols = FSymbols;
   int32_t freeHead = ReadLE<int32_t>(stream);
   int32_t count = ReadLE<int32_t>(stream);
   // Every slot takes at least one byte: a count beyond the file is damage.

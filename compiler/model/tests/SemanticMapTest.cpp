@@ -460,6 +460,20 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
       {"programme on a free slot", put(good, 4, 5)},
       {"symbol table cut", good.substr(0, 40)},
   };
+  // The named list's name symbols: handles the loaded table does not hold.
+  const foundation::TSymbol name = FSymbols->Intern("ServerSide");
+  FSymbols->ReleaseSymbol(name);
+  const std::string nameBytes(reinterpret_cast<const char *>(&name), 4);
+  const size_t nameAt = good.find(nameBytes, size_t(at));
+  ASSERT_NE(nameAt, std::string::npos);
+  const std::pair<const char *, foundation::TSymbol> badNames[] = {
+      {"name symbol past the records", foundation::HashedSymbolFlag | 4000},
+      {"name symbol past the long names", foundation::LongSymbolFlag | 3},
+      {"name symbol of both kinds", foundation::SymbolKindMask | 1},
+      {"name symbol short without length", 'Q'},
+  };
+  for (const auto &[what, symbol] : badNames)
+    cases.push_back({what, put(good, int(nameAt), int32_t(symbol))});
   for (int cut = at - 8; cut < int(good.size()); ++cut)
     cases.push_back({"cut", good.substr(0, size_t(cut))});
   for (const TCase &c : cases) {
