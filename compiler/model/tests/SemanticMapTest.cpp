@@ -5,8 +5,10 @@
 #include "ProbeEntity.h"
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/Messages.h"
 #include "platform/rtl/Stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -224,17 +226,123 @@ TEST_F(SemanticMap, ReleaseInThePrimaryWaitsForTheCollectorAndItsReaders) {
   EXPECT_EQ(LiveProbes, live - 1);
 }
 
-TEST_F(SemanticMap, WriteBegunBeforeAPrimaryReleaseDoesNotRevive) {
+TEST_F(SemanticMap, ChangesToThePrimaryOutsideATransactionRaiseWhileAWriteRuns) {
   auto *probe = new TProbeEntity();
   CollectAll();
   const int live = LiveProbes;
   const int32_t index = probe->GetIndex();
+  struct TCase {
+    const char *What;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"release", [&] { ReleaseEntity(probe); }},
+      {"new entity", [] { new TProbeEntity(); }},
+      {"slot write", [&] { FMap->Primary()->Slots()[index] = reinterpret_cast<TSlotWord>(probe); }},
+  };
   THeldTransaction writer(*FMap, Kind::Write);
-  ReleaseEntity(probe); // outside any transaction, in the primary
-  writer.End();         // commits a replica that still shares the object
+  ASSERT_TRUE(writer.Admitted());
+  writer.Run([&] { probe->SetWidth(5); });
+  const int32_t count = FMap->Primary()->Count();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      c.Change();
+      ADD_FAILURE() << "the primary changed under a write transaction";
+    } catch (const ESemanticMapError &e) {
+      EXPECT_EQ(e.Message(), msg::PrimaryChangedUnderWrite);
+    }
+    EXPECT_FALSE(FMap->Primary()->IsFree(index));
+    EXPECT_EQ(FMap->Primary()->Count(), count);
+  }
+  writer.End(); // commits: nothing was reconciled away
+  EXPECT_EQ(probe->GetWidth(), 5);
+  ReleaseEntity(probe); // with no write running the primary may change again
   EXPECT_TRUE(FMap->Primary()->IsFree(index));
   CollectAll();
   EXPECT_EQ(LiveProbes, live - 1);
+}
+
+TEST_F(SemanticMap, ACommitWhoseBaseWasReplacedRaisesAndDropsItsChanges) {
+  auto *probe = new TProbeEntity();
+  probe->SetWidth(1);
+  CollectAll();
+  const uint64_t base = FMap->Primary()->Version();
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction()->Context()->Version(), base);
+  probe->SetWidth(2);
+  new TProbeEntity();
+  std::thread([&] { FMap->Reset(); }).join(); // outside the transaction
+  const TPrimarySemanticMapContext *reset = FMap->Primary();
+  EXPECT_NE(reset->Version(), base);
+  try {
+    TSemanticMap::EndTransaction();
+    ADD_FAILURE() << "a commit on a replaced base was reported as done";
+  } catch (const ESemanticMapError &e) {
+    EXPECT_EQ(e.Message(), msg::CommitBaseNotCurrent);
+  }
+  // The transaction is over and the reset map stays.
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction(), nullptr);
+  EXPECT_EQ(FMap->Primary(), reset);
+  EXPECT_TRUE(FMap->BeginTransaction(Kind::Write));
+  TSemanticMap::EndTransaction();
+  EXPECT_NE(FMap->Primary()->Version(), reset->Version());
+  CollectAll();
+  EXPECT_EQ(LiveProbes, 0); // the old map and the dropped changes are freed
+}
+
+// Entities over several slot pages: a reader's snapshot holds while a write
+// changes, adds and releases across pages; the commit keeps what it did not
+// touch and frees exactly the replaced and released versions.
+TEST_F(SemanticMap, WritesAcrossPagesKeepSnapshotsAndFreeExactly) {
+  constexpr int Count = 3 * SlotPageSize + 17;
+  std::vector<int32_t> indexes;
+  for (int i = 0; i < Count; ++i) {
+    auto *probe = new TProbeEntity();
+    probe->SetWidth(uint16_t(i));
+    indexes.push_back(probe->GetIndex());
+  }
+  CollectAll();
+  const int live = LiveProbes;
+  auto at = [&](int i) { return static_cast<TProbeEntity *>(SemanticMapSlotObject(CurrentSlots()[indexes[size_t(i)]])); };
+  THeldTransaction reader(*FMap, Kind::None);
+  ASSERT_TRUE(reader.Admitted());
+
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  for (int i = 0; i < Count; i += 97)
+    at(i)->SetWidth(uint16_t(i + 10000));
+  std::vector<int> released;
+  for (int i = 5; i < Count; i += 301) {
+    ReleaseEntity(at(i));
+    released.push_back(i);
+  }
+  std::vector<int32_t> added;
+  for (int i = 0; i < SlotPageSize + 3; ++i)
+    added.push_back((new TProbeEntity())->GetIndex());
+  TSemanticMap::EndTransaction();
+
+  bool snapshotHeld = true;
+  reader.Run([&] {
+    for (int i = 0; i < Count; ++i)
+      snapshotHeld &= at(i)->GetWidth() == uint16_t(i);
+  });
+  EXPECT_TRUE(snapshotHeld);
+  TPrimarySemanticMapContext *primary = FMap->Primary();
+  for (int i = 0; i < Count; ++i) {
+    const bool gone = std::find(released.begin(), released.end(), i) != released.end();
+    ASSERT_EQ(primary->IsFree(indexes[size_t(i)]), gone) << i;
+    if (!gone) {
+      ASSERT_EQ(at(i)->GetWidth(), uint16_t(i % 97 == 0 ? i + 10000 : i)) << i;
+    }
+  }
+  for (int32_t index : added)
+    EXPECT_FALSE(primary->IsFree(index));
+  EXPECT_EQ(primary->FreeHead(), indexes[size_t(released.back())]);
+  reader.End();
+  CollectAll();
+  // Versions replaced by the commit and released entities are gone; the new
+  // ones stay.
+  EXPECT_EQ(LiveProbes, live - int(released.size()) + int(added.size()));
 }
 
 TEST_F(SemanticMap, FullContextGrowsByAQuarter) {
