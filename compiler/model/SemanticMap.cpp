@@ -102,24 +102,78 @@ uint64_t NewVersion() { return GNextVersion.fetch_add(1, std::memory_order_relax
 
 size_t PagesFor(int32_t capacity) { return (size_t(capacity) + SlotPageSize - 1) >> SlotPageBits; }
 
+// The user counts of all pages, by page id: segments that never move, ids
+// reused through a free list.
+class TPageCounts {
+public:
+  static constexpr int SegmentBits = 14;
+  static constexpr int32_t SegmentSize = 1 << SegmentBits;
+  static constexpr int32_t Segments = (MaxContextCapacity / SlotPageSize + 1) * 4 / SegmentSize + 1;
+
+  ~TPageCounts() {
+    for (auto &segment : FSegments)
+      delete[] segment.load(std::memory_order_relaxed);
+  }
+
+  // A new id whose count is one.
+  int32_t Allocate() {
+    std::lock_guard guard(FMutex);
+    int32_t id;
+    if (!FFree.empty()) {
+      id = FFree.back();
+      FFree.pop_back();
+    } else {
+      id = FNext++;
+      auto &segment = FSegments[size_t(id >> SegmentBits)];
+      if (id >= Segments * SegmentSize)
+        throw ESemanticMapError(rtl::Format(msg::SemanticMapFull, MaxContextCapacity));
+      if (!segment.load(std::memory_order_relaxed))
+        segment.store(new std::atomic<int32_t>[SegmentSize](), std::memory_order_release);
+    }
+    Count(id).store(1, std::memory_order_relaxed);
+    return id;
+  }
+  void Free(int32_t id) {
+    std::lock_guard guard(FMutex);
+    FFree.push_back(id);
+  }
+  std::atomic<int32_t> &Count(int32_t id) {
+    return FSegments[size_t(id >> SegmentBits)].load(std::memory_order_acquire)[id & (SegmentSize - 1)];
+  }
+
+private:
+  std::mutex FMutex;
+  std::atomic<std::atomic<int32_t> *> FSegments[Segments] = {};
+  std::vector<int32_t> FFree;
+  int32_t FNext = 0;
+};
+
+TPageCounts &PageCounts() {
+  static TPageCounts counts;
+  return counts;
+}
+
 TSlotPage *NewPage(uint64_t generation) {
-  auto *page = new TSlotPage;
+  auto page = std::make_unique<TSlotPage>();
   page->Generation = generation;
   std::memset(page->Words, 0, sizeof page->Words);
   std::memset(page->FreeBits, 0, sizeof page->FreeBits);
-  return page;
+  page->Id = PageCounts().Allocate();
+  return page.release();
 }
 
-void ReleasePage(TSlotPage *page) {
-  if (page && page->Users.fetch_sub(1, std::memory_order_acq_rel) == 1)
+void ReleasePage(TSlotPage *page, int32_t id) {
+  if (page && PageCounts().Count(id).fetch_sub(1, std::memory_order_acq_rel) == 1) {
     delete page;
+    PageCounts().Free(id);
+  }
 }
 
 void ReleaseDirectory(TSlotDirectory *directory) {
   if (!directory || directory->Users.fetch_sub(1, std::memory_order_acq_rel) != 1)
     return;
-  for (TSlotPage *page : directory->Pages)
-    ReleasePage(page);
+  for (size_t i = 0; i < directory->Pages.size(); ++i)
+    ReleasePage(directory->Pages[i], directory->Ids[i]);
   delete directory;
 }
 
@@ -131,6 +185,7 @@ TSemanticMapContext::TSemanticMapContext(bool isPrimary, int32_t capacity)
     : FDirectory(new TSlotDirectory), FGeneration(NewGeneration()), FIsPrimary(isPrimary) {
   FDirectory->Generation = FGeneration;
   FDirectory->Pages.assign(PagesFor(capacity), nullptr);
+  FDirectory->Ids.assign(PagesFor(capacity), -1);
   FCapacity = capacity;
   WritablePage(0)->Words[0] = 0;
 }
@@ -163,9 +218,11 @@ void TSemanticMapContext::OwnDirectory() {
   auto *copy = new TSlotDirectory;
   copy->Generation = FGeneration;
   copy->Pages = FDirectory->Pages;
-  for (TSlotPage *page : copy->Pages)
-    if (page)
-      page->Users.fetch_add(1, std::memory_order_relaxed);
+  copy->Ids = FDirectory->Ids;
+  TPageCounts &counts = PageCounts();
+  for (int32_t id : copy->Ids)
+    if (id >= 0)
+      counts.Count(id).fetch_add(1, std::memory_order_relaxed);
   ReleaseDirectory(FDirectory);
   FDirectory = copy;
 }
@@ -177,8 +234,10 @@ TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
     return page; // only this context can reach a page of its generation
   OwnDirectory();
   TSlotPage *&slot = FDirectory->Pages[number];
+  int32_t &id = FDirectory->Ids[number];
   if (!page) {
     slot = NewPage(FGeneration);
+    id = slot->Id;
     return slot;
   }
   TSlotPage *copy = NewPage(FGeneration);
@@ -192,7 +251,8 @@ TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
     FOwnPages.push_back(int32_t(number));
   }
   slot = copy;
-  ReleasePage(page);
+  id = copy->Id;
+  ReleasePage(page, page->Id);
   return copy;
 }
 
@@ -270,6 +330,7 @@ void TSemanticMapContext::SetCapacity(int32_t capacity) {
   if (PagesFor(capacity) > FDirectory->Pages.size()) {
     OwnDirectory();
     FDirectory->Pages.resize(PagesFor(capacity), nullptr);
+    FDirectory->Ids.resize(PagesFor(capacity), -1);
   }
   if (FScratchBytes) {
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(capacity)]());

@@ -10,7 +10,9 @@
 // its first change (copy on first write). The primary takes a new
 // generation whenever a replica is made from it, so what a replica shares
 // never changes under it. Pages and directories count their users and are
-// freed by the last.
+// freed by the last. A page's count lives in one dense table of all pages,
+// under the page's number there, so that copying a directory counts its
+// pages without touching them.
 #pragma once
 
 #include <atomic>
@@ -46,18 +48,20 @@ inline constexpr int32_t SlotPageMask = SlotPageSize - 1;
 
 // One page of slots with its part of the free-slot set.
 struct TSlotPage {
-  std::atomic<int32_t> Users{1};
+  int32_t Id = -1;         // its number in the table of page counts
   uint64_t Generation = 0; // the generation that may change it in place
   TSlotWord Words[SlotPageSize];
   uint64_t FreeBits[SlotPageSize / 64];
   bool IsFree(int32_t offset) const { return (FreeBits[offset >> 6] >> (offset & 63)) & 1; }
 };
 
-// The pages of a context, by page number; nil for a page not made yet.
+// The pages of a context, by page number, with their numbers in the table
+// of page counts; nil and -1 for a page not made yet.
 struct TSlotDirectory {
   std::atomic<int32_t> Users{1};
   uint64_t Generation = 0;
   std::vector<TSlotPage *> Pages;
+  std::vector<int32_t> Ids;
 };
 
 // A slot of a context: reads give the word (in a replica, a used slot of a
