@@ -153,11 +153,17 @@ TPageCounts &PageCounts() {
   return counts;
 }
 
-TSlotPage *NewPage(uint64_t generation) {
-  auto page = std::make_unique<TSlotPage>();
+// A page of the generation: empty, or a copy of source.
+TSlotPage *NewPage(uint64_t generation, const TSlotPage *source = nullptr) {
+  std::unique_ptr<TSlotPage> page(new TSlotPage);
   page->Generation = generation;
-  std::memset(page->Words, 0, sizeof page->Words);
-  std::memset(page->FreeBits, 0, sizeof page->FreeBits);
+  if (source) {
+    std::memcpy(page->Words, source->Words, sizeof page->Words);
+    std::memcpy(page->FreeBits, source->FreeBits, sizeof page->FreeBits);
+  } else {
+    std::memset(page->Words, 0, sizeof page->Words);
+    std::memset(page->FreeBits, 0, sizeof page->FreeBits);
+  }
   page->Id = PageCounts().Allocate();
   return page.release();
 }
@@ -240,9 +246,7 @@ TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
     id = slot->Id;
     return slot;
   }
-  TSlotPage *copy = NewPage(FGeneration);
-  std::memcpy(copy->Words, page->Words, sizeof copy->Words);
-  std::memcpy(copy->FreeBits, page->FreeBits, sizeof copy->FreeBits);
+  TSlotPage *copy = NewPage(FGeneration, page);
   if (!FIsPrimary) {
     // What a replica reads of a shared page with the shared tag, written out.
     for (int32_t i = 0; i < SlotPageSize; ++i)
