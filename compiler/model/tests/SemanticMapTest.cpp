@@ -595,5 +595,25 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
   EXPECT_EQ(FMap->Primary()->Count(), 6);
 }
 
+// The committed fuzz seeds of the map reader: the sound maps load, the
+// crafted ones (symbol handles past the table, a negative long-name count)
+// give an empty map.
+TEST_F(MapFile, CraftedSeedsGiveAnEmptyMapAndSoundOnesLoad) {
+  const std::string corpus = std::string(BRAVEL_SOURCE_DIR) + "/fuzz/corpus/smp/";
+  const std::pair<const char *, bool> seeds[] = {
+      {"base.Smp", true},
+      {"structures.Smp", true},
+      {"name-symbol-out-of-range.Smp", false},
+      {"field-symbol-out-of-range.Smp", false},
+      {"negative-long-count.Smp", false},
+  };
+  for (const auto &[name, sound] : seeds) {
+    SCOPED_TRACE(name);
+    Load(rtl::ReadFileBytes(corpus + name));
+    EXPECT_EQ(IsEmptyMap(), !sound);
+    EXPECT_FALSE(std::filesystem::exists(FFile));
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::model::test
