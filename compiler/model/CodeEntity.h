@@ -208,7 +208,7 @@ inline const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entit
   uint32_t word = entity->FIndexWord.load(std::memory_order_relaxed);
   if (!(word & TAbstractCodeEntity::SupersededBit))
     return entity;
-  return SemanticMapSlotObject(CurrentSlots()[word & TAbstractCodeEntity::IndexMask]);
+  return CurrentSemanticMapContext()->Object(int32_t(word & TAbstractCodeEntity::IndexMask));
 }
 inline TAbstractCodeEntity *ResolveEntity(TAbstractCodeEntity *entity) {
   return const_cast<TAbstractCodeEntity *>(ResolveEntity(static_cast<const TAbstractCodeEntity *>(entity)));

@@ -127,6 +127,10 @@ public:
       word |= SlotShared;
     return word;
   }
+  // The object of used slot index, without its tags.
+  TAbstractCodeEntity *Object(int32_t index) const {
+    return SemanticMapSlotObject(FDirectory->Pages[size_t(index) >> SlotPageBits]->Words[index & SlotPageMask]);
+  }
   // Sets the word of a used slot; in a primary, raises ESemanticMapError
   // while a write transaction runs on it and the caller is not in an
   // exclusive transaction.
