@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build, the tests and the program need.
-# Idempotent: apt-get runs only when a package is missing.
+# Idempotent: apt-get runs only when a package is missing, the server
+# program is unpacked again only when its version changes.
 set -euo pipefail
 
 packages=(
@@ -48,16 +49,35 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 if [ "$(id -u)" -ne 0 ]; then
   sudo=sudo
 else
   sudo=
 fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Firebird server program for the server-mode tests (they start it
+# themselves on 127.0.0.1 with a root folder of their own). Installing the
+# package would start a system service, so it is only unpacked here.
+server_folder=/opt/bravel/firebird-server
+server_version=$(apt-cache policy firebird3.0-server | sed -n 's/^ *Candidate: *//p')
+if [ -z "$server_version" ] || [ "$server_version" = "(none)" ]; then
+  echo "firebird3.0-server is not available from the package sources" >&2
+  exit 1
+fi
+if [ "$(cat "$server_folder/.version" 2>/dev/null)" != "$server_version" ] || [ ! -x "$server_folder/usr/sbin/firebird" ]; then
+  download=$(mktemp -d)
+  chmod 755 "$download"  # apt-get download writes as its own user
+  trap 'rm -rf "$download"' EXIT
+  (cd "$download" && apt-get download -qq "firebird3.0-server=$server_version")
+  $sudo rm -rf "$server_folder"
+  $sudo mkdir -p "$server_folder"
+  $sudo dpkg -x "$download"/firebird3.0-server_*.deb "$server_folder"
+  echo "$server_version" | $sudo tee "$server_folder/.version" > /dev/null
+fi

@@ -37,6 +37,8 @@
 
 #include <QTabWidget>
 
+#include <filesystem>
+
 namespace bravel::app {
 
 namespace foundation = bravel::foundation;
@@ -72,6 +74,18 @@ TEngineFolders EngineFolders() {
   return {base + "root", base + "lock", base + "tmp"};
 }
 
+std::string UdfLibraryFile() {
+  std::error_code error;
+  const std::string besideProgram = foundation::InstallFolder() + "/" + firebird::UdfLibraryFileName;
+  if (std::filesystem::is_regular_file(besideProgram, error))
+    return besideProgram;
+#ifdef BRAVEL_BRNUDF_LIBRARY
+  if (std::filesystem::is_regular_file(BRAVEL_BRNUDF_LIBRARY, error))
+    return BRAVEL_BRNUDF_LIBRARY;
+#endif
+  return "";
+}
+
 TStartup::TStartup(int &argc, char **argv) {
   // Classes that streams, settings and scripts find by name.
   component::RegisterComponentClasses();
@@ -87,7 +101,7 @@ TStartup::TStartup(int &argc, char **argv) {
   // The embedded engine reads its environment at the first client call, so
   // this comes before any database is opened.
   const TEngineFolders engine = EngineFolders();
-  firebird::PrepareRootFolder(engine.Root);
+  firebird::PrepareRootFolder(engine.Root, UdfLibraryFile());
   firebird::UseEngineFolders(engine.Root, engine.Lock, engine.Temp);
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();

@@ -22,7 +22,7 @@ class TMainForm;
 namespace bravel::app {
 
 // The embedded Firebird engine's folders of this user: the root folder
-// (links to the installed engine and our own firebird.conf), the lock and
+// (links to the installed engine, our own firebird.conf and UDF folder), the lock and
 // the temporary folder. A running application is given the same root and
 // lock folder so that both can open one database.
 struct TEngineFolders {
@@ -30,10 +30,15 @@ struct TEngineFolders {
 };
 TEngineFolders EngineFolders();
 
+// The user-defined function library the engine's root folder gets a copy of:
+// "BRNUDF.so" beside the program, else the one of the build tree the program
+// was built in; empty when there is none (the functions then fail to load).
+std::string UdfLibraryFile();
+
 // The start-up in order: component, XML and locale classes; the settings
 // reader of the GUI base; the SOAP transport; the item iterator's answer to
-// which item kind a file holds; the Firebird engine's folders
-// and environment; the database drivers; the code model's collector thread;
+// which item kind a file holds; the Firebird engine's folders (with the
+// user-defined function library) and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
 // error dialog; the splash; the status bar manager; the wait window with
 // its start-up text; the main-window hooks; the five robots; the project

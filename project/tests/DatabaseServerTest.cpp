@@ -1,7 +1,8 @@
 // The server checks against a Firebird server that the test starts itself
 // from the installed server program, on a port of 127.0.0.1, with a
 // security database of its own and a generated administrator password.
-// Skipped when no server program is installed (firebird3.0-server).
+// Skipped when no server program is there (scripts/install-deps.sh unpacks
+// one into /opt/bravel/firebird-server).
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,9 +30,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// BRAVEL_FIREBIRD_SERVER, else the program scripts/install-deps.sh unpacks,
+// else an installed server package's.
 std::string ServerProgram() {
   if (const char *own = std::getenv("BRAVEL_FIREBIRD_SERVER"))
     return own;
+  for (const char *candidate : {"/opt/bravel/firebird-server/usr/sbin/firebird", "/usr/sbin/firebird"})
+    if (fs::exists(candidate))
+      return candidate;
   return "/usr/sbin/firebird";
 }
 

@@ -1,6 +1,6 @@
-// Test and benchmark helper: a Firebird root folder of its own whose
-// UdfAccess allows only its UDF folder, holding a copy of BRNUDF.so, and
-// isql-fb runs against a database of the embedded engine.
+// Test and benchmark helper: a Firebird root folder of its own made as the
+// program makes its own (UdfAccess allows only its UDF folder, holding a copy
+// of BRNUDF.so), and isql-fb runs against a database of the embedded engine.
 #pragma once
 
 #include <fcntl.h>
@@ -38,11 +38,9 @@ class TUdfEngine {
 public:
   TUdfEngine(const fs::path &library, const fs::path &base) : FBase(base) {
     fs::remove_all(FBase);
-    fs::path root = FBase / "root";
-    fs::create_directories(root / "UDF");
-    WriteText(root / "firebird.conf", "ServerMode = SuperClassic\nUdfAccess = Restrict " + (root / "UDF").string() + "\n");
-    bravel::firebird::PrepareRootFolder(root.string());
-    fs::copy_file(library, root / "UDF" / "BRNUDF.so", fs::copy_options::overwrite_existing);
+    // The program's own root folder: UdfAccess restricted to its UDF folder,
+    // which holds the copy of the library.
+    bravel::firebird::PrepareRootFolder((FBase / "root").string(), library.string());
     fs::create_directories(FBase / "lock");
     fs::create_directories(FBase / "tmp");
     fs::create_directories(FBase / "db");

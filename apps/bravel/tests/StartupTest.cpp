@@ -22,6 +22,7 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/firebird/Connection.h"
+#include "platform/firebird/Statement.h"
 #include "platform/windowing/Cursors.h"
 #include "project/ProjectManager.h"
 #include "project/gui/GuiProjectServices.h"
@@ -121,6 +122,21 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_TRUE(handle.IsConnected());
   }
   EXPECT_FALSE(fs::is_empty(engine.Lock));
+  // The engine loads the user-defined function library from the root
+  // folder's own UDF folder: a database declares and calls its functions.
+  ASSERT_FALSE(UdfLibraryFile().empty());
+  EXPECT_TRUE(fs::is_regular_file(fs::path(engine.Root) / "UDF" / "BRNUDF.so"));
+  {
+    firebird::TConnection connection({file, "SYSDBA", "", "UTF8"});
+    connection.Open();
+    connection.ExecuteImmediate("DECLARE EXTERNAL FUNCTION UPCASE CSTRING(100) RETURNS CSTRING(100) "
+                                "ENTRY_POINT 'UpCase' MODULE_NAME 'BRNUDF'");
+    firebird::TTransaction transaction(connection);
+    firebird::TStatement select(transaction, "SELECT UPCASE('started') FROM RDB$DATABASE");
+    select.Execute();
+    ASSERT_TRUE(select.Fetch());
+    EXPECT_EQ(select.AsString(0), "STARTED");
+  }
 
   // The code model's collector runs: a map's released context is freed.
   { compiler::model::TSemanticMap map; }

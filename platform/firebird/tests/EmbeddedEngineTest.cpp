@@ -1,6 +1,8 @@
-// The engine's root folder: its files are saved whole or not at all.
+// The engine's root folder: its files are saved whole or not at all, a folder
+// of an older version is brought up to date, the function library copied in.
 #include "platform/firebird/EmbeddedEngine.h"
 
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/tests/SaveFaultLoop.h"
 
@@ -48,11 +50,81 @@ TEST(PrepareRootFolder, SavesItsFilesWholeOrNotAtAll) {
   EXPECT_GE(failures, 6); // the module is copied in pieces, then the settings
   EXPECT_NE(rtl::ReadFileBytes(conf).find("ServerMode = SuperClassic"), std::string::npos);
   ExpectOnlyWholeFiles(root, installed);
-  // A prepared folder is kept as it is.
-  rtl::WriteFileBytes(conf, "ServerMode = Super\n");
+  // A prepared folder keeps its settings; only the UdfAccess line is ours.
+  const std::string udfAccess = "UdfAccess = Restrict " + (root / "UDF").string() + "\n";
+  rtl::WriteFileBytes(conf, "ServerMode = Super\n" + udfAccess);
   PrepareRootFolder(root.string());
-  EXPECT_EQ(rtl::ReadFileBytes(conf), "ServerMode = Super\n");
+  EXPECT_EQ(rtl::ReadFileBytes(conf), "ServerMode = Super\n" + udfAccess);
   fs::remove_all(root);
+}
+
+// A root folder made by an older version: the UDF link to the installed
+// engine's folder, settings without or with other UdfAccess lines.
+TEST(PrepareRootFolder, BringsAnOlderFolderUpToDate) {
+  const fs::path base = fs::path(BRAVEL_BINARY_DIR) / "temp" / ("engine-upgrade-" + std::to_string(::getpid()));
+  const fs::path root = base / "root", conf = root / "firebird.conf", udf = root / "UDF";
+  const fs::path installedUdf = base / "installed-UDF";
+  const std::string ours = "UdfAccess = Restrict " + udf.string();
+  struct TCase {
+    const char *Name;
+    std::string Before, After;
+  };
+  const TCase cases[] = {
+      {"no line", "ServerMode = SuperClassic\n", "ServerMode = SuperClassic\n" + ours + "\n"},
+      {"no final line end", "ServerMode = SuperClassic", "ServerMode = SuperClassic\n" + ours + "\n"},
+      {"full access", "ServerMode = SuperClassic\nUdfAccess = Full\nTempBlockSize = 1048576\n",
+       "ServerMode = SuperClassic\n" + ours + "\nTempBlockSize = 1048576\n"},
+      {"several lines, other spelling", "  udfaccess=None\n#UdfAccess = Full\nUDFACCESS = Restrict /usr/lib\n",
+       ours + "\n#UdfAccess = Full\n"},
+      {"a look-alike key", "UdfAccessible = 1\n", "UdfAccessible = 1\n" + ours + "\n"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove_all(base);
+    fs::create_directories(installedUdf);
+    rtl::WriteFileBytes((installedUdf / "keep.so").string(), "installed");
+    fs::create_directories(root);
+    fs::create_directory_symlink(installedUdf, udf);
+    rtl::WriteFileBytes(conf.string(), c.Before);
+    PrepareRootFolder(root.string());
+    EXPECT_EQ(rtl::ReadFileBytes(conf.string()), c.After);
+    EXPECT_FALSE(fs::is_symlink(udf));
+    EXPECT_TRUE(fs::is_directory(udf));
+    EXPECT_TRUE(fs::is_empty(udf));
+    // The installed engine's files are left alone.
+    EXPECT_EQ(rtl::ReadFileBytes((installedUdf / "keep.so").string()), "installed");
+  }
+  fs::remove_all(base);
+}
+
+// The library is copied into the UDF folder, and replaced when it changes.
+TEST(PrepareRootFolder, CopiesTheFunctionLibraryIntoItsOwnFolder) {
+  const fs::path base = fs::path(BRAVEL_BINARY_DIR) / "temp" / ("engine-library-" + std::to_string(::getpid()));
+  const fs::path root = base / "root", library = base / "built.so", copy = root / "UDF" / UdfLibraryFileName;
+  fs::remove_all(base);
+  fs::create_directories(base);
+  rtl::WriteFileBytes(library.string(), "first build");
+  PrepareRootFolder(root.string(), library.string());
+  EXPECT_EQ(rtl::ReadFileBytes(copy.string()), "first build");
+  EXPECT_NE(rtl::ReadFileBytes((root / "firebird.conf").string())
+                .find("\nUdfAccess = Restrict " + (root / "UDF").string() + "\n"),
+            std::string::npos);
+  rtl::WriteFileBytes(library.string(), "second build");
+  PrepareRootFolder(root.string(), library.string());
+  EXPECT_EQ(rtl::ReadFileBytes(copy.string()), "second build");
+  // A relative root folder still gets an absolute UdfAccess path (the engine
+  // does not find a relative one).
+  const fs::path here = fs::current_path();
+  fs::current_path(base);
+  PrepareRootFolder("relative-root");
+  fs::current_path(here);
+  EXPECT_NE(rtl::ReadFileBytes((base / "relative-root" / "firebird.conf").string())
+                .find("UdfAccess = Restrict " + (base / "relative-root" / "UDF").string() + "\n"),
+            std::string::npos);
+  // A library that cannot be read is an error, not an empty copy.
+  EXPECT_THROW(PrepareRootFolder(root.string(), (base / "missing.so").string()), rtl::Exception);
+  EXPECT_EQ(rtl::ReadFileBytes(copy.string()), "second build");
+  fs::remove_all(base);
 }
 
 } // namespace
