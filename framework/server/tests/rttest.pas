@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes;
+  rtlocale, rtsupport, rtshapes, rtcatalog;
 
 var
   Failures: Integer = 0;
@@ -643,6 +643,75 @@ begin
   Check(RaisedMessage(@ParseArray) <> '', 'a JSON text that is no object raises');
 end;
 
+procedure TestCatalog;
+const
+  Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
+    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id"}],' +
+    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"}]}';
+var
+  P: PChar;
+  Len: SizeUInt;
+  Bytes, Folder, FileName, Error, PageName: string;
+  Stream: TFileStream;
+  Parameters: TStringList;
+  Logo: TResourceData;
+begin
+  P := nil;
+  Len := 0;
+  Check(brv_resource_file_from_json(PChar(Description), Length(Description), nil, 0, @P, @Len) = BRV_OK,
+    'the description is written');
+  Bytes := TakeText(P, Len);
+  { The root directory falls back to the program's folder. }
+  Folder := ExtractFileDir(ExpandFileName(ParamStr(0)));
+  CheckEqual(Catalog.GetRootDirectory, Folder, 'root directory');
+  CheckEqual(Catalog.GetModuleFileName, Folder + '/rttest', 'module file of a stand-alone program');
+  FileName := Folder + '/rttest.Bvr';
+  Stream := TFileStream.Create(FileName, fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes));
+  finally
+    Stream.Free;
+  end;
+  SetLogDirectory(Scratch + '/catalog-log');
+  Catalog.LoadCatalog;
+  CheckEqual(Catalog.Title, 'Pascal demo', 'title');
+  Check(Catalog.HTTPPort = 8081, 'HTTP port');
+  Check(Catalog.UseCompression, 'compression');
+  Check(Catalog.VappType = wvIISPlugIn, 'application type');
+  CheckEqual(Catalog.BasePath, '/shop/', 'base path of a plug-in');
+  CheckEqual(Catalog.VappGUID, '{G}', 'GUID');
+  Logo := Catalog.FindResource('/images/logo.png');
+  Check(Logo <> nil, 'resource found by a URL path');
+  if Logo <> nil then
+  begin
+    CheckEqual(Logo.AsString, 'PNG!', 'resource bytes');
+    CheckEqual(Logo.ResourceType, 'png', 'resource type');
+    Check(Catalog.FindResource('images\logo.png') = Logo, 'one object per resource');
+  end;
+  Check(Catalog.FindResource('logo.png') = nil, 'a miss gives nil');
+  Check(Catalog.IsResourceFile('units-rttest\rtcatalog.ppu'), 'files under the root are scanned');
+  Parameters := TStringList.Create;
+  try
+    Check(Catalog.MatchPage('/item/42', PageName, Parameters), 'page pattern matches');
+    CheckEqual(PageName, 'item', 'matched page');
+    CheckEqual(Parameters.Values['id'], '42', 'page parameter');
+    Check(not Catalog.MatchPage('/other', PageName, Parameters), 'no page for another path');
+  finally
+    Parameters.Free;
+  end;
+  { A damaged file is refused and the catalog keeps what it held. }
+  Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes) - 3);
+  finally
+    Stream.Free;
+  end;
+  Check(not Catalog.LoadResourceFileFrom(Scratch + '/cut.Bvr', Error), 'a cut file is refused');
+  Check(Pos('ends at byte', Error) > 0, 'the refusal names the byte: ' + Error);
+  CheckEqual(Catalog.Title, 'Pascal demo', 'the catalog is kept after a refusal');
+  DeleteFile(FileName);
+end;
+
 begin
   if ParamCount < 1 then
   begin
@@ -663,6 +732,7 @@ begin
   TestSupport;
   TestDebugChannel;
   TestJSON;
+  TestCatalog;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
