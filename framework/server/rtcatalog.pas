@@ -9,10 +9,11 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog;
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages;
 
 type
   TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
+  TRunMode = (rmMaster, rmWorker, rmService, rmApacheCmd, rmDebug, rmPlugIn, rmUnknown);
 
   { One resource of the resource file; its bytes stay in the mapped file. }
   TResourceData = class(TObject)
@@ -37,7 +38,16 @@ type
     FResources: TStringList; { found TResourceData objects, kept until the catalog goes }
     FResourceFiles: TStringList;
     FLoadTime: TDateTime;
+    FPostLimits: TPostSubmitLimits;
+    FPlugIns: TVappPlugins;
+    FPlugInsConfigured: Boolean;
+    FWebForwarding: TStringList;
+    FBaseURLs: TStringList;
+    FBaseURLsDone: Boolean;
+    FDBUserID, FDBPassword: string;
+    FLanguages: TLanguages;
     procedure ComputePaths;
+    procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
   public
@@ -49,6 +59,20 @@ type
     { Reads a given resource file; False and Error when it is damaged. }
     function LoadResourceFileFrom(const FileName: string; out Error: string): Boolean;
     procedure ScanResourceFiles;
+    { The application settings file: web forwarding, plug-ins, POST limits. }
+    procedure LoadSettingsFile;
+    procedure LoadPlugIns;
+    procedure UnloadPlugIns;
+    function FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
+    function GetBaseURLs: TStrings;
+    property PostLimits: TPostSubmitLimits read FPostLimits;
+    property Languages: TLanguages read FLanguages;
+    property PlugIns: TVappPlugins read FPlugIns;
+    property PlugInsConfigured: Boolean read FPlugInsConfigured;
+    property WebForwarding: TStringList read FWebForwarding;
+    { The default connector's login, after the node file. }
+    property DBUserID: string read FDBUserID;
+    property DBPassword: string read FDBPassword;
 
     function GetRootDirectory: string;
     function GetModuleFileName: string;
@@ -82,6 +106,11 @@ type
 
 { The one catalog of the process, made on first use. }
 function Catalog: TCatalog;
+
+var
+  { The server mode, set by the application object before the catalog load. }
+  RunMode: TRunMode = rmMaster;
+
 { The application's name: the resource file, the settings and the log are
   named after it. The program file's name until the application object sets it. }
 function CatalogApplicationName: string;
@@ -141,10 +170,20 @@ begin
   FResourceFiles.Sorted := True;
   FResourceFiles.Duplicates := dupIgnore;
   FBasePath := '/';
+  FPostLimits := TPostSubmitLimits.Create;
+  FPlugIns := TVappPlugins.Create;
+  FWebForwarding := TStringList.Create;
+  FBaseURLs := TStringList.Create;
+  FLanguages := TLanguages.Create;
 end;
 
 destructor TCatalog.Destroy;
 begin
+  FPlugIns.Free;
+  FPostLimits.Free;
+  FWebForwarding.Free;
+  FBaseURLs.Free;
+  FLanguages.Free;
   FResources.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
@@ -262,6 +301,9 @@ begin
   finally
     FLock.Leave;
   end;
+  FDBUserID := Text('DBUserID');
+  FDBPassword := Text('DBPassword');
+  ReadNodeFile;
   { The base path follows the global record. }
   FBasePath := '/';
   if (VappType in [wvIISPlugIn, wvApachePlugIn]) and not IsHostedNode and (BaseURL <> '') then
@@ -333,12 +375,178 @@ begin
 end;
 
 procedure TCatalog.LoadCatalog;
+var
+  Units: TStringList;
 begin
   Log('Loading Application Resources (BVR)...');
   LoadResourceFile;
+  Log('Loading localized data...');
+  Units := TStringList.Create;
+  try
+    Units.CaseSensitive := False;
+    Units.Text := Text('MainModuleUnits');
+    FLanguages.LoadLanguageFiles(GetLanguagesDirectory, CatalogApplicationName, Units);
+  finally
+    Units.Free;
+  end;
   Log('Scanning resource files...');
   ScanResourceFiles;
+  if RunMode in [rmMaster, rmWorker, rmDebug, rmPlugIn] then
+  begin
+    Log('Loading configuration from ini file...');
+    LoadSettingsFile;
+  end;
   Log('Catalog initialization complete');
+end;
+
+procedure TCatalog.ReadNodeFile;
+var
+  Ini: TIniFile;
+  FileName: string;
+begin
+  FileName := IncludeTrailingPathDelimiter(ExtractFileDir(GetRootDirectory)) + 'system.node';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  try
+    FDBUserID := Ini.ReadString('General', 'WindowsUserName', FDBUserID);
+    FDBPassword := Ini.ReadString('General', 'WindowsPassword', FDBPassword);
+  finally
+    Ini.Free;
+  end;
+end;
+
+procedure TCatalog.LoadSettingsFile;
+var
+  Ini: TIniFile;
+  FileName, Section: string;
+  Lines, Keys: TStringList;
+  I: Integer;
+  PlugIn: TVappPlugIn;
+begin
+  FPlugInsConfigured := False;
+  FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.ini';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  Lines := TStringList.Create;
+  Keys := TStringList.Create;
+  try
+    Ini.ReadSectionValues('WebForwarding', Lines);
+    FWebForwarding.Assign(Lines);
+    Ini.ReadSectionValues('VappPlugins', Lines);
+    for I := 0 to Lines.Count - 1 do
+    begin
+      if Pos('=', Lines[I]) = 0 then
+        Continue;
+      Section := Copy(Lines[I], Pos('=', Lines[I]) + 1, MaxInt);
+      PlugIn := TVappPlugIn.Create;
+      PlugIn.Name := Ini.ReadString(Section, 'Name', '');
+      PlugIn.Path := Ini.ReadString(Section, 'Path', '');
+      PlugIn.Host := Ini.ReadString(Section, 'Host', '');
+      PlugIn.VirtualFolder := Ini.ReadString(Section, 'VirtualFolder', '');
+      if (PlugIn.Name <> '') and (PlugIn.Path <> '') and ((PlugIn.Host <> '') or (PlugIn.VirtualFolder <> '')) then
+        FPlugIns.Add(PlugIn)
+      else
+        PlugIn.Free;
+    end;
+    FPlugInsConfigured := FPlugIns.Count > 0;
+    Ini.ReadSection('PostLimits', Keys);
+    for I := 0 to Keys.Count - 1 do
+      FPostLimits.SetLimit(Keys[I], StrToIntDef(Trim(Ini.ReadString('PostLimits', Keys[I], '')), 0));
+  finally
+    Keys.Free;
+    Lines.Free;
+    Ini.Free;
+  end;
+end;
+
+procedure TCatalog.LoadPlugIns;
+var
+  List: TList;
+  I: Integer;
+begin
+  List := TList.Create;
+  try
+    FPlugIns.GetAll(List);
+    for I := 0 to List.Count - 1 do
+      TVappPlugIn(List[I]).Load;
+  finally
+    List.Free;
+  end;
+end;
+
+procedure TCatalog.UnloadPlugIns;
+var
+  List: TList;
+  I: Integer;
+begin
+  List := TList.Create;
+  try
+    FPlugIns.GetAll(List);
+    for I := 0 to List.Count - 1 do
+      TVappPlugIn(List[I]).Unload;
+  finally
+    List.Free;
+  end;
+end;
+
+function TCatalog.FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
+var
+  Host: string;
+begin
+  if not FPlugInsConfigured then
+    Exit(nil);
+  Host := HttpHost;
+  if Pos(':', Host) > 0 then
+    Host := Copy(Host, 1, Pos(':', Host) - 1);
+  Result := FPlugIns.Find(Host, UrlPath);
+end;
+
+function TCatalog.GetBaseURLs: TStrings;
+var
+  FileName, Value: string;
+  Ini: TIniFile;
+  I, Count: Integer;
+begin
+  FLock.Enter;
+  try
+    Result := FBaseURLs;
+    if FBaseURLsDone then
+      Exit;
+    FBaseURLsDone := True;
+    FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.ini';
+    if not FileExists(FileName) then
+      FileName := '/etc/' + CatalogApplicationName + '.ini';
+    if FileExists(FileName) then
+    begin
+      Ini := TIniFile.Create(FileName);
+      try
+        Value := Ini.ReadString('Configuration', 'BaseURL', '');
+        if Value <> '' then
+          FBaseURLs.Add(Value);
+        Count := Ini.ReadInteger('Configuration', 'BaseURLCount', 0);
+        for I := 0 to Count - 1 do
+        begin
+          Value := Ini.ReadString('Configuration', 'BaseURL' + IntToStr(I), '');
+          if Value <> '' then
+            FBaseURLs.Add(Value);
+        end;
+      finally
+        Ini.Free;
+      end;
+    end;
+    if FBaseURLs.Count = 0 then
+    begin
+      Value := Copy(GetEnvironmentVariable(UpperCase(CatalogApplicationName) + '_BASE_URL'), 1, 1023);
+      if Value <> '' then
+        FBaseURLs.Add(Value);
+    end;
+    if (FBaseURLs.Count = 0) and (BaseURL <> '') then
+      FBaseURLs.Add(BaseURL);
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function TCatalog.FindResource(const Name: string): TResourceData;

@@ -111,6 +111,15 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
         {"DBName", [&] { return g.Connector.DBName; }},
         {"DBDriverID", [&] { return g.Connector.DBDriverID; }},
         {"DBCharSet", [&] { return g.Connector.DBCharSet; }},
+        {"DBUserID", [&] { return g.Connector.DBUserID; }},
+        {"MainModuleUnits",
+         [&] {
+           std::string lines;
+           for (const std::string &unit : c.MainModuleUnits())
+             lines += unit + "\n";
+           return lines;
+         }},
+        {"DBPassword", [&] { return g.Connector.DBPassword; }},
     };
     const auto found = settings.find(Arg(name, length));
     if (found == settings.end())

@@ -172,6 +172,7 @@ int brv_catalog_find_resource(void *catalog, const char *name, size_t length, co
 int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,
 // UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
+// MainModuleUnits gives one unit name per line (LF).
 int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
 // A resource file written from the JSON description of an application;
 // baseFolder resolves the resources' "File" entries, which must lie inside it.

@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages;
 
 var
   Failures: Integer = 0;
@@ -673,6 +673,9 @@ begin
     Stream.Free;
   end;
   SetLogDirectory(Scratch + '/catalog-log');
+  ForceDirectories(Folder + '/rtcatalog-probe/sub');
+  with TFileStream.Create(Folder + '/rtcatalog-probe/sub/Page.css', fmCreate) do
+    Free;
   Catalog.LoadCatalog;
   CheckEqual(Catalog.Title, 'Pascal demo', 'title');
   Check(Catalog.HTTPPort = 8081, 'HTTP port');
@@ -689,7 +692,11 @@ begin
     Check(Catalog.FindResource('images\logo.png') = Logo, 'one object per resource');
   end;
   Check(Catalog.FindResource('logo.png') = nil, 'a miss gives nil');
-  Check(Catalog.IsResourceFile('units-rttest\rtcatalog.ppu'), 'files under the root are scanned');
+  Check(Catalog.IsResourceFile('rtcatalog-probe\sub\page.css'), 'files under the root are scanned');
+  Check(not Catalog.IsResourceFile('rtcatalog-probe\sub'), 'folders are not resource files');
+  DeleteFile(Folder + '/rtcatalog-probe/sub/Page.css');
+  RemoveDir(Folder + '/rtcatalog-probe/sub');
+  RemoveDir(Folder + '/rtcatalog-probe');
   Parameters := TStringList.Create;
   try
     Check(Catalog.MatchPage('/item/42', PageName, Parameters), 'page pattern matches');
@@ -709,6 +716,128 @@ begin
   Check(not Catalog.LoadResourceFileFrom(Scratch + '/cut.Bvr', Error), 'a cut file is refused');
   Check(Pos('ends at byte', Error) > 0, 'the refusal names the byte: ' + Error);
   CheckEqual(Catalog.Title, 'Pascal demo', 'the catalog is kept after a refusal');
+  DeleteFile(FileName);
+end;
+
+procedure TestLanguageFiles;
+var
+  Languages: TLanguages;
+  Folder, Value: string;
+  Units: TStringList;
+  Table: TStringTableHolder;
+
+  procedure WriteText(const Name, Content: string);
+  var
+    Lines: TStringList;
+  begin
+    Lines := TStringList.Create;
+    try
+      Lines.Text := Content;
+      Lines.SaveToFile(Folder + '/' + Name);
+    finally
+      Lines.Free;
+    end;
+  end;
+
+begin
+  Folder := Scratch + '/languages';
+  ForceDirectories(Folder);
+  WriteText('de_main.txt', #$EF#$BB#$BF'Hello = "Hallo `Welt`"' + LineEnding + 'Path="C:\temp"' + LineEnding +
+    'Bare=unquoted' + LineEnding + 'no equals sign' + LineEnding + '#b_main.Greeting="Guten Tag"' + LineEnding +
+    '#b_other.Bye="Tschuess"' + LineEnding + '#s_net.Title="Titel"' + LineEnding + '#s_net.Missing="x"' + LineEnding +
+    '#b_nodot="x"');
+  WriteText('ab.txt', 'Hello="not a language"');
+  WriteText('fr_x.txt', 'Hello="Bonjour"');
+  RegisterConstTable('net', ['Caption', 'Title']);
+  Languages := TLanguages.Create;
+  Units := TStringList.Create;
+  try
+    Units.Add('main');
+    Languages.LoadLanguageFiles(Folder, 'ShopApp', Units);
+    Check(Languages.HasLanguage('de') and Languages.HasLanguage('FR'), 'languages from file names');
+    Check(not Languages.HasLanguage('ab') and not Languages.HasLanguage(''), 'not languages');
+    Check(Languages.GetString('de', 'Hello', Value), 'a key after the byte-order mark');
+    CheckEqual(Value, 'Hallo \"Welt\"', 'backquotes become escaped double quotes');
+    Check(Languages.GetString('de', 'Path', Value), 'path key');
+    CheckEqual(Value, 'C:\\temp', 'backslashes doubled');
+    Check(not Languages.GetString('de', 'Bare', Value), 'an unquoted value is ignored');
+    Check(Languages.GetModuleString('de', 'ShopApp', 'Greeting', Value) and (Value = 'Guten Tag'),
+      'a main-module unit becomes the application name');
+    Check(Languages.GetModuleString('de', 'other', 'Bye', Value), 'browser constant of another module');
+    Check(Languages.FindConstIndex('net', 'title') = 1, 'registered constant slot');
+    Table := Languages.GetLocalizedStringTable('net', 'de');
+    Check((Table <> nil) and (Length(Table.Table) = 2), 'string table of the module');
+    if Table <> nil then
+    begin
+      CheckEqual(Table.Table[1], 'Titel', 'slot of the translated constant');
+      CheckEqual(Table.Table[0], '', 'untranslated slot stays empty');
+    end;
+    Check(Languages.GetLocalizedStringTable('net', 'fr') = nil, 'no table without translations');
+  finally
+    Units.Free;
+    Languages.Free;
+  end;
+end;
+
+procedure TestSettingsFile;
+var
+  Limits: TPostSubmitLimits;
+  Settings: TStringList;
+  FileName: string;
+  PlugIn: TVappPlugIn;
+begin
+  Limits := TPostSubmitLimits.Create;
+  try
+    Check(not Limits.IsAllowed('SOAP', 1048576), 'a soap POST of the limit is refused');
+    Check(Limits.IsAllowed('soap', 1048575), 'a soap POST under the limit passes');
+    Check(Limits.IsAllowed('form', 1048575) and not Limits.IsAllowed('form', 1048576), '"*" limits other kinds');
+    Check(Limits.IsAllowed('form', -1), 'an absent length passes');
+    Limits.SetLimit('upl', -1);
+    Check(not Limits.IsAllowed('upl', 0), 'a negative limit refuses every upload');
+  finally
+    Limits.Free;
+  end;
+  Check(IsPathPrefix('shop', '/shop?x=1') and IsPathPrefix('/shop', '/Shop/cart') and IsPathPrefix('shop', 'shop'),
+    'folder prefixes');
+  Check(not IsPathPrefix('shop', '/shopping') and not IsPathPrefix('', '/shop'), 'not folder prefixes');
+
+  FileName := Catalog.GetRootDirectory + '/rttest.ini';
+  Settings := TStringList.Create;
+  try
+    Settings.Add('[WebForwarding]');
+    Settings.Add('old.example=new.example');
+    Settings.Add('[VappPlugins]');
+    Settings.Add('1=ShopPlugin');
+    Settings.Add('2=NoTarget');
+    Settings.Add('[ShopPlugin]');
+    Settings.Add('Name=Shop');
+    Settings.Add('Path=/nonexistent/libshop.so');
+    Settings.Add('VirtualFolder=shop');
+    Settings.Add('[NoTarget]');
+    Settings.Add('Name=Lost');
+    Settings.Add('Path=/nonexistent/liblost.so');
+    Settings.Add('[PostLimits]');
+    Settings.Add('form=oops');
+    Settings.Add('soap=10');
+    Settings.Add('[Configuration]');
+    Settings.Add('BaseURLCount=3');
+    Settings.Add('BaseURL1=/second');
+    Settings.SaveToFile(FileName);
+  finally
+    Settings.Free;
+  end;
+  Catalog.LoadSettingsFile;
+  Check(Catalog.PlugInsConfigured, 'plug-ins are configured');
+  Check(Catalog.PlugIns.Count = 1, 'a plug-in without host and folder is ignored');
+  CheckEqual(Catalog.WebForwarding.Values['old.example'], 'new.example', 'web forwarding');
+  PlugIn := Catalog.FindPlugInForRequest('any.host:8080', '/Shop/cart');
+  Check((PlugIn <> nil) and (PlugIn.Name = 'Shop'), 'plug-in found by its folder');
+  Check(Catalog.FindPlugInForRequest('any.host', '/shopping') = nil, 'no plug-in for another folder');
+  Catalog.LoadPlugIns;
+  Check(not PlugIn.Loaded and (PlugIn.EntryProc = nil), 'a missing module stays unloaded');
+  Check(not Catalog.PostLimits.IsAllowed('form', 0), 'a limit that is no number refuses every POST');
+  Check(Catalog.PostLimits.IsAllowed('soap', 9) and not Catalog.PostLimits.IsAllowed('soap', 10), 'soap limit set');
+  CheckEqual(Catalog.GetBaseURLs.Text, '/second' + LineEnding, 'base URLs from the settings file only');
   DeleteFile(FileName);
 end;
 
@@ -733,6 +862,8 @@ begin
   TestDebugChannel;
   TestJSON;
   TestCatalog;
+  TestSettingsFile;
+  TestLanguageFiles;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
