@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp;
 
 var
   Failures: Integer = 0;
@@ -779,6 +779,124 @@ begin
   end;
 end;
 
+type
+  TFakeBinding = class(THostBinding)
+  public
+    URL, Query, Agent: string;
+    function GetServerVariable(const Name: string): string; override;
+    function GetMethod: string; override;
+    function GetURL: string; override;
+    function GetQueryString: string; override;
+  end;
+
+function TFakeBinding.GetServerVariable(const Name: string): string;
+begin
+  if Name = 'HTTP_USER_AGENT' then
+    Result := Agent
+  else if Name = 'SERVER_PORT' then
+    Result := '443'
+  else
+    Result := '';
+end;
+
+function TFakeBinding.GetMethod: string;
+begin
+  Result := 'GET';
+end;
+
+function TFakeBinding.GetURL: string;
+begin
+  Result := URL;
+end;
+
+function TFakeBinding.GetQueryString: string;
+begin
+  Result := Query;
+end;
+
+procedure TestRequests;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Browser: TBrowser;
+
+  function Make(const AURL, AQuery: string): THttpRequest;
+  begin
+    Binding.URL := AURL;
+    Binding.Query := AQuery;
+    Result := THttpRequest.Create(Binding);
+  end;
+
+begin
+  CheckEqual(URLDecode('%41%4A+b'), 'AJ b', 'escapes and plus');
+  CheckEqual(URLDecode('%4a'), ' 4a', 'lower-case hex is no escape');
+  CheckEqual(URLDecode('100%'), '100 ', 'a percent sign at the end');
+  CheckEqual(URLDecode('%4'), ' 4', 'a short escape');
+  CheckEqual(URLEncode('a b/' + #$C3#$BC + '~*'), 'a%20b%2F%C3%BC~*', 'encoding');
+  Check((RequestKindOf('TEST') = rkTest) and (RequestKindOf('') = rkPage) and (RequestKindOf('uplS3') = rkUploadS3)
+    and (RequestKindOf('jpxy') = rkJsonProxy) and (RequestKindOf('xyz') = rkUnknown), 'request kinds');
+  Check(HasV2URLMarker('a=1&v2url=1') and HasV2URLMarker('x%26v2url=1%26y') and HasV2URLMarker('a=1&v2url=1&b'),
+    'v2url markers');
+  Check(not HasV2URLMarker('v2url=1') and not HasV2URLMarker('a&v2url=12') and not HasV2URLMarker('av2url=1'),
+    'not v2url markers');
+
+  Binding := TFakeBinding.Create;
+  try
+    Request := Make('/second/item/42?lng=de', 'lng=de');
+    try
+      Check(Request.Kind = rkPage, 'a page request');
+      CheckEqual(Request.Path, 'item/42', 'the base URL is removed from the path');
+      CheckEqual(Request.PageName, 'item', 'page found by its URL pattern');
+      CheckEqual(Request.GetParam('id'), '42', 'page parameter');
+      Check(Request.FindParam('lng') = nil, 'a matching page replaces the query parameters');
+      Check(Request.IsSecurePort, 'the HTTPS port of the catalog');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/x/doc.name.html?cls=Form', 'cls=Form&tzo=1&tzo=-60&thm=a&thm=b&flag&&v=%41%4A+b&lng=fr');
+    try
+      Check(Request.Kind = rkForm, 'form kind');
+      CheckEqual(Request.DocumentName, 'x/doc', 'document name');
+      Check(Request.GetTimeZoneOffset = -60, 'the last tzo');
+      CheckEqual(Request.GetThemeParam, 'b', 'the last thm');
+      Check((Request.FindParam('FLAG') <> nil) and (Request.GetParam('flag') = ''), 'a parameter without value');
+      CheckEqual(Request.GetParam('v'), 'AJ b', 'decoded value');
+      CheckEqual(gvCurrentLanguage, 'fr', 'the thread language');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/images/logo.png', '');
+    try
+      Check(Request.Kind = rkResource, 'a resource of the resource file');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/', '');
+    try
+      CheckEqual(Request.PageName, '', 'the default page of an application without main form');
+    finally
+      Request.Free;
+    end;
+  finally
+    Binding.Free;
+  end;
+
+  Browser := TBrowser.Create('Mozilla/5.0 (iPhone; CPU iPhone OS 10_3 like Mac OS X) AppleWebKit/603.1.30 ' +
+    '(KHTML, like Gecko) Version/10.0 Mobile/14E277 Safari/602.1');
+  try
+    CheckEqual(Browser.Summary, 'SAFARI(SF) 602.1 MAC', 'Safari summary');
+    Check(Browser.Mobile and Browser.IPhone and not Browser.IPad, 'mobile iPhone');
+  finally
+    Browser.Free;
+  end;
+  Browser := TBrowser.Create('Mozilla/5.0 (X11; Linux x86_64; rv:109.0) Gecko/20100101 Firefox/115.0');
+  try
+    CheckEqual(Browser.Summary, 'GECKO(GK) 2010.1 LNX', 'Gecko reads at most 4 and 2 digits');
+  finally
+    Browser.Free;
+  end;
+end;
+
 procedure TestSettingsFile;
 var
   Limits: TPostSubmitLimits;
@@ -864,6 +982,7 @@ begin
   TestCatalog;
   TestSettingsFile;
   TestLanguageFiles;
+  TestRequests;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
