@@ -9,7 +9,7 @@ unit rthttp;
 interface
 
 uses
-  Classes, SysUtils, rtos, rtcatalog;
+  Classes, SysUtils, rtos, rtsupport, rtcatalog;
 
 const
   rkUnknown = 0;
@@ -32,11 +32,21 @@ const
 type
   { What a web-server host gives of one request. }
   THostBinding = class(TObject)
+  private
+    FStatus: Integer;
   public
+    constructor Create;
     function GetServerVariable(const Name: string): string; virtual; abstract;
     function GetMethod: string; virtual; abstract;
     function GetURL: string; virtual; abstract;
     function GetQueryString: string; virtual; abstract;
+    { The answer: status, header lines (name ": " value), then body bytes. }
+    procedure SetStatus(Code: Integer); virtual;
+    function GetStatusLine(const Extra: string): string; virtual;
+    procedure SendHeaders(Headers: TStrings); virtual; abstract;
+    procedure BeforeWriteBody; virtual;
+    procedure WriteClient(Data: Pointer; Count: Int64); virtual; abstract;
+    property Status: Integer read FStatus;
   end;
 
   TURLParameter = class(TObject)
@@ -108,6 +118,40 @@ type
     property PageName: string read FPageName;
     property ParamCount: Integer read GetParamCount;
     property Params[Index: Integer]: TURLParameter read GetParamItem;
+  end;
+
+  THttpResponse = class(THttpStream)
+  private
+    FBinding: THostBinding;
+    FHeaders: TStringList;
+    FHeadersWritten: Boolean;
+    procedure WriteBody;
+  public
+    Allow: string;
+    DerivedFrom: string;
+    Title: string;
+    ContentVersion: string;
+    ContentEncoding: string;
+    ContentType: string;
+    ContentLength: Int64;
+    NoBody: Boolean;
+    HeadersHandled: Boolean;
+    NoCompression: Boolean;
+    constructor Create(ABinding: THostBinding);
+    destructor Destroy; override;
+    procedure SetStatus(Code: Integer);
+    function GetStatusLine(const Extra: string): string;
+    function GetHeader(const Name: string): string;
+    procedure SetHeader(const Name, Value: string);
+    procedure SetAttachment(const FileName: string; FileSize: Int64);
+    function MayCompress(Request: THttpRequest): Boolean;
+    procedure WriteHeaders(Request: THttpRequest; CompressionAllowed: Boolean);
+    procedure Flush(Request: THttpRequest);
+    procedure Send(Request: THttpRequest);
+    procedure WriteErrorPage(const ATitle, Description, URL: string);
+    property Headers: TStringList read FHeaders;
+    property HeadersWritten: Boolean read FHeadersWritten;
+    property Binding: THostBinding read FBinding;
   end;
 
 function URLEncode(const Text: string): string;
@@ -248,6 +292,225 @@ begin
   if (F = '') or (Length(P) < Length(F)) or not SameText(Copy(P, 1, Length(F)), F) then
     Exit(False);
   Result := (Length(P) = Length(F)) or (P[Length(F) + 1] in ['/', '?']);
+end;
+
+{ THostBinding }
+
+constructor THostBinding.Create;
+begin
+  inherited Create;
+  FStatus := 200;
+end;
+
+procedure THostBinding.SetStatus(Code: Integer);
+begin
+  FStatus := Code;
+end;
+
+function StatusReason(Code: Integer): string;
+begin
+  case Code of
+    200: Result := 'OK';
+    204: Result := 'No Content';
+    302: Result := 'Found';
+    304: Result := 'Not Modified';
+    400: Result := 'Bad Request';
+    403: Result := 'Forbidden';
+    404: Result := 'Not Found';
+    413: Result := 'Request Entity Too Large';
+    500: Result := 'Internal Server Error';
+  else
+    Result := 'Status';
+  end;
+end;
+
+function THostBinding.GetStatusLine(const Extra: string): string;
+begin
+  Result := IntToStr(FStatus) + ' ' + StatusReason(FStatus) + Extra;
+end;
+
+procedure THostBinding.BeforeWriteBody;
+begin
+end;
+
+{ THttpResponse }
+
+constructor THttpResponse.Create(ABinding: THostBinding);
+var
+  Charset: string;
+begin
+  inherited Create;
+  FBinding := ABinding;
+  FHeaders := TStringList.Create;
+  Allow := 'Post';
+  Charset := Catalog.Setting('VappBrowserCharSet');
+  if Charset = '' then
+    Charset := 'utf-8';
+  ContentType := 'text/html; charset=' + Charset;
+  ContentLength := -1;
+  if FBinding <> nil then
+    FBinding.SetStatus(200);
+end;
+
+destructor THttpResponse.Destroy;
+begin
+  FHeaders.Free;
+  inherited Destroy;
+end;
+
+procedure THttpResponse.SetStatus(Code: Integer);
+begin
+  if FBinding <> nil then
+    FBinding.SetStatus(Code);
+end;
+
+function THttpResponse.GetStatusLine(const Extra: string): string;
+begin
+  if FBinding = nil then
+    Result := ''
+  else
+    Result := FBinding.GetStatusLine(Extra);
+end;
+
+function HeaderIndex(Headers: TStrings; const Name: string): Integer;
+var
+  Prefix: string;
+begin
+  Prefix := UpperCase(Name) + ':';
+  for Result := 0 to Headers.Count - 1 do
+    if Copy(UpperCase(Headers[Result]), 1, Length(Prefix)) = Prefix then
+      Exit;
+  Result := -1;
+end;
+
+function THttpResponse.GetHeader(const Name: string): string;
+var
+  Index: Integer;
+begin
+  Index := HeaderIndex(FHeaders, Name);
+  if Index < 0 then
+    Result := ''
+  else
+    Result := Copy(FHeaders[Index], Length(Name) + 2, MaxInt);
+end;
+
+procedure THttpResponse.SetHeader(const Name, Value: string);
+var
+  Index: Integer;
+begin
+  if UpperCase(Name) = 'SET-COOKIE' then
+  begin
+    FHeaders.Add(Name + ': ' + Value);
+    Exit;
+  end;
+  Index := HeaderIndex(FHeaders, Name);
+  if Index < 0 then
+    FHeaders.Add(Name + ': ' + Value)
+  else
+    FHeaders[Index] := Name + ': ' + Value;
+end;
+
+procedure THttpResponse.SetAttachment(const FileName: string; FileSize: Int64);
+begin
+  SetHeader('Content-Disposition', 'attachment; filename="' + FileName + '"');
+  SetHeader('Content-Length', IntToStr(FileSize));
+  ContentType := 'application/octet-stream';
+end;
+
+function THttpResponse.MayCompress(Request: THttpRequest): Boolean;
+begin
+  Result := not NoCompression and Catalog.UseCompression and not SameText(ContentType, 'application/pdf') and
+    not SameText(ContentType, 'application/zip') and not SameText(ContentType, 'application/x-zip-compressed') and
+    (Request <> nil) and (Pos('deflate', LowerCase(Request.GetAcceptEncoding)) > 0);
+end;
+
+procedure THttpResponse.WriteHeaders(Request: THttpRequest; CompressionAllowed: Boolean);
+begin
+  if FHeadersWritten or HeadersHandled then
+    Exit;
+  if Allow <> '' then
+    SetHeader('Allow', Allow);
+  if DerivedFrom <> '' then
+    SetHeader('Derived-From', DerivedFrom);
+  if Title <> '' then
+    SetHeader('Title', Title);
+  if ContentVersion <> '' then
+    SetHeader('Content-Version', ContentVersion);
+  if ContentType <> '' then
+    SetHeader('Content-Type', ContentType);
+  if ContentLength <> -1 then
+    SetHeader('Content-Length', IntToStr(ContentLength));
+  if CompressionAllowed and (Request <> nil) and MayCompress(Request) and Compress then
+  begin
+    ContentEncoding := 'deflate';
+    SetHeader('Content-Encoding', 'deflate');
+  end;
+  if FBinding <> nil then
+    FBinding.SendHeaders(FHeaders);
+  FHeadersWritten := True;
+end;
+
+procedure THttpResponse.WriteBody;
+begin
+  if FBinding = nil then
+    Exit;
+  FBinding.BeforeWriteBody;
+  if Size > 0 then
+    FBinding.WriteClient(Memory, Size);
+end;
+
+procedure THttpResponse.Flush(Request: THttpRequest);
+begin
+  WriteHeaders(Request, False);
+  if NoBody then
+    Exit;
+  WriteBody;
+  { A later send writes only what is added from now on. }
+  Clear;
+end;
+
+procedure THttpResponse.Send(Request: THttpRequest);
+begin
+  WriteHeaders(Request, True);
+  if NoBody then
+    Exit;
+  WriteBody;
+end;
+
+procedure THttpResponse.WriteErrorPage(const ATitle, Description, URL: string);
+begin
+  Clear;
+  WriteLine('<html>');
+  WriteLine('  <head>');
+  WriteLine('    <title>' + ATitle + '</title>');
+  WriteLine('    <style>');
+  WriteLine('      body {font-family:"Verdana";font-weight:normal;font-size:.7em;color:black;}');
+  WriteLine('      p    {font-family:"Verdana";font-weight:normal;color:black;margin-top: -5px}');
+  WriteLine('      b    {font-family:"Verdana";font-weight:bold;color:black;margin-top: -5px}');
+  WriteLine('      H1   {font-family:"Verdana";font-weight:normal;font-size:18pt;color:red }');
+  WriteLine('      H2   {font-family:"Verdana";font-weight:normal;font-size:14pt;color:maroon }');
+  WriteLine('      pre  {font-family:"Lucida Console";font-size: .9em}');
+  WriteLine('         .marker {font-weight: bold; color: black;text-decoration: none;}');
+  WriteLine('         .version {color: gray;}');
+  WriteLine('         .error {margin-bottom: 10px;}');
+  WriteLine('         .expandable { text-decoration:underline; font-weight:bold; color:navy; cursor:hand; }');
+  WriteLine('    </style>');
+  WriteLine('  </head>');
+  WriteLine('  <body bgcolor="white">');
+  WriteLine('  <span><H1>Server Error in ''' + CatalogApplicationName +
+    ''' Application.<hr width=100% size=1 color=silver></H1>');
+  WriteLine('  <h2> <i>' + ATitle + '</i> </h2></span>');
+  WriteLine('  <font face="Arial, Helvetica, Geneva, SunSans-Regular, sans-serif ">');
+  WriteLine('  <b> Description: </b>' + Description);
+  WriteLine('  <br><br>');
+  WriteLine('  <b> Requested URL: </b>' + URL + '<br><br>');
+  WriteLine('  <hr width=100% size=1 color=silver>');
+  WriteLine('  <b>Version Information:</b>&nbsp;' + Catalog.Setting('ProductVersion'));
+  WriteLine('  </font>');
+  WriteLine('  </body>');
+  WriteLine('</html>');
+  SetStatus(200);
+  ContentType := 'text/html';
 end;
 
 { TURLParameter }

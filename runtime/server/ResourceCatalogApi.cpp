@@ -111,6 +111,7 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
         {"WebPageAlignment", [&] { return Number(g.WebPageAlignment); }},
         {"BaseURL", [&] { return g.BaseURL; }},
         {"ThemeName", [&] { return g.ThemeName; }},
+        {"ProductVersion", [&] { return g.ProductVersion; }},
         {"UseBVD", [&] { return Flag(g.UseBVD); }},
         {"LogStartupSteps", [&] { return Flag(g.LogStartupSteps); }},
         {"IE6Support", [&] { return Flag(g.IE6Support); }},

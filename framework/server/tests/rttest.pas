@@ -782,8 +782,11 @@ end;
 type
   TFakeBinding = class(THostBinding)
   public
-    URL, Query, Agent: string;
+    URL, Query, Agent, Encoding, Body, HeaderText: string;
+    HeaderSends: Integer;
     function GetServerVariable(const Name: string): string; override;
+    procedure SendHeaders(Headers: TStrings); override;
+    procedure WriteClient(Data: Pointer; Count: Int64); override;
     function GetMethod: string; override;
     function GetURL: string; override;
     function GetQueryString: string; override;
@@ -793,10 +796,26 @@ function TFakeBinding.GetServerVariable(const Name: string): string;
 begin
   if Name = 'HTTP_USER_AGENT' then
     Result := Agent
+  else if Name = 'HTTP_ACCEPT_ENCODING' then
+    Result := Encoding
   else if Name = 'SERVER_PORT' then
     Result := '443'
   else
     Result := '';
+end;
+
+procedure TFakeBinding.SendHeaders(Headers: TStrings);
+begin
+  Inc(HeaderSends);
+  HeaderText := Headers.Text;
+end;
+
+procedure TFakeBinding.WriteClient(Data: Pointer; Count: Int64);
+var
+  Part: string;
+begin
+  SetString(Part, PChar(Data), Count);
+  Body := Body + Part;
 end;
 
 function TFakeBinding.GetMethod: string;
@@ -897,6 +916,74 @@ begin
   end;
 end;
 
+procedure TestResponses;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Chunk, Plain: string;
+begin
+  Binding := TFakeBinding.Create;
+  Binding.URL := '/x';
+  Binding.Query := 'cls=form';
+  Binding.Encoding := 'gzip, DEFLATE';
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  try
+    Response.SetHeader('Set-Cookie', 'a=1');
+    Response.SetHeader('set-cookie', 'b=2');
+    Response.SetHeader('Location', '/one');
+    Response.SetHeader('LOCATION', '/two');
+    Check(Response.Headers.Count = 3, 'cookies add, other names replace');
+    CheckEqual(Response.GetHeader('location'), ' /two', 'header value keeps its leading blank');
+    Check(Response.MayCompress(Request), 'deflate accepted');
+    Response.ContentType := 'APPLICATION/PDF';
+    Check(not Response.MayCompress(Request), 'a PDF is never deflated');
+    Response.ContentType := 'text/plain';
+    Chunk := StringOfChar('a', 100);
+    Response.WriteText(Chunk);
+    Response.Flush(Request);
+    Response.WriteText('tail!');
+    Response.Send(Request);
+    Check(Binding.HeaderSends = 1, 'headers go once');
+    CheckEqual(Binding.Body, Chunk + 'tail!', 'the final send writes only what came after the flush');
+    Check(Pos('Content-Encoding', Binding.HeaderText) = 0, 'a flushed response is not deflated');
+  finally
+    Response.Free;
+  end;
+
+  Binding.Body := '';
+  Binding.HeaderSends := 0;
+  Response := THttpResponse.Create(Binding);
+  try
+    Plain := StringOfChar('x', 2000);
+    Response.WriteText(Plain);
+    Response.Send(Request);
+    Check(Pos('Content-Encoding: deflate', Binding.HeaderText) > 0, 'a deflated answer says so');
+    Check(Length(Binding.Body) < 100, 'the body is deflated');
+  finally
+    Response.Free;
+  end;
+
+  Binding.Body := '';
+  Binding.Encoding := 'gzip';
+  Response := THttpResponse.Create(Binding);
+  try
+    Response.WriteText(Plain);
+    Response.Send(Request);
+    CheckEqual(Binding.Body, Plain, 'no deflate without the client asking');
+    Response.WriteErrorPage('Oops', 'It broke', '/x?cls=nope');
+    Check(Binding.Status = 200, 'the error page has status 200');
+    CheckEqual(Response.ContentType, 'text/html', 'the error page is HTML');
+    Check(Pos('<H1>Server Error in ''rttest'' Application.', Response.AsText) > 0, 'the error page names the application');
+    Check(Pos('<b> Requested URL: </b>/x?cls=nope<br><br>', Response.AsText) > 0, 'the error page names the URL');
+  finally
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
 procedure TestSettingsFile;
 var
   Limits: TPostSubmitLimits;
@@ -983,6 +1070,7 @@ begin
   TestSettingsFile;
   TestLanguageFiles;
   TestRequests;
+  TestResponses;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
