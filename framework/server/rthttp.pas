@@ -46,6 +46,8 @@ type
     procedure SendHeaders(Headers: TStrings); virtual; abstract;
     procedure BeforeWriteBody; virtual;
     procedure WriteClient(Data: Pointer; Count: Int64); virtual; abstract;
+    { Text for the host's access log of this request. }
+    procedure SetLogData(const Text: string); virtual;
     property Status: Integer read FStatus;
   end;
 
@@ -73,6 +75,7 @@ type
   THttpRequest = class(TObject)
   private
     FBinding: THostBinding;
+    FServer: TObject;
     FParams: TList;
     FBrowser: TBrowser;
     FKind: Byte;
@@ -111,6 +114,8 @@ type
     function IsSecurePort: Boolean;
     function GetDefaultPage: string;
     property Binding: THostBinding read FBinding;
+    { The server object that answers (a THttpServer), not owned. }
+    property Server: TObject read FServer write FServer;
     property Browser: TBrowser read FBrowser;
     property Kind: Byte read FKind;
     property Path: string read FPath;
@@ -123,6 +128,7 @@ type
   THttpResponse = class(THttpStream)
   private
     FBinding: THostBinding;
+    FServer: TObject;
     FHeaders: TStringList;
     FHeadersWritten: Boolean;
     procedure WriteBody;
@@ -152,6 +158,7 @@ type
     property Headers: TStringList read FHeaders;
     property HeadersWritten: Boolean read FHeadersWritten;
     property Binding: THostBinding read FBinding;
+    property Server: TObject read FServer write FServer;
   end;
 
 function URLEncode(const Text: string): string;
@@ -330,6 +337,10 @@ begin
 end;
 
 procedure THostBinding.BeforeWriteBody;
+begin
+end;
+
+procedure THostBinding.SetLogData(const Text: string);
 begin
 end;
 

@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver;
 
 var
   Failures: Integer = 0;
@@ -782,11 +782,12 @@ end;
 type
   TFakeBinding = class(THostBinding)
   public
-    URL, Query, Agent, Encoding, Body, HeaderText: string;
+    URL, Query, Agent, Encoding, Body, HeaderText, Since, Method, Length, LogData: string;
     HeaderSends: Integer;
     function GetServerVariable(const Name: string): string; override;
     procedure SendHeaders(Headers: TStrings); override;
     procedure WriteClient(Data: Pointer; Count: Int64); override;
+    procedure SetLogData(const Text: string); override;
     function GetMethod: string; override;
     function GetURL: string; override;
     function GetQueryString: string; override;
@@ -796,6 +797,10 @@ function TFakeBinding.GetServerVariable(const Name: string): string;
 begin
   if Name = 'HTTP_USER_AGENT' then
     Result := Agent
+  else if Name = 'HTTP_IF_MODIFIED_SINCE' then
+    Result := Since
+  else if Name = 'CONTENT_LENGTH' then
+    Result := Length
   else if Name = 'HTTP_ACCEPT_ENCODING' then
     Result := Encoding
   else if Name = 'SERVER_PORT' then
@@ -820,7 +825,14 @@ end;
 
 function TFakeBinding.GetMethod: string;
 begin
-  Result := 'GET';
+  Result := Method;
+  if Result = '' then
+    Result := 'GET';
+end;
+
+procedure TFakeBinding.SetLogData(const Text: string);
+begin
+  LogData := Text;
 end;
 
 function TFakeBinding.GetURL: string;
@@ -984,6 +996,138 @@ begin
   end;
 end;
 
+type
+  TCountingServer = class(THttpServer)
+  public
+    Generated: Integer;
+    Duration: Double;
+    Fail: Boolean;
+    procedure Generate; override;
+    function GetCacheDuration: Double; override;
+    function GetCacheKind: Integer; override;
+  end;
+
+var
+  GeneratedTotal: Integer = 0;
+
+procedure TCountingServer.Generate;
+begin
+  Inc(GeneratedTotal);
+  if Fail then
+    raise Exception.Create('generation failed');
+  Response.WriteText('generated ' + IntToStr(GeneratedTotal));
+end;
+
+function TCountingServer.GetCacheDuration: Double;
+begin
+  Result := Duration;
+end;
+
+function TCountingServer.GetCacheKind: Integer;
+begin
+  Result := ckPublic;
+end;
+
+procedure TestServers;
+var
+  Binding: TFakeBinding;
+
+  function Run(const Query: string; Duration: Double; Fail: Boolean; out Body, Headers: string): Integer;
+  var
+    Request: THttpRequest;
+    Response: THttpResponse;
+    Server: TCountingServer;
+  begin
+    Binding.URL := '/doc?' + Query;
+    Binding.Query := Query;
+    Binding.Body := '';
+    Binding.HeaderSends := 0;
+    Request := THttpRequest.Create(Binding);
+    Response := THttpResponse.Create(Binding);
+    Server := TCountingServer.Create(Request, Response);
+    try
+      Server.Duration := Duration;
+      Server.Fail := Fail;
+      Server.Execute;
+      Response.Send(Request);
+      Body := Binding.Body;
+      Headers := Binding.HeaderText;
+      Result := Binding.Status;
+    finally
+      Server.Free;
+      Response.Free;
+      Request.Free;
+    end;
+  end;
+
+var
+  Body, Headers, FirstBody, LastModified: string;
+  Request: THttpRequest;
+  I: Integer;
+  Names: TStringList;
+begin
+  SetServerCacheFolder(Scratch + '/server-cache');
+  Binding := TFakeBinding.Create;
+  try
+    Binding.Encoding := '';
+    Check(Run('cls=form&id=1&sid=a', 1, False, FirstBody, Headers) = 200, 'first request generated');
+    CheckEqual(FirstBody, 'generated 1', 'generated body');
+    Check(Pos('Cache-Control: public , max-age=', Headers) > 0, 'public caching header');
+    Run('cls=form&id=1&sid=b&cbf=x', 1, False, Body, Headers);
+    CheckEqual(Body, FirstBody, 'the second request comes from the cache file');
+    Check(GeneratedTotal = 1, 'nothing generated for a cache hit');
+    LastModified := Copy(Headers, Pos('Last-Modified: ', Headers) + 15, 29);
+    Check(Pos(' GMT', LastModified) = 26, 'Last-Modified is an HTTP date: ' + LastModified);
+    Binding.Query := 'id=1';
+    Request := THttpRequest.Create(Binding);
+    try
+      Check(Abs(StrToDateTimeOffset(LastModified, 0) - FileDateTime(ServerCacheFolder +
+        ResponseCache.GetFileName(Request))) < 2 / 86400, 'Last-Modified is the file time');
+    finally
+      Request.Free;
+    end;
+    { If-Modified-Since after the content: not modified. }
+    Binding.Since := 'Fri, 01 Jan 2100 00:00:00 GMT';
+    Check(Run('cls=form&id=2', 0, False, Body, Headers) = 304, 'not modified');
+    CheckEqual(Body, '', 'a 304 answer has no generated body');
+    Binding.Since := '';
+    { A failing generation is logged and answered by the error page. }
+    Check(Run('cls=form&id=3', 0, True, Body, Headers) = 200, 'the error page has status 200');
+    Check(Pos('generation failed', Body) > 0, 'the error page carries the message');
+    Check(Pos('Last-Modified:', Headers) > 0, 'caching headers are written with the error page');
+    { A POST over the catalog's limit. }
+    Binding.Method := 'POST';
+    Binding.Length := '11';
+    Run('cls=soap', 0, False, Body, Headers);
+    Check(Pos('Http Error 413 - Request too large', Body) > 0, 'a POST over the limit gets the error page');
+    CheckEqual(Binding.LogData, 'Http Error 413 - Request too large', 'the host log learns why');
+    Binding.Length := '9';
+    Run('cls=soap', 0, False, Body, Headers);
+    Check(Pos('generated', Body) = 1, 'a POST under the limit passes');
+    Binding.Method := 'GET';
+    Binding.Length := '';
+    { The least recently used key is taken over at the limit. }
+    Names := TStringList.Create;
+    try
+      for I := 1 to ResponseCacheLimit + 1 do
+      begin
+        Binding.Query := 'n=' + IntToStr(I);
+        Request := THttpRequest.Create(Binding);
+        try
+          Names.Add(ResponseCache.GetFileName(Request));
+        finally
+          Request.Free;
+        end;
+      end;
+      Check(ResponseCache.Count = ResponseCacheLimit, 'the cache stays at its limit');
+    finally
+      Names.Free;
+    end;
+  finally
+    Binding.Free;
+  end;
+end;
+
 procedure TestSettingsFile;
 var
   Limits: TPostSubmitLimits;
@@ -1071,6 +1215,7 @@ begin
   TestLanguageFiles;
   TestRequests;
   TestResponses;
+  TestServers;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
