@@ -48,6 +48,9 @@ type
     procedure WriteClient(Data: Pointer; Count: Int64); virtual; abstract;
     { Text for the host's access log of this request. }
     procedure SetLogData(const Text: string); virtual;
+    { Hands the request to a plug-in application (a TVappPlugIn); true when
+      the plug-in answered it. }
+    function CallPlugin(PlugIn: TObject; var ResultKind: Integer): Boolean; virtual;
     property Status: Integer read FStatus;
   end;
 
@@ -342,6 +345,11 @@ end;
 
 procedure THostBinding.SetLogData(const Text: string);
 begin
+end;
+
+function THostBinding.CallPlugin(PlugIn: TObject; var ResultKind: Integer): Boolean;
+begin
+  Result := False;
 end;
 
 { THttpResponse }

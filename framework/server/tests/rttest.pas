@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp;
 
 var
   Failures: Integer = 0;
@@ -782,7 +782,7 @@ end;
 type
   TFakeBinding = class(THostBinding)
   public
-    URL, Query, Agent, Encoding, Body, HeaderText, Since, Method, Length, LogData: string;
+    URL, Query, Agent, Encoding, Body, HeaderText, Since, Method, Length, LogData, Host: string;
     HeaderSends: Integer;
     function GetServerVariable(const Name: string): string; override;
     procedure SendHeaders(Headers: TStrings); override;
@@ -797,6 +797,8 @@ function TFakeBinding.GetServerVariable(const Name: string): string;
 begin
   if Name = 'HTTP_USER_AGENT' then
     Result := Agent
+  else if Name = 'HTTP_HOST' then
+    Result := Host
   else if Name = 'HTTP_IF_MODIFIED_SINCE' then
     Result := Since
   else if Name = 'CONTENT_LENGTH' then
@@ -1128,6 +1130,58 @@ begin
   end;
 end;
 
+type
+  TSecondServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+procedure TSecondServer.Generate;
+begin
+  Response.WriteText('second');
+end;
+
+procedure TestVapp;
+var
+  Binding: TFakeBinding;
+
+  function Handle(const URL, Query: string): Integer;
+  begin
+    Binding.URL := URL;
+    Binding.Query := Query;
+    Binding.Body := '';
+    Binding.HeaderText := '';
+    Binding.HeaderSends := 0;
+    Vapp.HandleRequest(Binding);
+    Result := Binding.Status;
+  end;
+
+begin
+  Binding := TFakeBinding.Create;
+  try
+    Check(Handle('/?cls=test', 'cls=test') = 200, 'test request answered');
+    Check((Binding.HeaderSends = 1) and (Binding.Body = ''), 'a test request gets headers only');
+    Binding.Host := 'OLD.example:8080';
+    Check(Handle('/x', '') = 302, 'forwarded host');
+    Check(Pos('location: new.example', Binding.HeaderText) > 0, 'forwarding location: ' + Binding.HeaderText);
+    Binding.Host := '';
+    Check(Handle('/x?cls=nope', 'cls=nope') = 200, 'an unknown class gets status 200');
+    Check(Pos('<title>The resource cannot be found</title>', Binding.Body) > 0, 'unknown class error page');
+    Check(Pos(UnknownRequestText + '/x?cls=nope', Binding.Body) > 0, 'the message ends with the URL');
+    RegisterServerClass('FORM', TCountingServer);
+    RegisterServerClass('form', TSecondServer);
+    Handle('/x?cls=Form', 'cls=Form');
+    CheckEqual(Binding.Body, 'second', 'the newest registration wins');
+    RegisterServerClass('*', TSecondServer);
+    Handle('/somepage', '');
+    CheckEqual(Binding.Body, 'second', 'the "*" entry takes every request');
+    Check(Vapp.ServerMode = rmPlugIn, 'a plug-in application type gives the plug-in mode');
+    CheckEqual(Vapp.ServerName, 'rttest', 'the server name defaults to the application name');
+  finally
+    Binding.Free;
+  end;
+end;
+
 procedure TestSettingsFile;
 var
   Limits: TPostSubmitLimits;
@@ -1216,6 +1270,7 @@ begin
   TestRequests;
   TestResponses;
   TestServers;
+  TestVapp;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
