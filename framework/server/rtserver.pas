@@ -93,6 +93,13 @@ type
     function Count: Integer;
   end;
 
+type
+  TServerErrorWriter = procedure(E: Exception; Server: THttpServer);
+
+var
+  { The application object's error page, installed by the dispatch unit. }
+  ServerErrorWriter: TServerErrorWriter = nil;
+
 procedure RegisterFilter(Filter: THTTPFilter; UserValue: PtrInt);
 function RunFilters(Server: THttpServer): Boolean;
 function PostLimitFilter(Server: THttpServer; UserValue: PtrInt): Boolean;
@@ -217,7 +224,10 @@ end;
 
 procedure THttpServer.HandleError(E: Exception);
 begin
-  FResponse.WriteErrorPage('Exception', E.Message, FRequest.GetURL);
+  if Assigned(ServerErrorWriter) then
+    ServerErrorWriter(E, Self)
+  else
+    FResponse.WriteErrorPage('The resource cannot be found', E.Message, FRequest.GetURL);
 end;
 
 function THttpServer.GetMaxAge: Integer;

@@ -373,6 +373,11 @@ begin
   end;
 end;
 
+procedure WriteServerError(E: Exception; Server: THttpServer);
+begin
+  Vapp.WriteErrorPage(E, Server.Request, Server.Response);
+end;
+
 procedure FreeRegistry;
 var
   I: Integer;
@@ -384,7 +389,11 @@ begin
   FreeAndNil(GRegistry);
 end;
 
+initialization
+  ServerErrorWriter := @WriteServerError;
+
 finalization
+  ServerErrorWriter := nil;
   FreeAndNil(GVapp);
   FreeRegistry;
 
