@@ -97,6 +97,21 @@ function LastRuntimeError: string;
 { A returned text taken over into a Pascal string (and freed). }
 function TakeText(P: PChar; Len: SizeUInt): string;
 
+{ Application catalog (resource file) }
+function brv_catalog_load(path: PChar; length: SizeUInt; loadTime: Double; debugRun: cint;
+  catalog: PPointer): cint; cdecl; external RuntimeLibrary;
+procedure brv_catalog_free(catalog: Pointer); cdecl; external RuntimeLibrary;
+function brv_catalog_describe(catalog: Pointer; out_: PPChar; outLength: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_catalog_find_resource(catalog: Pointer; name: PChar; length: SizeUInt; data: PPChar;
+  size: PSizeUInt; type_: PPChar; typeLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_match_page(catalog: Pointer; path: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_resource_file_from_json(json: PChar; length: SizeUInt; baseFolder: PChar; folderLength: SizeUInt;
+  out_: PPChar; outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+
 implementation
 
 function LastRuntimeError: string;

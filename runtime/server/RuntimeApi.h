@@ -149,6 +149,36 @@ int brv_xml_reader_next(void *reader, const char **token, size_t *length);
 // The zero-based index and the text of the current line.
 int brv_xml_reader_line(void *reader, int *index, const char **text, size_t *length);
 
+// ---- Application catalog (resource file) ----------------------------------
+// Reads the resource file (".Bvr") into a new catalog: every record within
+// its own bytes; a missing or damaged file answers BRV_ERROR with a message
+// naming the record and the byte offset, and no catalog is made. loadTime
+// stamps the resources; debugRun picks the browser-constant modules kept.
+// The file stays mapped until brv_catalog_free. Loading runs on one thread;
+// afterwards the look-ups may come from any thread.
+int brv_catalog_load(const char *path, size_t length, double loadTime, int debugRun, void **catalog);
+void brv_catalog_free(void *catalog);
+// Every record as text lines (the dump tool's listing).
+int brv_catalog_describe(void *catalog, char **out, size_t *outLength);
+// A resource by name (slashes read as backslashes, one leading backslash
+// ignored, case ignored): 1 with its bytes in the mapped file and its type
+// text (freed by brv_free), 0 when there is none.
+int brv_catalog_find_resource(void *catalog, const char *name, size_t length, const char **data,
+                              size_t *size, char **type, size_t *typeLength);
+// The page a request path ("/shop/item/12") matches, by the pages' URL
+// patterns, the longest page name winning among several: 1 with the page
+// name on the first line and one "name=value" line per parameter (lines end
+// with LF), 0 when no page matches.
+int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength);
+// A global setting by its catalog name (Title, VappType, HTTPPort,
+// UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
+// MainModuleUnits gives one unit name per line (LF).
+int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
+// A resource file written from the JSON description of an application;
+// baseFolder resolves the resources' "File" entries, which must lie inside it.
+int brv_resource_file_from_json(const char *json, size_t length, const char *baseFolder, size_t folderLength,
+                                char **out, size_t *outLength);
+
 #ifdef __cplusplus
 }
 #endif

@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp;
 
 var
   Failures: Integer = 0;
@@ -643,6 +643,607 @@ begin
   Check(RaisedMessage(@ParseArray) <> '', 'a JSON text that is no object raises');
 end;
 
+procedure TestCatalog;
+const
+  Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
+    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id"}],' +
+    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"}]}';
+var
+  P: PChar;
+  Len: SizeUInt;
+  Bytes, Folder, FileName, Error, PageName: string;
+  Stream: TFileStream;
+  Parameters: TStringList;
+  Logo: TResourceData;
+begin
+  P := nil;
+  Len := 0;
+  Check(brv_resource_file_from_json(PChar(Description), Length(Description), nil, 0, @P, @Len) = BRV_OK,
+    'the description is written');
+  Bytes := TakeText(P, Len);
+  { The root directory falls back to the program's folder. }
+  Folder := ExtractFileDir(ExpandFileName(ParamStr(0)));
+  CheckEqual(Catalog.GetRootDirectory, Folder, 'root directory');
+  CheckEqual(Catalog.GetModuleFileName, Folder + '/rttest', 'module file of a stand-alone program');
+  FileName := Folder + '/rttest.Bvr';
+  Stream := TFileStream.Create(FileName, fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes));
+  finally
+    Stream.Free;
+  end;
+  SetLogDirectory(Scratch + '/catalog-log');
+  ForceDirectories(Folder + '/rtcatalog-probe/sub');
+  with TFileStream.Create(Folder + '/rtcatalog-probe/sub/Page.css', fmCreate) do
+    Free;
+  Catalog.LoadCatalog;
+  CheckEqual(Catalog.Title, 'Pascal demo', 'title');
+  Check(Catalog.HTTPPort = 8081, 'HTTP port');
+  Check(Catalog.UseCompression, 'compression');
+  Check(Catalog.VappType = wvIISPlugIn, 'application type');
+  CheckEqual(Catalog.BasePath, '/shop/', 'base path of a plug-in');
+  CheckEqual(Catalog.VappGUID, '{G}', 'GUID');
+  Logo := Catalog.FindResource('/images/logo.png');
+  Check(Logo <> nil, 'resource found by a URL path');
+  if Logo <> nil then
+  begin
+    CheckEqual(Logo.AsString, 'PNG!', 'resource bytes');
+    CheckEqual(Logo.ResourceType, 'png', 'resource type');
+    Check(Catalog.FindResource('images\logo.png') = Logo, 'one object per resource');
+  end;
+  Check(Catalog.FindResource('logo.png') = nil, 'a miss gives nil');
+  Check(Catalog.IsResourceFile('rtcatalog-probe\sub\page.css'), 'files under the root are scanned');
+  Check(not Catalog.IsResourceFile('rtcatalog-probe\sub'), 'folders are not resource files');
+  DeleteFile(Folder + '/rtcatalog-probe/sub/Page.css');
+  RemoveDir(Folder + '/rtcatalog-probe/sub');
+  RemoveDir(Folder + '/rtcatalog-probe');
+  Parameters := TStringList.Create;
+  try
+    Check(Catalog.MatchPage('/item/42', PageName, Parameters), 'page pattern matches');
+    CheckEqual(PageName, 'item', 'matched page');
+    CheckEqual(Parameters.Values['id'], '42', 'page parameter');
+    Check(not Catalog.MatchPage('/other', PageName, Parameters), 'no page for another path');
+  finally
+    Parameters.Free;
+  end;
+  { A damaged file is refused and the catalog keeps what it held. }
+  Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes) - 3);
+  finally
+    Stream.Free;
+  end;
+  Check(not Catalog.LoadResourceFileFrom(Scratch + '/cut.Bvr', Error), 'a cut file is refused');
+  Check(Pos('ends at byte', Error) > 0, 'the refusal names the byte: ' + Error);
+  CheckEqual(Catalog.Title, 'Pascal demo', 'the catalog is kept after a refusal');
+  DeleteFile(FileName);
+end;
+
+procedure TestLanguageFiles;
+var
+  Languages: TLanguages;
+  Folder, Value: string;
+  Units: TStringList;
+  Table: TStringTableHolder;
+
+  procedure WriteText(const Name, Content: string);
+  var
+    Lines: TStringList;
+  begin
+    Lines := TStringList.Create;
+    try
+      Lines.Text := Content;
+      Lines.SaveToFile(Folder + '/' + Name);
+    finally
+      Lines.Free;
+    end;
+  end;
+
+begin
+  Folder := Scratch + '/languages';
+  ForceDirectories(Folder);
+  WriteText('de_main.txt', #$EF#$BB#$BF'Hello = "Hallo `Welt`"' + LineEnding + 'Path="C:\temp"' + LineEnding +
+    'Bare=unquoted' + LineEnding + 'no equals sign' + LineEnding + '#b_main.Greeting="Guten Tag"' + LineEnding +
+    '#b_other.Bye="Tschuess"' + LineEnding + '#s_net.Title="Titel"' + LineEnding + '#s_net.Missing="x"' + LineEnding +
+    '#b_nodot="x"');
+  WriteText('ab.txt', 'Hello="not a language"');
+  WriteText('fr_x.txt', 'Hello="Bonjour"');
+  RegisterConstTable('net', ['Caption', 'Title']);
+  Languages := TLanguages.Create;
+  Units := TStringList.Create;
+  try
+    Units.Add('main');
+    Languages.LoadLanguageFiles(Folder, 'ShopApp', Units);
+    Check(Languages.HasLanguage('de') and Languages.HasLanguage('FR'), 'languages from file names');
+    Check(not Languages.HasLanguage('ab') and not Languages.HasLanguage(''), 'not languages');
+    Check(Languages.GetString('de', 'Hello', Value), 'a key after the byte-order mark');
+    CheckEqual(Value, 'Hallo \"Welt\"', 'backquotes become escaped double quotes');
+    Check(Languages.GetString('de', 'Path', Value), 'path key');
+    CheckEqual(Value, 'C:\\temp', 'backslashes doubled');
+    Check(not Languages.GetString('de', 'Bare', Value), 'an unquoted value is ignored');
+    Check(Languages.GetModuleString('de', 'ShopApp', 'Greeting', Value) and (Value = 'Guten Tag'),
+      'a main-module unit becomes the application name');
+    Check(Languages.GetModuleString('de', 'other', 'Bye', Value), 'browser constant of another module');
+    Check(Languages.FindConstIndex('net', 'title') = 1, 'registered constant slot');
+    Table := Languages.GetLocalizedStringTable('net', 'de');
+    Check((Table <> nil) and (Length(Table.Table) = 2), 'string table of the module');
+    if Table <> nil then
+    begin
+      CheckEqual(Table.Table[1], 'Titel', 'slot of the translated constant');
+      CheckEqual(Table.Table[0], '', 'untranslated slot stays empty');
+    end;
+    Check(Languages.GetLocalizedStringTable('net', 'fr') = nil, 'no table without translations');
+  finally
+    Units.Free;
+    Languages.Free;
+  end;
+end;
+
+type
+  TFakeBinding = class(THostBinding)
+  public
+    URL, Query, Agent, Encoding, Body, HeaderText, Since, Method, Length, LogData, Host: string;
+    HeaderSends: Integer;
+    function GetServerVariable(const Name: string): string; override;
+    procedure SendHeaders(Headers: TStrings); override;
+    procedure WriteClient(Data: Pointer; Count: Int64); override;
+    procedure SetLogData(const Text: string); override;
+    function GetMethod: string; override;
+    function GetURL: string; override;
+    function GetQueryString: string; override;
+  end;
+
+function TFakeBinding.GetServerVariable(const Name: string): string;
+begin
+  if Name = 'HTTP_USER_AGENT' then
+    Result := Agent
+  else if Name = 'HTTP_HOST' then
+    Result := Host
+  else if Name = 'HTTP_IF_MODIFIED_SINCE' then
+    Result := Since
+  else if Name = 'CONTENT_LENGTH' then
+    Result := Length
+  else if Name = 'HTTP_ACCEPT_ENCODING' then
+    Result := Encoding
+  else if Name = 'SERVER_PORT' then
+    Result := '443'
+  else
+    Result := '';
+end;
+
+procedure TFakeBinding.SendHeaders(Headers: TStrings);
+begin
+  Inc(HeaderSends);
+  HeaderText := Headers.Text;
+end;
+
+procedure TFakeBinding.WriteClient(Data: Pointer; Count: Int64);
+var
+  Part: string;
+begin
+  SetString(Part, PChar(Data), Count);
+  Body := Body + Part;
+end;
+
+function TFakeBinding.GetMethod: string;
+begin
+  Result := Method;
+  if Result = '' then
+    Result := 'GET';
+end;
+
+procedure TFakeBinding.SetLogData(const Text: string);
+begin
+  LogData := Text;
+end;
+
+function TFakeBinding.GetURL: string;
+begin
+  Result := URL;
+end;
+
+function TFakeBinding.GetQueryString: string;
+begin
+  Result := Query;
+end;
+
+procedure TestRequests;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Browser: TBrowser;
+
+  function Make(const AURL, AQuery: string): THttpRequest;
+  begin
+    Binding.URL := AURL;
+    Binding.Query := AQuery;
+    Result := THttpRequest.Create(Binding);
+  end;
+
+begin
+  CheckEqual(URLDecode('%41%4A+b'), 'AJ b', 'escapes and plus');
+  CheckEqual(URLDecode('%4a'), ' 4a', 'lower-case hex is no escape');
+  CheckEqual(URLDecode('100%'), '100 ', 'a percent sign at the end');
+  CheckEqual(URLDecode('%4'), ' 4', 'a short escape');
+  CheckEqual(URLEncode('a b/' + #$C3#$BC + '~*'), 'a%20b%2F%C3%BC~*', 'encoding');
+  Check((RequestKindOf('TEST') = rkTest) and (RequestKindOf('') = rkPage) and (RequestKindOf('uplS3') = rkUploadS3)
+    and (RequestKindOf('jpxy') = rkJsonProxy) and (RequestKindOf('xyz') = rkUnknown), 'request kinds');
+  Check(HasV2URLMarker('a=1&v2url=1') and HasV2URLMarker('x%26v2url=1%26y') and HasV2URLMarker('a=1&v2url=1&b'),
+    'v2url markers');
+  Check(not HasV2URLMarker('v2url=1') and not HasV2URLMarker('a&v2url=12') and not HasV2URLMarker('av2url=1'),
+    'not v2url markers');
+
+  Binding := TFakeBinding.Create;
+  try
+    Request := Make('/second/item/42?lng=de', 'lng=de');
+    try
+      Check(Request.Kind = rkPage, 'a page request');
+      CheckEqual(Request.Path, 'item/42', 'the base URL is removed from the path');
+      CheckEqual(Request.PageName, 'item', 'page found by its URL pattern');
+      CheckEqual(Request.GetParam('id'), '42', 'page parameter');
+      Check(Request.FindParam('lng') = nil, 'a matching page replaces the query parameters');
+      Check(Request.IsSecurePort, 'the HTTPS port of the catalog');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/x/doc.name.html?cls=Form', 'cls=Form&tzo=1&tzo=-60&thm=a&thm=b&flag&&v=%41%4A+b&lng=fr');
+    try
+      Check(Request.Kind = rkForm, 'form kind');
+      CheckEqual(Request.DocumentName, 'x/doc', 'document name');
+      Check(Request.GetTimeZoneOffset = -60, 'the last tzo');
+      CheckEqual(Request.GetThemeParam, 'b', 'the last thm');
+      Check((Request.FindParam('FLAG') <> nil) and (Request.GetParam('flag') = ''), 'a parameter without value');
+      CheckEqual(Request.GetParam('v'), 'AJ b', 'decoded value');
+      CheckEqual(gvCurrentLanguage, 'fr', 'the thread language');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/images/logo.png', '');
+    try
+      Check(Request.Kind = rkResource, 'a resource of the resource file');
+    finally
+      Request.Free;
+    end;
+    Request := Make('/', '');
+    try
+      CheckEqual(Request.PageName, '', 'the default page of an application without main form');
+    finally
+      Request.Free;
+    end;
+  finally
+    Binding.Free;
+  end;
+
+  Browser := TBrowser.Create('Mozilla/5.0 (iPhone; CPU iPhone OS 10_3 like Mac OS X) AppleWebKit/603.1.30 ' +
+    '(KHTML, like Gecko) Version/10.0 Mobile/14E277 Safari/602.1');
+  try
+    CheckEqual(Browser.Summary, 'SAFARI(SF) 602.1 MAC', 'Safari summary');
+    Check(Browser.Mobile and Browser.IPhone and not Browser.IPad, 'mobile iPhone');
+  finally
+    Browser.Free;
+  end;
+  Browser := TBrowser.Create('Mozilla/5.0 (X11; Linux x86_64; rv:109.0) Gecko/20100101 Firefox/115.0');
+  try
+    CheckEqual(Browser.Summary, 'GECKO(GK) 2010.1 LNX', 'Gecko reads at most 4 and 2 digits');
+  finally
+    Browser.Free;
+  end;
+end;
+
+procedure TestResponses;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Chunk, Plain: string;
+begin
+  Binding := TFakeBinding.Create;
+  Binding.URL := '/x';
+  Binding.Query := 'cls=form';
+  Binding.Encoding := 'gzip, DEFLATE';
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  try
+    Response.SetHeader('Set-Cookie', 'a=1');
+    Response.SetHeader('set-cookie', 'b=2');
+    Response.SetHeader('Location', '/one');
+    Response.SetHeader('LOCATION', '/two');
+    Check(Response.Headers.Count = 3, 'cookies add, other names replace');
+    CheckEqual(Response.GetHeader('location'), ' /two', 'header value keeps its leading blank');
+    Check(Response.MayCompress(Request), 'deflate accepted');
+    Response.ContentType := 'APPLICATION/PDF';
+    Check(not Response.MayCompress(Request), 'a PDF is never deflated');
+    Response.ContentType := 'text/plain';
+    Chunk := StringOfChar('a', 100);
+    Response.WriteText(Chunk);
+    Response.Flush(Request);
+    Response.WriteText('tail!');
+    Response.Send(Request);
+    Check(Binding.HeaderSends = 1, 'headers go once');
+    CheckEqual(Binding.Body, Chunk + 'tail!', 'the final send writes only what came after the flush');
+    Check(Pos('Content-Encoding', Binding.HeaderText) = 0, 'a flushed response is not deflated');
+  finally
+    Response.Free;
+  end;
+
+  Binding.Body := '';
+  Binding.HeaderSends := 0;
+  Response := THttpResponse.Create(Binding);
+  try
+    Plain := StringOfChar('x', 2000);
+    Response.WriteText(Plain);
+    Response.Send(Request);
+    Check(Pos('Content-Encoding: deflate', Binding.HeaderText) > 0, 'a deflated answer says so');
+    Check(Length(Binding.Body) < 100, 'the body is deflated');
+  finally
+    Response.Free;
+  end;
+
+  Binding.Body := '';
+  Binding.Encoding := 'gzip';
+  Response := THttpResponse.Create(Binding);
+  try
+    Response.WriteText(Plain);
+    Response.Send(Request);
+    CheckEqual(Binding.Body, Plain, 'no deflate without the client asking');
+    Response.WriteErrorPage('Oops', 'It broke', '/x?cls=nope');
+    Check(Binding.Status = 200, 'the error page has status 200');
+    CheckEqual(Response.ContentType, 'text/html', 'the error page is HTML');
+    Check(Pos('<H1>Server Error in ''rttest'' Application.', Response.AsText) > 0, 'the error page names the application');
+    Check(Pos('<b> Requested URL: </b>/x?cls=nope<br><br>', Response.AsText) > 0, 'the error page names the URL');
+  finally
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
+type
+  TCountingServer = class(THttpServer)
+  public
+    Generated: Integer;
+    Duration: Double;
+    Fail: Boolean;
+    procedure Generate; override;
+    function GetCacheDuration: Double; override;
+    function GetCacheKind: Integer; override;
+  end;
+
+var
+  GeneratedTotal: Integer = 0;
+
+procedure TCountingServer.Generate;
+begin
+  Inc(GeneratedTotal);
+  if Fail then
+    raise Exception.Create('generation failed');
+  Response.WriteText('generated ' + IntToStr(GeneratedTotal));
+end;
+
+function TCountingServer.GetCacheDuration: Double;
+begin
+  Result := Duration;
+end;
+
+function TCountingServer.GetCacheKind: Integer;
+begin
+  Result := ckPublic;
+end;
+
+procedure TestServers;
+var
+  Binding: TFakeBinding;
+
+  function Run(const Query: string; Duration: Double; Fail: Boolean; out Body, Headers: string): Integer;
+  var
+    Request: THttpRequest;
+    Response: THttpResponse;
+    Server: TCountingServer;
+  begin
+    Binding.URL := '/doc?' + Query;
+    Binding.Query := Query;
+    Binding.Body := '';
+    Binding.HeaderSends := 0;
+    Request := THttpRequest.Create(Binding);
+    Response := THttpResponse.Create(Binding);
+    Server := TCountingServer.Create(Request, Response);
+    try
+      Server.Duration := Duration;
+      Server.Fail := Fail;
+      Server.Execute;
+      Response.Send(Request);
+      Body := Binding.Body;
+      Headers := Binding.HeaderText;
+      Result := Binding.Status;
+    finally
+      Server.Free;
+      Response.Free;
+      Request.Free;
+    end;
+  end;
+
+var
+  Body, Headers, FirstBody, LastModified: string;
+  Request: THttpRequest;
+  I: Integer;
+  Names: TStringList;
+begin
+  SetServerCacheFolder(Scratch + '/server-cache');
+  Binding := TFakeBinding.Create;
+  try
+    Binding.Encoding := '';
+    Check(Run('cls=form&id=1&sid=a', 1, False, FirstBody, Headers) = 200, 'first request generated');
+    CheckEqual(FirstBody, 'generated 1', 'generated body');
+    Check(Pos('Cache-Control: public , max-age=', Headers) > 0, 'public caching header');
+    Run('cls=form&id=1&sid=b&cbf=x', 1, False, Body, Headers);
+    CheckEqual(Body, FirstBody, 'the second request comes from the cache file');
+    Check(GeneratedTotal = 1, 'nothing generated for a cache hit');
+    LastModified := Copy(Headers, Pos('Last-Modified: ', Headers) + 15, 29);
+    Check(Pos(' GMT', LastModified) = 26, 'Last-Modified is an HTTP date: ' + LastModified);
+    Binding.Query := 'id=1';
+    Request := THttpRequest.Create(Binding);
+    try
+      Check(Abs(StrToDateTimeOffset(LastModified, 0) - FileDateTime(ServerCacheFolder +
+        ResponseCache.GetFileName(Request))) < 2 / 86400, 'Last-Modified is the file time');
+    finally
+      Request.Free;
+    end;
+    { If-Modified-Since after the content: not modified. }
+    Binding.Since := 'Fri, 01 Jan 2100 00:00:00 GMT';
+    Check(Run('cls=form&id=2', 0, False, Body, Headers) = 304, 'not modified');
+    CheckEqual(Body, '', 'a 304 answer has no generated body');
+    Binding.Since := '';
+    { A failing generation is logged and answered by the error page. }
+    Check(Run('cls=form&id=3', 0, True, Body, Headers) = 200, 'the error page has status 200');
+    Check(Pos('generation failed', Body) > 0, 'the error page carries the message');
+    Check(Pos('Last-Modified:', Headers) > 0, 'caching headers are written with the error page');
+    { A POST over the catalog's limit. }
+    Binding.Method := 'POST';
+    Binding.Length := '11';
+    Run('cls=soap', 0, False, Body, Headers);
+    Check(Pos('Http Error 413 - Request too large', Body) > 0, 'a POST over the limit gets the error page');
+    CheckEqual(Binding.LogData, 'Http Error 413 - Request too large', 'the host log learns why');
+    Binding.Length := '9';
+    Run('cls=soap', 0, False, Body, Headers);
+    Check(Pos('generated', Body) = 1, 'a POST under the limit passes');
+    Binding.Method := 'GET';
+    Binding.Length := '';
+    { The least recently used key is taken over at the limit. }
+    Names := TStringList.Create;
+    try
+      for I := 1 to ResponseCacheLimit + 1 do
+      begin
+        Binding.Query := 'n=' + IntToStr(I);
+        Request := THttpRequest.Create(Binding);
+        try
+          Names.Add(ResponseCache.GetFileName(Request));
+        finally
+          Request.Free;
+        end;
+      end;
+      Check(ResponseCache.Count = ResponseCacheLimit, 'the cache stays at its limit');
+    finally
+      Names.Free;
+    end;
+  finally
+    Binding.Free;
+  end;
+end;
+
+type
+  TSecondServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+procedure TSecondServer.Generate;
+begin
+  Response.WriteText('second');
+end;
+
+procedure TestVapp;
+var
+  Binding: TFakeBinding;
+
+  function Handle(const URL, Query: string): Integer;
+  begin
+    Binding.URL := URL;
+    Binding.Query := Query;
+    Binding.Body := '';
+    Binding.HeaderText := '';
+    Binding.HeaderSends := 0;
+    Vapp.HandleRequest(Binding);
+    Result := Binding.Status;
+  end;
+
+begin
+  Binding := TFakeBinding.Create;
+  try
+    Check(Handle('/?cls=test', 'cls=test') = 200, 'test request answered');
+    Check((Binding.HeaderSends = 1) and (Binding.Body = ''), 'a test request gets headers only');
+    Binding.Host := 'OLD.example:8080';
+    Check(Handle('/x', '') = 302, 'forwarded host');
+    Check(Pos('location: new.example', Binding.HeaderText) > 0, 'forwarding location: ' + Binding.HeaderText);
+    Binding.Host := '';
+    Check(Handle('/x?cls=nope', 'cls=nope') = 200, 'an unknown class gets status 200');
+    Check(Pos('<title>The resource cannot be found</title>', Binding.Body) > 0, 'unknown class error page');
+    Check(Pos(UnknownRequestText + '/x?cls=nope', Binding.Body) > 0, 'the message ends with the URL');
+    RegisterServerClass('FORM', TCountingServer);
+    RegisterServerClass('form', TSecondServer);
+    Handle('/x?cls=Form', 'cls=Form');
+    CheckEqual(Binding.Body, 'second', 'the newest registration wins');
+    RegisterServerClass('*', TSecondServer);
+    Handle('/somepage', '');
+    CheckEqual(Binding.Body, 'second', 'the "*" entry takes every request');
+    Check(Vapp.ServerMode = rmPlugIn, 'a plug-in application type gives the plug-in mode');
+    CheckEqual(Vapp.ServerName, 'rttest', 'the server name defaults to the application name');
+  finally
+    Binding.Free;
+  end;
+end;
+
+procedure TestSettingsFile;
+var
+  Limits: TPostSubmitLimits;
+  Settings: TStringList;
+  FileName: string;
+  PlugIn: TVappPlugIn;
+begin
+  Limits := TPostSubmitLimits.Create;
+  try
+    Check(not Limits.IsAllowed('SOAP', 1048576), 'a soap POST of the limit is refused');
+    Check(Limits.IsAllowed('soap', 1048575), 'a soap POST under the limit passes');
+    Check(Limits.IsAllowed('form', 1048575) and not Limits.IsAllowed('form', 1048576), '"*" limits other kinds');
+    Check(Limits.IsAllowed('form', -1), 'an absent length passes');
+    Limits.SetLimit('upl', -1);
+    Check(not Limits.IsAllowed('upl', 0), 'a negative limit refuses every upload');
+  finally
+    Limits.Free;
+  end;
+  Check(IsPathPrefix('shop', '/shop?x=1') and IsPathPrefix('/shop', '/Shop/cart') and IsPathPrefix('shop', 'shop'),
+    'folder prefixes');
+  Check(not IsPathPrefix('shop', '/shopping') and not IsPathPrefix('', '/shop'), 'not folder prefixes');
+
+  FileName := Catalog.GetRootDirectory + '/rttest.ini';
+  Settings := TStringList.Create;
+  try
+    Settings.Add('[WebForwarding]');
+    Settings.Add('old.example=new.example');
+    Settings.Add('[VappPlugins]');
+    Settings.Add('1=ShopPlugin');
+    Settings.Add('2=NoTarget');
+    Settings.Add('[ShopPlugin]');
+    Settings.Add('Name=Shop');
+    Settings.Add('Path=/nonexistent/libshop.so');
+    Settings.Add('VirtualFolder=shop');
+    Settings.Add('[NoTarget]');
+    Settings.Add('Name=Lost');
+    Settings.Add('Path=/nonexistent/liblost.so');
+    Settings.Add('[PostLimits]');
+    Settings.Add('form=oops');
+    Settings.Add('soap=10');
+    Settings.Add('[Configuration]');
+    Settings.Add('BaseURLCount=3');
+    Settings.Add('BaseURL1=/second');
+    Settings.SaveToFile(FileName);
+  finally
+    Settings.Free;
+  end;
+  Catalog.LoadSettingsFile;
+  Check(Catalog.PlugInsConfigured, 'plug-ins are configured');
+  Check(Catalog.PlugIns.Count = 1, 'a plug-in without host and folder is ignored');
+  CheckEqual(Catalog.WebForwarding.Values['old.example'], 'new.example', 'web forwarding');
+  PlugIn := Catalog.FindPlugInForRequest('any.host:8080', '/Shop/cart');
+  Check((PlugIn <> nil) and (PlugIn.Name = 'Shop'), 'plug-in found by its folder');
+  Check(Catalog.FindPlugInForRequest('any.host', '/shopping') = nil, 'no plug-in for another folder');
+  Catalog.LoadPlugIns;
+  Check(not PlugIn.Loaded and (PlugIn.EntryProc = nil), 'a missing module stays unloaded');
+  Check(not Catalog.PostLimits.IsAllowed('form', 0), 'a limit that is no number refuses every POST');
+  Check(Catalog.PostLimits.IsAllowed('soap', 9) and not Catalog.PostLimits.IsAllowed('soap', 10), 'soap limit set');
+  CheckEqual(Catalog.GetBaseURLs.Text, '/second' + LineEnding, 'base URLs from the settings file only');
+  DeleteFile(FileName);
+end;
+
 begin
   if ParamCount < 1 then
   begin
@@ -663,6 +1264,13 @@ begin
   TestSupport;
   TestDebugChannel;
   TestJSON;
+  TestCatalog;
+  TestSettingsFile;
+  TestLanguageFiles;
+  TestRequests;
+  TestResponses;
+  TestServers;
+  TestVapp;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);

@@ -1,0 +1,713 @@
+{ The application catalog: the run time's description of the built
+  application, read once at start-up from the resource file (".Bvr") by the
+  catalog engine of the run time, then only read by request threads.
+  Look-ups by name never raise: a miss gives nil. }
+unit rtcatalog;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages;
+
+type
+  TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
+  TRunMode = (rmMaster, rmWorker, rmService, rmApacheCmd, rmDebug, rmPlugIn, rmUnknown);
+
+  { One resource of the resource file; its bytes stay in the mapped file. }
+  TResourceData = class(TObject)
+  public
+    Name: string;
+    ResourceType: string;
+    Data: PChar;
+    Size: SizeUInt;
+    LoadTime: TDateTime;
+    function AsString: string;
+  end;
+
+  TCatalog = class(TObject)
+  private
+    FHandle: Pointer;
+    FLock: TCriticalSection;
+    FPathsDone: Boolean;
+    FRootDirectory: string;
+    FModuleFileName: string;
+    FHostedNode: Boolean;
+    FBasePath: string;
+    FResources: TStringList; { found TResourceData objects, kept until the catalog goes }
+    FResourceFiles: TStringList;
+    FLoadTime: TDateTime;
+    FPostLimits: TPostSubmitLimits;
+    FPlugIns: TVappPlugins;
+    FPlugInsConfigured: Boolean;
+    FWebForwarding: TStringList;
+    FBaseURLs: TStringList;
+    FBaseURLsDone: Boolean;
+    FDBUserID, FDBPassword: string;
+    FLanguages: TLanguages;
+    procedure ComputePaths;
+    procedure ReadNodeFile;
+    procedure ScanFolder(const Start, Relative: string);
+    function Text(const Name: string): string;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Start-up, on one thread before requests are served. }
+    procedure LoadCatalog;
+    procedure LoadResourceFile;
+    { Reads a given resource file; False and Error when it is damaged. }
+    function LoadResourceFileFrom(const FileName: string; out Error: string): Boolean;
+    procedure ScanResourceFiles;
+    { The application settings file: web forwarding, plug-ins, POST limits. }
+    procedure LoadSettingsFile;
+    procedure LoadPlugIns;
+    procedure UnloadPlugIns;
+    function FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
+    function GetBaseURLs: TStrings;
+    property PostLimits: TPostSubmitLimits read FPostLimits;
+    property Languages: TLanguages read FLanguages;
+    property PlugIns: TVappPlugins read FPlugIns;
+    property PlugInsConfigured: Boolean read FPlugInsConfigured;
+    property WebForwarding: TStringList read FWebForwarding;
+    { The default connector's login, after the node file. }
+    property DBUserID: string read FDBUserID;
+    property DBPassword: string read FDBPassword;
+
+    function GetRootDirectory: string;
+    function GetModuleFileName: string;
+    function IsHostedNode: Boolean;
+    function GetLogDirectory: string;
+    function GetLanguagesDirectory: string;
+    function GetBackgroundImageName: string;
+    function HasBackgroundImage: Boolean;
+    function BasePath: string;
+
+    function FindResource(const Name: string): TResourceData;
+    { The page a request path matches: its name and, per parameter, a
+      name=value line in Parameters. }
+    function MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
+    function IsResourceFile(const RelativePath: string): Boolean;
+    function Setting(const Name: string): string;
+    function Describe: string;
+
+    function Title: string;
+    function VappType: TVappType;
+    function VappGUID: string;
+    function HTTPPort: Integer;
+    function HTTPSPort: Integer;
+    function UseCompression: Boolean;
+    function UseBVD: Boolean;
+    function CertificateFile: string;
+    function CertificateKeyFile: string;
+    function BaseURL: string;
+    function ThemeName: string;
+  end;
+
+{ The one catalog of the process, made on first use. }
+function Catalog: TCatalog;
+
+var
+  { The server mode, set by the application object before the catalog load. }
+  RunMode: TRunMode = rmMaster;
+
+{ The application's name: the resource file, the settings and the log are
+  named after it. The program file's name until the application object sets it. }
+function CatalogApplicationName: string;
+procedure SetCatalogApplicationName(const Name: string);
+
+implementation
+
+var
+  GCatalog: TCatalog = nil;
+  GCatalogLock: TCriticalSection;
+  GApplicationName: string = '';
+
+function CatalogApplicationName: string;
+begin
+  if GApplicationName = '' then
+    GApplicationName := ChangeFileExt(ExtractFileName(ParamStr(0)), '');
+  Result := GApplicationName;
+end;
+
+procedure SetCatalogApplicationName(const Name: string);
+begin
+  GApplicationName := Name;
+end;
+
+function Catalog: TCatalog;
+begin
+  Result := GCatalog;
+  if Result <> nil then
+    Exit;
+  GCatalogLock.Enter;
+  try
+    if GCatalog = nil then
+      GCatalog := TCatalog.Create;
+    Result := GCatalog;
+  finally
+    GCatalogLock.Leave;
+  end;
+end;
+
+{ TResourceData }
+
+function TResourceData.AsString: string;
+begin
+  SetString(Result, Data, Size);
+end;
+
+{ TCatalog }
+
+constructor TCatalog.Create;
+begin
+  inherited Create;
+  FLock := TCriticalSection.Create;
+  FResources := TStringList.Create;
+  FResources.OwnsObjects := True;
+  FResourceFiles := TStringList.Create;
+  FResourceFiles.CaseSensitive := False;
+  FResourceFiles.Sorted := True;
+  FResourceFiles.Duplicates := dupIgnore;
+  FBasePath := '/';
+  FPostLimits := TPostSubmitLimits.Create;
+  FPlugIns := TVappPlugins.Create;
+  FWebForwarding := TStringList.Create;
+  FBaseURLs := TStringList.Create;
+  FLanguages := TLanguages.Create;
+end;
+
+destructor TCatalog.Destroy;
+begin
+  FPlugIns.Free;
+  FPostLimits.Free;
+  FWebForwarding.Free;
+  FBaseURLs.Free;
+  FLanguages.Free;
+  FResources.Free;
+  FResourceFiles.Free;
+  if FHandle <> nil then
+    brv_catalog_free(FHandle);
+  FLock.Free;
+  inherited Destroy;
+end;
+
+procedure TCatalog.ComputePaths;
+var
+  Name, Value, Parent: string;
+  Ini: TIniFile;
+begin
+  FLock.Enter;
+  try
+    if FPathsDone then
+      Exit;
+    Name := CatalogApplicationName;
+    Value := '';
+    if FileExists('/etc/' + Name + '.ini') then
+    begin
+      Ini := TIniFile.Create('/etc/' + Name + '.ini');
+      try
+        Value := Ini.ReadString('Configuration', 'RootDirectory', '');
+      finally
+        Ini.Free;
+      end;
+    end;
+    if Value = '' then
+      Value := GetEnvironmentVariable(UpperCase(Name) + '_ROOT_DIRECTORY');
+    if Value = '' then
+      Value := ExtractFileDir(ExpandFileName(ParamStr(0)));
+    if (Length(Value) > 1) and (Value[Length(Value)] = PathDelim) then
+      Delete(Value, Length(Value), 1);
+    FRootDirectory := Value;
+    if (Text('VappType') <> '') and (VappType <> wvStandAlone) then
+      FModuleFileName := FRootDirectory + PathDelim + 'lib' + Name + '.so'
+    else
+      FModuleFileName := FRootDirectory + PathDelim + Name;
+    Parent := ExtractFileDir(FRootDirectory);
+    FHostedNode := FileExists(IncludeTrailingPathDelimiter(Parent) + 'system.node') or
+      (Pos('bravel\agent', LowerCase(FRootDirectory)) > 0);
+    FPathsDone := True;
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.GetRootDirectory: string;
+begin
+  ComputePaths;
+  Result := FRootDirectory;
+end;
+
+function TCatalog.GetModuleFileName: string;
+begin
+  ComputePaths;
+  Result := FModuleFileName;
+end;
+
+function TCatalog.IsHostedNode: Boolean;
+begin
+  ComputePaths;
+  Result := FHostedNode;
+end;
+
+function TCatalog.GetLogDirectory: string;
+begin
+  if IsHostedNode then
+    Result := ExtractFileDir(GetRootDirectory)
+  else
+    Result := GetRootDirectory;
+  Result := Result + PathDelim + 'Log' + PathDelim;
+end;
+
+function TCatalog.GetLanguagesDirectory: string;
+begin
+  Result := GetRootDirectory + PathDelim + '_' + CatalogApplicationName + 'Languages' + PathDelim;
+end;
+
+function TCatalog.GetBackgroundImageName: string;
+begin
+  Result := 'ProjectTheme/System_Styles_' + CatalogApplicationName + 'Vapp_Background.png';
+end;
+
+function TCatalog.HasBackgroundImage: Boolean;
+begin
+  Result := FindResource(GetBackgroundImageName) <> nil;
+end;
+
+function TCatalog.BasePath: string;
+begin
+  Result := FBasePath;
+end;
+
+function TCatalog.LoadResourceFileFrom(const FileName: string; out Error: string): Boolean;
+var
+  Handle: Pointer;
+begin
+  Error := '';
+  Handle := nil;
+  Result := brv_catalog_load(PChar(FileName), Length(FileName), Now, 0, @Handle) = BRV_OK;
+  if not Result then
+  begin
+    Error := LastRuntimeError;
+    Exit;
+  end;
+  FLock.Enter;
+  try
+    FResources.Clear;
+    if FHandle <> nil then
+      brv_catalog_free(FHandle);
+    FHandle := Handle;
+    FLoadTime := Now;
+  finally
+    FLock.Leave;
+  end;
+  FDBUserID := Text('DBUserID');
+  FDBPassword := Text('DBPassword');
+  ReadNodeFile;
+  { The base path follows the global record. }
+  FBasePath := '/';
+  if (VappType in [wvIISPlugIn, wvApachePlugIn]) and not IsHostedNode and (BaseURL <> '') then
+  begin
+    FBasePath := BaseURL;
+    if FBasePath[1] = '/' then
+      Delete(FBasePath, 1, 1);
+    FBasePath := '/' + FBasePath;
+    if FBasePath[Length(FBasePath)] <> '/' then
+      FBasePath := FBasePath + '/';
+  end;
+end;
+
+procedure TCatalog.LoadResourceFile;
+var
+  FileName, Error: string;
+begin
+  FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.Bvr';
+  if not FileExists(FileName) then
+    Log('BVR file not found! The Vapp will now terminate', True);
+  if not LoadResourceFileFrom(FileName, Error) then
+    Log(Error + '; the Vapp will now terminate', True);
+end;
+
+procedure TCatalog.ScanFolder(const Start, Relative: string);
+var
+  Search: TSearchRec;
+  Folders: TStringList;
+  I: Integer;
+  Prefix: string;
+begin
+  if Relative = '' then
+    Prefix := ''
+  else
+    Prefix := Relative + '\';
+  Folders := TStringList.Create;
+  try
+    if FindFirst(Start + PathDelim + StringReplace(Relative, '\', PathDelim, [rfReplaceAll]) + PathDelim + '*', faAnyFile, Search) = 0 then
+      try
+        repeat
+          if (Search.Name = '.') or (Search.Name = '..') then
+            Continue;
+          if (Search.Attr and faDirectory) <> 0 then
+            Folders.Add(Search.Name)
+          else
+            FResourceFiles.Add(Prefix + Search.Name);
+        until FindNext(Search) <> 0;
+      finally
+        FindClose(Search);
+      end;
+    for I := 0 to Folders.Count - 1 do
+      ScanFolder(Start, Prefix + Folders[I]);
+  finally
+    Folders.Free;
+  end;
+end;
+
+procedure TCatalog.ScanResourceFiles;
+begin
+  FResourceFiles.Clear;
+  ScanFolder(GetRootDirectory, '');
+end;
+
+function TCatalog.IsResourceFile(const RelativePath: string): Boolean;
+var
+  Index: Integer;
+begin
+  Result := FResourceFiles.Find(RelativePath, Index);
+end;
+
+procedure TCatalog.LoadCatalog;
+var
+  Units: TStringList;
+begin
+  Log('Loading Application Resources (BVR)...');
+  LoadResourceFile;
+  Log('Loading localized data...');
+  Units := TStringList.Create;
+  try
+    Units.CaseSensitive := False;
+    Units.Text := Text('MainModuleUnits');
+    FLanguages.LoadLanguageFiles(GetLanguagesDirectory, CatalogApplicationName, Units);
+  finally
+    Units.Free;
+  end;
+  Log('Scanning resource files...');
+  ScanResourceFiles;
+  if RunMode in [rmMaster, rmWorker, rmDebug, rmPlugIn] then
+  begin
+    Log('Loading configuration from ini file...');
+    LoadSettingsFile;
+  end;
+  Log('Catalog initialization complete');
+end;
+
+procedure TCatalog.ReadNodeFile;
+var
+  Ini: TIniFile;
+  FileName: string;
+begin
+  FileName := IncludeTrailingPathDelimiter(ExtractFileDir(GetRootDirectory)) + 'system.node';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  try
+    FDBUserID := Ini.ReadString('General', 'WindowsUserName', FDBUserID);
+    FDBPassword := Ini.ReadString('General', 'WindowsPassword', FDBPassword);
+  finally
+    Ini.Free;
+  end;
+end;
+
+procedure TCatalog.LoadSettingsFile;
+var
+  Ini: TIniFile;
+  FileName, Section: string;
+  Lines, Keys: TStringList;
+  I: Integer;
+  PlugIn: TVappPlugIn;
+begin
+  FPlugInsConfigured := False;
+  FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.ini';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  Lines := TStringList.Create;
+  Keys := TStringList.Create;
+  try
+    Ini.ReadSectionValues('WebForwarding', Lines);
+    FWebForwarding.Assign(Lines);
+    Ini.ReadSectionValues('VappPlugins', Lines);
+    for I := 0 to Lines.Count - 1 do
+    begin
+      if Pos('=', Lines[I]) = 0 then
+        Continue;
+      Section := Copy(Lines[I], Pos('=', Lines[I]) + 1, MaxInt);
+      PlugIn := TVappPlugIn.Create;
+      PlugIn.Name := Ini.ReadString(Section, 'Name', '');
+      PlugIn.Path := Ini.ReadString(Section, 'Path', '');
+      PlugIn.Host := Ini.ReadString(Section, 'Host', '');
+      PlugIn.VirtualFolder := Ini.ReadString(Section, 'VirtualFolder', '');
+      if (PlugIn.Name <> '') and (PlugIn.Path <> '') and ((PlugIn.Host <> '') or (PlugIn.VirtualFolder <> '')) then
+        FPlugIns.Add(PlugIn)
+      else
+        PlugIn.Free;
+    end;
+    FPlugInsConfigured := FPlugIns.Count > 0;
+    Ini.ReadSection('PostLimits', Keys);
+    for I := 0 to Keys.Count - 1 do
+      FPostLimits.SetLimit(Keys[I], StrToIntDef(Trim(Ini.ReadString('PostLimits', Keys[I], '')), 0));
+  finally
+    Keys.Free;
+    Lines.Free;
+    Ini.Free;
+  end;
+end;
+
+procedure TCatalog.LoadPlugIns;
+var
+  List: TList;
+  I: Integer;
+begin
+  List := TList.Create;
+  try
+    FPlugIns.GetAll(List);
+    for I := 0 to List.Count - 1 do
+      TVappPlugIn(List[I]).Load;
+  finally
+    List.Free;
+  end;
+end;
+
+procedure TCatalog.UnloadPlugIns;
+var
+  List: TList;
+  I: Integer;
+begin
+  List := TList.Create;
+  try
+    FPlugIns.GetAll(List);
+    for I := 0 to List.Count - 1 do
+      TVappPlugIn(List[I]).Unload;
+  finally
+    List.Free;
+  end;
+end;
+
+function TCatalog.FindPlugInForRequest(const HttpHost, UrlPath: string): TVappPlugIn;
+var
+  Host: string;
+begin
+  if not FPlugInsConfigured then
+    Exit(nil);
+  Host := HttpHost;
+  if Pos(':', Host) > 0 then
+    Host := Copy(Host, 1, Pos(':', Host) - 1);
+  Result := FPlugIns.Find(Host, UrlPath);
+end;
+
+function TCatalog.GetBaseURLs: TStrings;
+var
+  FileName, Value: string;
+  Ini: TIniFile;
+  I, Count: Integer;
+begin
+  FLock.Enter;
+  try
+    Result := FBaseURLs;
+    if FBaseURLsDone then
+      Exit;
+    FBaseURLsDone := True;
+    FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.ini';
+    if not FileExists(FileName) then
+      FileName := '/etc/' + CatalogApplicationName + '.ini';
+    if FileExists(FileName) then
+    begin
+      Ini := TIniFile.Create(FileName);
+      try
+        Value := Ini.ReadString('Configuration', 'BaseURL', '');
+        if Value <> '' then
+          FBaseURLs.Add(Value);
+        Count := Ini.ReadInteger('Configuration', 'BaseURLCount', 0);
+        for I := 0 to Count - 1 do
+        begin
+          Value := Ini.ReadString('Configuration', 'BaseURL' + IntToStr(I), '');
+          if Value <> '' then
+            FBaseURLs.Add(Value);
+        end;
+      finally
+        Ini.Free;
+      end;
+    end;
+    if FBaseURLs.Count = 0 then
+    begin
+      Value := Copy(GetEnvironmentVariable(UpperCase(CatalogApplicationName) + '_BASE_URL'), 1, 1023);
+      if Value <> '' then
+        FBaseURLs.Add(Value);
+    end;
+    if (FBaseURLs.Count = 0) and (BaseURL <> '') then
+      FBaseURLs.Add(BaseURL);
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.FindResource(const Name: string): TResourceData;
+var
+  Data, TypeText: PChar;
+  Size, TypeLength: SizeUInt;
+  Key: string;
+  Index: Integer;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  Data := nil;
+  Size := 0;
+  TypeText := nil;
+  TypeLength := 0;
+  if brv_catalog_find_resource(FHandle, PChar(Name), Length(Name), @Data, @Size, @TypeText, @TypeLength) <> 1 then
+    Exit;
+  { One object per resource for the life of the catalog, keyed by its bytes. }
+  Key := IntToHex(PtrUInt(Data), 16);
+  FLock.Enter;
+  try
+    Index := FResources.IndexOf(Key);
+    if Index >= 0 then
+    begin
+      brv_free(TypeText);
+      Exit(TResourceData(FResources.Objects[Index]));
+    end;
+    Result := TResourceData.Create;
+    Result.Name := Name;
+    Result.ResourceType := TakeText(TypeText, TypeLength);
+    Result.Data := Data;
+    Result.Size := Size;
+    Result.LoadTime := FLoadTime;
+    FResources.AddObject(Key, Result);
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines: TStringList;
+  I: Integer;
+begin
+  PageName := '';
+  Result := False;
+  if FHandle = nil then
+    Exit;
+  P := nil;
+  Len := 0;
+  if brv_catalog_match_page(FHandle, PChar(Path), Length(Path), @P, @Len) <> 1 then
+    Exit;
+  Lines := TStringList.Create;
+  try
+    Lines.Text := TakeText(P, Len);
+    PageName := Lines[0];
+    for I := 1 to Lines.Count - 1 do
+      Parameters.Add(Lines[I]);
+  finally
+    Lines.Free;
+  end;
+  Result := True;
+end;
+
+function TCatalog.Text(const Name: string): string;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  Result := '';
+  if FHandle = nil then
+    Exit;
+  P := nil;
+  Len := 0;
+  if brv_catalog_setting(FHandle, PChar(Name), Length(Name), @P, @Len) = BRV_OK then
+    Result := TakeText(P, Len);
+end;
+
+function TCatalog.Setting(const Name: string): string;
+begin
+  Result := Text(Name);
+end;
+
+function TCatalog.Describe: string;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  Result := '';
+  if (FHandle <> nil) and (brv_catalog_describe(FHandle, @P, @Len) = BRV_OK) then
+    Result := TakeText(P, Len);
+end;
+
+function TCatalog.Title: string;
+begin
+  Result := Text('Title');
+end;
+
+function TCatalog.VappType: TVappType;
+var
+  Value: Integer;
+begin
+  Value := StrToIntDef(Text('VappType'), 0);
+  if (Value < Ord(Low(TVappType))) or (Value > Ord(High(TVappType))) then
+    Value := 0;
+  Result := TVappType(Value);
+end;
+
+function TCatalog.VappGUID: string;
+begin
+  Result := Text('VappGUID');
+end;
+
+function TCatalog.HTTPPort: Integer;
+begin
+  Result := StrToIntDef(Text('HTTPPort'), 80);
+end;
+
+function TCatalog.HTTPSPort: Integer;
+begin
+  Result := StrToIntDef(Text('HTTPSPort'), 443);
+end;
+
+function TCatalog.UseCompression: Boolean;
+begin
+  Result := Text('UseCompression') = '1';
+end;
+
+function TCatalog.UseBVD: Boolean;
+begin
+  Result := Text('UseBVD') <> '0';
+end;
+
+function TCatalog.CertificateFile: string;
+begin
+  Result := Text('CertificateFile');
+end;
+
+function TCatalog.CertificateKeyFile: string;
+begin
+  Result := Text('CertificateKeyFile');
+end;
+
+function TCatalog.BaseURL: string;
+begin
+  Result := Text('BaseURL');
+end;
+
+function TCatalog.ThemeName: string;
+begin
+  Result := Text('ThemeName');
+end;
+
+initialization
+  GCatalogLock := TCriticalSection.Create;
+
+finalization
+  FreeAndNil(GCatalog);
+  GCatalogLock.Free;
+
+end.

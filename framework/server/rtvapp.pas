@@ -1,0 +1,400 @@
+{ The application object TVapp (one per process, reached through Vapp) and
+  the dispatch of one request: request and response over the host binding,
+  the "test" answer, web forwarding and plug-in hand-over, the server class
+  by the registry or the request kind, and a response sent in every case.
+  Registrations happen at start-up; HandleRequest runs on many host threads
+  at once and only reads the registries. }
+unit rtvapp;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, rtos, rtlog, rtcatalog, rthttp, rtserver;
+
+type
+  TUnknownRequestException = class(Exception);
+
+  TVapp = class(TComponent)
+  private
+    FServerName: string;
+    FServerMode: TRunMode;
+    FHTMLDocType: string;
+    FApacheUser: string;
+    FApacheGroup: string;
+    FOnStart: TNotifyEvent;
+    FOnShutdown: TNotifyEvent;
+    FSQLMonitor, FHTTPMonitor, FHTTPMonitorNoBodies, FSOAPMonitor, FJSONMonitor: Boolean;
+    FIsRunning: Boolean;
+    FTerminated: Boolean;
+    FDirectForm: Boolean;
+    function GetServerName: string;
+    function GetServerMode: TRunMode;
+    procedure SetServerMode(Value: TRunMode);
+    function FolderOf(const Suffix: string): string;
+  public
+    constructor Create(AOwner: TComponent); override;
+    procedure WriteErrorPage(E: Exception; Request: THttpRequest; Response: THttpResponse); virtual;
+    procedure ReleaseServer(Server: THttpServer); virtual;
+    function CreateServer(Request: THttpRequest; Response: THttpResponse): THttpServer; virtual;
+    function ForwardRequest(Request: THttpRequest; Response: THttpResponse; var ResultKind: Integer): Boolean; virtual;
+    function GetConfigFolder: string; virtual;
+    function GetLogFolder: string; virtual;
+    function GetCacheFolder: string; virtual;
+    function GetBuildFolder: string; virtual;
+    function HandleRequest(Binding: THostBinding): Integer;
+    function GetResourcesFolder: string;
+    function GetServerCacheFolder: string;
+    function FindRegisteredServerClass(Request: THttpRequest): THttpServerClass;
+    function ServerClassFor(Request: THttpRequest): THttpServerClass;
+    function ApplicationName: string;
+    property IsRunning: Boolean read FIsRunning write FIsRunning;
+    property Terminated: Boolean read FTerminated write FTerminated;
+    property DirectForm: Boolean read FDirectForm write FDirectForm;
+    property SQLMonitor: Boolean read FSQLMonitor write FSQLMonitor;
+    property HTTPMonitor: Boolean read FHTTPMonitor write FHTTPMonitor;
+    property HTTPMonitorNoBodies: Boolean read FHTTPMonitorNoBodies write FHTTPMonitorNoBodies;
+    property SOAPMonitor: Boolean read FSOAPMonitor write FSOAPMonitor;
+    property JSONMonitor: Boolean read FJSONMonitor write FJSONMonitor;
+  published
+    property ServerName: string read GetServerName write FServerName;
+    property ServerMode: TRunMode read GetServerMode write SetServerMode;
+    property OnStart: TNotifyEvent read FOnStart write FOnStart;
+    property OnShutdown: TNotifyEvent read FOnShutdown write FOnShutdown;
+    property HTMLDocType: string read FHTMLDocType write FHTMLDocType;
+    property ApacheUser: string read FApacheUser write FApacheUser;
+    property ApacheGroup: string read FApacheGroup write FApacheGroup;
+  end;
+
+  { The server class of a request kind that has its own server; nil for
+    kinds whose servers are not part of this run time. }
+  TServerClassOfKind = function(Kind: Byte): THttpServerClass;
+
+function Vapp: TVapp;
+{ Server classes of application code, searched from the newest entry; the
+  value "*" matches every request. }
+procedure RegisterServerClass(const Cls: string; ServerClass: THttpServerClass);
+procedure SetServerClassOfKind(Provider: TServerClassOfKind);
+
+const
+  UnknownRequestText = 'The resource you are looking for could have been removed, had its name changed, or is ' +
+    'temporarily unavailable. Resource URL:';
+
+implementation
+
+uses
+  BaseUnix;
+
+type
+  TRegistryEntry = class(TObject)
+  public
+    Cls: string;
+    ServerClass: THttpServerClass;
+  end;
+
+var
+  GVapp: TVapp = nil;
+  GRegistry: TList = nil;
+  GKindProvider: TServerClassOfKind = nil;
+
+function Vapp: TVapp;
+begin
+  if GVapp = nil then
+    TVapp.Create(nil);
+  Result := GVapp;
+end;
+
+procedure RegisterServerClass(const Cls: string; ServerClass: THttpServerClass);
+var
+  Entry: TRegistryEntry;
+begin
+  if GRegistry = nil then
+    GRegistry := TList.Create;
+  Entry := TRegistryEntry.Create;
+  Entry.Cls := Cls;
+  Entry.ServerClass := ServerClass;
+  GRegistry.Add(Entry);
+end;
+
+procedure SetServerClassOfKind(Provider: TServerClassOfKind);
+begin
+  GKindProvider := Provider;
+end;
+
+{ TVapp }
+
+constructor TVapp.Create(AOwner: TComponent);
+var
+  User, Group: string;
+begin
+  inherited Create(AOwner);
+  if GVapp <> nil then
+  begin
+    FServerName := GVapp.FServerName;
+    FServerMode := GVapp.FServerMode;
+    FSQLMonitor := GVapp.FSQLMonitor;
+    FHTTPMonitor := GVapp.FHTTPMonitor;
+    FHTTPMonitorNoBodies := GVapp.FHTTPMonitorNoBodies;
+    FSOAPMonitor := GVapp.FSOAPMonitor;
+    FJSONMonitor := GVapp.FJSONMonitor;
+    FIsRunning := GVapp.FIsRunning;
+    FTerminated := GVapp.FTerminated;
+    FDirectForm := GVapp.FDirectForm;
+  end
+  else
+  begin
+    FServerMode := rmUnknown;
+    FDirectForm := True;
+    PurgeOldLogs;
+  end;
+  GVapp := Self;
+  User := GetEnvironmentVariable('USER');
+  if User = '' then
+    User := IntToStr(FpGetuid);
+  Group := IntToStr(FpGetgid);
+  if (User = 'root') or (FpGetuid = 0) then
+  begin
+    User := 'nobody';
+    Log('Running under root! Apache "user" directive will point "nobody".');
+  end;
+  if FpGetgid = 0 then
+  begin
+    Group := 'nogroup';
+    Log('Running under root group! Apache "group" directive will point "nogroup".');
+  end;
+  FApacheUser := User;
+  FApacheGroup := Group;
+end;
+
+function TVapp.ApplicationName: string;
+begin
+  Result := CatalogApplicationName;
+end;
+
+function TVapp.GetServerName: string;
+begin
+  Result := FServerName;
+  if Result = '' then
+    Result := ApplicationName;
+end;
+
+function TVapp.GetServerMode: TRunMode;
+var
+  I: Integer;
+begin
+  if FServerMode = rmUnknown then
+  begin
+    if Catalog.VappType <> wvStandAlone then
+      FServerMode := rmPlugIn
+    else
+    begin
+      FServerMode := rmMaster;
+      for I := 1 to ParamCount do
+        if SameText(ParamStr(I), '-Z') then
+        begin
+          FServerMode := rmWorker;
+          Break;
+        end
+        else if SameText(ParamStr(I), '-x') then
+        begin
+          FServerMode := rmDebug;
+          Break;
+        end
+        else if SameText(ParamStr(I), '--ntservice') then
+        begin
+          FServerMode := rmService;
+          Break;
+        end;
+    end;
+    RunMode := FServerMode;
+  end;
+  Result := FServerMode;
+end;
+
+procedure TVapp.SetServerMode(Value: TRunMode);
+begin
+  FServerMode := Value;
+  if Value <> rmUnknown then
+    RunMode := Value;
+end;
+
+function TVapp.FolderOf(const Suffix: string): string;
+begin
+  Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + ApplicationName + Suffix;
+end;
+
+function TVapp.GetCacheFolder: string;
+begin
+  Result := FolderOf('Cache');
+end;
+
+function TVapp.GetConfigFolder: string;
+begin
+  Result := GetCacheFolder;
+end;
+
+function TVapp.GetLogFolder: string;
+begin
+  Result := GetCacheFolder;
+end;
+
+function TVapp.GetBuildFolder: string;
+begin
+  Result := FolderOf('Build');
+end;
+
+function TVapp.GetResourcesFolder: string;
+begin
+  Result := FolderOf('Resources');
+end;
+
+function TVapp.GetServerCacheFolder: string;
+begin
+  Result := GetCacheFolder + PathDelim + Catalog.VappGUID + PathDelim;
+end;
+
+procedure TVapp.WriteErrorPage(E: Exception; Request: THttpRequest; Response: THttpResponse);
+begin
+  Response.WriteErrorPage('The resource cannot be found', E.Message, Request.GetURL);
+end;
+
+procedure TVapp.ReleaseServer(Server: THttpServer);
+begin
+  Server.Free;
+end;
+
+function TVapp.FindRegisteredServerClass(Request: THttpRequest): THttpServerClass;
+var
+  Cls: string;
+  I: Integer;
+  Entry: TRegistryEntry;
+begin
+  Result := nil;
+  if GRegistry = nil then
+    Exit;
+  Cls := Request.GetParam('cls');
+  for I := GRegistry.Count - 1 downto 0 do
+  begin
+    Entry := TRegistryEntry(GRegistry[I]);
+    if (Entry.Cls = '*') or SameText(Entry.Cls, Cls) then
+      Exit(Entry.ServerClass);
+  end;
+end;
+
+function TVapp.ServerClassFor(Request: THttpRequest): THttpServerClass;
+begin
+  Result := nil;
+  if (Request.Kind in [rkUnknown, rkTest]) or not Assigned(GKindProvider) then
+    Exit;
+  Result := GKindProvider(Request.Kind);
+end;
+
+function TVapp.CreateServer(Request: THttpRequest; Response: THttpResponse): THttpServer;
+var
+  ServerClass: THttpServerClass;
+begin
+  ServerClass := FindRegisteredServerClass(Request);
+  if ServerClass = nil then
+    ServerClass := ServerClassFor(Request);
+  if ServerClass = nil then
+    Result := nil
+  else
+    Result := ServerClass.Create(Request, Response);
+end;
+
+function TVapp.ForwardRequest(Request: THttpRequest; Response: THttpResponse; var ResultKind: Integer): Boolean;
+var
+  Host, Location: string;
+  PlugIn: TObject;
+begin
+  Host := Request.GetHost;
+  if Pos(':', Host) > 0 then
+    Host := Copy(Host, 1, Pos(':', Host) - 1);
+  Location := Catalog.WebForwarding.Values[Host];
+  if Location <> '' then
+  begin
+    Response.SetHeader('location', Location);
+    Response.SetStatus(302);
+    ResultKind := 1;
+    Exit(True);
+  end;
+  PlugIn := Catalog.FindPlugInForRequest(Request.GetHost, Request.GetURL);
+  if PlugIn = nil then
+    Exit(False);
+  if Request.Binding.CallPlugin(PlugIn, ResultKind) then
+    Response.HeadersHandled := True
+  else
+    Response.SetStatus(404);
+  Result := True;
+end;
+
+function TVapp.HandleRequest(Binding: THostBinding): Integer;
+var
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: THttpServer;
+begin
+  Result := 1;
+  Request := THttpRequest.Create(Binding);
+  try
+    Response := THttpResponse.Create(Binding);
+    try
+      if Request.Kind = rkTest then
+      begin
+        Response.NoBody := True;
+        Response.Send(Request);
+        Exit;
+      end;
+      try
+        if ForwardRequest(Request, Response, Result) then
+        begin
+          Response.Send(Request);
+          Exit;
+        end;
+        Server := CreateServer(Request, Response);
+        if Server = nil then
+          raise TUnknownRequestException.Create(UnknownRequestText + Request.GetURL);
+        try
+          Server.Execute;
+        finally
+          ReleaseServer(Server);
+        end;
+      except
+        on E: Exception do
+          WriteErrorPage(E, Request, Response);
+      end;
+      Response.Send(Request);
+    finally
+      Response.Free;
+    end;
+  finally
+    Request.Free;
+  end;
+end;
+
+procedure WriteServerError(E: Exception; Server: THttpServer);
+begin
+  Vapp.WriteErrorPage(E, Server.Request, Server.Response);
+end;
+
+procedure FreeRegistry;
+var
+  I: Integer;
+begin
+  if GRegistry = nil then
+    Exit;
+  for I := 0 to GRegistry.Count - 1 do
+    TRegistryEntry(GRegistry[I]).Free;
+  FreeAndNil(GRegistry);
+end;
+
+initialization
+  ServerErrorWriter := @WriteServerError;
+
+finalization
+  ServerErrorWriter := nil;
+  FreeAndNil(GVapp);
+  FreeRegistry;
+
+end.

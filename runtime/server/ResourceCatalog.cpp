@@ -1,0 +1,694 @@
+#include "runtime/server/ResourceCatalog.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sstream>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bravel::runtime {
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameText(std::string_view a, std::string_view b) { return TCaseInsensitiveEqual()(a, b); }
+
+bool StartsWithText(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+std::string Trim(std::string_view text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && static_cast<unsigned char>(text[begin]) <= ' ')
+    ++begin;
+  while (end > begin && static_cast<unsigned char>(text[end - 1]) <= ' ')
+    --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+// Reads the primitives of one record strictly within [position, end).
+class TRecordReader {
+public:
+  TRecordReader(const char *base, size_t position, size_t end, std::string what)
+      : FBase(base), FPosition(position), FEnd(end), FWhat(std::move(what)) {}
+
+  size_t Position() const { return FPosition; }
+  bool AtEnd() const { return FPosition >= FEnd; }
+
+  int32_t Int32() {
+    Need(4, "a number");
+    const auto *bytes = reinterpret_cast<const unsigned char *>(FBase + FPosition);
+    FPosition += 4;
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+  }
+  bool Boolean() { return Int32() != 0; }
+  uint8_t Byte32() { return static_cast<uint8_t>(Int32()); }
+  std::string String() {
+    const int32_t length = Int32();
+    if (length <= 0)
+      return {};
+    return std::string(Bytes(static_cast<size_t>(length), "a text"));
+  }
+  std::vector<std::string> StringList() {
+    std::vector<std::string> result;
+    for (int32_t count = Int32(), i = 0; i < count; ++i)
+      result.push_back(String());
+    return result;
+  }
+  std::string_view Bytes(size_t count, const char *what) {
+    Need(count, what);
+    std::string_view result(FBase + FPosition, count);
+    FPosition += count;
+    return result;
+  }
+
+private:
+  void Need(size_t count, const char *what) const {
+    if (FEnd - FPosition >= count)
+      return;
+    std::ostringstream message;
+    message << FWhat << " ends at byte " << FEnd << " before " << what << " of " << count << " bytes at byte "
+            << FPosition;
+    throw std::runtime_error(message.str());
+  }
+
+  const char *FBase;
+  size_t FPosition, FEnd;
+  std::string FWhat;
+};
+
+void SplitInto(std::string_view text, char delimiter, std::vector<std::string> &pieces) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t stop = text.find(delimiter, start);
+    if (stop == std::string_view::npos)
+      stop = text.size();
+    if (stop > start)
+      pieces.emplace_back(text.substr(start, stop - start));
+    start = stop + 1;
+  }
+}
+
+TURLPattern MakePattern(std::string_view url, std::string_view parameters) {
+  TURLPattern pattern;
+  SplitInto(url, '/', pattern.Texts);
+  pattern.SegmentCount = pattern.Texts.size();
+  SplitInto(parameters, '`', pattern.Texts);
+  return pattern;
+}
+
+void ReadBackgroundImage(TRecordReader &reader, TBackgroundImageData &image, bool withTransparency) {
+  image.FileName = reader.String();
+  image.RepeatStyle = reader.String();
+  image.XPos = reader.String();
+  image.YPos = reader.String();
+  if (withTransparency)
+    image.Transparency = reader.Int32();
+}
+
+std::vector<TDBFieldInfo> ReadFields(TRecordReader &reader) {
+  std::vector<TDBFieldInfo> fields;
+  for (int32_t count = reader.Int32(), i = 0; i < count; ++i) {
+    TDBFieldInfo field;
+    field.Name = reader.String();
+    field.SQLName = reader.String();
+    field.ThirdText = reader.String();
+    field.IsKeyField = reader.Boolean();
+    field.DataType = reader.Byte32();
+    field.DisplayFormat = reader.String();
+    field.FifthText = reader.String();
+    field.IsRelation = reader.Byte32();
+    field.RelatedTable = reader.String();
+    field.RelatedKeyField = reader.String();
+    field.RelatedDisplayField = reader.String();
+    if (reader.Boolean()) {
+      field.StoredInDatabase = reader.Boolean();
+      field.BlobFolder = reader.String();
+      const int32_t style = reader.Int32();
+      field.BrowserCacheStyle = style == 0 ? 1 : style == 1 ? 2 : 0;
+      field.AllowServerCaching = reader.Boolean();
+      field.ServerCacheFreq = reader.Int32();
+    }
+    fields.push_back(std::move(field));
+  }
+  return fields;
+}
+
+// The value of the keys "0" .. Count-1 of an ini section, trimmed and joined
+// with a single blank where the text so far does not end with one.
+std::string JoinSQLSection(const std::vector<std::string> &lines, std::string_view section) {
+  TNameTable<std::string> values;
+  bool inSection = false;
+  for (const std::string &raw : lines) {
+    const std::string line = Trim(raw);
+    if (!line.empty() && line.front() == '[') {
+      inSection = line.back() == ']' && SameText(std::string_view(line).substr(1, line.size() - 2), section);
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (inSection && equals != std::string::npos)
+      values.emplace(Trim(std::string_view(line).substr(0, equals)), line.substr(equals + 1));
+  }
+  std::string result;
+  const auto countText = values.find("Count");
+  const long count = countText == values.end() ? 0 : std::strtol(countText->second.c_str(), nullptr, 10);
+  for (long i = 0; i < count && i < 1000000; ++i) {
+    const auto piece = values.find(std::to_string(i));
+    if (piece == values.end())
+      continue;
+    const std::string text = Trim(piece->second);
+    if (!result.empty() && result.back() != ' ')
+      result += ' ';
+    result += text;
+  }
+  return result;
+}
+
+bool IniBoolean(const std::vector<std::string> &lines, std::string_view section, std::string_view key) {
+  bool inSection = false;
+  for (const std::string &raw : lines) {
+    const std::string line = Trim(raw);
+    if (!line.empty() && line.front() == '[') {
+      inSection = line.back() == ']' && SameText(std::string_view(line).substr(1, line.size() - 2), section);
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (inSection && equals != std::string::npos && SameText(Trim(std::string_view(line).substr(0, equals)), key)) {
+      const std::string value = Trim(std::string_view(line).substr(equals + 1));
+      return SameText(value, "1") || SameText(value, "true") || SameText(value, "yes");
+    }
+  }
+  return false;
+}
+
+template <typename T> const T *Lookup(const TNameTable<size_t> &index, const std::vector<T> &items,
+                                       std::string_view key) {
+  const auto found = index.find(std::string(key));
+  return found == index.end() ? nullptr : &items[found->second];
+}
+
+} // namespace
+
+size_t TCaseInsensitiveHash::operator()(std::string_view text) const noexcept {
+  size_t hash = 1469598103934665603ull;
+  for (char c : text)
+    hash = (hash ^ static_cast<unsigned char>(LowerAscii(c))) * 1099511628211ull;
+  return hash;
+}
+
+bool TCaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const noexcept {
+  if (a.size() != b.size())
+    return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i]))
+      return false;
+  return true;
+}
+
+bool TPageData::MatchURL(const std::vector<std::string> &segments, std::vector<TPageParameter> &parameters) const {
+  for (const TURLPattern &pattern : Patterns) {
+    if (segments.size() != pattern.Texts.size())
+      continue;
+    bool same = true;
+    for (size_t i = 0; i < pattern.SegmentCount && same; ++i)
+      same = SameText(segments[i], pattern.Texts[i]);
+    if (!same)
+      continue;
+    for (size_t i = pattern.SegmentCount; i < segments.size(); ++i)
+      parameters.push_back({pattern.Texts[i], segments[i]});
+    return true;
+  }
+  return false;
+}
+
+const TDBFieldInfo *TTableData::FindField(std::string_view name) const {
+  for (const TDBFieldInfo &field : Fields)
+    if (SameText(field.Name, name))
+      return &field;
+  return nullptr;
+}
+
+const TDBFieldInfo *TTableData::FindFieldBySQLName(std::string_view sqlName) const {
+  for (const TDBFieldInfo &field : Fields)
+    if (SameText(field.SQLName, sqlName))
+      return &field;
+  return nullptr;
+}
+
+// The read-only view of the file, kept for the life of the catalog.
+class TResourceCatalog::TMapping {
+public:
+  explicit TMapping(const std::string &path) {
+    FFile = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (FFile < 0)
+      throw std::runtime_error(errno == ENOENT ? "BVR file not found! The Vapp will now terminate"
+                                               : "Cannot open " + path + ": " + std::strerror(errno));
+    struct stat status {};
+    if (::fstat(FFile, &status) != 0 || !S_ISREG(status.st_mode)) {
+      ::close(FFile);
+      throw std::runtime_error("Cannot read " + path + ": not a regular file");
+    }
+    FSize = static_cast<size_t>(status.st_size);
+    if (FSize == 0)
+      return;
+    void *view = ::mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE, FFile, 0);
+    if (view == MAP_FAILED) {
+      const int code = errno;
+      ::close(FFile);
+      throw std::runtime_error("Cannot map " + path + ": " + std::strerror(code));
+    }
+    FView = static_cast<const char *>(view);
+  }
+  ~TMapping() {
+    if (FView)
+      ::munmap(const_cast<char *>(FView), FSize);
+    ::close(FFile);
+  }
+  const char *View() const { return FView; }
+  size_t Size() const { return FSize; }
+
+private:
+  int FFile = -1;
+  const char *FView = nullptr;
+  size_t FSize = 0;
+};
+
+TResourceCatalog::TResourceCatalog() = default;
+TResourceCatalog::~TResourceCatalog() = default;
+
+void TResourceCatalog::Load(const std::string &path, double loadTime, bool debugRun) {
+  auto mapping = std::make_unique<TMapping>(path);
+  auto contents = std::make_unique<TContents>();
+  const char *base = mapping->View();
+  const std::string file = "Resource file " + path;
+
+  TRecordReader stream(base, 0, mapping->Size(), file);
+  const int32_t count = stream.Int32();
+  for (int32_t record = 0; record < count; ++record) {
+    const std::string where = file + ", record " + std::to_string(record + 1);
+    const std::string name = stream.String();
+    const std::string type = stream.String();
+    const int32_t sizeField = stream.Int32();
+    if (sizeField < 0)
+      throw std::runtime_error(where + " \"" + name + "\" has the negative size " + std::to_string(sizeField));
+    const size_t size = static_cast<size_t>(sizeField);
+    const size_t start = stream.Position();
+    stream.Bytes(size, "the record's data");
+    TRecordReader reader(base, start, start + size, where + " \"" + name + "\"");
+
+    TContents &c = *contents;
+    if (name == "\001GlobalCatalog") {
+      TGlobalSettings &g = c.Global;
+      c.HasGlobal = true;
+      g.Title = reader.String();
+      g.VappBrowserCharSet = reader.String();
+      g.VappType = static_cast<TVappType>(reader.Int32());
+      g.Connector.DBName = reader.String();
+      if (reader.Boolean()) {
+        g.Connector.DBDriverID = reader.String();
+        g.Connector.DBUserID = reader.String();
+        g.Connector.DBPassword = reader.String();
+        g.Connector.DBConnectionString = reader.String();
+        g.Connector.DBNeedToSetDir = reader.Boolean();
+        g.Connector.DBIdentifierLeftQuote = reader.String();
+        g.Connector.DBIdentifierRightQuote = reader.String();
+        g.Connector.DBParameterLeftQuote = reader.String();
+        g.Connector.DBParameterRightQuote = reader.String();
+        g.Connector.DBCharSet = reader.String();
+      }
+      g.MainFormName = reader.String();
+      g.DefaultiPhonePage = reader.String();
+      g.DefaultiPadPage = reader.String();
+      g.DefaultMobilePage = reader.String();
+      for (bool *flag : {&g.UseFormAsDefaultPage, &g.UseIPhonePage, &g.UseIPadPage, &g.UseMobilePage,
+                         &g.EncryptDataInTransit, &g.LogoutIfIdle, &g.UseCompression, &g.PackageResources})
+        *flag = reader.Boolean();
+      g.CertificateFile = reader.String();
+      g.CertificateKeyFile = reader.String();
+      g.IdleTimeBeforeLogout = reader.Int32();
+      g.HTTPPort = reader.Int32();
+      g.HTTPSPort = reader.Int32();
+      g.Background.Color = reader.String();
+      g.Background.ImageEffectHeight = reader.Int32();
+      ReadBackgroundImage(reader, g.Background.CustomImage, false);
+      ReadBackgroundImage(reader, g.Background.TextureImage, true);
+      ReadBackgroundImage(reader, g.Background.GlareImage, true);
+      g.WebPageAlignment = reader.Int32();
+      if (g.WebPageAlignment < 1 || g.WebPageAlignment > 4)
+        g.WebPageAlignment = 0;
+      g.LogStartupSteps = reader.Boolean();
+      g.PageMarginsLeft = reader.Int32();
+      g.PageMarginsTop = reader.Int32();
+      g.PageMarginsRight = reader.Int32();
+      g.PageMarginsBottom = reader.Int32();
+      g.IE6Support = reader.Boolean();
+      c.MIMETypes.clear();
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TMIMETypeData mime;
+        mime.MIMEType = reader.String();
+        mime.Extension = reader.String();
+        c.MIMETypes.push_back(std::move(mime));
+      }
+      g.BaseURL = reader.String();
+      g.ThemeName = reader.String();
+      for (std::string &line : reader.StringList()) {
+        bool present = false;
+        for (const std::string &held : c.HTMLHeaders)
+          present = present || held == line;
+        if (!present)
+          c.HTMLHeaders.push_back(std::move(line));
+      }
+      g.ProductVersion = reader.String();
+      g.UseBVD = reader.Boolean();
+      g.IncludeVersionInfo = reader.Boolean();
+      if (g.IncludeVersionInfo) {
+        g.VersionMajor = reader.Int32();
+        g.VersionMinor = reader.Int32();
+        g.VersionRelease = reader.Int32();
+        g.VersionBuild = reader.Int32();
+      }
+    } else if (name == "\001ModuleCatalog") {
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TModuleData module;
+        module.FirstText = reader.String();
+        module.Name = reader.String();
+        module.Include = reader.Boolean();
+        module.Kind = reader.Int32();
+        module.Flag = reader.Boolean();
+        c.Modules.push_back(std::move(module));
+      }
+    } else if (name == "\001TableCatalog") {
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TTableData table;
+        table.Name = reader.String();
+        table.SQLName = reader.String();
+        table.ThirdText = reader.String();
+        table.ConnectorID = reader.String();
+        table.Fields = ReadFields(reader);
+        for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
+          reader.String();
+          reader.String();
+        }
+        c.Tables.push_back(std::move(table));
+      }
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TQueryData query;
+        query.Name = reader.String();
+        query.SQLName = reader.String();
+        query.ConnectorID = reader.String();
+        query.Fields = ReadFields(reader);
+        query.ColumnTables = reader.StringList();
+        query.ColumnFields = reader.StringList();
+        for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
+          std::string parameter = reader.String();
+          query.ParameterDefaults.emplace_back(std::move(parameter), reader.String());
+        }
+        query.QueryFlag = reader.Boolean();
+        query.ExtensionBlock = reader.StringList();
+        query.FullSQL = JoinSQLSection(query.ExtensionBlock, "$QEB_FULLSQL");
+        query.IsParametric = IniBoolean(query.ExtensionBlock, "$QEB_PROPERTIES", "IsParametric");
+        query.SystemSQL = JoinSQLSection(query.ExtensionBlock, "$QEB_SYSTEMSQL");
+        query.FurtherTexts = reader.StringList();
+        c.Queries.push_back(std::move(query));
+      }
+    } else if (name == "\001DocumentCatalog") {
+      for (int kind = 0; kind < 2; ++kind) {
+        for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+          TWebDocumentData document;
+          document.IsReport = kind == 1;
+          document.ConnectorID = reader.String();
+          document.DataConnectorID = reader.String();
+          document.Name = reader.String();
+          document.DescriptionName = reader.String();
+          document.AllowServerCaching = reader.Boolean();
+          document.ServerCacheFreq = reader.Int32();
+          const int32_t style = reader.Int32();
+          document.BrowserCacheStyle = style == 0 ? 1 : style == 1 ? 2 : 0;
+          for (TDocumentGroupData &group : document.Groups) {
+            group.Present = reader.Boolean();
+            if (!group.Present)
+              continue;
+            group.FieldExpression = reader.String();
+            group.SortOrder = reader.Byte32();
+            group.ShowGroupHeaderFooter = reader.Boolean();
+            group.KeepTogether = reader.Int32();
+            group.SQLExpression = reader.String();
+          }
+          document.Expressions1 = reader.StringList();
+          document.Expressions2 = reader.StringList();
+          for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
+            TWebParameterData parameter;
+            parameter.Category = reader.Byte32();
+            parameter.Name = reader.String();
+            parameter.Definition1 = reader.String();
+            parameter.Definition2 = reader.String();
+            parameter.Value = reader.String();
+            document.Parameters.push_back(std::move(parameter));
+          }
+          c.Documents.push_back(std::move(document));
+        }
+      }
+    } else if (name == "\001PageCatalog") {
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TPageData page;
+        page.Name = reader.String();
+        page.State = reader.String();
+        page.Params = reader.String();
+        page.WebDocName = reader.String();
+        page.Title = reader.String();
+        page.Description = reader.String();
+        page.ContentWidth = reader.Int32();
+        for (bool &flag : page.SEOOptions)
+          flag = reader.Boolean();
+        page.URLs = reader.StringList();
+        page.URLParams = reader.StringList();
+        page.Patterns.push_back(MakePattern(page.Name, page.Params));
+        for (size_t u = 0; u < page.URLs.size(); ++u)
+          page.Patterns.push_back(
+              MakePattern(page.URLs[u], u < page.URLParams.size() ? page.URLParams[u] : std::string()));
+        c.Pages.push_back(std::move(page));
+      }
+    } else if (name == "\001VAPPGUID") {
+      c.VappGUID = reader.String();
+    } else if (name == "\001ThemeData") {
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TThemeData theme;
+        theme.Name = reader.String();
+        theme.Values = reader.StringList();
+        c.Themes.push_back(std::move(theme));
+      }
+    } else if (StartsWithText(name, "\001LocalConstsBrowser")) {
+      TBrowserConstsModuleInfo module;
+      module.UsedInDebugRuns = reader.Boolean();
+      module.UsedInOtherRuns = reader.Boolean();
+      module.ModuleName = reader.String();
+      module.DeclarationOffset = reader.Int32();
+      module.DeclarationLength = reader.Int32();
+      module.ConstantNames = reader.StringList();
+      module.VariableNames = reader.StringList();
+      if (debugRun ? module.UsedInDebugRuns : module.UsedInOtherRuns)
+        c.BrowserConstants.push_back(std::move(module));
+    } else if (name == "\001MainModuleUnits") {
+      c.MainModuleUnits = reader.StringList();
+    } else if (name == "\001PackagesConfig") {
+      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
+        TPackageConfig package;
+        package.Name = reader.String();
+        const int32_t pairs = reader.Int32();
+        for (int32_t j = 0; j < pairs; ++j) {
+          std::string key = reader.String();
+          package.Lines.push_back(key + "=" + reader.String());
+        }
+        if (pairs > 0)
+          c.PackagesConfig.push_back(std::move(package));
+      }
+    } else if (name == "\001Locales") {
+      c.LocaleNames = reader.StringList();
+    } else {
+      TResourceData resource;
+      resource.Name = name;
+      resource.Type = type;
+      resource.Data = base + start;
+      resource.Size = size;
+      resource.LoadTime = loadTime;
+      c.Resources.push_back(std::move(resource));
+    }
+  }
+  BuildIndexes(*contents);
+  // Only a fully read file replaces what the catalog held.
+  FContents = std::move(contents);
+  FMapping = std::move(mapping);
+}
+
+void TResourceCatalog::BuildIndexes(TContents &c) {
+  for (size_t i = 0; i < c.Resources.size(); ++i)
+    c.ResourceIndex.emplace(c.Resources[i].Name, i);
+  for (size_t i = 0; i < c.Modules.size(); ++i)
+    c.ModuleIndex.emplace(c.Modules[i].Name, i);
+  for (size_t i = 0; i < c.Documents.size(); ++i)
+    (c.Documents[i].IsReport ? c.ReportIndex : c.FormIndex).emplace(c.Documents[i].Name, i);
+  for (size_t i = 0; i < c.Pages.size(); ++i)
+    c.PageIndex.emplace(c.Pages[i].Name, i);
+  for (size_t i = 0; i < c.Tables.size(); ++i) {
+    c.TableIndex.emplace(c.Tables[i].Name, i);
+    c.TableSQLIndex.emplace(c.Tables[i].SQLName, i);
+  }
+  for (size_t i = 0; i < c.Queries.size(); ++i)
+    c.QueryIndex.emplace(c.Queries[i].Name, i);
+  for (size_t i = 0; i < c.MIMETypes.size(); ++i)
+    c.MIMEIndex.emplace(c.MIMETypes[i].Extension, i);
+}
+
+std::string TResourceCatalog::ResourceKey(std::string_view name) {
+  std::string key(name);
+  for (char &c : key)
+    if (c == '/')
+      c = '\\';
+  if (!key.empty() && key.front() == '\\')
+    key.erase(0, 1);
+  return key;
+}
+
+const TResourceData *TResourceCatalog::FindResource(std::string_view name) const {
+  return Lookup(FContents->ResourceIndex, FContents->Resources, ResourceKey(name));
+}
+const TModuleData *TResourceCatalog::FindModule(std::string_view name) const {
+  return Lookup(FContents->ModuleIndex, FContents->Modules, ResourceKey(name));
+}
+const TWebDocumentData *TResourceCatalog::FindForm(std::string_view name) const {
+  return Lookup(FContents->FormIndex, FContents->Documents, ResourceKey(name));
+}
+const TWebDocumentData *TResourceCatalog::FindReport(std::string_view name) const {
+  return Lookup(FContents->ReportIndex, FContents->Documents, ResourceKey(name));
+}
+const TWebDocumentData *TResourceCatalog::FindDocument(std::string_view name) const {
+  const TWebDocumentData *report = FindReport(name);
+  return report ? report : FindForm(name);
+}
+const TPageData *TResourceCatalog::FindPage(std::string_view name) const {
+  if (!name.empty() && name.front() == '\\')
+    name.remove_prefix(1);
+  return Lookup(FContents->PageIndex, FContents->Pages, name);
+}
+const TTableData *TResourceCatalog::FindTable(std::string_view name) const {
+  return Lookup(FContents->TableIndex, FContents->Tables, ResourceKey(name));
+}
+const TQueryData *TResourceCatalog::FindQuery(std::string_view name) const {
+  return Lookup(FContents->QueryIndex, FContents->Queries, ResourceKey(name));
+}
+const TTableData *TResourceCatalog::FindDataSource(std::string_view name) const {
+  const TTableData *table = FindTable(name);
+  return table ? table : FindQuery(name);
+}
+const TTableData *TResourceCatalog::FindTableBySQLName(std::string_view sqlName) const {
+  return Lookup(FContents->TableSQLIndex, FContents->Tables, sqlName);
+}
+const TThemeData *TResourceCatalog::FindTheme(std::string_view name) const {
+  const std::string key = ResourceKey(name);
+  for (const TThemeData &theme : FContents->Themes)
+    if (SameText(theme.Name, key))
+      return &theme;
+  return nullptr;
+}
+std::string TResourceCatalog::GetMIMEType(std::string_view extension) const {
+  const TMIMETypeData *mime = Lookup(FContents->MIMEIndex, FContents->MIMETypes, extension);
+  return mime ? mime->MIMEType : std::string();
+}
+const TPageData *TResourceCatalog::GetDefaultPage() const {
+  return Global().UseFormAsDefaultPage ? nullptr : FindPage(Global().MainFormName);
+}
+
+const TPageData *TResourceCatalog::MatchPage(const std::vector<std::string> &segments,
+                                            std::vector<TPageParameter> &parameters) const {
+  const TPageData *best = nullptr;
+  std::vector<TPageParameter> bestParameters;
+  for (const TPageData &page : FContents->Pages) {
+    std::vector<TPageParameter> found;
+    if ((!best || page.Name.size() > best->Name.size()) && page.MatchURL(segments, found)) {
+      best = &page;
+      bestParameters = std::move(found);
+    }
+  }
+  if (best)
+    parameters.insert(parameters.end(), bestParameters.begin(), bestParameters.end());
+  return best;
+}
+
+std::string TResourceCatalog::Describe() const {
+  const TContents &c = *FContents;
+  const TGlobalSettings &g = c.Global;
+  std::ostringstream out;
+  auto list = [&out](const char *label, const std::vector<std::string> &items) {
+    out << label << " [";
+    for (size_t i = 0; i < items.size(); ++i)
+      out << (i ? "|" : "") << items[i];
+    out << "]\n";
+  };
+  if (c.HasGlobal) {
+    out << "global title=" << g.Title << " charset=" << g.VappBrowserCharSet
+        << " type=" << static_cast<int>(g.VappType) << " db=" << g.Connector.DBName
+        << " driver=" << g.Connector.DBDriverID << " user=" << g.Connector.DBUserID
+        << " password=" << (g.Connector.DBPassword.empty() ? "" : "(set)") << " main=" << g.MainFormName
+        << " formdefault=" << g.UseFormAsDefaultPage << " compression=" << g.UseCompression
+        << " package=" << g.PackageResources << " cert=" << g.CertificateFile << " key=" << g.CertificateKeyFile
+        << " http=" << g.HTTPPort << " https=" << g.HTTPSPort << " color=" << g.Background.Color
+        << " effect=" << g.Background.ImageEffectHeight << " texture=" << g.Background.TextureImage.FileName
+        << " align=" << g.WebPageAlignment << " margins=" << g.PageMarginsLeft << "," << g.PageMarginsTop << ","
+        << g.PageMarginsRight << "," << g.PageMarginsBottom << " ie6=" << g.IE6Support << " base=" << g.BaseURL
+        << " theme=" << g.ThemeName << " version=" << g.ProductVersion << " bvd=" << g.UseBVD
+        << " build=" << g.VersionMajor << "." << g.VersionMinor << "." << g.VersionRelease << "." << g.VersionBuild
+        << "\n";
+    for (const TMIMETypeData &mime : c.MIMETypes)
+      out << "mime " << mime.Extension << "=" << mime.MIMEType << "\n";
+    list("headers", c.HTMLHeaders);
+  }
+  if (!c.VappGUID.empty())
+    out << "guid " << c.VappGUID << "\n";
+  for (const TModuleData &module : c.Modules)
+    out << "module " << module.Name << " include=" << module.Include << " kind=" << module.Kind << "\n";
+  for (const TPageData &page : c.Pages) {
+    out << "page " << page.Name << " form=" << page.WebDocName << " title=" << page.Title << " patterns=";
+    for (size_t i = 0; i < page.Patterns.size(); ++i) {
+      out << (i ? ";" : "");
+      const TURLPattern &pattern = page.Patterns[i];
+      for (size_t t = 0; t < pattern.Texts.size(); ++t)
+        out << (t ? (t == pattern.SegmentCount ? "?" : "/") : "") << pattern.Texts[t];
+    }
+    out << "\n";
+  }
+  for (const TWebDocumentData &document : c.Documents) {
+    out << (document.IsReport ? "report " : "form ") << document.Name << " description=" << document.DescriptionName
+        << " cache=" << document.AllowServerCaching << "/" << document.ServerCacheFreq
+        << " browser=" << document.BrowserCacheStyle << " parameters=";
+    for (const TWebParameterData &parameter : document.Parameters)
+      out << parameter.Name << "=" << parameter.Value << ";";
+    out << "\n";
+  }
+  for (const TTableData &table : c.Tables) {
+    out << "table " << table.Name << " sql=" << table.SQLName << " fields=";
+    for (const TDBFieldInfo &field : table.Fields)
+      out << field.Name << ":" << int(field.DataType) << ";";
+    out << "\n";
+  }
+  for (const TQueryData &query : c.Queries)
+    out << "query " << query.Name << " sql=" << query.FullSQL << " parametric=" << query.IsParametric << "\n";
+  for (const TThemeData &theme : c.Themes)
+    list(("theme " + theme.Name).c_str(), theme.Values);
+  for (const TBrowserConstsModuleInfo &module : c.BrowserConstants)
+    list(("constants " + module.ModuleName).c_str(), module.ConstantNames);
+  if (!c.MainModuleUnits.empty())
+    list("units", c.MainModuleUnits);
+  for (const TPackageConfig &package : c.PackagesConfig)
+    list(("package " + package.Name).c_str(), package.Lines);
+  if (!c.LocaleNames.empty())
+    list("locales", c.LocaleNames);
+  for (const TResourceData &resource : c.Resources)
+    out << "resource " << resource.Name << " type=" << resource.Type << " size=" << resource.Size << "\n";
+  return out.str();
+}
+
+} // namespace bravel::runtime

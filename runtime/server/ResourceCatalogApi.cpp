@@ -1,0 +1,148 @@
+// The catalog and the resource-file writer through the C interface.
+#include "runtime/server/ApiGuard.h"
+#include "runtime/server/ResourceCatalog.h"
+#include "runtime/server/ResourceFileWriter.h"
+
+#include <functional>
+#include <map>
+
+using namespace bravel::runtime;
+
+namespace {
+
+TResourceCatalog &CatalogOf(void *catalog) {
+  if (!catalog)
+    throw std::invalid_argument("No catalog");
+  return *static_cast<TResourceCatalog *>(catalog);
+}
+
+std::string Number(int64_t value) { return std::to_string(value); }
+std::string Flag(bool value) { return value ? "1" : "0"; }
+
+} // namespace
+
+extern "C" {
+
+int brv_catalog_load(const char *path, size_t length, double loadTime, int debugRun, void **catalog) {
+  return Guard([&] {
+    if (!catalog)
+      throw std::invalid_argument("No place for the catalog");
+    *catalog = nullptr;
+    auto loaded = std::make_unique<TResourceCatalog>();
+    loaded->Load(std::string(Arg(path, length)), loadTime, debugRun != 0);
+    *catalog = loaded.release();
+    return BRV_OK;
+  });
+}
+
+void brv_catalog_free(void *catalog) { delete static_cast<TResourceCatalog *>(catalog); }
+
+int brv_catalog_describe(void *catalog, char **out, size_t *outLength) {
+  return Guard([&] {
+    GiveText(CatalogOf(catalog).Describe(), out, outLength);
+    return BRV_OK;
+  });
+}
+
+int brv_catalog_find_resource(void *catalog, const char *name, size_t length, const char **data, size_t *size,
+                              char **type, size_t *typeLength) {
+  return Guard([&] {
+    const TResourceData *resource = CatalogOf(catalog).FindResource(Arg(name, length));
+    if (!resource)
+      return 0;
+    if (data)
+      *data = resource->Data;
+    if (size)
+      *size = resource->Size;
+    if (type)
+      GiveText(resource->Type, type, typeLength);
+    return 1;
+  });
+}
+
+int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    std::vector<std::string> segments;
+    const std::string_view text = Arg(path, length);
+    size_t start = 0;
+    while (start <= text.size()) {
+      size_t stop = text.find('/', start);
+      if (stop == std::string_view::npos)
+        stop = text.size();
+      if (stop > start)
+        segments.emplace_back(text.substr(start, stop - start));
+      start = stop + 1;
+    }
+    std::vector<TPageParameter> parameters;
+    const TPageData *page = CatalogOf(catalog).MatchPage(segments, parameters);
+    if (!page)
+      return 0;
+    std::string result = page->Name + "\n";
+    for (const TPageParameter &parameter : parameters)
+      result += parameter.Name + "=" + parameter.Value + "\n";
+    GiveText(result, out, outLength);
+    return 1;
+  });
+}
+
+int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TResourceCatalog &c = CatalogOf(catalog);
+    const TGlobalSettings &g = c.Global();
+    const std::map<std::string, std::function<std::string()>, std::less<>> settings = {
+        {"Title", [&] { return g.Title; }},
+        {"VappBrowserCharSet", [&] { return g.VappBrowserCharSet; }},
+        {"VappType", [&] { return Number(static_cast<int32_t>(g.VappType)); }},
+        {"VappGUID", [&] { return c.VappGUID(); }},
+        {"MainFormName", [&] { return g.MainFormName; }},
+        {"DefaultiPhonePage", [&] { return g.DefaultiPhonePage; }},
+        {"DefaultiPadPage", [&] { return g.DefaultiPadPage; }},
+        {"DefaultMobilePage", [&] { return g.DefaultMobilePage; }},
+        {"UseIPhonePage", [&] { return Flag(g.UseIPhonePage); }},
+        {"UseIPadPage", [&] { return Flag(g.UseIPadPage); }},
+        {"UseMobilePage", [&] { return Flag(g.UseMobilePage); }},
+        {"UseFormAsDefaultPage", [&] { return Flag(g.UseFormAsDefaultPage); }},
+        {"UseCompression", [&] { return Flag(g.UseCompression); }},
+        {"PackageResources", [&] { return Flag(g.PackageResources); }},
+        {"CertificateFile", [&] { return g.CertificateFile; }},
+        {"CertificateKeyFile", [&] { return g.CertificateKeyFile; }},
+        {"HTTPPort", [&] { return Number(g.HTTPPort); }},
+        {"HTTPSPort", [&] { return Number(g.HTTPSPort); }},
+        {"WebPageAlignment", [&] { return Number(g.WebPageAlignment); }},
+        {"BaseURL", [&] { return g.BaseURL; }},
+        {"ThemeName", [&] { return g.ThemeName; }},
+        {"ProductVersion", [&] { return g.ProductVersion; }},
+        {"UseBVD", [&] { return Flag(g.UseBVD); }},
+        {"LogStartupSteps", [&] { return Flag(g.LogStartupSteps); }},
+        {"IE6Support", [&] { return Flag(g.IE6Support); }},
+        {"DBName", [&] { return g.Connector.DBName; }},
+        {"DBDriverID", [&] { return g.Connector.DBDriverID; }},
+        {"DBCharSet", [&] { return g.Connector.DBCharSet; }},
+        {"DBUserID", [&] { return g.Connector.DBUserID; }},
+        {"MainModuleUnits",
+         [&] {
+           std::string lines;
+           for (const std::string &unit : c.MainModuleUnits())
+             lines += unit + "\n";
+           return lines;
+         }},
+        {"DBPassword", [&] { return g.Connector.DBPassword; }},
+    };
+    const auto found = settings.find(Arg(name, length));
+    if (found == settings.end())
+      throw std::invalid_argument("Unknown catalog setting " + std::string(Arg(name, length)));
+    GiveText(found->second(), out, outLength);
+    return BRV_OK;
+  });
+}
+
+int brv_resource_file_from_json(const char *json, size_t length, const char *baseFolder, size_t folderLength,
+                                char **out, size_t *outLength) {
+  return Guard([&] {
+    GiveText(TResourceFileWriter::FromJson(Arg(json, length), std::string(Arg(baseFolder, folderLength))), out,
+             outLength);
+    return BRV_OK;
+  });
+}
+
+} // extern "C"
