@@ -60,6 +60,53 @@ public:
   void SetTraceOptions(int kinds, const std::string &text) override;
   std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
 
+  // Schema reading (FBSchema.cpp). Catalog errors pass on unchanged; a
+  // missing table reads as empty.
+  void GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) override;
+  void GetQueryNames(rtl::TStrings &list, bool systemViews, bool databaseOnly) override;
+  void GetTriggerNames(TDBTableDefinition &table, rtl::TStrings &list, int option) override;
+  bool IsTableEmpty(TDBTableDefinition &definition) override;
+  bool IsIndexable(TDBFieldDefinition &field) override;
+  void LoadTableFields(TDBTableDefinition &definition, bool withLookups, TTableExtensionBlock &block) override;
+  void LoadTableDetails(TDBTableDefinition &definition, TTableExtensionBlock &block, bool withLookups) override;
+  void GetDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
+  bool DomainExists(const std::string &name);
+  bool TypeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
+  bool SizeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
+  // The table's stored description (its extension block text); empty when
+  // the table has none or does not exist.
+  std::string ReadTableDescription(const std::string &tableName);
+  void WriteTableDescription(const std::string &tableName, const std::string &text);
+  // Writes the table's settings into the block stored beside it.
+  void SaveTableDescription(TDBTableDefinition &definition);
+  // The storage variant that tells apart types Firebird stores alike.
+  static int StorageVariant(int type, int subKind);
+
+  // DDL generation (FBDDL.cpp).
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  void ScriptAddField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script, int option) override;
+  void ScriptSystemColumnValues(std::vector<TDBFieldDefinition *> &fields, TSQLScript &script) override;
+  void ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptModifyField(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                         TSQLScript &script, int option) override;
+  void ScriptCreateIndex(TDBIndexDefinition &index, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropIndex(TDBIndexDefinition &index, TSQLScript &script) override;
+  void ScriptAddPrimaryKey(TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropPrimaryKey(TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptAddForeignKey(TDBForeignKeyConstraint &key, TSQLScript &script) override;
+  void ScriptDropForeignKey(TDBForeignKeyConstraint &key, TSQLScript &script) override;
+  void ScriptAddCheck(TDBCheckConstraint &check, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropCheck(TDBCheckConstraint &check, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropTable(TDBTableDefinition &definition, TSQLScript &script) override;
+  void UpdateDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
+  std::string NewIndexName(TDBTableDefinition &table, const std::vector<std::string> *extraNames);
+  std::string NewGeneratorName(TDBTableDefinition &table, TDBFieldDefinition *field);
+
+  // Script execution (FBScript.cpp): groups split at "###" lines run in
+  // order; a failing group is written to the Output panel and its error
+  // passes on, the groups before it stay applied.
+  bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+
   // Image index of a table of the kind (0 ordinary, 1 shadow).
   int GetTableImageIndex(int kind) const;
   // Whether the database holds a table of that name (exact).
