@@ -100,6 +100,16 @@ public:
   void ScriptDropTable(TDBTableDefinition &definition, TSQLScript &script) override;
   void UpdateDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
   std::string NewIndexName(TDBTableDefinition &table, const std::vector<std::string> *extraNames);
+  // The statements that turn the table as the database holds it (current)
+  // into the desired definition: constraints that go are dropped first,
+  // then fields are dropped, changed and added, then keys, indexes and
+  // checks are made. A field of the desired table whose OriginalName is set
+  // is the current field of that name, renamed.
+  void ScriptTableChanges(TDBTableDefinition &current, TDBTableDefinition &desired, TSQLScript &script,
+                          bool renaming);
+  // Creates or changes the table to match the definition, then stores its
+  // extension block.
+  void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
   std::string NewGeneratorName(TDBTableDefinition &table, TDBFieldDefinition *field);
 
   // Script execution (FBScript.cpp): groups split at "###" lines run in

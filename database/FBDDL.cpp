@@ -637,3 +637,202 @@ void TDBFireBird_IBO::UpdateDomains(std::vector<std::unique_ptr<TDataTypeDefinit
 }
 
 } // namespace bravel::database
+
+namespace bravel::database {
+
+namespace {
+
+std::string FieldList(const std::vector<TDBFieldDefinition *> &fields) {
+  std::string text;
+  for (TDBFieldDefinition *field : fields)
+    text += "," + rtl::UpperCase(field->GetDBName());
+  return text;
+}
+
+std::string IndexSignature(TDBIndexDefinition &index) {
+  return std::string(index.Unique ? "U" : "-") + (index.Ascending ? "A" : "D") + FieldList(index.Fields);
+}
+
+std::string ForeignKeySignature(TDBForeignKeyConstraint &key) {
+  std::string text = FieldList(key.Fields) + ">" + rtl::UpperCase(key.ReferencedTable);
+  for (int i = 0; i < key.ReferencedFields.Count(); ++i)
+    text += "," + rtl::UpperCase(key.ReferencedFields[i]);
+  return text + "|" + rtl::UpperCase(key.UpdateRule) + "|" + rtl::UpperCase(key.DeleteRule);
+}
+
+std::string PrimaryKeySignature(TDBTableDefinition &table) {
+  std::vector<TDBFieldDefinition *> keys;
+  for (TDBFieldDefinition *field : table.Fields)
+    if (field->Options->PrimaryKey)
+      keys.push_back(field);
+  return FieldList(keys);
+}
+
+// The current name a desired field stands for.
+std::string CurrentNameOf(TDBFieldDefinition &field) {
+  return field.OriginalName == "#" ? field.GetDBName() : field.OriginalName;
+}
+
+// Foreign-key rules as Firebird stores them: an unset rule is RESTRICT.
+std::string StoredRule(const std::string &rule) { return rule.empty() ? std::string("RESTRICT") : rule; }
+
+} // namespace
+
+void TDBFireBird_IBO::ScriptTableChanges(TDBTableDefinition &current, TDBTableDefinition &desired, TSQLScript &script,
+                                         bool renaming) {
+  auto renamedSignature = [&](const std::vector<TDBFieldDefinition *> &fields) {
+    // Desired fields are compared under the names they have now.
+    std::string text;
+    for (TDBFieldDefinition *field : fields)
+      text += "," + rtl::UpperCase(field->Table == &desired ? CurrentNameOf(*field) : field->GetDBName());
+    return text;
+  };
+  auto desiredIndexSignature = [&](TDBIndexDefinition &index) {
+    return std::string(index.Unique ? "U" : "-") + (index.Ascending ? "A" : "D") + renamedSignature(index.Fields);
+  };
+
+  // Foreign keys that go or change.
+  std::vector<TDBForeignKeyConstraint *> keptKeys;
+  for (TDBForeignKeyConstraint *key : current.ForeignKeys) {
+    bool kept = false;
+    for (TDBForeignKeyConstraint *wanted : desired.ForeignKeys) {
+      std::string signature = renamedSignature(wanted->Fields) + ">" + rtl::UpperCase(wanted->ReferencedTable);
+      for (int i = 0; i < wanted->ReferencedFields.Count(); ++i)
+        signature += "," + rtl::UpperCase(wanted->ReferencedFields[i]);
+      signature += "|" + rtl::UpperCase(StoredRule(wanted->UpdateRule)) + "|" +
+                   rtl::UpperCase(StoredRule(wanted->DeleteRule));
+      if (signature == ForeignKeySignature(*key))
+        kept = true;
+    }
+    if (kept)
+      keptKeys.push_back(key);
+    else
+      ScriptDropForeignKey(*key, script);
+  }
+
+  // Indexes that go or change; indexes of keys go with their constraints.
+  std::vector<std::string> keptIndexes;
+  for (TDBIndexDefinition *index : current.Indexes) {
+    if (index->IsConstraintBound() || !index->ConstraintKind.empty())
+      continue;
+    bool kept = false;
+    for (TDBIndexDefinition *wanted : desired.Indexes)
+      if (!wanted->IsConstraintBound() && desiredIndexSignature(*wanted) == IndexSignature(*index))
+        kept = true;
+    if (kept)
+      keptIndexes.push_back(IndexSignature(*index));
+    else
+      ScriptDropIndex(*index, script);
+  }
+
+  // The primary key.
+  std::vector<TDBFieldDefinition *> desiredKeys;
+  for (TDBFieldDefinition *field : desired.Fields)
+    if (field->Options->PrimaryKey)
+      desiredKeys.push_back(field);
+  bool keyChanged = renamedSignature(desiredKeys) != PrimaryKeySignature(current);
+  if (keyChanged)
+    ScriptDropPrimaryKey(current, script);
+
+  // Checks that go or change.
+  for (TDBCheckConstraint *check : std::vector<TDBCheckConstraint *>(current.Checks)) {
+    bool kept = false;
+    for (TDBFieldDefinition *field : desired.Fields) {
+      TDBCheckConstraint *wanted = field->GetCheck();
+      if (wanted && foundation::IsSameText(CurrentNameOf(*field), check->Field->GetDBName()) &&
+          field->GetDBName() == CurrentNameOf(*field) && wanted->Rule == check->Rule)
+        kept = true;
+    }
+    if (!kept)
+      ScriptDropCheck(*check, current, script);
+  }
+
+  // Fields.
+  for (TDBFieldDefinition *field : current.Fields) {
+    bool wanted = false;
+    for (TDBFieldDefinition *other : desired.Fields)
+      wanted = wanted || foundation::IsSameText(CurrentNameOf(*other), field->GetDBName());
+    if (!wanted)
+      ScriptDropField(*field, current, script);
+  }
+  for (TDBFieldDefinition *field : desired.Fields) {
+    TDBFieldDefinition *old = current.FindFieldByDBName(CurrentNameOf(*field));
+    if (old)
+      ScriptModifyField(*field, current, *old, script, renaming);
+    else
+      ScriptAddField(*field, desired, script, renaming);
+  }
+
+  if (keyChanged)
+    ScriptAddPrimaryKey(desired, script);
+  for (TDBIndexDefinition *index : desired.Indexes) {
+    if (index->IsConstraintBound())
+      continue;
+    std::string signature = desiredIndexSignature(*index);
+    bool exists = false;
+    for (const std::string &kept : keptIndexes)
+      exists = exists || kept == signature;
+    if (exists)
+      continue;
+    if (index->Name.empty())
+      index->Name = NewIndexName(desired, nullptr);
+    ScriptCreateIndex(*index, desired, script);
+  }
+  for (TDBForeignKeyConstraint *key : desired.ForeignKeys) {
+    std::string signature = renamedSignature(key->Fields) + ">" + rtl::UpperCase(key->ReferencedTable);
+    for (int i = 0; i < key->ReferencedFields.Count(); ++i)
+      signature += "," + rtl::UpperCase(key->ReferencedFields[i]);
+    signature += "|" + rtl::UpperCase(StoredRule(key->UpdateRule)) + "|" + rtl::UpperCase(StoredRule(key->DeleteRule));
+    bool exists = false;
+    for (TDBForeignKeyConstraint *kept : keptKeys)
+      exists = exists || ForeignKeySignature(*kept) == signature;
+    if (!exists)
+      ScriptAddForeignKey(*key, script);
+  }
+  for (TDBFieldDefinition *field : desired.Fields) {
+    TDBCheckConstraint *check = field->GetCheck();
+    if (!check)
+      continue;
+    bool exists = false;
+    for (TDBCheckConstraint *old : current.Checks)
+      exists = exists || (foundation::IsSameText(old->Field->GetDBName(), field->GetDBName()) &&
+                          field->GetDBName() == CurrentNameOf(*field) && old->Rule == check->Rule);
+    if (!exists)
+      ScriptAddCheck(*check, desired, script);
+  }
+}
+
+void TDBFireBird_IBO::ApplyTableDefinition(TDBTableDefinition &definition, int option) {
+  if (Database().External())
+    return;
+  std::unique_ptr<TSQLScript> script = CreateScript(definition.Name);
+  TDBTableDefinition current(&Database(), definition.GetDBName());
+  bool exists = RelationExists(definition.GetDBName());
+  if (exists) {
+    LoadTableDefinition(current, false, true);
+    ScriptTableChanges(current, definition, *script, option != 0);
+  } else {
+    ScriptCreateTable(definition, *script);
+    ScriptAddPrimaryKey(definition, *script);
+    for (TDBIndexDefinition *index : definition.Indexes) {
+      if (index->IsConstraintBound())
+        continue;
+      if (index->Name.empty())
+        index->Name = NewIndexName(definition, nullptr);
+      ScriptCreateIndex(*index, definition, *script);
+    }
+    for (TDBForeignKeyConstraint *key : definition.ForeignKeys)
+      ScriptAddForeignKey(*key, *script);
+    for (TDBFieldDefinition *field : definition.Fields)
+      if (TDBCheckConstraint *check = field->GetCheck())
+        ScriptAddCheck(*check, definition, *script);
+  }
+  if (script->Count() > 0)
+    RunScript(*script, true, exists);
+  SaveTableDescription(definition);
+  definition.EmptyKnown = false;
+  for (TDBFieldDefinition *field : definition.Fields)
+    field->OriginalName = "#";
+}
+
+} // namespace bravel::database
