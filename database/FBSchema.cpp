@@ -186,6 +186,9 @@ std::string DefaultOfSource(const std::string &source) {
     }
     return plain;
   }
+  // DEFAULT NULL is no default at all.
+  if (rtl::UpperCase(text) == "NULL")
+    return {};
   return foundation::StripQuotes(text);
 }
 
