@@ -116,6 +116,9 @@ public:
   // order; a failing group is written to the Output panel and its error
   // passes on, the groups before it stay applied.
   bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  // Nodes of the dependency tree (FBDependency.cpp).
+  std::unique_ptr<TDBDependency> CreateDependency(TDBDependency *parent, std::string objectName,
+                                                  uint8_t kind) override;
 
   // Image index of a table of the kind (0 ordinary, 1 shadow).
   int GetTableImageIndex(int kind) const;

@@ -810,7 +810,15 @@ void TDBFireBird_IBO::ApplyTableDefinition(TDBTableDefinition &definition, int o
   bool exists = RelationExists(definition.GetDBName());
   if (exists) {
     LoadTableDefinition(current, false, true);
-    ScriptTableChanges(current, definition, *script, option != 0);
+    std::unique_ptr<TSQLScript> changes = CreateScript(definition.Name);
+    ScriptTableChanges(current, definition, *changes, option != 0);
+    // Views reading the table are taken off while it changes.
+    if (changes->Count() > 0) {
+      current.ScriptRemoveDependencies(*script);
+      for (int i = 0; i < changes->Count(); ++i)
+        script->Add((*changes)[i]);
+      current.ScriptRestoreDependencies(*script);
+    }
   } else {
     ScriptCreateTable(definition, *script);
     ScriptAddPrimaryKey(definition, *script);

@@ -9,6 +9,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDependency.h"
 #include "database/FBScript.h"
 #include "database/FBTableExtensionBlock.h"
 #include "database/FireBird_IBODataTypeManager.h"
@@ -325,6 +326,65 @@ TEST_F(FirebirdSchemaTest, DefaultsAndChecksThatAreNotOneExpressionAreRefused) {
     EXPECT_THROW(driver.ScriptAddCheck(check, table, *script), rtl::Exception);
   }
   EXPECT_EQ(script->Count(), 0);
+}
+
+} // namespace
+} // namespace bravel::database
+
+namespace bravel::database {
+namespace {
+
+TEST_F(FirebirdSchemaTest, ViewsReadingATableAreTakenOffAndMadeAgainAroundItsChange) {
+  auto database = Make("views", "CREATE TABLE T (ID INTEGER, NAME VARCHAR(10)); CREATE TABLE U (X INTEGER); "
+                                "CREATE VIEW V (ID, NAME) AS SELECT ID, NAME FROM T WHERE ID > 0; "
+                                "CREATE VIEW W AS SELECT NAME FROM V;");
+  TDBTableDefinition lone(database.get(), "U");
+  lone.BuildDependencies();
+  EXPECT_TRUE(lone.Dependencies->Children.empty());
+
+  TDBTableDefinition table(database.get(), "T");
+  database->LoadTableDefinition(table, false, true);
+  table.BuildDependencies();
+  int listed = 0, withDetails = 0;
+  for (TDBDependency *child : table.Dependencies->Children) {
+    if (child->ObjectName == "V")
+      ++listed;
+    if (auto *node = dynamic_cast<TIBODependency *>(child); node && node->ViewDetails)
+      ++withDetails;
+  }
+  // Once per column read (RDB$DEPENDENCIES), once with its context.
+  EXPECT_GE(listed, 2);
+  EXPECT_EQ(withDetails, 1);
+  auto script = database->GetImplementation()->CreateScript("deps");
+  table.ScriptRemoveDependencies(*script);
+  table.ScriptRestoreDependencies(*script);
+  std::vector<std::string> lines;
+  for (int i = 0; i < script->Count(); ++i)
+    if (script->Strings(i).find("//D") != std::string::npos)
+      lines.push_back(script->Strings(i));
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "DROP VIEW W; //D");
+  EXPECT_EQ(lines[1], "DROP VIEW V; //D");
+  EXPECT_EQ(lines[2], "CREATE OR ALTER VIEW V (ID, NAME) AS SELECT ID, NAME FROM T WHERE ID > 0; //D");
+  EXPECT_EQ(lines[3], "CREATE OR ALTER VIEW W (NAME) AS SELECT NAME FROM V; //D");
+
+  TDBTableDefinition wider(database.get(), "T");
+  database->LoadTableDefinition(wider, false, true);
+  wider.FindField("NAME")->Options->Size = 20;
+  Driver(*database).ApplyTableDefinition(wider, 0);
+  TDBTableDefinition after(database.get(), "T");
+  database->LoadTableDefinition(after, false, true);
+  EXPECT_EQ(after.FindField("NAME")->Options->Size, 20);
+  EXPECT_EQ(Count(*database, "SELECT COUNT(*) FROM W"), 0);
+}
+
+TEST(FirebirdDependencyKinds, NumbersFollowTheCatalog) {
+  EXPECT_EQ(FirebirdDependentType(11), 15);
+  EXPECT_EQ(FirebirdDependedOnType(1), 0);
+  EXPECT_EQ(FirebirdDependentType(12), 0);
+  EXPECT_EQ(KindOfFirebirdType(15), 11);
+  EXPECT_EQ(KindOfFirebirdType(14), 0);
+  EXPECT_EQ(KindOfFirebirdType(2), 2);
 }
 
 } // namespace
