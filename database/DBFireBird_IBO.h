@@ -81,6 +81,12 @@ public:
   void SaveTableDescription(TDBTableDefinition &definition);
   // The storage variant that tells apart types Firebird stores alike.
   static int StorageVariant(int type, int subKind);
+  // Kind 0 a table item (ordered by BRN$CTS unless orderBy is given), 1 a
+  // query item or the SQL text, 2 a plain name. Data sets (FBDataSet.cpp)
+  // run on a transaction of their own.
+  std::unique_ptr<TDataSet> OpenDataSet(const std::string &sql, const std::string &objectName, int kind, int option,
+                                        const std::string &orderBy, bool prepareFields,
+                                        foundation::TWebParameterList *parameters) override;
 
   // DDL generation (FBDDL.cpp).
   std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;

@@ -9,6 +9,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDataSet.h"
 #include "database/FBDependency.h"
 #include "database/FBScript.h"
 #include "database/FBTableExtensionBlock.h"
@@ -16,6 +17,7 @@
 #include "database/Messages.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
+#include "foundation/WebParameterList.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Statement.h"
@@ -328,12 +330,6 @@ TEST_F(FirebirdSchemaTest, DefaultsAndChecksThatAreNotOneExpressionAreRefused) {
   EXPECT_EQ(script->Count(), 0);
 }
 
-} // namespace
-} // namespace bravel::database
-
-namespace bravel::database {
-namespace {
-
 TEST_F(FirebirdSchemaTest, ViewsReadingATableAreTakenOffAndMadeAgainAroundItsChange) {
   auto database = Make("views", "CREATE TABLE T (ID INTEGER, NAME VARCHAR(10)); CREATE TABLE U (X INTEGER); "
                                 "CREATE VIEW V (ID, NAME) AS SELECT ID, NAME FROM T WHERE ID > 0; "
@@ -385,6 +381,41 @@ TEST(FirebirdDependencyKinds, NumbersFollowTheCatalog) {
   EXPECT_EQ(KindOfFirebirdType(15), 11);
   EXPECT_EQ(KindOfFirebirdType(14), 0);
   EXPECT_EQ(KindOfFirebirdType(2), 2);
+}
+
+std::vector<std::string> Column(TFBDataSet &dataSet, const std::string &name) {
+  std::vector<std::string> values;
+  int index = dataSet.FieldIndex(name);
+  while (dataSet.Next())
+    values.push_back(dataSet.AsString(index));
+  return values;
+}
+
+TEST_F(FirebirdSchemaTest, DataSetsOverTablesAndQueries) {
+  auto database = Make("datasets", "CREATE TABLE T (NAME VARCHAR(10), BRN$CTS INTEGER, QTY INTEGER DEFAULT 3); "
+                                   "INSERT INTO T VALUES ('b', 2, 1); INSERT INTO T VALUES ('a', 1, 2); "
+                                   "INSERT INTO T VALUES ('c', 3, 3);");
+  TDBFireBird_IBO &driver = Driver(*database);
+  auto ordered = driver.OpenDataSet("", "T", 0, 0, "", true, nullptr);
+  auto &table = dynamic_cast<TFBDataSet &>(*ordered);
+  EXPECT_EQ(table.SQL, "SELECT * FROM T ORDER BY BRN$CTS");
+  EXPECT_EQ(table.DefaultValues, (std::vector<std::string>{"QTY=3"}));
+  EXPECT_EQ(Column(table, "NAME"), (std::vector<std::string>{"a", "b", "c"}));
+  driver.CloseDataSet(ordered);
+  EXPECT_EQ(ordered, nullptr);
+
+  auto unordered = driver.OpenDataSet("", "T", 0, 0, "#", true, nullptr);
+  EXPECT_EQ(dynamic_cast<TFBDataSet &>(*unordered).SQL, "SELECT * FROM T");
+  driver.CloseDataSet(unordered);
+
+  foundation::TWebParameterList parameters;
+  parameters.AddParameter(0, "least", "", "", "", "", "")->SetDisplayValue("2");
+  auto query = driver.OpenDataSet("SELECT NAME FROM T WHERE QTY >= :least AND NAME <> ':x' ORDER BY NAME", "Q", 1, 0,
+                                  "", false, &parameters);
+  EXPECT_EQ(Column(dynamic_cast<TFBDataSet &>(*query), "NAME"), (std::vector<std::string>{"a", "c"}));
+  driver.CloseDataSet(query);
+
+  EXPECT_THROW(driver.OpenDataSet("", "NO_SUCH_TABLE", 2, 0, "", false, nullptr), firebird::EFirebirdError);
 }
 
 } // namespace
