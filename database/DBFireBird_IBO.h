@@ -79,6 +79,14 @@ public:
   void WriteTableDescription(const std::string &tableName, const std::string &text);
   // Writes the table's settings into the block stored beside it.
   void SaveTableDescription(TDBTableDefinition &definition);
+  // An empty stored description takes the block kept in the table's item.
+  void EnsureTableDescription(TDBTableDefinition &definition);
+  // The source table's stored description becomes the target's; only from
+  // a database of this driver.
+  void CopyTableDescription(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                            const std::string &targetTable) override;
+  // The system field of that name, made first in the table when missing.
+  void AddSystemColumn(TDBTableDefinition &definition, const std::string &columnName) override;
   // The storage variant that tells apart types Firebird stores alike.
   static int StorageVariant(int type, int subKind);
   // Kind 0 a table item (ordered by BRN$CTS unless orderBy is given), 1 a

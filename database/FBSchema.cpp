@@ -711,3 +711,69 @@ bool TDBFireBird_IBO::DomainExists(const std::string &name) {
 }
 
 } // namespace bravel::database
+
+namespace bravel::database {
+
+void TDBFireBird_IBO::EnsureTableDescription(TDBTableDefinition &definition) {
+  if (Database().External())
+    return;
+  std::string name = definition.GetDBName();
+  if (!RelationExists(name) || !ReadTableDescription(name).empty())
+    return;
+  std::string text = LoadTableExtension(definition);
+  if (!text.empty())
+    WriteTableDescription(name, text);
+}
+
+void TDBFireBird_IBO::CopyTableDescription(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                                           const std::string &targetTable) {
+  if (!foundation::IsSameText(sourceAddress.DriverID, FirebirdDriverID))
+    return;
+  TBVDDatabase source(std::unique_ptr<TDBAddress>(sourceAddress.Clone()), false, false, "");
+  auto *driver = dynamic_cast<TDBFireBird_IBO *>(source.GetImplementation());
+  if (!driver || !driver->Transaction())
+    return;
+  firebird::TStatement statement(*driver->Transaction(),
+                                 "SELECT RDB$DESCRIPTION FROM RDB$RELATIONS WHERE RDB$RELATION_NAME=?");
+  statement.SetString(0, sourceTable);
+  statement.Execute();
+  bool found = statement.Fetch();
+  std::string text = found && !statement.IsNull(0) ? statement.AsString(0) : std::string();
+  statement.CloseCursor();
+  if (found)
+    WriteTableDescription(targetTable, text);
+}
+
+void TDBFireBird_IBO::AddSystemColumn(TDBTableDefinition &definition, const std::string &columnName) {
+  TDBFieldDefinition *field = definition.FindField(columnName);
+  bool added = !field;
+  if (added) {
+    field = GetDataTypeManager().CreateField(&definition);
+    definition.Fields.pop_back();
+    definition.Fields.insert(definition.Fields.begin(), field);
+  }
+  field->Name = columnName;
+  field->OriginalName = "#";
+  TDBFieldOptions &options = *field->Options;
+  if (columnName == "BRN$GUID") {
+    if (!added)
+      return;
+    field->DataType = std::make_unique<TDBDataTypeReference>("AUTONUMBER", fbtAutoNumber);
+    options.Size = 16;
+    options.SubType = 2;
+    options.Generator = "GUID";
+    options.DefaultValue = "GenerateGUIDEx()";
+    options.Nullable = false;
+  } else if (columnName == "BRN$CTS" || columnName == "BRN$LMTS") {
+    field->DataType = std::make_unique<TDBDataTypeReference>("DATETIME", fbtDateTime);
+    options.Size = 8;
+    options.SubType = 1;
+  } else if (columnName == "BRN$SYNC") {
+    field->DataType = std::make_unique<TDBDataTypeReference>("NUMBER", fbtNumber);
+    options.SubType = 0;
+    options.DefaultValue = "100";
+    options.Nullable = false;
+  }
+}
+
+} // namespace bravel::database

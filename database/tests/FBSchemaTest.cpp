@@ -418,5 +418,29 @@ TEST_F(FirebirdSchemaTest, DataSetsOverTablesAndQueries) {
   EXPECT_THROW(driver.OpenDataSet("", "NO_SUCH_TABLE", 2, 0, "", false, nullptr), firebird::EFirebirdError);
 }
 
+TEST_F(FirebirdSchemaTest, DescriptionsCopyBetweenDatabasesAndSystemFieldsComeFirst) {
+  auto source = Make("copysource", "CREATE TABLE S (A INTEGER); COMMENT ON TABLE S IS '<block/>';");
+  std::string sourceFile = FileName;
+  auto target = Make("copytarget", "CREATE TABLE T (A INTEGER);");
+  TDBAddress other("XML-DataSource", sourceFile, "SYSDBA", "");
+  Driver(*target).CopyTableDescription(other, "S", "T");
+  EXPECT_EQ(Driver(*target).ReadTableDescription("T"), "");
+  TDBAddress address(FirebirdDriverID, sourceFile, "SYSDBA", "");
+  Driver(*target).CopyTableDescription(address, "S", "T");
+  EXPECT_EQ(Driver(*target).ReadTableDescription("T"), "<block/>");
+
+  TDBTableDefinition table(target.get(), "T");
+  target->LoadTableDefinition(table, false, true);
+  Driver(*target).AddSystemColumn(table, "BRN$GUID");
+  Driver(*target).AddSystemColumn(table, "BRN$SYNC");
+  ASSERT_EQ(table.Fields.size(), 3u);
+  EXPECT_EQ(table.Fields[0]->Name, "BRN$SYNC");
+  EXPECT_EQ(table.Fields[1]->Name, "BRN$GUID");
+  EXPECT_EQ(table.Fields[1]->DataType->Code, fbtAutoNumber);
+  EXPECT_EQ(table.Fields[1]->Options->SubType, 2);
+  EXPECT_EQ(table.Fields[0]->Options->DefaultValue, "100");
+  EXPECT_FALSE(table.Fields[0]->Options->Nullable);
+}
+
 } // namespace
 } // namespace bravel::database
