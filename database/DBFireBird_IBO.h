@@ -60,6 +60,80 @@ public:
   void SetTraceOptions(int kinds, const std::string &text) override;
   std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
 
+  // Schema reading (FBSchema.cpp). Catalog errors pass on unchanged; a
+  // missing table reads as empty.
+  void GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) override;
+  void GetQueryNames(rtl::TStrings &list, bool systemViews, bool databaseOnly) override;
+  void GetTriggerNames(TDBTableDefinition &table, rtl::TStrings &list, int option) override;
+  bool IsTableEmpty(TDBTableDefinition &definition) override;
+  bool IsIndexable(TDBFieldDefinition &field) override;
+  void LoadTableFields(TDBTableDefinition &definition, bool withLookups, TTableExtensionBlock &block) override;
+  void LoadTableDetails(TDBTableDefinition &definition, TTableExtensionBlock &block, bool withLookups) override;
+  void GetDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
+  bool DomainExists(const std::string &name);
+  bool TypeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
+  bool SizeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
+  // The table's stored description (its extension block text); empty when
+  // the table has none or does not exist.
+  std::string ReadTableDescription(const std::string &tableName);
+  void WriteTableDescription(const std::string &tableName, const std::string &text);
+  // Writes the table's settings into the block stored beside it.
+  void SaveTableDescription(TDBTableDefinition &definition);
+  // An empty stored description takes the block kept in the table's item.
+  void EnsureTableDescription(TDBTableDefinition &definition);
+  // The source table's stored description becomes the target's; only from
+  // a database of this driver.
+  void CopyTableDescription(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                            const std::string &targetTable) override;
+  // The system field of that name, made first in the table when missing.
+  void AddSystemColumn(TDBTableDefinition &definition, const std::string &columnName) override;
+  // The storage variant that tells apart types Firebird stores alike.
+  static int StorageVariant(int type, int subKind);
+  // Kind 0 a table item (ordered by BRN$CTS unless orderBy is given), 1 a
+  // query item or the SQL text, 2 a plain name. Data sets (FBDataSet.cpp)
+  // run on a transaction of their own.
+  std::unique_ptr<TDataSet> OpenDataSet(const std::string &sql, const std::string &objectName, int kind, int option,
+                                        const std::string &orderBy, bool prepareFields,
+                                        foundation::TWebParameterList *parameters) override;
+
+  // DDL generation (FBDDL.cpp).
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  void ScriptAddField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script, int option) override;
+  void ScriptSystemColumnValues(std::vector<TDBFieldDefinition *> &fields, TSQLScript &script) override;
+  void ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptModifyField(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                         TSQLScript &script, int option) override;
+  void ScriptCreateIndex(TDBIndexDefinition &index, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropIndex(TDBIndexDefinition &index, TSQLScript &script) override;
+  void ScriptAddPrimaryKey(TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropPrimaryKey(TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptAddForeignKey(TDBForeignKeyConstraint &key, TSQLScript &script) override;
+  void ScriptDropForeignKey(TDBForeignKeyConstraint &key, TSQLScript &script) override;
+  void ScriptAddCheck(TDBCheckConstraint &check, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropCheck(TDBCheckConstraint &check, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropTable(TDBTableDefinition &definition, TSQLScript &script) override;
+  void UpdateDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
+  std::string NewIndexName(TDBTableDefinition &table, const std::vector<std::string> *extraNames);
+  // The statements that turn the table as the database holds it (current)
+  // into the desired definition: constraints that go are dropped first,
+  // then fields are dropped, changed and added, then keys, indexes and
+  // checks are made. A field of the desired table whose OriginalName is set
+  // is the current field of that name, renamed.
+  void ScriptTableChanges(TDBTableDefinition &current, TDBTableDefinition &desired, TSQLScript &script,
+                          bool renaming);
+  // Creates or changes the table to match the definition, then stores its
+  // extension block.
+  void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+  std::string NewGeneratorName(TDBTableDefinition &table, TDBFieldDefinition *field);
+
+  // Script execution (FBScript.cpp): groups split at "###" lines run in
+  // order; a failing group is written to the Output panel and its error
+  // passes on, the groups before it stay applied.
+  bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  // Nodes of the dependency tree (FBDependency.cpp).
+  std::unique_ptr<TDBDependency> CreateDependency(TDBDependency *parent, std::string objectName,
+                                                  uint8_t kind) override;
+
   // Image index of a table of the kind (0 ordinary, 1 shadow).
   int GetTableImageIndex(int kind) const;
   // Whether the database holds a table of that name (exact).

@@ -35,6 +35,12 @@ public:
     return false;
   }
   virtual void HideWaitMessage(bool newlyShown) { (void)newlyShown; }
+  // A question with Yes and No; true for Yes. Without a window to ask in the
+  // answer is No, so nothing that loses data runs unasked.
+  virtual bool AskYesNo(const std::string &text) {
+    (void)text;
+    return false;
+  }
 
   // The open project.
   virtual bool ProjectIsOpen() { return false; }

@@ -148,4 +148,13 @@ inline constexpr const char CannotReplaceStore[] = "Cannot replace \"%s\" with \
 inline constexpr const char FieldUnsuitableForRelationship[] =
     "Data type of field \"%s\" is not suitable for a relationship.";
 
+// Firebird DDL and scripts.
+inline constexpr const char TableUpdateAborted[] = "table update aborted by user to protect data.";
+inline constexpr const char RecreateFieldQuestion[] =
+    "Recreating field %s.\rThere will be data loss in this column. Do you wish to continue?";
+inline constexpr const char DefaultNotANumber[] = "The default value \"%s\" of field \"%s\" is not a number.";
+inline constexpr const char NotASingleExpression[] = "\"%s\" is not a single SQL expression.";
+inline constexpr const char NoDomainChanges[] = "No changes are made to domains.";
+inline constexpr const char UpdateDomainsScript[] = "Update domains";
+
 } // namespace bravel::database::msg

@@ -24,6 +24,10 @@ public:
   void ShowError(const std::string &text) override { Errors.push_back(text); }
   bool ProjectIsOpen() override { return ProjectOpen; }
   void SendRobotEvent(int kind) override { Events.push_back(kind); }
+  bool AskYesNo(const std::string &text) override {
+    Questions.push_back(text);
+    return AnswerYes;
+  }
   bool GetItemExtensionText(bool query, const std::string &name, std::string &text) override {
     auto &map = query ? QueryExtensions : TableExtensions;
     for (auto &[key, value] : map)
@@ -46,6 +50,8 @@ public:
   std::vector<std::string> Output;
   std::vector<std::string> Errors;
   std::vector<int> Events;
+  std::vector<std::string> Questions;
+  bool AnswerYes = false;
   std::vector<std::pair<std::string, std::string>> TableExtensions;
   std::vector<std::pair<std::string, std::string>> QueryExtensions;
   bool ProjectOpen = true;

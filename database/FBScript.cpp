@@ -1,0 +1,195 @@
+// The Firebird script runner: statement groups, the trial run on a copy of
+// the application database, and the client-side statement splitting.
+#include "database/FBScript.h"
+
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/DatabaseServices.h"
+#include "database/Messages.h"
+#include "foundation/BRUtils.h"
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Statement.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::database {
+
+namespace {
+
+bool MatchesAt(const std::string &text, size_t at, const std::string &word) {
+  if (at + word.size() > text.size())
+    return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(text[at + i])) != word[i])
+      return false;
+  return true;
+}
+
+// "SET TERM <new> <old>" at the start of the statement text: the new
+// terminator, else empty.
+std::string SetTermOf(const std::string &statement) {
+  std::string text = rtl::Trim(statement);
+  if (!MatchesAt(text, 0, "SET"))
+    return {};
+  size_t i = 3;
+  if (i >= text.size() || !std::isspace(static_cast<unsigned char>(text[i])))
+    return {};
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    ++i;
+  if (!MatchesAt(text, i, "TERM"))
+    return {};
+  i += 4;
+  if (i >= text.size() || !std::isspace(static_cast<unsigned char>(text[i])))
+    return {};
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    ++i;
+  size_t end = i;
+  while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+    ++end;
+  return text.substr(i, end - i);
+}
+
+bool HasWord(const std::string &line, const std::string &word) {
+  return rtl::UpperCase(line).find(rtl::UpperCase(word)) != std::string::npos;
+}
+
+// The lines of a report: without separators and catalog-maintenance lines.
+std::vector<std::string> ReportLines(const TSQLScript &script, bool dropSeparators) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < script.Count(); ++i) {
+    const std::string &line = script[i];
+    if ((dropSeparators && line == ScriptBatchSeparator) || HasWord(line, "//D"))
+      continue;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+} // namespace
+
+std::vector<std::string> SplitFirebirdScript(const std::string &text) {
+  std::vector<std::string> statements;
+  std::string terminator = ";";
+  std::string current;
+  auto finish = [&] {
+    std::string statement = rtl::Trim(current);
+    current.clear();
+    if (statement.empty())
+      return;
+    std::string newTerminator = SetTermOf(statement);
+    if (!newTerminator.empty()) {
+      terminator = newTerminator;
+      return;
+    }
+    statements.push_back(statement);
+  };
+  size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '\'' || c == '"') {
+      size_t close = text.find(c, i + 1);
+      while (close != std::string::npos && close + 1 < text.size() && text[close + 1] == c)
+        close = text.find(c, close + 2);
+      size_t end = close == std::string::npos ? text.size() : close + 1;
+      current.append(text, i, end - i);
+      i = end;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      size_t end = text.find("*/", i + 2);
+      i = end == std::string::npos ? text.size() : end + 2;
+      current += ' ';
+    } else if (text.compare(i, terminator.size(), terminator) == 0) {
+      i += terminator.size();
+      finish();
+    } else {
+      current += c;
+      ++i;
+    }
+  }
+  finish();
+  return statements;
+}
+
+bool TDBFireBird_IBO::RunScript(TSQLScript &script, bool announce, bool tryOnCopy) {
+  (void)announce;
+  if (tryOnCopy && !InternalScript && Database().Kind() == "BVD" && IsFileDatabase()) {
+    std::string path = GetConnectionText();
+    std::string copy = std::filesystem::path(path).replace_extension(".db_").string();
+    if (!foundation::IsSameText(copy, path)) {
+      std::error_code ignored;
+      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+      try {
+        auto address = std::make_unique<TDBAddress>(FirebirdDriverID, copy, Address().UserID, Address().Password);
+        TBVDDatabase trial(std::move(address), false, false, "");
+        auto *driver = dynamic_cast<TDBFireBird_IBO *>(trial.GetImplementation());
+        try {
+          if (driver)
+            driver->RunScript(script, false, false);
+        } catch (...) {
+          std::string report;
+          for (const std::string &line : ReportLines(script, true))
+            report += line + "\r\n";
+          if (driver && !driver->LastErrorStatement.empty())
+            report += "\r\nERROR SQL:\r\n" + driver->LastErrorStatement;
+          DatabaseServices().WriteToOutputPanel(report);
+          throw;
+        }
+      } catch (...) {
+        std::filesystem::remove(copy, ignored);
+        throw;
+      }
+      std::filesystem::remove(copy, ignored);
+    }
+  }
+
+  LastErrorStatement.clear();
+  std::vector<std::unique_ptr<TSQLScript>> groups;
+  groups.push_back(CreateScript(script.Title));
+  for (int i = 0; i < script.Count(); ++i) {
+    if (script[i] == ScriptBatchSeparator)
+      groups.push_back(CreateScript(script.Title));
+    else
+      groups.back()->Add(script[i]);
+  }
+
+  auto reopen = [&] { Reconnect([] {}); };
+  if (tryOnCopy)
+    reopen();
+  try {
+    for (auto &group : groups) {
+      std::string text;
+      for (int i = 0; i < group->Count(); ++i)
+        text += (*group)[i] + "\n";
+      try {
+        for (const std::string &statement : SplitFirebirdScript(text)) {
+          LastErrorStatement = statement;
+          firebird::TStatement run(*Transaction(), statement);
+          run.Execute();
+          Transaction()->CommitRetaining();
+        }
+        LastErrorStatement.clear();
+      } catch (...) {
+        for (const std::string &line : ReportLines(*group, false))
+          DatabaseServices().WriteToOutputPanel(line);
+        if (Transaction() && Transaction()->IsActive())
+          Transaction()->Rollback();
+        throw;
+      }
+    }
+  } catch (...) {
+    if (tryOnCopy)
+      reopen();
+    throw;
+  }
+  if (tryOnCopy)
+    reopen();
+  return true;
+}
+
+} // namespace bravel::database
