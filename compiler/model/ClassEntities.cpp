@@ -1,4 +1,4 @@
-// Records, interfaces, classes and forward declarations.
+// Records, interfaces, classes and forward declarations; ancestor walks.
 #include "compiler/model/ClassEntities.h"
 
 #include "compiler/model/BlockEntities.h"
@@ -46,6 +46,49 @@ void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full) {
         static_cast<TInterfaceDeclaration *>(full));
   else if (forward == TEntityKind::ForwardRecordDeclaration && kind == TEntityKind::RecordDeclaration)
     static_cast<TForwardRecordDeclaration *>(found)->SetRecordDeclaration(static_cast<TRecordDeclaration *>(full));
+}
+
+TTypeDeclaration *ResolvedTypeOf(const TReference *reference) {
+  if (!reference)
+    return nullptr;
+  const TReference *end = reference->GetChainEnd();
+  auto *type = end ? EntityAs<TTypeDeclaration>(end->GetDeclaration()) : nullptr;
+  if (const auto *forward = EntityAs<TForwardClassDeclaration>(type))
+    return forward->GetClassDeclaration() ? forward->GetClassDeclaration() : type;
+  if (const auto *forward = EntityAs<TForwardInterfaceDeclaration>(type))
+    return forward->GetInterfaceDeclaration() ? forward->GetInterfaceDeclaration() : type;
+  if (const auto *forward = EntityAs<TForwardRecordDeclaration>(type))
+    return forward->GetRecordDeclaration() ? forward->GetRecordDeclaration() : type;
+  return type;
+}
+
+TInterfaceDeclaration *TInterfaceDeclaration::GetAncestor() const {
+  return EntityAs<TInterfaceDeclaration>(ResolvedTypeOf(GetAncestorReference()));
+}
+
+TReference *TClassDeclaration::GetParentReference() const {
+  const TNamedEntityList *ancestors = GetAncestors();
+  return ancestors && ancestors->GetCount() > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
+}
+
+TClassDeclaration *TClassDeclaration::GetParentClass() const {
+  auto *parent = EntityAs<TClassDeclaration>(ResolvedTypeOf(GetParentReference()));
+  return parent == this ? nullptr : parent;
+}
+
+void TClassDeclaration::CollectAncestors(std::vector<const TClassDeclaration *> &list) const {
+  const TNamedEntityList *ancestors = GetAncestors();
+  const int32_t count = ancestors ? ancestors->GetCount() : 0;
+  for (int32_t at = 0; at < count; ++at) {
+    const auto *ancestor = EntityAs<TClassDeclaration>(ResolvedTypeOf(EntityAs<TReference>(ancestors->GetItem(at))));
+    if (!ancestor)
+      continue;
+    for (const TClassDeclaration *listed : list)
+      if (listed == ancestor)
+        return;
+    list.push_back(ancestor);
+    ancestor->CollectAncestors(list);
+  }
 }
 
 } // namespace bravel::compiler::model

@@ -7,6 +7,7 @@
 #include "compiler/model/TypeEntities.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace bravel::compiler::model {
 
@@ -73,6 +74,10 @@ class TInterfaceDeclaration : public TTypeDeclaration {
 public:
   // No GUID, no ancestor, empty method and property lists.
   explicit TInterfaceDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The resolved ancestor interface; nil without one or when it does not
+  // resolve to an interface.
+  TInterfaceDeclaration *GetAncestor() const;
 };
 
 // A class: the object-type byte first, then its fields, methods, properties
@@ -90,6 +95,17 @@ class TClassDeclaration : public TTypeDeclaration {
 public:
   // Four empty lists.
   explicit TClassDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The first ancestor entry; nil when there is none.
+  TReference *GetParentReference() const;
+  // The class the parent reference resolves to; nil when none or when it
+  // is this class.
+  TClassDeclaration *GetParentClass() const;
+  // Appends the ancestor classes depth first, nearest first, skipping
+  // interfaces and unresolved entries. A class already in the list ends
+  // the walk over the ancestors of the class being looked at, so a cycle of
+  // parent links stops at the first class met twice.
+  void CollectAncestors(std::vector<const TClassDeclaration *> &list) const;
 };
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
@@ -103,5 +119,10 @@ BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration)
 // Sets the link of the forward declaration of the same name and kind in
 // the block's forward-type list; a forward of another kind is left alone.
 void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full);
+
+// The type a reference chain names: the declaration of its last part, a
+// forward declaration replaced by its full declaration once linked; nil
+// when unresolved.
+TTypeDeclaration *ResolvedTypeOf(const TReference *reference);
 
 } // namespace bravel::compiler::model
