@@ -2,6 +2,8 @@
 #include "compiler/model/ClassEntities.h"
 
 #include "compiler/model/BlockEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::model {
 
@@ -89,6 +91,79 @@ void TClassDeclaration::CollectAncestors(std::vector<const TClassDeclaration *> 
     list.push_back(ancestor);
     ancestor->CollectAncestors(list);
   }
+}
+
+TFunctionHeader *TClassDeclaration::FindConstructor(std::string_view name) const {
+  const TNamedEntityList *methods = GetMethods();
+  const int32_t count = methods ? methods->GetCount() : 0;
+  for (int32_t at = 0; at < count; ++at) {
+    auto *header = EntityAs<TFunctionHeader>(methods->GetItem(at));
+    if (header && header->GetFunctionKind() == TFunctionKind::Constructor && rtl::SameText(header->GetName(), name))
+      return header;
+  }
+  return nullptr;
+}
+
+bool TClassDeclaration::InheritsFromName(std::string_view name) const {
+  std::vector<const TClassDeclaration *> ancestors;
+  CollectAncestors(ancestors);
+  for (const TClassDeclaration *ancestor : ancestors)
+    if (ancestor != this && rtl::SameText(ancestor->GetName(), name))
+      return true;
+  return false;
+}
+
+bool TClassDeclaration::IsOrDescendsFrom(std::string_view name) const {
+  return rtl::SameText(GetName(), name) || InheritsFromName(name);
+}
+
+bool TClassDeclaration::IsNonPersistent() const {
+  return !IsOrDescendsFrom("TComponent") && !IsOrDescendsFrom("TPersistent");
+}
+
+bool TClassDeclaration::IsListClass() const {
+  const TCodeEntity *parent = GetParent();
+  return parent && parent->Is<TDynaListTypeDeclaration>();
+}
+
+bool TClassDeclaration::IsWebMethod() const {
+  const TReference *parent = GetParentReference();
+  if (!parent)
+    return false;
+  return rtl::SameText(parent->GetName(), "WebMethod") || InheritsFromName("WebMethod");
+}
+
+bool TClassDeclaration::IsDataProvider() const {
+  const TReference *parent = GetParentReference();
+  const TUnit *unit = GetUnit();
+  if (!parent || !unit)
+    return false;
+  switch (TUnitItemKind(unit->GetItemKind())) {
+  case TUnitItemKind::Table:
+    return rtl::SameText(parent->GetName(), "TableProvider");
+  case TUnitItemKind::Query:
+    return rtl::SameText(parent->GetName(), "QueryProvider");
+  default:
+    return false;
+  }
+}
+
+bool TClassDeclaration::IsProviderReadable() const {
+  return IsDataProvider() && !AttributeValueContains("WSRead", "false");
+}
+
+bool TClassDeclaration::IsProviderWritable() const {
+  return IsDataProvider() && !AttributeValueContains("WSWrite", "false");
+}
+
+bool TClassDeclaration::IsWSAbstract() const {
+  return (IsWebMethod() || IsDataProvider()) && AttributeValueContains("WSAbstract", "true");
+}
+
+bool TClassDeclaration::IsWSPublished() const {
+  if (IsWebMethod())
+    return AttributeValueContains("WSPublished", "true") && !IsWSAbstract();
+  return IsProviderReadable() || IsProviderWritable();
 }
 
 } // namespace bravel::compiler::model

@@ -7,11 +7,13 @@
 #include "compiler/model/TypeEntities.h"
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace bravel::compiler::model {
 
 class TBlock;
+class TFunctionHeader;
 
 // The fields of a record or variant and, for a case part, its selector field
 // and variants.
@@ -106,6 +108,36 @@ public:
   // the walk over the ancestors of the class being looked at, so a cycle of
   // parent links stops at the first class met twice.
   void CollectAncestors(std::vector<const TClassDeclaration *> &list) const;
+
+  // The first method of that name (ignoring case) that is a constructor.
+  TFunctionHeader *FindConstructor(std::string_view name) const;
+  // Names compare ignoring case; unresolved ancestors do not count.
+  bool InheritsFromName(std::string_view name) const;
+  bool IsOrDescendsFrom(std::string_view name) const;
+  bool IsSerializable() const { return InheritsFromName("tserializable"); }
+  // Wraps a native script object; its members keep their names.
+  bool IsJObject() const { return IsOrDescendsFrom("TJObject"); }
+  // Neither the class nor an ancestor is TComponent or TPersistent.
+  bool IsNonPersistent() const;
+  // The class generated for a dynamic list type.
+  bool IsListClass() const;
+
+  // Web services. A web-method class has a parent reference and an
+  // ancestor named "WebMethod", or a parent reference of that name even
+  // when it does not resolve. A data provider is a class of a table unit
+  // derived from "TableProvider", or of a query unit derived from
+  // "QueryProvider".
+  bool IsWebMethod() const;
+  bool IsDataProvider() const;
+  // A data provider whose "WSRead" ("WSWrite") attribute does not hold
+  // false.
+  bool IsProviderReadable() const;
+  bool IsProviderWritable() const;
+  // A web-method class or data provider whose "WSAbstract" holds true.
+  bool IsWSAbstract() const;
+  // A web-method class whose "WSPublished" holds true and that is not
+  // abstract; a data provider that is readable or writable.
+  bool IsWSPublished() const;
 };
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
