@@ -1,6 +1,7 @@
 // Blocks, function bodies, function headers and exports entries.
 #include "compiler/model/BlockEntities.h"
 
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/UnitEntities.h"
 
 namespace bravel::compiler::model {
@@ -38,6 +39,14 @@ TFunctionHeader::TFunctionHeader(TCodeEntity *parent, bool implicit, bool isPubl
 
 void TFunctionHeader::SetFunctionKind(TFunctionKind kind) {
   SetFlags((GetFlags() & ~FunctionKindMask) | (uint32_t(kind) << FunctionKindShift));
+}
+
+bool TFunctionHeader::IsMethod() const {
+  const TCodeEntity *parent = GetParent();
+  if (parent && (parent->Is<TClassDeclaration>() || parent->Is<TInterfaceDeclaration>()))
+    return true;
+  const auto *owner = EntityAs<TClassDeclaration>(ResolvedTypeOf(GetOwnerReferenceField()));
+  return owner && owner->GetUnit() == GetUnit();
 }
 
 void TFunctionHeader::SetVisibility(uint8_t visibility) {

@@ -112,6 +112,8 @@ public:
   // 0 public, 1 private, 2 published, 3 protected.
   uint8_t GetVisibility() const { return uint8_t((GetFlags() & VisibilityMask) >> VisibilityShift); }
   void SetVisibility(uint8_t visibility);
+  // Declared inside a class, or qualified by a class of its own unit.
+  bool IsMethod() const;
 
   // A new body under the header, owned by it.
   TFunctionBody *CreateBody();

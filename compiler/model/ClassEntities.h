@@ -7,10 +7,13 @@
 #include "compiler/model/TypeEntities.h"
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace bravel::compiler::model {
 
 class TBlock;
+class TFunctionHeader;
 
 // The fields of a record or variant and, for a case part, its selector field
 // and variants.
@@ -73,6 +76,10 @@ class TInterfaceDeclaration : public TTypeDeclaration {
 public:
   // No GUID, no ancestor, empty method and property lists.
   explicit TInterfaceDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The resolved ancestor interface; nil without one or when it does not
+  // resolve to an interface.
+  TInterfaceDeclaration *GetAncestor() const;
 };
 
 // A class: the object-type byte first, then its fields, methods, properties
@@ -90,6 +97,47 @@ class TClassDeclaration : public TTypeDeclaration {
 public:
   // Four empty lists.
   explicit TClassDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The first ancestor entry; nil when there is none.
+  TReference *GetParentReference() const;
+  // The class the parent reference resolves to; nil when none or when it
+  // is this class.
+  TClassDeclaration *GetParentClass() const;
+  // Appends the ancestor classes depth first, nearest first, skipping
+  // interfaces and unresolved entries. A class already in the list ends
+  // the walk over the ancestors of the class being looked at, so a cycle of
+  // parent links stops at the first class met twice.
+  void CollectAncestors(std::vector<const TClassDeclaration *> &list) const;
+
+  // The first method of that name (ignoring case) that is a constructor.
+  TFunctionHeader *FindConstructor(std::string_view name) const;
+  // Names compare ignoring case; unresolved ancestors do not count.
+  bool InheritsFromName(std::string_view name) const;
+  bool IsOrDescendsFrom(std::string_view name) const;
+  bool IsSerializable() const { return InheritsFromName("tserializable"); }
+  // Wraps a native script object; its members keep their names.
+  bool IsJObject() const { return IsOrDescendsFrom("TJObject"); }
+  // Neither the class nor an ancestor is TComponent or TPersistent.
+  bool IsNonPersistent() const;
+  // The class generated for a dynamic list type.
+  bool IsListClass() const;
+
+  // Web services. A web-method class has a parent reference and an
+  // ancestor named "WebMethod", or a parent reference of that name even
+  // when it does not resolve. A data provider is a class of a table unit
+  // derived from "TableProvider", or of a query unit derived from
+  // "QueryProvider".
+  bool IsWebMethod() const;
+  bool IsDataProvider() const;
+  // A data provider whose "WSRead" ("WSWrite") attribute does not hold
+  // false.
+  bool IsProviderReadable() const;
+  bool IsProviderWritable() const;
+  // A web-method class or data provider whose "WSAbstract" holds true.
+  bool IsWSAbstract() const;
+  // A web-method class whose "WSPublished" holds true and that is not
+  // abstract; a data provider that is readable or writable.
+  bool IsWSPublished() const;
 };
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
@@ -103,5 +151,10 @@ BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration)
 // Sets the link of the forward declaration of the same name and kind in
 // the block's forward-type list; a forward of another kind is left alone.
 void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full);
+
+// The type a reference chain names: the declaration of its last part, a
+// forward declaration replaced by its full declaration once linked; nil
+// when unresolved.
+TTypeDeclaration *ResolvedTypeOf(const TReference *reference);
 
 } // namespace bravel::compiler::model

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/TypeChecker.h"
 
 #include <cstdint>
 #include <optional>
@@ -13,22 +14,6 @@
 namespace bravel::compiler::model {
 
 class TProgramme;
-
-// Type tests. Each answers false for no type and follows a plain type
-// alias to its target. "Named" means the type's name is that text ignoring
-// case.
-class TTypeChecker {
-public:
-  static bool IsIntegerType(const TCodeEntity *type);
-  static bool IsRealType(const TCodeEntity *type);
-  static bool IsBooleanType(const TCodeEntity *type);
-  static bool IsStringType(const TCodeEntity *type);
-  static bool IsSetType(const TCodeEntity *type);
-  static bool IsPointerType(const TCodeEntity *type);
-  static bool IsNamedPrimitive(const TCodeEntity *type, std::string_view name);
-  // The type behind a chain of plain aliases.
-  static const TCodeEntity *Unalias(const TCodeEntity *type);
-};
 
 // A type declared by the System unit of the programme, by name ignoring
 // case; nil without programme or System unit.

@@ -1,7 +1,9 @@
-// Type declarations: the constructors that create owned parts.
+// Type declarations: the constructors that create owned parts, and the
+// names a primitive type answers to.
 #include "compiler/model/TypeEntities.h"
 
 #include "compiler/model/ContainerEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::model {
 
@@ -10,6 +12,19 @@ TPrimitiveType::TPrimitiveType(TCodeEntity *parent, bool implicit, bool isPublic
   FReservedList1 = IndexOf(new TCodeEntityStrings(this));
   FReservedList2 = IndexOf(new TCodeEntityStrings(this));
   FReservedList3 = IndexOf(new TCodeEntityStrings(this));
+}
+
+std::string TPrimitiveType::GetMappedName() const {
+  std::string mapped;
+  if (GetAttribute("MappedTo", mapped) && !mapped.empty())
+    return mapped;
+  return GetName();
+}
+
+bool TPrimitiveType::IsCompatibleWith(std::string_view typeName) const {
+  if (AttributeValueContains("Compatibility", typeName))
+    return true;
+  return rtl::SameText(GetMappedName(), typeName);
 }
 
 TEnumeratedTypeDeclaration::TEnumeratedTypeDeclaration(TCodeEntity *parent, bool implicit, bool isPublic)

@@ -38,6 +38,13 @@ class TPrimitiveType : public TTypeDeclaration {
 
 public:
   explicit TPrimitiveType(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  // The "MappedTo" attribute's value, else the source name.
+  std::string GetMappedName() const;
+  // The "Compatibility" attribute lists the name, or the mapped name is
+  // the name (ignoring case).
+  bool IsCompatibleWith(std::string_view typeName) const;
+  bool AnswersTo(std::string_view typeName) const { return IsCompatibleWith(typeName); }
 };
 
 // "class of" a class.

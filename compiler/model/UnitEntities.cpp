@@ -95,6 +95,26 @@ bool IsUsedFilter(TCodeEntity *entity) {
 
 TProgramme::TProgramme(bool serverSide) { FServerSide = serverSide ? 1 : 0; }
 
+TDeclaration *TProgramme::FindSystemDeclaration(std::string_view name) const {
+  TUnit *system = GetSystemUnit();
+  if (!system)
+    return nullptr;
+  // The cache is filled by whoever builds the System unit: a reader must
+  // not write the programme, so a search never fills it.
+  TDeclaration *cached = nullptr;
+  if (rtl::SameText(name, "string"))
+    cached = GetStringType<TDeclaration>();
+  else if (rtl::SameText(name, "integer"))
+    cached = GetIntegerType<TDeclaration>();
+  else if (rtl::SameText(name, "real"))
+    cached = GetRealType<TDeclaration>();
+  if (cached)
+    return cached;
+  TBlock *block = system->GetBlock();
+  TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+  return types ? EntityAs<TDeclaration>(types->FindPublicByName(name)) : nullptr;
+}
+
 void TProgramme::Reset(std::string_view projectName) {
   ReleaseEntity(GetProjectUnit());
   ReleaseListWithItems(GetUnitsIndex());

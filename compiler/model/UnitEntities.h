@@ -158,6 +158,11 @@ public:
   // when neither suppress flag is set and the project encrypts.
   void ConfigureOptions(bool suppressA, bool suppressB, bool encrypt, bool scriptOptimization);
 
+  // The public declaration of that name in the System unit's block; the
+  // cached "string", "integer" and "real" types answer for those names
+  // when set. Nil without System unit or such declaration.
+  TDeclaration *FindSystemDeclaration(std::string_view name) const;
+
   // The next declaration number (the counter then goes up by one).
   int32_t TakeDeclarationNumber();
   // The next sequence and short-name numbers of a new declaration.
