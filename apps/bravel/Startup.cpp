@@ -23,6 +23,9 @@
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemIterator.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectItem.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
@@ -30,7 +33,6 @@
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
 
-#include <QTabWidget>
 
 namespace bravel::app {
 
@@ -46,13 +48,19 @@ std::string ReadConfigurationValue(const std::string &section, const std::string
   return ini->ReadString(section, key, def);
 }
 
-// The main window's hooks: the project item of the current document tab (no
-// tab holds an item editor yet) and the active designer's refresh.
-foundation::TBRObject *ActiveDocumentOfMainForm() { return nullptr; }
+// The main window's hooks: the project item of the current document tab and
+// the active designer's refresh.
+foundation::TBRObject *ActiveDocumentOfMainForm() {
+  shell::TMainForm *form = shell::TMainForm::Instance();
+  if (!form || !form->DocumentTabs())
+    return nullptr;
+  auto *editor = dynamic_cast<shell::TItemEditorForm *>(form->DocumentTabs()->Panel()->CurrentForm());
+  return editor ? &editor->Item() : nullptr;
+}
 
 void RefreshActiveDesignerOfMainForm() {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
-    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->currentWidget() : nullptr)
+    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->Panel()->CurrentForm() : nullptr)
       page->update();
 }
 
