@@ -12,6 +12,7 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup layout TEXT          the dock layout file, "|" for a line break
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
@@ -27,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -311,6 +313,12 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "layout") {
+    // The dock layout file, "|" standing for a line break.
+    std::string text = Rest(line, 2);
+    std::replace(text.begin(), text.end(), '|', '\n');
+    fs::create_directories(foundation::UserDataFolder());
+    std::ofstream(shell::DockLayoutFileName(), std::ios::binary) << text;
   }
 }
 
