@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include <QWidget>
 
@@ -117,8 +118,12 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   });
   // The tool panels.
   Publish("ACT_ResetLayout", [](TAction &) {
+    // The next start takes the first places: the saved layout goes and the
+    // close writes none.
     if (TDocking *docking = Docking())
       docking->SetLayoutSaving(false);
+    std::error_code error;
+    std::filesystem::remove(DockLayoutFileName(), error);
   });
   for (const char *panel : {"Output", "ErrorList", "Log", "Form", "Events", "SearchResult", "Watches", "BreakPts",
                             "CallStack", "XMLMonitor", "JSONMonitor", "SQLMonitor", "HTTPMonitor", "DbgScripts",
