@@ -174,13 +174,14 @@ void TBRPanel::SetCaption(const std::string &caption) {
 }
 
 void TBRPanel::ActivateControl() {
-  if (FDockPanel && FDockPanel->isVisible())
+  if (FDockPanel && !FDockPanel->isHidden())
     FDockPanel->raise();
 }
 
 void TBRPanel::ShowPanel() {
   if (!FDockPanel)
     return;
+  FDockPanel->setProperty("bravelClosed", false);
   TBRDockSite *site = GDocking ? GDocking->SiteOfPanel(FDockPanel) : nullptr;
   if (site && site->AutoHide())
     site->SlideOut(FDockPanel);
@@ -208,7 +209,7 @@ void TBRPanel::HidePanel() {
 
 bool TBRPanel::IsControlVisible() const {
   return FDockPanel && !FDockPanel->property("bravelClosed").toBool() &&
-         (FDockPanel->isVisible() || (GDocking && GDocking->SiteOfPanel(FDockPanel) &&
+         (!FDockPanel->isHidden() || (GDocking && GDocking->SiteOfPanel(FDockPanel) &&
                                       GDocking->SiteOfPanel(FDockPanel)->AutoHide()));
 }
 
@@ -225,18 +226,18 @@ void TBRPanel::TogglePanel() {
   if (!FDockPanel)
     return;
   if (FDockPanel->isFloating()) {
-    FDockPanel->setVisible(!FDockPanel->isVisible());
+    FDockPanel->setVisible(FDockPanel->isHidden());
     return;
   }
   TBRDockSite *site = GDocking ? GDocking->SiteOfPanel(FDockPanel) : nullptr;
   // Behind another tab of its site: brought to the front, not hidden.
-  if (site && !site->AutoHide() && FDockPanel->isVisible() && site->ActivePanel() != FDockPanel) {
+  if (site && !site->AutoHide() && !FDockPanel->isHidden() && site->ActivePanel() != FDockPanel) {
     FDockPanel->raise();
     site->SetActivePanel(FDockPanel);
     return;
   }
   const bool closed = FDockPanel->property("bravelClosed").toBool();
-  if ((site && site->AutoHide() && site->SlidOut() != FDockPanel && !closed) || !FDockPanel->isVisible()) {
+  if ((site && site->AutoHide() && site->SlidOut() != FDockPanel && !closed) || FDockPanel->isHidden()) {
     FDockPanel->setProperty("bravelClosed", false);
     ShowPanel();
   } else
@@ -494,7 +495,7 @@ void TDocking::SavePanelSettings() {
   for (TBRDockSite *site : {FLeft, FRight, FBottom})
     if (site->AutoHide())
       for (TBRDockPanel *panel : site->Panels())
-        if (!panel->property("bravelClosed").toBool() && !panel->isVisible())
+        if (!panel->property("bravelClosed").toBool() && panel->isHidden())
           hidden.push_back(panel);
   QStringList panels, autoHide;
   for (TBRDockPanel *dock : FMainWindow.findChildren<TBRDockPanel *>(QString(), Qt::FindDirectChildrenOnly))

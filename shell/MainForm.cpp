@@ -477,7 +477,7 @@ void TMainForm::SetDockSitesVisible(bool visible) {
   // they were.
   if (!visible) {
     for (TBRDockPanel *dock : findChildren<TBRDockPanel *>(QString(), Qt::FindDirectChildrenOnly))
-      if (dock->isVisible()) {
+      if (!dock->isHidden()) {
         FHiddenDockPanels.push_back(dock);
         dock->hide();
       }
