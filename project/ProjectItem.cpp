@@ -28,12 +28,13 @@ constexpr char PackageIDKey[] = "PackageID";
 
 TSourceTemplateHook SourceTemplate = nullptr;
 
+} // namespace
+
 std::string ErrorText(const std::exception &error) {
   if (auto *own = dynamic_cast<const rtl::Exception *>(&error))
     return own->Message();
   return error.what();
 }
-} // namespace
 
 TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
     : Project(project), GUID(foundation::GUIDToText(foundation::NewGUID())),
@@ -41,6 +42,7 @@ TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
       MetaContent(std::make_unique<TBRProjectItemMetaContent>(*this)), Name(std::move(name)) {}
 
 TBRProjectItem::~TBRProjectItem() {
+  ProjectServices().RemoveDocument(*this);
   // An item goes away whatever its editor says: nothing is saved or asked
   // here, its tabs and window just go.
   if (!Editor)
@@ -91,6 +93,7 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
     if (!Hidden) {
       if (host)
         host->SelectEditorTab(*this, -1);
+      ProjectServices().ActivateDocument(*this);
     } else if (!hidden) {
       if (host && !(options & ooNoTab)) {
         host->AddEditorTab(*this, 0);
@@ -177,6 +180,12 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
   Opening = false;
   if (!hidden)
     SendItemEvent(ie::ItemOpened, this);
+  // The project's list of documents: a tab unless asked for none; shown
+  // items go active.
+  if (!(options & ooNoTab) && (!hidden || (options & ooShowTab)))
+    ProjectServices().AddDocument(*this);
+  if (!hidden)
+    ProjectServices().ActivateDocument(*this);
 }
 
 void TBRProjectItem::Close(bool discardIfNew) {
@@ -196,7 +205,9 @@ void TBRProjectItem::Close(bool discardIfNew) {
     if (!hidden && host)
       host->ShowWaitMessage(msg::ClosingProjectItem);
     try {
-      if (Editor->CloseAction == 0 || Kind == ikProject)
+      // The project object is saved by the project's own close, after the
+      // project manager's questions.
+      if (Editor->CloseAction == 0)
         Save();
       for (int i = 0; i < Editor->FrameCount(); ++i)
         Editor->Frame(i).Closing();
@@ -232,6 +243,7 @@ void TBRProjectItem::Close(bool discardIfNew) {
     Hidden = false;
   }
   OpenOptions = 0;
+  ProjectServices().RemoveDocument(*this);
   Closing = false;
 }
 
@@ -246,6 +258,7 @@ void TBRProjectItem::Activated(TBRProjectItem *previousItem, int tabId) {
   if (Active)
     return;
   Active = true;
+  ProjectServices().ActivateDocument(*this);
   ShowEditor();
   ActivateRibbon();
   Editor->SortFrames();
@@ -497,7 +510,7 @@ void TBRProjectItem::SetCodeLanguage(int language) {
 std::string TBRProjectItem::GetCharset() {
   if (!Project || IsLooseFile())
     return Data->GetCharset();
-  return Project->Charset;
+  return Project->BrowserCharSet;
 }
 
 TItemEditorFrame *TBRProjectItem::GetCodeFrame(bool serverSide) {

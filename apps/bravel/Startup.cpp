@@ -30,6 +30,10 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "project/gui/GuiProjectServices.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
 
@@ -80,6 +84,7 @@ TStartup::TStartup(int &argc, char **argv) {
   component::RegisterComponentClasses();
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
+  project::RegisterProjectClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
@@ -123,11 +128,24 @@ TStartup::TStartup(int &argc, char **argv) {
     gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
     // Every robot event reaches the robots in this order.
     shell::CreateRobots();
-    FProjectManager = std::make_unique<project::TProjectManager>();
-    project::SetProjectManager(FProjectManager.get());
 
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
+
+    // The project side: its services show the environment's boxes and the
+    // login dialog; the manager opens the start-up project or desktop in
+    // the deferred start-up step.
+    project::gui::InstallGuiProjectServices();
+    FProjectManager = std::make_unique<project::TProjectManager>();
+    project::SetProjectManager(FProjectManager.get());
+    for (int i = 1; i < argc; ++i)
+      FArguments.emplace_back(argv[i]);
+    // The main window opens projects (command line, drops, recent list)
+    // through the project manager.
+    shell::SetProjectOpener([](const std::string &fileName) {
+      if (project::TProjectManager *manager = project::ProjectManager())
+        manager->OpenProject(fileName);
+    });
   } catch (...) {
     // The threads started so far must not outlive a failed start-up.
     ShutDown();
@@ -165,8 +183,20 @@ void TStartup::FinishRun() {
 
 void TStartup::ShutDown() {
   FinishRun();
-  FinishStartup();
+  if (FWaitTextShown)
+    gui::HideWaitWindow(true, true);
+  FWaitTextShown = false;
+  shell::SetProjectOpener({});
   shell::CloseSplashScreen();
+  if (FProjectManager) {
+    // The close handler has asked and saved; what is still open goes.
+    project::ProjectServices().ProcessMessages();
+    delete FProjectManager->Project;
+    FProjectManager->Project = nullptr;
+    project::SetProjectManager(nullptr);
+    FProjectManager.reset();
+    project::SetProjectServices(nullptr);
+  }
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)
@@ -190,6 +220,12 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  try {
+    if (FProjectManager)
+      FProjectManager->StartUp(FArguments);
+  } catch (const std::exception &error) {
+    project::ProjectServices().ShowError(project::ErrorText(error));
+  }
   gui::HideWaitWindow(true, true);
 }
 

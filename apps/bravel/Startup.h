@@ -7,6 +7,7 @@
 
 #include "shell/MainForm.h"
 #include <string>
+#include <vector>
 
 namespace bravel::windowing {
 class TApplication;
@@ -16,6 +17,10 @@ class TProjectManager;
 }
 namespace bravel::shell {
 class TMainForm;
+}
+
+namespace bravel::project {
+class TProjectManager;
 }
 
 namespace bravel::app {
@@ -51,8 +56,10 @@ public:
 
   windowing::TApplication &Application() { return *FApplication; }
 
-  // The main window's deferred start-up step: hides the wait window.
+  // The main window's deferred start-up step: opens the project named on the
+  // command line or the last desktop, then hides the wait window.
   void FinishStartup();
+  project::TProjectManager &ProjectManager() { return *FProjectManager; }
 
   // Makes and shows the main window (its deferred start-up message is then
   // queued); the main loop runs it.
@@ -70,6 +77,7 @@ private:
   std::unique_ptr<windowing::TApplication> FApplication;
   std::unique_ptr<project::TProjectManager> FProjectManager;
   std::unique_ptr<shell::TMainForm> FMainForm;
+  std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;

@@ -23,6 +23,7 @@
 #include "platform/firebird/Connection.h"
 #include "platform/windowing/Cursors.h"
 #include "project/ProjectManager.h"
+#include "project/gui/GuiProjectServices.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -141,6 +142,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   EXPECT_EQ(QApplication::font().pixelSize(), 11);
   EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
+
+  // The project side: its classes, the environment's services, the manager.
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
+  EXPECT_NE(dynamic_cast<project::gui::TGuiProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
 
   // The wait window shows its start-up text until the deferred start-up step.
   EXPECT_TRUE(gui::WaitWindowStarted());
