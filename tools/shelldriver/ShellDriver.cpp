@@ -20,6 +20,8 @@
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
+//   makeproject FILE NAME:KIND...  a new stored project with these items, closed
+//   openitem NAME              opens an item of the open project in a tab
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
 // "exit" closes the main window and shuts down; keys read after it are the
@@ -63,7 +65,9 @@
 #include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 #include "project/ProjectManager.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
@@ -488,6 +492,29 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         panel->HidePanel();
       else
         panel->TogglePanel();
+    } else if (command == "makeproject") {
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      auto *made = new project::TBRProject(words.at(1), "utf-8", 0, true);
+      made->Open(false, 0);
+      for (size_t i = 2; i < words.size(); ++i) {
+        const size_t colon = words[i].find(':');
+        auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        project::TBRProjectItem &added = made->AddItem(std::move(item));
+        // Stored with an empty record.
+        if (!added.Data->CheckOut(true, true))
+          throw bravel::rtl::Exception("cannot store " + words[i]);
+        added.Data->CheckIn(false);
+      }
+      if (!made->Save())
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+      project::ProjectManager()->CloseCurrentProject();
+    } else if (command == "openitem") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      item->Open(false, 0);
     } else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
