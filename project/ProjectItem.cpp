@@ -13,6 +13,8 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemEditorHost.h"
+#include "project/Messages.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
@@ -41,23 +43,145 @@ TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
 
 TBRProjectItem::~TBRProjectItem() {
   ProjectServices().RemoveDocument(*this);
-  if (Editor) {
-    try {
-      Close(true);
-    } catch (...) {
-      // An item goes away whatever its editor says.
-    }
+  // An item goes away whatever its editor says: nothing is saved or asked
+  // here, its tabs and window just go.
+  if (!Editor)
+    return;
+  try {
+    if (TItemEditorHost *host = ItemEditorHost())
+      host->RemoveEditorTabs(*this, -1);
+  } catch (...) {
   }
+  Active = false;
+  Editor.reset();
 }
 
 void TBRProjectItem::CopyContentFrom(const std::string &sourceAddress, const std::string &sourceName, bool silent) {
   (void)sourceAddress, (void)sourceName, (void)silent;
 }
 
+namespace {
+
+// Kinds whose editor is reloaded before its frames are shown.
+bool ReloadsFirst(int kind) {
+  return kind == ikForm || kind == ikReport || kind == ikModule || kind == ikPage || kind == ikWidget;
+}
+
+void SendItemEvent(int kind, TBRProjectItem *item) {
+  if (TItemEditorHost *host = ItemEditorHost())
+    host->SendItemEvent(kind, item);
+}
+
+} // namespace
+
+void TBRProjectItem::MakeEditor() {
+  CreateEditor(nullptr);
+  if (!Editor) {
+    // A kind without an editor of its own shows a placeholder that says so.
+    Editor = std::make_unique<TProjectItemEditor>(*this);
+    Editor->AddFrame(std::make_unique<TPlaceholderFrame>(std::string(msg::NoEditorYetHead) +
+                                                         ItemKindCaptions(Kind) + msg::NoEditorYetTail))
+        .Visible = true;
+  }
+  if (TItemEditorHost *host = ItemEditorHost())
+    host->CreateEditorView(*this);
+}
+
 void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
+  TItemEditorHost *host = ItemEditorHost();
+  if (Editor) {
+    if (!Hidden) {
+      if (host)
+        host->SelectEditorTab(*this, -1);
+      ProjectServices().ActivateDocument(*this);
+    } else if (!hidden) {
+      if (host && !(options & ooNoTab)) {
+        host->AddEditorTab(*this, 0);
+        host->SelectEditorTab(*this, -1);
+      }
+      SendItemEvent(ie::ItemOpened, this);
+      Hidden = false;
+      OpenOptions = 0;
+    }
+    return;
+  }
   Hidden = hidden;
   OpenOptions = options;
-  // The document tabs: a tab unless asked for none; shown items go active.
+  Opening = true;
+  if (hidden && !(options & (ooShowTab | ooFullEditor))) {
+    // A light hidden open: the editor, reloaded, without tab or event.
+    const uint8_t view = EditorView;
+    EditorView = 0;
+    try {
+      MakeEditor();
+    } catch (...) {
+      EditorView = view;
+      Opening = false;
+      throw;
+    }
+    EditorView = view;
+    if (host)
+      host->ClosingMark = false;
+    try {
+      Reload();
+    } catch (...) {
+      Opening = false;
+      throw;
+    }
+    Active = false;
+    Opening = false;
+    return;
+  }
+  const bool withTab = !hidden || ((options & ooShowTab) && !(options & ooNoTab));
+  if (!hidden && host)
+    host->ShowWaitMessage(msg::OpeningProjectObjectHead + GetName() + msg::OpeningProjectObjectTail);
+  try {
+    MakeEditor();
+    if (withTab && host)
+      host->AddEditorTab(*this, 0);
+    if (host)
+      host->ClosingMark = false;
+    if (ReloadsFirst(Kind))
+      Reload();
+    if (TItemEditorFrame *frame = Editor->VisibleFrame()) {
+      bool refuse = false;
+      frame->BeforeShow(nullptr, refuse);
+      TItemEditorFrame *first = Editor->DefaultFrame();
+      if (refuse && first && first != frame) {
+        frame->Visible = false;
+        first->Visible = true;
+        refuse = false;
+        first->BeforeShow(nullptr, refuse);
+      }
+    }
+    if (host) {
+      if (TItemEditorFrame *frame = Editor->VisibleFrame())
+        host->FrameShown(*this, *frame);
+      if (hidden)
+        host->EmbedEditor(*this);
+      else
+        host->SelectEditorTab(*this, 0);
+    }
+    if (!ReloadsFirst(Kind))
+      Reload();
+    Active = false;
+    if (!hidden && host) {
+      host->HideWaitMessage();
+      host->PostEditorFocus(*this);
+    }
+  } catch (...) {
+    if (!hidden && host)
+      host->HideWaitMessage();
+    Opening = false;
+    if (!hidden)
+      SendItemEvent(ie::ItemOpened, this);
+    throw;
+  }
+  Opening = false;
+  if (!hidden)
+    SendItemEvent(ie::ItemOpened, this);
+  // The project's list of documents: a tab unless asked for none; shown
+  // items go active.
   if (!(options & ooNoTab) && (!hidden || (options & ooShowTab)))
     ProjectServices().AddDocument(*this);
   if (!hidden)
@@ -65,12 +189,104 @@ void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
 }
 
 void TBRProjectItem::Close(bool discardIfNew) {
-  (void)discardIfNew;
+  if (!Editor)
+    return;
   Closing = true;
-  Editor.reset();
+  TItemEditorHost *host = ItemEditorHost();
+  if (Hidden && !(OpenOptions & (ooShowTab | ooFullEditor))) {
+    try {
+      Editor.reset();
+    } catch (...) {
+      // A light editor goes whatever it says.
+    }
+    Hidden = false;
+  } else {
+    const bool hidden = Hidden;
+    if (!hidden && host)
+      host->ShowWaitMessage(msg::ClosingProjectItem);
+    try {
+      // The project object is saved by the project's own close, after the
+      // project manager's questions.
+      if (Editor->CloseAction == 0)
+        Save();
+      for (int i = 0; i < Editor->FrameCount(); ++i)
+        Editor->Frame(i).Closing();
+      if (host)
+        host->RemoveEditorTabs(*this, -1);
+      if (!hidden && Active) {
+        // The closing mark is down while this item leaves, and back as it
+        // was afterwards.
+        const bool mark = host ? host->ClosingMark : false;
+        if (host)
+          host->ClosingMark = false;
+        Deactivated(nullptr);
+        if (host)
+          host->ClosingMark = mark;
+      }
+      Editor.reset();
+      Active = false;
+      (void)discardIfNew;
+    } catch (...) {
+      if (Editor)
+        Editor->CloseAction = 2;
+      if (!hidden && host) {
+        host->HideWaitMessage();
+        SendItemEvent(ie::ItemClosed, this);
+      }
+      Closing = false;
+      throw;
+    }
+    if (!hidden && host) {
+      host->HideWaitMessage();
+      SendItemEvent(ie::ItemClosed, this);
+    }
+    Hidden = false;
+  }
+  OpenOptions = 0;
   ProjectServices().RemoveDocument(*this);
-  Active = false;
   Closing = false;
+}
+
+void TBRProjectItem::Activated(TBRProjectItem *previousItem, int tabId) {
+  TItemEditorHost *host = ItemEditorHost();
+  if (!Editor || (host && host->ClosingMark))
+    return;
+  if (TItemEditorFrame *visible = Editor->VisibleFrame(); visible && visible->TabId != tabId) {
+    ShowFrameOfTab(tabId);
+    return;
+  }
+  if (Active)
+    return;
+  Active = true;
+  ProjectServices().ActivateDocument(*this);
+  ShowEditor();
+  ActivateRibbon();
+  Editor->SortFrames();
+  if (host) {
+    host->PostEditorFocus(*this);
+    host->ItemActivated(previousItem, this);
+  }
+  if (TItemEditorFrame *visible = Editor->VisibleFrame())
+    visible->FrameActivated();
+}
+
+void TBRProjectItem::Deactivated(TBRProjectItem *nextItem) {
+  TItemEditorHost *host = ItemEditorHost();
+  if (!Editor || (host && host->ClosingMark) || !Active)
+    return;
+  if (host)
+    host->ItemDeactivated(this, nextItem);
+  Active = false;
+}
+
+void TBRProjectItem::ShowFrameOfTab(int tabId) {
+  if (!Editor)
+    return;
+  for (int i = Editor->FrameCount() - 1; i >= 0; --i)
+    if (Editor->Frame(i).TabId == tabId) {
+      Editor->ShowFrame(Editor->Frame(i).Name, false);
+      return;
+    }
 }
 
 std::string TBRProjectItem::GetClassName() { return GetName() + GetClassSuffix(); }

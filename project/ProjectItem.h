@@ -48,6 +48,12 @@ public:
   virtual void Open(bool hidden, TItemOpenOptions options);
   // Frees the editor.
   virtual void Close(bool discardIfNew);
+  // The editor's tab of that id is entered, coming from previousItem's tab
+  // (nullptr when that was no item); and left for nextItem's.
+  void Activated(TBRProjectItem *previousItem, int tabId);
+  void Deactivated(TBRProjectItem *nextItem);
+  // Shows the last frame of the editor that lives in that tab.
+  void ShowFrameOfTab(int tabId);
   virtual std::string GetClassName();
   virtual std::string GetClassSuffix() { return {}; }
   // Draws the rendered snapshot at x, y when there is one. Waits for the item
@@ -126,6 +132,8 @@ public:
   bool MakingSnapshot = false;
 
 private:
+  // The kind's editor, or the placeholder editor, with its window.
+  void MakeEditor();
   bool SaveFrameToRecord(TItemEditorFrame &frame, bool force);
 };
 

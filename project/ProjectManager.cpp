@@ -66,7 +66,7 @@ bool IsDocumentKind(int kind) {
 // The name of the editor's single visible frame, or "NoFrame".
 std::string FrameNameOf(TBRProjectItem &item) {
   if (item.Editor)
-    if (TItemEditorFrame *frame = item.Editor->VisibleFrame())
+    if (TItemEditorFrame *frame = item.Editor->VisibleFrame(); frame && !frame->IsPlaceholder())
       return frame->Name;
   return "NoFrame";
 }

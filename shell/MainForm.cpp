@@ -1,6 +1,15 @@
 // The main window.
 #include "shell/MainForm.h"
 
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "project/ItemEditorHost.h"
+#include "project/ProjectItemData.h"
+#include "shell/DockPanels.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -8,7 +17,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -18,7 +26,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -166,6 +173,7 @@ TMainForm::~TMainForm() {
   if (TStatusbarManager *manager = StatusbarManager())
     manager->SetStatusBar(nullptr);
   SetClearPanelsHook({});
+  project::SetItemEditorHost(nullptr);
   gui::SetWaitWindowOwner(nullptr);
   gui::SetMainForm(nullptr);
   foundation::SetMainWindowHasHandle(false);
@@ -210,26 +218,20 @@ void TMainForm::FormCreate() {
 
   // The document tabs fill the middle; the three dock sites hold the tool
   // panels (the Output panel for now) and stay hidden without a project.
-  FDocumentTabs = new QTabWidget(this);
-  FDocumentTabs->setObjectName("DocumentTabs");
-  FDocumentTabs->setDocumentMode(true);
+  FDocumentTabs = new TDocumentTabs(this);
   setCentralWidget(FDocumentTabs);
-  auto makeSite = [this](const char *name, Qt::DockWidgetArea area) {
-    auto *site = new QDockWidget(QString::fromUtf8(name), this);
-    site->setObjectName(name);
-    site->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    site->setTitleBarWidget(new QWidget(site));
-    addDockWidget(area, site);
-    site->hide();
-    return site;
-  };
-  FLeftDockSite = makeSite("LeftDockSite", Qt::LeftDockWidgetArea);
-  FRightDockSite = makeSite("RightDockSite", Qt::RightDockWidgetArea);
-  FBottomDockSite = makeSite("BottomDockSite", Qt::BottomDockWidgetArea);
-  FOutput = new QPlainTextEdit(FBottomDockSite);
-  FOutput->setObjectName("Output");
+  FItemEditorHost = std::make_unique<TShellItemEditorHost>();
+  project::SetItemEditorHost(FItemEditorHost.get());
+  FDocking = std::make_unique<TDocking>(*this);
+  FDocking->BuildDocking(FStartupNotes);
+  TBRPanel *outputPanel = FindDockPanel("Output");
+  FOutput = new QPlainTextEdit(outputPanel);
+  FOutput->setObjectName("OutputText");
   FOutput->setReadOnly(true);
-  FBottomDockSite->setWidget(FOutput);
+  auto *outputLayout = new QVBoxLayout(outputPanel);
+  outputLayout->setContentsMargins(0, 0, 0, 0);
+  outputLayout->addWidget(FOutput);
+  SetDockSitesVisible(false);
   SetClearPanelsHook([this] { ClearOutput(); });
 
   // The least ribbon: the bar that hosts the actions' buttons, with the
@@ -318,6 +320,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::LoadSettings() {
+  FDocking->LoadPanelSettings();
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   const QRect current = geometry();
   const int left = ini->ReadInteger("General", "Left", current.left());
@@ -349,6 +352,12 @@ void TMainForm::LoadSettings() {
 }
 
 void TMainForm::SaveSettings() {
+  // The layout is written as the panels stand with a project open.
+  const std::vector<QWidget *> hidden = FHiddenDockPanels;
+  SetDockSitesVisible(true);
+  FDocking->SavePanelSettings();
+  if (!hidden.empty())
+    SetDockSitesVisible(false);
   std::unique_ptr<foundation::TXMLIniFile> ini;
   try {
     ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
@@ -467,9 +476,25 @@ void TMainForm::WMEnableAppMenu() {
 }
 
 void TMainForm::SetDockSitesVisible(bool visible) {
-  FRightDockSite->setVisible(visible);
-  FBottomDockSite->setVisible(visible);
-  FLeftDockSite->setVisible(visible);
+  // Without a project the tool panels are out of sight; they come back as
+  // they were.
+  if (!visible) {
+    for (TBRDockPanel *dock : findChildren<TBRDockPanel *>(QString(), Qt::FindDirectChildrenOnly))
+      if (!dock->isHidden()) {
+        FHiddenDockPanels.push_back(dock);
+        dock->hide();
+      }
+    for (QToolBar *bar : findChildren<QToolBar *>(QString(), Qt::FindDirectChildrenOnly))
+      if (bar->objectName().endsWith("AutoHideBar"))
+        bar->hide();
+    return;
+  }
+  for (QWidget *dock : FHiddenDockPanels)
+    dock->show();
+  FHiddenDockPanels.clear();
+  for (const char *name : {"LeftDockSite", "RightDockSite", "BottomDockSite"})
+    if (TBRDockSite *site = FDocking->Site(name))
+      site->RefreshBar();
 }
 
 bool TMainForm::event(QEvent *event) {
@@ -507,15 +532,12 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
   if (qtKey == Qt::Key_Backtab) {
     qtKey = Qt::Key_Tab;
   }
-  const int count = FDocumentTabs->count();
   if (qtKey == Qt::Key_Tab && exact == Qt::ControlModifier) {
-    if (count > 0)
-      FDocumentTabs->setCurrentIndex((FDocumentTabs->currentIndex() + 1) % count);
+    FDocumentTabs->NextTab();
     return true;
   }
   if (qtKey == Qt::Key_Tab && exact == (Qt::ControlModifier | Qt::ShiftModifier)) {
-    if (count > 0)
-      FDocumentTabs->setCurrentIndex((FDocumentTabs->currentIndex() + count - 1) % count);
+    FDocumentTabs->PreviousTab();
     return true;
   }
   // Ctrl+K focuses the project view's filter edit, which comes with the
@@ -548,7 +570,7 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TMainForm::FocusActiveDocument() {
-  QWidget *page = FDocumentTabs ? FDocumentTabs->currentWidget() : nullptr;
+  QWidget *page = FDocumentTabs ? FDocumentTabs->Panel()->CurrentForm() : nullptr;
   if (!page || page->focusPolicy() == Qt::NoFocus || !page->isEnabled())
     return false;
   page->setFocus();
@@ -611,7 +633,10 @@ void TMainForm::paintEvent(QPaintEvent *) {
   };
   QPainter painter(this);
   const int ribbonBottom = FRibbon->geometry().bottom() + 1;
-  const int dockTop = FBottomDockSite->isVisible() ? FBottomDockSite->geometry().top() : height();
+  int dockTop = height();
+  for (TBRDockPanel *dock : findChildren<TBRDockPanel *>(QString(), Qt::FindDirectChildrenOnly))
+    if (dock->isVisible() && !dock->isFloating() && dockWidgetArea(dock) == Qt::BottomDockWidgetArea)
+      dockTop = std::min(dockTop, dock->geometry().top());
   painter.fillRect(QRect(0, 0, width(), ribbonBottom), colour(1020));
   QLinearGradient band(0, ribbonBottom, 0, ribbonBottom + 23);
   band.setColorAt(0, colour(1020));
@@ -624,7 +649,15 @@ void TMainForm::paintEvent(QPaintEvent *) {
   painter.fillRect(QRect(0, dockTop - 10, width(), height() - dockTop + 10), colour(1011));
 }
 
-std::vector<std::string> TMainForm::OpenDocuments() const { return FDocumentFiles; }
+std::vector<std::string> TMainForm::OpenDocuments() const {
+  // The loose files among the open tabs, in tab order.
+  std::vector<std::string> files;
+  for (int i = 0; i < FDocumentTabs->TabCount(); ++i)
+    if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(FDocumentTabs->TabItem(i))))
+      if (form->Item().IsLooseFile() && IsMainTab(FDocumentTabs->TabItem(i)))
+        files.push_back(form->Item().Data ? form->Item().Data->FileName : form->Item().GetName());
+  return files;
+}
 
 bool TMainForm::OpenDocument(const std::string &fileName) {
   try {
@@ -634,16 +667,7 @@ bool TMainForm::OpenDocument(const std::string &fileName) {
     project::TBRProjectItem *item = FProjectManager.GetMiscProject().AddLooseFile(fileName);
     if (!item)
       return false;
-    for (size_t i = 0; i < FDocumentFiles.size(); ++i)
-      if (FDocumentFiles[i] == fileName) {
-        FDocumentTabs->setCurrentIndex(int(i));
-        return true;
-      }
-    auto *page = new QWidget(FDocumentTabs);
-    page->setObjectName(QString::fromStdString("Document:" + fileName));
-    FDocumentTabs->addTab(page, QString::fromStdString(fs::path(fileName).filename().string()));
-    FDocumentTabs->setCurrentWidget(page);
-    FDocumentFiles.push_back(fileName);
+    item->Open(false, 0);
     return true;
   } catch (const std::exception &) {
     return false;
@@ -729,7 +753,6 @@ void TMainForm::FormClose() {
   // Every item open in a tab is closed once.
   if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
     misc->Close(false);
-  FDocumentFiles.clear();
   SaveSettings();
   gui::ShowWaitMessage(messages::ClosingBravel, true, false);
   hide();

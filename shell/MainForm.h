@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,7 @@
 
 #include "platform/windowing/Geometry.h"
 
-class QDockWidget;
 class QPlainTextEdit;
-class QTabWidget;
 class QToolBar;
 class QToolButton;
 
@@ -22,6 +21,10 @@ class TProjectManager;
 }
 
 namespace bravel::shell {
+
+class TDocking;
+class TDocumentTabs;
+class TShellItemEditorHost;
 
 // Private messages of the main window (the numbers are the interface).
 namespace wm {
@@ -102,14 +105,12 @@ public:
   // The second application button's glyph, from the buttons folder: now, or
   // at the next action update (loaded only when it differs from the shown).
   void SetApplication2Glyph(const std::string &file, bool now);
-  QTabWidget *DocumentTabs() const { return FDocumentTabs; }
+  TDocumentTabs *DocumentTabs() const { return FDocumentTabs; }
   // The files opened as documents, in tab order.
   std::vector<std::string> OpenDocuments() const;
 
-  // Where the tool panels dock.
-  QDockWidget *LeftDockSite() const { return FLeftDockSite; }
-  QDockWidget *RightDockSite() const { return FRightDockSite; }
-  QDockWidget *BottomDockSite() const { return FBottomDockSite; }
+  // The tool panels and their dock sites.
+  TDocking *Docking() const { return FDocking.get(); }
 
 protected:
   bool event(QEvent *event) override;
@@ -139,12 +140,13 @@ private:
 
   project::TProjectManager &FProjectManager;
   std::vector<std::string> FStartupNotes;
-  QTabWidget *FDocumentTabs = nullptr;
-  QDockWidget *FLeftDockSite = nullptr, *FRightDockSite = nullptr, *FBottomDockSite = nullptr;
+  TDocumentTabs *FDocumentTabs = nullptr;
+  std::unique_ptr<TDocking> FDocking;
+  std::unique_ptr<TShellItemEditorHost> FItemEditorHost;
+  std::vector<QWidget *> FHiddenDockPanels;
   QPlainTextEdit *FOutput = nullptr;
   QToolBar *FRibbon = nullptr;
   QToolButton *FApplicationButton2 = nullptr;
-  std::vector<std::string> FDocumentFiles;
   std::string FPendingGlyph, FShownGlyph, FApplicationTitle;
   int FIdleHandler = -1;
   uint64_t FLastActionUpdate = 0;

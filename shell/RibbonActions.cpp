@@ -1,8 +1,12 @@
 // The action module, its command modules, groups and shortcut storage.
 #include "shell/RibbonActions.h"
 
+#include "shell/DockPanels.h"
+#include "shell/DocumentTabs.h"
+
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 #include <QWidget>
 
@@ -99,6 +103,35 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (QWidget *form = foundation::gui::MainForm())
       form->close();
   });
+  // The document tabs.
+  Publish("ACT_Close", [](TAction &) {
+    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+      tabs->CloseTabAt(tabs->TabIndex());
+  });
+  Publish("ACT_NextTab", [](TAction &) {
+    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+      tabs->NextTab();
+  });
+  Publish("ACT_PreviousTab", [](TAction &) {
+    if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+      tabs->PreviousTab();
+  });
+  // The tool panels.
+  Publish("ACT_ResetLayout", [](TAction &) {
+    // The next start takes the first places: the saved layout goes and the
+    // close writes none.
+    if (TDocking *docking = Docking())
+      docking->SetLayoutSaving(false);
+    std::error_code error;
+    std::filesystem::remove(DockLayoutFileName(), error);
+  });
+  for (const char *panel : {"Output", "ErrorList", "Log", "Form", "Events", "SearchResult", "Watches", "BreakPts",
+                            "CallStack", "XMLMonitor", "JSONMonitor", "SQLMonitor", "HTTPMonitor", "DbgScripts",
+                            "DbgIMC"})
+    Publish(PanelToggleAction(panel), [panel](TAction &) {
+      if (TBRPanel *found = FindDockPanel(panel))
+        found->TogglePanel();
+    });
 }
 TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(DatabaseItem)

@@ -23,19 +23,20 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/firebird/EmbeddedEngine.h"
+#include "platform/windowing/Application.h"
 #include "project/ItemIterator.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
 #include "project/gui/GuiProjectServices.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
-#include "platform/firebird/EmbeddedEngine.h"
-#include "platform/windowing/Application.h"
-
-#include <QTabWidget>
 
 #include <filesystem>
 
@@ -53,13 +54,19 @@ std::string ReadConfigurationValue(const std::string &section, const std::string
   return ini->ReadString(section, key, def);
 }
 
-// The main window's hooks: the project item of the current document tab (no
-// tab holds an item editor yet) and the active designer's refresh.
-foundation::TBRObject *ActiveDocumentOfMainForm() { return nullptr; }
+// The main window's hooks: the project item of the current document tab and
+// the active designer's refresh.
+foundation::TBRObject *ActiveDocumentOfMainForm() {
+  shell::TMainForm *form = shell::TMainForm::Instance();
+  if (!form || !form->DocumentTabs())
+    return nullptr;
+  auto *editor = dynamic_cast<shell::TItemEditorForm *>(form->DocumentTabs()->Panel()->CurrentForm());
+  return editor ? &editor->Item() : nullptr;
+}
 
 void RefreshActiveDesignerOfMainForm() {
   if (shell::TMainForm *form = shell::TMainForm::Instance())
-    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->currentWidget() : nullptr)
+    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->Panel()->CurrentForm() : nullptr)
       page->update();
 }
 
@@ -188,19 +195,20 @@ void TStartup::ShutDown() {
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;
-  shell::CloseSplashScreen();
-  // Stores the changed shortcuts.
-  shell::FreeRibbonActions();
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
+  shell::CloseSplashScreen();
   if (FProjectManager) {
     // The close handler has asked and saved; what is still open goes.
     project::ProjectServices().ProcessMessages();
     delete FProjectManager->Project;
+    FProjectManager->Project = nullptr;
     project::SetProjectManager(nullptr);
     FProjectManager.reset();
     project::SetProjectServices(nullptr);
   }
+  // Stores the changed shortcuts.
+  shell::FreeRibbonActions();
   if (FWaitWindowStarted)
     gui::StopWaitWindow();
   FWaitWindowStarted = false;

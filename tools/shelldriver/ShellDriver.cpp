@@ -12,9 +12,16 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup layout TEXT          the dock layout file, "|" for a line break
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
+//   middleclick N [ctrl]       release the middle button over tab N
+//   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   modify N                   marks the frames of tab N's item modified
+//   panel NAME show|hide|toggle
+//   makeproject FILE NAME:KIND...  a new stored project with these items, closed
+//   openitem NAME              opens an item of the open project in a tab
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
 // "exit" closes the main window and shuts down; keys read after it are the
@@ -23,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +48,9 @@
 #include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
-#include <QTabWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QtTest/QTest>
 
 #include "apps/bravel/Startup.h"
@@ -55,6 +65,12 @@
 #include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 #include "project/ProjectManager.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
+#include "shell/DockPanels.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -74,6 +90,7 @@ struct TDriver {
   std::vector<std::string> Messages, Executed, Robots;
   std::map<std::string, std::string> PidFolders;
   std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
+  int SaveAnswer = foundation::gui::mrCancel;
   int Failures = 0;
 };
 
@@ -105,6 +122,14 @@ std::string Rest(const std::string &line, size_t words) {
 }
 
 void ReadSettings(TState &state) {
+  const std::string layout = shell::DockLayoutFileName();
+  state["file.layout"] = fs::exists(layout) ? "1" : "0";
+  if (fs::exists(layout)) {
+    std::ifstream in(layout);
+    std::stringstream text;
+    text << in.rdbuf();
+    state["layout.text"] = text.str();
+  }
   const std::string file = foundation::ConfigFileName();
   state["file.config"] = fs::exists(file) ? "1" : "0";
   state["file.configAside"] = fs::exists(fs::path(file).replace_extension(".Cf_")) ? "1" : "0";
@@ -151,7 +176,40 @@ TState Snapshot(TDriver &driver) {
   state["starting"] = shell::IsStarting() ? "1" : "0";
   state["output"] = Join(form->OutputLines(), "\n");
   state["documents"] = Join(form->OpenDocuments(), ",");
-  state["document.current"] = std::to_string(form->DocumentTabs()->currentIndex());
+  shell::TDocumentTabs &tabs = *form->DocumentTabs();
+  state["document.current"] = std::to_string(tabs.TabIndex());
+  std::vector<std::string> captions;
+  for (int i = 0; i < tabs.TabCount(); ++i) {
+    shell::TDocumentTabItem *item = tabs.TabItem(i);
+    captions.push_back(tabs.Bar()->tabText(i).toStdString());
+    state["tab." + std::to_string(i) + ".closeAction"] = std::to_string(item->Form->GetCloseAction());
+    state["tab." + std::to_string(i) + ".modified"] = item->Form->IsModified() ? "1" : "0";
+  }
+  state["tabs"] = Join(captions, ",");
+  state["tabs.count"] = std::to_string(tabs.TabCount());
+  if (shell::TDocumentForm *current = tabs.Panel()->CurrentForm()) {
+    state["document.form"] = current->GetDisplayName();
+    for (QLabel *label : current->findChildren<QLabel *>())
+      if (label->isVisibleTo(current))
+        state["document.frame"] = label->objectName().toStdString() + ": " + label->text().toStdString();
+  }
+  if (shell::TDocking *docking = form->Docking()) {
+    for (shell::TBRPanel *panel : shell::RegisteredPanels()) {
+      const std::string key = "panel." + panel->Name();
+      state[key + ".shown"] = panel->IsControlVisible() ? "1" : "0";
+      shell::TBRDockSite *site = docking->SiteOfPanel(panel->DockPanel());
+      state[key + ".site"] = site ? site->objectName().toStdString() : "";
+      state[key + ".active"] = site && site->ActivePanel() == panel->DockPanel() ? "1" : "0";
+      state[key + ".caption"] = panel->DockPanel()->windowTitle().toStdString();
+    }
+    for (const char *name : {"LeftDockSite", "RightDockSite", "BottomDockSite"})
+      if (shell::TBRDockSite *site = docking->Site(name)) {
+        state[std::string("site.") + name + ".autoHide"] = site->AutoHide() ? "1" : "0";
+        state[std::string("site.") + name + ".slidOut"] =
+            site->SlidOut() && site->SlidOut()->Panel() ? site->SlidOut()->Panel()->Name() : "";
+      }
+    state["layout.loaded"] = docking->LayoutLoaded() ? "1" : "0";
+  }
   state["project.open"] = project::ProjectManager() && project::ProjectManager()->Project ? "1" : "0";
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
@@ -259,6 +317,12 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "layout") {
+    // The dock layout file, "|" standing for a line break.
+    std::string text = Rest(line, 2);
+    std::replace(text.begin(), text.end(), '|', '\n');
+    fs::create_directories(foundation::UserDataFolder());
+    std::ofstream(shell::DockLayoutFileName(), std::ios::binary) << text;
   }
 }
 
@@ -340,6 +404,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
 
   foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
     driver.Messages.push_back(request.Text);
+    if (request.Buttons & foundation::gui::mbCancel)
+      return driver.SaveAnswer;
     return foundation::gui::mrOk;
   });
   driver.Startup = std::make_unique<bravel::app::TStartup>(argc, argv);
@@ -396,7 +462,60 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
           words.at(1) == "on" ? shell::rk::BroadcastOn : shell::rk::BroadcastOff, nullptr));
     else if (command == "robot")
       SendRobotEvent(driver, words);
-    else if (command == "makedir")
+    else if (command == "middleclick") {
+      QTabBar *bar = live->DocumentTabs()->Bar();
+      const QPoint at = bar->tabRect(std::stoi(words.at(1))).center();
+      const Qt::KeyboardModifiers modifiers = words.size() > 2 && words[2] == "ctrl" ? Qt::ControlModifier
+                                                                                      : Qt::NoModifier;
+      QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
+                          modifiers);
+      QApplication::sendEvent(bar, &release);
+    } else if (command == "closetab")
+      live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    else if (command == "answer")
+      driver.SaveAnswer = words.at(1) == "yes"  ? foundation::gui::mrYes
+                          : words.at(1) == "no" ? foundation::gui::mrNo
+                                                : foundation::gui::mrCancel;
+    else if (command == "modify") {
+      auto *form = dynamic_cast<shell::TItemEditorForm *>(
+          shell::GetTabForm(live->DocumentTabs()->TabItem(std::stoi(words.at(1)))));
+      if (!form)
+        throw bravel::rtl::Exception("no item editor in tab " + words.at(1));
+      form->Item().MarkModified();
+    } else if (command == "panel") {
+      shell::TBRPanel *panel = shell::FindDockPanel(words.at(1));
+      if (!panel)
+        throw bravel::rtl::Exception("no panel " + words.at(1));
+      if (words.at(2) == "show")
+        panel->ShowPanel();
+      else if (words.at(2) == "hide")
+        panel->HidePanel();
+      else
+        panel->TogglePanel();
+    } else if (command == "makeproject") {
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      auto *made = new project::TBRProject(words.at(1), "utf-8", 0, true);
+      made->Open(false, 0);
+      for (size_t i = 2; i < words.size(); ++i) {
+        const size_t colon = words[i].find(':');
+        auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        project::TBRProjectItem &added = made->AddItem(std::move(item));
+        // Stored with an empty record.
+        if (!added.Data->CheckOut(true, true))
+          throw bravel::rtl::Exception("cannot store " + words[i]);
+        added.Data->CheckIn(false);
+      }
+      if (!made->Save())
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+      project::ProjectManager()->CloseCurrentProject();
+    } else if (command == "openitem") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      item->Open(false, 0);
+    } else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
       QApplication::processEvents();

@@ -1,0 +1,206 @@
+// The window of an item editor and the shell's item editor host.
+#include "shell/ItemEditorForm.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "foundation/gui/MessageDialogs.h"
+#include "project/ItemEditor.h"
+#include "project/ProjectItem.h"
+#include "shell/DockPanels.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+
+namespace bravel::shell {
+
+namespace gui = foundation::gui;
+
+TItemEditorForm *EditorFormOf(project::TBRProjectItem &item) {
+  return item.Editor ? static_cast<TItemEditorForm *>(item.Editor->View.get()) : nullptr;
+}
+
+TItemEditorForm::TItemEditorForm(project::TBRProjectItem &item) : FItem(item) {
+  setObjectName(QString::fromStdString("Editor:" + item.GetName()));
+  setWindowTitle(QString::fromStdString(item.GetName()));
+  FreeOnClose = false;
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+int TItemEditorForm::ImageIndex() {
+  const bool shown = !FItem.Hidden || (FItem.OpenOptions & project::ooShowTab);
+  return shown ? FItem.GetImageIndex() : -1;
+}
+
+std::string TItemEditorForm::GetDisplayName() {
+  const bool shown = !FItem.Hidden || (FItem.OpenOptions & project::ooShowTab);
+  return shown ? FItem.GetCaption() : std::string();
+}
+
+std::string TItemEditorForm::CommandModule() { return FItem.GetCategory(); }
+
+void TItemEditorForm::Activate(TDocumentTabItem *previousTab, int tabId) {
+  TDocumentForm::Activate(previousTab, tabId);
+  project::TBRProjectItem *previous = nullptr;
+  if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(previousTab)))
+    previous = &form->Item();
+  FItem.Activated(previous, tabId);
+}
+
+void TItemEditorForm::Deactivate(TDocumentTabItem *nextTab) {
+  project::TBRProjectItem *next = nullptr;
+  if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(nextTab)))
+    next = &form->Item();
+  FItem.Deactivated(next);
+  TDocumentForm::Deactivate(nextTab);
+}
+
+bool TItemEditorForm::CanClose() { return FItem.Editor ? FItem.Editor->CanClose() : true; }
+
+bool TItemEditorForm::QueryCloseSaveAction() { return FItem.Editor ? FItem.Editor->QueryCloseSaveAction() : true; }
+
+bool TItemEditorForm::Save() { return FItem.Editor ? FItem.Editor->Save() : true; }
+
+void TItemEditorForm::CloseTab(TDocumentTabItem *tabItem) {
+  if (FItem.Editor)
+    FItem.Editor->CloseTab(GetTabId(tabItem), GetCloseAction() != caAsk);
+}
+
+bool TItemEditorForm::IsModified() { return FItem.Editor && FItem.Editor->AnyFrameModified(); }
+
+uint8_t TItemEditorForm::GetCloseAction() { return FItem.Editor ? FItem.Editor->CloseAction : uint8_t(caAsk); }
+
+void TItemEditorForm::SetCloseAction(uint8_t value) {
+  if (FItem.Editor)
+    FItem.Editor->CloseAction = value;
+}
+
+QWidget *TItemEditorForm::FrameWidget(project::TItemEditorFrame &frame) {
+  QPointer<QWidget> &widget = FFrameWidgets[&frame];
+  if (!widget) {
+    // Frames of kinds whose editor is still to come show what they are.
+    auto *label = new QLabel(this);
+    label->setObjectName(QString::fromStdString(frame.Name));
+    label->setAlignment(Qt::AlignCenter);
+    if (auto *placeholder = dynamic_cast<project::TPlaceholderFrame *>(&frame))
+      label->setText(QString::fromStdString(placeholder->Message()));
+    else
+      label->setText(QString::fromStdString(frame.Caption.empty() ? frame.Name : frame.Caption));
+    label->hide();
+    layout()->addWidget(label);
+    widget = label;
+  }
+  return widget;
+}
+
+void TItemEditorForm::ShowFrameWidget(project::TItemEditorFrame &frame) {
+  QWidget *shown = FrameWidget(frame);
+  for (auto &[key, widget] : FFrameWidgets)
+    if (widget && widget != shown)
+      widget->hide();
+  shown->show();
+  shown->raise();
+}
+
+// ---- TShellItemEditorHost ----
+
+void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
+  auto *form = new TItemEditorForm(item);
+  QPointer<TItemEditorForm> guard(form);
+  item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
+  if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+    tabs->Panel()->Embed(form);
+}
+
+void TShellItemEditorHost::AddEditorTab(project::TBRProjectItem &item, int tabId) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  TItemEditorForm *form = EditorFormOf(item);
+  if (tabs && form && tabs->IndexOfForm(form, tabId) < 0)
+    tabs->AddTab(form, tabId);
+}
+
+bool TShellItemEditorHost::HasEditorTab(project::TBRProjectItem &item, int tabId) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  TItemEditorForm *form = EditorFormOf(item);
+  return tabs && form && tabs->IndexOfForm(form, tabId) >= 0;
+}
+
+void TShellItemEditorHost::SelectEditorTab(project::TBRProjectItem &item, int tabId) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  TItemEditorForm *form = EditorFormOf(item);
+  if (!tabs || !form)
+    return;
+  if (tabId < 0)
+    tabs->SelectForm(form);
+  else
+    tabs->SelectFormTab(form, tabId);
+}
+
+void TShellItemEditorHost::EmbedEditor(project::TBRProjectItem &item) {
+  if (TDocumentTabs *tabs = TDocumentTabs::Instance())
+    if (TItemEditorForm *form = EditorFormOf(item))
+      tabs->Panel()->Embed(form);
+}
+
+void TShellItemEditorHost::RemoveEditorTabs(project::TBRProjectItem &item, int tabId) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  TItemEditorForm *form = EditorFormOf(item);
+  if (!tabs || !form)
+    return;
+  if (tabId < 0) {
+    tabs->RemoveForm(form);
+    return;
+  }
+  const int index = tabs->IndexOfForm(form, tabId);
+  if (index >= 0)
+    tabs->RemoveTab(tabs->TabItem(index));
+}
+
+void TShellItemEditorHost::FrameShown(project::TBRProjectItem &item, project::TItemEditorFrame &frame) {
+  if (TItemEditorForm *form = EditorFormOf(item))
+    form->ShowFrameWidget(frame);
+}
+
+void TShellItemEditorHost::PostEditorFocus(project::TBRProjectItem &item) {
+  TItemEditorForm *form = EditorFormOf(item);
+  if (!form)
+    return;
+  QPointer<TItemEditorForm> guard(form);
+  QTimer::singleShot(0, form, [guard] {
+    if (guard && guard->isVisible())
+      gui::SafeSetFocus(guard);
+  });
+}
+
+int TShellItemEditorHost::ConfirmSaveChanges(const std::string &name) { return gui::ConfirmSaveChanges(name); }
+
+void TShellItemEditorHost::SendItemEvent(int kind, project::TBRProjectItem *item) {
+  project::TBRProject *project = item ? item->Project : nullptr;
+  if (kind == project::ie::CloseRefused) {
+    TRobotEvent::Send(std::make_unique<TRobotEvent>(uint16_t(kind), project));
+    return;
+  }
+  TRobotEvent::Send(std::make_unique<TProjectItemChangeEvent>(uint16_t(kind), project, item, std::string(), nullptr, true));
+}
+
+void TShellItemEditorHost::ItemActivated(project::TBRProjectItem *previousItem, project::TBRProjectItem *item) {
+  for (TBRPanel *panel : RegisteredPanels())
+    panel->ItemActivated(previousItem, item);
+}
+
+void TShellItemEditorHost::ItemDeactivated(project::TBRProjectItem *item, project::TBRProjectItem *nextItem) {
+  for (TBRPanel *panel : RegisteredPanels())
+    panel->ItemDeactivated(item, nextItem);
+}
+
+void TShellItemEditorHost::ShowWaitMessage(const std::string &text) {
+  FWaitShown = gui::ShowWaitMessage(text, false, false);
+}
+
+void TShellItemEditorHost::HideWaitMessage() {
+  gui::HideWaitMessage(FWaitShown, FWaitShown);
+  FWaitShown = false;
+}
+
+} // namespace bravel::shell
