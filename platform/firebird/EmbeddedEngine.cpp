@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/firebird/Messages.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
 namespace bravel::firebird {
@@ -25,14 +27,14 @@ void PrepareRootFolder(const std::string &folder) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error)
-    throw rtl::Exception("Cannot create the Firebird folder " + folder + ": " + error.message());
+    throw rtl::Exception(rtl::Format(msg::CannotCreateFolder, folder, error.message()));
   fs::path installed = InstalledEngineFolder();
   auto link = [&](const fs::path &target, const fs::path &name) {
     if (fs::symlink_status(name, error).type() != fs::file_type::not_found)
       return;
     fs::create_symlink(target, name, error);
     if (error)
-      throw rtl::Exception("Cannot link " + name.string() + ": " + error.message());
+      throw rtl::Exception(rtl::Format(msg::CannotLink, name.string(), error.message()));
   };
   for (const char *name : {"firebird.msg", "lib", "plugins", "UDF", "plugins.conf"})
     link(installed / name, fs::path(folder) / name);
@@ -52,7 +54,7 @@ void PrepareRootFolder(const std::string &folder) {
           },
           rtl::TSaveOptions{0644, true});
     } catch (const rtl::Exception &e) {
-      throw rtl::Exception("Cannot copy " + module.string() + ": " + e.Message());
+      throw rtl::Exception(rtl::Format(msg::CannotCopy, module.string(), e.Message()));
     }
   }
   fs::path conf = fs::path(folder) / "firebird.conf";
@@ -65,7 +67,7 @@ void PrepareRootFolder(const std::string &folder) {
                         "ServerMode = SuperClassic\n",
                         rtl::TSaveOptions{0666, true});
   } catch (const rtl::Exception &e) {
-    throw rtl::Exception("Cannot write " + conf.string() + ": " + e.Message());
+    throw rtl::Exception(rtl::Format(msg::CannotWrite, conf.string(), e.Message()));
   }
 }
 
