@@ -23,7 +23,10 @@ case "${1:-}" in
   ;;
 --asan)
   build=${BRAVEL_BUILD_DIR:-$top/build}-asan
+  # GCC's maybe-uninitialized analysis gives false alarms on sanitized code
+  # (in std::regex and std::function among others).
   flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  flags="$flags -Wno-maybe-uninitialized"
   BRAVEL_BUILD_DIR=$build "$top/scripts/build.sh" \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
   cd "$build"

@@ -163,15 +163,15 @@ class Tree:
         if re.match(r"^Qt[A-Z]\w*$", first) and "/" in header:
             module = first[2:]
         elif re.match(r"^Q[A-Z]\w*(\.h)?$", header) or re.match(r"^q\w+\.h$", header):
-            module = "Core"
             if self.qt_include_dir and os.path.isdir(self.qt_include_dir):
+                # The module whose folder holds the header; none: not Qt's.
                 for entry in sorted(os.listdir(self.qt_include_dir)):
                     if entry.startswith("Qt") and os.path.isfile(
                             os.path.join(self.qt_include_dir, entry, header)):
                         module = entry[2:]
                         break
-            elif not header.startswith("Q"):
-                module = None
+            elif header.startswith("Q"):
+                module = "Core"
         self._qt_modules[header] = module
         return module
 

@@ -14,7 +14,7 @@ import check_layering  # noqa: E402
 # one, a GUI library over Qt, a program and a test helper.
 BASE_FILES = {
     "low/Low.h": "#pragma once\n#include <string>\n",
-    "low/Low.cpp": '#include "low/Low.h"\n#include <zlib.h>\n',
+    "low/Low.cpp": '#include "low/Low.h"\n#include <zlib.h>\n#include <quadmath.h>\n',  # no Qt header
     "mid/Mid.h": '#pragma once\n#include "low/Low.h"\n',
     "mid/Mid.cpp": '#include "mid/Mid.h"\n',
     "mid/tests/Helper.h": '#pragma once\n#include "low/Low.h"\n',
