@@ -4,17 +4,6 @@ function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# bravel_precompile(<target> <header>...): the heavy outside headers most of
-# the target's files include, parsed once per target (BRAVEL_PCH).
-function(bravel_precompile target)
-  if(BRAVEL_PCH)
-    target_precompile_headers(${target} PRIVATE ${ARGN})
-  endif()
-endfunction()
-
-# What nearly every test file includes.
-set(BRAVEL_TEST_PCH <gtest/gtest.h> <string> <vector> <filesystem> <fstream> <functional>)
-
 # bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
 #                [PRIVATE_SYSTEM_DEPS lib...] [TEST_DEPS lib...])
 # One static, position-independent library per folder, made of the folder's
@@ -60,7 +49,6 @@ function(bravel_tests target)
     BRAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRAVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   bravel_warnings(${target})
-  bravel_precompile(${target} ${BRAVEL_TEST_PCH})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
