@@ -273,6 +273,18 @@ int TXMLElement::CountChildren(std::string_view name) const {
   return count;
 }
 
+std::vector<TXMLElement *> TXMLElement::ChildrenNamed(std::string_view name) const {
+  std::vector<TXMLElement *> matches;
+  name = CutAtBlank(name);
+  if (name.empty())
+    return matches;
+  const bool full = name.find(':') != std::string_view::npos;
+  for (TXMLElement *child : FChildren)
+    if (MatchesName(*child, name, full))
+      matches.push_back(child);
+  return matches;
+}
+
 TXMLElement *TXMLElement::FindChildByAttribute(std::string_view name, std::string_view attributeName,
                                                std::string_view value) const {
   name = CutAtBlank(name);

@@ -117,6 +117,9 @@ public:
   TXMLElement *FindChild(std::string_view name) const;
   TXMLElement *FindNthChild(std::string_view name, int n) const;
   int CountChildren(std::string_view name) const;
+  // The children FindNthChild would find for n = 0, 1, ..., in order: one
+  // pass where a loop over FindNthChild would make many.
+  std::vector<TXMLElement *> ChildrenNamed(std::string_view name) const;
   TXMLElement *FindChildByAttribute(std::string_view name, std::string_view attributeName,
                                     std::string_view value) const;
   TXMLElement *GetChild(int index) const { return FChildren[size_t(index)]; }

@@ -2,6 +2,9 @@
 // writes each value as a child element and reads it back from the children.
 #include "foundation/XMLDocument.h"
 
+#include <map>
+#include <vector>
+
 #include "foundation/Serializer.h"
 #include "platform/rtl/StringList.h"
 
@@ -113,34 +116,30 @@ void TXMLElement::ReadList(std::string_view name, TSerializableList &list) {
 
 void TXMLElement::ReadSerializableList(std::string_view name, TSerializableList &list) {
   list.ClearOwned();
-  const int count = CountChildren(name);
-  for (int i = 0; i < count; ++i) {
+  for (TXMLElement *child : ChildrenNamed(name)) {
     TSerializablePtr<TSerializable> item = CreateOf(list.ItemClass());
     if (!item)
       continue;
-    item->LoadFrom(*FindNthChild(name, i));
+    item->LoadFrom(*child);
     list.Add(item.release());
   }
 }
 
 void TXMLElement::WriteSerializableList(std::string_view name, TSerializableList &list) {
   // Children beyond the list's count stay as they are.
+  const std::vector<TXMLElement *> existing = ChildrenNamed(name);
   for (int i = 0; i < list.Count(); ++i) {
     TSerializable *item = list.Items(i);
     if (!item)
       continue;
-    TXMLElement *child = FindNthChild(name, i);
-    if (!child)
-      child = AddChild(name);
+    TXMLElement *child = i < static_cast<int>(existing.size()) ? existing[i] : AddChild(name);
     item->SaveTo(*child);
   }
 }
 
 void TXMLElement::ReadTypedList(std::string_view name, TSerializableList &list) {
   list.ClearOwned();
-  const int count = CountChildren(name);
-  for (int i = 0; i < count; ++i) {
-    TXMLElement *child = FindNthChild(name, i);
+  for (TXMLElement *child : ChildrenNamed(name)) {
     TSerializablePtr<TSerializable> item = CreateOf(TypedClassOfChild(child, list.ItemClass()));
     if (!item)
       continue;
@@ -150,14 +149,18 @@ void TXMLElement::ReadTypedList(std::string_view name, TSerializableList &list) 
 }
 
 void TXMLElement::WriteTypedList(std::string_view name, TSerializableList &list) {
+  // The i-th item reuses the i-th child of its element name; the children
+  // of each name are looked up once.
+  std::map<std::string, std::vector<TXMLElement *>> existing;
   for (int i = 0; i < list.Count(); ++i) {
     TSerializable *item = list.Items(i);
     if (!item)
       continue;
     const std::string typedName = TypedName(name, item);
-    TXMLElement *child = FindNthChild(typedName, i);
-    if (!child)
-      child = AddChild(typedName);
+    auto named = existing.find(typedName);
+    if (named == existing.end())
+      named = existing.emplace(typedName, ChildrenNamed(typedName)).first;
+    TXMLElement *child = i < static_cast<int>(named->second.size()) ? named->second[i] : AddChild(typedName);
     if (typedName != name)
       child->SetTyped(true);
     item->SaveTo(*child);
@@ -166,19 +169,15 @@ void TXMLElement::WriteTypedList(std::string_view name, TSerializableList &list)
 
 void TXMLElement::ReadStrings(std::string_view name, rtl::TStrings &strings) {
   strings.Clear();
-  const int count = CountChildren(name);
-  for (int i = 0; i < count; ++i) {
-    const TXMLElement *child = FindNthChild(name, i);
-    strings.Add(child ? child->GetText() : std::string());
-  }
+  for (const TXMLElement *child : ChildrenNamed(name))
+    strings.Add(child->GetText());
 }
 
 void TXMLElement::WriteStrings(std::string_view name, const rtl::TStrings &strings) {
   // Children beyond the list's count stay as they are.
+  const std::vector<TXMLElement *> existing = ChildrenNamed(name);
   for (int i = 0; i < strings.Count(); ++i) {
-    TXMLElement *child = FindNthChild(name, i);
-    if (!child)
-      child = AddChild(name);
+    TXMLElement *child = i < static_cast<int>(existing.size()) ? existing[i] : AddChild(name);
     child->SetText(strings.Get(i));
   }
 }

@@ -207,7 +207,7 @@ std::string ReadStoredField(const std::string &storageName, int fieldNumber) {
     return {};
   TProjectManager *manager = ProjectManager();
   TBRMiscProject *misc = manager ? &manager->GetMiscProject() : nullptr;
-  database::TStorageRecord record("", storageName, misc ? misc->Store() : nullptr, misc ? misc->Charset : "utf-8",
+  database::TStorageRecord record("", storageName, misc ? misc->Store() : nullptr, misc ? misc->BrowserCharSet : "utf-8",
                                   false, database::smReadOnly);
   record.LinkedFile = storageName;
   record.Load();

@@ -1,10 +1,83 @@
 // Texts of the project model shown to the user.
 #pragma once
 
+#include <initializer_list>
+#include <string>
+
 namespace bravel::project::msg {
 
 // Items and their records
 inline constexpr const char Loading[] = "Loading";
 inline constexpr const char MiscellaneousFiles[] = "Miscellaneous Files";
 
+// Projects
+inline constexpr const char InitializingProject[] = "Initializing project...";
+inline constexpr const char SavingProject[] = "Saving project. Please wait...";
+inline constexpr const char ClosingProject[] = "Closing project, please wait...";
+inline constexpr const char UnableToConnect[] = "Bravel was unable to connect to the database \"%s\".";
+inline constexpr const char ProjectReadOnly[] =
+    "The project folder \"%s\" is read-only. The project is opened read-only: nothing will be saved.";
+inline constexpr const char ProjectIsReadOnly[] = "The project \"%s\" is read-only and cannot be saved.";
+inline constexpr const char PortBusy[] =
+    "Bravel is unable to launch your Vapp for the following reason:\r\n\r\nPort %d is busy and there are no "
+    "alternative ports available.";
+inline constexpr const char TableNeedsEmbeddedDatabase[] = "Project contains table (%s) which requires embedded database";
+inline constexpr const char CertificateFailed[] = "Unable to create the certificate of the project: %s";
+
+// Project manager
+inline constexpr const char LoadingDesktop[] = "Loading desktop...";
+inline constexpr const char OpeningProject[] = "Opening Project...";
+inline constexpr const char OpeningFile[] = "Opening File...";
+inline constexpr const char DebugOpenRefused[] =
+    "Debug session in Progress. Please stop application before openning another project.";
+inline constexpr const char DebugCloseRefused[] =
+    "Debug session in Progress. Please stop application before closing project.";
+inline constexpr const char NewerProject[] =
+    "This project was created or last saved by a more recent version of Bravel.\r\nOpening this project may produce "
+    "unpredictable results. Continue to load?";
+inline constexpr const char OlderProject[] =
+    "This project was created by an older version of Bravel. In order for the application to\r\nfunction correctly "
+    "the system needs to update this project. It is recommended that you backup this\r\nproject before updating. "
+    "Update now?";
+inline constexpr const char UpdatingProject[] = "Updating project documents. Please wait...";
+inline constexpr const char UpdateRequired[] = "Cannot open this project without updating.";
+inline constexpr const char CannotOpenProject[] =
+    "The project \"%s\"\r\ncannot be opened for the following reason:\r\n\r\n%s";
+inline constexpr const char CannotOpenFile[] = "Cannot open file %s.";
+inline constexpr const char SavingDocuments[] = "Saving project documents. Please wait...";
+inline constexpr const char ConvertingProject[] = "Converting Project Source...";
+inline constexpr const char ConvertingRecord[] = "Converting Project Source :%s...";
+inline constexpr const char UnableToWrite[] = "Unable to write to %s";
+inline constexpr const char CloseProjectQuestion[] = "Are you sure you wish to close this project?";
+inline constexpr const char SaveChangesQuestion[] = "Save changes to '%s'?";
+inline constexpr const char UDFOutOfDate[] =
+    "Your BRNUDF.dll file is out-of-date.\r\n\r\nPlease try copying BRNUDF.dll from the System\\Sys folder of your "
+    "Bravel installation\r\nto the UDF folder of your Firebird installation.";
+
+// Themes and navigation
+inline constexpr const char ThemeUpdated[] = "Theme \"%s\" has been updated.\r\nApply new version to this project?";
+inline constexpr const char LocationStackEmpty[] = "Location Stack Empty";
+
+// Database server checks
+inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
+
 } // namespace bravel::project::msg
+
+namespace bravel::project {
+
+// The text with each "%s" or "%d" replaced by the next argument in turn.
+inline std::string FormatMessage(const char *pattern, std::initializer_list<std::string> args) {
+  std::string text;
+  auto next = args.begin();
+  for (const char *p = pattern; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && next != args.end()) {
+      text += *next++;
+      ++p;
+    } else {
+      text += *p;
+    }
+  }
+  return text;
+}
+
+} // namespace bravel::project

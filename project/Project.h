@@ -1,23 +1,43 @@
-// The least project object: an item of kind 6 that owns the items filed in
-// its eight per-kind lists, its store databases and the settings that items
-// ask of it (charset, sides, HTTP port). The full project grows from here.
+// The open application project: an item of kind 6 that owns the items filed
+// in its eight per-kind lists, its stores and application database, its
+// options, MIME table and theme, and its editor with the application object.
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "database/Database.h"
+#include "project/MIMETypes.h"
 #include "project/ProjectItem.h"
+#include "project/ProjectOptions.h"
+#include "project/ProjectTheme.h"
 
 namespace bravel::project {
 
-class TBRProject : public TBRProjectItem {
+class TProjectEditor;
+class TVapp;
+
+// Makes the item of a stored record while a project loads; the item
+// classes of the kinds install theirs. The default makes a plain item.
+using TItemFactory = std::function<std::unique_ptr<TBRProjectItem>(TBRProject *project, const std::string &name,
+                                                                   uint8_t kind)>;
+void SetItemFactory(TItemFactory factory);
+
+// Main thread only.
+class TBRProject : public TBRProjectItem, public TProjectOptions {
 public:
-  // store: the project's store database (owned); the file-system store of
-  // package items is the same unless SetFileStore gives another one.
+  // A project on a store made by the caller (tools and tests that keep
+  // items without an application database); registers with nothing.
   TBRProject(std::string name, std::string fileName, std::string charset,
              std::unique_ptr<database::TDatabase> store);
+  // Opens (or with create, makes) the project's stores and application
+  // database for the project file and registers as the manager's project.
+  // Raises "Bravel was unable to connect to the database ..." when a
+  // database cannot be reached; nothing stays registered then.
+  TBRProject(const std::string &fileName, const std::string &charset, int architecture, bool create);
   ~TBRProject() override;
 
   // Files the item in its kind's list; the project owns it from now on.
@@ -32,21 +52,120 @@ public:
   database::TDatabase *Store() const { return FStore.get(); }
   database::TDatabase *FileStore() const { return FFileStore ? FFileStore.get() : FStore.get(); }
   void SetFileStore(std::unique_ptr<database::TDatabase> store) { FFileStore = std::move(store); }
+  database::TDatabase *ProjectDatabase() const { return Store(); }
+  database::TDatabase *ItemDatabase() const { return FileStore(); }
+  database::TDatabase *AppDatabase() const { return FAppDatabase.get(); }
+  // Opens the application database unless open; insist opens it even when
+  // the project does not use one. Raises the connect text on failure.
+  void OpenAppDatabase(bool create, bool insist);
+  void FreeAppDatabase() { FAppDatabase.reset(); }
 
+  // Overrides of the item.
+  void Open(bool hidden, TItemOpenOptions options) override;
+  void Close(bool discardIfNew) override;
+  bool FlushEditor() override;
+  bool Save() override;
+  void ReloadEditor() override;
+  void Reload() override;
+  bool IsLooseFile() override { return false; }
+  std::string GetDisplayName() override { return HasServerSide() ? GetName() + "Vapp" : GetName(); }
+  std::string GetCategory() override { return "Project"; }
+  void CreateEditor(component::TComponent *owner) override;
   std::string GetStorageKey() override;
-  bool HasServerSide() const { return ServerSide; }
-  bool HasBrowserSide() const { return BrowserSide; }
+  std::string GetName() override;
+  rtl::TDateTime GetModifiedTime() override;
+  std::string GetCaption() override;
+  virtual int OpenEditorCount() const;
+
+  TBRProjectItem *FindItem(const std::string &name, bool includeProject = false);
+  TBRProjectItem *FindItemByStorageKey(const std::string &key);
+  TBRProjectItem *FindTable(const std::string &name) { return FindInList(ikTable, name); }
+  TBRProjectItem *FindQuery(const std::string &name) { return FindInList(ikQuery, name); }
+  TBRProjectItem *FindReport(const std::string &name) { return FindInList(ikReport, name); }
+  TBRProjectItem *FindForm(const std::string &name) { return FindInList(ikForm, name); }
+  TBRProjectItem *FindPage(const std::string &name) { return FindInList(ikPage, name); }
+  TBRProjectItem *FindWebMethod(const std::string &name) { return FindInList(ikWebMethod, name); }
+  // Tables, queries, forms, reports, web methods, modules and widgets.
+  int ItemCount() const;
+  void CollectItems(std::vector<TBRProjectItem *> &list) const;
+  bool CanCloseAll();
+  TProjectEditor *GetEditor() const;
+  TVapp *GetVapp() const;
+
+  bool HasServerSide() const { return HasFeature(0); }
+  bool HasBrowserSide() const { return HasFeature(1); }
+  bool UsesAppDatabase() const { return HasFeature(2); }
+  bool IsPackageProject() const { return Architecture == 2; }
+  bool HasAllFeatures(std::initializer_list<int> features) const;
+  void MakePackageProject(const std::string &prefix);
+  void SaveVappComponent();
+  void AddNameAlias(const std::string &oldName, const std::string &newName);
+  void RemoveNameAlias(const std::string &oldName);
+  bool IsBuildUpToDate();
+
+  // The version vector.
+  static int CurrentVersion(int index) { return VersionComponent(CurrentProjectVersion, index); }
+  int StoredVersion(int index) const { return VersionComponent(Version, index); }
+  void SetStoredVersion(int index, int value);
+
+  // Folders and files (Files() names them all).
+  TProjectFiles Files() const { return TProjectFiles(FileName); }
+  std::string GetBuildFolder(bool absolute) const { return Files().BuildFolder(absolute); }
+  std::string GetThemeFolder(bool absolute) const { return Files().ThemeFolder(absolute); }
+  std::string GetResourceFolder(bool absolute) const { return Files().ResourceFolder(absolute, HasServerSide()); }
+  std::string GetPublicFolder(bool absolute) const { return Files().PublicFolder(absolute, HasServerSide()); }
+  std::string ExpandProjectPath(const std::string &path) const;
+  std::string GetServerSearchPath() const { return SearchPath(true); }
+  std::string GetBrowserSearchPath() const { return SearchPath(false); }
+  std::string GetCompilerSearchPath() const;
+  bool FindSourceFile(std::string &fileName, bool serverSide) const;
+  bool FindItemSourceFile(std::string &fileName, bool serverSide) const;
+  void ResolveDefaultPage();
+  TBRProjectItem *GetDefaultPageForm();
+  // Sets RunHTTPPort and RunHTTPSPort; raises the busy-port text.
+  void ChooseRunPorts();
+  bool CheckEmbeddedDatabaseNotNeeded();
+  // The server's certificate and key files (absolute), made with a new
+  // 2048-bit key and a self-signed certificate when either is missing.
+  // Raises when OpenSSL cannot make them.
+  void EnsureCertificateFiles(std::string &certificateFile, std::string &keyFile);
+
+  // The theme records of the project's own record.
+  void WriteThemeSettings(foundation::TBRMemIniStream &config);
+  void ReadThemeSettings(foundation::TBRMemIniStream &config);
+  void SaveThemeSettings();
+  void CheckThemeUpdate(const std::string &themeName);
 
   std::string FileName;
-  std::string Charset;
-  bool ServerSide = true;
-  bool BrowserSide = true;
-  int HTTPPort = 80;
+  uint8_t Architecture = 0;
+  std::string Version = CurrentProjectVersion;
+  TMIMETypes MimeTypes;
+  TProjectTheme Theme{this};
+  std::vector<std::pair<std::string, std::string>> NameAliases;
+  bool LoadingItems = false;
+  bool SuppressThemeUpdateQuestion = false;
+  bool ThemeUpdated = false;
+  // The project folder is not writable: nothing is saved.
+  bool ReadOnly = false;
+  // The project's own data read from its record while it loads, for the
+  // application object that the editor creates.
+  TProjectOptions::TOldBackground OldBackground;
 
 private:
+  TBRProjectItem *FindInList(int kind, const std::string &name);
+  std::string SearchPath(bool serverSide) const;
+  void ReadOwnRecord();
+  // Opens the application database (a project being created makes it) and
+  // makes the resource folders; nothing for a read-only project.
+  void PrepareFolders();
+
   std::array<TBRItemList, ItemListCount> FLists;
   std::unique_ptr<database::TDatabase> FStore;
   std::unique_ptr<database::TDatabase> FFileStore;
+  std::unique_ptr<database::TDatabase> FAppDatabase;
+  bool FRegistered = false;
+  bool FDestroying = false;
+  bool FCreating = false;
 };
 
 } // namespace bravel::project

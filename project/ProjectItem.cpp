@@ -26,12 +26,13 @@ constexpr char PackageIDKey[] = "PackageID";
 
 TSourceTemplateHook SourceTemplate = nullptr;
 
+} // namespace
+
 std::string ErrorText(const std::exception &error) {
   if (auto *own = dynamic_cast<const rtl::Exception *>(&error))
     return own->Message();
   return error.what();
 }
-} // namespace
 
 TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
     : Project(project), GUID(foundation::GUIDToText(foundation::NewGUID())),
@@ -39,6 +40,7 @@ TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
       MetaContent(std::make_unique<TBRProjectItemMetaContent>(*this)), Name(std::move(name)) {}
 
 TBRProjectItem::~TBRProjectItem() {
+  ProjectServices().RemoveDocument(*this);
   if (Editor) {
     try {
       Close(true);
@@ -55,12 +57,18 @@ void TBRProjectItem::CopyContentFrom(const std::string &sourceAddress, const std
 void TBRProjectItem::Open(bool hidden, TItemOpenOptions options) {
   Hidden = hidden;
   OpenOptions = options;
+  // The document tabs: a tab unless asked for none; shown items go active.
+  if (!(options & ooNoTab) && (!hidden || (options & ooShowTab)))
+    ProjectServices().AddDocument(*this);
+  if (!hidden)
+    ProjectServices().ActivateDocument(*this);
 }
 
 void TBRProjectItem::Close(bool discardIfNew) {
   (void)discardIfNew;
   Closing = true;
   Editor.reset();
+  ProjectServices().RemoveDocument(*this);
   Active = false;
   Closing = false;
 }
@@ -286,7 +294,7 @@ void TBRProjectItem::SetCodeLanguage(int language) {
 std::string TBRProjectItem::GetCharset() {
   if (!Project || IsLooseFile())
     return Data->GetCharset();
-  return Project->Charset;
+  return Project->BrowserCharSet;
 }
 
 TItemEditorFrame *TBRProjectItem::GetCodeFrame(bool serverSide) {

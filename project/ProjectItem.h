@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -167,6 +168,8 @@ void SetSourceTemplateHook(TSourceTemplateHook hook);
 std::string RibbonGroupOfKind(int kind);
 
 std::string GetRunURL(TBRProjectItem &item);
+// The message of an exception as the user sees it.
+std::string ErrorText(const std::exception &error);
 std::string ApplyPackagePrefix(const std::string &name);
 void FillProjectItemInfo(TBRProjectItemInfo &info, TBRProjectItem &item);
 

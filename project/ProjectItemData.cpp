@@ -32,7 +32,7 @@ database::TDatabase *TBRProjectItemData::GetDatabase() const {
 }
 
 std::unique_ptr<TStorageRecord> TBRProjectItemData::MakeCopy(bool writable, bool withConfig) const {
-  std::string charset = Item.Project ? Item.Project->Charset : FCachedRecord->GetEncoding();
+  std::string charset = Item.Project ? Item.Project->BrowserCharSet : FCachedRecord->GetEncoding();
   auto copy = std::make_unique<TStorageRecord>(Item.PackageID, Item.GetStorageKey(), GetDatabase(), charset,
                                                withConfig || writable,
                                                writable ? database::smReadWrite : database::smReadOnly);
@@ -41,7 +41,7 @@ std::unique_ptr<TStorageRecord> TBRProjectItemData::MakeCopy(bool writable, bool
 }
 
 bool TBRProjectItemData::Fits(const TStorageRecord &copy) const {
-  std::string charset = Item.Project ? Item.Project->Charset : FCachedRecord->GetEncoding();
+  std::string charset = Item.Project ? Item.Project->BrowserCharSet : FCachedRecord->GetEncoding();
   return copy.Package == Item.PackageID && copy.Key == Item.GetStorageKey() && copy.Database == GetDatabase() &&
          copy.GetEncoding() == charset;
 }

@@ -1,15 +1,37 @@
-// The least project manager: the open application project and the
-// miscellaneous-files project, made on demand.
+// The owner-of-record of what the environment has open: the application
+// project and the miscellaneous-files project; opening and closing projects,
+// the desktop, Save All, loose files and the conversion of a one-file store
+// into a folder store.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bravel::project {
 
 class TBRProject;
 class TBRMiscProject;
+class TBRProjectItem;
 
+// How the project manager asks about a project's stored format version
+// (the project upgrader installs its own). Status: 0 current, 1 newer than
+// this environment, 2 older with the update offered, 3 older with the update
+// required, 4 cannot be opened (message set).
+class TProjectUpgrader {
+public:
+  virtual ~TProjectUpgrader() = default;
+  virtual int CheckProjectVersion(TBRProject &project, std::string &message);
+  virtual void PrepareProjectUpdate(TBRProject &project) { (void)project; }
+  virtual void UpdateProject(TBRProject &project) { (void)project; }
+  // Queues the load-and-bind request after an update (the compiler installs it).
+  virtual void RequestLoadAndBind(TBRProject &project) { (void)project; }
+};
+TProjectUpgrader &ProjectUpgrader();
+// nullptr restores the default. Main thread.
+void SetProjectUpgrader(TProjectUpgrader *upgrader);
+
+// Main thread only.
 class TProjectManager {
 public:
   TProjectManager();
@@ -17,18 +39,43 @@ public:
   TProjectManager(const TProjectManager &) = delete;
   TProjectManager &operator=(const TProjectManager &) = delete;
 
-  // The open application project (not owned here), nullptr when none.
+  // The open application project (not owned here: the handler of the
+  // project-closed message frees it), nullptr when none.
   TBRProject *Project = nullptr;
+  TBRProject *GetProject() const { return Project; }
   // nullptr until GetMiscProject made it.
   TBRMiscProject *MiscProject() const { return FMiscProject ? FMiscProject.get() : FMaking; }
   TBRMiscProject &GetMiscProject();
   // Called by the miscellaneous-files project while it is made.
   void RegisterMiscProject(TBRMiscProject *project);
+  // Item editors restore the last caret positions while this is on.
+  bool RestoreCodePositions = true;
 
   // Extension ".bvs" or ".bvp", ignoring case.
   static bool IsProjectFileName(const std::string &fileName);
+  static bool IsSingleFileProject(const std::string &fileName);
+  static std::string ProjectFileExtension(bool oneFile) { return oneFile ? ".bvs" : ".bvp"; }
+  // The first free "ProjectN.bvp" in the remembered or default folder.
+  std::string NewProjectFileName();
+
+  // The project named by the first argument (an existing absolute path),
+  // else the desktop of the last session.
+  void StartUp(const std::vector<std::string> &arguments);
+  // Writes section "Open Files" of the configuration file.
+  void SaveDesktop();
+  // Opens a project, or loose files; an empty name asks the open dialog.
+  void OpenProject(const std::string &fileName);
+  bool CloseCurrentProject();
+  TBRProjectItem *OpenFile(const std::string &fileName);
+  TBRProjectItem *OpenLooseFile(int kind, const std::string &fileName, int editorView, bool unsaved,
+                                bool openEditor);
+  TBRProjectItem *FindItemByFileName(const std::string &fileName) const;
+  void SaveAll();
+  // Copies the open one-file project's records into a new folder store.
+  void ConvertToMultiFileProject(const std::string &target);
 
 private:
+  void OpenProjectFile(const std::string &fileName);
   std::unique_ptr<TBRMiscProject> FMiscProject;
   TBRMiscProject *FMaking = nullptr;
 };

@@ -1,21 +1,68 @@
-// What the project model asks of the environment above it: error boxes, the
-// wait message, item snapshots and the local host's port. The shell installs
-// its own; until then errors go to foundation::ReportError and the others do
-// nothing.
+// What the project model asks of the environment above it: message boxes and
+// questions, the wait message, the login dialog, item snapshots, the local
+// host's port, the document tabs, the main window's project messages and the
+// robot events. The shell installs its own; until then errors go to
+// foundation::ReportError, questions are refused (as off the main thread),
+// the document tabs are a plain list and a closed project is freed when
+// pending messages are processed.
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace bravel::project {
 
+class TBRProject;
 class TBRProjectItem;
+
+// Answers of questions (the modal results of the message dialogs).
+enum TAnswer : int { anNone = 0, anCancel = 2, anYes = 6, anNo = 7 };
+
+// Robot event kinds the project model sends.
+enum TRobotEventKind : int {
+  reBroadcastOn = 5121,
+  reBroadcastOff = 5122,
+  reCloseRefused = 5123,
+  reItemOpened = 5229,
+};
 
 class TProjectServices {
 public:
   virtual ~TProjectServices() = default;
   virtual void ShowError(const std::string &text);
+  virtual void ShowInformation(const std::string &text) { (void)text; }
+  // Yes/No (or Yes/No/Cancel); anNone counts as a refusal.
+  virtual int Ask(const std::string &text, bool withCancel) { (void)text, (void)withCancel; return anNone; }
   virtual void ShowWaitMessage(const std::string &text) { (void)text; }
   virtual void HideWaitMessage() {}
+  // The database login dialog: user and password in and out, an optional
+  // message above them; false when cancelled. remember: keep the login as
+  // the environment's default.
+  virtual bool PromptLogin(std::string &user, std::string &password, const std::string &message, bool &remember) {
+    (void)user, (void)password, (void)message, (void)remember;
+    return false;
+  }
+  // True while a debug session runs.
+  virtual bool IsDebugging() { return false; }
+  // The open dialog of project and item files; false when cancelled.
+  virtual bool ShowOpenProjectDialog(std::vector<std::string> &fileNames) { (void)fileNames; return false; }
+  // The main window's project messages: opened (sent) and closed (posted;
+  // the handler frees the project). ProcessMessages handles what was posted.
+  virtual void ProjectOpened(TBRProject &project) { (void)project; }
+  virtual void ProjectClosed(TBRProject &project);
+  virtual void ProcessMessages();
+  virtual void SendRobotEvent(int kind, TBRProject *project) { (void)kind, (void)project; }
+  // Whether the desktop is saved and restored (an environment option).
+  virtual bool ReloadLastProject() { return true; }
+
+  // The document tabs: the items shown in tabs, in tab order, and the
+  // active one.
+  virtual void AddDocument(TBRProjectItem &item);
+  virtual void RemoveDocument(TBRProjectItem &item);
+  virtual void ActivateDocument(TBRProjectItem &item);
+  virtual std::vector<TBRProjectItem *> Documents() { return FDocuments; }
+  virtual TBRProjectItem *ActiveDocument() { return FActive; }
+
   // Paints the snapshot pictures of a designed item before it is saved.
   virtual void MakeSnapshot(TBRProjectItem &item) { (void)item; }
   // Activates the ribbon's action group of that name (the ribbon installs it).
@@ -25,11 +72,25 @@ public:
   virtual void ShowItemEditor(TBRProjectItem &item) { (void)item; }
   // ":" and the HTTP port of the local application host; empty for 80.
   virtual std::string LocalHostPortText() { return {}; }
+
+private:
+  std::vector<TBRProjectItem *> FDocuments;
+  TBRProjectItem *FActive = nullptr;
+  std::vector<TBRProject *> FClosed;
 };
 
 // The installed services; a default set before SetProjectServices.
 TProjectServices &ProjectServices();
 // nullptr restores the default set. Main thread.
 void SetProjectServices(TProjectServices *services);
+
+// Frames a step with the wait message: shown now, hidden when it ends.
+class TWaitMessage {
+public:
+  explicit TWaitMessage(const std::string &text) { ProjectServices().ShowWaitMessage(text); }
+  ~TWaitMessage() { ProjectServices().HideWaitMessage(); }
+  TWaitMessage(const TWaitMessage &) = delete;
+  TWaitMessage &operator=(const TWaitMessage &) = delete;
+};
 
 } // namespace bravel::project

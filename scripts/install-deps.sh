@@ -33,6 +33,7 @@ packages=(
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
+  fp-units-fcl    # JSON, data-set and class units of the run-time framework (framework/server)
   libfbclient2    # the Firebird client library (platform/firebird)
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine

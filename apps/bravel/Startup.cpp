@@ -22,8 +22,18 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "project/ItemIterator.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "project/gui/GuiProjectServices.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "shell/Splash.h"
+#include "shell/StatusbarManager.h"
 #include "platform/firebird/EmbeddedEngine.h"
 #include "platform/windowing/Application.h"
+
+#include <QTabWidget>
 
 namespace bravel::app {
 
@@ -39,6 +49,20 @@ std::string ReadConfigurationValue(const std::string &section, const std::string
   return ini->ReadString(section, key, def);
 }
 
+// The main window's hooks: the project item of the current document tab (no
+// tab holds an item editor yet) and the active designer's refresh.
+foundation::TBRObject *ActiveDocumentOfMainForm() { return nullptr; }
+
+void RefreshActiveDesignerOfMainForm() {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    if (QWidget *page = form->DocumentTabs() ? form->DocumentTabs()->currentWidget() : nullptr)
+      page->update();
+}
+
+void SendColorSchemeEvent() {
+  shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
+}
+
 } // namespace
 
 TEngineFolders EngineFolders() {
@@ -51,6 +75,7 @@ TStartup::TStartup(int &argc, char **argv) {
   component::RegisterComponentClasses();
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
+  project::RegisterProjectClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
@@ -74,15 +99,37 @@ TStartup::TStartup(int &argc, char **argv) {
   // The GUI: schemes before any window (the wait window paints with them).
   try {
     FApplication = std::make_unique<windowing::TApplication>(argc, argv);
+    shell::SetStarting(true);
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
     gui::InitPaintingDefaults();
+    // The splash paints with the schemes' fonts; it closes at the first idle
+    // turn or the deferred start-up step.
+    shell::CreateSplashScreen();
+    shell::CreateStatusbarManager();
     gui::RegisterEnvironmentCursors();
     gui::InstallErrorDialog();
     gui::DisableWindowsGhosting();
     gui::StartWaitWindowWithStartingText();
     FWaitWindowStarted = true;
     FWaitTextShown = true;
+
+    foundation::hooks::ActiveDocument = ActiveDocumentOfMainForm;
+    foundation::hooks::RefreshActiveDesigner = RefreshActiveDesignerOfMainForm;
+    gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
+    // Every robot event reaches the robots in this order.
+    shell::CreateRobots();
+    // The project side: its services show the environment's boxes and the
+    // login dialog; the manager opens the start-up project or desktop in
+    // the main window's deferred start-up step, and dropped or recent
+    // project files.
+    project::gui::InstallGuiProjectServices();
+    FProjectManager = std::make_unique<project::TProjectManager>();
+    project::SetProjectManager(FProjectManager.get());
+    for (int i = 1; i < argc; ++i)
+      FArguments.emplace_back(argv[i]);
+    shell::SetStartupOpener([this] { FinishStartup(); });
+    shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
 
     // Folders left behind by instances that no longer run.
     foundation::DeleteStaleProcessFolders();
@@ -95,11 +142,60 @@ TStartup::TStartup(int &argc, char **argv) {
 
 TStartup::~TStartup() { ShutDown(); }
 
+shell::TMainForm &TStartup::CreateMainForm() {
+  if (!FMainForm) {
+    // The main window's deferred start-up step runs FinishStartup.
+    FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
+    FMainForm->show();
+  }
+  return *FMainForm;
+}
+
+int TStartup::Run() {
+  CreateMainForm();
+  const int result = FApplication->Run();
+  FinishRun();
+  return result;
+}
+
+void TStartup::FinishRun() {
+  if (!FMainForm)
+    return;
+  if (FMainForm->isVisible())
+    FMainForm->close();
+  FMainForm.reset();
+  foundation::DeleteStaleProcessFolders();
+}
+
 void TStartup::ShutDown() {
-  FinishStartup();
+  FinishRun();
+  if (FWaitTextShown)
+    gui::HideWaitWindow(true, true);
+  FWaitTextShown = false;
+  shell::CloseSplashScreen();
+  // Stores the changed shortcuts.
+  shell::FreeRibbonActions();
+  shell::SetStartupOpener(nullptr);
+  shell::SetProjectOpener(nullptr);
+  if (FProjectManager) {
+    // The close handler has asked and saved; what is still open goes.
+    project::ProjectServices().ProcessMessages();
+    delete FProjectManager->Project;
+    project::SetProjectManager(nullptr);
+    FProjectManager.reset();
+    project::SetProjectServices(nullptr);
+  }
   if (FWaitWindowStarted)
     gui::StopWaitWindow();
   FWaitWindowStarted = false;
+  if (project::ProjectManager() == FProjectManager.get())
+    project::SetProjectManager(nullptr);
+  FProjectManager.reset();
+  shell::FreeStatusbarManager();
+  shell::FreeRobotEventManager();
+  gui::SetSendColorSchemeEvent(nullptr);
+  foundation::hooks::ActiveDocument = nullptr;
+  foundation::hooks::RefreshActiveDesigner = nullptr;
   FApplication.reset();
   if (FCollectorStarted)
     compiler::model::StopSemanticMapCollector();
@@ -110,6 +206,12 @@ void TStartup::FinishStartup() {
   if (!FWaitTextShown)
     return;
   FWaitTextShown = false;
+  try {
+    if (FProjectManager)
+      FProjectManager->StartUp(FArguments);
+  } catch (const std::exception &error) {
+    project::ProjectServices().ShowError(project::ErrorText(error));
+  }
   gui::HideWaitWindow(true, true);
 }
 

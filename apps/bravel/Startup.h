@@ -5,9 +5,18 @@
 
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "shell/MainForm.h"
 
 namespace bravel::windowing {
 class TApplication;
+}
+namespace bravel::project {
+class TProjectManager;
+}
+namespace bravel::shell {
+class TMainForm;
 }
 
 namespace bravel::app {
@@ -26,9 +35,14 @@ TEngineFolders EngineFolders();
 // which item kind a file holds; the Firebird engine's folders
 // and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
-// error dialog; the wait window with its start-up text; and the removal of
-// stale process folders.
-// Destruction shuts down in reverse. One per process, main thread, after
+// error dialog; the splash; the status bar manager; the wait window with
+// its start-up text; the main-window hooks; the five robots; the project
+// manager with the project services that show the environment's boxes and
+// the login dialog; and the removal of stale process folders. Run makes the main
+// window, runs the main loop until it closes and removes stale process
+// folders again.
+// Destruction shuts down in reverse: the action module (storing changed
+// shortcuts), the wait window, the status bar manager, the robots. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
 public:
@@ -39,13 +53,28 @@ public:
 
   windowing::TApplication &Application() { return *FApplication; }
 
-  // The main window's deferred start-up step: hides the wait window.
+  // The main window's deferred start-up step: opens the project named on the
+  // command line or the last desktop, then hides the wait window. Once.
   void FinishStartup();
+  project::TProjectManager &ProjectManager() { return *FProjectManager; }
+
+  // Makes and shows the main window (its deferred start-up message is then
+  // queued); the main loop runs it.
+  shell::TMainForm &CreateMainForm();
+  shell::TMainForm *MainForm() const { return FMainForm.get(); }
+  // The main loop until the main window has closed; then the main window is
+  // freed and stale process folders removed again. The program's exit code.
+  int Run();
+  // Frees the main window (after the loop, or for a driver that closed it).
+  void FinishRun();
 
 private:
   void ShutDown();
 
   std::unique_ptr<windowing::TApplication> FApplication;
+  std::unique_ptr<project::TProjectManager> FProjectManager;
+  std::unique_ptr<shell::TMainForm> FMainForm;
+  std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;

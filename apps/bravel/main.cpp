@@ -1,5 +1,5 @@
-// The environment program: runs the start-up sequence in its fixed order and,
-// with no main window to show yet, shuts down again and ends cleanly.
+// The environment program: runs the start-up sequence in its fixed order,
+// the main window and its loop until the window closes, and the shut-down.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -28,9 +28,13 @@ int main(int argc, char **argv) {
     return 1;
   }
 
-  // No main window yet: its deferred start-up step ends the start-up, and
-  // nothing is left to run.
-  startup->FinishStartup();
+  int result = 0;
+  try {
+    result = startup->Run();
+  } catch (const bravel::rtl::Exception &e) {
+    std::fprintf(stderr, "The following error occurred:\n%s\n", e.Message().c_str());
+    result = 1;
+  }
   startup.reset();
-  return 0;
+  return result;
 }

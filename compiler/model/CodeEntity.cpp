@@ -215,8 +215,6 @@ TSourceRange TCodeEntity::GetRange() const {
   return {self->FStartLine, self->FStartColumn, self->FEndLine, self->FEndColumn};
 }
 
-void TCodeEntity::Error(const std::string &, int32_t, int32_t) {}
-void TCodeEntity::Warning(const std::string &, int32_t, int32_t) {}
 
 bool TCodeEntity::Walk(TEntityWalk &walk) { return WalkChildren(walk) || walk.Offer(this); }
 

@@ -2,6 +2,7 @@
 // the current context, streaming levels and the four traversals.
 #pragma once
 
+#include "compiler/model/Diagnostics.h"
 #include "compiler/model/EntityFields.h"
 #include "compiler/model/EntityTags.h"
 #include "compiler/model/SemanticMapContext.h"
@@ -34,6 +35,8 @@ public:
 
 class TCodeEntity;
 class TProgramme;
+class TReference;
+class TUnit;
 
 // Selects the copy constructor of an entity class.
 struct TFromSource {};
@@ -102,6 +105,20 @@ public:
   void SetScratchLow(uint16_t value);
   uint16_t ScratchHigh() const { return uint16_t(ScratchWord() >> 16); }
   void SetScratchHigh(uint16_t value);
+  // The scratch values as the generators and passes name them: the line of
+  // the entity in generated code (0xFFFF none), the generated line of a
+  // compound statement's end, and a pass's mark.
+  uint16_t GetGeneratedLine() const { return ScratchLow(); }
+  void SetGeneratedLine(uint16_t line) { SetScratchLow(line); }
+  uint16_t GetGeneratedEndLine() const { return ScratchHigh(); }
+  void SetGeneratedEndLine(uint16_t line) { SetScratchHigh(line); }
+  uint8_t GetMark() const { return ScratchByte(); }
+  void SetMark(uint8_t mark) { SetScratchByte(mark); }
+
+  // The object standing for the entity now, and whether the current
+  // context shares it with the primary version.
+  const TAbstractCodeEntity *GetCurrent() const { return ResolveEntity(this); }
+  bool IsFrozen() const { return IsShared(); }
 
   // The entity's class (while a base level's constructor runs, that
   // level's class).
@@ -194,6 +211,7 @@ private:
   friend class TSemanticMap;
   friend const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entity);
   friend void DisposeCodeEntity(TAbstractCodeEntity *entity);
+inline void DisposeEntity(TAbstractCodeEntity *entity) { DisposeCodeEntity(entity); }
   // Bits 0-30 the map index, bit 31 superseded. Atomic because the
   // superseded bit is set on objects that other contexts still read.
   mutable std::atomic<uint32_t> FIndexWord{0};
@@ -227,6 +245,7 @@ void ReleaseEntity(TAbstractCodeEntity *entity);
 // Frees an entity object; only the collector thread may, any other raises
 // ESemanticMapError and leaves the object allocated.
 void DisposeCodeEntity(TAbstractCodeEntity *entity);
+inline void DisposeEntity(TAbstractCodeEntity *entity) { DisposeCodeEntity(entity); }
 
 using TEntityCallback = std::function<void(TCodeEntity *)>;
 using TEntityFilter = std::function<bool(TCodeEntity *)>;
@@ -267,10 +286,14 @@ public:
   // Appends diagnostic lines describing the entity to lines: its kind name.
   virtual void Dump(rtl::TStrings &lines) const;
 
-  // Diagnostics at the entity; the compiler's semantics report them, the
-  // storage layer only calls them.
-  virtual void Error(const std::string &text, int32_t position, int32_t errorClass);
-  virtual void Warning(const std::string &text, int32_t position, int32_t errorClass);
+  // Diagnostics at the entity: an error (TCompilerError unless errorClass
+  // says otherwise) or a warning (TCompilerWarning) with the side and name
+  // of the entity's unit and location, handed to the calling thread's
+  // diagnostic sink. Entities outside a programme report nothing.
+  virtual void Error(const std::string &text, const TSourcePosition &location,
+                     TDiagnosticFactory errorClass = nullptr);
+  virtual void Warning(const std::string &text, const TSourcePosition &location,
+                       TDiagnosticFactory warningClass = nullptr);
   // The programme of the unit the entity lies in (a unit's own); nil
   // outside a programme. A unit's field accessor of the same name hides it
   // in TUnit: reach it through a TCodeEntity.
@@ -290,6 +313,34 @@ public:
 
   bool IsPublic() const { return GetFlags() & PublicFlag; }
   bool IsImplicit() const { return GetFlags() & ImplicitFlag; }
+  void SetPublic(bool value) { SetFlags(value ? GetFlags() | PublicFlag : GetFlags() & ~PublicFlag); }
+  void SetImplicit(bool value) { SetFlags(value ? GetFlags() | ImplicitFlag : GetFlags() & ~ImplicitFlag); }
+
+  // Start and end line from the record's line, the columns from its start
+  // and end column, the position from its position.
+  void SetLocation(const TSourcePosition &location);
+  // Start and end, each a line in the low and a column in the high half.
+  void SetRange(uint32_t start, uint32_t end);
+
+  // The nearest unit on the parent chain that starts with the entity
+  // itself; nil when there is none.
+  TUnit *GetUnit() const;
+  // The nearest ancestor of exactly that class, or of that class or a
+  // descendant; a unit asked for TUnit answers itself.
+  TCodeEntity *FindOwnerExact(TEntityKind kind) const;
+  TCodeEntity *FindOwner(TEntityKind kind) const;
+  template <class T> T *FindOwner() const { return static_cast<T *>(FindOwner(EntityKindOf<T>)); }
+  // Whether entity is an ancestor.
+  bool IsInside(const TCodeEntity *entity) const;
+  // The nearest of the entity and its ancestors that is a loop statement.
+  TCodeEntity *FindEnclosingLoop() const;
+  bool IsInLoop() const { return FindEnclosingLoop() != nullptr; }
+  // Appends every reference below the entity, then sorts the whole list by
+  // source position (a stable sort: the parts of a chain keep their order).
+  void CollectReferences(std::vector<TReference *> &list);
+  // Where the loader reading the entity's unit stands now; empty when the
+  // unit is not being loaded.
+  TSourcePosition GetParserLocation() const;
 
   // The offering of the entity itself, after its children. A class whose
   // traversal goes on past itself overrides it.
@@ -301,5 +352,10 @@ public:
   void ForEachWithData(const TEntityFilter &filter, const TEntityDataCallback &callback, void *data);
   TCodeEntity *FindFirstWithData(const TEntityFilter &filter, const TEntityDataMatch &match, void *data);
 };
+
+// The loader's current token for a unit being loaded; installed by the
+// front end, which owns the loaders. Without it no unit is being loaded.
+using TParserLocationHook = TSourcePosition (*)(const TUnit *unit);
+void SetParserLocationHook(TParserLocationHook hook);
 
 } // namespace bravel::compiler::model

@@ -1,6 +1,7 @@
 // Entity lists and named lists.
 #include "compiler/model/CodeEntityList.h"
 
+#include "platform/rtl/List.h"
 #include "platform/rtl/Messages.h"
 #include "platform/rtl/Stream.h"
 
@@ -168,10 +169,60 @@ const TEntityIndexList &TAbstractCodeEntityList::Items() const {
   return static_cast<const TAbstractCodeEntityList *>(Resolved())->FItems;
 }
 
-int32_t TAbstractCodeEntityList::GetItemIndex(int32_t index) const { return Items().Get(index); }
+namespace {
+void CheckPosition(int32_t index, int32_t count) {
+  if (index < 0 || index >= count)
+    rtl::ListIndexError(index);
+}
+} // namespace
 
-TAbstractCodeEntity *TAbstractCodeEntityList::GetItem(int32_t index) const {
-  return SlotEntity(Items().Get(index));
+int32_t TAbstractCodeEntityList::GetItemIndex(int32_t index) const {
+  const TEntityIndexList &items = Items();
+  CheckPosition(index, items.Count());
+  return items.Get(index);
+}
+
+TAbstractCodeEntity *TAbstractCodeEntityList::GetItem(int32_t index) const { return SlotEntity(GetItemIndex(index)); }
+
+void TAbstractCodeEntityList::SetItem(int32_t index, const TAbstractCodeEntity *entity) {
+  CheckPosition(index, Items().Count());
+  int32_t item = TAbstractCodeEntity::IndexOf(entity);
+  if (Items().Get(index) == item)
+    return;
+  static_cast<TAbstractCodeEntityList *>(Writable())->FItems.Put(index, item);
+}
+
+void TAbstractCodeEntityList::SetCount(int32_t count) {
+  if (count < 0)
+    rtl::ListIndexError(count);
+  if (Items().Count() == count)
+    return;
+  static_cast<TAbstractCodeEntityList *>(Writable())->FItems.SetCount(count);
+}
+
+int32_t TAbstractCodeEntityList::IndexOf(const TAbstractCodeEntity *entity) const {
+  return Items().IndexOf(TAbstractCodeEntity::IndexOf(entity));
+}
+
+void TAbstractCodeEntityList::Sort(const std::function<int(int32_t, int32_t)> &compare) {
+  if (Items().Count() < 2)
+    return;
+  auto *self = static_cast<TAbstractCodeEntityList *>(Writable());
+  std::vector<int32_t> items(size_t(self->FItems.Count()));
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i] = self->FItems.Get(int32_t(i));
+  std::stable_sort(items.begin(), items.end(), [&](int32_t a, int32_t b) { return compare(a, b) < 0; });
+  for (size_t i = 0; i < items.size(); ++i)
+    self->FItems.Put(int32_t(i), items[i]);
+}
+
+void TAbstractCodeEntityList::ReleaseItems(bool andSelf) {
+  // A copy: releasing the items must not depend on the list staying put.
+  TEntityIndexList items = Items();
+  for (int32_t i = items.Count() - 1; i >= 0; --i)
+    ReleaseIndex(items.Get(i));
+  if (andSelf)
+    ReleaseEntity(this);
 }
 
 void TAbstractCodeEntityList::Clear() {
@@ -183,24 +234,43 @@ void TAbstractCodeEntityList::Clear() {
 
 // TCodeEntityList
 
-void TCodeEntityList::Add(const TAbstractCodeEntity *entity) {
-  static_cast<TCodeEntityList *>(Writable())->FItems.Add(TAbstractCodeEntity::IndexOf(entity));
+int32_t TCodeEntityList::Add(const TAbstractCodeEntity *entity) {
+  auto *self = static_cast<TCodeEntityList *>(Writable());
+  self->FItems.Add(TAbstractCodeEntity::IndexOf(entity));
+  return self->FItems.Count() - 1;
 }
 
 void TCodeEntityList::Insert(int32_t index, const TAbstractCodeEntity *entity) {
+  CheckPosition(index, Items().Count() + 1);
   auto *self = static_cast<TCodeEntityList *>(Writable());
   int32_t count = self->FItems.Count();
-  assert(index >= 0 && index <= count && "list position out of range");
   self->FItems.Add(0);
   for (int32_t i = count; i > index; --i)
     self->FItems.Put(i, self->FItems.Get(i - 1));
   self->FItems.Put(index, TAbstractCodeEntity::IndexOf(entity));
 }
 
-void TCodeEntityList::Delete(int32_t index) { static_cast<TCodeEntityList *>(Writable())->FItems.Delete(index); }
+void TCodeEntityList::Delete(int32_t index) {
+  CheckPosition(index, Items().Count());
+  static_cast<TCodeEntityList *>(Writable())->FItems.Delete(index);
+}
 
-int32_t TCodeEntityList::IndexOf(const TAbstractCodeEntity *entity) const {
-  return Items().IndexOf(TAbstractCodeEntity::IndexOf(entity));
+void TCodeEntityList::Remove(const TAbstractCodeEntity *entity) {
+  int32_t at = IndexOf(entity);
+  if (at >= 0)
+    Delete(at);
+}
+
+void TCodeEntityList::AssignFrom(const TAbstractCodeEntityList *other) {
+  Clear();
+  if (!other)
+    return;
+  const TEntityIndexList items = other->Items();
+  if (items.Count() == 0)
+    return;
+  auto *self = static_cast<TCodeEntityList *>(Writable());
+  for (int32_t i = 0; i < items.Count(); ++i)
+    self->FItems.Add(items.Get(i));
 }
 
 // TSortedEntityList

@@ -5,7 +5,9 @@
 #include "compiler/model/CodeEntity.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,10 +59,22 @@ public:
   void ChildIndexes(std::vector<int32_t> &children) const override;
 
   int32_t GetCount() const;
+  // Positions outside 0..count-1 raise EListError "List index out of
+  // bounds (%d)".
   TAbstractCodeEntity *GetItem(int32_t index) const;
   template <class T> T *Item(int32_t index) const { return static_cast<T *>(GetItem(index)); }
   int32_t GetItemIndex(int32_t index) const;
+  void SetItem(int32_t index, const TAbstractCodeEntity *entity);
+  // New positions hold no entity.
+  void SetCount(int32_t count);
   virtual void Clear();
+  // The position of entity, -1 when absent.
+  int32_t IndexOf(const TAbstractCodeEntity *entity) const;
+  // Sorts the stored indexes with compare (negative, 0, positive).
+  void Sort(const std::function<int(int32_t, int32_t)> &compare);
+  // Releases every item from the last to the first, then the list itself
+  // when andSelf is set.
+  void ReleaseItems(bool andSelf);
 
   // The item indexes of the resolved list.
   const TEntityIndexList &Items() const;
@@ -84,11 +98,15 @@ public:
   TEntityKind GetEntityKind() const override { return ClassKind; }
   TAbstractCodeEntity *Clone() const override { return new TCodeEntityList(FromSource, this); }
 
-  void Add(const TAbstractCodeEntity *entity);
+  // Appends; answers the position.
+  int32_t Add(const TAbstractCodeEntity *entity);
+  // Positions 0..count; others raise the list index error.
   void Insert(int32_t index, const TAbstractCodeEntity *entity);
   void Delete(int32_t index);
-  // The position of entity, -1 when absent.
-  int32_t IndexOf(const TAbstractCodeEntity *entity) const;
+  // Deletes the first occurrence; nothing when absent.
+  void Remove(const TAbstractCodeEntity *entity);
+  // Clears, then adds every entity of other.
+  void AssignFrom(const TAbstractCodeEntityList *other);
 };
 
 // One entry of a name index.
@@ -133,16 +151,33 @@ public:
   bool IndexesValid(const TIndexCheck &check) const override;
   void Clear() override;
 
-  // Appends entity under name (0: no entry in the name index).
+  // Appends entity under name (0: no entry in the name index), without the
+  // redeclaration check: for lists whose names are already known unique.
   void Add(const TAbstractCodeEntity *entity, foundation::TSymbol name);
+  // Appends entity under its own name (EntityListName).
+  void Add(const TAbstractCodeEntity *entity) { InsertNamed(-1, entity); }
+  // Inserts entity at index (appends for a negative index) under its own
+  // name. A name the list already holds (ignoring case) is reported at the
+  // entity as "Identifier redeclared: " and the name, and the entity stays
+  // outside the list; answers whether it was listed.
+  bool InsertNamed(int32_t index, const TAbstractCodeEntity *entity);
   void Remove(const TAbstractCodeEntity *entity);
   TAbstractCodeEntity *FindBySymbol(foundation::TSymbol symbol) const;
   TAbstractCodeEntity *FindByName(std::string_view name) const;
+  // The entity found when it is public; nil when absent or not public.
+  TAbstractCodeEntity *FindPublicBySymbol(foundation::TSymbol symbol) const;
+  TAbstractCodeEntity *FindPublicByName(std::string_view name) const;
   // Nil while no named entry was added.
   const TSortedEntityList *NameIndex() const;
 
 private:
   std::unique_ptr<TSortedEntityList> FNameIndex;
 };
+
+// The name under which named lists hold an entity: a routine implemented
+// as Type.Method is "Type_Method"; references, declarations, exports
+// entries (their routine's name) and uses entries (the unit name) give
+// their name; other entities have none (empty).
+std::string EntityListName(const TAbstractCodeEntity *entity);
 
 } // namespace bravel::compiler::model

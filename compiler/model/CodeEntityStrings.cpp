@@ -4,6 +4,7 @@
 #include "compiler/model/Messages.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::model {
 
@@ -84,11 +85,55 @@ void TCodeEntityStrings::Add(const std::string &line) {
   const auto *resolved = static_cast<const TCodeEntityStrings *>(Resolved());
   if (resolved->FStrings && resolved->FStrings->IndexOf(line) >= 0)
     if (TAbstractCodeEntity *owner = GetOwner(); owner && owner->Is<TCodeEntity>())
-      static_cast<TCodeEntity *>(owner)->Error(msg::IdentifierRedeclared + line, 0, 0);
+      static_cast<TCodeEntity *>(owner)->Error(msg::IdentifierRedeclared + line,
+                                                static_cast<TCodeEntity *>(owner)->GetSourcePosition());
   auto *self = static_cast<TCodeEntityStrings *>(Writable());
   if (!self->FStrings)
     self->FStrings = std::make_unique<rtl::TStringList>();
   self->FStrings->Add(line);
+}
+
+std::string TCodeEntityStrings::GetString(int32_t index) const {
+  const auto *self = static_cast<const TCodeEntityStrings *>(Resolved());
+  if (!self->FStrings || index < 0 || index >= self->FStrings->Count())
+    return {};
+  return self->FStrings->Get(index);
+}
+
+void TCodeEntityStrings::PutString(int32_t index, const std::string &line) {
+  if (GetString(index) == line || index < 0 || index >= GetCount())
+    return;
+  static_cast<TCodeEntityStrings *>(Writable())->FStrings->Put(index, line);
+}
+
+std::string TCodeEntityStrings::GetValue(std::string_view name, bool *present) const {
+  const auto *self = static_cast<const TCodeEntityStrings *>(Resolved());
+  if (present)
+    *present = false;
+  if (!self->FStrings)
+    return {};
+  for (int32_t i = 0; i < self->FStrings->Count(); ++i) {
+    const std::string line = self->FStrings->Get(i);
+    const size_t equals = line.find('=');
+    if (!rtl::SameText(std::string_view(line).substr(0, equals), name))
+      continue;
+    if (present)
+      *present = true;
+    if (equals != std::string::npos)
+      return line.substr(equals + 1);
+  }
+  return {};
+}
+
+void TCodeEntityStrings::AssignFrom(const TCodeEntityStrings *other) {
+  const auto *source = other ? static_cast<const TCodeEntityStrings *>(ResolveEntity(other)) : nullptr;
+  if (!source || !source->FStrings) {
+    if (!HasLineList())
+      return;
+    static_cast<TCodeEntityStrings *>(Writable())->FStrings.reset();
+    return;
+  }
+  Assign(*source->FStrings);
 }
 
 } // namespace bravel::compiler::model

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace bravel::rtl {
 class TStringList;
@@ -36,9 +37,20 @@ public:
   std::string GetLine(int32_t index) const;
   bool HasLineList() const;
   void Assign(const rtl::TStrings &lines);
-  // Appends the line; a line already present is first reported at the
-  // owner as "Identifier redeclared: " and the line, then added all the same.
+  // Appends the line; a line already present (ignoring case) is first
+  // reported at the owner as "Identifier redeclared: " and the line, then
+  // added all the same.
   void Add(const std::string &line);
+  // Empty for a position outside the lines.
+  std::string GetString(int32_t index) const;
+  void PutString(int32_t index, const std::string &line);
+  // The value of the first line "name=value", the name ignoring case; empty
+  // when there is none. Present tells whether such a line, or the bare
+  // name, exists.
+  std::string GetValue(std::string_view name, bool *present = nullptr) const;
+  // The other entity's lines; without lines, none.
+  void AssignFrom(const TCodeEntityStrings *other);
+  void AssignStrings(const rtl::TStrings &lines) { Assign(lines); }
 
 private:
   int32_t FOwner = 0;

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace bravel::compiler::model {
 
@@ -79,6 +80,42 @@ public:
   // A programme answers true and hands out its next sequence and short-name
   // numbers, raising its counters; every other declaration answers false.
   virtual bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber);
+
+  // Attributes: name=value lines or bare names, names ignoring case.
+  // Present: a non-empty value, or an entry that is the name alone or the
+  // name and "=".
+  bool HasAttribute(std::string_view name) const;
+  // The value for the current target (a "Target:value;..." list picks the
+  // entry of the project's compiler, platform and processor); true when the
+  // value is not empty or the attribute is present.
+  bool GetAttribute(std::string_view name, std::string &value) const;
+  // The attribute's value, split as a comma text, holds item (ignoring case).
+  bool AttributeValueContains(std::string_view name, std::string_view item) const;
+  std::string GetCallingConvention() const;
+
+  // The name in generated code: MapTo, compact names, the script's reserved
+  // names, system names and quoting, by the naming switches of the calling
+  // thread and the switches of the programme.
+  virtual std::string GetTargetName(bool quote, bool dbFieldPrefix) const;
+  // The target name unquoted and without prefix, made an identifier.
+  virtual std::string GetIdentifierName() const;
+  // The number the compact name is made from.
+  virtual int32_t GetNameSerial() const { return GetShortNameNumber(); }
+  // The first entry of the External attribute's value, or the whole value.
+  virtual std::string GetExternalName() const;
+  // Has the External attribute, or lies in a class that is external.
+  virtual bool IsExternal() const;
+  // Keeps its source name under compact names: Obfuscate holds "False", or
+  // it lies in a class that keeps names or is named "TJObject".
+  virtual bool KeepsName() const;
+  // Unit.Owner.Name as the outside documentation store names it.
+  std::string GetQualifiedName() const;
+
+  bool IsContainer() const;
+  bool IsTObjectClass() const;
+  bool IsBandIndexField() const;
+  // The name begins with "_t" (any case).
+  bool HasInternalPrefix() const;
 };
 
 // A label of a goto statement.

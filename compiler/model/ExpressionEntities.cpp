@@ -13,7 +13,17 @@ bool TReference::Walk(TEntityWalk &walk) {
   return WalkIndex(walk, Self()->FNext);
 }
 
-void TReference::StoreDeclaration(const TDeclaration *declaration) { SetDeclaration(declaration); }
+
+TConstantArray::TConstantArray(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FElements = IndexOf(new TCodeEntityList());
+}
+
+TConstantRecord::TConstantRecord(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FValues = IndexOf(new TCodeEntityList());
+  FFields = IndexOf(new TNamedEntityList());
+}
 
 TDescription::TDescription(TCodeEntity *parent, bool implicit, bool isPublic)
     : TCodeEntity(parent, implicit, isPublic) {

@@ -17,4 +17,23 @@ inline constexpr const char SemanticMapFull[] = "Semantic Map Error: the map can
 // Entity lines
 inline constexpr const char IdentifierRedeclared[] = "Identifier redeclared: ";
 
+// Expressions
+inline constexpr const char InvalidExpressionTerm[] = "Invalid expression term ";
+inline constexpr const char OperatorExpected[] = "Operator Expected";
+
+// Diagnostics
+inline constexpr const char TargetBrowserText[] = "Browser";
+inline constexpr const char TargetServerText[] = "Server";
+inline constexpr const char InternalErrorPrefix[] = "Internal Error: ";
+inline constexpr const char InternalErrorBare[] = "Internal Error!";
+inline constexpr const char CompilationTerminated[] = "Compilation terminated by user";
+inline constexpr const char ModuleSourceNotFound[] = "Module source not found: \"";
+inline constexpr const char IndyModuleHint[] =
+    ". Install Indy package and change used module name to \"brn_SystemInternetIndy\".";
+inline constexpr const char FileUploaderModuleHint[] =
+    ". FileUploader is now implemented in \"SystemControlsSTD\" module. To fix, remove the reference from the "
+    "uses list.";
+inline constexpr const char SQLSourceName[] = "SQL";
+inline constexpr const char CompilerWarningPrefix[] = "Compiler warning: ";
+
 } // namespace bravel::compiler::model::msg

@@ -12,6 +12,9 @@
 
 namespace bravel::compiler::model {
 
+class TFunctionParameter;
+class TProperty;
+
 // Base of the statements: a label written in front ("name:") and the
 // switch that keeps the script generator from writing the statement.
 #define BRAVEL_FIELDS_TStatement(X)                                                                        \
@@ -22,6 +25,7 @@ class TStatement : public TCodeEntity {
   BRAVEL_ABSTRACT_ENTITY(TStatement, TCodeEntity, BRAVEL_FIELDS_TStatement)
 
 public:
+  bool IsSuppressed() const { return GetSuppressed() != 0; }
   explicit TStatement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
       : TCodeEntity(parent, implicit, isPublic) {}
 };
@@ -39,11 +43,25 @@ public:
 };
 
 #define BRAVEL_FIELDS_TCompoundStatement(X) X(Statements, Items, TCodeEntityList)
-BRAVEL_PLAIN_ENTITY_CLASS(TCompoundStatement, TStatement)
+class TCompoundStatement : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TCompoundStatement, TStatement, BRAVEL_FIELDS_TCompoundStatement)
+
+public:
+  explicit TCompoundStatement(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
 
 // The raised value, or none for a re-raise.
 #define BRAVEL_FIELDS_TRaiseStatement(X) X(Expression, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TRaiseStatement, TStatement)
+class TRaiseStatement : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TRaiseStatement, TStatement, BRAVEL_FIELDS_TRaiseStatement)
+
+public:
+  explicit TRaiseStatement(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TStatement(parent, implicit, isPublic) {}
+  // The raised value; nil to raise again.
+  TExpression *GetException() const { return GetExpression(); }
+  void SetException(const TExpression *value) { SetExpression(value); }
+};
 
 #define BRAVEL_FIELDS_TGotoStatement(X)
 BRAVEL_PLAIN_ENTITY_CLASS(TGotoStatement, TStatement)
@@ -57,7 +75,24 @@ BRAVEL_PLAIN_ENTITY_CLASS(TContinueStatement, TStatement)
 #define BRAVEL_FIELDS_TAssignment(X)                                                                       \
   X(Target, Child, TReference)                                                                             \
   X(Value, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TAssignment, TStatement)
+class TAssignment : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TAssignment, TStatement, BRAVEL_FIELDS_TAssignment)
+
+public:
+  explicit TAssignment(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TStatement(parent, implicit, isPublic) {}
+  // The target's location when there is one.
+  TSourcePosition GetSourcePosition() const override;
+  // The target's last part writes a property: answered in property.
+  bool AssignsProperty(TProperty *&property) const;
+  // ... whose writer is a method.
+  bool AssignsPropertyWithSetter(TProperty *&property) const;
+  bool AssignsParameter(TFunctionParameter *&parameter) const;
+  // The last part is bound to a constant without a declared type.
+  bool AssignsUntypedConstant() const;
+  // The last part indexes a string: Text[2] := 'x'.
+  bool AssignsStringCharacter() const;
+};
 
 // Value is none when the statement returns no value.
 #define BRAVEL_FIELDS_TReturnStatement(X) X(Value, Child, TExpression)
@@ -65,13 +100,26 @@ BRAVEL_PLAIN_ENTITY_CLASS(TReturnStatement, TStatement)
 
 // A call used as a statement: the expression holds the call.
 #define BRAVEL_FIELDS_TFunctionCall(X) X(Expression, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TFunctionCall, TStatement)
+class TFunctionCall : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TFunctionCall, TStatement, BRAVEL_FIELDS_TFunctionCall)
+
+public:
+  explicit TFunctionCall(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TStatement(parent, implicit, isPublic) {}
+  // The expression's location when there is one.
+  TSourcePosition GetSourcePosition() const override;
+};
 
 // Body first, then the object expressions.
 #define BRAVEL_FIELDS_TWith(X)                                                                             \
   X(Body, Child, TStatement)                                                                               \
   X(Expressions, Items, TCodeEntityList)
-BRAVEL_PLAIN_ENTITY_CLASS(TWith, TStatement)
+class TWith : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TWith, TStatement, BRAVEL_FIELDS_TWith)
+
+public:
+  explicit TWith(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
 
 // Increment: the part run after each pass of a C-style for loop that the
 // C# and Java loaders turn into a while loop; none otherwise.
@@ -98,7 +146,13 @@ BRAVEL_PLAIN_ENTITY_CLASS(TRepeat, TControlStatement)
   X(Variable, Child, TReference)                                                                           \
   X(Start, Child, TExpression)                                                                             \
   X(Finish, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TFor, TControlStatement)
+class TFor : public TControlStatement {
+  BRAVEL_CONCRETE_ENTITY(TFor, TControlStatement, BRAVEL_FIELDS_TFor)
+
+public:
+  explicit TFor(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  bool IsAscending() const { return GetAscending() != 0; }
+};
 
 // The then-branch is the inherited Statement, so a traversal visits it
 // before the condition.
@@ -117,20 +171,37 @@ BRAVEL_PLAIN_ENTITY_CLASS(TCaseLabel, TCodeEntity)
 #define BRAVEL_FIELDS_TCaseSelector(X)                                                                     \
   X(Labels, Items, TCodeEntityList)                                                                        \
   X(Statement, Child, TStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TCaseSelector, TCodeEntity)
+class TCaseSelector : public TCodeEntity {
+  BRAVEL_CONCRETE_ENTITY(TCaseSelector, TCodeEntity, BRAVEL_FIELDS_TCaseSelector)
+
+public:
+  explicit TCaseSelector(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
 
 #define BRAVEL_FIELDS_TCase(X)                                                                             \
   X(Expression, Child, TExpression)                                                                        \
   X(Selectors, Items, TCodeEntityList)                                                                     \
   X(ElseStatement, Child, TCompoundStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TCase, TControlStatement)
+class TCase : public TControlStatement {
+  BRAVEL_CONCRETE_ENTITY(TCase, TControlStatement, BRAVEL_FIELDS_TCase)
+
+public:
+  explicit TCase(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  // Some label of some selector is a range.
+  bool HasRangeLabels() const;
+};
 
 // An "on" handler of a try-except part; ExceptionVariable is the variable
 // the handler declares, or none.
 #define BRAVEL_FIELDS_TOnException(X)                                                                      \
   X(Handler, Child, TStatement)                                                                            \
   X(ExceptionVariable, Child, TDeclaration)
-BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement)
+class TOnException : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TOnException, TStatement, BRAVEL_FIELDS_TOnException)
+
+public:
+  explicit TOnException(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+};
 
 // IsFinally 1: try-finally, FinallyStatement the finally part; 0:
 // try-except, FinallyStatement the except part.
@@ -138,7 +209,13 @@ BRAVEL_PLAIN_ENTITY_CLASS(TOnException, TStatement)
   X(Body, Child, TCompoundStatement)                                                                       \
   X(IsFinally, Plain, uint8_t)                                                                             \
   X(FinallyStatement, Child, TCompoundStatement)
-BRAVEL_PLAIN_ENTITY_CLASS(TTryStatement, TStatement)
+class TTryStatement : public TStatement {
+  BRAVEL_CONCRETE_ENTITY(TTryStatement, TStatement, BRAVEL_FIELDS_TTryStatement)
+
+public:
+  explicit TTryStatement(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  bool IsFinally() const { return GetIsFinally() != 0; }
+};
 
 #define BRAVEL_FIELDS_TASMStatement(X)
 BRAVEL_PLAIN_ENTITY_CLASS(TASMStatement, TControlStatement)

@@ -59,7 +59,16 @@ BRAVEL_PLAIN_ENTITY_CLASS(TTypeAssignmentDeclaration, TTypeDeclaration)
 // One value of an enumeration; its position in the type's Values is its
 // ordinal.
 #define BRAVEL_FIELDS_TEnumeratedTypeValue(X)
-BRAVEL_PLAIN_ENTITY_CLASS(TEnumeratedTypeValue, TDeclaration)
+// One value of an enumerated type; external as its type is.
+class TEnumeratedTypeValue : public TDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TEnumeratedTypeValue, TDeclaration, BRAVEL_FIELDS_TEnumeratedTypeValue)
+
+public:
+  explicit TEnumeratedTypeValue(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TDeclaration(parent, implicit, isPublic) {}
+  bool IsExternal() const override;
+  std::string GetExternalName() const override;
+};
 
 #define BRAVEL_FIELDS_TEnumeratedTypeDeclaration(X) X(Values, Items, TNamedEntityList)
 

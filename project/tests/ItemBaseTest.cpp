@@ -137,8 +137,7 @@ TEST_F(ItemBaseTest, RunURLs) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Name << " " << c.URL);
-    Project->ServerSide = c.ServerSide;
-    Project->BrowserSide = c.BrowserSide;
+    Project->VappKind = c.ServerSide ? (c.BrowserSide ? 0 : 1) : 2;
     Project->HTTPPort = c.Port;
     TBRProjectItem *form = c.WithForm ? &Add("Main", ikForm) : nullptr;
     TBRProjectItem &item = Add(c.Name, uint8_t(c.Kind));
@@ -179,8 +178,7 @@ TEST_F(ItemBaseTest, SourceTemplatesBySide) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(::testing::Message() << c.Kind << c.ServerSide << c.BrowserSide);
-    Project->ServerSide = c.ServerSide;
-    Project->BrowserSide = c.BrowserSide;
+    Project->VappKind = c.ServerSide ? (c.BrowserSide ? 0 : 1) : 2;
     TBRProjectItem &item = Add("Item1", uint8_t(c.Kind));
     const bool expected[] = {c.Server, c.Browser, c.Design};
     for (int side = ssServer; side <= ssDesign; ++side) {

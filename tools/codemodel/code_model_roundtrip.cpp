@@ -40,7 +40,6 @@ void AddNamed(TNamedEntityList *list, TDeclaration *declaration) { list->Add(dec
 
 TCompoundStatement *Statements(TCodeEntity *parent) {
   auto *statements = new TCompoundStatement(parent);
-  statements->SetStatements(new TCodeEntityList());
   return statements;
 }
 

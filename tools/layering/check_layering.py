@@ -49,8 +49,8 @@ OUTSIDE_LIBRARIES = [
     ("glib.h", {"PkgConfig::GLIB"}),
     ("glib/", {"PkgConfig::GLIB"}),
     ("xcb/", {"PkgConfig::XCB"}),
-    ("ibase.h", {"*fbclient.so", "*fbclient"}),
-    ("firebird/", {"*fbclient.so", "*fbclient"}),
+    ("ibase.h", {"*fbclient.so", "*fbclient", "bravel_firebird_api"}),
+    ("firebird/", {"*fbclient.so", "*fbclient", "bravel_firebird_api"}),
 ]
 
 # A Qt module's target brings these modules' headers too.
@@ -230,7 +230,9 @@ def check_target(tree, target):
     top = tree.top
     own_headers = set()
     files = []
-    if target.is_library:
+    # A second library of a folder (a shared library made of the first) has
+    # no headers of its own.
+    if target.is_library and tree.library_of_folder.get(target.folder) == target.name:
         own_headers = set(tree.library_headers(target))
         files.extend(sorted(own_headers))
     for source in target.sources:
@@ -246,6 +248,9 @@ def check_target(tree, target):
         public_files = set(files)
     else:
         public_files = own_headers
+    # A target that compiles a library's sources itself (a sanitized copy)
+    # includes that library's headers as its own.
+    own_libraries = {target.name} | {tree.owner(rel) for rel in files} - {None}
 
     uses_qt = False
     seen = set(files)
@@ -273,7 +278,7 @@ def check_target(tree, target):
                         seen.add(resolved)
                         queue.append(resolved)
                     continue
-                if owner == target.name:
+                if owner in own_libraries:
                     continue
                 if owner not in target.links:
                     errors.append(f"{where}: {target.name} includes \"{resolved}\" of {owner} "
@@ -310,7 +315,8 @@ def check_target(tree, target):
     # Our libraries passed on to users although no header needs them.
     if target.is_library and target.kind != "INTERFACE_LIBRARY":
         for dep in sorted(target.public):
-            if dep in tree.targets and tree.targets[dep].is_library and dep not in used_publicly:
+            if dep in tree.targets and tree.targets[dep].is_library and \
+                    tree.targets[dep].kind != "INTERFACE_LIBRARY" and dep not in used_publicly:
                 errors.append(f"{target.folder}/CMakeLists.txt: {target.name} lists {dep} PUBLIC "
                               f"but none of its headers includes it: list it PRIVATE")
 

@@ -7,6 +7,7 @@
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/StorageRecord.h"
+#include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -21,6 +22,15 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/firebird/Connection.h"
 #include "platform/windowing/Cursors.h"
+#include "project/ProjectManager.h"
+#include "project/gui/GuiProjectServices.h"
+#include "shell/MainForm.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "shell/Splash.h"
+#include "shell/StatusbarManager.h"
+
+#include <QStatusBar>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,6 +143,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(QApplication::font().pixelSize(), 11);
   EXPECT_NE(foundation::hooks::ReportError, &foundation::hooks::WriteErrorToStandardError);
 
+  // The project side: its classes, the environment's services, the manager.
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
+  EXPECT_NE(dynamic_cast<project::gui::TGuiProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+
   // The wait window shows its start-up text until the deferred start-up step.
   EXPECT_TRUE(gui::WaitWindowStarted());
   EXPECT_TRUE(gui::IsWaitWindowShown());
@@ -140,8 +155,33 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   startup->FinishStartup();
   EXPECT_FALSE(gui::IsWaitWindowShown());
 
+  // The shell's services: the splash, the status bar manager, the main
+  // window's hooks, the robots in their order, the project manager.
+  EXPECT_NE(shell::SplashScreen(), nullptr);
+  EXPECT_NE(shell::StatusbarManager(), nullptr);
+  EXPECT_NE(foundation::hooks::ActiveDocument, nullptr);
+  EXPECT_NE(foundation::hooks::RefreshActiveDesigner, nullptr);
+  ASSERT_EQ(shell::RobotEventManager().Robots().size(), 5u);
+  EXPECT_STREQ(shell::RobotEventManager().Robots()[0]->Name(), "TEnvironmentRobot");
+  EXPECT_STREQ(shell::RobotEventManager().Robots()[4]->Name(), "TDependencyUpdaterRobot");
+  EXPECT_FALSE(shell::RobotEventManager().Broadcasting());
+  EXPECT_NE(project::ProjectManager(), nullptr);
+  EXPECT_TRUE(shell::IsStarting());
+
+  // The main window's deferred start-up message closes the splash.
+  shell::SetFadeStepDelay(std::chrono::milliseconds(0));
+  startup->CreateMainForm();
+  while (shell::IsStarting())
+    foundation::MainDispatcher().ProcessEvents();
+  EXPECT_EQ(shell::SplashScreen(), nullptr);
+  EXPECT_EQ(shell::StatusbarManager()->StatusBar(), startup->MainForm()->statusBar());
+  EXPECT_NE(shell::RibbonActionsIfMade(), nullptr);
+
   startup.reset();
   EXPECT_FALSE(gui::WaitWindowStarted());
+  EXPECT_EQ(shell::StatusbarManager(), nullptr);
+  EXPECT_EQ(shell::RibbonActionsIfMade(), nullptr);
+  EXPECT_EQ(project::ProjectManager(), nullptr);
 }
 
 } // namespace

@@ -14,6 +14,11 @@ namespace {
 using Expressions = MapFixture;
 using ExpressionFile = MapFileFixture;
 
+// A new reference needs binding, names an identifier and links inside its
+// unit (stored as 2); a new expression has no unary operator (stored as 2).
+constexpr uint32_t NewReferenceFlags = TReference::NeedsBindingFlag | (2u << TReference::TokenKindShift);
+constexpr uint32_t NewExpressionFlags = 2u << TExpression::PrefixShift;
+
 TEST_F(Expressions, RecordsFollowTheCodeLevel) {
   const std::vector<TRecordCase> cases = {
       {"new operator: 21 bytes, code 9",
@@ -30,7 +35,7 @@ TEST_F(Expressions, RecordsFollowTheCodeLevel) {
          next->SetPrevious(part);
          part->SetLinkKind(TReference::LinkToOtherUnit);
          part->StoreDeclaration(declaration);
-         expected = "\x08" + CodeLevel(parent, 3u << TReference::LinkKindShift) + std::string("ab\x00\x02", 4) +
+         expected = "\x08" + CodeLevel(parent, NewReferenceFlags | 3u << TReference::LinkKindShift) + std::string("ab\x00\x02", 4) +
                     Le32(0) + Index(declaration) + Le32(0) + Index(next);
          return part;
        }},
@@ -43,14 +48,15 @@ TEST_F(Expressions, RecordsFollowTheCodeLevel) {
          call->SetArgumentList(arguments);
          call->SetPrevious(before);
          before->SetNext(call);
-         expected = "\x08" + CodeLevel(parent) + std::string("(\x00\x00\x01", 4) + Index(arguments) + Le32(0) +
+         expected = "\x08" + CodeLevel(parent, NewReferenceFlags | 2u << TReference::LinkKindShift) +
+                    std::string("(\x00\x00\x01", 4) + Index(arguments) + Le32(0) +
                     Index(before) + Le32(0);
          return call;
        }},
       {"expression: its terms",
        [](TCodeEntity *parent, std::string &expected) {
          auto *expression = Expr(parent, "a");
-         expected = "\x09" + CodeLevel(parent) + Index(expression->GetTerms());
+         expected = "\x09" + CodeLevel(parent, NewExpressionFlags) + Index(expression->GetTerms());
          return expression;
        }},
       {"constant record: values, then field names",
@@ -137,8 +143,7 @@ TEST_F(Expressions, OwnedDeclarationIsWalkedLinkedOneIsNot) {
     uint32_t LinkKind;
     const char *Dump;
   } cases[] = {
-      {0, "D r"},
-      {1, "D r"},
+      {TReference::LinkEmbedded, "D r"},
       {TReference::LinkInUnit, "r"},
       {TReference::LinkToOtherUnit, "r"},
   };

@@ -1,0 +1,66 @@
+// Types of expressions: the type tests the typing rules use, the type of a
+// reference part, and the folding of constant expressions.
+#pragma once
+
+#include "compiler/model/ExpressionEntities.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace bravel::compiler::model {
+
+class TProgramme;
+
+// Type tests. Each answers false for no type and follows a plain type
+// alias to its target. "Named" means the type's name is that text ignoring
+// case.
+class TTypeChecker {
+public:
+  static bool IsIntegerType(const TCodeEntity *type);
+  static bool IsRealType(const TCodeEntity *type);
+  static bool IsBooleanType(const TCodeEntity *type);
+  static bool IsStringType(const TCodeEntity *type);
+  static bool IsSetType(const TCodeEntity *type);
+  static bool IsPointerType(const TCodeEntity *type);
+  static bool IsNamedPrimitive(const TCodeEntity *type, std::string_view name);
+  // The type behind a chain of plain aliases.
+  static const TCodeEntity *Unalias(const TCodeEntity *type);
+};
+
+// A type declared by the System unit of the programme, by name ignoring
+// case; nil without programme or System unit.
+TCodeEntity *FindSystemType(const TProgramme *programme, std::string_view name);
+
+// The type of a reference over its whole chain. The binder's typing
+// installs the full rules; the built-in rules type literals (numbers,
+// strings, True and False), parts bound to constants, variables, fields,
+// parameters and other containers (their declared type), to types, and to
+// set constructors (their set type).
+using TReferenceTypeHook = TCodeEntity *(*)(const TReference *reference);
+void SetReferenceTypeHook(TReferenceTypeHook hook);
+TCodeEntity *GetReferenceType(const TReference *reference);
+TCodeEntity *LiteralAndDeclaredType(const TReference *reference);
+// The type of one part alone by the built-in rules.
+TCodeEntity *GetPartType(const TReference *part);
+
+// The value of a constant expression.
+struct TFoldedValue {
+  enum class TKind : uint8_t { Integer, Real, String, Boolean, Set };
+  TKind Kind = TKind::Integer;
+  int64_t Integer = 0;
+  double Real = 0;
+  std::string String;
+  bool Boolean = false;
+  std::set<int64_t> Set;
+};
+
+// Folds a constant expression: number, string and boolean literals,
+// constants, set constructors of ordinal values, the unary minus and not,
+// and the operators of every group. Nothing when a term is not constant or
+// an operation does not apply (a division by zero included).
+std::optional<TFoldedValue> FoldConstant(const TExpression *expression);
+
+} // namespace bravel::compiler::model

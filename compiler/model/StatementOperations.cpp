@@ -1,0 +1,148 @@
+// Statements: what their constructors make, their locations, and the
+// questions the validator and the generators ask of assignments and case
+// statements.
+#include "compiler/model/StatementEntities.h"
+
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionTyping.h"
+#include "compiler/model/UnitEntities.h"
+
+namespace bravel::compiler::model {
+
+TCompoundStatement::TCompoundStatement(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TStatement(parent, implicit, isPublic) {
+  FStatements = IndexOf(new TCodeEntityList());
+}
+
+TWith::TWith(TCodeEntity *parent, bool implicit, bool isPublic) : TStatement(parent, implicit, isPublic) {
+  FExpressions = IndexOf(new TCodeEntityList());
+}
+
+TFor::TFor(TCodeEntity *parent, bool implicit, bool isPublic) : TControlStatement(parent, implicit, isPublic) {
+  FAscending = 1;
+}
+
+TCaseSelector::TCaseSelector(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TCodeEntity(parent, implicit, isPublic) {
+  FLabels = IndexOf(new TCodeEntityList());
+}
+
+TCase::TCase(TCodeEntity *parent, bool implicit, bool isPublic) : TControlStatement(parent, implicit, isPublic) {
+  FSelectors = IndexOf(new TCodeEntityList());
+}
+
+TOnException::TOnException(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TStatement(parent, implicit, isPublic) {
+  // The handler always owns a variable: its name (possibly empty) and type
+  // name the exception class caught.
+  FExceptionVariable = IndexOf(new TVariable(this, implicit, isPublic));
+}
+
+TTryStatement::TTryStatement(TCodeEntity *parent, bool implicit, bool isPublic)
+    : TStatement(parent, implicit, isPublic) {
+  FFinallyStatement = IndexOf(new TCompoundStatement(this, implicit, isPublic));
+}
+
+TSourcePosition TAssignment::GetSourcePosition() const {
+  if (const TReference *target = GetTarget())
+    return target->GetSourcePosition();
+  return TStatement::GetSourcePosition();
+}
+
+TSourcePosition TFunctionCall::GetSourcePosition() const {
+  if (const TExpression *expression = GetExpression())
+    return expression->GetSourcePosition();
+  return TStatement::GetSourcePosition();
+}
+
+namespace {
+
+TReference *LastPart(const TAssignment &assignment) {
+  const TReference *target = assignment.GetTarget();
+  return target ? target->GetChainEnd() : nullptr;
+}
+
+// An index part: "[", or "(" in a Basic unit.
+bool IsIndexPart(const TReference *part) {
+  if (part->IsSymbolChar('['))
+    return true;
+  const TUnit *unit = part->GetUnit();
+  return part->IsSymbolChar('(') && unit && TUnitLanguage(unit->GetLanguage()) == TUnitLanguage::Basic;
+}
+
+} // namespace
+
+bool TAssignment::AssignsProperty(TProperty *&property) const {
+  TReference *part = LastPart(*this);
+  if (!part)
+    return false;
+  if (IsIndexPart(part)) {
+    // The default property of an indexed class is bound to the index part
+    // itself by the binder; otherwise the part before the index is written.
+    if (auto *indexed = EntityAs<TProperty>(part->GetDeclaration())) {
+      property = indexed;
+      return true;
+    }
+    part = part->GetPrevious();
+  }
+  auto *found = part ? EntityAs<TProperty>(part->GetDeclaration()) : nullptr;
+  if (!found)
+    return false;
+  property = found;
+  return true;
+}
+
+bool TAssignment::AssignsPropertyWithSetter(TProperty *&property) const {
+  TProperty *found = nullptr;
+  if (!AssignsProperty(found))
+    return false;
+  const TReference *writer = found->GetWriter();
+  if (!writer || !EntityAs<TFunctionHeader>(writer->GetChainEnd()->GetDeclaration()))
+    return false;
+  property = found;
+  return true;
+}
+
+bool TAssignment::AssignsParameter(TFunctionParameter *&parameter) const {
+  TReference *part = LastPart(*this);
+  auto *found = part ? EntityAs<TFunctionParameter>(part->GetDeclaration()) : nullptr;
+  if (!found)
+    return false;
+  parameter = found;
+  return true;
+}
+
+bool TAssignment::AssignsUntypedConstant() const {
+  TReference *part = LastPart(*this);
+  const auto *constant = part ? EntityAs<TConstant>(part->GetDeclaration()) : nullptr;
+  return constant && constant->GetTypeReferenceIndex() == 0;
+}
+
+bool TAssignment::AssignsStringCharacter() const {
+  TReference *part = LastPart(*this);
+  if (!part || !part->IsSymbolChar('['))
+    return false;
+  TReference *indexed = part->GetPrevious();
+  if (!indexed)
+    return false;
+  // The type of the indexed part alone, not of the whole chain.
+  TCodeEntity *type = GetPartType(indexed);
+  return TTypeChecker::IsStringType(type);
+}
+
+bool TCase::HasRangeLabels() const {
+  const TCodeEntityList *selectors = GetSelectors();
+  for (int32_t i = 0, n = EntityListCount(selectors); i < n; ++i) {
+    const auto *selector = selectors->Item<TCaseSelector>(i);
+    const TCodeEntityList *labels = selector ? selector->GetLabels() : nullptr;
+    for (int32_t j = 0, m = EntityListCount(labels); j < m; ++j) {
+      const auto *label = labels->Item<TCaseLabel>(j);
+      if (label && label->GetHighValueIndex() != 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,119 @@
+// The designable application object of a project and the project editor
+// that holds it, with the code navigation history.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/component/Component.h"
+#include "platform/component/Persistent.h"
+#include "project/ItemEditor.h"
+#include "project/ProjectTheme.h"
+
+namespace bravel::project {
+
+class TBRProject;
+
+// The application's page background as the application object keeps it.
+class TBackground : public component::TPersistent {
+public:
+  int64_t Color() const { return FColor; }
+  void SetColor(int64_t color) { FColor = color; }
+  const std::string &CustomImage() const { return FCustomImage; }
+  void SetCustomImage(const std::string &image) { FCustomImage = image; }
+  const std::string &RepeatStyle() const { return FRepeatStyle; }
+  void SetRepeatStyle(const std::string &style) { FRepeatStyle = style; }
+  const std::string &XPosition() const { return FXPosition; }
+  void SetXPosition(const std::string &x) { FXPosition = x; }
+  const std::string &YPosition() const { return FYPosition; }
+  void SetYPosition(const std::string &y) { FYPosition = y; }
+
+private:
+  int64_t FColor = 0xFFFFFF;
+  std::string FCustomImage, FRepeatStyle, FXPosition, FYPosition;
+};
+
+// Parameter types of the application object's events: the designer shows
+// and generates handlers with them; they carry nothing of their own.
+class TUploadData : public component::TPersistent {};
+class THTTPResponse : public component::TPersistent {};
+
+// The component that stands for the whole application in the inspector.
+// Owned by the project editor. Main thread.
+class TVapp : public component::TComponent {
+public:
+  explicit TVapp(TBRProject *project);
+
+  // Through the component name rules; an empty Title follows the name.
+  void SetName(const std::string &newName) override;
+
+#define BRAVEL_VAPP_TEXT(name)                                                                                    \
+  const std::string &name() const { return F##name; }                                                              \
+  void Set##name(const std::string &value) { F##name = value; }
+  BRAVEL_VAPP_TEXT(Description)
+  BRAVEL_VAPP_TEXT(Title)
+  BRAVEL_VAPP_TEXT(RootDirectory)
+  BRAVEL_VAPP_TEXT(BaseURL)
+  BRAVEL_VAPP_TEXT(RequiredIDE)
+  BRAVEL_VAPP_TEXT(OnStart)
+  BRAVEL_VAPP_TEXT(OnShutdown)
+  BRAVEL_VAPP_TEXT(OnPrintHTML)
+  BRAVEL_VAPP_TEXT(OnPrintHTMLHeader)
+  BRAVEL_VAPP_TEXT(OnPrintHTMLBodyStart)
+  BRAVEL_VAPP_TEXT(OnPrintHTMLBodyEnd)
+  BRAVEL_VAPP_TEXT(OnPrintLoadingMessage)
+  BRAVEL_VAPP_TEXT(OnBeginLoad)
+  BRAVEL_VAPP_TEXT(OnEndLoad)
+  BRAVEL_VAPP_TEXT(OnBeforeUploadFinalize)
+#undef BRAVEL_VAPP_TEXT
+  TBackground *Background() const { return const_cast<TBackground *>(&FBackground); }
+  bool SupportsImageEffects() const { return true; }
+  std::string GetBrowserCharSet() const;
+  // Empty without an image effect (none is made until the themes land).
+  std::string GetEffectImageName() const { return {}; }
+
+  TBRProject *Project;
+
+private:
+  std::string FDescription, FTitle, FRootDirectory, FBaseURL, FRequiredIDE;
+  std::string FOnStart, FOnShutdown, FOnPrintHTML, FOnPrintHTMLHeader, FOnPrintHTMLBodyStart, FOnPrintHTMLBodyEnd,
+      FOnPrintLoadingMessage, FOnBeginLoad, FOnEndLoad, FOnBeforeUploadFinalize;
+  TBackground FBackground;
+};
+
+// Registers TVapp and TBackground with the reflection registry (start-up).
+void RegisterProjectClasses();
+// Whether the inspector shows a property of the application object of a
+// project of that kind (hidden: Name, Tag, Background; by project kind).
+bool IsVappPropertyVisible(const TBRProject &project, const std::string &property);
+
+// The close decision of an editor.
+enum TCloseAction : int { caSave = 0, caDiscard = 1, caAsk = 2 };
+
+// The document of the project object: the application object, the code
+// navigation history and the close decision. Owned by the project.
+class TProjectEditor : public TProjectItemEditor {
+public:
+  explicit TProjectEditor(TBRProject &project);
+  ~TProjectEditor() override;
+
+  // The project's own tab: refused while debugging, else confirmed. False
+  // when refused.
+  bool CloseTab();
+  // Asks to save modified project code; false when cancelled.
+  bool QueryCloseSaveAction();
+  // Loads the application object from its stream; a damaged stream leaves
+  // it unchanged.
+  void LoadVapp(rtl::TStream &stream);
+  TVapp &DesignedComp() const { return *FVapp; }
+  TCodeNavigationHistory &History() const { return *FHistory; }
+
+  TBRProject &Project;
+  int CloseAction = caAsk;
+
+private:
+  std::unique_ptr<TVapp> FVapp;
+  std::unique_ptr<TCodeNavigationHistory> FHistory;
+};
+
+} // namespace bravel::project

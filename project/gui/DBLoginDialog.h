@@ -1,0 +1,37 @@
+// The database login dialog: user name, password (never shown), whether to
+// keep the login as the environment's default, and a message above them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "foundation/gui/MessageDialogs.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace bravel::project::gui {
+
+// Main thread.
+class TDBLoginDialog : public foundation::gui::TDialogForm {
+public:
+  explicit TDBLoginDialog(QWidget *parent = nullptr);
+
+  // Shows the dialog with the login and message; on OK the entered values
+  // come back and the answer is true.
+  static bool Execute(std::string &user, std::string &password, const std::string &message, bool &remember);
+
+  QLineEdit *UserEdit;
+  QLineEdit *PasswordEdit;
+  QCheckBox *RememberBox;
+  QLabel *MessageLabel;
+};
+
+// Answers the dialog in place of the user (tests and scripted runs): called
+// with the filled dialog, it returns the modal result (1 OK). An empty
+// script shows the dialog.
+using TLoginDialogScript = std::function<int(TDBLoginDialog &dialog)>;
+void SetLoginDialogScript(TLoginDialogScript script);
+
+} // namespace bravel::project::gui

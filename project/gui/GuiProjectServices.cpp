@@ -1,0 +1,47 @@
+// The environment's project services.
+#include "project/gui/GuiProjectServices.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+#include "foundation/gui/MessageDialogs.h"
+#include "project/gui/DBLoginDialog.h"
+
+namespace bravel::project::gui {
+
+namespace fgui = foundation::gui;
+
+void TGuiProjectServices::ShowError(const std::string &text) { fgui::ShowError(text); }
+
+void TGuiProjectServices::ShowInformation(const std::string &text) { fgui::ShowInformation(text); }
+
+int TGuiProjectServices::Ask(const std::string &text, bool withCancel) {
+  // The modal results are the answers' own numbers.
+  return fgui::ShowMessageDialog(text, fgui::mtConfirmation,
+                                 fgui::mbYes | fgui::mbNo | (withCancel ? fgui::mbCancel : 0u));
+}
+
+void TGuiProjectServices::ShowWaitMessage(const std::string &text) { fgui::ShowWaitMessage(text, false, false); }
+
+void TGuiProjectServices::HideWaitMessage() { fgui::HideWaitMessage(false, false); }
+
+bool TGuiProjectServices::PromptLogin(std::string &user, std::string &password, const std::string &message,
+                                      bool &remember) {
+  return TDBLoginDialog::Execute(user, password, message, remember);
+}
+
+bool TGuiProjectServices::ShowOpenProjectDialog(std::vector<std::string> &fileNames) {
+  QStringList chosen = QFileDialog::getOpenFileNames(
+      fgui::MainForm(), QStringLiteral("Open"), QString(),
+      QStringLiteral("Bravel Files (*.bvs *.bvp *.bkd *.bfr *.bpg *.brp *.btb *.bqr *.bws *.bwg);;All Files (*)"));
+  for (const QString &name : chosen)
+    fileNames.push_back(name.toStdString());
+  return !fileNames.empty();
+}
+
+void InstallGuiProjectServices() {
+  static TGuiProjectServices services;
+  SetProjectServices(&services);
+}
+
+} // namespace bravel::project::gui

@@ -1,0 +1,106 @@
+// The project services of the environment offscreen: questions through the
+// message boxes and the database login dialog, scripted.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include "database/DBAddress.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "platform/firebird/tests/TestEngine.h"
+#include "platform/windowing/tests/OffscreenApplication.h"
+#include "project/DatabaseServer.h"
+#include "project/Messages.h"
+#include "project/gui/DBLoginDialog.h"
+#include "project/gui/GuiProjectServices.h"
+
+namespace bravel::project::gui {
+namespace {
+
+namespace fgui = foundation::gui;
+
+class ProjectGuiTest : public ::testing::Test {
+protected:
+  void SetUp() override { InstallGuiProjectServices(); }
+  void TearDown() override {
+    fgui::SetDialogScript({});
+    SetLoginDialogScript({});
+    SetProjectServices(nullptr);
+    DatabaseOptions().AlwaysPromptForLogin = false;
+    database::SetDefaultLogin({});
+  }
+};
+
+TEST_F(ProjectGuiTest, QuestionsAreAskedWithTheirButtonsAndAnswered) {
+  struct TCase {
+    bool WithCancel;
+    int Answer;
+    fgui::TMsgDlgButtons Buttons;
+  };
+  const TCase cases[] = {
+      {false, fgui::mrYes, fgui::mbYes | fgui::mbNo},
+      {false, fgui::mrNo, fgui::mbYes | fgui::mbNo},
+      {true, fgui::mrCancel, fgui::mbYes | fgui::mbNo | fgui::mbCancel},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Answer);
+    fgui::TDialogRequest seen;
+    fgui::SetDialogScript([&](fgui::TDialogRequest &request) {
+      seen = request;
+      return c.Answer;
+    });
+    EXPECT_EQ(ProjectServices().Ask(msg::NewerProject, c.WithCancel), c.Answer);
+    EXPECT_EQ(seen.Text, msg::NewerProject);
+    EXPECT_EQ(seen.Buttons, c.Buttons);
+  }
+}
+
+TEST_F(ProjectGuiTest, LoginPromptedEveryTimeIsKeptWhenAskedAndNeverShowsThePassword) {
+  firebird::testing::PrepareTestEngine("projectgui");
+  DatabaseOptions().AlwaysPromptForLogin = true;
+  database::TDBAddress address(database::FirebirdDriverID, "/tmp/any.bvs");
+  int shown = 0;
+  SetLoginDialogScript([&](TDBLoginDialog &dialog) {
+    ++shown;
+    EXPECT_EQ(dialog.UserEdit->text().toStdString(), "sysdba");
+    EXPECT_EQ(dialog.PasswordEdit->text().toStdString(), "");
+    EXPECT_EQ(dialog.PasswordEdit->echoMode(), QLineEdit::Password);
+    dialog.UserEdit->setText(QStringLiteral("builder"));
+    dialog.PasswordEdit->setText(QStringLiteral("from-the-user"));
+    dialog.RememberBox->setChecked(true);
+    return int(QDialog::Accepted);
+  });
+  EXPECT_TRUE(ConnectDatabaseServer(address));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(address.UserID, "builder");
+  EXPECT_EQ(database::DefaultLogin().UserID, "builder");
+  EXPECT_EQ(database::DefaultLogin().Password, "from-the-user");
+  EXPECT_FALSE(DatabaseOptions().AlwaysPromptForLogin);
+
+  // Cancelling refuses the database and keeps the login.
+  DatabaseOptions().AlwaysPromptForLogin = true;
+  SetLoginDialogScript([&](TDBLoginDialog &) { return int(QDialog::Rejected); });
+  database::TDBAddress other(database::FirebirdDriverID, "/tmp/other.bvs", "someone", "pw");
+  EXPECT_FALSE(ConnectDatabaseServer(other));
+  EXPECT_EQ(other.UserID, "someone");
+  EXPECT_EQ(database::DefaultLogin().UserID, "builder");
+}
+
+TEST_F(ProjectGuiTest, LoginDialogShowsItsMessageOnlyWhenThereIsOne) {
+  for (const std::string &message : {std::string(), std::string(msg::LoginFailed)}) {
+    SCOPED_TRACE(message);
+    SetLoginDialogScript([&](TDBLoginDialog &dialog) {
+      EXPECT_EQ(dialog.MessageLabel->text().toStdString(), message);
+      EXPECT_EQ(dialog.MessageLabel->isVisibleTo(&dialog), !message.empty());
+      return int(QDialog::Rejected);
+    });
+    std::string user = "u", password = "p";
+    bool remember = true;
+    EXPECT_FALSE(TDBLoginDialog::Execute(user, password, message, remember));
+    EXPECT_EQ(user, "u");
+  }
+}
+
+} // namespace
+} // namespace bravel::project::gui

@@ -1,0 +1,529 @@
+// The project's options, version vector, folders, search paths and default
+// page; the MIME table; the navigation history; the application object and
+// the project editor; the project manager's version check and desktop.
+#include <gtest/gtest.h>
+
+#include "foundation/BRUtils.h"
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
+#include "project/Messages.h"
+#include "project/MIMETypes.h"
+#include "project/ProjectOptions.h"
+#include "project/ProjectTheme.h"
+#include "project/Vapp.h"
+#include "foundation/ComponentStreaming.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project {
+namespace {
+
+using testing::ProjectFixture;
+
+TEST(TProjectOptions, ReadingKeepsDefaultsAndMendsOldValues) {
+  struct TCase {
+    const char *Text;
+    const char *Platform, *Compiler;
+    std::vector<std::string> Hidden;
+  };
+  const TCase cases[] = {
+      {"", "WIN32", "FPC", {}},
+      {"[Directories]\r\nTargetPlatform=Windows\r\nPlatformCompiler=QKC\r\n", "WIN32", "FPC", {}},
+      {"[Directories]\r\nTargetPlatform=Linux\r\nPlatformCompiler=qkc\r\n", "Linux", "qkc", {}},
+      {"[HiddenTables]\r\nTable0=b\r\nTable2=c\r\n", "WIN32", "FPC", {"b"}},
+      {"[HiddenTables]\r\nTable0=b\r\nTable1=A\r\nTable2=B\r\n", "WIN32", "FPC", {"A", "b"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    foundation::TBRMemIniStream ini;
+    ini.SetText(c.Text);
+    TProjectOptions options;
+    options.HiddenTables = {"stale"};
+    options.ReadOptions(ini);
+    EXPECT_EQ(options.TargetPlatform, c.Platform);
+    EXPECT_EQ(options.PlatformCompiler, c.Compiler);
+    EXPECT_EQ(options.HiddenTables, c.Hidden);
+    EXPECT_EQ(options.HTTPPort, 9119);
+    EXPECT_EQ(options.ApplicationIcon, "WebAppDefaultIcon.gif");
+    EXPECT_TRUE(options.UseBVD);
+  }
+}
+
+TEST(TProjectOptions, WritingFollowsTheTableAndDropsOldKeys) {
+  foundation::TBRMemIniStream ini;
+  ini.SetText("[Directories]\r\nWebPageBackgndColor=$FF\r\nBackgroundImage=a.png\r\nBackgroundImageStyle=1 2 3\r\n"
+              "[HiddenTables]\r\nTable5=gone\r\n");
+  TProjectOptions options;
+  TProjectOptions::TOldBackground old;
+  options.ReadOptions(ini, &old);
+  EXPECT_TRUE(old.HasColor);
+  EXPECT_EQ(old.Color, "$FF");
+  EXPECT_EQ(old.Image, "a.png");
+  EXPECT_EQ(old.RepeatStyle + old.X + old.Y, "123");
+  options.PackagePrefix = "Acme";
+  options.PluginUsesSubdomain = true;
+  options.WriteOptions(ini);
+  EXPECT_FALSE(ini.ValueExists("Directories", "WebPageBackgndColor"));
+  EXPECT_FALSE(ini.ValueExists("Directories", "BackgroundImage"));
+  EXPECT_FALSE(ini.ValueExists("Directories", "PackagePrefix"));
+  EXPECT_FALSE(ini.ValueExists("HiddenTables", "Table5"));
+  // Only a plug-in uses a subdomain.
+  EXPECT_FALSE(ini.ReadBool("Directories", "PluginUsesSubdomain", true));
+  EXPECT_EQ(ini.ReadString("Certificate", "CertificateFile", ""), "BravelDefaultCert.Pem");
+  rtl::TStringList keys;
+  ini.ReadSection("Directories", keys);
+  ASSERT_GE(keys.Count(), 3);
+  EXPECT_EQ(keys[0], "Search");
+  EXPECT_EQ(keys[1], "QKLRoot");
+  EXPECT_EQ(keys[keys.Count() - 1], "VappKind");
+}
+
+TEST(TProjectOptions, VersionVectorAndFeatures) {
+  EXPECT_EQ(VersionComponent(CurrentProjectVersion, 0), 2);
+  EXPECT_EQ(VersionComponent(CurrentProjectVersion, 3), 12);
+  EXPECT_EQ(VersionComponent(CurrentProjectVersion, 9), 4);
+  EXPECT_EQ(WithVersionComponent(CurrentProjectVersion, 9, 7), "02-07-03-12-02-01-01-03-00-07");
+  EXPECT_EQ(WithVersionComponent(CurrentProjectVersion, 0, 13), "13-07-03-12-02-01-01-03-00-04");
+  EXPECT_EQ(WithVersionComponent("", 1, 5), "01-05-00-00-00-00-00-00-00-00");
+  TProjectOptions options;
+  const bool features[3][3] = {{true, true, true}, {true, false, true}, {false, true, true}};
+  for (int kind = 0; kind < 3; ++kind) {
+    options.VappKind = kind;
+    for (int feature = 0; feature < 3; ++feature)
+      EXPECT_EQ(options.HasFeature(feature), features[kind][feature]) << kind << feature;
+  }
+  EXPECT_FALSE(options.HasFeature(3));
+  options.VersionMajor = 3;
+  options.VersionBuild = 41;
+  options.IncrementBuildNumber();
+  EXPECT_EQ(options.VersionText(), "3.0.0.42");
+}
+
+TEST(TProjectFiles, FoldersAndFilesOfTheProjectName) {
+  TProjectFiles files("/p/My App-1.v2.bvp");
+  EXPECT_EQ(files.ProjectFolder(), "/p");
+  EXPECT_EQ(files.BaseName(), "My App-1");
+  EXPECT_EQ(files.BuildFolder(false), "_My_App_1Build");
+  EXPECT_EQ(files.ThemeFolder(true), "/p/_My_App_1Theme");
+  EXPECT_EQ(files.CacheFolder(false), "_My App-1Cache");
+  EXPECT_EQ(files.ResourceFolder(false, true), "_My App-1Resources");
+  EXPECT_EQ(files.ResourceFolder(false, false), "_My App-1Pub");
+  EXPECT_EQ(files.PublicFolder(false, false), "_My_App_1Build/Pub");
+  EXPECT_EQ(files.WithExtension(".Bvd"), "/p/My App-1.v2.Bvd");
+  EXPECT_EQ(files.CodeChangeMarker(), "/p/_My_App_1Build/Vapp.dmy");
+}
+
+TEST(CleanSearchPath, DropsEmptyAndRepeatedEntries) {
+  EXPECT_EQ(CleanSearchPath({"a;;B; ", "b;c", "", "A;d"}), "a;B;c;d");
+  EXPECT_EQ(CleanSearchPath({";;"}), "");
+}
+
+TEST(TMIMETypes, BuiltInTableLookupsAndStoredForms) {
+  TMIMETypes table;
+  EXPECT_EQ(table.Count(), 189);
+  ASSERT_NE(table.FindByExt("RTF"), nullptr);
+  EXPECT_EQ(table.FindByExt("RTF")->MimeType, "application/rtf");
+  EXPECT_EQ(table.FindByExt("nope"), nullptr);
+  for (int i = 1; i < table.Count(); ++i)
+    EXPECT_LE(table.Item(i - 1).Ext, table.Item(i).Ext);
+
+  struct TCase {
+    const char *Name;
+    std::string Text;
+    int Count;
+  };
+  std::string stale = "[MIMETypes]\r\nCount=32\r\n";
+  for (int i = 0; i < 32; ++i)
+    stale += "Ext" + std::to_string(i) + "=e" + std::to_string(i) + "\r\n";
+  const TCase cases[] = {
+      {"stale table of 32 without a version", stale, 189},
+      {"empty table", "[MIMETypes]\r\nVersion=3\r\nCount=0\r\n", 189},
+      {"stored table", "[MIMETypes]\r\nVersion=3\r\nCount=2\r\nExt0=a\r\nType0=x/a\r\nExt1=b\r\n", 2},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    foundation::TBRMemIniStream ini;
+    ini.SetText(c.Text);
+    TMIMETypes loaded;
+    loaded.LoadFromIni(ini);
+    EXPECT_EQ(loaded.Count(), c.Count);
+  }
+  foundation::TBRMemIniStream ini;
+  table.SaveToIni(ini);
+  EXPECT_EQ(ini.ReadInteger("MIMETypes", "Version", 0), 3);
+  TMIMETypes back;
+  back.Clear();
+  back.LoadFromIni(ini);
+  ASSERT_EQ(back.Count(), table.Count());
+  EXPECT_EQ(back.Item(188).Ext, table.Item(188).Ext);
+  auto clone = table.Clone();
+  EXPECT_EQ(clone->Count(), 189);
+}
+
+class TInformationServices : public TProjectServices {
+public:
+  void ShowInformation(const std::string &text) override { Texts.push_back(text); }
+  int Ask(const std::string &text, bool) override {
+    Texts.push_back(text);
+    return Answer;
+  }
+  bool IsDebugging() override { return Debugging; }
+  std::vector<std::string> Texts;
+  int Answer = anNo;
+  bool Debugging = false;
+};
+
+TEST(TCodeNavigationHistory, BackBackThenAJumpKeepsBothDirections) {
+  TInformationServices services;
+  SetProjectServices(&services);
+  std::vector<int> visited;
+  TCodeNavigationHistory history([&](const TCodeLocation &location, int mode, uint8_t) {
+    EXPECT_EQ(mode, 2);
+    visited.push_back(location.Line);
+  });
+  auto at = [](int line) { return TCodeLocation{"Unit1", true, line, 1}; };
+  history.Back();
+  EXPECT_EQ(services.Texts, std::vector<std::string>{msg::LocationStackEmpty});
+  history.RecordJump(at(1), at(1), 1);
+  EXPECT_EQ(history.Current(), nullptr);
+  history.RecordJump(at(1), at(2), 1);
+  history.RecordJump(at(2), at(3), 1);
+  history.RecordJump(at(5), at(6), 1);
+  // Back list: 1, 2, 3, 5; current 6.
+  ASSERT_EQ(history.BackList().size(), 4u);
+  history.Back();
+  history.Back();
+  EXPECT_EQ(visited, (std::vector<int>{5, 3}));
+  ASSERT_EQ(history.ForwardList().size(), 2u);
+  history.RecordJump(at(3), at(9), 1);
+  // The two forward entries come back twice: copies last to first, then
+  // the entries first to last.
+  std::vector<int> lines;
+  for (const auto &entry : history.BackList())
+    lines.push_back(entry->Location->Line);
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 5, 6, 6, 5, 3}));
+  EXPECT_TRUE(history.ForwardList().empty());
+  EXPECT_EQ(history.Current()->Location->Line, 9);
+  history.Forward();
+  EXPECT_EQ(services.Texts.back(), msg::LocationStackEmpty);
+  SetProjectServices(nullptr);
+}
+
+class ProjectModelTest : public ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    RegisterProjectClasses();
+  }
+};
+
+TEST_F(ProjectModelTest, DefaultPageFollowsTheItems) {
+  struct TCase {
+    const char *Name;
+    std::vector<std::pair<const char *, uint8_t>> Items;
+    const char *Main;
+    bool UseForm;
+    const char *ResolvedMain;
+    bool ResolvedUseForm;
+  };
+  const TCase cases[] = {
+      {"form kept", {{"F", ikForm}}, "F", true, "F", true},
+      {"page of that name", {{"P", ikPage}}, "P", true, "P", false},
+      {"form of that name", {{"F", ikForm}}, "F", false, "F", true},
+      {"first page", {{"F", ikForm}, {"P", ikPage}}, "none", false, "P", false},
+      {"first form", {{"F", ikForm}, {"G", ikForm}}, "", false, "F", true},
+      {"nothing", {}, "X", true, "", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<TBRProjectItem *> added;
+    for (const auto &[name, kind] : c.Items)
+      added.push_back(&Add(name, kind));
+    Project->MainFormName = c.Main;
+    Project->UseFormAsDefaultPage = c.UseForm;
+    Project->ResolveDefaultPage();
+    EXPECT_EQ(Project->MainFormName, c.ResolvedMain);
+    EXPECT_EQ(Project->UseFormAsDefaultPage, c.ResolvedUseForm);
+    for (TBRProjectItem *item : added)
+      Project->RemoveItem(*item).reset();
+  }
+}
+
+TEST_F(ProjectModelTest, LookupsByNameAliasAndCount) {
+  Add("Orders", ikTable);
+  Add("Home", ikPage);
+  TBRProjectItem &form = Add("Main", ikForm);
+  EXPECT_EQ(Project->FindItem("MAIN"), &form);
+  EXPECT_EQ(Project->FindForm(" main "), &form);
+  EXPECT_EQ(Project->FindItem("OldMain"), nullptr);
+  Project->AddNameAlias("OldMain", "Main");
+  EXPECT_EQ(Project->FindItem("oldmain"), &form);
+  Project->RemoveNameAlias("OLDMAIN");
+  EXPECT_EQ(Project->FindItem("OldMain"), nullptr);
+  EXPECT_EQ(Project->FindItem("App", true), Project.get());
+  EXPECT_EQ(Project->ItemCount(), 2);
+  EXPECT_EQ(Project->OpenEditorCount(), 1);
+  EXPECT_EQ(Project->GetStorageKey(), "App.bvs");
+  EXPECT_EQ(Project->GetDisplayName(), "AppVapp");
+}
+
+TEST_F(ProjectModelTest, ProjectWithoutEditorClosesWithoutAMessage) {
+  Project->Close(true);
+  Services.ProcessMessages();
+  EXPECT_NE(Project.get(), nullptr);
+}
+
+TEST_F(ProjectModelTest, ApplicationObjectInInspectorAndStream) {
+  Project->CreateEditor(nullptr);
+  TVapp &vapp = *Project->GetVapp();
+  EXPECT_EQ(vapp.Name(), "AppVapp");
+  EXPECT_EQ(vapp.Title(), "AppVapp");
+  EXPECT_EQ(vapp.Background()->Color(), 0xFFFFFF);
+  EXPECT_EQ(vapp.GetEffectImageName(), "");
+  struct TCase {
+    int VappKind;
+    bool Package;
+    const char *Property;
+    bool Visible;
+  };
+  const TCase cases[] = {
+      {0, false, "Title", true},          {0, false, "Background", false}, {0, false, "RequiredIDE", false},
+      {0, false, "OnStart", true},        {2, false, "OnStart", false},    {2, false, "OnBeginLoad", false},
+      {2, false, "RequiredIDE", true},    {0, true, "OnStart", false},     {0, true, "BaseURL", false},
+      {0, true, "RequiredIDE", true},     {0, true, "Title", true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Property);
+    Project->VappKind = c.VappKind;
+    Project->Architecture = c.Package ? 2 : 0;
+    EXPECT_EQ(IsVappPropertyVisible(*Project, c.Property), c.Visible);
+  }
+  Project->Architecture = 0;
+  Project->VappKind = 0;
+
+  // A stored object named otherwise whose title is a default one.
+  TVapp stored(Project.get());
+  stored.SetName("@Shop");
+  stored.SetTitle("DefaultVapp1");
+  stored.SetOnStart("VappStart");
+  foundation::TBRMemoryStream binary, xml;
+  component::WriteComponent(binary, stored);
+  binary.SetPosition(0);
+  foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
+  Project->GetEditor()->LoadVapp(xml);
+  EXPECT_EQ(vapp.Name(), "Shop");
+  EXPECT_EQ(vapp.Title(), "Shop");
+  EXPECT_EQ(vapp.OnStart(), "VappStart");
+  // A damaged stream changes nothing.
+  foundation::TBRMemoryStream damaged;
+  damaged.Write("<brn:object", 11);
+  Project->GetEditor()->LoadVapp(damaged);
+  EXPECT_EQ(vapp.Name(), "Shop");
+}
+
+TEST_F(ProjectModelTest, ProjectTabAndModifiedCodeAskBeforeClosing) {
+  TInformationServices services;
+  SetProjectServices(&services);
+  Project->CreateEditor(nullptr);
+  TProjectEditor &editor = *Project->GetEditor();
+  services.Debugging = true;
+  EXPECT_FALSE(editor.CloseTab());
+  EXPECT_EQ(services.Texts.back(), msg::DebugCloseRefused);
+  services.Debugging = false;
+  services.Answer = anYes;
+  EXPECT_TRUE(editor.CloseTab());
+  EXPECT_EQ(services.Texts.back(), msg::CloseProjectQuestion);
+
+  // Unmodified code: no question.
+  services.Texts.clear();
+  EXPECT_TRUE(editor.QueryCloseSaveAction());
+  EXPECT_TRUE(services.Texts.empty());
+  EXPECT_EQ(editor.CloseAction, caSave);
+
+  editor.CloseAction = caAsk;
+  auto &code = editor.AddFrame(std::make_unique<testing::TTestFrame>("Code", [] { return true; }));
+  code.Modified = true;
+  struct TCase {
+    int Answer;
+    bool Result;
+    int Action;
+  };
+  for (const TCase &c : {TCase{anCancel, false, caAsk}, TCase{anNo, true, caDiscard}, TCase{anYes, true, caAsk}}) {
+    SCOPED_TRACE(c.Answer);
+    editor.CloseAction = caAsk;
+    services.Answer = c.Answer;
+    EXPECT_EQ(editor.QueryCloseSaveAction(), c.Result);
+    EXPECT_EQ(services.Texts.back(), "Save changes to 'AppVapp'?");
+    if (c.Answer == anNo) {
+      EXPECT_EQ(editor.CloseAction, c.Action);
+    }
+  }
+  SetProjectServices(&Services);
+}
+
+TEST_F(ProjectModelTest, VersionCheckAnswersNewerCurrentAndOlder) {
+  struct TCase {
+    const char *Version;
+    bool UseBVD;
+    int Status;
+  };
+  const TCase cases[] = {
+      {CurrentProjectVersion, true, 0},
+      {"03-07-03-12-02-01-01-03-00-04", true, 1},
+      {"02-07-03-12-02-01-01-99-00-04", true, 0},  // slot 7 is not compared
+      {"01-07-03-12-02-01-01-03-00-04", true, 3},
+      {"02-06-03-12-02-01-01-03-00-04", false, 0}, // 6 to 7 without a database
+      {"02-06-03-12-02-01-01-03-00-04", true, 3},
+      {"02-07-03-12-02-01-01-03-00-04", false, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Version);
+    Project->Version = c.Version;
+    Project->UseBVD = c.UseBVD;
+    std::string message;
+    EXPECT_EQ(ProjectUpgrader().CheckProjectVersion(*Project, message), c.Status);
+  }
+}
+
+TEST_F(ProjectModelTest, DesktopOfLooseFilesOnlyAndAnEmptyDesktop) {
+  setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
+  std::filesystem::create_directories(Folder + "xdg");
+  Manager.Project = nullptr;
+  testing::WriteFile(Folder + "notes.txt", "plain text\n");
+  testing::WriteFile(Folder + "Util.bkd", "unit Util;\n");
+  ASSERT_NE(Manager.OpenFile(Folder + "notes.txt"), nullptr);
+  TBRProjectItem *util = Manager.OpenFile(Folder + "Util.bkd");
+  ASSERT_NE(util, nullptr);
+  EXPECT_EQ(Manager.OpenFile(Folder + "Util.bkd"), util);
+  Manager.SaveDesktop();
+  {
+    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true);
+    EXPECT_EQ(config->ReadInteger("Open Files", "Count", 0), 2);
+    EXPECT_EQ(config->ReadString("Open Files", "File1", ""), "NoFrame%" + Folder + "notes.txt");
+    EXPECT_EQ(config->ReadString("Open Files", "File2", ""), "NoFrame%" + Folder + "Util.bkd");
+    EXPECT_EQ(config->ReadString("Open Files", "CurrentItem", ""), "Util");
+  }
+  Manager.GetMiscProject().Close(true);
+  EXPECT_TRUE(Services.Documents().empty());
+
+  // Count 0 opens nothing; entries beyond it are never read.
+  {
+    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    config->WriteInteger("Open Files", "Count", 0);
+  }
+  Manager.StartUp({"relative/App.bvp"});
+  EXPECT_TRUE(Services.Documents().empty());
+  EXPECT_EQ(Manager.Project, nullptr);
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+class ProjectThemeTest : public ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    SetProjectServices(&Questions);
+    Installed.SourceName = "Ocean";
+    Installed.SubThemes[0].Settings = {{"Color1", "$00FF00"}};
+    ThemeManager().FindInstalledTheme = [this](const std::string &name) -> const TDesignTheme * {
+      return rtl::SameText(name, "Ocean") ? &Installed : nullptr;
+    };
+    ThemeManager().WatchThemeUpdates = true;
+  }
+  void TearDown() override {
+    ThemeManager().FindInstalledTheme = nullptr;
+    ThemeManager().WatchThemeUpdates = false;
+    ThemeManager().DefaultTheme.reset();
+    SetProjectServices(nullptr);
+    ProjectFixture::TearDown();
+  }
+  TInformationServices Questions;
+  TDesignTheme Installed;
+};
+
+TEST_F(ProjectThemeTest, InstalledThemeNewerByMoreThanASecondIsOffered) {
+  const rtl::TDateTime recorded = 46000.5;
+  struct TCase {
+    double Seconds;
+    int Answer;
+    bool Asked, Taken;
+  };
+  const TCase cases[] = {{0.5, anYes, false, false}, {2, anNo, true, false}, {2, anYes, true, true}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Seconds);
+    Questions.Texts.clear();
+    Questions.Answer = c.Answer;
+    Project->Theme.SubThemes[0].Settings = {{"Color1", "$0000FF"}};
+    Project->Theme.SourceDate = foundation::FormatDateTimeStamp(recorded);
+    Installed.FileDate = recorded + c.Seconds / 86400;
+    Project->CheckThemeUpdate("Ocean");
+    EXPECT_EQ(!Questions.Texts.empty(), c.Asked);
+    if (c.Asked) {
+      EXPECT_EQ(Questions.Texts[0], "Theme \"Ocean\" has been updated.\r\nApply new version to this project?");
+    }
+    EXPECT_EQ(Project->Theme.SubThemes[0].Settings[0].second, c.Taken ? "$00FF00" : "$0000FF");
+    EXPECT_EQ(Project->Theme.SourceDate, foundation::FormatDateTimeStamp(Installed.FileDate));
+  }
+}
+
+TEST_F(ProjectThemeTest, ThemeSettingsRoundTripAndDefaultWithoutColors) {
+  ThemeManager().WatchThemeUpdates = false;
+  Project->Theme.SourceName = "Ocean";
+  Project->Theme.SourceDate = "01/02/2025 10:11:12.000";
+  Project->Theme.SubThemes[1].Settings = {{"Font", "Sans"}};
+  foundation::TBRMemIniStream config;
+  Project->WriteThemeSettings(config);
+  EXPECT_EQ(config.ReadString("Design", "Theme", ""), "Ocean");
+  EXPECT_EQ(config.ReadString("ProjectThemeFonts", "Font", ""), "Sans");
+
+  auto reopened = OpenProject();
+  config.WriteString("ProjectThemeColors", "Color1", "$123456");
+  reopened->ReadThemeSettings(config);
+  EXPECT_EQ(reopened->Theme.SourceName, "Ocean");
+  EXPECT_EQ(reopened->Theme.SourceDate, "01/02/2025 10:11:12.000");
+  EXPECT_EQ(reopened->Theme.SubThemes[1].Settings, Project->Theme.SubThemes[1].Settings);
+  EXPECT_EQ(reopened->Theme.DisplayName(), "Project Theme [Ocean]");
+  EXPECT_EQ(ThemeManager().CurrentProjectTheme, &reopened->Theme);
+
+  // Without "ProjectThemeColors" the default theme is taken, whatever
+  // "Theme" names.
+  ThemeManager().DefaultTheme = std::make_unique<TDesignTheme>();
+  ThemeManager().DefaultTheme->SourceName = "Default";
+  config.EraseSection("ProjectThemeColors");
+  auto plain = OpenProject();
+  plain->ReadThemeSettings(config);
+  EXPECT_EQ(plain->Theme.SourceName, "Default");
+  reopened.reset();
+  EXPECT_EQ(ThemeManager().CurrentProjectTheme, &plain->Theme);
+}
+
+TEST_F(ProjectModelTest, SourceFilesAreFoundOnTheSearchPath) {
+  std::filesystem::create_directories(Folder + "_AppBuild");
+  std::filesystem::create_directories(Folder + "lib");
+  testing::WriteFile(Folder + "_AppBuild/Gen.bkd", "unit Gen;");
+  testing::WriteFile(Folder + "lib/Shared.bfr", "form");
+  Project->Search = "lib;;lib";
+  EXPECT_EQ(Project->GetServerSearchPath().substr(0, 4), "lib;");
+  std::string name = "Gen";
+  EXPECT_TRUE(Project->FindSourceFile(name, true));
+  EXPECT_EQ(name, Folder + "_AppBuild/Gen.bkd");
+  name = "Shared";
+  EXPECT_TRUE(Project->FindItemSourceFile(name, true));
+  EXPECT_EQ(name, Folder + "lib/Shared.bfr");
+  name = "Missing";
+  EXPECT_FALSE(Project->FindSourceFile(name, false));
+  EXPECT_EQ(name, "Missing");
+  Project->QKLRoot = "rtl/";
+  EXPECT_NE(Project->GetBrowserSearchPath().find(Folder + "rtl/browser"), std::string::npos);
+  EXPECT_EQ(Project->GetBrowserSearchPath().find("//"), std::string::npos);
+}
+
+} // namespace
+} // namespace bravel::project

@@ -1,0 +1,154 @@
+// The flat C interface of the run time's engines, called by the framework's
+// Object Pascal units (and by C++ tests). Texts are bytes plus a length;
+// date-times are doubles counting days from 1899-12-30. A text the engine
+// returns is allocated by it and freed by the caller with brv_free. No C++
+// exception crosses this interface: each call catches everything and answers
+// BRV_ERROR, with the message kept for the calling thread (brv_last_error).
+// Every call may come from any thread unless its comment says otherwise.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define BRV_OK 0
+#define BRV_ERROR (-1)
+// A file-system failure: brv_last_error holds the message, brv_last_io_code
+// the operating system's error number.
+#define BRV_IO_ERROR (-2)
+
+void brv_free(void *memory);
+// The message of the last failed call on this thread (a pointer into
+// thread-local storage, valid until the next call that fails).
+const char *brv_last_error(size_t *length);
+int brv_last_io_code(void);
+
+// ---- Operating-system layer -------------------------------------------
+int brv_charset_to_codepage(const char *name, size_t nameLength);
+// text in charset "from" converted to charset "to" through iconv; names are
+// web charset names, Firebird names or code page numbers. Characters the
+// target lacks become "?". Invalid UTF-8 input is read as ISO-8859-1 unless
+// strict is set, in which case the result is empty.
+int brv_convert_charset(const char *text, size_t length, const char *from, size_t fromLength, const char *to,
+                        size_t toLength, int strict, char **out, size_t *outLength);
+// zlib at the given level (-1 default). zlibFormat 0: raw deflate data;
+// 1: zlib format with its two-byte header and Adler-32 trailer. The result
+// may be longer than the input.
+int brv_deflate(const void *data, size_t length, int level, int zlibFormat, char **out, size_t *outLength);
+int brv_inflate(const void *data, size_t length, int zlibFormat, char **out, size_t *outLength);
+// Decimal texts; surrounding blanks allowed; 0 when the text is no number
+// (or out of range for the 32-bit form).
+int32_t brv_str_to_int_safe(const char *text, size_t length);
+int64_t brv_str_to_int64_safe(const char *text, size_t length);
+// "." is the decimal separator; 0 when the text is no number.
+double brv_str_to_float_safe(const char *text, size_t length);
+// The shortest decimal text that reads back as the same value ("." decimal
+// separator, exponent as E+n / E-n). single: the value is a 32-bit float.
+int brv_float_to_text(double value, int single, char *buffer, size_t size);
+// An HTTP date ("Sun, 06 Nov 1994 08:49:37 GMT"); 0 when unreadable.
+double brv_parse_http_date(const char *text, size_t length);
+int brv_month_from_name(const char *text, size_t length);
+double brv_now(void);
+double brv_now_utc(void);
+// Last-write time of the file in UTC; the current date and time when the
+// file cannot be read.
+double brv_file_date_time(const char *path, size_t length);
+// Creates every missing folder, parents first.
+int brv_force_directories(const char *path, size_t length);
+int brv_parent_process_id(void);
+// Starts program with the argument vector (argv[0] is the program); no shell.
+// noWait: *pid receives the child's id and the caller waits with
+// brv_wait_process; else waits for the end and *exitCode receives its code.
+int brv_run_program(const char *program, const char *const *arguments, int count, int noWait, int *pid,
+                    int *exitCode);
+// Waits for a child started with noWait; milliseconds < 0 waits forever.
+// 1 ended (exit code given), 0 still running.
+int brv_wait_process(int pid, int milliseconds, int *exitCode);
+
+// ---- Debug channel to the environment ---------------------------------
+// Sends text to the environment's message window: a local socket named after
+// the environment's process id (the parent process, or BRAVEL_ENVIRONMENT_PID
+// when set), owned by this user. Returns 1 when the environment took the text,
+// 0 when it was dropped (no receiver).
+int brv_send_copy_data(uint32_t id, const char *text, size_t length);
+// SendToEnvironment: "_PauseDebugger" (ASCII case ignored) never reaches
+// the window: it stops the process for its debugger when one is attached
+// (nothing otherwise). Any other text goes as one message with id 8193.
+int brv_send_to_environment(const char *text, size_t length);
+// SendCapped: a text longer than BRV_MESSAGE_CAP characters is cut there and
+// "<!-- Message Too Large --!>" appended, then brv_send_to_environment.
+#define BRV_MESSAGE_CAP 64512
+int brv_send_capped(const char *text, size_t length);
+// Named events: one FIFO each in this user's event folder. Create makes the
+// FIFO when missing; Open fails (handle -1, BRV_ERROR) when it is missing.
+int brv_event_create(const char *name, size_t length, int *handle);
+int brv_event_open(const char *name, size_t length, int *handle);
+int brv_event_signal(int handle);
+// Waits for one of the events (milliseconds < 0: no limit) and resets it;
+// the index of that event, or -1 on time-out or failure.
+int brv_event_wait_any(const int *handles, int count, int milliseconds);
+void brv_event_close(int handle);
+// Removes the named event's FIFO (the creator's clean-up).
+void brv_event_remove(const char *name, size_t length);
+
+// ---- Application log file ---------------------------------------------
+// Appends "hh:nn:ss: " + text and a line end to folder + name + "_" +
+// yyyy-mm-dd + ".log" (today's date), creating the folder (one level) when
+// missing, then sends text to the environment; one lock serialises whole
+// calls across the process. The file name used comes back in fileName (may
+// be NULL). An I/O failure answers BRV_IO_ERROR after the lock is released.
+int brv_log_write_line(const char *folder, size_t folderLength, const char *name, size_t nameLength,
+                       const char *text, size_t textLength, int sendToEnvironment, char **fileName,
+                       size_t *fileNameLength);
+
+// ---- Locales and formatting -------------------------------------------
+// Numeric locale texts, UTF-8, in this order.
+enum {
+  BRV_NL_PERCENT,
+  BRV_NL_PERMILL,
+  BRV_NL_PLUS_SIGN,
+  BRV_NL_MINUS_SIGN,
+  BRV_NL_EXPONENTIAL_SYMBOL,
+  BRV_NL_CURRENCY_CODE,
+  BRV_NL_DECIMAL_SEPARATOR,
+  BRV_NL_GROUPING_SEPARATOR,
+  BRV_NL_MONETARY_SEPARATOR,
+  BRV_NL_MONETARY_GROUPING_SEPARATOR,
+  BRV_NL_DIGIT_0,
+  BRV_NL_COUNT = BRV_NL_DIGIT_0 + 10
+};
+// Formats value by a number pattern (standard letters resolved by the
+// caller). fields: BRV_NL_COUNT zero-terminated texts. An invalid pattern
+// gives an empty text.
+int brv_format_number(const char *pattern, size_t patternLength, const char *const *fields,
+                      const char *currencyCode, size_t codeLength, double value, char **out, size_t *outLength);
+// Date-time locale names, UTF-8: 7 short day names, 7 day names, 12 short
+// month names, 12 month names, AM and PM, the two short era names and the
+// two era names, in this order.
+#define BRV_DTL_COUNT 44
+int brv_format_date_time(const char *pattern, size_t patternLength, const char *const *names, int offsetMinutes,
+                         double value, char **out, size_t *outLength);
+// The currency symbol of an ISO 4217 code (ASCII case ignored); empty when
+// the table lacks it.
+int brv_currency_symbol(const char *code, size_t length, char **out, size_t *outLength);
+
+// ---- XML tokens -----------------------------------------------------------
+// A token reader over one XML text, on the XML scanner of the environment.
+// One thread at a time per reader.
+void *brv_xml_reader_create(void);
+void brv_xml_reader_free(void *reader);
+// Copies the text and starts over at its first line.
+int brv_xml_reader_set_text(void *reader, const char *text, size_t length);
+// The next token: a construct continued over several lines comes whole,
+// lines joined with CR LF. 1 with the token (valid until the next call),
+// 0 at the end of the input, BRV_ERROR on failure.
+int brv_xml_reader_next(void *reader, const char **token, size_t *length);
+// The zero-based index and the text of the current line.
+int brv_xml_reader_line(void *reader, int *index, const char **text, size_t *length);
+
+#ifdef __cplusplus
+}
+#endif

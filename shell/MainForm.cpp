@@ -1,0 +1,738 @@
+// The main window.
+#include "shell/MainForm.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+#include "foundation/Dispatcher.h"
+#include "foundation/Folders.h"
+#include "foundation/Hooks.h"
+#include "foundation/MainThread.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "foundation/gui/GuiUtils.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "foundation/gui/WaitWindow.h"
+#include "platform/windowing/Application.h"
+#include "project/MiscProject.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "shell/Messages.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "shell/Splash.h"
+#include "shell/StatusbarManager.h"
+
+namespace bravel::shell {
+
+namespace fs = std::filesystem;
+namespace gui = foundation::gui;
+
+namespace {
+
+bool GStarting = true;
+bool GClosing = false;
+TMainForm *GMainForm = nullptr;
+TProjectOpener GProjectOpener;
+std::function<void()> GStartupOpener;
+
+constexpr uint32_t HandledMessages[] = {wm::IdeStartup,       wm::ProjectClosed,   wm::RunRibbonAction,
+                                        wm::RefreshWatches,   wm::DebuggerStepOver, wm::DebuggerContinue,
+                                        wm::RefreshFormPanel, wm::ProjectOpened,   wm::ColorSchemeChanged};
+
+uint64_t TickCount() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+std::string FormatOneDecimal(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", value);
+  return text;
+}
+
+void OpenProjectFile(const std::string &fileName) {
+  if (!GProjectOpener) {
+    foundation::ReportError(messages::NoProjectReader);
+    return;
+  }
+  GProjectOpener(fileName);
+}
+
+} // namespace
+
+bool IsStarting() { return GStarting; }
+void SetStarting(bool starting) { GStarting = starting; }
+bool IsClosing() { return GClosing; }
+void SetProjectOpener(TProjectOpener opener) { GProjectOpener = std::move(opener); }
+void SetStartupOpener(std::function<void()> opener) { GStartupOpener = std::move(opener); }
+
+double ParseConfigVersion(const std::string &text) {
+  auto parse = [](const std::string &s, double &value) {
+    if (s.empty())
+      return false;
+    size_t digits = 0, points = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+      const char c = s[i];
+      if (c >= '0' && c <= '9')
+        ++digits;
+      else if (c == '.')
+        ++points;
+      else if (!((c == '-' || c == '+') && i == 0))
+        return false;
+    }
+    if (digits == 0 || points > 1)
+      return false;
+    value = std::strtod(s.c_str(), nullptr);
+    return true;
+  };
+  double value = 0;
+  if (parse(text, value))
+    return value;
+  std::string comma = text;
+  const size_t at = comma.find(',');
+  if (at != std::string::npos && comma.find('.') == std::string::npos) {
+    comma[at] = '.';
+    if (parse(comma, value))
+      return value;
+  }
+  return 0;
+}
+
+double CheckConfigVersion(const std::string &configFile, std::vector<std::string> &notes) {
+  std::error_code error;
+  if (!fs::exists(configFile, error))
+    return 0;
+  std::string text;
+  {
+    const auto ini = foundation::OpenXMLIniFile(configFile, "Configuration", true, false, true);
+    text = ini->ReadString("General", "cfgVersion", "0");
+  }
+  const double version = ParseConfigVersion(text);
+  // Compared in tenths so that 1.2 read from the file counts as current.
+  if (std::lround(version * 10) >= 12)
+    return version;
+  notes.push_back(std::string(messages::ConfigIgnored) + text + " (" + FormatOneDecimal(version) + ")");
+  const std::string aside = fs::path(configFile).replace_extension(".Cf_").string();
+  fs::remove(aside, error);
+  fs::rename(configFile, aside, error);
+  if (error)
+    foundation::ReportError(error.message());
+  return version;
+}
+
+windowing::TRect MainWindowBounds(const windowing::TRect *workArea, int screenWidth, int screenHeight) {
+  if (!workArea)
+    return {0, 0, std::min(1280, screenWidth), screenHeight - 100};
+  windowing::TRect bounds = *workArea;
+  const int excess = bounds.Width() - 1280;
+  if (excess > 0) {
+    bounds.Left += excess / 2;
+    bounds.Right -= excess / 2;
+  }
+  return bounds;
+}
+
+// ---- the window
+
+TMainForm::TMainForm(project::TProjectManager &projectManager) : FProjectManager(projectManager) { FormCreate(); }
+
+TMainForm::~TMainForm() {
+  qApp->removeEventFilter(this);
+  if (FIdleHandler >= 0)
+    if (auto *app = windowing::TApplication::Instance())
+      app->RemoveIdleHandler(FIdleHandler);
+  BindMessages(false);
+  if (TStatusbarManager *manager = StatusbarManager())
+    manager->SetStatusBar(nullptr);
+  SetClearPanelsHook({});
+  gui::SetWaitWindowOwner(nullptr);
+  gui::SetMainForm(nullptr);
+  foundation::SetMainWindowHasHandle(false);
+  foundation::SetMainWindowExists(false);
+  if (GMainForm == this)
+    GMainForm = nullptr;
+}
+
+TMainForm *TMainForm::Instance() { return GMainForm; }
+
+void TMainForm::FormCreate() {
+  setObjectName("MainForm");
+  GMainForm = this;
+  gui::SetMainForm(this);
+  UpdateTitle();
+
+  // The status bar and its three panels.
+  auto *statusBar = new QStatusBar(this);
+  statusBar->setObjectName("AppStatusbar");
+  TStatusbarManager::CreatePanels(*statusBar);
+  setStatusBar(statusBar);
+  CreateStatusbarManager();
+  StatusbarManager()->SetStatusBar(statusBar);
+
+  if (auto *app = windowing::TApplication::Instance())
+    FIdleHandler = app->AddIdleHandler([this] { return ApplicationIdle(); });
+
+  FWatchesBusy = false;
+  FAlignSuppressed = true;
+  GClosing = false;
+  foundation::SetMainWindowExists(true);
+  foundation::SetMainWindowClosing(false);
+
+  CheckConfigVersion(foundation::ConfigFileName(), FStartupNotes);
+  gui::NotifyColorSchemeChanged(false);
+  PlaceOnMonitor();
+  BindMessages(true);
+  foundation::MainDispatcher().Post(wm::IdeStartup, 0, 0);
+
+  FWindowClosing = false;
+  FAdvancedMode = gui::IsCtrlShiftDown();
+
+  // The document tabs fill the middle; the three dock sites hold the tool
+  // panels (the Output panel for now) and stay hidden without a project.
+  FDocumentTabs = new QTabWidget(this);
+  FDocumentTabs->setObjectName("DocumentTabs");
+  FDocumentTabs->setDocumentMode(true);
+  setCentralWidget(FDocumentTabs);
+  auto makeSite = [this](const char *name, Qt::DockWidgetArea area) {
+    auto *site = new QDockWidget(QString::fromUtf8(name), this);
+    site->setObjectName(name);
+    site->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    site->setTitleBarWidget(new QWidget(site));
+    addDockWidget(area, site);
+    site->hide();
+    return site;
+  };
+  FLeftDockSite = makeSite("LeftDockSite", Qt::LeftDockWidgetArea);
+  FRightDockSite = makeSite("RightDockSite", Qt::RightDockWidgetArea);
+  FBottomDockSite = makeSite("BottomDockSite", Qt::BottomDockWidgetArea);
+  FOutput = new QPlainTextEdit(FBottomDockSite);
+  FOutput->setObjectName("Output");
+  FOutput->setReadOnly(true);
+  FBottomDockSite->setWidget(FOutput);
+  SetClearPanelsHook([this] { ClearOutput(); });
+
+  // The least ribbon: the bar that hosts the actions' buttons, with the
+  // second application button bound to ACT_Run.
+  FRibbon = new QToolBar("Ribbon", this);
+  FRibbon->setObjectName("Ribbon");
+  FRibbon->setMovable(false);
+  addToolBar(Qt::TopToolBarArea, FRibbon);
+  FApplicationButton2 = new QToolButton(FRibbon);
+  FApplicationButton2->setObjectName("ApplicationButton2");
+  FApplicationButton2->setText("Run");
+  FRibbon->addWidget(FApplicationButton2);
+  connect(FApplicationButton2, &QToolButton::clicked, this, [this] { RunActionByName("ACT_Run"); });
+  SetApplication2Glyph("Play.Png", true);
+
+  RibbonActions();
+  setAcceptDrops(true);
+  qApp->installEventFilter(this);
+  gui::SetWaitWindowOwner(this);
+  foundation::SetMainWindowHasHandle(true);
+}
+
+void TMainForm::BindMessages(bool bind) {
+  foundation::TDispatcher &dispatcher = foundation::MainDispatcher();
+  for (uint32_t msg : HandledMessages) {
+    if (bind)
+      dispatcher.Bind(msg, [this](uint32_t m, uintptr_t w, intptr_t l) { return HandleMessage(m, w, l); });
+    else
+      dispatcher.Unbind(msg);
+  }
+}
+
+void TMainForm::PlaceOnMonitor() {
+  QScreen *screen = QApplication::primaryScreen();
+  if (!screen)
+    screen = QApplication::screenAt(QPoint(1, 1));
+  windowing::TRect bounds;
+  if (screen) {
+    const QRect area = screen->availableGeometry();
+    const windowing::TRect work{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    bounds = MainWindowBounds(&work, 0, 0);
+  } else {
+    bounds = MainWindowBounds(nullptr, 1280, 1024);
+  }
+  setGeometry(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+}
+
+void TMainForm::UpdateTitle() {
+  std::string caption = messages::ProductName;
+  std::string appTitle = messages::ProductName;
+  if (project::TBRProject *project = FProjectManager.Project) {
+    const std::string file = project->FileName;
+    caption = file + " - " + messages::ProductName;
+    appTitle = fs::path(file).stem().string() + " - " + messages::ProductName;
+  }
+  setWindowTitle(QString::fromStdString(caption));
+  FApplicationTitle = appTitle;
+}
+
+std::vector<std::string> TMainForm::OutputLines() const {
+  std::vector<std::string> lines;
+  const QString text = FOutput->toPlainText();
+  if (text.isEmpty())
+    return lines;
+  for (const QString &line : text.split('\n'))
+    lines.push_back(line.toStdString());
+  return lines;
+}
+
+void TMainForm::WriteOutput(const std::string &line) { FOutput->appendPlainText(QString::fromStdString(line)); }
+void TMainForm::ClearOutput() { FOutput->clear(); }
+
+void TMainForm::showEvent(QShowEvent *event) {
+  QMainWindow::showEvent(event);
+  if (!FShown) {
+    FShown = true;
+    FormShow();
+  }
+}
+
+void TMainForm::FormShow() {
+  LoadSettings();
+  FAlignSuppressed = false;
+  for (const std::string &note : FStartupNotes)
+    WriteOutput(note);
+}
+
+void TMainForm::LoadSettings() {
+  const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+  const QRect current = geometry();
+  const int left = ini->ReadInteger("General", "Left", current.left());
+  const int top = ini->ReadInteger("General", "Top", current.top());
+  const int width = ini->ReadInteger("General", "Width", current.width());
+  const int height = ini->ReadInteger("General", "Height", current.height());
+  setGeometry(left, top, width, height);
+  const int state = ini->ReadInteger("General", "WindowState", 0);
+  FShowRibbonTabGroups = ini->ReadBool("General", "ShowRibbonTabGroups", true);
+  const std::string scheme = ini->ReadString("General", "ColorScheme3", "Bravel3");
+  try {
+    if (scheme != gui::ColorSchemeManager().GetCurrentSchemeName()) {
+      gui::ColorSchemeManager().SetCurrentScheme(scheme);
+      gui::NotifyColorSchemeChanged(true);
+    }
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  const bool statusVisible = ini->ReadBool("General", "Statusbar", statusBar()->isVisible() || !FShown);
+  statusBar()->setVisible(statusVisible);
+  RibbonActions().SetActionChecked("ACT_ToggleStatusbar", statusVisible);
+  FWelcomePage = ini->ReadBool("General", "WelcomePage", true);
+  FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
+  FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
+  if (state == 2)
+    setWindowState(Qt::WindowMaximized);
+  else if (state == 1)
+    setWindowState(Qt::WindowMinimized);
+}
+
+void TMainForm::SaveSettings() {
+  std::unique_ptr<foundation::TXMLIniFile> ini;
+  try {
+    ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini->EraseSection("General");
+    ini->WriteString("General", "SaveThemesDir", FSaveThemesDir);
+    ini->WriteString("General", "SaveControlsDir", FSaveControlsDir);
+    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    ini->WriteInteger("General", "WindowState", state);
+    ini->WriteString("General", "ColorScheme3", gui::ColorSchemeManager().GetCurrentSchemeName());
+    ini->WriteBool("General", "ShowRibbonTabGroups", FShowRibbonTabGroups);
+    ini->WriteFloat("General", "cfgVersion", 1.2);
+    if (state == 2) {
+      const QRect max = geometry();
+      ini->WriteInteger("General", "MaxLeft", max.left());
+      ini->WriteInteger("General", "MaxTop", max.top());
+      ini->WriteInteger("General", "MaxWidth", max.width());
+      ini->WriteInteger("General", "MaxHeight", max.height());
+    }
+    ini->WriteBool("General", "Statusbar", statusBar()->isVisible() || !isVisible());
+    ini->WriteBool("General", "WelcomePage", FWelcomePage);
+    const QRect normal = state == 0 ? geometry() : normalGeometry();
+    ini->WriteInteger("General", "Left", normal.left());
+    ini->WriteInteger("General", "Top", normal.top());
+    ini->WriteInteger("General", "Width", normal.width());
+    ini->WriteInteger("General", "Height", normal.height());
+    ini->UpdateFile();
+  } catch (const std::exception &e) {
+    // A settings file that cannot be written is reported like any other
+    // failure: the user learns that the settings are lost.
+    foundation::ReportError(e.what());
+  }
+  // Reported once: the file's own last try at closing stays quiet.
+  if (ini)
+    ini->SetQuiet(true);
+}
+
+intptr_t TMainForm::HandleMessage(uint32_t msg, uintptr_t wParam, intptr_t lParam) {
+  switch (msg) {
+  case wm::IdeStartup:
+    WMStartup();
+    return 0;
+  case wm::ProjectClosed:
+    WMUpdateRibbonContext(wParam);
+    return 0;
+  case wm::ProjectOpened:
+    WMEnableAppMenu();
+    return 0;
+  case wm::RunRibbonAction:
+    if (lParam) {
+      const auto *record = reinterpret_cast<const TRunRibbonActionRecord *>(lParam);
+      RibbonActions().RunParameterAction(record->ActionName, record->GroupName, record->Parameter);
+    }
+    return 0;
+  case wm::RefreshFormPanel:
+    // The Properties panel comes with the dock panels.
+    return 0;
+  case wm::RefreshWatches:
+    if (FWatchesBusy)
+      return 0;
+    FWatchesBusy = true;
+    // No debugger yet: no watch list to evaluate.
+    FWatchesBusy = false;
+    return 0;
+  case wm::DebuggerStepOver:
+  case wm::DebuggerContinue:
+    // Without a debugger there is nothing to step or continue.
+    return 0;
+  case wm::ColorSchemeChanged:
+    update();
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+void TMainForm::WMStartup() {
+  repaint();
+  CloseSplashScreen();
+  try {
+    // The project named on the command line, or the restored desktop.
+    const QStringList args = QCoreApplication::arguments();
+    if (GStartupOpener)
+      GStartupOpener();
+    else if (args.size() > 1 && project::TProjectManager::IsProjectFileName(args[1].toStdString()))
+      OpenProjectFile(args[1].toStdString());
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  gui::HideWaitWindow(true, true);
+  GStarting = false;
+}
+
+void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
+  if (!GClosing) {
+    RibbonActions().SetCommandModule("Common");
+    SetDockSitesVisible(false);
+    if (!GStarting)
+      repaint();
+    foundation::ProcessPendingActions();
+  }
+  // The closed project is handed over to be freed here, after the messages
+  // that were posted while it closed.
+  auto *closed = reinterpret_cast<project::TBRProject *>(project);
+  if (closed && FProjectManager.Project == closed)
+    FProjectManager.Project = nullptr;
+  delete closed;
+  UpdateTitle();
+}
+
+void TMainForm::WMEnableAppMenu() {
+  UpdateTitle();
+  SetDockSitesVisible(true);
+  if (!GStarting)
+    repaint();
+  foundation::ProcessPendingActions();
+}
+
+void TMainForm::SetDockSitesVisible(bool visible) {
+  FRightDockSite->setVisible(visible);
+  FBottomDockSite->setVisible(visible);
+  FLeftDockSite->setVisible(visible);
+}
+
+bool TMainForm::event(QEvent *event) {
+  if (event->type() == windowing::TMessageEvent::EventType()) {
+    auto *message = static_cast<windowing::TMessageEvent *>(event);
+    message->Result = HandleMessage(message->Msg, message->WParam, message->LParam);
+    message->accept();
+    return true;
+  }
+  if (event->type() == QEvent::WindowActivate) {
+    if (GClosing)
+      return true;
+    if (!FWindowClosing && FocusActiveDocument())
+      return true;
+  }
+  return QMainWindow::event(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress)
+    return QMainWindow::eventFilter(watched, event);
+  auto *widget = qobject_cast<QWidget *>(watched);
+  if (!widget || widget->window() != this)
+    return QMainWindow::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (HandleShortcutKey(key->key(), key->modifiers()))
+    return true;
+  return QMainWindow::eventFilter(watched, event);
+}
+
+bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
+  const bool keypad = modifiers.testFlag(Qt::KeypadModifier);
+  const Qt::KeyboardModifiers exact = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  // Shift+Tab arrives as its own key.
+  if (qtKey == Qt::Key_Backtab) {
+    qtKey = Qt::Key_Tab;
+  }
+  const int count = FDocumentTabs->count();
+  if (qtKey == Qt::Key_Tab && exact == Qt::ControlModifier) {
+    if (count > 0)
+      FDocumentTabs->setCurrentIndex((FDocumentTabs->currentIndex() + 1) % count);
+    return true;
+  }
+  if (qtKey == Qt::Key_Tab && exact == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    if (count > 0)
+      FDocumentTabs->setCurrentIndex((FDocumentTabs->currentIndex() + count - 1) % count);
+    return true;
+  }
+  // Ctrl+K focuses the project view's filter edit, which comes with the
+  // project view; until then the key goes on.
+  if (qtKey == Qt::Key_P && exact == (Qt::ControlModifier | Qt::ShiftModifier))
+    return true;
+  if (qtKey == Qt::Key_F4 && exact == Qt::ControlModifier) {
+    RunActionByName("ACT_Close");
+    return true;
+  }
+  if (qtKey == Qt::Key_F12 && exact == Qt::NoModifier) {
+    RunActionByName("ACT_GoToNextEditorView");
+    return true;
+  }
+  if (qtKey == Qt::Key_F12 && exact == Qt::ShiftModifier) {
+    RunActionByName("ACT_GoToPreviousEditorView");
+    return true;
+  }
+  const uint16_t code = KeyCodeOfQtKey(qtKey, keypad);
+  if (code == 0)
+    return false;
+  TShortCut shortCut = code;
+  if (exact.testFlag(Qt::ShiftModifier))
+    shortCut |= scShift;
+  if (exact.testFlag(Qt::ControlModifier))
+    shortCut |= scCtrl;
+  if (exact.testFlag(Qt::AltModifier))
+    shortCut |= scAlt;
+  return CallShortcutHook(shortCut);
+}
+
+bool TMainForm::FocusActiveDocument() {
+  QWidget *page = FDocumentTabs ? FDocumentTabs->currentWidget() : nullptr;
+  if (!page || page->focusPolicy() == Qt::NoFocus || !page->isEnabled())
+    return false;
+  page->setFocus();
+  return true;
+}
+
+void TMainForm::RunActionByName(const std::string &name) {
+  if (TAction *action = RibbonActions().FindAction(name))
+    action->Execute();
+}
+
+bool TMainForm::ApplicationIdle() {
+  CloseSplashScreen();
+  // Documents of their own come with the item editors; until then no tab
+  // writes to the status bar.
+  if (TStatusbarManager *manager = StatusbarManager())
+    manager->Clear();
+  UpdateActions();
+  return false;
+}
+
+void TMainForm::UpdateActions(bool force) {
+  const uint64_t now = TickCount();
+  if (!force && FActionsUpdatedOnce && now - FLastActionUpdate <= 100)
+    return;
+  RibbonActions().UpdateActions();
+  if (TAction *run = RibbonActions().FindAction("ACT_Run"))
+    FApplicationButton2->setEnabled(run->Enabled);
+  if (!FPendingGlyph.empty()) {
+    if (FPendingGlyph != FShownGlyph)
+      LoadApplication2Glyph(FPendingGlyph);
+    FPendingGlyph.clear();
+  }
+  FActionsUpdatedOnce = true;
+  FLastActionUpdate = now;
+}
+
+void TMainForm::SetApplication2Glyph(const std::string &file, bool now) {
+  const std::string path = foundation::ButtonsFolder() + file;
+  if (!now) {
+    FPendingGlyph = path;
+    return;
+  }
+  FPendingGlyph.clear();
+  LoadApplication2Glyph(path);
+}
+
+void TMainForm::LoadApplication2Glyph(const std::string &path) {
+  FShownGlyph = path;
+  std::error_code error;
+  FApplicationButton2->setIcon(fs::exists(path, error) ? QIcon(QString::fromStdString(path)) : QIcon());
+}
+
+void TMainForm::paintEvent(QPaintEvent *) {
+  // Four bands in the scheme's colours: above the ribbon's bottom, a 23-pixel
+  // band below it, down to the bottom dock site, and its last 10 pixels on.
+  auto colour = [](int slot) {
+    const uint32_t c = gui::ColorSchemeManager().GetColor(slot);
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+  };
+  QPainter painter(this);
+  const int ribbonBottom = FRibbon->geometry().bottom() + 1;
+  const int dockTop = FBottomDockSite->isVisible() ? FBottomDockSite->geometry().top() : height();
+  painter.fillRect(QRect(0, 0, width(), ribbonBottom), colour(1020));
+  QLinearGradient band(0, ribbonBottom, 0, ribbonBottom + 23);
+  band.setColorAt(0, colour(1020));
+  band.setColorAt(1, colour(1021));
+  painter.fillRect(QRect(0, ribbonBottom, width(), 23), band);
+  QLinearGradient middle(0, ribbonBottom + 23, 0, dockTop);
+  middle.setColorAt(0, colour(1010));
+  middle.setColorAt(1, colour(1011));
+  painter.fillRect(QRect(0, ribbonBottom + 23, width(), std::max(0, dockTop - ribbonBottom - 23)), middle);
+  painter.fillRect(QRect(0, dockTop - 10, width(), height() - dockTop + 10), colour(1011));
+}
+
+std::vector<std::string> TMainForm::OpenDocuments() const { return FDocumentFiles; }
+
+bool TMainForm::OpenDocument(const std::string &fileName) {
+  try {
+    std::error_code error;
+    if (!fs::is_regular_file(fileName, error))
+      return false;
+    project::TBRProjectItem *item = FProjectManager.GetMiscProject().AddLooseFile(fileName);
+    if (!item)
+      return false;
+    for (size_t i = 0; i < FDocumentFiles.size(); ++i)
+      if (FDocumentFiles[i] == fileName) {
+        FDocumentTabs->setCurrentIndex(int(i));
+        return true;
+      }
+    auto *page = new QWidget(FDocumentTabs);
+    page->setObjectName(QString::fromStdString("Document:" + fileName));
+    FDocumentTabs->addTab(page, QString::fromStdString(fs::path(fileName).filename().string()));
+    FDocumentTabs->setCurrentWidget(page);
+    FDocumentFiles.push_back(fileName);
+    return true;
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+void TMainForm::DropFiles(const std::vector<std::string> &files) {
+  if (GClosing || files.empty())
+    return;
+  if (files.size() == 1 && project::TProjectManager::IsProjectFileName(files[0])) {
+    OpenProjectFile(files[0]);
+    BringToFront();
+    return;
+  }
+  for (const std::string &file : files) {
+    // A project file among others opens nothing.
+    if (project::TProjectManager::IsProjectFileName(file))
+      continue;
+    const bool first = gui::ShowWaitMessage(messages::OpeningFile, false, false);
+    const bool opened = OpenDocument(file);
+    gui::HideWaitMessage(first, first);
+    if (!opened)
+      gui::ShowInformation(std::string(messages::CannotOpenFileHead) + file + ".");
+  }
+  BringToFront();
+}
+
+void TMainForm::OpenRecentProject(const std::string &fileName) {
+  std::error_code error;
+  if (fs::exists(fileName, error)) {
+    OpenProjectFile(fileName);
+    return;
+  }
+  gui::ShowInformation(std::string(messages::ProjectFileMissingHead) + fileName + messages::ProjectFileMissingTail);
+}
+
+void TMainForm::BringToFront() {
+  raise();
+  activateWindow();
+}
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent *event) {
+  std::vector<std::string> files;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      files.push_back(url.toLocalFile().toStdString());
+  event->acceptProposedAction();
+  DropFiles(files);
+}
+
+bool TMainForm::FormCloseQuery() {
+  // No debug session can run yet, and the documents open so far are loose
+  // files shown without an editor: nothing asks to be saved.
+  return true;
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+  if (FClosed) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  FormClose();
+  event->accept();
+  if (auto *app = windowing::TApplication::Instance())
+    app->Terminate();
+}
+
+void TMainForm::FormClose() {
+  FClosed = true;
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
+  GClosing = true;
+  FWindowClosing = true;
+  foundation::SetMainWindowClosing(true);
+  // Every item open in a tab is closed once.
+  if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
+    misc->Close(false);
+  FDocumentFiles.clear();
+  SaveSettings();
+  gui::ShowWaitMessage(messages::ClosingBravel, true, false);
+  hide();
+}
+
+} // namespace bravel::shell

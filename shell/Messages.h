@@ -1,0 +1,18 @@
+// The shell's own texts, exactly as the user sees them.
+#pragma once
+
+namespace bravel::shell::messages {
+
+inline constexpr const char ProductName[] = "Bravel WQ";
+inline constexpr const char ConfigIgnored[] = "Existing config file ignored: current version : 1.2, found : ";
+inline constexpr const char ProjectFileMissingHead[] = "Project file '";
+inline constexpr const char ProjectFileMissingTail[] = "' does not exist!";
+inline constexpr const char CannotOpenFileHead[] = "Cannot open file ";
+inline constexpr const char OpeningFile[] = "Opening File...";
+inline constexpr const char ClosingBravel[] = "Closing Bravel...";
+inline constexpr const char DebugSessionInProgress[] = "Debug session in Progress. Terminate?";
+inline constexpr const char BuildPrefix[] = "Build: ";
+inline constexpr const char TipsFooter[] = "Press F1 for more help";
+inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no project store reader is installed.";
+
+} // namespace bravel::shell::messages

@@ -1,0 +1,498 @@
+// The action module, its command modules, groups and shortcut storage.
+#include "shell/RibbonActions.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <QWidget>
+
+#include "foundation/Folders.h"
+#include "foundation/Hooks.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/StringList.h"
+
+namespace bravel::shell {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return text;
+}
+
+bool SameText(const std::string &a, const std::string &b) { return Lower(a) == Lower(b); }
+
+std::string Trim(const std::string &text) {
+  size_t begin = 0, end = text.size();
+  while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+    ++begin;
+  while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+    --end;
+  return text.substr(begin, end - begin);
+}
+
+// The built-in action table, in list order.
+struct TActionDef {
+  const char *Name, *Caption, *Hint, *ShortCut, *Secondary;
+  int GroupIndex;
+};
+constexpr TActionDef ActionDefs[] = {
+#define BRAVEL_ACTION(name, caption, hint, shortCut, secondary, group)                                   \
+  {#name, caption, hint, shortCut, secondary, group},
+#include "shell/ActionTable.inc"
+#undef BRAVEL_ACTION
+};
+
+// The handlers each module class adds to its base's.
+#define BRAVEL_HANDLERS(module, ...) constexpr const char *module##Handlers[] = {__VA_ARGS__};
+#include "shell/HandlerTable.inc"
+#undef BRAVEL_HANDLERS
+
+TRibbonActions *GModule = nullptr;
+TShortcutHook GShortcutHook;
+
+} // namespace
+
+// ---- command modules
+
+bool TActionModule::HasHandler(const std::string &actionName) const {
+  return FHandlers.count(Lower(actionName.substr(0, 255))) != 0;
+}
+
+bool TActionModule::HasUpdateHandler(const std::string &actionName) const {
+  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  return it != FHandlers.end() && bool(it->second.Update);
+}
+
+void TActionModule::Execute(const std::string &actionName, TAction &sender) {
+  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  if (it != FHandlers.end() && it->second.Execute)
+    it->second.Execute(sender);
+}
+
+void TActionModule::Update(const std::string &actionName, TAction &sender) {
+  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  if (it != FHandlers.end() && it->second.Update)
+    it->second.Update(sender);
+}
+
+void TActionModule::Publish(const std::string &actionName, TActionEvent handler, TActionEvent update) {
+  THandler &entry = FHandlers[Lower(actionName)];
+  if (handler)
+    entry.Execute = std::move(handler);
+  else if (!entry.Execute)
+    entry.Execute = [](TAction &) {};
+  if (update)
+    entry.Update = std::move(update);
+}
+
+#define BRAVEL_PUBLISH_ALL(module)                                                                     \
+  for (const char *name : module##Handlers)                                                            \
+    Publish(name);
+
+TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)) {
+  BRAVEL_PUBLISH_ALL(Common)
+  // Closing the main window asks its own questions.
+  Publish("ACT_Exit", [](TAction &) {
+    if (QWidget *form = foundation::gui::MainForm())
+      form->close();
+  });
+}
+TDatabaseItemActions::TDatabaseItemActions(std::string name) : TCommonActions(std::move(name)) {
+  BRAVEL_PUBLISH_ALL(DatabaseItem)
+}
+TTableActions::TTableActions() : TDatabaseItemActions("Table") { BRAVEL_PUBLISH_ALL(Table) }
+TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
+TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
+TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") { BRAVEL_PUBLISH_ALL(Model) }
+TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std::move(name)) {
+  BRAVEL_PUBLISH_ALL(WebDocument)
+}
+TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
+TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
+TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
+TPageActions::TPageActions() : TWebDocumentActions("Page") {}
+TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) { BRAVEL_PUBLISH_ALL(Module) }
+TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
+TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
+TProjectActions::TProjectActions() : TCommonActions("Project") { BRAVEL_PUBLISH_ALL(Project) }
+TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") { BRAVEL_PUBLISH_ALL(WebMethod) }
+
+#undef BRAVEL_PUBLISH_ALL
+
+// ---- groups
+
+TBRActionGroup *TBRActionGroupList::Find(const std::string &name) const {
+  for (const auto &group : FGroups)
+    if (SameText(group->Name, name))
+      return group.get();
+  return nullptr;
+}
+
+TBRActionGroup &TBRActionGroupList::Add(std::string name) {
+  FGroups.push_back(std::make_unique<TBRActionGroup>(std::move(name)));
+  return *FGroups.back();
+}
+
+// ---- the module
+
+TRibbonActions::TRibbonActions() {
+  for (const TActionDef &def : ActionDefs) {
+    auto action = std::make_unique<TAction>(def.Name);
+    action->Caption = def.Caption;
+    action->Hint = *def.Hint ? def.Hint : def.Caption;
+    action->GroupIndex = def.GroupIndex;
+    action->ShortCut = TextToShortCut(def.ShortCut);
+    if (*def.Secondary)
+      action->SecondaryShortCuts.push_back(def.Secondary);
+    action->OnExecute = [this](TAction &a) { HandleActionExecute(a); };
+    action->OnUpdate = [this](TAction &a) { HandleActionUpdate(a); };
+    FActions.push_back(std::move(action));
+  }
+  for (const auto &action : FActions)
+    FNameIndex.emplace_back(Lower(action->Name()), action.get());
+  std::sort(FNameIndex.begin(), FNameIndex.end(),
+            [](const auto &a, const auto &b) { return a.first < b.first; });
+
+  // The zoom actions' keypad shortcuts, whatever the table holds.
+  if (TAction *zoomIn = FindAction("ACT_ZoomIn")) {
+    zoomIn->ShortCut = 0x406B;
+    zoomIn->SecondaryShortCuts = {"Ctrl+="};
+  }
+  if (TAction *zoomOut = FindAction("ACT_ZoomOut")) {
+    zoomOut->ShortCut = 0x406D;
+    zoomOut->SecondaryShortCuts = {"Ctrl+-"};
+  }
+  for (const auto &action : FActions)
+    FDefaultShortcuts[action->Name()] = GetShortcutText(*action);
+
+  LoadShortcuts();
+  GModule = this;
+  SetShortcutHook([this](TShortCut shortCut) { return ExecuteShortcut(shortCut); });
+  DataModuleCreate();
+}
+
+TRibbonActions::~TRibbonActions() {
+  SetShortcutHook({});
+  if (GModule == this)
+    GModule = nullptr;
+  SaveShortcuts();
+}
+
+void TRibbonActions::DataModuleCreate() {
+  FCommandModule = "Common";
+  FModules.push_back(std::make_unique<TCommonActions>());
+  FModules.push_back(std::make_unique<TTableActions>());
+  FModules.push_back(std::make_unique<TQueryActions>());
+  FModules.push_back(std::make_unique<TWebReportActions>());
+  FModules.push_back(std::make_unique<TWebFormActions>());
+  FModules.push_back(std::make_unique<TModuleActions>());
+  FModules.push_back(std::make_unique<TProjectActions>());
+  FModules.push_back(std::make_unique<TDataViewActions>());
+  FModules.push_back(std::make_unique<TQuerySQLActions>());
+  FModules.push_back(std::make_unique<TRelationshipActions>());
+  FModules.push_back(std::make_unique<TDBGSourceActions>());
+  FModules.push_back(std::make_unique<TWebMethodActions>());
+  FModules.push_back(std::make_unique<TWidgetActions>());
+  FModules.push_back(std::make_unique<TPageActions>());
+  for (const auto &module : FModules)
+    module->Initialize();
+  DefineGroups();
+  SetActionChecked("ACT_ActivateMouseSelect", true);
+  ActivateGroup("Standard");
+}
+
+void TRibbonActions::AddGroup(const std::string &name, std::initializer_list<std::pair<const char *, int>> items) {
+  TBRActionGroup &group = FGroups.Add(name);
+  for (const auto &[target, state] : items) {
+    TBRActionGroupItem item;
+    item.IsGroup = target[0] == '@';
+    item.Name = item.IsGroup ? target + 1 : target;
+    item.State = state;
+    if (item.IsGroup)
+      item.Group = FGroups.Find(item.Name);
+    else
+      item.Action = FindAction(item.Name);
+    group.Items.push_back(item);
+  }
+}
+
+void TRibbonActions::DefineGroups() {
+  AddGroup("StopGroup", {{"ACT_ProgramReset", 1}, {"ACT_PauseProgram", 1}});
+  AddGroup("DebugTools1",
+           {{"ACT_AddWatch", 1}, {"ACT_ToggleBreakpoint", 1}, {"ACT_BreakpointAt", 1}, {"ACT_DeleteAllBkpts", 1}});
+  AddGroup("DebugTools2", {{"ACT_Continue", 1},
+                           {"ACT_StepOver", 1},
+                           {"ACT_ShowExecutionPoint", 1},
+                           {"ACT_GoToCursor", 1},
+                           {"ACT_TraceInto", 1},
+                           {"ACT_Inspect", 1},
+                           {"ACT_Evaluate", 1},
+                           {"ACT_UntilReturn", 1}});
+  AddGroup("RunGroup", {{"ACT_Run", 1}});
+  AddGroup("DebugOff", {{"@StopGroup", 0},
+                        {"@RunGroup", 1},
+                        {"@DebugTools1", 1},
+                        {"@DebugTools2", 0},
+                        {"ACT_Threads", 0}});
+  AddGroup("DebugRunning", {{"@RunGroup", 0},
+                            {"@StopGroup", 1},
+                            {"@DebugTools1", 0},
+                            {"@DebugTools2", 0},
+                            {"ACT_Threads", 1}});
+  AddGroup("DebugStopped", {{"@RunGroup", 0},
+                            {"ACT_PauseProgram", 0},
+                            {"ACT_ProgramReset", 1},
+                            {"@DebugTools1", 1},
+                            {"@DebugTools2", 1},
+                            {"ACT_Threads", 1}});
+  AddGroup("Standard", {{"@DebugOff", 1}});
+  // Both targets are defined later, so these items have none.
+  AddGroup("CommonCommands", {{"@ModuleCommands", 0}, {"@FormCommands", 0}});
+  AddGroup("ModuleCommands", {{"@FormCommands", 0}, {"ACT_GotoLineNumber", 1}});
+  AddGroup("FormCommands", {{"@ModuleCommands", 0},     {"ACT_AlignToGrid", 1},       {"ACT_BringToFront", 1},
+                            {"ACT_SendToBack", 1},      {"ACT_Align", 1},             {"ACT_Size", 1},
+                            {"ACT_Scale", 1},           {"ACT_TabOrder", 1},          {"ACT_LockControls", 1},
+                            {"ACT_AlignLeft", 1},       {"ACT_AlignRight", 1},        {"ACT_AlignHCentre", 1},
+                            {"ACT_AlignHSpaceEqually", 1}, {"ACT_AlignHCentreInWin", 1}, {"ACT_AlignTop", 1},
+                            {"ACT_AlignBottom", 1},     {"ACT_AlignVCentre", 1},      {"ACT_AlignVSpaceEqually", 1},
+                            {"ACT_AlignVCentreInWin", 1}, {"ACT_ReportGrouping", 1},  {"ACT_PageHeadFoot", 1},
+                            {"ACT_ReportHeadFoot", 1},  {"ACT_DisplayGrid", 1}});
+  AddGroup("AllViewFrameCommands", {{"ACT_ViewDesignFrame", 1},
+                                    {"ACT_ViewCodeFrame", 1},
+                                    {"ACT_ViewBrowserCodeFrame", 1},
+                                    {"ACT_ViewSQLFrame", 1},
+                                    {"ACT_ViewDataFrame", 1},
+                                    {"ACT_ViewForm", 1},
+                                    {"ACT_ViewReport", 1}});
+}
+
+TAction *TRibbonActions::FindAction(const std::string &name) {
+  const std::string key = Lower(name);
+  const auto it = std::lower_bound(FNameIndex.begin(), FNameIndex.end(), key,
+                                   [](const auto &entry, const std::string &k) { return entry.first < k; });
+  return it != FNameIndex.end() && it->first == key ? it->second : nullptr;
+}
+
+TActionModule *TRibbonActions::FindModule(const std::string &name) const {
+  for (const auto &module : FModules)
+    if (SameText(module->Name(), name))
+      return module.get();
+  return nullptr;
+}
+
+void TRibbonActions::SetActionChecked(const std::string &name, bool checked) {
+  TAction *action = FindAction(name);
+  if (!action)
+    return;
+  if (checked && action->GroupIndex > 0)
+    for (const auto &other : FActions)
+      if (other.get() != action && other->GroupIndex == action->GroupIndex)
+        other->Checked = false;
+  action->Checked = checked;
+}
+
+int TRibbonActions::GetActionImageIndex(const std::string &name) {
+  const TAction *action = FindAction(name);
+  return action ? action->ImageIndex : -1;
+}
+
+void TRibbonActions::ApplyGroup(TBRActionGroup &group, bool activate) {
+  if (group.Busy)
+    return;
+  group.Busy = true;
+  for (const TBRActionGroupItem &item : group.Items) {
+    // Activating sets each target to its state; deactivating to the opposite.
+    const bool on = activate ? item.State == 1 : item.State == 0;
+    if (item.Action)
+      item.Action->Enabled = on;
+    else if (item.Group)
+      ApplyGroup(*item.Group, on);
+  }
+  group.Busy = false;
+}
+
+void TRibbonActions::ActivateGroup(const std::string &name) {
+  if (TBRActionGroup *group = FGroups.Find(name))
+    ApplyGroup(*group, true);
+}
+
+void TRibbonActions::GetGroupActions(const std::string &name, std::vector<TAction *> &list) {
+  TBRActionGroup *group = FGroups.Find(name);
+  if (!group || group->Busy)
+    return;
+  group->Busy = true;
+  for (const TBRActionGroupItem &item : group->Items) {
+    if (item.Action)
+      list.push_back(item.Action);
+    else if (item.Group)
+      GetGroupActions(item.Group->Name, list);
+  }
+  group->Busy = false;
+}
+
+// ---- shortcuts
+
+std::string TRibbonActions::GetShortcutText(const TAction &action) const {
+  std::string text = ShortCutToText(action.ShortCut);
+  if (action.SecondaryShortCuts.empty())
+    return text;
+  std::string list;
+  for (const std::string &secondary : action.SecondaryShortCuts) {
+    if (!list.empty())
+      list += ',';
+    list += Trim(secondary);
+  }
+  return text + ";" + list;
+}
+
+void TRibbonActions::SetShortcutText(TAction &action, const std::string &text) {
+  const size_t semicolon = text.find(';');
+  action.SecondaryShortCuts.clear();
+  if (semicolon == std::string::npos) {
+    action.ShortCut = TextToShortCut(Trim(text));
+  } else {
+    action.ShortCut = TextToShortCut(Trim(text.substr(0, semicolon)));
+    rtl::TStringList list;
+    list.SetCommaText(text.substr(semicolon + 1));
+    for (int i = 0; i < list.Count(); ++i)
+      if (!Trim(list[i]).empty())
+        action.SecondaryShortCuts.push_back(Trim(list[i]));
+  }
+  action.Changed();
+}
+
+bool TRibbonActions::IsShortcutChanged(const TAction &action) const {
+  const auto it = FDefaultShortcuts.find(action.Name());
+  return it != FDefaultShortcuts.end() && GetShortcutText(action) != it->second;
+}
+
+void TRibbonActions::ResetShortcut(TAction &action) {
+  const auto it = FDefaultShortcuts.find(action.Name());
+  if (it != FDefaultShortcuts.end())
+    SetShortcutText(action, it->second);
+}
+
+void TRibbonActions::GetShortcutList(const TAction &action, rtl::TStrings &strings) const {
+  strings.Clear();
+  if (action.ShortCut != scNone)
+    strings.Add(ShortCutToText(action.ShortCut));
+  for (const std::string &secondary : action.SecondaryShortCuts)
+    strings.Add(secondary);
+}
+
+namespace {
+bool HasShortCut(const TAction &action, TShortCut shortCut, const std::string &text) {
+  if (action.ShortCut == shortCut)
+    return true;
+  if (text.empty())
+    return false;
+  return std::any_of(action.SecondaryShortCuts.begin(), action.SecondaryShortCuts.end(),
+                     [&](const std::string &s) { return SameText(s, text); });
+}
+} // namespace
+
+void TRibbonActions::FindActionsByShortcut(TShortCut shortCut, rtl::TStrings &strings) const {
+  if (shortCut == scNone)
+    return;
+  const std::string text = ShortCutToText(shortCut);
+  for (const auto &action : FActions)
+    if (HasShortCut(*action, shortCut, text))
+      strings.AddObject(action->Caption, action.get());
+}
+
+bool TRibbonActions::ExecuteShortcut(TShortCut shortCut) {
+  if (shortCut == scNone)
+    return false;
+  const std::string text = ShortCutToText(shortCut);
+  for (const auto &action : FActions)
+    if (HasShortCut(*action, shortCut, text) && action->HandleShortCut())
+      return true;
+  return false;
+}
+
+void TRibbonActions::LoadShortcuts() {
+  const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+  rtl::TStringList keys;
+  ini->ReadSection("ActionsShortcut", keys);
+  for (int i = 0; i < keys.Count(); ++i)
+    if (TAction *action = FindAction(keys[i]))
+      SetShortcutText(*action, ini->ReadString("ActionsShortcut", keys[i], ""));
+}
+
+void TRibbonActions::SaveShortcuts() {
+  std::unique_ptr<foundation::TXMLIniFile> ini;
+  try {
+    ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini->EraseSection("ActionsShortcut");
+    for (const auto &action : FActions)
+      if (IsShortcutChanged(*action))
+        ini->WriteString("ActionsShortcut", action->Name(), GetShortcutText(*action));
+    ini->UpdateFile();
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  if (ini)
+    ini->SetQuiet(true);
+}
+
+// ---- execute and update
+
+void TRibbonActions::HandleActionExecute(TAction &sender) {
+  if (!dynamic_cast<TParameterAction *>(&sender) && !sender.Enabled)
+    return;
+  TActionModule *module = FindModule(FCommandModule);
+  if (!module || !module->HasHandler(sender.Name()))
+    return;
+  if (FExecuteObserver)
+    FExecuteObserver(module->Name(), sender.Name());
+  module->Execute(sender.Name(), sender);
+}
+
+void TRibbonActions::HandleActionUpdate(TAction &action) {
+  TActionModule *module = FindModule(FCommandModule);
+  if (!module || !module->HasHandler(action.Name())) {
+    action.Enabled = false;
+    return;
+  }
+  if (module->HasUpdateHandler(action.Name()))
+    module->Update(action.Name(), action);
+  else
+    action.Enabled = true;
+}
+
+void TRibbonActions::UpdateActions() {
+  for (const auto &action : FActions)
+    if (action->Visible)
+      action->Update();
+}
+
+void TRibbonActions::RunParameterAction(const std::string &actionName, const std::string &moduleName,
+                                        const std::string &parameters) {
+  if (!FindModule(moduleName))
+    return;
+  TAction *action = FindAction(actionName);
+  if (!action)
+    return;
+  TParameterAction run(action->Name(), parameters);
+  run.OnExecute = action->OnExecute;
+  run.Execute();
+}
+
+TRibbonActions &RibbonActions() {
+  if (!GModule)
+    new TRibbonActions; // registers itself as GModule
+  return *GModule;
+}
+
+TRibbonActions *RibbonActionsIfMade() { return GModule; }
+
+void FreeRibbonActions() { delete GModule; }
+
+void SetShortcutHook(TShortcutHook hook) { GShortcutHook = std::move(hook); }
+
+bool CallShortcutHook(TShortCut shortCut) { return GShortcutHook && GShortcutHook(shortCut); }
+
+} // namespace bravel::shell

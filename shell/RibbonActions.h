@@ -1,0 +1,234 @@
+// The action module: every ribbon command of the environment as an action,
+// the command modules that handle them by name, the action groups, and the
+// shortcuts with their stored overrides.
+#pragma once
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/BRClasses.h"
+#include "shell/Actions.h"
+
+namespace bravel::rtl {
+class TStrings;
+}
+
+namespace bravel::shell {
+
+class TRibbonActions;
+
+// A command module: handles the actions named like its handlers. A class
+// publishes its handlers in its constructor, after its base's, so a module
+// answers for every handler of its ancestors. Main thread.
+class TActionModule : public foundation::TBRObject {
+public:
+  explicit TActionModule(std::string name) : FName(std::move(name)) {}
+  const std::string &Name() const { return FName; }
+  // Called once after every module exists.
+  virtual void Initialize() {}
+
+  // The handler named exactly like the action (ignoring case).
+  bool HasHandler(const std::string &actionName) const;
+  // The handler named like the action followed by "Update".
+  bool HasUpdateHandler(const std::string &actionName) const;
+  void Execute(const std::string &actionName, TAction &sender);
+  void Update(const std::string &actionName, TAction &sender);
+
+protected:
+  void Publish(const std::string &actionName, TActionEvent handler = {}, TActionEvent update = {});
+
+private:
+  struct THandler {
+    TActionEvent Execute, Update;
+  };
+  std::string FName;
+  // Keyed by the lower-case action name.
+  std::map<std::string, THandler> FHandlers;
+};
+
+class TCommonActions : public TActionModule {
+public:
+  explicit TCommonActions(std::string name = "Common");
+  // Re-entrancy guard of ACT_Close.
+  bool Closing = false;
+};
+class TDatabaseItemActions : public TCommonActions {
+public:
+  explicit TDatabaseItemActions(std::string name);
+};
+class TTableActions : public TDatabaseItemActions {
+public:
+  TTableActions();
+};
+class TQueryActions : public TDatabaseItemActions {
+public:
+  TQueryActions();
+};
+class TDataViewActions : public TDatabaseItemActions {
+public:
+  TDataViewActions();
+};
+class TRelationshipActions : public TDatabaseItemActions {
+public:
+  TRelationshipActions();
+};
+class TWebDocumentActions : public TCommonActions {
+public:
+  explicit TWebDocumentActions(std::string name);
+};
+class TWebReportActions : public TWebDocumentActions {
+public:
+  TWebReportActions();
+};
+class TWebFormActions : public TWebDocumentActions {
+public:
+  TWebFormActions();
+};
+class TWidgetActions : public TWebDocumentActions {
+public:
+  TWidgetActions();
+};
+class TPageActions : public TWebDocumentActions {
+public:
+  TPageActions();
+};
+class TModuleActions : public TCommonActions {
+public:
+  explicit TModuleActions(std::string name = "Module");
+};
+class TQuerySQLActions : public TModuleActions {
+public:
+  TQuerySQLActions();
+};
+class TDBGSourceActions : public TModuleActions {
+public:
+  TDBGSourceActions();
+};
+class TProjectActions : public TCommonActions {
+public:
+  TProjectActions();
+};
+class TWebMethodActions : public TCommonActions {
+public:
+  TWebMethodActions();
+};
+
+class TBRActionGroup;
+
+// One entry of a group: an action or a group, found by name when the entry
+// is made (no target when nothing of that name exists yet).
+struct TBRActionGroupItem {
+  std::string Name;
+  bool IsGroup = false;
+  int32_t State = 0;
+  TAction *Action = nullptr;
+  TBRActionGroup *Group = nullptr;
+};
+
+class TBRActionGroup : public foundation::TBRObject {
+public:
+  explicit TBRActionGroup(std::string name) : Name(std::move(name)) {}
+  std::string Name;
+  std::vector<TBRActionGroupItem> Items;
+  // Groups may refer to each other in cycles: set while being processed.
+  bool Busy = false;
+};
+
+// Groups by name, ignoring case; the first match wins.
+class TBRActionGroupList {
+public:
+  TBRActionGroup *Find(const std::string &name) const;
+  TBRActionGroup &Add(std::string name);
+
+private:
+  std::vector<std::unique_ptr<TBRActionGroup>> FGroups;
+};
+
+// The single action module. Main thread; made by RibbonActions on first use
+// and freed by FreeRibbonActions, which stores the changed shortcuts.
+class TRibbonActions : public foundation::TBRObject {
+public:
+  // Makes the actions and modules, and applies the shortcuts stored in the
+  // configuration file.
+  TRibbonActions();
+  // Rewrites the configuration file's "ActionsShortcut" section.
+  ~TRibbonActions() override;
+
+  // All actions in list order.
+  const std::vector<std::unique_ptr<TAction>> &Actions() const { return FActions; }
+  TAction *FindAction(const std::string &name);
+  TActionModule *FindModule(const std::string &name) const;
+  const std::vector<std::unique_ptr<TActionModule>> &Modules() const { return FModules; }
+
+  const std::string &CommandModule() const { return FCommandModule; }
+  void SetCommandModule(const std::string &name) { FCommandModule = name; }
+
+  void SetActionChecked(const std::string &name, bool checked);
+  int GetActionImageIndex(const std::string &name);
+  void ActivateGroup(const std::string &name);
+  // Appends every action target of the group, depth first through subgroups.
+  void GetGroupActions(const std::string &name, std::vector<TAction *> &list);
+  TBRActionGroupList &Groups() { return FGroups; }
+
+  std::string GetShortcutText(const TAction &action) const;
+  void SetShortcutText(TAction &action, const std::string &text);
+  bool IsShortcutChanged(const TAction &action) const;
+  void ResetShortcut(TAction &action);
+  void GetShortcutList(const TAction &action, rtl::TStrings &strings) const;
+  // Adds "caption" with the action as object for every action with the
+  // shortcut.
+  void FindActionsByShortcut(TShortCut shortCut, rtl::TStrings &strings) const;
+  // The first action in list order with the shortcut that takes it.
+  bool ExecuteShortcut(TShortCut shortCut);
+
+  void HandleActionExecute(TAction &sender);
+  void HandleActionUpdate(TAction &action);
+  void HandleActionHint(TAction &action, std::string &hint) { (void)action, (void)hint; }
+  // The idle pass: every visible action asks the current module.
+  void UpdateActions();
+
+  // Runs the named action of the module with the parameter text; nothing when
+  // the module or the action is unknown.
+  void RunParameterAction(const std::string &actionName, const std::string &moduleName,
+                          const std::string &parameters);
+
+  // Told of every handler the execute path runs (the test driver's record).
+  using TExecuteObserver = std::function<void(const std::string &module, const std::string &action)>;
+  void SetExecuteObserver(TExecuteObserver observer) { FExecuteObserver = std::move(observer); }
+
+private:
+  void DataModuleCreate();
+  void DefineGroups();
+  // Items in order: an action name, or "@" and a group name, with its state.
+  void AddGroup(const std::string &name, std::initializer_list<std::pair<const char *, int>> items);
+  void ApplyGroup(TBRActionGroup &group, bool activate);
+  void LoadShortcuts();
+  void SaveShortcuts();
+
+  std::vector<std::unique_ptr<TAction>> FActions;
+  // Sorted by lower-case name.
+  std::vector<std::pair<std::string, TAction *>> FNameIndex;
+  std::vector<std::unique_ptr<TActionModule>> FModules;
+  std::string FCommandModule = "Common";
+  TBRActionGroupList FGroups;
+  std::map<std::string, std::string> FDefaultShortcuts;
+  TExecuteObserver FExecuteObserver;
+};
+
+// The module, made on first use.
+TRibbonActions &RibbonActions();
+// Nullptr before the first use and after FreeRibbonActions.
+TRibbonActions *RibbonActionsIfMade();
+void FreeRibbonActions();
+
+// The shortcut hook the main window calls for each key it does not handle
+// itself; installed by the action module while it lives.
+using TShortcutHook = std::function<bool(TShortCut)>;
+void SetShortcutHook(TShortcutHook hook);
+bool CallShortcutHook(TShortCut shortCut);
+
+} // namespace bravel::shell

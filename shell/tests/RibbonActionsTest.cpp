@@ -1,0 +1,214 @@
+#include "shell/RibbonActions.h"
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
+#include "shell/tests/ShellFixture.h"
+
+namespace bravel::shell {
+namespace {
+
+class RibbonActionsTest : public testing::TUserDataTest {
+protected:
+  void TearDown() override { FreeRibbonActions(); }
+
+  TAction &Action(const char *name) {
+    TAction *action = RibbonActions().FindAction(name);
+    EXPECT_NE(action, nullptr) << name;
+    return *action;
+  }
+
+  void UpdateIn(const char *module) {
+    RibbonActions().SetCommandModule(module);
+    RibbonActions().UpdateActions();
+  }
+
+  static std::unique_ptr<foundation::TXMLIniFile> Config(bool readOnly) {
+    return foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", readOnly);
+  }
+};
+
+TEST_F(RibbonActionsTest, HoldsEveryActionAndFindsActionsAndModulesIgnoringCase) {
+  TRibbonActions &actions = RibbonActions();
+  EXPECT_EQ(actions.Actions().size(), 297u);
+  EXPECT_EQ(actions.Modules().size(), 14u);
+  EXPECT_EQ(actions.FindAction("act_run"), actions.FindAction("ACT_Run"));
+  EXPECT_EQ(actions.FindAction("ACT_Nothing"), nullptr);
+  ASSERT_NE(actions.FindModule("webmethod"), nullptr);
+  EXPECT_EQ(actions.FindModule("webmethod")->Name(), "WebMethod");
+  EXPECT_EQ(actions.CommandModule(), "Common");
+  EXPECT_EQ(Action("ACT_Exit").Caption, "E&xit");
+  EXPECT_EQ(Action("ACT_Exit").Hint, "Exit");
+  EXPECT_TRUE(Action("ACT_ActivateMouseSelect").Checked);
+}
+
+TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
+  struct Case {
+    const char *Module, *Action;
+    bool Enabled;
+  };
+  const Case cases[] = {
+      {"Project", "ACT_Run", true},          // inherited from the common module
+      {"Project", "ACT_AlignLeft", false},   // only the document modules have it
+      {"Form", "ACT_AlignLeft", true},
+      {"Page", "ACT_InsertFlowLabel", true},
+      {"Table", "ACT_PrimaryKey", true},
+      {"Query", "ACT_PrimaryKey", false},
+      {"QuerySQL", "ACT_QueryParameters", true},
+      {"Module", "ACT_GotoLineNumber", true},
+      {"Common", "ACT_NewBrowserVappProject", false}, // no module handles it
+      {"Form", "ACT_ViewConfigFrame", false},
+      {"NoSuchModule", "ACT_Save", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Module) + " " + c.Action);
+    UpdateIn(c.Module);
+    EXPECT_EQ(Action(c.Action).Enabled, c.Enabled);
+  }
+}
+
+TEST_F(RibbonActionsTest, GroupsSwitchTheirTargetsAndSubgroups) {
+  TRibbonActions &actions = RibbonActions();
+  // "Standard" was activated at creation: debugging is off.
+  for (const auto &[name, enabled] : std::initializer_list<std::pair<const char *, bool>>{
+           {"ACT_ProgramReset", false}, {"ACT_PauseProgram", false}, {"ACT_Run", true},
+           {"ACT_ToggleBreakpoint", true}, {"ACT_Continue", false}, {"ACT_StepOver", false},
+           {"ACT_Threads", false}}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(Action(name).Enabled, enabled);
+  }
+  actions.ActivateGroup("DebugStopped");
+  EXPECT_FALSE(Action("ACT_Run").Enabled);
+  EXPECT_TRUE(Action("ACT_Continue").Enabled);
+  EXPECT_FALSE(Action("ACT_PauseProgram").Enabled);
+
+  actions.ActivateGroup("ModuleCommands");
+  EXPECT_TRUE(Action("ACT_GotoLineNumber").Enabled);
+  actions.ActivateGroup("FormCommands");
+  EXPECT_FALSE(Action("ACT_GotoLineNumber").Enabled);
+  EXPECT_TRUE(Action("ACT_AlignLeft").Enabled);
+  Action("ACT_AlignLeft").Enabled = false;
+  Action("ACT_GotoLineNumber").Enabled = true;
+  actions.ActivateGroup("CommonCommands"); // its targets come later: nothing
+  EXPECT_FALSE(Action("ACT_AlignLeft").Enabled);
+  EXPECT_TRUE(Action("ACT_GotoLineNumber").Enabled);
+  actions.ActivateGroup("NoSuchGroup");
+
+  std::vector<TAction *> list;
+  actions.GetGroupActions("DebugOff", list);
+  ASSERT_EQ(list.size(), 16u);
+  EXPECT_EQ(list.front()->Name(), "ACT_ProgramReset");
+  EXPECT_EQ(list.back()->Name(), "ACT_Threads");
+}
+
+TEST_F(RibbonActionsTest, StoredShortcutFormsApplyAndPrint) {
+  struct Case {
+    const char *Stored, *Primary;
+    std::vector<std::string> Secondary;
+    const char *Printed;
+  };
+  const Case cases[] = {
+      {"Ctrl+K", "Ctrl+K", {}, "Ctrl+K"},
+      {";Ctrl+K", "", {"Ctrl+K"}, ";Ctrl+K"},
+      {"F6; Ctrl+A , Alt+B", "F6", {"Ctrl+A", "Alt+B"}, "F6;Ctrl+A,Alt+B"},
+      {"", "", {}, ""},
+  };
+  TAction &cut = Action("ACT_Cut");
+  EXPECT_EQ(RibbonActions().GetShortcutText(cut), "Ctrl+X;SHIFT+DEL");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.Stored);
+    RibbonActions().SetShortcutText(cut, c.Stored);
+    EXPECT_EQ(ShortCutToText(cut.ShortCut), c.Primary);
+    EXPECT_EQ(cut.SecondaryShortCuts, c.Secondary);
+    EXPECT_EQ(RibbonActions().GetShortcutText(cut), c.Printed);
+    EXPECT_TRUE(RibbonActions().IsShortcutChanged(cut));
+  }
+  RibbonActions().ResetShortcut(cut);
+  EXPECT_FALSE(RibbonActions().IsShortcutChanged(cut));
+  rtl::TStringList list;
+  RibbonActions().GetShortcutList(cut, list);
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_EQ(list[0], "Ctrl+X");
+  EXPECT_EQ(list[1], "SHIFT+DEL");
+  EXPECT_EQ(RibbonActions().GetShortcutText(Action("ACT_ZoomOut")), "Ctrl+Num -;Ctrl+-");
+}
+
+TEST_F(RibbonActionsTest, OnlyChangedShortcutsAreStoredAndUnknownKeysAreIgnored) {
+  {
+    auto config = Config(false);
+    config->WriteString("ActionsShortcut", "ACT_NoSuchAction", "F2");
+    config->WriteString("ActionsShortcut", "ACT_Save", "Ctrl+S");
+    config->WriteString("ActionsShortcut", "ACT_Run", "");
+    config->UpdateFile();
+  }
+  EXPECT_EQ(Action("ACT_Run").ShortCut, scNone);
+  EXPECT_EQ(ShortCutToText(Action("ACT_Save").ShortCut), "Ctrl+S");
+  RibbonActions().SetShortcutText(Action("ACT_Compile"), ";Ctrl+F9");
+  FreeRibbonActions();
+
+  auto config = Config(true);
+  rtl::TStringList keys;
+  config->ReadSection("ActionsShortcut", keys);
+  // In list order.
+  ASSERT_EQ(keys.Count(), 2);
+  EXPECT_EQ(keys[0], "ACT_Compile");
+  EXPECT_EQ(keys[1], "ACT_Run");
+  EXPECT_EQ(config->ReadString("ActionsShortcut", "ACT_Run", "?"), "");
+  EXPECT_EQ(config->ReadString("ActionsShortcut", "ACT_Compile", ""), ";Ctrl+F9");
+}
+
+TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
+  TRibbonActions &actions = RibbonActions();
+  std::vector<std::string> executed;
+  actions.SetExecuteObserver([&](const std::string &module, const std::string &action) {
+    executed.push_back(module + ":" + action);
+  });
+  // ACT_AlignLeft comes before ACT_Find in the list.
+  actions.SetShortcutText(Action("ACT_AlignLeft"), "Ctrl+Q");
+  actions.SetShortcutText(Action("ACT_Find"), ";Ctrl+Q");
+  const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
+
+  UpdateIn("Project");
+  EXPECT_TRUE(actions.ExecuteShortcut(ctrlQ));
+  UpdateIn("Form");
+  EXPECT_TRUE(actions.ExecuteShortcut(ctrlQ));
+  EXPECT_TRUE(actions.ExecuteShortcut(TextToShortCut("F9")));
+  UpdateIn("NoSuchModule");
+  EXPECT_FALSE(actions.ExecuteShortcut(ctrlQ));
+  EXPECT_FALSE(actions.ExecuteShortcut(TextToShortCut("Ctrl+Shift+Alt+J")));
+  EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_Find", "Form:ACT_AlignLeft", "Form:ACT_Run"}));
+
+  rtl::TStringList found;
+  actions.FindActionsByShortcut(ctrlQ, found);
+  ASSERT_EQ(found.Count(), 2);
+  EXPECT_EQ(found[0], "Align Left");
+  EXPECT_EQ(found[1], "Find");
+}
+
+TEST_F(RibbonActionsTest, ParameterRunsReachTheCurrentModulesHandler) {
+  TRibbonActions &actions = RibbonActions();
+  std::vector<std::string> executed;
+  actions.SetExecuteObserver([&](const std::string &module, const std::string &action) {
+    executed.push_back(module + ":" + action);
+  });
+  actions.RunParameterAction("ACT_Open", "Common", "FileName=/tmp/a.txt");
+  actions.RunParameterAction("ACT_Open", "NoSuchModule", "FileName=/tmp/a.txt");
+  actions.RunParameterAction("ACT_NoSuchAction", "Common", "");
+  // A disabled action still runs with parameters: the run makes its own.
+  Action("ACT_Open").Enabled = false;
+  actions.RunParameterAction("ACT_Open", "common", "");
+  EXPECT_EQ(executed, (std::vector<std::string>{"Common:ACT_Open", "Common:ACT_Open"}));
+
+  TParameterAction run("ACT_Open", "Mode=1,FileName=/tmp/a b.txt,Empty=");
+  EXPECT_EQ(run.GetParameterValue("filename"), "/tmp/a b.txt");
+  EXPECT_EQ(run.GetParameterValue("Mode"), "1");
+  EXPECT_EQ(run.GetParameterValue("Empty"), "");
+  EXPECT_EQ(run.GetParameterValue("File"), "");
+}
+
+} // namespace
+} // namespace bravel::shell

@@ -1,0 +1,2 @@
+// The test program's offscreen application.
+#include "platform/windowing/tests/OffscreenApplication.h"

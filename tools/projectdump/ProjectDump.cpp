@@ -1,0 +1,75 @@
+// projectdump <engine folder> describe <project file>
+// projectdump <engine folder> desktop
+// Opens a project in a process of its own, as the environment does, and
+// prints its description (options, version, hidden tables, MIME table,
+// records), or restores the desktop of the configuration file and prints
+// the document tabs in order with the active one last.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/FileSystemStorage.h"
+#include "platform/firebird/EmbeddedEngine.h"
+#include "project/Project.h"
+#include "project/ProjectDescription.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "project/Vapp.h"
+
+using namespace bravel;
+
+namespace {
+
+// Questions are answered Yes: the tool reads what the user would see.
+class TToolServices : public project::TProjectServices {
+public:
+  void ShowError(const std::string &text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
+  int Ask(const std::string &, bool) override { return project::anYes; }
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: projectdump <engine folder> describe <project> | desktop\n");
+    return 2;
+  }
+  std::string engine = argv[1], mode = argv[2];
+  firebird::PrepareRootFolder(engine + "/root");
+  firebird::UseEngineFolders(engine + "/root", engine + "/lock", engine + "/tmp");
+  database::RegisterFirebirdDriver();
+  database::RegisterFileSystemDrivers();
+  project::RegisterProjectClasses();
+  TToolServices services;
+  project::SetProjectServices(&services);
+  project::TProjectManager manager;
+  project::SetProjectManager(&manager);
+  int result = 0;
+  try {
+    if (mode == "describe" && argc > 3) {
+      manager.OpenProject(argv[3]);
+      if (!manager.Project)
+        result = 1;
+      else
+        std::printf("%s", project::DescribeProject(*manager.Project).c_str());
+    } else if (mode == "desktop") {
+      manager.StartUp({});
+      for (project::TBRProjectItem *item : services.Documents())
+        if (item->Kind != project::ikProject)
+          std::printf("%s\n", item->GetName().c_str());
+      if (project::TBRProjectItem *active = services.ActiveDocument())
+        std::printf("active %s\n", active->GetName().c_str());
+    } else {
+      result = 2;
+    }
+    manager.CloseCurrentProject();
+  } catch (const std::exception &error) {
+    std::fprintf(stderr, "error: %s\n", project::ErrorText(error).c_str());
+    result = 1;
+  }
+  project::SetProjectManager(nullptr);
+  project::SetProjectServices(nullptr);
+  return result;
+}

@@ -1,0 +1,452 @@
+// Starts the environment (offscreen or on the display it is given), replays
+// a script of actions, keys, drops and robot events, checks expectations,
+// and writes the state it ends with as JSON.
+//
+//   bravel_shelldriver [--fresh-home DIR | --home DIR] SCRIPT [OUT.json]
+//
+// Script lines (blank lines and "#" comments are skipped; ${DIR} is the
+// script's folder, ${BRAVEL_CONFIG_FILE} the configuration file, any other
+// ${NAME} the environment variable):
+//   setup config KEY=VALUE...  configuration file with these "General" keys
+//   setup ini SECTION KEY VALUE  one value of the configuration file
+//   setup config-text TEXT     configuration file holding TEXT
+//   setup pidfolder dead|live  a per-process folder of a dead / running process
+//   setup file PATH TEXT       a file holding TEXT
+//   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
+//   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
+//   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
+//   exit
+//   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
+// "exit" closes the main window and shuts down; keys read after it are the
+// stored settings and folders. The exit code is the number of failed
+// expectations (1 for a script error).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QDockWidget>
+#include <QKeySequence>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include "apps/bravel/Startup.h"
+#include "foundation/Dispatcher.h"
+#include "foundation/Folders.h"
+#include "foundation/MainThread.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "platform/windowing/Application.h"
+#include "project/ItemKinds.h"
+#include "project/MiscProject.h"
+#include "project/ProjectManager.h"
+#include "shell/MainForm.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "shell/StatusbarManager.h"
+
+namespace fs = std::filesystem;
+namespace foundation = bravel::foundation;
+namespace shell = bravel::shell;
+namespace project = bravel::project;
+
+namespace {
+
+using TState = std::map<std::string, std::string>;
+
+struct TDriver {
+  std::unique_ptr<bravel::app::TStartup> Startup;
+  std::vector<std::string> Messages, Executed, Robots;
+  std::map<std::string, std::string> PidFolders;
+  std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
+  int Failures = 0;
+};
+
+std::string Join(const std::vector<std::string> &parts, const char *separator) {
+  std::string text;
+  for (size_t i = 0; i < parts.size(); ++i)
+    text += (i ? separator : "") + parts[i];
+  return text;
+}
+
+std::vector<std::string> Words(const std::string &line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;)
+    words.push_back(word);
+  return words;
+}
+
+std::string Rest(const std::string &line, size_t words) {
+  size_t at = 0;
+  for (size_t i = 0; i < words; ++i) {
+    at = line.find_first_not_of(' ', at);
+    at = line.find(' ', at);
+    if (at == std::string::npos)
+      return {};
+  }
+  return line.substr(line.find_first_not_of(' ', at) == std::string::npos ? line.size()
+                                                                           : line.find_first_not_of(' ', at));
+}
+
+void ReadSettings(TState &state) {
+  const std::string file = foundation::ConfigFileName();
+  state["file.config"] = fs::exists(file) ? "1" : "0";
+  state["file.configAside"] = fs::exists(fs::path(file).replace_extension(".Cf_")) ? "1" : "0";
+  if (!fs::exists(file))
+    return;
+  const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
+  for (const char *section : {"General", "ActionsShortcut"}) {
+    bravel::rtl::TStringList keys;
+    ini->ReadSection(section, keys);
+    std::vector<std::string> names;
+    for (int i = 0; i < keys.Count(); ++i) {
+      names.push_back(keys[i]);
+      state[std::string("settings.") + section + "." + keys[i]] = ini->ReadString(section, keys[i], "");
+    }
+    state[std::string("settings.") + section] = Join(names, ",");
+  }
+}
+
+TState Snapshot(TDriver &driver) {
+  TState state;
+  ReadSettings(state);
+  for (const auto &[which, folder] : driver.PidFolders)
+    state["dir.pid." + which] = fs::exists(folder) ? "1" : "0";
+  state["messages"] = Join(driver.Messages, "\n");
+  state["messages.count"] = std::to_string(driver.Messages.size());
+  state["executed"] = Join(driver.Executed, ",");
+  state["robots"] = Join(driver.Robots, ",");
+  shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
+  if (!form)
+    return state;
+  const QRect bounds = form->geometry();
+  state["window.title"] = form->windowTitle().toStdString();
+  state["window.left"] = std::to_string(bounds.left());
+  state["window.top"] = std::to_string(bounds.top());
+  state["window.width"] = std::to_string(bounds.width());
+  state["window.height"] = std::to_string(bounds.height());
+  state["window.visible"] = form->isVisible() ? "1" : "0";
+  state["window.enabled"] = form->centralWidget()->isEnabled() ? "1" : "0";
+  if (QScreen *screen = QApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    state["screen.left"] = std::to_string(area.left());
+    state["screen.width"] = std::to_string(area.width());
+  }
+  state["starting"] = shell::IsStarting() ? "1" : "0";
+  state["output"] = Join(form->OutputLines(), "\n");
+  state["documents"] = Join(form->OpenDocuments(), ",");
+  state["document.current"] = std::to_string(form->DocumentTabs()->currentIndex());
+  state["project.open"] = project::ProjectManager() && project::ProjectManager()->Project ? "1" : "0";
+  shell::TRibbonActions &actions = shell::RibbonActions();
+  state["commandModule"] = actions.CommandModule();
+  state["actions.count"] = std::to_string(actions.Actions().size());
+  for (const auto &action : actions.Actions()) {
+    const std::string key = "action." + action->Name();
+    state[key + ".enabled"] = action->Enabled ? "1" : "0";
+    state[key + ".checked"] = action->Checked ? "1" : "0";
+    state[key + ".shortcut"] = actions.GetShortcutText(*action);
+    state[key + ".caption"] = action->Caption;
+  }
+  if (shell::TStatusbarManager *status = shell::StatusbarManager())
+    for (int n = 1; n <= 3; ++n)
+      state["status." + std::to_string(n)] = status->PanelText(n);
+  state["robots.broadcasting"] = shell::RobotEventManager().Broadcasting() ? "1" : "0";
+  return state;
+}
+
+std::string JsonString(const std::string &text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\')
+      out += std::string("\\") + char(c);
+    else if (c == '\n')
+      out += "\\n";
+    else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else
+      out += char(c);
+  }
+  return out + "\"";
+}
+
+void WriteJson(const TState &state, const std::string &file) {
+  std::ofstream out(file);
+  out << "{\n";
+  size_t i = 0;
+  for (const auto &[key, value] : state)
+    out << "  " << JsonString(key) << ": " << JsonString(value) << (++i < state.size() ? ",\n" : "\n");
+  out << "}\n";
+}
+
+bool Expect(TDriver &driver, const std::string &line) {
+  const std::vector<std::string> words = Words(line);
+  if (words.size() < 3)
+    return false;
+  const std::string &key = words[1], &op = words[2];
+  const std::string value = Rest(line, 3);
+  const TState state = Snapshot(driver);
+  const auto it = state.find(key);
+  bool ok = false;
+  if (op == "absent")
+    ok = it == state.end() || it->second.empty();
+  else if (it == state.end())
+    ok = false;
+  else if (op == "=")
+    ok = it->second == value;
+  else if (op == "contains")
+    ok = it->second.find(value) != std::string::npos;
+  else if (op == "lacks")
+    ok = it->second.find(value) == std::string::npos;
+  if (!ok) {
+    ++driver.Failures;
+    std::cerr << "FAILED: " << line << "\n  actual: " << (it == state.end() ? "(absent)" : JsonString(it->second))
+              << "\n";
+  }
+  return true;
+}
+
+void WriteConfig(const std::string &text) {
+  fs::create_directories(foundation::UserDataFolder());
+  std::ofstream(foundation::ConfigFileName(), std::ios::binary) << text;
+}
+
+void Setup(TDriver &driver, const std::vector<std::string> &words, const std::string &line) {
+  if (words[1] == "config") {
+    fs::create_directories(foundation::UserDataFolder());
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    for (size_t i = 2; i < words.size(); ++i) {
+      const size_t eq = words[i].find('=');
+      ini->WriteString("General", words[i].substr(0, eq), words[i].substr(eq + 1));
+    }
+    ini->UpdateFile();
+  } else if (words[1] == "ini") {
+    fs::create_directories(foundation::UserDataFolder());
+    auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    ini->WriteString(words.at(2), words.at(3), Rest(line, 4));
+    ini->UpdateFile();
+  } else if (words[1] == "config-text") {
+    WriteConfig(Rest(line, 2));
+  } else if (words[1] == "pidfolder") {
+    pid_t pid = getppid();
+    if (words[2] == "dead") {
+      pid = fork();
+      if (pid == 0)
+        _exit(0);
+      waitpid(pid, nullptr, 0);
+    }
+    const std::string folder = foundation::VersionDataFolder() + "_PID" + std::to_string(pid);
+    fs::create_directories(folder);
+    std::ofstream(folder + "/left-over.tmp") << "x";
+    driver.PidFolders[words[2]] = folder;
+  } else if (words[1] == "file") {
+    fs::create_directories(fs::path(words[2]).parent_path());
+    std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  }
+}
+
+void PressKeys(shell::TMainForm &form, const std::string &keys) {
+  const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(keys));
+  if (sequence.isEmpty())
+    throw bravel::rtl::Exception("unknown keys: " + keys);
+  const QKeyCombination combination = sequence[0];
+  QTest::keyClick(&form, combination.key(), combination.keyboardModifiers());
+}
+
+int ItemKindOfName(const std::string &name) {
+  for (int kind = 0; kind <= 9; ++kind)
+    if (QString::fromStdString(project::ItemKindNames(kind)).compare(QString::fromStdString(name),
+                                                                     Qt::CaseInsensitive) == 0)
+      return kind;
+  throw bravel::rtl::Exception("no item kind " + name);
+}
+
+void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
+  const uint16_t kind = uint16_t(std::stoi(words[1]));
+  size_t at = 2;
+  bool forced = false;
+  if (at < words.size() && words[at] == "forced") {
+    forced = true;
+    ++at;
+  }
+  if (at >= words.size()) {
+    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(kind, nullptr), forced);
+    return;
+  }
+  const int itemKind = ItemKindOfName(words[at]);
+  const std::string name = at + 1 < words.size() ? words[at + 1] : "Item";
+  const std::string oldName = at + 2 < words.size() ? words[at + 2] : "";
+  project::TBRProject *owner = &project::ProjectManager()->GetMiscProject();
+  driver.Items.push_back(std::make_unique<project::TBRLooseFileItem>(owner, name, uint8_t(itemKind)));
+  shell::TRobotEvent::Send(
+      std::make_unique<shell::TProjectItemChangeEvent>(kind, owner, driver.Items.back().get(), oldName), forced);
+}
+
+void Shutdown(TDriver &driver) {
+  if (!driver.Startup)
+    return;
+  if (shell::TMainForm *form = driver.Startup->MainForm())
+    form->close();
+  driver.Items.clear();
+  driver.Startup.reset();
+}
+
+int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **argv) {
+  std::ifstream in(scriptFile);
+  if (!in) {
+    std::cerr << "cannot read " << scriptFile << "\n";
+    return -1;
+  }
+  const std::string dir = fs::absolute(scriptFile).parent_path().string();
+  setenv("BRAVEL_CONFIG_FILE", foundation::ConfigFileName().c_str(), 1);
+  auto expand = [&](std::string line) {
+    for (size_t at; (at = line.find("${")) != std::string::npos;) {
+      const size_t end = line.find('}', at);
+      if (end == std::string::npos)
+        break;
+      const std::string name = line.substr(at + 2, end - at - 2);
+      const char *value = std::getenv(name.c_str());
+      line.replace(at, end - at + 1, name == "DIR" ? dir : value ? value : "");
+    }
+    return line;
+  };
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(expand(line));
+
+  // Set-up lines first, before the environment starts.
+  for (const std::string &line : lines) {
+    const std::vector<std::string> words = Words(line);
+    if (words.size() >= 2 && words[0] == "setup")
+      Setup(driver, words, line);
+  }
+
+  foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
+    driver.Messages.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  driver.Startup = std::make_unique<bravel::app::TStartup>(argc, argv);
+  shell::RibbonActions().SetExecuteObserver(
+      [&driver](const std::string &module, const std::string &action) { driver.Executed.push_back(module + ":" + action); });
+  shell::RobotEventManager().SetObserver([&driver](const shell::TRobot &robot, const shell::TRobotEvent &event) {
+    driver.Robots.push_back(std::string(robot.Name()) + ":" + std::to_string(event.Kind));
+  });
+  shell::TMainForm &form = driver.Startup->CreateMainForm();
+  // The deferred start-up message and the first idle turns.
+  while (shell::IsStarting())
+    foundation::MainDispatcher().ProcessEvents();
+  QApplication::processEvents();
+
+  for (const std::string &line : lines) {
+    const std::vector<std::string> words = Words(line);
+    if (words.empty() || words[0][0] == '#' || words[0] == "setup")
+      continue;
+    const std::string &command = words[0];
+    shell::TMainForm *live = driver.Startup ? driver.Startup->MainForm() : nullptr;
+    if (command == "expect") {
+      if (!Expect(driver, line))
+        throw bravel::rtl::Exception("bad expectation: " + line);
+      continue;
+    }
+    if (command == "exit") {
+      Shutdown(driver);
+      continue;
+    }
+    if (!live)
+      throw bravel::rtl::Exception("the environment has ended: " + line);
+    if (command == "module")
+      shell::RibbonActions().SetCommandModule(words.at(1));
+    else if (command == "update")
+      live->UpdateActions(true);
+    else if (command == "key")
+      PressKeys(*live, Rest(line, 1));
+    else if (command == "action")
+      live->RunActionByName(words.at(1));
+    else if (command == "paramaction") {
+      shell::TRunRibbonActionRecord record{words.at(1), words.at(2), Rest(line, 3)};
+      bravel::windowing::SendWindowMessage(live, shell::wm::RunRibbonAction, 0, reinterpret_cast<intptr_t>(&record));
+    } else if (command == "drop")
+      live->DropFiles({words.begin() + 1, words.end()});
+    else if (command == "recent")
+      live->OpenRecentProject(Rest(line, 1));
+    else if (command == "shortcut") {
+      shell::TAction *action = shell::RibbonActions().FindAction(words.at(1));
+      if (!action)
+        throw bravel::rtl::Exception("no action " + words.at(1));
+      shell::RibbonActions().SetShortcutText(*action, Rest(line, 2));
+    } else if (command == "broadcast")
+      shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(
+          words.at(1) == "on" ? shell::rk::BroadcastOn : shell::rk::BroadcastOff, nullptr));
+    else if (command == "robot")
+      SendRobotEvent(driver, words);
+    else if (command == "makedir")
+      fs::create_directories(Rest(line, 1));
+    else if (command == "screenshot") {
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else
+      throw bravel::rtl::Exception("unknown command: " + line);
+    QApplication::processEvents();
+  }
+  (void)form;
+  return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  foundation::RecordMainThread();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  size_t at = 0;
+  if (args.size() >= 2 && (args[0] == "--fresh-home" || args[0] == "--home")) {
+    if (args[0] == "--fresh-home") {
+      fs::remove_all(args[1]);
+      fs::create_directories(args[1]);
+    }
+    setenv("HOME", fs::absolute(args[1]).c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+    at = 2;
+  }
+  if (args.size() <= at) {
+    std::cerr << "usage: bravel_shelldriver [--fresh-home DIR | --home DIR] SCRIPT [OUT.json]\n";
+    return 1;
+  }
+  const std::string script = args[at];
+  const std::string out = args.size() > at + 1 ? args[at + 1] : "";
+  // The program's own arguments: its name only.
+  int qtArgc = 1;
+  char *qtArgv[] = {argv[0], nullptr};
+  TDriver driver;
+  int result = 0;
+  try {
+    if (RunScript(driver, script, qtArgc, qtArgv) != 0)
+      result = 1;
+  } catch (const std::exception &e) {
+    std::cerr << "error: " << e.what() << "\n";
+    result = 1;
+  }
+  TState last = Snapshot(driver);
+  Shutdown(driver);
+  if (!out.empty())
+    WriteJson(last, out);
+  return result ? result : driver.Failures;
+}
