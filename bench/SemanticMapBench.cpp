@@ -1,5 +1,6 @@
-// Field reads through the entity accessors against plain struct reads, and
-// a write transaction touching 100 entities in a map of a million.
+// Field reads through the entity accessors against plain struct reads; a
+// write transaction touching 100 entities and the begin and end of read
+// transactions (in up to four threads) in maps of 1M and 4M entities.
 #include "compiler/model/CodeEntity.h"
 #include "compiler/model/SemanticMap.h"
 #include "foundation/MainThread.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <mutex>
 #include <random>
 #include <vector>
 
@@ -107,10 +109,23 @@ void PlainStructReads(benchmark::State &state) {
 }
 BENCHMARK(PlainStructReads);
 
+// One map shared by the benchmarks (and their threads) that ask for the
+// same size; made by the first thread to ask.
+TBenchMap &SharedMap(size_t count) {
+  static std::mutex mutex;
+  static std::unique_ptr<TBenchMap> map;
+  std::lock_guard guard(mutex);
+  if (!map || map->Entities.size() != count) {
+    map.reset();
+    map = std::make_unique<TBenchMap>(count);
+  }
+  return *map;
+}
+
 // Begin, change 100 entities, commit; the collector's work is left out of
 // the timing.
 void WriteTransaction100(benchmark::State &state) {
-  TBenchMap map(1000000);
+  TBenchMap &map = SharedMap(size_t(state.range(0)));
   std::mt19937 random(1);
   for (auto _ : state) {
     map.Map->BeginTransaction(TTransactionKind::Write);
@@ -122,11 +137,12 @@ void WriteTransaction100(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(WriteTransaction100)->Unit(benchmark::kMillisecond);
+BENCHMARK(WriteTransaction100)->Arg(1 << 20)->Arg(1 << 22)->Unit(benchmark::kMicrosecond);
 
-// Begin and end of a read transaction alone: the slot array copy.
+// Begin and end of a read transaction alone, in one thread and in several
+// at once; each thread's collection is left out of its timing.
 void ReadTransactionBeginEnd(benchmark::State &state) {
-  TBenchMap map(1000000);
+  TBenchMap &map = SharedMap(size_t(state.range(0)));
   for (auto _ : state) {
     map.Map->BeginTransaction(TTransactionKind::None);
     TSemanticMap::EndTransaction();
@@ -134,8 +150,35 @@ void ReadTransactionBeginEnd(benchmark::State &state) {
     CollectAll();
     state.ResumeTiming();
   }
+  state.SetItemsProcessed(int64_t(state.iterations()));
 }
-BENCHMARK(ReadTransactionBeginEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadTransactionBeginEnd)
+    ->Arg(1 << 20)
+    ->Arg(1 << 22)
+    ->Unit(benchmark::kMicrosecond)
+    ->Threads(1)
+    ->Threads(2)
+    ->Threads(4)
+    ->UseRealTime();
+
+// A read transaction that also reads 100 entities, the way a lookup does.
+void ReadTransaction100(benchmark::State &state) {
+  TBenchMap &map = SharedMap(size_t(state.range(0)));
+  std::mt19937 random(unsigned(state.thread_index()) + 1);
+  for (auto _ : state) {
+    map.Map->BeginTransaction(TTransactionKind::None);
+    int64_t sum = 0;
+    for (int i = 0; i < 100; ++i)
+      sum += map.At(random() % map.Entities.size())->GetValue();
+    benchmark::DoNotOptimize(sum);
+    TSemanticMap::EndTransaction();
+    state.PauseTiming();
+    CollectAll();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()));
+}
+BENCHMARK(ReadTransaction100)->Arg(1 << 22)->Unit(benchmark::kMicrosecond)->Threads(1)->Threads(4)->UseRealTime();
 
 } // namespace
 

@@ -31,6 +31,8 @@ inline constexpr const char InvalidGUID[] = "'%s' is not a valid GUID value";
 // Character sets, streams, symbol table, locales.
 inline constexpr const char SeekNotSupported[] = "Seeking is not supported by a sequential file stream";
 inline constexpr const char SymbolImageDamaged[] = "The symbol table image is damaged";
+inline constexpr const char SymbolOutOfRange[] = "Symbol handle %.8x names no entry of the symbol table";
+inline constexpr const char SymbolTableFull[] = "The symbol table is full";
 inline constexpr const char LocaleListIndexError[] = "ERROR";
 
 // Folders, main thread, files and processes.

@@ -6,6 +6,7 @@
 #include "foundation/StreamHelpers.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -114,6 +115,7 @@ inline uint32_t PackShort(std::string_view name) {
 }
 
 [[noreturn]] void Damaged() { throw rtl::EReadError(msg::SymbolImageDamaged); }
+[[noreturn]] void BadSymbol(uint32_t symbol) { throw ESymbolError(rtl::Format(msg::SymbolOutOfRange, symbol)); }
 
 std::atomic<TSymbolTable *> GCurrentTable{nullptr};
 
@@ -151,7 +153,8 @@ void TSymbolsHash::Locate(int32_t index, int &segment, int32_t &offset) {
 }
 
 TSymbolsHash::TRecord &TSymbolsHash::Record(int32_t index) const {
-  assert(index >= 0 && index < FCount && "symbol record index out of range");
+  if (index < 0 || index >= FCount.load(std::memory_order_acquire))
+    BadSymbol(HashedSymbolFlag | uint32_t(index));
   int segment;
   int32_t offset;
   Locate(index, segment, offset);
@@ -163,7 +166,8 @@ int32_t TSymbolsHash::AppendRecord() {
     size_t k = 0;
     while (FSegments[k].Records)
       ++k;
-    assert(k < FSegments.size() && "symbol hash full");
+    if (k >= FSegments.size())
+      throw ESymbolError(msg::SymbolTableFull);
     const int32_t size = SegmentBase << k;
     // Left uninitialised: every record is filled before it is read.
     FSegments[k].Records.reset(new TRecord[size_t(size)]);
@@ -171,8 +175,11 @@ int32_t TSymbolsHash::AppendRecord() {
     FSegments[k].Prevs.reset(new int32_t[size_t(size)]);
     FCapacity += size;
   }
-  assert(uint32_t(FCount) <= SymbolIndexMask && "symbol hash full");
-  return FCount++;
+  const int32_t index = FCount.load(std::memory_order_relaxed);
+  if (uint32_t(index) > SymbolIndexMask)
+    throw ESymbolError(msg::SymbolTableFull);
+  FCount.store(index + 1, std::memory_order_release);
+  return index;
 }
 
 size_t TSymbolsHash::Slot(uint32_t fullHash) const {
@@ -280,14 +287,16 @@ int32_t TSymbolsHash::Intern(std::string_view name) {
 void TSymbolsHash::AddRef(int32_t index) {
   TSectionGuard guard(FLock);
   TRecord &record = Record(index);
-  assert(record.RefCount > 0 && "AddRef of a released symbol");
+  if (record.RefCount <= 0)
+    BadSymbol(HashedSymbolFlag | uint32_t(index));
   ++record.RefCount;
 }
 
 void TSymbolsHash::Release(int32_t index) {
   TSectionGuard guard(FLock);
   TRecord &record = Record(index);
-  assert(record.RefCount > 0 && "release of a released symbol");
+  if (record.RefCount <= 0)
+    BadSymbol(HashedSymbolFlag | uint32_t(index));
   if (--record.RefCount > 0)
     return;
   const int32_t prev = Prev(index);
@@ -308,7 +317,13 @@ std::string_view TSymbolsHash::Name(int32_t index) const {
   return {record.Name, size_t(record.Length)};
 }
 
+bool TSymbolsHash::IsLive(int32_t index) const {
+  TSectionGuard guard(FLock);
+  return index >= 0 && index < FCount.load(std::memory_order_relaxed) && Record(index).RefCount > 0;
+}
+
 int32_t TSymbolsHash::CaseInsensitiveHash(int32_t index) const {
+  Record(index); // the range check
   int segment;
   int32_t offset;
   Locate(index, segment, offset);
@@ -433,7 +448,9 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
 void TSymbolsHash::Swap(TSymbolsHash &other) {
   TSectionGuard guard(FLock);
   FSegments.swap(other.FSegments);
-  std::swap(FCount, other.FCount);
+  const int32_t count = FCount.load(std::memory_order_relaxed);
+  FCount.store(other.FCount.load(std::memory_order_relaxed), std::memory_order_release);
+  other.FCount.store(count, std::memory_order_relaxed);
   std::swap(FCapacity, other.FCapacity);
   std::swap(FFreeHead, other.FFreeHead);
   FBuckets.swap(other.FBuckets);
@@ -479,9 +496,10 @@ void TSymbolTable::AddRef(TSymbol symbol) {
     FHash->AddRef(index);
   } else if ((symbol & SymbolKindMask) == LongSymbolFlag) {
     TSectionGuard guard(FLock);
-    const auto count = reinterpret_cast<intptr_t>(FLongNames->GetObject(index));
-    assert(count > 0 && "AddRef of a released symbol");
+    const intptr_t count = LiveLongCount(index, symbol);
     FLongNames->PutObject(index, reinterpret_cast<void *>(count + 1));
+  } else if ((symbol & SymbolKindMask) == SymbolKindMask) {
+    BadSymbol(symbol);
   }
 }
 
@@ -491,6 +509,8 @@ void TSymbolTable::ReleaseSymbol(TSymbol symbol) {
     FHash->Release(index);
   else if ((symbol & SymbolKindMask) == LongSymbolFlag)
     ReleaseLong(index);
+  else if ((symbol & SymbolKindMask) == SymbolKindMask)
+    BadSymbol(symbol);
 }
 
 int32_t TSymbolTable::InternLong(std::string_view name) {
@@ -508,7 +528,8 @@ int32_t TSymbolTable::InternLong(std::string_view name) {
     FLongNames->Put(index, std::string(name));
     FLongNames->PutObject(index, one);
   } else {
-    assert(uint32_t(FLongNames->Count()) <= SymbolIndexMask && "long-name table full");
+    if (uint32_t(FLongNames->Count()) > SymbolIndexMask)
+      throw ESymbolError(msg::SymbolTableFull);
     index = FLongNames->AddObject(std::string(name), one);
   }
   FLongIndex->Add(name, index);
@@ -517,8 +538,7 @@ int32_t TSymbolTable::InternLong(std::string_view name) {
 
 void TSymbolTable::ReleaseLong(int32_t index) {
   TSectionGuard guard(FLock);
-  const auto count = reinterpret_cast<intptr_t>(FLongNames->GetObject(index));
-  assert(count > 0 && "release of a released symbol");
+  const intptr_t count = LiveLongCount(index, LongSymbolFlag | uint32_t(index));
   if (count > 1) {
     FLongNames->PutObject(index, reinterpret_cast<void *>(count - 1));
     return;
@@ -530,9 +550,40 @@ void TSymbolTable::ReleaseLong(int32_t index) {
   FFreeHead = index;
 }
 
+// Under the long-name lock: the reference count of a live entry.
+intptr_t TSymbolTable::LiveLongCount(int32_t index, TSymbol symbol) const {
+  const intptr_t count =
+      index < FLongNames->Count() ? reinterpret_cast<intptr_t>(FLongNames->GetObject(index)) : 0;
+  if (count <= 0)
+    BadSymbol(symbol);
+  return count;
+}
+
 std::string TSymbolTable::LongName(int32_t index) const {
   TSectionGuard guard(FLock);
+  LiveLongCount(index, LongSymbolFlag | uint32_t(index));
   return FLongNames->Get(index);
+}
+
+bool TSymbolTable::IsValidSymbol(TSymbol symbol) const {
+  const auto index = int32_t(symbol & SymbolIndexMask);
+  switch (symbol & SymbolKindMask) {
+  case 0: {
+    if (symbol == 0)
+      return true;
+    const uint32_t length = (symbol >> 24) & 3;
+    // Bits 26 to 29 are never set; bytes past the length are zero.
+    return length > 0 && (symbol & 0x3C000000) == 0 && (symbol & 0xFFFFFF) >> (8 * length) == 0;
+  }
+  case HashedSymbolFlag:
+    return FHash->IsLive(index);
+  case LongSymbolFlag: {
+    TSectionGuard guard(FLock);
+    return index < FLongNames->Count() && reinterpret_cast<intptr_t>(FLongNames->GetObject(index)) > 0;
+  }
+  default:
+    return false;
+  }
 }
 
 std::string TSymbolTable::GetName(TSymbol symbol) const {
@@ -550,8 +601,7 @@ std::string TSymbolTable::GetName(TSymbol symbol) const {
   case LongSymbolFlag:
     return LongName(index);
   default:
-    assert(false && "not a symbol handle");
-    return {};
+    BadSymbol(symbol);
   }
 }
 
@@ -604,7 +654,16 @@ void TSymbolTable::SaveToStream(rtl::TStream &stream) {
 
 void TSymbolTable::LoadFromStream(rtl::TStream &stream) {
   auto longNames = std::make_unique<rtl::TStringList>();
-  ReadStringListWithObjects(stream, *longNames);
+  // A short image fails on its first missing entry, before memory grows.
+  const int32_t longCount = ReadInt32FromStream(stream);
+  if (longCount < 0)
+    Damaged();
+  std::string text;
+  for (int32_t i = 0; i < longCount; ++i) {
+    ReadStrFromStream(stream, text);
+    const int32_t references = ReadInt32FromStream(stream);
+    longNames->AddObject(text, reinterpret_cast<void *>(intptr_t(references)));
+  }
   auto longIndex = std::make_unique<THashStringList>(true);
   int32_t freeHead = -1;
   for (int32_t i = 0; i < longNames->Count(); ++i) {

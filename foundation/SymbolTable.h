@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/CriticalSection.h"
+#include "platform/rtl/Exception.h"
 
 #include <array>
 #include <atomic>
@@ -20,6 +21,12 @@ class TStringList;
 namespace bravel::foundation {
 
 class THashStringList;
+
+// A handle that names no live entry of the table, or a table that is full.
+class ESymbolError : public rtl::Exception {
+public:
+  using Exception::Exception;
+};
 
 // A symbol handle:
 // - 0 is the empty name;
@@ -71,14 +78,16 @@ public:
   // One reference less; the last one frees the record for reuse.
   void Release(int32_t index);
 
-  // Of a live record.
+  // Of a record; an index past the records raises ESymbolError.
   std::string_view Name(int32_t index) const;
   int32_t CaseInsensitiveHash(int32_t index) const;
 
   // Equal names ignoring letter case, of two live records.
   bool SameName(int32_t a, int32_t b) const;
+  // Whether index is a record in use.
+  bool IsLive(int32_t index) const;
 
-  int32_t RecordCount() const { return FCount; }
+  int32_t RecordCount() const { return FCount.load(std::memory_order_acquire); }
   int32_t FreeHead() const { return FFreeHead; }
 
   // Records, free head and bucket heads as in the image.
@@ -129,7 +138,8 @@ private:
 
   mutable TSymbolLock FLock;
   std::array<TSegment, SegmentSlots> FSegments;
-  int32_t FCount = 0;
+  // Read without the lock by the range checks.
+  std::atomic<int32_t> FCount{0};
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
   std::vector<int32_t> FBuckets;
@@ -155,7 +165,12 @@ public:
   TSymbol Intern(std::string_view name);
   void AddRef(TSymbol symbol);
   void ReleaseSymbol(TSymbol symbol);
+  // A hashed or long handle past the table or of a released entry, and a
+  // value that is no handle, raise ESymbolError.
   std::string GetName(TSymbol symbol) const;
+  // Whether symbol is 0, a well-formed short name or a live entry: what a
+  // reader of stored handles checks before using them.
+  bool IsValidSymbol(TSymbol symbol) const;
 
   // Comparisons ignoring letter case: bytes are compared with bits 5 and 7
   // cleared, which for letters, digits and "_" ignores case.
@@ -166,8 +181,8 @@ public:
 
   // The image: long names, then the hash's records, free head and buckets.
   void SaveToStream(rtl::TStream &stream);
-  // A short or damaged image raises rtl::EReadError and leaves the table as
-  // it was.
+  // A short or damaged image (a negative long-name count among others)
+  // raises rtl::EReadError and leaves the table as it was.
   void LoadFromStream(rtl::TStream &stream);
 
   TSymbolsHash &Hash() { return *FHash; }
@@ -177,6 +192,7 @@ private:
   int32_t InternLong(std::string_view name);
   void ReleaseLong(int32_t index);
   std::string LongName(int32_t index) const;
+  intptr_t LiveLongCount(int32_t index, TSymbol symbol) const;
 
   std::unique_ptr<TSymbolsHash> FHash;
   mutable TCriticalSection FLock; // the long-name part

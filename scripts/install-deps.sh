@@ -34,6 +34,7 @@ packages=(
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl
   fp-units-fcl    # JSON, data-set and class units of the run-time framework (framework/server)
+  fpc-source-3.2.2  # the tokenizer runs over every Pascal source of it (tools/tokendump, bench/)
   libfbclient2    # the Firebird client library (platform/firebird)
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine

@@ -1,6 +1,8 @@
 // The environment's start-up and shut-down sequence.
 #include "apps/bravel/Startup.h"
 
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
@@ -200,6 +202,10 @@ void TStartup::ShutDown() {
   if (FCollectorStarted)
     compiler::model::StopSemanticMapCollector();
   FCollectorStarted = false;
+  // The dialects' syntax descriptions and the framework documentation are
+  // made on first use by whichever thread asks first.
+  compiler::frontend::FreeSyntaxDescriptions();
+  compiler::frontend::FreeExternalDocs();
 }
 
 void TStartup::FinishStartup() {

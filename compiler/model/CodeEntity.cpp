@@ -48,7 +48,7 @@ void TAbstractCodeEntity::SetIndex(int32_t index) {
 }
 
 bool TAbstractCodeEntity::IsShared() const {
-  TSlotWord *slots = CurrentSlots();
+  const TSlotTable slots = CurrentSlots();
   return slots && (slots[GetIndex()] & SlotShared);
 }
 

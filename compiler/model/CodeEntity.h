@@ -58,6 +58,8 @@ public:
   // True for 0 and for a used slot holding an entity of that kind or one
   // of its subclasses.
   virtual bool Refers(int32_t index, TEntityKind kind) const = 0;
+  // True for a symbol handle that names a live entry of the map's table.
+  virtual bool HasSymbol(foundation::TSymbol) const { return true; }
 };
 
 class TAbstractCodeEntity;
@@ -224,7 +226,7 @@ inline const TAbstractCodeEntity *ResolveEntity(const TAbstractCodeEntity *entit
   uint32_t word = entity->FIndexWord.load(std::memory_order_relaxed);
   if (!(word & TAbstractCodeEntity::SupersededBit))
     return entity;
-  return SemanticMapSlotObject(CurrentSlots()[word & TAbstractCodeEntity::IndexMask]);
+  return CurrentSemanticMapContext()->Object(int32_t(word & TAbstractCodeEntity::IndexMask));
 }
 inline TAbstractCodeEntity *ResolveEntity(TAbstractCodeEntity *entity) {
   return const_cast<TAbstractCodeEntity *>(ResolveEntity(static_cast<const TAbstractCodeEntity *>(entity)));

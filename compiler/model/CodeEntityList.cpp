@@ -348,7 +348,9 @@ bool TNamedEntityList::IndexesValid(const TIndexCheck &check) const {
     return false;
   if (FNameIndex)
     for (int32_t i = 0; i < FNameIndex->Count(); ++i)
-      if (FNameIndex->Item(i).Index == 0 || !check.Refers(FNameIndex->Item(i).Index, TEntityKind::AbstractCodeEntity))
+      if (FNameIndex->Item(i).Index == 0 ||
+          !check.Refers(FNameIndex->Item(i).Index, TEntityKind::AbstractCodeEntity) ||
+          !check.HasSymbol(FNameIndex->Item(i).NameSymbol))
         return false;
   return true;
 }

@@ -132,11 +132,14 @@
 #define BRAVEL_ENTITY_CHILDREN_Items(Name) children.push_back(F##Name);
 
 // Load check: every index names a used slot holding an entity of the
-// field's class (a list for Items).
+// field's class (a list for Items); every symbol names a live entry of the
+// symbol table.
 #define BRAVEL_ENTITY_CHECK(Name, Kind, Type) BRAVEL_ENTITY_CHECK_##Kind(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Plain(Name, Type)
 #define BRAVEL_ENTITY_CHECK_Flag(Name, Type)
-#define BRAVEL_ENTITY_CHECK_Symbol(Name, Type)
+#define BRAVEL_ENTITY_CHECK_Symbol(Name, Type)                                                             \
+  if (!check.HasSymbol(F##Name))                                                                           \
+    return false;
 #define BRAVEL_ENTITY_CHECK_Link(Name, Type)                                                               \
   if (!check.Refers(F##Name, ::bravel::compiler::model::EntityKindOf<Type>))                               \
     return false;

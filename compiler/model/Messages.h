@@ -13,6 +13,11 @@ inline constexpr const char InvalidObjectDisposal[] =
 inline constexpr const char NoSemanticMapContext[] =
     "Semantic Map Error: the calling thread has no semantic map context.";
 inline constexpr const char SemanticMapFull[] = "Semantic Map Error: the map cannot hold more than %d entities.";
+inline constexpr const char CommitBaseNotCurrent[] =
+    "Semantic Map Transaction Error: the map was replaced while the write transaction ran; its changes are dropped.";
+inline constexpr const char PrimaryChangedUnderWrite[] =
+    "Semantic Map Transaction Error: the map cannot be changed outside a transaction while a write transaction "
+    "runs.";
 
 // Entity lines
 inline constexpr const char IdentifierRedeclared[] = "Identifier redeclared: ";

@@ -42,7 +42,8 @@ struct TMapState {
   // is gone.
   uint64_t ReplicaSequence = 0;
   std::multiset<uint64_t> LiveReplicas;
-  TSemanticMap *OpenMap = nullptr;
+  // Read without the lock.
+  std::atomic<TSemanticMap *> OpenMap{nullptr};
 };
 
 TMapState &State() {
@@ -92,33 +93,206 @@ bool Unreachable(uint64_t sequence) {
   return live.empty() || *live.begin() > sequence;
 }
 
-size_t FreeWords(int32_t capacity) { return (size_t(capacity) + 63) / 64; }
+// Generations tell a context what it may change in place; versions tell a
+// commit whether its base is still the primary. Both are never reused.
+std::atomic<uint64_t> GNextGeneration{1};
+std::atomic<uint64_t> GNextVersion{1};
+uint64_t NewGeneration() { return GNextGeneration.fetch_add(1, std::memory_order_relaxed); }
+uint64_t NewVersion() { return GNextVersion.fetch_add(1, std::memory_order_relaxed); }
+
+size_t PagesFor(int32_t capacity) { return (size_t(capacity) + SlotPageSize - 1) >> SlotPageBits; }
+
+// The user counts of all pages, by page id: segments that never move, ids
+// reused through a free list.
+class TPageCounts {
+public:
+  static constexpr int SegmentBits = 14;
+  static constexpr int32_t SegmentSize = 1 << SegmentBits;
+  static constexpr int32_t Segments = (MaxContextCapacity / SlotPageSize + 1) * 4 / SegmentSize + 1;
+
+  ~TPageCounts() {
+    for (auto &segment : FSegments)
+      delete[] segment.load(std::memory_order_relaxed);
+  }
+
+  // A new id whose count is one.
+  int32_t Allocate() {
+    std::lock_guard guard(FMutex);
+    int32_t id;
+    if (!FFree.empty()) {
+      id = FFree.back();
+      FFree.pop_back();
+    } else {
+      id = FNext++;
+      auto &segment = FSegments[size_t(id >> SegmentBits)];
+      if (id >= Segments * SegmentSize)
+        throw ESemanticMapError(rtl::Format(msg::SemanticMapFull, MaxContextCapacity));
+      if (!segment.load(std::memory_order_relaxed))
+        segment.store(new std::atomic<int32_t>[SegmentSize](), std::memory_order_release);
+    }
+    Count(id).store(1, std::memory_order_relaxed);
+    return id;
+  }
+  void Free(int32_t id) {
+    std::lock_guard guard(FMutex);
+    FFree.push_back(id);
+  }
+  std::atomic<int32_t> &Count(int32_t id) {
+    return FSegments[size_t(id >> SegmentBits)].load(std::memory_order_acquire)[id & (SegmentSize - 1)];
+  }
+
+private:
+  std::mutex FMutex;
+  std::atomic<std::atomic<int32_t> *> FSegments[Segments] = {};
+  std::vector<int32_t> FFree;
+  int32_t FNext = 0;
+};
+
+TPageCounts &PageCounts() {
+  static TPageCounts counts;
+  return counts;
+}
+
+// A page of the generation: empty, or a copy of source.
+TSlotPage *NewPage(uint64_t generation, const TSlotPage *source = nullptr) {
+  std::unique_ptr<TSlotPage> page(new TSlotPage);
+  page->Generation = generation;
+  if (source) {
+    std::memcpy(page->Words, source->Words, sizeof page->Words);
+    std::memcpy(page->FreeBits, source->FreeBits, sizeof page->FreeBits);
+  } else {
+    std::memset(page->Words, 0, sizeof page->Words);
+    std::memset(page->FreeBits, 0, sizeof page->FreeBits);
+  }
+  page->Id = PageCounts().Allocate();
+  return page.release();
+}
+
+void ReleasePage(TSlotPage *page, int32_t id) {
+  if (page && PageCounts().Count(id).fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    delete page;
+    PageCounts().Free(id);
+  }
+}
+
+void ReleaseDirectory(TSlotDirectory *directory) {
+  if (!directory || directory->Users.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    return;
+  for (size_t i = 0; i < directory->Pages.size(); ++i)
+    ReleasePage(directory->Pages[i], directory->Ids[i]);
+  delete directory;
+}
 
 } // namespace
 
 // Contexts
 
-TSemanticMapContext::TSemanticMapContext(bool isPrimary, int32_t capacity) : FIsPrimary(isPrimary) {
-  FSlots.reset(new TSlotWord[size_t(capacity)]);
-  FFreeSlots.assign(FreeWords(capacity), 0);
+TSemanticMapContext::TSemanticMapContext(bool isPrimary, int32_t capacity)
+    : FDirectory(new TSlotDirectory), FGeneration(NewGeneration()), FIsPrimary(isPrimary) {
+  FDirectory->Generation = FGeneration;
+  FDirectory->Pages.assign(PagesFor(capacity), nullptr);
+  FDirectory->Ids.assign(PagesFor(capacity), -1);
   FCapacity = capacity;
-  FSlots[0] = 0;
+  WritablePage(0)->Words[0] = 0;
 }
 
-TSemanticMapContext::~TSemanticMapContext() = default;
+TSemanticMapContext::TSemanticMapContext(bool isPrimary, const TSemanticMapContext &source)
+    : FDirectory(source.FDirectory), FGeneration(NewGeneration()), FVersion(source.FVersion),
+      FIsPrimary(isPrimary), FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {
+  FDirectory->Users.fetch_add(1, std::memory_order_relaxed);
+}
+
+TSemanticMapContext::TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMapContext &source)
+    : FDirectory(source.FDirectory), FGeneration(source.FGeneration), FIsPrimary(isPrimary),
+      FCount(source.FCount), FCapacity(source.FCapacity), FFreeHead(source.FFreeHead) {
+  source.FDirectory = nullptr;
+  source.FOwnPages.clear();
+}
+
+TSemanticMapContext::~TSemanticMapContext() { DropDirectory(); }
+
+void TSemanticMapContext::DropDirectory() {
+  ReleaseDirectory(FDirectory);
+  FDirectory = nullptr;
+}
+
+// Before the first change in a shared directory: a copy of it, whose pages
+// count one user more.
+void TSemanticMapContext::OwnDirectory() {
+  if (FDirectory->Generation == FGeneration)
+    return;
+  auto *copy = new TSlotDirectory;
+  copy->Generation = FGeneration;
+  copy->Pages = FDirectory->Pages;
+  copy->Ids = FDirectory->Ids;
+  TPageCounts &counts = PageCounts();
+  for (int32_t id : copy->Ids)
+    if (id >= 0)
+      counts.Count(id).fetch_add(1, std::memory_order_relaxed);
+  ReleaseDirectory(FDirectory);
+  FDirectory = copy;
+}
+
+TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
+  const size_t number = size_t(index) >> SlotPageBits;
+  TSlotPage *page = FDirectory->Pages[number];
+  if (page && page->Generation == FGeneration)
+    return page; // only this context can reach a page of its generation
+  OwnDirectory();
+  TSlotPage *&slot = FDirectory->Pages[number];
+  int32_t &id = FDirectory->Ids[number];
+  if (!page) {
+    slot = NewPage(FGeneration);
+    id = slot->Id;
+    return slot;
+  }
+  TSlotPage *copy = NewPage(FGeneration, page);
+  if (!FIsPrimary) {
+    // What a replica reads of a shared page with the shared tag, written out.
+    for (int32_t i = 0; i < SlotPageSize; ++i)
+      if (!copy->IsFree(i) && copy->Words[i])
+        copy->Words[i] |= SlotShared;
+    FOwnPages.push_back(int32_t(number));
+  }
+  slot = copy;
+  id = copy->Id;
+  ReleasePage(page, page->Id);
+  return copy;
+}
+
+void TSemanticMapContext::CheckChange() const {
+  if (!FIsPrimary || detail::GThreadContext == this)
+    return;
+  if (static_cast<const TPrimarySemanticMapContext *>(this)->HasWriter())
+    throw ESemanticMapError(msg::PrimaryChangedUnderWrite);
+}
 
 void TSemanticMapContext::MarkFree(int32_t index, int32_t next) {
-  FSlots[index] = TSlotWord(intptr_t(next));
-  FFreeSlots[size_t(index) >> 6] |= uint64_t(1) << (index & 63);
+  TSlotPage *page = WritablePage(index);
+  const int32_t offset = index & SlotPageMask;
+  page->Words[offset] = TSlotWord(intptr_t(next));
+  page->FreeBits[offset >> 6] |= uint64_t(1) << (offset & 63);
+}
+
+void TSemanticMapContext::MarkUsed(int32_t index) {
+  TSlotPage *page = WritablePage(index);
+  const int32_t offset = index & SlotPageMask;
+  page->FreeBits[offset >> 6] &= ~(uint64_t(1) << (offset & 63));
+}
+
+void TSemanticMapContext::SetWord(int32_t index, TSlotWord word) {
+  CheckChange();
+  WritablePage(index)->Words[index & SlotPageMask] = word;
 }
 
 int32_t TSemanticMapContext::AddEntity(TAbstractCodeEntity *entity) {
   if (int32_t index = entity->GetIndex())
     return index;
+  CheckChange();
   int32_t index;
   if (FFreeHead != -1) {
     index = FFreeHead;
-    FFreeHead = int32_t(intptr_t(FSlots[index]));
+    FFreeHead = int32_t(intptr_t(FDirectory->Pages[size_t(index) >> SlotPageBits]->Words[index & SlotPageMask]));
   } else {
     if (FCount == FCapacity) {
       if (FCapacity >= MaxContextCapacity)
@@ -128,7 +302,8 @@ int32_t TSemanticMapContext::AddEntity(TAbstractCodeEntity *entity) {
     }
     index = FCount++;
   }
-  FSlots[index] = reinterpret_cast<TSlotWord>(entity);
+  TSlotPage *page = WritablePage(index);
+  page->Words[index & SlotPageMask] = reinterpret_cast<TSlotWord>(entity);
   MarkUsed(index);
   return index;
 }
@@ -136,14 +311,15 @@ int32_t TSemanticMapContext::AddEntity(TAbstractCodeEntity *entity) {
 void TSemanticMapContext::ReleaseSlot(int32_t index) {
   if (index <= 0 || index >= FCount || IsFree(index))
     return;
+  CheckChange();
   if (!FIsPrimary) {
-    FSlots[index] |= SlotReleased;
+    SetWord(index, Word(index) | SlotReleased);
     return;
   }
   // Freed by the collector, never here: a replicated context made from this
   // primary may still share the object.
   auto *primary = static_cast<TPrimarySemanticMapContext *>(this);
-  TAbstractCodeEntity *entity = SemanticMapSlotObject(FSlots[index]);
+  TAbstractCodeEntity *entity = SemanticMapSlotObject(Word(index));
   MarkFree(index, FFreeHead);
   FFreeHead = index;
   TMapLock lock;
@@ -155,10 +331,11 @@ void TSemanticMapContext::ReleaseSlot(int32_t index) {
 void TSemanticMapContext::SetCapacity(int32_t capacity) {
   if (capacity < FCount || capacity > MaxContextCapacity || capacity == FCapacity)
     return;
-  std::unique_ptr<TSlotWord[]> slots(new TSlotWord[size_t(capacity)]);
-  std::memcpy(slots.get(), FSlots.get(), sizeof(TSlotWord) * size_t(FCount));
-  FSlots = std::move(slots);
-  FFreeSlots.resize(FreeWords(capacity), 0);
+  if (PagesFor(capacity) > FDirectory->Pages.size()) {
+    OwnDirectory();
+    FDirectory->Pages.resize(PagesFor(capacity), nullptr);
+    FDirectory->Ids.resize(PagesFor(capacity), -1);
+  }
   if (FScratchBytes) {
     std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(capacity)]());
     std::unique_ptr<uint32_t[]> words(new uint32_t[size_t(capacity)]());
@@ -169,20 +346,6 @@ void TSemanticMapContext::SetCapacity(int32_t capacity) {
     FScratchWords = std::move(words);
   }
   FCapacity = capacity;
-}
-
-void TSemanticMapContext::CopyFrom(const TSemanticMapContext &source) {
-  FCount = 1;
-  SetCapacity(source.FCapacity);
-  FCount = source.FCount;
-  FFreeHead = source.FFreeHead;
-  std::memcpy(FSlots.get(), source.FSlots.get(), sizeof(TSlotWord) * size_t(FCount));
-  size_t words = FreeWords(FCount);
-  std::memcpy(FFreeSlots.data(), source.FFreeSlots.data(), words * sizeof(uint64_t));
-  // Bits past Count in the last word belong to no slot yet.
-  if (FCount & 63)
-    FFreeSlots[words - 1] &= (uint64_t(1) << (FCount & 63)) - 1;
-  std::fill(FFreeSlots.begin() + ptrdiff_t(words), FFreeSlots.end(), 0);
 }
 
 void TSemanticMapContext::AcquireScratchTables() {
@@ -201,24 +364,46 @@ void TSemanticMapContext::ReleaseScratchTables() {
   }
 }
 
+// A primary frees every object when released with FreeAll, else only its
+// pending frees (in its destructor). A replica frees the objects it made or
+// copied: after a commit the ones the commit dropped, else every object of
+// its own pages that is not the primary's.
 int TSemanticMapContext::DestroyEntities() {
   int errors = 0;
-  for (int32_t i = 1; i < FCount; ++i) {
-    if (IsFree(i) || !MustFree(FSlots[i]))
-      continue;
+  auto dispose = [&](TAbstractCodeEntity *entity) {
     try {
-      DisposeCodeEntity(SemanticMapSlotObject(FSlots[i]));
-      MarkFree(i, -1);
+      DisposeCodeEntity(entity);
     } catch (...) {
       ++errors;
     }
+  };
+  for (TAbstractCodeEntity *entity : FDropped)
+    dispose(entity);
+  FDropped.clear();
+  if (FDirectory && FIsPrimary && FFreeAll) {
+    for (int32_t i = 1; i < FCount; ++i)
+      if (!IsFree(i))
+        dispose(SemanticMapSlotObject(Word(i)));
+  } else if (FDirectory && !FIsPrimary) {
+    for (int32_t number : FOwnPages) {
+      const TSlotPage *page = FDirectory->Pages[size_t(number)];
+      for (int32_t i = 0; i < SlotPageSize; ++i) {
+        const TSlotWord word = page->Words[i];
+        if (!page->IsFree(i) && word && !(word & SlotShared))
+          dispose(SemanticMapSlotObject(word));
+      }
+    }
   }
+  FOwnPages.clear();
   FCount = 0;
-  FSlots.reset();
-  FFreeSlots.clear();
+  DropDirectory();
   FScratchBytes.reset();
   FScratchWords.reset();
   return errors;
+}
+
+TPrimarySemanticMapContext::TPrimarySemanticMapContext(int32_t capacity) : TSemanticMapContext(true, capacity) {
+  FVersion = NewVersion();
 }
 
 TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
@@ -233,9 +418,11 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
     }
 }
 
+// Under the lock. The primary takes a new generation, so that from now on
+// it copies what it shares with the replica before changing it.
 TReplicateSemanticMapContext::TReplicateSemanticMapContext(TPrimarySemanticMapContext *primary)
-    : TSemanticMapContext(false, primary->Capacity()), FPrimary(primary) {
-  TMapLock lock;
+    : TSemanticMapContext(false, *primary), FPrimary(primary) {
+  primary->FGeneration = NewGeneration();
   ++primary->FReplicaCount;
   FSequence = ++State().ReplicaSequence;
   State().LiveReplicas.insert(FSequence);
@@ -248,9 +435,8 @@ TReplicateSemanticMapContext::~TReplicateSemanticMapContext() {
 }
 
 TSemanticMapContext *detail::OpenMapPrimary() {
-  TMapLock lock;
-  TSemanticMap *map = State().OpenMap;
-  return map ? map->FPrimary : nullptr;
+  TSemanticMap *map = State().OpenMap.load(std::memory_order_acquire);
+  return map ? map->FPrimary.load(std::memory_order_acquire) : nullptr;
 }
 
 TSemanticMapContext &RequireCurrentContext() {
@@ -408,10 +594,10 @@ TSemanticMap::TSemanticMap(TSemanticMapHooks hooks, foundation::TSymbolTable *sy
 
 TSemanticMap::~TSemanticMap() {
   TMapLock lock;
-  if (State().OpenMap == this)
-    State().OpenMap = nullptr;
-  ReleaseContext(FPrimary, true);
-  FPrimary = nullptr;
+  TSemanticMap *self = this;
+  State().OpenMap.compare_exchange_strong(self, nullptr);
+  ReleaseContext(FPrimary.load(std::memory_order_relaxed), true);
+  FPrimary.store(nullptr, std::memory_order_release);
 }
 
 void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
@@ -421,56 +607,59 @@ void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
   State().Released.push_back(context);
 }
 
+void TSemanticMap::Publish(TPrimarySemanticMapContext *primary) {
+  FPrimary.store(primary, std::memory_order_release);
+  if (GCurrentTransaction && GCurrentTransaction->FMap == this &&
+      GCurrentTransaction->FKind == TTransactionKind::Exclusive) {
+    GCurrentTransaction->FContext = primary;
+    detail::GThreadContext = primary;
+  }
+}
+
 void TSemanticMap::Reset() {
   TMapLock lock;
   ResetLocked();
 }
 
 void TSemanticMap::ResetLocked() {
-  if (FPrimary)
-    ReleaseContext(FPrimary, true);
-  FPrimary = new TPrimarySemanticMapContext();
-  if (GCurrentTransaction && GCurrentTransaction->FMap == this) {
-    GCurrentTransaction->FContext = FPrimary;
-    detail::GThreadContext = FPrimary;
-  }
+  if (TPrimarySemanticMapContext *old = FPrimary.load(std::memory_order_relaxed))
+    ReleaseContext(old, true);
+  auto *primary = new TPrimarySemanticMapContext();
   FServerProgrammeIndex = 0;
   FBrowserProgrammeIndex = 0;
-  if (!FHooks.CreateProgrammes)
-    return;
-  // The programmes register in the new primary whatever the thread's
-  // context is.
-  TSemanticMapContext *saved = detail::GThreadContext;
-  detail::GThreadContext = FPrimary;
-  TAbstractCodeEntity *server = nullptr;
-  TAbstractCodeEntity *browser = nullptr;
-  try {
-    FHooks.CreateProgrammes(server, browser);
-  } catch (...) {
+  if (FHooks.CreateProgrammes) {
+    // The programmes register in the new primary whatever the thread's
+    // context is.
+    TSemanticMapContext *saved = detail::GThreadContext;
+    detail::GThreadContext = primary;
+    TAbstractCodeEntity *server = nullptr;
+    TAbstractCodeEntity *browser = nullptr;
+    try {
+      FHooks.CreateProgrammes(server, browser);
+    } catch (...) {
+      detail::GThreadContext = saved;
+      Publish(primary);
+      throw;
+    }
     detail::GThreadContext = saved;
-    throw;
+    FServerProgrammeIndex = server ? server->GetIndex() : 0;
+    FBrowserProgrammeIndex = browser ? browser->GetIndex() : 0;
   }
-  detail::GThreadContext = saved;
-  FServerProgrammeIndex = server ? server->GetIndex() : 0;
-  FBrowserProgrammeIndex = browser ? browser->GetIndex() : 0;
+  Publish(primary);
 }
 
-TPrimarySemanticMapContext *TSemanticMap::Primary() const {
-  TMapLock lock;
-  return FPrimary;
-}
+TPrimarySemanticMapContext *TSemanticMap::Primary() const { return FPrimary.load(std::memory_order_acquire); }
 
 TSemanticMapContext *TSemanticMap::ContextForThread() const {
   if (GCurrentTransaction && GCurrentTransaction->FMap == this)
     return GCurrentTransaction->FContext;
-  TMapLock lock;
-  return FPrimary;
+  return FPrimary.load(std::memory_order_acquire);
 }
 
 TAbstractCodeEntity *TSemanticMap::ProgrammeAt(int32_t index) const {
   if (index == 0)
     return nullptr;
-  return SemanticMapSlotObject(ContextForThread()->Slots()[index]);
+  return SemanticMapSlotObject(ContextForThread()->Word(index));
 }
 
 TAbstractCodeEntity *TSemanticMap::GetServerProgramme() const { return ProgrammeAt(FServerProgrammeIndex); }
@@ -489,6 +678,8 @@ bool TSemanticMap::TryLock(TTransactionKind kind) {
   return Admitted(kind);
 }
 
+// The lock is held for a fixed amount of work whatever the map's size: a
+// replica shares the primary's directory.
 bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
   TMapLock lock;
   // Reporting success here would let the inner end close the outer
@@ -497,20 +688,17 @@ bool TSemanticMap::BeginTransaction(TTransactionKind kind) {
     throw ESemanticMapError(msg::TransactionPerThread);
   if (!Admitted(kind))
     return false;
-  auto *transaction = new TSemanticMapTransaction(kind, this);
+  auto transaction = std::unique_ptr<TSemanticMapTransaction>(new TSemanticMapTransaction(kind, this));
+  TPrimarySemanticMapContext *primary = FPrimary.load(std::memory_order_relaxed);
   if (kind == TTransactionKind::Exclusive) {
-    transaction->FContext = FPrimary;
+    transaction->FContext = primary;
   } else {
-    auto *replica = new TReplicateSemanticMapContext(FPrimary);
-    replica->CopyFrom(*FPrimary);
-    TSlotWord *slots = replica->FSlots.get();
-    for (int32_t i = 1; i < replica->FCount; ++i)
-      if (!replica->IsFree(i))
-        slots[i] |= SlotShared;
-    transaction->FContext = replica;
+    transaction->FContext = new TReplicateSemanticMapContext(primary);
+    if (kind == TTransactionKind::Write)
+      primary->FWriters.fetch_add(1, std::memory_order_release);
   }
-  State().Active.push_back(transaction);
-  SetThreadTransaction(transaction);
+  State().Active.push_back(transaction.get());
+  SetThreadTransaction(transaction.release());
   return true;
 }
 
@@ -519,71 +707,85 @@ void TSemanticMap::EndTransaction() {
   TSemanticMapTransaction *transaction = GCurrentTransaction;
   if (!transaction)
     return; // the compiler log, where this would be noted, writes nothing
+  std::erase(State().Active, transaction);
+  SetThreadTransaction(nullptr);
+  std::unique_ptr<TSemanticMapTransaction> ended(transaction);
   switch (transaction->FKind) {
   case TTransactionKind::Exclusive:
     break;
-  case TTransactionKind::Write:
-    transaction->FMap->Commit(*transaction);
+  case TTransactionKind::Write: {
+    auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction->FContext);
+    replica->Primary()->FWriters.fetch_sub(1, std::memory_order_release);
+    transaction->FMap->Commit(*replica);
     break;
+  }
   case TTransactionKind::None:
     ReleaseContext(transaction->FContext, false);
     break;
   }
-  transaction->FContext = nullptr;
-  std::erase(State().Active, transaction);
-  delete transaction;
-  SetThreadTransaction(nullptr);
 }
 
-// Under the lock. The replica becomes the new primary. Beyond the plain
-// rule, a slot that the old primary changed outside the transaction (freed
-// or reused by a thread without one) is never carried over, so no object
-// ends up owned by two primaries.
-void TSemanticMap::Commit(TSemanticMapTransaction &transaction) {
-  auto *replica = static_cast<TReplicateSemanticMapContext *>(transaction.FContext);
-  TPrimarySemanticMapContext *old = FPrimary;
-  assert(replica->Primary() == old && "the map was reset under a write transaction");
-  TSlotWord *oldSlots = old->FSlots.get();
-  TSlotWord *replicaSlots = replica->FSlots.get();
-  const int32_t oldCount = old->FCount;
+// Under the lock. The replica's directory becomes the new primary's; only
+// the pages the transaction copied or made are visited, so the cost follows
+// the size of the change, not of the map. Nothing else changes the primary
+// while a write transaction runs (a change outside a transaction raises),
+// but a reset or a load replaces it: then the transaction's base is gone
+// and its changes are dropped with an error.
+void TSemanticMap::Commit(TReplicateSemanticMapContext &replica) {
+  TPrimarySemanticMapContext *old = FPrimary.load(std::memory_order_relaxed);
+  if (replica.Version() != old->Version()) {
+    ReleaseContext(&replica, false);
+    throw ESemanticMapError(msg::CommitBaseNotCurrent);
+  }
+  std::vector<int32_t> pages = std::move(replica.FOwnPages);
+  auto *primary = new TPrimarySemanticMapContext(replica);
+  primary->FVersion = NewVersion();
+  std::sort(pages.begin(), pages.end());
+  const TSlotDirectory &oldPages = *old->FDirectory;
+  std::vector<int32_t> freed;
+  const uint64_t sequence = State().ReplicaSequence;
 
-  // 1. The old primary's objects that the transaction replaced or dropped.
-  for (int32_t i = 1; i < oldCount; ++i) {
-    if (old->IsFree(i))
-      continue;
-    TSlotWord word = replicaSlots[i];
-    bool carried = !replica->IsFree(i) && !(word & SlotReleased) &&
-                   SemanticMapSlotObject(word) == SemanticMapSlotObject(oldSlots[i]);
-    if (!carried)
-      oldSlots[i] |= SlotReleased;
-  }
-  // 2.
-  ReleaseContext(old, false);
-  // 3.
-  auto *primary = new TPrimarySemanticMapContext(replica->FCapacity);
-  primary->CopyFrom(*replica);
-  FPrimary = primary;
-  // 4. Adopt, rebuilding the free list so the highest free index comes first.
-  TSlotWord *slots = primary->FSlots.get();
-  int32_t head = -1;
-  for (int32_t i = 1; i < primary->FCount; ++i) {
-    TSlotWord word = replicaSlots[i];
-    bool drop = replica->IsFree(i) || (word & SlotReleased);
-    if (!drop && (word & SlotShared))
-      drop = i >= oldCount || old->IsFree(i) || SemanticMapSlotObject(oldSlots[i]) != SemanticMapSlotObject(word);
-    if (drop) {
-      primary->MarkFree(i, head);
-      head = i;
-      continue;
+  for (int32_t number : pages) {
+    TSlotPage *page = primary->FDirectory->Pages[size_t(number)];
+    const TSlotPage *before =
+        size_t(number) < oldPages.Pages.size() ? oldPages.Pages[size_t(number)] : nullptr;
+    for (int32_t offset = 0; offset < SlotPageSize; ++offset) {
+      const int32_t index = number * SlotPageSize + offset;
+      if (index == 0 || index >= primary->FCount)
+        continue;
+      // The old primary's object in the slot, if any.
+      TAbstractCodeEntity *was = nullptr;
+      if (before && index < old->FCount && !before->IsFree(offset))
+        was = SemanticMapSlotObject(before->Words[offset]);
+      const TSlotWord word = page->Words[offset];
+      TAbstractCodeEntity *object = page->IsFree(offset) ? nullptr : SemanticMapSlotObject(word);
+      if (object && (word & SlotReleased)) {
+        // Released in the transaction: the slot becomes free; an object the
+        // transaction made or copied goes with the replica.
+        if (!(word & SlotShared))
+          replica.FDropped.push_back(object);
+        object = nullptr;
+        freed.push_back(index);
+      } else if (object) {
+        page->Words[offset] = reinterpret_cast<TSlotWord>(object);
+      }
+      // A version of the old primary that the new one no longer holds
+      // waits until no replica made before now can reach it.
+      if (was && was != object)
+        old->FPendingFrees.emplace_back(was, sequence);
     }
-    TSlotWord object = word & ~SlotTagMask;
-    slots[i] = object;
-    primary->MarkUsed(i);
-    replicaSlots[i] = object | SlotShared;
   }
-  primary->FFreeHead = head;
-  // 5.
-  ReleaseContext(replica, false);
+  // Released slots join the free list, the highest first.
+  for (int32_t index : freed) {
+    primary->MarkFree(index, primary->FFreeHead);
+    primary->FFreeHead = index;
+  }
+  if (!old->FPendingFrees.empty() && std::find(State().WithPendingFrees.begin(), State().WithPendingFrees.end(),
+                                                old) == State().WithPendingFrees.end())
+    State().WithPendingFrees.push_back(old);
+  ReleaseContext(old, false);
+  ReleaseContext(&replica, false);
+  Publish(primary);
 }
 
 TSemanticMapTransaction *TSemanticMap::GetCurrentTransaction() { return GCurrentTransaction; }
@@ -596,7 +798,7 @@ void TSemanticMap::SaveToFile(const std::string &fileName) {
   rtl::TMemoryStream stream;
   {
     TMapLock lock;
-    const TPrimarySemanticMapContext &primary = *FPrimary;
+    const TPrimarySemanticMapContext &primary = *FPrimary.load(std::memory_order_relaxed);
     WriteLE<int32_t>(stream, FileVersion);
     WriteLE<int32_t>(stream, FServerProgrammeIndex);
     WriteLE<int32_t>(stream, FBrowserProgrammeIndex);
@@ -606,9 +808,9 @@ void TSemanticMap::SaveToFile(const std::string &fileName) {
     for (int32_t i = 1; i < primary.FCount; ++i) {
       if (primary.IsFree(i)) {
         WriteLE<uint8_t>(stream, 0);
-        WriteLE<int32_t>(stream, int32_t(intptr_t(primary.FSlots[i])));
+        WriteLE<int32_t>(stream, int32_t(intptr_t(primary.Word(i))));
       } else {
-        SemanticMapSlotObject(primary.FSlots[i])->WriteToStream(stream, true);
+        SemanticMapSlotObject(primary.Word(i))->WriteToStream(stream, true);
       }
     }
   }
@@ -630,10 +832,12 @@ public:
       return true;
     if (index < 0 || index >= FContext->Count() || FContext->IsFree(index))
       return false;
-    return SemanticMapSlotObject(FContext->Slots()[index])->IsKindOf(kind);
+    return SemanticMapSlotObject(FContext->Word(index))->IsKindOf(kind);
   }
+  bool HasSymbol(foundation::TSymbol symbol) const override { return FSymbols->IsValidSymbol(symbol); }
 
   rtl::TStream &FStream;
+  foundation::TSymbolTable *FSymbols = nullptr;
   TPrimarySemanticMapContext *FContext = nullptr;
 };
 
@@ -652,7 +856,7 @@ bool ChildLinksAcyclic(const TSemanticMapContext &context) {
     auto enter = [&](int32_t index) {
       colour[size_t(index)] = 1;
       std::vector<int32_t> children;
-      SemanticMapSlotObject(context.Slots()[index])->ChildIndexes(children);
+      SemanticMapSlotObject(context.Word(index))->ChildIndexes(children);
       path.emplace_back(index, std::move(children));
     };
     enter(root);
@@ -682,6 +886,7 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
   int32_t server = ReadLE<int32_t>(stream);
   int32_t browser = ReadLE<int32_t>(stream);
   FSymbols->LoadFromStream(stream);
+  reader.FSymbols = FSymbols;
   int32_t freeHead = ReadLE<int32_t>(stream);
   int32_t count = ReadLE<int32_t>(stream);
   // Every slot takes at least one byte: a count beyond the file is damage.
@@ -709,14 +914,14 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
     if (!entity)
       return false;
     entity->SetIndex(i);
-    context->FSlots[i] = reinterpret_cast<TSlotWord>(entity);
+    context->WritablePage(i)->Words[i & SlotPageMask] = reinterpret_cast<TSlotWord>(entity);
     context->MarkUsed(i);
     context->FCount = i + 1; // from here on the collector frees it
     entity->ReadFromStream(stream);
   }
   // The free list must reach every free slot once and nothing else.
   int32_t steps = 0;
-  for (int32_t at = freeHead; at != -1; at = int32_t(intptr_t(context->FSlots[at]))) {
+  for (int32_t at = freeHead; at != -1; at = int32_t(intptr_t(context->Word(at)))) {
     if (!context->IsFree(at) || ++steps > freeSlots)
       return false;
   }
@@ -726,21 +931,17 @@ bool TSemanticMap::ReadMap(TMapReader &reader) {
       !reader.Refers(browser, TEntityKind::AbstractCodeEntity))
     return false;
   for (int32_t i = 1; i < count; ++i)
-    if (!context->IsFree(i) && !SemanticMapSlotObject(context->FSlots[i])->IndexesValid(reader))
+    if (!context->IsFree(i) && !SemanticMapSlotObject(context->Word(i))->IndexesValid(reader))
       return false;
   if (!ChildLinksAcyclic(*context))
     return false;
   context->FFreeHead = freeHead;
 
-  ReleaseContext(FPrimary, true);
-  FPrimary = context;
+  ReleaseContext(FPrimary.load(std::memory_order_relaxed), true);
   reader.FContext = nullptr;
-  if (GCurrentTransaction && GCurrentTransaction->FMap == this) {
-    GCurrentTransaction->FContext = FPrimary;
-    detail::GThreadContext = FPrimary;
-  }
   FServerProgrammeIndex = server;
   FBrowserProgrammeIndex = browser;
+  Publish(context);
   return true;
 }
 
@@ -783,15 +984,9 @@ std::string SemanticMapFileName(const std::string &buildDir, const std::string &
 
 // Open map and scratch tables
 
-void SetOpenSemanticMap(TSemanticMap *map) {
-  TMapLock lock;
-  State().OpenMap = map;
-}
+void SetOpenSemanticMap(TSemanticMap *map) { State().OpenMap.store(map, std::memory_order_release); }
 
-TSemanticMap *OpenSemanticMap() {
-  TMapLock lock;
-  return State().OpenMap;
-}
+TSemanticMap *OpenSemanticMap() { return State().OpenMap.load(std::memory_order_acquire); }
 
 void ResetActiveProjectMap() {
   TSemanticMap *map = OpenSemanticMap();

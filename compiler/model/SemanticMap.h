@@ -5,6 +5,7 @@
 
 #include "compiler/model/SemanticMapContext.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -58,7 +59,9 @@ struct TSemanticMapHooks {
 };
 
 // The map of one project, owned by the project. Any thread; the lock of all
-// maps guards the primary, the transaction lists and the released contexts.
+// maps guards the transaction lists, the released contexts and changes of
+// the primary. The primary is published by one atomic pointer store and read
+// without the lock.
 class TSemanticMap : public TAbstractSMPObject {
 public:
   static constexpr int32_t FileVersion = 18;
@@ -89,7 +92,10 @@ public:
   // second begin raises ESemanticMapError.
   bool BeginTransaction(TTransactionKind kind);
   // Ends the thread's transaction: a "Write" commits, a "None" drops its
-  // replica. Without a transaction nothing happens.
+  // replica. Without a transaction nothing happens. A "Write" whose base is
+  // no longer the primary (the map was reset or loaded meanwhile) drops its
+  // changes and raises ESemanticMapError; the transaction is ended either
+  // way.
   static void EndTransaction();
   static TSemanticMapTransaction *GetCurrentTransaction();
   static void SetCurrentTransaction(TSemanticMapTransaction *transaction);
@@ -109,11 +115,14 @@ private:
   TAbstractCodeEntity *ProgrammeAt(int32_t index) const;
   void ResetLocked();
   bool ReadMap(TMapReader &reader);
-  void Commit(TSemanticMapTransaction &transaction);
+  // Under the lock: makes primary the committed state with one pointer
+  // store, which readers outside a transaction load without the lock.
+  void Publish(TPrimarySemanticMapContext *primary);
+  void Commit(TReplicateSemanticMapContext &replica);
 
   TSemanticMapHooks FHooks;
   foundation::TSymbolTable *FSymbols;
-  TPrimarySemanticMapContext *FPrimary = nullptr;
+  std::atomic<TPrimarySemanticMapContext *> FPrimary{nullptr};
   int32_t FServerProgrammeIndex = 0;
   int32_t FBrowserProgrammeIndex = 0;
 };

@@ -1,7 +1,21 @@
 // A version of the semantic map's slot table, and the calling thread's
 // current one.
+//
+// Slots live in fixed pages of SlotPageSize words; a context reaches its
+// pages through a directory. Contexts share directories and pages: a replica
+// begins with its primary's directory, so beginning a transaction costs the
+// same whatever the size of the map. Each context has a generation, and a
+// page or directory records the generation that made it: a context changes
+// in place only what its own generation made and copies anything else on
+// its first change (copy on first write). The primary takes a new
+// generation whenever a replica is made from it, so what a replica shares
+// never changes under it. Pages and directories count their users and are
+// freed by the last. A page's count lives in one dense table of all pages,
+// under the page's number there, so that copying a directory counts its
+// pages without touching them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -11,6 +25,7 @@ namespace bravel::compiler::model {
 
 class TAbstractCodeEntity;
 class TPrimarySemanticMapContext;
+class TSemanticMapContext;
 
 // A used slot holds the entity's address with three tag bits in its low
 // bits (entities are at least 8-byte aligned); a free slot holds the index
@@ -27,6 +42,53 @@ inline TAbstractCodeEntity *SemanticMapSlotObject(TSlotWord word) {
 
 inline constexpr int32_t InitialContextCapacity = 1048576;
 inline constexpr int32_t MaxContextCapacity = 0x7FFFFFF;
+inline constexpr int SlotPageBits = 9;
+inline constexpr int32_t SlotPageSize = 1 << SlotPageBits;
+inline constexpr int32_t SlotPageMask = SlotPageSize - 1;
+
+// One page of slots with its part of the free-slot set.
+struct TSlotPage {
+  int32_t Id = -1;         // its number in the table of page counts
+  uint64_t Generation = 0; // the generation that may change it in place
+  TSlotWord Words[SlotPageSize];
+  uint64_t FreeBits[SlotPageSize / 64];
+  bool IsFree(int32_t offset) const { return (FreeBits[offset >> 6] >> (offset & 63)) & 1; }
+};
+
+// The pages of a context, by page number, with their numbers in the table
+// of page counts; nil and -1 for a page not made yet.
+struct TSlotDirectory {
+  std::atomic<int32_t> Users{1};
+  uint64_t Generation = 0;
+  std::vector<TSlotPage *> Pages;
+  std::vector<int32_t> Ids;
+};
+
+// A slot of a context: reads give the word (in a replica, a used slot of a
+// page it shares reads with SlotShared set), writes go through the context.
+class TSlotRef {
+public:
+  TSlotRef(TSemanticMapContext *context, int32_t index) : FContext(context), FIndex(index) {}
+  inline operator TSlotWord() const;
+  inline TSlotRef &operator=(TSlotWord word);
+  TSlotRef &operator=(const TSlotRef &other) { return *this = TSlotWord(other); }
+  TSlotRef &operator|=(TSlotWord bits) { return *this = TSlotWord(*this) | bits; }
+
+private:
+  TSemanticMapContext *FContext;
+  int32_t FIndex;
+};
+
+// The slot table of a context, indexed like an array; false without one.
+class TSlotTable {
+public:
+  TSlotTable(TSemanticMapContext *context = nullptr) : FContext(context) {}
+  explicit operator bool() const { return FContext != nullptr; }
+  TSlotRef operator[](int32_t index) const { return TSlotRef(FContext, index); }
+
+private:
+  TSemanticMapContext *FContext;
+};
 
 // Common base of the semantic map's own objects.
 class TAbstractSMPObject {
@@ -49,8 +111,30 @@ public:
   int32_t Count() const { return FCount; }
   int32_t Capacity() const { return FCapacity; }
   int32_t FreeHead() const { return FFreeHead; }
-  TSlotWord *Slots() const { return FSlots.get(); }
-  bool IsFree(int32_t index) const { return (FFreeSlots[size_t(index) >> 6] >> (index & 63)) & 1; }
+  // A primary's version is new with every commit, reset and load; a
+  // replica's is the version of the primary it was made from.
+  uint64_t Version() const { return FVersion; }
+  TSlotTable Slots() const { return TSlotTable(const_cast<TSemanticMapContext *>(this)); }
+  bool IsFree(int32_t index) const {
+    return FDirectory->Pages[size_t(index) >> SlotPageBits]->IsFree(index & SlotPageMask);
+  }
+
+  // The word of slot index (below Count).
+  TSlotWord Word(int32_t index) const {
+    const TSlotPage *page = FDirectory->Pages[size_t(index) >> SlotPageBits];
+    TSlotWord word = page->Words[index & SlotPageMask];
+    if (!FIsPrimary && page->Generation != FGeneration && !page->IsFree(index & SlotPageMask))
+      word |= SlotShared;
+    return word;
+  }
+  // The object of used slot index, without its tags.
+  TAbstractCodeEntity *Object(int32_t index) const {
+    return SemanticMapSlotObject(FDirectory->Pages[size_t(index) >> SlotPageBits]->Words[index & SlotPageMask]);
+  }
+  // Sets the word of a used slot; in a primary, raises ESemanticMapError
+  // while a write transaction runs on it and the caller is not in an
+  // exclusive transaction.
+  void SetWord(int32_t index, TSlotWord word);
 
   // A fresh index for entity (all tags clear), or its index when it has one.
   int32_t AddEntity(TAbstractCodeEntity *entity);
@@ -61,8 +145,6 @@ public:
   void ReleaseSlot(int32_t index);
   // Ignored below Count, above the limit and at the present capacity.
   void SetCapacity(int32_t capacity);
-  // Capacity, Count, FreeHead, the slot words and the free-slot set.
-  void CopyFrom(const TSemanticMapContext &source);
 
   // The scratch arrays: one byte and one word per slot, while held.
   void AcquireScratchTables();
@@ -71,52 +153,74 @@ public:
   uint32_t *ScratchWords() const { return FScratchWords.get(); }
 
 protected:
+  // A context with an empty directory of its own.
   TSemanticMapContext(bool isPrimary, int32_t capacity);
+  // A context sharing source's directory and slot state.
+  TSemanticMapContext(bool isPrimary, const TSemanticMapContext &source);
+  // A context taking over source's directory, generation and slot state.
+  struct TTakeOver {};
+  TSemanticMapContext(TTakeOver, bool isPrimary, TSemanticMapContext &source);
 
   // Destroys what this context must free (collector thread only); errors
   // of single entities are counted, not raised.
   int DestroyEntities();
-  virtual bool MustFree(TSlotWord word) const = 0;
+  // The page holding index, which this context may change, copied or made
+  // on first need.
+  TSlotPage *WritablePage(int32_t index);
   void MarkFree(int32_t index, int32_t next);
-  void MarkUsed(int32_t index) { FFreeSlots[size_t(index) >> 6] &= ~(uint64_t(1) << (index & 63)); }
+  void MarkUsed(int32_t index);
+  // Raises when the primary may not be changed by the calling thread now.
+  void CheckChange() const;
+
+  TSlotDirectory *FDirectory = nullptr;
+  uint64_t FGeneration = 0;
+  uint64_t FVersion = 0;
 
 private:
   friend class TSemanticMap;
   friend class TSemanticMapGarbageCollector;
 
-  std::unique_ptr<TSlotWord[]> FSlots;
+  void OwnDirectory();
+  void DropDirectory();
+
   std::unique_ptr<uint8_t[]> FScratchBytes;
   std::unique_ptr<uint32_t[]> FScratchWords;
-  std::vector<uint64_t> FFreeSlots;
   bool FIsPrimary;
   bool FFreeAll = false;
   int32_t FCount = 1;
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
   int32_t FScratchUsers = 0;
+  // The page numbers this context copied or made, in order (replicas).
+  std::vector<int32_t> FOwnPages;
+  // Objects a committed replica leaves to the collector.
+  std::vector<TAbstractCodeEntity *> FDropped;
 };
 
 // The committed state of a map.
 class TPrimarySemanticMapContext : public TSemanticMapContext {
 public:
-  explicit TPrimarySemanticMapContext(int32_t capacity = InitialContextCapacity)
-      : TSemanticMapContext(true, capacity) {}
+  explicit TPrimarySemanticMapContext(int32_t capacity = InitialContextCapacity);
   ~TPrimarySemanticMapContext() override;
   int32_t ReplicaCount() const { return FReplicaCount; }
-
-protected:
-  bool MustFree(TSlotWord word) const override { return FreeAll() || (word & SlotReleased); }
+  // Whether a write transaction made from this primary is running.
+  bool HasWriter() const { return FWriters.load(std::memory_order_acquire) > 0; }
 
 private:
   friend class TSemanticMap;
   friend class TSemanticMapContext;
   friend class TSemanticMapGarbageCollector;
   friend class TReplicateSemanticMapContext;
+  // A committed replica's slots, directory and generation become the new
+  // primary's.
+  explicit TPrimarySemanticMapContext(TSemanticMapContext &committed)
+      : TSemanticMapContext(TTakeOver{}, true, committed) {}
   int32_t FReplicaCount = 0;
+  std::atomic<int32_t> FWriters{0};
   // Replicas numbered up to this one were made while it could be shared.
   uint64_t FReleaseSequence = 0;
-  // Objects released in place, with the replica number at their release,
-  // waiting for the collector.
+  // Objects released in place or replaced by a commit, with the replica
+  // number at their release, waiting for the collector.
   std::vector<std::pair<TAbstractCodeEntity *, uint64_t>> FPendingFrees;
 };
 
@@ -127,13 +231,16 @@ public:
   ~TReplicateSemanticMapContext() override;
   TPrimarySemanticMapContext *Primary() const { return FPrimary; }
 
-protected:
-  bool MustFree(TSlotWord word) const override { return !(word & SlotShared); }
-
 private:
   TPrimarySemanticMapContext *FPrimary;
   uint64_t FSequence; // numbered in creation order across all maps
 };
+
+inline TSlotRef::operator TSlotWord() const { return FContext->Word(FIndex); }
+inline TSlotRef &TSlotRef::operator=(TSlotWord word) {
+  FContext->SetWord(FIndex, word);
+  return *this;
+}
 
 namespace detail {
 // The context of the calling thread's transaction, nil without one.
@@ -141,18 +248,15 @@ extern constinit thread_local TSemanticMapContext *GThreadContext;
 TSemanticMapContext *OpenMapPrimary();
 } // namespace detail
 
-// The calling thread's context: its transaction's, else (under the
-// semantic-map lock) the open map's primary; nil when there is neither.
+// The calling thread's context: its transaction's, else the open map's
+// primary (read without a lock); nil when there is neither.
 inline TSemanticMapContext *CurrentSemanticMapContext() {
   if (TSemanticMapContext *context = detail::GThreadContext)
     return context;
   return detail::OpenMapPrimary();
 }
 
-inline TSlotWord *CurrentSlots() {
-  TSemanticMapContext *context = CurrentSemanticMapContext();
-  return context ? context->Slots() : nullptr;
-}
+inline TSlotTable CurrentSlots() { return TSlotTable(CurrentSemanticMapContext()); }
 
 // The current context, raising ESemanticMapError without one.
 TSemanticMapContext &RequireCurrentContext();

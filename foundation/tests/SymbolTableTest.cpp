@@ -5,6 +5,7 @@
 #include "foundation/Messages.h"
 
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +263,82 @@ TEST(TSymbolTable, ABadImageRaisesAndLeavesTheTableAsItWas) {
     expectUnchanged();
   }
   EXPECT_EQ(table.Intern("AfterFailures"), HashedSymbolFlag | 1);
+}
+
+TEST(TSymbolTable, HandlesNamingNoLiveEntryRaiseInEveryBuild) {
+  TSymbolTable table;
+  const TSymbol live = table.Intern("LiveName");
+  const TSymbol liveLong = table.Intern(Long65);
+  const TSymbol released = table.Intern("GoneName");
+  table.ReleaseSymbol(released);
+  const TSymbol releasedLong = table.Intern(Long65 + "gone");
+  table.ReleaseSymbol(releasedLong);
+  struct TCase {
+    const char *What;
+    TSymbol Symbol;
+  };
+  const TCase bad[] = {
+      {"hashed past the records", HashedSymbolFlag | 1000},
+      {"hashed at the top of the range", HashedSymbolFlag | SymbolIndexMask},
+      {"long past the names", LongSymbolFlag | 7},
+      {"both kind bits", SymbolKindMask | 1},
+  };
+  for (const TCase &c : bad) {
+    SCOPED_TRACE(c.What);
+    EXPECT_FALSE(table.IsValidSymbol(c.Symbol));
+    try {
+      table.GetName(c.Symbol);
+      ADD_FAILURE() << "named a handle out of range";
+    } catch (const ESymbolError &e) {
+      EXPECT_EQ(e.Message(), rtl::Format(msg::SymbolOutOfRange, c.Symbol));
+    }
+    EXPECT_THROW(table.AddRef(c.Symbol), ESymbolError);
+    EXPECT_THROW(table.ReleaseSymbol(c.Symbol), ESymbolError);
+  }
+  // Released entries: references can no longer be taken or given back.
+  for (const TSymbol gone : {released, releasedLong}) {
+    EXPECT_FALSE(table.IsValidSymbol(gone));
+    EXPECT_THROW(table.AddRef(gone), ESymbolError);
+    EXPECT_THROW(table.ReleaseSymbol(gone), ESymbolError);
+  }
+  EXPECT_THROW(table.GetName(releasedLong), ESymbolError);
+  EXPECT_THROW(table.SymbolIs(LongSymbolFlag | 9, Long65), ESymbolError);
+
+  const std::pair<TSymbol, bool> shortForms[] = {
+      {0, true},
+      {table.Intern("abc"), true},
+      {(1u << 24) | 'a', true},
+      {'a', false},                        // no length
+      {(1u << 24) | 'a' | ('b' << 8), false}, // a byte past the length
+      {(1u << 26) | (1u << 24) | 'a', false},
+  };
+  for (const auto &[symbol, valid] : shortForms)
+    EXPECT_EQ(table.IsValidSymbol(symbol), valid) << std::hex << symbol;
+  EXPECT_TRUE(table.IsValidSymbol(live));
+  EXPECT_TRUE(table.IsValidSymbol(liveLong));
+  EXPECT_EQ(table.GetName(live), "LiveName");
+}
+
+TEST(TSymbolTable, ANegativeLongNameCountIsADamagedImage) {
+  TSymbolTable source;
+  source.Intern(Long65);
+  source.Intern("Form1");
+  const std::string image = Image(source);
+  for (const int32_t count : {-1, int32_t(0x80000000)}) {
+    SCOPED_TRACE(count);
+    std::string bad = image;
+    std::memcpy(bad.data(), &count, 4);
+    TSymbolTable table;
+    const TSymbol kept = table.Intern("KeptName");
+    rtl::TStringStream stream(bad);
+    try {
+      table.LoadFromStream(stream);
+      ADD_FAILURE() << "loaded a damaged image";
+    } catch (const rtl::EReadError &e) {
+      EXPECT_EQ(e.Message(), msg::SymbolImageDamaged);
+    }
+    EXPECT_EQ(table.GetName(kept), "KeptName");
+  }
 }
 
 TEST(TSymbolTable, SymbolTableAnswersTheNewestLiveTable) {

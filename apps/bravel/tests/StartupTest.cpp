@@ -2,6 +2,7 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/SemanticMap.h"
 #include "database/DBAddress.h"
@@ -176,6 +177,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::SplashScreen(), nullptr);
   EXPECT_EQ(shell::StatusbarManager()->StatusBar(), startup->MainForm()->statusBar());
   EXPECT_NE(shell::RibbonActionsIfMade(), nullptr);
+  // The reserved-word file lies in the System folder beside the program.
+  std::string message;
+  EXPECT_TRUE(compiler::frontend::IsReservedIdentifier("Begin", message, 1));
+  const compiler::frontend::TBravelSyntax *pascal = compiler::frontend::GetPascalSyntax();
+  EXPECT_GT(pascal->GetReservedWords().Count(), 0);
 
   startup.reset();
   EXPECT_FALSE(gui::WaitWindowStarted());

@@ -5,8 +5,10 @@
 #include "ProbeEntity.h"
 #include "compiler/model/CodeEntityList.h"
 #include "compiler/model/CodeEntityStrings.h"
+#include "compiler/model/Messages.h"
 #include "platform/rtl/Stream.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -224,17 +226,123 @@ TEST_F(SemanticMap, ReleaseInThePrimaryWaitsForTheCollectorAndItsReaders) {
   EXPECT_EQ(LiveProbes, live - 1);
 }
 
-TEST_F(SemanticMap, WriteBegunBeforeAPrimaryReleaseDoesNotRevive) {
+TEST_F(SemanticMap, ChangesToThePrimaryOutsideATransactionRaiseWhileAWriteRuns) {
   auto *probe = new TProbeEntity();
   CollectAll();
   const int live = LiveProbes;
   const int32_t index = probe->GetIndex();
+  struct TCase {
+    const char *What;
+    std::function<void()> Change;
+  };
+  const TCase cases[] = {
+      {"release", [&] { ReleaseEntity(probe); }},
+      {"new entity", [] { new TProbeEntity(); }},
+      {"slot write", [&] { FMap->Primary()->Slots()[index] = reinterpret_cast<TSlotWord>(probe); }},
+  };
   THeldTransaction writer(*FMap, Kind::Write);
-  ReleaseEntity(probe); // outside any transaction, in the primary
-  writer.End();         // commits a replica that still shares the object
+  ASSERT_TRUE(writer.Admitted());
+  writer.Run([&] { probe->SetWidth(5); });
+  const int32_t count = FMap->Primary()->Count();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    try {
+      c.Change();
+      ADD_FAILURE() << "the primary changed under a write transaction";
+    } catch (const ESemanticMapError &e) {
+      EXPECT_EQ(e.Message(), msg::PrimaryChangedUnderWrite);
+    }
+    EXPECT_FALSE(FMap->Primary()->IsFree(index));
+    EXPECT_EQ(FMap->Primary()->Count(), count);
+  }
+  writer.End(); // commits: nothing was reconciled away
+  EXPECT_EQ(probe->GetWidth(), 5);
+  ReleaseEntity(probe); // with no write running the primary may change again
   EXPECT_TRUE(FMap->Primary()->IsFree(index));
   CollectAll();
   EXPECT_EQ(LiveProbes, live - 1);
+}
+
+TEST_F(SemanticMap, ACommitWhoseBaseWasReplacedRaisesAndDropsItsChanges) {
+  auto *probe = new TProbeEntity();
+  probe->SetWidth(1);
+  CollectAll();
+  const uint64_t base = FMap->Primary()->Version();
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction()->Context()->Version(), base);
+  probe->SetWidth(2);
+  new TProbeEntity();
+  std::thread([&] { FMap->Reset(); }).join(); // outside the transaction
+  const TPrimarySemanticMapContext *reset = FMap->Primary();
+  EXPECT_NE(reset->Version(), base);
+  try {
+    TSemanticMap::EndTransaction();
+    ADD_FAILURE() << "a commit on a replaced base was reported as done";
+  } catch (const ESemanticMapError &e) {
+    EXPECT_EQ(e.Message(), msg::CommitBaseNotCurrent);
+  }
+  // The transaction is over and the reset map stays.
+  EXPECT_EQ(TSemanticMap::GetCurrentTransaction(), nullptr);
+  EXPECT_EQ(FMap->Primary(), reset);
+  EXPECT_TRUE(FMap->BeginTransaction(Kind::Write));
+  TSemanticMap::EndTransaction();
+  EXPECT_NE(FMap->Primary()->Version(), reset->Version());
+  CollectAll();
+  EXPECT_EQ(LiveProbes, 0); // the old map and the dropped changes are freed
+}
+
+// Entities over several slot pages: a reader's snapshot holds while a write
+// changes, adds and releases across pages; the commit keeps what it did not
+// touch and frees exactly the replaced and released versions.
+TEST_F(SemanticMap, WritesAcrossPagesKeepSnapshotsAndFreeExactly) {
+  constexpr int Count = 3 * SlotPageSize + 17;
+  std::vector<int32_t> indexes;
+  for (int i = 0; i < Count; ++i) {
+    auto *probe = new TProbeEntity();
+    probe->SetWidth(uint16_t(i));
+    indexes.push_back(probe->GetIndex());
+  }
+  CollectAll();
+  const int live = LiveProbes;
+  auto at = [&](int i) { return static_cast<TProbeEntity *>(SemanticMapSlotObject(CurrentSlots()[indexes[size_t(i)]])); };
+  THeldTransaction reader(*FMap, Kind::None);
+  ASSERT_TRUE(reader.Admitted());
+
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  for (int i = 0; i < Count; i += 97)
+    at(i)->SetWidth(uint16_t(i + 10000));
+  std::vector<int> released;
+  for (int i = 5; i < Count; i += 301) {
+    ReleaseEntity(at(i));
+    released.push_back(i);
+  }
+  std::vector<int32_t> added;
+  for (int i = 0; i < SlotPageSize + 3; ++i)
+    added.push_back((new TProbeEntity())->GetIndex());
+  TSemanticMap::EndTransaction();
+
+  bool snapshotHeld = true;
+  reader.Run([&] {
+    for (int i = 0; i < Count; ++i)
+      snapshotHeld &= at(i)->GetWidth() == uint16_t(i);
+  });
+  EXPECT_TRUE(snapshotHeld);
+  TPrimarySemanticMapContext *primary = FMap->Primary();
+  for (int i = 0; i < Count; ++i) {
+    const bool gone = std::find(released.begin(), released.end(), i) != released.end();
+    ASSERT_EQ(primary->IsFree(indexes[size_t(i)]), gone) << i;
+    if (!gone) {
+      ASSERT_EQ(at(i)->GetWidth(), uint16_t(i % 97 == 0 ? i + 10000 : i)) << i;
+    }
+  }
+  for (int32_t index : added)
+    EXPECT_FALSE(primary->IsFree(index));
+  EXPECT_EQ(primary->FreeHead(), indexes[size_t(released.back())]);
+  reader.End();
+  CollectAll();
+  // Versions replaced by the commit and released entities are gone; the new
+  // ones stay.
+  EXPECT_EQ(LiveProbes, live - int(released.size()) + int(added.size()));
 }
 
 TEST_F(SemanticMap, FullContextGrowsByAQuarter) {
@@ -460,6 +568,20 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
       {"programme on a free slot", put(good, 4, 5)},
       {"symbol table cut", good.substr(0, 40)},
   };
+  // The named list's name symbols: handles the loaded table does not hold.
+  const foundation::TSymbol name = FSymbols->Intern("ServerSide");
+  FSymbols->ReleaseSymbol(name);
+  const std::string nameBytes(reinterpret_cast<const char *>(&name), 4);
+  const size_t nameAt = good.find(nameBytes, size_t(at));
+  ASSERT_NE(nameAt, std::string::npos);
+  const std::pair<const char *, foundation::TSymbol> badNames[] = {
+      {"name symbol past the records", foundation::HashedSymbolFlag | 4000},
+      {"name symbol past the long names", foundation::LongSymbolFlag | 3},
+      {"name symbol of both kinds", foundation::SymbolKindMask | 1},
+      {"name symbol short without length", 'Q'},
+  };
+  for (const auto &[what, symbol] : badNames)
+    cases.push_back({what, put(good, int(nameAt), int32_t(symbol))});
   for (int cut = at - 8; cut < int(good.size()); ++cut)
     cases.push_back({"cut", good.substr(0, size_t(cut))});
   for (const TCase &c : cases) {
@@ -471,6 +593,26 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
   CollectAll();
   Load(good); // and the map still loads a sound file
   EXPECT_EQ(FMap->Primary()->Count(), 6);
+}
+
+// The committed fuzz seeds of the map reader: the sound maps load, the
+// crafted ones (symbol handles past the table, a negative long-name count)
+// give an empty map.
+TEST_F(MapFile, CraftedSeedsGiveAnEmptyMapAndSoundOnesLoad) {
+  const std::string corpus = std::string(BRAVEL_SOURCE_DIR) + "/fuzz/corpus/smp/";
+  const std::pair<const char *, bool> seeds[] = {
+      {"base.Smp", true},
+      {"structures.Smp", true},
+      {"name-symbol-out-of-range.Smp", false},
+      {"field-symbol-out-of-range.Smp", false},
+      {"negative-long-count.Smp", false},
+  };
+  for (const auto &[name, sound] : seeds) {
+    SCOPED_TRACE(name);
+    Load(rtl::ReadFileBytes(corpus + name));
+    EXPECT_EQ(IsEmptyMap(), !sound);
+    EXPECT_FALSE(std::filesystem::exists(FFile));
+  }
 }
 
 } // namespace
