@@ -1,21 +1,48 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
-# --tsan: builds into a second folder ($BRAVEL_BUILD_DIR-tsan) with
+# --asan: builds the whole tree and its tests into a second folder
+# ($BRAVEL_BUILD_DIR-asan) with AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs the whole suite there (fuzz replays included).
+# --tsan: builds into a third folder ($BRAVEL_BUILD_DIR-tsan) with
 # ThreadSanitizer and runs the stress tests (names holding "stress") there.
+# BRAVEL_JOBS sets the number of build and test jobs (default: every core).
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 "$top/scripts/install-deps.sh"
-if [ "${1:-}" = "--tsan" ]; then
+jobs=${BRAVEL_JOBS:-$(nproc 2>/dev/null || echo 2)}
+export BRAVEL_JOBS=$jobs
+case "${1:-}" in
+--tsan)
   build=${BRAVEL_BUILD_DIR:-$top/build}-tsan
   BRAVEL_BUILD_DIR=$build "$top/scripts/build.sh" \
     -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread
   cd "$build"
   TSAN_OPTIONS="halt_on_error=1 ${TSAN_OPTIONS:-}" ctest --output-on-failure --no-tests=error \
-    --parallel "$(nproc 2>/dev/null || echo 2)" --timeout 600 -R "[Ss]tress" </dev/null
+    --parallel "$jobs" --timeout 600 -R "[Ss]tress" </dev/null
   exit
-fi
+  ;;
+--asan)
+  build=${BRAVEL_BUILD_DIR:-$top/build}-asan
+  # GCC's maybe-uninitialized analysis gives false alarms on sanitized code
+  # (in std::regex and std::function among others).
+  flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  flags="$flags -Wno-maybe-uninitialized"
+  BRAVEL_BUILD_DIR=$build "$top/scripts/build.sh" \
+    "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
+  cd "$build"
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}" \
+  LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp ${LSAN_OPTIONS:-}" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
+    ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 </dev/null
+  exit
+  ;;
+"") ;;
+*)
+  echo "usage: $0 [--asan | --tsan]" >&2
+  exit 2
+  ;;
+esac
 "$top/scripts/build.sh"
 build=${BRAVEL_BUILD_DIR:-$top/build}
-jobs=$(nproc 2>/dev/null || echo 2)
 cd "$build"
 ctest --output-on-failure --parallel "$jobs" --timeout 600 </dev/null

@@ -4,26 +4,33 @@ function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# bravel_library(<name> [DEPS lib...])
+# bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
+#                [PRIVATE_SYSTEM_DEPS lib...] [TEST_DEPS lib...])
 # One static, position-independent library per folder, made of the folder's
-# *.cpp files; tests/*Test.cpp become <name>_tests, run by ctest.
+# *.cpp files; tests/*Test.cpp become <name>_tests, run by ctest. DEPS and
+# SYSTEM_DEPS are the libraries its headers include (PUBLIC), the PRIVATE_
+# lists those only its .cpp files include; the tests get all of them and
+# TEST_DEPS. tools/layering checks that the lists match the includes.
 function(bravel_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;SYSTEM_DEPS;PRIVATE_SYSTEM_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT _sources)
     # A folder whose code is still all in headers.
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS} ${ARG_SYSTEM_DEPS} ${ARG_PRIVATE_DEPS}
+      ${ARG_PRIVATE_SYSTEM_DEPS})
     return()
   endif()
   add_library(${name} STATIC ${_sources})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_DEPS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} ${ARG_SYSTEM_DEPS}
+    PRIVATE ${ARG_PRIVATE_DEPS} ${ARG_PRIVATE_SYSTEM_DEPS})
   bravel_warnings(${name})
   if(BRAVEL_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests)
-    bravel_tests(${name}_tests DEPS ${name} ${ARG_TEST_DEPS})
+    bravel_tests(${name}_tests DEPS ${name} ${ARG_DEPS} ${ARG_PRIVATE_DEPS} ${ARG_SYSTEM_DEPS}
+      ${ARG_PRIVATE_SYSTEM_DEPS} ${ARG_TEST_DEPS})
   endif()
 endfunction()
 
@@ -44,4 +51,48 @@ function(bravel_tests target)
   bravel_warnings(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# bravel_write_target_manifest(<file>): one line per target of the tree, for
+# the layering check (tools/layering): name, type, folder, sources, the
+# libraries it links (LINK_LIBRARIES) and those it passes on to its users
+# (INTERFACE_LINK_LIBRARIES), tab-separated, lists separated by ";".
+function(_bravel_collect_targets dir out)
+  get_property(_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(_subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(_sub IN LISTS _subdirs)
+    _bravel_collect_targets(${_sub} _more)
+    list(APPEND _targets ${_more})
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+function(bravel_write_target_manifest file)
+  _bravel_collect_targets(${PROJECT_SOURCE_DIR} _targets)
+  set(_text "")
+  foreach(_target IN LISTS _targets)
+    get_target_property(_type ${_target} TYPE)
+    if(_type STREQUAL "UTILITY" OR _type STREQUAL "GLOBAL_TARGET")
+      continue()
+    endif()
+    get_target_property(_dir ${_target} SOURCE_DIR)
+    set(_fields ${_target} ${_type} ${_dir})
+    foreach(_property SOURCES LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      set(_value "")
+      if(NOT _type STREQUAL "INTERFACE_LIBRARY" OR _property STREQUAL "INTERFACE_LINK_LIBRARIES")
+        get_target_property(_value ${_target} ${_property})
+        if(NOT _value)
+          set(_value "")
+        endif()
+      endif()
+      string(REPLACE ";" "|" _value "${_value}")
+      list(APPEND _fields "${_value}")
+    endforeach()
+    string(REPLACE ";" "\t" _line "${_fields}")
+    string(REPLACE "|" ";" _line "${_line}")
+    string(APPEND _text "${_line}\n")
+  endforeach()
+  file(WRITE ${file}.new "${_text}")
+  file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
+  file(REMOVE ${file}.new)
 endfunction()

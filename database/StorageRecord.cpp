@@ -19,6 +19,7 @@
 #include "foundation/Charsets.h"
 #include "foundation/CriticalSection.h"
 #include "foundation/FileUtils.h"
+#include "foundation/Messages.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
@@ -229,7 +230,7 @@ void WriteBytes(TBRMemoryStream &stream, std::string_view bytes) {
 }
 
 std::string Declaration(const std::string &encoding) {
-  return rtl::Format("<?xml version=\"1.0\" encoding=\"%s\"?>", encoding);
+  return rtl::Format(foundation::msg::XmlDeclaration, encoding);
 }
 
 // The declaration line, then the element, into the stream.

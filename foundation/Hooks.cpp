@@ -51,7 +51,7 @@ bool IsReportControl(const component::TComponent *control) {
   return hooks::IsReportControl && hooks::IsReportControl(control);
 }
 
-void StoreCompiledModule(compiler::model::TProgramme *programme, TCompiledModuleSide side,
+void StoreCompiledModule(TProgrammeHandle programme, TCompiledModuleSide side,
                          const std::string &unitName, rtl::TStream &stream, int languageCode) {
   assert(hooks::StoreCompiledModule && "StoreCompiledModule is called before it is installed");
   if (hooks::StoreCompiledModule)

@@ -20,13 +20,13 @@ namespace bravel::component {
 class TComponent;
 } // namespace bravel::component
 
-namespace bravel::compiler::model {
-class TProgramme;
-} // namespace bravel::compiler::model
-
 namespace bravel::foundation {
 
 class TBRObject;
+
+// The compiler's programme a compiled module belongs to. Foundation only
+// passes it on to the hook, which the compiler installs and casts back.
+using TProgrammeHandle = void *;
 
 // Sides of a compiled module handed to StoreCompiledModule.
 enum TCompiledModuleSide : int { cmsServer = 0, cmsBrowser = 1, cmsNone = 2 };
@@ -40,9 +40,9 @@ using TResolveProjectFileName = std::string (*)(const std::string &fileName);
 using TFileItemKind = int (*)(const std::string &fileName, bool alsoCodes);
 using TGetComponentCharset = std::string (*)(const component::TComponent *component);
 using TIsReportControl = bool (*)(const component::TComponent *control);
-using TStoreCompiledModule = void (*)(compiler::model::TProgramme *programme,
-                                      TCompiledModuleSide side, const std::string &unitName,
-                                      rtl::TStream &stream, int languageCode);
+using TStoreCompiledModule = void (*)(TProgrammeHandle programme, TCompiledModuleSide side,
+                                      const std::string &unitName, rtl::TStream &stream,
+                                      int languageCode);
 // The project item or other document of the active tab; nullptr when none.
 using TActiveDocument = TBRObject *(*)();
 using TRefreshActiveDesigner = void (*)();
@@ -71,7 +71,7 @@ std::string ResolveProjectFileName(const std::string &fileName);
 int FileItemKind(const std::string &fileName, bool alsoCodes);
 std::string GetComponentCharset(const component::TComponent *component);
 bool IsReportControl(const component::TComponent *control);
-void StoreCompiledModule(compiler::model::TProgramme *programme, TCompiledModuleSide side,
+void StoreCompiledModule(TProgrammeHandle programme, TCompiledModuleSide side,
                          const std::string &unitName, rtl::TStream &stream, int languageCode);
 TBRObject *ActiveDocument();
 void RefreshActiveDesigner();

@@ -2,6 +2,7 @@
 #include "compiler/model/CodeEntityList.h"
 
 #include "platform/rtl/List.h"
+#include "platform/rtl/Messages.h"
 #include "platform/rtl/Stream.h"
 
 #include <algorithm>
@@ -142,7 +143,7 @@ void TAbstractCodeEntityList::ReadFromStream(rtl::TStream &stream) {
   // Every item is four bytes: a count beyond the stream is damage, not a
   // reason to allocate.
   if (int64_t(count) * 4 > stream.Size() - stream.Position())
-    throw rtl::EReadError("Stream read error");
+    throw rtl::EReadError(rtl::msg::ReadError);
   FItems.SetCount(count);
   for (int32_t i = 0; i < count; ++i)
     FItems.Put(i, ReadLE<int32_t>(stream));
@@ -329,7 +330,7 @@ void TNamedEntityList::ReadFromStream(rtl::TStream &stream) {
   if (count <= 0)
     return;
   if (int64_t(count) * 12 > stream.Size() - stream.Position())
-    throw rtl::EReadError("Stream read error");
+    throw rtl::EReadError(rtl::msg::ReadError);
   auto index = std::make_unique<TSortedEntityList>();
   for (int32_t i = 0; i < count; ++i) {
     TSortedEntityItem item;

@@ -470,6 +470,11 @@ void InitColorSchemes(const std::string &folder) {
   RegisterColorSchemeResources();
   auto *manager = new TColorSchemeManager(folder);
   std::lock_guard lock(GManagerMutex);
+  // A replaced manager may still be referred to: it stays, listed, until the
+  // process ends (never destroyed, so no image outlives the application).
+  static auto *retired = new std::vector<TColorSchemeManager *>;
+  if (GManager)
+    retired->push_back(GManager);
   GManager = manager;
 }
 

@@ -4,7 +4,9 @@
 #include <ibase.h>
 
 #include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Messages.h"
 #include "platform/firebird/Monitor.h"
+#include "platform/rtl/Format.h"
 
 namespace bravel::firebird {
 
@@ -59,7 +61,7 @@ void TConnection::Open() {
     return;
   ISC_STATUS_ARRAY status;
   std::string dpb = BuildDPB(false);
-  MonitorTrace(mgConnection, 0, "Attach \"" + FParams.Database + "\"");
+  MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceAttach, FParams.Database));
   isc_attach_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
                       dpb.data());
   if (status[0] == 1 && status[1]) {
@@ -73,7 +75,7 @@ void TConnection::Create() {
     return;
   ISC_STATUS_ARRAY status;
   std::string dpb = BuildDPB(true);
-  MonitorTrace(mgConnection, 0, "Create \"" + FParams.Database + "\"");
+  MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceCreate, FParams.Database));
   isc_create_database(status, short(FParams.Database.size()), FParams.Database.c_str(), &FHandle, short(dpb.size()),
                       dpb.data(), 0);
   if (status[0] == 1 && status[1]) {
@@ -89,7 +91,7 @@ void TConnection::Create() {
 void TConnection::Close() {
   if (!FHandle)
     return;
-  MonitorTrace(mgConnection, 0, "Detach \"" + FParams.Database + "\"");
+  MonitorTrace(mgConnection, 0, rtl::Format(msg::TraceDetach, FParams.Database));
   ISC_STATUS_ARRAY status;
   isc_detach_database(status, &FHandle);
   if (status[0] == 1 && status[1]) {
@@ -153,7 +155,7 @@ void TTransaction::Start() {
     return;
   static const char tpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                              isc_tpb_wait};
-  MonitorTrace(mgTransaction, 0, "Start transaction");
+  MonitorTrace(mgTransaction, 0, msg::TraceStartTransaction);
   ISC_STATUS_ARRAY status;
   isc_start_transaction(status, &FHandle, 1, FConnection.HandlePtr(), short(sizeof tpb), tpb);
   if (status[0] == 1 && status[1]) {
@@ -165,7 +167,7 @@ void TTransaction::Start() {
 void TTransaction::Commit() {
   if (!FHandle)
     return;
-  MonitorTrace(mgTransaction, 0, "Commit");
+  MonitorTrace(mgTransaction, 0, msg::TraceCommit);
   ISC_STATUS_ARRAY status;
   isc_commit_transaction(status, &FHandle);
   CheckStatus(status);
@@ -175,7 +177,7 @@ void TTransaction::Commit() {
 void TTransaction::CommitRetaining() {
   if (!FHandle)
     return;
-  MonitorTrace(mgTransaction, 0, "Commit retaining");
+  MonitorTrace(mgTransaction, 0, msg::TraceCommitRetaining);
   ISC_STATUS_ARRAY status;
   isc_commit_retaining(status, &FHandle);
   CheckStatus(status);
@@ -184,7 +186,7 @@ void TTransaction::CommitRetaining() {
 void TTransaction::Rollback() {
   if (!FHandle)
     return;
-  MonitorTrace(mgTransaction, 0, "Rollback");
+  MonitorTrace(mgTransaction, 0, msg::TraceRollback);
   ISC_STATUS_ARRAY status;
   isc_rollback_transaction(status, &FHandle);
   FHandle = 0;

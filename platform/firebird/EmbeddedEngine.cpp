@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "platform/firebird/Messages.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
 namespace bravel::firebird {
@@ -37,7 +39,7 @@ void CopyFileWhole(const fs::path &source, const fs::path &target, unsigned mode
         },
         rtl::TSaveOptions{mode, keepExisting});
   } catch (const rtl::Exception &e) {
-    throw rtl::Exception("Cannot copy " + target.string() + ": " + e.Message());
+    throw rtl::Exception(rtl::Format(msg::CannotCopy, target.string(), e.Message()));
   }
 }
 
@@ -83,14 +85,14 @@ void PrepareRootFolder(const std::string &folder, const std::string &udfLibrary)
   std::error_code error;
   fs::create_directories(folder, error);
   if (error)
-    throw rtl::Exception("Cannot create the Firebird folder " + folder + ": " + error.message());
+    throw rtl::Exception(rtl::Format(msg::CannotCreateFolder, folder, error.message()));
   fs::path installed = InstalledEngineFolder();
   auto link = [&](const fs::path &target, const fs::path &name) {
     if (fs::symlink_status(name, error).type() != fs::file_type::not_found)
       return;
     fs::create_symlink(target, name, error);
     if (error)
-      throw rtl::Exception("Cannot link " + name.string() + ": " + error.message());
+      throw rtl::Exception(rtl::Format(msg::CannotLink, name.string(), error.message()));
   };
   for (const char *name : {"firebird.msg", "lib", "plugins", "plugins.conf"})
     link(installed / name, fs::path(folder) / name);
@@ -107,11 +109,11 @@ void PrepareRootFolder(const std::string &folder, const std::string &udfLibrary)
   // linked the installed engine's folder here: the link goes, not its files).
   fs::path udf = fs::absolute(fs::path(folder), error).lexically_normal() / "UDF";
   if (fs::is_symlink(fs::symlink_status(udf, error)) && !fs::remove(udf, error))
-    throw rtl::Exception("Cannot replace the link " + udf.string() + ": " + error.message());
+    throw rtl::Exception(rtl::Format(msg::CannotReplaceLink, udf.string(), error.message()));
   fs::create_directories(udf, error);
   if (error || !fs::is_directory(udf, error))
-    throw rtl::Exception("Cannot create the Firebird folder " + udf.string() +
-                         (error ? ": " + error.message() : std::string()));
+    throw rtl::Exception(rtl::Format(msg::CannotCreateFolder, udf.string(),
+                                     error ? error.message() : std::string("it is not a folder")));
   if (!udfLibrary.empty()) {
     fs::path copy = udf / UdfLibraryFileName;
     // A running engine keeps the library it mapped: the copy is replaced by
@@ -140,7 +142,7 @@ void PrepareRootFolder(const std::string &folder, const std::string &udfLibrary)
   try {
     rtl::WriteFileBytes(conf.string(), settings, rtl::TSaveOptions{0666, !present});
   } catch (const rtl::Exception &e) {
-    throw rtl::Exception("Cannot write " + conf.string() + ": " + e.Message());
+    throw rtl::Exception(rtl::Format(msg::CannotWrite, conf.string(), e.Message()));
   }
 }
 

@@ -3,6 +3,9 @@
 
 #include <ibase.h>
 
+#include "platform/firebird/Messages.h"
+#include "platform/rtl/Format.h"
+
 namespace bravel::firebird {
 
 namespace {
@@ -34,7 +37,7 @@ void CheckStatus(const long *status) {
   while (fb_interpret(buffer, sizeof buffer, &walk) > 0)
     lines.emplace_back(buffer);
   if (lines.empty())
-    lines.emplace_back("Unknown Firebird error " + std::to_string(gdsCode));
+    lines.emplace_back(rtl::Format(msg::UnknownError, gdsCode));
   throw EFirebirdError(std::move(lines), sqlCode, gdsCode);
 }
 

@@ -5,6 +5,7 @@
 #include <ibase.h>
 
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Messages.h"
 #include "platform/firebird/Monitor.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -38,6 +40,21 @@ std::vector<char> NewSQLDA(int count) {
 }
 
 XSQLDA *AsSQLDA(std::vector<char> &memory) { return reinterpret_cast<XSQLDA *>(memory.data()); }
+
+// The number a text column holds: the whole text, blanks around it aside
+// (CHAR columns come padded), in the invariant form.
+template <class TNumber> bool ParseWholeNumber(const std::string &text, TNumber &value) {
+  size_t first = text.find_first_not_of(' ');
+  size_t last = text.find_last_not_of(' ');
+  if (first == std::string::npos)
+    return false;
+  const char *begin = text.data() + first;
+  const char *end = text.data() + last + 1;
+  if (*begin == '+')
+    ++begin;
+  auto [stop, error] = std::from_chars(begin, end, value);
+  return error == std::errc() && stop == end;
+}
 
 int64_t Power10(int n) {
   int64_t value = 1;
@@ -90,11 +107,11 @@ TStatement::TStatement(TTransaction &transaction, const std::string &sql)
     : FTransaction(transaction), FSQL(sql), FData(std::make_unique<TData>()) {
   FTransaction.Start();
   ISC_STATUS_ARRAY status;
-  MonitorTrace(mgStatement, sgAllocate, "Allocate");
+  MonitorTrace(mgStatement, sgAllocate, msg::TraceAllocate);
   isc_dsql_allocate_statement(status, FTransaction.Connection().HandlePtr(), &FData->Handle);
   CheckStatus(status);
   FData->Out = NewSQLDA(1);
-  MonitorTrace(mgStatement, sgPrepare, "Prepare: " + sql);
+  MonitorTrace(mgStatement, sgPrepare, rtl::Format(msg::TracePrepare, sql));
   isc_dsql_prepare(status, FTransaction.HandlePtr(), &FData->Handle, 0, sql.c_str(), 3, AsSQLDA(FData->Out));
   if (status[0] == 1 && status[1]) {
     ISC_STATUS_ARRAY ignored;
@@ -119,7 +136,7 @@ TStatement::TStatement(TTransaction &transaction, const std::string &sql)
   }
 
   FData->In = NewSQLDA(1);
-  MonitorTrace(mgStatement, sgDescribe, "Describe parameters");
+  MonitorTrace(mgStatement, sgDescribe, msg::TraceDescribe);
   isc_dsql_describe_bind(status, &FData->Handle, 1, AsSQLDA(FData->In));
   CheckStatus(status);
   int parameters = AsSQLDA(FData->In)->sqld;
@@ -171,8 +188,7 @@ int TStatement::ColumnCount() const { return int(FData->OutVars.size()); }
 void TStatement::CheckIndex(int index, bool parameter) const {
   size_t count = parameter ? FData->InVars.size() : FData->OutVars.size();
   if (index < 0 || size_t(index) >= count)
-    throw rtl::Exception((parameter ? "Parameter index out of range: " : "Column index out of range: ") +
-                         std::to_string(index));
+    throw rtl::Exception(rtl::Format(parameter ? msg::ParameterIndexOutOfRange : msg::ColumnIndexOutOfRange, index));
 }
 
 void TStatement::SetNull(int index) {
@@ -188,7 +204,7 @@ void TStatement::SetString(int index, const std::string &value) {
     return;
   }
   if (value.size() > 32765)
-    throw rtl::Exception("Text parameter too long");
+    throw rtl::Exception(msg::TextParameterTooLong);
   TVar &slot = FData->InVars[size_t(index)];
   slot.Buffer.assign(value.begin(), value.end());
   slot.Buffer.push_back(0);
@@ -226,7 +242,7 @@ void TStatement::SetBlob(int index, const std::string &bytes) {
   ISC_STATUS_ARRAY status;
   isc_blob_handle blob = 0;
   ISC_QUAD id{};
-  MonitorTrace(mgBlob, 0, "Create blob of " + std::to_string(bytes.size()) + " bytes");
+  MonitorTrace(mgBlob, 0, rtl::Format(msg::TraceCreateBlob, bytes.size()));
   isc_create_blob2(status, FTransaction.Connection().HandlePtr(), FTransaction.HandlePtr(), &blob, &id, 0, nullptr);
   CheckStatus(status);
   size_t offset = 0;
@@ -257,7 +273,7 @@ void TStatement::CloseCursor() {
 void TStatement::Execute() {
   CloseCursor();
   FTransaction.Start();
-  MonitorTrace(mgStatement, sgExecute, "Execute: " + FSQL);
+  MonitorTrace(mgStatement, sgExecute, rtl::Format(msg::TraceExecute, FSQL));
   ISC_STATUS_ARRAY status;
   XSQLDA *in = FData->InVars.empty() ? nullptr : AsSQLDA(FData->In);
   if (FData->Type == isc_info_sql_stmt_exec_procedure && !FData->OutVars.empty()) {
@@ -283,7 +299,7 @@ bool TStatement::Fetch() {
     return false;
   }
   CheckStatus(status);
-  MonitorTrace(mgRow, 0, "Fetch");
+  MonitorTrace(mgRow, 0, msg::TraceFetch);
   return true;
 }
 
@@ -307,7 +323,7 @@ std::string VaryingText(const char *data, int declaredLength, const std::string 
   uint16_t length;
   std::memcpy(&length, data, 2);
   if (length > declaredLength)
-    throw rtl::Exception(rtl::Format(VaryingTooLong, column.c_str(), int(length), declaredLength));
+    throw rtl::Exception(rtl::Format(msg::VaryingTooLong, column.c_str(), int(length), declaredLength));
   return std::string(data + 2, length);
 }
 
@@ -356,7 +372,7 @@ std::string TStatement::AsString(int index) const {
   case SQL_BLOB:
     return AsBlob(index);
   }
-  throw rtl::Exception("Unsupported column type of " + ColumnName(index));
+  throw rtl::Exception(rtl::Format(msg::UnsupportedColumnType, ColumnName(index)));
 }
 
 int64_t TStatement::AsInt64Raw(int index) const {
@@ -399,9 +415,14 @@ int64_t TStatement::AsInt64(int index) const {
     return *var.sqldata ? 1 : 0;
   case SQL_TEXT:
   case SQL_VARYING:
-    return std::stoll(AsString(index));
+  {
+    int64_t value = 0;
+    if (ParseWholeNumber(AsString(index), value))
+      return value;
+    break;
   }
-  throw rtl::Exception("Column is not a number: " + ColumnName(index));
+  }
+  throw rtl::Exception(rtl::Format(msg::ColumnNotANumber, ColumnName(index)));
 }
 
 double TStatement::AsDouble(int index) const {
@@ -425,9 +446,14 @@ double TStatement::AsDouble(int index) const {
     return double(AsInt64Raw(index)) / std::pow(10.0, -var.sqlscale);
   case SQL_TEXT:
   case SQL_VARYING:
-    return std::stod(AsString(index));
+  {
+    double value = 0;
+    if (ParseWholeNumber(AsString(index), value))
+      return value;
+    break;
   }
-  throw rtl::Exception("Column is not a number: " + ColumnName(index));
+  }
+  throw rtl::Exception(rtl::Format(msg::ColumnNotANumber, ColumnName(index)));
 }
 
 rtl::TDateTime TStatement::AsDateTime(int index) const {
@@ -451,7 +477,7 @@ rtl::TDateTime TStatement::AsDateTime(int index) const {
     return double(time) / TimeUnitsPerDay;
   }
   }
-  throw rtl::Exception("Column is not a date or time: " + ColumnName(index));
+  throw rtl::Exception(rtl::Format(msg::ColumnNotADateTime, ColumnName(index)));
 }
 
 std::string TStatement::AsBlob(int index) const {
@@ -483,7 +509,7 @@ std::string TStatement::AsBlob(int index) const {
   }
   isc_close_blob(status, &blob);
   CheckStatus(status);
-  MonitorTrace(mgBlob, 0, "Read blob of " + std::to_string(bytes.size()) + " bytes");
+  MonitorTrace(mgBlob, 0, rtl::Format(msg::TraceReadBlob, bytes.size()));
   return bytes;
 }
 

@@ -69,9 +69,8 @@ private:
 // The text of a VARYING column as the client library hands it over: a
 // two-byte length, then the bytes, in a buffer of the declared length. A
 // length beyond the declared one is a damaged reply and raises
-// VaryingTooLong with the column's name rather than reading past the buffer.
-inline constexpr char VaryingTooLong[] =
-    "The value of column %s is %d bytes long, longer than its declared length of %d.";
+// msg::VaryingTooLong with the column's name rather than reading past the
+// buffer.
 std::string VaryingText(const char *data, int declaredLength, const std::string &column);
 
 } // namespace bravel::firebird

@@ -1,8 +1,8 @@
-// The GUI application object and the binding of the main dispatcher to Qt.
+// The GUI application object.
 #include "platform/windowing/Application.h"
 
-#include "foundation/Dispatcher.h"
 #include "foundation/MainThread.h"
+#include "platform/windowing/DispatcherBinding.h"
 
 #include <atomic>
 #include <cassert>
@@ -20,36 +20,7 @@ namespace {
 
 TApplication *GInstance = nullptr;
 
-QEvent::Type DispatchEventType() {
-  static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-  return type;
-}
-
 } // namespace
-
-// Runs the main dispatcher's messages from Qt's loop: a wake posts one event
-// (at most one waits at a time) whose handling drains the queue.
-class TApplication::TBackend final : public QObject, public foundation::TDispatcherBackend {
-public:
-  void Wake() override {
-    if (FPending.exchange(true))
-      return;
-    QCoreApplication::postEvent(this, new QEvent(DispatchEventType()));
-  }
-  void ProcessEvents() override { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-  void ProcessPaintEvents() override { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
-
-  bool event(QEvent *e) override {
-    if (e->type() != DispatchEventType())
-      return QObject::event(e);
-    FPending.store(false);
-    foundation::MainDispatcher().ProcessMessages();
-    return true;
-  }
-
-private:
-  std::atomic<bool> FPending{false};
-};
 
 // Idle handlers run when Qt's dispatcher is about to block; a handler that
 // wants more queues one zero timer, so the loop comes round once more
@@ -92,19 +63,15 @@ TApplication::TApplication(int &argc, char **argv) {
   assert(foundation::IsMainThread() && "the application is created on the recorded main thread");
   assert(!GInstance && "one application per process");
   FApp = std::make_unique<QApplication>(argc, argv);
-  FBackend = std::make_unique<TBackend>();
   FIdle = std::make_unique<TIdleRunner>();
-  foundation::MainDispatcher().SetBackend(FBackend.get());
   GInstance = this;
-  // Messages queued before the binding existed.
-  FBackend->Wake();
+  FDispatcherBinding = std::make_unique<TDispatcherBinding>();
 }
 
 TApplication::~TApplication() {
-  foundation::MainDispatcher().SetBackend(nullptr);
+  FDispatcherBinding.reset();
   GInstance = nullptr;
   FIdle.reset();
-  FBackend.reset();
   FApp.reset();
 }
 

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace bravel::windowing {
 
+class TDispatcherBinding;
+
 // Idle work: runs when the event loop is about to block. Answers true when
 // it has more to do, so the loop runs it again before blocking.
 using TIdleHandler = std::function<bool()>;
@@ -40,11 +42,10 @@ public:
   void RemoveIdleHandler(int id);
 
 private:
-  class TBackend;
   class TIdleRunner;
   std::unique_ptr<QApplication> FApp;
-  std::unique_ptr<TBackend> FBackend;
   std::unique_ptr<TIdleRunner> FIdle;
+  std::unique_ptr<TDispatcherBinding> FDispatcherBinding;
 };
 
 // A private window message (number, word and long parameter) delivered

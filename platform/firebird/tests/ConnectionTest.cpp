@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/firebird/Connection.h"
@@ -140,6 +141,44 @@ TEST_F(FirebirdConnectionTest, TraceHookSeesSelectedGroupsOnly) {
   EXPECT_EQ(texts[0], "[Statement] Prepare: SELECT 1 FROM RDB$DATABASE");
 }
 
+// Misuse of a statement is refused with a text that names its cause.
+TEST_F(FirebirdConnectionTest, StatementMisuseIsRefusedWithItsCause) {
+  auto connection = Open();
+  TTransaction transaction(*connection);
+  TStatement update(transaction, "UPDATE T SET N = 1 WHERE ID = ?");
+  TStatement select(transaction, "SELECT CAST('abc' AS VARCHAR(10)) AS V, CAST(7 AS INTEGER) AS N, "
+                                 "CAST(' 12 ' AS CHAR(4)) AS C, CAST('xyz' AS BLOB SUB_TYPE 0) AS B "
+                                 "FROM RDB$DATABASE");
+  select.Execute();
+  ASSERT_TRUE(select.Fetch());
+  EXPECT_EQ(select.AsInt64(2), 12);
+  EXPECT_EQ(select.AsDouble(2), 12.0);
+  struct TCase {
+    const char *Title;
+    std::function<void()> Misuse;
+    const char *Expected;
+  } cases[] = {
+      {"parameter past the last", [&] { update.SetNull(1); }, "Parameter index out of range: 1"},
+      {"negative parameter", [&] { update.SetInt64(-1, 0); }, "Parameter index out of range: -1"},
+      {"text too long", [&] { update.SetString(0, std::string(40000, 'x')); }, "Text parameter too long"},
+      {"column past the last", [&] { select.AsString(4); }, "Column index out of range: 4"},
+      {"text as integer", [&] { select.AsInt64(0); }, "Column is not a number: V"},
+      {"text as double", [&] { select.AsDouble(0); }, "Column is not a number: V"},
+      {"blob as integer", [&] { select.AsInt64(3); }, "Column is not a number: B"},
+      {"integer as date", [&] { select.AsDateTime(1); }, "Column is not a date or time: N"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Title);
+    try {
+      c.Misuse();
+      ADD_FAILURE() << "accepted";
+    } catch (const EFirebirdError &error) {
+      ADD_FAILURE() << "a server error: " << error.Message();
+    } catch (const rtl::Exception &error) {
+      EXPECT_EQ(error.Message(), c.Expected);
+    }
+  }
+}
 
 // The client library's VARYING buffer: a two-byte length, then room for
 // the declared length. A length past that room is refused, not read.
