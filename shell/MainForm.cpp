@@ -1,15 +1,6 @@
 // The main window.
 #include "shell/MainForm.h"
 
-#include <QToolBar>
-#include <QVBoxLayout>
-
-#include "project/ItemEditorHost.h"
-#include "project/ProjectItemData.h"
-#include "shell/DockPanels.h"
-#include "shell/DocumentTabs.h"
-#include "shell/ItemEditorForm.h"
-
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -29,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
@@ -39,10 +31,16 @@
 #include "foundation/gui/GuiUtils.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
+#include "platform/rtl/Stream.h"
 #include "platform/windowing/Application.h"
+#include "project/ItemEditorHost.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
+#include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "shell/DockPanels.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -142,7 +140,7 @@ double CheckConfigVersion(const std::string &configFile, std::vector<std::string
   notes.push_back(std::string(messages::ConfigIgnored) + text + " (" + FormatOneDecimal(version) + ")");
   const std::string aside = fs::path(configFile).replace_extension(".Cf_").string();
   fs::remove(aside, error);
-  fs::rename(configFile, aside, error);
+  rtl::RenameFile(configFile, aside, error);
   if (error)
     foundation::ReportError(error.message());
   return version;

@@ -31,6 +31,7 @@
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
 #include "project/gui/GuiProjectServices.h"
+#include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/RibbonActions.h"
@@ -147,6 +148,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // the main window's deferred start-up step, and dropped or recent
     // project files.
     project::gui::InstallGuiProjectServices();
+    // The database layer's Output lines, errors, questions and wait window.
+    shell::InstallDatabaseServices();
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     for (int i = 1; i < argc; ++i)
@@ -197,6 +200,7 @@ void TStartup::ShutDown() {
   FWaitTextShown = false;
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
+  shell::UninstallDatabaseServices();
   shell::CloseSplashScreen();
   if (FProjectManager) {
     // The close handler has asked and saved; what is still open goes.

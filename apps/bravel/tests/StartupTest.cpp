@@ -7,6 +7,7 @@
 #include "compiler/model/SemanticMap.h"
 #include "database/DBAddress.h"
 #include "database/Database.h"
+#include "database/DatabaseServices.h"
 #include "database/StorageRecord.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
@@ -19,6 +20,7 @@
 #include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/ConfigValues.h"
 #include "foundation/gui/Cursors.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/firebird/Connection.h"
@@ -26,6 +28,7 @@
 #include "platform/windowing/Cursors.h"
 #include "project/ProjectManager.h"
 #include "project/gui/GuiProjectServices.h"
+#include "shell/DatabaseServices.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -193,6 +196,25 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::SplashScreen(), nullptr);
   EXPECT_EQ(shell::StatusbarManager()->StatusBar(), startup->MainForm()->statusBar());
   EXPECT_NE(shell::RibbonActionsIfMade(), nullptr);
+
+  // The database layer writes to the Output panel and asks through the
+  // environment's dialogs; no open project.
+  database::TDatabaseServices &services = database::DatabaseServices();
+  EXPECT_NE(dynamic_cast<shell::TShellDatabaseServices *>(&services), nullptr);
+  services.WriteToOutputPanel("table update aborted by user to protect data.");
+  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "table update aborted by user to protect data.");
+  std::string asked;
+  for (const int answer : {gui::mrYes, gui::mrNo}) {
+    gui::SetDialogScript([&](gui::TDialogRequest &request) {
+      asked = request.Text;
+      return answer;
+    });
+    EXPECT_EQ(services.AskYesNo("Rebuild the table?"), answer == gui::mrYes);
+    EXPECT_EQ(asked, "Rebuild the table?");
+  }
+  gui::SetDialogScript(nullptr);
+  EXPECT_FALSE(services.ProjectIsOpen());
+
   // The reserved-word file lies in the System folder beside the program.
   std::string message;
   EXPECT_TRUE(compiler::frontend::IsReservedIdentifier("Begin", message, 1));
@@ -204,6 +226,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::StatusbarManager(), nullptr);
   EXPECT_EQ(shell::RibbonActionsIfMade(), nullptr);
   EXPECT_EQ(project::ProjectManager(), nullptr);
+  EXPECT_EQ(dynamic_cast<shell::TShellDatabaseServices *>(&database::DatabaseServices()), nullptr);
 }
 
 } // namespace
