@@ -21,6 +21,7 @@
 #include "database/DBAddress.h"
 #include "foundation/MD5.h"
 #include "platform/firebird/tests/TestEngine.h"
+#include "platform/firebird/tests/TestServer.h"
 #include "project/DatabaseServer.h"
 #include "project/Messages.h"
 #include "project/ProjectServices.h"
@@ -29,47 +30,9 @@ namespace bravel::project {
 namespace {
 
 namespace fs = std::filesystem;
-
-// BRAVEL_FIREBIRD_SERVER, else the program scripts/install-deps.sh unpacks,
-// else an installed server package's.
-std::string ServerProgram() {
-  if (const char *own = std::getenv("BRAVEL_FIREBIRD_SERVER"))
-    return own;
-  for (const char *candidate : {"/opt/bravel/firebird-server/usr/sbin/firebird", "/usr/sbin/firebird"})
-    if (fs::exists(candidate))
-      return candidate;
-  return "/usr/sbin/firebird";
-}
-
-int FreeLoopbackPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(s, reinterpret_cast<sockaddr *>(&address), size);
-  getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
-// True once something accepts connections on the port; gives up after about
-// ten seconds of a server that never listens.
-bool WaitForListener(int port) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(s);
-    if (connected)
-      return true;
-    poll(nullptr, 0, 10);
-  }
-  return false;
-}
+using firebird::testing::FreeLoopbackPort;
+using firebird::testing::ServerProgram;
+using firebird::testing::WaitForListener;
 
 class TLoginServices : public TProjectServices {
 public:
@@ -135,7 +98,7 @@ protected:
       fs::remove_all(Root);
   }
   void SetUp() override {
-    if (!fs::exists(ServerProgram()))
+    if (ServerProgram().empty())
       GTEST_SKIP() << "no Firebird server program at " << ServerProgram();
     ASSERT_TRUE(Listening) << "the server did not listen on port " << Port;
     SetProjectServices(&Services);

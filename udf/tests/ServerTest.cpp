@@ -18,50 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/firebird/tests/TestServer.h"
 #include "udf/tests/UdfEngine.h"
 
 using namespace bravel::udf::testing;
+using bravel::firebird::testing::FreeLoopbackPort;
+using bravel::firebird::testing::ServerProgram;
+using bravel::firebird::testing::WaitForListener;
 
 namespace {
-
-std::string ServerProgram() {
-  if (const char *own = std::getenv("BRAVEL_FIREBIRD_SERVER"))
-    return own;
-  for (const char *candidate : {"/opt/bravel/firebird-server/usr/sbin/firebird", "/usr/sbin/firebird"})
-    if (fs::exists(candidate))
-      return candidate;
-  return "";
-}
-
-int FreeLoopbackPort() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(s, reinterpret_cast<sockaddr *>(&address), size);
-  getsockname(s, reinterpret_cast<sockaddr *>(&address), &size);
-  close(s);
-  return ntohs(address.sin_port);
-}
-
-// True once something accepts connections on the port; gives up after about
-// ten seconds of a server that never listens.
-bool WaitForListener(int port) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool connected = connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(s);
-    if (connected)
-      return true;
-    poll(nullptr, 0, 10);
-  }
-  return false;
-}
 
 // A password of this run alone, from the system's random source.
 std::string GeneratedPassword() {
