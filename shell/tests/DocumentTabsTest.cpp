@@ -1,9 +1,20 @@
 #include "shell/DocumentTabs.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMessageBox>
 #include <QTabBar>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "foundation/Dispatcher.h"
+#include "foundation/MainThread.h"
 #include "foundation/gui/MessageDialogs.h"
 
 namespace bravel::shell {
@@ -128,6 +139,100 @@ TEST_F(DocumentTabsTest, NextAndPreviousWrapAndToggleClosesASecondaryTab) {
   EXPECT_TRUE(b.IsOpen());
   b.Toggle();
   EXPECT_FALSE(b.IsOpen());
+}
+
+// Handed over by a worker while the save question is up: notes what was on
+// screen when it ran, then answers the question with Cancel.
+class TQuestionProbe : public foundation::TMainThreadAction {
+public:
+  void Execute() override {
+    Ran = true;
+    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+      SeenQuestion = box->text().toStdString();
+      box->button(QMessageBox::Cancel)->click();
+    }
+  }
+  bool Ran = false;
+  std::string SeenQuestion;
+};
+
+// The main window, as far as handing work over needs it, for one test.
+class TMainWindowStandIn {
+public:
+  TMainWindowStandIn() {
+    foundation::SetMainWindowClosing(false);
+    foundation::SetMainWindowExists(true);
+    foundation::SetMainWindowHasHandle(true);
+  }
+  ~TMainWindowStandIn() {
+    foundation::SetMainWindowHasHandle(false);
+    foundation::SetMainWindowExists(false);
+  }
+};
+
+TEST_F(DocumentTabsTest, AWorkerIsServedWhileTheSaveQuestionIsOpen) {
+  // The question is asked straight from the loop (the tab's close button) or
+  // from a message the main dispatcher runs (an action handed over).
+  constexpr uint32_t CloseMessage = 0x7F01;
+  for (const bool fromMessage : {false, true}) {
+    SCOPED_TRACE(fromMessage ? "from a dispatcher message" : "from the loop");
+    TLoggingForm &form = Form("Doc");
+    Tabs->AddTab(&form, 0);
+    form.SetModified(true);
+    form.SetCloseAction(caDiscard);
+    gui::SetDialogScript({});
+    TMainWindowStandIn window;
+
+    TQuestionProbe probe;
+    std::atomic<bool> workerDone{false};
+    std::thread worker;
+    bool closeReturned = false;
+    auto close = [&] {
+      // The worker starts once the question's own loop runs.
+      QTimer::singleShot(0, [&] {
+        worker = std::thread([&] {
+          foundation::RunInMainThread(probe);
+          workerDone = true;
+        });
+      });
+      // Should the action never be served, the question still ends.
+      QTimer watchdog;
+      watchdog.setSingleShot(true);
+      QObject::connect(&watchdog, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+          modal->close();
+      });
+      watchdog.start(std::chrono::seconds(20));
+      Tabs->CloseTabAt(0);
+      closeReturned = true;
+    };
+    if (fromMessage) {
+      foundation::MainDispatcher().Bind(CloseMessage, [&](uint32_t, uintptr_t, intptr_t) -> intptr_t {
+        close();
+        return 0;
+      });
+      foundation::MainDispatcher().Post(CloseMessage);
+      while (!closeReturned)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+      foundation::MainDispatcher().Unbind(CloseMessage);
+    } else {
+      close();
+    }
+    // A worker never served is still waiting: release it before joining.
+    while (!workerDone) {
+      QCoreApplication::processEvents();
+      foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                  foundation::MainThreadActionMessage, std::chrono::milliseconds(1));
+      foundation::ProcessPendingActions();
+    }
+    worker.join();
+
+    EXPECT_TRUE(probe.Ran);
+    EXPECT_EQ(probe.SeenQuestion, "Save changes to \"Doc\"?") << "the action ran while the question was open";
+    EXPECT_EQ(Tabs->TabCount(), 1) << "Cancel keeps the tab";
+    EXPECT_EQ(form.GetCloseAction(), caDiscard);
+    Tabs->RemoveTab(Tabs->TabItem(0));
+  }
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   closetab N worker          the save question shown for real while a worker
+//                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
 //   makeproject FILE NAME:KIND...  a new stored project with these items, closed
@@ -31,6 +33,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,16 +45,21 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QPixmap>
 #include <QScreen>
 #include <QLabel>
+#include <QEventLoop>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTimer>
 #include <QtTest/QTest>
 
 #include "apps/bravel/Startup.h"
@@ -91,6 +100,8 @@ struct TDriver {
   std::map<std::string, std::string> PidFolders;
   std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
   int SaveAnswer = foundation::gui::mrCancel;
+  // The question a worker's action found open (closetab N worker).
+  std::string WorkerQuestion;
   int Failures = 0;
 };
 
@@ -157,6 +168,7 @@ TState Snapshot(TDriver &driver) {
   state["messages.count"] = std::to_string(driver.Messages.size());
   state["executed"] = Join(driver.Executed, ",");
   state["robots"] = Join(driver.Robots, ",");
+  state["worker.question"] = driver.WorkerQuestion;
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
@@ -363,6 +375,75 @@ void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
       std::make_unique<shell::TProjectItemChangeEvent>(kind, owner, driver.Items.back().get(), oldName), forced);
 }
 
+// Answers the dialogs in place of the user: the save question with the
+// scripted answer, anything else with OK.
+void InstallDialogScript(TDriver &driver) {
+  foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
+    driver.Messages.push_back(request.Text);
+    if (request.Buttons & foundation::gui::mbCancel)
+      return driver.SaveAnswer;
+    return foundation::gui::mrOk;
+  });
+}
+
+// Run on the main thread for a worker: notes the modal question it finds
+// open and clicks the scripted answer.
+class TAnswerFromWorker : public foundation::TMainThreadAction {
+public:
+  explicit TAnswerFromWorker(TDriver &driver) : FDriver(driver) {}
+  void Execute() override {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+      return;
+    FDriver.WorkerQuestion = box->text().toStdString();
+    const QMessageBox::StandardButton button = FDriver.SaveAnswer == foundation::gui::mrYes ? QMessageBox::Yes
+                                               : FDriver.SaveAnswer == foundation::gui::mrNo ? QMessageBox::No
+                                                                                             : QMessageBox::Cancel;
+    if (QAbstractButton *answer = box->button(button))
+      answer->click();
+  }
+
+private:
+  TDriver &FDriver;
+};
+
+// Closes tab `index` with the real save question on screen. A worker started
+// from the question's own loop hands over the action that answers it; a
+// question the action never reaches is closed after 20 s (a cancel), and
+// the worker is served after it.
+void CloseTabServingWorker(TDriver &driver, shell::TMainForm &live, int index) {
+  driver.WorkerQuestion.clear();
+  foundation::gui::SetDialogScript({});
+  TAnswerFromWorker action(driver);
+  std::atomic<bool> done{false};
+  std::thread worker;
+  QTimer start, watchdog;
+  start.setSingleShot(true);
+  watchdog.setSingleShot(true);
+  QObject::connect(&start, &QTimer::timeout, [&] {
+    worker = std::thread([&] {
+      foundation::RunInMainThread(action);
+      done = true;
+    });
+  });
+  QObject::connect(&watchdog, &QTimer::timeout, [] {
+    if (QWidget *modal = QApplication::activeModalWidget())
+      modal->close();
+  });
+  start.start(0);
+  watchdog.start(20000);
+  live.DocumentTabs()->CloseTabAt(index);
+  watchdog.stop();
+  while (!done) {
+    QCoreApplication::processEvents();
+    foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                foundation::MainThreadActionMessage, std::chrono::milliseconds(1));
+    foundation::ProcessPendingActions();
+  }
+  worker.join();
+  InstallDialogScript(driver);
+}
+
 void Shutdown(TDriver &driver) {
   if (!driver.Startup)
     return;
@@ -402,12 +483,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       Setup(driver, words, line);
   }
 
-  foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
-    driver.Messages.push_back(request.Text);
-    if (request.Buttons & foundation::gui::mbCancel)
-      return driver.SaveAnswer;
-    return foundation::gui::mrOk;
-  });
+  InstallDialogScript(driver);
   driver.Startup = std::make_unique<bravel::app::TStartup>(argc, argv);
   shell::RibbonActions().SetExecuteObserver(
       [&driver](const std::string &module, const std::string &action) { driver.Executed.push_back(module + ":" + action); });
@@ -470,9 +546,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QMouseEvent release(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::MiddleButton, Qt::NoButton,
                           modifiers);
       QApplication::sendEvent(bar, &release);
-    } else if (command == "closetab")
-      live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
-    else if (command == "answer")
+    } else if (command == "closetab") {
+      if (words.size() > 2 && words[2] == "worker")
+        CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
+      else
+        live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "answer")
       driver.SaveAnswer = words.at(1) == "yes"  ? foundation::gui::mrYes
                           : words.at(1) == "no" ? foundation::gui::mrNo
                                                 : foundation::gui::mrCancel;
