@@ -30,10 +30,17 @@ case "${1:-}" in
   BRAVEL_BUILD_DIR=$build "$top/scripts/build.sh" \
     "-DCMAKE_C_FLAGS=$flags" "-DCMAKE_CXX_FLAGS=$flags"
   cd "$build"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1 ${ASAN_OPTIONS:-}" \
-  LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp ${LSAN_OPTIONS:-}" \
+  # Left out here: the tests in which a program built without the sanitizers
+  # (fpc-built programs, the Firebird engine under isql-fb or a server) loads
+  # one of our sanitized libraries, which the sanitizer runtime refuses; the
+  # library code itself runs sanitized in the other tests (udf_sanitized_tests,
+  # the run-time engines' own tests). strndup is not intercepted: the system's
+  # xkbcommon reads past a string there when a window connects to an X server.
+  ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0 ${ASAN_OPTIONS:-}" \
+  LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
-    ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 </dev/null
+    ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
+      -E '^(FrameworkServer|BRNUDFLibrary|BRNUDFServer)[.]' </dev/null
   exit
   ;;
 "") ;;

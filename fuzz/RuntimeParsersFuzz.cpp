@@ -20,10 +20,13 @@ void Check(bool condition, const char *what) {
   std::abort();
 }
 
-void TakeResult(int result, char *out) {
+// out by reference: it is read after the call has filled it (an argument
+// taken by value may be read before the call runs).
+void TakeResult(int result, char *&out) {
   Check(result == BRV_OK || result == BRV_ERROR, "unexpected result");
   if (result == BRV_OK)
     brv_free(out);
+  out = nullptr;
 }
 
 } // namespace

@@ -59,7 +59,8 @@ inline void GiveText(std::string_view text, char **out, size_t *outLength) {
   char *memory = static_cast<char *>(std::malloc(text.size() + 1));
   if (!memory)
     throw std::bad_alloc();
-  std::memcpy(memory, text.data(), text.size());
+  if (!text.empty())
+    std::memcpy(memory, text.data(), text.size());
   memory[text.size()] = 0;
   *out = memory;
   *outLength = text.size();
