@@ -71,6 +71,16 @@ public:
   void LoadTableDetails(TDBTableDefinition &definition, TTableExtensionBlock &block, bool withLookups) override;
   void GetDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) override;
   bool DomainExists(const std::string &name);
+  // Clears the query's fields, then prepares the SQL text (":name"
+  // parameters allowed) without running it: one field per result column,
+  // its kind from the column's type, and one reference per parameter,
+  // named after it, appended to parameters. Prepare errors pass on.
+  void LoadQueryFields(TDBQueryDefinition &query, const std::string &sql,
+                       std::vector<std::unique_ptr<TSQLReference>> &parameters);
+  void DescribeQuery(TDBQueryDefinition &definition, const std::string &sql,
+                     std::vector<std::unique_ptr<TSQLReference>> &parameters) override {
+    LoadQueryFields(definition, sql, parameters);
+  }
   bool TypeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
   bool SizeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) override;
   // The table's stored description (its extension block text); empty when

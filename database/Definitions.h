@@ -119,6 +119,8 @@ public:
   std::string RelatedTable;
   std::string RelatedKeyField;
   std::string RelatedLabelField;
+  // A described query's result column: the table the column comes from.
+  std::string SourceTable;
 };
 
 class TDBIndexDefinition : public TDBNamedObject {

@@ -9,6 +9,7 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDataSet.h"
 #include "database/FBTableExtensionBlock.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "foundation/BRUtils.h"
@@ -608,6 +609,83 @@ bool TDBFireBird_IBO::SizeDiffers(TDBFieldDefinition &a, TDBFieldDefinition &b) 
   if (kindA == gdtText && kindB == gdtText)
     return a.Options->Size != b.Options->Size;
   return false;
+}
+
+namespace {
+
+// The field kind a described result column gets; -1 leaves the data type
+// manager's default.
+int QueryColumnKind(const firebird::TColumnDescription &column) {
+  constexpr int OctetsCharacterSet = 1;
+  switch (column.SQLType & ~1) {
+  case 448:
+  case 452:
+    return column.CharacterSet == OctetsCharacterSet && column.Length == 16 ? gdtAutoNumberGUIDOctets : -1;
+  case 482:
+    return gdtSingle;
+  case 480:
+    return gdtDouble;
+  case 500:
+    return gdtSmallInt;
+  case 496:
+    return gdtInteger;
+  case 580:
+    return gdtBigInt;
+  case 510:
+    return gdtTimeStamp;
+  case 570:
+    return gdtDate;
+  case 560:
+    return gdtTime;
+  case 520:
+    switch (column.SubType) {
+    case 1:
+      return gdtMemo;
+    case 2:
+      return gdtBlob;
+    case -7:
+      return gdtMultiMedia;
+    case -6:
+      return gdtLinkedMultiMedia;
+    case -5:
+      return gdtDocument;
+    case -4:
+      return gdtLinkedDocument;
+    case -3:
+      return gdtPicture;
+    case -2:
+      return gdtLinkedPicture;
+    default:
+      return -1;
+    }
+  default:
+    return -1;
+  }
+}
+
+} // namespace
+
+void TDBFireBird_IBO::LoadQueryFields(TDBQueryDefinition &query, const std::string &sql,
+                                      std::vector<std::unique_ptr<TSQLReference>> &parameters) {
+  query.ClearQuery();
+  if (!Transaction())
+    return;
+  std::vector<std::string> names;
+  firebird::TStatement statement(*Transaction(), PositionalParameters(sql, names));
+  TDBDataTypeManager &manager = GetDataTypeManager();
+  for (int i = 0; i < statement.ColumnCount(); ++i) {
+    const firebird::TColumnDescription &column = statement.ColumnDescription(i);
+    TDBFieldDefinition *field = manager.CreateField(&query);
+    field->Name = column.Alias.empty() ? column.Name : column.Alias;
+    field->SourceTable = foundation::StripQuotes(column.Relation);
+    int kind = QueryColumnKind(column);
+    if (kind >= 0)
+      manager.SetFieldKind(*field, kind);
+  }
+  for (int i = 0; i < statement.ParamCount(); ++i) {
+    std::string name = size_t(i) < names.size() ? names[size_t(i)] : statement.ParamDescription(i).Name;
+    parameters.push_back(std::make_unique<TSQLReference>(name));
+  }
 }
 
 void TDBFireBird_IBO::GetDomains(std::vector<std::unique_ptr<TDataTypeDefinition>> &list) {

@@ -418,6 +418,76 @@ TEST_F(FirebirdSchemaTest, DataSetsOverTablesAndQueries) {
   EXPECT_THROW(driver.OpenDataSet("", "NO_SUCH_TABLE", 2, 0, "", false, nullptr), firebird::EFirebirdError);
 }
 
+TEST_F(FirebirdSchemaTest, DescribedQueriesGiveTheirColumnsKindsAndParameters) {
+  auto database = Make("described", "CREATE TABLE \"Parts\" (ID CHAR(16) CHARACTER SET OCTETS, CODE CHAR(16), "
+                                    "NAME VARCHAR(40), F FLOAT, D DOUBLE PRECISION, S SMALLINT, I INTEGER, "
+                                    "B BIGINT, P NUMERIC(18,2), TS TIMESTAMP, DT DATE, TM TIME, "
+                                    "MEMO BLOB SUB_TYPE 1, MM BLOB SUB_TYPE -7, "
+                                    "LMM BLOB SUB_TYPE -6, DOC BLOB SUB_TYPE -5, LDOC BLOB SUB_TYPE -4, "
+                                    "PIC BLOB SUB_TYPE -3, LPIC BLOB SUB_TYPE -2, ODD BLOB SUB_TYPE 0);");
+  TDBQueryDefinition query(database.get(), "Q");
+  TDBDataTypeManager &manager = *database->GetDataTypeManager();
+  // A field left from an earlier description goes.
+  manager.CreateField(&query)->Name = "OLD";
+  std::vector<std::unique_ptr<TSQLReference>> parameters;
+  database->DescribeQuery(query,
+                          "SELECT p.*, p.NAME AS LABEL, 1 + 1 AS SUM_OF FROM \"Parts\" p "
+                          "WHERE p.NAME = :wanted AND p.NAME <> ':quoted' AND p.I > :least",
+                          parameters);
+  struct TCase {
+    const char *Name;
+    int Kind;
+    const char *Source;
+  };
+  const int manual = -1; // the manager's default type
+  const TCase cases[] = {
+      {"ID", gdtAutoNumberGUIDOctets, "Parts"}, {"CODE", manual, "Parts"},
+      {"NAME", manual, "Parts"},                {"F", gdtSingle, "Parts"},
+      {"D", gdtDouble, "Parts"},                {"S", gdtSmallInt, "Parts"},
+      {"I", gdtInteger, "Parts"},               {"B", gdtBigInt, "Parts"},
+      {"P", gdtBigInt, "Parts"},                {"TS", gdtTimeStamp, "Parts"},
+      {"DT", gdtDate, "Parts"},                 {"TM", gdtTime, "Parts"},
+      {"MEMO", gdtMemo, "Parts"},               {"MM", gdtMultiMedia, "Parts"},
+      {"LMM", gdtLinkedMultiMedia, "Parts"},    {"DOC", gdtDocument, "Parts"},
+      {"LDOC", gdtLinkedDocument, "Parts"},     {"PIC", gdtPicture, "Parts"},
+      {"LPIC", gdtLinkedPicture, "Parts"},      {"ODD", manual, "Parts"},
+      {"LABEL", manual, "Parts"},               {"SUM_OF", gdtBigInt, ""},
+  };
+  ASSERT_EQ(query.Fields.size(), std::size(cases));
+  auto defaultType = manager.GetDefaultType();
+  for (size_t i = 0; i < query.Fields.size(); ++i) {
+    TDBFieldDefinition &field = *query.Fields[i];
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(field.Name, cases[i].Name);
+    EXPECT_EQ(field.SourceTable, cases[i].Source);
+    EXPECT_EQ(field.Table, &query);
+    if (cases[i].Kind == manual) {
+      EXPECT_EQ(field.DataType->Code, defaultType->Code);
+      EXPECT_EQ(field.DataType->Name, defaultType->Name);
+      EXPECT_EQ(field.Options->SubType, TDBFieldOptions().SubType);
+    } else {
+      EXPECT_EQ(manager.GetFieldKind(field), cases[i].Kind);
+    }
+  }
+  ASSERT_EQ(parameters.size(), 2u);
+  EXPECT_EQ(parameters[0]->Name, "wanted");
+  EXPECT_EQ(parameters[1]->Name, "least");
+
+  // Sub type 2 is the engine's own; only the catalog holds such blobs.
+  parameters.clear();
+  database->DescribeQuery(query, "SELECT RDB$VIEW_BLR FROM RDB$RELATIONS", parameters);
+  ASSERT_EQ(query.Fields.size(), 1u);
+  EXPECT_EQ(manager.GetFieldKind(*query.Fields[0]), gdtBlob);
+  EXPECT_EQ(query.Fields[0]->SourceTable, "RDB$RELATIONS");
+  EXPECT_TRUE(parameters.empty());
+
+  // A text the server refuses passes its error on, with the old fields gone.
+  parameters.clear();
+  EXPECT_THROW(database->DescribeQuery(query, "SELECT NOPE FROM \"Parts\"", parameters), firebird::EFirebirdError);
+  EXPECT_TRUE(query.Fields.empty());
+  EXPECT_TRUE(parameters.empty());
+}
+
 TEST_F(FirebirdSchemaTest, DescriptionsCopyBetweenDatabasesAndSystemFieldsComeFirst) {
   auto source = Make("copysource", "CREATE TABLE S (A INTEGER); COMMENT ON TABLE S IS '<block/>';");
   std::string sourceFile = FileName;

@@ -29,7 +29,40 @@ constexpr double TimeUnitsPerDay = 86400.0 * ISC_TIME_SECONDS_PRECISION;
 struct TVar {
   std::vector<char> Buffer;
   short Null = -1;
+  TColumnDescription Description;
 };
+
+std::string Bounded(const char *text, short length) {
+  size_t size = length < 0 ? 0 : size_t(length);
+  size_t end = 0;
+  while (end < size && text[end])
+    ++end;
+  return std::string(text, end);
+}
+
+// What the server said of the variable, taken before the buffers are
+// bound (binding makes every variable nullable).
+TColumnDescription Describe(const XSQLVAR &var) {
+  TColumnDescription description;
+  description.Name = Bounded(var.sqlname, var.sqlname_length);
+  description.Alias = Bounded(var.aliasname, var.aliasname_length);
+  description.Relation = Bounded(var.relname, var.relname_length);
+  description.Owner = Bounded(var.ownname, var.ownname_length);
+  description.SQLType = var.sqltype;
+  description.Length = var.sqllen;
+  description.Scale = var.sqlscale;
+  int type = var.sqltype & ~1;
+  if (type == SQL_TEXT || type == SQL_VARYING) {
+    description.CharacterSet = var.sqlsubtype & 0xFF;
+  } else if (type == SQL_BLOB) {
+    description.SubType = var.sqlsubtype;
+    description.CharacterSet = var.sqlsubtype == 1 ? (var.sqlscale & 0xFF) : 0;
+    description.Scale = 0;
+  } else {
+    description.SubType = var.sqlsubtype;
+  }
+  return description;
+}
 
 std::vector<char> NewSQLDA(int count) {
   std::vector<char> memory(XSQLDA_LENGTH(count < 1 ? 1 : count), 0);
@@ -127,6 +160,7 @@ TStatement::TStatement(TTransaction &transaction, const std::string &sql)
   FData->OutVars.resize(size_t(columns));
   for (int i = 0; i < columns; ++i) {
     XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[i];
+    FData->OutVars[size_t(i)].Description = Describe(var);
     int type = var.sqltype & ~1;
     size_t size = size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
     FData->OutVars[size_t(i)].Buffer.assign(size < 8 ? 8 : size, 0);
@@ -169,6 +203,7 @@ TStatement::~TStatement() {
 void TStatement::PrepareParameter(int index) {
   XSQLVAR &var = AsSQLDA(FData->In)->sqlvar[index];
   TVar &value = FData->InVars[size_t(index)];
+  value.Description = Describe(var);
   int type = var.sqltype & ~1;
   size_t size = size_t(var.sqllen) + (type == SQL_VARYING ? 2 : 0);
   value.Buffer.assign(size < 8 ? 8 : size, 0);
@@ -184,6 +219,16 @@ bool TStatement::IsSelect() const {
 
 int TStatement::ParamCount() const { return int(FData->InVars.size()); }
 int TStatement::ColumnCount() const { return int(FData->OutVars.size()); }
+
+const TColumnDescription &TStatement::ParamDescription(int index) const {
+  CheckIndex(index, true);
+  return FData->InVars[size_t(index)].Description;
+}
+
+const TColumnDescription &TStatement::ColumnDescription(int index) const {
+  CheckIndex(index, false);
+  return FData->OutVars[size_t(index)].Description;
+}
 
 void TStatement::CheckIndex(int index, bool parameter) const {
   size_t count = parameter ? FData->InVars.size() : FData->OutVars.size();

@@ -13,6 +13,23 @@ namespace bravel::firebird {
 class TConnection;
 class TTransaction;
 
+// A result column or input parameter of a prepared statement, as the
+// server described it. SQLType is the client's type code with its nullable
+// bit (449 a nullable VARCHAR); CharacterSet is the character set id of a
+// text column (1 for OCTETS) and of a text blob, else 0; SubType is a
+// blob's sub type, or of an exact number 1 NUMERIC and 2 DECIMAL.
+struct TColumnDescription {
+  std::string Name;
+  std::string Alias;
+  std::string Relation;
+  std::string Owner;
+  int SQLType = 0;
+  int SubType = 0;
+  int CharacterSet = 0;
+  int Length = 0;
+  int Scale = 0;
+};
+
 // A statement prepared on a transaction's connection. Parameters are set
 // by position (0 first) and keep their values between executions; columns
 // are read by position or by name after Fetch. One thread at a time.
@@ -27,6 +44,7 @@ public:
   bool IsSelect() const;
 
   int ParamCount() const;
+  const TColumnDescription &ParamDescription(int index) const;
   void SetNull(int index);
   void SetString(int index, const std::string &value);
   void SetInt64(int index, int64_t value);
@@ -44,6 +62,7 @@ public:
 
   int ColumnCount() const;
   std::string ColumnName(int index) const;
+  const TColumnDescription &ColumnDescription(int index) const;
   // -1 when there is no such column.
   int ColumnIndex(const std::string &name) const;
   bool IsNull(int index) const;

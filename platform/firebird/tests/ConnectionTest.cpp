@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 #include "platform/firebird/Connection.h"
@@ -13,6 +14,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
 
 namespace bravel::firebird {
 namespace {
@@ -182,6 +184,48 @@ TEST_F(FirebirdConnectionTest, StatementMisuseIsRefusedWithItsCause) {
 
 // The client library's VARYING buffer: a two-byte length, then room for
 // the declared length. A length past that room is refused, not read.
+TEST_F(FirebirdConnectionTest, PreparedStatementsDescribeColumnsAndParameters) {
+  auto connection = Open();
+  TTransaction transaction(*connection);
+  TStatement statement(transaction, "SELECT ID, N AS COUNTED, D, B, C, CAST(ID AS CHAR(16) CHARACTER SET OCTETS) AS G, "
+                                    "CAST(NULL AS BLOB SUB_TYPE 1) AS M FROM T WHERE N > ? AND ID = ?");
+  struct TCase {
+    const char *Name, *Alias, *Relation;
+    int SQLType, SubType, CharacterSet, Length, Scale;
+  };
+  // UTF8 (4) text takes four bytes a character; NUMERIC(10,2) is a 64-bit
+  // integer of scale -2 and sub type 1.
+  const TCase cases[] = {
+      {"ID", "ID", "T", 449, 0, 4, 160, 0},
+      {"N", "COUNTED", "T", 497, 0, 0, 4, 0},
+      {"D", "D", "T", 581, 1, 0, 8, -2},
+      {"B", "B", "T", 521, 0, 0, 8, 0},
+      {"C", "C", "T", 453, 0, 4, 20, 0},
+      {"CAST", "G", "", 453, 0, 1, 16, 0},
+      {"CAST", "M", "", 521, 1, 4, 8, 0},
+  };
+  ASSERT_EQ(statement.ColumnCount(), int(std::size(cases)));
+  for (int i = 0; i < statement.ColumnCount(); ++i) {
+    const TCase &expected = cases[i];
+    const TColumnDescription &column = statement.ColumnDescription(i);
+    SCOPED_TRACE(expected.Alias);
+    EXPECT_EQ(column.Name, expected.Name);
+    EXPECT_EQ(column.Alias, expected.Alias);
+    EXPECT_EQ(column.Relation, expected.Relation);
+    EXPECT_EQ(column.SQLType, expected.SQLType);
+    EXPECT_EQ(column.SubType, expected.SubType);
+    EXPECT_EQ(column.CharacterSet, expected.CharacterSet);
+    EXPECT_EQ(column.Length, expected.Length);
+    EXPECT_EQ(column.Scale, expected.Scale);
+  }
+  ASSERT_EQ(statement.ParamCount(), 2);
+  EXPECT_EQ(statement.ParamDescription(0).SQLType & ~1, 496);
+  EXPECT_EQ(statement.ParamDescription(1).SQLType & ~1, 448);
+  EXPECT_EQ(statement.ParamDescription(1).Length, 160);
+  EXPECT_THROW(statement.ColumnDescription(7), rtl::Exception);
+  EXPECT_THROW(statement.ParamDescription(-1), rtl::Exception);
+}
+
 TEST(FirebirdVarying, LengthIsCheckedAgainstTheDeclaredLength) {
   struct TCase {
     uint16_t Length;
