@@ -103,7 +103,7 @@ protected:
   static void TearDownTestSuite() {
     if (Server > 0) {
       kill(Server, SIGTERM);
-      waitpid(Server, nullptr, 0);
+      TUdfEngine::Wait(Server, 30);
     }
     Server = 0;
     if (!Base.empty()) {

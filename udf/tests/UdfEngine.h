@@ -4,6 +4,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -75,11 +77,24 @@ public:
     return error == 0 ? child : -1;
   }
 
-  static int Wait(pid_t child) {
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child)
+  // The child's exit code. One still running after the given seconds is
+  // killed and counts as failed, so a stuck client or server cannot hold the
+  // test run.
+  static int Wait(pid_t child, int seconds = 120) {
+    if (child < 0)
       return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status = 0;
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+      const pid_t done = waitpid(child, &status, WNOHANG);
+      if (done == child)
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      if (done < 0)
+        return -1;
+      poll(nullptr, 0, 10);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return -1;
   }
 
   // Runs isql-fb on a script; answers its exit code and output.
