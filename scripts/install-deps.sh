@@ -66,7 +66,13 @@ fi
 # themselves on 127.0.0.1 with a root folder of their own). Installing the
 # package would start a system service, so it is only unpacked here.
 server_folder=/opt/bravel/firebird-server
-server_version=$(apt-cache policy firebird3.0-server | sed -n 's/^ *Candidate: *//p')
+server_candidate() { apt-cache policy firebird3.0-server | sed -n 's/^ *Candidate: *//p'; }
+server_version=$(server_candidate)
+if [ -z "$server_version" ] || [ "$server_version" = "(none)" ]; then
+  # Package lists not fetched yet on this machine.
+  $sudo apt-get update -qq
+  server_version=$(server_candidate)
+fi
 if [ -z "$server_version" ] || [ "$server_version" = "(none)" ]; then
   echo "firebird3.0-server is not available from the package sources" >&2
   exit 1
