@@ -2,6 +2,7 @@
 #include "foundation/Network.h"
 
 #include "foundation/Processes.h"
+#include "foundation/tests/LocalTestServer.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "platform/rtl/tests/SaveFaultLoop.h"
 
@@ -147,81 +148,9 @@ TEST(DownloadURLToFile, SavesTheResourceOrLeavesTheFileAsItWas) {
 
 // The download test server over http and https, with a new certificate for
 // 127.0.0.1 made by openssl; stopped when the object goes.
-class TDownloadServer {
+class TDownloadServer : public testing::TLocalTestServer {
 public:
-  TDownloadServer() {
-    const TProcessResult made = RunProcess(
-        "openssl",
-        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         FFolder / "key.pem", "-out", FFolder / "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-         "subjectAltName=IP:127.0.0.1"},
-        FFolder.Path(), false, FFolder / "openssl.log");
-    if (made.Error != 0 || made.ExitCode != 0) {
-      FFailure = "openssl req failed: " + ReadTextFile(FFolder / "openssl.log");
-      return;
-    }
-    int input[2], output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
-      FFailure = "no pipes";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const std::string script = BRAVEL_TEST_DATA "/download-server.py";
-    const std::string cert = FFolder / "cert.pem", key = FFolder / "key.pem";
-    std::vector<char *> argv = {const_cast<char *>("python3"), const_cast<char *>(script.c_str()),
-                                const_cast<char *>(cert.c_str()), const_cast<char *>(key.c_str()), nullptr};
-    const int spawned = posix_spawnp(&FPid, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    FInput = input[1];
-    if (spawned != 0) {
-      FPid = 0;
-      close(output[0]);
-      FFailure = "python3 could not be started";
-      return;
-    }
-    // The server prints its ports once it listens; a guard keeps a broken
-    // server from hanging the test.
-    std::string line;
-    pollfd wait{output[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
-      char buffer[256];
-      const ssize_t got = read(output[0], buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      line.append(buffer, size_t(got));
-    }
-    close(output[0]);
-    if (std::sscanf(line.c_str(), "ready %d %d", &FHttpPort, &FHttpsPort) != 2)
-      FFailure = "the server did not start: \"" + line + "\"";
-  }
-  ~TDownloadServer() {
-    if (FInput >= 0)
-      close(FInput);
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      int status = 0;
-      waitpid(FPid, &status, 0);
-    }
-  }
-  const std::string &Failure() const { return FFailure; }
-  std::string CAFile() const { return FFolder / "cert.pem"; }
-  std::string Url(bool https, const std::string &path) const {
-    return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(https ? FHttpsPort : FHttpPort) +
-           path;
-  }
-
-private:
-  TScratchFolder FFolder;
-  std::string FFailure;
-  pid_t FPid = 0;
-  int FInput = -1;
-  int FHttpPort = 0;
-  int FHttpsPort = 0;
+  TDownloadServer() : TLocalTestServer("download-server.py", false) {}
 };
 
 std::vector<std::string> Names(const std::string &folder) {
@@ -246,22 +175,22 @@ TEST(DownloadURLToFile, RefusesDowngradesEndlessRedirectsAndOversizedResources) 
   std::string error;
 
   // What is allowed arrives, over https too and up to the limits exactly.
-  ASSERT_TRUE(DownloadURLToFile(server.Url(true, "/file?size=5000"), scratch / "tls", options, error)) << error;
+  ASSERT_TRUE(DownloadURLToFile(server.URL(true, "/file?size=5000"), scratch / "tls", options, error)) << error;
   EXPECT_EQ(ReadTextFile(scratch / "tls").size(), 5000u);
-  ASSERT_TRUE(DownloadURLToFile(server.Url(true, "/moved"), scratch / "moved", options, error)) << error;
+  ASSERT_TRUE(DownloadURLToFile(server.URL(true, "/moved"), scratch / "moved", options, error)) << error;
   EXPECT_EQ(ReadTextFile(scratch / "moved").size(), 1000u);
 
   struct TCase {
     std::string Url;
     std::string Error;
   };
-  const std::string toHttp = server.Url(true, "/to-http");
-  const std::string loop = server.Url(false, "/loop/0");
-  const std::string big = server.Url(true, "/file?size=5001");
-  const std::string chunked = server.Url(false, "/chunked?size=200000");
+  const std::string toHttp = server.URL(true, "/to-http");
+  const std::string loop = server.URL(false, "/loop/0");
+  const std::string big = server.URL(true, "/file?size=5001");
+  const std::string chunked = server.URL(false, "/chunked?size=200000");
   const TCase cases[] = {
       {toHttp, "The download from \"" + toHttp + "\" was refused: it was redirected from https to \"" +
-                   server.Url(false, "/file") + "\""},
+                   server.URL(false, "/file") + "\""},
       {loop, "The download from \"" + loop + "\" was redirected more than 3 times"},
       {big, "The download from \"" + big + "\" is larger than 5000 bytes"},
       {chunked, "The download from \"" + chunked + "\" is larger than 5000 bytes"},

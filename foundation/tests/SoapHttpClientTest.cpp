@@ -6,6 +6,7 @@
 #include "foundation/SoapHttpTransport.h"
 #include "foundation/XMLTextSerializer.h"
 #include "foundation/XmlParser.h"
+#include "foundation/tests/LocalTestServer.h"
 #include "foundation/tests/ScratchFolder.h"
 #include "foundation/tests/SerializableSamples.h"
 #include "platform/rtl/Exception.h"
@@ -51,94 +52,11 @@ void CatchDebugOutput(std::string_view piece) { DebugLines.emplace_back(piece); 
 
 // Runs the test server with a new certificate for 127.0.0.1 made by openssl;
 // stopped when the object goes.
-class TSoapTestServer {
+class TSoapTestServer : public testing::TLocalTestServer {
 public:
-  TSoapTestServer() {
-    const TProcessResult made = RunProcess(
-        "openssl",
-        {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-         FFolder / "key.pem", "-out", FFolder / "cert.pem", "-days", "2", "-subj", "/CN=127.0.0.1", "-addext",
-         "subjectAltName=IP:127.0.0.1"},
-        FFolder.Path(), false, FFolder / "openssl.log");
-    if (made.Error != 0 || made.ExitCode != 0) {
-      FFailure = "openssl req failed: " + ReadTextFile(FFolder / "openssl.log");
-      return;
-    }
-    Start();
-  }
-  ~TSoapTestServer() {
-    if (FInput >= 0)
-      close(FInput);
-    if (FPid > 0) {
-      kill(FPid, SIGTERM);
-      int status = 0;
-      waitpid(FPid, &status, 0);
-    }
-  }
-
-  const std::string &Failure() const { return FFailure; }
-  std::string CAFile() const { return FFolder / "cert.pem"; }
-  std::string URL(bool https, const std::string &path) const {
-    return std::string(https ? "https" : "http") + "://127.0.0.1:" + std::to_string(https ? FHttpsPort : FHttpPort) +
-           path;
-  }
-  int HttpPort() const { return FHttpPort; }
-  int HttpsPort() const { return FHttpsPort; }
+  TSoapTestServer() : TLocalTestServer("soap-server.py", true) {}
   // The bytes of the last request the server received.
-  std::string LastRequest() const { return ReadTextFile(FFolder / "last-request.http"); }
-
-private:
-  void Start() {
-    int input[2];
-    int output[2];
-    if (pipe2(input, O_CLOEXEC) != 0 || pipe2(output, O_CLOEXEC) != 0) {
-      FFailure = "no pipes";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-    const std::string script = BRAVEL_TEST_DATA "/soap-server.py";
-    const std::string record = FFolder.Path();
-    const std::string cert = FFolder / "cert.pem";
-    const std::string key = FFolder / "key.pem";
-    std::vector<char *> argv = {const_cast<char *>("python3"), const_cast<char *>(script.c_str()),
-                                const_cast<char *>(record.c_str()), const_cast<char *>(cert.c_str()),
-                                const_cast<char *>(key.c_str()), nullptr};
-    const int spawned = posix_spawnp(&FPid, "python3", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    FInput = input[1];
-    if (spawned != 0) {
-      FPid = 0;
-      close(output[0]);
-      FFailure = "python3 could not be started";
-      return;
-    }
-    // The server prints its ports once it listens; a guard keeps a broken
-    // server from hanging the test.
-    std::string line;
-    pollfd wait{output[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&wait, 1, 30000) > 0) {
-      char buffer[256];
-      const ssize_t got = read(output[0], buffer, sizeof buffer);
-      if (got <= 0)
-        break;
-      line.append(buffer, size_t(got));
-    }
-    close(output[0]);
-    if (std::sscanf(line.c_str(), "ready %d %d", &FHttpPort, &FHttpsPort) != 2)
-      FFailure = "the server did not start: \"" + line + "\"";
-  }
-
-  TScratchFolder FFolder;
-  std::string FFailure;
-  pid_t FPid = 0;
-  int FInput = -1;
-  int FHttpPort = 0;
-  int FHttpsPort = 0;
+  std::string LastRequest() const { return ReadTextFile(Folder() / "last-request.http"); }
 };
 
 // An item of a typed list, registered as "SoapLine". A class of its own: the
