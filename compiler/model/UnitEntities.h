@@ -101,6 +101,10 @@ public:
   // trimmed; any other text changes nothing.
   void SetUnitKindText(std::string_view text);
 
+  // 0 for the project unit and a unit outside a programme, else the
+  // unit's position in its programme's unit list.
+  int32_t GetUnitNumber() const;
+
   // Units hand out the numbers of their programme.
   bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) override;
 };
