@@ -3,8 +3,12 @@
 // change and the second map file must equal the first byte for byte.
 //
 //   code_model_roundtrip FOLDER [--dump]
+//   code_model_roundtrip --classes [EXPECTED]
 //
-// Exits 0 when both hold; prints the dump with --dump.
+// Exits 0 when both hold; prints the dump with --dump. --classes prints
+// the class report instead; given the expected text's file it exits 0 only
+// when the report equals it.
+#include "ClassReport.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -17,6 +21,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 
@@ -261,18 +267,43 @@ int Run(const std::string &folder, bool printDump) {
   return failures ? 1 : 0;
 }
 
+// Prints the class report, or compares it with the expected file.
+int Classes(const char *expectedFile) {
+  const std::string report = ClassReport();
+  if (!expectedFile) {
+    std::cout << report;
+    return 0;
+  }
+  std::ifstream in(expectedFile, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << expectedFile << '\n';
+    return 2;
+  }
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == report) {
+    std::cout << "ok: the class report equals " << expectedFile << '\n';
+    return 0;
+  }
+  std::cerr << "the class report differs from " << expectedFile << ":\n" << report;
+  return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::cerr << "usage: code_model_roundtrip FOLDER [--dump]\n";
+    std::cerr << "usage: code_model_roundtrip FOLDER [--dump]\n       code_model_roundtrip --classes [EXPECTED]\n";
     return 2;
   }
   foundation::RecordMainThread();
   StartSemanticMapCollector();
   int result = 2;
   try {
-    result = Run(argv[1], argc > 2 && std::string(argv[2]) == "--dump");
+    if (std::string(argv[1]) == "--classes")
+      result = Classes(argc > 2 ? argv[2] : nullptr);
+    else
+      result = Run(argv[1], argc > 2 && std::string(argv[2]) == "--dump");
   } catch (const std::exception &error) {
     std::cerr << "error: " << error.what() << '\n';
   }
