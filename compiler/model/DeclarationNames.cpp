@@ -203,8 +203,12 @@ bool TDeclaration::KeepsName() const {
 }
 
 std::string TDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
+  return TargetNameFor(GetName(), quote, dbFieldPrefix);
+}
+
+std::string TDeclaration::TargetNameFor(std::string_view sourceName, bool quote, bool dbFieldPrefix) const {
   const TNamingSwitches switches = NamingSwitches();
-  const std::string source = GetName();
+  const std::string source(sourceName);
   auto prefixed = [&](std::string name) {
     return dbFieldPrefix && HasAttribute("DBField") ? "_" + name : name;
   };
