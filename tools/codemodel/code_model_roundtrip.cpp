@@ -4,11 +4,13 @@
 //
 //   code_model_roundtrip FOLDER [--dump]
 //   code_model_roundtrip --classes [EXPECTED]
+//   code_model_roundtrip --main-programs FIXTURE_FOLDER WORK_FOLDER [--write]
 //
 // Exits 0 when both hold; prints the dump with --dump. --classes prints
 // the class report instead; given the expected text's file it exits 0 only
 // when the report equals it.
 #include "ClassReport.h"
+#include "MainPrograms.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -289,6 +291,34 @@ int Classes(const char *expectedFile) {
   return 1;
 }
 
+// Compares (or with write, stores) the fixture's main programs.
+int CheckMainPrograms(const std::string &fixture, const std::string &work, bool write) {
+  std::filesystem::create_directories(work);
+  const std::filesystem::path expected = std::filesystem::path(fixture) / "expected";
+  int failures = 0;
+  for (const auto &[name, text] : MainPrograms((std::filesystem::path(fixture) / "project.txt").string(), work)) {
+    const std::filesystem::path file = expected / name;
+    if (write) {
+      std::filesystem::create_directories(expected);
+      std::ofstream(file, std::ios::binary) << text;
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    if (!in || golden.str() != text) {
+      std::cerr << name << " differs from " << file.string() << ":\n" << text;
+      ++failures;
+    }
+  }
+  if (!std::filesystem::is_empty(work)) {
+    std::cerr << "a temporary file was left in " << work << '\n';
+    ++failures;
+  }
+  std::cout << (failures ? "FAILED" : "ok") << ": main programs of " << fixture << '\n';
+  return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -300,7 +330,9 @@ int main(int argc, char **argv) {
   StartSemanticMapCollector();
   int result = 2;
   try {
-    if (std::string(argv[1]) == "--classes")
+    if (std::string(argv[1]) == "--main-programs" && argc > 3)
+      result = CheckMainPrograms(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "--write");
+    else if (std::string(argv[1]) == "--classes")
       result = Classes(argc > 2 ? argv[2] : nullptr);
     else
       result = Run(argv[1], argc > 2 && std::string(argv[2]) == "--dump");
