@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bravel::compiler::model {
 
@@ -293,6 +294,28 @@ class TDescription : public TCodeEntity {
 
 public:
   explicit TDescription(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  static constexpr uint16_t KindSource = 1;   // a documentation comment of the source
+  static constexpr uint16_t KindExternal = 2; // an entry of the outside documentation files
+
+  bool IsDocumentation() const { return GetKind() == KindSource || GetKind() == KindExternal; }
+  // The lines without comment markers and common indentation, joined with
+  // CR LF; an "@import Name.Name" line gives the cleaned text of that
+  // declaration's description (nothing when it does not resolve, and a
+  // warning when the imports come back to a description being cleaned).
+  std::string GetCleanText() const;
+  // The cleaned text without its "param", "see", "return", "remarks" and
+  // "summary" sections, which are added to tags as name=text ("param.X",
+  // "see.X" with the word after the tag).
+  std::string ExtractTags(const std::string &pattern, std::vector<std::string> &tags) const;
 };
+
+// Resolves one part of a reference chain for the documentation imports;
+// the binder installs its rules. Without it a part is looked up among the
+// unit's globals and routines, the programme's units and the System unit's
+// globals, and a later part among the members of the class, the fields of
+// the record or the globals of the unit that the part before names.
+using TImportBinder = bool (*)(TReference *part);
+void SetImportBinder(TImportBinder binder);
 
 } // namespace bravel::compiler::model
