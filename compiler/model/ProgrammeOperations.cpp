@@ -485,6 +485,85 @@ void TProgramme::RemoveUnit(TUnit *unit, bool keepReferences) {
   ReleaseEntity(unit);
 }
 
+// Units from the project
+
+TUnit *TProgramme::CreateUnit(std::string_view name) {
+  const TProgrammeProject *project = GetProjectInfo();
+  const std::string projectName = project ? project->GetName() : ProjectNameOf(this);
+  std::vector<TProgrammeItem> items;
+  const TProgrammeItem *item = project ? project->FindItem(name, items) : nullptr;
+  uint8_t kind = uint8_t(TUnitItemKind::Module);
+  uint8_t language = 0;
+  uint8_t fileKind = 0, fileLanguage = 0;
+  const bool vapp = rtl::SameText(name, projectName + "Vapp");
+  if (vapp)
+    kind = uint8_t(TUnitItemKind::Project);
+  else if (item)
+    kind = item->Kind;
+  else if (project && project->FindModuleFile(name, IsServerSide(), fileKind, fileLanguage))
+    kind = fileKind;
+  if (rtl::SameText(name, projectName))
+    language = 0;
+  else if (vapp) {
+    std::vector<TProgrammeItem> all;
+    const TProgrammeItem *projectItem = project ? project->FindItem(projectName, all) : nullptr;
+    language = projectItem ? projectItem->Language : 0;
+  } else if (item)
+    language = item->Language;
+  else if (project && project->FindModuleFile(name, IsServerSide(), fileKind, fileLanguage))
+    language = fileLanguage;
+  auto *unit = new TUnit(this, TUnitItemKind(kind), item ? item->Description : std::string(), item ? item->LooseFile : true,
+                         TUnitLanguage(language & 3), name);
+  if (rtl::SameText(name, projectName) || rtl::SameText(unit->GetName(), ProjectNameOf(this))) {
+    if (!GetProjectUnit())
+      SetProjectUnit(unit);
+  } else {
+    GetUnits()->Add(unit, unit->GetNameSymbol());
+  }
+  return unit;
+}
+
+bool TProgramme::IsSourceNewer(std::string_view name, double time) const {
+  const TProgrammeProject *project = GetProjectInfo();
+  double source = 0;
+  if (!project || !project->GetSourceTimeStamp(name, IsServerSide(), source))
+    return false;
+  return time < source;
+}
+
+bool TProgramme::IsOutOfDate(const TUnit *unit) const {
+  const TProgrammeProject *project = GetProjectInfo();
+  if (project && project->IsMarkedOutOfDate(unit->GetName(), IsServerSide()))
+    return true;
+  return IsSourceNewer(unit->GetName(), unit->GetLoadTime());
+}
+
+bool TProgramme::IsUnitCurrent(const TUnit *unit) const {
+  return unit && !unit->IsChanged() && unit->GetLoadedWithoutErrors() && !IsOutOfDate(unit);
+}
+
+void TProgramme::ReplaceProjectUnit() {
+  const std::string name = ProjectNameOf(this);
+  RemoveUnit(GetProjectUnit(), false);
+  SetProjectUnit(nullptr);
+  SetProjectUnit(CreateUnit(name));
+}
+
+void TProgramme::RemoveOutdatedUnits() {
+  if (!IsUnitCurrent(GetProjectUnit()))
+    ReplaceProjectUnit();
+  std::vector<TUnit *> outdated;
+  const TNamedEntityList *units = GetUnits();
+  for (int32_t at = 0; at < EntityListCount(units); ++at)
+    if (auto *unit = EntityAs<TUnit>(units->GetItem(at)); unit && !IsUnitCurrent(unit))
+      outdated.push_back(unit);
+  if (GetOptimize() && !GetLastGenerationOptimized())
+    for (TUnit *unit : AllUnits(this))
+      unit->SetNeedsOptimizedGeneration(1);
+  for (TUnit *unit : outdated)
+    RemoveUnit(unit, false);
+}
+
 // Main programs
 
 namespace {

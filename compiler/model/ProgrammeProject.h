@@ -40,6 +40,25 @@ public:
   virtual std::string GetProjectFolder() const = 0;
   // Every item, in the order of the project's item iterator.
   virtual std::vector<TProgrammeItem> GetItems() const = 0;
+  // A module file of that name on the side's source search path: its item
+  // kind and language. None by default.
+  virtual bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const {
+    (void)name, (void)serverSide, (void)kind, (void)language;
+    return false;
+  }
+  // When the source of a unit was last changed: the project item's time
+  // for the project unit, the file's date for a module file on the search
+  // path. False for the project's other items (they are judged by the
+  // compiler cache alone) and for unknown names.
+  virtual bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const {
+    (void)name, (void)serverSide, (void)time;
+    return false;
+  }
+  // The compiler cache lists the unit as out of date for the side.
+  virtual bool IsMarkedOutOfDate(std::string_view name, bool serverSide) const {
+    (void)name, (void)serverSide;
+    return false;
+  }
 
   // The item of that name (ignoring case); nil when none.
   const TProgrammeItem *FindItem(std::string_view name, std::vector<TProgrammeItem> &items) const;

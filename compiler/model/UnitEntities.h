@@ -238,6 +238,26 @@ public:
   // The project the programme was built for; nil when detached.
   const TProgrammeProject *GetProjectInfo() const { return GetProject(); }
 
+  // A new unit of that name with the kind, language, loose-file flag and
+  // description of the project's item (or module file) of that name,
+  // listed in Units; the project's name makes the project unit, which is
+  // not listed.
+  TUnit *CreateUnit(std::string_view name);
+  // The source of the unit changed after time.
+  bool IsSourceNewer(std::string_view name, double time) const;
+  // Listed out of date by the compiler cache, or its source is newer than
+  // its last parse.
+  bool IsOutOfDate(const TUnit *unit) const;
+  // Not changed, parsed without errors and not out of date.
+  bool IsUnitCurrent(const TUnit *unit) const;
+  // A new project unit in place of the old one, whose dependants are
+  // marked as for a removed unit.
+  void ReplaceProjectUnit();
+  // Replaces the project unit when it is not current and removes every
+  // unit that is not; with the optimiser newly on every unit's output is
+  // written again.
+  void RemoveOutdatedUnits();
+
   // Removes a unit whose source changed: whatever depends on it is marked
   // to be bound, checked, parsed or written again, references into it are
   // unlinked, and the unit is released.

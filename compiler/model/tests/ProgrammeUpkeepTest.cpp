@@ -6,11 +6,13 @@
 #include "compiler/model/DeclarationNames.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SideObjects.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,26 @@ public:
   }
   std::string GetProjectFolder() const override { return Folder; }
   std::vector<TProgrammeItem> GetItems() const override { return Items; }
+  bool FindModuleFile(std::string_view name, bool, uint8_t &kind, uint8_t &language) const override {
+    if (name != "Loose")
+      return false;
+    kind = 4;
+    language = 2;
+    return true;
+  }
+  bool GetSourceTimeStamp(std::string_view name, bool, double &time) const override {
+    auto found = SourceTimes.find(rtl::LowerCase(name));
+    if (found == SourceTimes.end())
+      return false;
+    time = found->second;
+    return true;
+  }
+  bool IsMarkedOutOfDate(std::string_view name, bool) const override {
+    return OutOfDate.count(rtl::LowerCase(name)) > 0;
+  }
+  // By lower-case name: units keep their names in lower case.
+  std::map<std::string, double> SourceTimes;
+  std::set<std::string> OutOfDate;
 };
 
 TProgrammeItem Item(const char *name, uint8_t kind, uint8_t side = 2) {
@@ -315,6 +337,67 @@ TEST_F(Upkeep, MainProgramWriteLeavesNoFileBehind) {
   // A programme without project writes nothing.
   FProgramme->SetProject(nullptr);
   EXPECT_THROW(FProgramme->WriteMainSource(), std::runtime_error);
+}
+
+TEST_F(Upkeep, UnitsAreMadeFromTheProjectsItems) {
+  FProject.Name = "Demo";
+  TProgrammeItem orders = Item("Orders", 2);
+  orders.Language = 1;
+  orders.Description = "Order entry";
+  FProject.Items = {orders, Item("Demo", 6)};
+  FProject.Items[1].Language = 3;
+  struct Case {
+    const char *Name;
+    TUnitItemKind Kind;
+    TUnitLanguage Language;
+    bool Loose;
+  } cases[] = {
+      {"Orders", TUnitItemKind::Form, TUnitLanguage::Basic, false},
+      {"DemoVapp", TUnitItemKind::Project, TUnitLanguage::Java, true},
+      {"Loose", TUnitItemKind::WebMethod, TUnitLanguage::CSharp, true},
+      {"Unknown", TUnitItemKind::Module, TUnitLanguage::Pascal, true},
+  };
+  for (const Case &c : cases) {
+    TUnit *unit = FProgramme->CreateUnit(c.Name);
+    EXPECT_EQ(unit->GetItemKind(), uint8_t(c.Kind)) << c.Name;
+    EXPECT_EQ(unit->GetLanguage(), uint8_t(c.Language)) << c.Name;
+    EXPECT_EQ(unit->IsLooseFile(), c.Loose) << c.Name;
+    EXPECT_EQ(FProgramme->FindUnit(c.Name), unit) << c.Name;
+  }
+  EXPECT_EQ(FProgramme->FindUnit("Orders")->GetItemDescription(), "Order entry");
+}
+
+TEST_F(Upkeep, OutdatedUnitsAreRemoved) {
+  struct Setup {
+    const char *Name;
+    bool Changed, Clean;
+    double SourceTime;
+    bool MarkedOutOfDate, Current;
+  } setups[] = {
+      {"Fresh", false, true, 0, false, true},
+      {"Edited", true, true, 0, false, false},
+      {"Broken", false, false, 0, false, false},
+      {"Newer", false, true, 1e9, false, false},
+      {"Listed", false, true, 0, true, false},
+  };
+  for (const Setup &s : setups) {
+    TUnit *unit = Unit(s.Name, TUnitItemKind::Module);
+    unit->SetChanged(s.Changed);
+    unit->SetLoadedWithoutErrors(s.Clean ? 1 : 0);
+    if (s.SourceTime > 0)
+      FProject.SourceTimes[rtl::LowerCase(s.Name)] = s.SourceTime;
+    if (s.MarkedOutOfDate)
+      FProject.OutOfDate.insert(rtl::LowerCase(s.Name));
+    EXPECT_EQ(FProgramme->IsUnitCurrent(unit), s.Current) << s.Name;
+  }
+  TUnit *main = FProgramme->GetProjectUnit();
+  main->SetLoadedWithoutErrors(0);
+  FProgramme->RemoveOutdatedUnits();
+  for (const Setup &s : setups)
+    EXPECT_EQ(FProgramme->FindUnit(s.Name) != nullptr, s.Current) << s.Name;
+  ASSERT_NE(FProgramme->GetProjectUnit(), nullptr);
+  EXPECT_NE(FProgramme->GetProjectUnit(), main) << "the project unit was not current: a new one replaces it";
+  EXPECT_EQ(FProgramme->GetProjectUnit()->GetName(), "shop");
 }
 
 } // namespace
