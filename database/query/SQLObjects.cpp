@@ -239,7 +239,8 @@ TSQLPort *TSQLReference::GetPort() const {
 bool TSQLReference::IsStarOrNull() const { return Name == "*" || IsSameText(Name, "null"); }
 
 bool TSQLReference::IsParameter() const {
-  return Kind == rkIdentifier && !IsStarOrNull() && !IsFunctionCall() && !GetPort();
+  // A qualified name is always a column, also when it does not resolve.
+  return Kind == rkIdentifier && Qualifier.empty() && !IsStarOrNull() && !IsFunctionCall() && !GetPort();
 }
 
 bool TSQLReference::IsFunctionCall() const {
@@ -309,7 +310,7 @@ std::string TSQLReference::GetSQL(bool expandQueries, bool systemNames) {
   }
   TSQLAbstractTable *source = GetSource();
   TSQLPort *port = source ? source->FindPort(Name) : nullptr;
-  if (Kind == rkIdentifier && !IsStarOrNull() && !port) {
+  if (Kind == rkIdentifier && Qualifier.empty() && !IsStarOrNull() && !port) {
     // A parameter. The database form names it by its plain name: quoting
     // it first would put the quotes inside the parameter's name.
     if (!systemNames)
