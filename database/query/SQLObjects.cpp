@@ -327,10 +327,13 @@ std::string TSQLReference::GetSQL(bool expandQueries, bool systemNames) {
     column = QuoteIdentifier(Database, port ? port->GetDBName() : SystemName(Name, limit));
   if (Qualifier.empty())
     return column;
+  // The source's current alias or name stands for the qualifier only when
+  // the qualifier names it: a name that fell back to another source (an
+  // outer table of a correlated sub-select) keeps its own qualifier.
   std::string qualifier;
   if (!systemNames)
     qualifier = Qualifier;
-  else if (source)
+  else if (source && IsSameText(source->UserAlias().empty() ? source->SourceName() : source->UserAlias(), Qualifier))
     qualifier = source->AliasOrName(true);
   else
     qualifier = SystemName(Qualifier, limit);
