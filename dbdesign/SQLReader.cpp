@@ -218,6 +218,14 @@ private:
   std::string FColumnText;
   // Column mode is off inside parentheses, argument lists and sub-selects.
   int FColumnOff = 0;
+  int FDepth = 0;
+  static constexpr int MaxDepth = 1000;
+};
+
+struct TDepth {
+  explicit TDepth(int &counter) : Counter(counter) { ++Counter; }
+  ~TDepth() { --Counter; }
+  int &Counter;
 };
 
 struct TColumnOff {
@@ -408,6 +416,9 @@ std::unique_ptr<TSQLAbstractTable> TSQLSelectLoader::ReadJoinChain(TSQLObject *o
 std::unique_ptr<TSQLAbstractTable> TSQLSelectLoader::ReadJoinOperand(TSQLObject *owner) {
   if (IsNext("(")) {
     Take();
+    TDepth depth(FDepth);
+    if (FDepth > MaxDepth)
+      throw LocatedError(msg::NestedTooDeeply);
     std::unique_ptr<TSQLAbstractTable> source = ReadSource(owner);
     Expect(")");
     return source;
@@ -547,6 +558,11 @@ std::unique_ptr<TSQLExpression> TSQLSelectLoader::ColumnExpression(TSQLObject *o
 }
 
 std::unique_ptr<TSQLExpression> TSQLSelectLoader::ReadExpression(int level, TSQLObject *owner) {
+  // Every parenthesis, argument list and sub-select goes five levels down:
+  // a bound keeps hostile nesting from exhausting the stack.
+  TDepth depth(FDepth);
+  if (FDepth > MaxDepth)
+    throw LocatedError(msg::NestedTooDeeply);
   auto expression = Made<TSQLExpression>(owner);
   const bool columnLevel = FColumnMode && FColumnOff == 0 && level == 2;
   while (true) {

@@ -151,7 +151,7 @@ TEST_F(SQLReader, TurnsCriteriaIntoComparisonsOfTheColumn) {
 
 TEST_F(SQLReader, ReportsBadInputWithItsText) {
   struct TCase {
-    const char *Text;
+    std::string Text;
     const char *Message;
   };
   const TCase cases[] = {
@@ -166,9 +166,12 @@ TEST_F(SQLReader, ReportsBadInputWithItsText) {
       {"select a from t where - -a", "Expected \" \"Identifier\"\" but found \"-\""},
       {"select a from t where a = 1 b", "Unknown token:b"},
       {"select a from t where a = 'open", "Unterminated string"},
+      {"select a from t where a = " + std::string(5000, '(') + "1" + std::string(5000, ')'),
+       "The SQL text is nested too deeply"},
+      {"select a from " + std::string(5000, '(') + "t" + std::string(5000, ')'), "The SQL text is nested too deeply"},
   };
   for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Text);
+    SCOPED_TRACE(c.Text.substr(0, 60));
     EXPECT_EQ(Error(c.Text), c.Message);
   }
 }
