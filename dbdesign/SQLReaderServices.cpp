@@ -5,6 +5,7 @@
 
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/query/QueryModel.h"
 #include "database/query/QueryServices.h"
 #include "database/query/SQLFunctionLibrary.h"
 #include "dbdesign/SQLReader.h"
@@ -64,9 +65,11 @@ TReaderServices Services;
 void InstallSQLReader() {
   query::CreateSQLFunctionLibrary();
   query::SetQueryServices(&Services);
+  query::InstallQueryModel();
 }
 
 void UninstallSQLReader() {
+  query::UninstallQueryModel();
   if (&query::QueryServices() == &Services)
     query::SetQueryServices(nullptr);
   query::FreeSQLFunctionLibrary();

@@ -1,5 +1,6 @@
 // The query model's services as the environment gives them: the SQL reader,
-// and the stored queries of the open project.
+// the stored queries of the open project, the function library, and the
+// model as the parser of stored query definitions.
 #pragma once
 
 namespace bravel::dbdesign {

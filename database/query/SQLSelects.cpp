@@ -16,16 +16,16 @@ namespace {
 const char *const CRLF = "\r\n";
 
 // One output column on its way to becoming a port.
-struct TCandidate {
+struct TCandidatePortName {
   TSQLAbstractTable *Source = nullptr;
   TSQLField *Field = nullptr;
   TSQLPort *Port = nullptr;
   std::string Name;
 };
 
-void CollectCandidates(TSQLAbstractTable &source, std::vector<TCandidate> &list, int depth);
+void CollectCandidates(TSQLAbstractTable &source, std::vector<TCandidatePortName> &list, int depth);
 
-void CollectSelectCandidates(TSQLOrdinarySelect &select, std::vector<TCandidate> &list, int depth) {
+void CollectSelectCandidates(TSQLOrdinarySelect &select, std::vector<TCandidatePortName> &list, int depth) {
   for (const auto &field : select.Fields) {
     if (!field->IsStar()) {
       list.push_back({&select, field.get(), nullptr, {}});
@@ -45,7 +45,7 @@ void CollectSelectCandidates(TSQLOrdinarySelect &select, std::vector<TCandidate>
   (void)depth;
 }
 
-void CollectCandidates(TSQLAbstractTable &source, std::vector<TCandidate> &list, int depth) {
+void CollectCandidates(TSQLAbstractTable &source, std::vector<TCandidatePortName> &list, int depth) {
   // Queries built on queries: a bound keeps a malformed tree from looping.
   if (depth > 64)
     return;
@@ -89,7 +89,7 @@ std::string Qualify(const std::string &qualifier, const std::string &name) {
   return qualifier.empty() ? name : qualifier + "." + name;
 }
 
-std::string CandidateName(const TCandidate &candidate, bool qualified) {
+std::string CandidateName(const TCandidatePortName &candidate, bool qualified) {
   if (candidate.Port)
     return qualified ? Qualify(candidate.Source->AliasOrName(false), candidate.Port->Name) : candidate.Port->Name;
   const TSQLField &field = *candidate.Field;
@@ -169,9 +169,9 @@ std::string TSQLAbstractTable::AliasSQL(bool systemNames) const {
 }
 
 void TSQLAbstractTable::BuildPorts() {
-  std::vector<TCandidate> candidates;
+  std::vector<TCandidatePortName> candidates;
   CollectCandidates(*this, candidates, 0);
-  for (TCandidate &candidate : candidates)
+  for (TCandidatePortName &candidate : candidates)
     candidate.Name = CandidateName(candidate, false);
   // Equal names take their qualified forms; names still equal keep the
   // first unqualified and number the other.
@@ -194,7 +194,7 @@ void TSQLAbstractTable::BuildPorts() {
     }
   }
   Ports.clear();
-  for (const TCandidate &candidate : candidates)
+  for (const TCandidatePortName &candidate : candidates)
     Ports.push_back(
         std::make_unique<TSQLPort>(candidate.Name, candidate.Port ? candidate.Port->Field : candidate.Field));
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "database/query/QueryModel.h"
 #include "dbdesign/SQLModelDump.h"
 #include "dbdesign/tests/ReaderFixture.h"
 
@@ -245,6 +248,23 @@ TEST_F(SQLReader, SubSelectsCloneThroughTheReader) {
   auto copy = expression->Clone();
   EXPECT_EQ(copy->GetSQL(false, false), expression->GetSQL(false, false));
   EXPECT_TRUE(copy->SameAs(*expression));
+}
+
+} // namespace
+} // namespace bravel::dbdesign
+
+namespace bravel::dbdesign {
+namespace {
+
+TEST_F(SQLReader, StoredDefinitionsParseThroughTheModel) {
+  // A handle without a driver: names stay unresolved, quoting is the model's.
+  auto handle = database::TBVDDatabase::CreateQuiet(std::make_unique<database::TDBAddress>(), false, false, "");
+  auto model = database::query::MakeQueryModel(*handle, "select a, b as [Total] from t where a = p", false);
+  ASSERT_TRUE(model);
+  EXPECT_EQ(model->ResultTableFields().size(), 2u);
+  EXPECT_EQ(model->FullSQLText(), "SELECT ALL\r\n    a, \r\n    b AS Total\r\nFROM\r\n    t\r\nWHERE\r\n    a = p");
+  EXPECT_EQ(model->ParameterNames(), (std::vector<std::string>{"a", "b", "a", "p"}));
+  EXPECT_THROW(database::query::MakeQueryModel(*handle, "select a from", false), TSQLError);
 }
 
 } // namespace
