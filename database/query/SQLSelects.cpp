@@ -375,6 +375,28 @@ void TSQLOrdinarySelect::RestoreAliases() {
   }
 }
 
+namespace {
+
+// A select in the FROM list is a derived table: its text goes in
+// parentheses, and its alias after them.
+std::string SourceSQL(TSQLAbstractTable &source, bool expandQueries, bool systemNames) {
+  if (!source.IsA(TSQLObjectKind::AbstractSelect))
+    return source.GetSQL(expandQueries, systemNames);
+  std::string alias;
+  alias.swap(source.Alias);
+  std::string text;
+  try {
+    text = source.GetSQL(expandQueries, systemNames);
+  } catch (...) {
+    source.Alias.swap(alias);
+    throw;
+  }
+  source.Alias.swap(alias);
+  return "(" + rtl::Trim(text) + ")" + source.AliasSQL(systemNames);
+}
+
+} // namespace
+
 std::string TSQLOrdinarySelect::GetSQL(bool expandQueries, bool systemNames) {
   if (Fields.empty() || Sources.empty())
     return {};
@@ -406,7 +428,7 @@ std::string TSQLOrdinarySelect::GetSQL(bool expandQueries, bool systemNames) {
     source->Owner = this;
     std::string sourceText;
     try {
-      sourceText = source->GetSQL(expandQueries, systemNames);
+      sourceText = SourceSQL(*source, expandQueries, systemNames);
     } catch (...) {
       source->Owner = owner;
       throw;
