@@ -102,6 +102,8 @@ class TDeviceGraphic {
 public:
   TDeviceGraphic();
   ~TDeviceGraphic();
+  TDeviceGraphic(TDeviceGraphic &&) = default;
+  TDeviceGraphic &operator=(TDeviceGraphic &&) = default;
 
   // Type word "bmp", "jpg", "gif" or "png" (ASCII case ignored).
   void LoadFromStream(std::string_view data, std::string_view type);
