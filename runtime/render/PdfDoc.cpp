@@ -132,23 +132,29 @@ std::string PdfName(std::string_view text) {
   return result;
 }
 
-std::string PdfString(std::string_view text) {
+std::string ToWinAnsi(std::string_view text) {
+  // Seven-bit text reads the same in every charset a web page may name.
+  bool ascii = true;
+  for (unsigned char c : text)
+    ascii = ascii && c < 0x80;
+  if (ascii)
+    return std::string(text);
   const std::string charset = PdfSourceCharset();
-  std::string converted;
-  if (rtl::SameText(charset, "windows-1252") || rtl::SameText(charset, "WIN1252")) {
-    converted = text;
-  } else {
-    char *out = nullptr;
-    size_t length = 0;
-    static constexpr std::string_view Target = "WIN1252";
-    if (brv_convert_charset(text.data(), text.size(), charset.data(), charset.size(), Target.data(), Target.size(),
-                            0, &out, &length) == BRV_OK) {
-      converted.assign(out, length);
-      brv_free(out);
-    } else {
-      converted = text;
-    }
-  }
+  if (rtl::SameText(charset, "windows-1252") || rtl::SameText(charset, "WIN1252"))
+    return std::string(text);
+  char *out = nullptr;
+  size_t length = 0;
+  static constexpr std::string_view Target = "WIN1252";
+  if (brv_convert_charset(text.data(), text.size(), charset.data(), charset.size(), Target.data(), Target.size(), 0,
+                          &out, &length) != BRV_OK)
+    return std::string(text);
+  std::string converted(out, length);
+  brv_free(out);
+  return converted;
+}
+
+std::string PdfString(std::string_view text) {
+  const std::string converted = ToWinAnsi(text);
   std::string result;
   result.reserve(converted.size() + 8);
   for (unsigned char c : converted) {

@@ -44,8 +44,10 @@ void Ascii85Encode(std::string_view source, std::string &target);
 void FlateAscii85Encode(const void *bytes, size_t count, std::string &target);
 // Blanks become #20; nothing else changes.
 std::string PdfName(std::string_view text);
-// The text converted from the source charset to Windows-1252 and escaped for
-// a literal string.
+// The text converted from the source charset to Windows-1252, the encoding
+// of every font the writer registers.
+std::string ToWinAnsi(std::string_view text);
+// The text converted to Windows-1252 and escaped for a literal string.
 std::string PdfString(std::string_view text);
 
 // One PDF file written in one forward pass. Created, drawn on and ended by

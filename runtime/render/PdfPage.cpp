@@ -191,7 +191,8 @@ void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDevi
 int32_t TPdfPage::TextWidth(std::string_view text) {
   TPdfFontManager &manager = PdfFontManager();
   const TPdfFont &font = Document.GetFont(FontName, FontStyle);
-  const double width = double(manager.MeasureText(font, text).first) * Document.PixelScale();
+  // Measured as the file will show it: in the fonts' encoding.
+  const double width = double(manager.MeasureText(font, ToWinAnsi(text)).first) * Document.PixelScale();
   return int32_t(rtl::Round(FontSize / 1000.0 * width));
 }
 
@@ -243,8 +244,17 @@ std::string TPdfPage::FitText(std::string_view line, size_t &position, int32_t w
         length = i;
         break;
       }
+    // A cut inside a UTF-8 sequence moves back to the start of its
+    // character, so a piece never ends in half a character.
+    const bool utf8 = rtl::SameText(PdfSourceCharset(), "utf-8");
+    auto inside = [&](size_t at) { return utf8 && at < rest.size() && (uint8_t(rest[at]) & 0xC0) == 0x80; };
+    while (length > 0 && inside(length))
+      --length;
     // Not even one character fits: one character a piece, so the text ends.
-    piece = rest.substr(0, std::max<size_t>(length, 1));
+    if (length == 0)
+      for (length = 1; inside(length);)
+        ++length;
+    piece = rest.substr(0, length);
   }
   position += piece.size();
   return std::string(piece);

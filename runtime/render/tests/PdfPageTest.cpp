@@ -231,6 +231,23 @@ TEST(TPdfPage, WrappingBreaksAfterBreakCharacters) {
   }
 }
 
+TEST(TPdfPage, TextIsMeasuredAndCutAsWholeCharacters) {
+  const std::string charset = PdfSourceCharset();
+  TFixture f(1);
+  TPdfPage &page = f.Page();
+  SetPdfSourceCharset("windows-1252");
+  const int32_t latin = page.TextWidth("caf\xE9");
+  SetPdfSourceCharset("utf-8");
+  EXPECT_EQ(page.TextWidth("caf\xC3\xA9"), latin);
+  TLines lines;
+  page.SplitLines(lines, "\xC3\xA9\xC3\xA9\xE2\x82\xAC", true, 1);
+  EXPECT_EQ(lines, (TLines{"\xC3\xA9", "\xC3\xA9", "\xE2\x82\xAC"}));
+  page.SplitLines(lines, "\xC3\xA9\xC3\xA9\xC3\xA9", true, page.TextWidth("\xC3\xA9\xC3\xA9") - 1);
+  for (const std::string &line : lines)
+    EXPECT_EQ(line.size() % 2, 0u) << "a piece holds whole characters";
+  SetPdfSourceCharset(charset);
+}
+
 int CountOf(const TLines &lines, const std::string &text) {
   return int(std::count_if(lines.begin(), lines.end(),
                            [&](const std::string &line) { return line.find(text) != std::string::npos; }));

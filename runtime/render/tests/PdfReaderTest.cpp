@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,13 +37,15 @@ std::string Quoted(const std::string &text) { return "'" + text + "'"; }
 
 class PdfDemo : public testing::Test {
 protected:
+  // ctest runs each case in a process of its own, side by side: each
+  // writes a file of its own.
   static void SetUpTestSuite() {
-    fs::remove_all(Folder());
     fs::create_directories(Folder());
     Written = RunCommand(Quoted(std::string(BRAVEL_BINARY_DIR) + "/tools/pdfdemo/bravel_pdfdemo") + " " + Quoted(File()));
   }
   static std::string Folder() { return std::string(BRAVEL_BINARY_DIR) + "/runtime/render/pdfdemo"; }
-  static std::string File() { return Folder() + "/demo.pdf"; }
+  static std::string File() { return Folder() + "/demo-" + std::to_string(getpid()) + ".pdf"; }
+  static void TearDownTestSuite() { fs::remove(File()); }
   void SetUp() override { ASSERT_EQ(Written.Code, 0) << Written.Output; }
   static TRun Written;
 };
@@ -135,6 +138,7 @@ TEST_F(PdfDemo, EveryPageRenders) {
     EXPECT_GT(fs::file_size(png), 1000u);
   }
   EXPECT_FALSE(fs::exists(prefix + "-4.png"));
+  fs::copy_file(File(), Folder() + "/demo.pdf", fs::copy_options::overwrite_existing);
 }
 
 } // namespace
