@@ -2,6 +2,7 @@
 // same content: pages per second and bytes written, both into memory, with
 // uncompressed content streams and non-embedded fonts on both sides.
 #include "runtime/render/PdfDoc.h"
+#include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfPage.h"
 
 #include <benchmark/benchmark.h>

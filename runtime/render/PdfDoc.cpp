@@ -13,6 +13,7 @@
 #include <zlib.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -64,13 +65,16 @@ void SetPdfSourceCharset(std::string_view charset) {
 std::string FormatNumber(double value) {
   if (!std::isfinite(value))
     return "0";
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.3f", value);
-  std::string text(buffer);
-  while (text.back() == '0')
-    text.pop_back();
-  if (text.back() == '.')
-    text.pop_back();
+  char buffer[400];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+  if (error != std::errc())
+    return "0";
+  const char *last = end;
+  while (last[-1] == '0')
+    --last;
+  if (last[-1] == '.')
+    --last;
+  std::string text(buffer, size_t(last - buffer));
   if (text == "-0")
     text = "0";
   return text;
@@ -229,6 +233,8 @@ void TPdfDoc::MakeFileID() {
 void TPdfDoc::OpenOutput() {
   if (FMemoryStream) {
     FMemoryStream->clear();
+    FBuffer.clear();
+    FChunks.clear();
     FPosition = 0;
     return;
   }
@@ -257,6 +263,19 @@ void TPdfDoc::OpenOutput() {
 }
 
 void TPdfDoc::Flush() {
+  if (FMemoryStream) {
+    // The pieces are joined once, into a stream of the final size.
+    size_t total = FMemoryStream->size() + FBuffer.size();
+    for (const std::string &chunk : FChunks)
+      total += chunk.size();
+    FMemoryStream->reserve(total);
+    for (const std::string &chunk : FChunks)
+      FMemoryStream->append(chunk);
+    FMemoryStream->append(FBuffer);
+    FChunks.clear();
+    FBuffer.clear();
+    return;
+  }
   if (!FFile || FBuffer.empty())
     return;
   const size_t written = std::fwrite(FBuffer.data(), 1, FBuffer.size(), FFile);
@@ -268,7 +287,14 @@ void TPdfDoc::Flush() {
 
 void TPdfDoc::WriteRaw(std::string_view bytes) {
   if (FMemoryStream) {
-    FMemoryStream->append(bytes);
+    // Memory output grows in pieces: no copying of what is written as the
+    // document grows.
+    if (FBuffer.size() + bytes.size() > FBuffer.capacity() && FBuffer.size() >= FileBufferSize) {
+      FChunks.push_back(std::move(FBuffer));
+      FBuffer = std::string();
+      FBuffer.reserve(FileBufferSize * 4);
+    }
+    FBuffer.append(bytes);
   } else {
     if (!FFile)
       throw EPdfError(messages::NoDocumentOpen);
@@ -309,6 +335,7 @@ void TPdfDoc::BeginDoc() {
   FBegun = false;
   OpenOutput();
   FFonts.clear();
+  FLastFontIndex = -1;
   FImages.clear();
   FPages.clear();
   FOffsets.clear();
@@ -453,14 +480,26 @@ void TPdfDoc::EndDoc() {
   WriteXref();
   WriteTrailer();
   FBegun = false;
+  Flush();
   if (FFile) {
-    Flush();
     if (std::fflush(FFile) != 0)
       throw EPdfError(Format(messages::CantWriteFile, FFileName));
   }
 }
 
 int TPdfDoc::FontIndex(std::string_view face, int32_t style) {
+  // Drawing asks for the same face many times in a row.
+  const int32_t keyStyle = style & (PdfBold | PdfItalic);
+  if (FLastFontIndex >= 0 && keyStyle == FLastFontStyle && face == FLastFontFace)
+    return FLastFontIndex;
+  const int index = RegisterFont(face, style);
+  FLastFontFace = face;
+  FLastFontStyle = keyStyle;
+  FLastFontIndex = index;
+  return index;
+}
+
+int TPdfDoc::RegisterFont(std::string_view face, int32_t style) {
   const std::string key = FontKey(face, style);
   for (size_t i = 0; i < FFonts.size(); ++i) {
     const std::string &entry = FFonts[i].first;

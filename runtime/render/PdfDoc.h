@@ -64,8 +64,9 @@ public:
   void SetUnits(uint8_t units);
   const std::string &FileName() const { return FFileName; }
   void SetFileName(std::string_view name);
-  // Caller-supplied output: every byte goes here and no file is opened. The
-  // document never frees it; nullptr switches back to the file.
+  // Caller-supplied output: every byte goes here (complete once EndDoc has
+  // run) and no file is opened. The document never frees it; nullptr
+  // switches back to the file.
   std::string *MemoryStream() const { return FMemoryStream; }
   void SetMemoryStream(std::string *stream) { FMemoryStream = stream; }
   bool HasMemoryStream() const { return FMemoryStream != nullptr; }
@@ -111,6 +112,7 @@ public:
   std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> &Images() { return FImages; }
 
 private:
+  int RegisterFont(std::string_view face, int32_t style);
   void MakeFileID();
   void OpenOutput();
   void Flush();
@@ -126,7 +128,8 @@ private:
   std::string FFileName, FFileID;
   std::string *FMemoryStream = nullptr;
   std::FILE *FFile = nullptr;
-  std::string FBuffer; // file output not yet handed to the system
+  std::string FBuffer; // output not yet in the file or the memory stream
+  std::vector<std::string> FChunks; // memory output before EndDoc
   uint64_t FPosition = 0;
   bool FBegun = false;
   std::vector<int> FPages;
@@ -134,6 +137,9 @@ private:
   std::vector<std::pair<std::string, TPdfFont *>> FFonts;
   std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> FImages;
   std::unique_ptr<TPdfPage> FPage;
+  std::string FLastFontFace;
+  int32_t FLastFontStyle = 0;
+  int FLastFontIndex = -1;
   int FCatalog = 0;
   uint64_t FXref = 0;
 };
