@@ -164,7 +164,10 @@ std::unique_ptr<TPdfFont> TPdfFontManager::LoadFont(std::string_view face, int32
 
 std::unique_ptr<TPdfFont> TPdfFontManager::LoadFontFromData(std::string_view face, int32_t style, std::string data,
                                                             std::string_view fileName) {
+  // One FreeType library for the process, used by one thread at a time.
   static TFreeType freeType;
+  static std::mutex freeTypeLock;
+  std::lock_guard lock(freeTypeLock);
   auto fail = [&](const std::string &why) {
     return EPdfError(Format(messages::CantLoadFont, {std::string(face), std::string(fileName), why}));
   };
