@@ -191,6 +191,37 @@ TEST(TPdfDoc, FontObjectsFromMetrics) {
   EXPECT_NE(ObjectText(pdf, 5).find("/Flags 32\r\n"), std::string::npos);
 }
 
+// The font file with the OS/2 table's embedding field (fsType) set.
+std::string WithEmbeddingType(std::string font, uint16_t fsType) {
+  auto read16 = [&](size_t at) { return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+  auto read32 = [&](size_t at) { return size_t(read16(at)) << 16 | read16(at + 2); };
+  const unsigned tables = read16(4);
+  for (unsigned i = 0; i < tables; ++i) {
+    const size_t record = 12 + size_t(i) * 16;
+    if (font.compare(record, 4, "OS/2") != 0)
+      continue;
+    const size_t field = read32(record + 8) + 8;
+    font[field] = char(fsType >> 8);
+    font[field + 1] = char(fsType & 0xFF);
+    return font;
+  }
+  ADD_FAILURE() << "no OS/2 table";
+  return font;
+}
+
+TEST(TPdfFontManager, LicenceDecidesWhetherAFaceMayBeEmbedded) {
+  const std::string font = FontFileBytes("DejaVu Sans");
+  // 0 installable, 2 restricted, 4 print and preview, 8 editable.
+  const std::pair<uint16_t, bool> cases[] = {{0, true}, {2, false}, {4, true}, {8, true}, {0x0202, false}};
+  TPdfFontManager manager;
+  for (const auto &[fsType, embeddable] : cases) {
+    SCOPED_TRACE(fsType);
+    const auto loaded = manager.LoadFontFromData("DejaVu Sans", 0, WithEmbeddingType(font, fsType), "f.ttf");
+    EXPECT_EQ(loaded->Embeddable, embeddable);
+    EXPECT_EQ(loaded->FontDataSize, int32_t(font.size()));
+  }
+}
+
 TEST(TPdfFontManager, DamagedFontFilesAreRefusedWithAClearError) {
   const std::string good = FontFileBytes("DejaVu Sans");
   ASSERT_GT(good.size(), 10000u);
