@@ -8,6 +8,7 @@
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "database/drivers/CSVDataSource.h"
+#include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -116,6 +117,7 @@ TStartup::TStartup(int &argc, char **argv) {
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
   database::RegisterCSVDataSourceDriver();
+  database::RegisterXMLDataSourceDriver();
   // Old stored component descriptions are turned into the XML form on reading.
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored
