@@ -24,6 +24,8 @@ packages=(
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
   libpugixml-dev  # the XML benchmark only (bench/)
+  wrk             # the HTTP benchmark's load (bench/)
+  nginx-light     # the HTTP benchmark's reference server (bench/)
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   zlib1g-dev      # old stored passwords in the configuration file

@@ -11,7 +11,7 @@ program bravdemo;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost;
+  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost;
 
 type
   THelloServer = class(THttpServer)

@@ -257,7 +257,8 @@ TEST(HttpHost, FlushSendsChunksAndHeadAnswersCarryNoBody) {
   EXPECT_NE(counted.find("Content-Length: 5\r\n"), std::string::npos) << counted;
   EXPECT_EQ(counted.substr(counted.size() - 9), "\r\n\r\n12345");
   // HTTP/1.0 has no chunks: the body ends with the connection.
-  std::string old = Exchange(host.Port(), "GET /stream HTTP/1.0\r\n\r\n");
+  // Read until the host closes: the answer has no length.
+  std::string old = Exchange(host.Port(), "GET /stream HTTP/1.0\r\n\r\n", 2);
   EXPECT_EQ(old.find("chunked"), std::string::npos);
   EXPECT_EQ(old.substr(old.size() - 15), "\r\n\r\nfirstsecond") << old;
   std::string head = Exchange(host.Port(), "HEAD /x HTTP/1.1\r\nConnection: close\r\n\r\n");
