@@ -26,8 +26,69 @@ type
     function AsString: string;
   end;
 
+  TURLParameter = class(TObject)
+  public
+    Name: string;
+    Value: string;
+    constructor Create(const AName, AValue: string);
+  end;
+
+  TPageParameter = class(TURLParameter);
+
+  { The parameters of a page's sub-form: double-quoted name=value items
+    separated by ","; a later item of a name replaces its value. }
+  TPageSubformParameters = class(TObject)
+  private
+    FItems: TList;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TPageParameter;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Reads the items of Text; False (keeping what was read) at the first
+      item that is not well formed. }
+    function Parse(const Text: string): Boolean;
+    { The last parameter of that name (case ignored), or nil. }
+    function Find(const Name: string): TPageParameter;
+    procedure SetValue(const Name, Value: string);
+    { The items written back, from the last to the first. }
+    function AsText: string;
+    property Count: Integer read GetCount;
+    property Items[Index: Integer]: TPageParameter read GetItem; default;
+  end;
+
+  TPageSubform = class(TObject)
+  public
+    Form: string;
+    FormQualifier: string;
+    { The owner form's name, ":" and the sub-form control's name. }
+    SubformPath: string;
+    Parameters: TPageSubformParameters;
+    ParametersText: string;
+    constructor Create;
+    destructor Destroy; override;
+  end;
+
+  { A page of the catalog and the sub-forms its state shows. }
+  TPageData = class(TObject)
+  private
+    FSubforms: TList;
+    function GetSubformCount: Integer;
+    function GetSubform(Index: Integer): TPageSubform;
+  public
+    Name, State, Params, WebDocName, Title, Description: string;
+    ContentWidth: Integer;
+    constructor Create;
+    destructor Destroy; override;
+    { The first sub-form of that path (case ignored), or nil. }
+    function FindSubform(const Path: string): TPageSubform;
+    property SubformCount: Integer read GetSubformCount;
+    property Subforms[Index: Integer]: TPageSubform read GetSubform;
+  end;
+
   TCatalog = class(TObject)
   private
+    FPages: TStringList; { found TPageData objects, kept until the catalog goes }
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -84,6 +145,8 @@ type
     function BasePath: string;
 
     function FindResource(const Name: string): TResourceData;
+    { A page by name (case ignored), or nil. }
+    function FindPage(const Name: string): TPageData;
     { The page a request path matches: its name and, per parameter, a
       name=value line in Parameters. }
     function MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
@@ -157,6 +220,177 @@ begin
   SetString(Result, Data, Size);
 end;
 
+{ TURLParameter }
+
+constructor TURLParameter.Create(const AName, AValue: string);
+begin
+  inherited Create;
+  Name := AName;
+  Value := AValue;
+end;
+
+{ TPageSubformParameters }
+
+constructor TPageSubformParameters.Create;
+begin
+  inherited Create;
+  FItems := TList.Create;
+end;
+
+destructor TPageSubformParameters.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.Count - 1 do
+    TPageParameter(FItems[I]).Free;
+  FItems.Free;
+  inherited Destroy;
+end;
+
+function TPageSubformParameters.GetCount: Integer;
+begin
+  Result := FItems.Count;
+end;
+
+function TPageSubformParameters.GetItem(Index: Integer): TPageParameter;
+begin
+  Result := TPageParameter(FItems[Index]);
+end;
+
+function TPageSubformParameters.Parse(const Text: string): Boolean;
+var
+  At: Integer;
+
+  procedure SkipBlanks;
+  begin
+    while (At <= Length(Text)) and (Text[At] = ' ') do
+      Inc(At);
+  end;
+
+  { The text up to the next Delimiter that no backslash precedes; the
+    backslash stays. }
+  function UpTo(Delimiter: Char; out Part: string): Boolean;
+  var
+    Start: Integer;
+  begin
+    Start := At;
+    while (At <= Length(Text)) and ((Text[At] <> Delimiter) or ((At > Start) and (Text[At - 1] = '\'))) do
+      Inc(At);
+    Result := At <= Length(Text);
+    Part := Copy(Text, Start, At - Start);
+    if Result then
+      Inc(At);
+  end;
+
+var
+  Name, Value: string;
+begin
+  At := 1;
+  repeat
+    SkipBlanks;
+    if At > Length(Text) then
+      Exit(True);
+    if Text[At] <> '"' then
+      Exit(False);
+    Inc(At);
+    if not UpTo('=', Name) or not UpTo('"', Value) then
+      Exit(False);
+    SetValue(Trim(Name), Trim(Value));
+    SkipBlanks;
+    if At > Length(Text) then
+      Exit(True);
+    if Text[At] <> ',' then
+      Exit(False);
+    Inc(At);
+  until False;
+end;
+
+function TPageSubformParameters.Find(const Name: string): TPageParameter;
+var
+  I: Integer;
+begin
+  for I := FItems.Count - 1 downto 0 do
+    if SameText(TPageParameter(FItems[I]).Name, Name) then
+      Exit(TPageParameter(FItems[I]));
+  Result := nil;
+end;
+
+procedure TPageSubformParameters.SetValue(const Name, Value: string);
+var
+  Item: TPageParameter;
+begin
+  Item := Find(Name);
+  if Item <> nil then
+    Item.Value := Value
+  else
+    FItems.Add(TPageParameter.Create(Name, Value));
+end;
+
+function TPageSubformParameters.AsText: string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := FItems.Count - 1 downto 0 do
+  begin
+    if Result <> '' then
+      Result := Result + ',';
+    Result := Result + '"' + TPageParameter(FItems[I]).Name + '=' + TPageParameter(FItems[I]).Value + '"';
+  end;
+end;
+
+{ TPageSubform }
+
+constructor TPageSubform.Create;
+begin
+  inherited Create;
+  Parameters := TPageSubformParameters.Create;
+end;
+
+destructor TPageSubform.Destroy;
+begin
+  Parameters.Free;
+  inherited Destroy;
+end;
+
+{ TPageData }
+
+constructor TPageData.Create;
+begin
+  inherited Create;
+  FSubforms := TList.Create;
+end;
+
+destructor TPageData.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FSubforms.Count - 1 do
+    TPageSubform(FSubforms[I]).Free;
+  FSubforms.Free;
+  inherited Destroy;
+end;
+
+function TPageData.GetSubformCount: Integer;
+begin
+  Result := FSubforms.Count;
+end;
+
+function TPageData.GetSubform(Index: Integer): TPageSubform;
+begin
+  Result := TPageSubform(FSubforms[Index]);
+end;
+
+function TPageData.FindSubform(const Path: string): TPageSubform;
+var
+  I: Integer;
+begin
+  for I := 0 to FSubforms.Count - 1 do
+    if SameText(TPageSubform(FSubforms[I]).SubformPath, Path) then
+      Exit(TPageSubform(FSubforms[I]));
+  Result := nil;
+end;
+
 { TCatalog }
 
 constructor TCatalog.Create;
@@ -165,6 +399,9 @@ begin
   FLock := TCriticalSection.Create;
   FResources := TStringList.Create;
   FResources.OwnsObjects := True;
+  FPages := TStringList.Create;
+  FPages.OwnsObjects := True;
+  FPages.CaseSensitive := False;
   FResourceFiles := TStringList.Create;
   FResourceFiles.CaseSensitive := False;
   FResourceFiles.Sorted := True;
@@ -185,6 +422,7 @@ begin
   FBaseURLs.Free;
   FLanguages.Free;
   FResources.Free;
+  FPages.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
@@ -294,6 +532,7 @@ begin
   FLock.Enter;
   try
     FResources.Clear;
+    FPages.Clear;
     if FHandle <> nil then
       brv_catalog_free(FHandle);
     FHandle := Handle;
@@ -612,6 +851,82 @@ begin
     Lines.Free;
   end;
   Result := True;
+end;
+
+function TCatalog.FindPage(const Name: string): TPageData;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  I, Index: Integer;
+  Line, Key, Value: string;
+  Subform: TPageSubform;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  FLock.Enter;
+  try
+    Index := FPages.IndexOf(Name);
+    if Index >= 0 then
+      Exit(TPageData(FPages.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_page(FHandle, PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Lines.Text := TakeText(P, Len);
+      Result := TPageData.Create;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Key := Copy(Line, 1, Pos('=', Line) - 1);
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Key = 'Name' then
+          Result.Name := Value
+        else if Key = 'State' then
+          Result.State := Value
+        else if Key = 'Params' then
+          Result.Params := Value
+        else if Key = 'WebDocName' then
+          Result.WebDocName := Value
+        else if Key = 'Title' then
+          Result.Title := Value
+        else if Key = 'Description' then
+          Result.Description := Value
+        else if Key = 'ContentWidth' then
+          Result.ContentWidth := StrToIntDef(Value, 0)
+        else if Key = 'Subform' then
+        begin
+          Parts.Clear;
+          while Pos(#9, Value) > 0 do
+          begin
+            Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
+            Delete(Value, 1, Pos(#9, Value));
+          end;
+          Parts.Add(Value);
+          while Parts.Count < 4 do
+            Parts.Add('');
+          Subform := TPageSubform.Create;
+          Subform.Form := Parts[0];
+          Subform.FormQualifier := Parts[1];
+          Subform.SubformPath := Parts[2];
+          { An item that does not parse keeps the ones read before it. }
+          Subform.Parameters.Parse(Parts[3]);
+          Subform.ParametersText := Subform.Parameters.AsText;
+          Result.FSubforms.Add(Subform);
+        end;
+      end;
+      FPages.AddObject(Name, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function TCatalog.Text(const Name: string): string;

@@ -71,14 +71,8 @@ type
     property Status: Integer read FStatus;
   end;
 
-  TURLParameter = class(TObject)
-  public
-    Name: string;
-    Value: string;
-    constructor Create(const AName, AValue: string);
-  end;
-
-  TPageParameter = class(TURLParameter);
+  TURLParameter = rtcatalog.TURLParameter;
+  TPageParameter = rtcatalog.TPageParameter;
 
   TBrowser = class(TObject)
   public
@@ -630,14 +624,6 @@ begin
   ContentType := 'text/html';
 end;
 
-{ TURLParameter }
-
-constructor TURLParameter.Create(const AName, AValue: string);
-begin
-  inherited Create;
-  Name := AName;
-  Value := AValue;
-end;
 
 { TBrowser }
 

@@ -3,6 +3,7 @@
 #include "runtime/server/ResourceCatalog.h"
 #include "runtime/server/ResourceFileWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -36,6 +37,28 @@ int brv_catalog_load(const char *path, size_t length, double loadTime, int debug
 }
 
 void brv_catalog_free(void *catalog) { delete static_cast<TResourceCatalog *>(catalog); }
+
+int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TPageData *page = CatalogOf(catalog).FindPage(Arg(name, length));
+    if (!page)
+      return 0;
+    auto line = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+      return value;
+    };
+    std::string text = "Name=" + line(page->Name) + "\nState=" + line(page->State) + "\nParams=" + line(page->Params) +
+                       "\nWebDocName=" + line(page->WebDocName) + "\nTitle=" + line(page->Title) +
+                       "\nDescription=" + line(page->Description) +
+                       "\nContentWidth=" + std::to_string(page->ContentWidth) + "\n";
+    for (const TPageSubformData &subform : page->Subforms)
+      text += "Subform=" + line(subform.Form) + "\t" + line(subform.FormQualifier) + "\t" + line(subform.SubformPath) +
+              "\t" + line(subform.ParameterText) + "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
 
 int brv_catalog_describe(void *catalog, char **out, size_t *outLength) {
   return Guard([&] {

@@ -170,6 +170,12 @@ int brv_catalog_find_resource(void *catalog, const char *name, size_t length, co
 // name on the first line and one "name=value" line per parameter (lines end
 // with LF), 0 when no page matches.
 int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength);
+// A page by name (case ignored): 1 with "Name=", "State=", "Params=",
+// "WebDocName=", "Title=", "Description=", "ContentWidth=" lines and one
+// "Subform=" line per sub-form of its state (form, qualifier, sub-form path
+// and parameter text separated by tabs); line breaks and tabs inside values
+// read as blanks. 0 when there is no such page.
+int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,
 // UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
 // MainModuleUnits gives one unit name per line (LF).

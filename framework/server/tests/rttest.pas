@@ -646,7 +646,8 @@ end;
 procedure TestCatalog;
 const
   Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
-    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id"}],' +
+    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id", "State":' +
+    ' "(Main:Orders!Index:Sub1!%22id=5%22,%22b=2%22,%22id=6%22)I(Other!P!%22x%22)"}],' +
     ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"}]}';
 var
   P: PChar;
@@ -655,6 +656,8 @@ var
   Stream: TFileStream;
   Parameters: TStringList;
   Logo: TResourceData;
+  Page: TPageData;
+  Subform: TPageSubform;
 begin
   P := nil;
   Len := 0;
@@ -706,6 +709,21 @@ begin
   finally
     Parameters.Free;
   end;
+  { The sub-forms of a page's state. }
+  Page := Catalog.FindPage('ITEM');
+  Check(Page <> nil, 'a page by name, case ignored');
+  Check(Catalog.FindPage('ITEM') = Page, 'one object per page');
+  Check(Catalog.FindPage('other') = nil, 'a missing page gives nil');
+  CheckEqual(Page.Name, 'item', 'page name');
+  Check(Page.SubformCount = 2, 'two sub-forms');
+  Subform := Page.FindSubform('index:SUB1');
+  Check(Subform <> nil, 'a sub-form by path, case ignored');
+  CheckEqual(Subform.Form, 'Orders', 'sub-form form');
+  CheckEqual(Subform.FormQualifier, 'Main', 'sub-form qualifier');
+  CheckEqual(Subform.Parameters.Find('ID').Value, '6', 'a later item replaces the value');
+  CheckEqual(Subform.ParametersText, '"b=2","id=6"', 'parameter text, last first');
+  CheckEqual(Page.Subforms[1].Form, 'Other', 'second sub-form');
+  CheckEqual(Page.Subforms[1].ParametersText, '', 'an item without "=" gives no parameter');
   { A damaged file is refused and the catalog keeps what it held. }
   Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
   try
@@ -717,6 +735,37 @@ begin
   Check(Pos('ends at byte', Error) > 0, 'the refusal names the byte: ' + Error);
   CheckEqual(Catalog.Title, 'Pascal demo', 'the catalog is kept after a refusal');
   DeleteFile(FileName);
+end;
+
+procedure TestSubformParameters;
+type
+  TCase = record
+    Text: string;
+    Parsed: Boolean;
+    AsText: string;
+  end;
+const
+  Cases: array[0..5] of TCase = (
+    (Text: ' "a = 1" , "b=x\"y" '; Parsed: True; AsText: '"b=x\"y","a=1"'),
+    (Text: '"k\=v=1"'; Parsed: True; AsText: '"k\=v=1"'),
+    (Text: '"a=1";"b=2"'; Parsed: False; AsText: '"a=1"'),
+    (Text: '"a=1",b'; Parsed: False; AsText: '"a=1"'),
+    (Text: '"a=1'; Parsed: False; AsText: ''),
+    (Text: ''; Parsed: True; AsText: ''));
+var
+  I: Integer;
+  Parameters: TPageSubformParameters;
+begin
+  for I := Low(Cases) to High(Cases) do
+  begin
+    Parameters := TPageSubformParameters.Create;
+    try
+      Check(Parameters.Parse(Cases[I].Text) = Cases[I].Parsed, 'parse result of ' + Cases[I].Text);
+      CheckEqual(Parameters.AsText, Cases[I].AsText, 'items of ' + Cases[I].Text);
+    finally
+      Parameters.Free;
+    end;
+  end;
 end;
 
 procedure TestLanguageFiles;
@@ -1265,6 +1314,7 @@ begin
   TestDebugChannel;
   TestJSON;
   TestCatalog;
+  TestSubformParameters;
   TestSettingsFile;
   TestLanguageFiles;
   TestRequests;
