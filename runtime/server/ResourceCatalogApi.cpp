@@ -112,7 +112,9 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
   return Guard([&] {
     const TResourceCatalog &c = CatalogOf(catalog);
     const TGlobalSettings &g = c.Global();
-    const std::map<std::string, std::function<std::string()>, std::less<>> settings = {
+    std::map<std::string, std::function<std::string()>, std::less<>> settings = {
+        {"Background.Color", [&] { return g.Background.Color; }},
+        {"Background.ImageEffectHeight", [&] { return Number(g.Background.ImageEffectHeight); }},
         {"Title", [&] { return g.Title; }},
         {"VappBrowserCharSet", [&] { return g.VappBrowserCharSet; }},
         {"VappType", [&] { return Number(static_cast<int32_t>(g.VappType)); }},
@@ -151,7 +153,29 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
          }},
         {"DBPassword", [&] { return g.Connector.DBPassword; }},
     };
-    const auto found = settings.find(Arg(name, length));
+    // The three images of the page background, by "Background." + image + "." + field.
+    for (auto [image, data] : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},
+                               {"TextureImage", &g.Background.TextureImage},
+                               {"GlareImage", &g.Background.GlareImage}}) {
+      std::string prefix = std::string("Background.") + image + ".";
+      settings.emplace(prefix + "FileName", [data] { return data->FileName; });
+      settings.emplace(prefix + "RepeatStyle", [data] { return data->RepeatStyle; });
+      settings.emplace(prefix + "XPos", [data] { return data->XPos; });
+      settings.emplace(prefix + "YPos", [data] { return data->YPos; });
+      settings.emplace(prefix + "Transparency", [data] { return Number(data->Transparency); });
+    }
+    // "Theme:" + a theme's name: its value lines (name, value, name, ...).
+    const std::string_view asked = Arg(name, length);
+    if (asked.substr(0, 6) == "Theme:") {
+      const TThemeData *theme = c.FindTheme(asked.substr(6));
+      std::string lines;
+      if (theme)
+        for (const std::string &line : theme->Values)
+          lines += line + "\n";
+      GiveText(lines, out, outLength);
+      return BRV_OK;
+    }
+    const auto found = settings.find(asked);
     if (found == settings.end())
       throw std::invalid_argument("Unknown catalog setting " + std::string(Arg(name, length)));
     GiveText(found->second(), out, outLength);

@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground;
 
 var
   Failures: Integer = 0;
@@ -643,12 +643,61 @@ begin
   Check(RaisedMessage(@ParseArray) <> '', 'a JSON text that is no object raises');
 end;
 
+{ Runs with the catalog of TestCatalog loaded (base path /shop/, identifier {G}). }
+procedure TestBackground;
+const
+  Url = '?cls=res&xid={G}';
+var
+  B: TBackground;
+  Image: TBackgroundImage;
+  Value: string;
+begin
+  B := CatalogBackground;
+  Check(B.GetColor('Blue') = 255, 'a theme colour, the value name''s case ignored');
+  Check(B.GetColor('Missing') = WhiteColor, 'an unknown theme gives white');
+  Check(B.HasImage, 'the generated background image is a resource');
+  CheckEqual(B.GetCSS, 'url(''/shop/ProjectTheme/System_Styles_rttestVapp_Background.png' + Url +
+    ''') repeat-x 0% 100%', 'page background without an effect height');
+  CheckEqual(B.GlareImage.GetCSS, 'url(''/shop/glare.png' + Url + ''') no-repeat 0% 0%', 'glare image');
+  CheckEqual(B.TextureImage.GetCSS, 'url(''/shop/wood.JPG' + Url + ''') repeat Left Top', 'texture image');
+  Check(B.TextureImage.Transparency = 20, 'texture transparency');
+  CheckEqual(B.CustomImage.GetCSS, '', 'no custom image');
+  Check(not ResolveThemeReference('Colors.Color1', 'Blue', Value), 'no reference without the marker');
+  B := TBackground.Create;
+  try
+    B.ImageEffectHeight := 10;
+    B.ImageOverride := 'sky.jpg';
+    CheckEqual(B.GetCSS, 'url(''/shop/sky.jpg' + Url + ''') repeat-x 0% 0%', 'override with an effect height');
+    B.Color := '123';
+    Check(B.GetColor('') = 123, 'a number colour');
+    B.Color := 'red';
+    Check(B.GetColor('') = WhiteColor, 'a colour that is no number gives white');
+  finally
+    B.Free;
+  end;
+  Image := TBackgroundImage.Create;
+  try
+    Check(Image.NeedsLayer, 'repeat needs a layer');
+    Image.RepeatStyle := 'no-repeat';
+    Check(not Image.NeedsLayer, 'a single image at the top needs none');
+    Image.YPos := 'Bottom';
+    Check(Image.NeedsLayer, 'an image lower down needs one');
+    Image.FileName := 'a.PNG';
+    Check(Image.IsPNG, 'png extension, case ignored');
+  finally
+    Image.Free;
+  end;
+end;
+
 procedure TestCatalog;
 const
   Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
-    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id", "State":' +
+    ' "BaseURL": "shop", "Background": {"ImageEffectHeight": 0, "GlareImage": {"FileName": "glare"},' +
+    ' "TextureImage": {"FileName": "wood.JPG", "Transparency": 20}}},' +
+    ' "themes": [{"Name": "Blue", "Values": ["Colors.Color2", "7", "colors.color1", "255"]}], "guid": "{G}", "pages": [{"Name": "item", "Params": "id", "State":' +
     ' "(Main:Orders!Index:Sub1!%22id=5%22,%22b=2%22,%22id=6%22)I(Other!P!%22x%22)"}],' +
-    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"}]}';
+    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"},' +
+    ' {"Name": "ProjectTheme\\System_Styles_rttestVapp_Background.png", "Type": "png", "Text": "PNG"}]}';
 var
   P: PChar;
   Len: SizeUInt;
@@ -724,6 +773,7 @@ begin
   CheckEqual(Subform.ParametersText, '"b=2","id=6"', 'parameter text, last first');
   CheckEqual(Page.Subforms[1].Form, 'Other', 'second sub-form');
   CheckEqual(Page.Subforms[1].ParametersText, '', 'an item without "=" gives no parameter');
+  TestBackground;
   { A damaged file is refused and the catalog keeps what it held. }
   Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
   try
