@@ -89,6 +89,7 @@ type
   TCatalog = class(TObject)
   private
     FPages: TStringList; { found TPageData objects, kept until the catalog goes }
+    FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -108,6 +109,7 @@ type
     FDBUserID, FDBPassword: string;
     FLanguages: TLanguages;
     procedure ComputePaths;
+    function FindIn(Handle: Pointer; const Name: string): TResourceData;
     procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
@@ -145,6 +147,10 @@ type
     function BasePath: string;
 
     function FindResource(const Name: string): TResourceData;
+    { A browser debug module by name (as resources), or nil. }
+    function FindDebugModule(const Name: string): TResourceData;
+    { In a debug run, the application's ".bdm" file of its build folder. }
+    procedure LoadDebugModules;
     { A page by name (case ignored), or nil. }
     function FindPage(const Name: string): TPageData;
     { The page a request path matches: its name and, per parameter, a
@@ -426,6 +432,8 @@ begin
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
+  if FDebugModules <> nil then
+    brv_catalog_free(FDebugModules);
   FLock.Free;
   inherited Destroy;
 end;
@@ -619,6 +627,8 @@ var
 begin
   Log('Loading Application Resources (BVR)...');
   LoadResourceFile;
+  Log('Loading browser debug modules...');
+  LoadDebugModules;
   Log('Loading localized data...');
   Units := TStringList.Create;
   try
@@ -788,7 +798,7 @@ begin
   end;
 end;
 
-function TCatalog.FindResource(const Name: string): TResourceData;
+function TCatalog.FindIn(Handle: Pointer; const Name: string): TResourceData;
 var
   Data, TypeText: PChar;
   Size, TypeLength: SizeUInt;
@@ -796,13 +806,13 @@ var
   Index: Integer;
 begin
   Result := nil;
-  if FHandle = nil then
+  if Handle = nil then
     Exit;
   Data := nil;
   Size := 0;
   TypeText := nil;
   TypeLength := 0;
-  if brv_catalog_find_resource(FHandle, PChar(Name), Length(Name), @Data, @Size, @TypeText, @TypeLength) <> 1 then
+  if brv_catalog_find_resource(Handle, PChar(Name), Length(Name), @Data, @Size, @TypeText, @TypeLength) <> 1 then
     Exit;
   { One object per resource for the life of the catalog, keyed by its bytes. }
   Key := IntToHex(PtrUInt(Data), 16);
@@ -821,6 +831,45 @@ begin
     Result.Size := Size;
     Result.LoadTime := FLoadTime;
     FResources.AddObject(Key, Result);
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.FindResource(const Name: string): TResourceData;
+begin
+  Result := FindIn(FHandle, Name);
+end;
+
+function TCatalog.FindDebugModule(const Name: string): TResourceData;
+begin
+  Result := FindIn(FDebugModules, Name);
+end;
+
+procedure TCatalog.LoadDebugModules;
+var
+  FileName: string;
+  Handle: Pointer;
+begin
+  if RunMode <> rmDebug then
+    Exit;
+  FileName := GetRootDirectory + PathDelim + '_' + StringReplace(CatalogApplicationName, ' ', '_', [rfReplaceAll]) +
+    'Build' + PathDelim + CatalogApplicationName + '.bdm';
+  if not FileExists(FileName) then
+    Exit;
+  { The file has the layout of the resource file; its records are plain
+    resources. A damaged file is skipped like a missing one. }
+  Handle := nil;
+  if brv_catalog_load(PChar(FileName), Length(FileName), Now, 1, @Handle) <> BRV_OK then
+  begin
+    Log('Browser debug modules not loaded: ' + LastRuntimeError);
+    Exit;
+  end;
+  FLock.Enter;
+  try
+    if FDebugModules <> nil then
+      brv_catalog_free(FDebugModules);
+    FDebugModules := Handle;
   finally
     FLock.Leave;
   end;

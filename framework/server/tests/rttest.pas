@@ -787,6 +787,49 @@ begin
   DeleteFile(FileName);
 end;
 
+procedure TestDebugModules;
+const
+  Modules = '{"resources": [{"Name": "scripts\\main.js", "Type": "js", "Text": "var a;"}]}';
+var
+  P: PChar;
+  Len: SizeUInt;
+  Bytes, Folder: string;
+  Stream: TFileStream;
+  Module: TResourceData;
+  Saved: TRunMode;
+begin
+  P := nil;
+  Len := 0;
+  Check(brv_resource_file_from_json(PChar(Modules), Length(Modules), nil, 0, @P, @Len) = BRV_OK,
+    'the debug modules are written');
+  Bytes := TakeText(P, Len);
+  Folder := Catalog.GetRootDirectory + '/_rttestBuild';
+  ForceDirectories(Folder);
+  Stream := TFileStream.Create(Folder + '/rttest.bdm', fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes));
+  finally
+    Stream.Free;
+  end;
+  Saved := RunMode;
+  try
+    RunMode := rmMaster;
+    Catalog.LoadDebugModules;
+    Check(Catalog.FindDebugModule('scripts/main.js') = nil, 'debug modules only in a debug run');
+    RunMode := rmDebug;
+    Catalog.LoadDebugModules;
+    Module := Catalog.FindDebugModule('/scripts/main.js');
+    Check(Module <> nil, 'a debug module by name, slashes read as backslashes');
+    if Module <> nil then
+      CheckEqual(Module.AsString, 'var a;', 'debug module bytes');
+    Check(Catalog.FindResource('scripts\main.js') = nil, 'debug modules are no resources');
+  finally
+    RunMode := Saved;
+    DeleteFile(Folder + '/rttest.bdm');
+    RemoveDir(Folder);
+  end;
+end;
+
 procedure TestSubformParameters;
 type
   TCase = record
@@ -1364,6 +1407,7 @@ begin
   TestDebugChannel;
   TestJSON;
   TestCatalog;
+  TestDebugModules;
   TestSubformParameters;
   TestSettingsFile;
   TestLanguageFiles;
