@@ -6,6 +6,7 @@
 // is set. A connection belongs either to the epoll thread or to the one
 // worker that holds its request, never to both.
 #include "runtime/server/ApiGuard.h"
+#include "runtime/server/HttpRequestHead.h"
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -43,33 +44,6 @@ namespace {
 int64_t NowMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
     .count();
-}
-
-bool SameAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-    text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-    text.remove_suffix(1);
-  return text;
-}
-
-bool IsTokenChar(char c) {
-  if (std::isalnum(static_cast<unsigned char>(c)))
-    return true;
-  return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != 0;
-}
-
-bool IsToken(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), IsTokenChar);
 }
 
 const char *ReasonOf(int status) {
@@ -126,50 +100,6 @@ std::string FormatTime(time_t when, bool logForm) {
   return buffer;
 }
 
-// Percent escapes decoded; false for a broken escape or a zero byte.
-bool DecodePath(std::string_view raw, std::string &out) {
-  out.clear();
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == '%') {
-      if (i + 2 >= raw.size())
-        return false;
-      auto hex = [](char h) -> int {
-        if (h >= '0' && h <= '9')
-          return h - '0';
-        if (h >= 'a' && h <= 'f')
-          return h - 'a' + 10;
-        if (h >= 'A' && h <= 'F')
-          return h - 'A' + 10;
-        return -1;
-      };
-      int high = hex(raw[i + 1]), low = hex(raw[i + 2]);
-      if (high < 0 || low < 0)
-        return false;
-      c = static_cast<char>(high * 16 + low);
-      i += 2;
-    }
-    if (c == 0)
-      return false;
-    out += c;
-  }
-  return true;
-}
-
-// True when a segment of the path (split at "/" or "\") is "..".
-bool ClimbsOut(std::string_view path) {
-  size_t start = 0;
-  while (start <= path.size()) {
-    size_t end = path.find_first_of("/\\", start);
-    if (end == std::string_view::npos)
-      end = path.size();
-    if (path.substr(start, end - start) == "..")
-      return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 struct TOptions {
   std::string Address = "0.0.0.0";
   int Port = 80;
@@ -183,9 +113,7 @@ struct TOptions {
   size_t MaxConnections = 0;
 };
 
-struct THeader {
-  std::string Name, Value;
-};
+using THeader = THttpHeaderField;
 
 enum class TAfter { KeepAlive, Linger, Close };
 
@@ -216,14 +144,10 @@ struct TConnection {
 class THost;
 
 // One request held by one worker, and its answer.
-struct TExchange {
+struct TExchange : THttpRequestHead {
   THost *Host = nullptr;
   std::unique_ptr<TConnection> Connection;
-  std::string Method, Target, Path, Query, Version;
-  std::vector<THeader> Headers;
-  bool Http11 = true, KeepAlive = true, ExpectContinue = false, ContinueSent = false, HeadRequest = false;
-  bool HasContentLength = false;
-  int64_t ContentLength = 0;
+  bool ContinueSent = false;
   std::string Preread;
   int64_t BodyTaken = 0; // body bytes taken beyond the preread part
   std::string LogData;
@@ -237,12 +161,6 @@ struct TExchange {
   int64_t BodySent = 0;
   std::string Out; // the answer not yet on the wire
 
-  const THeader *Find(std::string_view name) const {
-    for (const THeader &header : Headers)
-      if (SameAscii(header.Name, name))
-        return &header;
-    return nullptr;
-  }
   bool NoBodyStatus() const { return HeadRequest || Status == 204 || Status == 304 || (Status >= 100 && Status < 200); }
 };
 
@@ -669,104 +587,12 @@ void THost::TryRequest(TConnection *connection) {
     return;
   }
   auto exchange = std::make_unique<TExchange>();
+  std::string why;
+  if (int refusal = ParseRequestHead(std::string_view(in.data(), end), *exchange, why)) {
+    Reject(connection, refusal, why);
+    return;
+  }
   exchange->Host = this;
-  std::string_view head(in.data(), end);
-  size_t lineEnd = head.find('\n');
-  std::string_view requestLine = Trim(head.substr(0, lineEnd));
-  size_t first = requestLine.find(' '), last = requestLine.rfind(' ');
-  if (first == std::string_view::npos || last == first) {
-    Reject(connection, 400, "Malformed request line");
-    return;
-  }
-  exchange->Method = std::string(requestLine.substr(0, first));
-  exchange->Target = std::string(Trim(requestLine.substr(first + 1, last - first - 1)));
-  exchange->Version = std::string(requestLine.substr(last + 1));
-  if (!IsToken(exchange->Method) || exchange->Target.empty() ||
-      exchange->Target.find(' ') != std::string::npos) {
-    Reject(connection, 400, "Malformed request line");
-    return;
-  }
-  if (exchange->Version != "HTTP/1.1" && exchange->Version != "HTTP/1.0") {
-    Reject(connection, 505, "Unsupported protocol version");
-    return;
-  }
-  exchange->Http11 = exchange->Version == "HTTP/1.1";
-  exchange->HeadRequest = exchange->Method == "HEAD";
-  std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 1);
-  while (!rest.empty()) {
-    size_t next = rest.find('\n');
-    std::string_view line = rest.substr(0, next);
-    rest = next == std::string_view::npos ? std::string_view() : rest.substr(next + 1);
-    if (!line.empty() && line.back() == '\r')
-      line.remove_suffix(1);
-    if (line.empty())
-      continue;
-    size_t colon = line.find(':');
-    if (line.front() == ' ' || line.front() == '\t' || colon == std::string_view::npos ||
-        !IsToken(line.substr(0, colon))) {
-      Reject(connection, 400, "Malformed header line");
-      return;
-    }
-    exchange->Headers.push_back({std::string(line.substr(0, colon)), std::string(Trim(line.substr(colon + 1)))});
-  }
-  for (const THeader &header : exchange->Headers) {
-    if (SameAscii(header.Name, "Content-Length")) {
-      const std::string &value = header.Value;
-      if (value.empty() || value.size() > 15 ||
-          !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-        Reject(connection, 400, "Malformed Content-Length");
-        return;
-      }
-      int64_t length = std::stoll(value);
-      if (exchange->HasContentLength && length != exchange->ContentLength) {
-        Reject(connection, 400, "Conflicting Content-Length headers");
-        return;
-      }
-      exchange->HasContentLength = true;
-      exchange->ContentLength = length;
-    } else if (SameAscii(header.Name, "Transfer-Encoding")) {
-      Reject(connection, 411, "Request bodies need a Content-Length");
-      return;
-    } else if (SameAscii(header.Name, "Connection")) {
-      std::string value = header.Value;
-      std::transform(value.begin(), value.end(), value.begin(), ::tolower);
-      if (value.find("close") != std::string::npos)
-        exchange->KeepAlive = false;
-      else if (value.find("keep-alive") != std::string::npos && !exchange->Http11)
-        exchange->KeepAlive = true;
-    } else if (SameAscii(header.Name, "Expect")) {
-      if (!SameAscii(header.Value, "100-continue")) {
-        Reject(connection, 417, "Unsupported expectation");
-        return;
-      }
-      exchange->ExpectContinue = exchange->Http11;
-    }
-  }
-  if (!exchange->Http11) {
-    const THeader *keep = exchange->Find("Connection");
-    exchange->KeepAlive = keep && keep->Value.find("eep-alive") != std::string::npos;
-  }
-  // The target: origin form, or absolute form whose scheme and authority go.
-  std::string_view target = exchange->Target;
-  if (target.substr(0, 7) == "http://" || target.substr(0, 8) == "https://") {
-    size_t slash = target.find('/', target.find("//") + 2);
-    target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-  }
-  if (target.front() != '/' && target != "*") {
-    Reject(connection, 400, "Malformed request target");
-    return;
-  }
-  size_t question = target.find('?');
-  if (question != std::string_view::npos)
-    exchange->Query = std::string(target.substr(question + 1));
-  if (!DecodePath(target.substr(0, question), exchange->Path)) {
-    Reject(connection, 400, "Malformed escape in the request path");
-    return;
-  }
-  if (ClimbsOut(exchange->Path)) {
-    Reject(connection, 400, "The request path climbs out of its folder");
-    return;
-  }
   // Wait for the preread part of the body, unless the client waits for 100.
   size_t wanted = exchange->ExpectContinue ? 0 : size_t(std::min<int64_t>(exchange->ContentLength, int64_t(Options.PrereadBytes)));
   if (in.size() - bodyAt < wanted)
@@ -1355,11 +1181,11 @@ int brv_http_send_headers(void *request, int status, const char *reason, size_t 
       if (line.empty())
         continue;
       size_t colon = line.find(':');
-      if (colon == std::string_view::npos || !IsToken(line.substr(0, colon)) ||
+      if (colon == std::string_view::npos || !IsHttpToken(line.substr(0, colon)) ||
           line.find('\r') != std::string_view::npos)
         throw std::invalid_argument("Not a header line: " + std::string(line));
       std::string name(line.substr(0, colon));
-      std::string value(Trim(line.substr(colon + 1)));
+      std::string value(TrimField(line.substr(colon + 1)));
       if (SameAscii(name, "Content-Length")) {
         exchange.Declared = std::all_of(value.begin(), value.end(), ::isdigit) && !value.empty() && value.size() < 16
                               ? std::stoll(value)
