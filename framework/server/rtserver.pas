@@ -51,6 +51,16 @@ type
 
   THttpServerClass = class of THttpServer;
 
+  { The base of the remote-call servers: the bodies and headers of the call
+    and of its answer. }
+  TCustomObjectServer = class(THttpServer)
+  public
+    function GetInputBody: string; virtual; abstract;
+    function GetOutputBody: string; virtual; abstract;
+    function GetInputHeader: string; virtual; abstract;
+    function GetOutputHeader: string; virtual; abstract;
+  end;
+
   THTTPFilter = function(Server: THttpServer; UserValue: PtrInt): Boolean;
 
   THTTPFilterInfo = class(TObject)
