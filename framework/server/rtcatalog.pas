@@ -9,7 +9,7 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages;
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale;
 
 type
   TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
@@ -90,6 +90,7 @@ type
   private
     FPages: TStringList; { found TPageData objects, kept until the catalog goes }
     FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
+    FLocales: TStringList; { name -> TLocaleInfo, owned }
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -151,6 +152,12 @@ type
     function FindDebugModule(const Name: string): TResourceData;
     { In a debug run, the application's ".bdm" file of its build folder. }
     procedure LoadDebugModules;
+    { The default locale ("DefaultLocale.xml") and the catalog's further
+      locales, read from their resources. }
+    procedure LoadLocales;
+    { A locale by name (case ignored); an empty name gives the default
+      locale; nil when missing. }
+    function FindLocale(const Name: string): TLocaleInfo;
     { A page by name (case ignored), or nil. }
     function FindPage(const Name: string): TPageData;
     { The page a request path matches: its name and, per parameter, a
@@ -186,6 +193,9 @@ function CatalogApplicationName: string;
 procedure SetCatalogApplicationName(const Name: string);
 
 implementation
+
+uses
+  TypInfo, rtxml;
 
 var
   GCatalog: TCatalog = nil;
@@ -405,6 +415,9 @@ begin
   FLock := TCriticalSection.Create;
   FResources := TStringList.Create;
   FResources.OwnsObjects := True;
+  FLocales := TStringList.Create;
+  FLocales.OwnsObjects := True;
+  FLocales.CaseSensitive := False;
   FPages := TStringList.Create;
   FPages.OwnsObjects := True;
   FPages.CaseSensitive := False;
@@ -429,6 +442,7 @@ begin
   FLanguages.Free;
   FResources.Free;
   FPages.Free;
+  FLocales.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
@@ -629,6 +643,8 @@ begin
   LoadResourceFile;
   Log('Loading browser debug modules...');
   LoadDebugModules;
+  Log('Loading locales...');
+  LoadLocales;
   Log('Loading localized data...');
   Units := TStringList.Create;
   try
@@ -900,6 +916,154 @@ begin
     Lines.Free;
   end;
   Result := True;
+end;
+
+{ Locales: published properties of a persistent object read from its
+  component XML (attributes, then property elements; dotted paths). }
+
+{ Quoted texts lose their first and last characters; numbers lose a
+  currency, date or single-precision suffix; anything else stays. }
+function DecodeValueText(const Text: string): string;
+var
+  I: Integer;
+  Numeric: Boolean;
+begin
+  Result := Text;
+  if Text = '' then
+    Exit;
+  if Text[1] in ['"', '''', '{'] then
+    Exit(Copy(Text, 2, Length(Text) - 2));
+  if (Text[1] in ['-', '0'..'9']) and (Length(Text) > 1) and (UpCase(Text[Length(Text)]) in ['C', 'D', 'S']) then
+  begin
+    Numeric := True;
+    for I := 2 to Length(Text) - 1 do
+      if not (Text[I] in ['0'..'9', '+', '-', '.', 'E', 'e']) then
+        Numeric := False;
+    if Numeric then
+      Result := Copy(Text, 1, Length(Text) - 1);
+  end;
+end;
+
+{ Sets the published property a dotted path leads to; a path that leads
+  nowhere is ignored. A value that does not convert raises. }
+procedure SetPropertyText(Instance: TObject; Path: string; const Text: string);
+var
+  Info: PPropInfo;
+  Value: string;
+  Ordinal: Integer;
+begin
+  while Pos('.', Path) > 0 do
+  begin
+    Info := GetPropInfo(Instance, Copy(Path, 1, Pos('.', Path) - 1));
+    if (Info = nil) or (Info^.PropType^.Kind <> tkClass) then
+      Exit;
+    Instance := GetObjectProp(Instance, Info);
+    if Instance = nil then
+      Exit;
+    Delete(Path, 1, Pos('.', Path));
+  end;
+  Info := GetPropInfo(Instance, Path);
+  if Info = nil then
+    Exit;
+  Value := DecodeValueText(Text);
+  case Info^.PropType^.Kind of
+    tkInteger, tkInt64, tkQWord:
+      SetOrdProp(Instance, Info, StrToInt64(Trim(Value)));
+    tkEnumeration:
+      begin
+        Ordinal := GetEnumValue(Info^.PropType, Value);
+        if Ordinal < 0 then
+          Ordinal := StrToInt(Trim(Value));
+        SetOrdProp(Instance, Info, Ordinal);
+      end;
+    tkFloat:
+      SetFloatProp(Instance, Info, StrToFloat(Trim(Value), DefaultFormatSettings));
+    tkSString, tkLString, tkAString, tkUString, tkWString:
+      SetStrProp(Instance, Info, Value);
+  else
+    SetPropValue(Instance, Info, Value);
+  end;
+end;
+
+procedure ReadObjectXML(Instance: TObject; const Text: string);
+var
+  Doc: TXMLDocument;
+  Attribute: TXMLAttribute;
+  Child: TXMLElement;
+  I: Integer;
+begin
+  Doc := TXMLDocument.Create('brn:object');
+  try
+    Doc.LoadFromText(Text);
+    for I := 0 to Doc.AttributeCount - 1 do
+    begin
+      Attribute := Doc.GetAttributeByIndex(I);
+      if Pos(':', Attribute.Name) = 0 then
+        SetPropertyText(Instance, Attribute.Name, Attribute.Value);
+    end;
+    for I := 0 to Doc.ChildCount - 1 do
+    begin
+      Child := Doc.GetChild(I);
+      if (Child.GetAttribute('brn:class') = '') and (Child.GetAttribute('brn:type') = '') and
+        (Pos(':', Child.Name) = 0) then
+        SetPropertyText(Instance, Child.Name, Child.Text);
+    end;
+  finally
+    Doc.Free;
+  end;
+end;
+
+procedure TCatalog.LoadLocales;
+
+  procedure Load(const ResourceName, Name: string);
+  var
+    Resource: TResourceData;
+    Locale: TLocaleInfo;
+  begin
+    Resource := FindResource(ResourceName);
+    if Resource = nil then
+      Exit;
+    Locale := TLocaleInfo.Create;
+    try
+      ReadObjectXML(Locale, Resource.AsString);
+    except
+      on E: Exception do
+        { What was read before the failure is kept. }
+        Log('Locale ' + Name + ' read up to a bad value: ' + E.Message);
+    end;
+    Locale.Loaded;
+    FLocales.AddObject(Name, Locale);
+  end;
+
+var
+  Names: TStringList;
+  I: Integer;
+begin
+  FLocales.Clear;
+  Load('DefaultLocale.xml', 'DefaultLocale');
+  Names := TStringList.Create;
+  try
+    Names.Text := Text('Locales');
+    for I := 0 to Names.Count - 1 do
+      if Names[I] <> '' then
+        Load(Names[I] + '.xml', Names[I]);
+  finally
+    Names.Free;
+  end;
+end;
+
+function TCatalog.FindLocale(const Name: string): TLocaleInfo;
+var
+  Index: Integer;
+begin
+  if Name = '' then
+    Index := FLocales.IndexOf('DefaultLocale')
+  else
+    Index := FLocales.IndexOf(Name);
+  if Index < 0 then
+    Result := nil
+  else
+    Result := TLocaleInfo(FLocales.Objects[Index]);
 end;
 
 function TCatalog.FindPage(const Name: string): TPageData;

@@ -152,6 +152,13 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
            return lines;
          }},
         {"DBPassword", [&] { return g.Connector.DBPassword; }},
+        {"Locales",
+         [&] {
+           std::string lines;
+           for (const std::string &locale : c.LocaleNames())
+             lines += locale + "\n";
+           return lines;
+         }},
     };
     // The three images of the page background, by "Background." + image + "." + field.
     for (auto [image, data] : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},

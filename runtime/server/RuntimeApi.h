@@ -178,7 +178,7 @@ int brv_catalog_match_page(void *catalog, const char *path, size_t length, char 
 int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,
 // UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
-// MainModuleUnits gives one unit name per line (LF); "Background.Color",
+// MainModuleUnits and Locales give one name per line (LF); "Background.Color",
 // "Background.ImageEffectHeight" and "Background." + CustomImage, TextureImage
 // or GlareImage + "." + FileName, RepeatStyle, XPos, YPos or Transparency the
 // page background; "Theme:" + a theme's name its value lines (name, value,

@@ -697,7 +697,14 @@ const
     ' "themes": [{"Name": "Blue", "Values": ["Colors.Color2", "7", "colors.color1", "255"]}], "guid": "{G}", "pages": [{"Name": "item", "Params": "id", "State":' +
     ' "(Main:Orders!Index:Sub1!%22id=5%22,%22b=2%22,%22id=6%22)I(Other!P!%22x%22)"}],' +
     ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"},' +
-    ' {"Name": "ProjectTheme\\System_Styles_rttestVapp_Background.png", "Type": "png", "Text": "PNG"}]}';
+    ' {"Name": "ProjectTheme\\System_Styles_rttestVapp_Background.png", "Type": "png", "Text": "PNG"},' +
+    ' {"Name": "DefaultLocale.xml", "Type": "xml", "Text": "<brn:object brn:name=\"d\" brn:class=\"TLocaleInfo\"' +
+    ' NumericLocale.CurrencyCode=\"''EUR''\" DateTimeLocale.FirstDayOfTheWeek=\"2\"><Name>\"Deutsch\"</Name>' +
+    '<NumericLocale.DecimalSeparator>\",\"</NumericLocale.DecimalSeparator><Unknown.Path>\"x\"</Unknown.Path>' +
+    '<DateTimeLocale.ShortMonthNames>\"Jan, Feb, Mrz\"</DateTimeLocale.ShortMonthNames></brn:object>"},' +
+    ' {"Name": "fr-FR.xml", "Type": "xml", "Text": "<brn:object><Name>\"Fr\"</Name>' +
+    '<DateTimeLocale.FirstDayOfTheWeek>x</DateTimeLocale.FirstDayOfTheWeek><Name>\"Never\"</Name></brn:object>"}],' +
+    ' "locales": ["fr-FR", "missing"]}';
 var
   P: PChar;
   Len: SizeUInt;
@@ -774,6 +781,22 @@ begin
   CheckEqual(Page.Subforms[1].Form, 'Other', 'second sub-form');
   CheckEqual(Page.Subforms[1].ParametersText, '', 'an item without "=" gives no parameter');
   TestBackground;
+  { Locales from their resources. }
+  Check(Catalog.FindLocale('') = Catalog.FindLocale('defaultlocale'), 'the default locale for an empty name');
+  Check(Catalog.FindLocale('') <> nil, 'the default locale is read');
+  if Catalog.FindLocale('') <> nil then
+    with Catalog.FindLocale('') do
+    begin
+      CheckEqual(Name, 'Deutsch', 'locale name from its element');
+      CheckEqual(NumericLocale.CurrencyCode, 'EUR', 'a quoted attribute value');
+      CheckEqual(NumericLocale.DecimalSeparator, ',', 'a dotted property path');
+      Check(DateTimeLocale.FirstDayOfTheWeek = 2, 'an integer property');
+      CheckEqual(DateTimeLocale.ShortMonthNames, 'Jan, Feb, Mrz', 'a list property');
+    end;
+  Check(Catalog.FindLocale('FR-fr') <> nil, 'a further locale by name, case ignored');
+  if Catalog.FindLocale('fr-FR') <> nil then
+    CheckEqual(Catalog.FindLocale('fr-FR').Name, 'Fr', 'a bad value ends the reading, what came before stays');
+  Check(Catalog.FindLocale('missing') = nil, 'a locale without its resource is skipped');
   { A damaged file is refused and the catalog keeps what it held. }
   Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
   try
