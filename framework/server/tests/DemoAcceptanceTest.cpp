@@ -16,6 +16,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,26 +94,33 @@ public:
     }
     Listening = WaitForListener(Port);
   }
-  ~TDemo() {
+  ~TDemo() { Stop(); }
+  // SIGTERM, then the exit within ten seconds; true when it exits with 0.
+  bool Stop() {
+    if (FPid <= 0)
+      return FCleanExit;
     kill(FPid, SIGTERM);
     for (int attempt = 0; attempt < 1000; ++attempt) {
       int status = 0;
       if (waitpid(FPid, &status, WNOHANG) == FPid) {
-        StoppedCleanly = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        return;
+        FPid = -1;
+        FCleanExit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return FCleanExit;
       }
       poll(nullptr, 0, 10);
     }
     kill(FPid, SIGKILL);
     waitpid(FPid, nullptr, 0);
+    FPid = -1;
+    return false;
   }
   int Port = 0, HttpsPort = 0;
   bool Listening = false;
-  bool StoppedCleanly = false;
 
 private:
   fs::path FRoot;
   pid_t FPid = -1;
+  bool FCleanExit = false;
 };
 
 class DemoApplication : public ::testing::Test {
@@ -305,8 +313,9 @@ TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {
   fs::remove_all(root);
   fs::create_directories(root);
   fs::copy_file(BRAVDEMO_CATALOG, root / "bravdemo.Bvr");
+  auto running = std::make_unique<TDemo>(root, std::vector<std::string>{"--dump-requests"});
   {
-    TDemo demo(root, {"--dump-requests"});
+    TDemo &demo = *running;
     ASSERT_TRUE(demo.Listening);
     struct TCase {
       const char *Target;
@@ -329,6 +338,8 @@ TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {
       EXPECT_NE(body.find(cases[i].Expected), std::string::npos) << body;
     }
   }
+  EXPECT_TRUE(running->Stop()) << "SIGTERM stops the application with exit code 0";
+  running.reset();
   fs::remove_all(root);
 }
 
