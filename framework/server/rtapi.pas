@@ -107,6 +107,8 @@ function brv_catalog_find_resource(catalog: Pointer; name: PChar; length: SizeUI
   size: PSizeUInt; type_: PPChar; typeLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_match_page(catalog: Pointer; path: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_document(catalog: Pointer; report: cint; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_page(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;

@@ -86,11 +86,69 @@ type
     property Subforms[Index: Integer]: TPageSubform read GetSubform;
   end;
 
+  { The base of the catalog's item records: the caching options that the
+    server classes read. }
+  TItemData = class(TObject)
+  public
+    Name: string;
+    { 1 cache, 2 do not cache, 0 automatic. }
+    BrowserCacheStyle: Byte;
+    AllowServerCaching: Boolean;
+    ServerCacheFreq: Integer;
+    ConnectorID: string;
+    { 0 none when the browser must not cache, else 2 public with server
+      caching, else 1 private. }
+    function CacheMode: Integer;
+  end;
+
+  TWebParameter = class(TURLParameter)
+  public
+    Category: Byte;
+    Definition1, Definition2: string;
+  end;
+
+  TDocumentGroup = class(TObject)
+  public
+    FieldExpression: string;
+    { 1 means descending. }
+    SortOrder: Byte;
+    ShowGroupHeaderFooter: Boolean;
+    KeepTogether: Byte;
+    SQLExpression: string;
+  end;
+
+  { A form or report of the catalog. }
+  TWebDocumentData = class(TItemData)
+  private
+    FGroups: array[0..9] of TDocumentGroup;
+    FParameters: TList;
+    function GetGroupItem(Index: Integer): TDocumentGroup;
+    function GetParameterCount: Integer;
+    function GetParameter(Index: Integer): TWebParameter;
+  public
+    DataConnectorID: string;
+    DescriptionName: string;
+    Expressions1, Expressions2: TStringList;
+    constructor Create;
+    destructor Destroy; override;
+    { The group of a report band type (only its low 7 bits count). }
+    function GetGroup(BandType: Integer): TDocumentGroup;
+    { True when a line of the first expression list names the field. }
+    function HasExpressionField(const FieldName: string): Boolean;
+    property Groups[Index: Integer]: TDocumentGroup read GetGroupItem;
+    property ParameterCount: Integer read GetParameterCount;
+    property Parameters[Index: Integer]: TWebParameter read GetParameter;
+  end;
+
+  TFormData = class(TWebDocumentData);
+  TReportData = class(TWebDocumentData);
+
   TCatalog = class(TObject)
   private
     FPages: TStringList; { found TPageData objects, kept until the catalog goes }
     FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
     FLocales: TStringList; { name -> TLocaleInfo, owned }
+    FForms, FReports: TStringList; { found document records, kept until the catalog goes }
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -111,6 +169,7 @@ type
     FLanguages: TLanguages;
     procedure ComputePaths;
     function FindIn(Handle: Pointer; const Name: string): TResourceData;
+    function FindDocumentOf(Report: Boolean; const Name: string): TWebDocumentData;
     procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
@@ -158,6 +217,11 @@ type
     { A locale by name (case ignored); an empty name gives the default
       locale; nil when missing. }
     function FindLocale(const Name: string): TLocaleInfo;
+    { Forms and reports by name (case ignored), or nil; FindDocument looks
+      at the reports first. }
+    function FindForm(const Name: string): TFormData;
+    function FindReport(const Name: string): TReportData;
+    function FindDocument(const Name: string): TWebDocumentData;
     { A page by name (case ignored), or nil. }
     function FindPage(const Name: string): TPageData;
     { The page a request path matches: its name and, per parameter, a
@@ -407,6 +471,99 @@ begin
   Result := nil;
 end;
 
+{ TItemData }
+
+function TItemData.CacheMode: Integer;
+begin
+  if BrowserCacheStyle = 2 then
+    Result := 0
+  else if AllowServerCaching then
+    Result := 2
+  else
+    Result := 1;
+end;
+
+{ TWebDocumentData }
+
+constructor TWebDocumentData.Create;
+var
+  I: Integer;
+begin
+  inherited Create;
+  BrowserCacheStyle := 2;
+  for I := Low(FGroups) to High(FGroups) do
+    FGroups[I] := TDocumentGroup.Create;
+  FParameters := TList.Create;
+  Expressions1 := TStringList.Create;
+  Expressions2 := TStringList.Create;
+end;
+
+destructor TWebDocumentData.Destroy;
+var
+  I: Integer;
+begin
+  for I := Low(FGroups) to High(FGroups) do
+    FGroups[I].Free;
+  for I := 0 to FParameters.Count - 1 do
+    TWebParameter(FParameters[I]).Free;
+  FParameters.Free;
+  Expressions1.Free;
+  Expressions2.Free;
+  inherited Destroy;
+end;
+
+function TWebDocumentData.GetGroupItem(Index: Integer): TDocumentGroup;
+begin
+  Result := FGroups[Index];
+end;
+
+function TWebDocumentData.GetParameterCount: Integer;
+begin
+  Result := FParameters.Count;
+end;
+
+function TWebDocumentData.GetParameter(Index: Integer): TWebParameter;
+begin
+  Result := TWebParameter(FParameters[Index]);
+end;
+
+function TWebDocumentData.GetGroup(BandType: Integer): TDocumentGroup;
+var
+  Band: Integer;
+begin
+  Band := BandType and $7F;
+  if Band in [2..10] then
+    Result := FGroups[11 - Band]
+  else if Band in [15..23] then
+    Result := FGroups[Band - 14]
+  else
+    Result := FGroups[0];
+end;
+
+function TWebDocumentData.HasExpressionField(const FieldName: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to Expressions1.Count - 1 do
+    if SameText(Expressions1.Names[I], FieldName) then
+      Exit(True);
+  Result := False;
+end;
+
+{ Splits a tab-separated line into at least Count parts. }
+procedure SplitTabs(Value: string; Parts: TStrings; Count: Integer);
+begin
+  Parts.Clear;
+  while Pos(#9, Value) > 0 do
+  begin
+    Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
+    Delete(Value, 1, Pos(#9, Value));
+  end;
+  Parts.Add(Value);
+  while Parts.Count < Count do
+    Parts.Add('');
+end;
+
 { TCatalog }
 
 constructor TCatalog.Create;
@@ -418,6 +575,12 @@ begin
   FLocales := TStringList.Create;
   FLocales.OwnsObjects := True;
   FLocales.CaseSensitive := False;
+  FForms := TStringList.Create;
+  FForms.OwnsObjects := True;
+  FForms.CaseSensitive := False;
+  FReports := TStringList.Create;
+  FReports.OwnsObjects := True;
+  FReports.CaseSensitive := False;
   FPages := TStringList.Create;
   FPages.OwnsObjects := True;
   FPages.CaseSensitive := False;
@@ -443,6 +606,8 @@ begin
   FResources.Free;
   FPages.Free;
   FLocales.Free;
+  FForms.Free;
+  FReports.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
@@ -555,6 +720,8 @@ begin
   try
     FResources.Clear;
     FPages.Clear;
+    FForms.Clear;
+    FReports.Clear;
     if FHandle <> nil then
       brv_catalog_free(FHandle);
     FHandle := Handle;
@@ -1064,6 +1231,113 @@ begin
     Result := nil
   else
     Result := TLocaleInfo(FLocales.Objects[Index]);
+end;
+
+function TCatalog.FindDocumentOf(Report: Boolean; const Name: string): TWebDocumentData;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  I, Index, GroupIndex: Integer;
+  Line, Key, Value: string;
+  Parameter: TWebParameter;
+  Group: TDocumentGroup;
+  Cache: TStringList;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  if Report then
+    Cache := FReports
+  else
+    Cache := FForms;
+  FLock.Enter;
+  try
+    Index := Cache.IndexOf(Name);
+    if Index >= 0 then
+      Exit(TWebDocumentData(Cache.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_document(FHandle, Ord(Report), PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Lines.Text := TakeText(P, Len);
+      if Report then
+        Result := TReportData.Create
+      else
+        Result := TFormData.Create;
+      GroupIndex := 0;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Key := Copy(Line, 1, Pos('=', Line) - 1);
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Key = 'Name' then
+          Result.Name := Value
+        else if Key = 'ConnectorID' then
+          Result.ConnectorID := Value
+        else if Key = 'DataConnectorID' then
+          Result.DataConnectorID := Value
+        else if Key = 'DescriptionName' then
+          Result.DescriptionName := Value
+        else if Key = 'AllowServerCaching' then
+          Result.AllowServerCaching := Value = '1'
+        else if Key = 'ServerCacheFreq' then
+          Result.ServerCacheFreq := StrToIntDef(Value, 0)
+        else if Key = 'BrowserCacheStyle' then
+          Result.BrowserCacheStyle := StrToIntDef(Value, 2)
+        else if Key = 'Expression1' then
+          Result.Expressions1.Add(Value)
+        else if Key = 'Expression2' then
+          Result.Expressions2.Add(Value)
+        else if (Key = 'Group') and (GroupIndex <= 9) then
+        begin
+          SplitTabs(Value, Parts, 5);
+          Group := Result.FGroups[GroupIndex];
+          Group.FieldExpression := Parts[0];
+          Group.SortOrder := StrToIntDef(Parts[1], 0);
+          Group.ShowGroupHeaderFooter := Parts[2] = '1';
+          Group.KeepTogether := StrToIntDef(Parts[3], 0);
+          Group.SQLExpression := Parts[4];
+          Inc(GroupIndex);
+        end
+        else if Key = 'Parameter' then
+        begin
+          SplitTabs(Value, Parts, 5);
+          Parameter := TWebParameter.Create(Parts[1], Parts[2]);
+          Parameter.Category := StrToIntDef(Parts[0], 1);
+          Parameter.Definition1 := Parts[3];
+          Parameter.Definition2 := Parts[4];
+          Result.FParameters.Add(Parameter);
+        end;
+      end;
+      Cache.AddObject(Name, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.FindForm(const Name: string): TFormData;
+begin
+  Result := TFormData(FindDocumentOf(False, Name));
+end;
+
+function TCatalog.FindReport(const Name: string): TReportData;
+begin
+  Result := TReportData(FindDocumentOf(True, Name));
+end;
+
+function TCatalog.FindDocument(const Name: string): TWebDocumentData;
+begin
+  Result := FindReport(Name);
+  if Result = nil then
+    Result := FindForm(Name);
 end;
 
 function TCatalog.FindPage(const Name: string): TPageData;

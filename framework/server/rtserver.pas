@@ -26,6 +26,7 @@ type
     FRequest: THttpRequest;
     FResponse: THttpResponse;
     FCompanion: TObject;
+    FItemRecord: TItemData;
   public
     constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); virtual;
     destructor Destroy; override;
@@ -47,6 +48,9 @@ type
     property Request: THttpRequest read FRequest;
     property Response: THttpResponse read FResponse;
     property Companion: TObject read FCompanion write FCompanion;
+    { The catalog record of the item served (its caching options), not
+      owned; nil for most servers. }
+    property ItemRecord: TItemData read FItemRecord write FItemRecord;
   end;
 
   THttpServerClass = class of THttpServer;
@@ -264,7 +268,10 @@ end;
 
 function THttpServer.GetCacheKind: Integer;
 begin
-  Result := ckNone;
+  if FItemRecord = nil then
+    Result := ckNone
+  else
+    Result := FItemRecord.CacheMode;
 end;
 
 procedure THttpServer.BeforeCacheHit(const DocumentName: string);

@@ -38,6 +38,43 @@ int brv_catalog_load(const char *path, size_t length, double loadTime, int debug
 
 void brv_catalog_free(void *catalog) { delete static_cast<TResourceCatalog *>(catalog); }
 
+int brv_catalog_document(void *catalog, int report, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TResourceCatalog &c = CatalogOf(catalog);
+    const TWebDocumentData *document =
+        report ? c.FindReport(Arg(name, length)) : c.FindForm(Arg(name, length));
+    if (!document)
+      return 0;
+    auto field = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char ch) { return ch == '\n' || ch == '\r' || ch == '\t'; }, ' ');
+      return value;
+    };
+    const int cacheMode = document->BrowserCacheStyle == 2 ? 0 : document->AllowServerCaching ? 2 : 1;
+    std::string text = "Name=" + field(document->Name) + "\nConnectorID=" + field(document->ConnectorID) +
+                       "\nDataConnectorID=" + field(document->DataConnectorID) +
+                       "\nDescriptionName=" + field(document->DescriptionName) +
+                       "\nAllowServerCaching=" + Flag(document->AllowServerCaching) +
+                       "\nServerCacheFreq=" + Number(document->ServerCacheFreq) +
+                       "\nBrowserCacheStyle=" + Number(document->BrowserCacheStyle) +
+                       "\nCacheMode=" + Number(cacheMode) + "\n";
+    for (const TDocumentGroupData &group : document->Groups)
+      text += "Group=" + field(group.FieldExpression) + "\t" + Number(group.SortOrder) + "\t" +
+              Flag(group.ShowGroupHeaderFooter) + "\t" + Number(group.KeepTogether) + "\t" +
+              field(group.SQLExpression) + "\n";
+    for (const std::string &line : document->Expressions1)
+      text += "Expression1=" + field(line) + "\n";
+    for (const std::string &line : document->Expressions2)
+      text += "Expression2=" + field(line) + "\n";
+    for (const TWebParameterData &parameter : document->Parameters)
+      text += "Parameter=" + Number(parameter.Category) + "\t" + field(parameter.Name) + "\t" +
+              field(parameter.Value) + "\t" + field(parameter.Definition1) + "\t" + field(parameter.Definition2) +
+              "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
+
 int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength) {
   return Guard([&] {
     const TPageData *page = CatalogOf(catalog).FindPage(Arg(name, length));

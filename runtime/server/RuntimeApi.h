@@ -170,6 +170,16 @@ int brv_catalog_find_resource(void *catalog, const char *name, size_t length, co
 // name on the first line and one "name=value" line per parameter (lines end
 // with LF), 0 when no page matches.
 int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength);
+// A form (report 0) or a report (report 1) by name (case ignored): 1 with
+// "Name=", "ConnectorID=", "DataConnectorID=", "DescriptionName=",
+// "AllowServerCaching=", "ServerCacheFreq=", "BrowserCacheStyle=" (as held:
+// 1 cache, 2 do not cache, 0 automatic), "CacheMode=" (0 none, 1 private,
+// 2 public) lines, ten "Group=" lines (field expression, sort order, header
+// and footer flag, keep-together, SQL expression), "Expression1=" and
+// "Expression2=" lines, and "Parameter=" lines (category, name, value, two
+// definition texts); tab-separated, line breaks and tabs inside values read
+// as blanks. 0 when there is none.
+int brv_catalog_document(void *catalog, int report, const char *name, size_t length, char **out, size_t *outLength);
 // A page by name (case ignored): 1 with "Name=", "State=", "Params=",
 // "WebDocName=", "Title=", "Description=", "ContentWidth=" lines and one
 // "Subform=" line per sub-form of its state (form, qualifier, sub-form path

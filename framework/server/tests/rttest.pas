@@ -643,6 +643,47 @@ begin
   Check(RaisedMessage(@ParseArray) <> '', 'a JSON text that is no object raises');
 end;
 
+procedure TestDocumentRecords;
+var
+  Form: TFormData;
+  Report: TReportData;
+  Server: THttpServer;
+begin
+  Form := Catalog.FindForm('HOME');
+  Check(Form <> nil, 'a form by name, case ignored');
+  if Form = nil then
+    Exit;
+  Check(Catalog.FindForm('home') = Form, 'one object per form');
+  CheckEqual(Form.DescriptionName, 'Home.vuvi', 'description name');
+  Check(Form.ServerCacheFreq = 30, 'server cache frequency');
+  Check(Form.CacheMode = 2, 'a cached form with server caching is public');
+  Check(Catalog.FindForm('Plain').CacheMode = 0, 'do-not-cache gives no caching whatever server caching says');
+  Check(Catalog.FindForm('Auto').CacheMode = 1, 'automatic without server caching is private');
+  Check((Form.ParameterCount = 1) and (Form.Parameters[0].Name = 'id') and (Form.Parameters[0].Value = '7') and
+    (Form.Parameters[0].Category = 1), 'form parameter');
+  Check(Form.HasExpressionField('total') and not Form.HasExpressionField('A'), 'expression fields by name');
+  Report := Catalog.FindReport('invoice');
+  Check(Report <> nil, 'a report by name');
+  if Report <> nil then
+  begin
+    CheckEqual(Report.Groups[0].FieldExpression, 'CUSTOMER', 'group 1 first');
+    Check(Report.Groups[0].SortOrder = 1, 'descending group');
+    CheckEqual(Report.GetGroup(9 + 128).FieldExpression, 'DAY', 'band 9 takes the third group, high bit ignored');
+    CheckEqual(Report.GetGroup(22).FieldExpression, '', 'band 22 takes the ninth group');
+    CheckEqual(Report.GetGroup(12).FieldExpression, 'CUSTOMER', 'a detail band takes the first group');
+  end;
+  Check(Catalog.FindDocument('Home') is TReportData, 'reports are looked at first');
+  Check(Catalog.FindForm('Invoice') = nil, 'a report is no form');
+  Server := THttpServer.Create(nil, nil);
+  try
+    Check(Server.GetCacheKind = ckNone, 'no caching without an item record');
+    Server.ItemRecord := Form;
+    Check(Server.GetCacheKind = ckPublic, 'the cache kind of the item record');
+  finally
+    Server.Free;
+  end;
+end;
+
 { Runs with the catalog of TestCatalog loaded (base path /shop/, identifier {G}). }
 procedure TestBackground;
 const
@@ -694,7 +735,13 @@ const
   Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
     ' "BaseURL": "shop", "Background": {"ImageEffectHeight": 0, "GlareImage": {"FileName": "glare"},' +
     ' "TextureImage": {"FileName": "wood.JPG", "Transparency": 20}}},' +
-    ' "themes": [{"Name": "Blue", "Values": ["Colors.Color2", "7", "colors.color1", "255"]}], "guid": "{G}", "pages": [{"Name": "item", "Params": "id", "State":' +
+    ' "themes": [{"Name": "Blue", "Values": ["Colors.Color2", "7", "colors.color1", "255"]}], "guid": "{G}",' +
+    ' "forms": [{"Name": "Home", "DescriptionName": "Home.vuvi", "AllowServerCaching": true,' +
+    ' "ServerCacheFreq": 30, "Expressions1": ["TOTAL=A+B"], "Parameters": [{"Name": "id", "Value": "7"}]},' +
+    ' {"Name": "Plain", "BrowserCacheStyle": 1, "AllowServerCaching": true}, {"Name": "Auto", "BrowserCacheStyle": 2}],' +
+    ' "reports": [{"Name": "Invoice", "Groups": [{"FieldExpression": "CUSTOMER", "SortOrder": 1}, null,' +
+    ' {"FieldExpression": "DAY"}]}, {"Name": "Home"}],' +
+    ' "pages": [{"Name": "item", "Params": "id", "State":' +
     ' "(Main:Orders!Index:Sub1!%22id=5%22,%22b=2%22,%22id=6%22)I(Other!P!%22x%22)"}],' +
     ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"},' +
     ' {"Name": "ProjectTheme\\System_Styles_rttestVapp_Background.png", "Type": "png", "Text": "PNG"},' +
@@ -781,6 +828,7 @@ begin
   CheckEqual(Page.Subforms[1].Form, 'Other', 'second sub-form');
   CheckEqual(Page.Subforms[1].ParametersText, '', 'an item without "=" gives no parameter');
   TestBackground;
+  TestDocumentRecords;
   { Locales from their resources. }
   Check(Catalog.FindLocale('') = Catalog.FindLocale('defaultlocale'), 'the default locale for an empty name');
   Check(Catalog.FindLocale('') <> nil, 'the default locale is read');

@@ -318,6 +318,17 @@ TEST(ResourceCatalogApiTest, LoadAndLookups) {
                                        "Description=\nContentWidth=0\n");
   brv_free(text);
   EXPECT_EQ(brv_catalog_page(catalog, "shop/it", 7, &text, &length), 0);
+  ASSERT_EQ(brv_catalog_document(catalog, 0, "home", 4, &text, &length), 1);
+  std::string form(text, length);
+  brv_free(text);
+  for (const char *line : {"Name=Home\n", "DescriptionName=Home.xml\n", "AllowServerCaching=1\n",
+                           "ServerCacheFreq=30\n", "CacheMode=2\n", "Parameter=1\tid\t7\t\t\n"})
+    EXPECT_NE(form.find(line), std::string::npos) << line << form;
+  ASSERT_EQ(brv_catalog_document(catalog, 1, "Invoice", 7, &text, &length), 1);
+  std::string report(text, length);
+  brv_free(text);
+  EXPECT_NE(report.find("\nGroup=CUSTOMER\t0\t0\t0\t\n"), std::string::npos) << report;
+  EXPECT_EQ(brv_catalog_document(catalog, 1, "Home", 4, &text, &length), 0);
   brv_catalog_free(catalog);
 
   void *none = reinterpret_cast<void *>(1);
