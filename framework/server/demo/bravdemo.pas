@@ -23,6 +23,7 @@ type
   public
     function GetCacheDuration: Double; override;
     function GetCacheKind: Integer; override;
+    procedure BeforeCacheHit(const DocumentName: string); override;
     procedure Generate; override;
   end;
 
@@ -60,6 +61,12 @@ end;
 function TCachedServer.GetCacheKind: Integer;
 begin
   Result := ckPublic;
+end;
+
+{ A cached answer keeps only its bytes: the type is set again. }
+procedure TCachedServer.BeforeCacheHit(const DocumentName: string);
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
 end;
 
 procedure TCachedServer.Generate;

@@ -221,6 +221,7 @@ TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
   std::string first = Get("/?cls=cached&n=1");
   std::string second = Get("/?cls=cached&n=1");
   EXPECT_EQ(BodyOf(first), BodyOf(second));
+  EXPECT_EQ(Header(second, "Content-Type"), Header(first, "Content-Type"));
   EXPECT_EQ(BodyOf(first).substr(0, 11), "generated #");
   // Another query is generated anew.
   EXPECT_NE(BodyOf(Get("/?cls=cached&n=2")), BodyOf(first));
