@@ -323,6 +323,8 @@ void THost::Join() {
     FThread.join();
   {
     std::unique_lock<std::mutex> hold(FLock);
+    // Requests no worker took end here; only those held by workers are awaited.
+    FLive -= FQueue.size();
     FQueue.clear();
     FIdle.wait(hold, [this] { return FLive == 0; });
     FReturned.clear();

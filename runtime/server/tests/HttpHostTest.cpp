@@ -315,6 +315,37 @@ TEST(HttpHost, UnreadBodyOfARefusedRequestIsDroppedAndTheConnectionGoesOn) {
   EXPECT_NE(answers.find("GET /after"), std::string::npos) << answers;
 }
 
+TEST(HttpHost, StopsWithRequestsNoWorkerTook) {
+  void *host = nullptr;
+  ASSERT_EQ(brv_http_create(&host), BRV_OK);
+  for (auto [name, value] : {std::pair<std::string, std::string>{"address", "127.0.0.1"}, {"port", "0"}})
+    brv_http_option(host, name.data(), name.size(), value.data(), value.size());
+  ASSERT_EQ(brv_http_start(host), BRV_OK);
+  std::vector<int> clients;
+  for (int i = 0; i < 5; ++i) {
+    clients.push_back(Connect(brv_http_port(host)));
+    SendAll(clients.back(), "GET / HTTP/1.1\r\n\r\n");
+  }
+  void *held = nullptr;
+  ASSERT_EQ(brv_http_next(host, &held), 1);
+  brv_http_stop(host);
+  brv_http_finish(held);
+  std::atomic<bool> freed{false};
+  std::thread freeing([&] {
+    brv_http_free(host);
+    freed = true;
+  });
+  for (int i = 0; i < 1000 && !freed; ++i)
+    poll(nullptr, 0, 10);
+  EXPECT_TRUE(freed) << "freeing the host waits for requests that no worker holds";
+  if (freed)
+    freeing.join();
+  else
+    freeing.detach();
+  for (int s : clients)
+    close(s);
+}
+
 TEST(HttpHost, GivesCgiVariables) {
   std::map<std::string, std::string> seen;
   std::mutex lock;
