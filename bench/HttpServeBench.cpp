@@ -112,7 +112,7 @@ public:
     // The same bytes the demo serves for its resource.
     std::string css = Capture("curl -s 'http://127.0.0.1:" + std::to_string(DemoPort) + "/?cls=res&rn=style.css'");
     std::ofstream(Root / "static" / "style.css", std::ios::binary) << css;
-    const char *nginx = "/usr/sbin/nginx";
+    const char *nginx = "/opt/bravel/nginx/usr/sbin/nginx";  // scripts/install-deps.sh --bench
     if (!fs::exists(nginx))
       return;
     NginxPort = FreeLoopbackPort();
