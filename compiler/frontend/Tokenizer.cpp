@@ -111,10 +111,12 @@ void TTokenizer::SplitLines() {
   size_t start = 0;
   size_t i = 0;
   const char *text = FText.data();
+  // Most sources end their lines with a line feed alone.
+  const bool hasCr = std::memchr(text, '\r', size) != nullptr;
   while (i < size) {
     const void *lf = std::memchr(text + i, '\n', size - i);
     const size_t next = lf ? size_t(static_cast<const char *>(lf) - text) : size;
-    const void *cr = std::memchr(text + i, '\r', next - i);
+    const void *cr = hasCr ? std::memchr(text + i, '\r', next - i) : nullptr;
     i = cr ? size_t(static_cast<const char *>(cr) - text) : next;
     if (i >= size)
       break;
