@@ -14,6 +14,7 @@ namespace bravel::compiler::frontend {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -162,7 +163,9 @@ void TBravelSyntax::BuildSymbols() const {
         continue;
       FSymbolStartChars[uint8_t(symbol[0])] = true;
       if (symbol.size() == 2)
-        FTwoCharSymbols.set(size_t(uint8_t(LowerAscii(symbol[0]))) << 8 | uint8_t(LowerAscii(symbol[1])));
+        for (const char first : {symbol[0], LowerAscii(symbol[0]), UpperAscii(symbol[0])})
+          for (const char second : {symbol[1], LowerAscii(symbol[1]), UpperAscii(symbol[1])})
+            FTwoCharSymbols.set(size_t(uint8_t(first)) << 8 | uint8_t(second));
     }
     FSymbols = std::move(list);
   });

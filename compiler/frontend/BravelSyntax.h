@@ -74,7 +74,7 @@ public:
     return false;
   }
   bool IsPreparedTwoCharSymbol(char first, char second) const {
-    return FTwoCharSymbols.test(size_t(uint8_t(LowerChar(first))) << 8 | uint8_t(LowerChar(second)));
+    return FTwoCharSymbols.test(size_t(uint8_t(first)) << 8 | uint8_t(second));
   }
   bool IsSymbolStart(char c) const { return GetSymbolStartChars()[uint8_t(c)]; }
 
@@ -135,7 +135,7 @@ private:
   mutable std::once_flag FSymbolsOnce, FReservedOnce, FDirectivesOnce;
   mutable std::unique_ptr<foundation::TBRStringList> FSymbols, FReservedWords, FDirectiveWords;
   mutable std::array<bool, 256> FSymbolStartChars{};
-  // Two-character symbols by their lower-cased characters.
+  // Two-character symbols by their characters, in every mix of case.
   mutable std::bitset<65536> FTwoCharSymbols;
   // The reserved words in lower case, in an open-addressing table of their
   // indexes (-1 free), so that a lookup needs no copy of the word.
