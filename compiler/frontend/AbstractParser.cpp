@@ -14,8 +14,11 @@ namespace {
 // What a thread keeps between its parsers, so that reading many sources does
 // not allocate and fault fresh memory in for each: token blocks, the largest
 // token list (emptied), and comments (without lines, their arrays kept).
+// Enough blocks for a source of a million tokens (64 MB) are kept: sources
+// that large are read again and again too (the run-time library's Java
+// bindings hold 700,000).
 struct TTokenBlockCache {
-  static constexpr size_t MaxBlocks = 1024;
+  static constexpr size_t MaxBlocks = 2048;
   static constexpr size_t MaxTokenList = MaxBlocks * 512;
   static constexpr size_t MaxComments = 16384;
   std::vector<std::unique_ptr<TToken[]>> Blocks;
