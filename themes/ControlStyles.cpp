@@ -273,6 +273,12 @@ void TControlStyles::WriteToStream(rtl::TStream &stream) const {
   component::WriteComponent(stream, holder);
 }
 
+void TControlStyles::ReadFromStream(rtl::TStream &stream) {
+  TCollectionHolder holder(this);
+  component::ReadComponent(stream, holder);
+  Touch();
+}
+
 bool TControlStyles::IsEqual(const TControlStyles &other) const {
   rtl::TMemoryStream mine, theirs;
   WriteToStream(mine);

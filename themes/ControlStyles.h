@@ -132,6 +132,8 @@ public:
   virtual TStyleItem *FindByState(const std::string &state) const;
   void AssignStyles(const TControlStyles &source);
   void WriteToStream(rtl::TStream &stream) const;
+  // Reads what WriteToStream wrote; the items are replaced.
+  void ReadFromStream(rtl::TStream &stream);
   bool IsEqual(const TControlStyles &other) const;
   // Puts the items in the given order (a permutation of the current one).
   void Reorder(const std::vector<int> &order);

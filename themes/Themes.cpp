@@ -518,6 +518,16 @@ void TDesignTheme::Save() {
   FThemeFile->UpdateFile();
 }
 
+std::string TDesignTheme::SaveToText() {
+  FFonts->Save();
+  FColors->Save();
+  FEffects->Save();
+  FStyles->Save();
+  rtl::TMemoryStream stream;
+  FThemeFile->SaveToStream(stream);
+  return std::string(stream.Bytes());
+}
+
 void TDesignTheme::AssignFrom(TTheme &theme) {
   if (auto *source = dynamic_cast<TDesignTheme *>(&theme))
     AssignTheme(*source, false, true);

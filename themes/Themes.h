@@ -149,6 +149,8 @@ public:
   // Each part saves (the style part sorts its items), then the file is
   // written.
   void Save() override;
+  // What Save would write, without writing the file.
+  std::string SaveToText();
   void AssignFrom(TTheme &theme) override;
   bool ReadValue(std::string_view reference, std::string &value, const TThemedProperties *asking,
                  const std::string &state) override;
