@@ -701,7 +701,7 @@ void TThemeManager::ResolveValue(std::string_view value, bool keepReferences, st
     active.push_back({asking, result});
     looked.clear();
     if (LookupThemeValue(result, looked, asking, state, theme)) {
-      if (keepReferences && !IsThemeReference(looked) && !IsStylesReference(result))
+      if (keepReferences && !states && !IsThemeReference(looked) && !IsStylesReference(result))
         break;
       result = looked;
       continue;
