@@ -1,15 +1,15 @@
 // Theme references.
 #include "themes/ThemeReferences.h"
 
+#include "themes/TextCompare.h"
+
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::themes {
 
 namespace {
 
-bool StartsWithText(std::string_view text, std::string_view part) {
-  return text.size() >= part.size() && rtl::SameText(text.substr(0, part.size()), part);
-}
+bool StartsWithText(std::string_view text, std::string_view part) { return StartsWithName(text, part); }
 
 // A run of decimal digits that fits an int; the position moves past it.
 bool ReadNumber(std::string_view text, size_t &pos, int &value) {
@@ -23,12 +23,6 @@ bool ReadNumber(std::string_view text, size_t &pos, int &value) {
   }
   value = int(number);
   return pos > start;
-}
-
-std::string SectionOf(std::string_view value) {
-  std::string section, key;
-  SplitReference(value, section, key);
-  return section;
 }
 
 } // namespace
@@ -64,20 +58,31 @@ void SplitReference(std::string_view value, std::string &section, std::string &k
   key = std::string(value.substr(dot + 1));
 }
 
+std::string_view ReferenceSection(std::string_view value) {
+  size_t start = 0;
+  while (start < value.size() && static_cast<unsigned char>(value[start]) < 32)
+    ++start;
+  value.remove_prefix(start);
+  if (IsThemeReference(value))
+    value.remove_prefix(ThemePrefix.size());
+  const size_t dot = value.find('.');
+  return dot == std::string_view::npos ? std::string_view() : value.substr(0, dot);
+}
+
 bool IsThemeSectionValue(std::string_view value) {
-  const std::string section = SectionOf(value);
+  const std::string_view section = ReferenceSection(value);
   for (std::string_view word : {ColorsSection, FontsSection, EffectsSection, StylesSection, StatesSection})
-    if (rtl::SameText(section, word))
+    if (SameName(section, word))
       return true;
   return false;
 }
 
 bool IsStylesReference(std::string_view value) {
-  return IsThemeReference(value) && rtl::SameText(SectionOf(value), StylesSection);
+  return IsThemeReference(value) && SameName(ReferenceSection(value), StylesSection);
 }
 
 bool IsStatesReference(std::string_view value) {
-  return IsThemeReference(value) && rtl::SameText(SectionOf(value), StatesSection);
+  return IsThemeReference(value) && SameName(ReferenceSection(value), StatesSection);
 }
 
 void SplitFirstSegment(std::string &text, std::string &first) {

@@ -31,6 +31,8 @@ std::string StripThemePrefix(std::string_view value);
 // Leading control characters skipped, a "#Theme#" prefix removed, the text
 // cut at its first "."; without one the section is empty.
 void SplitReference(std::string_view value, std::string &section, std::string &key);
+// The section as SplitReference gives it, without copying.
+std::string_view ReferenceSection(std::string_view value);
 // The section of the value (as SplitReference gives it) is one of the five
 // section words.
 bool IsThemeSectionValue(std::string_view value);

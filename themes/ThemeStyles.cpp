@@ -2,6 +2,7 @@
 #include "themes/ThemeStyles.h"
 
 #include "themes/Messages.h"
+#include "themes/TextCompare.h"
 #include "themes/ThemeReferences.h"
 
 #include "foundation/Hooks.h"
@@ -22,14 +23,19 @@ TThemeStyleServices &Services() {
   return services;
 }
 
-std::string LowerKey(std::string_view className, std::string_view style, std::string_view state) {
-  std::string key;
+void LowerKeyInto(std::string &key, std::string_view className, std::string_view style, std::string_view state) {
+  key.clear();
   key.reserve(className.size() + style.size() + state.size() + 2);
   for (std::string_view part : {className, style, state}) {
     for (char c : part)
       key += (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     key += '\x1f';
   }
+}
+
+std::string LowerKey(std::string_view className, std::string_view style, std::string_view state) {
+  std::string key;
+  LowerKeyInto(key, className, style, state);
   return key;
 }
 
@@ -93,7 +99,8 @@ void TStyleTheme::RebuildIndex() {
 TControlStyleItem *TStyleTheme::Lookup(std::string_view className, std::string_view style, std::string_view state) {
   if (FIndexVersion != FStyles->Version() || FIndexCount != FStyles->Count())
     RebuildIndex();
-  const auto found = FIndex.find(LowerKey(className, style, state));
+  LowerKeyInto(FKey, className, style, state);
+  const auto found = FIndex.find(FKey);
   return found == FIndex.end() ? nullptr : found->second;
 }
 
@@ -111,7 +118,7 @@ TControlStyleItem *TStyleTheme::FindStyle(const std::string &className, const st
 
 TControlStyleItem *TStyleTheme::FindStyleWithFallback(const std::string &className, const std::string &style,
                                                       const std::string &state) {
-  const bool isDefault = rtl::SameText(style, "Default");
+  const bool isDefault = SameName(style, "Default");
   const TThemeManager &manager = ThemeManager();
   for (std::string c = className; !c.empty(); c = manager.ParentClassOf(c)) {
     if (TControlStyleItem *item = Lookup(c, style, state))
@@ -402,7 +409,7 @@ bool TStyleTheme::ReadValue(std::string_view reference, std::string &value, cons
   value.clear();
   std::string section, rest;
   SplitReference(reference, section, rest);
-  if (rtl::SameText(section, StatesSection)) {
+  if (SameName(section, StatesSection)) {
     if (!asking)
       return true;
     std::string stateName;

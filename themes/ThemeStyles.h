@@ -107,6 +107,7 @@ private:
 
   std::unique_ptr<TControlStyles> FStyles;
   std::unordered_map<std::string, TControlStyleItem *> FIndex;
+  std::string FKey;
   uint64_t FIndexVersion = 0;
   int FIndexCount = -1;
 };

@@ -4,6 +4,7 @@
 #include "themes/ControlStyles.h"
 #include "themes/Messages.h"
 #include "themes/ThemeReferences.h"
+#include "themes/TextCompare.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -86,7 +87,7 @@ TThemedProperties::~TThemedProperties() = default;
 
 int TThemedProperties::IndexOfName(std::string_view name) const {
   for (size_t i = 0; i < FLines.size(); ++i)
-    if (rtl::SameText(FLines[i].Name, name))
+    if (SameName(FLines[i].Name, name))
       return int(i);
   return -1;
 }

@@ -3,6 +3,7 @@
 
 #include "themes/Messages.h"
 #include "themes/ThemeReferences.h"
+#include "themes/TextCompare.h"
 #include "themes/ThemeStyles.h"
 #include "themes/ThemedProperties.h"
 
@@ -68,24 +69,11 @@ void WriteLog(const std::string &text) {
   }
 }
 
-// The references being resolved on this (the main) thread, with the list
-// that asked: meeting one again means the chain has come back on itself.
-struct TActiveReference {
-  const TThemedProperties *Asking;
-  std::string Reference;
-};
-std::vector<TActiveReference> &ActiveReferences() {
-  static std::vector<TActiveReference> active;
-  return active;
-}
-constexpr size_t MaxReferenceDepth = 256;
-
-bool IsActive(const TThemedProperties *asking, const std::string &reference) {
-  for (const TActiveReference &entry : ActiveReferences())
-    if (entry.Asking == asking && rtl::SameText(entry.Reference, reference))
-      return true;
-  return ActiveReferences().size() >= MaxReferenceDepth;
-}
+// How deep references may lead before the chain counts as a cycle: far
+// beyond any real chain (a control's value, a style's, a colour's), and a
+// cycle ends after it instead of running on.
+constexpr int MaxReferenceDepth = 64;
+int ReferenceDepth = 0;
 
 const uint8_t SystemColors[][3] = {
     {212, 208, 200}, {58, 110, 165}, {10, 36, 106},   {128, 128, 128}, {212, 208, 200}, {255, 255, 255},
@@ -174,6 +162,7 @@ bool TTheme::HasKey(const std::string &key) const {
 }
 
 void TTheme::WriteKey(const std::string &key, const std::string &value) {
+  FCacheValid = false;
   if (FFile)
     FFile->WriteString(FSection, key, value);
 }
@@ -188,12 +177,35 @@ std::string TTheme::GetThemeName() const {
 }
 
 void TTheme::SetThemeName(const std::string &name) {
+  FCacheValid = false;
   if (!FFile)
     return;
   if (name.empty())
     FFile->DeleteKey(FSection, "ThemeName");
   else
     FFile->WriteString(FSection, "ThemeName", name);
+}
+
+bool TTheme::ReadCachedValue(std::string_view reference, std::string &value) {
+  if (!FFile)
+    return false;
+  if (!FCacheValid) {
+    FCache.clear();
+    rtl::TStringList lines;
+    FFile->ReadSectionValues(FSection, lines);
+    for (int i = 0; i < lines.Count(); ++i)
+      FCache.emplace(lines.Names(i), lines.ValueFromIndex(i));
+    FCacheValid = true;
+  }
+  std::string section, key;
+  SplitReference(reference, section, key);
+  if (section != FSection)
+    return TTheme::ReadValue(reference, value, nullptr, {});
+  const auto found = FCache.find(key);
+  if (found == FCache.end())
+    return false;
+  value = found->second;
+  return true;
 }
 
 bool TTheme::ReadValue(std::string_view reference, std::string &value, const TThemedProperties *,
@@ -213,6 +225,7 @@ void TTheme::Assign(TTheme &source) {
   source.Save();
   if (FFile && source.FFile)
     foundation::TXMLIniFile::CopySection(*source.FFile, *FFile, source.FSection, FSection);
+  FCacheValid = false;
   SetThemeName(source.GetThemeName());
   Load();
 }
@@ -251,6 +264,7 @@ TColorTheme::TColorTheme(component::TComponent *theme, foundation::TXMLIniFile *
 }
 
 void TColorTheme::Load() {
+  InvalidateValues();
   for (int i = 0; i < ThemeColorCount; ++i) {
     const std::string colorKey = SectionKey("Color%d", i);
     const std::string mapKey = colorKey + "Map";
@@ -275,9 +289,14 @@ void TColorTheme::Load() {
   }
 }
 
-bool TColorTheme::ReadValue(std::string_view reference, std::string &value, const TThemedProperties *asking,
-                            const std::string &state) {
-  return TTheme::ReadValue(reference, value, asking, state);
+bool TColorTheme::ReadValue(std::string_view reference, std::string &value, const TThemedProperties *,
+                            const std::string &) {
+  return ReadCachedValue(reference, value);
+}
+
+bool TFontTheme::ReadValue(std::string_view reference, std::string &value, const TThemedProperties *,
+                           const std::string &) {
+  return ReadCachedValue(reference, value);
 }
 
 int32_t TColorTheme::GetColor(int i) const {
@@ -342,6 +361,7 @@ TFontTheme::TFontTheme(component::TComponent *theme, foundation::TXMLIniFile *fi
 }
 
 void TFontTheme::Load() {
+  InvalidateValues();
   std::string defaultName = "Arial", defaultSize = "8", defaultStyle;
   for (int i = 0; i < ThemeFontCount; ++i) {
     const std::string fontKey = SectionKey("Font%d", i);
@@ -490,13 +510,17 @@ TDesignTheme::~TDesignTheme() {
 }
 
 std::string TDesignTheme::GetThemeName() const {
+  // Every resolution looks the current theme up by name: the name is kept.
+  if (FNameValid)
+    return FName;
   const std::string name = FThemeFile->ReadString("Design", "ThemeName", Missing);
-  if (name != Missing)
-    return name;
-  return std::filesystem::path(FFileName).stem().string();
+  FName = name != Missing ? name : std::filesystem::path(FFileName).stem().string();
+  FNameValid = true;
+  return FName;
 }
 
 void TDesignTheme::SetThemeName(const std::string &name) {
+  FNameValid = false;
   if (name.empty())
     FThemeFile->DeleteKey("Design", "ThemeName");
   else
@@ -535,13 +559,12 @@ void TDesignTheme::AssignFrom(TTheme &theme) {
 
 bool TDesignTheme::ReadValue(std::string_view reference, std::string &value, const TThemedProperties *asking,
                              const std::string &state) {
-  std::string section, key;
-  SplitReference(reference, section, key);
-  if (rtl::SameText(section, ColorsSection))
+  const std::string_view section = ReferenceSection(reference);
+  if (SameName(section, ColorsSection))
     return FColors->ReadValue(reference, value, asking, state);
-  if (rtl::SameText(section, FontsSection))
+  if (SameName(section, FontsSection))
     return FFonts->ReadValue(reference, value, asking, state);
-  if (rtl::SameText(section, StatesSection) || rtl::SameText(section, StylesSection))
+  if (SameName(section, StatesSection) || SameName(section, StylesSection))
     return FStyles->ReadValue(reference, value, asking, state);
   return TTheme::ReadValue(reference, value, asking, state);
 }
@@ -599,6 +622,10 @@ TThemeManager::TThemeManager() {
   FClassParents.Add("TabControl.Parent=Container");
   FClassParents.Add("Subreport.Parent=Container");
   FClassParents.Add("Subform.Parent=Container");
+  for (int i = 0; i < FClassParents.Count(); ++i) {
+    const std::string name = FClassParents.Names(i);
+    FParents.emplace_back(name.substr(0, name.find('.')), FClassParents.ValueFromIndex(i));
+  }
   ReloadThemes();
 }
 
@@ -644,7 +671,7 @@ void TThemeManager::ReloadThemes() {
 
 TDesignTheme *TThemeManager::FindTheme(std::string_view name, bool includeHidden) const {
   for (const auto &theme : FThemes)
-    if ((includeHidden || !theme->Hidden()) && rtl::SameText(theme->GetThemeName(), name))
+    if ((includeHidden || !theme->Hidden()) && SameName(theme->GetThemeName(), name))
       return theme.get();
   return nullptr;
 }
@@ -667,10 +694,10 @@ bool TThemeManager::IsInstalledThemeFile(const TDesignTheme &theme) const {
 }
 
 std::string TThemeManager::ParentClassOf(const std::string &className) const {
-  const int index = FClassParents.IndexOfName(className + ".Parent");
-  if (index >= 0)
-    return FClassParents.ValueFromIndex(index);
-  if (rtl::SameText(className, "WebControl"))
+  for (const auto &[name, parent] : FParents)
+    if (SameName(name, className))
+      return parent;
+  if (SameName(className, "WebControl"))
     return {};
   return "WebControl";
 }
@@ -685,25 +712,30 @@ void TThemeManager::ResolveValue(std::string_view value, bool keepReferences, st
                                  const TThemedProperties *asking, const std::string &state,
                                  TDesignTheme *theme) const {
   result = std::string(value);
-  std::vector<TActiveReference> &active = ActiveReferences();
-  const size_t depth = active.size();
+  if (!IsThemeReference(result))
+    return;
+  // Main thread only: the depth is the nesting of resolutions through
+  // style and state values.
+  struct TDepth {
+    TDepth() { ++ReferenceDepth; }
+    ~TDepth() { --ReferenceDepth; }
+  } depth;
   std::string looked;
-  while (IsThemeReference(result)) {
+  for (int steps = 0; IsThemeReference(result); ++steps) {
     const bool states = IsStatesReference(result);
     // Kept as it is whatever it names: no need to look.
     if (keepReferences && states && !followStates)
       break;
-    if (IsActive(asking, result)) {
+    if (ReferenceDepth > MaxReferenceDepth || steps >= MaxReferenceDepth) {
       WriteLog(rtl::Format(msg::ReferenceCycle, result));
       result.clear();
       break;
     }
-    active.push_back({asking, result});
     looked.clear();
     if (LookupThemeValue(result, looked, asking, state, theme)) {
       if (keepReferences && !states && !IsThemeReference(looked) && !IsStylesReference(result))
         break;
-      result = looked;
+      result.swap(looked);
       continue;
     }
     if (IsStylesReference(result))
@@ -712,7 +744,6 @@ void TThemeManager::ResolveValue(std::string_view value, bool keepReferences, st
       result = StripThemePrefix(value);
     break;
   }
-  active.resize(depth);
 }
 
 void TThemeManager::ResolveValueText(std::string_view value, bool keepReferences, std::string &result,

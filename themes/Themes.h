@@ -65,6 +65,10 @@ public:
   void SetSourceDateText(std::string text) { FSourceDate = std::move(text); }
   // What the theme editors call after a change.
   void PartEdited(int value);
+  // The colour and font parts keep their keys in memory for the reads of
+  // every paint; code that writes their section in the file directly
+  // (rather than through the part) calls this, or Load.
+  void InvalidateValues() { FCacheValid = false; }
 
 protected:
   void SetFile(foundation::TXMLIniFile *file) { FFile = file; }
@@ -72,8 +76,12 @@ protected:
   std::string Key(const std::string &key) const;
   bool HasKey(const std::string &key) const;
   void WriteKey(const std::string &key, const std::string &value);
+  // ReadValue through the in-memory copy of this part's section.
+  bool ReadCachedValue(std::string_view reference, std::string &value);
 
 private:
+  std::unordered_map<std::string, std::string> FCache;
+  bool FCacheValid = false;
   std::string FSection;
   foundation::TXMLIniFile *FFile;
   std::string FSourceDate;
@@ -99,6 +107,8 @@ class TFontTheme : public TTheme {
 public:
   TFontTheme(component::TComponent *theme, foundation::TXMLIniFile *file);
   void Load() override;
+  bool ReadValue(std::string_view reference, std::string &value, const TThemedProperties *asking,
+                 const std::string &state) override;
   std::string GetFontName(int i) const;
   int GetFontSize(int i) const;
   // Bold 1, italic 2, underline 4, strike-out 8.
@@ -175,6 +185,8 @@ private:
   bool FHidden = false;
   bool FUserTheme = false;
   std::string FFileName;
+  mutable std::string FName;
+  mutable bool FNameValid = false;
 };
 
 // What the manager announces. The kinds are the robot event numbers the
@@ -260,6 +272,8 @@ private:
 
   std::vector<std::unique_ptr<TDesignTheme>> FThemes;
   rtl::TStringList FClassParents;
+  // The map as class and parent, for the look-ups of every paint.
+  std::vector<std::pair<std::string, std::string>> FParents;
   uint64_t FChangeCount = 0;
   bool FModified = false;
   bool FNoHatch = false;
