@@ -154,6 +154,44 @@ TEST_F(ThemeTest, MissingFoldersAndBrokenFilesGiveNoThemesAndNoError) {
   EXPECT_NE(LogLines[0].find("Broken.BRTheme"), std::string::npos);
 }
 
+TEST_F(ThemeTest, DamagedThemeFilesAreSkippedWithALogLine) {
+  const std::string good = rtl::ReadFileBytes(ShippedTheme("Default.BRTheme"));
+  struct Case {
+    const char *name;
+    std::string text;
+    bool loads;
+  } cases[] = {
+      {"Truncated", good.substr(0, good.size() / 2), false},
+      {"UnknownStyleProperty",
+       rtl::StringReplace(good, "ControlClass=\"'Button'\"", "ControlClass=\"'Button'\" Unknown=\"1\"", 0), false},
+      {"UnknownClass", rtl::StringReplace(good, "brn:class=\"TStyleTheme\"", "brn:class=\"TNoSuchPart\"", 0), true},
+      {"PlainIni", "[Design]\nThemeName=Plain\n[Colors]\nColor0=#808080\nColor0Map=D20,,X\n", true},
+      {"Empty", "", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    FreeThemeManager();
+    LogLines.clear();
+    std::filesystem::remove_all(SystemFolder);
+    std::filesystem::create_directories(SystemFolder);
+    rtl::WriteFileBytes(SystemFolder + c.name + ".BRTheme", c.text);
+    EXPECT_EQ(ThemeManager().Themes().size(), c.loads ? 1u : 0u);
+    EXPECT_EQ(LogLines.size(), c.loads ? 0u : 1u);
+  }
+  // The plain settings text is taken over; its empty and unknown map
+  // entries leave the colour as it is.
+  FreeThemeManager();
+  std::filesystem::remove_all(SystemFolder);
+  std::filesystem::create_directories(SystemFolder);
+  rtl::WriteFileBytes(SystemFolder + "Plain.BRTheme", cases[3].text);
+  TDesignTheme *plain = ThemeManager().FindTheme("Plain", false);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(plain->Colors().GetColor(0), Grey(128));
+  EXPECT_EQ(plain->Colors().GetShade(0, 1), Grey(102));
+  EXPECT_EQ(plain->Colors().GetShade(0, 2), Grey(128));
+  EXPECT_EQ(plain->Colors().GetShade(0, 3), Grey(128));
+}
+
 TEST_F(ThemeTest, ThemesLoadAndSaveByteIdentically) {
   for (const char *name : {"Default.BRTheme", "Graphite.BRTheme"}) {
     SCOPED_TRACE(name);
