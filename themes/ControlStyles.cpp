@@ -60,6 +60,10 @@ TStyleItem::TStyleItem() : FProperties(std::make_unique<TStyleThemedProperties>(
 
 TStyleItem::~TStyleItem() = default;
 
+std::unique_ptr<TStyleThemedProperties> TStyleItem::CreateProperties() {
+  return std::make_unique<TStyleThemedProperties>(this);
+}
+
 void TStyleItem::ReplaceProperties(std::unique_ptr<TStyleThemedProperties> properties) {
   FProperties = std::move(properties);
   FProperties->SetStateName(FRuntimeState);
@@ -205,6 +209,7 @@ void TControlStyleItem::Assign(const TStyleItem &source) {
   FIsSystem = item->FIsSystem;
   Properties().Assign(item->Properties());
   SetRuntimeState(item->RuntimeState());
+  KeyChanged();
 }
 
 // ---- TControlStyles ----

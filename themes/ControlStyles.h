@@ -46,6 +46,10 @@ public:
   void SetRuntimeState(const std::string &state);
   TStyleThemedProperties &Properties() const { return *FProperties; }
 
+  // A new list of the item's class, owned by the item. The constructor
+  // makes the base class's; an item class with its own list class puts
+  // CreateProperties' list in place (ReplaceProperties) in its constructor.
+  virtual std::unique_ptr<TStyleThemedProperties> CreateProperties();
   virtual TGraphicTransformations *GetTransformations() const { return nullptr; }
   virtual rtl::TStringList *GetRemovedTransforms() const { return nullptr; }
   virtual void AssignStyle(const TStyleItem &item);
