@@ -192,6 +192,49 @@ TEST_F(ThemeTest, DamagedThemeFilesAreSkippedWithALogLine) {
   EXPECT_EQ(plain->Colors().GetShade(0, 3), Grey(128));
 }
 
+// Every theme file that opens answers references of every section and
+// saves; what it saved opens again and keeps its bytes from then on. The
+// inputs are the shipped themes, the fixture and damaged files.
+TEST_F(ThemeTest, AnyThemeFileThatOpensSavesAndKeepsItsBytes) {
+  std::vector<std::string> files = {ShippedTheme("Default.BRTheme"), ShippedTheme("Graphite.BRTheme")};
+  for (const auto &entry : std::filesystem::directory_iterator(std::string(BRAVEL_TEST_DATA) + "/damaged"))
+    files.push_back(entry.path().string());
+  std::filesystem::create_directories(UserFolder);
+  const std::string again = UserFolder + "Again.BRTheme";
+  int opened = 0;
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
+    std::string saved;
+    try {
+      TDesignTheme theme(file, true);
+      std::string value;
+      for (const char *reference :
+           {"#Theme#Colors.Color0.1", "#Theme#Fonts.FontSize1.2", "#Theme#Design.ThemeName",
+            "#Theme#Styles.Button.Big.Color", "#Theme#Styles.Container:Button-Id.Default.Font.Name",
+            "#Theme#States.Normal.Color", "#Theme#Effects.x"})
+        ThemeManager().ResolveValue(reference, false, value, true, nullptr, {}, &theme);
+      TControlStyles &styles = *theme.Styles().ControlStyles();
+      for (int i = 0; i < styles.Count(); ++i)
+        for (const TThemedLine &line : styles.GetItem(i)->Properties().Lines())
+          (void)styles.GetItem(i)->Properties().GetValue(line.Name);
+      saved = theme.SaveToText();
+      ++opened;
+    } catch (const rtl::Exception &) {
+      continue;
+    }
+    rtl::WriteFileBytes(again, saved);
+    std::string second;
+    {
+      TDesignTheme theme(again, true);
+      second = theme.SaveToText();
+    }
+    rtl::WriteFileBytes(again, second);
+    TDesignTheme third(again, true);
+    EXPECT_EQ(third.SaveToText(), second);
+  }
+  EXPECT_GE(opened, 4);
+}
+
 TEST_F(ThemeTest, ThemesLoadAndSaveByteIdentically) {
   for (const char *name : {"Default.BRTheme", "Graphite.BRTheme"}) {
     SCOPED_TRACE(name);
