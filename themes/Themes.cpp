@@ -73,7 +73,7 @@ void WriteLog(const std::string &text) {
 // beyond any real chain (a control's value, a style's, a colour's), and a
 // cycle ends after it instead of running on.
 constexpr int MaxReferenceDepth = 64;
-int ReferenceDepth = 0;
+thread_local int ReferenceDepth = 0;
 
 const uint8_t SystemColors[][3] = {
     {212, 208, 200}, {58, 110, 165}, {10, 36, 106},   {128, 128, 128}, {212, 208, 200}, {255, 255, 255},
@@ -714,8 +714,8 @@ void TThemeManager::ResolveValue(std::string_view value, bool keepReferences, st
   result = std::string(value);
   if (!IsThemeReference(result))
     return;
-  // Main thread only: the depth is the nesting of resolutions through
-  // style and state values.
+  // The depth is the nesting of resolutions through style and state values
+  // on this thread.
   struct TDepth {
     TDepth() { ++ReferenceDepth; }
     ~TDepth() { --ReferenceDepth; }

@@ -217,7 +217,10 @@ std::string UserThemesFolder();
 // Where a reference cycle is reported: by default a line of the log file.
 void SetThemeLogWriter(std::function<void(const std::string &)> writer);
 
-// The process-wide list of installed themes. Main thread only.
+// The process-wide list of installed themes. Main thread; a thread that
+// resolves values while the main thread may paint (the code generator)
+// does so only while the main thread cannot change themes or their
+// kept keys, under the lock that guards them.
 class TThemeManager {
 public:
   TThemeManager();
