@@ -6,6 +6,7 @@
 #include "themes/Themes.h"
 
 #include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Component.h"
 #include "platform/component/ComponentReader.h"
@@ -138,7 +139,7 @@ void TControlEffectItem::DefineProperties(component::TFiler &filer) {
       [this](component::TBinaryReader &reader) {
         FRemoved->Clear();
         if (reader.ReadKindByte() != uint8_t(component::TValueKind::vaList))
-          throw rtl::EReadError("Invalid property value");
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
         while (!reader.EndOfList()) {
           const uint8_t kind = reader.ReadKindByte();
           if (kind == uint8_t(component::TValueKind::vaString))
@@ -146,7 +147,7 @@ void TControlEffectItem::DefineProperties(component::TFiler &filer) {
           else if (kind == uint8_t(component::TValueKind::vaLString) || kind == uint8_t(component::TValueKind::vaUTF8String))
             FRemoved->Add(reader.ReadLongString());
           else
-            throw rtl::EReadError("Invalid property value");
+            throw rtl::EReadError(component::msg::InvalidPropertyValue);
         }
         reader.ReadListEnd();
       },

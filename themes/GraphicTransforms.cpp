@@ -4,6 +4,7 @@
 #include "themes/ControlStyles.h"
 
 #include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -88,7 +89,7 @@ void TTransformationParameter::DefineProperties(component::TFiler &filer) {
           FValue = {};
           return;
         default:
-          throw rtl::EReadError("Invalid property value");
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
         }
       },
       [this](component::TBinaryWriter &writer) {

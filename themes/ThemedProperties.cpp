@@ -9,6 +9,7 @@
 #include "themes/Themes.h"
 
 #include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
 #include "platform/component/Component.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -44,13 +45,13 @@ std::string ReadTextValue(component::TBinaryReader &reader) {
   case component::TValueKind::vaWString:
     return reader.ReadWideString();
   default:
-    throw rtl::EReadError("Invalid property value");
+    throw rtl::EReadError(component::msg::InvalidPropertyValue);
   }
 }
 
 std::vector<std::string> ReadStringList(component::TBinaryReader &reader) {
   if (reader.ReadKindByte() != uint8_t(component::TValueKind::vaList))
-    throw rtl::EReadError("Invalid property value");
+    throw rtl::EReadError(component::msg::InvalidPropertyValue);
   std::vector<std::string> items;
   while (!reader.EndOfList())
     items.push_back(ReadTextValue(reader));
