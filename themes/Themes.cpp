@@ -528,6 +528,7 @@ void TDesignTheme::SetThemeName(const std::string &name) {
 }
 
 void TDesignTheme::Load() {
+  FNameValid = false;
   FFonts->Load();
   FColors->Load();
   FEffects->Load();
@@ -654,8 +655,22 @@ void TThemeManager::ReloadThemes() {
     std::sort(files.begin(), files.end());
     for (const std::string &file : files) {
       try {
-        UpgradeThemeFile(file);
+        // A theme that cannot be upgraded on disk (a read-only system
+        // folder) is upgraded in memory.
+        bool upgraded = true;
+        try {
+          UpgradeThemeFile(file);
+        } catch (const std::exception &failure) {
+          WriteLog("Theme file not upgraded: " + file + ": " + failure.what());
+          upgraded = false;
+        }
         auto theme = std::make_unique<TDesignTheme>(file, true);
+        if (!upgraded) {
+          std::string text = rtl::ReadFileBytes(file);
+          ReplaceOldReferenceMarkers(text);
+          theme->ThemeFile().SetText(text);
+          theme->Load();
+        }
         if (!theme->ThemeFile().LoadError().empty()) {
           WriteLog("Theme file skipped: " + file + ": " + theme->ThemeFile().LoadError());
           continue;

@@ -5,6 +5,7 @@
 
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/tests/SaveFaultLoop.h"
 
 #include <fstream>
 
@@ -278,6 +279,27 @@ TEST_F(ThemeTest, SavedThemeKeepsItsEditedValuesAndStyles) {
   EXPECT_EQ(effect->Transformations()->Item(0)->Transform(), "ShadowTransform");
 }
 
+TEST_F(ThemeTest, SavingAThemeLeavesTheOldFileOrTheNewNeverATornOne) {
+  std::filesystem::create_directories(UserFolder);
+  const std::string file = UserFolder + "Mine.BRTheme";
+  std::filesystem::copy_file(ShippedTheme("Default.BRTheme"), file);
+  const std::string before = rtl::ReadFileBytes(file);
+  TDesignTheme theme(file, true);
+  theme.Colors().SetColor(4, 0x123456);
+  const int failures = rtl::RunSaveFaultLoop([&] { theme.Save(); },
+                                             [&](const std::string &) { EXPECT_EQ(rtl::ReadFileBytes(file), before); });
+  EXPECT_GT(failures, 0);
+  TDesignTheme saved(file, true);
+  EXPECT_EQ(saved.Colors().GetColor(4), 0x123456);
+
+  const std::string old = UserFolder + "Old.BRTheme";
+  const std::string oldText = "<Theme Color=\"\x01" "Colors.Color2\"/>";
+  rtl::WriteFileBytes(old, oldText);
+  rtl::RunSaveFaultLoop([&] { UpgradeThemeFile(old); },
+                        [&](const std::string &) { EXPECT_EQ(rtl::ReadFileBytes(old), oldText); });
+  EXPECT_EQ(rtl::ReadFileBytes(old), "<Theme Color=\"#Theme#Colors.Color2\"/>");
+}
+
 TEST_F(ThemeTest, UpgradeReplacesOldMarkersAndLeavesOtherFilesAlone) {
   std::filesystem::create_directories(SystemFolder);
   const std::string old = SystemFolder + "Old.BRTheme";
@@ -289,6 +311,23 @@ TEST_F(ThemeTest, UpgradeReplacesOldMarkersAndLeavesOtherFilesAlone) {
   EXPECT_EQ(std::filesystem::last_write_time(old), stamp);
   UpgradeThemeFile(SystemFolder + "Missing.BRTheme");
   EXPECT_FALSE(std::filesystem::exists(SystemFolder + "Missing.BRTheme"));
+
+  // A folder that cannot be written: the theme is upgraded in memory.
+  std::filesystem::remove(old);
+  std::string text = rtl::ReadFileBytes(ShippedTheme("Default.BRTheme"));
+  text = rtl::StringReplace(text, "#Theme#Colors.Color5.1", "\x01" "Colors.Color5.1", rtl::rfReplaceAll);
+  rtl::WriteFileBytes(SystemFolder + "Default.BRTheme", text);
+  rtl::SetSaveFaultHook([](std::string_view) { return true; }, EACCES);
+  FreeThemeManager();
+  ThemeManager();
+  rtl::SetSaveFaultHook(nullptr);
+  EXPECT_EQ(rtl::ReadFileBytes(SystemFolder + "Default.BRTheme"), text);
+  ASSERT_NE(ThemeManager().GetDefaultTheme(), nullptr);
+  TControlEffectEx *effect = ThemeManager().GetDefaultTheme()->Effects().FindEffect("Button", "Default", false, "");
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->Transformations()->Item(0)->Parameters()->Value(2).Text, "#Theme#Colors.Color5.1");
+  ASSERT_EQ(LogLines.size(), 1u);
+  EXPECT_NE(LogLines[0].find("not upgraded"), std::string::npos);
 }
 
 TEST_F(ThemeTest, AnnouncementsWaitForTheOutermostUpdate) {
