@@ -47,6 +47,33 @@ TEST_F(ThemeTest, LookupFallsBackThroughDefaultStateAndParentClass) {
   EXPECT_EQ(styles.ControlStyles()->Count(), 4);
 }
 
+TEST_F(ThemeTest, ControlsFindTheStyleItemsTheirStyleAndEffectName) {
+  TDesignTheme &theme = AddMemoryTheme("Default");
+  TControlStyleItem *big = theme.Styles().FindStyle("Button", "Big", true, "MouseOver");
+  big->Properties().SetValue("Style", "Button.Big");
+  theme.Effects().FindEffect("Button", "Big", true, "MouseOver")->Transformations()->FindTransformation("ShadowTransform", true);
+  TFakeControl button("Button");
+  TStyleThemedProperties &normal = button.State("").Properties();
+  normal.SetValue("Style", "#Theme#Styles.Button.Big.Style");
+  TStyleThemedProperties &over = button.State("MouseOver").Properties();
+  over.SetValue("Style", "#Theme#Styles.Button.Big.Style");
+  over.SetValue("Effect", "#Theme#States.Normal.Effect");
+  EXPECT_EQ(over.GetStyleItemOf("Style", nullptr, "MouseOver"), big);
+  EXPECT_EQ(over.GetStyleItemOf("Effect", nullptr, "MouseOver"), &button.State(""));
+  EXPECT_EQ(over.GetStyleItemOf("Missing", nullptr, "MouseOver"), nullptr);
+  EXPECT_TRUE(over.HasEffects("MouseOver"));
+  // The style has no effect in the empty state.
+  EXPECT_FALSE(normal.HasEffects(""));
+
+  // Selecting an installed theme takes its look over.
+  TDesignTheme &other = AddMemoryTheme("Other");
+  other.Colors().SetColor(2, 77);
+  EXPECT_TRUE(theme.SelectTheme("other"));
+  EXPECT_EQ(theme.Colors().GetColor(2), 77);
+  EXPECT_EQ(theme.GetThemeName(), "Other");
+  EXPECT_FALSE(theme.SelectTheme("Nowhere"));
+}
+
 TEST_F(ThemeTest, ClassStylesTrimContainersThenTheIdentifier) {
   TDesignTheme &theme = AddMemoryTheme("Default");
   TStyleTheme &styles = theme.Styles();
