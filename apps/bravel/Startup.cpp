@@ -41,6 +41,8 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 
 #include <filesystem>
 
@@ -78,6 +80,44 @@ void SendColorSchemeEvent() {
   shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
 }
 
+// The theme manager's announcements reach the robots as forced robot
+// events, dispatched also while broadcasting is off.
+void SendThemeEvent(const themes::TThemeEvent &event) {
+  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  std::unique_ptr<shell::TRobotEvent> robotEvent;
+  switch (event.Kind) {
+  case themes::TThemeEvent::StyleChanged:
+    robotEvent = std::make_unique<shell::TStyleChangeEvent>(event.Kind, project, event.Name);
+    break;
+  case themes::TThemeEvent::StyleRenamed:
+    robotEvent = std::make_unique<shell::TStyleRenameEvent>(event.Kind, project, event.Name, event.NewName);
+    break;
+  case themes::TThemeEvent::ThemeApplied:
+    robotEvent = std::make_unique<shell::TRobotEvent>(event.Kind, project);
+    break;
+  default:
+    robotEvent = std::make_unique<shell::TThemeChangeEvent>(event.Kind, project, event.Value);
+    break;
+  }
+  shell::TRobotEvent::Send(std::move(robotEvent), true);
+}
+
+// What the style operations ask of the environment: its question box and
+// its please-wait window. The message box has no "to all" buttons, so the
+// deletion question offers Yes, No and Cancel for every style.
+themes::TThemeStyleServices EnvironmentThemeStyleServices() {
+  themes::TThemeStyleServices services;
+  services.AskDeleteStyle = [](const std::string &text, bool) {
+    return gui::ShowMessageDialog(text, gui::mtWarning, gui::mbYes | gui::mbNo | gui::mbCancel);
+  };
+  services.ShowWaitMessage = [](const std::string &text) { return gui::ShowWaitMessage(text, true, false); };
+  services.HideWaitMessage = [](bool shown) {
+    if (shown)
+      gui::HideWaitMessage(true, true);
+  };
+  return services;
+}
+
 } // namespace
 
 TEngineFolders EngineFolders() {
@@ -103,6 +143,7 @@ TStartup::TStartup(int &argc, char **argv) {
   foundation::RegisterXMLObjects();
   foundation::RegisterLocaleClasses();
   project::RegisterProjectClasses();
+  themes::RegisterThemeClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
@@ -151,6 +192,10 @@ TStartup::TStartup(int &argc, char **argv) {
     gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
     // Every robot event reaches the robots in this order.
     shell::CreateRobots();
+    // Theme changes reach the robots; the manager itself is made, and the
+    // installed themes read, on first use.
+    themes::SetThemeEventSink(SendThemeEvent);
+    themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
     // The project side: its services show the environment's boxes and the
     // login dialog; the manager opens the start-up project or desktop in
     // the main window's deferred start-up step, and dropped or recent
@@ -229,6 +274,9 @@ void TStartup::ShutDown() {
     project::SetProjectManager(nullptr);
   FProjectManager.reset();
   shell::FreeStatusbarManager();
+  themes::FreeThemeManager();
+  themes::SetThemeStyleServices({});
+  themes::SetThemeEventSink(nullptr);
   shell::FreeRobotEventManager();
   gui::SetSendColorSchemeEvent(nullptr);
   foundation::hooks::ActiveDocument = nullptr;

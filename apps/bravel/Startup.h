@@ -41,13 +41,16 @@ std::string UdfLibraryFile();
 // user-defined function library) and environment; the database drivers; the code model's collector thread;
 // the GUI application; colour schemes, painting defaults and cursors; the
 // error dialog; the splash; the status bar manager; the wait window with
-// its start-up text; the main-window hooks; the five robots; the project
+// its start-up text; the main-window hooks; the five robots with the theme
+// manager's announcements bound to them and the style operations' questions
+// and waiting window; the project
 // manager with the project services that show the environment's boxes and
 // the login dialog; and the removal of stale process folders. Run makes the main
 // window, runs the main loop until it closes and removes stale process
 // folders again.
 // Destruction shuts down in reverse: the action module (storing changed
-// shortcuts), the wait window, the status bar manager, the robots. One per process, main thread, after
+// shortcuts), the wait window, the status bar manager, the theme manager,
+// the robots. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
 public:

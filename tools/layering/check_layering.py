@@ -25,8 +25,10 @@ from dataclasses import dataclass, field
 
 # Folders where Qt may be used: a folder of the GUI layer is named "gui" or
 # "windowing", or belongs to a GUI subsystem or to the programs on top.
+# Themes are read below the GUI (run time, benchmarks): their GUI share is
+# themes/gui.
 GUI_FOLDER_NAMES = {"gui", "windowing"}
-GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers", "editor", "themes",
+GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers", "editor",
                    "dbdesign", "browserhost"}
 
 HEADER_SUFFIXES = (".h", ".hpp", ".inc")

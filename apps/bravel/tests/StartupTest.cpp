@@ -34,6 +34,7 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "themes/Themes.h"
 
 #include <QStatusBar>
 
@@ -215,6 +216,21 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   gui::SetDialogScript(nullptr);
   EXPECT_FALSE(services.ProjectIsOpen());
 
+  // Themes: the shipped ones are found in the System folder beside the
+  // program, and the manager's announcements reach the robots.
+  EXPECT_NE(component::TClassRegistry::Instance().FindClass("TControlStyleItem"), nullptr);
+  ASSERT_NE(themes::ThemeManager().GetDefaultTheme(), nullptr);
+  EXPECT_EQ(themes::ThemeManager().GetDefaultTheme()->Colors().GetColor(0), 0x333333);
+  std::vector<uint16_t> kinds;
+  shell::RobotEventManager().SetObserver([&](const shell::TRobot &robot, const shell::TRobotEvent &event) {
+    if (std::string(robot.Name()) == "TEnvironmentRobot")
+      kinds.push_back(event.Kind);
+  });
+  themes::ThemeManager().StyleRenamed("Button.Big", "Button.Huge");
+  themes::NotifyThemeApplied();
+  shell::RobotEventManager().SetObserver(nullptr);
+  EXPECT_EQ(kinds, (std::vector<uint16_t>{shell::rk::StyleRenamed, shell::rk::ThemeFonts}));
+
   // The reserved-word file lies in the System folder beside the program.
   std::string message;
   EXPECT_TRUE(compiler::frontend::IsReservedIdentifier("Begin", message, 1));
@@ -227,6 +243,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(shell::RibbonActionsIfMade(), nullptr);
   EXPECT_EQ(project::ProjectManager(), nullptr);
   EXPECT_EQ(dynamic_cast<shell::TShellDatabaseServices *>(&database::DatabaseServices()), nullptr);
+  EXPECT_FALSE(themes::ThemeManagerExists());
 }
 
 } // namespace

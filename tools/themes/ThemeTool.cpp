@@ -1,0 +1,386 @@
+// Resolves themed values against theme folders, checks theme files' round
+// trip and the stream form of style lists, and writes the themes the
+// program ships (the golden updater of the shipped and fixture themes).
+#include "themes/ControlStyles.h"
+#include "themes/ThemeReferences.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
+
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace bravel;
+using namespace bravel::themes;
+
+namespace {
+
+int Usage() {
+  std::cerr << "usage:\n"
+               "  bravel_themetool resolve SYSTEM-FOLDER [-u USER-FOLDER] [-t THEME] [-k] REFERENCE...\n"
+               "      each reference resolved (literal mode, -k: keep mode) against the theme\n"
+               "      (default: the current one), printed as reference=value\n"
+               "  bravel_themetool color SYSTEM-FOLDER THEME INDEX\n"
+               "      GetColor of the theme's colour INDEX\n"
+               "  bravel_themetool find SYSTEM-FOLDER [-u USER-FOLDER] NAME\n"
+               "      the file of the installed theme of that name\n"
+               "  bravel_themetool roundtrip FILE...\n"
+               "      loads and saves each theme file; 'identical' or 'differs'\n"
+               "  bravel_themetool streamprops LINE...\n"
+               "      a style list of name=value lines through its stream form and back\n"
+               "  bravel_themetool write-shipped FOLDER\n"
+               "  bravel_themetool write-fixtures FOLDER\n";
+  return 2;
+}
+
+std::string Rgb(int r, int g, int b) { return rtl::IntToStr(r | g << 8 | b << 16); }
+
+void WriteColors(TDesignTheme &theme, const std::vector<std::pair<std::string, std::string>> &colors) {
+  foundation::TXMLIniFile &file = theme.ThemeFile();
+  for (size_t i = 0; i < colors.size(); ++i) {
+    file.WriteString("Colors", "Color" + std::to_string(i), colors[i].first);
+    if (!colors[i].second.empty())
+      file.WriteString("Colors", "Color" + std::to_string(i) + "Map", colors[i].second);
+  }
+}
+
+// The values every style of the default state starts from, so that a
+// control's value resolves whichever style it follows.
+const std::vector<std::pair<std::string, std::string>> BaseValues = {
+    {"Color", "Colors.Color3"},
+    {"BorderColor", "Colors.Color2.2"},
+    {"BorderStyle", "bsNone"},
+    {"BorderWidth", "0"},
+    {"Font.Name", "Fonts.Font0Name"},
+    {"Font.Size", "Fonts.FontSize0.2"},
+    {"Font.Style", "Fonts.Font0Style"},
+    {"Font.Color", "Colors.Color0"}};
+
+void SetStyle(TDesignTheme &theme, const std::string &className, const std::string &style, const std::string &state,
+              const std::vector<std::pair<std::string, std::string>> &values) {
+  TControlStyleItem *item = theme.Styles().FindStyle(className, style, true, state);
+  if (state.empty())
+    for (const auto &[name, value] : BaseValues)
+      TThemedProperties::SetPathValue(item->Properties(), name, value);
+  for (const auto &[name, value] : values)
+    TThemedProperties::SetPathValue(item->Properties(), name, value);
+}
+
+void AddGradient(TDesignTheme &theme, const std::string &className, const std::string &style,
+                 const std::string &state, const std::string &start, const std::string &end) {
+  TControlEffectEx *effect = theme.Effects().FindEffect(className, style, true, state);
+  TGraphicTransformation *gradient = effect->Transformations()->FindTransformation("GradientTransform", true);
+  TTransformationParameters &params = *gradient->Parameters();
+  params.Clear();
+  params.AddParam("StartColor", TParamValue::OfText(start));
+  params.AddParam("StartTransparency", TParamValue::OfInteger(0));
+  params.AddParam("EndColor", TParamValue::OfText(end));
+  params.AddParam("EndTransparency", TParamValue::OfInteger(0));
+  params.AddParam("Mode", TParamValue::OfInteger(1));
+  params.AddParam("FixedColor", TParamValue::OfBoolean(false));
+  params.AddParam("ColorDelta", TParamValue::OfInteger(0));
+}
+
+// The styles every theme the program ships defines: enough for every
+// control class to find its values through the fallbacks.
+void AddStandardStyles(TDesignTheme &theme) {
+  SetStyle(theme, "WebControl", "Default", "",
+           {{"Style", "WebControl.Default"},
+            {"Color", "Colors.Color3"},
+            {"BorderColor", "Colors.Color2.2"},
+            {"BorderStyle", "bsNone"},
+            {"BorderWidth", "0"},
+            {"Font.Name", "Fonts.Font0Name"},
+            {"Font.Size", "Fonts.FontSize0.2"},
+            {"Font.Style", "Fonts.Font0Style"},
+            {"Font.Color", "Colors.Color0"}});
+  SetStyle(theme, "WebControl", "Default", "Disabled",
+           {{"Style", "WebControl.Default"}, {"Font.Color", "Colors.Color0.3"}});
+  SetStyle(theme, "Container", "Default", "",
+           {{"Style", "Container.Default"},
+            {"Color", "Colors.Color1"},
+            {"BorderColor", "Colors.Color2.2"},
+            {"BorderStyle", "bsSingle"},
+            {"BorderWidth", "265"}});
+  SetStyle(theme, "Label", "Default", "", {{"Style", "Label.Default"}, {"Color", "$1FFFFFFF"}});
+  SetStyle(theme, "Label", "Heading", "",
+           {{"Style", "Label.Heading"},
+            {"Color", "$1FFFFFFF"},
+            {"Font.Name", "Fonts.Font1Name"},
+            {"Font.Size", "Fonts.FontSize1.2"},
+            {"Font.Style", "Fonts.Font1Style"},
+            {"Font.Color", "Colors.Color2"}});
+  SetStyle(theme, "Button", "Default", "",
+           {{"Style", "Button.Default"},
+            {"Effect", "Button.Default"},
+            {"Color", "Colors.Color5"},
+            {"BorderColor", "Colors.Color4"},
+            {"BorderStyle", "bsSingle"},
+            {"BorderWidth", "265"},
+            {"Font.Color", "Colors.Color0"}});
+  SetStyle(theme, "Button", "Default", "MouseOver",
+           {{"Style", "Button.Default"},
+            {"Effect", "Button.Default"},
+            {"Color", "Colors.Color7"},
+            {"BorderColor", "Colors.Color6"},
+            {"BorderStyle", "#Theme#States.Normal.BorderStyle"},
+            {"BorderWidth", "#Theme#States.Normal.BorderWidth"},
+            {"Font.Color", "#Theme#States.Normal.Font.Color"}});
+  SetStyle(theme, "Button", "Default", "MouseDown",
+           {{"Style", "Button.Default"},
+            {"Effect", "Button.Default"},
+            {"Color", "Colors.Color6"},
+            {"BorderColor", "Colors.Color6.1"},
+            {"BorderStyle", "#Theme#States.Normal.BorderStyle"},
+            {"BorderWidth", "#Theme#States.Normal.BorderWidth"},
+            {"Font.Color", "Colors.Color1"}});
+  SetStyle(theme, "Button", "Default", "Disabled",
+           {{"Style", "Button.Default"},
+            {"Color", "Colors.Color1.1"},
+            {"BorderColor", "Colors.Color1.3"},
+            {"Font.Color", "Colors.Color0.3"}});
+  SetStyle(theme, "Edit", "Default", "",
+           {{"Style", "Edit.Default"},
+            {"Color", "Colors.Color1"},
+            {"BorderColor", "Colors.Color4"},
+            {"BorderStyle", "bsSingle"},
+            {"BorderWidth", "265"}});
+  SetStyle(theme, "Edit", "Default", "Focused", {{"Style", "Edit.Default"}, {"BorderColor", "Colors.Color8"}});
+  AddGradient(theme, "Button", "Default", "", "#Theme#Colors.Color5", "#Theme#Colors.Color5.1");
+  AddGradient(theme, "Button", "Default", "MouseOver", "#Theme#Colors.Color7", "#Theme#Colors.Color7.1");
+}
+
+void WriteTheme(TDesignTheme &theme, const std::string &fileName) {
+  const std::string text = theme.SaveToText();
+  rtl::WriteFileBytes(fileName, text);
+  std::cout << fileName << "\n";
+}
+
+void MakeTheme(const std::string &fileName, const std::string &name,
+               const std::vector<std::pair<std::string, std::string>> &colors,
+               const std::vector<std::pair<std::string, std::string>> &fonts) {
+  TDesignTheme theme("", true);
+  theme.SetThemeName(name);
+  theme.ThemeFile().WriteString("Colors", "ThemeName", name);
+  theme.ThemeFile().WriteString("Fonts", "ThemeName", name);
+  WriteColors(theme, colors);
+  for (const auto &[key, value] : fonts)
+    theme.ThemeFile().WriteString("Fonts", key, value);
+  theme.Colors().Load();
+  theme.Fonts().Load();
+  AddStandardStyles(theme);
+  WriteTheme(theme, fileName);
+}
+
+const std::vector<std::pair<std::string, std::string>> StandardFonts = {
+    {"Font0", "Arial, 9, "},       {"Font0Description", "Body text"},
+    {"Font1", "Arial, 12, BOLD"},  {"Font1Description", "Headings"},
+    {"Font2", "Verdana, 9, "},     {"Font2Sizes", "0.8, 1, 1.2, 1.5, 2"},
+    {"Font2Description", "Titles"}, {"Font3", "Courier New, 9, "},
+    {"Font3Description", "Code"}};
+
+int WriteShipped(const std::string &folder) {
+  std::filesystem::create_directories(folder);
+  MakeTheme(folder + "/Default.BRTheme", "Default",
+            {{"3355443", "L20,L40,L60"},
+             {"16777215", "D5,D15,D25"},
+             {Rgb(52, 70, 90), "D20,L40"},
+             {Rgb(240, 243, 247), "D10,D20"},
+             {Rgb(70, 110, 160), "D20,L40"},
+             {Rgb(225, 232, 242), "D10,L50"},
+             {Rgb(40, 90, 150), "D20,L40"},
+             {Rgb(200, 220, 245), "D10,L50"},
+             {Rgb(220, 120, 30), "D20,L40"},
+             {Rgb(60, 150, 80), "D20,L40"}},
+            StandardFonts);
+  MakeTheme(folder + "/Graphite.BRTheme", "Graphite",
+            {{Rgb(30, 30, 30), "L20,L40,L60"},
+             {Rgb(250, 250, 250), "D5,D15,D25"},
+             {Rgb(60, 60, 64), "D20,L40"},
+             {Rgb(236, 236, 238), "D10,D20"},
+             {Rgb(96, 96, 104), "D20,L40"},
+             {Rgb(220, 220, 224), "D10,L50"},
+             {Rgb(70, 70, 80), "D20,L40"},
+             {Rgb(200, 200, 210), "D10,L50"},
+             {Rgb(200, 60, 40), "D20,L40"},
+             {Rgb(40, 120, 200), "D20,L40"}},
+            {{"Font0", "Verdana, 9, "},
+             {"Font0Description", "Body text"},
+             {"Font1", "Georgia, 13, BOLD"},
+             {"Font1Description", "Headings"},
+             {"Font2", "Verdana, 9, "},
+             {"Font3", "Courier New, 9, "}});
+  return 0;
+}
+
+int WriteFixtures(const std::string &folder) {
+  std::filesystem::create_directories(folder);
+  // Grey 128 with a darker and a lighter shade; red written in the "#"
+  // form, once with a map (read as a number) and once without.
+  TDesignTheme theme("", true);
+  theme.SetThemeName("Greys");
+  WriteColors(theme, {{"8421504", "D20,L40"}, {"$0000FF", "D10"}, {"#FF0000", ""}});
+  theme.ThemeFile().WriteString("Fonts", "Font0", "Tahoma, 8, BOLD");
+  theme.ThemeFile().WriteString("Fonts", "Font2Sizes", "0.5");
+  theme.Colors().Load();
+  theme.Fonts().Load();
+  theme.ThemeFile().WriteString("Colors", "Color1", "#FF0000");
+  AddStandardStyles(theme);
+  WriteTheme(theme, folder + "/Greys.BRTheme");
+  return 0;
+}
+
+int Resolve(int argc, char **argv) {
+  if (argc < 3)
+    return Usage();
+  std::string user, themeName;
+  bool keep = false;
+  std::vector<std::string> references;
+  for (int i = 3; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "-u") && i + 1 < argc)
+      user = argv[++i];
+    else if (!std::strcmp(argv[i], "-t") && i + 1 < argc)
+      themeName = argv[++i];
+    else if (!std::strcmp(argv[i], "-k"))
+      keep = true;
+    else
+      references.push_back(argv[i]);
+  }
+  SetThemeFolders(argv[2], user);
+  TDesignTheme *theme = nullptr;
+  if (!themeName.empty()) {
+    theme = ThemeManager().FindTheme(themeName, true);
+    if (!theme) {
+      std::cerr << "no theme named " << themeName << "\n";
+      return 1;
+    }
+  }
+  for (const std::string &reference : references) {
+    std::string value;
+    ThemeManager().ResolveValue(reference, keep, value, true, nullptr, {}, theme);
+    std::cout << reference << "=" << value << "\n";
+  }
+  return 0;
+}
+
+int Color(int argc, char **argv) {
+  if (argc != 5)
+    return Usage();
+  SetThemeFolders(argv[2], {});
+  TDesignTheme *theme = ThemeManager().FindTheme(argv[3], true);
+  if (!theme) {
+    std::cerr << "no theme named " << argv[3] << "\n";
+    return 1;
+  }
+  const int index = rtl::StrToIntDef(argv[4], 0);
+  const int32_t color = theme->Colors().GetColor(index);
+  std::cout << "Color" << index << "=" << color << " red=" << (color & 0xFF) << " green=" << (color >> 8 & 0xFF)
+            << " blue=" << (color >> 16 & 0xFF) << "\n";
+  return 0;
+}
+
+int Find(int argc, char **argv) {
+  if (argc < 4)
+    return Usage();
+  std::string user;
+  int i = 3;
+  if (!std::strcmp(argv[i], "-u") && i + 2 < argc) {
+    user = argv[i + 1];
+    i += 2;
+  }
+  SetThemeFolders(argv[2], user);
+  TDesignTheme *theme = ThemeManager().FindTheme(argv[i], false);
+  if (!theme) {
+    std::cout << "not found\n";
+    return 1;
+  }
+  std::cout << theme->GetThemeName() << ": " << std::filesystem::path(theme->GetFileName()).filename().string()
+            << (IsDefaultTheme(*theme) ? " (default)" : "") << "\n";
+  return 0;
+}
+
+int RoundTrip(int argc, char **argv) {
+  int failures = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string before = rtl::ReadFileBytes(argv[i]);
+    TDesignTheme theme(argv[i], true);
+    const bool same = theme.SaveToText() == before;
+    std::cout << argv[i] << ": " << (same ? "identical" : "differs") << "\n";
+    failures += same ? 0 : 1;
+  }
+  return failures ? 1 : 0;
+}
+
+int StreamProps(int argc, char **argv) {
+  RegisterStyleClasses();
+  TControlStyles styles(nullptr, *component::TClassRegistry::Instance().FindClass("TControlEffectItem"));
+  TStyleItem *item = styles.AddItem();
+  std::vector<std::string> lines(argv + 2, argv + argc);
+  item->Properties().AssignLines(lines);
+  std::vector<std::string> pairs;
+  std::string styleText;
+  item->Properties().GetStreamSplit(pairs, styleText);
+  std::cout << "SProps=" << styleText << "\nNSProps=";
+  for (size_t i = 0; i < pairs.size(); ++i)
+    std::cout << (i ? "," : "") << pairs[i];
+  std::cout << "\n";
+  rtl::TMemoryStream stream;
+  styles.WriteToStream(stream);
+  stream.SetPosition(0);
+  TControlStyles back(nullptr, *component::TClassRegistry::Instance().FindClass("TControlEffectItem"));
+  back.ReadFromStream(stream);
+  bool same = back.Count() == 1;
+  if (same) {
+    const auto &read = back.GetItem(0)->Properties().Lines();
+    same = read.size() == lines.size();
+    for (size_t i = 0; i < read.size(); ++i) {
+      std::cout << "read: " << read[i].Text() << "\n";
+      if (same && read[i].Text() != lines[i])
+        same = false;
+    }
+  }
+  std::cout << (same ? "round trip: same lines" : "round trip: different lines") << "\n";
+  return same ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc < 2)
+    return Usage();
+  try {
+    RegisterThemeClasses();
+    // The tool reports cycles where it is read, not in the user's log.
+    SetThemeLogWriter([](const std::string &line) { std::cerr << line << "\n"; });
+    const std::string command = argv[1];
+    int result = 2;
+    if (command == "resolve")
+      result = Resolve(argc, argv);
+    else if (command == "color")
+      result = Color(argc, argv);
+    else if (command == "find")
+      result = Find(argc, argv);
+    else if (command == "roundtrip")
+      result = RoundTrip(argc, argv);
+    else if (command == "streamprops")
+      result = StreamProps(argc, argv);
+    else if (command == "write-shipped" && argc == 3)
+      result = WriteShipped(argv[2]);
+    else if (command == "write-fixtures" && argc == 3)
+      result = WriteFixtures(argv[2]);
+    else
+      return Usage();
+    FreeThemeManager();
+    return result;
+  } catch (const std::exception &error) {
+    std::cerr << error.what() << "\n";
+    return 1;
+  }
+}
