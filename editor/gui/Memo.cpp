@@ -493,6 +493,10 @@ void TBRMemo::GotoPosition(int line, int column, bool centre) {
     setFirstVisibleLine(std::max(0, line - visible / 2));
 }
 
+void TBRMemo::GotoLineNumber(int64_t number) {
+  GotoPosition(int(ClampGotoLine(number, size_t(lines()))), 0, true);
+}
+
 void GotoSourcePosition(TBRMemoSource &source, int line, int column, bool allViews, bool centre) {
   if (source.Views().empty())
     return;

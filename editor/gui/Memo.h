@@ -180,6 +180,8 @@ public:
   static void SetGlobalSearchHandler(std::function<void(const TEditorSearchSettings &)> handler);
 
   void GotoPosition(int line, int column, bool centre);
+  // Goes to a 1-based line number, clamped to the text's lines.
+  void GotoLineNumber(int64_t number);
   bool AcceptGlobalLook() const { return FAcceptGlobalLook; }
 
 private:
