@@ -957,6 +957,44 @@ std::unique_ptr<THighlightParser> CreateHighlightParser(THighlightLanguage langu
   return nullptr;
 }
 
+int RegionDelta(THighlightLanguage language, std::string_view line) {
+  size_t k = 0;
+  while (k < line.size() && IsBlank((unsigned char)line[k]))
+    ++k;
+  line.remove_prefix(k);
+  auto startsWith = [&](std::string_view prefix) {
+    return line.size() >= prefix.size() && SameText(line.substr(0, prefix.size()), prefix);
+  };
+  std::string_view open, close, close2;
+  switch (language) {
+  case THighlightLanguage::Pascal:
+  case THighlightLanguage::Delphi:
+    open = "{$region";
+    close = "{$endregion";
+    break;
+  case THighlightLanguage::Basic:
+    open = "#region";
+    close = "#end region";
+    close2 = "#endregion";
+    break;
+  case THighlightLanguage::CSharp:
+  case THighlightLanguage::Java:
+  case THighlightLanguage::JavaScript:
+    open = "#region";
+    close = "#endregion";
+    break;
+  case THighlightLanguage::Xml:
+  case THighlightLanguage::Html:
+  case THighlightLanguage::Css:
+    return 0;
+  }
+  if (startsWith(open))
+    return 1;
+  if (startsWith(close) || (!close2.empty() && startsWith(close2)))
+    return -1;
+  return 0;
+}
+
 bool MatchesNamePattern(std::string_view name, std::string_view pattern) {
   std::string_view tail = pattern.size() >= 2 ? pattern.substr(2) : std::string_view();
   if (tail.size() > name.size())

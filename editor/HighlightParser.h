@@ -140,6 +140,11 @@ public:
 
 #undef BRAVEL_HIGHLIGHT_PARSER
 
+// Folding regions: +1 when the line opens a region ("{$REGION" in Pascal,
+// "#Region" in Basic, "#region" in C#, Java and JavaScript, ignoring case
+// and leading blanks), -1 when it closes one, else 0.
+int RegionDelta(THighlightLanguage language, std::string_view line);
+
 // Helpers of the code designer and the designers.
 
 // Drops the pattern's first two characters (a star and a point before an

@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+
 namespace bravel::editor::gui {
 
 TBRHighlightLexer::TBRHighlightLexer(std::shared_ptr<const THighlightParser> parser, QObject *owner)
@@ -53,7 +55,11 @@ void TBRHighlightLexer::styleText(int start, int end) {
   using Sci = QsciScintillaBase;
   int line = int(e->SendScintilla(Sci::SCI_LINEFROMPOSITION, start));
   const int lastLine = int(e->SendScintilla(Sci::SCI_LINEFROMPOSITION, end));
-  int state = line > 0 ? int(e->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : StateNormal;
+  // A line state holds the scanner state in its low 16 bits and the region
+  // depth after the line above them.
+  const int before = line > 0 ? int(e->SendScintilla(Sci::SCI_GETLINESTATE, line - 1)) : 0;
+  int state = before & 0xFFFF;
+  int depth = before >> 16;
   startStyling(e->SendScintilla(Sci::SCI_POSITIONFROMLINE, line));
   QByteArray bytes;
   for (; line <= lastLine; ++line) {
@@ -74,7 +80,15 @@ void TBRHighlightLexer::styleText(int start, int end) {
     }
     if (length > pos)
       setStyling(length - pos, 0);
-    e->SendScintilla(Sci::SCI_SETLINESTATE, line, long(state));
+    // Region starts fold; a closing line still belongs to its region.
+    const int delta = RegionDelta(FParser->Language(),
+                                  std::string_view(bytes.constData(), size_t(textLength)));
+    int level = Sci::SC_FOLDLEVELBASE + depth;
+    if (delta > 0)
+      level |= Sci::SC_FOLDLEVELHEADERFLAG;
+    e->SendScintilla(Sci::SCI_SETFOLDLEVEL, line, long(level));
+    depth = std::max(0, depth + delta);
+    e->SendScintilla(Sci::SCI_SETLINESTATE, line, long(state | (std::min(depth, 0x7FFF) << 16)));
   }
 }
 

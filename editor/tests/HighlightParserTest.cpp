@@ -200,3 +200,25 @@ TEST(THighlightCache, EditRescansOnlyWhileStatesChange) {
   EXPECT_GE(cache.Update(lines.size(), at), 1u);
   EXPECT_EQ(cache.EndState(lines.size() - 1), StateBlockComment);
 }
+
+TEST(RegionDelta, RegionStartsAndEndsPerLanguage) {
+  struct {
+    THighlightLanguage Language;
+    const char *Line;
+    int Delta;
+  } cases[] = {
+      {THighlightLanguage::Pascal, "  {$REGION 'Fields'}", 1},
+      {THighlightLanguage::Pascal, "{$EndRegion}", -1},
+      {THighlightLanguage::Pascal, "x := 1; {$region}", 0},
+      {THighlightLanguage::Basic, "#Region \"Fields\"", 1},
+      {THighlightLanguage::Basic, "#End Region", -1},
+      {THighlightLanguage::CSharp, "\t#region fields", 1},
+      {THighlightLanguage::Java, "#endregion", -1},
+      {THighlightLanguage::CSharp, "{$region", 0},
+      {THighlightLanguage::Xml, "#region", 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Line);
+    EXPECT_EQ(RegionDelta(c.Language, c.Line), c.Delta);
+  }
+}

@@ -237,3 +237,26 @@ TEST(TBRHighlightLexer, StylesByParserAndKeepsLineStates) {
   memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
   EXPECT_EQ(styleAt(1, 0), int(THighlightClass::Identifier));
 }
+
+TEST(TBRHighlightLexer, RegionStartsFold) {
+  TBRMemoSource source;
+  source.SetHighlightParser(std::make_shared<TDSharpVisualParser>());
+  TBRMemo memo;
+  memo.SetSource(&source);
+  source.SetText("a;\n{$REGION 'x'}\nb;\n{$ENDREGION}\nc;\n");
+  memo.SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0, -1);
+  auto level = [&](int line) {
+    return int(memo.SendScintilla(QsciScintillaBase::SCI_GETFOLDLEVEL, line));
+  };
+  const int base = QsciScintillaBase::SC_FOLDLEVELBASE;
+  const int header = QsciScintillaBase::SC_FOLDLEVELHEADERFLAG;
+  EXPECT_EQ(level(0), base);
+  EXPECT_EQ(level(1), base | header);
+  EXPECT_EQ(level(2), base + 1);
+  EXPECT_EQ(level(3), base + 1);
+  EXPECT_EQ(level(4), base);
+  // Folding the region hides its lines in the view.
+  memo.SendScintilla(QsciScintillaBase::SCI_FOLDLINE, 1, QsciScintillaBase::SC_FOLDACTION_CONTRACT);
+  EXPECT_FALSE(memo.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 2));
+  EXPECT_TRUE(memo.SendScintilla(QsciScintillaBase::SCI_GETLINEVISIBLE, 4));
+}
