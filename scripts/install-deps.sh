@@ -27,6 +27,7 @@ packages=(
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   zlib1g-dev      # old stored passwords in the configuration file
   qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
+  libqscintilla2-qt6-dev  # the code editor control (editor/gui)
   libxcb1-dev     # the wait window's own X11 window
   xvfb            # screenshot checks under xvfb-run
   xauth

@@ -1,0 +1,114 @@
+// The find, replace and go-to-line dialogs of the code editor. Each edits a
+// private copy of the editor-wide search settings and copies it back on OK.
+#pragma once
+
+#include "editor/TextSearch.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace bravel::editor::gui {
+
+// The name the find text history is kept under.
+inline constexpr const char FindHistoryName[] = "BravelFindHisoty";
+// A history by name, shared by every dialog of the process (main thread).
+TFindHistory &NamedFindHistory(const std::string &name);
+
+// Modal result of "Replace &All".
+inline constexpr int ModalResultAll = 8;
+
+// A titled group of radio buttons with an item index, as the dialogs use.
+class TRadioGroup : public QWidget {
+public:
+  TRadioGroup(const QString &title, const std::vector<QString> &items, QWidget *parent);
+  int ItemIndex() const;
+  void SetItemIndex(int index);
+  QRadioButton *Item(int index) const { return FItems[size_t(index)]; }
+
+private:
+  QButtonGroup *FGroup;
+  std::vector<QRadioButton *> FItems;
+};
+
+// "Find Text". Main thread only.
+class TSrchDialog : public QDialog {
+public:
+  explicit TSrchDialog(QWidget *parent = nullptr,
+                       TEditorSearchSettings &settings = EditorSearchSettings());
+
+  // Stores the controls into the copy and the copy into the settings; false
+  // (nothing stored) while the find text is empty.
+  bool Store();
+  void accept() override;
+  const TEditorSearchSettings &Copy() const { return FCopy; }
+
+  QComboBox *SearText;
+  QCheckBox *CaseSens;
+  QCheckBox *WholeWord;
+  QCheckBox *RegExpr;
+  TRadioGroup *ScopeGroup;
+  QRadioButton *dirForward;
+  QRadioButton *dirBackward;
+  TRadioGroup *OriginGroup;
+  QPushButton *OKBtn;
+  QPushButton *CancelBtn;
+
+protected:
+  TSrchDialog(QWidget *parent, TEditorSearchSettings &settings, const QString &caption,
+              const std::vector<QString> &scopeItems);
+  void StoreCommon();
+
+  TEditorSearchSettings &FSettings;
+  TEditorSearchSettings FCopy;
+};
+
+// "Replace Text". Main thread only.
+class TReplDialog : public TSrchDialog {
+public:
+  explicit TReplDialog(QWidget *parent = nullptr,
+                       TEditorSearchSettings &settings = EditorSearchSettings());
+
+  // Stores with replace-all off or on.
+  bool StoreReplace(bool replaceAll);
+  void accept() override;
+  // "Replace &All": stores with replace-all on and closes with result 8.
+  void ReplaceAllClicked();
+
+  QComboBox *ReplText;
+  QCheckBox *PromptRepl;
+  QPushButton *ReplaceAllBtn;
+};
+
+// "Go to line Number". Main thread only.
+class TFrmGotoLineDlg : public QDialog {
+public:
+  explicit TFrmGotoLineDlg(QWidget *parent = nullptr,
+                           TEditorSearchSettings &settings = EditorSearchSettings());
+
+  // Stores the typed whole number; raises EConvertError (the settings keep
+  // their number) when it is not one.
+  void StoreNumber();
+  // Reports a bad number and stays open.
+  void accept() override;
+
+  QLineEdit *PropEdit;
+
+private:
+  TEditorSearchSettings &FSettings;
+};
+
+// What the editor's search command opens, and the editor-wide switches the
+// dialogs need: called once at start-up.
+void InstallSearchDialogs();
+
+} // namespace bravel::editor::gui

@@ -1,0 +1,5 @@
+program Design;
+(** no documentation here *)
+begin
+  WriteLn('x');
+end.
