@@ -13,6 +13,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/MiscProject.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -246,6 +247,31 @@ void TSaveLastConfiguration::DoExecute() {
 void TAddOutputPanelMessage::DoExecute() { CompilerServices().WriteOutput(Text); }
 
 void TMainThreadActionStartDebugger::DoExecute() { CompilerServices().StartDebugger(Item); }
+
+void TRebuildDebugSource::DoExecute() { CompilerServices().RebuildDebugSources(Browser, Server); }
+
+void TGetSourceReferences::DoExecute() {
+  if (!List)
+    return;
+  List->Clear();
+  project::TBRProject *project = Project();
+  if (!project)
+    return;
+  for (int kind = 0; kind < project::ItemKindCount; ++kind) {
+    if (!project::KindInSet(kind, project::TItemKinds(ItemKinds)))
+      continue;
+    if (kind == project::ikProject) {
+      List->AddReference(Kind, project->GetName());
+      continue;
+    }
+    const int list = project::ItemListIndex(kind);
+    if (list < 0)
+      continue;
+    const project::TBRItemList &items = project->ItemList(list);
+    for (int i = 0; i < items.Count(); ++i)
+      List->AddReference(Kind, items.GetItem(i)->GetName());
+  }
+}
 
 void TGetProjectItem::DoExecute() {
   project::TBRProject *project = Project();

@@ -167,6 +167,29 @@ protected:
   void DoExecute() override;
 };
 
+// Asks the debugger to rebuild its debug sources of the chosen sides.
+class TRebuildDebugSource : public TMainThreadCompilerAction {
+public:
+  bool Browser = false;
+  bool Server = false;
+
+protected:
+  void DoExecute() override;
+};
+
+// Fills the list with a reference of the kind byte for every project item
+// whose kind is in the mask (bit k for item kind k, the project itself
+// included when its kind's bit is set).
+class TGetSourceReferences : public TMainThreadCompilerAction {
+public:
+  model::TSourceReferenceList *List = nullptr;
+  uint8_t Kind = model::TargetServer;
+  uint32_t ItemKinds = 0;
+
+protected:
+  void DoExecute() override;
+};
+
 class TGetProjectItem : public TMainThreadCodeClassAction {
 public:
   using TMainThreadCodeClassAction::TMainThreadCodeClassAction;

@@ -41,6 +41,7 @@ public:
   virtual void RepaintActiveEditors() {}
   // Starts the debugger on the item (nullptr: the project's default page).
   virtual void StartDebugger(project::TBRProjectItem *item) { (void)item; }
+  virtual void RebuildDebugSources(bool browser, bool server) { (void)browser, (void)server; }
 };
 
 TCompilerServices &CompilerServices();

@@ -237,6 +237,34 @@ TEST_F(TRequestTest, ProjectItemLookUpKnowsTheProjectByBothNames) {
   project::SetProjectManager(nullptr);
 }
 
+TEST_F(TRequestTest, SourceReferencesListTheItemsOfTheMask) {
+  project::TProjectManager manager;
+  project::SetProjectManager(&manager);
+  manager.Project = Project.get();
+  struct TKindItem : project::TBRProjectItem {
+    TKindItem(project::TBRProject *owner, std::string name, uint8_t kind) : TBRProjectItem(owner, std::move(name)) {
+      Kind = kind;
+    }
+  };
+  Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Orders", project::ikForm));
+  Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Summary", project::ikReport));
+  Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Customers", project::ikTable));
+  model::TSourceReferenceList list;
+  list.AddReference(model::TargetServer, "stale");
+  TGetSourceReferences get;
+  get.List = &list;
+  get.Kind = model::TargetBrowser;
+  get.ItemKinds = (1u << project::ikForm) | (1u << project::ikReport) | (1u << project::ikProject) |
+                  (1u << project::ikWidget);
+  get.Run();
+  ASSERT_EQ(list.Count(), 3);
+  EXPECT_TRUE(list.Contains(model::TargetBrowser, "Orders"));
+  EXPECT_TRUE(list.Contains(model::TargetBrowser, "Summary"));
+  EXPECT_TRUE(list.Contains(model::TargetBrowser, "App"));
+  manager.Project = nullptr;
+  project::SetProjectManager(nullptr);
+}
+
 TEST_F(TRequestTest, OffThreadMessagesBecomeOutputLines) {
   auto other = std::async(std::launch::async, [] { WriteOffThreadMessage("Cannot open file"); });
   ServeUntil([&] { return other.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
