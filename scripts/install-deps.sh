@@ -23,7 +23,6 @@ packages=(
   xdg-utils
   libxml2-dev     # the XML oracle (tools/xmloracle) and the XML benchmark
   libxml2-utils
-  libpugixml-dev  # the XML benchmark only (bench/)
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   zlib1g-dev      # old stored passwords in the configuration file
@@ -48,8 +47,18 @@ packages=(
   fonts-liberation  # faces metric-compatible with the standard PDF families
   qpdf            # the PDF reader checks of the writer's tests
   poppler-utils
-  libhpdf-dev     # the PDF writer benchmark only (bench/)
 )
+
+# What only the benchmarks need (./scripts/install-deps.sh --bench). The
+# reference web server is unpacked further down, never installed as a service.
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(
+    libpugixml-dev  # the XML benchmark's reference parser
+    wrk             # the HTTP benchmark's load
+    libhpdf-dev     # the PDF writer benchmark's reference writer
+    curl            # the HTTP benchmark fetches the demo's resource
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -95,4 +104,21 @@ if [ "$(cat "$server_folder/.version" 2>/dev/null)" != "$server_version" ] || [ 
   $sudo mkdir -p "$server_folder"
   $sudo dpkg -x "$download"/firebird3.0-server_*.deb "$server_folder"
   echo "$server_version" | $sudo tee "$server_folder/.version" > /dev/null
+fi
+
+# The HTTP benchmark's reference server, unpacked like the Firebird server so
+# that no system service is installed or started.
+if [ "${1:-}" = "--bench" ]; then
+  nginx_folder=/opt/bravel/nginx
+  nginx_version=$(apt-cache policy nginx | sed -n 's/^ *Candidate: *//p')
+  if [ "$(cat "$nginx_folder/.version" 2>/dev/null)" != "$nginx_version" ] || [ ! -x "$nginx_folder/usr/sbin/nginx" ]; then
+    nginx_download=$(mktemp -d)
+    chmod 755 "$nginx_download"
+    trap 'rm -rf "${download:-}" "$nginx_download"' EXIT
+    (cd "$nginx_download" && apt-get download -qq "nginx=$nginx_version")
+    $sudo rm -rf "$nginx_folder"
+    $sudo mkdir -p "$nginx_folder"
+    $sudo dpkg -x "$nginx_download"/nginx_*.deb "$nginx_folder"
+    echo "$nginx_version" | $sudo tee "$nginx_folder/.version" > /dev/null
+  fi
 fi

@@ -8,6 +8,8 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
+#include "database/drivers/CSVDataSource.h"
+#include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -115,6 +117,8 @@ TStartup::TStartup(int &argc, char **argv) {
   firebird::UseEngineFolders(engine.Root, engine.Lock, engine.Temp);
   database::RegisterFirebirdDriver();
   database::RegisterFileSystemDrivers();
+  database::RegisterCSVDataSourceDriver();
+  database::RegisterXMLDataSourceDriver();
   // Old stored component descriptions are turned into the XML form on reading.
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored

@@ -9,25 +9,64 @@
 
 namespace bravel::compiler::frontend {
 
-TAbstractParser::TAbstractParser(TBravelSyntax *syntax) : FSyntax(syntax) { FTokens.reserve(1024); }
-
 namespace {
 
-// Token blocks kept by a thread between its parsers.
+// What a thread keeps between its parsers, so that reading many sources does
+// not allocate and fault fresh memory in for each: token blocks, the largest
+// token list (emptied), and comments (without lines, their arrays kept).
+// Enough blocks for a source of a million tokens (64 MB) are kept: sources
+// that large are read again and again too (the run-time library's Java
+// bindings hold 700,000).
 struct TTokenBlockCache {
-  static constexpr size_t MaxBlocks = 1024;
+  static constexpr size_t MaxBlocks = 2048;
+  static constexpr size_t MaxTokenList = MaxBlocks * 512;
+  static constexpr size_t MaxComments = 16384;
   std::vector<std::unique_ptr<TToken[]>> Blocks;
+  std::vector<TToken *> TokenList;
+  std::vector<std::unique_ptr<TComment>> Comments;
 };
 thread_local TTokenBlockCache TokenBlockCache;
 
+// Whether a comment's line list has the settings of a new list, so that the
+// comment can serve a later parser once its lines are gone.
+bool HasPlainLines(const TComment &comment) {
+  const foundation::TBRStringList &lines = comment.Lines;
+  return !lines.Sorted() && !lines.CaseSensitive() && !lines.OwnsObjects() && !lines.ExactFind &&
+         lines.Duplicates == rtl::TDuplicates::dupIgnore && lines.Delimiter == ',' && lines.QuoteChar == '"' &&
+         lines.NameValueSeparator == '=' && !lines.StrictDelimiter && lines.LineBreak == "\r\n";
+}
+
 } // namespace
 
+TAbstractParser::TAbstractParser(TBravelSyntax *syntax) : FSyntax(syntax) {
+  std::vector<TToken *> &spare = TokenBlockCache.TokenList;
+  if (spare.capacity() >= 1024)
+    FTokens.swap(spare);
+  else
+    FTokens.reserve(1024);
+}
+
 TAbstractParser::~TAbstractParser() {
-  auto &cache = TokenBlockCache.Blocks;
+  TTokenBlockCache &cache = TokenBlockCache;
   for (auto &block : FTokenBlocks) {
-    if (cache.size() >= TTokenBlockCache::MaxBlocks)
+    if (cache.Blocks.size() >= TTokenBlockCache::MaxBlocks)
       break;
-    cache.push_back(std::move(block));
+    cache.Blocks.push_back(std::move(block));
+  }
+  if (FTokens.capacity() <= TTokenBlockCache::MaxTokenList && FTokens.capacity() > cache.TokenList.capacity()) {
+    FTokens.clear();
+    cache.TokenList.swap(FTokens);
+  }
+  for (auto &comment : FComments) {
+    if (cache.Comments.size() >= TTokenBlockCache::MaxComments)
+      break;
+    if (!HasPlainLines(*comment))
+      continue;
+    foundation::TBRStringList &lines = comment->Lines;
+    for (int i = lines.Count() - 1; i >= 0; --i)
+      lines.Delete(i);
+    lines.SetObjectDeleter(nullptr);
+    cache.Comments.push_back(std::move(comment));
   }
 }
 
@@ -37,22 +76,16 @@ TToken *TAbstractParser::NewToken() {
   return token;
 }
 
-TToken *TAbstractParser::NewTokenForText() {
-  if (FBlockUsed == TokenBlockSize) {
-    auto &cache = TokenBlockCache.Blocks;
-    if (cache.empty()) {
-      FTokenBlocks.push_back(std::make_unique<TToken[]>(TokenBlockSize));
-    } else {
-      FTokenBlocks.push_back(std::move(cache.back()));
-      cache.pop_back();
-    }
-    FBlockUsed = 0;
+void TAbstractParser::NewTokenBlock() {
+  auto &cache = TokenBlockCache.Blocks;
+  if (cache.empty()) {
+    FTokenBlocks.push_back(std::make_unique<TToken[]>(TokenBlockSize));
+  } else {
+    FTokenBlocks.push_back(std::move(cache.back()));
+    cache.pop_back();
   }
-  TToken *token = &FTokenBlocks.back()[FBlockUsed++];
-  token->Position = TSourcePosition{};
-  token->Kind = TTokenKind::Identifier;
-  token->Flags = 0;
-  return token;
+  FBlock = FTokenBlocks.back().get();
+  FBlockUsed = 0;
 }
 
 void TAbstractParser::HandleError(std::unique_ptr<TParserError> error) {
@@ -149,8 +182,18 @@ bool TAbstractParser::IsNextToken(const std::string &text, bool escapedAllowed) 
 }
 
 TComment *TAbstractParser::NewComment() {
-  FComments.push_back(std::make_unique<TComment>());
-  return FComments.back().get();
+  auto &cache = TokenBlockCache.Comments;
+  if (cache.empty()) {
+    FComments.push_back(std::make_unique<TComment>());
+    return FComments.back().get();
+  }
+  FComments.push_back(std::move(cache.back()));
+  cache.pop_back();
+  TComment *comment = FComments.back().get();
+  comment->IsLineComment = 0;
+  comment->StartLine = comment->StartColumn = comment->EndLine = comment->EndColumn = 0;
+  comment->Kind = TCommentKind::Ordinary;
+  return comment;
 }
 
 TComment *TAbstractParser::LastComment() const { return FComments.empty() ? nullptr : FComments.back().get(); }

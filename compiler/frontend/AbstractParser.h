@@ -105,7 +105,23 @@ protected:
   // allocate once per token).
   TToken *NewToken();
   // The same for a maker that sets the text itself.
-  TToken *NewTokenForText();
+  TToken *NewTokenForText() {
+    TToken *token = TokenSlot();
+    ++FBlockUsed;
+    token->Position = TSourcePosition{};
+    token->Kind = TTokenKind::Identifier;
+    token->Flags = 0;
+    return token;
+  }
+  // The token the next NewToken will hand out, with whatever an earlier use
+  // left in it: a reader can make a token's text in place and take the slot
+  // (TakeTokenSlot, which sets nothing else) only once it keeps the token.
+  TToken *TokenSlot() {
+    if (FBlockUsed == TokenBlockSize)
+      NewTokenBlock();
+    return &FBlock[FBlockUsed];
+  }
+  void TakeTokenSlot() { ++FBlockUsed; }
 
   // The tokens read so far; all of them belong to the token blocks.
   std::vector<TToken *> FTokens;
@@ -119,7 +135,11 @@ private:
   // Blocks of tokens; a freed parser hands them to the next parser of its
   // thread, so that reading many sources does not fault fresh memory in.
   static constexpr size_t TokenBlockSize = 512;
+  void NewTokenBlock();
+
   std::vector<std::unique_ptr<TToken[]>> FTokenBlocks;
+  // The newest block, and how many of its tokens are handed out.
+  TToken *FBlock = nullptr;
   size_t FBlockUsed = TokenBlockSize;
 
   friend class TTokenizer;

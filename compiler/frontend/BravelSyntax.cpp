@@ -14,6 +14,7 @@ namespace bravel::compiler::frontend {
 namespace {
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
 std::string LowerAscii(std::string_view text) {
   std::string lower(text);
@@ -162,24 +163,13 @@ void TBravelSyntax::BuildSymbols() const {
         continue;
       FSymbolStartChars[uint8_t(symbol[0])] = true;
       if (symbol.size() == 2)
-        FTwoCharSymbols.set(size_t(uint8_t(LowerAscii(symbol[0]))) << 8 | uint8_t(LowerAscii(symbol[1])));
+        for (const char first : {symbol[0], LowerAscii(symbol[0]), UpperAscii(symbol[0])})
+          for (const char second : {symbol[1], LowerAscii(symbol[1]), UpperAscii(symbol[1])})
+            FTwoCharSymbols.set(size_t(uint8_t(first)) << 8 | uint8_t(second));
     }
     FSymbols = std::move(list);
   });
 }
-
-namespace {
-
-// The length and the first and last characters, without case: cheap, and
-// enough to spread a few hundred words over the table.
-uint64_t HashLower(std::string_view word) {
-  if (word.empty())
-    return 0;
-  const uint64_t ends = uint64_t(uint8_t(LowerAscii(word.front()))) << 8 | uint8_t(LowerAscii(word.back()));
-  return ((ends << 8 | (word.size() & 0xFF)) * 0x9E3779B97F4A7C15ull) >> 40;
-}
-
-} // namespace
 
 void TBravelSyntax::BuildReservedWords() const {
   std::call_once(FReservedOnce, [this] {
@@ -194,7 +184,7 @@ void TBravelSyntax::BuildReservedWords() const {
       slots *= 2;
     FReservedSlots.assign(slots, -1);
     for (size_t i = 0; i < FReservedLower.size(); ++i) {
-      size_t slot = HashLower(FReservedLower[i]) & (slots - 1);
+      size_t slot = ReservedHash(FReservedLower[i]) & (slots - 1);
       while (FReservedSlots[slot] != -1)
         slot = (slot + 1) & (slots - 1);
       FReservedSlots[slot] = int32_t(i);
@@ -221,23 +211,6 @@ const std::array<bool, 256> &TBravelSyntax::GetSymbolStartChars() const {
 const foundation::TBRStringList &TBravelSyntax::GetReservedWords() const {
   BuildReservedWords();
   return *FReservedWords;
-}
-
-bool TBravelSyntax::IsPreparedReservedWord(std::string_view word) const {
-  if (word.size() > FLongestReserved)
-    return false;
-  const size_t mask = FReservedSlots.size() - 1;
-  for (size_t slot = HashLower(word) & mask; FReservedSlots[slot] != -1; slot = (slot + 1) & mask) {
-    const std::string &candidate = FReservedLower[size_t(FReservedSlots[slot])];
-    if (candidate.size() != word.size())
-      continue;
-    size_t i = 0;
-    while (i < word.size() && LowerAscii(word[i]) == candidate[i])
-      ++i;
-    if (i == word.size())
-      return true;
-  }
-  return false;
 }
 
 const foundation::TBRStringList &TBravelSyntax::GetDirectives() const {

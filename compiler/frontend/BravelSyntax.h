@@ -57,9 +57,24 @@ public:
     return IsPreparedTwoCharSymbol(first, second);
   }
   // The same once Prepare has run, without the check.
-  bool IsPreparedReservedWord(std::string_view word) const;
+  bool IsPreparedReservedWord(std::string_view word) const {
+    if (word.size() > FLongestReserved)
+      return false;
+    const size_t mask = FReservedSlots.size() - 1;
+    for (size_t slot = ReservedHash(word) & mask; FReservedSlots[slot] != -1; slot = (slot + 1) & mask) {
+      const std::string &candidate = FReservedLower[size_t(FReservedSlots[slot])];
+      if (candidate.size() != word.size())
+        continue;
+      size_t i = 0;
+      while (i < word.size() && LowerChar(word[i]) == candidate[i])
+        ++i;
+      if (i == word.size())
+        return true;
+    }
+    return false;
+  }
   bool IsPreparedTwoCharSymbol(char first, char second) const {
-    return FTwoCharSymbols.test(size_t(uint8_t(LowerChar(first))) << 8 | uint8_t(LowerChar(second)));
+    return FTwoCharSymbols.test(size_t(uint8_t(first)) << 8 | uint8_t(second));
   }
   bool IsSymbolStart(char c) const { return GetSymbolStartChars()[uint8_t(c)]; }
 
@@ -105,6 +120,14 @@ protected:
 
 private:
   static char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+  // The length and the first and last characters, without case: cheap, and
+  // enough to spread a few hundred words over the table.
+  static uint64_t ReservedHash(std::string_view word) {
+    if (word.empty())
+      return 0;
+    const uint64_t ends = uint64_t(uint8_t(LowerChar(word.front()))) << 8 | uint8_t(LowerChar(word.back()));
+    return ((ends << 8 | (word.size() & 0xFF)) * 0x9E3779B97F4A7C15ull) >> 40;
+  }
   void BuildSymbols() const;
   void BuildReservedWords() const;
 
@@ -112,7 +135,7 @@ private:
   mutable std::once_flag FSymbolsOnce, FReservedOnce, FDirectivesOnce;
   mutable std::unique_ptr<foundation::TBRStringList> FSymbols, FReservedWords, FDirectiveWords;
   mutable std::array<bool, 256> FSymbolStartChars{};
-  // Two-character symbols by their lower-cased characters.
+  // Two-character symbols by their characters, in every mix of case.
   mutable std::bitset<65536> FTwoCharSymbols;
   // The reserved words in lower case, in an open-addressing table of their
   // indexes (-1 free), so that a lookup needs no copy of the word.

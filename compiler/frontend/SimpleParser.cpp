@@ -93,10 +93,15 @@ void TSimpleParser::TokenConsumed(TToken *) {}
 
 void TSimpleParser::ReadNextToken() {
   ++FCurrent;
-  if (TokenAt(FCurrent)) {
+  if (FCurrent >= 0 && size_t(FCurrent) < FTokens.size()) {
     TokenReused();
     return;
   }
+  ReadMoreTokens();
+}
+
+// Reads lines until the current token exists, or adds an end-of-file token.
+void TSimpleParser::ReadMoreTokens() {
   while (!TokenAt(FCurrent) && !FSources.empty()) {
     TTokenizer *source = FSources.back().get();
     if (!source->PendingTokens.empty()) {

@@ -82,6 +82,7 @@ private:
     size_t FirstHeldToken;
   };
 
+  void ReadMoreTokens();
   void PushSource(std::unique_ptr<TTokenizer> tokenizer);
   void StartIncludes();
   bool ReachedEndLimit(std::string &text);

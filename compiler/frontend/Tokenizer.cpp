@@ -37,7 +37,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && StartsWithNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-uint16_t Clamp16(long value) { return uint16_t(std::clamp<long>(value, 0, 0xFFFF)); }
+inline uint16_t Clamp16(long value) { return uint16_t(value < 0 ? 0 : value > 0xFFFF ? 0xFFFF : value); }
+
+// A token's text from the source, into a string whose buffer is reused.
+inline void SetText(std::string &text, const char *p, size_t n) {
+  text.clear();
+  text.append(p, n);
+}
 
 std::string_view TrimView(std::string_view text) {
   while (!text.empty() && uint8_t(text.front()) <= ' ')
@@ -105,10 +111,12 @@ void TTokenizer::SplitLines() {
   size_t start = 0;
   size_t i = 0;
   const char *text = FText.data();
+  // Most sources end their lines with a line feed alone.
+  const bool hasCr = std::memchr(text, '\r', size) != nullptr;
   while (i < size) {
     const void *lf = std::memchr(text + i, '\n', size - i);
     const size_t next = lf ? size_t(static_cast<const char *>(lf) - text) : size;
-    const void *cr = std::memchr(text + i, '\r', next - i);
+    const void *cr = hasCr ? std::memchr(text + i, '\r', next - i) : nullptr;
     i = cr ? size_t(static_cast<const char *>(cr) - text) : next;
     if (i >= size)
       break;
@@ -134,6 +142,37 @@ void TTokenizer::Report(const char *message, int startColumn, int endColumn) {
   position.Position = uint32_t(10 * FParser.TokenCount());
   position.Generated = FParser.IsGeneratedCode();
   FParser.HandleError(std::make_unique<TParserError>(message, FParser.IsServerSide(), FSourceName, position));
+}
+
+// White space, symbols and words: what a token that begins with none of the
+// other rules' characters can be.
+[[gnu::always_inline]] inline TTokenKind TTokenizer::ReadSymbolOrWord(std::string_view &rest, std::string &text) const {
+  const char *const p = rest.data();
+  const size_t size = rest.size();
+  const bool *const symbolStart = FSymbolStart;
+  // White space and symbols.
+  if (symbolStart[uint8_t(p[0])]) {
+    if (p[0] == ' ' || p[0] == '\t') {
+      size_t n = 1;
+      while (n < size && (p[n] == ' ' || p[n] == '\t'))
+        ++n;
+      SetText(text, p, n);
+      rest.remove_prefix(n);
+      return TTokenKind::WhiteSpace;
+    }
+    const size_t n = (size >= 2 && FSyntax.IsPreparedTwoCharSymbol(p[0], p[1])) ? 2 : 1;
+    SetText(text, p, n);
+    rest.remove_prefix(n);
+    return TTokenKind::Symbol;
+  }
+
+  // Words.
+  size_t n = 1;
+  while (n < size && !symbolStart[uint8_t(p[n])])
+    ++n;
+  SetText(text, p, n);
+  rest.remove_prefix(n);
+  return FSyntax.IsPreparedReservedWord(std::string_view(p, n)) ? TTokenKind::ReservedWord : TTokenKind::Identifier;
 }
 
 TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool &escaped) {
@@ -300,35 +339,6 @@ TTokenKind TTokenizer::ReadToken(std::string_view &rest, std::string &text, bool
   return ReadSymbolOrWord(rest, text);
 }
 
-// White space, symbols and words: what a token that begins with none of the
-// other rules' characters can be.
-TTokenKind TTokenizer::ReadSymbolOrWord(std::string_view &rest, std::string &text) const {
-  const TBravelSyntax &syntax = FSyntax;
-  // White space and symbols.
-  if (FSymbolStart[uint8_t(rest[0])]) {
-    if (rest[0] == ' ' || rest[0] == '\t') {
-      size_t n = 1;
-      while (n < rest.size() && (rest[n] == ' ' || rest[n] == '\t'))
-        ++n;
-      text.assign(rest.substr(0, n));
-      rest.remove_prefix(n);
-      return TTokenKind::WhiteSpace;
-    }
-    const size_t n = (rest.size() >= 2 && syntax.IsPreparedTwoCharSymbol(rest[0], rest[1])) ? 2 : 1;
-    text.assign(rest.substr(0, n));
-    rest.remove_prefix(n);
-    return TTokenKind::Symbol;
-  }
-
-  // Words.
-  size_t n = 1;
-  while (n < rest.size() && !FSymbolStart[uint8_t(rest[n])])
-    ++n;
-  text.assign(rest.substr(0, n));
-  rest.remove_prefix(n);
-  return syntax.IsPreparedReservedWord(text) ? TTokenKind::ReservedWord : TTokenKind::Identifier;
-}
-
 void TTokenizer::RecordComment(std::string &text, bool continues, int startColumn, int endColumn) {
   TComment *comment = continues ? FParser.LastComment() : nullptr;
   if (!comment) {
@@ -370,9 +380,9 @@ bool TTokenizer::ReadNextLine() {
   std::string_view rest = Line(FLineIndex);
   FLineLength = int(rest.size());
   bool continued = false;
-  std::string text;
   bool escaped = false;
   const bool spaceIsSymbol = FSymbolStart[uint8_t(' ')];
+  const uint16_t line = Clamp16(FLineIndex);
   while (true) {
     const bool wasInComment = FInBlockComment != 0;
     // White space outside a comment is passed over here without making its
@@ -383,25 +393,36 @@ bool TTokenizer::ReadNextLine() {
         ++n;
       rest.remove_prefix(n);
       FColumn = FLineLength - int(rest.size());
-      continue;
     }
-    const TTokenKind kind = ReadToken(rest, text, escaped);
+    // The token is read into the place the parser's next token takes, so
+    // that a kept token's text is made once; the place is only taken below.
+    TToken *const slot = FParser.TokenSlot();
+    std::string &text = slot->Text;
+    TTokenKind kind;
+    if (!wasInComment && !rest.empty() && !FSpecialStart[uint8_t(rest[0])]) {
+      escaped = false;
+      kind = ReadSymbolOrWord(rest, text);
+    } else {
+      kind = ReadToken(rest, text, escaped);
+    }
     if (text.empty() && kind != TTokenKind::String)
       break;
     const int endColumn = FLineLength - int(rest.size());
     if (kind == TTokenKind::Comment) {
-      RecordComment(text, wasInComment, FColumn, endColumn);
+      // The comment takes the text over; what its directive runs must not
+      // find it in the parser's next token.
+      std::string comment = std::move(text);
+      RecordComment(comment, wasInComment, FColumn, endColumn);
     } else if (kind != TTokenKind::WhiteSpace && !IsSwitchedOff()) {
       if (basic && kind == TTokenKind::Identifier && !escaped && text == "_" && OnlyWhiteSpace(rest)) {
         continued = true;
       } else {
-        TToken *token = FParser.NewTokenForText();
-        token->Text.swap(text);
-        token->Kind = kind;
-        token->Flags = escaped ? tfEscaped : 0;
-        token->Position = TSourcePosition{Clamp16(FLineIndex), Clamp16(FColumn), Clamp16(endColumn),
-                                          uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
-        FParser.FTokens.push_back(token);
+        FParser.TakeTokenSlot();
+        slot->Kind = kind;
+        slot->Flags = escaped ? tfEscaped : 0;
+        slot->Position = TSourcePosition{line, Clamp16(FColumn), Clamp16(endColumn),
+                                         uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
+        FParser.FTokens.push_back(slot);
       }
     }
     FColumn = endColumn;

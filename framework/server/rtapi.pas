@@ -107,10 +107,48 @@ function brv_catalog_find_resource(catalog: Pointer; name: PChar; length: SizeUI
   size: PSizeUInt; type_: PPChar; typeLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_match_page(catalog: Pointer; path: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_document(catalog: Pointer; report: cint; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_page(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_resource_file_from_json(json: PChar; length: SizeUInt; baseFolder: PChar; folderLength: SizeUInt;
   out_: PPChar; outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+
+{ HTTP host }
+const
+  BRV_HTTP_METHOD = 0;
+  BRV_HTTP_URL = 1;
+  BRV_HTTP_QUERY = 2;
+  BRV_HTTP_TARGET = 3;
+  BRV_HTTP_VERSION = 4;
+  BRV_HTTP_PEER = 5;
+
+function brv_http_create(host: PPointer): cint; cdecl; external RuntimeLibrary;
+function brv_http_option(host: Pointer; name: PChar; nameLength: SizeUInt; value: PChar;
+  valueLength: SizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_http_start(host: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_http_port(host: Pointer): cint; cdecl; external RuntimeLibrary;
+procedure brv_http_stop(host: Pointer); cdecl; external RuntimeLibrary;
+procedure brv_http_free(host: Pointer); cdecl; external RuntimeLibrary;
+function brv_http_next(host: Pointer; request: PPointer): cint; cdecl; external RuntimeLibrary;
+function brv_http_request_text(request: Pointer; which: cint; text: PPChar; length: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_http_server_variable(request: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_http_content(request: Pointer; data: PPChar; length: PSizeUInt; total: PInt64): cint; cdecl;
+  external RuntimeLibrary;
+function brv_http_read_client(request: Pointer; buffer: Pointer; size: SizeUInt; got: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_http_send_headers(request: Pointer; status: cint; reason: PChar; reasonLength: SizeUInt;
+  headers: PChar; headersLength: SizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_http_write_client(request: Pointer; data: Pointer; length: SizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_http_flush(request: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_http_set_log_data(request: Pointer; text: PChar; length: SizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+procedure brv_http_finish(request: Pointer); cdecl; external RuntimeLibrary;
 
 implementation
 

@@ -9,7 +9,7 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages;
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale;
 
 type
   TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
@@ -26,8 +26,129 @@ type
     function AsString: string;
   end;
 
+  TURLParameter = class(TObject)
+  public
+    Name: string;
+    Value: string;
+    constructor Create(const AName, AValue: string);
+  end;
+
+  TPageParameter = class(TURLParameter);
+
+  { The parameters of a page's sub-form: double-quoted name=value items
+    separated by ","; a later item of a name replaces its value. }
+  TPageSubformParameters = class(TObject)
+  private
+    FItems: TList;
+    function GetCount: Integer;
+    function GetItem(Index: Integer): TPageParameter;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Reads the items of Text; False (keeping what was read) at the first
+      item that is not well formed. }
+    function Parse(const Text: string): Boolean;
+    { The last parameter of that name (case ignored), or nil. }
+    function Find(const Name: string): TPageParameter;
+    procedure SetValue(const Name, Value: string);
+    { The items written back, from the last to the first. }
+    function AsText: string;
+    property Count: Integer read GetCount;
+    property Items[Index: Integer]: TPageParameter read GetItem; default;
+  end;
+
+  TPageSubform = class(TObject)
+  public
+    Form: string;
+    FormQualifier: string;
+    { The owner form's name, ":" and the sub-form control's name. }
+    SubformPath: string;
+    Parameters: TPageSubformParameters;
+    ParametersText: string;
+    constructor Create;
+    destructor Destroy; override;
+  end;
+
+  { A page of the catalog and the sub-forms its state shows. }
+  TPageData = class(TObject)
+  private
+    FSubforms: TList;
+    function GetSubformCount: Integer;
+    function GetSubform(Index: Integer): TPageSubform;
+  public
+    Name, State, Params, WebDocName, Title, Description: string;
+    ContentWidth: Integer;
+    constructor Create;
+    destructor Destroy; override;
+    { The first sub-form of that path (case ignored), or nil. }
+    function FindSubform(const Path: string): TPageSubform;
+    property SubformCount: Integer read GetSubformCount;
+    property Subforms[Index: Integer]: TPageSubform read GetSubform;
+  end;
+
+  { The base of the catalog's item records: the caching options that the
+    server classes read. }
+  TItemData = class(TObject)
+  public
+    Name: string;
+    { 1 cache, 2 do not cache, 0 automatic. }
+    BrowserCacheStyle: Byte;
+    AllowServerCaching: Boolean;
+    ServerCacheFreq: Integer;
+    ConnectorID: string;
+    { 0 none when the browser must not cache, else 2 public with server
+      caching, else 1 private. }
+    function CacheMode: Integer;
+  end;
+
+  TWebParameter = class(TURLParameter)
+  public
+    Category: Byte;
+    Definition1, Definition2: string;
+  end;
+
+  TDocumentGroup = class(TObject)
+  public
+    FieldExpression: string;
+    { 1 means descending. }
+    SortOrder: Byte;
+    ShowGroupHeaderFooter: Boolean;
+    KeepTogether: Byte;
+    SQLExpression: string;
+  end;
+
+  { A form or report of the catalog. }
+  TWebDocumentData = class(TItemData)
+  private
+    FGroups: array[0..9] of TDocumentGroup;
+    FParameters: TList;
+    function GetGroupItem(Index: Integer): TDocumentGroup;
+    function GetParameterCount: Integer;
+    function GetParameter(Index: Integer): TWebParameter;
+  public
+    DataConnectorID: string;
+    DescriptionName: string;
+    Expressions1, Expressions2: TStringList;
+    constructor Create;
+    destructor Destroy; override;
+    { The group of a report band type (only its low 7 bits count). }
+    function GetGroup(BandType: Integer): TDocumentGroup;
+    { True when a line of the first expression list names the field. }
+    function HasExpressionField(const FieldName: string): Boolean;
+    property Groups[Index: Integer]: TDocumentGroup read GetGroupItem;
+    property ParameterCount: Integer read GetParameterCount;
+    property Parameters[Index: Integer]: TWebParameter read GetParameter;
+  end;
+
+  TFormData = class(TWebDocumentData);
+  TReportData = class(TWebDocumentData);
+
   TCatalog = class(TObject)
   private
+    FPages: TStringList; { found TPageData objects, kept until the catalog goes }
+    FDebugModules: Pointer; { the browser debug modules of a debug run, or nil }
+    FLocales: TStringList; { name -> TLocaleInfo, owned }
+    FForms, FReports: TStringList; { found document records, kept until the catalog goes }
     FHandle: Pointer;
     FLock: TCriticalSection;
     FPathsDone: Boolean;
@@ -47,6 +168,8 @@ type
     FDBUserID, FDBPassword: string;
     FLanguages: TLanguages;
     procedure ComputePaths;
+    function FindIn(Handle: Pointer; const Name: string): TResourceData;
+    function FindDocumentOf(Report: Boolean; const Name: string): TWebDocumentData;
     procedure ReadNodeFile;
     procedure ScanFolder(const Start, Relative: string);
     function Text(const Name: string): string;
@@ -84,6 +207,23 @@ type
     function BasePath: string;
 
     function FindResource(const Name: string): TResourceData;
+    { A browser debug module by name (as resources), or nil. }
+    function FindDebugModule(const Name: string): TResourceData;
+    { In a debug run, the application's ".bdm" file of its build folder. }
+    procedure LoadDebugModules;
+    { The default locale ("DefaultLocale.xml") and the catalog's further
+      locales, read from their resources. }
+    procedure LoadLocales;
+    { A locale by name (case ignored); an empty name gives the default
+      locale; nil when missing. }
+    function FindLocale(const Name: string): TLocaleInfo;
+    { Forms and reports by name (case ignored), or nil; FindDocument looks
+      at the reports first. }
+    function FindForm(const Name: string): TFormData;
+    function FindReport(const Name: string): TReportData;
+    function FindDocument(const Name: string): TWebDocumentData;
+    { A page by name (case ignored), or nil. }
+    function FindPage(const Name: string): TPageData;
     { The page a request path matches: its name and, per parameter, a
       name=value line in Parameters. }
     function MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
@@ -117,6 +257,9 @@ function CatalogApplicationName: string;
 procedure SetCatalogApplicationName(const Name: string);
 
 implementation
+
+uses
+  TypInfo, rtxml;
 
 var
   GCatalog: TCatalog = nil;
@@ -157,6 +300,270 @@ begin
   SetString(Result, Data, Size);
 end;
 
+{ TURLParameter }
+
+constructor TURLParameter.Create(const AName, AValue: string);
+begin
+  inherited Create;
+  Name := AName;
+  Value := AValue;
+end;
+
+{ TPageSubformParameters }
+
+constructor TPageSubformParameters.Create;
+begin
+  inherited Create;
+  FItems := TList.Create;
+end;
+
+destructor TPageSubformParameters.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FItems.Count - 1 do
+    TPageParameter(FItems[I]).Free;
+  FItems.Free;
+  inherited Destroy;
+end;
+
+function TPageSubformParameters.GetCount: Integer;
+begin
+  Result := FItems.Count;
+end;
+
+function TPageSubformParameters.GetItem(Index: Integer): TPageParameter;
+begin
+  Result := TPageParameter(FItems[Index]);
+end;
+
+function TPageSubformParameters.Parse(const Text: string): Boolean;
+var
+  At: Integer;
+
+  procedure SkipBlanks;
+  begin
+    while (At <= Length(Text)) and (Text[At] = ' ') do
+      Inc(At);
+  end;
+
+  { The text up to the next Delimiter that no backslash precedes; the
+    backslash stays. }
+  function UpTo(Delimiter: Char; out Part: string): Boolean;
+  var
+    Start: Integer;
+  begin
+    Start := At;
+    while (At <= Length(Text)) and ((Text[At] <> Delimiter) or ((At > Start) and (Text[At - 1] = '\'))) do
+      Inc(At);
+    Result := At <= Length(Text);
+    Part := Copy(Text, Start, At - Start);
+    if Result then
+      Inc(At);
+  end;
+
+var
+  Name, Value: string;
+begin
+  At := 1;
+  repeat
+    SkipBlanks;
+    if At > Length(Text) then
+      Exit(True);
+    if Text[At] <> '"' then
+      Exit(False);
+    Inc(At);
+    if not UpTo('=', Name) or not UpTo('"', Value) then
+      Exit(False);
+    SetValue(Trim(Name), Trim(Value));
+    SkipBlanks;
+    if At > Length(Text) then
+      Exit(True);
+    if Text[At] <> ',' then
+      Exit(False);
+    Inc(At);
+  until False;
+end;
+
+function TPageSubformParameters.Find(const Name: string): TPageParameter;
+var
+  I: Integer;
+begin
+  for I := FItems.Count - 1 downto 0 do
+    if SameText(TPageParameter(FItems[I]).Name, Name) then
+      Exit(TPageParameter(FItems[I]));
+  Result := nil;
+end;
+
+procedure TPageSubformParameters.SetValue(const Name, Value: string);
+var
+  Item: TPageParameter;
+begin
+  Item := Find(Name);
+  if Item <> nil then
+    Item.Value := Value
+  else
+    FItems.Add(TPageParameter.Create(Name, Value));
+end;
+
+function TPageSubformParameters.AsText: string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := FItems.Count - 1 downto 0 do
+  begin
+    if Result <> '' then
+      Result := Result + ',';
+    Result := Result + '"' + TPageParameter(FItems[I]).Name + '=' + TPageParameter(FItems[I]).Value + '"';
+  end;
+end;
+
+{ TPageSubform }
+
+constructor TPageSubform.Create;
+begin
+  inherited Create;
+  Parameters := TPageSubformParameters.Create;
+end;
+
+destructor TPageSubform.Destroy;
+begin
+  Parameters.Free;
+  inherited Destroy;
+end;
+
+{ TPageData }
+
+constructor TPageData.Create;
+begin
+  inherited Create;
+  FSubforms := TList.Create;
+end;
+
+destructor TPageData.Destroy;
+var
+  I: Integer;
+begin
+  for I := 0 to FSubforms.Count - 1 do
+    TPageSubform(FSubforms[I]).Free;
+  FSubforms.Free;
+  inherited Destroy;
+end;
+
+function TPageData.GetSubformCount: Integer;
+begin
+  Result := FSubforms.Count;
+end;
+
+function TPageData.GetSubform(Index: Integer): TPageSubform;
+begin
+  Result := TPageSubform(FSubforms[Index]);
+end;
+
+function TPageData.FindSubform(const Path: string): TPageSubform;
+var
+  I: Integer;
+begin
+  for I := 0 to FSubforms.Count - 1 do
+    if SameText(TPageSubform(FSubforms[I]).SubformPath, Path) then
+      Exit(TPageSubform(FSubforms[I]));
+  Result := nil;
+end;
+
+{ TItemData }
+
+function TItemData.CacheMode: Integer;
+begin
+  if BrowserCacheStyle = 2 then
+    Result := 0
+  else if AllowServerCaching then
+    Result := 2
+  else
+    Result := 1;
+end;
+
+{ TWebDocumentData }
+
+constructor TWebDocumentData.Create;
+var
+  I: Integer;
+begin
+  inherited Create;
+  BrowserCacheStyle := 2;
+  for I := Low(FGroups) to High(FGroups) do
+    FGroups[I] := TDocumentGroup.Create;
+  FParameters := TList.Create;
+  Expressions1 := TStringList.Create;
+  Expressions2 := TStringList.Create;
+end;
+
+destructor TWebDocumentData.Destroy;
+var
+  I: Integer;
+begin
+  for I := Low(FGroups) to High(FGroups) do
+    FGroups[I].Free;
+  for I := 0 to FParameters.Count - 1 do
+    TWebParameter(FParameters[I]).Free;
+  FParameters.Free;
+  Expressions1.Free;
+  Expressions2.Free;
+  inherited Destroy;
+end;
+
+function TWebDocumentData.GetGroupItem(Index: Integer): TDocumentGroup;
+begin
+  Result := FGroups[Index];
+end;
+
+function TWebDocumentData.GetParameterCount: Integer;
+begin
+  Result := FParameters.Count;
+end;
+
+function TWebDocumentData.GetParameter(Index: Integer): TWebParameter;
+begin
+  Result := TWebParameter(FParameters[Index]);
+end;
+
+function TWebDocumentData.GetGroup(BandType: Integer): TDocumentGroup;
+var
+  Band: Integer;
+begin
+  Band := BandType and $7F;
+  if Band in [2..10] then
+    Result := FGroups[11 - Band]
+  else if Band in [15..23] then
+    Result := FGroups[Band - 14]
+  else
+    Result := FGroups[0];
+end;
+
+function TWebDocumentData.HasExpressionField(const FieldName: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to Expressions1.Count - 1 do
+    if SameText(Expressions1.Names[I], FieldName) then
+      Exit(True);
+  Result := False;
+end;
+
+{ Splits a tab-separated line into at least Count parts. }
+procedure SplitTabs(Value: string; Parts: TStrings; Count: Integer);
+begin
+  Parts.Clear;
+  while Pos(#9, Value) > 0 do
+  begin
+    Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
+    Delete(Value, 1, Pos(#9, Value));
+  end;
+  Parts.Add(Value);
+  while Parts.Count < Count do
+    Parts.Add('');
+end;
+
 { TCatalog }
 
 constructor TCatalog.Create;
@@ -165,6 +572,18 @@ begin
   FLock := TCriticalSection.Create;
   FResources := TStringList.Create;
   FResources.OwnsObjects := True;
+  FLocales := TStringList.Create;
+  FLocales.OwnsObjects := True;
+  FLocales.CaseSensitive := False;
+  FForms := TStringList.Create;
+  FForms.OwnsObjects := True;
+  FForms.CaseSensitive := False;
+  FReports := TStringList.Create;
+  FReports.OwnsObjects := True;
+  FReports.CaseSensitive := False;
+  FPages := TStringList.Create;
+  FPages.OwnsObjects := True;
+  FPages.CaseSensitive := False;
   FResourceFiles := TStringList.Create;
   FResourceFiles.CaseSensitive := False;
   FResourceFiles.Sorted := True;
@@ -185,9 +604,15 @@ begin
   FBaseURLs.Free;
   FLanguages.Free;
   FResources.Free;
+  FPages.Free;
+  FLocales.Free;
+  FForms.Free;
+  FReports.Free;
   FResourceFiles.Free;
   if FHandle <> nil then
     brv_catalog_free(FHandle);
+  if FDebugModules <> nil then
+    brv_catalog_free(FDebugModules);
   FLock.Free;
   inherited Destroy;
 end;
@@ -294,6 +719,9 @@ begin
   FLock.Enter;
   try
     FResources.Clear;
+    FPages.Clear;
+    FForms.Clear;
+    FReports.Clear;
     if FHandle <> nil then
       brv_catalog_free(FHandle);
     FHandle := Handle;
@@ -380,6 +808,10 @@ var
 begin
   Log('Loading Application Resources (BVR)...');
   LoadResourceFile;
+  Log('Loading browser debug modules...');
+  LoadDebugModules;
+  Log('Loading locales...');
+  LoadLocales;
   Log('Loading localized data...');
   Units := TStringList.Create;
   try
@@ -549,7 +981,7 @@ begin
   end;
 end;
 
-function TCatalog.FindResource(const Name: string): TResourceData;
+function TCatalog.FindIn(Handle: Pointer; const Name: string): TResourceData;
 var
   Data, TypeText: PChar;
   Size, TypeLength: SizeUInt;
@@ -557,13 +989,13 @@ var
   Index: Integer;
 begin
   Result := nil;
-  if FHandle = nil then
+  if Handle = nil then
     Exit;
   Data := nil;
   Size := 0;
   TypeText := nil;
   TypeLength := 0;
-  if brv_catalog_find_resource(FHandle, PChar(Name), Length(Name), @Data, @Size, @TypeText, @TypeLength) <> 1 then
+  if brv_catalog_find_resource(Handle, PChar(Name), Length(Name), @Data, @Size, @TypeText, @TypeLength) <> 1 then
     Exit;
   { One object per resource for the life of the catalog, keyed by its bytes. }
   Key := IntToHex(PtrUInt(Data), 16);
@@ -582,6 +1014,45 @@ begin
     Result.Size := Size;
     Result.LoadTime := FLoadTime;
     FResources.AddObject(Key, Result);
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.FindResource(const Name: string): TResourceData;
+begin
+  Result := FindIn(FHandle, Name);
+end;
+
+function TCatalog.FindDebugModule(const Name: string): TResourceData;
+begin
+  Result := FindIn(FDebugModules, Name);
+end;
+
+procedure TCatalog.LoadDebugModules;
+var
+  FileName: string;
+  Handle: Pointer;
+begin
+  if RunMode <> rmDebug then
+    Exit;
+  FileName := GetRootDirectory + PathDelim + '_' + StringReplace(CatalogApplicationName, ' ', '_', [rfReplaceAll]) +
+    'Build' + PathDelim + CatalogApplicationName + '.bdm';
+  if not FileExists(FileName) then
+    Exit;
+  { The file has the layout of the resource file; its records are plain
+    resources. A damaged file is skipped like a missing one. }
+  Handle := nil;
+  if brv_catalog_load(PChar(FileName), Length(FileName), Now, 1, @Handle) <> BRV_OK then
+  begin
+    Log('Browser debug modules not loaded: ' + LastRuntimeError);
+    Exit;
+  end;
+  FLock.Enter;
+  try
+    if FDebugModules <> nil then
+      brv_catalog_free(FDebugModules);
+    FDebugModules := Handle;
   finally
     FLock.Leave;
   end;
@@ -612,6 +1083,337 @@ begin
     Lines.Free;
   end;
   Result := True;
+end;
+
+{ Locales: published properties of a persistent object read from its
+  component XML (attributes, then property elements; dotted paths). }
+
+{ Quoted texts lose their first and last characters; numbers lose a
+  currency, date or single-precision suffix; anything else stays. }
+function DecodeValueText(const Text: string): string;
+var
+  I: Integer;
+  Numeric: Boolean;
+begin
+  Result := Text;
+  if Text = '' then
+    Exit;
+  if Text[1] in ['"', '''', '{'] then
+    Exit(Copy(Text, 2, Length(Text) - 2));
+  if (Text[1] in ['-', '0'..'9']) and (Length(Text) > 1) and (UpCase(Text[Length(Text)]) in ['C', 'D', 'S']) then
+  begin
+    Numeric := True;
+    for I := 2 to Length(Text) - 1 do
+      if not (Text[I] in ['0'..'9', '+', '-', '.', 'E', 'e']) then
+        Numeric := False;
+    if Numeric then
+      Result := Copy(Text, 1, Length(Text) - 1);
+  end;
+end;
+
+{ Sets the published property a dotted path leads to; a path that leads
+  nowhere is ignored. A value that does not convert raises. }
+procedure SetPropertyText(Instance: TObject; Path: string; const Text: string);
+var
+  Info: PPropInfo;
+  Value: string;
+  Ordinal: Integer;
+begin
+  while Pos('.', Path) > 0 do
+  begin
+    Info := GetPropInfo(Instance, Copy(Path, 1, Pos('.', Path) - 1));
+    if (Info = nil) or (Info^.PropType^.Kind <> tkClass) then
+      Exit;
+    Instance := GetObjectProp(Instance, Info);
+    if Instance = nil then
+      Exit;
+    Delete(Path, 1, Pos('.', Path));
+  end;
+  Info := GetPropInfo(Instance, Path);
+  if Info = nil then
+    Exit;
+  Value := DecodeValueText(Text);
+  case Info^.PropType^.Kind of
+    tkInteger, tkInt64, tkQWord:
+      SetOrdProp(Instance, Info, StrToInt64(Trim(Value)));
+    tkEnumeration:
+      begin
+        Ordinal := GetEnumValue(Info^.PropType, Value);
+        if Ordinal < 0 then
+          Ordinal := StrToInt(Trim(Value));
+        SetOrdProp(Instance, Info, Ordinal);
+      end;
+    tkFloat:
+      SetFloatProp(Instance, Info, StrToFloat(Trim(Value), DefaultFormatSettings));
+    tkSString, tkLString, tkAString, tkUString, tkWString:
+      SetStrProp(Instance, Info, Value);
+  else
+    SetPropValue(Instance, Info, Value);
+  end;
+end;
+
+procedure ReadObjectXML(Instance: TObject; const Text: string);
+var
+  Doc: TXMLDocument;
+  Attribute: TXMLAttribute;
+  Child: TXMLElement;
+  I: Integer;
+begin
+  Doc := TXMLDocument.Create('brn:object');
+  try
+    Doc.LoadFromText(Text);
+    for I := 0 to Doc.AttributeCount - 1 do
+    begin
+      Attribute := Doc.GetAttributeByIndex(I);
+      if Pos(':', Attribute.Name) = 0 then
+        SetPropertyText(Instance, Attribute.Name, Attribute.Value);
+    end;
+    for I := 0 to Doc.ChildCount - 1 do
+    begin
+      Child := Doc.GetChild(I);
+      if (Child.GetAttribute('brn:class') = '') and (Child.GetAttribute('brn:type') = '') and
+        (Pos(':', Child.Name) = 0) then
+        SetPropertyText(Instance, Child.Name, Child.Text);
+    end;
+  finally
+    Doc.Free;
+  end;
+end;
+
+procedure TCatalog.LoadLocales;
+
+  procedure Load(const ResourceName, Name: string);
+  var
+    Resource: TResourceData;
+    Locale: TLocaleInfo;
+  begin
+    Resource := FindResource(ResourceName);
+    if Resource = nil then
+      Exit;
+    Locale := TLocaleInfo.Create;
+    try
+      ReadObjectXML(Locale, Resource.AsString);
+    except
+      on E: Exception do
+        { What was read before the failure is kept. }
+        Log('Locale ' + Name + ' read up to a bad value: ' + E.Message);
+    end;
+    Locale.Loaded;
+    FLocales.AddObject(Name, Locale);
+  end;
+
+var
+  Names: TStringList;
+  I: Integer;
+begin
+  FLocales.Clear;
+  Load('DefaultLocale.xml', 'DefaultLocale');
+  Names := TStringList.Create;
+  try
+    Names.Text := Text('Locales');
+    for I := 0 to Names.Count - 1 do
+      if Names[I] <> '' then
+        Load(Names[I] + '.xml', Names[I]);
+  finally
+    Names.Free;
+  end;
+end;
+
+function TCatalog.FindLocale(const Name: string): TLocaleInfo;
+var
+  Index: Integer;
+begin
+  if Name = '' then
+    Index := FLocales.IndexOf('DefaultLocale')
+  else
+    Index := FLocales.IndexOf(Name);
+  if Index < 0 then
+    Result := nil
+  else
+    Result := TLocaleInfo(FLocales.Objects[Index]);
+end;
+
+function TCatalog.FindDocumentOf(Report: Boolean; const Name: string): TWebDocumentData;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  I, Index, GroupIndex: Integer;
+  Line, Key, Value: string;
+  Parameter: TWebParameter;
+  Group: TDocumentGroup;
+  Cache: TStringList;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  if Report then
+    Cache := FReports
+  else
+    Cache := FForms;
+  FLock.Enter;
+  try
+    Index := Cache.IndexOf(Name);
+    if Index >= 0 then
+      Exit(TWebDocumentData(Cache.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_document(FHandle, Ord(Report), PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Lines.Text := TakeText(P, Len);
+      if Report then
+        Result := TReportData.Create
+      else
+        Result := TFormData.Create;
+      GroupIndex := 0;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Key := Copy(Line, 1, Pos('=', Line) - 1);
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Key = 'Name' then
+          Result.Name := Value
+        else if Key = 'ConnectorID' then
+          Result.ConnectorID := Value
+        else if Key = 'DataConnectorID' then
+          Result.DataConnectorID := Value
+        else if Key = 'DescriptionName' then
+          Result.DescriptionName := Value
+        else if Key = 'AllowServerCaching' then
+          Result.AllowServerCaching := Value = '1'
+        else if Key = 'ServerCacheFreq' then
+          Result.ServerCacheFreq := StrToIntDef(Value, 0)
+        else if Key = 'BrowserCacheStyle' then
+          Result.BrowserCacheStyle := StrToIntDef(Value, 2)
+        else if Key = 'Expression1' then
+          Result.Expressions1.Add(Value)
+        else if Key = 'Expression2' then
+          Result.Expressions2.Add(Value)
+        else if (Key = 'Group') and (GroupIndex <= 9) then
+        begin
+          SplitTabs(Value, Parts, 5);
+          Group := Result.FGroups[GroupIndex];
+          Group.FieldExpression := Parts[0];
+          Group.SortOrder := StrToIntDef(Parts[1], 0);
+          Group.ShowGroupHeaderFooter := Parts[2] = '1';
+          Group.KeepTogether := StrToIntDef(Parts[3], 0);
+          Group.SQLExpression := Parts[4];
+          Inc(GroupIndex);
+        end
+        else if Key = 'Parameter' then
+        begin
+          SplitTabs(Value, Parts, 5);
+          Parameter := TWebParameter.Create(Parts[1], Parts[2]);
+          Parameter.Category := StrToIntDef(Parts[0], 1);
+          Parameter.Definition1 := Parts[3];
+          Parameter.Definition2 := Parts[4];
+          Result.FParameters.Add(Parameter);
+        end;
+      end;
+      Cache.AddObject(Name, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function TCatalog.FindForm(const Name: string): TFormData;
+begin
+  Result := TFormData(FindDocumentOf(False, Name));
+end;
+
+function TCatalog.FindReport(const Name: string): TReportData;
+begin
+  Result := TReportData(FindDocumentOf(True, Name));
+end;
+
+function TCatalog.FindDocument(const Name: string): TWebDocumentData;
+begin
+  Result := FindReport(Name);
+  if Result = nil then
+    Result := FindForm(Name);
+end;
+
+function TCatalog.FindPage(const Name: string): TPageData;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  I, Index: Integer;
+  Line, Key, Value: string;
+  Subform: TPageSubform;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  FLock.Enter;
+  try
+    Index := FPages.IndexOf(Name);
+    if Index >= 0 then
+      Exit(TPageData(FPages.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_page(FHandle, PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Lines.Text := TakeText(P, Len);
+      Result := TPageData.Create;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Key := Copy(Line, 1, Pos('=', Line) - 1);
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Key = 'Name' then
+          Result.Name := Value
+        else if Key = 'State' then
+          Result.State := Value
+        else if Key = 'Params' then
+          Result.Params := Value
+        else if Key = 'WebDocName' then
+          Result.WebDocName := Value
+        else if Key = 'Title' then
+          Result.Title := Value
+        else if Key = 'Description' then
+          Result.Description := Value
+        else if Key = 'ContentWidth' then
+          Result.ContentWidth := StrToIntDef(Value, 0)
+        else if Key = 'Subform' then
+        begin
+          Parts.Clear;
+          while Pos(#9, Value) > 0 do
+          begin
+            Parts.Add(Copy(Value, 1, Pos(#9, Value) - 1));
+            Delete(Value, 1, Pos(#9, Value));
+          end;
+          Parts.Add(Value);
+          while Parts.Count < 4 do
+            Parts.Add('');
+          Subform := TPageSubform.Create;
+          Subform.Form := Parts[0];
+          Subform.FormQualifier := Parts[1];
+          Subform.SubformPath := Parts[2];
+          { An item that does not parse keeps the ones read before it. }
+          Subform.Parameters.Parse(Parts[3]);
+          Subform.ParametersText := Subform.Parameters.AsText;
+          Result.FSubforms.Add(Subform);
+        end;
+      end;
+      FPages.AddObject(Name, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function TCatalog.Text(const Name: string): string;

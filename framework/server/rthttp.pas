@@ -42,26 +42,37 @@ type
     function GetQueryString: string; virtual; abstract;
     { The answer: status, header lines (name ": " value), then body bytes. }
     procedure SetStatus(Code: Integer); virtual;
-    function GetStatusLine(const Extra: string): string; virtual;
+    function GetStatus: Integer; virtual;
+    { The code, its reason text and, when Extra is set, a blank and Extra;
+      a code without a reason text gives "200 OK". }
+    function GetStatusLine(const Extra: string): string;
     procedure SendHeaders(Headers: TStrings); virtual; abstract;
     procedure BeforeWriteBody; virtual;
     procedure WriteClient(Data: Pointer; Count: Int64); virtual; abstract;
+    { Puts what was written so far on the wire. }
+    procedure FlushClient; virtual;
+    { The path info of the request; the URL when the host has none. }
+    function GetPathInfo: string; virtual;
+    { The body bytes the host has already read (the preread part) and
+      their count; ReadClient gives the rest, 0 at its end. }
+    function GetContent: Pointer; virtual;
+    function GetContentLength: Int64; virtual;
+    function ReadClient(Buffer: Pointer; Count: SizeInt): SizeInt; virtual;
     { Text for the host's access log of this request. }
     procedure SetLogData(const Text: string); virtual;
+    function GetLogData: string; virtual;
+    { What the entry point returns to the host for a result kind: 0 the
+      plug-in's own value, 1 success, 2 done, 3 error. }
+    function GetResultCode(Kind: Integer): Integer; virtual;
+    function IsHosted: Boolean; virtual;
     { Hands the request to a plug-in application (a TVappPlugIn); true when
       the plug-in answered it. }
     function CallPlugin(PlugIn: TObject; var ResultKind: Integer): Boolean; virtual;
     property Status: Integer read FStatus;
   end;
 
-  TURLParameter = class(TObject)
-  public
-    Name: string;
-    Value: string;
-    constructor Create(const AName, AValue: string);
-  end;
-
-  TPageParameter = class(TURLParameter);
+  TURLParameter = rtcatalog.TURLParameter;
+  TPageParameter = rtcatalog.TPageParameter;
 
   TBrowser = class(TObject)
   public
@@ -320,27 +331,106 @@ end;
 function StatusReason(Code: Integer): string;
 begin
   case Code of
-    200: Result := 'OK';
-    204: Result := 'No Content';
-    302: Result := 'Found';
-    304: Result := 'Not Modified';
-    400: Result := 'Bad Request';
-    403: Result := 'Forbidden';
-    404: Result := 'Not Found';
-    413: Result := 'Request Entity Too Large';
-    500: Result := 'Internal Server Error';
+    100: Result := ' Continue';
+    101: Result := ' Switching Protocols';
+    200: Result := ' OK';
+    201: Result := ' Created';
+    202: Result := ' Accepted';
+    203: Result := ' Non-Authoritative Information';
+    204: Result := ' No Content';
+    205: Result := ' Reset Content';
+    206: Result := ' Partial Content';
+    300: Result := ' Multiple Choices';
+    301: Result := ' Moved Permanently';
+    302: Result := ' Moved Temporarily';
+    303: Result := ' See Other';
+    304: Result := ' Not Modified';
+    305: Result := ' Use Proxy';
+    400: Result := ' Bad Remote Call';
+    401: Result := ' Unauthorized';
+    402: Result := ' Payment Required';
+    403: Result := ' Forbidden';
+    404: Result := ' Not Found';
+    405: Result := ' Method Not Allowed';
+    406: Result := ' None Acceptable';
+    407: Result := ' Proxy Authentication Required';
+    408: Result := ' Remote Call Timeout';
+    409: Result := ' Conflict';
+    410: Result := ' Gone';
+    411: Result := ' Length Required';
+    412: Result := ' Unless True';
+    500: Result := ' Internal Server Error';
+    501: Result := ' Not Implemented';
+    502: Result := ' Bad Gateway';
+    503: Result := ' Service Unavailable';
+    504: Result := ' Gateway Timeout';
   else
-    Result := 'Status';
+    Result := '';
   end;
 end;
 
-function THostBinding.GetStatusLine(const Extra: string): string;
+function THostBinding.GetStatus: Integer;
 begin
-  Result := IntToStr(FStatus) + ' ' + StatusReason(FStatus) + Extra;
+  Result := FStatus;
+end;
+
+function THostBinding.GetStatusLine(const Extra: string): string;
+var
+  Reason: string;
+begin
+  Reason := StatusReason(GetStatus);
+  if Reason = '' then
+    Result := '200 OK'
+  else
+    Result := IntToStr(GetStatus) + Reason;
+  if Extra <> '' then
+    Result := Result + ' ' + Extra;
 end;
 
 procedure THostBinding.BeforeWriteBody;
 begin
+end;
+
+procedure THostBinding.FlushClient;
+begin
+end;
+
+function THostBinding.GetPathInfo: string;
+begin
+  Result := GetURL;
+end;
+
+function THostBinding.GetContent: Pointer;
+begin
+  Result := nil;
+end;
+
+function THostBinding.GetContentLength: Int64;
+begin
+  Result := 0;
+end;
+
+function THostBinding.ReadClient(Buffer: Pointer; Count: SizeInt): SizeInt;
+begin
+  Result := 0;
+end;
+
+function THostBinding.GetLogData: string;
+begin
+  Result := '';
+end;
+
+function THostBinding.GetResultCode(Kind: Integer): Integer;
+begin
+  if Kind = 3 then
+    Result := 4
+  else
+    Result := 1;
+end;
+
+function THostBinding.IsHosted: Boolean;
+begin
+  Result := False;
 end;
 
 procedure THostBinding.SetLogData(const Text: string);
@@ -484,6 +574,8 @@ begin
   if NoBody then
     Exit;
   WriteBody;
+  if FBinding <> nil then
+    FBinding.FlushClient;
   { A later send writes only what is added from now on. }
   Clear;
 end;
@@ -532,14 +624,6 @@ begin
   ContentType := 'text/html';
 end;
 
-{ TURLParameter }
-
-constructor TURLParameter.Create(const AName, AValue: string);
-begin
-  inherited Create;
-  Name := AName;
-  Value := AValue;
-end;
 
 { TBrowser }
 

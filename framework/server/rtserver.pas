@@ -26,6 +26,7 @@ type
     FRequest: THttpRequest;
     FResponse: THttpResponse;
     FCompanion: TObject;
+    FItemRecord: TItemData;
   public
     constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); virtual;
     destructor Destroy; override;
@@ -47,9 +48,22 @@ type
     property Request: THttpRequest read FRequest;
     property Response: THttpResponse read FResponse;
     property Companion: TObject read FCompanion write FCompanion;
+    { The catalog record of the item served (its caching options), not
+      owned; nil for most servers. }
+    property ItemRecord: TItemData read FItemRecord write FItemRecord;
   end;
 
   THttpServerClass = class of THttpServer;
+
+  { The base of the remote-call servers: the bodies and headers of the call
+    and of its answer. }
+  TCustomObjectServer = class(THttpServer)
+  public
+    function GetInputBody: string; virtual; abstract;
+    function GetOutputBody: string; virtual; abstract;
+    function GetInputHeader: string; virtual; abstract;
+    function GetOutputHeader: string; virtual; abstract;
+  end;
 
   THTTPFilter = function(Server: THttpServer; UserValue: PtrInt): Boolean;
 
@@ -254,7 +268,10 @@ end;
 
 function THttpServer.GetCacheKind: Integer;
 begin
-  Result := ckNone;
+  if FItemRecord = nil then
+    Result := ckNone
+  else
+    Result := FItemRecord.CacheMode;
 end;
 
 procedure THttpServer.BeforeCacheHit(const DocumentName: string);

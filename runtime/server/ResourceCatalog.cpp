@@ -93,6 +93,26 @@ void SplitInto(std::string_view text, char delimiter, std::vector<std::string> &
   }
 }
 
+// A percent sign with two upper-case hexadecimal digits gives their byte; one
+// without them gives a blank and the characters after it stay; "+" gives a
+// blank.
+std::string DecodeStateText(std::string_view text) {
+  auto digit = [](char c) { return (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1; };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '+')
+      out += ' ';
+    else if (text[i] != '%')
+      out += text[i];
+    else if (i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+      out += char(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else
+      out += ' ';
+  }
+  return out;
+}
+
 TURLPattern MakePattern(std::string_view url, std::string_view parameters) {
   TURLPattern pattern;
   SplitInto(url, '/', pattern.Texts);
@@ -207,6 +227,34 @@ bool TCaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) c
     if (LowerAscii(a[i]) != LowerAscii(b[i]))
       return false;
   return true;
+}
+
+std::vector<TPageSubformData> ParseSubformState(std::string_view state) {
+  std::vector<TPageSubformData> subforms;
+  std::string decoded = DecodeStateText(state);
+  std::string_view rest = decoded;
+  while (!rest.empty()) {
+    size_t open = rest.find('(');
+    if (open != std::string_view::npos)
+      rest.remove_prefix(open + 1);
+    size_t separator = rest.find(")I(");
+    std::string_view entry = rest.substr(0, separator);
+    rest = separator == std::string_view::npos ? std::string_view() : rest.substr(separator + 1);
+    TPageSubformData subform;
+    size_t bang = entry.find('!');
+    std::string_view first = entry.substr(0, bang);
+    entry = bang == std::string_view::npos ? std::string_view() : entry.substr(bang + 1);
+    size_t colon = first.find(':');
+    subform.FormQualifier = std::string(colon == std::string_view::npos ? first : first.substr(0, colon));
+    subform.Form = std::string(colon == std::string_view::npos ? first : first.substr(colon + 1));
+    if (!entry.empty() && entry.back() == ')')
+      entry.remove_suffix(1);
+    bang = entry.find('!');
+    subform.SubformPath = std::string(entry.substr(0, bang));
+    subform.ParameterText = bang == std::string_view::npos ? std::string() : std::string(entry.substr(bang + 1));
+    subforms.push_back(std::move(subform));
+  }
+  return subforms;
 }
 
 bool TPageData::MatchURL(const std::vector<std::string> &segments, std::vector<TPageParameter> &parameters) const {
@@ -466,6 +514,7 @@ void TResourceCatalog::Load(const std::string &path, double loadTime, bool debug
           flag = reader.Boolean();
         page.URLs = reader.StringList();
         page.URLParams = reader.StringList();
+        page.Subforms = ParseSubformState(page.State);
         page.Patterns.push_back(MakePattern(page.Name, page.Params));
         for (size_t u = 0; u < page.URLs.size(); ++u)
           page.Patterns.push_back(

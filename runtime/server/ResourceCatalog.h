@@ -100,8 +100,19 @@ struct TPageParameter {
   std::string Name, Value;
 };
 
+// One sub-form of a page's state: the form it shows, where, and its
+// parameters in their text form (double-quoted name=value items).
+struct TPageSubformData {
+  std::string Form, FormQualifier, SubformPath, ParameterText;
+};
+
+// The sub-forms of a page's state text (URL-encoded entries
+// "(qualifier:form!path!parameters)" joined by "I").
+std::vector<TPageSubformData> ParseSubformState(std::string_view state);
+
 struct TPageData {
   std::string Name, State, Params, WebDocName, Title, Description;
+  std::vector<TPageSubformData> Subforms;
   int32_t ContentWidth = 0;
   std::array<bool, 4> SEOOptions{};
   std::vector<std::string> URLs, URLParams;

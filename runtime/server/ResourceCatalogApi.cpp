@@ -3,6 +3,7 @@
 #include "runtime/server/ResourceCatalog.h"
 #include "runtime/server/ResourceFileWriter.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -36,6 +37,65 @@ int brv_catalog_load(const char *path, size_t length, double loadTime, int debug
 }
 
 void brv_catalog_free(void *catalog) { delete static_cast<TResourceCatalog *>(catalog); }
+
+int brv_catalog_document(void *catalog, int report, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TResourceCatalog &c = CatalogOf(catalog);
+    const TWebDocumentData *document =
+        report ? c.FindReport(Arg(name, length)) : c.FindForm(Arg(name, length));
+    if (!document)
+      return 0;
+    auto field = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char ch) { return ch == '\n' || ch == '\r' || ch == '\t'; }, ' ');
+      return value;
+    };
+    const int cacheMode = document->BrowserCacheStyle == 2 ? 0 : document->AllowServerCaching ? 2 : 1;
+    std::string text = "Name=" + field(document->Name) + "\nConnectorID=" + field(document->ConnectorID) +
+                       "\nDataConnectorID=" + field(document->DataConnectorID) +
+                       "\nDescriptionName=" + field(document->DescriptionName) +
+                       "\nAllowServerCaching=" + Flag(document->AllowServerCaching) +
+                       "\nServerCacheFreq=" + Number(document->ServerCacheFreq) +
+                       "\nBrowserCacheStyle=" + Number(document->BrowserCacheStyle) +
+                       "\nCacheMode=" + Number(cacheMode) + "\n";
+    for (const TDocumentGroupData &group : document->Groups)
+      text += "Group=" + field(group.FieldExpression) + "\t" + Number(group.SortOrder) + "\t" +
+              Flag(group.ShowGroupHeaderFooter) + "\t" + Number(group.KeepTogether) + "\t" +
+              field(group.SQLExpression) + "\n";
+    for (const std::string &line : document->Expressions1)
+      text += "Expression1=" + field(line) + "\n";
+    for (const std::string &line : document->Expressions2)
+      text += "Expression2=" + field(line) + "\n";
+    for (const TWebParameterData &parameter : document->Parameters)
+      text += "Parameter=" + Number(parameter.Category) + "\t" + field(parameter.Name) + "\t" +
+              field(parameter.Value) + "\t" + field(parameter.Definition1) + "\t" + field(parameter.Definition2) +
+              "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
+
+int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TPageData *page = CatalogOf(catalog).FindPage(Arg(name, length));
+    if (!page)
+      return 0;
+    auto line = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+      return value;
+    };
+    std::string text = "Name=" + line(page->Name) + "\nState=" + line(page->State) + "\nParams=" + line(page->Params) +
+                       "\nWebDocName=" + line(page->WebDocName) + "\nTitle=" + line(page->Title) +
+                       "\nDescription=" + line(page->Description) +
+                       "\nContentWidth=" + std::to_string(page->ContentWidth) + "\n";
+    for (const TPageSubformData &subform : page->Subforms)
+      text += "Subform=" + line(subform.Form) + "\t" + line(subform.FormQualifier) + "\t" + line(subform.SubformPath) +
+              "\t" + line(subform.ParameterText) + "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
 
 int brv_catalog_describe(void *catalog, char **out, size_t *outLength) {
   return Guard([&] {
@@ -89,7 +149,9 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
   return Guard([&] {
     const TResourceCatalog &c = CatalogOf(catalog);
     const TGlobalSettings &g = c.Global();
-    const std::map<std::string, std::function<std::string()>, std::less<>> settings = {
+    std::map<std::string, std::function<std::string()>, std::less<>> settings = {
+        {"Background.Color", [&] { return g.Background.Color; }},
+        {"Background.ImageEffectHeight", [&] { return Number(g.Background.ImageEffectHeight); }},
         {"Title", [&] { return g.Title; }},
         {"VappBrowserCharSet", [&] { return g.VappBrowserCharSet; }},
         {"VappType", [&] { return Number(static_cast<int32_t>(g.VappType)); }},
@@ -127,8 +189,37 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
            return lines;
          }},
         {"DBPassword", [&] { return g.Connector.DBPassword; }},
+        {"Locales",
+         [&] {
+           std::string lines;
+           for (const std::string &locale : c.LocaleNames())
+             lines += locale + "\n";
+           return lines;
+         }},
     };
-    const auto found = settings.find(Arg(name, length));
+    // The three images of the page background, by "Background." + image + "." + field.
+    for (auto [image, data] : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},
+                               {"TextureImage", &g.Background.TextureImage},
+                               {"GlareImage", &g.Background.GlareImage}}) {
+      std::string prefix = std::string("Background.") + image + ".";
+      settings.emplace(prefix + "FileName", [data] { return data->FileName; });
+      settings.emplace(prefix + "RepeatStyle", [data] { return data->RepeatStyle; });
+      settings.emplace(prefix + "XPos", [data] { return data->XPos; });
+      settings.emplace(prefix + "YPos", [data] { return data->YPos; });
+      settings.emplace(prefix + "Transparency", [data] { return Number(data->Transparency); });
+    }
+    // "Theme:" + a theme's name: its value lines (name, value, name, ...).
+    const std::string_view asked = Arg(name, length);
+    if (asked.substr(0, 6) == "Theme:") {
+      const TThemeData *theme = c.FindTheme(asked.substr(6));
+      std::string lines;
+      if (theme)
+        for (const std::string &line : theme->Values)
+          lines += line + "\n";
+      GiveText(lines, out, outLength);
+      return BRV_OK;
+    }
+    const auto found = settings.find(asked);
     if (found == settings.end())
       throw std::invalid_argument("Unknown catalog setting " + std::string(Arg(name, length)));
     GiveText(found->second(), out, outLength);

@@ -234,14 +234,98 @@ int brv_catalog_find_resource(void *catalog, const char *name, size_t length, co
 // name on the first line and one "name=value" line per parameter (lines end
 // with LF), 0 when no page matches.
 int brv_catalog_match_page(void *catalog, const char *path, size_t length, char **out, size_t *outLength);
+// A form (report 0) or a report (report 1) by name (case ignored): 1 with
+// "Name=", "ConnectorID=", "DataConnectorID=", "DescriptionName=",
+// "AllowServerCaching=", "ServerCacheFreq=", "BrowserCacheStyle=" (as held:
+// 1 cache, 2 do not cache, 0 automatic), "CacheMode=" (0 none, 1 private,
+// 2 public) lines, ten "Group=" lines (field expression, sort order, header
+// and footer flag, keep-together, SQL expression), "Expression1=" and
+// "Expression2=" lines, and "Parameter=" lines (category, name, value, two
+// definition texts); tab-separated, line breaks and tabs inside values read
+// as blanks. 0 when there is none.
+int brv_catalog_document(void *catalog, int report, const char *name, size_t length, char **out, size_t *outLength);
+// A page by name (case ignored): 1 with "Name=", "State=", "Params=",
+// "WebDocName=", "Title=", "Description=", "ContentWidth=" lines and one
+// "Subform=" line per sub-form of its state (form, qualifier, sub-form path
+// and parameter text separated by tabs); line breaks and tabs inside values
+// read as blanks. 0 when there is no such page.
+int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,
 // UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
-// MainModuleUnits gives one unit name per line (LF).
+// MainModuleUnits and Locales give one name per line (LF); "Background.Color",
+// "Background.ImageEffectHeight" and "Background." + CustomImage, TextureImage
+// or GlareImage + "." + FileName, RepeatStyle, XPos, YPos or Transparency the
+// page background; "Theme:" + a theme's name its value lines (name, value,
+// ...; empty for an unknown theme).
 int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
 // A resource file written from the JSON description of an application;
 // baseFolder resolves the resources' "File" entries, which must lie inside it.
 int brv_resource_file_from_json(const char *json, size_t length, const char *baseFolder, size_t folderLength,
                                 char **out, size_t *outLength);
+
+// ---- HTTP host --------------------------------------------------------------
+// The web server of a built application. The epoll thread of the host
+// accepts connections and reads request heads and the first body bytes
+// (the preread part); the caller's worker threads take whole requests with
+// brv_http_next, answer them and end each with brv_http_finish. Idle
+// keep-alive connections cost no worker.
+int brv_http_create(void **host);
+// Options by name, before brv_http_start: "address" (an IP address, default
+// 0.0.0.0), "port" (0: a free port), "certificate" and "key" (PEM files; both
+// set: HTTPS), "access_log" and "error_log" (files appended to),
+// "max_head_bytes" (request line and headers, default 16384; longer: 431),
+// "preread_bytes" (default 49152), "head_timeout_ms" (a head and its preread
+// part, default 30000; later: 408), "idle_timeout_ms" (keep-alive, default
+// 15000), "io_timeout_ms" (a worker's read or write, default 30000),
+// "max_connections" (default: the open-file limit less 64).
+int brv_http_option(void *host, const char *name, size_t nameLength, const char *value, size_t valueLength);
+// Listens and starts the epoll thread. Ignores SIGPIPE for the process.
+int brv_http_start(void *host);
+// The port listened on (the one chosen when the option was 0).
+int brv_http_port(void *host);
+// Stops accepting and wakes every brv_http_next; requests held by workers
+// are still answered.
+void brv_http_stop(void *host);
+// Waits for the requests still held, then frees the host.
+void brv_http_free(void *host);
+// Waits for the next request: 1 with the request, 0 once the host stops.
+int brv_http_next(void *host, void **request);
+// Texts of a request, valid until brv_http_finish.
+enum {
+  BRV_HTTP_METHOD,
+  BRV_HTTP_URL,    // the path, escapes decoded
+  BRV_HTTP_QUERY,  // after "?", as sent
+  BRV_HTTP_TARGET, // the request line's target, as sent
+  BRV_HTTP_VERSION,
+  BRV_HTTP_PEER
+};
+int brv_http_request_text(void *request, int which, const char **text, size_t *length);
+// A CGI-style variable (REQUEST_METHOD, QUERY_STRING, PATH_INFO, URL,
+// SERVER_NAME, SERVER_PORT, SERVER_PORT_SECURE, HTTPS, REMOTE_ADDR,
+// CONTENT_LENGTH, CONTENT_TYPE, ALL_HTTP, HTTP_<header> ...): 1 with its
+// text, 0 with an empty text when the request has none.
+int brv_http_server_variable(void *request, const char *name, size_t length, char **out, size_t *outLength);
+// The preread part of the body (valid until brv_http_finish) and the
+// declared length of the whole body.
+int brv_http_content(void *request, const char **data, size_t *length, int64_t *total);
+// The next body bytes after the preread part; *got is 0 at the end of the
+// body. A client that sends nothing within the I/O time limit fails the call.
+int brv_http_read_client(void *request, void *buffer, size_t size, size_t *got);
+// The status and the header lines (name ": " value, separated by line ends);
+// reason may be empty (the standard text). Once per request. The host sets
+// Content-Length or chunked framing, Date and Connection itself.
+int brv_http_send_headers(void *request, int status, const char *reason, size_t reasonLength, const char *headers,
+                          size_t headersLength);
+// Body bytes; kept until brv_http_flush, a large amount, or the end.
+int brv_http_write_client(void *request, const void *data, size_t length);
+// Puts the headers and the body so far on the wire; later bytes follow as
+// chunks unless the headers gave a Content-Length.
+int brv_http_flush(void *request);
+// A text appended to the request's access-log line.
+int brv_http_set_log_data(void *request, const char *text, size_t length);
+// Ends the answer, writes the access-log line and frees the request; the
+// connection goes back to wait for its next request or is closed.
+void brv_http_finish(void *request);
 
 #ifdef __cplusplus
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 using namespace bravel::compiler::frontend;
@@ -123,6 +124,44 @@ TEST(TTokenizer, BlockCommentOverThreeLinesIsOneComment) {
   EXPECT_EQ(read.Texts(), (std::vector<std::string>{"x", ":=", "1", ";", "y", ":=", "2", ";"}));
   EXPECT_EQ(read.Parser.TokenAt(4)->Position.Line, 2);
   EXPECT_EQ(read.Parser.TokenAt(4)->Position.StartColumn, 8);
+}
+
+// A finished parser leaves its token blocks, token list and comments to the
+// next parser of its thread: nothing of the earlier source may show through,
+// and comment lists whose settings were changed are not handed on.
+TEST(TTokenizer, ParsersAfterOthersReadAsOnAFreshThread) {
+  const std::string earlier = "{$DEFINE SEEN}\n(** a documentation comment\nover two lines *)\n// a line comment\n"
+                              "procedure AnIdentifierLongerThanSixteen; { plain } (*! marked *)\n"
+                              "s := 'a string literal longer than sixteen';\n";
+  const std::string cases[] = {
+      "",
+      "x := 1; { one }\n",
+      "(* a\nb *) y",
+      "{$IFDEF SEEN} a {$ENDIF} b // tail",
+      "(** doc *) z; 'q'#13#10'r'",
+  };
+  TPascalSyntax syntax(ReservedFile);
+  for (const std::string &text : cases) {
+    SCOPED_TRACE(text);
+    std::string fresh;
+    std::thread([&] { fresh = DumpSource(syntax, "t", text, {}); }).join();
+    for (int round = 0; round < 2; ++round) {
+      {
+        TReadAll warmUp(TLanguage::Pascal, earlier);
+        ASSERT_GE(warmUp.Parser.CommentCount(), 4);
+        warmUp.Parser.CommentAt(1)->Lines.SetSorted(true);
+        warmUp.Parser.CommentAt(3)->Lines.LineBreak = "\n";
+      }
+      EXPECT_EQ(DumpSource(syntax, "t", text, {}), fresh);
+      TReadAll read(TLanguage::Pascal, text);
+      for (int i = 0; i < read.Parser.CommentCount(); ++i) {
+        const TComment *comment = read.Parser.CommentAt(i);
+        EXPECT_FALSE(comment->Lines.Sorted());
+        EXPECT_EQ(comment->Lines.LineBreak, "\r\n");
+        EXPECT_EQ(comment->IsLineComment, text.find("//") != std::string::npos && i + 1 == read.Parser.CommentCount());
+      }
+    }
+  }
 }
 
 TEST(TTokenizer, CommentKindsAndFlags) {

@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground;
 
 var
   Failures: Integer = 0;
@@ -643,11 +643,115 @@ begin
   Check(RaisedMessage(@ParseArray) <> '', 'a JSON text that is no object raises');
 end;
 
+procedure TestDocumentRecords;
+var
+  Form: TFormData;
+  Report: TReportData;
+  Server: THttpServer;
+begin
+  Form := Catalog.FindForm('HOME');
+  Check(Form <> nil, 'a form by name, case ignored');
+  if Form = nil then
+    Exit;
+  Check(Catalog.FindForm('home') = Form, 'one object per form');
+  CheckEqual(Form.DescriptionName, 'Home.vuvi', 'description name');
+  Check(Form.ServerCacheFreq = 30, 'server cache frequency');
+  Check(Form.CacheMode = 2, 'a cached form with server caching is public');
+  Check(Catalog.FindForm('Plain').CacheMode = 0, 'do-not-cache gives no caching whatever server caching says');
+  Check(Catalog.FindForm('Auto').CacheMode = 1, 'automatic without server caching is private');
+  Check((Form.ParameterCount = 1) and (Form.Parameters[0].Name = 'id') and (Form.Parameters[0].Value = '7') and
+    (Form.Parameters[0].Category = 1), 'form parameter');
+  Check(Form.HasExpressionField('total') and not Form.HasExpressionField('A'), 'expression fields by name');
+  Report := Catalog.FindReport('invoice');
+  Check(Report <> nil, 'a report by name');
+  if Report <> nil then
+  begin
+    CheckEqual(Report.Groups[0].FieldExpression, 'CUSTOMER', 'group 1 first');
+    Check(Report.Groups[0].SortOrder = 1, 'descending group');
+    CheckEqual(Report.GetGroup(9 + 128).FieldExpression, 'DAY', 'band 9 takes the third group, high bit ignored');
+    CheckEqual(Report.GetGroup(22).FieldExpression, '', 'band 22 takes the ninth group');
+    CheckEqual(Report.GetGroup(12).FieldExpression, 'CUSTOMER', 'a detail band takes the first group');
+  end;
+  Check(Catalog.FindDocument('Home') is TReportData, 'reports are looked at first');
+  Check(Catalog.FindForm('Invoice') = nil, 'a report is no form');
+  Server := THttpServer.Create(nil, nil);
+  try
+    Check(Server.GetCacheKind = ckNone, 'no caching without an item record');
+    Server.ItemRecord := Form;
+    Check(Server.GetCacheKind = ckPublic, 'the cache kind of the item record');
+  finally
+    Server.Free;
+  end;
+end;
+
+{ Runs with the catalog of TestCatalog loaded (base path /shop/, identifier {G}). }
+procedure TestBackground;
+const
+  Url = '?cls=res&xid={G}';
+var
+  B: TBackground;
+  Image: TBackgroundImage;
+  Value: string;
+begin
+  B := CatalogBackground;
+  Check(B.GetColor('Blue') = 255, 'a theme colour, the value name''s case ignored');
+  Check(B.GetColor('Missing') = WhiteColor, 'an unknown theme gives white');
+  Check(B.HasImage, 'the generated background image is a resource');
+  CheckEqual(B.GetCSS, 'url(''/shop/ProjectTheme/System_Styles_rttestVapp_Background.png' + Url +
+    ''') repeat-x 0% 100%', 'page background without an effect height');
+  CheckEqual(B.GlareImage.GetCSS, 'url(''/shop/glare.png' + Url + ''') no-repeat 0% 0%', 'glare image');
+  CheckEqual(B.TextureImage.GetCSS, 'url(''/shop/wood.JPG' + Url + ''') repeat Left Top', 'texture image');
+  Check(B.TextureImage.Transparency = 20, 'texture transparency');
+  CheckEqual(B.CustomImage.GetCSS, '', 'no custom image');
+  Check(not ResolveThemeReference('Colors.Color1', 'Blue', Value), 'no reference without the marker');
+  B := TBackground.Create;
+  try
+    B.ImageEffectHeight := 10;
+    B.ImageOverride := 'sky.jpg';
+    CheckEqual(B.GetCSS, 'url(''/shop/sky.jpg' + Url + ''') repeat-x 0% 0%', 'override with an effect height');
+    B.Color := '123';
+    Check(B.GetColor('') = 123, 'a number colour');
+    B.Color := 'red';
+    Check(B.GetColor('') = WhiteColor, 'a colour that is no number gives white');
+  finally
+    B.Free;
+  end;
+  Image := TBackgroundImage.Create;
+  try
+    Check(Image.NeedsLayer, 'repeat needs a layer');
+    Image.RepeatStyle := 'no-repeat';
+    Check(not Image.NeedsLayer, 'a single image at the top needs none');
+    Image.YPos := 'Bottom';
+    Check(Image.NeedsLayer, 'an image lower down needs one');
+    Image.FileName := 'a.PNG';
+    Check(Image.IsPNG, 'png extension, case ignored');
+  finally
+    Image.Free;
+  end;
+end;
+
 procedure TestCatalog;
 const
   Description = '{"global": {"Title": "Pascal demo", "HTTPPort": 8081, "UseCompression": true, "VappType": 2,' +
-    ' "BaseURL": "shop"}, "guid": "{G}", "pages": [{"Name": "item", "Params": "id"}],' +
-    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"}]}';
+    ' "BaseURL": "shop", "Background": {"ImageEffectHeight": 0, "GlareImage": {"FileName": "glare"},' +
+    ' "TextureImage": {"FileName": "wood.JPG", "Transparency": 20}}},' +
+    ' "themes": [{"Name": "Blue", "Values": ["Colors.Color2", "7", "colors.color1", "255"]}], "guid": "{G}",' +
+    ' "forms": [{"Name": "Home", "DescriptionName": "Home.vuvi", "AllowServerCaching": true,' +
+    ' "ServerCacheFreq": 30, "Expressions1": ["TOTAL=A+B"], "Parameters": [{"Name": "id", "Value": "7"}]},' +
+    ' {"Name": "Plain", "BrowserCacheStyle": 1, "AllowServerCaching": true}, {"Name": "Auto", "BrowserCacheStyle": 2}],' +
+    ' "reports": [{"Name": "Invoice", "Groups": [{"FieldExpression": "CUSTOMER", "SortOrder": 1}, null,' +
+    ' {"FieldExpression": "DAY"}]}, {"Name": "Home"}],' +
+    ' "pages": [{"Name": "item", "Params": "id", "State":' +
+    ' "(Main:Orders!Index:Sub1!%22id=5%22,%22b=2%22,%22id=6%22)I(Other!P!%22x%22)"}],' +
+    ' "resources": [{"Name": "images\\logo.png", "Type": "png", "Text": "PNG!"},' +
+    ' {"Name": "ProjectTheme\\System_Styles_rttestVapp_Background.png", "Type": "png", "Text": "PNG"},' +
+    ' {"Name": "DefaultLocale.xml", "Type": "xml", "Text": "<brn:object brn:name=\"d\" brn:class=\"TLocaleInfo\"' +
+    ' NumericLocale.CurrencyCode=\"''EUR''\" DateTimeLocale.FirstDayOfTheWeek=\"2\"><Name>\"Deutsch\"</Name>' +
+    '<NumericLocale.DecimalSeparator>\",\"</NumericLocale.DecimalSeparator><Unknown.Path>\"x\"</Unknown.Path>' +
+    '<DateTimeLocale.ShortMonthNames>\"Jan, Feb, Mrz\"</DateTimeLocale.ShortMonthNames></brn:object>"},' +
+    ' {"Name": "fr-FR.xml", "Type": "xml", "Text": "<brn:object><Name>\"Fr\"</Name>' +
+    '<DateTimeLocale.FirstDayOfTheWeek>x</DateTimeLocale.FirstDayOfTheWeek><Name>\"Never\"</Name></brn:object>"}],' +
+    ' "locales": ["fr-FR", "missing"]}';
 var
   P: PChar;
   Len: SizeUInt;
@@ -655,6 +759,8 @@ var
   Stream: TFileStream;
   Parameters: TStringList;
   Logo: TResourceData;
+  Page: TPageData;
+  Subform: TPageSubform;
 begin
   P := nil;
   Len := 0;
@@ -706,6 +812,39 @@ begin
   finally
     Parameters.Free;
   end;
+  { The sub-forms of a page's state. }
+  Page := Catalog.FindPage('ITEM');
+  Check(Page <> nil, 'a page by name, case ignored');
+  Check(Catalog.FindPage('ITEM') = Page, 'one object per page');
+  Check(Catalog.FindPage('other') = nil, 'a missing page gives nil');
+  CheckEqual(Page.Name, 'item', 'page name');
+  Check(Page.SubformCount = 2, 'two sub-forms');
+  Subform := Page.FindSubform('index:SUB1');
+  Check(Subform <> nil, 'a sub-form by path, case ignored');
+  CheckEqual(Subform.Form, 'Orders', 'sub-form form');
+  CheckEqual(Subform.FormQualifier, 'Main', 'sub-form qualifier');
+  CheckEqual(Subform.Parameters.Find('ID').Value, '6', 'a later item replaces the value');
+  CheckEqual(Subform.ParametersText, '"b=2","id=6"', 'parameter text, last first');
+  CheckEqual(Page.Subforms[1].Form, 'Other', 'second sub-form');
+  CheckEqual(Page.Subforms[1].ParametersText, '', 'an item without "=" gives no parameter');
+  TestBackground;
+  TestDocumentRecords;
+  { Locales from their resources. }
+  Check(Catalog.FindLocale('') = Catalog.FindLocale('defaultlocale'), 'the default locale for an empty name');
+  Check(Catalog.FindLocale('') <> nil, 'the default locale is read');
+  if Catalog.FindLocale('') <> nil then
+    with Catalog.FindLocale('') do
+    begin
+      CheckEqual(Name, 'Deutsch', 'locale name from its element');
+      CheckEqual(NumericLocale.CurrencyCode, 'EUR', 'a quoted attribute value');
+      CheckEqual(NumericLocale.DecimalSeparator, ',', 'a dotted property path');
+      Check(DateTimeLocale.FirstDayOfTheWeek = 2, 'an integer property');
+      CheckEqual(DateTimeLocale.ShortMonthNames, 'Jan, Feb, Mrz', 'a list property');
+    end;
+  Check(Catalog.FindLocale('FR-fr') <> nil, 'a further locale by name, case ignored');
+  if Catalog.FindLocale('fr-FR') <> nil then
+    CheckEqual(Catalog.FindLocale('fr-FR').Name, 'Fr', 'a bad value ends the reading, what came before stays');
+  Check(Catalog.FindLocale('missing') = nil, 'a locale without its resource is skipped');
   { A damaged file is refused and the catalog keeps what it held. }
   Stream := TFileStream.Create(Scratch + '/cut.Bvr', fmCreate);
   try
@@ -717,6 +856,80 @@ begin
   Check(Pos('ends at byte', Error) > 0, 'the refusal names the byte: ' + Error);
   CheckEqual(Catalog.Title, 'Pascal demo', 'the catalog is kept after a refusal');
   DeleteFile(FileName);
+end;
+
+procedure TestDebugModules;
+const
+  Modules = '{"resources": [{"Name": "scripts\\main.js", "Type": "js", "Text": "var a;"}]}';
+var
+  P: PChar;
+  Len: SizeUInt;
+  Bytes, Folder: string;
+  Stream: TFileStream;
+  Module: TResourceData;
+  Saved: TRunMode;
+begin
+  P := nil;
+  Len := 0;
+  Check(brv_resource_file_from_json(PChar(Modules), Length(Modules), nil, 0, @P, @Len) = BRV_OK,
+    'the debug modules are written');
+  Bytes := TakeText(P, Len);
+  Folder := Catalog.GetRootDirectory + '/_rttestBuild';
+  ForceDirectories(Folder);
+  Stream := TFileStream.Create(Folder + '/rttest.bdm', fmCreate);
+  try
+    Stream.WriteBuffer(Bytes[1], Length(Bytes));
+  finally
+    Stream.Free;
+  end;
+  Saved := RunMode;
+  try
+    RunMode := rmMaster;
+    Catalog.LoadDebugModules;
+    Check(Catalog.FindDebugModule('scripts/main.js') = nil, 'debug modules only in a debug run');
+    RunMode := rmDebug;
+    Catalog.LoadDebugModules;
+    Module := Catalog.FindDebugModule('/scripts/main.js');
+    Check(Module <> nil, 'a debug module by name, slashes read as backslashes');
+    if Module <> nil then
+      CheckEqual(Module.AsString, 'var a;', 'debug module bytes');
+    Check(Catalog.FindResource('scripts\main.js') = nil, 'debug modules are no resources');
+  finally
+    RunMode := Saved;
+    DeleteFile(Folder + '/rttest.bdm');
+    RemoveDir(Folder);
+  end;
+end;
+
+procedure TestSubformParameters;
+type
+  TCase = record
+    Text: string;
+    Parsed: Boolean;
+    AsText: string;
+  end;
+const
+  Cases: array[0..5] of TCase = (
+    (Text: ' "a = 1" , "b=x\"y" '; Parsed: True; AsText: '"b=x\"y","a=1"'),
+    (Text: '"k\=v=1"'; Parsed: True; AsText: '"k\=v=1"'),
+    (Text: '"a=1";"b=2"'; Parsed: False; AsText: '"a=1"'),
+    (Text: '"a=1",b'; Parsed: False; AsText: '"a=1"'),
+    (Text: '"a=1'; Parsed: False; AsText: ''),
+    (Text: ''; Parsed: True; AsText: ''));
+var
+  I: Integer;
+  Parameters: TPageSubformParameters;
+begin
+  for I := Low(Cases) to High(Cases) do
+  begin
+    Parameters := TPageSubformParameters.Create;
+    try
+      Check(Parameters.Parse(Cases[I].Text) = Cases[I].Parsed, 'parse result of ' + Cases[I].Text);
+      CheckEqual(Parameters.AsText, Cases[I].AsText, 'items of ' + Cases[I].Text);
+    finally
+      Parameters.Free;
+    end;
+  end;
 end;
 
 procedure TestLanguageFiles;
@@ -1265,6 +1478,8 @@ begin
   TestDebugChannel;
   TestJSON;
   TestCatalog;
+  TestDebugModules;
+  TestSubformParameters;
   TestSettingsFile;
   TestLanguageFiles;
   TestRequests;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -263,6 +264,34 @@ TEST(ResourceCatalogFileTest, DescriptionFaults) {
   }
 }
 
+TEST(PageSubformState, EntriesOfTheDecodedState) {
+  struct TCase {
+    const char *Name;
+    std::string State;
+    std::vector<TPageSubformData> Expected;
+  } cases[] = {
+    {"qualified form", "%28Main%3AOrders%21Index%3ASub1%21%22id%3D5%22%29",
+     {{"Orders", "Main", "Index:Sub1", "\"id=5\""}}},
+    {"form alone", "(Orders!Home:Box!)", {{"Orders", "Orders", "Home:Box", ""}}},
+    {"two entries", "(A:B!P1!\"x=1\")I(C!P2!\"y=2\",\"z=3\")",
+     {{"B", "A", "P1", "\"x=1\""}, {"C", "C", "P2", "\"y=2\",\"z=3\""}}},
+    {"lower-case escape and plus", "(F!p%2a!\"a=x+y\")", {{"F", "F", "p 2a", "\"a=x y\""}}},
+    {"escape cut at the end", "(F!p%4", {{"F", "F", "p 4", ""}}},
+    {"empty", "", {}},
+  };
+  for (const TCase &item : cases) {
+    SCOPED_TRACE(item.Name);
+    std::vector<TPageSubformData> subforms = ParseSubformState(item.State);
+    ASSERT_EQ(subforms.size(), item.Expected.size());
+    for (size_t i = 0; i < subforms.size(); ++i) {
+      EXPECT_EQ(subforms[i].Form, item.Expected[i].Form);
+      EXPECT_EQ(subforms[i].FormQualifier, item.Expected[i].FormQualifier);
+      EXPECT_EQ(subforms[i].SubformPath, item.Expected[i].SubformPath);
+      EXPECT_EQ(subforms[i].ParameterText, item.Expected[i].ParameterText);
+    }
+  }
+}
+
 TEST(ResourceCatalogApiTest, LoadAndLookups) {
   TScratchFile file;
   file.Write(FixtureBytes());
@@ -284,6 +313,22 @@ TEST(ResourceCatalogApiTest, LoadAndLookups) {
   EXPECT_EQ(std::string(text, length), "8080");
   brv_free(text);
   EXPECT_EQ(brv_catalog_setting(catalog, "Nope", 4, &text, &length), BRV_ERROR);
+  ASSERT_EQ(brv_catalog_page(catalog, "SHOP/item", 9, &text, &length), 1);
+  EXPECT_EQ(std::string(text, length), "Name=shop/item\nState=\nParams=id`colour\nWebDocName=Home\nTitle=Item\n"
+                                       "Description=\nContentWidth=0\n");
+  brv_free(text);
+  EXPECT_EQ(brv_catalog_page(catalog, "shop/it", 7, &text, &length), 0);
+  ASSERT_EQ(brv_catalog_document(catalog, 0, "home", 4, &text, &length), 1);
+  std::string form(text, length);
+  brv_free(text);
+  for (const char *line : {"Name=Home\n", "DescriptionName=Home.xml\n", "AllowServerCaching=1\n",
+                           "ServerCacheFreq=30\n", "CacheMode=2\n", "Parameter=1\tid\t7\t\t\n"})
+    EXPECT_NE(form.find(line), std::string::npos) << line << form;
+  ASSERT_EQ(brv_catalog_document(catalog, 1, "Invoice", 7, &text, &length), 1);
+  std::string report(text, length);
+  brv_free(text);
+  EXPECT_NE(report.find("\nGroup=CUSTOMER\t0\t0\t0\t\n"), std::string::npos) << report;
+  EXPECT_EQ(brv_catalog_document(catalog, 1, "Home", 4, &text, &length), 0);
   brv_catalog_free(catalog);
 
   void *none = reinterpret_cast<void *>(1);

@@ -1,0 +1,675 @@
+#include "database/drivers/CSVDataSource.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/ExtensionBlock.h"
+#include "foundation/BRClasses.h"
+#include "foundation/BRUtils.h"
+#include "foundation/Charsets.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::database {
+
+namespace {
+
+constexpr char OpenFilter[] = "Text files (*.txt;*.csv;*.tab)|*.txt;*.csv;*.tab|All Files|*.*";
+// Type inference looks at no more records than this (plus the first).
+constexpr int InferenceRecords = 1024;
+
+// The end of the quoted run starting at text[start] (a double quote): the
+// index after its closing quote, or the text's size when it never closes.
+size_t SkipQuoted(std::string_view text, size_t start) {
+  size_t i = start + 1;
+  while (i < text.size()) {
+    if (text[i] == '"') {
+      if (i + 1 < text.size() && text[i + 1] == '"') {
+        i += 2;
+        continue;
+      }
+      return i + 1;
+    }
+    ++i;
+  }
+  return text.size();
+}
+
+bool IsNumber(std::string_view text) {
+  int64_t i = 0;
+  double d = 0;
+  return rtl::TryStrToInt64(text, i) || rtl::TryStrToFloat(text, d);
+}
+
+bool IsBoolean(std::string_view text) {
+  return foundation::IsSameText(text, "True") || foundation::IsSameText(text, "False") || IsNumber(text);
+}
+
+bool ReadInt(std::string_view text, size_t &pos, int maxDigits, int &value) {
+  size_t start = pos;
+  value = 0;
+  while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])) && pos - start < size_t(maxDigits))
+    value = value * 10 + (text[pos++] - '0');
+  return pos > start;
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(text[b])))
+    ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(text[e - 1])))
+    --e;
+  return std::string(text.substr(b, e - b));
+}
+
+void SetCSVType(TDBFieldDefinition &field, const char *name, int code) {
+  field.DataType->Name = name;
+  field.DataType->Code = code;
+}
+
+} // namespace
+
+std::vector<std::string> SplitCSVRecords(std::string_view text) {
+  std::vector<std::string> records;
+  size_t start = 0, i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"') {
+      i = SkipQuoted(text, i);
+      continue;
+    }
+    if (c == '\0' || c == '\n' || c == '\r') {
+      records.emplace_back(text.substr(start, i - start));
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        ++i;
+      start = ++i;
+      continue;
+    }
+    ++i;
+  }
+  if (start < text.size())
+    records.emplace_back(text.substr(start));
+  return records;
+}
+
+std::vector<std::string> SplitCSVFields(std::string_view record, char delimiter) {
+  std::vector<std::string> fields;
+  size_t start = 0, i = 0;
+  while (i < record.size()) {
+    if (record[i] == '"') {
+      i = SkipQuoted(record, i);
+      continue;
+    }
+    if (record[i] == delimiter) {
+      fields.emplace_back(record.substr(start, i - start));
+      start = ++i;
+      continue;
+    }
+    ++i;
+  }
+  if (start < record.size())
+    fields.emplace_back(record.substr(start));
+  return fields;
+}
+
+std::string UnquoteCSVValue(std::string_view field) {
+  if (field.empty() || field[0] != '"')
+    return std::string(field);
+  std::string value;
+  for (size_t i = 1; i < field.size(); ++i) {
+    if (field[i] == '"') {
+      if (i + 1 < field.size() && field[i + 1] == '"') {
+        value += '"';
+        ++i;
+        continue;
+      }
+      break;
+    }
+    value += field[i];
+  }
+  return value;
+}
+
+std::string QuoteCSVValue(std::string_view value, char delimiter) {
+  // A value holding a double quote is quoted too: left bare it would start a
+  // quoted run when the file is read back.
+  if (value.find_first_of(std::string{delimiter, '\r', '\n', '"'}) == std::string_view::npos)
+    return std::string(value);
+  std::string text = "\"";
+  for (char c : value) {
+    if (c == '"')
+      text += '"';
+    text += c;
+  }
+  return text + "\"";
+}
+
+bool TryParseCSVDateTime(std::string_view input, double &value) {
+  std::string text = Trimmed(input);
+  size_t pos = 0;
+  int a = 0, b = 0, c = 0, year = 0, month = 0, day = 0;
+  if (!ReadInt(text, pos, 4, a) || pos >= text.size())
+    return false;
+  char separator = text[pos];
+  if (separator != '-' && separator != '/' && separator != '.')
+    return false;
+  size_t firstLength = pos;
+  ++pos;
+  if (!ReadInt(text, pos, 2, b) || pos >= text.size() || text[pos] != separator)
+    return false;
+  ++pos;
+  if (!ReadInt(text, pos, 4, c))
+    return false;
+  if (firstLength == 4 && separator == '-') {
+    year = a, month = b, day = c;
+  } else if (firstLength <= 2 && separator != '-') {
+    day = a, month = b, year = c;
+  } else {
+    return false;
+  }
+  rtl::TDateTime date = 0;
+  if (!rtl::TryEncodeDate(year, month, day, date))
+    return false;
+  int hour = 0, minute = 0, second = 0;
+  if (pos < text.size()) {
+    if (text[pos] != ' ' && text[pos] != 'T')
+      return false;
+    ++pos;
+    if (!ReadInt(text, pos, 2, hour) || pos >= text.size() || text[pos] != ':')
+      return false;
+    ++pos;
+    if (!ReadInt(text, pos, 2, minute))
+      return false;
+    if (pos < text.size()) {
+      if (text[pos] != ':')
+        return false;
+      ++pos;
+      if (!ReadInt(text, pos, 2, second) || pos != text.size())
+        return false;
+    }
+  }
+  rtl::TDateTime time = 0;
+  if (!rtl::TryEncodeTime(hour, minute, second, 0, time))
+    return false;
+  value = date + time;
+  return true;
+}
+
+std::string CSVDateTimeText(double value) {
+  int year, month, day, hour, minute, second, msec;
+  rtl::DecodeDateTime(value, year, month, day, hour, minute, second, msec);
+  char text[32];
+  if (hour == 0 && minute == 0 && second == 0)
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+  else
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
+  return text;
+}
+
+// ---- types
+
+TCSVDataTypeManager::TCSVDataTypeManager(TDBImplementation *driver) : TDBDataTypeManager(driver) {
+  AddType(csvText, "TEXT", "Text", 0, 66);
+  AddType(csvNumber, "NUMBER", "Number", 9, 64);
+  AddType(csvYesNo, "YESNO", "Yes/No", 27, 0);
+  AddType(csvDateTime, "DATETIME", "DateTime", 4, 0);
+  AddType(csvMemo, "MEMO", "Memo", 0, 64);
+}
+
+std::unique_ptr<TDBDataTypeReference> TCSVDataTypeManager::GetDefaultType() {
+  return std::make_unique<TDBDataTypeReference>("TEXT", csvText);
+}
+
+int TCSVDataTypeManager::GetFieldKind(TDBFieldDefinition &field) {
+  switch (field.DataType->Code) {
+  case csvNumber:
+    return gdtDouble;
+  case csvYesNo:
+    return gdtYesNo;
+  case csvDateTime:
+    return gdtTimeStamp;
+  case csvMemo:
+    return gdtMemo;
+  default:
+    return gdtText;
+  }
+}
+
+void TCSVDataTypeManager::SetFieldKind(TDBFieldDefinition &field, int kind) {
+  if (kind == gdtYesNo)
+    SetCSVType(field, "YESNO", csvYesNo);
+  else if (kind >= gdtInteger && kind <= gdtCurrency)
+    SetCSVType(field, "NUMBER", csvNumber);
+  else if (kind >= gdtDate && kind <= gdtTimeFloat)
+    SetCSVType(field, "DATETIME", csvDateTime);
+  else if (kind == gdtMemo)
+    SetCSVType(field, "MEMO", csvMemo);
+  else
+    SetCSVType(field, "TEXT", csvText);
+}
+
+void TCSVDataTypeManager::SetTextKind(TDBFieldDefinition &field, int subKind) {
+  (void)subKind;
+  SetCSVType(field, "TEXT", csvText);
+}
+
+std::string TCSVDataTypeManager::GetEmptyValueText(int kind) {
+  if (kind == gdtYesNo)
+    return "False";
+  if (kind >= gdtInteger && kind <= gdtFixedDecimal)
+    return "0";
+  return TDBDataTypeManager::GetEmptyValueText(kind);
+}
+
+// ---- data set
+
+TCsvDataset::TCsvDataset(TCSVDBImplementation &driver, bool loadRecords, const std::string &sortField,
+                         const std::string &tableName)
+    : FDriver(driver), FLoadRecords(loadRecords), FTableName(tableName) {
+  if (!sortField.empty() && sortField != "#")
+    FSortField = sortField;
+  FColumns.push_back({"RecId", csvText, 0, false, {}});
+}
+
+void TCsvDataset::AddColumn(TColumn column) { FColumns.push_back(std::move(column)); }
+
+int TCsvDataset::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < FColumns.size(); ++i)
+    if (foundation::IsSameText(FColumns[i].Name, name))
+      return int(i);
+  return -1;
+}
+
+foundation::TBRObject *TCsvDataset::FindField(const std::string &name) {
+  // Fields are reached by index; the answer only tells whether one exists.
+  return FieldIndex(name) >= 0 ? this : nullptr;
+}
+
+void TCsvDataset::Open() {
+  FRows.clear();
+  FActive = true;
+  if (FLoadRecords)
+    LoadRecords();
+  SortRows();
+  First();
+}
+
+void TCsvDataset::Close() {
+  FRows.clear();
+  FActive = false;
+}
+
+void TCsvDataset::Append() {
+  FRows.emplace_back(FColumns.size());
+  FRows.back()[0] = std::to_string(FRows.size());
+  FCurrent = int(FRows.size()) - 1;
+}
+
+bool TCsvDataset::IsNull(int field) const { return !FRows.at(size_t(FCurrent)).at(size_t(field)).has_value(); }
+
+std::string TCsvDataset::AsString(int field) const {
+  const auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
+  return value ? *value : std::string();
+}
+
+void TCsvDataset::SetNull(int field) { FRows.at(size_t(FCurrent)).at(size_t(field)).reset(); }
+
+void TCsvDataset::SetAsString(int field, const std::string &text) {
+  const TColumn &column = FColumns.at(size_t(field));
+  auto &value = FRows.at(size_t(FCurrent)).at(size_t(field));
+  if (text.empty() && column.Code != csvText && column.Code != csvMemo) {
+    value.reset();
+    return;
+  }
+  switch (column.Code) {
+  case csvNumber:
+    if (!IsNumber(Trimmed(text)))
+      throw rtl::EConvertError("'" + text + "' is not a valid number");
+    value = Trimmed(text);
+    return;
+  case csvYesNo:
+    if (!IsBoolean(Trimmed(text)))
+      throw rtl::EConvertError("'" + text + "' is not a valid boolean value");
+    value = Trimmed(text);
+    return;
+  case csvDateTime: {
+    double date = 0;
+    if (!TryParseCSVDateTime(text, date))
+      throw rtl::EConvertError("'" + text + "' is not a valid date and time");
+    value = CSVDateTimeText(date);
+    return;
+  }
+  default:
+    value = text;
+  }
+}
+
+void TCsvDataset::LoadRecords() {
+  const std::vector<std::string> *records = FDriver.Records();
+  if (!records)
+    return;
+  for (size_t r = FDriver.HasHeader() ? 1 : 0; r < records->size(); ++r) {
+    std::vector<std::string> values = SplitCSVFields((*records)[r], FDriver.Delimiter());
+    Append();
+    int last = std::min(int(values.size()) - 1, FieldCount() - 2);
+    for (int j = 0; j <= last; ++j) {
+      int target = FDriver.GetColumnName(j) == "BRN_GUID" ? 0 : j + 1;
+      std::string value = UnquoteCSVValue(values[size_t(j)]);
+      try {
+        if (target == 0)
+          FRows.back()[0] = value;
+        else
+          SetAsString(target, value);
+      } catch (const rtl::Exception &error) {
+        // Rows count from 1 after the header line, columns from 1.
+        throw rtl::EConvertError(rtl::Format("Row %d, column %d (%s): %s", int(r + 1), j + 1,
+                                             FColumns[size_t(target)].Name, error.Message()));
+      }
+    }
+  }
+}
+
+void TCsvDataset::SortRows() {
+  if (FSortField.empty())
+    return;
+  int field = FieldIndex(FSortField);
+  if (field < 0)
+    return;
+  int code = FColumns[size_t(field)].Code;
+  std::stable_sort(FRows.begin(), FRows.end(), [&](const auto &a, const auto &b) {
+    const auto &x = a[size_t(field)], &y = b[size_t(field)];
+    if (!x || !y)
+      return !x && y;
+    if (code == csvNumber)
+      return rtl::StrToFloatDef(*x, 0) < rtl::StrToFloatDef(*y, 0);
+    return *x < *y;
+  });
+}
+
+void TCsvDataset::SaveToFile() {
+  if (FDriver.Address().DBName.empty())
+    return;
+  char delimiter = FDriver.Delimiter();
+  std::string text;
+  auto addLine = [&](const std::vector<std::string> &values) {
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (i)
+        text += delimiter;
+      text += QuoteCSVValue(values[i], delimiter);
+    }
+    text += "\r\n";
+  };
+  std::vector<std::string> values;
+  if (FDriver.HasHeader()) {
+    for (size_t i = 1; i < FColumns.size(); ++i)
+      values.push_back(FColumns[i].Name);
+    addLine(values);
+  }
+  for (const auto &row : FRows) {
+    values.clear();
+    for (size_t i = 1; i < row.size(); ++i)
+      values.push_back(row[i] ? *row[i] : std::string());
+    addLine(values);
+  }
+  rtl::WriteFileBytes(FDriver.GetDatabaseFileName(), text);
+}
+
+// ---- driver
+
+TCSVDBImplementation::TCSVDBImplementation(TDatabase &database) : TDBImplementation(database) {}
+
+std::string TCSVDBImplementation::GetDatabaseFileName() const {
+  const TDBAddress &address = Address();
+  std::string location = address.DBLocation;
+  if (!location.empty() && location.back() != '/' && location.back() != '\\')
+    location += '/';
+  return location + address.DBName;
+}
+
+std::string TCSVDBImplementation::GetTableName() const {
+  std::string name = Address().DBName;
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string TCSVDBImplementation::GetOpenFilter() { return OpenFilter; }
+
+std::string TCSVDBImplementation::GetCharacterSet() {
+  return foundation::IsSameText(FEncoding, "auto") ? std::string("UTF8") : FEncoding;
+}
+
+void TCSVDBImplementation::ReadOptions() {
+  FDelimiter = ',';
+  FEncoding = "Auto";
+  FHeader = true;
+  for (const std::string &pair : SplitCSVFields(Address().GenericConnectionString, ';')) {
+    size_t equal = pair.find('=');
+    if (equal == std::string::npos)
+      continue;
+    std::string key = Trimmed(pair.substr(0, equal));
+    std::string value = Trimmed(UnquoteCSVValue(Trimmed(pair.substr(equal + 1))));
+    if (foundation::IsSameText(key, "Delimiter")) {
+      if (foundation::IsSameText(value, "Comma") || value.empty())
+        FDelimiter = ',';
+      else if (foundation::IsSameText(value, "SemiColon"))
+        FDelimiter = ';';
+      else if (foundation::IsSameText(value, "Tab"))
+        FDelimiter = '\t';
+      else if (foundation::IsSameText(value, "Space"))
+        FDelimiter = ' ';
+      else
+        FDelimiter = value[0];
+    } else if (foundation::IsSameText(key, "Encoding")) {
+      FEncoding = value.empty() ? std::string("Auto") : value;
+    } else if (foundation::IsSameText(key, "FirstRowAsColumnHeader")) {
+      FHeader = !foundation::IsSameText(value, "False");
+    }
+  }
+}
+
+void TCSVDBImplementation::LoadFile() {
+  std::string text = rtl::ReadFileBytes(GetDatabaseFileName());
+  if (foundation::IsSameText(FEncoding, "auto"))
+    FEncoding = foundation::DetectCharset(text);
+  *FRecords = SplitCSVRecords(text);
+}
+
+void TCSVDBImplementation::DoConnect() {
+  if (FRecords)
+    return;
+  FRecords = std::make_unique<std::vector<std::string>>();
+  FHeaderNames = std::make_unique<std::vector<std::string>>();
+  ReadOptions();
+  std::error_code error;
+  if (std::filesystem::is_regular_file(GetDatabaseFileName(), error))
+    LoadFile();
+}
+
+void TCSVDBImplementation::DoDisconnect() {
+  FRecords.reset();
+  FHeaderNames.reset();
+}
+
+std::string TCSVDBImplementation::GetColumnName(int index) const {
+  if (!FHeader)
+    return "F" + std::to_string(index + 1);
+  if (!FHeaderNames || index < 0 || index >= int(FHeaderNames->size()))
+    return {};
+  return (*FHeaderNames)[size_t(index)];
+}
+
+void TCSVDBImplementation::GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) {
+  (void)userTables, (void)systemTables;
+  list.Clear();
+  list.Add(GetTableName());
+}
+
+void TCSVDBImplementation::LoadTableFields(TDBTableDefinition &definition, bool fieldOption,
+                                           TTableExtensionBlock &block) {
+  (void)fieldOption;
+  if (!FRecords || FRecords->empty() || !TableExists(definition))
+    return;
+  *FHeaderNames = SplitCSVFields((*FRecords)[0], FDelimiter);
+  TDBDataTypeManager &manager = GetDataTypeManager();
+  std::vector<TDBFieldDefinition *> fields;
+  // Header names are unquoted like values: a quoted header keeps no quotes
+  // in the field's name, so the file writes back as it was read.
+  for (std::string &name : *FHeaderNames)
+    name = UnquoteCSVValue(name);
+  for (size_t i = 0; i < FHeaderNames->size(); ++i) {
+    std::string column = GetColumnName(int(i));
+    TDBFieldDefinition *field = manager.CreateField(&definition);
+    field->Name = block.GetLocalName(column);
+    field->Caption = field->Name;
+    field->OriginalName = column;
+    field->DataType->Domain.clear();
+    field->Options->Nullable = true;
+    field->Options->Size = 0;
+    field->Options->PrimaryKey = false;
+    field->Options->Position = int(i) + 1;
+    SetCSVType(*field, "UNKNOWN", 0);
+    fields.push_back(field);
+  }
+  size_t last = std::min(FRecords->size() - 1, size_t(InferenceRecords));
+  for (size_t r = FHeader ? 1 : 0; r <= last; ++r) {
+    std::vector<std::string> values = SplitCSVFields((*FRecords)[r], FDelimiter);
+    for (size_t k = 0; k < fields.size(); ++k) {
+      if (k >= values.size() || values[k].empty())
+        continue;
+      const std::string &raw = values[k];
+      std::string value = UnquoteCSVValue(raw);
+      TDBFieldDefinition &field = *fields[k];
+      double date = 0;
+      switch (field.DataType->Code) {
+      case 0:
+        if (IsNumber(value))
+          SetCSVType(field, "NUMBER", csvNumber);
+        else if (IsBoolean(value))
+          SetCSVType(field, "YESNO", csvYesNo);
+        else if (TryParseCSVDateTime(value, date))
+          SetCSVType(field, "DATETIME", csvDateTime);
+        else
+          SetCSVType(field, "TEXT", csvText);
+        break;
+      case csvNumber:
+        if (!IsNumber(value))
+          SetCSVType(field, "TEXT", csvText);
+        break;
+      case csvYesNo:
+        if (!IsBoolean(value) || IsNumber(value))
+          SetCSVType(field, "TEXT", csvText);
+        break;
+      case csvDateTime:
+        if (!TryParseCSVDateTime(value, date))
+          SetCSVType(field, "TEXT", csvText);
+        break;
+      default:
+        break;
+      }
+      if (field.DataType->Code == csvText)
+        field.Options->Size = std::max(field.Options->Size, int(raw.size()));
+    }
+  }
+  for (TDBFieldDefinition *field : fields) {
+    if (field->DataType->Code == 0) {
+      SetCSVType(*field, "TEXT", csvText);
+      field->Options->Size = 64;
+    }
+    if (field->DataType->Code == csvText) {
+      field->Options->Size = std::max(field->Options->Size, 8);
+      if (field->Options->Size >= 256)
+        SetCSVType(*field, "MEMO", csvMemo);
+    }
+  }
+}
+
+std::unique_ptr<TCsvDataset> TCSVDBImplementation::CreateDataSet(TDBTableDefinition &definition, bool loadRecords,
+                                                                 const std::string &sortField) {
+  auto dataSet = std::make_unique<TCsvDataset>(*this, loadRecords, sortField, definition.Name);
+  for (const auto &field : definition.Fields) {
+    if (field->Name.rfind("BRN$", 0) == 0)
+      continue;
+    TCsvDataset::TColumn column;
+    column.Name = field->Name;
+    column.Code = field->DataType->Code;
+    column.Size = column.Code == csvText ? field->Options->Size : 0;
+    column.Required = !field->Options->Nullable;
+    column.DefaultValue = field->Options->DefaultValue;
+    dataSet->AddColumn(std::move(column));
+  }
+  dataSet->Open();
+  return dataSet;
+}
+
+std::unique_ptr<TDataSet> TCSVDBImplementation::OpenDataSet(const std::string &sql, const std::string &objectName,
+                                                            int kind, int option, const std::string &orderBy,
+                                                            bool prepareFields,
+                                                            foundation::TWebParameterList *parameters) {
+  (void)sql, (void)kind, (void)option, (void)parameters;
+  if (prepareFields)
+    return nullptr;
+  TDBTableDefinition definition(&Database(), objectName);
+  if (!TableExists(definition))
+    return nullptr;
+  LoadTableDefinition(definition, true, true);
+  return CreateDataSet(definition, true, orderBy);
+}
+
+void TCSVDBImplementation::ImportTableData(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                                           TDBTableDefinition &targetDefinition, bool clearTarget) {
+  TDatabase source(std::unique_ptr<TDBAddress>(sourceAddress.Clone()), false, "", "", false, false, false, "");
+  std::unique_ptr<TDataSet> sourceSet = source.OpenDataSet("", sourceTable, 0, 0, "", false, nullptr);
+  auto *rows = dynamic_cast<TCsvDataset *>(sourceSet.get());
+  if (!rows) {
+    if (sourceSet)
+      source.CloseDataSet(sourceSet);
+    return;
+  }
+  try {
+    std::unique_ptr<TCsvDataset> target = CreateDataSet(targetDefinition, !clearTarget, "");
+    std::string sourceCharset = source.GetImplementation()->GetCharacterSet();
+    std::string targetCharset = GetCharacterSet();
+    for (rows->First(); !rows->Eof(); rows->Next()) {
+      target->Append();
+      for (const auto &field : targetDefinition.Fields) {
+        int from = rows->FieldIndex(field->GetOriginalName());
+        int to = target->FieldIndex(field->Name);
+        if (from < 0 || to < 0)
+          continue;
+        if (rows->IsNull(from)) {
+          target->SetNull(to);
+          continue;
+        }
+        std::string value = rows->AsString(from);
+        int code = target->Column(to).Code;
+        if ((code == csvText || code == csvMemo) && !foundation::IsSameText(sourceCharset, targetCharset))
+          value = foundation::ConvertCharset(value, sourceCharset, targetCharset);
+        target->SetAsString(to, value);
+      }
+    }
+    target->SaveToFile();
+  } catch (...) {
+    source.CloseDataSet(sourceSet);
+    throw;
+  }
+  source.CloseDataSet(sourceSet);
+}
+
+std::unique_ptr<TDBDataTypeManager> TCSVDBImplementation::CreateDataTypeManager() {
+  return std::make_unique<TCSVDataTypeManager>(this);
+}
+
+void RegisterCSVDataSourceDriver() {
+  RegisterDriver(CSVDataSourceDriverID,
+                 [](TDatabase &database) { return std::make_unique<TCSVDBImplementation>(database); });
+}
+
+} // namespace bravel::database

@@ -1,0 +1,177 @@
+// The XML data source: a database kept in one XML file, "Database" holding
+// one "Table" element per table with its "Field" and "Index" definitions and
+// its rows under "Data". The whole file is written after every change.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "database/DBImplementation.h"
+#include "database/DataTypeManager.h"
+
+namespace bravel::foundation {
+class TXMLDocument;
+class TXMLElement;
+} // namespace bravel::foundation
+
+namespace bravel::database {
+
+class TTableExtensionBlock;
+
+enum TXMLTypeCode : int {
+  xmlText = 1,
+  xmlNumber = 2,
+  xmlYesNo = 3,
+  xmlDateTime = 4,
+  xmlMemo = 5,
+  xmlAutoNumber = 6
+};
+
+// "yyyy-mm-ddThh:nn:ss.zzz" of a local time; empty for 0.
+std::string FormatXmlDateTime(double value);
+// A date, a time, or both joined by "T"; fraction digits after "." scaled to
+// milliseconds, a trailing "Z" accepted. False for invalid dates and times;
+// parts that are not numbers raise EConvertError.
+bool TryParseXmlDateTime(std::string_view text, double &value);
+double ParseXmlDateTimeOrNow(std::string_view text);
+// Empty stays empty; otherwise in double quotes, inner ones doubled.
+std::string QuoteValue(std::string_view text);
+// Only a text beginning with a double quote is unquoted.
+std::string UnquoteValue(std::string_view text);
+// The parts between separators; a double-quoted stretch may hold the
+// separator and keeps its quotes.
+std::vector<std::string> SplitList(std::string_view text, char separator);
+std::vector<std::string> SplitConnectionString(std::string_view text);
+// The trimmed items joined with ";" (none added after an item ending in one).
+std::string JoinConnectionString(const std::vector<std::string> &items);
+std::string EscapeQuotes(std::string_view text);
+
+class TSimpleXMLDataTypeManager : public TDBDataTypeManager {
+public:
+  explicit TSimpleXMLDataTypeManager(TDBImplementation *driver);
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+  int GetFieldKind(TDBFieldDefinition &field) override;
+  void SetFieldKind(TDBFieldDefinition &field, int kind) override;
+  void SetTextKind(TDBFieldDefinition &field, int subKind) override;
+  std::string GetEmptyValueText(int kind) override;
+};
+
+class TSimpleXMLDataImplementation;
+
+// The rows of one table in memory. Column 0 is the record number, stored as
+// "BRN_GUID"; the others are named with their field's system name. Values
+// are text (null when unset). Freed through the driver's CloseDataSet.
+class TXMLDataset : public TDataSet {
+public:
+  struct TColumn {
+    std::string Name;
+    int Code = xmlText;
+    int Size = 0;
+    bool Required = false;
+    std::string DefaultValue;
+  };
+
+  TXMLDataset(TSimpleXMLDataImplementation &driver, bool loadOnOpen, const std::string &order,
+              const std::string &tableName);
+  void AddColumn(TColumn column);
+  void Open();
+  void Close() override;
+  foundation::TBRObject *FindField(const std::string &name) override;
+
+  int FieldCount() const { return int(FColumns.size()); }
+  const TColumn &Column(int index) const { return FColumns[size_t(index)]; }
+  int FieldIndex(std::string_view name) const;
+  int RecordCount() const { return int(FRows.size()); }
+  void First() { FCurrent = 0; }
+  void Next() { ++FCurrent; }
+  bool Eof() const { return FCurrent >= int(FRows.size()); }
+  // A new row at the end with the columns' defaults, made current.
+  void Append();
+  void Delete();
+  bool IsNull(int field) const;
+  std::string AsString(int field) const;
+  void SetAsString(int field, const std::string &text);
+  void SetNull(int field);
+  bool Modified() const { return FModified; }
+
+  // Replaces the table's rows in the file by these and writes it.
+  void SaveRows();
+
+private:
+  void LoadRows();
+
+  TSimpleXMLDataImplementation &FDriver;
+  bool FLoadOnOpen;
+  std::string FOrder;
+  std::string FTableName;
+  std::vector<TColumn> FColumns;
+  std::vector<std::vector<std::optional<std::string>>> FRows;
+  int FCurrent = 0;
+  bool FModified = false;
+};
+
+class TSimpleXMLDataImplementation : public TDBImplementation {
+public:
+  explicit TSimpleXMLDataImplementation(TDatabase &database);
+  ~TSimpleXMLDataImplementation() override;
+
+  std::string GetScriptTerminator() override { return {}; }
+  std::string GetIdentifierQuotes() override { return {}; }
+  void DoConnect() override;
+  void DoDisconnect() override;
+  bool IsFileDatabase() override { return true; }
+  std::string GetOpenFilter() override;
+  std::string GetConnectionText() override { return GetFileName(); }
+  std::string GetCharacterSet() override { return "UTF8"; }
+  // The script's text is read as a new "Table" element; an invalid one
+  // leaves the document as it was and answers false. The file is not written.
+  bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  void LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) override;
+  void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+  void DeleteTable(TDBTableDefinition &definition) override;
+  void RenameTable(TDBTableDefinition &definition, const std::string &newName) override;
+  void GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) override;
+  std::unique_ptr<TDataSet> OpenDataSet(const std::string &sql, const std::string &objectName, int kind, int option,
+                                        const std::string &orderBy, bool prepareFields,
+                                        foundation::TWebParameterList *parameters) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+
+  // DBLocation and DBName when the location is an absolute folder; else empty.
+  std::string GetFileName() const;
+  foundation::TXMLDocument &Document();
+  foundation::TXMLElement *FindTable(std::string_view name);
+  // Writes the document when there is one and the address names a file.
+  void WriteFile();
+  // Makes the record-number field "BRN$GUID" first in the table.
+  void PrepareSystemField(TDBTableDefinition &definition, const std::string &name);
+
+private:
+  std::unique_ptr<foundation::TXMLDocument> FDocument;
+};
+
+// Brings a table element to a target definition: fields added, changed
+// (record elements renamed and their values converted) and removed, then
+// the indexes; writes the file.
+class TXMLTableUpdater : public foundation::TBRObject {
+public:
+  TXMLTableUpdater(TSimpleXMLDataImplementation &driver, TDBTableDefinition &target, std::string newName = {});
+  void Run();
+
+private:
+  void AddField(foundation::TXMLElement &table, TDBFieldDefinition &field);
+  void UpdateField(foundation::TXMLElement &table, TDBFieldDefinition &field, TDBFieldDefinition &old);
+  void RemoveField(foundation::TXMLElement &table, const std::string &name);
+  void WriteIndexes(foundation::TXMLElement &table);
+
+  TSimpleXMLDataImplementation &FDriver;
+  TDBTableDefinition &FTarget;
+  std::string FNewName;
+  std::unique_ptr<TDBTableDefinition> FCurrent;
+};
+
+void RegisterXMLDataSourceDriver();
+
+} // namespace bravel::database

@@ -1,0 +1,157 @@
+{ A small stand-alone application over the run-time framework: it registers
+  a few server classes and serves them over HTTP until it is stopped.
+    ?cls=hello      a short greeting (not cached)
+    ?cls=cached     a generated answer kept in the server cache for an hour
+    ?cls=fail       a class whose generation fails
+    ?cls=res&rn=N   a resource of the catalog, deflated when the client allows
+    /<page URL>     the page the URL pattern picks, with its parameters
+  Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
+program bravdemo;
+
+{$mode objfpc}{$H+}
+
+uses
+  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost;
+
+type
+  THelloServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+  TCachedServer = class(THttpServer)
+  public
+    function GetCacheDuration: Double; override;
+    function GetCacheKind: Integer; override;
+    procedure BeforeCacheHit(const DocumentName: string); override;
+    procedure Generate; override;
+  end;
+
+  TFailingServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+  TResourceServer = class(THttpServer)
+  public
+    function GetCacheKind: Integer; override;
+    function GetLastModified: TDateTime; override;
+    procedure Generate; override;
+  end;
+
+  TPageServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+var
+  Generated: LongInt = 0;
+
+procedure THelloServer.Generate;
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.WriteText('Hello from ' + Catalog.Title);
+end;
+
+function TCachedServer.GetCacheDuration: Double;
+begin
+  Result := 1 / 24;
+end;
+
+function TCachedServer.GetCacheKind: Integer;
+begin
+  Result := ckPublic;
+end;
+
+{ A cached answer keeps only its bytes: the type is set again. }
+procedure TCachedServer.BeforeCacheHit(const DocumentName: string);
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+end;
+
+procedure TCachedServer.Generate;
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.WriteText('generated #' + IntToStr(InterLockedIncrement(Generated)));
+end;
+
+procedure TFailingServer.Generate;
+begin
+  raise Exception.Create('The demo class failed on purpose');
+end;
+
+function TResourceServer.GetCacheKind: Integer;
+begin
+  Result := ckPublic;
+end;
+
+function TResourceServer.GetLastModified: TDateTime;
+var
+  Resource: TResourceData;
+begin
+  Resource := Catalog.FindResource(Request.GetParam('rn'));
+  if Resource = nil then
+    Result := NowUTC
+  else
+    Result := Resource.LoadTime;
+end;
+
+procedure TResourceServer.Generate;
+var
+  Resource: TResourceData;
+begin
+  Resource := Catalog.FindResource(Request.GetParam('rn'));
+  if Resource = nil then
+    raise Exception.Create('No resource ' + Request.GetParam('rn'));
+  if SameText(Resource.ResourceType, 'css') then
+    Response.ContentType := 'text/css'
+  else
+    Response.ContentType := 'application/octet-stream';
+  Response.Write(Resource.Data^, Resource.Size);
+end;
+
+procedure TPageServer.Generate;
+var
+  I: Integer;
+  Name: string;
+  Found: TStringList;
+begin
+  { Only the catalog's pages are answered. }
+  Found := TStringList.Create;
+  try
+    if (Request.PageName = '') or not Catalog.MatchPage('/' + Request.Path, Name, Found) then
+      raise TUnknownRequestException.Create(UnknownRequestText + Request.GetURL);
+  finally
+    Found.Free;
+  end;
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.WriteText('Page: ' + Request.PageName + #10);
+  for I := 0 to Request.ParamCount - 1 do
+    Response.WriteText(Request.Params[I].Name + '=' + Request.Params[I].Value + #10);
+end;
+
+function DemoServerOfKind(Kind: Byte): THttpServerClass;
+begin
+  case Kind of
+    rkResource: Result := TResourceServer;
+    rkPage: Result := TPageServer;
+  else
+    Result := nil;
+  end;
+end;
+
+begin
+  RegisterServerClass('hello', THelloServer);
+  RegisterServerClass('cached', TCachedServer);
+  RegisterServerClass('fail', TFailingServer);
+  SetServerClassOfKind(@DemoServerOfKind);
+  try
+    RunStandAloneServer;
+  except
+    on E: Exception do
+    begin
+      WriteLn(StdErr, 'bravdemo: ', E.Message);
+      ExitCode := 1;
+    end;
+  end;
+end.

@@ -1,0 +1,479 @@
+{ The web server of a stand-alone application: the run time's HTTP host
+  (brv_http_*) and a pool of worker threads that take its requests and
+  answer each through a THttpHostBinding, by default with the application
+  object's HandleRequest. The main thread starts the hosts and waits for
+  the process to be asked to stop; the workers only read the catalog and
+  the registries, which are filled before the hosts start. }
+unit rthost;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, rtapi, rtlog, rtcatalog, rthttp, rtserver, rtvapp;
+
+type
+  EHttpHostError = class(Exception);
+
+  { One request of the host: what THttpRequest and THttpResponse read and
+    write through. Belongs to the worker thread that took the request. }
+  THttpHostBinding = class(THostBinding)
+  private
+    FRequest: Pointer;
+    FLogData: string;
+    function RequestText(Which: Integer): string;
+  public
+    constructor Create(ARequest: Pointer);
+    function GetServerVariable(const Name: string): string; override;
+    function GetMethod: string; override;
+    function GetURL: string; override;
+    function GetQueryString: string; override;
+    procedure SendHeaders(Headers: TStrings); override;
+    procedure WriteClient(Data: Pointer; Count: Int64); override;
+    procedure FlushClient; override;
+    function GetContent: Pointer; override;
+    function GetContentLength: Int64; override;
+    function ReadClient(Buffer: Pointer; Count: SizeInt): SizeInt; override;
+    procedure SetLogData(const Text: string); override;
+    function GetLogData: string; override;
+    function IsHosted: Boolean; override;
+  end;
+
+  TRequestHandler = function(Binding: THostBinding): Integer of object;
+
+  { One listening port with its workers. }
+  THttpHost = class(TObject)
+  private
+    FHandle: Pointer;
+    FWorkers: TList;
+    FHandler: TRequestHandler;
+    procedure Check(Code: Integer);
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Options of the run time's host by name (address, port, certificate,
+      key, access_log, error_log, timeouts ...), before Start. }
+    procedure SetOption(const Name, Value: string);
+    procedure Start(WorkerCount: Integer);
+    { Stops taking connections; the workers finish what they hold. }
+    procedure Stop;
+    function Port: Integer;
+    property Handler: TRequestHandler read FHandler write FHandler;
+  end;
+
+  { The request-dump answer: the request as the request object decoded
+    it (kind, path, document, page and every parameter), as plain text. }
+  TRequestDumpServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+{ The text TRequestDumpServer answers for a request. }
+function DumpRequest(Request: THttpRequest): string;
+
+{ Serves the application: loads the catalog, starts an HTTP host on the
+  catalog's HTTP port and, when the catalog names a certificate and its
+  key, an HTTPS host on its HTTPS port, and answers requests until the
+  process receives SIGTERM or SIGINT. Command-line switches: "--port N",
+  "--https-port N" (0 picks a free port), "--address A", "--workers N",
+  "--dump-requests" (every request gets the request dump). The ports
+  listened on are logged. }
+procedure RunStandAloneServer;
+
+implementation
+
+uses
+  BaseUnix, rtos;
+
+{ THttpHostBinding }
+
+constructor THttpHostBinding.Create(ARequest: Pointer);
+begin
+  inherited Create;
+  FRequest := ARequest;
+end;
+
+function THttpHostBinding.RequestText(Which: Integer): string;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  P := nil;
+  Len := 0;
+  if brv_http_request_text(FRequest, Which, @P, @Len) <> BRV_OK then
+    Exit('');
+  SetString(Result, P, Len);
+end;
+
+function THttpHostBinding.GetServerVariable(const Name: string): string;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  P := nil;
+  Len := 0;
+  if brv_http_server_variable(FRequest, PChar(Name), Length(Name), @P, @Len) < 0 then
+    Exit('');
+  Result := TakeText(P, Len);
+end;
+
+function THttpHostBinding.GetMethod: string;
+begin
+  Result := RequestText(BRV_HTTP_METHOD);
+end;
+
+function THttpHostBinding.GetURL: string;
+begin
+  Result := RequestText(BRV_HTTP_URL);
+end;
+
+function THttpHostBinding.GetQueryString: string;
+begin
+  Result := RequestText(BRV_HTTP_QUERY);
+end;
+
+procedure THttpHostBinding.SendHeaders(Headers: TStrings);
+var
+  Text, Reason, Line: string;
+  I, Code: Integer;
+begin
+  Text := '';
+  for I := 0 to Headers.Count - 1 do
+  begin
+    Line := Headers[I];
+    if Line <> '' then
+      Text := Text + Line + #13#10;
+  end;
+  { The reason text of the status line; a code without one keeps its own
+    code on the wire with the host's standard text. }
+  Code := GetStatus;
+  Reason := GetStatusLine('');
+  if Copy(Reason, 1, Length(IntToStr(Code)) + 1) = IntToStr(Code) + ' ' then
+    Delete(Reason, 1, Length(IntToStr(Code)) + 1)
+  else
+    Reason := '';
+  if brv_http_send_headers(FRequest, Code, PChar(Reason), Length(Reason), PChar(Text), Length(Text)) <> BRV_OK then
+    raise EHttpHostError.Create(LastRuntimeError);
+end;
+
+procedure THttpHostBinding.WriteClient(Data: Pointer; Count: Int64);
+begin
+  if Count <= 0 then
+    Exit;
+  if brv_http_write_client(FRequest, Data, Count) <> BRV_OK then
+    raise EHttpHostError.Create(LastRuntimeError);
+end;
+
+procedure THttpHostBinding.FlushClient;
+begin
+  if brv_http_flush(FRequest) <> BRV_OK then
+    raise EHttpHostError.Create(LastRuntimeError);
+end;
+
+function THttpHostBinding.GetContent: Pointer;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  P := nil;
+  Len := 0;
+  brv_http_content(FRequest, @P, @Len, nil);
+  Result := P;
+end;
+
+function THttpHostBinding.GetContentLength: Int64;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  P := nil;
+  Len := 0;
+  brv_http_content(FRequest, @P, @Len, nil);
+  Result := Len;
+end;
+
+function THttpHostBinding.ReadClient(Buffer: Pointer; Count: SizeInt): SizeInt;
+var
+  Got: SizeUInt;
+begin
+  Got := 0;
+  if brv_http_read_client(FRequest, Buffer, Count, @Got) <> BRV_OK then
+    raise EHttpHostError.Create(LastRuntimeError);
+  Result := Got;
+end;
+
+procedure THttpHostBinding.SetLogData(const Text: string);
+begin
+  FLogData := Text;
+  brv_http_set_log_data(FRequest, PChar(Text), Length(Text));
+end;
+
+function THttpHostBinding.GetLogData: string;
+begin
+  Result := FLogData;
+end;
+
+function THttpHostBinding.IsHosted: Boolean;
+begin
+  Result := True;
+end;
+
+{ THttpHost }
+
+type
+  THostWorker = class(TThread)
+  private
+    FHost: THttpHost;
+  protected
+    procedure Execute; override;
+  public
+    constructor Create(AHost: THttpHost);
+  end;
+
+constructor THostWorker.Create(AHost: THttpHost);
+begin
+  FHost := AHost;
+  FreeOnTerminate := False;
+  inherited Create(False);
+end;
+
+procedure THostWorker.Execute;
+var
+  Request: Pointer;
+  Binding: THttpHostBinding;
+begin
+  Request := nil;
+  while brv_http_next(FHost.FHandle, @Request) = 1 do
+  begin
+    Binding := THttpHostBinding.Create(Request);
+    try
+      try
+        if Assigned(FHost.FHandler) then
+          FHost.FHandler(Binding)
+        else
+          Vapp.HandleRequest(Binding);
+      except
+        on E: Exception do
+          Log('Request of ' + Binding.GetURL + ' failed: ' + E.Message);
+      end;
+    finally
+      Binding.Free;
+      brv_http_finish(Request);
+    end;
+  end;
+end;
+
+constructor THttpHost.Create;
+begin
+  inherited Create;
+  FWorkers := TList.Create;
+  Check(brv_http_create(@FHandle));
+end;
+
+destructor THttpHost.Destroy;
+var
+  I: Integer;
+begin
+  if FHandle <> nil then
+    brv_http_stop(FHandle);
+  for I := 0 to FWorkers.Count - 1 do
+  begin
+    THostWorker(FWorkers[I]).WaitFor;
+    THostWorker(FWorkers[I]).Free;
+  end;
+  FWorkers.Free;
+  if FHandle <> nil then
+    brv_http_free(FHandle);
+  inherited Destroy;
+end;
+
+procedure THttpHost.Check(Code: Integer);
+begin
+  if Code <> BRV_OK then
+    raise EHttpHostError.Create(LastRuntimeError);
+end;
+
+procedure THttpHost.SetOption(const Name, Value: string);
+begin
+  Check(brv_http_option(FHandle, PChar(Name), Length(Name), PChar(Value), Length(Value)));
+end;
+
+procedure THttpHost.Start(WorkerCount: Integer);
+var
+  I: Integer;
+begin
+  Check(brv_http_start(FHandle));
+  if WorkerCount < 1 then
+    WorkerCount := 1;
+  for I := 1 to WorkerCount do
+    FWorkers.Add(THostWorker.Create(Self));
+end;
+
+procedure THttpHost.Stop;
+begin
+  brv_http_stop(FHandle);
+end;
+
+function THttpHost.Port: Integer;
+begin
+  Result := brv_http_port(FHandle);
+end;
+
+{ TRequestDumpServer }
+
+function KindName(Kind: Byte): string;
+const
+  Names: array[0..15] of string = ('unknown', 'form', 'soap', 'rep', 'blob', 'code', 'res', 'upl', 'file', 'spxy',
+    'upls3', 'dbg', 'test', 'page', 'json', 'jpxy');
+begin
+  if Kind <= High(Names) then
+    Result := Names[Kind]
+  else
+    Result := '?';
+end;
+
+function DumpRequest(Request: THttpRequest): string;
+var
+  I: Integer;
+begin
+  Result := 'Method: ' + Request.GetMethod + #10 +
+    'URL: ' + Request.GetURL + #10 +
+    'Query: ' + Request.GetQueryString + #10 +
+    'Kind: ' + IntToStr(Request.Kind) + ' (' + KindName(Request.Kind) + ')' + #10 +
+    'Path: ' + Request.Path + #10 +
+    'Document: ' + Request.DocumentName + #10 +
+    'Page: ' + Request.PageName + #10;
+  for I := 0 to Request.ParamCount - 1 do
+    Result := Result + 'Param: [' + Request.Params[I].Name + '] = [' + Request.Params[I].Value + ']' +
+      SysUtils.BoolToStr(Request.Params[I] is TPageParameter, ' (page)', '') + #10;
+end;
+
+procedure TRequestDumpServer.Generate;
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.NoCompression := True;
+  Response.WriteText(DumpRequest(Request));
+end;
+
+{ Start-up }
+
+var
+  GStopPipe: array[0..1] of cint = (-1, -1);
+
+procedure StopSignal(Signal: cint); cdecl;
+var
+  Byte_: Byte;
+begin
+  Byte_ := Signal;
+  fpWrite(GStopPipe[1], Byte_, 1);
+end;
+
+function SwitchValue(const Name: string; out Value: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 1 to ParamCount - 1 do
+    if ParamStr(I) = Name then
+    begin
+      Value := ParamStr(I + 1);
+      Exit(True);
+    end;
+  Value := '';
+  Result := False;
+end;
+
+function HasSwitch(const Name: string): Boolean;
+var
+  I: Integer;
+begin
+  for I := 1 to ParamCount do
+    if ParamStr(I) = Name then
+      Exit(True);
+  Result := False;
+end;
+
+function InRoot(const FileName: string): string;
+begin
+  if (FileName = '') or (FileName[1] = PathDelim) then
+    Result := FileName
+  else
+    Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + FileName;
+end;
+
+procedure RunStandAloneServer;
+var
+  Hosts: TList;
+  Host: THttpHost;
+  Value, Address, LogFolder: string;
+  Workers, HttpPort, HttpsPort, I: Integer;
+  Action: SigActionRec;
+  Got: Byte;
+
+  function Open(Port: Integer; Secure: Boolean): THttpHost;
+  var
+    Suffix: string;
+  begin
+    Result := THttpHost.Create;
+    Hosts.Add(Result);
+    Suffix := '';
+    if Secure then
+      Suffix := '_https';
+    Result.SetOption('address', Address);
+    Result.SetOption('port', IntToStr(Port));
+    Result.SetOption('access_log', LogFolder + CatalogApplicationName + Suffix + '_access.log');
+    Result.SetOption('error_log', LogFolder + CatalogApplicationName + Suffix + '_error.log');
+    if Secure then
+    begin
+      Result.SetOption('certificate', InRoot(Catalog.CertificateFile));
+      Result.SetOption('key', InRoot(Catalog.CertificateKeyFile));
+    end;
+    Result.Start(Workers);
+    Log('Listening on ' + Address + ':' + IntToStr(Result.Port) + SysUtils.BoolToStr(Secure, ' (HTTPS)', ''));
+  end;
+
+begin
+  SetLogDirectory(Catalog.GetLogDirectory);
+  Catalog.LoadCatalog;
+  if HasSwitch('--dump-requests') then
+    RegisterServerClass('*', TRequestDumpServer);
+  Address := '0.0.0.0';
+  if SwitchValue('--address', Value) then
+    Address := Value;
+  Workers := 16;
+  if SwitchValue('--workers', Value) then
+    Workers := StrToIntDef(Value, Workers);
+  HttpPort := Catalog.HTTPPort;
+  if SwitchValue('--port', Value) then
+    HttpPort := StrToIntDef(Value, HttpPort);
+  HttpsPort := Catalog.HTTPSPort;
+  if SwitchValue('--https-port', Value) then
+    HttpsPort := StrToIntDef(Value, HttpsPort);
+  LogFolder := Catalog.GetLogDirectory;
+  ForceDirectories(LogFolder);
+  if fpPipe(GStopPipe) <> 0 then
+    raise EHttpHostError.Create('Could not make the stop pipe');
+  FillChar(Action, SizeOf(Action), 0);
+  Action.sa_handler := SigActionHandler(@StopSignal);
+  fpSigAction(SIGTERM, @Action, nil);
+  fpSigAction(SIGINT, @Action, nil);
+  Hosts := TList.Create;
+  try
+    Open(HttpPort, False);
+    if (Catalog.CertificateFile <> '') and (Catalog.CertificateKeyFile <> '') then
+      Open(HttpsPort, True);
+    Got := 0;
+    while fpRead(GStopPipe[0], Got, 1) < 0 do
+      if fpGetErrno <> ESysEINTR then
+        Break;
+    Log('Stopping the web server');
+    for I := 0 to Hosts.Count - 1 do
+      THttpHost(Hosts[I]).Stop;
+  finally
+    for I := 0 to Hosts.Count - 1 do
+      THttpHost(Hosts[I]).Free;
+    Hosts.Free;
+  end;
+end;
+
+end.

@@ -1,0 +1,347 @@
+// The demo application, built by fpc over the framework, serving on loopback
+// ports: what a browser or curl sees of its classes, pages, resources, caches,
+// errors and limits, over HTTP and HTTPS, and the request-dump mode.
+#include "platform/firebird/tests/TestServer.h"
+#include "runtime/server/tests/HttpTestClient.h"
+
+#include <gtest/gtest.h>
+#include <openssl/ssl.h>
+#include <zlib.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace bravel::runtime::testing;
+using bravel::firebird::testing::FreeLoopbackPort;
+using bravel::firebird::testing::WaitForListener;
+
+std::string ReadFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Header(const std::string &answer, const std::string &name) {
+  size_t at = answer.find("\r\n" + name + ": ");
+  if (at == std::string::npos || at > answer.find("\r\n\r\n"))
+    return "";
+  at += name.size() + 4;
+  return answer.substr(at, answer.find("\r\n", at) - at);
+}
+
+std::string BodyOf(const std::string &answer) {
+  size_t at = answer.find("\r\n\r\n");
+  return at == std::string::npos ? "" : answer.substr(at + 4);
+}
+
+std::string StatusLine(const std::string &answer) { return answer.substr(0, answer.find("\r\n")); }
+
+std::string InflateRaw(const std::string &data) {
+  z_stream stream{};
+  inflateInit2(&stream, -15);
+  std::string out(1 << 20, '\0');
+  stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
+  stream.avail_in = uInt(data.size());
+  stream.next_out = reinterpret_cast<Bytef *>(out.data());
+  stream.avail_out = uInt(out.size());
+  int result = inflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  inflateEnd(&stream);
+  return result == Z_STREAM_END ? out : "<not raw deflate data>";
+}
+
+std::string HttpDate(time_t when) {
+  struct tm parts;
+  gmtime_r(&when, &parts);
+  char text[64];
+  strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return text;
+}
+
+// One run of the demo program in a root folder of its own.
+class TDemo {
+public:
+  TDemo(const fs::path &root, std::vector<std::string> switches) : FRoot(root) {
+    Port = FreeLoopbackPort();
+    HttpsPort = FreeLoopbackPort();
+    std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
+                                          "--https-port", std::to_string(HttpsPort), "--workers", "4"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    std::string environment = "BRAVDEMO_ROOT_DIRECTORY=" + root.string();
+    FPid = fork();
+    if (FPid == 0) {
+      std::vector<char *> argv;
+      for (auto &argument : arguments)
+        argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      putenv(environment.data());
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    Listening = WaitForListener(Port);
+  }
+  ~TDemo() { Stop(); }
+  // SIGTERM, then the exit within ten seconds; true when it exits with 0.
+  bool Stop() {
+    if (FPid <= 0)
+      return FCleanExit;
+    kill(FPid, SIGTERM);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+      int status = 0;
+      if (waitpid(FPid, &status, WNOHANG) == FPid) {
+        FPid = -1;
+        FCleanExit = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        return FCleanExit;
+      }
+      poll(nullptr, 0, 10);
+    }
+    kill(FPid, SIGKILL);
+    waitpid(FPid, nullptr, 0);
+    FPid = -1;
+    return false;
+  }
+  int Port = 0, HttpsPort = 0;
+  bool Listening = false;
+
+private:
+  fs::path FRoot;
+  pid_t FPid = -1;
+  bool FCleanExit = false;
+};
+
+class DemoApplication : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    Root = fs::temp_directory_path() / ("bravdemo-" + std::to_string(getpid()));
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    // The demo's own description, with a certificate for HTTPS.
+    std::string json = ReadFile(BRAVDEMO_JSON);
+    size_t at = json.find("\"MainFormName\"");
+    json.insert(at, "\"CertificateFile\": \"server.crt\", \"CertificateKeyFile\": \"server.key\", ");
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+    std::string certificate = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
+                              (Root / "server.key").string() + "' -out '" + (Root / "server.crt").string() +
+                              "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(certificate.c_str()), 0);
+    std::ofstream(Root / "bravdemo.ini") << "[PostLimits]\nhello=100\n";
+    Demo = new TDemo(Root, {});
+  }
+  static void TearDownTestSuite() {
+    delete Demo;
+    Demo = nullptr;
+    fs::remove_all(Root);
+  }
+  static std::string Get(const std::string &target, const std::string &headers = "") {
+    return Exchange(Demo->Port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n");
+  }
+  void SetUp() override { ASSERT_TRUE(Demo && Demo->Listening) << "the demo application does not listen"; }
+
+  static fs::path Root;
+  static TDemo *Demo;
+};
+
+fs::path DemoApplication::Root;
+TDemo *DemoApplication::Demo = nullptr;
+
+TEST_F(DemoApplication, AnswersTheTestClassWithHeadersOnly) {
+  std::string answer = Get("/?cls=test");
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(answer, "Allow"), "Post");
+  EXPECT_EQ(Header(answer, "Content-Type"), "text/html; charset=utf-8");
+  EXPECT_EQ(Header(answer, "Content-Length"), "0");
+  EXPECT_EQ(BodyOf(answer), "");
+}
+
+TEST_F(DemoApplication, AnswersRegisteredClassesPagesAndUnknownRequests) {
+  struct TCase {
+    const char *Target;
+    std::string Body;
+  } cases[] = {
+    {"/?cls=hello", "Hello from Bravel demo"},
+    {"/?CLS=HeLLo", "Hello from Bravel demo"},
+    {"/shop/item/12/red", "Page: shop/item\nid=12\ncolour=red\n"},
+    {"/article/7", "Page: shop/item\nid=7\n"},
+  };
+  for (const TCase &item : cases) {
+    SCOPED_TRACE(item.Target);
+    std::string answer = Get(item.Target);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(BodyOf(answer), item.Body);
+  }
+  for (const char *unknown : {"/?cls=nothing", "/no/such/page"}) {
+    SCOPED_TRACE(unknown);
+    std::string answer = Get(unknown);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_NE(answer.find("Server Error in 'bravdemo' Application."), std::string::npos) << answer;
+    EXPECT_NE(answer.find("The resource you are looking for could have been removed"), std::string::npos);
+  }
+}
+
+TEST_F(DemoApplication, DeflatesResourcesForClientsThatAllowIt) {
+  std::string plain = Get("/?cls=res&rn=style.css");
+  std::string deflated = Get("/?cls=res&rn=style.css", "Accept-Encoding: gzip, deflate\r\n");
+  EXPECT_EQ(Header(plain, "Content-Type"), "text/css");
+  EXPECT_EQ(Header(plain, "Content-Encoding"), "");
+  EXPECT_EQ(Header(deflated, "Content-Encoding"), "deflate");
+  ASSERT_GT(BodyOf(plain).size(), 1000u);
+  EXPECT_LT(BodyOf(deflated).size(), BodyOf(plain).size());
+  EXPECT_EQ(InflateRaw(BodyOf(deflated)), BodyOf(plain));
+}
+
+TEST_F(DemoApplication, AnswersNotModifiedWhenTheClientHasTheResource) {
+  std::string later = Get("/?cls=res&rn=style.css", "If-Modified-Since: " + HttpDate(time(nullptr) + 3600) + "\r\n");
+  EXPECT_EQ(StatusLine(later), "HTTP/1.1 304 Not Modified");
+  EXPECT_EQ(BodyOf(later), "");
+  std::string earlier = Get("/?cls=res&rn=style.css", "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n");
+  EXPECT_EQ(StatusLine(earlier), "HTTP/1.1 200 OK");
+  // An unreadable date is no date.
+  std::string garbage = Get("/?cls=res&rn=style.css", "If-Modified-Since: %%%\r\n");
+  EXPECT_EQ(StatusLine(garbage), "HTTP/1.1 200 OK");
+}
+
+TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
+  std::string first = Get("/?cls=cached&n=1");
+  std::string second = Get("/?cls=cached&n=1");
+  EXPECT_EQ(BodyOf(first), BodyOf(second));
+  EXPECT_EQ(Header(second, "Content-Type"), Header(first, "Content-Type"));
+  EXPECT_EQ(BodyOf(first).substr(0, 11), "generated #");
+  // Another query is generated anew.
+  EXPECT_NE(BodyOf(Get("/?cls=cached&n=2")), BodyOf(first));
+  std::vector<fs::path> files;
+  for (auto &entry : fs::recursive_directory_iterator(Root / "_bravdemoCache"))
+    if (entry.is_regular_file() && ReadFile(entry.path()) == BodyOf(first))
+      files.push_back(entry.path());
+  ASSERT_EQ(files.size(), 1u);
+  struct stat info {};
+  ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+  EXPECT_EQ(Header(second, "Last-Modified"), HttpDate(info.st_mtime));
+}
+
+TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
+  std::string small = Exchange(Demo->Port, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 10\r\n\r\n0123456789");
+  EXPECT_EQ(BodyOf(small), "Hello from Bravel demo");
+  std::string large = Exchange(Demo->Port, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" +
+                                             std::string(5000, 'x'));
+  EXPECT_EQ(StatusLine(large), "HTTP/1.1 200 OK");
+  EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
+  // The host writes the access-log line once the answer is on the wire.
+  std::string access;
+  for (int attempt = 0; attempt < 500 && access.find("Request too large") == std::string::npos; ++attempt) {
+    access = ReadFile(Root / "Log" / "bravdemo_access.log");
+    poll(nullptr, 0, 10);
+  }
+  EXPECT_NE(access.find("\"POST /?cls=hello HTTP/1.1\" 200 1"), std::string::npos) << access;
+  EXPECT_NE(access.find("Http Error 413 - Request too large"), std::string::npos) << access;
+}
+
+TEST_F(DemoApplication, LogsAFailingClassAsABlockAndStillAnswers) {
+  std::string answer = Get("/?cls=fail&x=%41");
+  EXPECT_NE(answer.find("The demo class failed on purpose"), std::string::npos);
+  std::string log;
+  for (auto &entry : fs::directory_iterator(Root / "Log"))
+    if (entry.path().filename().string().rfind("bravdemo_2", 0) == 0)
+      log += ReadFile(entry.path());
+  EXPECT_NE(log.find("<EXCEPTION RAISED>"), std::string::npos) << log;
+  EXPECT_NE(log.find("  |_CLASS: TFailingServer"), std::string::npos);
+  EXPECT_NE(log.find("  |_MESSAGE: The demo class failed on purpose"), std::string::npos);
+  EXPECT_NE(log.find("  |_QUERY: cls=fail&x=A"), std::string::npos);
+}
+
+TEST_F(DemoApplication, RefusesPathsThatClimbOutOfItsFolders) {
+  for (const char *target : {"/../bravdemo.Bvr", "/%2e%2e/bravdemo.ini", "/a/..%5c..%5cbravdemo.ini"}) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(StatusLine(Get(target)), "HTTP/1.1 400 Bad Request");
+  }
+}
+
+TEST_F(DemoApplication, ServesOtherRequestsWhileTenThousandConnectionsIdle) {
+  std::vector<int> idle;
+  for (int i = 0; i < 10000; ++i) {
+    int s = Connect(Demo->Port);
+    ASSERT_GE(s, 0) << "connection " << i;
+    idle.push_back(s);
+  }
+  int slow = Connect(Demo->Port);
+  SendAll(slow, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 50\r\n\r\nshort");
+  EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
+  for (int s : idle)
+    close(s);
+  close(slow);
+}
+
+TEST_F(DemoApplication, ServesHttpsWithTheCatalogsCertificate) {
+  ASSERT_TRUE(WaitForListener(Demo->HttpsPort));
+  SSL_CTX *context = SSL_CTX_new(TLS_client_method());
+  ASSERT_EQ(SSL_CTX_load_verify_locations(context, (Root / "server.crt").c_str(), nullptr), 1);
+  SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+  int s = Connect(Demo->HttpsPort);
+  SSL *tls = SSL_new(context);
+  SSL_set_fd(tls, s);
+  ASSERT_EQ(SSL_connect(tls), 1);
+  std::string request = "GET /?cls=hello HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+  SSL_write(tls, request.data(), int(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (int got; (got = SSL_read(tls, buffer, sizeof buffer)) > 0;)
+    answer.append(buffer, size_t(got));
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_EQ(BodyOf(answer), "Hello from Bravel demo");
+  SSL_free(tls);
+  close(s);
+  SSL_CTX_free(context);
+}
+
+TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {
+  fs::path root = fs::temp_directory_path() / ("bravdemo-dump-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(BRAVDEMO_CATALOG, root / "bravdemo.Bvr");
+  auto running = std::make_unique<TDemo>(root, std::vector<std::string>{"--dump-requests"});
+  {
+    TDemo &demo = *running;
+    ASSERT_TRUE(demo.Listening);
+    struct TCase {
+      const char *Target;
+      std::string Expected;
+    } cases[] = {
+      {"/?a=%41%4A+b&b=%4a&c=%4&d+e=x+y&=z&flag",
+       "Method: GET\nURL: /\nQuery: a=%41%4A+b&b=%4a&c=%4&d+e=x+y&=z&flag\nKind: 13 (page)\nPath: Home\n"
+       "Document: Home\nPage: Home\n"},
+      {"/?cls=Res&xid=1", "Kind: 6 (res)\n"},
+      {"/shop/item/12", "Kind: 13 (page)\nPath: shop/item/12\n"},
+    };
+    std::string first = BodyOf(Exchange(demo.Port, std::string("GET ") + cases[0].Target + " HTTP/1.1\r\n\r\n"));
+    EXPECT_EQ(first.substr(0, cases[0].Expected.size()), cases[0].Expected) << first;
+    for (const char *param : {"Param: [a] = [AJ b]\n", "Param: [b] = [ 4a]\n", "Param: [c] = [ 4]\n",
+                              "Param: [d+e] = [x y]\n", "Param: [] = [z]\n", "Param: [flag] = []\n"})
+      EXPECT_NE(first.find(param), std::string::npos) << param << first;
+    for (size_t i = 1; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].Target);
+      std::string body = BodyOf(Exchange(demo.Port, std::string("GET ") + cases[i].Target + " HTTP/1.1\r\n\r\n"));
+      EXPECT_NE(body.find(cases[i].Expected), std::string::npos) << body;
+    }
+  }
+  EXPECT_TRUE(running->Stop()) << "SIGTERM stops the application with exit code 0";
+  running.reset();
+  fs::remove_all(root);
+}
+
+} // namespace

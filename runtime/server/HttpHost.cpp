@@ -1,0 +1,1242 @@
+// The HTTP host of a built application: one listening socket, one epoll
+// thread that accepts connections and reads request heads (and the first
+// body bytes) without blocking, and worker threads of the caller that take
+// complete requests (brv_http_next), read the rest of a body, and write the
+// answer: counted, chunked or close-delimited, over TLS when a certificate
+// is set. A connection belongs either to the epoll thread or to the one
+// worker that holds its request, never to both.
+#include "runtime/server/ApiGuard.h"
+#include "runtime/server/HttpRequestHead.h"
+
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+using namespace bravel::runtime;
+
+namespace {
+
+int64_t NowMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    .count();
+}
+
+const char *ReasonOf(int status) {
+  switch (status) {
+  case 100: return "Continue";
+  case 101: return "Switching Protocols";
+  case 200: return "OK";
+  case 201: return "Created";
+  case 202: return "Accepted";
+  case 203: return "Non-Authoritative Information";
+  case 204: return "No Content";
+  case 205: return "Reset Content";
+  case 206: return "Partial Content";
+  case 300: return "Multiple Choices";
+  case 301: return "Moved Permanently";
+  case 302: return "Found";
+  case 303: return "See Other";
+  case 304: return "Not Modified";
+  case 305: return "Use Proxy";
+  case 307: return "Temporary Redirect";
+  case 400: return "Bad Request";
+  case 401: return "Unauthorized";
+  case 402: return "Payment Required";
+  case 403: return "Forbidden";
+  case 404: return "Not Found";
+  case 405: return "Method Not Allowed";
+  case 406: return "Not Acceptable";
+  case 407: return "Proxy Authentication Required";
+  case 408: return "Request Timeout";
+  case 409: return "Conflict";
+  case 410: return "Gone";
+  case 411: return "Length Required";
+  case 412: return "Precondition Failed";
+  case 413: return "Request Entity Too Large";
+  case 414: return "URI Too Long";
+  case 415: return "Unsupported Media Type";
+  case 431: return "Request Header Fields Too Large";
+  case 500: return "Internal Server Error";
+  case 501: return "Not Implemented";
+  case 502: return "Bad Gateway";
+  case 503: return "Service Unavailable";
+  case 504: return "Gateway Timeout";
+  case 505: return "HTTP Version Not Supported";
+  default: return "Status";
+  }
+}
+
+// "Thu, 17 Dec 2026 05:35:25 GMT", or the common log format's date.
+std::string FormatTime(time_t when, bool logForm) {
+  struct tm parts;
+  gmtime_r(&when, &parts);
+  char buffer[64];
+  strftime(buffer, sizeof buffer, logForm ? "%d/%b/%Y:%H:%M:%S +0000" : "%a, %d %b %Y %H:%M:%S GMT", &parts);
+  return buffer;
+}
+
+struct TOptions {
+  std::string Address = "0.0.0.0";
+  int Port = 80;
+  std::string CertificateFile, KeyFile;
+  std::string AccessLog, ErrorLog;
+  size_t MaxHeadBytes = 16384;
+  size_t PrereadBytes = 49152;
+  int HeadTimeoutMs = 30000;
+  int IdleTimeoutMs = 15000;
+  int IoTimeoutMs = 30000;
+  size_t MaxConnections = 0;
+};
+
+using THeader = THttpHeaderField;
+
+enum class TAfter { KeepAlive, Linger, Close };
+
+struct TConnection {
+  int Fd = -1;
+  SSL *Tls = nullptr;
+  bool Handshaken = false;
+  bool WantWrite = false;
+  bool Lingering = false;
+  std::string In;         // received bytes not consumed yet
+  int64_t Discard = 0;    // bytes of an unread body still to drop
+  int64_t Deadline = 0;   // epoll-thread time limit of the current phase
+  bool InHead = false;    // a request head has begun
+  std::string Peer;
+  int PeerPort = 0;
+  int LocalPort = 0;
+  TConnection() = default;
+  TConnection(const TConnection &) = delete;
+  TConnection &operator=(const TConnection &) = delete;
+  ~TConnection() {
+    if (Tls)
+      SSL_free(Tls);
+    if (Fd >= 0)
+      close(Fd);
+  }
+};
+
+class THost;
+
+// One request held by one worker, and its answer.
+struct TExchange : THttpRequestHead {
+  THost *Host = nullptr;
+  std::unique_ptr<TConnection> Connection;
+  bool ContinueSent = false;
+  std::string Preread;
+  int64_t BodyTaken = 0; // body bytes taken beyond the preread part
+  std::string LogData;
+
+  int Status = 0;
+  std::string Reason;
+  std::vector<THeader> Answer;
+  bool HeadersGiven = false, HeadersSent = false, Broken = false;
+  enum class TFraming { Counted, Chunked, Close } Framing = TFraming::Counted;
+  int64_t Declared = -1; // Content-Length the application gave
+  int64_t BodySent = 0;
+  std::string Out; // the answer not yet on the wire
+
+  bool NoBodyStatus() const { return HeadRequest || Status == 204 || Status == 304 || (Status >= 100 && Status < 200); }
+};
+
+class THost {
+public:
+  TOptions Options;
+
+  ~THost() { Stop(); Join(); }
+
+  void Start();
+  void Stop();
+  void Join();
+  int Port() const { return FPort; }
+  // Blocks until a request is complete or the host stops (nullptr).
+  TExchange *Next();
+  void Finish(TExchange *exchange);
+
+  // Worker-side I/O: whole writes and partial reads, each within the I/O time limit.
+  void WriteAll(TConnection &connection, const char *data, size_t size);
+  size_t ReadSome(TConnection &connection, char *buffer, size_t size);
+
+  void ErrorLog(const std::string &text);
+  void AccessLog(const TExchange &exchange);
+  bool Secure() const { return FTls != nullptr; }
+
+private:
+  void Loop();
+  void Accept();
+  void OnEvent(TConnection *connection, uint32_t events);
+  void TryRequest(TConnection *connection);
+  void Reject(TConnection *connection, int status, const std::string &why);
+  void Release(TConnection *connection);
+  void Linger(TConnection *connection);
+  void Watch(TConnection *connection, bool write, bool add);
+  void Sweep();
+  void TakeReturned();
+
+  int FListen = -1, FEpoll = -1, FWake = -1, FPort = 0;
+  SSL_CTX *FTls = nullptr;
+  std::thread FThread;
+  std::atomic<bool> FStopping{false};
+  bool FJoined = false;
+  std::unordered_map<int, std::unique_ptr<TConnection>> FConnections; // the epoll thread's own
+  std::atomic<size_t> FOpen{0};
+
+  std::mutex FLock; // the ready queue, the returned queue and the live count
+  std::condition_variable FReady, FIdle;
+  std::deque<std::unique_ptr<TExchange>> FQueue;
+  std::vector<std::pair<std::unique_ptr<TConnection>, TAfter>> FReturned;
+  size_t FLive = 0;
+
+  std::mutex FLogLock;
+  FILE *FAccess = nullptr, *FError = nullptr;
+};
+
+std::string TlsError() {
+  unsigned long code = ERR_get_error();
+  if (!code)
+    return "unknown TLS failure";
+  char buffer[256];
+  ERR_error_string_n(code, buffer, sizeof buffer);
+  ERR_clear_error();
+  return buffer;
+}
+
+void THost::Start() {
+  if (FListen >= 0)
+    throw std::runtime_error("The HTTP host is already started");
+  // Writes to a connection the client closed must fail, not end the process.
+  signal(SIGPIPE, SIG_IGN);
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (!Options.MaxConnections) {
+    getrlimit(RLIMIT_NOFILE, &files);
+    Options.MaxConnections = files.rlim_cur > 128 ? size_t(files.rlim_cur) - 64 : 64;
+  }
+  if (!Options.AccessLog.empty() && !(FAccess = std::fopen(Options.AccessLog.c_str(), "ae")))
+    throw EIOFailure("Could not open the access log " + Options.AccessLog + ": " + std::strerror(errno), errno);
+  if (!Options.ErrorLog.empty() && !(FError = std::fopen(Options.ErrorLog.c_str(), "ae")))
+    throw EIOFailure("Could not open the error log " + Options.ErrorLog + ": " + std::strerror(errno), errno);
+  if (!Options.CertificateFile.empty() || !Options.KeyFile.empty()) {
+    if (Options.CertificateFile.empty() || Options.KeyFile.empty())
+      throw std::runtime_error("HTTPS needs both a certificate file and a key file");
+    FTls = SSL_CTX_new(TLS_server_method());
+    if (!FTls)
+      throw std::runtime_error("Could not set up TLS: " + TlsError());
+    SSL_CTX_set_min_proto_version(FTls, TLS1_2_VERSION);
+    SSL_CTX_set_mode(FTls, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (SSL_CTX_use_certificate_chain_file(FTls, Options.CertificateFile.c_str()) != 1)
+      throw std::runtime_error("Could not load the certificate " + Options.CertificateFile + ": " + TlsError());
+    if (SSL_CTX_use_PrivateKey_file(FTls, Options.KeyFile.c_str(), SSL_FILETYPE_PEM) != 1)
+      throw std::runtime_error("Could not load the key " + Options.KeyFile + ": " + TlsError());
+    if (SSL_CTX_check_private_key(FTls) != 1)
+      throw std::runtime_error("The key " + Options.KeyFile + " does not belong to the certificate " +
+                               Options.CertificateFile);
+  }
+  sockaddr_in6 address6{};
+  sockaddr_in address4{};
+  bool six = Options.Address.find(':') != std::string::npos;
+  if (six) {
+    address6.sin6_family = AF_INET6;
+    address6.sin6_port = htons(uint16_t(Options.Port));
+    if (inet_pton(AF_INET6, Options.Address.c_str(), &address6.sin6_addr) != 1)
+      throw std::runtime_error("Not an IP address: " + Options.Address);
+  } else {
+    address4.sin_family = AF_INET;
+    address4.sin_port = htons(uint16_t(Options.Port));
+    if (inet_pton(AF_INET, Options.Address.c_str(), &address4.sin_addr) != 1)
+      throw std::runtime_error("Not an IP address: " + Options.Address);
+  }
+  std::string where = Options.Address + ":" + std::to_string(Options.Port);
+  FListen = socket(six ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (FListen < 0)
+    throw EIOFailure(std::string("Could not open a socket: ") + std::strerror(errno), errno);
+  int one = 1;
+  setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  int bound = six ? bind(FListen, reinterpret_cast<sockaddr *>(&address6), sizeof address6)
+                  : bind(FListen, reinterpret_cast<sockaddr *>(&address4), sizeof address4);
+  if (bound != 0 || listen(FListen, 4096) != 0) {
+    int code = errno;
+    close(FListen);
+    FListen = -1;
+    throw EIOFailure("Could not listen on " + where + ": " + std::strerror(code), code);
+  }
+  sockaddr_storage actual{};
+  socklen_t size = sizeof actual;
+  getsockname(FListen, reinterpret_cast<sockaddr *>(&actual), &size);
+  FPort = six ? ntohs(reinterpret_cast<sockaddr_in6 *>(&actual)->sin6_port)
+              : ntohs(reinterpret_cast<sockaddr_in *>(&actual)->sin_port);
+  FEpoll = epoll_create1(EPOLL_CLOEXEC);
+  FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epoll_event event{};
+  event.events = EPOLLIN;
+  event.data.ptr = nullptr;
+  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FListen, &event);
+  event.data.ptr = this;
+  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FWake, &event);
+  FThread = std::thread([this] { Loop(); });
+}
+
+void THost::Stop() {
+  if (FStopping.exchange(true))
+    return;
+  if (FWake >= 0) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+  }
+  std::lock_guard<std::mutex> hold(FLock);
+  FReady.notify_all();
+}
+
+void THost::Join() {
+  if (FJoined)
+    return;
+  FJoined = true;
+  if (FThread.joinable())
+    FThread.join();
+  {
+    std::unique_lock<std::mutex> hold(FLock);
+    // Requests no worker took end here; only those held by workers are awaited.
+    FLive -= FQueue.size();
+    FQueue.clear();
+    FIdle.wait(hold, [this] { return FLive == 0; });
+    FReturned.clear();
+  }
+  FConnections.clear();
+  for (int *fd : {&FListen, &FEpoll, &FWake})
+    if (*fd >= 0) {
+      close(*fd);
+      *fd = -1;
+    }
+  if (FTls)
+    SSL_CTX_free(FTls);
+  FTls = nullptr;
+  if (FAccess)
+    std::fclose(FAccess);
+  if (FError)
+    std::fclose(FError);
+  FAccess = FError = nullptr;
+}
+
+void THost::ErrorLog(const std::string &text) {
+  if (!FError)
+    return;
+  std::lock_guard<std::mutex> hold(FLogLock);
+  std::fprintf(FError, "[%s] %s\n", FormatTime(time(nullptr), true).c_str(), text.c_str());
+  std::fflush(FError);
+}
+
+std::string LogField(std::string_view text) {
+  std::string result;
+  for (char c : text)
+    if (c == '"' || c == '\\')
+      result += '\\', result += c;
+    else if (static_cast<unsigned char>(c) < 32 || c == 127)
+      result += '?';
+    else
+      result += c;
+  return result.empty() ? "-" : result;
+}
+
+void THost::AccessLog(const TExchange &exchange) {
+  if (!FAccess)
+    return;
+  const THeader *referer = exchange.Find("Referer");
+  const THeader *agent = exchange.Find("User-Agent");
+  std::lock_guard<std::mutex> hold(FLogLock);
+  std::fprintf(FAccess, "%s - - [%s] \"%s %s %s\" %d %lld \"%s\" \"%s\"%s%s\n", exchange.Connection->Peer.c_str(),
+               FormatTime(time(nullptr), true).c_str(), LogField(exchange.Method).c_str(),
+               LogField(exchange.Target).c_str(), exchange.Version.c_str(), exchange.Status,
+               static_cast<long long>(exchange.BodySent), LogField(referer ? referer->Value : "").c_str(),
+               LogField(agent ? agent->Value : "").c_str(), exchange.LogData.empty() ? "" : " ",
+               exchange.LogData.empty() ? "" : LogField(exchange.LogData).c_str());
+  std::fflush(FAccess);
+}
+
+// ---- the epoll thread ------------------------------------------------------
+
+void THost::Watch(TConnection *connection, bool write, bool add) {
+  epoll_event event{};
+  event.events = write ? EPOLLOUT : EPOLLIN;
+  event.data.ptr = connection;
+  epoll_ctl(FEpoll, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection->Fd, &event);
+}
+
+void THost::Loop() {
+  std::vector<epoll_event> events(256);
+  int64_t nextSweep = NowMs() + 100;
+  while (!FStopping) {
+    int count = epoll_wait(FEpoll, events.data(), int(events.size()), 100);
+    for (int i = 0; i < count; ++i) {
+      void *tag = events[i].data.ptr;
+      if (tag == nullptr)
+        Accept();
+      else if (tag == this) {
+        uint64_t value;
+        [[maybe_unused]] ssize_t got = read(FWake, &value, sizeof value);
+        TakeReturned();
+      } else
+        OnEvent(static_cast<TConnection *>(tag), events[i].events);
+    }
+    if (NowMs() >= nextSweep) {
+      Sweep();
+      nextSweep = NowMs() + 100;
+    }
+  }
+  if (FListen >= 0) {
+    close(FListen);
+    FListen = -1;
+  }
+  FConnections.clear();
+}
+
+void THost::Accept() {
+  for (;;) {
+    sockaddr_storage peer{};
+    socklen_t size = sizeof peer;
+    int fd = accept4(FListen, reinterpret_cast<sockaddr *>(&peer), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE)
+        ErrorLog(std::string("Could not accept a connection: ") + std::strerror(errno));
+      return;
+    }
+    if (FOpen.load() >= Options.MaxConnections) {
+      close(fd);
+      ErrorLog("Connection refused: " + std::to_string(Options.MaxConnections) + " connections are open");
+      continue;
+    }
+    auto connection = std::make_unique<TConnection>();
+    connection->Fd = fd;
+    char text[INET6_ADDRSTRLEN] = "";
+    if (peer.ss_family == AF_INET6) {
+      auto *address = reinterpret_cast<sockaddr_in6 *>(&peer);
+      inet_ntop(AF_INET6, &address->sin6_addr, text, sizeof text);
+      connection->PeerPort = ntohs(address->sin6_port);
+    } else {
+      auto *address = reinterpret_cast<sockaddr_in *>(&peer);
+      inet_ntop(AF_INET, &address->sin_addr, text, sizeof text);
+      connection->PeerPort = ntohs(address->sin_port);
+    }
+    connection->Peer = text;
+    connection->LocalPort = FPort;
+    int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (FTls) {
+      connection->Tls = SSL_new(FTls);
+      SSL_set_fd(connection->Tls, fd);
+      SSL_set_accept_state(connection->Tls);
+    }
+    connection->Deadline = NowMs() + Options.HeadTimeoutMs;
+    ++FOpen;
+    TConnection *raw = connection.get();
+    FConnections.emplace(fd, std::move(connection));
+    Watch(raw, false, true);
+  }
+}
+
+void THost::Release(TConnection *connection) {
+  epoll_ctl(FEpoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
+  --FOpen;
+  FConnections.erase(connection->Fd);
+}
+
+void THost::Linger(TConnection *connection) {
+  // Half-close and read what the client still sends for a moment, so that
+  // an unread body does not turn into a reset that loses the answer.
+  shutdown(connection->Fd, SHUT_WR);
+  connection->Lingering = true;
+  connection->Deadline = NowMs() + 2000;
+  Watch(connection, false, false);
+}
+
+void THost::Reject(TConnection *connection, int status, const std::string &why) {
+  ErrorLog(connection->Peer + ": " + why);
+  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) +
+                     "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(why.size() + 1) +
+                     "\r\nConnection: close\r\n\r\n" + why + "\n";
+  // Best effort without blocking: the answer is small.
+  if (connection->Tls)
+    SSL_write(connection->Tls, text.data(), int(text.size()));
+  else
+    [[maybe_unused]] ssize_t sent = send(connection->Fd, text.data(), text.size(), MSG_NOSIGNAL);
+  Linger(connection);
+}
+
+void THost::OnEvent(TConnection *connection, uint32_t events) {
+  if (connection->Tls && !connection->Handshaken) {
+    ERR_clear_error();
+    int done = SSL_do_handshake(connection->Tls);
+    if (done != 1) {
+      int code = SSL_get_error(connection->Tls, done);
+      if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
+        bool write = code == SSL_ERROR_WANT_WRITE;
+        if (write != connection->WantWrite) {
+          connection->WantWrite = write;
+          Watch(connection, write, false);
+        }
+        return;
+      }
+      ErrorLog(connection->Peer + ": TLS handshake failed: " + TlsError());
+      Release(connection);
+      return;
+    }
+    connection->Handshaken = true;
+    if (connection->WantWrite) {
+      connection->WantWrite = false;
+      Watch(connection, false, false);
+    }
+  }
+  (void)events;
+  char buffer[16384];
+  for (;;) {
+    ssize_t got;
+    if (connection->Tls) {
+      ERR_clear_error();
+      int read = SSL_read(connection->Tls, buffer, sizeof buffer);
+      if (read > 0)
+        got = read;
+      else {
+        int code = SSL_get_error(connection->Tls, read);
+        if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE)
+          break;
+        got = code == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+      }
+    } else {
+      got = recv(connection->Fd, buffer, sizeof buffer, 0);
+      if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        break;
+      if (got < 0 && errno == EINTR)
+        continue;
+    }
+    if (got <= 0) {
+      Release(connection);
+      return;
+    }
+    if (connection->Lingering)
+      continue;
+    size_t at = 0;
+    if (connection->Discard > 0) {
+      at = size_t(std::min<int64_t>(connection->Discard, got));
+      connection->Discard -= int64_t(at);
+    }
+    connection->In.append(buffer + at, size_t(got) - at);
+    // Enough for a head and its preread part: parse before reading on.
+    if (connection->In.size() > Options.MaxHeadBytes + Options.PrereadBytes)
+      break;
+  }
+  if (!connection->Lingering)
+    TryRequest(connection);
+}
+
+void THost::TryRequest(TConnection *connection) {
+  std::string &in = connection->In;
+  if (in.empty()) {
+    if (connection->Discard == 0) {
+      connection->InHead = false;
+      connection->Deadline = NowMs() + Options.IdleTimeoutMs;
+    }
+    return;
+  }
+  if (!connection->InHead) {
+    connection->InHead = true;
+    connection->Deadline = NowMs() + Options.HeadTimeoutMs;
+  }
+  size_t end = std::string::npos, bodyAt = 0;
+  for (size_t at = in.find('\n'); at != std::string::npos; at = in.find('\n', at + 1)) {
+    if (at + 1 < in.size() && in[at + 1] == '\n') {
+      end = at + 1;
+      bodyAt = at + 2;
+      break;
+    }
+    if (at + 2 < in.size() && in[at + 1] == '\r' && in[at + 2] == '\n') {
+      end = at + 1;
+      bodyAt = at + 3;
+      break;
+    }
+    if (at > Options.MaxHeadBytes)
+      break;
+  }
+  if (end == std::string::npos || bodyAt > Options.MaxHeadBytes) {
+    if (in.size() > Options.MaxHeadBytes || bodyAt > Options.MaxHeadBytes)
+      Reject(connection, 431, "The request head is longer than " + std::to_string(Options.MaxHeadBytes) + " bytes");
+    return;
+  }
+  auto exchange = std::make_unique<TExchange>();
+  std::string why;
+  if (int refusal = ParseRequestHead(std::string_view(in.data(), end), *exchange, why)) {
+    Reject(connection, refusal, why);
+    return;
+  }
+  exchange->Host = this;
+  // Wait for the preread part of the body, unless the client waits for 100.
+  size_t wanted = exchange->ExpectContinue ? 0 : size_t(std::min<int64_t>(exchange->ContentLength, int64_t(Options.PrereadBytes)));
+  if (in.size() - bodyAt < wanted)
+    return;
+  exchange->Preread = in.substr(bodyAt, wanted);
+  in.erase(0, bodyAt + wanted);
+  epoll_ctl(FEpoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
+  auto owned = FConnections.find(connection->Fd);
+  exchange->Connection = std::move(owned->second);
+  FConnections.erase(owned);
+  exchange->Connection->InHead = false;
+  std::lock_guard<std::mutex> hold(FLock);
+  ++FLive;
+  FQueue.push_back(std::move(exchange));
+  FReady.notify_one();
+}
+
+void THost::TakeReturned() {
+  std::vector<std::pair<std::unique_ptr<TConnection>, TAfter>> returned;
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    returned.swap(FReturned);
+  }
+  for (auto &[connection, after] : returned) {
+    TConnection *raw = connection.get();
+    int fd = raw->Fd;
+    FConnections.emplace(fd, std::move(connection));
+    Watch(raw, false, true);
+    if (after == TAfter::Linger) {
+      raw->In.clear();
+      Linger(raw);
+    } else if (after == TAfter::Close)
+      Release(raw);
+    else if (!raw->In.empty() || (raw->Tls && SSL_pending(raw->Tls) > 0))
+      OnEvent(raw, EPOLLIN); // a pipelined request is waiting in the buffers
+    else
+      TryRequest(raw);
+  }
+}
+
+void THost::Sweep() {
+  int64_t now = NowMs();
+  std::vector<TConnection *> late;
+  for (auto &[fd, connection] : FConnections)
+    if (connection->Deadline <= now)
+      late.push_back(connection.get());
+  for (TConnection *connection : late) {
+    if (connection->InHead && !connection->Lingering)
+      Reject(connection, 408, "The request did not arrive in time");
+    else
+      Release(connection);
+  }
+}
+
+// ---- worker side -------------------------------------------------------------
+
+TExchange *THost::Next() {
+  std::unique_lock<std::mutex> hold(FLock);
+  FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
+  if (FStopping)
+    return nullptr;
+  TExchange *exchange = FQueue.front().release();
+  FQueue.pop_front();
+  return exchange;
+}
+
+// Waits for the socket within the time that is left; false on time-out.
+bool WaitFor(int fd, bool write, int64_t deadline) {
+  for (;;) {
+    int64_t left = deadline - NowMs();
+    if (left <= 0)
+      return false;
+    pollfd entry{fd, short(write ? POLLOUT : POLLIN), 0};
+    int ready = poll(&entry, 1, int(left));
+    if (ready > 0)
+      return true;
+    if (ready < 0 && errno != EINTR)
+      return false;
+  }
+}
+
+void THost::WriteAll(TConnection &connection, const char *data, size_t size) {
+  int64_t deadline = NowMs() + Options.IoTimeoutMs;
+  while (size > 0) {
+    ssize_t sent;
+    bool wantWrite = true;
+    if (connection.Tls) {
+      ERR_clear_error();
+      int written = SSL_write(connection.Tls, data, int(std::min<size_t>(size, 1 << 30)));
+      if (written > 0)
+        sent = written;
+      else {
+        int code = SSL_get_error(connection.Tls, written);
+        if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE)
+          throw std::runtime_error("Could not write to the client: " + TlsError());
+        wantWrite = code == SSL_ERROR_WANT_WRITE;
+        sent = -1;
+      }
+    } else {
+      sent = send(connection.Fd, data, size, MSG_NOSIGNAL);
+      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
+    }
+    if (sent > 0) {
+      data += sent;
+      size -= size_t(sent);
+      continue;
+    }
+    if (!WaitFor(connection.Fd, wantWrite, deadline))
+      throw std::runtime_error("The client took no data for " + std::to_string(Options.IoTimeoutMs) + " ms");
+  }
+}
+
+size_t THost::ReadSome(TConnection &connection, char *buffer, size_t size) {
+  int64_t deadline = NowMs() + Options.IoTimeoutMs;
+  for (;;) {
+    bool wantWrite = false;
+    if (connection.Tls) {
+      ERR_clear_error();
+      int got = SSL_read(connection.Tls, buffer, int(std::min<size_t>(size, 1 << 30)));
+      if (got > 0)
+        return size_t(got);
+      int code = SSL_get_error(connection.Tls, got);
+      if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE)
+        throw std::runtime_error("The client closed the connection before the end of its body");
+      wantWrite = code == SSL_ERROR_WANT_WRITE;
+    } else {
+      ssize_t got = recv(connection.Fd, buffer, size, 0);
+      if (got > 0)
+        return size_t(got);
+      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        throw std::runtime_error("The client closed the connection before the end of its body");
+    }
+    if (!WaitFor(connection.Fd, wantWrite, deadline))
+      throw std::runtime_error("The client sent no body bytes for " + std::to_string(Options.IoTimeoutMs) + " ms");
+  }
+}
+
+TExchange &ExchangeOf(void *request) {
+  if (!request)
+    throw std::invalid_argument("No request");
+  return *static_cast<TExchange *>(request);
+}
+
+THost &HostOf(void *host) {
+  if (!host)
+    throw std::invalid_argument("No HTTP host");
+  return *static_cast<THost *>(host);
+}
+
+int64_t BodyLeft(const TExchange &exchange) {
+  return exchange.ContentLength - int64_t(exchange.Preread.size()) - exchange.BodyTaken;
+}
+
+size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
+  int64_t left = BodyLeft(exchange);
+  if (left <= 0 || size == 0)
+    return 0;
+  size = size_t(std::min<int64_t>(left, int64_t(size)));
+  TConnection &connection = *exchange.Connection;
+  if (exchange.ExpectContinue && !exchange.ContinueSent && !exchange.HeadersSent) {
+    exchange.ContinueSent = true;
+    static const char Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+    exchange.Host->WriteAll(connection, Continue, sizeof Continue - 1);
+  }
+  size_t got;
+  if (!connection.In.empty()) {
+    got = std::min(size, connection.In.size());
+    std::memcpy(buffer, connection.In.data(), got);
+    connection.In.erase(0, got);
+  } else {
+    try {
+      got = exchange.Host->ReadSome(connection, buffer, size);
+    } catch (...) {
+      exchange.Broken = true;
+      throw;
+    }
+  }
+  exchange.BodyTaken += int64_t(got);
+  return got;
+}
+
+// Puts the status line and headers (and what body is buffered) on the wire;
+// final: the whole answer is known, so its length is counted.
+void Commit(TExchange &exchange, bool final) {
+  if (exchange.HeadersSent)
+    return;
+  if (!exchange.HeadersGiven) {
+    exchange.HeadersGiven = true;
+    exchange.Status = 200;
+  }
+  bool noBody = exchange.NoBodyStatus();
+  int64_t length = exchange.Declared;
+  if (final) {
+    exchange.Framing = TExchange::TFraming::Counted;
+    if (!noBody || exchange.Declared < 0)
+      length = int64_t(exchange.Out.size());
+  } else if (exchange.Declared >= 0 || noBody)
+    exchange.Framing = TExchange::TFraming::Counted;
+  else if (exchange.Http11)
+    exchange.Framing = TExchange::TFraming::Chunked;
+  else {
+    exchange.Framing = TExchange::TFraming::Close;
+    exchange.KeepAlive = false;
+  }
+  if (exchange.Declared >= 0 && length != exchange.Declared && !noBody)
+    exchange.Host->ErrorLog("Content-Length " + std::to_string(exchange.Declared) + " of " + exchange.Path +
+                            " replaced by the " + std::to_string(length) + " bytes written");
+  std::string head = "HTTP/1.1 " + std::to_string(exchange.Status) + " " +
+                     (exchange.Reason.empty() ? std::string(ReasonOf(exchange.Status)) : exchange.Reason) + "\r\n";
+  bool hasDate = false;
+  for (const THeader &header : exchange.Answer) {
+    if (SameAscii(header.Name, "Date"))
+      hasDate = true;
+    head += header.Name + ": " + header.Value + "\r\n";
+  }
+  if (!hasDate)
+    head += "Date: " + FormatTime(time(nullptr), false) + "\r\n";
+  switch (exchange.Framing) {
+  case TExchange::TFraming::Counted:
+    // A 304 or a HEAD answer may tell the length of the body it leaves out.
+    if (exchange.Status != 204 && exchange.Status >= 200 && (exchange.Status != 304 || exchange.Declared >= 0))
+      head += "Content-Length: " + std::to_string(length) + "\r\n";
+    break;
+  case TExchange::TFraming::Chunked:
+    head += "Transfer-Encoding: chunked\r\n";
+    break;
+  case TExchange::TFraming::Close:
+    break;
+  }
+  if (!exchange.KeepAlive)
+    head += "Connection: close\r\n";
+  else if (!exchange.Http11)
+    head += "Connection: keep-alive\r\n";
+  head += "\r\n";
+  exchange.Declared = length;
+  std::string body;
+  body.swap(exchange.Out);
+  if (noBody)
+    body.clear();
+  exchange.HeadersSent = true;
+  if (exchange.Framing == TExchange::TFraming::Chunked && !body.empty()) {
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    head += size;
+    body += "\r\n";
+  }
+  exchange.BodySent += int64_t(noBody ? 0 : (exchange.Framing == TExchange::TFraming::Chunked ? body.size() - 2 : body.size()));
+  head += body;
+  try {
+    exchange.Host->WriteAll(*exchange.Connection, head.data(), head.size());
+  } catch (...) {
+    exchange.Broken = true;
+    throw;
+  }
+}
+
+void WriteBody(TExchange &exchange, const char *data, size_t size) {
+  if (size == 0)
+    return;
+  if (!exchange.HeadersSent) {
+    exchange.Out.append(data, size);
+    if (exchange.Out.size() >= 256 * 1024)
+      Commit(exchange, false);
+    return;
+  }
+  if (exchange.NoBodyStatus() || exchange.Broken)
+    return;
+  std::string framed;
+  switch (exchange.Framing) {
+  case TExchange::TFraming::Counted: {
+    int64_t room = exchange.Declared - exchange.BodySent;
+    if (int64_t(size) > room) {
+      exchange.Host->ErrorLog("Body of " + exchange.Path + " longer than its Content-Length; the rest is dropped");
+      exchange.KeepAlive = false;
+      size = size_t(std::max<int64_t>(room, 0));
+    }
+    framed.assign(data, size);
+    break;
+  }
+  case TExchange::TFraming::Chunked: {
+    char line[32];
+    std::snprintf(line, sizeof line, "%zx\r\n", size);
+    framed = line;
+    framed.append(data, size);
+    framed += "\r\n";
+    break;
+  }
+  case TExchange::TFraming::Close:
+    framed.assign(data, size);
+    break;
+  }
+  exchange.BodySent += int64_t(size);
+  try {
+    exchange.Host->WriteAll(*exchange.Connection, framed.data(), framed.size());
+  } catch (...) {
+    exchange.Broken = true;
+    throw;
+  }
+}
+
+void THost::Finish(TExchange *exchange) {
+  std::unique_ptr<TExchange> owned(exchange);
+  TAfter after = TAfter::KeepAlive;
+  try {
+    if (!exchange->HeadersGiven && !exchange->Broken) {
+      ErrorLog("No answer was given to " + exchange->Method + " " + exchange->Target);
+      exchange->HeadersGiven = true;
+      exchange->Status = 500;
+    }
+    if (!exchange->Broken) {
+      if (!exchange->HeadersSent)
+        Commit(*exchange, true);
+      else if (exchange->Framing == TExchange::TFraming::Chunked) {
+        static const char Last[] = "0\r\n\r\n";
+        WriteAll(*exchange->Connection, Last, sizeof Last - 1);
+      } else if (exchange->Framing == TExchange::TFraming::Counted && exchange->BodySent < exchange->Declared &&
+                 !exchange->NoBodyStatus()) {
+        ErrorLog("Body of " + exchange->Path + " shorter than its Content-Length; the connection is closed");
+        exchange->Broken = true;
+      }
+    }
+  } catch (const std::exception &failure) {
+    ErrorLog(exchange->Connection->Peer + ": " + failure.what());
+    exchange->Broken = true;
+  }
+  AccessLog(*exchange);
+  int64_t left = BodyLeft(*exchange);
+  if (exchange->Broken)
+    after = TAfter::Close;
+  else if (!exchange->KeepAlive || exchange->Framing == TExchange::TFraming::Close)
+    after = left > 0 ? TAfter::Linger : TAfter::Close;
+  else if (left > 0) {
+    // The unread rest of the body is dropped as it arrives, unless it is large.
+    if (left > 1024 * 1024 || exchange->ExpectContinue)
+      after = TAfter::Linger;
+    else {
+      TConnection &connection = *exchange->Connection;
+      size_t buffered = size_t(std::min<int64_t>(left, int64_t(connection.In.size())));
+      connection.In.erase(0, buffered);
+      connection.Discard = left - int64_t(buffered);
+    }
+  }
+  std::lock_guard<std::mutex> hold(FLock);
+  if (!FStopping)
+    FReturned.emplace_back(std::move(exchange->Connection), after);
+  else
+    exchange->Connection.reset();
+  if (--FLive == 0)
+    FIdle.notify_all();
+  uint64_t one = 1;
+  [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+}
+
+std::string ServerVariable(const TExchange &exchange, std::string_view name, bool &found) {
+  found = true;
+  const TConnection &connection = *exchange.Connection;
+  auto header = [&](std::string_view headerName) -> std::string {
+    std::string joined;
+    bool any = false;
+    for (const THeader &item : exchange.Headers)
+      if (SameAscii(item.Name, headerName)) {
+        if (any)
+          joined += SameAscii(headerName, "Cookie") ? "; " : ", ";
+        joined += item.Value;
+        any = true;
+      }
+    found = any;
+    return joined;
+  };
+  std::string upper(name);
+  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+  if (upper == "REQUEST_METHOD")
+    return exchange.Method;
+  if (upper == "QUERY_STRING")
+    return exchange.Query;
+  if (upper == "URL" || upper == "PATH_INFO")
+    return exchange.Path;
+  if (upper == "SCRIPT_NAME")
+    return "";
+  if (upper == "SERVER_PROTOCOL")
+    return exchange.Version;
+  if (upper == "SERVER_PORT")
+    return std::to_string(connection.LocalPort);
+  if (upper == "SERVER_PORT_SECURE")
+    return exchange.Host->Secure() ? "1" : "0";
+  if (upper == "HTTPS")
+    return exchange.Host->Secure() ? "on" : "off";
+  if (upper == "REMOTE_ADDR" || upper == "REMOTE_HOST")
+    return connection.Peer;
+  if (upper == "REMOTE_PORT")
+    return std::to_string(connection.PeerPort);
+  if (upper == "SERVER_SOFTWARE")
+    return "Bravel";
+  if (upper == "CONTENT_LENGTH")
+    return header("Content-Length");
+  if (upper == "CONTENT_TYPE")
+    return header("Content-Type");
+  if (upper == "SERVER_NAME") {
+    std::string host = header("Host");
+    found = true;
+    size_t colon = host.rfind(':');
+    if (colon != std::string::npos && host.find(']', colon) == std::string::npos)
+      host.erase(colon);
+    return host.empty() ? "localhost" : host;
+  }
+  if (upper == "ALL_HTTP") {
+    std::string all;
+    for (const THeader &item : exchange.Headers) {
+      std::string cgi = "HTTP_" + item.Name;
+      std::transform(cgi.begin(), cgi.end(), cgi.begin(), [](char c) { return c == '-' ? '_' : char(::toupper(c)); });
+      all += cgi + ":" + item.Value + "\n";
+    }
+    return all;
+  }
+  if (upper == "ALL_RAW") {
+    std::string all;
+    for (const THeader &item : exchange.Headers)
+      all += item.Name + ": " + item.Value + "\r\n";
+    return all;
+  }
+  if (upper.size() > 5 && upper.compare(0, 5, "HTTP_") == 0) {
+    std::string headerName = upper.substr(5);
+    std::replace(headerName.begin(), headerName.end(), '_', '-');
+    return header(headerName);
+  }
+  found = false;
+  return "";
+}
+
+void SetOption(TOptions &options, std::string_view name, std::string_view value) {
+  auto number = [&](int64_t low, int64_t high) {
+    std::string text(value);
+    char *end = nullptr;
+    errno = 0;
+    long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || parsed < low || parsed > high)
+      throw std::invalid_argument("Option " + std::string(name) + " needs a number from " + std::to_string(low) +
+                                  " to " + std::to_string(high) + ", not \"" + text + "\"");
+    return parsed;
+  };
+  if (name == "address")
+    options.Address = value;
+  else if (name == "port")
+    options.Port = int(number(0, 65535));
+  else if (name == "certificate")
+    options.CertificateFile = value;
+  else if (name == "key")
+    options.KeyFile = value;
+  else if (name == "access_log")
+    options.AccessLog = value;
+  else if (name == "error_log")
+    options.ErrorLog = value;
+  else if (name == "max_head_bytes")
+    options.MaxHeadBytes = size_t(number(256, 1 << 24));
+  else if (name == "preread_bytes")
+    options.PrereadBytes = size_t(number(0, 1 << 24));
+  else if (name == "head_timeout_ms")
+    options.HeadTimeoutMs = int(number(1, 3600000));
+  else if (name == "idle_timeout_ms")
+    options.IdleTimeoutMs = int(number(1, 3600000));
+  else if (name == "io_timeout_ms")
+    options.IoTimeoutMs = int(number(1, 3600000));
+  else if (name == "max_connections")
+    options.MaxConnections = size_t(number(1, 1 << 24));
+  else
+    throw std::invalid_argument("Unknown HTTP host option: " + std::string(name));
+}
+
+} // namespace
+
+extern "C" {
+
+int brv_http_create(void **host) {
+  return Guard([&] {
+    if (!host)
+      throw std::invalid_argument("No place for the host");
+    *host = new THost;
+    return BRV_OK;
+  });
+}
+
+int brv_http_option(void *host, const char *name, size_t nameLength, const char *value, size_t valueLength) {
+  return Guard([&] {
+    SetOption(HostOf(host).Options, Arg(name, nameLength), Arg(value, valueLength));
+    return BRV_OK;
+  });
+}
+
+int brv_http_start(void *host) {
+  return Guard([&] {
+    HostOf(host).Start();
+    return BRV_OK;
+  });
+}
+
+int brv_http_port(void *host) {
+  return GuardValue(-1, [&] { return HostOf(host).Port(); });
+}
+
+void brv_http_stop(void *host) {
+  if (host)
+    static_cast<THost *>(host)->Stop();
+}
+
+void brv_http_free(void *host) {
+  delete static_cast<THost *>(host);
+}
+
+int brv_http_next(void *host, void **request) {
+  return Guard([&] {
+    if (!request)
+      throw std::invalid_argument("No place for the request");
+    *request = HostOf(host).Next();
+    return *request ? 1 : 0;
+  });
+}
+
+int brv_http_request_text(void *request, int which, const char **text, size_t *length) {
+  return Guard([&] {
+    TExchange &exchange = ExchangeOf(request);
+    const std::string *value = nullptr;
+    switch (which) {
+    case BRV_HTTP_METHOD: value = &exchange.Method; break;
+    case BRV_HTTP_URL: value = &exchange.Path; break;
+    case BRV_HTTP_QUERY: value = &exchange.Query; break;
+    case BRV_HTTP_TARGET: value = &exchange.Target; break;
+    case BRV_HTTP_VERSION: value = &exchange.Version; break;
+    case BRV_HTTP_PEER: value = &exchange.Connection->Peer; break;
+    default: throw std::invalid_argument("Unknown request text " + std::to_string(which));
+    }
+    *text = value->data();
+    *length = value->size();
+    return BRV_OK;
+  });
+}
+
+int brv_http_server_variable(void *request, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    bool found = false;
+    std::string value = ServerVariable(ExchangeOf(request), Arg(name, length), found);
+    GiveText(value, out, outLength);
+    return found ? 1 : 0;
+  });
+}
+
+int brv_http_content(void *request, const char **data, size_t *length, int64_t *total) {
+  return Guard([&] {
+    TExchange &exchange = ExchangeOf(request);
+    *data = exchange.Preread.data();
+    *length = exchange.Preread.size();
+    if (total)
+      *total = exchange.ContentLength;
+    return BRV_OK;
+  });
+}
+
+int brv_http_read_client(void *request, void *buffer, size_t size, size_t *got) {
+  return Guard([&] {
+    *got = 0;
+    *got = ReadBody(ExchangeOf(request), static_cast<char *>(buffer), size);
+    return BRV_OK;
+  });
+}
+
+int brv_http_send_headers(void *request, int status, const char *reason, size_t reasonLength, const char *headers,
+                          size_t headersLength) {
+  return Guard([&] {
+    TExchange &exchange = ExchangeOf(request);
+    if (exchange.HeadersGiven)
+      throw std::logic_error("The headers of this answer were already sent");
+    if (status < 100 || status > 999)
+      throw std::invalid_argument("Not an HTTP status: " + std::to_string(status));
+    std::string_view text = Arg(reason, reasonLength);
+    if (text.find_first_of("\r\n") != std::string_view::npos)
+      throw std::invalid_argument("A line break in the status text");
+    exchange.Status = status;
+    exchange.Reason = std::string(text);
+    std::string_view lines = Arg(headers, headersLength);
+    while (!lines.empty()) {
+      size_t end = lines.find('\n');
+      std::string_view line = lines.substr(0, end);
+      lines = end == std::string_view::npos ? std::string_view() : lines.substr(end + 1);
+      if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+      if (line.empty())
+        continue;
+      size_t colon = line.find(':');
+      if (colon == std::string_view::npos || !IsHttpToken(line.substr(0, colon)) ||
+          line.find('\r') != std::string_view::npos)
+        throw std::invalid_argument("Not a header line: " + std::string(line));
+      std::string name(line.substr(0, colon));
+      std::string value(TrimField(line.substr(colon + 1)));
+      if (SameAscii(name, "Content-Length")) {
+        exchange.Declared = std::all_of(value.begin(), value.end(), ::isdigit) && !value.empty() && value.size() < 16
+                              ? std::stoll(value)
+                              : -1;
+        continue;
+      }
+      if (SameAscii(name, "Transfer-Encoding"))
+        continue;
+      if (SameAscii(name, "Connection")) {
+        if (SameAscii(value, "close"))
+          exchange.KeepAlive = false;
+        continue;
+      }
+      exchange.Answer.push_back({std::move(name), std::move(value)});
+    }
+    exchange.HeadersGiven = true;
+    return BRV_OK;
+  });
+}
+
+int brv_http_write_client(void *request, const void *data, size_t length) {
+  return Guard([&] {
+    WriteBody(ExchangeOf(request), static_cast<const char *>(data), length);
+    return BRV_OK;
+  });
+}
+
+int brv_http_flush(void *request) {
+  return Guard([&] {
+    Commit(ExchangeOf(request), false);
+    return BRV_OK;
+  });
+}
+
+int brv_http_set_log_data(void *request, const char *text, size_t length) {
+  return Guard([&] {
+    ExchangeOf(request).LogData = std::string(Arg(text, length));
+    return BRV_OK;
+  });
+}
+
+void brv_http_finish(void *request) {
+  if (!request)
+    return;
+  auto *exchange = static_cast<TExchange *>(request);
+  try {
+    exchange->Host->Finish(exchange);
+  } catch (...) {
+  }
+}
+
+} // extern "C"
