@@ -1,6 +1,7 @@
 // The environment's start-up and shut-down sequence.
 #include "apps/bravel/Startup.h"
 
+#include "apps/bravel/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -203,6 +204,9 @@ TStartup::TStartup(int &argc, char **argv) {
     project::gui::InstallGuiProjectServices();
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
+    // The compiler's Output lines, dock panels and wait window, and message
+    // boxes asked for by its threads.
+    InstallCompilerServices();
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     for (int i = 1; i < argc; ++i)
@@ -248,6 +252,8 @@ void TStartup::FinishRun() {
 
 void TStartup::ShutDown() {
   FinishRun();
+  // The compiler's threads end and are joined before the project goes.
+  UninstallCompilerServices();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;

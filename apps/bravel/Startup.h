@@ -45,12 +45,13 @@ std::string UdfLibraryFile();
 // manager's announcements bound to them and the style operations' questions
 // and waiting window; the project
 // manager with the project services that show the environment's boxes and
-// the login dialog; and the removal of stale process folders. Run makes the main
+// the login dialog; the compiler's services (Output panel, wait window, the
+// route of its threads' message boxes); and the removal of stale process folders. Run makes the main
 // window, runs the main loop until it closes and removes stale process
 // folders again.
-// Destruction shuts down in reverse: the action module (storing changed
-// shortcuts), the wait window, the status bar manager, the theme manager,
-// the robots. One per process, main thread, after
+// Destruction shuts down in reverse: the compiler (its threads joined), the
+// action module (storing changed shortcuts), the wait window, the status bar
+// manager, the theme manager, the robots. One per process, main thread, after
 // RecordMainThread. Failures raise rtl::Exception.
 class TStartup {
 public:

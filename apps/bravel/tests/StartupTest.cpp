@@ -2,6 +2,8 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerActions.h"
 #include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/SemanticMap.h"
@@ -47,6 +49,8 @@
 #include <QFont>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace bravel::app {
 namespace {
@@ -204,6 +208,19 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_NE(dynamic_cast<shell::TShellDatabaseServices *>(&services), nullptr);
   services.WriteToOutputPanel("table update aborted by user to protect data.");
   EXPECT_EQ(startup->MainForm()->OutputLines().back(), "table update aborted by user to protect data.");
+  // A message box asked for by a compiler thread becomes an Output line, and
+  // compiler runs write to the same panel.
+  auto box = std::async(std::launch::async, [] {
+    return gui::ShowMessageDialog("Cannot write the build folder", gui::mtError, gui::mbOK);
+  });
+  while (box.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    foundation::MainDispatcher().ProcessEvents();
+  EXPECT_EQ(box.get(), gui::mrNone);
+  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "Cannot write the build folder");
+  compiler::build::WriteOffThreadMessage("from the compiler");
+  EXPECT_EQ(startup->MainForm()->OutputLines().back(), "from the compiler");
+  // A pending request and the compiler's threads do not keep shut-down waiting.
+  compiler::build::GetCompiler().Request(nullptr, compiler::build::tbWiki, true, false);
   std::string asked;
   for (const int answer : {gui::mrYes, gui::mrNo}) {
     gui::SetDialogScript([&](gui::TDialogRequest &request) {

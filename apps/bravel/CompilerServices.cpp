@@ -1,0 +1,57 @@
+// The compilation driver's services on the main window.
+#include "apps/bravel/CompilerServices.h"
+
+#include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerActions.h"
+#include "compiler/build/CompilerServices.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "foundation/gui/WaitWindow.h"
+#include "shell/DockPanels.h"
+#include "shell/MainForm.h"
+
+namespace bravel::app {
+
+namespace {
+
+namespace gui = foundation::gui;
+
+class TMainWindowCompilerServices final : public compiler::build::TCompilerServices {
+public:
+  void WriteOutput(const std::string &line) override {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->WriteOutput(line);
+  }
+  void ClearOutput() override {
+    if (shell::TMainForm *form = shell::TMainForm::Instance())
+      form->ClearOutput();
+  }
+  void FocusDockPanel(const std::string &name) override {
+    shell::TBRPanel *panel = shell::FindDockPanel(name);
+    if (panel && panel->IsControlVisible())
+      panel->ShowPanel();
+  }
+  bool ShowWaitWindow() override { return gui::ShowWaitWindow(std::string(), false, true); }
+  void HideWaitWindow(bool newlyShown) override { gui::HideWaitWindow(newlyShown, true); }
+  bool IsWaitWindowShown() override { return gui::IsWaitWindowShown(); }
+  void SetWaitWindowText(const std::string &text) override { gui::SetWaitWindowText(text); }
+  bool IsWaitWindowCancelled() override { return gui::IsWaitWindowCancelled(); }
+};
+
+TMainWindowCompilerServices GServices;
+
+} // namespace
+
+void InstallCompilerServices() {
+  compiler::build::SetCompilerServices(&GServices);
+  gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+}
+
+void UninstallCompilerServices() {
+  // Request threads may be waiting for the main thread: they are served
+  // while they end.
+  compiler::build::FreeCompiler();
+  gui::SetOffThreadMessageHook(nullptr);
+  compiler::build::SetCompilerServices(nullptr);
+}
+
+} // namespace bravel::app

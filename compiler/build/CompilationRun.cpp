@@ -1,0 +1,363 @@
+// The compilation run: diagnostics with their caps, status reports, the task
+// pipeline and the last-configuration file.
+#include "compiler/build/CompilationRun.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+#include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerActions.h"
+#include "compiler/build/CompilerServices.h"
+#include "compiler/build/Messages.h"
+#include "foundation/MainThread.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/Project.h"
+
+namespace bravel::compiler::build {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex GTaskMutex;
+std::map<uint16_t, TCompilationTaskFactory> &TaskFactories() {
+  static std::map<uint16_t, TCompilationTaskFactory> factories;
+  return factories;
+}
+
+TCompilationTaskFactory TaskFactory(uint16_t bit) {
+  std::lock_guard lock(GTaskMutex);
+  auto found = TaskFactories().find(bit);
+  return found == TaskFactories().end() ? TCompilationTaskFactory() : found->second;
+}
+
+bool ContainsSyntaxErrorMark(const std::string &message) {
+  return rtl::LowerCase(message).find(rtl::LowerCase(messages::SyntaxErrorMark)) != std::string::npos;
+}
+
+// Counts the build number up when the project asks for it.
+class TIncrementBuildNumber : public TMainThreadCompilerAction {
+protected:
+  void DoExecute() override {
+    if (project::TBRProject *project = Project(); project && project->AutoIncVersionInfo)
+      project->IncrementBuildNumber();
+  }
+};
+
+// A value of the ini file on one line.
+std::string OneLine(std::string value) {
+  for (char &c : value)
+    if (c == '\r' || c == '\n')
+      c = ' ';
+  return value;
+}
+
+} // namespace
+
+void SetCompilationTask(uint16_t bit, TCompilationTaskFactory factory) {
+  std::lock_guard lock(GTaskMutex);
+  if (factory)
+    TaskFactories()[bit] = std::move(factory);
+  else
+    TaskFactories().erase(bit);
+}
+
+TCompilationRun::TCompilationRun(project::TBRProject *project, bool silent, uint16_t taskWord,
+                                 model::TSourceReferenceList *sources, TCompiler *compiler)
+    : FProject(project), FCompiler(compiler ? compiler : &GetCompiler()), FTaskWord(taskWord),
+      FStartTick(TickCount()), FChangeStamp(ChangeStamp()) {
+  if (silent || taskWord == twClearCache)
+    FFlags |= rfSilent;
+  if (sources && sources->Count() > 0)
+    FFlags |= rfPartial;
+  if (!foundation::IsMainThread())
+    FFlags |= rfBackground;
+  if (taskWord == twCompletion)
+    FFlags |= rfCompletion;
+  if (!sources) {
+    FOwnedSources = std::make_unique<model::TSourceReferenceList>();
+    sources = FOwnedSources.get();
+  }
+  FSources = sources;
+  if (FProject) {
+    FConfiguration.TargetPlatform = FProject->TargetPlatform;
+    FConfiguration.PlatformCompiler = FProject->PlatformCompiler;
+    FConfiguration.TargetProcessor = FProject->TargetProcessor;
+    FConfiguration.Framework = FProject->QKLRoot;
+    FConfiguration.Search = FProject->Search;
+    FConfiguration.VappType = FProject->VappType;
+    FConfiguration.PackageResources = FProject->PackageResources;
+  }
+  FPreviousRun = TCompiler::CurrentRun();
+  TCompiler::SetCurrentRun(this);
+  FSinkScope = std::make_unique<model::TDiagnosticSinkScope>(this);
+  FCompiler->RegisterRun(*this);
+  TPrepareForCompile prepare;
+  prepare.Run();
+}
+
+TCompilationRun::~TCompilationRun() {
+  try {
+    TSaveLastConfiguration save;
+    save.Run();
+  } catch (...) {
+    // Writing the file is a courtesy to the next run.
+  }
+  FCompiler->UnregisterRun(*this);
+  FSinkScope.reset();
+  TCompiler::SetCurrentRun(FPreviousRun);
+}
+
+std::string TCompilationRun::BuildFolder() const { return FProject ? FProject->GetBuildFolder(true) : std::string(); }
+std::string TCompilationRun::ProjectFileName() const { return FProject ? FProject->FileName : std::string(); }
+
+bool TCompilationRun::Execute() {
+  bool result = false;
+  try {
+    if (!IsSilent()) {
+      TCompilerStatus_Show show;
+      show.Run();
+    }
+    ReportStatus(std::string(IsBackground() ? messages::StartBackground : messages::StartForeground) +
+                     fs::path(ProjectFileName()).filename().string() + "\"",
+                 std::string());
+    RunTask(tbClearCache);
+    RunTask(tbValidateCache);
+    RunTask(tbCompletion);
+    RunTask(tbLoadAndBind);
+    RunTask(tbImages);
+    if (HasNoErrors())
+      RunTask(tbWiki);
+    RunTask(tbGenerateCode);
+    if (!FProject || FProject->HasServerSide())
+      RunTask(tbPlatformBuild);
+    if (FProject && FProject->IsPackageProject())
+      RunTask(tbPackage);
+    if ((FTaskWord & tbPlatformBuild) && HasNoErrors()) {
+      TIncrementBuildNumber increment;
+      increment.Run();
+      SetLastBuilt(FChangeStamp, FConfiguration.VappType);
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  result = HasNoErrors();
+  Finish();
+  return result;
+}
+
+void TCompilationRun::RunTask(uint16_t bit) {
+  if (!(FTaskWord & bit))
+    return;
+  TCompilationTaskFactory factory = TaskFactory(bit);
+  if (!factory)
+    return;
+  std::unique_ptr<TCompilationTask> task = factory();
+  try {
+    task->Execute(*this);
+  } catch (const model::TCompilationTerminatedError &) {
+    throw;
+  } catch (const std::exception &error) {
+    AddError(std::make_unique<model::TUnknownError>(&error, model::TargetServer, std::string()));
+    throw;
+  } catch (...) {
+    AddError(std::make_unique<model::TUnknownError>(nullptr, model::TargetServer, std::string()));
+    throw;
+  }
+}
+
+// Shows what the run found; the entries go to the Errors panel.
+void TCompilationRun::Finish() {
+  if (IsCompletionQuery())
+    return;
+  const bool succeeded = HasNoErrors();
+  TShowErrors show;
+  show.Failed = !succeeded;
+  show.Run();
+  if (succeeded) {
+    TClearErrors hidden;
+    hidden.Kinds = 0;
+    hidden.Run();
+    if (!IsSilent()) {
+      TShowSuccess success;
+      success.Run();
+    }
+  }
+  if (!IsSilent() && !IsBackground()) {
+    TCompilerStatus_Close close;
+    close.Run();
+  }
+}
+
+void TCompilationRun::AddError(std::unique_ptr<model::TBravelError> error) {
+  FHasErrors = true;
+  // The follow-ups of a syntax error are not shown, but the run failed.
+  if (ContainsSyntaxErrorMark(error->Message())) {
+    ++FErrorCount;
+    ++FTotalErrorCount;
+    return;
+  }
+  if (SuppressErrors) {
+    ++FErrorCount;
+    ++FTotalErrorCount;
+    return;
+  }
+  if (ErrorCallback)
+    ErrorCallback(*error);
+  if (error->Is<model::TLocatableError>() &&
+      (error->Location().HasNoLocation() || int32_t(FErrors.size()) >= MaxListedErrors ||
+       FErrorCount >= MaxErrorCount)) {
+    FHiddenFailure = true;
+    return;
+  }
+  ++FErrorCount;
+  ++FTotalErrorCount;
+  FErrors.push_back(std::move(error));
+}
+
+void TCompilationRun::AddWarning(std::unique_ptr<model::TBravelError> warning) {
+  FHasWarnings = true;
+  if (SuppressWarnings)
+    return;
+  if (WarningCallback)
+    WarningCallback(*warning);
+  if (warning->Is<model::TLocatableWarning>() &&
+      (warning->Location().HasNoLocation() || int32_t(FWarnings.size()) >= MaxListedWarnings))
+    return;
+  FWarnings.push_back(std::move(warning));
+}
+
+void TCompilationRun::ReportStatus(const std::string &text, const std::string &detail) {
+  if (StatusCallback)
+    StatusCallback(text, detail);
+  if (IsSilent())
+    return;
+  TReportStatus report;
+  report.Text = text;
+  report.Detail = detail;
+  report.Run();
+}
+
+void TCompilationRun::DisplayMessage(const std::string &text) {
+  if (IsSilent())
+    return;
+  TDisplayMessage display;
+  display.Text = text;
+  display.Run();
+}
+
+void TCompilationRun::DisplayMessages(const std::vector<std::string> &lines) {
+  if (IsSilent())
+    return;
+  TDisplayMessages display;
+  display.Lines = lines;
+  display.Run();
+}
+
+void TCompilationRun::SetCurrentCompiler(const std::string &text) {
+  if (IsSilent())
+    return;
+  TCompilerStatus_SetCurrentCompiler heading;
+  heading.Text = text;
+  heading.Run();
+}
+
+void TCompilationRun::CheckTerminated() {
+  if (FTerminated)
+    return;
+  if (!IsBackground()) {
+    if (foundation::IsMainThread()) {
+      FTerminated = CompilerServices().IsWaitWindowCancelled();
+      foundation::ProcessPendingActions();
+    }
+    if (!FTerminated)
+      return;
+  } else {
+    if (!FCompiler->StopFlag())
+      return;
+    FTerminated = true;
+  }
+  AddError(std::make_unique<model::TCompilationTerminatedError>());
+  throw model::TCompilationTerminatedError();
+}
+
+void TCompilationRun::MarkFailed() {
+  FHasErrors = true;
+  ++FErrorCount;
+}
+
+void TCompilationRun::ResetErrorState() {
+  FHasErrors = false;
+  FHasWarnings = false;
+  FErrorCount = 0;
+}
+
+bool TCompilationRun::HasNoErrors() const { return FErrors.empty() && FErrorCount == 0 && !FHiddenFailure; }
+
+std::string LastConfigurationFile(const std::string &buildFolder, const std::string &projectFileName) {
+  return buildFolder + "/" + project::TProjectFiles(projectFileName).BaseName() + ".lco";
+}
+
+void WriteLastConfiguration(const std::string &fileName, const TBuildConfiguration &configuration,
+                            const std::string &version) {
+  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  out << "[Configuration]\n"
+      << "Version=" << OneLine(version) << "\n"
+      << "TargetPlatform=" << OneLine(configuration.TargetPlatform) << "\n"
+      << "PlatformCompiler=" << OneLine(configuration.PlatformCompiler) << "\n"
+      << "TargetProcessor=" << OneLine(configuration.TargetProcessor) << "\n"
+      << "Framework=" << OneLine(configuration.Framework) << "\n"
+      << "Search=" << OneLine(configuration.Search) << "\n"
+      << "VappType=" << configuration.VappType << "\n"
+      << "PackageResources=" << (configuration.PackageResources ? 1 : 0) << "\n";
+}
+
+bool ReadLastConfiguration(const std::string &fileName, TBuildConfiguration &configuration, std::string &version,
+                           std::vector<std::string> &keys) {
+  std::ifstream in(fileName, std::ios::binary);
+  if (!in)
+    return false;
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty() && line.front() == '[') {
+      inSection = rtl::SameText(line, "[Configuration]");
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (!inSection || equals == std::string::npos)
+      continue;
+    const std::string key = line.substr(0, equals), value = line.substr(equals + 1);
+    std::string *text = nullptr;
+    if (rtl::SameText(key, "Version"))
+      text = &version;
+    else if (rtl::SameText(key, "TargetPlatform"))
+      text = &configuration.TargetPlatform;
+    else if (rtl::SameText(key, "PlatformCompiler"))
+      text = &configuration.PlatformCompiler;
+    else if (rtl::SameText(key, "TargetProcessor"))
+      text = &configuration.TargetProcessor;
+    else if (rtl::SameText(key, "Framework"))
+      text = &configuration.Framework;
+    else if (rtl::SameText(key, "Search"))
+      text = &configuration.Search;
+    if (text)
+      *text = value;
+    else if (rtl::SameText(key, "VappType"))
+      configuration.VappType = std::atoi(value.c_str());
+    else if (rtl::SameText(key, "PackageResources"))
+      configuration.PackageResources = value == "1" || rtl::SameText(value, "true");
+    else
+      continue;
+    keys.push_back(key);
+  }
+  return true;
+}
+
+} // namespace bravel::compiler::build

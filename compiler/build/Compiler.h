@@ -1,0 +1,221 @@
+// The process-wide entry point of compilation: queued requests, the
+// scheduler and completion threads that start them, foreground runs, the
+// per-thread current run and the stamps that tell whether the last build
+// is up to date.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "compiler/build/CompilationRun.h"
+#include "compiler/model/Diagnostics.h"
+
+namespace bravel::project {
+class TBRProject;
+class TBRProjectItem;
+} // namespace bravel::project
+
+namespace bravel::compiler::build {
+
+// Milliseconds of a steady clock, wrapping at 32 bits.
+uint32_t TickCount();
+
+// The kinds of semantic-map access a task word needs.
+inline constexpr uint8_t lkExclusive = 1;
+inline constexpr uint8_t lkWrite = 2;
+inline constexpr uint8_t lkRead = 4;
+uint8_t LockKinds(uint16_t taskWord);
+
+// A request touched again and again still starts this long after it was made.
+inline constexpr uint32_t MaxRequestAge = 5000;
+// Due once quiet for longer than delay, or older than MaxRequestAge;
+// differences wrap around.
+bool IsRequestDue(uint32_t now, uint32_t created, uint32_t lastUpdate, uint32_t delay);
+
+// A queued piece of work; made and changed under the compiler lock, executed
+// on a thread of its own. Making one moves the change stamp.
+class TCompilationRequest {
+public:
+  TCompilationRequest(project::TBRProject *project, uint16_t taskWord);
+  virtual ~TCompilationRequest() = default;
+  // Makes, executes and frees the request's run; what it raises leaves.
+  virtual void Execute(TCompiler &compiler);
+  // Whether the semantic map would admit the request's tasks now (a test
+  // only: the tasks begin their own transactions).
+  bool TryLockSemanticMap() const;
+
+  project::TBRProject *Project;
+  uint16_t TaskWord;
+  uint32_t Created;
+  uint32_t LastUpdate;
+  bool Immediate = false;
+  bool Silent = false;
+
+protected:
+  bool RunOnce(TCompiler &compiler, model::TSourceReferenceList *sources, bool trustCache);
+};
+
+// Background checking while editing: the sources to load.
+class TLoadAndBindRequest : public TCompilationRequest {
+public:
+  explicit TLoadAndBindRequest(project::TBRProject *project) : TCompilationRequest(project, twLoadAndBind) {}
+  void Execute(TCompiler &compiler) override { RunOnce(compiler, &Sources, false); }
+  model::TSourceReferenceList Sources;
+};
+
+// A build that starts the debugger on the item when it succeeds.
+class TRunDebuggerRequest : public TCompilationRequest {
+public:
+  explicit TRunDebuggerRequest(project::TBRProject *project) : TCompilationRequest(project, twCompileAndRun) {}
+  void Execute(TCompiler &compiler) override;
+  project::TBRProjectItem *Item = nullptr;
+};
+
+// The code editor's completion query, passed through unchanged.
+struct TIntellisenseQuery {
+  project::TBRProjectItem *Item = nullptr;
+  void *Editor = nullptr;
+  int32_t CaretX = 0, CaretY = 0;
+  uint8_t Query1 = 0, Query2 = 0;
+  int32_t Value = 0;
+  void *PopupWindow = nullptr;
+  std::string Text;
+};
+
+class TIntellisenseRequest : public TCompilationRequest {
+public:
+  explicit TIntellisenseRequest(project::TBRProject *project) : TCompilationRequest(project, twCompletion) {
+    Immediate = true;
+    Silent = true;
+  }
+  TIntellisenseQuery Query;
+};
+
+// One per process from GetCompiler (tests may make their own). Any thread
+// unless said otherwise; the compiler lock guards the lists, the flags and
+// the delay, and events are signalled after it is left.
+class TCompiler {
+public:
+  explicit TCompiler(uint32_t delay = 500);
+  // ShutDown.
+  ~TCompiler();
+  TCompiler(const TCompiler &) = delete;
+  TCompiler &operator=(const TCompiler &) = delete;
+
+  // Stops the scheduler and the completion worker and joins every request
+  // thread. On the main thread it keeps serving main-thread actions while it
+  // waits, so threads blocked in one can end; running requests see the stop
+  // flag. Once; later calls do nothing.
+  void ShutDown();
+
+  uint32_t GetDelay();
+  void SetDelay(uint32_t delay);
+  void SetPaused(bool paused);
+  bool IsPaused();
+  bool IsStopping();
+  bool IsShuttingDown();
+  bool StopFlag();
+  bool IsForegroundRunActive();
+  bool IsBackgroundRunActive();
+  void RegisterRun(TCompilationRun &run);
+  void UnregisterRun(TCompilationRun &run);
+
+  void RequestLoadAndBind(project::TBRProject *project, const model::TSourceReferenceList &sources, bool silent,
+                          bool immediate);
+  void Request(project::TBRProject *project, uint16_t taskWord, bool silent, bool immediate);
+  void RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
+  // False, queueing nothing, while a query is being served.
+  bool RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query);
+  void TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources);
+  bool IsSourcePending(const std::string &name, uint8_t kind);
+  void DiscardPendingRequests();
+  void RequestFinished(TCompilationRequest *request);
+  int32_t PendingCount();
+  int32_t RunningCount();
+  // The task words of the pending requests, in order.
+  std::vector<uint16_t> PendingTaskWords();
+  // Runs fn on the pending requests under the lock (tests and tools).
+  template <class F> void InspectPending(F fn) {
+    std::lock_guard lock(FLock);
+    for (const auto &request : FPending)
+      fn(*request);
+  }
+
+  // Main thread only: stops the background runs; false off the main thread
+  // or while another stop is in progress.
+  bool StopBackgroundCompilation();
+  // Main thread only: a run executed at once; false off the main thread,
+  // while another foreground run is active, when background work cannot be
+  // stopped, or when the run fails. Never raises.
+  bool Compile(project::TBRProject *project, model::TSourceReferenceList *sources, bool silent, uint16_t taskWord);
+
+  // The calling thread's current run (nullptr when none), and the services
+  // that report to it (nothing happens without one).
+  static TCompilationRun *CurrentRun();
+  static void SetCurrentRun(TCompilationRun *run);
+  static void AddError(std::unique_ptr<model::TBravelError> error);
+  static void AddWarning(std::unique_ptr<model::TBravelError> warning);
+  static void ReportStatus(const std::string &text, const std::string &detail);
+  static void DisplayMessage(const std::string &text);
+  static void CheckTerminated();
+  static void ResetErrorState();
+  static bool HasErrors();
+  static int32_t GetRunCounter();
+  static void SetRunCounter(int32_t value);
+  static void ClearErrorsOfClasses(const std::vector<model::TDiagnosticKind> &classes, uint8_t kinds, bool refresh);
+
+private:
+  void SchedulerLoop();
+  void IntellisenseLoop();
+  void StartDueRequests(bool woken);
+  void StartThread(TCompilationRequest *request);
+  void ReapThreads(bool all);
+  void Wake();
+
+  struct TRequestThread {
+    std::thread Thread;
+    std::shared_ptr<std::atomic<bool>> Done;
+  };
+
+  std::mutex FLock;
+  std::vector<std::unique_ptr<TCompilationRequest>> FPending;
+  std::vector<std::unique_ptr<TCompilationRequest>> FRunning;
+  std::vector<TCompilationRun *> FRuns;
+  std::vector<TRequestThread> FThreads;
+  bool FShutdown = false, FStop = false, FPaused = false, FStopping = false;
+  uint32_t FDelay;
+  // The two threads' events: shutdown and wake, auto-reset.
+  std::condition_variable FSchedulerSignal, FIntellisenseSignal;
+  bool FSchedulerWake = false, FSchedulerShutdown = false;
+  bool FIntellisenseWake = false, FIntellisenseShutdown = false;
+  bool FIntellisenseBusy = false;
+  std::unique_ptr<TIntellisenseRequest> FIntellisense;
+  std::thread FScheduler, FIntellisenseWorker;
+  std::atomic<bool> FShutDownDone{false};
+};
+
+// The process's compiler, made (and its threads started) by the first call.
+TCompiler &GetCompiler();
+// Shuts the process's compiler down and frees it (program shut-down, main
+// thread). Nothing when none was made.
+void FreeCompiler();
+
+// The change stamp: moved by every new request and by project changes.
+uint32_t ChangeStamp();
+void IncrementChangeStamp();
+// The change stamp of the last successful platform build (-1 before one),
+// with the application type it was built for.
+int32_t LastBuiltStamp();
+int32_t BuiltApplicationType();
+void SetLastBuilt(uint32_t stamp, int32_t vappType);
+// A project is open, nothing changed since the last build and the
+// application type is the one built.
+bool IsCompiledUpToDate();
+
+} // namespace bravel::compiler::build

@@ -1,0 +1,23 @@
+// The texts of the compilation driver: status lines, Output-panel lines and
+// errors.
+#pragma once
+
+namespace bravel::compiler::build::messages {
+
+inline constexpr const char StartBackground[] = "Start Background Compilation: \"";
+inline constexpr const char StartForeground[] = "Compile: \"";
+inline constexpr const char Successful[] = "Successful, %.3f Seconds.";
+inline constexpr const char Separator[] = "++++";
+inline constexpr const char ThereIsOne[] = "There is 1 ";
+inline constexpr const char ThereAre[] = "There are ";
+inline constexpr const char Seconds[] = " %.3f Seconds.";
+inline constexpr const char PlatformErrorFound[] =
+    "Platform compiler error found! Refer to complete output log at [";
+inline constexpr const char PlatformErrorRebuild[] = "Please try to rebuild the project using Build command (Shift + F9)";
+inline constexpr const char ClearingCache[] = "Clearing Compiler Cache...";
+inline constexpr const char CannotRemoveBuildFolder[] = "Error: Cannot remove auto-build folder.";
+inline constexpr const char CannotPrepareBuildFolder[] = "Error: Cannot prepare auto-build folder!";
+inline constexpr const char MainThreadOnly[] = "This function can only be used from the main thread";
+inline constexpr const char SyntaxErrorMark[] = "_SyntaxError_";
+
+} // namespace bravel::compiler::build::messages

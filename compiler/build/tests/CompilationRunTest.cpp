@@ -1,0 +1,232 @@
+// Tests of a compilation run: the order of its tasks, its diagnostics and
+// their caps, the summary, the last-built stamp and cancelling.
+#include "compiler/build/CompilationRun.h"
+
+#include "CompilerFixture.h"
+
+#include <fstream>
+#include <regex>
+
+#include "compiler/build/CompilerActions.h"
+#include "platform/rtl/Exception.h"
+
+namespace bravel::compiler::build::testing {
+namespace {
+
+using model::TSourcePosition;
+
+std::unique_ptr<model::TBravelError> Located(const std::string &message, uint16_t line) {
+  TSourcePosition at;
+  at.Line = line;
+  at.StartColumn = 2;
+  at.EndColumn = 5;
+  return std::make_unique<model::TCompilerError>(message, model::TargetServer, "Unit1", at);
+}
+
+std::unique_ptr<model::TBravelError> LocatedWarning(uint16_t line) {
+  TSourcePosition at;
+  at.Line = line;
+  return std::make_unique<model::TCompilerWarning>("Variable declared but never used", model::TargetServer, "Unit1",
+                                                   at);
+}
+
+using TCompilationRunTest = TCompilerTest;
+
+TEST_F(TCompilationRunTest, RunsTheTasksOfItsWordInTheFixedOrder) {
+  std::vector<uint16_t> order;
+  for (uint16_t bit = 1; bit <= 0x100; bit <<= 1)
+    SetFakeTask(bit, [&order, bit](TCompilationRun &) { order.push_back(bit); });
+  TCompilationRun run(Project.get(), false, 0x1FF, nullptr, Compiler.get());
+  EXPECT_TRUE(run.Execute());
+  // The package needs a package project.
+  EXPECT_EQ(order, (std::vector<uint16_t>{0x01, 0x02, 0x08, 0x04, 0x100, 0x40, 0x10, 0x20}));
+  order.clear();
+  Project->VappKind = 2; // browser side only
+  TCompilationRun browserOnly(Project.get(), false, 0x1FF, nullptr, Compiler.get());
+  EXPECT_TRUE(browserOnly.Execute());
+  EXPECT_EQ(order, (std::vector<uint16_t>{0x01, 0x02, 0x08, 0x04, 0x100, 0x40, 0x10}));
+}
+
+TEST_F(TCompilationRunTest, FailedRunListsErrorsCapsWarningsAndWritesTheSummary) {
+  SetFakeTask(tbLoadAndBind, [](TCompilationRun &) {
+    TCompiler::AddError(Located("Undeclared identifier: \"x\"", 3));
+    TCompiler::AddError(Located("Expected \";\" but found _SyntaxError_", 4));
+    TCompiler::AddError(Located("Undeclared identifier: \"y\"", 5));
+    for (uint16_t i = 0; i < 1200; ++i)
+      TCompiler::AddWarning(LocatedWarning(uint16_t(10 + i)));
+  });
+  TCompilationRun run(Project.get(), false, twLoadAndBind, nullptr, Compiler.get());
+  EXPECT_FALSE(run.Execute());
+  EXPECT_EQ(ErrorEntries().ErrorCount(), 2);
+  EXPECT_EQ(ErrorEntries().WarningCount(), TCompilationRun::MaxListedWarnings);
+  for (int32_t i = 0; i < ErrorEntries().ErrorCount(); ++i)
+    EXPECT_EQ(ErrorEntries().Error(i).Message().find("_SyntaxError_"), std::string::npos);
+  const std::regex summary(R"(There are 2 errors\. [0-9]+\.[0-9]{3} Seconds\.)");
+  EXPECT_EQ(std::count_if(Services.Output.begin(), Services.Output.end(),
+                          [&](const std::string &l) { return std::regex_match(l, summary); }),
+            1);
+  EXPECT_EQ(Services.Output.back(), "++++");
+  EXPECT_FALSE(Services.HasOutputStarting("Successful"));
+  EXPECT_NE(std::find(Services.Focused.begin(), Services.Focused.end(), "ErrorList"), Services.Focused.end());
+}
+
+// Every failure leaves the run failed: never "Successful", never a moved
+// last-built stamp.
+TEST_F(TCompilationRunTest, HiddenFailuresNeverReadAsSuccess) {
+  const struct {
+    const char *Name;
+    std::function<void(TCompilationRun &)> Step;
+  } cases[] = {
+      {"located error without location",
+       [](TCompilationRun &) {
+         TCompiler::AddError(std::make_unique<model::TCompilerError>("Lost", model::TargetServer, "",
+                                                                     TSourcePosition{}));
+       }},
+      {"platform build failed without a parsable line", [](TCompilationRun &run) { run.MarkFailed(); }},
+      {"syntax error follow-up only",
+       [](TCompilationRun &) { TCompiler::AddError(Located("Expected identifier: _syntaxerror_", 1)); }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Services.Output.clear();
+    SetLastBuilt(uint32_t(-1), 0);
+    SetFakeTask(tbPlatformBuild, c.Step);
+    TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
+    EXPECT_FALSE(run.Execute());
+    EXPECT_FALSE(Services.HasOutputStarting("Successful"));
+    EXPECT_TRUE(Services.HasOutputStarting("There is 1 error."));
+    EXPECT_EQ(LastBuiltStamp(), -1);
+  }
+}
+
+TEST_F(TCompilationRunTest, OnlyASuccessfulPlatformBuildMovesTheLastBuiltStamp) {
+  SetFakeTask(tbPlatformBuild, [](TCompilationRun &) {});
+  const struct {
+    uint16_t Word;
+    bool Moves;
+  } cases[] = {{twLoadAndBind, false}, {tbGenerateCode, false}, {twCompileAndRun, true}, {twBuild, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Word);
+    SetLastBuilt(uint32_t(-1), 0);
+    TCompilationRun run(Project.get(), false, c.Word, nullptr, Compiler.get());
+    const uint32_t stamp = run.ChangeStampAtStart();
+    EXPECT_TRUE(run.Execute());
+    EXPECT_EQ(LastBuiltStamp(), c.Moves ? int32_t(stamp) : -1);
+    EXPECT_TRUE(Services.HasOutputStarting("Successful, "));
+  }
+}
+
+TEST_F(TCompilationRunTest, CancellingAForegroundRunGivesOneTerminationEntry) {
+  int checks = 0;
+  SetFakeTask(tbLoadAndBind, [&](TCompilationRun &) {
+    TCompiler::CheckTerminated();
+    Services.Cancelled = true;
+    for (;;) {
+      ++checks;
+      TCompiler::CheckTerminated();
+    }
+  });
+  bool result = true;
+  {
+    TCompilationRun run(Project.get(), false, twCompileAndRun, nullptr, Compiler.get());
+    EXPECT_THROW(result = run.Execute(), model::TCompilationTerminatedError);
+    EXPECT_FALSE(run.HasNoErrors());
+  }
+  EXPECT_TRUE(result);
+  EXPECT_EQ(checks, 1);
+  EXPECT_EQ(Services.CountOutput("Compilation terminated by user"), 1u);
+  EXPECT_EQ(ErrorEntries().ErrorCount(), 0);
+  EXPECT_FALSE(Services.HasOutputStarting("There "));
+}
+
+TEST_F(TCompilationRunTest, ForegroundCompileSwallowsCancellationAndAnswersFalse) {
+  SetFakeTask(tbLoadAndBind, [&](TCompilationRun &) {
+    Services.Cancelled = true;
+    TCompiler::CheckTerminated();
+  });
+  EXPECT_FALSE(Compiler->Compile(Project.get(), nullptr, false, twCompileAndRun));
+  EXPECT_EQ(Services.CountOutput("Compilation terminated by user"), 1u);
+  EXPECT_FALSE(Compiler->IsForegroundRunActive());
+}
+
+TEST_F(TCompilationRunTest, TaskExceptionIsListedAsInternalErrorAndRaisedAgain) {
+  SetFakeTask(tbGenerateCode, [](TCompilationRun &) { throw rtl::Exception("disk full"); });
+  {
+    TCompilationRun run(Project.get(), false, tbGenerateCode, nullptr, Compiler.get());
+    EXPECT_THROW(run.Execute(), rtl::Exception);
+  }
+  ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
+  EXPECT_EQ(ErrorEntries().Error(0).Message(), "Internal Error: disk full");
+  EXPECT_TRUE(Services.HasOutputStarting("There is 1 error."));
+  EXPECT_FALSE(Compiler->Compile(Project.get(), nullptr, false, tbGenerateCode));
+}
+
+TEST_F(TCompilationRunTest, ClearCacheWordIsSilent) {
+  SetFakeTask(tbClearCache, [](TCompilationRun &run) {
+    run.ReportStatus("Clearing", "");
+    run.DisplayMessage("line");
+  });
+  Services.Output = {"kept"};
+  TCompilationRun run(Project.get(), false, twClearCache, nullptr, Compiler.get());
+  EXPECT_TRUE(run.IsSilent());
+  EXPECT_TRUE(run.Execute());
+  EXPECT_EQ(Services.Output, std::vector<std::string>{"kept"});
+}
+
+TEST_F(TCompilationRunTest, ErrorsWithoutLocationClassAreNeverDropped) {
+  SetFakeTask(tbLoadAndBind, [](TCompilationRun &run) {
+    run.SuppressErrors = false;
+    for (int i = 0; i < 3; ++i)
+      TCompiler::AddError(std::make_unique<model::TPackageError>("Package error " + std::to_string(i)));
+    for (int i = 0; i < 1005; ++i)
+      TCompiler::AddWarning(std::make_unique<model::TBravelWarning>("Plain warning " + std::to_string(i)));
+  });
+  TCompilationRun run(Project.get(), false, twLoadAndBind, nullptr, Compiler.get());
+  SetFakeTask(tbGenerateCode, nullptr);
+  EXPECT_FALSE(run.Execute());
+  EXPECT_EQ(ErrorEntries().ErrorCount(), 3);
+  EXPECT_EQ(ErrorEntries().WarningCount(), 1005);
+}
+
+TEST_F(TCompilationRunTest, BuildWritesTheLastConfigurationAndValidationClearsOnlyWhenItChanged) {
+  Project->Search = "lib";
+  const std::string build = Project->GetBuildFolder(true);
+  {
+    TCompilationRun run(Project.get(), true, twBuild, nullptr, Compiler.get());
+    EXPECT_TRUE(std::filesystem::is_directory(build));
+  }
+  ASSERT_TRUE(std::filesystem::exists(LastConfigurationFile(build, Project->FileName)));
+
+  const struct {
+    const char *Name;
+    std::function<void(project::TBRProject &)> Change;
+    bool Cleared;
+  } cases[] = {
+      {"nothing changed", [](project::TBRProject &) {}, false},
+      {"search path changed", [](project::TBRProject &p) { p.Search = "lib2"; }, true},
+      {"application type changed", [](project::TBRProject &p) { p.VappType = 1; }, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project->Search = "lib";
+    Project->VappType = 0;
+    {
+      TCompilationRun write(Project.get(), true, twLoadAndBind, nullptr, Compiler.get());
+    }
+    for (const char *file : {"/Unit1.pas", "/SystemExt.pas", "/SystemServer.ppu"})
+      std::ofstream(build + file) << "x";
+    c.Change(*Project);
+    TCompilationRun run(Project.get(), true, twLoadAndBind, nullptr, Compiler.get());
+    TClearCompilerCachedFiles check;
+    check.Mode = TClearCompilerCachedFiles::cmValidate;
+    check.Run();
+    EXPECT_EQ(check.Cleared, c.Cleared);
+    EXPECT_EQ(std::filesystem::exists(build + "/Unit1.pas"), !c.Cleared);
+    EXPECT_TRUE(std::filesystem::is_directory(build));
+    const bool frameworkKept = c.Cleared ? false : std::string(c.Name) == "nothing changed";
+    EXPECT_EQ(std::filesystem::exists(build + "/SystemExt.pas"), frameworkKept);
+  }
+}
+
+} // namespace
+} // namespace bravel::compiler::build::testing
