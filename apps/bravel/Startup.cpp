@@ -11,6 +11,7 @@
 #include "database/drivers/CSVDataSource.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -207,6 +208,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // The compiler's Output lines, dock panels and wait window, and message
     // boxes asked for by its threads.
     InstallCompilerServices();
+    // The code editors' find and replace dialogs say when nothing is found.
+    editor::gui::InstallSearchDialogs();
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     for (int i = 1; i < argc; ++i)

@@ -11,6 +11,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/StorageRecord.h"
+#include "editor/TextSearch.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -172,6 +173,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
   EXPECT_NE(dynamic_cast<project::gui::TGuiProjectServices *>(&project::ProjectServices()), nullptr);
   EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+  EXPECT_TRUE(bravel::editor::EditorSearchSettings().ShowNotFound);
 
   // The wait window shows its start-up text until the deferred start-up step.
   EXPECT_TRUE(gui::WaitWindowStarted());
