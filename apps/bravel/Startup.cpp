@@ -39,6 +39,8 @@
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 
+#include <QThread>
+
 #include <filesystem>
 
 namespace bravel::app {
@@ -123,6 +125,14 @@ TStartup::TStartup(int &argc, char **argv) {
   // The GUI: schemes before any window (the wait window paints with them).
   try {
     FApplication = std::make_unique<windowing::TApplication>(argc, argv);
+    // What the main thread read of the code model outside a transaction is
+    // held until its event loop waits again; a nested loop (a modal dialog)
+    // may run inside a handler that still holds it.
+    FApplication->AddIdleHandler([] {
+      if (QThread::currentThread()->loopLevel() <= 1)
+        compiler::model::EndPrimaryReads();
+      return false;
+    });
     shell::SetStarting(true);
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
