@@ -4,6 +4,15 @@ function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# bravel_test_program(<target>): the test program's own sources are built
+# for debugging rather than speed. -Og keeps the build type's full debug
+# information and compiles in about two thirds of -O2's time (variable
+# tracking over the large test bodies is most of that); the libraries under
+# test keep the build type's optimisation, so what runs is what ships.
+function(bravel_test_program target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+endfunction()
+
 # bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
 #                [PRIVATE_SYSTEM_DEPS lib...] [TEST_DEPS lib...])
 # One static, position-independent library per folder, made of the folder's
@@ -49,6 +58,7 @@ function(bravel_tests target)
     BRAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRAVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   bravel_warnings(${target})
+  bravel_test_program(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
