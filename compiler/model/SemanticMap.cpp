@@ -659,6 +659,8 @@ private:
         delete context;
       } catch (...) {
       }
+    // Whatever freeing an object read of a primary is not kept.
+    EndPrimaryReads();
     return int(contexts.size() + entities.size());
   }
 
