@@ -5,12 +5,19 @@ function(bravel_warnings target)
 endfunction()
 
 # bravel_test_program(<target>): the test program's own sources are built
-# for debugging rather than speed. -Og keeps the build type's full debug
-# information and compiles in about two thirds of -O2's time (variable
-# tracking over the large test bodies is most of that); the libraries under
-# test keep the build type's optimisation, so what runs is what ships.
+# for debugging rather than speed, at -Og, with line tables only (-g1:
+# backtraces and breakpoints by line); together about half of -O2 -g's
+# compile time, most of it variable tracking over the large test bodies.
+# The libraries under test keep the build type's flags and full debug
+# information, so what runs is what ships. BRAVEL_FULL_TEST_DEBUG_INFO
+# gives the test programs full debug information too.
+option(BRAVEL_FULL_TEST_DEBUG_INFO "Full debug information in the test programs' own sources" OFF)
 function(bravel_test_program target)
-  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  if(BRAVEL_FULL_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og -g1>)
+  endif()
 endfunction()
 
 # bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
