@@ -4,6 +4,22 @@ function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# bravel_test_program(<target>): the test program's own sources are built
+# for debugging rather than speed, at -Og, with line tables only (-g1:
+# backtraces and breakpoints by line); together about half of -O2 -g's
+# compile time, most of it variable tracking over the large test bodies.
+# The libraries under test keep the build type's flags and full debug
+# information, so what runs is what ships. BRAVEL_FULL_TEST_DEBUG_INFO
+# gives the test programs full debug information too.
+option(BRAVEL_FULL_TEST_DEBUG_INFO "Full debug information in the test programs' own sources" OFF)
+function(bravel_test_program target)
+  if(BRAVEL_FULL_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og>)
+  else()
+    target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og -g1>)
+  endif()
+endfunction()
+
 # bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
 #                [PRIVATE_SYSTEM_DEPS lib...] [TEST_DEPS lib...])
 # One static, position-independent library per folder, made of the folder's
@@ -49,6 +65,7 @@ function(bravel_tests target)
     BRAVEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     BRAVEL_BINARY_DIR="${PROJECT_BINARY_DIR}")
   bravel_warnings(${target})
+  bravel_test_program(${target})
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -46,6 +46,8 @@
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
+#include <QThread>
+
 #include <filesystem>
 
 namespace bravel::app {
@@ -174,6 +176,14 @@ TStartup::TStartup(int &argc, char **argv) {
   // The GUI: schemes before any window (the wait window paints with them).
   try {
     FApplication = std::make_unique<windowing::TApplication>(argc, argv);
+    // What the main thread read of the code model outside a transaction is
+    // held until its event loop waits again; a nested loop (a modal dialog)
+    // may run inside a handler that still holds it.
+    FApplication->AddIdleHandler([] {
+      if (QThread::currentThread()->loopLevel() <= 1)
+        compiler::model::EndPrimaryReads();
+      return false;
+    });
     shell::SetStarting(true);
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <sys/stat.h>
@@ -28,6 +30,14 @@ constinit thread_local TSemanticMapContext *GThreadContext = nullptr;
 }
 
 namespace {
+
+// A thread that reads a primary outside a transaction. Since is 0 while it
+// holds nothing, else one more than the collection stamp it saw when it
+// began reading: what a later collection stamped may still be held by it.
+struct TPrimaryReader {
+  std::atomic<uint64_t> Since{0};
+  bool InUse = false; // under ReadersMutex
+};
 
 // Process-wide state of all maps, under one lock.
 struct TMapState {
@@ -44,6 +54,13 @@ struct TMapState {
   std::multiset<uint64_t> LiveReplicas;
   // Read without the lock.
   std::atomic<TSemanticMap *> OpenMap{nullptr};
+  // Each collection takes the next stamp for what was released since the
+  // one before.
+  std::atomic<uint64_t> CollectionStamp{0};
+  // One record per thread that has read a primary outside a transaction;
+  // records are reused, never removed, so they never move.
+  std::mutex ReadersMutex;
+  std::deque<TPrimaryReader> Readers;
 };
 
 TMapState &State() {
@@ -52,6 +69,67 @@ TMapState &State() {
 }
 
 constinit thread_local TSemanticMapTransaction *GCurrentTransaction = nullptr;
+
+// The calling thread's reader record, taken at its first read of a primary
+// outside a transaction and given back when the thread ends.
+class TReaderSlot {
+public:
+  TReaderSlot() = default;
+  TReaderSlot(const TReaderSlot &) = delete;
+  TReaderSlot &operator=(const TReaderSlot &) = delete;
+  ~TReaderSlot() {
+    if (!FReader)
+      return;
+    FReader->Since.store(0);
+    std::lock_guard guard(State().ReadersMutex);
+    FReader->InUse = false;
+  }
+  TPrimaryReader &Get() {
+    if (!FReader) {
+      TMapState &state = State();
+      std::lock_guard guard(state.ReadersMutex);
+      for (TPrimaryReader &reader : state.Readers)
+        if (!reader.InUse) {
+          FReader = &reader;
+          break;
+        }
+      if (!FReader)
+        FReader = &state.Readers.emplace_back();
+      FReader->InUse = true;
+    }
+    return *FReader;
+  }
+
+private:
+  TPrimaryReader *FReader = nullptr;
+};
+
+thread_local TReaderSlot GReaderSlot;
+// Whether this thread's record says that it is reading.
+constinit thread_local bool GReading = false;
+
+// Before a read of a primary outside a transaction; the primary is loaded
+// after this (sequentially consistent), so a collection either sees the
+// reader or stamped before the reader's stamp was read, in which case the
+// reader loads the primary published before that collection.
+void BeginPrimaryRead() {
+  if (GReading)
+    return;
+  GReaderSlot.Get().Since.store(State().CollectionStamp.load() + 1);
+  GReading = true;
+}
+
+// The newest collection stamp whose releases no reader of a primary can
+// hold: the oldest stamp a reading thread saw, or the maximum without one.
+uint64_t ReaderFloor() {
+  TMapState &state = State();
+  std::lock_guard guard(state.ReadersMutex);
+  uint64_t floor = std::numeric_limits<uint64_t>::max();
+  for (const TPrimaryReader &reader : state.Readers)
+    if (const uint64_t since = reader.Since.load())
+      floor = std::min(floor, since - 1);
+  return floor;
+}
 
 class TMapLock {
 public:
@@ -325,7 +403,7 @@ void TSemanticMapContext::ReleaseSlot(int32_t index) {
   TMapLock lock;
   if (primary->FPendingFrees.empty())
     State().WithPendingFrees.push_back(primary);
-  primary->FPendingFrees.emplace_back(entity, State().ReplicaSequence);
+  primary->FPendingFrees.push_back({entity, State().ReplicaSequence});
 }
 
 void TSemanticMapContext::SetCapacity(int32_t capacity) {
@@ -411,9 +489,9 @@ TPrimarySemanticMapContext::~TPrimarySemanticMapContext() {
     TMapLock lock;
     std::erase(State().WithPendingFrees, this);
   }
-  for (auto [entity, sequence] : FPendingFrees)
+  for (const TPendingFree &pending : FPendingFrees)
     try {
-      DisposeCodeEntity(entity);
+      DisposeCodeEntity(pending.Entity);
     } catch (...) {
     }
 }
@@ -436,7 +514,17 @@ TReplicateSemanticMapContext::~TReplicateSemanticMapContext() {
 
 TSemanticMapContext *detail::OpenMapPrimary() {
   TSemanticMap *map = State().OpenMap.load(std::memory_order_acquire);
-  return map ? map->FPrimary.load(std::memory_order_acquire) : nullptr;
+  if (!map)
+    return nullptr;
+  BeginPrimaryRead();
+  return map->FPrimary.load();
+}
+
+void EndPrimaryReads() {
+  if (!GReading)
+    return;
+  GReaderSlot.Get().Since.store(0);
+  GReading = false;
 }
 
 TSemanticMapContext &RequireCurrentContext() {
@@ -450,7 +538,8 @@ TSemanticMapContext &RequireCurrentContext() {
 
 class TSemanticMapGarbageCollector {
 public:
-  ~TSemanticMapGarbageCollector() { Stop(); }
+  // At the process's end other static objects may be gone: no collection.
+  ~TSemanticMapGarbageCollector() { Stop(false); }
 
   void Start() {
     std::lock_guard guard(FMutex);
@@ -461,12 +550,15 @@ public:
     FThreadId.store(FThread.get_id());
   }
 
-  void Stop() {
+  // With collect, the thread collects until nothing more can go before it
+  // ends.
+  void Stop(bool collect) {
     {
       std::lock_guard guard(FMutex);
       if (!FThread.joinable())
         return;
       FStop = true;
+      FCollectAtStop = collect;
     }
     FWake.notify_all();
     FDone.notify_all();
@@ -493,8 +585,14 @@ private:
     std::unique_lock lock(FMutex);
     for (;;) {
       FWake.wait_for(lock, std::chrono::milliseconds(1000), [&] { return FStop || FRequested > FCompleted; });
-      if (FStop)
+      if (FStop) {
+        if (FCollectAtStop) {
+          lock.unlock();
+          while (Collect() > 0) {
+          }
+        }
         return;
+      }
       uint64_t target = FRequested;
       lock.unlock();
       int freed = Collect();
@@ -505,28 +603,46 @@ private:
     }
   }
 
-  // Takes what nobody can reach under the lock, frees it outside.
+  // Takes what nobody can reach under the lock, frees it outside. A
+  // replica reaches what its primary held when it was made; a reader of a
+  // primary outside a transaction what was released after it began reading,
+  // which the stamp of the first collection after the release tells.
   static int Collect() {
     std::vector<TSemanticMapContext *> contexts;
     std::vector<TAbstractCodeEntity *> entities;
     {
       TMapLock lock;
-      auto &released = State().Released;
+      TMapState &state = State();
+      // Everything released so far was unpublished before this stamp.
+      const uint64_t stamp = state.CollectionStamp.fetch_add(1) + 1;
+      auto &released = state.Released;
+      for (TSemanticMapContext *context : released)
+        if (context->IsPrimary() && !static_cast<TPrimarySemanticMapContext *>(context)->FReleaseStamp)
+          static_cast<TPrimarySemanticMapContext *>(context)->FReleaseStamp = stamp;
+      auto &pending = state.WithPendingFrees;
+      for (TPrimarySemanticMapContext *primary : pending)
+        for (auto &free : primary->FPendingFrees)
+          if (!free.Stamp)
+            free.Stamp = stamp;
+      const uint64_t floor = ReaderFloor();
+
       for (size_t i = released.size(); i-- > 0;) {
         TSemanticMapContext *context = released[i];
-        if (context->IsPrimary() && !Unreachable(static_cast<TPrimarySemanticMapContext *>(context)->FReleaseSequence))
-          continue;
+        if (context->IsPrimary()) {
+          const auto *primary = static_cast<TPrimarySemanticMapContext *>(context);
+          if (!Unreachable(primary->FReleaseSequence) || primary->FReleaseStamp > floor)
+            continue;
+        }
         contexts.push_back(context);
         released.erase(released.begin() + ptrdiff_t(i));
       }
-      auto &pending = State().WithPendingFrees;
       for (size_t i = pending.size(); i-- > 0;) {
         TPrimarySemanticMapContext *primary = pending[i];
         auto &frees = primary->FPendingFrees;
         // Released in order, so the ones free to go are a prefix.
         auto end = frees.begin();
-        while (end != frees.end() && Unreachable(end->second))
-          entities.push_back((end++)->first);
+        while (end != frees.end() && Unreachable(end->Sequence) && end->Stamp <= floor)
+          entities.push_back((end++)->Entity);
         frees.erase(frees.begin(), end);
         if (frees.empty())
           pending.erase(pending.begin() + ptrdiff_t(i));
@@ -543,6 +659,8 @@ private:
         delete context;
       } catch (...) {
       }
+    // Whatever freeing an object read of a primary is not kept.
+    EndPrimaryReads();
     return int(contexts.size() + entities.size());
   }
 
@@ -552,6 +670,7 @@ private:
   std::thread FThread;
   std::atomic<std::thread::id> FThreadId{};
   bool FStop = false;
+  bool FCollectAtStop = false;
   uint64_t FRequested = 0;
   uint64_t FCompleted = 0;
   int FLastFreed = 0;
@@ -566,9 +685,15 @@ TSemanticMapGarbageCollector &Collector() {
 } // namespace
 
 void StartSemanticMapCollector() { Collector().Start(); }
-void StopSemanticMapCollector() { Collector().Stop(); }
+void StopSemanticMapCollector() {
+  EndPrimaryReads();
+  Collector().Stop(true);
+}
 bool IsCollectorThread() { return Collector().IsCollectorThread(); }
-int CollectSemanticMapsNow() { return Collector().CollectNow(); }
+int CollectSemanticMapsNow() {
+  EndPrimaryReads();
+  return Collector().CollectNow();
+}
 
 void LockSemanticMaps() { foundation::EnterLock(State().Lock); }
 void UnlockSemanticMaps() { foundation::LeaveLock(State().Lock); }
@@ -608,7 +733,7 @@ void TSemanticMap::ReleaseContext(TSemanticMapContext *context, bool freeAll) {
 }
 
 void TSemanticMap::Publish(TPrimarySemanticMapContext *primary) {
-  FPrimary.store(primary, std::memory_order_release);
+  FPrimary.store(primary); // sequentially consistent: see BeginPrimaryRead
   if (GCurrentTransaction && GCurrentTransaction->FMap == this &&
       GCurrentTransaction->FKind == TTransactionKind::Exclusive) {
     GCurrentTransaction->FContext = primary;
@@ -648,12 +773,15 @@ void TSemanticMap::ResetLocked() {
   Publish(primary);
 }
 
-TPrimarySemanticMapContext *TSemanticMap::Primary() const { return FPrimary.load(std::memory_order_acquire); }
+TPrimarySemanticMapContext *TSemanticMap::Primary() const {
+  BeginPrimaryRead();
+  return FPrimary.load();
+}
 
 TSemanticMapContext *TSemanticMap::ContextForThread() const {
   if (GCurrentTransaction && GCurrentTransaction->FMap == this)
     return GCurrentTransaction->FContext;
-  return FPrimary.load(std::memory_order_acquire);
+  return Primary();
 }
 
 TAbstractCodeEntity *TSemanticMap::ProgrammeAt(int32_t index) const {
@@ -772,7 +900,7 @@ void TSemanticMap::Commit(TReplicateSemanticMapContext &replica) {
       // A version of the old primary that the new one no longer holds
       // waits until no replica made before now can reach it.
       if (was && was != object)
-        old->FPendingFrees.emplace_back(was, sequence);
+        old->FPendingFrees.push_back({was, sequence});
     }
   }
   // Released slots join the free list, the highest first.

@@ -61,7 +61,7 @@ struct TSemanticMapHooks {
 // The map of one project, owned by the project. Any thread; the lock of all
 // maps guards the transaction lists, the released contexts and changes of
 // the primary. The primary is published by one atomic pointer store and read
-// without the lock.
+// without the lock (see EndPrimaryReads).
 class TSemanticMap : public TAbstractSMPObject {
 public:
   static constexpr int32_t FileVersion = 18;
@@ -74,6 +74,7 @@ public:
 
   // Replaces the primary by an empty one with new programmes.
   void Reset();
+  // A read of the primary outside a transaction (see EndPrimaryReads).
   TPrimarySemanticMapContext *Primary() const;
 
   // Both read the calling thread's context of this map: its transaction's,
@@ -148,14 +149,25 @@ bool HasScratchTables();
 uint8_t *CurrentScratchBytes();
 uint32_t *CurrentScratchWords();
 
-// The collector: started at start-up, stopped at shut-down (released
-// contexts left then are not destroyed). Every 1000 ms it destroys the
-// released contexts nobody can reach any more, outside the lock.
+// A thread without a transaction reads the open map's primary without a
+// lock, and may keep what it read (the context, entity pointers) until it
+// calls this: contexts and objects replaced or released after its first
+// read since its last call are not freed before. The main thread calls it
+// when its event loop goes idle; the end of a thread counts as a call.
+void EndPrimaryReads();
+
+// The collector: started at start-up, stopped at shut-down. Every 1000 ms
+// it destroys the released contexts and objects nobody can reach any more
+// (no transaction's replica, no reader of a primary outside a transaction),
+// outside the lock. Stopping ends the calling thread's primary reads and
+// collects until nothing more can go; what a transaction or another
+// thread's primary reads still hold then stays.
 void StartSemanticMapCollector();
 void StopSemanticMapCollector();
 bool IsCollectorThread();
-// Wakes the collector for one collection and waits for it; answers how many
-// contexts and released objects it freed. 0 when the collector is stopped.
+// Ends the calling thread's primary reads, wakes the collector for one
+// collection and waits for it; answers how many contexts and released
+// objects it freed. 0 when the collector is stopped.
 int CollectSemanticMapsNow();
 
 } // namespace bravel::compiler::model

@@ -219,9 +219,18 @@ private:
   std::atomic<int32_t> FWriters{0};
   // Replicas numbered up to this one were made while it could be shared.
   uint64_t FReleaseSequence = 0;
-  // Objects released in place or replaced by a commit, with the replica
-  // number at their release, waiting for the collector.
-  std::vector<std::pair<TAbstractCodeEntity *, uint64_t>> FPendingFrees;
+  // The collector's stamp for its release, given by the first collection
+  // after it (0 until then): readers of the primary outside a transaction
+  // that began before that stamp may still hold it.
+  uint64_t FReleaseStamp = 0;
+  // An object released in place or replaced by a commit, waiting for the
+  // collector: the replica number at its release and its collection stamp.
+  struct TPendingFree {
+    TAbstractCodeEntity *Entity;
+    uint64_t Sequence;
+    uint64_t Stamp = 0;
+  };
+  std::vector<TPendingFree> FPendingFrees;
 };
 
 // The copy of a primary that a "Write" or "None" transaction works on.
@@ -249,7 +258,8 @@ TSemanticMapContext *OpenMapPrimary();
 } // namespace detail
 
 // The calling thread's context: its transaction's, else the open map's
-// primary (read without a lock); nil when there is neither.
+// primary (read without a lock, see EndPrimaryReads); nil when there is
+// neither.
 inline TSemanticMapContext *CurrentSemanticMapContext() {
   if (TSemanticMapContext *context = detail::GThreadContext)
     return context;

@@ -8,6 +8,18 @@
 #include "platform/firebird/Monitor.h"
 #include "platform/rtl/Format.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// In an AddressSanitizer build, every program that attaches to a database.
+// The client library loads the embedded engine (libEngine12.so, which has
+// thread-local storage of its own) with dlopen and unloads it at shut-down;
+// the sanitizer's record of that dynamic thread-local block, taken through
+// its __tls_get_addr interceptor, is stale then, and LeakSanitizer's tracer
+// dies on it at exit ("Tracer caught signal 11"). Without the interceptor
+// the leak check still scans every thread's stack and static thread-local
+// storage. ASAN_OPTIONS given to the process override this default.
+extern "C" const char *__asan_default_options() { return "intercept_tls_get_addr=0"; }
+#endif
+
 namespace bravel::firebird {
 
 namespace {

@@ -90,8 +90,19 @@ protected:
   }
   static void TearDownTestSuite() {
     if (Server > 0) {
+      // A server that does not stop within a bounded time is killed, so it
+      // cannot hold the test run.
       kill(Server, SIGTERM);
-      waitpid(Server, nullptr, 0);
+      pid_t done = 0;
+      for (int tick = 0; tick < 3000 && done == 0; ++tick) {
+        done = waitpid(Server, nullptr, WNOHANG);
+        if (done == 0)
+          poll(nullptr, 0, 10);
+      }
+      if (done == 0) {
+        kill(Server, SIGKILL);
+        waitpid(Server, nullptr, 0);
+      }
     }
     Server = 0;
     if (!Root.empty())

@@ -226,6 +226,89 @@ TEST_F(SemanticMap, ReleaseInThePrimaryWaitsForTheCollectorAndItsReaders) {
   EXPECT_EQ(LiveProbes, live - 1);
 }
 
+// A thread that read the primary outside a transaction keeps the replaced
+// versions and contexts until it ends its reads or ends; only then can a
+// collection free them.
+TEST_F(SemanticMap, ReadersOutsideATransactionKeepWhatTheyReadUntilTheyEndTheirReads) {
+  struct TCase {
+    const char *Name;
+    bool Reset;      // the primary is replaced by a reset, else by a commit
+    bool ThreadEnds; // the reader ends with its thread, else by EndPrimaryReads
+  };
+  for (const TCase &c : {TCase{"commit, reads ended", false, false}, TCase{"commit, thread ended", false, true},
+                         TCase{"reset, reads ended", true, false}}) {
+    SCOPED_TRACE(c.Name);
+    auto *probe = new TProbeEntity();
+    probe->SetWidth(1);
+    CollectAll();
+    const int live = LiveProbes;
+    std::promise<void> read, replaced, ended, finish;
+    uint16_t before = 0, after = 0;
+    const int32_t index = probe->GetIndex();
+    std::thread reader([&] {
+      // No transaction: the primary itself.
+      auto *mine = static_cast<TProbeEntity *>(SemanticMapSlotObject(CurrentSlots()[index]));
+      before = mine->GetWidth();
+      read.set_value();
+      replaced.get_future().wait();
+      if (!c.Reset)
+        after = mine->GetWidth(); // the old version leads to the new one
+      if (c.ThreadEnds)
+        return;
+      EndPrimaryReads();
+      ended.set_value();
+      finish.get_future().wait();
+    });
+    read.get_future().wait();
+    if (c.Reset) {
+      FMap->Reset();
+    } else {
+      EXPECT_TRUE(FMap->BeginTransaction(Kind::Write));
+      probe->SetWidth(2);
+      TSemanticMap::EndTransaction();
+    }
+    CollectAll();
+    EXPECT_EQ(LiveProbes, c.Reset ? live : live + 1); // held by the reader
+    replaced.set_value();
+    if (c.ThreadEnds)
+      reader.join();
+    else
+      ended.get_future().wait();
+    CollectAll();
+    EXPECT_EQ(LiveProbes, c.Reset ? 0 : live); // a reset frees every entity
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, c.Reset ? 0 : 2);
+    if (!c.ThreadEnds) {
+      finish.set_value();
+      reader.join();
+    }
+  }
+}
+
+// Stopping the collector frees what nobody holds any more: replaced
+// versions, released replicas and the contexts of a destroyed map.
+TEST_F(SemanticMap, StoppingTheCollectorFreesWhatIsLeft) {
+  auto *probe = new TProbeEntity();
+  new TProbeEntity();
+  CollectAll();
+  const int live = LiveProbes;
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+  probe->SetWidth(3);
+  TSemanticMap::EndTransaction();
+  ASSERT_TRUE(FMap->BeginTransaction(Kind::None));
+  new TProbeEntity();
+  TSemanticMap::EndTransaction();
+  EXPECT_EQ(LiveProbes, live + 2);
+  StopSemanticMapCollector();
+  EXPECT_EQ(LiveProbes, live);
+  StartSemanticMapCollector();
+  SetOpenSemanticMap(nullptr);
+  FMap.reset();
+  StopSemanticMapCollector();
+  EXPECT_EQ(LiveProbes, 0);
+  StartSemanticMapCollector();
+}
+
 TEST_F(SemanticMap, ChangesToThePrimaryOutsideATransactionRaiseWhileAWriteRuns) {
   auto *probe = new TProbeEntity();
   CollectAll();
