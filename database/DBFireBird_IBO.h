@@ -131,10 +131,49 @@ public:
   // is the current field of that name, renamed.
   void ScriptTableChanges(TDBTableDefinition &current, TDBTableDefinition &desired, TSQLScript &script,
                           bool renaming);
-  // Creates or changes the table to match the definition, then stores its
-  // extension block.
+  // Table updates (FBTableUpdater.cpp). Creates or changes the table to
+  // match the definition (option non-zero: foreign keys take part), then
+  // stores its extension block.
   void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+  // A synchronised table's shadow table first, then the table itself.
+  void ApplyTableChanges(TDBTableDefinition &definition, bool foreignKeys);
+  // Copies the table into a new one of that name (its shadow table first)
+  // and drops the old one.
+  void RenameTable(TDBTableDefinition &definition, const std::string &newName) override;
+  // The statements that make the table (and its shadow table) from nothing
+  // under the name "<TABLENAME>".
+  void GetTableMetadataSQL(TDBTableDefinition &definition, std::vector<std::string> &lines);
   std::string NewGeneratorName(TDBTableDefinition &table, TDBFieldDefinition *field);
+
+  // System triggers (FBTriggers.cpp): T_TBI, T_TBU and T_TBD of a table T.
+  static std::string TriggerName(TDBTableDefinition &table, const char *suffix);
+  bool TriggersExist(TDBTableDefinition &table);
+  void DropTriggersSQL(TDBTableDefinition &table, TSQLScript &script);
+  void CreateTriggersSQL(TDBTableDefinition &table, TSQLScript &script);
+  bool HasSystemTriggers(TDBTableDefinition &table) override { return TriggersExist(table); }
+  void ScriptDropTriggers(TDBTableDefinition &table, TSQLScript &script) override { DropTriggersSQL(table, script); }
+  void ScriptCreateTriggers(TDBTableDefinition &table, TSQLScript &script) override {
+    CreateTriggersSQL(table, script);
+  }
+
+  // Database creation and upgrade (FBCreate.cpp). A local database is made
+  // beside its path and moved there when complete; an existing file there
+  // is refused unless ReplaceExisting is set, and is then replaced whole.
+  void CreateDatabase(bool withStoreTable, const std::string &characterSet) override;
+  void CreateNewDatabase(bool withStoreTable, const std::string &characterSet, bool replace) override;
+  void RebuildStandardObjects();
+  void DeclareGUIDFunctions();
+  void UpgradeGUIDColumns();
+  void UpgradeDatabase() override;
+  void RefreshTableObjects() override { RebuildStandardObjects(); }
+  void DeclareFunctions() override { DeclareGUIDFunctions(); }
+  // The lines of the function library's declaration script; none when the
+  // file is missing.
+  static std::vector<std::string> FunctionLibraryLines();
+  std::vector<std::string> DeclaredFunctionNames();
+  // Runs one statement at once on the driver's transaction and commits it.
+  void ExecuteStatement(const std::string &sql);
+  bool ReplaceExisting = false;
 
   // Script execution (FBScript.cpp): groups split at "###" lines run in
   // order; a failing group is written to the Output panel and its error
@@ -146,6 +185,9 @@ public:
 
   // Image index of a table of the kind (0 ordinary, 1 shadow).
   int GetTableImageIndex(int kind) const;
+  // Gives the storage table its identifier index when it has none yet (an
+  // older store); a store that cannot take it now is used without it.
+  void EnsureStorageIndex(const std::string &tableName);
   // Whether the database holds a table of that name (exact).
   bool RelationExists(const std::string &name);
   // Closes the connection around the step (announcing it), then opens it
@@ -183,6 +225,12 @@ using TSQLMonitorOutput = std::function<void(const std::string &text)>;
 using TSQLMonitorSettings = std::function<bool(const std::string &defaults, std::string &options)>;
 void SetSQLMonitorOutput(TSQLMonitorOutput output);
 void SetSQLMonitorSettings(TSQLMonitorSettings settings);
+
+// The function library's declaration script that new application
+// databases get: "BRNUDF.SQL" in the system folder, else, run from the build
+// tree, the library's own. Setting a file (tests) replaces the search.
+std::string FunctionLibraryScriptFile();
+void SetFunctionLibraryScriptFile(const std::string &fileName);
 
 // Registers the driver under "IBO-FireBird"; called at start-up.
 void RegisterFirebirdDriver();

@@ -100,6 +100,9 @@ std::vector<std::string> SplitFirebirdScript(const std::string &text) {
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
       size_t end = text.find('\n', i);
       i = end == std::string::npos ? text.size() : end;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end;
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
       size_t end = text.find("*/", i + 2);
       i = end == std::string::npos ? text.size() : end + 2;

@@ -157,4 +157,16 @@ inline constexpr const char NotASingleExpression[] = "\"%s\" is not a single SQL
 inline constexpr const char NoDomainChanges[] = "No changes are made to domains.";
 inline constexpr const char UpdateDomainsScript[] = "Update domains";
 
+
+// The Firebird table updater.
+inline constexpr const char UpdatingTableDefinition[] = "Updating table definition...";
+
+// Firebird database creation and upgrade.
+inline constexpr const char CreatingNewDatabase[] = "Creating new database...";
+inline constexpr const char InitialisingNewDatabase[] = "Initialising new database...";
+inline constexpr const char UpdatingDatabase[] = "Updating Database...";
+inline constexpr const char RebuildStandardObjectsScript[] = "Rebuild Standard Objects";
+inline constexpr const char DatabaseFileExists[] = "The database file \"%s\" already exists.";
+inline constexpr const char CannotPlaceDatabase[] = "The new database cannot be placed at \"%s\": %s";
+
 } // namespace bravel::database::msg

@@ -60,6 +60,14 @@ inline std::string IsqlOutput(const std::string &fileName, const std::string &sq
   return output;
 }
 
+// The test engine with the function library in its UDF folder, so that
+// system triggers and the GUID functions run; a new folder as
+// PrepareTestEngine answers.
+inline std::string PrepareEngineWithFunctions(const std::string &name) {
+  firebird::PrepareRootFolder(std::string(BRAVEL_BINARY_DIR) + "/temp/firebird/root", BRNUDF_LIBRARY);
+  return firebird::testing::PrepareTestEngine(name);
+}
+
 inline void RegisterTestDrivers() {
   ClearDriverRegistry();
   RegisterFirebirdDriver();
