@@ -167,9 +167,10 @@ public:
   void UpgradeDatabase() override;
   void RefreshTableObjects() override { RebuildStandardObjects(); }
   void DeclareFunctions() override { DeclareGUIDFunctions(); }
-  // The lines of the function library's declaration script; none when the
-  // file is missing.
-  static std::vector<std::string> FunctionLibraryLines();
+  // The lines of the function library's declaration script for a database
+  // of the character set; none when the file is missing. In a multi-byte
+  // database a text wider than Firebird allows is declared as bytes.
+  static std::vector<std::string> FunctionLibraryLines(const std::string &characterSet);
   std::vector<std::string> DeclaredFunctionNames();
   // Runs one statement at once on the driver's transaction and commits it.
   void ExecuteStatement(const std::string &sql);
@@ -179,6 +180,11 @@ public:
   // order; a failing group is written to the Output panel and its error
   // passes on, the groups before it stay applied.
   bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  // The trial run of an application database's script: on a copy of the
+  // file (".db_", or ".<n>.db_" when that name is taken), removed after.
+  // The real file is not touched; a failure passes on.
+  void TrialRun(TSQLScript &script);
+  std::string MakeTrialCopy();
   // Nodes of the dependency tree (FBDependency.cpp).
   std::unique_ptr<TDBDependency> CreateDependency(TDBDependency *parent, std::string objectName,
                                                   uint8_t kind) override;
@@ -228,7 +234,8 @@ void SetSQLMonitorSettings(TSQLMonitorSettings settings);
 
 // The function library's declaration script that new application
 // databases get: "BRNUDF.SQL" in the system folder, else, run from the build
-// tree, the library's own. Setting a file (tests) replaces the search.
+// tree, the library's own. Setting a file (tests) replaces the search; an
+// empty name restores it.
 std::string FunctionLibraryScriptFile();
 void SetFunctionLibraryScriptFile(const std::string &fileName);
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -161,7 +162,7 @@ void MoveInPlace(const std::string &aside, const std::string &path, bool replace
 
 void SetFunctionLibraryScriptFile(const std::string &fileName) {
   std::lock_guard lock(ScriptFileSetting().Lock);
-  ScriptFileSetting().Set = true;
+  ScriptFileSetting().Set = !fileName.empty();
   ScriptFileSetting().File = fileName;
 }
 
@@ -185,7 +186,44 @@ std::string FunctionLibraryScriptFile() {
   return foundation::SystemFolder() + "/BRNUDF.SQL";
 }
 
-std::vector<std::string> TDBFireBird_IBO::FunctionLibraryLines() {
+namespace {
+
+// The most bytes one character takes in the character set.
+int BytesPerCharacter(const std::string &characterSet) {
+  if (foundation::IsSameText(characterSet, "UTF8"))
+    return 4;
+  if (foundation::IsSameText(characterSet, "UNICODE_FSS"))
+    return 3;
+  return 1;
+}
+
+// A text type wider than Firebird's 32765 bytes in a database of a
+// multi-byte character set keeps its width as bytes: the functions and the
+// storage work on the bytes anyway.
+std::string FitTextTypes(std::string line, int bytesPerCharacter) {
+  if (bytesPerCharacter <= 1)
+    return line;
+  for (const char *type : {"CSTRING(", "VARCHAR("}) {
+    size_t at = 0;
+    while ((at = rtl::UpperCase(line).find(type, at)) != std::string::npos) {
+      size_t open = at + std::strlen(type), close = line.find(')', open);
+      if (close == std::string::npos)
+        break;
+      int width = std::atoi(line.substr(open, close - open).c_str());
+      std::string rest = rtl::UpperCase(line.substr(close + 1));
+      bool hasSet = rtl::Trim(rest).rfind("CHARACTER SET", 0) == 0;
+      bool wide = std::string(type) == "VARCHAR(" ? width >= 1024 : width * bytesPerCharacter > 32765;
+      if (wide && !hasSet)
+        line.insert(close + 1, " CHARACTER SET NONE");
+      at = close;
+    }
+  }
+  return line;
+}
+
+} // namespace
+
+std::vector<std::string> TDBFireBird_IBO::FunctionLibraryLines(const std::string &characterSet) {
   std::vector<std::string> lines;
   std::ifstream file(FunctionLibraryScriptFile(), std::ios::binary);
   if (!file)
@@ -194,7 +232,7 @@ std::vector<std::string> TDBFireBird_IBO::FunctionLibraryLines() {
   while (std::getline(file, line)) {
     if (!line.empty() && line.back() == '\r')
       line.pop_back();
-    lines.push_back(line);
+    lines.push_back(FitTextTypes(line, BytesPerCharacter(characterSet)));
   }
   return lines;
 }
@@ -250,7 +288,7 @@ void TDBFireBird_IBO::CreateDatabase(bool withStoreTable, const std::string &cha
       auto column = [&](const std::string &name, const std::string &type, bool last = false) {
         std::string quoted = "\"" + name + "\"";
         quoted.resize(std::max<size_t>(quoted.size(), 15), ' ');
-        script->Add("  " + quoted + type + (last ? "" : ","));
+        script->Add("  " + quoted + FitTextTypes(type, BytesPerCharacter(characterSet)) + (last ? "" : ","));
       };
       column("ID", "VARCHAR(1024)");
       for (int i = 1; i <= 5; ++i)
@@ -268,7 +306,7 @@ void TDBFireBird_IBO::CreateDatabase(bool withStoreTable, const std::string &cha
       script->Add(StorageKeyIndexSQL(table) + ";");
     }
     if (Database().Kind() == "BVD")
-      for (const std::string &line : FunctionLibraryLines())
+      for (const std::string &line : FunctionLibraryLines(characterSet))
         script->Add(line);
     if (script->Count() > 0) {
       TInternalScript internal(InternalScript);
@@ -310,7 +348,8 @@ void TDBFireBird_IBO::CreateNewDatabase(bool withStoreTable, const std::string &
 void TDBFireBird_IBO::RebuildStandardObjects() {
   TWait wait(msg::UpdatingDatabase);
   std::unique_ptr<TSQLScript> script = CreateScript(msg::RebuildStandardObjectsScript);
-  std::vector<std::string> lines = Database().Kind() == "BVD" ? FunctionLibraryLines() : std::vector<std::string>();
+  std::vector<std::string> lines =
+      Database().Kind() == "BVD" ? FunctionLibraryLines(GetCharacterSet()) : std::vector<std::string>();
   if (!lines.empty()) {
     // Firebird 3 keeps its catalog read-only and refuses to drop a function
     // that triggers call, so a function the database already declares is

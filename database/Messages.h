@@ -156,6 +156,7 @@ inline constexpr const char DefaultNotANumber[] = "The default value \"%s\" of f
 inline constexpr const char NotASingleExpression[] = "\"%s\" is not a single SQL expression.";
 inline constexpr const char NoDomainChanges[] = "No changes are made to domains.";
 inline constexpr const char UpdateDomainsScript[] = "Update domains";
+inline constexpr const char CannotMakeTrialCopy[] = "The trial copy \"%s\" cannot be made: %s";
 
 
 // The Firebird table updater.
