@@ -306,9 +306,12 @@ TDBFireBird_IBO::TDBFireBird_IBO(TDatabase &database) : TDBImplementation(databa
     std::lock_guard lock(MonitorHooks().Lock);
     settings = MonitorHooks().Settings;
   }
-  if (settings)
+  // Without the environment's settings the process-wide trace is left as
+  // it is: a driver made for a moment (a trial run's) does not switch it.
+  if (settings) {
     enabled = settings(DefaultTraceOptions(), options);
-  SetTraceOptions(enabled ? 1 : 0, options);
+    SetTraceOptions(enabled ? 1 : 0, options);
+  }
 }
 
 TDBFireBird_IBO::~TDBFireBird_IBO() {

@@ -180,11 +180,13 @@ public:
   // order; a failing group is written to the Output panel and its error
   // passes on, the groups before it stay applied.
   bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
-  // The trial run of an application database's script: on a copy of the
-  // file (".db_", or ".<n>.db_" when that name is taken), removed after.
-  // The real file is not touched; a failure passes on.
-  void TrialRun(TSQLScript &script);
+  // The trial run of an application database's script on a copy of the
+  // file (".db_", or ".<n>.db_" when that name is taken); answers the copy,
+  // which goes after the real run. The real file is not touched; a failure
+  // removes the copy and passes on.
+  std::string TrialRun(TSQLScript &script);
   std::string MakeTrialCopy();
+  void RemoveTrialCopy(const std::string &copy);
   // Nodes of the dependency tree (FBDependency.cpp).
   std::unique_ptr<TDBDependency> CreateDependency(TDBDependency *parent, std::string objectName,
                                                   uint8_t kind) override;

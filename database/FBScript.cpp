@@ -131,11 +131,10 @@ std::vector<std::string> SplitFirebirdScript(const std::string &text) {
 
 std::string TDBFireBird_IBO::MakeTrialCopy() {
   std::string path = GetConnectionText();
-  // The driver's own work is committed, so every page it wrote is in the
-  // file; reading the file changes nothing in it. A file already at the
-  // copy's name is the user's and is never written over.
-  if (Transaction() && Transaction()->IsActive())
-    Transaction()->Commit();
+  // The driver commits every change as it runs it, so every page it wrote
+  // is in the file; reading the file changes nothing in it (reattaching or
+  // committing would). A file already at the copy's name is the user's and
+  // is never written over.
   fs::path base = fs::path(path).replace_extension();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string copy = base.string() + (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".db_";
@@ -161,13 +160,14 @@ std::string TDBFireBird_IBO::MakeTrialCopy() {
   throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, base.string() + ".db_", "no free name"));
 }
 
-void TDBFireBird_IBO::TrialRun(TSQLScript &script) {
+void TDBFireBird_IBO::RemoveTrialCopy(const std::string &copy) {
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial copy removed: " + copy);
+}
+
+std::string TDBFireBird_IBO::TrialRun(TSQLScript &script) {
   std::string copy = MakeTrialCopy();
-  auto removeCopy = [&] {
-    std::error_code ignored;
-    fs::remove(copy, ignored);
-    firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial copy removed: " + copy);
-  };
   try {
     auto address = std::make_unique<TDBAddress>(FirebirdDriverID, copy, Address().UserID, Address().Password);
     TBVDDatabase trial(std::move(address), false, false, "");
@@ -186,16 +186,26 @@ void TDBFireBird_IBO::TrialRun(TSQLScript &script) {
       throw;
     }
   } catch (...) {
-    removeCopy();
+    RemoveTrialCopy(copy);
     throw;
   }
-  removeCopy();
+  return copy;
 }
 
 bool TDBFireBird_IBO::RunScript(TSQLScript &script, bool announce, bool tryOnCopy) {
   (void)announce;
+  std::string trialCopy;
   if (tryOnCopy && !InternalScript && Database().Kind() == "BVD" && IsFileDatabase())
-    TrialRun(script);
+    trialCopy = TrialRun(script);
+  // The copy goes once the real run has ended, whichever way.
+  struct TCopyRemover {
+    TDBFireBird_IBO &Driver;
+    std::string Copy;
+    ~TCopyRemover() {
+      if (!Copy.empty())
+        Driver.RemoveTrialCopy(Copy);
+    }
+  } remover{*this, trialCopy};
 
   LastErrorStatement.clear();
   std::vector<std::unique_ptr<TSQLScript>> groups;

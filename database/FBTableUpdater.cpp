@@ -436,7 +436,8 @@ void TDBFireBird_IBO::ApplyTableDefinition(TDBTableDefinition &definition, int o
 }
 
 void TDBFireBird_IBO::RenameTable(TDBTableDefinition &definition, const std::string &newName) {
-  if (TableExists(definition))
+  // A definition the caller has not loaded yet is read from the database.
+  if (definition.Fields.empty() && TableExists(definition))
     LoadTableDefinition(definition, false, true);
   if (TableNameExists(definition.GetSyncTableName())) {
     TFBTableUpdater shadow(*this, newName + "$", true, tumRename, false, definition);
