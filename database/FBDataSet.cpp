@@ -1,6 +1,8 @@
 // Firebird data sets and the driver's OpenDataSet.
 #include "database/FBDataSet.h"
 
+#include "database/FBDataAccess.h"
+
 #include <cctype>
 
 #include "database/DBFireBird_IBO.h"
@@ -81,7 +83,8 @@ int TFBDataSet::FieldCount() const { return FStatement ? FStatement->ColumnCount
 std::string TFBDataSet::FieldName(int index) const { return FStatement->ColumnName(index); }
 int TFBDataSet::FieldIndex(const std::string &name) const { return FStatement ? FStatement->ColumnIndex(name) : -1; }
 bool TFBDataSet::IsNull(int index) const { return FStatement->IsNull(index); }
-std::string TFBDataSet::AsString(int index) const { return FStatement->AsString(index); }
+// A GUID column reads as its braced text.
+std::string TFBDataSet::AsString(int index) const { return ColumnAsString(*FStatement, index); }
 
 std::unique_ptr<TDataSet> TDBFireBird_IBO::OpenDataSet(const std::string &sql, const std::string &objectName, int kind,
                                                        int option, const std::string &orderBy, bool prepareFields,
