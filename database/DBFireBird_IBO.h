@@ -176,6 +176,33 @@ public:
   void ExecuteStatement(const std::string &sql);
   bool ReplaceExisting = false;
 
+  // Data pump and table import (FBPump.cpp). The pump copies the rows of a
+  // table of another Firebird database with the target's insert and update
+  // triggers off; clearing the target and filling it are one transaction,
+  // so a failure leaves the old rows. Text the target's character set
+  // cannot hold is reported (row and field) in LastPumpReport and the
+  // Output panel. After a pump the generators of integer auto-numbers are
+  // moved up to the highest value copied.
+  void PumpTable(const TDBAddress &sourceAddress, const std::string &sourceTable, bool clearTarget,
+                 const std::string &targetTable);
+  void PumpData(const TDBAddress &sourceAddress, const std::string &sourceTable, const std::string &targetTable,
+                bool deleteTargetFirst) override {
+    PumpTable(sourceAddress, sourceTable, deleteTargetFirst, targetTable);
+  }
+  void ResynchroniseGenerators(const std::string &tableName);
+  // Row by row from a database of any driver into the fields the source
+  // has (system fields left out); a row whose value does not convert is
+  // reported (row and field) and left out whole.
+  void ImportTableByName(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                         const std::string &targetName, int option) override;
+  void ImportTable(const TDBAddress &sourceAddress, const std::string &sourceTable, bool clearTarget,
+                   TDBTableDefinition &target);
+  void ImportTableData(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                       TDBTableDefinition &targetDefinition, bool option) override {
+    ImportTable(sourceAddress, sourceTable, option, targetDefinition);
+  }
+  std::vector<std::string> LastPumpReport;
+
   // Script execution (FBScript.cpp): groups split at "###" lines run in
   // order; a failing group is written to the Output panel and its error
   // passes on, the groups before it stay applied.

@@ -1,8 +1,6 @@
 // Firebird data sets and the driver's OpenDataSet.
 #include "database/FBDataSet.h"
 
-#include "database/FBDataAccess.h"
-
 #include <cctype>
 
 #include "database/DBFireBird_IBO.h"
@@ -10,6 +8,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/Definitions.h"
+#include "database/FBDataAccess.h"
 #include "database/ExtensionBlock.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "foundation/BRUtils.h"

@@ -162,6 +162,14 @@ inline constexpr const char CannotMakeTrialCopy[] = "The trial copy \"%s\" canno
 // The Firebird table updater.
 inline constexpr const char UpdatingTableDefinition[] = "Updating table definition...";
 
+// The Firebird data pump and import.
+inline constexpr const char PumpNeedsFirebirdSource[] = "The data pump reads only from Firebird databases.";
+inline constexpr const char PumpCharactersLost[] = "Row %s, field %s: characters that %s does not have were replaced.";
+inline constexpr const char ImportCharactersLost[] =
+    "Row %s, field %s: characters that %s does not have; the row is not imported.";
+inline constexpr const char ImportValueNotConverted[] =
+    "Row %s, field %s: \"%s\" cannot be converted; the row is not imported.";
+
 // Firebird database creation and upgrade.
 inline constexpr const char CreatingNewDatabase[] = "Creating new database...";
 inline constexpr const char InitialisingNewDatabase[] = "Initialising new database...";
