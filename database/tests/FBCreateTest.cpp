@@ -3,6 +3,7 @@
 // changes in its shadow table (checked with isql-fb).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -144,6 +145,27 @@ TEST_F(FirebirdCreateTest, SynchronisedTableFillsItsSystemFieldsAndRecordsChange
   Query(*database, "DELETE FROM \"ITEMS$\";");
   Query(*database, "DELETE FROM ITEMS;");
   EXPECT_EQ(shadowStates(), "103");
+}
+
+TEST_F(FirebirdCreateTest, UpgradeRedeclaresTheGUIDFunctionsAndMakesTheTriggersAgain) {
+  auto database = Create("upgrade.Bvd", "BVD", true);
+  Driver(*database).ExecuteStatement("CREATE TABLE OLDER (CODE VARCHAR(10))");
+  TDBTableDefinition table(database.get(), "OLDER");
+  database->LoadTableDefinition(table, false, true);
+  ASSERT_TRUE(database->UpdateTable(table, 0));
+  // An older store: the storage table without its index.
+  Driver(*database).ExecuteStatement("DROP INDEX \"BRN$RESOURCES_IDX\"");
+  database->UpgradeDatabase();
+  TDBTableDefinition after(database.get(), "OLDER");
+  database->LoadTableDefinition(after, false, true);
+  EXPECT_TRUE(Driver(*database).TriggersExist(after));
+  std::vector<std::string> names = Driver(*database).DeclaredFunctionNames();
+  EXPECT_NE(std::find(names.begin(), names.end(), "GENERATEGUID"), names.end());
+  std::string output = Query(*database, "INSERT INTO OLDER (CODE) VALUES ('x'); SELECT COUNT(*) AS N FROM OLDER "
+                                        "WHERE BRN$GUID IS NOT NULL; SELECT RDB$INDEX_NAME FROM RDB$INDICES WHERE "
+                                        "RDB$INDEX_NAME = 'BRN$RESOURCES_IDX';");
+  EXPECT_NE(output.find("BRN$RESOURCES_IDX"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
 }
 
 } // namespace
