@@ -40,6 +40,15 @@ packages=(
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine
   firebird3.0-utils        # isql-fb for the Firebird tests
+  libpng-dev      # picture decoding of the PDF writer (runtime/render)
+  libjpeg-dev
+  libgif-dev
+  libfreetype-dev # font metrics and font files of the PDF writer
+  libfontconfig-dev
+  fonts-liberation  # faces metric-compatible with the standard PDF families
+  qpdf            # the PDF reader checks of the writer's tests
+  poppler-utils
+  libhpdf-dev     # the PDF writer benchmark only (bench/)
 )
 
 missing=()

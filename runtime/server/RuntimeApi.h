@@ -149,6 +149,70 @@ int brv_xml_reader_next(void *reader, const char **token, size_t *length);
 // The zero-based index and the text of the current line.
 int brv_xml_reader_line(void *reader, int *index, const char **text, size_t *length);
 
+// ---- PDF writer and device graphics (runtime/render) ---------------------
+// Process-wide settings of the PDF writer: the folder put before an output
+// file name without one, and the charset of the texts handed to it.
+int brv_pdf_set_default_folder(const char *folder, size_t length);
+int brv_pdf_set_source_charset(const char *charset, size_t length);
+// A document and its page; one thread at a time per document. Every
+// coordinate and size is in the document's units (0 points, 1 tenths of a
+// millimetre, the default), origin at the top left.
+void *brv_pdf_create(void);
+void brv_pdf_free(void *document);
+int brv_pdf_set_units(void *document, int units);
+int brv_pdf_set_page_size(void *document, int32_t width, int32_t height);
+int brv_pdf_get_page_size(void *document, int32_t *width, int32_t *height);
+int brv_pdf_set_file_name(void *document, const char *name, size_t length);
+// The full name written to (with the default folder put in front).
+int brv_pdf_file_name(void *document, char **out, size_t *outLength);
+// 1: output collected in memory (brv_pdf_output), no file; 0: a file.
+int brv_pdf_set_memory_output(void *document, int memory);
+// Information texts: 0 title, 1 subject, 2 author, 3 keywords.
+int brv_pdf_set_info(void *document, int which, const char *text, size_t length);
+int brv_pdf_set_embed_fonts(void *document, int embed);
+// 0 ASCII85 only, 1 zlib then ASCII85 (the default).
+int brv_pdf_set_compression(void *document, int compression);
+// "File locked: %s" / "Can't open file: %s" leave the document usable with
+// another file name.
+int brv_pdf_begin(void *document);
+int brv_pdf_new_page(void *document);
+int brv_pdf_end(void *document);
+// The bytes of a memory document after brv_pdf_end.
+int brv_pdf_output(void *document, char **out, size_t *outLength);
+// Drawing state. Colours are 0x00BBGGRR, negative values system colours.
+// Pen style 0 solid, 5 none, other dashed; brush style 0 solid, 1 none;
+// font style bits 1 bold, 2 italic, 4 underline, 8 strike-out.
+int brv_pdf_set_pen(void *document, int32_t color, int32_t width, int32_t style);
+int brv_pdf_set_brush(void *document, int32_t color, int32_t style);
+int brv_pdf_set_font(void *document, const char *name, size_t length, int32_t size, int32_t color, int32_t style);
+int brv_pdf_fill_rect(void *document, int32_t left, int32_t top, int32_t right, int32_t bottom);
+int brv_pdf_rectangle(void *document, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+int brv_pdf_clip_rect(void *document, int32_t left, int32_t top, int32_t right, int32_t bottom);
+int brv_pdf_unclip(void *document);
+int brv_pdf_move_to(void *document, int32_t x, int32_t y);
+int brv_pdf_line_to(void *document, int32_t x, int32_t y);
+// points: x, y pairs, count of them.
+int brv_pdf_polyline(void *document, const int32_t *points, int count);
+int brv_pdf_text_out(void *document, int32_t x, int32_t y, const char *text, size_t length);
+// Alignments 0 top/left, 1 bottom/right, 2 centre.
+int brv_pdf_text_rect(void *document, int32_t left, int32_t top, int32_t right, int32_t bottom, const char *text,
+                      size_t length, int horizontal, int vertical, int wrap, int clip);
+// The graphic scaled into the box keeping its proportions; an empty graphic
+// draws nothing.
+int brv_pdf_draw_image(void *document, int32_t left, int32_t top, int32_t right, int32_t bottom, void *graphic);
+// Measures in document units with the current font: 0 text width, 1 text
+// height, 2 ascent, 3 wrapped height for the width (wrap on).
+int brv_pdf_measure(void *document, int what, const char *text, size_t length, int32_t width, int32_t *value);
+// A picture decoded from BMP, JPEG, GIF or PNG bytes ("bmp", "jpg", "gif",
+// "png"); data that does not decode leaves it empty (brv_graphic_info gives
+// width and height 0).
+void *brv_graphic_create(void);
+void brv_graphic_free(void *graphic);
+int brv_graphic_load(void *graphic, const void *data, size_t length, const char *type, size_t typeLength);
+int brv_graphic_info(void *graphic, int32_t *width, int32_t *height, int *hasAlpha);
+// "bmp", "jpg", "gif", "png" or an empty text from the data's first bytes.
+int brv_detect_image_type(const void *data, size_t length, char **out, size_t *outLength);
+
 // ---- Application catalog (resource file) ----------------------------------
 // Reads the resource file (".Bvr") into a new catalog: every record within
 // its own bytes; a missing or damaged file answers BRV_ERROR with a message

@@ -1,0 +1,147 @@
+// The PDF 1.3 document writer: object bookkeeping, the file skeleton, the
+// output and the stream encoders used by fonts and images.
+#pragma once
+
+#include "platform/rtl/Exception.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace bravel::runtime::render {
+
+class TPdfFont;
+class TPdfImage;
+class TPdfPage;
+
+// A failure of the writer the caller must see (file names, fonts).
+class EPdfError : public rtl::Exception {
+public:
+  using rtl::Exception::Exception;
+};
+
+// Process-wide settings of the writer: the folder put before an output file
+// name that has none, and the charset of the texts handed to the writer
+// ("utf-8" until set). Written at start-up and by the catalog loader; read
+// under a lock by any report thread.
+std::string PdfDefaultFolder();
+void SetPdfDefaultFolder(std::string_view folder);
+std::string PdfSourceCharset();
+void SetPdfSourceCharset(std::string_view charset);
+
+// A real number with at most three decimals, trailing zeros dropped, "."
+// as the decimal separator whatever the locale.
+std::string FormatNumber(double value);
+// ASCII base-85 as the ASCII85Decode filter reads it, ending with "~>".
+void Ascii85Encode(std::string_view source, std::string &target);
+// zlib format (header and Adler-32 trailer) at the default level, then
+// ASCII base-85. Nothing for a null buffer.
+void FlateAscii85Encode(const void *bytes, size_t count, std::string &target);
+// Blanks become #20; nothing else changes.
+std::string PdfName(std::string_view text);
+// The text converted from the source charset to Windows-1252, the encoding
+// of every font the writer registers.
+std::string ToWinAnsi(std::string_view text);
+// The text converted to Windows-1252 and escaped for a literal string.
+std::string PdfString(std::string_view text);
+
+// One PDF file written in one forward pass. Created, drawn on and ended by
+// one thread at a time (the thread rendering a report).
+class TPdfDoc {
+public:
+  TPdfDoc();
+  ~TPdfDoc();
+  TPdfDoc(const TPdfDoc &) = delete;
+  TPdfDoc &operator=(const TPdfDoc &) = delete;
+
+  // 0 points, 1 tenths of a millimetre; converts the page size.
+  uint8_t Units() const { return FUnits; }
+  void SetUnits(uint8_t units);
+  const std::string &FileName() const { return FFileName; }
+  void SetFileName(std::string_view name);
+  // Caller-supplied output: every byte goes here (complete once EndDoc has
+  // run) and no file is opened. The document never frees it; nullptr
+  // switches back to the file.
+  std::string *MemoryStream() const { return FMemoryStream; }
+  void SetMemoryStream(std::string *stream) { FMemoryStream = stream; }
+  bool HasMemoryStream() const { return FMemoryStream != nullptr; }
+
+  std::string Title, Subject, Author, Keywords;
+  int32_t PageWidth = 0, PageHeight = 0;
+  // Encoding of image data: 0 ASCII85 only, 1 zlib then ASCII85.
+  uint8_t Compression = 1;
+  bool EmbedFonts = false;
+  std::vector<std::string> StandardFonts;
+
+  double Scale() const { return FScale; }
+  const std::string &FileID() const { return FFileID; }
+  // Document units per screen pixel.
+  double PixelScale() const;
+  TPdfPage &Page() { return *FPage; }
+
+  void BeginDoc();
+  void NewPage();
+  void EndDoc();
+
+  // The object bookkeeping, for fonts and images.
+  void WriteLine(std::string_view text);
+  // Bytes without a line end (stream data).
+  void WriteRaw(std::string_view bytes);
+  int BeginObject(std::string_view firstLine);
+  void BeginReservedObject(int number, std::string_view firstLine);
+  void EndObject(std::string_view lastLine);
+  static std::string ObjectRef(int number);
+  uint64_t Position() const { return FPosition; }
+  int ObjectCount() const { return int(FOffsets.size()); }
+  int PageCount() const { return int(FPages.size()); }
+
+  // The resource index of a face and style, writing its objects on first use.
+  int FontIndex(std::string_view face, int32_t style);
+  TPdfFont &GetFont(std::string_view face, int32_t style);
+  // Writes a font's objects (used by FontIndex; public for the font tests).
+  int WriteFontFile(const TPdfFont &font);
+  int WriteFontObjects(int index, const TPdfFont &font, int fontFile);
+  const std::vector<std::pair<std::string, TPdfFont *>> &Fonts() const { return FFonts; }
+
+  // Images placed on any page: text empty until the image object is written.
+  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> &Images() { return FImages; }
+
+private:
+  int RegisterFont(std::string_view face, int32_t style);
+  void MakeFileID();
+  void OpenOutput();
+  void Flush();
+  void FlushPage();
+  void WriteCatalog();
+  void WritePages();
+  void WriteResources();
+  void WriteXref();
+  void WriteTrailer();
+
+  uint8_t FUnits = 0;
+  double FScale = 1;
+  std::string FFileName, FFileID;
+  std::string *FMemoryStream = nullptr;
+  std::FILE *FFile = nullptr;
+  std::string FBuffer; // output not yet in the file or the memory stream
+  std::vector<std::string> FChunks; // memory output before EndDoc
+  uint64_t FPosition = 0;
+  bool FBegun = false;
+  std::vector<int> FPages;
+  std::vector<uint64_t> FOffsets;
+  std::vector<std::pair<std::string, TPdfFont *>> FFonts;
+  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> FImages;
+  std::unique_ptr<TPdfPage> FPage;
+  std::string FLastFontFace;
+  int32_t FLastFontStyle = 0;
+  int FLastFontIndex = -1;
+  int FCatalog = 0;
+  uint64_t FXref = 0;
+};
+
+} // namespace bravel::runtime::render

@@ -1,0 +1,144 @@
+// The demo document (tools/pdfdemo) read back by outside PDF readers: qpdf
+// and poppler's tools. The rendered pages stay in the build folder
+// (runtime/render/pdfdemo/) for a look.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int Code;
+  std::string Output; // standard output and error together
+};
+
+TRun RunCommand(const std::string &command) {
+  TRun run{-1, ""};
+  FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe)
+    return run;
+  char buffer[4096];
+  size_t read;
+  while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+    run.Output.append(buffer, read);
+  const int status = pclose(pipe);
+  run.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+std::string Quoted(const std::string &text) { return "'" + text + "'"; }
+
+class PdfDemo : public testing::Test {
+protected:
+  // ctest runs each case in a process of its own, side by side: each
+  // writes a file of its own.
+  static void SetUpTestSuite() {
+    fs::create_directories(Folder());
+    Written = RunCommand(Quoted(std::string(BRAVEL_BINARY_DIR) + "/tools/pdfdemo/bravel_pdfdemo") + " " + Quoted(File()));
+  }
+  static std::string Folder() { return std::string(BRAVEL_BINARY_DIR) + "/runtime/render/pdfdemo"; }
+  static std::string File() { return Folder() + "/demo-" + std::to_string(getpid()) + ".pdf"; }
+  static void TearDownTestSuite() { fs::remove(File()); }
+  void SetUp() override { ASSERT_EQ(Written.Code, 0) << Written.Output; }
+  static TRun Written;
+};
+
+TRun PdfDemo::Written;
+
+TEST_F(PdfDemo, PassesTheStructureCheck) {
+  const TRun check = RunCommand("qpdf --check " + Quoted(File()));
+  EXPECT_EQ(check.Code, 0) << check.Output;
+  EXPECT_NE(check.Output.find("PDF Version: 1.3"), std::string::npos) << check.Output;
+  EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos) << check.Output;
+}
+
+TEST_F(PdfDemo, StandardFacesAreNotEmbeddedOthersAre) {
+  const TRun fonts = RunCommand("pdffonts " + Quoted(File()));
+  ASSERT_EQ(fonts.Code, 0) << fonts.Output;
+  // name, type, encoding, embedded, subset, unicode, object, generation.
+  struct TCase {
+    const char *Name;
+    const char *Embedded;
+  };
+  const TCase cases[] = {{"Arial", "no"},           {"Arial,Bold", "no"},          {"Arial,Italic", "no"},
+                         {"Arial,BoldItalic", "no"}, {"Times New Roman", "no"},     {"Courier New", "no"},
+                         {"DejaVu Sans", "yes"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::regex line(std::string("\n") + c.Name + " +TrueType +WinAnsi +" + c.Embedded + " ");
+    EXPECT_TRUE(std::regex_search(fonts.Output, line)) << fonts.Output;
+  }
+  EXPECT_EQ(fonts.Output.find("Arial,Bold,"), std::string::npos) << "underline shares the bold font";
+}
+
+TEST_F(PdfDemo, PicturesAreRgbWithSoftMasks) {
+  const TRun images = RunCommand("pdfimages -list " + Quoted(File()));
+  ASSERT_EQ(images.Code, 0) << images.Output;
+  const std::regex rgb(" image +48 +32 +rgb +3 +8 "), mask(" smask +48 +32 +gray +1 +8 ");
+  const auto count = [&](const std::regex &pattern) {
+    return std::distance(std::sregex_iterator(images.Output.begin(), images.Output.end(), pattern),
+                         std::sregex_iterator());
+  };
+  // Four bitmaps, the JPEG, the GIF and two PNGs; the GIF and the PNG with
+  // alpha have masks. The damaged picture drew nothing.
+  EXPECT_EQ(count(rgb), 8) << images.Output;
+  EXPECT_EQ(count(mask), 2) << images.Output;
+}
+
+TEST_F(PdfDemo, TextsComeBackInOrder) {
+  const TRun text = RunCommand("pdftotext -layout " + Quoted(File()) + " -");
+  ASSERT_EQ(text.Code, 0) << text.Output;
+  const char *expected[] = {"Drawing operations",
+                            "top left",
+                            "top right",
+                            "top centre",
+                            "bottom left",
+                            "bottom centre",
+                            "middle centre",
+                            "Wrapped text breaks after blanks and punctuation:",
+                            "Clipped text",
+                            "this line is long enough",
+                            "End of the drawing page",
+                            "Fonts",
+                            "Arial plain",
+                            "Arial bold",
+                            "Arial bold underlined shares the bold font",
+                            "Times New Roman bold",
+                            "Courier New",
+                            "DejaVu Sans is embedded",
+                            "Accents: caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 5 (in parentheses) back\\slash",
+                            "Pictures",
+                            "sample24.bmp",
+                            "sample.jpg",
+                            "alpha.png",
+                            "A damaged picture draws nothing"};
+  size_t at = 0;
+  for (const char *piece : expected) {
+    const size_t found = text.Output.find(piece, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << piece << "\" after offset " << at << " in\n" << text.Output;
+    at = found + std::string(piece).size();
+  }
+}
+
+TEST_F(PdfDemo, EveryPageRenders) {
+  const std::string prefix = Folder() + "/page";
+  const TRun render = RunCommand("pdftoppm -r 72 -png " + Quoted(File()) + " " + Quoted(prefix));
+  EXPECT_EQ(render.Code, 0);
+  EXPECT_EQ(render.Output, "") << "the renderer reports no error";
+  for (int page = 1; page <= 3; ++page) {
+    const std::string png = prefix + "-" + std::to_string(page) + ".png";
+    ASSERT_TRUE(fs::exists(png)) << png;
+    EXPECT_GT(fs::file_size(png), 1000u);
+  }
+  EXPECT_FALSE(fs::exists(prefix + "-4.png"));
+  fs::copy_file(File(), Folder() + "/demo.pdf", fs::copy_options::overwrite_existing);
+}
+
+} // namespace

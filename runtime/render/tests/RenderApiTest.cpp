@@ -1,0 +1,144 @@
+// The PDF writer and pictures through the C interface, as the framework's
+// units call them: results, error texts and memory output.
+#include "runtime/server/RuntimeApi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string LastError() {
+  size_t length = 0;
+  const char *text = brv_last_error(&length);
+  return std::string(text, length);
+}
+
+std::string Take(char *text, size_t length) {
+  std::string result(text, length);
+  brv_free(text);
+  return result;
+}
+
+std::string Picture(const std::string &name) {
+  std::ifstream file(std::string(BRAVEL_TEST_DATA) + "/pictures/" + name, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+struct TDocument {
+  void *Handle = brv_pdf_create();
+  ~TDocument() { brv_pdf_free(Handle); }
+};
+
+TEST(RenderApi, WritesADocumentIntoMemory) {
+  TDocument doc;
+  ASSERT_NE(doc.Handle, nullptr);
+  ASSERT_EQ(brv_pdf_set_memory_output(doc.Handle, 1), BRV_OK);
+  ASSERT_EQ(brv_pdf_set_units(doc.Handle, 0), BRV_OK);
+  int32_t width = 0, height = 0;
+  ASSERT_EQ(brv_pdf_get_page_size(doc.Handle, &width, &height), BRV_OK);
+  EXPECT_EQ(width, 596);
+  EXPECT_EQ(height, 842);
+  ASSERT_EQ(brv_pdf_set_info(doc.Handle, 0, "Report (1)", 10), BRV_OK);
+  ASSERT_EQ(brv_pdf_begin(doc.Handle), BRV_OK);
+  ASSERT_EQ(brv_pdf_set_font(doc.Handle, "Arial", 5, 12, 0, 1), BRV_OK);
+  ASSERT_EQ(brv_pdf_text_out(doc.Handle, 10, 10, "Hello", 5), BRV_OK);
+  int32_t value = 0;
+  ASSERT_EQ(brv_pdf_measure(doc.Handle, 0, "Hello", 5, 0, &value), BRV_OK);
+  EXPECT_GT(value, 20);
+  EXPECT_LT(value, 40);
+  ASSERT_EQ(brv_pdf_measure(doc.Handle, 3, "one two three four", 18, value, &value), BRV_OK);
+  EXPECT_GT(value, 0);
+  const int32_t points[] = {0, 0, 10, 10, 20, 0};
+  ASSERT_EQ(brv_pdf_polyline(doc.Handle, points, 3), BRV_OK);
+  void *graphic = brv_graphic_create();
+  const std::string png = Picture("alpha.png");
+  ASSERT_EQ(brv_graphic_load(graphic, png.data(), png.size(), "png", 3), BRV_OK);
+  int alpha = 0;
+  ASSERT_EQ(brv_graphic_info(graphic, &width, &height, &alpha), BRV_OK);
+  EXPECT_EQ(width, 48);
+  EXPECT_EQ(alpha, 1);
+  ASSERT_EQ(brv_pdf_draw_image(doc.Handle, 100, 100, 200, 200, graphic), BRV_OK);
+  brv_graphic_free(graphic);
+  ASSERT_EQ(brv_pdf_end(doc.Handle), BRV_OK);
+  char *out = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_OK);
+  const std::string pdf = Take(out, length);
+  EXPECT_EQ(pdf.substr(0, 8), "%PDF-1.3");
+  EXPECT_NE(pdf.find("/Title(Report \\(1\\))"), std::string::npos);
+  EXPECT_NE(pdf.find("(Hello) Tj"), std::string::npos);
+  EXPECT_NE(pdf.find("/SMask "), std::string::npos);
+  EXPECT_EQ(pdf.substr(pdf.size() - 7), "%%EOF\r\n");
+}
+
+TEST(RenderApi, FailuresAnswerWithTheirTexts) {
+  char folderPattern[] = "/tmp/brv-pdfapi-XXXXXX";
+  const std::string folder = mkdtemp(folderPattern);
+  fs::create_directory(folder + "/taken.pdf");
+  std::ofstream(folder + "/taken.pdf/inside") << "x";
+  TDocument doc;
+  const std::string locked = folder + "/taken.pdf";
+  ASSERT_EQ(brv_pdf_set_file_name(doc.Handle, locked.data(), locked.size()), BRV_OK);
+  EXPECT_EQ(brv_pdf_begin(doc.Handle), BRV_ERROR);
+  EXPECT_EQ(LastError(), "File locked: " + locked);
+  const std::string missing = folder + "/no/such/folder.pdf";
+  ASSERT_EQ(brv_pdf_set_file_name(doc.Handle, missing.data(), missing.size()), BRV_OK);
+  EXPECT_EQ(brv_pdf_begin(doc.Handle), BRV_ERROR);
+  EXPECT_EQ(LastError(), "Can't open file: " + missing);
+  // The same document then writes under a good name.
+  const std::string good = folder + "/good.pdf";
+  ASSERT_EQ(brv_pdf_set_file_name(doc.Handle, good.data(), good.size()), BRV_OK);
+  ASSERT_EQ(brv_pdf_begin(doc.Handle), BRV_OK);
+  ASSERT_EQ(brv_pdf_end(doc.Handle), BRV_OK);
+  char *out = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(brv_pdf_file_name(doc.Handle, &out, &length), BRV_OK);
+  EXPECT_EQ(Take(out, length), good);
+  EXPECT_TRUE(fs::file_size(good) > 400);
+  EXPECT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_ERROR);
+
+  EXPECT_EQ(brv_pdf_set_units(doc.Handle, 2), BRV_ERROR);
+  EXPECT_EQ(brv_pdf_set_info(doc.Handle, 4, "x", 1), BRV_ERROR);
+  EXPECT_EQ(brv_pdf_measure(doc.Handle, 9, "x", 1, 0, nullptr), BRV_ERROR);
+  EXPECT_EQ(brv_pdf_text_out(nullptr, 0, 0, "x", 1), BRV_ERROR);
+  EXPECT_EQ(LastError(), "No PDF document");
+  EXPECT_EQ(brv_pdf_new_page(doc.Handle), BRV_ERROR) << "ended documents take no pages";
+  fs::remove_all(folder);
+}
+
+TEST(RenderApi, PicturesThatDoNotDecodeDrawNothing) {
+  TDocument doc;
+  ASSERT_EQ(brv_pdf_set_memory_output(doc.Handle, 1), BRV_OK);
+  ASSERT_EQ(brv_pdf_begin(doc.Handle), BRV_OK);
+  void *graphic = brv_graphic_create();
+  ASSERT_EQ(brv_graphic_load(graphic, "GIF89a junk", 11, "gif", 3), BRV_OK);
+  int32_t width = -1, height = -1;
+  int alpha = -1;
+  ASSERT_EQ(brv_graphic_info(graphic, &width, &height, &alpha), BRV_OK);
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+  ASSERT_EQ(brv_pdf_draw_image(doc.Handle, 0, 0, 100, 100, graphic), BRV_OK);
+  brv_graphic_free(graphic);
+  ASSERT_EQ(brv_pdf_end(doc.Handle), BRV_OK);
+  char *out = nullptr;
+  size_t length = 0;
+  ASSERT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_OK);
+  EXPECT_EQ(Take(out, length).find("/XObject"), std::string::npos);
+
+  const std::pair<std::string, std::string> types[] = {{Picture("sample.gif"), "gif"}, {"", ""}, {"BM", ""}};
+  for (const auto &[data, type] : types) {
+    ASSERT_EQ(brv_detect_image_type(data.data(), data.size(), &out, &length), BRV_OK);
+    EXPECT_EQ(Take(out, length), type);
+  }
+}
+
+} // namespace
