@@ -62,13 +62,15 @@ inline std::string IsqlOutput(const std::string &fileName, const std::string &sq
   return output;
 }
 
+#ifdef BRNUDF_LIBRARY
 // The test engine with the function library in its UDF folder, so that
 // system triggers and the GUID functions run; a new folder as
-// PrepareTestEngine answers.
+// PrepareTestEngine answers. Only where the build names the library.
 inline std::string PrepareEngineWithFunctions(const std::string &name) {
   firebird::PrepareRootFolder(std::string(BRAVEL_BINARY_DIR) + "/temp/firebird/root", BRNUDF_LIBRARY);
   return firebird::testing::PrepareTestEngine(name);
 }
+#endif
 
 // As IsqlOutput, for statements with any quotes in them: the statements go
 // through a script file.
