@@ -1,6 +1,7 @@
 // GUID columns and blob fields of the Firebird data access.
 #include "database/FBDataAccess.h"
 
+#include <cctype>
 #include <cstring>
 #include <mutex>
 
@@ -105,6 +106,14 @@ void SetParameterText(firebird::TStatement &statement, int index, std::string va
     return;
   }
   statement.SetString(index, value);
+}
+
+std::string ImportGUIDText(const foundation::TGUID &guid) {
+  std::string digits;
+  for (char c : foundation::GUIDToText(guid))
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      digits += c;
+  return digits.substr(0, 12) + "-" + digits.substr(12, 4) + "-" + digits.substr(16, 4) + "-" + digits.substr(20);
 }
 
 std::string FixedTextBytes(const std::string &value, int length, bool guidOctets) {

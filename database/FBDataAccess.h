@@ -48,6 +48,10 @@ void SetParameterText(firebird::TStatement &statement, int index, std::string va
 // alone.
 void SetParameterGUID(firebird::TStatement &statement, int index, const foundation::TGUID &guid);
 
+// A GUID as an import writes it into a GUID text field: the 32 hexadecimal
+// digits of its braced form, with "-" after the 12th, 16th and 20th.
+std::string ImportGUIDText(const foundation::TGUID &guid);
+
 // The bytes a fixed-size text column of that length receives from a value:
 // blanks to the length, then the value's bytes up to its first zero byte
 // (all 16 for a GUID-as-octets field), at most the length.

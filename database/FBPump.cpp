@@ -10,6 +10,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/Definitions.h"
+#include "database/FBDataAccess.h"
 #include "database/FBDataSet.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "database/Messages.h"
@@ -298,6 +299,12 @@ void TDBFireBird_IBO::ImportTable(const TDBAddress &sourceAddress, const std::st
           }
           std::string text = rows->AsString(column);
           int kind = GetDataTypeManager().GetFieldKind(*field);
+          // A GUID the source holds as bytes (read as its braced text)
+          // goes into a GUID text auto-number in the import's form.
+          if (kind == KindAutoGUIDText && text.size() == 38 && text.front() == '{' && text.back() == '}') {
+            values.emplace_back(ImportGUIDText(foundation::TextToGUID(text)));
+            continue;
+          }
           if (convert && IsCharacterSetKind(kind)) {
             std::string converted;
             if (!ConvertText(text, sourceSet, targetSet, converted) && problem.empty())

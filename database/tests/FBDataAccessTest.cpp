@@ -114,6 +114,21 @@ TEST(FirebirdFieldBytes, FixedTextTakesBlanksThenTheValue) {
     EXPECT_EQ(FixedTextBytes(c.Value, c.Length, c.Octets), c.Bytes);
 }
 
+TEST(FirebirdImportGUIDText, DigitsOfTheBracedFormWithThreeDashes) {
+  struct TCase {
+    const char *Braced;
+    const char *Imported;
+  } cases[] = {
+      {"{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}", "0A1B2C3D4E5F-6071-8293-A4B5C6D7E8F9"},
+      {"{00000000-0000-0000-0000-000000000000}", "000000000000-0000-0000-000000000000"},
+  };
+  for (const TCase &c : cases) {
+    std::string text = ImportGUIDText(foundation::TextToGUID(c.Braced));
+    EXPECT_EQ(text, c.Imported);
+    EXPECT_EQ(text.size(), 35u);
+  }
+}
+
 TEST(FirebirdFieldClasses, BlobKindsHaveTheirClassesAndCellTexts) {
   struct TCase {
     int Type;
