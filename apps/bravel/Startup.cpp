@@ -7,6 +7,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
+#include "dbdesign/SQLReaderServices.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -115,6 +116,9 @@ TStartup::TStartup(int &argc, char **argv) {
   database::RegisterFileSystemDrivers();
   // Old stored component descriptions are turned into the XML form on reading.
   database::InstallComponentDescriptionConverter();
+  // The query model reads SQL through the reader, and the project's stored
+  // queries through the open project; the function library lives as long.
+  dbdesign::InstallSQLReader();
 
   // Nothing else frees the code model's released entities.
   compiler::model::StartSemanticMapCollector();
@@ -201,6 +205,7 @@ void TStartup::ShutDown() {
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
   shell::UninstallDatabaseServices();
+  dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();
   if (FProjectManager) {
     // The close handler has asked and saved; what is still open goes.

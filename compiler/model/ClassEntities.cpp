@@ -2,8 +2,12 @@
 #include "compiler/model/ClassEntities.h"
 
 #include "compiler/model/BlockEntities.h"
+#include "compiler/model/GlobalDeclarations.h"
+#include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
 
 namespace bravel::compiler::model {
 
@@ -62,6 +66,49 @@ TTypeDeclaration *ResolvedTypeOf(const TReference *reference) {
   if (const auto *forward = EntityAs<TForwardRecordDeclaration>(type))
     return forward->GetRecordDeclaration() ? forward->GetRecordDeclaration() : type;
   return type;
+}
+
+std::string TRecordDeclaration::GetServerDefault(bool quote) const {
+  const TRecordFieldSection *section = GetFieldSection();
+  const TNamedEntityList *fields = section ? section->GetFields() : nullptr;
+  std::vector<const TRecordField *> ordered;
+  for (int32_t at = 0; at < EntityListCount(fields); ++at)
+    if (const auto *field = EntityAs<TRecordField>(fields->GetItem(at)))
+      ordered.push_back(field);
+  std::stable_sort(ordered.begin(), ordered.end(), [](const TRecordField *a, const TRecordField *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  std::string text = "(";
+  for (size_t at = 0; at < ordered.size(); ++at) {
+    const TTypeDeclaration *type = ResolvedTypeOf(ordered[at]->GetTypeReference());
+    // A record holding itself would never end; its field starts empty.
+    const std::string value = type && type != this ? type->GetServerDefault(quote) : "Nil";
+    text += (at ? "; " : "") + ordered[at]->GetTargetName(quote, true) + ":" + value;
+  }
+  return text + ")";
+}
+
+std::string TForwardRecordDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
+  std::string name = TTypeDeclaration::GetTargetName(quote, dbFieldPrefix);
+  const TRecordDeclaration *full = GetRecordDeclaration();
+  return full ? full->GetTargetName(quote, dbFieldPrefix) : name;
+}
+
+std::string TForwardClassDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
+  std::string name = TTypeDeclaration::GetTargetName(quote, dbFieldPrefix);
+  const TClassDeclaration *full = GetClassDeclaration();
+  return full ? full->GetTargetName(quote, dbFieldPrefix) : name;
+}
+
+bool TForwardClassDeclaration::IsExternal() const {
+  const TClassDeclaration *full = GetClassDeclaration();
+  return full ? full->IsExternal() : TTypeDeclaration::IsExternal();
+}
+
+std::string TForwardInterfaceDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
+  std::string name = TTypeDeclaration::GetTargetName(quote, dbFieldPrefix);
+  const TInterfaceDeclaration *full = GetInterfaceDeclaration();
+  return full ? full->GetTargetName(quote, dbFieldPrefix) : name;
 }
 
 TInterfaceDeclaration *TInterfaceDeclaration::GetAncestor() const {
@@ -126,6 +173,105 @@ bool TClassDeclaration::IsListClass() const {
   return parent && parent->Is<TDynaListTypeDeclaration>();
 }
 
+bool TClassDeclaration::HasPublicSerializableFields() const {
+  if (!IsSerializable())
+    return false;
+  const TNamedEntityList *fields = GetFields();
+  for (int32_t at = 0; at < EntityListCount(fields); ++at)
+    if (const auto *field = EntityAs<TField>(fields->GetItem(at)); field && field->GetVisibility() != 1)
+      return true;
+  return false;
+}
+
+namespace {
+
+// The class, then its ancestors nearest first, each once.
+std::vector<const TClassDeclaration *> ClassAndAncestors(const TClassDeclaration *type) {
+  std::vector<const TClassDeclaration *> chain{type};
+  type->CollectAncestors(chain);
+  return chain;
+}
+
+} // namespace
+
+TProperty *TClassDeclaration::FindDefaultProperty() const {
+  for (const TClassDeclaration *type : ClassAndAncestors(this)) {
+    const TNamedEntityList *properties = type->GetProperties();
+    for (int32_t at = 0; at < EntityListCount(properties); ++at)
+      if (auto *property = EntityAs<TProperty>(properties->GetItem(at)); property && property->IsDefault())
+        return property;
+  }
+  return nullptr;
+}
+
+bool TClassDeclaration::FindVirtualAncestorMethod(const TFunctionHeader *header, TFunctionHeader *&found) const {
+  found = nullptr;
+  if (!header)
+    return false;
+  std::vector<const TClassDeclaration *> ancestors;
+  CollectAncestors(ancestors);
+  for (const TClassDeclaration *ancestor : ancestors) {
+    if (ancestor == this)
+      continue; // a cycle brought the class back
+    const TNamedEntityList *methods = ancestor->GetMethods();
+    auto *method = methods ? EntityAs<TFunctionHeader>(methods->FindBySymbol(header->GetNameSymbol())) : nullptr;
+    if (!method)
+      continue;
+    std::vector<TFunctionHeader *> candidates{method};
+    const TCodeEntityList *overloads = method->GetOverloadsField();
+    for (int32_t at = 0; at < EntityListCount(overloads); ++at)
+      if (auto *later = EntityAs<TFunctionHeader>(overloads->GetItem(at)))
+        candidates.push_back(later);
+    for (TFunctionHeader *candidate : candidates) {
+      if (!candidate->SameParameters(header))
+        continue;
+      const bool isVirtual = candidate->GetDirectives() & (fdVirtual | fdOverride);
+      if (isVirtual)
+        found = candidate;
+      return isVirtual;
+    }
+  }
+  return false;
+}
+
+std::unique_ptr<TGlobalDeclarationsList> TClassDeclaration::BuildMemberTable() const {
+  auto table = std::make_unique<TGlobalDeclarationsList>();
+  std::vector<const TClassDeclaration *> chain;
+  CollectAncestors(chain);
+  std::erase(chain, this);
+  for (auto type = chain.rbegin(); type != chain.rend(); ++type)
+    for (const TNamedEntityList *list : {(*type)->GetMethods(), (*type)->GetFields(), (*type)->GetProperties()})
+      table->AddList(list);
+  for (const TNamedEntityList *list : {GetMethods(), GetFields(), GetProperties()})
+    table->AddList(list);
+  return table;
+}
+
+TDeclaration *TClassDeclaration::FindMember(foundation::TSymbol name) const {
+  if (HasScratchTables()) {
+    auto *table = dynamic_cast<TGlobalDeclarationsList *>(GetSideObject(this));
+    if (!table) {
+      std::unique_ptr<TGlobalDeclarationsList> built = BuildMemberTable();
+      table = built.get();
+      SetSideObject(this, std::move(built));
+    }
+    return EntityAs<TDeclaration>(table->Find(name));
+  }
+  // The table's answer without the table: the nearest class that has the
+  // name, its property before its field before its method.
+  for (const TClassDeclaration *type : ClassAndAncestors(this))
+    for (const TNamedEntityList *list : {type->GetProperties(), type->GetFields(), type->GetMethods()})
+      if (auto *found = list ? EntityAs<TDeclaration>(list->FindBySymbol(name)) : nullptr)
+        return found;
+  return nullptr;
+}
+
+void TClassDeclaration::ClearMemberTable() const { FreeSideObject(this); }
+
+std::string TClassDeclaration::GetScriptDefault() const {
+  return IsOrDescendsFrom("TArray") ? "[]" : TTypeDeclaration::GetScriptDefault();
+}
+
 bool TClassDeclaration::IsWebMethod() const {
   const TReference *parent = GetParentReference();
   if (!parent)
@@ -164,6 +310,34 @@ bool TClassDeclaration::IsWSPublished() const {
   if (IsWebMethod())
     return AttributeValueContains("WSPublished", "true") && !IsWSAbstract();
   return IsProviderReadable() || IsProviderWritable();
+}
+
+namespace {
+
+// The published fields of the web-method classes from type up its parents.
+std::vector<TField *> WebMethodParameters(const TClassDeclaration *type) {
+  std::vector<TField *> parameters;
+  std::vector<const TClassDeclaration *> seen;
+  for (const TClassDeclaration *at = type; at && at->IsWebMethod(); at = at->GetParentClass()) {
+    for (const TClassDeclaration *met : seen)
+      if (met == at)
+        return parameters;
+    seen.push_back(at);
+    const TNamedEntityList *fields = at->GetFields();
+    for (int32_t index = 0; index < EntityListCount(fields); ++index)
+      if (auto *field = EntityAs<TField>(fields->GetItem(index)); field && field->IsWSPublished())
+        parameters.push_back(field);
+  }
+  return parameters;
+}
+
+} // namespace
+
+int32_t TClassDeclaration::GetWebMethodParameterCount() const { return int32_t(WebMethodParameters(this).size()); }
+
+TField *TClassDeclaration::GetWebMethodParameter(int32_t n) const {
+  std::vector<TField *> parameters = WebMethodParameters(this);
+  return n >= 0 && size_t(n) < parameters.size() ? parameters[size_t(n)] : nullptr;
 }
 
 } // namespace bravel::compiler::model

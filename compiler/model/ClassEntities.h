@@ -7,13 +7,18 @@
 #include "compiler/model/TypeEntities.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace bravel::compiler::model {
 
 class TBlock;
+class TField;
 class TFunctionHeader;
+class TGlobalDeclarationsList;
+class TProperty;
 
 // The fields of a record or variant and, for a case part, its selector field
 // and variants.
@@ -50,7 +55,17 @@ public:
   X(FieldSection, Child, TRecordFieldSection)                                                              \
   X(Packed, Flag, void)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TRecordDeclaration, TTypeDeclaration)
+class TRecordDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TRecordDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TRecordDeclaration)
+
+public:
+  explicit TRecordDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TTypeDeclaration(parent, implicit, isPublic) {}
+  // "(" + "Field:default" for each field of the top section in sequence
+  // order, joined by "; ", + ")"; a field whose type does not resolve
+  // gives "Nil".
+  std::string GetServerDefault(bool quote) const override;
+};
 
 class TClassDeclaration;
 class TInterfaceDeclaration;
@@ -59,7 +74,15 @@ class TInterfaceDeclaration;
 // has finished it; never walked nor released.
 #define BRAVEL_FIELDS_TForwardRecordDeclaration(X) X(RecordDeclaration, Link, TRecordDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardRecordDeclaration, TTypeDeclaration)
+class TForwardRecordDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TForwardRecordDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TForwardRecordDeclaration)
+
+public:
+  explicit TForwardRecordDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TTypeDeclaration(parent, implicit, isPublic) {}
+  // The full declaration's once linked.
+  std::string GetTargetName(bool quote, bool dbFieldPrefix) const override;
+};
 
 // An interface: its GUID expression and ancestor reference, then its
 // methods and properties; the dispinterface byte comes last.
@@ -115,12 +138,35 @@ public:
   bool InheritsFromName(std::string_view name) const;
   bool IsOrDescendsFrom(std::string_view name) const;
   bool IsSerializable() const { return InheritsFromName("tserializable"); }
+  // Serializable, with a field that is not private.
+  bool HasPublicSerializableFields() const;
   // Wraps a native script object; its members keep their names.
   bool IsJObject() const { return IsOrDescendsFrom("TJObject"); }
   // Neither the class nor an ancestor is TComponent or TPersistent.
   bool IsNonPersistent() const;
   // The class generated for a dynamic list type.
   bool IsListClass() const;
+
+  // The first default property of the class, else of its ancestors
+  // nearest first; nil when none.
+  TProperty *FindDefaultProperty() const;
+  // Whether the nearest ancestor method with the header's name and
+  // parameters (itself or one of its overloads) is virtual or an override;
+  // found is that method when it is.
+  bool FindVirtualAncestorMethod(const TFunctionHeader *header, TFunctionHeader *&found) const;
+  // The member of that name as the member table has it: the nearest class
+  // declaring the name wins, and within one class a property hides a field
+  // and a field a method. While the scratch arrays are held the table is
+  // built on first use and kept until ClearMemberTable; without them each
+  // call looks the name up afresh.
+  TDeclaration *FindMember(foundation::TSymbol name) const;
+  // A new member table of the class (ancestors farthest first, then the
+  // class; methods, fields, properties).
+  std::unique_ptr<TGlobalDeclarationsList> BuildMemberTable() const;
+  void ClearMemberTable() const;
+
+  // "[]" for a class that is or descends from "TArray", else "null".
+  std::string GetScriptDefault() const override;
 
   // Web services. A web-method class has a parent reference and an
   // ancestor named "WebMethod", or a parent reference of that name even
@@ -138,15 +184,37 @@ public:
   // A web-method class whose "WSPublished" holds true and that is not
   // abstract; a data provider that is readable or writable.
   bool IsWSPublished() const;
+  // The published fields of the class and then of its parents, while they
+  // are web-method classes: the class's own fields come first.
+  int32_t GetWebMethodParameterCount() const;
+  // The n-th of them from 0; nil past the end.
+  TField *GetWebMethodParameter(int32_t n) const;
 };
 
 #define BRAVEL_FIELDS_TForwardClassDeclaration(X) X(ClassDeclaration, Link, TClassDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardClassDeclaration, TTypeDeclaration)
+class TForwardClassDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TForwardClassDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TForwardClassDeclaration)
+
+public:
+  explicit TForwardClassDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TTypeDeclaration(parent, implicit, isPublic) {}
+  // The full declaration's answers once linked.
+  std::string GetTargetName(bool quote, bool dbFieldPrefix) const override;
+  bool IsExternal() const override;
+};
 
 #define BRAVEL_FIELDS_TForwardInterfaceDeclaration(X) X(InterfaceDeclaration, Link, TInterfaceDeclaration)
 
-BRAVEL_PLAIN_ENTITY_CLASS(TForwardInterfaceDeclaration, TTypeDeclaration)
+class TForwardInterfaceDeclaration : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TForwardInterfaceDeclaration, TTypeDeclaration, BRAVEL_FIELDS_TForwardInterfaceDeclaration)
+
+public:
+  explicit TForwardInterfaceDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TTypeDeclaration(parent, implicit, isPublic) {}
+  // The full declaration's once linked.
+  std::string GetTargetName(bool quote, bool dbFieldPrefix) const override;
+};
 
 // Sets the link of the forward declaration of the same name and kind in
 // the block's forward-type list; a forward of another kind is left alone.

@@ -97,6 +97,8 @@ public:
   // names, system names and quoting, by the naming switches of the calling
   // thread and the switches of the programme.
   virtual std::string GetTargetName(bool quote, bool dbFieldPrefix) const;
+  // The same rules for the declaration as if its source name were source.
+  std::string TargetNameFor(std::string_view source, bool quote, bool dbFieldPrefix) const;
   // The target name unquoted and without prefix, made an identifier.
   virtual std::string GetIdentifierName() const;
   // The number the compact name is made from.

@@ -148,11 +148,6 @@ const TDeclaration *EnclosingClass(const TDeclaration *declaration) {
 
 bool IsBrowserSide(const TProgramme *programme) { return programme && !programme->IsServerSide(); }
 
-// The position of entity in the named list, counting from 0; -1 when absent.
-int32_t PositionIn(const TNamedEntityList *list, const TAbstractCodeEntity *entity) {
-  return list ? list->IndexOf(entity) : -1;
-}
-
 } // namespace
 
 bool TDeclaration::HasAttribute(std::string_view name) const {
@@ -208,8 +203,12 @@ bool TDeclaration::KeepsName() const {
 }
 
 std::string TDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
+  return TargetNameFor(GetName(), quote, dbFieldPrefix);
+}
+
+std::string TDeclaration::TargetNameFor(std::string_view sourceName, bool quote, bool dbFieldPrefix) const {
   const TNamingSwitches switches = NamingSwitches();
-  const std::string source = GetName();
+  const std::string source(sourceName);
   auto prefixed = [&](std::string name) {
     return dbFieldPrefix && HasAttribute("DBField") ? "_" + name : name;
   };
@@ -232,12 +231,9 @@ std::string TDeclaration::GetTargetName(bool quote, bool dbFieldPrefix) const {
     else if (browser && rtl::SameText(source, "string"))
       name = "string";
     else if (Is<TVariable>() && block && !(unit && SameEntity(block, unit->GetBlock())))
-      name = EncodeLocalSerial(PositionIn(block->GetVariables(), this));
+      name = EncodeLocalSerial(static_cast<const TVariable *>(this)->GetLocalIndex());
     else if (Is<TFunctionParameter>())
-      name = EncodeParameterSerial(PositionIn(EntityAs<TFunctionHeader>(GetParent())
-                                                  ? static_cast<TFunctionHeader *>(GetParent())->GetParametersField()
-                                                  : nullptr,
-                                              this));
+      name = EncodeParameterSerial(static_cast<const TFunctionParameter *>(this)->GetParameterIndex());
     else
       name = EncodeNameSerial(GetNameSerial());
   } else {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace bravel::compiler::model {
 
@@ -181,6 +182,68 @@ public:
   // that is not shared is released.
   void ReleaseDeclarationLink();
 
+  // Typing. The type one part denotes; nil when unresolved. With
+  // wholeChain, "pointer" for a chain taken with "@", else the type of the
+  // chain's last part.
+  TCodeEntity *GetPartType() const;
+  TCodeEntity *GetResolvedType(bool wholeChain) const;
+  // Whether the part calls something; strict answers false where the
+  // callee is unknown.
+  bool IsInvocation(bool strict) const;
+  // The types the position of the reference expects: the formal
+  // parameter's type (or "metatype" for an untyped one), the type of the
+  // reference a constant expression initialises, or the target of an
+  // assignment.
+  std::vector<TCodeEntity *> GetExpectedTypes() const;
+
+  // Classification.
+  bool IsLiteral() const;
+  bool IsConstantToken() const;
+  bool IsTypeName() const;
+  bool IsUnitReference() const;
+  bool IsEnumValue() const;
+  bool IsFunctionReference() const;
+  bool IsMethodReference() const;
+  bool IsPropertyReference() const;
+  bool IsIndexedProperty() const;
+  bool HasReaderMethod() const;
+  bool HasWriterMethod() const;
+  bool IsBandIndexReference() const;
+  bool IsSetConstructorReference() const;
+  bool IsSelf() const;
+  bool IsInherited() const;
+  bool IsLoopControl() const;
+  bool IsSpecialName() const;
+  bool IsIndexer() const;
+  bool IsCStyleCast() const;
+  bool IsDereference() const { return IsSymbolChar('^'); }
+  bool IsTypeCast() const;
+  bool IsConstructorCall() const;
+  bool IsClassTypeName() const;
+  bool IsClassReferenceValue() const;
+  bool IsConstructorCallOnClass() const;
+  bool IsDestructorCallOnClass() const;
+  bool IsNewWithOneArgument() const;
+  bool IsNewWithTwoArguments() const;
+  bool IsListTypeInit() const;
+  bool IsDynaListValue() const;
+  bool IsFreeCall() const;
+  bool IsMethodPointerCall() const;
+  bool IsExternal() const;
+  bool IsImplicitSelfMember() const;
+  bool IsDefaultPropertyAccess() const;
+  // The default property an indexer reaches through the class (or list
+  // class) of the part before; nil when none.
+  TCodeEntity *GetDefaultProperty() const;
+
+  // The text of the part in generated code, by the naming switches and the
+  // programme's switches; string literals expand the application macros
+  // with expandMacros.
+  std::string GetTargetName(bool quote, bool expandMacros) const;
+  // "$Application", "$ApplicationFilename" and "$ApplicationName" for the
+  // reference's programme and target platform; any other text unchanged.
+  std::string ExpandApplicationMacros(const std::string &text) const;
+
 private:
   bool OwnsDeclarationField() const { return OwnsDeclaration(); }
   void SetFlag(uint32_t flag, bool value) { SetFlags(value ? GetFlags() | flag : GetFlags() & ~flag); }
@@ -293,6 +356,28 @@ class TDescription : public TCodeEntity {
 
 public:
   explicit TDescription(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+
+  static constexpr uint16_t KindSource = 1;   // a documentation comment of the source
+  static constexpr uint16_t KindExternal = 2; // an entry of the outside documentation files
+
+  bool IsDocumentation() const { return GetKind() == KindSource || GetKind() == KindExternal; }
+  // The lines without comment markers and common indentation, joined with
+  // CR LF; an "@import Name.Name" line gives the cleaned text of that
+  // declaration's description (nothing when it does not resolve, and a
+  // warning when the imports come back to a description being cleaned).
+  std::string GetCleanText() const;
+  // The cleaned text without its "param", "see", "return", "remarks" and
+  // "summary" sections, which are added to tags as name=text ("param.X",
+  // "see.X" with the word after the tag).
+  std::string ExtractTags(const std::string &pattern, std::vector<std::string> &tags) const;
 };
+
+// Resolves one part of a reference chain for the documentation imports;
+// the binder installs its rules. Without it a part is looked up among the
+// unit's globals and routines, the programme's units and the System unit's
+// globals, and a later part among the members of the class, the fields of
+// the record or the globals of the unit that the part before names.
+using TImportBinder = bool (*)(TReference *part);
+void SetImportBinder(TImportBinder binder);
 
 } // namespace bravel::compiler::model

@@ -10,6 +10,8 @@
 #include "compiler/model/ExpressionEntities.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace bravel::compiler::model {
 
@@ -24,7 +26,21 @@ class TTypeDeclaration : public TDeclaration {
 public:
   explicit TTypeDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
       : TDeclaration(parent, implicit, isPublic) {}
+
+  // The number of values of an ordinal type (what a set of it needs); 0
+  // for every other type.
+  virtual int64_t GetCardinality() const { return 0; }
+  // The value a variable of the type starts with in server code: "-1" for
+  // integers, "''" for strings, "False" for booleans, else "Nil".
+  virtual std::string GetServerDefault(bool quote) const;
+  // The same in script code: "0" for integers and enumerations, "0.0" for
+  // reals, two double quotes for strings, "false", "{}" for sets, else
+  // "null".
+  virtual std::string GetScriptDefault() const;
 };
+
+// Exactly a forward class, interface or record declaration.
+bool IsForwardTypeDeclaration(const TAbstractCodeEntity *entity);
 
 // A built-in scalar type. Its three string lists are filled by nothing but
 // exist, empty, from creation on.
@@ -45,6 +61,18 @@ public:
   // the name (ignoring case).
   bool IsCompatibleWith(std::string_view typeName) const;
   bool AnswersTo(std::string_view typeName) const { return IsCompatibleWith(typeName); }
+  // Offered in the language of that code (0 Pascal, 1 Basic, 2 CSharp, 3
+  // Java; the low seven bits count): a type without "Language" attribute
+  // in every language, else in those the attribute lists.
+  bool IsForLanguage(uint8_t code) const;
+  bool IsAvailableIn(std::string_view languageName) const;
+
+  int64_t GetCardinality() const override { return 256; }
+  // On the server side, without compact names and unless the type is
+  // external or keeps its name: the mapped name when the programme maps
+  // primitive names, the unit number appended when it numbers units,
+  // lower case when it lower-cases names.
+  std::string GetTargetName(bool quote, bool dbFieldPrefix) const override;
 };
 
 // "class of" a class.
@@ -54,7 +82,16 @@ BRAVEL_PLAIN_ENTITY_CLASS(TClassRefType, TTypeDeclaration)
 #define BRAVEL_FIELDS_TSubRangeType(X)                                                                     \
   X(LowBound, Child, TExpression)                                                                          \
   X(HighBound, Child, TExpression)
-BRAVEL_PLAIN_ENTITY_CLASS(TSubRangeType, TTypeDeclaration)
+
+class TSubRangeType : public TTypeDeclaration {
+  BRAVEL_CONCRETE_ENTITY(TSubRangeType, TTypeDeclaration, BRAVEL_FIELDS_TSubRangeType)
+
+public:
+  explicit TSubRangeType(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TTypeDeclaration(parent, implicit, isPublic) {}
+  // That of the low bound's type; 0 when it has none.
+  int64_t GetCardinality() const override;
+};
 
 // A type declared as another named type: a distinct new type when the
 // source wrote "type" in front, else an alias.
@@ -85,6 +122,7 @@ class TEnumeratedTypeDeclaration : public TTypeDeclaration {
 public:
   // With an empty value list.
   explicit TEnumeratedTypeDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  int64_t GetCardinality() const override { return EntityListCount(GetValues()); }
 };
 
 // Base of the types with an element type: the member (a TListMember named
@@ -96,6 +134,11 @@ class TListType : public TTypeDeclaration {
 
 public:
   explicit TListType(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  // The element type: the member's type reference, resolved; nil when
+  // there is none or it does not resolve.
+  TTypeDeclaration *GetElementType() const;
+  // That of the element type; 0 without one.
+  int64_t GetCardinality() const override;
 };
 
 // The set type of a set constructor, whose parent is the constructor.
@@ -115,11 +158,33 @@ class TArrayTypeDeclaration : public TListType {
 public:
   // With an empty dimension list.
   explicit TArrayTypeDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  // Without index ranges (an open array), unless the type checker takes
+  // the type for a string or character pointer.
+  bool IsDynamic() const;
 };
 
 // "List of" a type; ListClass is the class declaration generated for it.
 #define BRAVEL_FIELDS_TDynaListTypeDeclaration(X) X(ListClass, Child, TTypeDeclaration)
-BRAVEL_PLAIN_ENTITY_CLASS(TDynaListTypeDeclaration, TListType)
+
+class TDynaListTypeDeclaration : public TListType {
+  BRAVEL_CONCRETE_ENTITY(TDynaListTypeDeclaration, TListType, BRAVEL_FIELDS_TDynaListTypeDeclaration)
+
+public:
+  explicit TDynaListTypeDeclaration(TCodeEntity *parent, bool implicit = false, bool isPublic = false)
+      : TListType(parent, implicit, isPublic) {}
+
+  // The generated list class: "_" + element type name + "List", quoted or
+  // made a system name; empty when the element type does not resolve.
+  std::string GetListClassName(bool quote) const;
+  // "_" + element type name + "ListUnit" as a system name; empty when the
+  // element type does not resolve.
+  std::string GetListUnitName() const;
+  // "_" + the element reference as written + "ListSortCompare": a system
+  // name, or with raw set the text itself (quoted with quote).
+  std::string GetListSortCompareName(bool quote, bool raw) const;
+  // The list class name unquoted, made an identifier.
+  std::string GetIdentifierName() const override;
+};
 
 #define BRAVEL_FIELDS_TFileTypeDeclaration(X) X(ElementType, Child, TReference)
 BRAVEL_PLAIN_ENTITY_CLASS(TFileTypeDeclaration, TTypeDeclaration)
@@ -149,6 +214,7 @@ public:
   // 3 for the sort-compare type of a dynamic list, whatever its mark.
   uint8_t GetUsage() const override { return IsListSortCompare() ? 3 : TTypeDeclaration::GetUsage(); }
   bool OwnsHeader() const { return Self()->FFlags & OwnsHeaderFlag; }
+  bool SharesHeader() const { return !OwnsHeader(); }
   void SetOwnsHeader(bool value) { SetFlags(value ? GetFlags() | OwnsHeaderFlag : GetFlags() & ~OwnsHeaderFlag); }
 };
 

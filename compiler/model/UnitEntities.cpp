@@ -69,6 +69,14 @@ void TUnit::SetUnitKindText(std::string_view text) {
   SetInterfaceName(rtl::Trim(text.substr(Interface.size())));
 }
 
+int32_t TUnit::GetUnitNumber() const {
+  const TProgramme *programme = GetProgramme<TProgramme>();
+  if (!programme || SameEntity(programme->GetProjectUnit(), this))
+    return 0;
+  const TNamedEntityList *units = programme->GetUnits();
+  return units ? std::max(units->IndexOf(this), 0) : 0;
+}
+
 bool TUnit::NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) {
   TProgramme *programme = GetProgramme<TProgramme>();
   if (!programme)

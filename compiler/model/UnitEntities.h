@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bravel::compiler::model {
 
@@ -21,6 +22,7 @@ class TProgramme;
 class TFormObject;
 class TUnitLoader;
 class TProgrammeProject;
+class TDeclaration;
 
 // Item kinds and languages of units.
 enum class TUnitItemKind : uint8_t {
@@ -101,6 +103,54 @@ public:
   // trimmed; any other text changes nothing.
   void SetUnitKindText(std::string_view text);
 
+  // 0 for the project unit and a unit outside a programme, else the
+  // unit's position in its programme's unit list.
+  int32_t GetUnitNumber() const;
+  std::string GetUnitNumberText() const { return std::to_string(GetUnitNumber()); }
+
+  // The side of its programme; the server side without one.
+  bool IsServerSide() const;
+  // The project unit of its programme.
+  bool IsMainUnit() const;
+  // "STATIC" 1, "DYNAMIC" 0 (any case), else the item kind's default.
+  void SetModuleMode(std::string_view text) { SetAllocationText(text); }
+  uint8_t GetModuleMode() const { return GetAllocation(); }
+
+  // The unit's global names: constants, variables, types, and the values
+  // of the enumerations declared with them, later names hiding earlier
+  // ones. Kept as the unit's side object while the scratch arrays are held
+  // (until ClearGlobalTable); looked up afresh otherwise.
+  TDeclaration *FindGlobal(foundation::TSymbol name) const;
+  void ClearGlobalTable() const;
+  // Clears the scratch byte of every entity of the unit.
+  void ClearMarks();
+  bool HasLocalizableConstants() const;
+  // A type of the block is a class that descends from "tserializable".
+  bool HasSerializableClass() const;
+  // "{$packrecords V}" and "{$mode V}" from the attributes, for Free
+  // Pascal only; empty otherwise.
+  std::vector<std::string> GetCompilerDirectives() const;
+  // The first explicit routine of the block whose lines enclose line.
+  TFunctionHeader *FindFunctionAtLine(uint16_t line) const;
+
+  // Kinds of units, by name (ignoring case).
+  bool IsControlsSTDUnit() const;
+  bool HasSystemPrefix() const;
+  bool IsFrameworkUnit() const;
+  bool IsVappUnit() const;
+  bool IsStaticModule() const;
+  bool IsLinkedStatically() const;
+  bool IsLoadedOnDemand() const;
+  // The project has an item of the unit's name.
+  bool IsProjectItem() const;
+  // Not a table unit, or the project has a server side.
+  bool NeedsBrowserCode() const;
+
+  // A server unit other than the main unit is written "_" + its name.
+  std::string GetTargetName(bool quote, bool dbFieldPrefix) const override;
+  // 3 (never written) when its block is empty, else 2.
+  uint8_t GetUsage() const override;
+
   // Units hand out the numbers of their programme.
   bool NextDeclarationNumbers(int32_t &sequenceNumber, int32_t &shortNameNumber) override;
 };
@@ -114,6 +164,15 @@ BRAVEL_PLAIN_ENTITY_CLASS(TUsedUnitReference, TCodeEntity)
 
 // The programme of the unit that entity lies in; nil outside a programme.
 TProgramme *ProgrammeOf(const TCodeEntity *entity);
+
+// A reference linked within or across units loses its declaration and
+// must be bound again.
+void UnlinkReference(TReference *reference);
+// Every reference to the declaration loses it; the references' units must
+// be bound again. Both reference lists are emptied.
+void UnlinkDeclarationReferences(TDeclaration *declaration);
+// "SystemCatalogBrowser" or "SystemInternalServices", ignoring case.
+bool IsCatalogUnitName(std::string_view name);
 
 // A server or browser programme: its units, the cached System types, the
 // two counters and the switches of the generators. Not a syntax entity:
@@ -163,6 +222,54 @@ public:
   // when set. Nil without System unit or such declaration.
   TDeclaration *FindSystemDeclaration(std::string_view name) const;
 
+  static std::string GetSystemUnitName() { return "System"; }
+  // The unit named name, or name + "Vapp"; when none and the project has
+  // no server side, the project unit of that name; nil otherwise.
+  TUnit *FindUnit(std::string_view name) const;
+  // The unit gets Changed so that the next compilation parses it again.
+  void MarkUnitChanged(std::string_view name);
+  void MarkProjectUnitChanged();
+  // Frees the global tables of every unit and the member tables of every
+  // class in them.
+  void ClearLookupTables();
+  // The units the loaders add to the unit's uses list without its naming
+  // them.
+  std::vector<std::string> GetImplicitUses(const TUnit *unit) const;
+  // The project the programme was built for; nil when detached.
+  const TProgrammeProject *GetProjectInfo() const { return GetProject(); }
+
+  // A new unit of that name with the kind, language, loose-file flag and
+  // description of the project's item (or module file) of that name,
+  // listed in Units; the project's name makes the project unit, which is
+  // not listed.
+  TUnit *CreateUnit(std::string_view name);
+  // The source of the unit changed after time.
+  bool IsSourceNewer(std::string_view name, double time) const;
+  // Listed out of date by the compiler cache, or its source is newer than
+  // its last parse.
+  bool IsOutOfDate(const TUnit *unit) const;
+  // Not changed, parsed without errors and not out of date.
+  bool IsUnitCurrent(const TUnit *unit) const;
+  // A new project unit in place of the old one, whose dependants are
+  // marked as for a removed unit.
+  void ReplaceProjectUnit();
+  // Replaces the project unit when it is not current and removes every
+  // unit that is not; with the optimiser newly on every unit's output is
+  // written again.
+  void RemoveOutdatedUnits();
+
+  // Removes a unit whose source changed: whatever depends on it is marked
+  // to be bound, checked, parsed or written again, references into it are
+  // unlinked, and the unit is released.
+  void RemoveUnit(TUnit *unit, bool keepReferences);
+
+  // The text of the side's main program.
+  virtual std::string MainSource() const = 0;
+  // Writes the main program through a temporary file in the project's
+  // folder, read back and deleted (also when writing fails; the error is
+  // raised). Answers the text.
+  std::string WriteMainSource() const;
+
   // The next declaration number (the counter then goes up by one).
   int32_t TakeDeclarationNumber();
   // The next sequence and short-name numbers of a new declaration.
@@ -180,6 +287,7 @@ class TServerProgramme : public TProgramme {
 
 public:
   TServerProgramme() : TProgramme(true) {}
+  std::string MainSource() const override;
 };
 
 #define BRAVEL_FIELDS_TBrowserProgramme(X)
@@ -189,6 +297,7 @@ class TBrowserProgramme : public TProgramme {
 
 public:
   TBrowserProgramme() : TProgramme(false) {}
+  std::string MainSource() const override;
 };
 
 // Map hooks whose CreateProgrammes makes a reset server and browser

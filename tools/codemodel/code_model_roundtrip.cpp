@@ -3,8 +3,14 @@
 // change and the second map file must equal the first byte for byte.
 //
 //   code_model_roundtrip FOLDER [--dump]
+//   code_model_roundtrip --classes [EXPECTED]
+//   code_model_roundtrip --main-programs FIXTURE_FOLDER WORK_FOLDER [--write]
 //
-// Exits 0 when both hold; prints the dump with --dump.
+// Exits 0 when both hold; prints the dump with --dump. --classes prints
+// the class report instead; given the expected text's file it exits 0 only
+// when the report equals it.
+#include "ClassReport.h"
+#include "MainPrograms.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -17,6 +23,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <string>
 
@@ -261,18 +269,73 @@ int Run(const std::string &folder, bool printDump) {
   return failures ? 1 : 0;
 }
 
+// Prints the class report, or compares it with the expected file.
+int Classes(const char *expectedFile) {
+  const std::string report = ClassReport();
+  if (!expectedFile) {
+    std::cout << report;
+    return 0;
+  }
+  std::ifstream in(expectedFile, std::ios::binary);
+  if (!in) {
+    std::cerr << "cannot read " << expectedFile << '\n';
+    return 2;
+  }
+  std::ostringstream expected;
+  expected << in.rdbuf();
+  if (expected.str() == report) {
+    std::cout << "ok: the class report equals " << expectedFile << '\n';
+    return 0;
+  }
+  std::cerr << "the class report differs from " << expectedFile << ":\n" << report;
+  return 1;
+}
+
+// Compares (or with write, stores) the fixture's main programs.
+int CheckMainPrograms(const std::string &fixture, const std::string &work, bool write) {
+  std::filesystem::create_directories(work);
+  const std::filesystem::path expected = std::filesystem::path(fixture) / "expected";
+  int failures = 0;
+  for (const auto &[name, text] : MainPrograms((std::filesystem::path(fixture) / "project.txt").string(), work)) {
+    const std::filesystem::path file = expected / name;
+    if (write) {
+      std::filesystem::create_directories(expected);
+      std::ofstream(file, std::ios::binary) << text;
+      continue;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream golden;
+    golden << in.rdbuf();
+    if (!in || golden.str() != text) {
+      std::cerr << name << " differs from " << file.string() << ":\n" << text;
+      ++failures;
+    }
+  }
+  if (!std::filesystem::is_empty(work)) {
+    std::cerr << "a temporary file was left in " << work << '\n';
+    ++failures;
+  }
+  std::cout << (failures ? "FAILED" : "ok") << ": main programs of " << fixture << '\n';
+  return failures ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::cerr << "usage: code_model_roundtrip FOLDER [--dump]\n";
+    std::cerr << "usage: code_model_roundtrip FOLDER [--dump]\n       code_model_roundtrip --classes [EXPECTED]\n";
     return 2;
   }
   foundation::RecordMainThread();
   StartSemanticMapCollector();
   int result = 2;
   try {
-    result = Run(argv[1], argc > 2 && std::string(argv[2]) == "--dump");
+    if (std::string(argv[1]) == "--main-programs" && argc > 3)
+      result = CheckMainPrograms(argv[2], argv[3], argc > 4 && std::string(argv[4]) == "--write");
+    else if (std::string(argv[1]) == "--classes")
+      result = Classes(argc > 2 ? argv[2] : nullptr);
+    else
+      result = Run(argv[1], argc > 2 && std::string(argv[2]) == "--dump");
   } catch (const std::exception &error) {
     std::cerr << "error: " << error.what() << '\n';
   }

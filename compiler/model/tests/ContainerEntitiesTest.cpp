@@ -77,7 +77,7 @@ TEST_F(Containers, RecordsAddTheirFieldsAfterTheTypeReference) {
       {"field: table-column byte, reserved byte 1", 72, 2,
        [](TCodeEntity *parent, std::string &own) {
          auto *field = new TField(parent);
-         field->SetTableColumn(true);
+         field->SetKnownFormControl(true);
          own = "\x01\x01";
          return field;
        }},
@@ -174,7 +174,7 @@ TEST_F(Containers, CopiedFieldStartsWithoutCachedWebParameter) {
   field->SetCachedWebParameter(std::make_unique<TProbeWebParameter>());
   ASSERT_TRUE(field->IsWebParameterLookedUp());
   ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::None));
-  field->SetTableColumn(true); // copies the field into the replica
+  field->SetKnownFormControl(true); // copies the field into the replica
   auto *copy = static_cast<TField *>(ResolveEntity(static_cast<TAbstractCodeEntity *>(field)));
   ASSERT_NE(copy, field);
   EXPECT_FALSE(copy->IsWebParameterLookedUp());

@@ -1,0 +1,67 @@
+// What a programme needs to know of the project it is built for: its name,
+// options and items. The project layer implements it over its project
+// object; tools and tests give small stand-ins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::model {
+
+// One project item as the programmes see it.
+struct TProgrammeItem {
+  std::string Name;
+  uint8_t Kind = 5;          // item kind (0 table ... 9 widget)
+  uint8_t ModuleSide = 2;    // code modules: 0 server, 1 browser, 2 both
+  uint8_t Language = 0;      // 0 Pascal, 1 Basic, 2 C#, 3 Java
+  bool LooseFile = false;
+  bool HasEditor = false;    // open in an editor
+  std::string Description;
+  std::string FirstURL;      // pages: the first URL
+  std::string DataSource;    // forms and reports: the data source's name
+  bool DataSourceIsQuery = false;
+};
+
+class TProgrammeProject {
+public:
+  virtual ~TProgrammeProject() = default;
+  virtual std::string GetName() const = 0;
+  virtual bool HasServerSide() const = 0;
+  // 0 application, 1 plug-in, 3 Apache module, ...
+  virtual int32_t GetVappType() const = 0;
+  // "WIN32", "Linux", ...
+  virtual std::string GetTargetPlatform() const = 0;
+  // A project option by name ("MainFormName", "PlatformCompiler", ...);
+  // empty when absent.
+  virtual std::string GetOption(std::string_view name) const = 0;
+  // The folder of the project file.
+  virtual std::string GetProjectFolder() const = 0;
+  // Every item, in the order of the project's item iterator.
+  virtual std::vector<TProgrammeItem> GetItems() const = 0;
+  // A module file of that name on the side's source search path: its item
+  // kind and language. None by default.
+  virtual bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const {
+    (void)name, (void)serverSide, (void)kind, (void)language;
+    return false;
+  }
+  // When the source of a unit was last changed: the project item's time
+  // for the project unit, the file's date for a module file on the search
+  // path. False for the project's other items (they are judged by the
+  // compiler cache alone) and for unknown names.
+  virtual bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const {
+    (void)name, (void)serverSide, (void)time;
+    return false;
+  }
+  // The compiler cache lists the unit as out of date for the side.
+  virtual bool IsMarkedOutOfDate(std::string_view name, bool serverSide) const {
+    (void)name, (void)serverSide;
+    return false;
+  }
+
+  // The item of that name (ignoring case); nil when none.
+  const TProgrammeItem *FindItem(std::string_view name, std::vector<TProgrammeItem> &items) const;
+};
+
+} // namespace bravel::compiler::model

@@ -1,0 +1,34 @@
+// The installed query services.
+#include "database/query/QueryServices.h"
+
+#include <atomic>
+
+#include "database/Definitions.h"
+#include "database/query/SQLObjects.h"
+
+namespace bravel::database::query {
+
+namespace {
+TQueryServices DefaultServices;
+std::atomic<TQueryServices *> Installed{nullptr};
+} // namespace
+
+TQueryServices &QueryServices() {
+  TQueryServices *services = Installed.load();
+  return services ? *services : DefaultServices;
+}
+
+TQueryServices::~TQueryServices() = default;
+
+std::unique_ptr<TSQLAbstractSelect> TQueryServices::ParseSelect(TDatabase *, TSQLObject *, const std::string &) {
+  return nullptr;
+}
+
+bool TQueryServices::LookupTableDefinition(TDatabase &, std::unique_ptr<TDBTableDefinition> &,
+                                           TDBTableDefinition *&) {
+  return false;
+}
+
+void SetQueryServices(TQueryServices *services) { Installed.store(services); }
+
+} // namespace bravel::database::query

@@ -1,0 +1,1 @@
+select a, b from t where a > 1 and b between 2 and 5 order by a desc, b

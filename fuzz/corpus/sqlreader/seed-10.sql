@@ -1,0 +1,1 @@
+select a from t where x not like 'a%' and y is null;

@@ -1,0 +1,1 @@
+select distinct c.Name, Count(o.ID) as n from Customers c left join Orders o on (c.ID = o.CID) and (c.K = o.K) group by c.Name having Count(o.ID) > 1

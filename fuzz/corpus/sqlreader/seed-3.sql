@@ -1,0 +1,1 @@
+select x from t union select y from u order by 1

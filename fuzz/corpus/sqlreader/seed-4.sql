@@ -1,0 +1,1 @@
+select "Order Lines".Product from "Order Lines" where not (a = 'it''s' or b containing 'x')

@@ -1,0 +1,1 @@
+select a from t where b = (select max(b) from u where u.k = t.k)

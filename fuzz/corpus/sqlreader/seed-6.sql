@@ -1,0 +1,1 @@
+parameters p1 text(10); select a from t where a starting with p1

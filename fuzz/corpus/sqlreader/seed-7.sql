@@ -1,0 +1,1 @@
+select a from ((t1 join t2 on t1.a = t2.a) inner join t3 on t3.b = t1.b) x
