@@ -306,9 +306,12 @@ TDBFireBird_IBO::TDBFireBird_IBO(TDatabase &database) : TDBImplementation(databa
     std::lock_guard lock(MonitorHooks().Lock);
     settings = MonitorHooks().Settings;
   }
-  if (settings)
+  // Without the environment's settings the process-wide trace is left as
+  // it is: a driver made for a moment (a trial run's) does not switch it.
+  if (settings) {
     enabled = settings(DefaultTraceOptions(), options);
-  SetTraceOptions(enabled ? 1 : 0, options);
+    SetTraceOptions(enabled ? 1 : 0, options);
+  }
 }
 
 TDBFireBird_IBO::~TDBFireBird_IBO() {
@@ -764,9 +767,31 @@ bool TDBFireBird_IBO::RelationExists(const std::string &name) {
   return found;
 }
 
+void TDBFireBird_IBO::EnsureStorageIndex(const std::string &tableName) {
+  {
+    firebird::TStatement statement(*FTransaction, "SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?");
+    statement.SetString(0, StorageKeyIndexName(tableName));
+    statement.Execute();
+    bool found = statement.Fetch();
+    statement.CloseCursor();
+    if (found)
+      return;
+  }
+  try {
+    firebird::TTransaction transaction(*FConnection, false);
+    firebird::TStatement statement(transaction, StorageKeyIndexSQL(tableName));
+    statement.Execute();
+    transaction.Commit();
+  } catch (const std::exception &) {
+    // A store that cannot take the index now (read only, or in use by
+    // another attachment) is read without it and gets it another time.
+  }
+}
+
 void TDBFireBird_IBO::CreateStorage() {
   if (Database().StorageTable().empty() || !RelationExists(Database().StorageTable()))
     return;
+  EnsureStorageIndex(Database().StorageTable());
   SetStorage(std::make_unique<TFBStorage>(this, Database().StorageTable(), Database().UseLocalTime()));
 }
 

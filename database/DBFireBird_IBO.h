@@ -131,21 +131,98 @@ public:
   // is the current field of that name, renamed.
   void ScriptTableChanges(TDBTableDefinition &current, TDBTableDefinition &desired, TSQLScript &script,
                           bool renaming);
-  // Creates or changes the table to match the definition, then stores its
-  // extension block.
+  // Table updates (FBTableUpdater.cpp). Creates or changes the table to
+  // match the definition (option non-zero: foreign keys take part), then
+  // stores its extension block.
   void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+  // A synchronised table's shadow table first, then the table itself.
+  void ApplyTableChanges(TDBTableDefinition &definition, bool foreignKeys);
+  // Copies the table into a new one of that name (its shadow table first)
+  // and drops the old one.
+  void RenameTable(TDBTableDefinition &definition, const std::string &newName) override;
+  // The statements that make the table (and its shadow table) from nothing
+  // under the name "<TABLENAME>".
+  void GetTableMetadataSQL(TDBTableDefinition &definition, std::vector<std::string> &lines);
   std::string NewGeneratorName(TDBTableDefinition &table, TDBFieldDefinition *field);
+
+  // System triggers (FBTriggers.cpp): T_TBI, T_TBU and T_TBD of a table T.
+  static std::string TriggerName(TDBTableDefinition &table, const char *suffix);
+  bool TriggersExist(TDBTableDefinition &table);
+  void DropTriggersSQL(TDBTableDefinition &table, TSQLScript &script);
+  void CreateTriggersSQL(TDBTableDefinition &table, TSQLScript &script);
+  bool HasSystemTriggers(TDBTableDefinition &table) override { return TriggersExist(table); }
+  void ScriptDropTriggers(TDBTableDefinition &table, TSQLScript &script) override { DropTriggersSQL(table, script); }
+  void ScriptCreateTriggers(TDBTableDefinition &table, TSQLScript &script) override {
+    CreateTriggersSQL(table, script);
+  }
+
+  // Database creation and upgrade (FBCreate.cpp). A local database is made
+  // beside its path and moved there when complete; an existing file there
+  // is refused unless ReplaceExisting is set, and is then replaced whole.
+  void CreateDatabase(bool withStoreTable, const std::string &characterSet) override;
+  void CreateNewDatabase(bool withStoreTable, const std::string &characterSet, bool replace) override;
+  void RebuildStandardObjects();
+  void DeclareGUIDFunctions();
+  void UpgradeGUIDColumns();
+  void UpgradeDatabase() override;
+  void RefreshTableObjects() override { RebuildStandardObjects(); }
+  void DeclareFunctions() override { DeclareGUIDFunctions(); }
+  // The lines of the function library's declaration script for a database
+  // of the character set; none when the file is missing. In a multi-byte
+  // database a text wider than Firebird allows is declared as bytes.
+  static std::vector<std::string> FunctionLibraryLines(const std::string &characterSet);
+  std::vector<std::string> DeclaredFunctionNames();
+  // Runs one statement at once on the driver's transaction and commits it.
+  void ExecuteStatement(const std::string &sql);
+  bool ReplaceExisting = false;
+
+  // Data pump and table import (FBPump.cpp). The pump copies the rows of a
+  // table of another Firebird database with the target's insert and update
+  // triggers off; clearing the target and filling it are one transaction,
+  // so a failure leaves the old rows. Text the target's character set
+  // cannot hold is reported (row and field) in LastPumpReport and the
+  // Output panel. After a pump the generators of integer auto-numbers are
+  // moved up to the highest value copied.
+  void PumpTable(const TDBAddress &sourceAddress, const std::string &sourceTable, bool clearTarget,
+                 const std::string &targetTable);
+  void PumpData(const TDBAddress &sourceAddress, const std::string &sourceTable, const std::string &targetTable,
+                bool deleteTargetFirst) override {
+    PumpTable(sourceAddress, sourceTable, deleteTargetFirst, targetTable);
+  }
+  void ResynchroniseGenerators(const std::string &tableName);
+  // Row by row from a database of any driver into the fields the source
+  // has (system fields left out); a row whose value does not convert is
+  // reported (row and field) and left out whole.
+  void ImportTableByName(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                         const std::string &targetName, int option) override;
+  void ImportTable(const TDBAddress &sourceAddress, const std::string &sourceTable, bool clearTarget,
+                   TDBTableDefinition &target);
+  void ImportTableData(const TDBAddress &sourceAddress, const std::string &sourceTable,
+                       TDBTableDefinition &targetDefinition, bool option) override {
+    ImportTable(sourceAddress, sourceTable, option, targetDefinition);
+  }
+  std::vector<std::string> LastPumpReport;
 
   // Script execution (FBScript.cpp): groups split at "###" lines run in
   // order; a failing group is written to the Output panel and its error
   // passes on, the groups before it stay applied.
   bool RunScript(TSQLScript &script, bool announce, bool tryOnCopy) override;
+  // The trial run of an application database's script on a copy of the
+  // file (".db_", or ".<n>.db_" when that name is taken); answers the copy,
+  // which goes after the real run. The real file is not touched; a failure
+  // removes the copy and passes on.
+  std::string TrialRun(TSQLScript &script);
+  std::string MakeTrialCopy();
+  void RemoveTrialCopy(const std::string &copy);
   // Nodes of the dependency tree (FBDependency.cpp).
   std::unique_ptr<TDBDependency> CreateDependency(TDBDependency *parent, std::string objectName,
                                                   uint8_t kind) override;
 
   // Image index of a table of the kind (0 ordinary, 1 shadow).
   int GetTableImageIndex(int kind) const;
+  // Gives the storage table its identifier index when it has none yet (an
+  // older store); a store that cannot take it now is used without it.
+  void EnsureStorageIndex(const std::string &tableName);
   // Whether the database holds a table of that name (exact).
   bool RelationExists(const std::string &name);
   // Closes the connection around the step (announcing it), then opens it
@@ -183,6 +260,13 @@ using TSQLMonitorOutput = std::function<void(const std::string &text)>;
 using TSQLMonitorSettings = std::function<bool(const std::string &defaults, std::string &options)>;
 void SetSQLMonitorOutput(TSQLMonitorOutput output);
 void SetSQLMonitorSettings(TSQLMonitorSettings settings);
+
+// The function library's declaration script that new application
+// databases get: "BRNUDF.SQL" in the system folder, else, run from the build
+// tree, the library's own. Setting a file (tests) replaces the search; an
+// empty name restores it.
+std::string FunctionLibraryScriptFile();
+void SetFunctionLibraryScriptFile(const std::string &fileName);
 
 // Registers the driver under "IBO-FireBird"; called at start-up.
 void RegisterFirebirdDriver();

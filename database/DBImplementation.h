@@ -309,6 +309,11 @@ public:
   virtual void CreateDatabase(bool createStorage, const std::string &characterSet) {
     (void)createStorage, (void)characterSet;
   }
+  // As CreateDatabase; replace allows an existing database to be replaced.
+  virtual void CreateNewDatabase(bool createStorage, const std::string &characterSet, bool replace) {
+    (void)replace;
+    CreateDatabase(createStorage, characterSet);
+  }
   virtual void UpgradeDatabase() {}
   virtual void RefreshTableObjects() {}
   virtual void DeclareFunctions() {}

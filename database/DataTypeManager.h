@@ -65,7 +65,8 @@ std::string_view PascalTypeNameOfKind(int kind);
 // The data-set field type of a kind; defaultType for the kinds without one.
 int DataSetFieldTypeOfKind(int kind, int defaultType);
 
-// Data-set field types of the data-set layer, for the blob-like kinds.
+// Data-set field types of the data-set layer: floats and the blob-like kinds.
+inline constexpr int ftFloat = 6;
 inline constexpr int ftBlob = 15;
 inline constexpr int ftMemo = 16;
 inline constexpr int ftGraphic = 17;

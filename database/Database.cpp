@@ -141,7 +141,9 @@ TDatabase::TDatabase(std::unique_ptr<TDBAddress> address, bool createNew, const 
         throw rtl::Exception(text);
       }
     }
-    if (createNew) {
+    // A database the caller has already made (it opened) is used as it is:
+    // creating never replaces a file behind the caller's back.
+    if (createNew && !IsConnected()) {
       TLockGuard lock(DatabaseLock());
       driver->CreateDatabase(createStorage, driver->MapCharacterSet(newCharset));
     }
@@ -610,6 +612,15 @@ void TDatabase::UpgradeDatabase() {
   CheckNotExternal();
   if (TDBImplementation *driver = GetImplementation())
     driver->UpgradeDatabase();
+}
+
+void TDatabase::CreateNewDatabase(bool withStoreTable, const std::string &characterSet, bool replace) {
+  TLockGuard lock(DatabaseLock());
+  CheckNotExternal();
+  TDBImplementation *driver = GetImplementation();
+  if (!driver)
+    throw rtl::Exception(msg::CannotOpenDatabase);
+  driver->CreateNewDatabase(withStoreTable, characterSet, replace);
 }
 
 void TDatabase::RefreshTableObjects() {

@@ -153,6 +153,11 @@ public:
   void CloseStorage();
 
   // Maintenance; refused on an External database.
+  // Makes the database file of the address with the character set (a
+  // driver's name for it) and, when asked, the storage table. An existing
+  // file is refused unless replace is set; it is then replaced only once
+  // the new database is complete.
+  void CreateNewDatabase(bool withStoreTable, const std::string &characterSet, bool replace);
   void UpgradeDatabase();
   void RefreshTableObjects();
   void DeclareFunctions();

@@ -46,6 +46,14 @@ public:
   virtual bool ProjectIsOpen() { return false; }
   // Sends a robot event of the kind for the open project; nothing without one.
   virtual void SendRobotEvent(int kind) { (void)kind; }
+  // A robot event about a table's column (or, with no column, the table):
+  // the new name and, for a rename, the old one. Without an override only
+  // the kind is sent.
+  virtual void SendTableEvent(int kind, const std::string &table, const std::string &column,
+                              const std::string &oldName) {
+    (void)table, (void)column, (void)oldName;
+    SendRobotEvent(kind);
+  }
   // The extension text of the project's table (query false) or query item of
   // that name; false when no project is open or there is no such item.
   virtual bool GetItemExtensionText(bool query, const std::string &name, std::string &text) {

@@ -802,45 +802,4 @@ void TDBFireBird_IBO::ScriptTableChanges(TDBTableDefinition &current, TDBTableDe
   }
 }
 
-void TDBFireBird_IBO::ApplyTableDefinition(TDBTableDefinition &definition, int option) {
-  if (Database().External())
-    return;
-  std::unique_ptr<TSQLScript> script = CreateScript(definition.Name);
-  TDBTableDefinition current(&Database(), definition.GetDBName());
-  bool exists = RelationExists(definition.GetDBName());
-  if (exists) {
-    LoadTableDefinition(current, false, true);
-    std::unique_ptr<TSQLScript> changes = CreateScript(definition.Name);
-    ScriptTableChanges(current, definition, *changes, option != 0);
-    // Views reading the table are taken off while it changes.
-    if (changes->Count() > 0) {
-      current.ScriptRemoveDependencies(*script);
-      for (int i = 0; i < changes->Count(); ++i)
-        script->Add((*changes)[i]);
-      current.ScriptRestoreDependencies(*script);
-    }
-  } else {
-    ScriptCreateTable(definition, *script);
-    ScriptAddPrimaryKey(definition, *script);
-    for (TDBIndexDefinition *index : definition.Indexes) {
-      if (index->IsConstraintBound())
-        continue;
-      if (index->Name.empty())
-        index->Name = NewIndexName(definition, nullptr);
-      ScriptCreateIndex(*index, definition, *script);
-    }
-    for (TDBForeignKeyConstraint *key : definition.ForeignKeys)
-      ScriptAddForeignKey(*key, *script);
-    for (TDBFieldDefinition *field : definition.Fields)
-      if (TDBCheckConstraint *check = field->GetCheck())
-        ScriptAddCheck(*check, definition, *script);
-  }
-  if (script->Count() > 0)
-    RunScript(*script, true, exists);
-  SaveTableDescription(definition);
-  definition.EmptyKnown = false;
-  for (TDBFieldDefinition *field : definition.Fields)
-    field->OriginalName = "#";
-}
-
 } // namespace bravel::database

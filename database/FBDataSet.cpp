@@ -8,6 +8,7 @@
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/Definitions.h"
+#include "database/FBDataAccess.h"
 #include "database/ExtensionBlock.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "foundation/BRUtils.h"
@@ -81,7 +82,8 @@ int TFBDataSet::FieldCount() const { return FStatement ? FStatement->ColumnCount
 std::string TFBDataSet::FieldName(int index) const { return FStatement->ColumnName(index); }
 int TFBDataSet::FieldIndex(const std::string &name) const { return FStatement ? FStatement->ColumnIndex(name) : -1; }
 bool TFBDataSet::IsNull(int index) const { return FStatement->IsNull(index); }
-std::string TFBDataSet::AsString(int index) const { return FStatement->AsString(index); }
+// A GUID column reads as its braced text.
+std::string TFBDataSet::AsString(int index) const { return ColumnAsString(*FStatement, index); }
 
 std::unique_ptr<TDataSet> TDBFireBird_IBO::OpenDataSet(const std::string &sql, const std::string &objectName, int kind,
                                                        int option, const std::string &orderBy, bool prepareFields,

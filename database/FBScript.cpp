@@ -2,7 +2,12 @@
 // the application database, and the client-side statement splitting.
 #include "database/FBScript.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,10 +18,15 @@
 #include "foundation/BRUtils.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
+#include "platform/firebird/Monitor.h"
 #include "platform/firebird/Statement.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -100,6 +110,9 @@ std::vector<std::string> SplitFirebirdScript(const std::string &text) {
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
       size_t end = text.find('\n', i);
       i = end == std::string::npos ? text.size() : end;
+    } else if (c == '-' && i + 1 < text.size() && text[i + 1] == '-') {
+      size_t end = text.find('\n', i);
+      i = end == std::string::npos ? text.size() : end;
     } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
       size_t end = text.find("*/", i + 2);
       i = end == std::string::npos ? text.size() : end + 2;
@@ -116,37 +129,83 @@ std::vector<std::string> SplitFirebirdScript(const std::string &text) {
   return statements;
 }
 
+std::string TDBFireBird_IBO::MakeTrialCopy() {
+  std::string path = GetConnectionText();
+  // The driver commits every change as it runs it, so every page it wrote
+  // is in the file; reading the file changes nothing in it (reattaching or
+  // committing would). A file already at the copy's name is the user's and
+  // is never written over.
+  fs::path base = fs::path(path).replace_extension();
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    std::string copy = base.string() + (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".db_";
+    if (foundation::IsSameText(copy, path))
+      continue;
+    int target = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (target < 0) {
+      if (errno == EEXIST)
+        continue;
+      throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, std::strerror(errno)));
+    }
+    std::error_code error;
+    ::close(target);
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error);
+    if (error) {
+      std::error_code ignored;
+      fs::remove(copy, ignored);
+      throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, error.message()));
+    }
+    firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial copy made: " + copy);
+    return copy;
+  }
+  throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, base.string() + ".db_", "no free name"));
+}
+
+void TDBFireBird_IBO::RemoveTrialCopy(const std::string &copy) {
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial copy removed: " + copy);
+}
+
+std::string TDBFireBird_IBO::TrialRun(TSQLScript &script) {
+  std::string copy = MakeTrialCopy();
+  try {
+    auto address = std::make_unique<TDBAddress>(FirebirdDriverID, copy, Address().UserID, Address().Password);
+    TBVDDatabase trial(std::move(address), false, false, "");
+    auto *driver = dynamic_cast<TDBFireBird_IBO *>(trial.GetImplementation());
+    firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial run on " + copy);
+    try {
+      if (driver)
+        driver->RunScript(script, false, false);
+    } catch (...) {
+      std::string report;
+      for (const std::string &line : ReportLines(script, true))
+        report += line + "\r\n";
+      if (driver && !driver->LastErrorStatement.empty())
+        report += "\r\nERROR SQL:\r\n" + driver->LastErrorStatement;
+      DatabaseServices().WriteToOutputPanel(report);
+      throw;
+    }
+  } catch (...) {
+    RemoveTrialCopy(copy);
+    throw;
+  }
+  return copy;
+}
+
 bool TDBFireBird_IBO::RunScript(TSQLScript &script, bool announce, bool tryOnCopy) {
   (void)announce;
-  if (tryOnCopy && !InternalScript && Database().Kind() == "BVD" && IsFileDatabase()) {
-    std::string path = GetConnectionText();
-    std::string copy = std::filesystem::path(path).replace_extension(".db_").string();
-    if (!foundation::IsSameText(copy, path)) {
-      std::error_code ignored;
-      std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-      try {
-        auto address = std::make_unique<TDBAddress>(FirebirdDriverID, copy, Address().UserID, Address().Password);
-        TBVDDatabase trial(std::move(address), false, false, "");
-        auto *driver = dynamic_cast<TDBFireBird_IBO *>(trial.GetImplementation());
-        try {
-          if (driver)
-            driver->RunScript(script, false, false);
-        } catch (...) {
-          std::string report;
-          for (const std::string &line : ReportLines(script, true))
-            report += line + "\r\n";
-          if (driver && !driver->LastErrorStatement.empty())
-            report += "\r\nERROR SQL:\r\n" + driver->LastErrorStatement;
-          DatabaseServices().WriteToOutputPanel(report);
-          throw;
-        }
-      } catch (...) {
-        std::filesystem::remove(copy, ignored);
-        throw;
-      }
-      std::filesystem::remove(copy, ignored);
+  std::string trialCopy;
+  if (tryOnCopy && !InternalScript && Database().Kind() == "BVD" && IsFileDatabase())
+    trialCopy = TrialRun(script);
+  // The copy goes once the real run has ended, whichever way.
+  struct TCopyRemover {
+    TDBFireBird_IBO &Driver;
+    std::string Copy;
+    ~TCopyRemover() {
+      if (!Copy.empty())
+        Driver.RemoveTrialCopy(Copy);
     }
-  }
+  } remover{*this, trialCopy};
 
   LastErrorStatement.clear();
   std::vector<std::unique_ptr<TSQLScript>> groups;
@@ -161,6 +220,8 @@ bool TDBFireBird_IBO::RunScript(TSQLScript &script, bool announce, bool tryOnCop
   auto reopen = [&] { Reconnect([] {}); };
   if (tryOnCopy)
     reopen();
+  if (tryOnCopy)
+    firebird::MonitorTrace(firebird::mgClientTrace, 0, "Script run on " + GetConnectionText());
   try {
     for (auto &group : groups) {
       std::string text;

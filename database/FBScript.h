@@ -1,6 +1,6 @@
 // Splitting a Firebird script into statements the way the isql tool reads
-// it: ";" ends a statement, "SET TERM" changes the terminator, "//" to the
-// end of a line and "/* ... */" are comments; quoted text is kept whole.
+// it: ";" ends a statement, "SET TERM" changes the terminator, "//" and "--" to
+// the end of a line and "/* ... */" are comments; quoted text is kept whole.
 #pragma once
 
 #include <string>

@@ -125,6 +125,13 @@ std::string FolderOf(const std::string &fileName) {
 
 } // namespace
 
+std::string StorageKeyIndexName(const std::string &tableName) { return tableName + "_IDX"; }
+
+std::string StorageKeyIndexSQL(const std::string &tableName) {
+  return "CREATE INDEX \"" + StorageKeyIndexName(tableName) + "\" ON \"" + tableName +
+         "\" COMPUTED BY (UPPER(SUBSTRING(\"ID\" FROM 1 FOR " + std::to_string(StorageKeyPrefix) + ")))";
+}
+
 // Opens the storage for one operation unless a caller holds it open.
 class TFBStorage::TAccess {
 public:
@@ -192,27 +199,28 @@ const std::vector<std::string> &TFBStorage::Columns() {
   return FColumns;
 }
 
+std::string TFBStorage::KeyFilter() const {
+  return std::string("UPPER(SUBSTRING(\"ID\" FROM 1 FOR ") + std::to_string(StorageKeyPrefix) +
+         ")) = UPPER(SUBSTRING(CAST(? AS VARCHAR(1024)) FROM 1 FOR " + std::to_string(StorageKeyPrefix) + "))";
+}
+
 std::optional<std::string> TFBStorage::Locate(const std::string &key) {
-  {
-    firebird::TStatement exact(*FTransaction, "SELECT \"ID\" FROM " + QuotedTable() + " WHERE \"ID\" = ?");
-    exact.SetString(0, key);
-    exact.Execute();
-    if (exact.Fetch()) {
-      std::string id = exact.AsString(0);
-      exact.CloseCursor();
+  // The indexed prefix narrows the rows to those that may match; the exact
+  // identifier wins over one in another letter case.
+  firebird::TStatement candidates(*FTransaction, "SELECT \"ID\" FROM " + QuotedTable() + " WHERE " + KeyFilter());
+  candidates.SetString(0, key);
+  candidates.Execute();
+  std::optional<std::string> folded;
+  while (candidates.Fetch()) {
+    std::string id = candidates.AsString(0);
+    if (id == key) {
+      candidates.CloseCursor();
       return id;
     }
+    if (!folded && rtl::SameText(id, key))
+      folded = id;
   }
-  firebird::TStatement all(*FTransaction, "SELECT \"ID\" FROM " + QuotedTable());
-  all.Execute();
-  while (all.Fetch()) {
-    std::string id = all.AsString(0);
-    if (rtl::SameText(id, key)) {
-      all.CloseCursor();
-      return id;
-    }
-  }
-  return std::nullopt;
+  return folded;
 }
 
 void TFBStorage::ReadRow(firebird::TStatement &row, TStorageRecord &record) {
@@ -264,8 +272,10 @@ bool TFBStorage::Load(const std::string &package, const std::string &key, TStora
         return false;
       id = *found;
     }
-    firebird::TStatement row(*FTransaction, "SELECT * FROM " + QuotedTable() + " WHERE \"ID\" = ?");
+    firebird::TStatement row(*FTransaction,
+                             "SELECT * FROM " + QuotedTable() + " WHERE " + KeyFilter() + " AND \"ID\" = ?");
     row.SetString(0, id);
+    row.SetString(1, id);
     row.Execute();
     if (row.Fetch()) {
       ReadRow(row, record);
@@ -354,7 +364,7 @@ void TFBStorage::Save(const std::string &package, const std::string &key, TStora
       sql += (first ? "" : ", ") + FB().QuoteIdentifier(columns[size_t(column)]) + " = ?";
       first = false;
     }
-    sql += " WHERE \"ID\" = ?";
+    sql += " WHERE " + KeyFilter() + " AND \"ID\" = ?";
   } else {
     std::string names, marks;
     for (const auto &[column, value] : values) {
@@ -382,8 +392,10 @@ void TFBStorage::Save(const std::string &package, const std::string &key, TStora
     }
     ++parameter;
   }
-  if (id)
+  if (id) {
     statement.SetString(parameter, *id);
+    statement.SetString(parameter + 1, *id);
+  }
   statement.Execute();
 }
 
@@ -399,8 +411,10 @@ void TFBStorage::Delete(const std::string &package, const std::string &key) {
   std::optional<std::string> id = Locate(key);
   if (!id)
     return;
-  firebird::TStatement statement(*FTransaction, "DELETE FROM " + QuotedTable() + " WHERE \"ID\" = ?");
+  firebird::TStatement statement(*FTransaction,
+                                 "DELETE FROM " + QuotedTable() + " WHERE " + KeyFilter() + " AND \"ID\" = ?");
   statement.SetString(0, *id);
+  statement.SetString(1, *id);
   statement.Execute();
 }
 
@@ -413,9 +427,11 @@ void TFBStorage::Rename(const std::string &package, const std::string &key, cons
   std::optional<std::string> other = Locate(newKey);
   if (other && *other != *id)
     throw rtl::Exception(rtl::Format(msg::StoredItemExists, key, newKey));
-  firebird::TStatement statement(*FTransaction, "UPDATE " + QuotedTable() + " SET \"ID\" = ? WHERE \"ID\" = ?");
+  firebird::TStatement statement(*FTransaction, "UPDATE " + QuotedTable() + " SET \"ID\" = ? WHERE " + KeyFilter() +
+                                                    " AND \"ID\" = ?");
   statement.SetString(0, newKey);
   statement.SetString(1, *id);
+  statement.SetString(2, *id);
   statement.Execute();
 }
 

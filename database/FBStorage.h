@@ -17,6 +17,16 @@ namespace bravel::database {
 
 class TDBFireBird_IBO;
 
+// How many leading characters of an item identifier the storage table's
+// index holds: a key that short fits the index key limit of every page size
+// and character set, so stores of any age can have it.
+inline constexpr int StorageKeyPrefix = 200;
+
+// The index that finds a stored item by its identifier without scanning the
+// table, and the statement that makes it.
+std::string StorageKeyIndexName(const std::string &tableName);
+std::string StorageKeyIndexSQL(const std::string &tableName);
+
 // The rows of "BRN$BVS_PRJITEMS" (project stores, local times) or
 // "BRN$RESOURCES" (application databases, UTC). Columns are used by their
 // position in "SELECT *": 0 ID, 1-5 the data streams, 6 the record's path,
@@ -50,6 +60,9 @@ private:
   TDBFireBird_IBO &FB() const;
   std::string QuotedTable() const;
   const std::vector<std::string> &Columns();
+  // The condition "the row's identifier may be the parameter's": the
+  // indexed, upper-cased prefix of the identifier (StorageKeyIndexSQL).
+  std::string KeyFilter() const;
   // The stored identifier equal to the key without regard to case.
   std::optional<std::string> Locate(const std::string &key);
   // The record's values from the current row of a "SELECT *".

@@ -156,5 +156,26 @@ inline constexpr const char DefaultNotANumber[] = "The default value \"%s\" of f
 inline constexpr const char NotASingleExpression[] = "\"%s\" is not a single SQL expression.";
 inline constexpr const char NoDomainChanges[] = "No changes are made to domains.";
 inline constexpr const char UpdateDomainsScript[] = "Update domains";
+inline constexpr const char CannotMakeTrialCopy[] = "The trial copy \"%s\" cannot be made: %s";
+
+
+// The Firebird table updater.
+inline constexpr const char UpdatingTableDefinition[] = "Updating table definition...";
+
+// The Firebird data pump and import.
+inline constexpr const char PumpNeedsFirebirdSource[] = "The data pump reads only from Firebird databases.";
+inline constexpr const char PumpCharactersLost[] = "Row %s, field %s: characters that %s does not have were replaced.";
+inline constexpr const char ImportCharactersLost[] =
+    "Row %s, field %s: characters that %s does not have; the row is not imported.";
+inline constexpr const char ImportValueNotConverted[] =
+    "Row %s, field %s: \"%s\" cannot be converted; the row is not imported.";
+
+// Firebird database creation and upgrade.
+inline constexpr const char CreatingNewDatabase[] = "Creating new database...";
+inline constexpr const char InitialisingNewDatabase[] = "Initialising new database...";
+inline constexpr const char UpdatingDatabase[] = "Updating Database...";
+inline constexpr const char RebuildStandardObjectsScript[] = "Rebuild Standard Objects";
+inline constexpr const char DatabaseFileExists[] = "The database file \"%s\" already exists.";
+inline constexpr const char CannotPlaceDatabase[] = "The new database cannot be placed at \"%s\": %s";
 
 } // namespace bravel::database::msg

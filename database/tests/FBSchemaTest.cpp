@@ -31,7 +31,7 @@ using testing::TRecordingServices;
 
 class FirebirdSchemaTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { Folder = firebird::testing::PrepareTestEngine("schema"); }
+  static void SetUpTestSuite() { Folder = testing::PrepareEngineWithFunctions("schema"); }
   static void TearDownTestSuite() { std::filesystem::remove_all(Folder); }
   void SetUp() override { testing::RegisterTestDrivers(); }
   void TearDown() override { ClearDriverRegistry(); }
@@ -331,7 +331,11 @@ TEST_F(FirebirdSchemaTest, DefaultsAndChecksThatAreNotOneExpressionAreRefused) {
 }
 
 TEST_F(FirebirdSchemaTest, ViewsReadingATableAreTakenOffAndMadeAgainAroundItsChange) {
-  auto database = Make("views", "CREATE TABLE T (ID INTEGER, NAME VARCHAR(10)); CREATE TABLE U (X INTEGER); "
+  // An application database declares the functions its system triggers call.
+  auto database = Make("views", "DECLARE EXTERNAL FUNCTION GETTIME RETURNS TIMESTAMP ENTRY_POINT 'GetTime' "
+                                "MODULE_NAME 'BRNUDF'; DECLARE EXTERNAL FUNCTION GENERATEGUIDEX RETURNS CHAR(16) "
+                                "CHARACTER SET OCTETS ENTRY_POINT 'GenerateGUIDEx' MODULE_NAME 'BRNUDF'; "
+                                "CREATE TABLE T (ID INTEGER, NAME VARCHAR(10)); CREATE TABLE U (X INTEGER); "
                                 "CREATE VIEW V (ID, NAME) AS SELECT ID, NAME FROM T WHERE ID > 0; "
                                 "CREATE VIEW W AS SELECT NAME FROM V;");
   TDBTableDefinition lone(database.get(), "U");

@@ -2,6 +2,8 @@
 // access layer, and the drivers registered as at start-up.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -57,6 +59,41 @@ inline std::string IsqlOutput(const std::string &fileName, const std::string &sq
   while (fgets(buffer, sizeof buffer, isql))
     output += buffer;
   pclose(isql);
+  return output;
+}
+
+#ifdef BRNUDF_LIBRARY
+// The test engine with the function library in its UDF folder, so that
+// system triggers and the GUID functions run; a new folder as
+// PrepareTestEngine answers. Only where the build names the library.
+inline std::string PrepareEngineWithFunctions(const std::string &name) {
+  firebird::PrepareRootFolder(std::string(BRAVEL_BINARY_DIR) + "/temp/firebird/root", BRNUDF_LIBRARY);
+  return firebird::testing::PrepareTestEngine(name);
+}
+#endif
+
+// As IsqlOutput, for statements with any quotes in them: the statements go
+// through a script file.
+inline std::string IsqlScript(const std::string &fileName, const std::string &sql) {
+  std::string script = fileName + ".isql-" + std::to_string(::getpid());
+  {
+    FILE *out = fopen(script.c_str(), "w");
+    if (!out)
+      return "<no script file>";
+    fputs(sql.c_str(), out);
+    fputs("\n", out);
+    fclose(out);
+  }
+  std::string command = "isql-fb -q -u SYSDBA -i '" + script + "' '" + fileName + "' 2>&1";
+  FILE *isql = popen(command.c_str(), "r");
+  std::string output;
+  if (isql) {
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, isql))
+      output += buffer;
+    pclose(isql);
+  }
+  std::remove(script.c_str());
   return output;
 }
 

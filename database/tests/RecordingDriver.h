@@ -24,6 +24,11 @@ public:
   void ShowError(const std::string &text) override { Errors.push_back(text); }
   bool ProjectIsOpen() override { return ProjectOpen; }
   void SendRobotEvent(int kind) override { Events.push_back(kind); }
+  void SendTableEvent(int kind, const std::string &table, const std::string &column,
+                      const std::string &oldName) override {
+    Events.push_back(kind);
+    TableEvents.push_back(std::to_string(kind) + " " + table + " " + column + (oldName.empty() ? "" : " " + oldName));
+  }
   bool AskYesNo(const std::string &text) override {
     Questions.push_back(text);
     return AnswerYes;
@@ -50,6 +55,8 @@ public:
   std::vector<std::string> Output;
   std::vector<std::string> Errors;
   std::vector<int> Events;
+  // "kind table column [old name]" of each table event.
+  std::vector<std::string> TableEvents;
   std::vector<std::string> Questions;
   bool AnswerYes = false;
   std::vector<std::pair<std::string, std::string>> TableExtensions;

@@ -377,6 +377,20 @@ bool TStatement::IsNull(int index) const {
   return FData->OutVars[size_t(index)].Null < 0;
 }
 
+std::string TStatement::AsRaw(int index) const {
+  if (IsNull(index))
+    return {};
+  const XSQLVAR &var = AsSQLDA(FData->Out)->sqlvar[index];
+  switch (var.sqltype & ~1) {
+  case SQL_TEXT:
+    return std::string(var.sqldata, size_t(var.sqllen));
+  case SQL_VARYING:
+    return VaryingText(var.sqldata, var.sqllen, ColumnName(index));
+  default:
+    return AsString(index);
+  }
+}
+
 std::string TStatement::AsString(int index) const {
   if (IsNull(index))
     return {};

@@ -72,6 +72,9 @@ public:
   double AsDouble(int index) const;
   rtl::TDateTime AsDateTime(int index) const;
   std::string AsBlob(int index) const;
+  // The bytes of a text column as the server sent them: a fixed-size one
+  // with its padding, every byte kept.
+  std::string AsRaw(int index) const;
 
 private:
   struct TData;
