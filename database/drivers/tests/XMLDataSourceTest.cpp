@@ -164,7 +164,7 @@ TEST_F(TXMLDataSourceTest, TableChangesReachTheRecordsAndTheFile) {
   added->Options->Position = 5;
   added->Options->Size = 0;
   added->Options->Scale = 0;
-  table->Fields.erase(std::find(table->Fields.begin(), table->Fields.end(), table->FindField("In Stock")));
+  delete table->FindField("In Stock"); // a field leaves its table as it goes
   Driver(*db).ApplyTableDefinition(*table, 0);
 
   const std::string golden = std::string(BRAVEL_TEST_DATA) + "/xml/shop-changed.xml";
