@@ -28,6 +28,7 @@
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -140,7 +141,7 @@ std::string ExternalPart(const std::string &statement) {
 void MoveInPlace(const std::string &aside, const std::string &path, bool replace) {
   std::error_code error;
   if (replace) {
-    fs::rename(aside, path, error);
+    rtl::RenameFile(aside, path, error);
   } else if (::link(aside.c_str(), path.c_str()) != 0) {
     int code = errno;
     fs::remove(aside, error);

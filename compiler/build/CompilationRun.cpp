@@ -7,12 +7,14 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <sstream>
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/Messages.h"
 #include "foundation/MainThread.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Project.h"
 
@@ -304,7 +306,7 @@ std::string LastConfigurationFile(const std::string &buildFolder, const std::str
 
 void WriteLastConfiguration(const std::string &fileName, const TBuildConfiguration &configuration,
                             const std::string &version) {
-  std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
+  std::ostringstream out;
   out << "[Configuration]\n"
       << "Version=" << OneLine(version) << "\n"
       << "TargetPlatform=" << OneLine(configuration.TargetPlatform) << "\n"
@@ -314,6 +316,7 @@ void WriteLastConfiguration(const std::string &fileName, const TBuildConfigurati
       << "Search=" << OneLine(configuration.Search) << "\n"
       << "VappType=" << configuration.VappType << "\n"
       << "PackageResources=" << (configuration.PackageResources ? 1 : 0) << "\n";
+  rtl::WriteFileBytes(fileName, out.str());
 }
 
 bool ReadLastConfiguration(const std::string &fileName, TBuildConfiguration &configuration, std::string &version,
