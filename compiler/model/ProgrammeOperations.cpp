@@ -27,6 +27,14 @@ const TProgrammeItem *TProgrammeProject::FindItem(std::string_view name, std::ve
   return nullptr;
 }
 
+bool TProgrammeProject::SourceExists(std::string_view name, bool serverSide) const {
+  std::vector<TProgrammeItem> items;
+  if (const TProgrammeItem *item = FindItem(name, items))
+    return item->ModuleSide == 2 || (item->ModuleSide == 0) == serverSide;
+  uint8_t kind = 0, language = 0;
+  return FindModuleFile(name, serverSide, kind, language);
+}
+
 // Units
 
 bool TUnit::IsServerSide() const {
@@ -486,6 +494,21 @@ void TProgramme::RemoveUnit(TUnit *unit, bool keepReferences) {
 }
 
 // Units from the project
+
+bool TProgramme::SourceExists(std::string_view name) const {
+  const TProgrammeProject *project = GetProjectInfo();
+  return project && project->SourceExists(name, IsServerSide());
+}
+
+bool TProgramme::GetSourceCode(std::string_view name, std::string &text) const {
+  const TProgrammeProject *project = GetProjectInfo();
+  return project && project->GetSourceCode(name, IsServerSide(), text);
+}
+
+bool TProgramme::GetModuleKind(std::string_view name, uint8_t &kind) const {
+  const TProgrammeProject *project = GetProjectInfo();
+  return project && project->GetSourceModuleKind(name, IsServerSide(), kind);
+}
 
 TUnit *TProgramme::CreateUnit(std::string_view name) {
   const TProgrammeProject *project = GetProjectInfo();

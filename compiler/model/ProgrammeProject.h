@@ -60,6 +60,23 @@ public:
     return false;
   }
 
+  // A project item of the side, or a source file on the side's search
+  // path, bears that name. By default: an item or a module file.
+  virtual bool SourceExists(std::string_view name, bool serverSide) const;
+  // The source text of the unit of that name for the side: the project's
+  // own name gives the side's main program, an item its source of that
+  // side, else a module file on the search path. False when there is none.
+  virtual bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const {
+    (void)name, (void)serverSide, (void)text;
+    return false;
+  }
+  // The module kind of the source of that name: 2 for forms, web methods,
+  // the project and widgets, a code module's own kind, 0 for other items.
+  virtual bool GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {
+    (void)name, (void)serverSide, (void)kind;
+    return false;
+  }
+
   // The item of that name (ignoring case); nil when none.
   const TProgrammeItem *FindItem(std::string_view name, std::vector<TProgrammeItem> &items) const;
 };

@@ -238,6 +238,12 @@ public:
   // The project the programme was built for; nil when detached.
   const TProgrammeProject *GetProjectInfo() const { return GetProject(); }
 
+  // Source queries of the loaders, answered by the project (which asks the
+  // main thread). False without a project.
+  bool SourceExists(std::string_view name) const;
+  bool GetSourceCode(std::string_view name, std::string &text) const;
+  bool GetModuleKind(std::string_view name, uint8_t &kind) const;
+
   // A new unit of that name with the kind, language, loose-file flag and
   // description of the project's item (or module file) of that name,
   // listed in Units; the project's name makes the project unit, which is
