@@ -34,6 +34,30 @@ inline constexpr const char LabelNotDeclared[] = "':=' expected but ':' found";
 inline constexpr const char ExpectedPrefix[] = "Expected \"";
 inline constexpr const char ButEndOfFile[] = " but end of file found";
 
+// Basic loader
+inline constexpr const char UnexpectedTokenPrefix[] = "Unexpected token: \"";
+inline constexpr const char InternalError[] = "Internal error.";
+inline constexpr const char TryWithoutHandler[] = "Try statement must have a Catch or Finally block.";
+inline constexpr const char GlobalVariableVisibility[] = "Global variables may only have Public or Private visibility.";
+inline constexpr const char GlobalFunctionVisibility[] = "Global function may only have Public or Private visibility.";
+inline constexpr const char MinMaxRequired[] = "Min & Max must be specified";
+inline constexpr const char ReadOnlyHasSetterPrefix[] = "Read-only property \"";
+inline constexpr const char ReadOnlyHasSetterSuffix[] = "\" cannot have a Set accessor.";
+inline constexpr const char WriteOnlyHasGetterPrefix[] = "Write-only property \"";
+inline constexpr const char WriteOnlyHasGetterSuffix[] = "\" cannot have a Get accessor.";
+inline constexpr const char SetterTwicePrefix[] = "Set accessor declared twice for property \"";
+inline constexpr const char GetterTwicePrefix[] = "Get accessor declared twice for property \"";
+inline constexpr const char AccessorTwiceSuffix[] = "\".";
+inline constexpr const char PropertyPrefix[] = "Property \"";
+inline constexpr const char NeedsGetterSuffix[] = "\" must have a Get accessor.";
+inline constexpr const char NeedsSetterSuffix[] = "\" must have a Set accessor.";
+// A relational expression with two or more comparisons: "And" and "Or"
+// bind tighter than the comparisons, so "x > 0 And y > 0" is one chain.
+inline constexpr const char ChainedComparison[] =
+    "Chained comparison: \"And\", \"Or\" and the other operators bind tighter than comparisons; put each "
+    "comparison in parentheses to join two of them";
+inline constexpr const char NestedTooDeeply[] = "Statements or expressions nested too deeply";
+
 // Programme loader
 inline constexpr const char CompilingPrefix[] = "Compiling: \"";
 inline constexpr const char CompilingSuffix[] = "\"...";

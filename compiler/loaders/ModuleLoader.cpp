@@ -2,6 +2,7 @@
 // entity services the dialects share.
 #include "compiler/loaders/ModuleLoader.h"
 
+#include "compiler/loaders/BasicLoader.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/PascalLoader.h"
 #include "compiler/model/ContainerEntities.h"
@@ -92,6 +93,8 @@ std::unique_ptr<TModuleLoader> CreateLoader(int language, TProgramme *programme,
     return factory(programme, unit);
   if (language == LanguagePascal)
     return std::make_unique<TPascalLoader>(programme, unit);
+  if (language == LanguageBasic)
+    return std::make_unique<TBravelBasicLoader>(programme, unit);
   return nullptr;
 }
 
