@@ -400,8 +400,8 @@ bool TModuleLoader::AddFunctionHeader(TNamedEntityList *list, TFunctionHeader *h
     return true;
   }
   auto *first = EntityAs<TFunctionHeader>(existing);
-  const bool bothOverload = first && (first->GetDirectivesField() & fdOverload) &&
-                            (header->GetDirectivesField() & fdOverload);
+  const bool bothOverload = first && (first->GetDirectives() & fdOverload) &&
+                            (header->GetDirectives() & fdOverload);
   if (first && (!strict || bothOverload)) {
     first->AddOverload(header);
     return false;

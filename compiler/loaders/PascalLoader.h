@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace bravel::compiler::loaders {
 
@@ -221,6 +223,7 @@ private:
                           bool isPublic);
   // The identifier list of a declaration: names with their start position.
   std::vector<std::pair<std::string, TSourcePosition>> ParseIdentifierList();
+  bool ParenthesisedExpressionAhead();
 
   bool FEndOfFileReported = false;
 };
