@@ -314,6 +314,21 @@ void TBravelBasicLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
     target->AssignFrom(source);
 }
 
+bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) {
+  if (!parent)
+    return false;
+  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
+    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
+      return false;
+    if (entity->Is<TStatement>())
+      return false;
+    if (auto *header = EntityAs<TFunctionHeader>(entity))
+      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
+        return false;
+  }
+  return parent->IsPublic();
+}
+
 // ---- the look-ahead slots ----
 
 void TBravelBasicLoader::ParseBlock(TBlock *block) {

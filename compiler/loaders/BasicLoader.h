@@ -165,6 +165,10 @@ public:
   bool IsProcedureStart() override;
   bool IsDirectiveStart() override;
 
+  // False inside a routine's block, a statement or a private routine's
+  // header; else the parent's own flag (the unit's block passes through).
+  bool IsPublicContext(model::TCodeEntity *parent) override;
+
   // The token offset places ahead is the reserved word (ignoring case).
   bool IsReservedAhead(int offset, std::string_view word);
   bool IsReservedNext(std::string_view word) { return IsReservedAhead(1, word); }

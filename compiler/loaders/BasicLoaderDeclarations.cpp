@@ -67,7 +67,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
   if (localizable && !block->IsUnitBlock())
     ReportError(msg::LocalizableMustBeGlobal, CurrentPosition());
   TConstant *constant = localizable ? NewEntity<TLocalizableConstant>(block) : NewEntity<TConstant>(block);
-  constant->SetPublic(isPublic);
+  constant->SetPublic(isPublic && block->IsUnitBlock());
   const std::string name = ExpectIdentifier();
   constant->SetName(name);
   if (!Accept("=")) {
@@ -142,7 +142,7 @@ void TBravelBasicLoader::ParseVariables(TBlock *block) {
     auto *variable = NewEntity<TVariable>(block);
     variable->SetLocation(start);
     variable->SetName(entry.first);
-    variable->SetPublic(visibility == 0);
+    variable->SetPublic(visibility == 0 && block->IsUnitBlock());
     variable->SetThreadVar(threadVariables);
     variables.push_back(variable);
   }
@@ -364,7 +364,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     type = alias;
   }
   type->SetName(name);
-  type->SetPublic(isPublic);
+  type->SetPublic(isPublic && block->IsUnitBlock());
   type->SetLocation(start);
   SetEnd(type);
   Expect(":");
@@ -523,14 +523,13 @@ void TBravelBasicLoader::ParseArrayDimensions(TArrayTypeDeclaration *array, std:
     auto *range = NewEntity<TSubRangeType>(array);
     range->SetName(GeneratedName(name));
     range->SetPublic(array->IsPublic());
-    TExpression *low = ParseConstantExpression(range);
+    TExpression *low = ParseExpression(range);
     if (Accept("to")) {
       range->SetLowBound(low);
-      range->SetHighBound(ParseConstantExpression(range));
+      range->SetHighBound(ParseExpression(range));
     } else {
       // A single bound is the high one; the low one is 0.
       auto *zero = NewEntity<TExpression>(range);
-      zero->SetFlags(zero->GetFlags() | TExpression::ConstantFlag);
       TReference *number = NewReference(zero, "0");
       number->SetTokenKind(TReference::TokenNumber);
       number->SetLocation(zero->GetSourcePosition());
@@ -547,10 +546,10 @@ TSubRangeType *TBravelBasicLoader::ParseSubRange(TCodeEntity *parent, std::strin
   auto *range = NewEntity<TSubRangeType>(parent);
   range->SetName(name);
   range->SetPublic(parent->IsPublic());
-  TExpression *low = ParseConstantExpression(range);
+  TExpression *low = ParseExpression(range);
   if (Accept("to")) {
     range->SetLowBound(low);
-    range->SetHighBound(ParseConstantExpression(range));
+    range->SetHighBound(ParseExpression(range));
   } else {
     ReportError(msg::MinMaxRequired, NextPosition());
     if (low)

@@ -5,9 +5,9 @@
 #include "compiler/loaders/BasicLoader.h"
 
 #include "compiler/loaders/Messages.h"
+#include "compiler/loaders/ProgrammeLoader.h"
 #include "platform/rtl/SysUtils.h"
 
-#include <unordered_map>
 
 namespace bravel::compiler::loaders {
 
@@ -37,116 +37,6 @@ constexpr TDirectiveBits DirectiveBits[] = {
 
 const TScriptBlockMarkers BasicScriptMarkers{"/*!", "!*/", "*/"};
 
-// The copy of a freshly read header that becomes its implementation: the
-// header with its parameters, result type and owner reference. References
-// that owned a type written in place share it in the copy.
-class THeaderReplicator {
-public:
-  TFunctionHeader *Replicate(const TFunctionHeader *source) {
-    auto *copy = new TFunctionHeader(source->GetParent(), source->IsImplicit(), source->IsPublic());
-    CopyDeclaration(source, copy);
-    copy->SetDirectivesField(source->GetDirectivesField());
-    copy->SetClassMethodField(source->GetClassMethodField());
-    copy->SetFirstOverload(source->GetOverloadedHeaderField());
-    if (const TFunctionType *type = source->GetFunctionTypeField())
-      if (TFunctionType *own = copy->GetFunctionTypeField())
-        own->SetFlags(type->GetFlags());
-    copy->SetTypeReference(Reference(source->GetTypeReference(), copy));
-    copy->SetOwnsTypeReference(source->GetTypeReference() != nullptr);
-    if (const TReference *owner = source->GetOwnerReferenceField())
-      copy->SetOwnerReference(Reference(owner, copy));
-    const TNamedEntityList *parameters = source->GetParametersField();
-    for (int32_t i = 0; i < EntityListCount(parameters); ++i)
-      if (auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i)))
-        copy->GetParametersField()->Add(Parameter(parameter, copy));
-    return copy;
-  }
-
-private:
-  static void CopyCommon(const TCodeEntity *source, TCodeEntity *copy) {
-    copy->SetFlags(source->GetFlags());
-    copy->SetStartLine(source->GetStartLine());
-    copy->SetEndLine(source->GetEndLine());
-    copy->SetStartColumn(source->GetStartColumn());
-    copy->SetEndColumn(source->GetEndColumn());
-    copy->SetPosition(source->GetPosition());
-  }
-
-  static void CopyDeclaration(const TDeclaration *source, TDeclaration *copy) {
-    CopyCommon(source, copy);
-    copy->SetNameSymbol(source->GetNameSymbol());
-    if (source->GetAttributes() && copy->GetAttributes())
-      copy->GetAttributes()->AssignFrom(source->GetAttributes());
-  }
-
-  TFunctionParameter *Parameter(const TFunctionParameter *source, TCodeEntity *parent) {
-    auto *copy = new TFunctionParameter(parent, source->IsImplicit(), source->IsPublic());
-    CopyDeclaration(source, copy);
-    copy->SetTypeReference(source->OwnsTypeReference() ? Reference(source->GetTypeReference(), copy)
-                                                       : Mapped(source->GetTypeReference()));
-    if (const TExpression *value = source->GetDefaultValue())
-      copy->SetDefaultValue(source->OwnsTypeReference() ? Expression(value, copy) : MappedValue(value));
-    return copy;
-  }
-
-  TReference *Reference(const TReference *source, TCodeEntity *parent) {
-    if (!source)
-      return nullptr;
-    auto *copy = new TReference(parent, source->IsImplicit(), source->IsPublic());
-    CopyCommon(source, copy);
-    copy->SetNameSymbol(source->GetNameSymbol());
-    if (TCodeEntity *declaration = source->GetDeclaration()) {
-      if (source->OwnsDeclaration()) {
-        copy->StoreDeclaration(declaration);
-        copy->SetSharedDeclaration(true);
-      } else {
-        copy->SetDeclaration(declaration);
-      }
-    }
-    const TCodeEntityList *arguments = source->GetArgumentList();
-    for (int32_t i = 0; i < EntityListCount(arguments); ++i)
-      if (auto *argument = EntityAs<TExpression>(arguments->GetItem(i)))
-        copy->EnsureArguments()->Add(Expression(argument, copy));
-    FReferences[source->GetIndex()] = copy;
-    return copy;
-  }
-
-  TExpression *Expression(const TExpression *source, TCodeEntity *parent) {
-    auto *copy = new TExpression(parent, source->IsImplicit(), source->IsPublic());
-    CopyCommon(source, copy);
-    const TCodeEntityList *terms = source->GetTerms();
-    for (int32_t i = 0; i < EntityListCount(terms); ++i) {
-      TAbstractCodeEntity *term = terms->GetItem(i);
-      if (auto *reference = EntityAs<TReference>(term)) {
-        copy->GetTerms()->Add(Reference(reference, copy));
-      } else if (auto *expression = EntityAs<TExpression>(term)) {
-        copy->GetTerms()->Add(Expression(expression, copy));
-      } else if (auto *op = EntityAs<TOperator>(term)) {
-        auto *opCopy = new TOperator(copy, op->IsImplicit(), op->IsPublic());
-        CopyCommon(op, opCopy);
-        opCopy->SetOperatorKind(op->GetOperatorKind());
-        copy->GetTerms()->Add(opCopy);
-      }
-    }
-    FExpressions[source->GetIndex()] = copy;
-    return copy;
-  }
-
-  TReference *Mapped(const TReference *source) {
-    if (!source)
-      return nullptr;
-    auto found = FReferences.find(source->GetIndex());
-    return found != FReferences.end() ? found->second : const_cast<TReference *>(source);
-  }
-  TExpression *MappedValue(const TExpression *source) {
-    auto found = FExpressions.find(source->GetIndex());
-    return found != FExpressions.end() ? found->second : const_cast<TExpression *>(source);
-  }
-
-  std::unordered_map<int32_t, TReference *> FReferences;
-  std::unordered_map<int32_t, TExpression *> FExpressions;
-};
-
 // A reference to the declaration, resolved at once.
 void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
   if (!declaration)
@@ -154,6 +44,12 @@ void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
   reference->SetDeclaration(declaration);
   reference->SetLinkKind(sameUnit ? TReference::LinkInUnit : TReference::LinkToOtherUnit);
   reference->SetNeedsBinding(false);
+}
+
+// The implementation made from a declaring header is not public, nor is
+// anything under it.
+void ClearPublic(TCodeEntity *entity) {
+  entity->ForEach([](TCodeEntity *each) { each->SetPublic(false); });
 }
 
 std::vector<TLoaderComment> ScriptComments(const frontend::TAbstractParser &parser) {
@@ -206,7 +102,8 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
   Expect(":");
   if (Accept("inherits")) {
     do
-      declaration->GetAncestors()->Add(ParseTypeReference(declaration));
+      if (TReference *ancestor = ParseTypeReference(declaration))
+        declaration->GetAncestors()->Add(ancestor, ancestor->GetChainEnd()->GetNameSymbol());
     while (Accept(","));
     Expect(":");
   }
@@ -215,7 +112,7 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
     TReference *ancestor = NewReference(declaration, "tobject");
     if (Programme())
       ResolveTo(ancestor, Programme()->FindSystemDeclaration("tobject"), false);
-    declaration->GetAncestors()->Add(ancestor);
+    declaration->GetAncestors()->Add(ancestor, ancestor->GetNameSymbol());
   }
   while (!AtEndOfSource()) {
     if (IsFieldStart())
@@ -308,6 +205,17 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, boo
   header->SetFunctionKind(TFunctionKind::Function);
   if (!anonymous)
     header->SetVisibility(ParseVisibility());
+  // Whether the header is public decides the flags of what is read under
+  // it: a class's members are, a routine of the unit's block is unless it
+  // is private, a nested routine never is.
+  if (parent->Is<TClassDeclaration>())
+    header->SetPublic(true);
+  else if (auto *block = EntityAs<TBlock>(parent))
+    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
+  else if (!anonymous)
+    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
+  if (TFunctionType *type = header->GetFunctionTypeField())
+    type->SetPublic(header->IsPublic());
   if (IsReservedNext("shared")) {
     SkipToken();
     header->SetClassMethod(true);
@@ -462,8 +370,8 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
   TFunctionHeader *implementing = header;
   if (declaring) {
-    implementing = THeaderReplicator().Replicate(declaring);
-    implementing->SetPublic(false);
+    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
+    ClearPublic(implementing);
   }
   TBlock *target = declaration ? Unit()->GetBlock() : block;
   if (declaration) {
@@ -565,9 +473,6 @@ void TBravelBasicLoader::ParseProperty(TClassDeclaration *declaration) {
   property->SetName(ExpectIdentifier());
   if (IsNext("(") || IsNext("as")) {
     if (IsNext("(")) {
-      auto *arrayType = NewEntity<TArrayPropertyType>(property);
-      WrapInReference(arrayType);
-      property->SetArrayPropertyType(arrayType);
       Expect("(");
       while (!IsNext(")") && !AtEndOfSource()) {
         frontend::TToken *before = Parser().NextTokenOrCurrent();
@@ -598,6 +503,8 @@ void TBravelBasicLoader::ParseProperty(TClassDeclaration *declaration) {
     }
     Expect("as");
     property->SetTypeReference(ParseTypeReference(property));
+    if (property->HasParameters())
+      property->SetArrayPropertyType(NewEntity<TArrayPropertyType>(property));
   }
   Expect(":");
   const bool external = declaration->IsExternal();
@@ -672,8 +579,8 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
       declaring->SetTypeReference(NewReference(declaring, typeName));
   }
 
-  TFunctionHeader *implementing = THeaderReplicator().Replicate(declaring);
-  implementing->SetPublic(false);
+  TFunctionHeader *implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
+  ClearPublic(implementing);
   implementing->SetParent(Unit()->GetBlock());
   TReference *owner = NewReference(implementing, declaration->GetName());
   owner->SetLocation(declaration->GetSourcePosition());
