@@ -127,8 +127,7 @@ void TBravelBasicLoader::ParseOrdinaryUnit(TUnit *unit) {
   else
     ReportError(msg::ModuleNameMismatchPrefix + unit->GetName() + ", " + name + "]", CurrentPosition());
   Expect(":");
-  while (IsDeclarationStart() && !AtEndOfSource())
-    ParseDeclaration(unit->GetBlock());
+  ParseUnitDeclarations(unit->GetBlock());
 
   unit->SetLoadState(lsInterfaceReading);
   InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
@@ -166,8 +165,7 @@ void TBravelBasicLoader::ParseMainUnit(TUnit *unit) {
   unit->SetName(ExpectIdentifier());
   Expect(":");
   TBlock *block = unit->GetBlock();
-  while (IsDeclarationStart() && !AtEndOfSource())
-    ParseDeclaration(block);
+  ParseUnitDeclarations(block);
   if (IsNext("initialization")) {
     Expect("initialization");
     Expect(":");
@@ -187,6 +185,23 @@ void TBravelBasicLoader::ParseMainUnit(TUnit *unit) {
   if (IsAttributeBlockAhead()) {
     ParseAttributeBlock(unit);
     ApplyUnitAttributes(unit);
+  }
+}
+
+void TBravelBasicLoader::ParseUnitDeclarations(TBlock *block) {
+  while (!AtEndOfSource()) {
+    if (IsDeclarationStart()) {
+      ParseDeclaration(block);
+      continue;
+    }
+    if (IsNext("initialization") || IsNext("finalization") || (IsNext("end") && IsAhead(2, "namespace")))
+      return;
+    // What starts no declaration is reported and passed over, so that the
+    // declarations after it are still read; a line end needs no report.
+    SkipToken();
+    const frontend::TToken *token = Parser().CurrentToken();
+    if (token && !(token->Kind == TTokenKind::Symbol && token->Text == ":"))
+      ReportError(msg::UnexpectedTokenPrefix + token->Text + "\"", CurrentPosition());
   }
 }
 
@@ -238,7 +253,14 @@ void TBravelBasicLoader::ParseOneImport(TUnit *unit, const std::vector<std::stri
   unit->SetPublic(isPublic);
   const std::string name = ExpectIdentifier();
   const TSourcePosition at = CurrentPosition();
-  Expect(":");
+  if (!IsNext(":")) {
+    // One module per clause: the rest of the line is passed over.
+    Expect(":");
+    while (!AtEndOfSource() && !Accept(":"))
+      SkipToken();
+  } else {
+    SkipToken();
+  }
   if (SameWord(name, unit->GetName())) {
     ReportError("\"" + name + msg::CannotReferenceItself, at);
     return;
@@ -314,6 +336,16 @@ void TBravelBasicLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
     target->AssignFrom(source);
 }
 
+TReference *TBravelBasicLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
+  TReference *reference = NewReference(parent, name);
+  reference->SetTokenKind(TReference::TokenIdentifier);
+  return reference;
+}
+
+void TBravelBasicLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
+  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
+}
+
 bool TBravelBasicLoader::IsPublicContext(TCodeEntity *parent) {
   if (!parent)
     return false;
@@ -344,7 +376,7 @@ void TBravelBasicLoader::ParseBlock(TBlock *block) {
     else if (header->GetFunctionKind() == TFunctionKind::Function)
       end = "end,function,:";
   }
-  ParseBody(block, SplitEndSequence(end));
+  ParseBody(block, {SplitEndSequence(end)});
 }
 
 bool TBravelBasicLoader::IsBlockStart() { return IsDeclarationStart(); }
@@ -450,6 +482,9 @@ bool TBravelBasicLoader::IsDesignatorStart() {
   const TTokenKind kind = PeekKind(1);
   if (kind == TTokenKind::Identifier)
     return true;
+  // A member of the object of an enclosing "With".
+  if (IsNext(".") && PeekKind(2) == TTokenKind::Identifier)
+    return true;
   return kind == TTokenKind::ReservedWord && IsNextOneOf({"mybase", "new", "ref", "deref", "ctype", "me"});
 }
 
@@ -462,7 +497,8 @@ bool TBravelBasicLoader::IsMultiplicativeOperator() {
 }
 
 bool TBravelBasicLoader::IsSimpleStatementStart() {
-  return IsNextOneOf({"throw", "return", "break", "continue"}) || IsDesignatorStart();
+  // An assignment's target may be a designator in parentheses.
+  return IsNextOneOf({"throw", "return", "break", "continue", "("}) || IsDesignatorStart();
 }
 
 bool TBravelBasicLoader::IsStructuredStatementStart() {
@@ -500,6 +536,15 @@ bool TBravelBasicLoader::IsRoutineKeywordAhead(std::string_view keyword) {
     int index = 0;
     if (!Parser().Syntax()->GetDirectives().Find(LowerText(PeekText(at)), index))
       return false;
+    // The argument a directive word takes is passed over with it: the
+    // library of "external", the message of "message", the number of
+    // "dispid".
+    const TTokenKind next = PeekKind(at + 1);
+    if ((IsAhead(at, "external") && next == TTokenKind::String) ||
+        (IsAhead(at, "message") && next == TTokenKind::Identifier &&
+         !Parser().Syntax()->GetDirectives().Find(LowerText(PeekText(at + 1)), index)) ||
+        (IsAhead(at, "dispid") && next == TTokenKind::Number))
+      ++at;
   }
 }
 

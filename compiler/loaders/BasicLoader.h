@@ -96,7 +96,7 @@ public:
   // answers the implementing header.
   model::TFunctionHeader *ParseRoutine(model::TBlock *block, model::TClassDeclaration *declaration);
   // The declarations and statements of a body up to its end sequence.
-  void ParseBody(model::TBlock *block, const TEndSequence &end);
+  void ParseBody(model::TBlock *block, const std::vector<TEndSequence> &ends);
   void ParseProperty(model::TClassDeclaration *declaration);
 
   // Statements (BasicLoaderStatements.cpp).
@@ -178,6 +178,9 @@ public:
 
 private:
   void ParseOrdinaryUnit(model::TUnit *unit);
+  // The declarations of a unit's block; what starts none is reported and
+  // passed over up to the sections or the unit's end.
+  void ParseUnitDeclarations(model::TBlock *block);
   // With a programme: the unit takes the letter case of its project item.
   void AttachProjectItem(model::TUnit *unit);
   // A browser unit names a module that has no browser source but is a
@@ -222,6 +225,12 @@ private:
   // Argument or index expressions up to close, into a new part named open.
   model::TReference *ParseArgumentPart(model::TCodeEntity *parent, model::TReference *previous,
                                        std::string_view open, std::string_view close);
+  // A reference to a name the source does not spell where it stands (an
+  // implied ancestor, owner or accessor): an identifier, at the current
+  // token.
+  model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
+  // The declaration and everything under it take its public flag.
+  static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
   // A new expression of one term.
   model::TExpression *WrapTerm(model::TCodeEntity *parent, model::TCodeEntity *term);
   // Warns at a relational expression with two or more comparisons.

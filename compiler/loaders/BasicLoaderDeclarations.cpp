@@ -85,6 +85,15 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
 
 TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent) {
   auto *value = NewEntity<TConstantExpression>(parent);
+  if (!Enter()) {
+    if (!AtEndOfSource())
+      SkipToken();
+    return value;
+  }
+  struct TLeave {
+    TBravelBasicLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
   if (IsNext("structure")) {
     auto *record = NewEntity<TConstantRecord>(value);
     value->SetRecord(record);
@@ -224,6 +233,12 @@ uint16_t TBravelBasicLoader::TypeFormAhead(uint16_t forms) {
 
 TReference *TBravelBasicLoader::ParseDeclaredType(TCodeEntity *parent, std::string_view name, uint16_t forms) {
   const std::string typeName = GeneratedName(name);
+  if (!Enter())
+    return ParseTypeReference(parent);
+  struct TLeave {
+    TBravelBasicLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
   TTypeDeclaration *type = nullptr;
   switch (TypeFormAhead(forms)) {
   case btList:
@@ -290,6 +305,8 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   const int at = IsWordAhead(1, {"public", "private"}) ? 2 : 1;
   if (IsAhead(at, "structure") || IsAhead(at, "packed")) {
     TRecordDeclaration *record = ParseStructure(block, {}, true);
+    record->SetPublic(record->IsPublic() && block->IsUnitBlock());
+    SetPublicTree(record, record->IsPublic());
     Expect(":");
     if (IsAttributeBlockAhead())
       ParseAttributeBlock(record);
@@ -299,6 +316,8 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   }
   if (IsAhead(at, "enum")) {
     TEnumeratedTypeDeclaration *declaration = ParseEnum(block, {}, true);
+    declaration->SetPublic(declaration->IsPublic() && block->IsUnitBlock());
+    SetPublicTree(declaration, declaration->IsPublic());
     Expect(":");
     if (IsAttributeBlockAhead())
       ParseAttributeBlock(declaration);
@@ -307,7 +326,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   }
   if (IsAhead(at, "forward")) {
     auto *forward = NewEntity<TForwardClassDeclaration>(block);
-    forward->SetPublic(ParseTypeVisibility());
+    forward->SetPublic(ParseTypeVisibility() && block->IsUnitBlock());
     Expect("forward");
     Expect("class");
     forward->SetName(ExpectIdentifier());
@@ -320,6 +339,8 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
   }
   if (IsAhead(at, "delegate")) {
     TFunctionType *type = ParseDelegateType(block, {}, false);
+    type->SetPublic(type->IsPublic() && block->IsUnitBlock());
+    SetPublicTree(type, type->IsPublic());
     Expect(":");
     if (IsAttributeBlockAhead())
       ParseAttributeBlock(type);
@@ -364,7 +385,7 @@ TTypeDeclaration *TBravelBasicLoader::ParseTypeDeclaration(TCodeEntity *parent) 
     type = alias;
   }
   type->SetName(name);
-  type->SetPublic(isPublic && block->IsUnitBlock());
+  SetPublicTree(type, isPublic && block->IsUnitBlock());
   type->SetLocation(start);
   SetEnd(type);
   Expect(":");

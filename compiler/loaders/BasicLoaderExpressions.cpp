@@ -283,8 +283,7 @@ TReference *TBravelBasicLoader::ParseDesignator(TCodeEntity *parent, bool derefe
     Expect(",");
     TReference *type = ParseTypeReference(parent);
     Expect(")");
-    first = NewReference(parent, type->GetChainEnd()->GetName());
-    first->SetTokenKind(TReference::TokenIdentifier);
+    first = NewNameReference(parent, type->GetChainEnd()->GetName());
     last = NewReference(parent, "(", first);
     value->SetParent(last);
     last->EnsureArguments()->Add(value);

@@ -90,7 +90,7 @@ uint8_t TBravelBasicLoader::ParseVisibility() {
 
 TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
   auto *declaration = NewEntity<TClassDeclaration>(block);
-  declaration->SetPublic(ParseTypeVisibility());
+  declaration->SetPublic(ParseTypeVisibility() && block->IsUnitBlock());
   const bool external = IsWordAhead(1, {"external"});
   if (external)
     SkipToken();
@@ -109,7 +109,7 @@ TClassDeclaration *TBravelBasicLoader::ParseClass(TBlock *block) {
   }
   if (!declaration->IsObjectType() && EntityListCount(declaration->GetAncestors()) == 0 &&
       !rtl::SameText(declaration->GetName(), "tobject")) {
-    TReference *ancestor = NewReference(declaration, "tobject");
+    TReference *ancestor = NewNameReference(declaration, "tobject");
     if (Programme())
       ResolveTo(ancestor, Programme()->FindSystemDeclaration("tobject"), false);
     declaration->GetAncestors()->Add(ancestor, ancestor->GetNameSymbol());
@@ -269,7 +269,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutineHeader(TCodeEntity *parent, boo
     }
   }
   if (header->GetFunctionKind() == TFunctionKind::Constructor && !ownerName.empty())
-    header->SetTypeReference(NewReference(header, ownerName));
+    header->SetTypeReference(NewNameReference(header, ownerName));
   if (IsNext("("))
     ParseParameters(header);
   if (header->GetFunctionKind() == TFunctionKind::Function && Accept("as"))
@@ -376,7 +376,7 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   TBlock *target = declaration ? Unit()->GetBlock() : block;
   if (declaration) {
     implementing->SetParent(target);
-    TReference *owner = NewReference(implementing, declaration->GetName());
+    TReference *owner = NewNameReference(implementing, declaration->GetName());
     owner->SetLocation(declaration->GetSourcePosition());
     ResolveTo(owner, declaration, true);
     if (TReference *old = implementing->GetOwnerReferenceField())
@@ -419,8 +419,11 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   uint32_t end = headerEnd;
   if (!(implementing->GetDirectivesField() & (fdExternal | fdForward)) &&
       !(declaring && (declaring->GetDirectivesField() & (fdExternal | fdForward)))) {
+    // Either closing is accepted; the one that fits the header is tried first.
     const bool isFunction = implementing->GetFunctionKind() == TFunctionKind::Function;
-    ParseBody(implementing->GetBody()->GetBlock(), SplitEndSequence(isFunction ? "end,function,:" : "end,sub,:"));
+    TEndSequence function = SplitEndSequence("end,function,:");
+    TEndSequence sub = SplitEndSequence("end,sub,:");
+    ParseBody(implementing->GetBody()->GetBlock(), isFunction ? std::vector{function, sub} : std::vector{sub, function});
     Expect("end");
     ExpectOneOf({"function", "sub"});
     end = CurrentPosition().PackedEnd();
@@ -435,11 +438,19 @@ TFunctionHeader *TBravelBasicLoader::ParseRoutine(TBlock *block, TClassDeclarati
   return implementing;
 }
 
-void TBravelBasicLoader::ParseBody(TBlock *block, const TEndSequence &end) {
+void TBravelBasicLoader::ParseBody(TBlock *block, const std::vector<TEndSequence> &ends) {
   PlaceAtNext(block);
+  if (!Enter()) {
+    block->SetBody(ParseBlockStatements(block, ends));
+    return;
+  }
+  struct TLeave {
+    TBravelBasicLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
   while (IsDeclarationStart() && !AtEndOfSource())
     ParseDeclaration(block);
-  TCompoundStatement *body = ParseBlockStatements(block, {end});
+  TCompoundStatement *body = ParseBlockStatements(block, ends);
   block->SetBody(body);
   block->SetEndPosition(body->GetEndPosition());
 }
@@ -561,7 +572,7 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
     parameter->SetLocation(index->GetSourcePosition());
     parameter->SetName(index->GetName());
     if (TReference *type = index->GetTypeReference())
-      parameter->SetTypeReference(NewReference(parameter, type->GetName()));
+      parameter->SetTypeReference(NewNameReference(parameter, type->GetName()));
     declaring->GetParametersField()->InsertNamed(-1, parameter);
   }
   const std::string typeName = property->GetTypeReference() ? property->GetTypeReference()->GetName() : std::string();
@@ -571,18 +582,18 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
     value->SetLocation(start);
     value->SetName("value");
     if (!typeName.empty())
-      value->SetTypeReference(NewReference(value, typeName));
+      value->SetTypeReference(NewNameReference(value, typeName));
     declaring->GetParametersField()->InsertNamed(-1, value);
   } else {
     declaring->SetFunctionKind(TFunctionKind::Function);
     if (!typeName.empty())
-      declaring->SetTypeReference(NewReference(declaring, typeName));
+      declaring->SetTypeReference(NewNameReference(declaring, typeName));
   }
 
   TFunctionHeader *implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
   ClearPublic(implementing);
   implementing->SetParent(Unit()->GetBlock());
-  TReference *owner = NewReference(implementing, declaration->GetName());
+  TReference *owner = NewNameReference(implementing, declaration->GetName());
   owner->SetLocation(declaration->GetSourcePosition());
   ResolveTo(owner, declaration, true);
   implementing->SetOwnerReference(owner);
@@ -591,7 +602,7 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
   LinkImplementation(implementing);
 
   TBlock *block = implementing->GetBody()->GetBlock();
-  ParseBody(block, SplitEndSequence(setter ? "end,set,:" : "end,get,:"));
+  ParseBody(block, {SplitEndSequence("end,set,:"), SplitEndSequence("end,get,:")});
   Expect("end");
   ExpectOneOf({"set", "get"});
   for (TFunctionHeader *each : {declaring, implementing})
@@ -614,7 +625,7 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
     }
     accessor = declaring->GetName();
   }
-  TReference *reference = NewReference(property, accessor);
+  TReference *reference = NewNameReference(property, accessor);
   if (setter)
     property->SetWriter(reference);
   else
