@@ -561,7 +561,7 @@ void TModuleLoader::ApplyUnitAttributes(TUnit *unit) {
   bool present = false;
   const std::string kind = attributes->GetValue("uk", &present);
   if (present && !kind.empty())
-    unit->SetUnitKindText(rtl::LowerCase(kind));
+    unit->SetUnitKindText(kind);
   const std::string mode = attributes->GetValue("ma", &present);
   if (present && !mode.empty())
     for (const std::string &word : ModeWords(mode))
