@@ -33,6 +33,7 @@ inline constexpr const char InvalidConstructor[] = "Invalid constructor declarat
 inline constexpr const char LabelNotDeclared[] = "':=' expected but ':' found";
 inline constexpr const char ExpectedPrefix[] = "Expected \"";
 inline constexpr const char ButEndOfFile[] = " but end of file found";
+inline constexpr const char NestingTooDeep[] = "Statements, expressions or types nested too deeply";
 
 // Programme loader
 inline constexpr const char CompilingPrefix[] = "Compiling: \"";

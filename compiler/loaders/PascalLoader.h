@@ -115,6 +115,13 @@ public:
   void ParseClassFields(model::TClassDeclaration *declaration, uint8_t visibility);
   void ParseProperty(model::TTypeDeclaration *type, model::TNamedEntityList *properties, uint8_t visibility,
                      bool dispInterface);
+  // The type declaration goes to the block's forward or ordinary types.
+  void AddTypeDeclaration(model::TBlock *block, model::TTypeDeclaration *declaration);
+  // The class of a designed-document unit that bears the unit's name: its
+  // fields listed before any section keyword are published.
+  bool IsDocumentClassName(std::string_view name) const;
+  // A constant expression read only to be passed over.
+  void SkipConstantExpression(model::TCodeEntity *parent);
   // ---- end of helper "k2b"'s type declarations ----
 
   // Statements and expressions (PascalLoaderStatements.cpp).
@@ -133,6 +140,43 @@ public:
   // The end-of-file error of a statement list was reported in this load.
   bool EndOfFileReported() const { return FEndOfFileReported; }
   void SetEndOfFileReported(bool value) { FEndOfFileReported = value; }
+  // Statements, expressions and types nest through recursion: past this
+  // depth the loader reports once and passes tokens over instead, so that
+  // hostile input cannot exhaust the stack.
+  static constexpr int MaxNesting = 400;
+  // Enters one level; false (after the report) when the limit is reached.
+  bool EnterNesting();
+  void LeaveNesting() { --FNesting; }
+  model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
+  model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent);
+  model::TStatement *ParseIf(model::TCodeEntity *parent);
+  model::TStatement *ParseCase(model::TCodeEntity *parent);
+  model::TStatement *ParseRepeat(model::TCodeEntity *parent);
+  model::TStatement *ParseWhile(model::TCodeEntity *parent);
+  model::TStatement *ParseFor(model::TCodeEntity *parent);
+  model::TStatement *ParseWith(model::TCodeEntity *parent);
+  model::TStatement *ParseTry(model::TCodeEntity *parent);
+  model::TStatement *ParseOnException(model::TCodeEntity *parent);
+  model::TStatement *ParseRaise(model::TCodeEntity *parent);
+  model::TStatement *ParseAsm(model::TCodeEntity *parent);
+  // Whether the statement ahead is an assignment: ":=" comes before ";",
+  // the end of the source or a reserved word that cannot stand in a
+  // designator.
+  bool IsAssignmentAhead();
+  // The label of a block that encloses parent, by name.
+  bool IsLabelDeclared(model::TCodeEntity *parent, std::string_view name);
+  // Puts end1 and ";" before the next token, as if they had been written.
+  void InsertMissingEnd(std::string_view endWord);
+  // A reference chain's arguments: expressions up to close (")" drops
+  // ":" width and precision parts).
+  void ParseArguments(model::TReference *part, std::string_view close);
+  // The current nesting depth, and whether its limit was reported in this
+  // load.
+  int FNesting = 0;
+  bool FNestingReported = false;
+  // The token before which a missing end word was last reported: nested
+  // lists that all miss theirs report it there once.
+  int64_t FMissingEndAt = -1;
   // ---- end of helper "k2b"'s statements and expressions ----
 
   // Slots 4 to 38 with Pascal words (PascalLoader.cpp).
