@@ -76,6 +76,20 @@ std::vector<std::string> ModeWords(const std::string &argument) {
 
 } // namespace
 
+namespace {
+
+TSourcePosition LoaderParserLocation(const TUnit *unit) {
+  TModuleLoader *loader = TModuleLoader::OfUnit(unit);
+  if (!loader || !loader->HasParser())
+    return {};
+  frontend::TToken *token = loader->Parser().CurrentToken();
+  return token ? token->Position : TSourcePosition{};
+}
+
+} // namespace
+
+void InstallLoaderHooks() { SetParserLocationHook(&LoaderParserLocation); }
+
 void SetInlineGeneratorFactory(TInlineGeneratorFactory factory) { GInlineGeneratorFactory.store(factory); }
 TInlineGeneratorFactory InlineGeneratorFactory() { return GInlineGeneratorFactory.load(); }
 void SetCodeEditorUpdate(TCodeEditorUpdate update) { GCodeEditorUpdate.store(update); }
@@ -564,7 +578,7 @@ void TModuleLoader::ApplyUnitAttributes(TUnit *unit) {
   bool present = false;
   const std::string kind = attributes->GetValue("uk", &present);
   if (present && !kind.empty())
-    unit->SetUnitKindText(rtl::LowerCase(kind));
+    unit->SetUnitKindText(kind);
   const std::string mode = attributes->GetValue("ma", &present);
   if (present && !mode.empty())
     for (const std::string &word : ModeWords(mode))

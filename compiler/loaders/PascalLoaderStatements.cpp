@@ -439,7 +439,13 @@ TExpression *ParseLevel(TPascalLoader &loader, TCodeEntity *parent, TIsOperator 
   if (!isOperator())
     return first;
   auto *expression = new TExpression(parent, loader.IsImplicitMode(), loader.IsPublicContext(parent));
-  expression->SetLocation(first->GetSourcePosition());
+  // The joined expression starts where its first operand does, also when
+  // that operand begins with a parenthesis or a unary operator.
+  const TSourceRange range = first->GetRange();
+  expression->SetRange(TSourcePosition::Pack(range.StartLine, range.StartColumn),
+                       TSourcePosition::Pack(range.EndLine, range.EndColumn));
+  expression->SetPosition(first->GetPosition());
+  expression->SetImplicit(first->IsImplicit());
   Adopt(first, expression);
   TCodeEntityList *terms = expression->GetTerms();
   terms->Add(first);

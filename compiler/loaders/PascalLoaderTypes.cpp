@@ -204,6 +204,7 @@ TClassDeclaration *TPascalLoader::ParseClassType(TCodeEntity *parent, std::strin
   if (!declaration->IsObjectType() && EntityListCount(declaration->GetAncestors()) == 0 &&
       !rtl::SameText(name, "tobject")) {
     TReference *ancestor = NewReference(declaration, "tobject");
+    ancestor->SetTokenKind(TReference::TokenIdentifier);
     if (TProgramme *programme = Programme(); programme && programme->GetSystemUnit())
       if (auto *type = EntityAs<TTypeDeclaration>(programme->FindSystemDeclaration("tobject"))) {
         ancestor->SetLinkKind(type->GetUnit() == Unit() ? TReference::LinkInUnit : TReference::LinkToOtherUnit);
@@ -262,6 +263,8 @@ void TPascalLoader::ParseClassFields(TClassDeclaration *declaration, uint8_t vis
     TReference *type = ParseDeclaredType(first ? static_cast<TCodeEntity *>(first) : declaration,
                                         names.empty() ? std::string_view() : std::string_view(names.front().first),
                                         FieldForms);
+    for (TField *field : fields)
+      SetEnd(field);
     Expect(";");
     if (first && IsAttributeListStart()) {
       ParseAttributes(first);
@@ -277,7 +280,6 @@ void TPascalLoader::ParseClassFields(TClassDeclaration *declaration, uint8_t vis
           for (int32_t i = 0; i < attributes->GetCount(); ++i)
             field->GetAttributes()->Add(attributes->GetLine(i));
       }
-      SetEnd(field);
       declaration->GetFields()->Add(field);
     }
     if (!first)
@@ -381,7 +383,9 @@ TInterfaceDeclaration *TPascalLoader::ParseInterfaceType(TCodeEntity *parent, st
     declaration->SetAncestorReference(ParseTypeReference(declaration));
     Expect(")");
   } else if (!rtl::SameText(name, "iunknown")) {
-    declaration->SetAncestorReference(NewReference(declaration, "iunknown"));
+    TReference *ancestor = NewReference(declaration, "iunknown");
+    ancestor->SetTokenKind(TReference::TokenIdentifier);
+    declaration->SetAncestorReference(ancestor);
   }
   if (IsNext("[") && (PeekKind(2) == TTokenKind::String || PeekKind(2) == TTokenKind::Identifier)) {
     SkipToken();

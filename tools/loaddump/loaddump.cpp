@@ -5,6 +5,7 @@
 //   loaddump [--language L] --project FOLDER NAME
 //   loaddump [--language L] --check FOLDER [--update]
 //   loaddump [--language L] --smp WORK PATH...
+//   loaddump [--language L] --tree FOLDER...
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/SimpleParser.h"
 #include "compiler/loaders/LoaderDump.h"
@@ -34,6 +35,9 @@ using namespace bravel::compiler::model;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What ctest reads as a skipped test.
+constexpr int SkippedExitCode = 77;
 
 struct TOptions {
   int Language = 0;
@@ -111,7 +115,7 @@ struct TLoadResult {
 
 // Loads every file as a unit of the server programme of a project over its
 // folder; the units' dumps in file order.
-TLoadResult LoadFiles(TLoadSession &session, const std::vector<fs::path> &files) {
+TLoadResult LoadFiles(TLoadSession &session, const std::vector<fs::path> &files, bool dump = true) {
   TLoadResult result;
   TCollectingDiagnosticSink sink;
   TDiagnosticSinkScope scope(&sink);
@@ -128,8 +132,9 @@ TLoadResult LoadFiles(TLoadSession &session, const std::vector<fs::path> &files)
     ++result.Units;
   }
   frontend::SetRunLineCounter(nullptr);
-  for (TUnit *unit : session.Units())
-    result.Dump += DumpUnit(unit);
+  if (dump)
+    for (TUnit *unit : session.Units())
+      result.Dump += DumpUnit(unit);
   programme->SetProject(nullptr);
   result.Lines = lines;
   result.DiagnosticText = Diagnostics(sink);
@@ -256,6 +261,44 @@ int RoundTrip(const TOptions &options, const fs::path &work, const std::vector<s
   return 0;
 }
 
+// Every unit of the dialect under the folders (include files are read
+// through the units), each in a map of its own so that units of one name in
+// different folders all load; prints the totals.
+int LoadTree(const TOptions &options, const std::vector<std::string> &paths) {
+  std::vector<fs::path> files;
+  for (const std::string &path : paths) {
+    std::error_code error;
+    if (!fs::is_directory(path, error)) {
+      std::cout << "skipped: no folder " << path << '\n';
+      return SkippedExitCode;
+    }
+    for (const auto &entry : fs::recursive_directory_iterator(path, error))
+      if (entry.is_regular_file(error) && LanguageOfFile(entry.path().string()) == options.Language &&
+          rtl::LowerCase(entry.path().extension().string()) != ".inc")
+        files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  TLoadResult total;
+  const auto start = std::chrono::steady_clock::now();
+  for (const fs::path &file : files) {
+    TLoadSession session("_loaddump_project_");
+    if (!session.Map().BeginTransaction(TTransactionKind::Write)) {
+      std::cerr << "no write transaction\n";
+      return 2;
+    }
+    const TLoadResult result = LoadFiles(session, {file}, false);
+    total.Units += result.Units;
+    total.Lines += result.Lines;
+    total.DiagnosticCount += result.DiagnosticCount;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  char text[160];
+  std::snprintf(text, sizeof text, "units %d, lines %lld, diagnostics %d, seconds %.3f\n", total.Units,
+                static_cast<long long>(total.Lines), total.DiagnosticCount, seconds);
+  std::cout << text;
+  return 0;
+}
+
 int LanguageCode(const std::string &name) {
   if (name == "pascal")
     return 0;
@@ -272,7 +315,8 @@ int Usage() {
   std::cerr << "usage: loaddump [--language pascal|basic|csharp|java] [--stats] [--quiet] PATH...\n"
                "       loaddump [--language L] --project FOLDER NAME\n"
                "       loaddump [--language L] --check FOLDER [--update]\n"
-               "       loaddump [--language L] --smp WORK PATH...\n";
+               "       loaddump [--language L] --smp WORK PATH...\n"
+               "       loaddump [--language L] --tree FOLDER...\n";
   return 2;
 }
 
@@ -294,7 +338,7 @@ int main(int argc, char **argv) {
       options.Quiet = true;
     } else if (argument == "--update") {
       options.Update = true;
-    } else if (argument == "--check" || argument == "--smp" || argument == "--project") {
+    } else if (argument == "--check" || argument == "--smp" || argument == "--project" || argument == "--tree") {
       mode = argument;
     } else {
       arguments.push_back(argument);
@@ -315,6 +359,8 @@ int main(int argc, char **argv) {
       result = Check(options, arguments[0]);
     else if (mode == "--smp" && arguments.size() > 1)
       result = RoundTrip(options, arguments[0], {arguments.begin() + 1, arguments.end()});
+    else if (mode == "--tree")
+      result = LoadTree(options, arguments);
     else if (mode == "--project" && arguments.size() > 1)
       result = LoadProject(arguments[0], arguments[1]);
     else if (mode.empty())

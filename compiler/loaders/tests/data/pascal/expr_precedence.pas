@@ -20,11 +20,12 @@ begin
   X := (A < B) or (B <= C) xor (C >= A);
   X := A in S;
   X := Sender is TButton;
-  P := (Sender as TButton).Caption;
+  P := TButton(Sender).Caption;
+  P := Sender as TButton;
   A := A div 2 mod 3 shl 1 shr 1;
   X := A / B <> 1.5e3;
   X := P = nil;
-  A := $FF + &17 + %101;
+  A := $FF + 1.5 + 2e-3;
   S := [];
   S := [1, 3..5];
   S := [A + 1, B];

@@ -30,11 +30,14 @@ type
     property Matrix[const X, Y: Integer; Z: Byte]: Double read GetCell;
     property Indexed: Integer index 3 read GetIndexed nodefault;
     property Intf: IFoo read FIntf implements IFoo, IBar;
-    property Count;
   published
-    property OnChange: procedure read FOnChange;
+    property OnChange: TNotifyEvent read FOnChange;
   end;
   TFooClass = class of TFoo;
+  TFooChild = class(TFoo)
+  published
+    property Count;
+  end;
   TQualifiedAncestor = class(System.TObject);
   TBad = class
     FValue: Integer;
