@@ -96,6 +96,11 @@ bool TBravelBasicLoader::Enter() {
   return true;
 }
 
+void TBravelBasicLoader::PassOverLine() {
+  while (!AtEndOfSource() && !IsNext(":"))
+    SkipToken();
+}
+
 // ---- module structure ----
 
 void TBravelBasicLoader::ParseModule(TUnit *unit) {

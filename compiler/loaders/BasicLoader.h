@@ -110,6 +110,10 @@ public:
   model::TStatement *ParseOneStatement(model::TCodeEntity *parent);
   model::TStatement *ParseSimpleStatement(model::TCodeEntity *parent);
   model::TStatement *ParseStructuredStatement(model::TCodeEntity *parent);
+  // A routine, or the closing of an enclosing list, comes inside a
+  // statement list: the list's closing is reported as missing once and
+  // stood in, so that what follows is read as the source means it.
+  void StandInMissingEnd(const std::vector<TEndSequence> &ends);
   // The scan that tells an assignment from a call.
   bool IsAssignmentAhead();
   bool IsEndSequenceAhead(const TEndSequence &sequence);
@@ -238,7 +242,13 @@ private:
   // Counts nesting; false (reported once) when too deep.
   bool Enter();
   void Leave() { --FDepth; }
+  // Passes over the rest of the line, up to its ":".
+  void PassOverLine();
 
+  // The end sequences of the statement lists being read, innermost last.
+  std::vector<const std::vector<TEndSequence> *> FOpenLists;
+  // The token at which a missing closing was last reported.
+  const frontend::TToken *FMissingEndAt = nullptr;
   int FDepth = 0;
   bool FDepthReported = false;
 };

@@ -86,8 +86,7 @@ void TBravelBasicLoader::ParseConstant(TBlock *block) {
 TConstantExpression *TBravelBasicLoader::ParseConstantValue(TCodeEntity *parent) {
   auto *value = NewEntity<TConstantExpression>(parent);
   if (!Enter()) {
-    if (!AtEndOfSource())
-      SkipToken();
+    PassOverLine();
     return value;
   }
   struct TLeave {

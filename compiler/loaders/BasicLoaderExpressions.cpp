@@ -133,8 +133,7 @@ TExpression *TBravelBasicLoader::ParseConstantExpression(TCodeEntity *parent) {
 TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
   auto *expression = NewEntity<TExpression>(parent);
   if (!Enter()) {
-    if (!AtEndOfSource())
-      SkipToken();
+    PassOverLine();
     return expression;
   }
   struct TLeave {
@@ -326,16 +325,16 @@ TSetConstructor *TBravelBasicLoader::ParseSetConstructor(TCodeEntity *parent) {
       if (auto *member = setType->GetMember<TContainerDeclaration>()) {
         auto *element = constructor->GetElements()->Item<TSetElement>(0);
         TCodeEntity *type = element->GetLowValue() ? element->GetLowValue()->GetResultType() : nullptr;
-        auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
-        reference->SetLocation(element->GetSourcePosition());
         if (auto *declaration = EntityAs<TDeclaration>(type)) {
+          auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
+          reference->SetLocation(element->GetSourcePosition());
           reference->SetName(declaration->GetName());
           reference->SetDeclaration(declaration);
           reference->SetLinkKind(declaration->GetUnit() == Unit() ? TReference::LinkInUnit
                                                                    : TReference::LinkToOtherUnit);
           reference->SetNeedsBinding(false);
+          member->SetTypeReference(reference);
         }
-        member->SetTypeReference(reference);
       }
   return constructor;
 }

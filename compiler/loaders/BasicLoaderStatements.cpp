@@ -38,12 +38,60 @@ bool TBravelBasicLoader::IsEndSequenceAhead(const TEndSequence &sequence) {
 }
 
 void TBravelBasicLoader::ParseStatementList(TCompoundStatement *compound, const std::vector<TEndSequence> &ends) {
+  FOpenLists.push_back(&ends);
+  struct TPop {
+    std::vector<const std::vector<TEndSequence> *> &Lists;
+    ~TPop() { Lists.pop_back(); }
+  } pop{FOpenLists};
+  auto closes = [this](const std::vector<TEndSequence> &list) {
+    return std::any_of(list.begin(), list.end(), [this](const TEndSequence &end) { return IsEndSequenceAhead(end); });
+  };
   while (!AtEndOfSource()) {
-    if (std::any_of(ends.begin(), ends.end(), [this](const TEndSequence &end) { return IsEndSequenceAhead(end); }))
+    if (closes(ends))
       return;
+    // No statement starts a routine, and the closing of a list around this
+    // one ends it too: this list's own closing is missing.
+    if (IsRoutineStart() ||
+        std::any_of(FOpenLists.begin(), FOpenLists.end() - 1, [&](const auto *list) { return closes(*list); })) {
+      StandInMissingEnd(ends);
+      return;
+    }
     if (TStatement *statement = ParseOneStatement(compound))
       compound->GetStatements()->Add(statement);
   }
+}
+
+void TBravelBasicLoader::StandInMissingEnd(const std::vector<TEndSequence> &ends) {
+  // The closing that lets reading go on best: one that ends the line, else
+  // an "End" line, else the first.
+  const TEndSequence *chosen = nullptr;
+  for (const TEndSequence &end : ends)
+    if (!chosen && !end.empty() && end.back() == ":")
+      chosen = &end;
+  for (const TEndSequence &end : ends)
+    if (!chosen && !end.empty() && rtl::SameText(end.front(), "end"))
+      chosen = &end;
+  for (const TEndSequence &end : ends)
+    if (!chosen && !end.empty())
+      chosen = &end;
+  if (!chosen)
+    return;
+  // Reported once per place: the lists around this one stand in their own
+  // closings at the same token without a report.
+  frontend::TToken *next = Parser().NextTokenOrCurrent();
+  if (next != FMissingEndAt) {
+    FMissingEndAt = next;
+    std::string words;
+    for (const std::string &word : *chosen)
+      if (word != ":")
+        words += (words.empty() ? "" : " ") + word;
+    ReportError(msg::ExpectedPrefix + words + "\"", NextPosition());
+  }
+  // A closing that takes a condition gets a stand-in for it.
+  if (chosen->back() != ":" && rtl::SameText(chosen->front(), "loop"))
+    Parser().InsertBeforeNext("_SyntaxError_", TTokenKind::Identifier);
+  for (auto word = chosen->rbegin(); word != chosen->rend(); ++word)
+    Parser().InsertBeforeNext(*word, *word == ":" ? TTokenKind::Symbol : TTokenKind::ReservedWord);
 }
 
 TCompoundStatement *TBravelBasicLoader::ParseBlockStatements(TCodeEntity *owner, const std::vector<TEndSequence> &ends) {
@@ -98,7 +146,9 @@ TCompoundStatement *TBravelBasicLoader::ParseBlockStatements(TCodeEntity *owner,
 
 TStatement *TBravelBasicLoader::ParseOneStatement(TCodeEntity *parent) {
   if (!Enter()) {
-    SkipToken();
+    if (!IsNext(":"))
+      PassOverLine();
+    Accept(":");
     return nullptr;
   }
   struct TLeave {

@@ -35,8 +35,8 @@ Sub Forms()
   X = CType(Y, TFoo).Name
   X = A.B(1, 2)(3).C
   X = A()
-  Deref P.Next = Nothing
-  Deref(P).Next = Nothing
+  Deref P.Link = Nothing
+  Deref(P).Link = Nothing
   X.New()
   X.Dispose()
   X = [Me]
