@@ -220,8 +220,11 @@ void TBravelBasicLoader::AttachProjectItem(TUnit *unit) {
 }
 
 bool TBravelBasicLoader::IsServerOnlyModule(std::string_view name) {
-  const TProgrammeProject *project = Programme()->GetProjectInfo();
-  return project && !Programme()->SourceExists(name) && project->SourceExists(name, true);
+  if (Programme()->SourceExists(name))
+    return false;
+  TSemanticMap *map = OpenSemanticMap();
+  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
+  return server && server != Programme() && server->FindUnit(name);
 }
 
 void TBravelBasicLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {

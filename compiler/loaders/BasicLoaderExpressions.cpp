@@ -286,11 +286,8 @@ TReference *TBravelBasicLoader::ParseDesignator(TCodeEntity *parent, bool derefe
     last = NewReference(parent, "(", first);
     value->SetParent(last);
     last->EnsureArguments()->Add(value);
-    for (TReference *part = type; part;) {
-      TReference *next = part->GetNext();
-      part->Release();
-      part = next;
-    }
+    // The type named in between goes with the parts after it.
+    type->Release();
   } else if (IsUnitQualifiedName()) {
     first = NewReference(parent, ExpectIdentifier());
     Expect(".");

@@ -614,6 +614,9 @@ void TBravelBasicLoader::ParseAccessor(TClassDeclaration *declaration, TProperty
   if (direct) {
     if (listed)
       declaration->GetMethods()->Remove(declaring);
+    else if (TFunctionHeader *first = declaring->GetFirstOverload())
+      if (TCodeEntityList *overloads = first->GetOverloadsField())
+        overloads->Remove(declaring);
     declaring->Release();
     implementing->Release();
   } else {
