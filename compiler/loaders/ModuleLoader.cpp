@@ -75,6 +75,20 @@ std::vector<std::string> ModeWords(const std::string &argument) {
 
 } // namespace
 
+namespace {
+
+TSourcePosition LoaderParserLocation(const TUnit *unit) {
+  TModuleLoader *loader = TModuleLoader::OfUnit(unit);
+  if (!loader || !loader->HasParser())
+    return {};
+  frontend::TToken *token = loader->Parser().CurrentToken();
+  return token ? token->Position : TSourcePosition{};
+}
+
+} // namespace
+
+void InstallLoaderHooks() { SetParserLocationHook(&LoaderParserLocation); }
+
 void SetInlineGeneratorFactory(TInlineGeneratorFactory factory) { GInlineGeneratorFactory.store(factory); }
 TInlineGeneratorFactory InlineGeneratorFactory() { return GInlineGeneratorFactory.load(); }
 void SetCodeEditorUpdate(TCodeEditorUpdate update) { GCodeEditorUpdate.store(update); }

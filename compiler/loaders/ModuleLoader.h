@@ -264,6 +264,10 @@ private:
   int32_t FSuppressionCount = 0;
 };
 
+// Installs what the code model asks of the loaders (where the loader of a
+// unit stands now). Start-up calls it once.
+void InstallLoaderHooks();
+
 // Creates the loader of a language code: 0 Pascal; the other dialects are
 // registered by their folders. Nil for a code without a loader.
 using TLoaderFactory = std::unique_ptr<TModuleLoader> (*)(model::TProgramme *programme, model::TUnit *unit);
