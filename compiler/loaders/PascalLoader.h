@@ -224,8 +224,12 @@ private:
   // The identifier list of a declaration: names with their start position.
   std::vector<std::pair<std::string, TSourcePosition>> ParseIdentifierList();
   bool ParenthesisedExpressionAhead();
+  bool ClosingSemicolonOptional(const model::TFunctionHeader *header) const;
 
   bool FEndOfFileReported = false;
+  // The heading being read carries the word "external": it sets no
+  // directive bit, but the routine has no body.
+  bool FExternalWord = false;
 };
 
 } // namespace bravel::compiler::loaders

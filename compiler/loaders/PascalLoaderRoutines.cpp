@@ -73,6 +73,7 @@ TCodeEntity *FindOwnerType(TUnit *unit, const std::string &name) {
 TFunctionHeader *TPascalLoader::ParseRoutineHeading(TCodeEntity *parent, bool anonymous) {
   auto *header = NewEntity<TFunctionHeader>(parent);
   header->SetFunctionKind(TFunctionKind::Function);
+  FExternalWord = false;
   if (Accept("class"))
     header->SetClassMethod(true);
   const std::string word = rtl::LowerCase(ExpectOneOf({"procedure", "function", "constructor", "destructor"}));
@@ -209,7 +210,9 @@ void TPascalLoader::ParseDirective(TFunctionHeader *header) {
     if (!rtl::SameText(word, directive.Word))
       continue;
     header->SetDirectives(header->GetDirectivesField() | directive.Bit);
-    if (directive.Bit == fdMessage) {
+    if (rtl::SameText(word, "external")) {
+      FExternalWord = true;
+    } else if (directive.Bit == fdMessage) {
       const TTokenKind kind = PeekKind(1);
       if (kind == TTokenKind::Identifier || kind == TTokenKind::Number || kind == TTokenKind::String)
         SkipToken();
@@ -223,12 +226,12 @@ void TPascalLoader::ParseDirective(TFunctionHeader *header) {
 
 namespace {
 
-// After an external or stdcall directive the closing ";" may be missing.
-bool ClosingSemicolonOptional(const TFunctionHeader *header) {
-  return (header->GetDirectivesField() & (fdExternal | fdStdcall)) != 0;
-}
-
 } // namespace
+
+// After an external or stdcall directive the closing ";" may be missing.
+bool TPascalLoader::ClosingSemicolonOptional(const TFunctionHeader *header) const {
+  return FExternalWord || (header->GetDirectivesField() & (fdExternal | fdStdcall)) != 0;
+}
 
 void TPascalLoader::ParseRoutineDeclaration(TBlock *block) {
   TFunctionHeader *header = ParseRoutineHeading(block, false);
@@ -246,6 +249,9 @@ void TPascalLoader::ParseRoutineWithBody(TBlock *block) {
     ParseDirective(header);
   const int32_t directives = header->GetDirectivesField();
   const bool isForward = (directives & fdForward) != 0;
+  // A routine named external has no body to read, whether the word or an
+  // attribute says so.
+  const bool isExternal = FExternalWord || (directives & fdExternal) || header->IsExternal();
   TFunctionBody *body = nullptr;
   if (!isForward) {
     body = header->CreateBody();
@@ -265,6 +271,9 @@ void TPascalLoader::ParseRoutineWithBody(TBlock *block) {
   AddFunctionHeader(isForward ? block->GetFunctionDeclarations() : block->GetFunctions(), header, true);
 
   if (directives & fdJavaScript) {
+    // The script comment follows the heading: the tokens after it are read
+    // so that the comment is in the parser's list.
+    PeekKind(2);
     std::vector<TLoaderComment> comments;
     for (int i = 0; i < Parser().CommentCount(); ++i) {
       const frontend::TComment *comment = Parser().CommentAt(i);
@@ -278,8 +287,8 @@ void TPascalLoader::ParseRoutineWithBody(TBlock *block) {
       comments.push_back(std::move(loaderComment));
     }
     const frontend::TBravelSyntax *syntax = Parser().Syntax();
-    header->AttachJavaScriptCode(comments, {syntax->BlockCommentOpen2(), "", syntax->BlockCommentClose2()});
-  } else if (body && !(directives & fdExternal) && !header->IsExternal()) {
+    header->AttachJavaScriptCode(comments, {syntax->SecondCommentMarker(), "", syntax->BlockCommentClose2()});
+  } else if (body && !isExternal) {
     Expect(";");
     ParseBlock(body->GetBlock());
     SetEnd(body);
@@ -295,6 +304,7 @@ void TPascalLoader::ParseMethodHeadings(TTypeDeclaration *type, TNamedEntityList
     header->SetVisibility(visibility);
     if (!IsNext(";")) {
       // The last heading before "end" may go without ";".
+      SetEnd(header);
       AddFunctionHeader(methods, header, true);
       return;
     }
