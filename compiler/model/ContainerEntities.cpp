@@ -20,6 +20,7 @@ std::atomic<TWebParameterLookup> GWebParameterLookup{nullptr};
 }
 
 void SetWebParameterLookup(TWebParameterLookup lookup) { GWebParameterLookup.store(lookup); }
+TWebParameterLookup GetWebParameterLookup() { return GWebParameterLookup.load(); }
 
 TCachedWebParameter::TCachedWebParameter() = default;
 
