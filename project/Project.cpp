@@ -653,6 +653,15 @@ bool TBRProject::FindSourceFile(std::string &fileName, bool serverSide) const {
       fileName = candidate;
       return true;
     }
+    // Unit names reach here in lower case: the file is found ignoring case
+    // when the exact name is missing.
+    std::error_code error;
+    if (name.find('/') == std::string::npos)
+      for (const auto &entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && rtl::SameText(entry.path().filename().string(), name)) {
+          fileName = entry.path().string();
+          return true;
+        }
   }
   return false;
 }

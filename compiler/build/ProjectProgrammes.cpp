@@ -16,6 +16,7 @@
 #include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
@@ -263,7 +264,8 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
     static_cast<model::TProgramme *>(browser)->SetProject(adapter);
   };
   hooks.AttachProject = attach;
-  FMap = std::make_unique<model::TSemanticMap>(std::move(hooks));
+  FSymbols = std::make_unique<foundation::TSymbolTable>();
+  FMap = std::make_unique<model::TSemanticMap>(std::move(hooks), FSymbols.get());
 }
 
 TProjectProgrammes::~TProjectProgrammes() {

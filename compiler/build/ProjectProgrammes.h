@@ -20,8 +20,9 @@ class TReference;
 class TSemanticMap;
 } // namespace bravel::compiler::model
 namespace bravel::foundation {
+class TSymbolTable;
 class TWebParameter;
-}
+} // namespace bravel::foundation
 namespace bravel::project {
 class TBRProject;
 class TBRProjectItem;
@@ -66,8 +67,8 @@ private:
 // The compiler's companion of one open project. Main thread.
 class TProjectProgrammes {
 public:
-  // Makes the project's semantic map; its programmes read the project
-  // through the adapter.
+  // Makes the project's symbol table, which becomes the process's, and its
+  // semantic map; its programmes read the project through the adapter.
   explicit TProjectProgrammes(project::TBRProject &project);
   ~TProjectProgrammes();
   TProjectProgrammes(const TProjectProgrammes &) = delete;
@@ -89,6 +90,8 @@ private:
     uint8_t Kind = 0;
   };
   std::unique_ptr<TProjectProgrammeAdapter> FAdapter;
+  // The project's names: made before the map, freed after it.
+  std::unique_ptr<foundation::TSymbolTable> FSymbols;
   std::unique_ptr<model::TSemanticMap> FMap;
   std::map<std::string, TCachedKind> FModuleKinds;
   int32_t FModuleFileReads = 0;
