@@ -432,10 +432,16 @@ protected:
     const char *word = header->SectionExists("WebServices") ? "WebService"
                        : header->SectionExists("WebMacros") ? "WebMacro"
                                                             : "WebMethod";
-    foundation::TWebParameterList list;
-    list.LoadFromIni(*header, word);
-    if (const foundation::TWebParameter *parameter = list.FindByName(Parameter))
-      Found = foundation::CloneWebParameter(*parameter);
+    const std::string kind = word;
+    const int32_t count = header->ReadInteger(kind + "s", "WSParameterCount", 0);
+    for (int32_t at = 0; at < count; ++at) {
+      auto parameter = std::make_unique<foundation::TWebParameter>();
+      parameter->LoadFromIni(*header, kind + "Param" + std::to_string(at));
+      if (rtl::SameText(parameter->Name(), Parameter)) {
+        Found = std::move(parameter);
+        return;
+      }
+    }
   }
 };
 

@@ -9,6 +9,7 @@
 
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "database/DBAddress.h"
@@ -16,6 +17,8 @@
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "foundation/FileUtils.h"
+#include "foundation/WebParameterList.h"
+#include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectItemData.h"
@@ -347,6 +350,100 @@ TEST_F(TProjectProgrammesTest, ErrorsPanelEntriesOfUnitsAreRemovedOrMarkedStale)
   remove.Run();
   ASSERT_EQ(ErrorEntries().ErrorCount(), 1);
   EXPECT_EQ(ErrorEntries().Error(0).Location().Source.Name, "Shared");
+}
+
+} // namespace
+} // namespace bravel::compiler::build::testing
+
+namespace bravel::compiler::build::testing {
+namespace {
+
+TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) {
+  Manager.Project = Project.get();
+  project::TBRProjectItem &item = Project->AddItem(std::make_unique<TKindItem>(Project.get(), "Lookup", project::ikWebMethod));
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  foundation::TXMLIniFile *header = item.Data->GetHeader();
+  ASSERT_NE(header, nullptr);
+  header->WriteInteger("WebMethods", "WSParameterCount", 2);
+  for (int at : {0, 1}) {
+    foundation::TWebParameter parameter;
+    parameter.SetName(at == 0 ? "Code" : "Count");
+    parameter.SetDataType(at == 0 ? "String" : "Integer");
+    parameter.SetDescription(at == 0 ? "[WSHeader]" : "");
+    parameter.SaveToIni(*header, "WebMethodParam" + std::to_string(at));
+  }
+  item.Data->CheckIn(false);
+  item.Data->Load(false);
+
+  std::unique_ptr<foundation::TWebParameter> count, missing, elsewhere;
+  OffMainThread([&] {
+    count = LookUpWebParameter(nullptr, "lookup", "COUNT");
+    missing = LookUpWebParameter(nullptr, "Lookup", "Missing");
+    elsewhere = LookUpWebParameter(nullptr, "Orders", "Code");
+  });
+  ASSERT_NE(count, nullptr);
+  EXPECT_EQ(count->Name(), "Count");
+  EXPECT_EQ(count->DataType(), "Integer");
+  EXPECT_EQ(missing, nullptr);
+  EXPECT_EQ(elsewhere, nullptr);
+  Manager.Project = nullptr;
+}
+
+TEST_F(TProjectProgrammesTest, ImportPartsBindToUnitsAndWhatTheyHold) {
+  model::TSemanticMap &map = Companion->Map();
+  ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
+  auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
+  model::TUnit *helpers = server->CreateUnit("Helpers");
+  model::TUnit *orders = server->CreateUnit("Orders");
+  auto *first = new model::TReference(helpers->GetBlock(), true);
+  first->SetName("Orders");
+  EXPECT_TRUE(BindImportPart(first));
+  EXPECT_TRUE(model::SameEntity(first->GetDeclaration(), orders));
+  auto *second = new model::TReference(helpers->GetBlock(), true);
+  second->SetName("Missing");
+  second->SetPrevious(first);
+  EXPECT_FALSE(BindImportPart(second));
+  auto *unknown = new model::TReference(helpers->GetBlock(), true);
+  unknown->SetName("Nowhere");
+  EXPECT_FALSE(BindImportPart(unknown));
+  for (model::TReference *part : {first, second, unknown}) {
+    part->StoreDeclaration(nullptr);
+    model::ReleaseEntity(part);
+  }
+  model::TSemanticMap::EndTransaction();
+}
+
+TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenEditor) {
+  struct TEditorServices : TRecordingServices {
+    void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
+                          frontend::TAbstractParser *parser) override {
+      Updated.push_back(item.GetName() + (serverSide ? " server" : " browser"));
+      (void)unit, (void)parser;
+    }
+    std::vector<std::string> Updated;
+  } services;
+  SetCompilerServices(&services);
+  auto error = std::make_unique<model::TBravelError>("old error");
+  error->Location().Source = {"Orders", model::TargetServer};
+  ErrorEntries().Add(std::move(error));
+  project::TBRProjectItem *orders = Project->FindItem("Orders");
+  orders->Editor = std::make_unique<project::TProjectItemEditor>(*orders);
+
+  model::TSemanticMap &map = Companion->Map();
+  ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
+  auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
+  model::TUnit *unit = server->CreateUnit("Orders");
+  model::TUnit *closed = server->CreateUnit("Customers");
+  OffMainThread([&] {
+    TUpdateEditors update(server);
+    update.Units = {unit, closed};
+    update.Run();
+  });
+  model::TSemanticMap::EndTransaction();
+  EXPECT_TRUE(ErrorEntries().Error(0).Stale);
+  EXPECT_EQ(services.Updated, (std::vector<std::string>{"Orders server"}));
+  orders->Editor.reset();
+  SetCompilerServices(&Services);
 }
 
 } // namespace
