@@ -118,6 +118,7 @@ TEST_F(TProjectProgrammesTest, SourcesOfEachSideComeFromItemsModuleFilesAndTheMa
       {"helpers", false, true, "browser helpers"},
       {"App", true, true, "Program App;"},
       {"App", false, true, "Program App;"},
+      {"AppVapp", true, true, ""},
       {"Missing", true, false, ""},
       {"../App", true, false, ""},
   };
@@ -444,6 +445,29 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
   EXPECT_EQ(services.Updated, (std::vector<std::string>{"Orders server"}));
   orders->Editor.reset();
   SetCompilerServices(&Services);
+}
+
+} // namespace
+} // namespace bravel::compiler::build::testing
+
+namespace bravel::compiler::build::testing {
+namespace {
+
+TEST_F(TProjectProgrammesTest, GeneratedSourcesAreKeptAsModuleRecordsOfTheirSide) {
+  model::TSemanticMap &map = Companion->Map();
+  ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
+  auto *browser = static_cast<model::TProgramme *>(map.GetBrowserProgramme());
+  browser->StoreGeneratedSource(1, "SystemInternalServices", "unit SystemInternalServices;", 3);
+  browser->StoreGeneratedSource(2, "SystemNothing", "unit SystemNothing;", 4);
+  model::TSemanticMap::EndTransaction();
+  for (const char *name : {"SystemInternalServices", "SystemNothing"}) {
+    SCOPED_TRACE(name);
+    database::TStorageRecord record("", project::MakeStorageKey(project::ikModule, name), Project->Store(), "utf-8",
+                                    true, database::smReadOnly);
+    record.Load();
+    const bool kept = std::string(name) == "SystemInternalServices";
+    EXPECT_EQ(std::string(record.Data(database::sdBrowserCode)->Bytes()), kept ? "unit SystemInternalServices;" : "");
+  }
 }
 
 } // namespace
