@@ -353,11 +353,6 @@ TEST_F(TProjectProgrammesTest, ErrorsPanelEntriesOfUnitsAreRemovedOrMarkedStale)
   EXPECT_EQ(ErrorEntries().Error(0).Location().Source.Name, "Shared");
 }
 
-} // namespace
-} // namespace bravel::compiler::build::testing
-
-namespace bravel::compiler::build::testing {
-namespace {
 
 TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) {
   Manager.Project = Project.get();
@@ -447,11 +442,6 @@ TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenE
   SetCompilerServices(&Services);
 }
 
-} // namespace
-} // namespace bravel::compiler::build::testing
-
-namespace bravel::compiler::build::testing {
-namespace {
 
 TEST_F(TProjectProgrammesTest, GeneratedSourcesAreKeptAsModuleRecordsOfTheirSide) {
   model::TSemanticMap &map = Companion->Map();
