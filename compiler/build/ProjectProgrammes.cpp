@@ -132,6 +132,10 @@ std::string TProjectProgrammeAdapter::GetOption(std::string_view name) const {
   });
 }
 
+uint8_t TProjectProgrammeAdapter::GetProjectLanguage() const {
+  return AskProject(uint8_t(0), [this] { return uint8_t(FProject->GetCodeLanguage()); });
+}
+
 std::string TProjectProgrammeAdapter::GetProjectFolder() const {
   return AskProject(std::string(), [this] { return FProject->Files().ProjectFolder(); });
 }

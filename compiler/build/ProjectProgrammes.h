@@ -45,6 +45,7 @@ public:
   // Options by key: texts as they stand, booleans "1" or "0", numbers in
   // decimal, lists as comma text; empty for an unknown key.
   std::string GetOption(std::string_view name) const override;
+  uint8_t GetProjectLanguage() const override;
   std::string GetProjectFolder() const override;
   std::string GetBuildFolder() const override;
   std::vector<model::TProgrammeItem> GetItems() const override;

@@ -27,6 +27,12 @@ const TProgrammeItem *TProgrammeProject::FindItem(std::string_view name, std::ve
   return nullptr;
 }
 
+uint8_t TProgrammeProject::GetProjectLanguage() const {
+  std::vector<TProgrammeItem> items;
+  const TProgrammeItem *item = FindItem(GetName(), items);
+  return item ? item->Language : 0;
+}
+
 bool TProgrammeProject::SourceExists(std::string_view name, bool serverSide) const {
   std::vector<TProgrammeItem> items;
   if (const TProgrammeItem *item = FindItem(name, items))
@@ -593,11 +599,9 @@ TUnit *TProgramme::CreateUnit(std::string_view name) {
     kind = fileKind;
   if (rtl::SameText(name, projectName))
     language = 0;
-  else if (vapp) {
-    std::vector<TProgrammeItem> all;
-    const TProgrammeItem *projectItem = project ? project->FindItem(projectName, all) : nullptr;
-    language = projectItem ? projectItem->Language : 0;
-  } else if (item)
+  else if (vapp)
+    language = project ? project->GetProjectLanguage() : 0;
+  else if (item)
     language = item->Language;
   else if (project && project->FindModuleFile(name, IsServerSide(), fileKind, fileLanguage))
     language = fileLanguage;

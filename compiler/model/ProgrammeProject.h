@@ -77,6 +77,9 @@ public:
     return false;
   }
 
+  // The code language of the project's own item (that of its "Vapp"
+  // unit). By default the language of an item named as the project.
+  virtual uint8_t GetProjectLanguage() const;
   // The project's build folder, with its path; the project's folder when
   // the project keeps no build folder of its own.
   virtual std::string GetBuildFolder() const { return GetProjectFolder(); }

@@ -163,6 +163,13 @@ TEST_F(TProjectProgrammesTest, ProgrammesAskTheirProjectThroughTheAdapter) {
   EXPECT_EQ(unit->GetItemKind(), project::ikModule);
   EXPECT_EQ(unit->GetLanguage(), 1);
   EXPECT_TRUE(unit->IsLooseFile());
+  // The "Vapp" unit is written in the project's own language.
+  ASSERT_TRUE(Project->Data->CheckOut(true, true));
+  Project->Data->SetCodeLanguage(2);
+  Project->Data->CheckIn(false);
+  model::TUnit *vapp = server->CreateUnit("AppVapp");
+  EXPECT_EQ(vapp->GetLanguage(), 2);
+  EXPECT_EQ(vapp->GetItemKind(), project::ikProject);
   EXPECT_EQ(server->GetCatalogBrowserFile(), Project->GetBuildFolder(true) + "/SystemCatalogBrowser.bkd");
   std::string data;
   EXPECT_TRUE(server->GetFormSource(server->CreateUnit("Orders"), data));
