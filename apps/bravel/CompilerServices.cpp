@@ -7,6 +7,7 @@
 #include "compiler/build/CompilationRun.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -72,12 +73,17 @@ void InstallCompilerServices() {
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // An opened project gets its programmes, which read it through the
+  // compiler's adapter; the code model asks the project for web-method
+  // parameters and documentation imports.
+  compiler::build::InstallProjectProgrammes();
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallProjectProgrammes();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);
