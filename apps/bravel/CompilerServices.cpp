@@ -5,9 +5,9 @@
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
-#include "compiler/build/ProjectProgrammes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -70,13 +70,15 @@ bool RunStopped() {
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
-  compiler::loaders::InstallLoaderHooks();
-  compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
-  compiler::loaders::SetRunStoppedQuery(RunStopped);
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
   compiler::build::InstallProjectProgrammes();
+  // Programme loads report to the calling thread's run; the code model asks
+  // the loaders where a unit's loader stands.
+  compiler::loaders::InstallLoaderHooks();
+  compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
+  compiler::loaders::SetRunStoppedQuery(RunStopped);
 }
 
 void UninstallCompilerServices() {
