@@ -5,6 +5,7 @@
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -69,6 +70,12 @@ bool RunStopped() {
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  // An opened project gets its programmes, which read it through the
+  // compiler's adapter; the code model asks the project for web-method
+  // parameters and documentation imports.
+  compiler::build::InstallProjectProgrammes();
+  // Programme loads report to the calling thread's run; the code model asks
+  // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
@@ -78,6 +85,7 @@ void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallProjectProgrammes();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);

@@ -130,6 +130,7 @@ void TPascalLoader::ParseOtherUnit(TUnit *unit) {
   ParseInterfaceDeclarations(block);
   InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
   ParseInterfaceDeclarations(block);
+  SkipStrayTokens(block, false);
 
   Expect("implementation");
   unit->SetLoadState(uint8_t((unit->GetLoadState() & ~lsInterfaceReading) | lsInterfaceRead |
@@ -142,6 +143,7 @@ void TPascalLoader::ParseOtherUnit(TUnit *unit) {
     if (!progress.Moved())
       SkipToken();
   }
+  SkipStrayTokens(block, true);
 
   auto *initialization = NewEntity<TCompoundStatement>(unit);
   unit->SetInitialization(initialization);
@@ -171,6 +173,47 @@ void TPascalLoader::ParseOtherUnit(TUnit *unit) {
   Expect(".");
   SetEnd(unit);
   unit->SetLoadState(uint8_t((unit->GetLoadState() & ~lsImplementationReading) | lsImplementationRead));
+}
+
+// Tokens that start nothing of the part being read (what is left of a
+// declaration the parser could not make sense of): the first is reported
+// as where the part's end was expected, and they are passed over up to the
+// next declaration, which is read, or the part's end. One broken
+// declaration so costs one error, not one per token of the rest of the unit.
+void TPascalLoader::SkipStrayTokens(TBlock *block, bool implementationPart) {
+  bool reported = false;
+  while (!AtEndOfSource()) {
+    if (!implementationPart) {
+      if (IsNext("implementation"))
+        return;
+      if (IsConstSectionStart() || IsTypeSectionStart() || IsVarSectionStart() || IsNext("exports") ||
+          IsFunctionStart() || IsProcedureStart()) {
+        TProgress progress(*this);
+        ParseInterfaceDeclarations(block);
+        if (!progress.Moved())
+          SkipToken();
+        continue;
+      }
+    } else {
+      if (IsNextOneOf({"initialization", "begin", "finalization"}) || (IsNext("end") && IsAhead(2, ".")))
+        return;
+      if (IsDeclarationStart()) {
+        TProgress progress(*this);
+        ParseDeclaration(block);
+        if (!progress.Moved())
+          SkipToken();
+        continue;
+      }
+    }
+    frontend::TToken *stray = Parser().NextTokenOrCurrent();
+    if (!reported && stray && !stray->IsErrorReported()) {
+      // Reported through the expectation, which stands in the word it
+      // wanted before the stray token; both are passed over.
+      Expect(implementationPart ? "begin" : "implementation");
+      reported = true;
+    }
+    SkipToken();
+  }
 }
 
 void TPascalLoader::ParseBlock(TBlock *block) {

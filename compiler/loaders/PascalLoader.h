@@ -224,6 +224,7 @@ private:
   // The identifier list of a declaration: names with their start position.
   std::vector<std::pair<std::string, TSourcePosition>> ParseIdentifierList();
   bool ParenthesisedExpressionAhead();
+  void SkipStrayTokens(model::TBlock *block, bool implementationPart);
   bool ClosingSemicolonOptional(const model::TFunctionHeader *header) const;
 
   bool FEndOfFileReported = false;

@@ -304,6 +304,7 @@ void TPascalLoader::ParseMethodHeadings(TTypeDeclaration *type, TNamedEntityList
     header->SetVisibility(visibility);
     if (!IsNext(";")) {
       // The last heading before "end" may go without ";".
+      SetEnd(header);
       AddFunctionHeader(methods, header, true);
       return;
     }

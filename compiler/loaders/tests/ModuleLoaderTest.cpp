@@ -241,3 +241,79 @@ TEST_F(ModuleLoaderTest, ReplicatedHeaderIsADeepCopy) {
 }
 
 } // namespace bravel::compiler::loaders::test
+
+namespace bravel::compiler::loaders::test {
+
+namespace {
+
+// Writes a little Pascal at some of the injection points, and notes where
+// the unit's loader stood when it was asked.
+class TRecordingGenerator : public TInlineCodeGenerator {
+public:
+  explicit TRecordingGenerator(TUnit *unit) : FUnit(unit) {}
+  bool HasInlineCode() override { return true; }
+  std::string Generate(int phase, TCodeEntity *) override {
+    Phases.push_back(phase);
+    Lines.push_back(FUnit->GetParserLocation().Line);
+    switch (phase) {
+    case ipAfterInterfaceUses:
+      return "uses Extra;";
+    case ipAfterInterfaceDeclarations:
+      return "procedure Injected;";
+    case ipImplementationStart:
+      return "var Hidden: Integer;";
+    case ipBeforeInitialization:
+      return "Started;";
+    default:
+      return {};
+    }
+  }
+  static inline std::vector<int> Phases;
+  static inline std::vector<int> Lines;
+
+private:
+  TUnit *FUnit;
+};
+
+} // namespace
+
+TEST_F(ModuleLoaderTest, GeneratedCodeIsParsedIntoTheUnitAtItsPhases) {
+  InstallLoaderHooks();
+  TRecordingGenerator::Phases.clear();
+  TRecordingGenerator::Lines.clear();
+  SetInlineGeneratorFactory([](TProgramme *, TUnit *unit) -> std::unique_ptr<TInlineCodeGenerator> {
+    return std::make_unique<TRecordingGenerator>(unit);
+  });
+  TUnit *unit = LoadText("Host", "unit Host;\ninterface\nuses Own;\nprocedure Mine;\nimplementation\n"
+                                 "procedure Mine;\nbegin\nend;\nend.\n");
+  SetInlineGeneratorFactory(nullptr);
+  EXPECT_TRUE(FSink.Errors.empty()) << Messages().front();
+  EXPECT_EQ(TRecordingGenerator::Phases, (std::vector<int>{4, 0, 5, 1, 2, 3}));
+  // Asked for the interface uses after the clause on line 3 (0-based 2).
+  EXPECT_EQ(TRecordingGenerator::Lines.front(), 2);
+
+  auto *extra = EntityAs<TUsedUnitReference>(unit->GetUsedUnits()->FindByName("extra"));
+  ASSERT_NE(extra, nullptr);
+  EXPECT_TRUE(extra->IsImplicit());
+  EXPECT_TRUE(extra->IsPublic());
+  auto *own = EntityAs<TUsedUnitReference>(unit->GetUsedUnits()->FindByName("own"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->IsImplicit());
+
+  auto *injected = EntityAs<TFunctionHeader>(unit->GetBlock()->GetFunctionDeclarations()->FindByName("Injected"));
+  ASSERT_NE(injected, nullptr);
+  EXPECT_TRUE(injected->IsImplicit());
+  EXPECT_TRUE(injected->IsPublic());
+  auto *hidden = EntityAs<TVariable>(unit->GetBlock()->GetVariables()->FindByName("Hidden"));
+  ASSERT_NE(hidden, nullptr);
+  EXPECT_TRUE(hidden->IsImplicit());
+  EXPECT_FALSE(hidden->IsPublic());
+  ASSERT_NE(unit->GetInitialization(), nullptr);
+  EXPECT_EQ(EntityListCount(unit->GetInitialization()->GetStatements()), 1);
+  EXPECT_EQ(unit->GetFinalization(), nullptr);
+  // The loader's link is gone once the load ends.
+  EXPECT_EQ(unit->GetParserLocation().Line, 0);
+  EXPECT_EQ(unit->GetLoader(), nullptr);
+}
+
+} // namespace bravel::compiler::loaders::test
