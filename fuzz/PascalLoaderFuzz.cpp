@@ -16,7 +16,6 @@
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TSemanticMap &map = Map();
   const uint8_t choice = data[0];
   const std::string source(reinterpret_cast<const char *>(data) + 1, size - 1);
-  const long lines = long(std::count(source.begin(), source.end(), '\n')) + 1;
+  // Line breaks as the tokenizer counts them: LF, CR LF and a lone CR.
+  long lines = 1;
+  for (size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n' || (source[i] == '\r' && (i + 1 == source.size() || source[i + 1] != '\n')))
+      ++lines;
 
   Check(map.BeginTransaction(TTransactionKind::Write), "no write transaction");
   auto *programme =
