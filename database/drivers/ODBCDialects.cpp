@@ -242,8 +242,10 @@ std::string TDBMSSQL::GetTypeText(TDBDataTypeReference &dataType, TDBFieldOption
 
 void TDBMSSQL::LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) {
   TODBCImplementation::LoadTableFields(definition, fieldOption, block);
-  // Long columns go last, walked from the end.
-  std::vector<TDBFieldDefinition *> &fields = definition.Fields;
+  MoveLongColumnsLast(definition.Fields);
+}
+
+void MoveLongColumnsLast(std::vector<TDBFieldDefinition *> &fields) {
   std::vector<TDBFieldDefinition *> moved;
   for (size_t i = fields.size(); i-- > 0;)
     if (fields[i]->DataType->Code == odbc::odbcLongVarBinary || fields[i]->DataType->Code == odbc::odbcWLongVarChar) {
@@ -546,6 +548,23 @@ void TDBMySQL::GetSQLSyntax(TSQLSyntax &syntax) {
   syntax.StringQuote1 = '\'';
   syntax.StringQuote2 = 0;
   syntax.StringQuote3 = 0;
+}
+
+void TDBMySQL::SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) {
+  switch (code) {
+  case odbc::odbcWChar:
+    code = odbc::odbcChar;
+    break;
+  case odbc::odbcWVarChar:
+    code = odbc::odbcVarChar;
+    break;
+  case odbc::odbcWLongVarChar:
+    code = odbc::odbcLongVarChar;
+    break;
+  default:
+    break;
+  }
+  TODBCImplementation::SetFieldType(field, typeName, code, option);
 }
 
 void TDBMySQL::CreateDatabase(bool createStorage, const std::string &characterSet) {

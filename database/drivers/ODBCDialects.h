@@ -28,6 +28,10 @@ void ClearODBCDialects();
 // ---------------------------------------------------------------------------
 // SQL Server
 
+// IMAGE and NTEXT fields moved to the end, walked from the last field to
+// the first (so they end in the reverse of their order).
+void MoveLongColumnsLast(std::vector<TDBFieldDefinition *> &fields);
+
 class TMSSQLDataTypeManager : public TODBCDataTypeManager {
 public:
   explicit TMSSQLDataTypeManager(TDBImplementation *driver);
@@ -112,6 +116,9 @@ public:
   bool CheckCharacterSet(const std::string &projectCharset, std::string &message) override;
   std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
   void GetSQLSyntax(TSQLSyntax &syntax) override;
+  // Unicode drivers report texts with the wide codes; MySQL's types are
+  // the narrow ones.
+  void SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) override;
   bool UsesJoinParentheses() override { return false; }
   bool UsesExtraDialectRule() override { return false; }
   void CreateDatabase(bool createStorage, const std::string &characterSet) override;

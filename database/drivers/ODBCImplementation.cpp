@@ -681,6 +681,69 @@ void TODBCImplementation::ScriptCreateFieldIndex(TDBFieldDefinition &field, TDBT
              QuoteIdentifier(field.GetDBName()) + ")");
 }
 
+namespace {
+
+bool FieldChanged(TDBFieldDefinition &field, TDBFieldDefinition &old) {
+  const TDBFieldOptions &a = *field.Options, &b = *old.Options;
+  return field.GetDBName() != old.GetCaption() || field.DataType->Code != old.DataType->Code ||
+         !foundation::IsSameText(field.DataType->Name, old.DataType->Name) || a.Size != b.Size ||
+         a.Scale != b.Scale || a.Nullable != b.Nullable || a.DefaultValue != b.DefaultValue;
+}
+
+} // namespace
+
+void TODBCImplementation::ScriptTableChanges(TDBTableDefinition &definition, TDBTableDefinition &current,
+                                             TSQLScript &script) {
+  std::vector<TDBFieldDefinition *> paired;
+  for (TDBFieldDefinition *field : definition.Fields) {
+    TDBFieldDefinition *old = nullptr;
+    for (TDBFieldDefinition *candidate : current.Fields)
+      if (foundation::IsSameText(candidate->GetCaption(), field->GetCaption()))
+        old = candidate;
+    if (!old) {
+      ScriptAddField(*field, definition, script, 0);
+      continue;
+    }
+    paired.push_back(old);
+    if (FieldChanged(*field, *old))
+      ScriptModifyField(*field, definition, *old, script, 0);
+  }
+  for (TDBFieldDefinition *old : current.Fields)
+    if (std::find(paired.begin(), paired.end(), old) == paired.end())
+      ScriptDropField(*old, current, script);
+}
+
+void TODBCImplementation::ScriptCreateTable(TDBTableDefinition &definition, TSQLScript &script) {
+  std::string table = QuoteIdentifier(definition.GetDBName());
+  std::string columns, keys;
+  for (TDBFieldDefinition *field : definition.Fields) {
+    if (!columns.empty())
+      columns += ", ";
+    columns += FieldClause(*field, -1, {}) + (field->Options->Nullable ? "" : " NOT NULL");
+    if (field->Options->PrimaryKey)
+      keys += (keys.empty() ? "" : ", ") + QuoteIdentifier(field->GetDBName());
+  }
+  if (!keys.empty())
+    columns += ", PRIMARY KEY (" + keys + ")";
+  script.AddComment("create table " + table);
+  script.Add("CREATE TABLE " + table + " (" + columns + ")");
+}
+
+void TODBCImplementation::ApplyTableDefinition(TDBTableDefinition &definition, int option) {
+  (void)option;
+  std::unique_ptr<TSQLScript> script = CreateScript("Update table '" + definition.Name + "'");
+  TDBTableDefinition current(&Database(), definition.GetDBName());
+  if (!TableExists(current)) {
+    ScriptCreateTable(definition, *script);
+  } else {
+    TTableExtensionBlock block;
+    ReadCatalogColumns(current, OwnerName(), current.Name, &block);
+    ScriptTableChanges(definition, current, *script);
+  }
+  RunScript(*script, true, false);
+  RefreshSchema();
+}
+
 // ---------------------------------------------------------------------------
 // Prompting
 

@@ -115,6 +115,12 @@ public:
   void ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
   void ScriptModifyField(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
                          TSQLScript &script, int option) override;
+  // Makes the table, or changes the table the data source holds into the
+  // definition: fields are paired by the column they were read from (a
+  // field's caption), unpaired ones added or dropped, and one script runs.
+  void ApplyTableDefinition(TDBTableDefinition &definition, int option) override;
+  // One statement: every statement of a script stands on one line.
+  void ScriptCreateTable(TDBTableDefinition &definition, TSQLScript &script) override;
   void LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) override;
   void DescribeQuery(TDBQueryDefinition &definition, const std::string &sql,
                      std::vector<std::unique_ptr<TSQLReference>> &parameters) override;
@@ -185,6 +191,10 @@ public:
                                          TDBTableDefinition &table, TSQLScript &script) {
     (void)newField, (void)oldField, (void)table, (void)script;
   }
+
+  // The script that changes current (as the data source holds the table)
+  // into definition.
+  void ScriptTableChanges(TDBTableDefinition &definition, TDBTableDefinition &current, TSQLScript &script);
 
   // The first column's texts of every row of a statement (a schema lookup);
   // column names the column, the first one when empty.

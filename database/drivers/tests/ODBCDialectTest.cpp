@@ -13,6 +13,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/drivers/tests/ODBCCases.h"
+#include "database/drivers/tests/ODBCTestSources.h"
 #include "database/tests/RecordingDriver.h"
 #include "foundation/BRClasses.h"
 #include "foundation/BRUtils.h"
@@ -279,6 +280,38 @@ TEST(ODBCDialects, SQLServerDetails) {
   EXPECT_EQ(lookup.FindConstraintName("A", "T", "PRIMARY KEY"), "");
   lookup.Kinds = {"PK_T", "FK_A"};
   EXPECT_EQ(lookup.FindConstraintName("A", "T", "FOREIGN KEY"), "FK_A");
+}
+
+TEST(ODBCDialects, SQLServerReadsLongColumnsLast) {
+  std::unique_ptr<TDatabase> handle = OutsideHandle("Microsoft SQL Server");
+  TDBMSSQL driver(*handle);
+  TDBTableDefinition table(handle.get(), "T");
+  for (auto [name, code] : {std::pair{"A", -4}, std::pair{"B", 4}, std::pair{"C", -10}, std::pair{"D", 12}}) {
+    TDBFieldDefinition *field = driver.GetDataTypeManager().CreateField(&table);
+    field->Name = name;
+    field->DataType->Code = code;
+  }
+  MoveLongColumnsLast(table.Fields);
+  std::string order;
+  for (TDBFieldDefinition *field : table.Fields)
+    order += field->Name;
+  EXPECT_EQ(order, "BDCA");
+}
+
+TEST(ODBCDialects, SQLServerDatabaseListWithoutAServer) {
+  // The server is unreachable: the error is shown, the list kept.
+  UsePrivateDriverList();
+  TRecordingServices services;
+  std::unique_ptr<TDatabase> handle = OutsideHandle("Microsoft SQL Server");
+  TDBMSSQL driver(*handle);
+  foundation::TBRStringList list;
+  list.Add("kept");
+  driver.GetDatabaseNames(list, false);
+  EXPECT_EQ(list.Count(), 1);
+  ASSERT_EQ(services.Errors.size(), 1u);
+  EXPECT_EQ(services.Errors[0].rfind("IM002: ", 0), 0u) << services.Errors[0];
+  EXPECT_THROW(driver.GetDatabaseNames(list, true), odbc::EODBCError);
+  EXPECT_EQ(handle->Address().DBName, "");
 }
 
 TEST(ODBCDialects, OracleDataSetsAreNeverEditable) {

@@ -210,6 +210,45 @@ TEST_F(ODBCSQLite, AddsAndDropsColumnsThroughTheDialect) {
   EXPECT_EQ(table.Fields.size(), 5u);
 }
 
+TEST_F(ODBCSQLite, UpdatesTablesFromTheirDefinitions) {
+  std::unique_ptr<TDatabase> handle = OpenODBC(ConnectionString);
+  TDBTableDefinition table(handle.get(), "Order Lines");
+  handle->LoadTableDefinition(table, false, false);
+  TDBFieldDefinition *amount = handle->GetDataTypeManager()->CreateField(&table);
+  amount->Name = "amount";
+  TDBDataTypeReference("DECIMAL", 3).AssignTo(*amount->DataType);
+  amount->Options->Size = 12;
+  amount->Options->Scale = 3;
+  TDBFieldDefinition *note = table.FindField("note");
+  ASSERT_NE(note, nullptr);
+  table.Fields.erase(std::find(table.Fields.begin(), table.Fields.end(), note));
+  delete note;
+  EXPECT_TRUE(handle->UpdateTable(table, 0));
+  EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
+  TDBTableDefinition reread(handle.get(), "Order Lines");
+  EXPECT_NE(ReadField(*handle, reread, "amount"), nullptr);
+  EXPECT_EQ(reread.FindField("note"), nullptr);
+  EXPECT_EQ(reread.Fields.size(), 5u);
+
+  // A table the data source does not hold is made, with its key.
+  TDBTableDefinition stock(handle.get(), "Stock Items");
+  TDBFieldDefinition *id = handle->GetDataTypeManager()->CreateField(&stock);
+  id->Name = "id";
+  TDBDataTypeReference("INTEGER", 4).AssignTo(*id->DataType);
+  id->Options->Nullable = false;
+  id->Options->PrimaryKey = true;
+  TDBFieldDefinition *name = handle->GetDataTypeManager()->CreateField(&stock);
+  name->Name = "name";
+  TDBDataTypeReference("VARCHAR", 12).AssignTo(*name->DataType);
+  name->Options->Size = 20;
+  EXPECT_TRUE(handle->UpdateTable(stock, 0));
+  TDBTableDefinition made(handle.get(), "Stock Items");
+  TDBFieldDefinition *key = ReadField(*handle, made, "id");
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->Options->PrimaryKey);
+  EXPECT_EQ(made.Fields.size(), 2u);
+}
+
 TEST_F(ODBCSQLite, DiagnosticsTravelWithTheirSQLState) {
   std::unique_ptr<TDatabase> handle = OpenODBC(ConnectionString);
   try {
@@ -342,6 +381,23 @@ TEST_F(ODBCMariaDB, ChangesColumnsThroughTheDialect) {
   ASSERT_GE(title2, 0);
   EXPECT_EQ(dataSet->AsString(title2), "first");
   handle->CloseDataSet(rows);
+}
+
+TEST_F(ODBCMariaDB, RenamesAFieldFromTheDefinition) {
+  std::unique_ptr<TDatabase> handle = OpenODBC(Server->ConnectionString("shop"));
+  TDBTableDefinition table(handle.get(), "Order Lines");
+  handle->LoadTableDefinition(table, false, false);
+  TDBFieldDefinition *note = table.FindField("note");
+  ASSERT_NE(note, nullptr);
+  note->Name = "remark";
+  EXPECT_TRUE(handle->UpdateTable(table, 0));
+  EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
+  TDBTableDefinition reread(handle.get(), "Order Lines");
+  TDBFieldDefinition *remark = ReadField(*handle, reread, "remark");
+  ASSERT_NE(remark, nullptr);
+  EXPECT_EQ(remark->Options->Size, 20);
+  EXPECT_EQ(reread.FindField("note"), nullptr);
+  EXPECT_EQ(reread.Fields.size(), 6u);
 }
 
 TEST_F(ODBCMariaDB, CreatesDatabasesAndReportsRefusals) {
