@@ -25,13 +25,14 @@ namespace bravel::database {
 
 namespace {
 
-struct TDialectList {
+// The dialect list: DBMS names (upper case) and the dialects they choose.
+struct TODBC_ExtList {
   std::mutex Mutex;
-  std::map<std::string, TODBCDialectFactory> Factories; // upper-case names
+  std::map<std::string, TODBCDialectFactory> Factories;
 };
 
-TDialectList &Dialects() {
-  static TDialectList list;
+TODBC_ExtList &Dialects() {
+  static TODBC_ExtList list;
   return list;
 }
 
