@@ -315,29 +315,25 @@ std::string TDBMSSQL::FindConstraintName(const std::string &column, const std::s
 }
 
 void TDBMSSQL::GetDatabaseNames(rtl::TStrings &list, bool raiseErrors) {
-  // The list comes from the server's master database.
-  TDBAddress &address = Database().Address();
-  std::string kept = address.DBName;
-  address.DBName = "master";
+  // The server lists its databases from whichever database the connection
+  // string names.
+  std::vector<std::string> names;
   try {
     std::unique_ptr<TDataSet> dataSet = OpenDataSet({}, "sp_databases", 2, 0, {}, false, nullptr);
-    std::vector<std::string> names;
     if (auto *rows = dynamic_cast<TODBCDataSet *>(dataSet.get())) {
       int index = rows->FieldIndex("DATABASE_NAME");
       for (rows->First(); index >= 0 && !rows->Eof(); rows->Next())
         names.push_back(rows->AsString(index));
     }
     CloseDataSet(dataSet);
-    for (const std::string &name : names)
-      list.Add(name);
   } catch (const std::exception &error) {
-    address.DBName = kept;
     if (raiseErrors)
       throw;
     DatabaseServices().ShowError(error.what());
     return;
   }
-  address.DBName = kept;
+  for (const std::string &name : names)
+    list.Add(name);
 }
 
 // Constraint helpers: statements go into the script, lookups run at once.

@@ -311,7 +311,7 @@ TEST(ODBCDialects, SQLServerDatabaseListWithoutAServer) {
   ASSERT_EQ(services.Errors.size(), 1u);
   EXPECT_EQ(services.Errors[0].rfind("IM002: ", 0), 0u) << services.Errors[0];
   EXPECT_THROW(driver.GetDatabaseNames(list, true), odbc::EODBCError);
-  EXPECT_EQ(handle->Address().DBName, "");
+  EXPECT_EQ(list.Count(), 1);
 }
 
 TEST(ODBCDialects, OracleDataSetsAreNeverEditable) {
