@@ -163,7 +163,7 @@ private:
   std::vector<std::optional<std::string>> FRow;
 };
 
-// The "<state>: <text>" lines of a handle's diagnostics; handleType is an
+// The diagnostic records of a handle; handleType is an
 // SQL_HANDLE_... value.
 std::vector<TODBCDiagnostic> ReadDiagnostics(int16_t handleType, void *handle);
 

@@ -26,11 +26,11 @@ inline std::string ReadFile(const std::string &fileName) {
 }
 
 // Makes a field of table from "key=value; flag; ..." and lists what it asks.
-inline TDBFieldDefinition *MakeField(TODBCImplementation &driver, TDBTableDefinition &table, const std::string &spec) {
+inline TDBFieldDefinition *MakeField(TODBCImplementation &driver, TDBTableDefinition &table, const std::string &description) {
   TDBFieldDefinition *field = driver.GetDataTypeManager().CreateField(&table);
   bool index = false, unique = false, foreignKey = false;
   std::string check;
-  std::stringstream parts(spec);
+  std::stringstream parts(description);
   std::string part;
   while (std::getline(parts, part, ';')) {
     part = rtl::Trim(part);
@@ -66,7 +66,7 @@ inline TDBFieldDefinition *MakeField(TODBCImplementation &driver, TDBTableDefini
     else
       ADD_FAILURE() << "unknown key " << key;
   }
-  if (!spec.empty() && spec.find("scale=") == std::string::npos)
+  if (!description.empty() && description.find("scale=") == std::string::npos)
     field->Options->Scale = 0;
   if (field->Caption.empty())
     field->Caption = field->Name;
