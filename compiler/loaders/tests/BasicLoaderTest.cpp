@@ -97,12 +97,12 @@ TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) {
 
 class BasicLoaderTest : public LoaderFixture {
 protected:
-  TUnit *LoadBasic(const std::string &name, const std::string &text) {
+  TUnit *LoadBasic(const std::string &name, const std::string &text, TProgramme *programme = nullptr) {
     TProgrammeItem item;
     item.Name = name;
     item.Language = uint8_t(TUnitLanguage::Basic);
     FProject.Items.push_back(item);
-    return LoadText(name, text);
+    return LoadText(name, text, programme);
   }
   // The statements of the named routine's body, from the unit's functions.
   static TCodeEntityList *Statements(TUnit *unit, const char *routine) {
@@ -239,6 +239,24 @@ TEST_F(BasicLoaderTest, SyntaxErrorsAreLocatedAndTheNextRoutineIsBuilt) {
     ASSERT_EQ(statements->GetCount(), 1);
     EXPECT_TRUE(statements->GetItem(0)->Is<TAssignment>());
   }
+}
+
+// Imports across the sides are reported and still recorded; the unit's
+// public flag follows the last clause.
+TEST_F(BasicLoaderTest, ImportsAcrossTheSides) {
+  FProject.ModuleKinds["browseronly"] = 1;
+  FProject.Add("BrowserOnly", "Namespace BrowserOnly\nEnd Namespace\n");
+  FProject.Add("ServerOnly", "Namespace ServerOnly\nEnd Namespace\n");
+  TUnit *server = LoadBasic("OnServer", "Imports BrowserOnly\nUsing Plain\nNamespace OnServer\nEnd Namespace\n");
+  FServer->CreateUnit("ServerOnly");
+  FProject.Sources.erase("serveronly");
+  LoadBasic("OnBrowser", "Imports ServerOnly\nNamespace OnBrowser\nEnd Namespace\n", FBrowser);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0], std::string("1,9: \"BrowserOnly") + msg::BrowserModuleInServer);
+  EXPECT_EQ(messages[1], std::string("1,9: \"ServerOnly") + msg::ServerModuleInBrowser);
+  EXPECT_NE(server->GetUsedUnits()->FindByName("browseronly"), nullptr);
+  EXPECT_FALSE(server->IsPublic());
 }
 
 TEST_F(BasicLoaderTest, StandaloneLoadBuildsAndReportsNothing) {
