@@ -1,10 +1,13 @@
 // Fuzz target of the Pascal loader: the input is the source of one unit,
 // loaded into a server or a browser programme (the first byte's low bit;
 // bit 1 makes the unit a form's, whose class of the unit's name publishes
-// its first fields; seeds start with a letter, "p" for a server module). A load never lets an exception out, reports only
-// located diagnostics that lie inside the source, and leaves a unit whose
-// entities a walk visits and whose records can be written.
+// its first fields; seeds start with a letter, "p" for a server module).
+// A load lets out no exception but the end-of-file error that ends it by
+// design, reports only located diagnostics that lie inside the source, and
+// leaves a unit whose entities a walk visits and whose records can be
+// written.
 #include "compiler/frontend/BravelSyntax.h"
+#include "compiler/frontend/ParserErrors.h"
 #include "compiler/loaders/PascalLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
@@ -13,10 +16,10 @@
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -55,7 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   TSemanticMap &map = Map();
   const uint8_t choice = data[0];
   const std::string source(reinterpret_cast<const char *>(data) + 1, size - 1);
-  const long lines = long(std::count(source.begin(), source.end(), '\n')) + 1;
+  // Line breaks as the tokenizer counts them: LF, CR LF and a lone CR.
+  long lines = 1;
+  for (size_t i = 0; i < source.size(); ++i)
+    if (source[i] == '\n' || (source[i] == '\r' && (i + 1 == source.size() || source[i + 1] != '\n')))
+      ++lines;
 
   Check(map.BeginTransaction(TTransactionKind::Write), "no write transaction");
   auto *programme =
@@ -68,6 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     try {
       auto loader = std::make_unique<TPascalLoader>(programme, unit);
       loader->LoadFromText(unit, source);
+    } catch (const compiler::frontend::EEndOfFileError &) {
+      // Running past the end of the source ends a load by design.
+    } catch (const std::exception &failure) {
+      std::fprintf(stderr, "pascal loader fuzz: %s\n", failure.what());
+      Check(false, "the load raised");
     } catch (...) {
       Check(false, "the load raised");
     }
@@ -82,6 +94,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ReleaseEntity(unit);
   }
   TSemanticMap::EndTransaction();
+  // The replaced versions are freed now rather than by the collector's
+  // next round, so that memory stays flat over a long run.
+  while (CollectSemanticMapsNow() > 0) {
+  }
 
   // Directives may include other files, whose lines count apart.
   if (source.find('$') == std::string::npos)

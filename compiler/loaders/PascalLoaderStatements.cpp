@@ -122,6 +122,13 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
   if (IsNext("exit")) {
     auto *statement = NewEntity<TReturnStatement>(parent);
     SkipToken();
+    // "Exit(value)" returns the value, as the framework's own units write
+    // it; the other dialects' return statements carry theirs the same way.
+    if (Accept("(")) {
+      if (!IsNext(")"))
+        statement->SetValue(ParseExpression(statement));
+      Expect(")");
+    }
     SetEnd(statement);
     return statement;
   }

@@ -13,7 +13,7 @@ namespace {
 
 // The in-place forms of the fields of classes and records.
 constexpr uint16_t FieldForms = itArray | itList | itRecord | itSet | itFile | itProcedural | itPointer;
-// The element of an array: the Part's "^", procedural, record and array,
+// The element of an array: a pointer, procedural, record or array type,
 // and the ordinal forms an index may take as well.
 constexpr uint16_t ElementForms = itArray | itRecord | itProcedural | itPointer | itSet | itSubRange | itEnumeration;
 // The element of a list: as an array's, without nested arrays.

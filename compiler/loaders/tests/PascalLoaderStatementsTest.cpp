@@ -259,6 +259,15 @@ TEST_F(PascalLoaderStatementsTest, TryStatementsAndHandlers) {
   EXPECT_EQ(Shape(raise->GetException()), "Exception.Create.({again}");
 }
 
+TEST_F(PascalLoaderStatementsTest, ExitReturnsTheValueInItsParentheses) {
+  TUnit *unit = LoadBody("X1", "Exit;\nExit(A + 1);\nExit();");
+  EXPECT_TRUE(FSink.Errors.empty());
+  ASSERT_EQ(Statements(unit)->GetCount(), 3);
+  EXPECT_EQ(Statement<TReturnStatement>(unit, 0)->GetValue(), nullptr);
+  EXPECT_EQ(Shape(Statement<TReturnStatement>(unit, 1)->GetValue()), "(A #9 1)");
+  EXPECT_EQ(Statement<TReturnStatement>(unit, 2)->GetValue(), nullptr);
+}
+
 TEST_F(PascalLoaderStatementsTest, RaiseReadsLiteralsOnTheBrowserSideOnly) {
   TUnit *browser = LoadBody("R1", "raise 'text';", FBrowser, "");
   EXPECT_TRUE(FSink.Errors.empty());

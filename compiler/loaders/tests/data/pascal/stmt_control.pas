@@ -47,6 +47,8 @@ begin
   for I := B downto A do ;
   with A, S do
     B := 0;
+  if A = 0 then
+    Exit(B);
 end;
 
 end.
