@@ -54,6 +54,12 @@ inline constexpr const char NeedsGetterSuffix[] = "\" must have a Get accessor."
 inline constexpr const char NeedsSetterSuffix[] = "\" must have a Set accessor.";
 // A relational expression with two or more comparisons: "And" and "Or"
 // bind tighter than the comparisons, so "x > 0 And y > 0" is one chain.
+inline constexpr const char StatementNotRecognized[] = "Statement not recognized.";
+inline constexpr const char JavaVirtualImplicit[] = "Method overriding is implicit in Bravel Java; do not specify virtual.";
+inline constexpr const char JavaOverrideImplicit[] = "Method overriding is implicit in Bravel Java; do not specify override.";
+inline constexpr const char CurlyChainedComparison[] =
+    "Chained comparison: \"&&\", \"||\" and the other operators bind tighter than comparisons; put each "
+    "comparison in parentheses to join two of them";
 inline constexpr const char ChainedComparison[] =
     "Chained comparison: \"And\", \"Or\" and the other operators bind tighter than comparisons; put each "
     "comparison in parentheses to join two of them";

@@ -3,6 +3,7 @@
 #include "compiler/loaders/ModuleLoader.h"
 
 #include "compiler/loaders/BasicLoader.h"
+#include "compiler/loaders/CSharpJavaLoader.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/PascalLoader.h"
 #include "compiler/model/ContainerEntities.h"
@@ -109,6 +110,10 @@ std::unique_ptr<TModuleLoader> CreateLoader(int language, TProgramme *programme,
     return std::make_unique<TPascalLoader>(programme, unit);
   if (language == LanguageBasic)
     return std::make_unique<TBravelBasicLoader>(programme, unit);
+  if (language == LanguageCSharp)
+    return std::make_unique<TCSharpLoader>(programme, unit);
+  if (language == LanguageJava)
+    return std::make_unique<TJavaLoader>(programme, unit);
   return nullptr;
 }
 

@@ -1,0 +1,631 @@
+// The C# and Java loader's module structure (ordinary and main units, the
+// package or namespace header, import statements, sections, attribute
+// lists, statement lists) and its answers to the look-ahead slots.
+#include "compiler/loaders/CSharpJavaLoader.h"
+
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/Messages.h"
+#include "compiler/model/ProgrammeProject.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace bravel::compiler::loaders {
+
+using namespace model;
+using frontend::TTokenKind;
+
+namespace {
+
+std::string LowerText(std::string_view text) {
+  std::string lower(text);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  return lower;
+}
+
+bool Contains(const std::vector<std::string> &names, std::string_view name) {
+  return std::any_of(names.begin(), names.end(), [name](const std::string &entry) { return rtl::SameText(entry, name); });
+}
+
+std::string Trimmed(std::string_view text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+    ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+    --last;
+  return std::string(text.substr(first, last - first));
+}
+
+} // namespace
+
+TCSharpAndJavaLoader::TCSharpAndJavaLoader(TProgramme *programme, TUnit *unit, bool java)
+    : TModuleLoader(programme, unit, java ? LanguageJava : LanguageCSharp), Java(java ? 1 : 0) {}
+
+// ---- token tests ----
+
+bool TCSharpAndJavaLoader::IsReservedAhead(int offset, std::string_view word) {
+  return PeekKind(offset) == TTokenKind::ReservedWord && IsAhead(offset, word);
+}
+
+bool TCSharpAndJavaLoader::IsIdentifierAhead(int offset, std::initializer_list<std::string_view> words) {
+  if (PeekKind(offset) != TTokenKind::Identifier)
+    return false;
+  return std::any_of(words.begin(), words.end(), [&](std::string_view word) { return IsAhead(offset, word); });
+}
+
+bool TCSharpAndJavaLoader::IsDirectiveAhead(int offset) {
+  if (PeekKind(offset) != TTokenKind::Identifier || !IsAhead(offset, PeekText(offset)))
+    return false;
+  int index = 0;
+  return Parser().Syntax()->GetDirectives().Find(LowerText(PeekText(offset)), index);
+}
+
+int TCSharpAndJavaLoader::SkipModifiers(int offset, bool withShared) {
+  while (true) {
+    if (IsIdentifierAhead(offset, {"private", "protected", "public", "published"}) || IsDirectiveAhead(offset) ||
+        (withShared && IsIdentifierAhead(offset, {"shared"})))
+      ++offset;
+    else
+      return offset;
+  }
+}
+
+int TCSharpAndJavaLoader::TypeNameEnd(int offset) {
+  if (PeekKind(offset) != TTokenKind::Identifier)
+    return 0;
+  if (IsAhead(offset + 1, ".") && PeekKind(offset + 2) == TTokenKind::Identifier)
+    return offset + 3;
+  return offset + 1;
+}
+
+bool TCSharpAndJavaLoader::Enter() {
+  if (FDepth >= MaxNesting) {
+    if (!FDepthReported) {
+      FDepthReported = true;
+      ReportError(msg::NestedTooDeeply, NextPosition());
+    }
+    return false;
+  }
+  ++FDepth;
+  return true;
+}
+
+// ---- module structure ----
+
+void TCSharpAndJavaLoader::ParseModule(TUnit *unit) {
+  // The end-of-file error has been reported when it is raised; it ends the
+  // unit's parse here, so that a load never raises.
+  try {
+    if (unit->IsMainUnit())
+      ParseMainUnit(unit);
+    else
+      ParseOrdinaryUnit(unit);
+  } catch (const frontend::EEndOfFileError &) {
+  }
+}
+
+void TCSharpAndJavaLoader::ParseUnitHeaderName(TUnit *unit) {
+  std::string name = ExpectKind(frontend::KindBit(TTokenKind::Identifier) | frontend::KindBit(TTokenKind::ReservedWord));
+  if (!rtl::SameText(name, unit->GetName()))
+    ReportError(msg::ModuleNameMismatchPrefix + unit->GetName() + ", " + name + "]", CurrentPosition());
+  unit->SetName(name);
+}
+
+void TCSharpAndJavaLoader::ParseOrdinaryUnit(TUnit *unit) {
+  if (unit->GetLoadState() & 0x0F)
+    return;
+  unit->SetLoadState(lsImplementationReading);
+  if (Programme())
+    AttachProjectItem(unit);
+  if (Java) {
+    Expect("package");
+    ParseUnitHeaderName(unit);
+    Expect(";");
+    if (IsAttributeListAhead()) {
+      ParseAttributeList(unit);
+      ApplyUnitAttributes(unit);
+    }
+  }
+  ParseImportStatements(unit, ipAfterInterfaceUses);
+  ParseImportStatements(unit, ipAfterImplementationUses);
+  if (!Java) {
+    Expect("namespace");
+    ParseUnitHeaderName(unit);
+    Expect("{");
+  }
+  ParseUnitDeclarations(unit->GetBlock());
+
+  unit->SetLoadState(lsInterfaceReading);
+  InjectGeneratedCode(ipAfterInterfaceDeclarations, unit);
+  unit->SetLoadState(lsImplementationReading);
+  InjectGeneratedCode(ipImplementationStart, unit);
+
+  unit->SetInitialization(ParseSection(unit, "initialization", ipBeforeInitialization));
+  unit->SetFinalization(ParseSection(unit, "finalization", ipBeforeFinalization));
+  if (TCompoundStatement *finalization = unit->GetFinalization();
+      finalization && EntityListCount(finalization->GetStatements()) == 0) {
+    unit->SetFinalization(nullptr);
+    finalization->Release();
+  }
+  if (TCompoundStatement *initialization = unit->GetInitialization();
+      initialization && EntityListCount(initialization->GetStatements()) == 0 && !unit->GetFinalization()) {
+    unit->SetInitialization(nullptr);
+    initialization->Release();
+  }
+
+  if (!Java) {
+    ExpectClosingBrace();
+    if (IsAttributeListAhead()) {
+      ParseAttributeList(unit);
+      ApplyUnitAttributes(unit);
+    }
+  } else if (!AtEndOfSource()) {
+    ReportError(msg::StatementNotRecognized, CurrentPosition());
+    while (!AtEndOfSource())
+      SkipToken();
+  }
+  unit->SetLoadState(lsInterfaceRead | lsImplementationRead);
+}
+
+void TCSharpAndJavaLoader::ParseMainUnit(TUnit *unit) {
+  if (Java) {
+    Expect("package");
+    ParseUnitHeaderName(unit);
+    Expect(";");
+    if (IsAttributeListAhead()) {
+      ParseAttributeList(unit);
+      ApplyUnitAttributes(unit);
+    }
+  }
+  if (Programme())
+    ParseImportStatements(unit, ipAfterInterfaceUses);
+  if (!Java) {
+    Expect("namespace");
+    ParseUnitHeaderName(unit);
+    Expect("{");
+  }
+  TBlock *block = unit->GetBlock();
+  ParseUnitDeclarations(block);
+  if (IsNext("initialization")) {
+    Expect("initialization");
+    Expect("{");
+    TCompoundStatement *body = block->GetBody();
+    if (!body) {
+      body = NewEntity<TCompoundStatement>(block);
+      block->SetBody(body);
+    }
+    ParseStatementList(body, false);
+    SetEnd(body);
+    ExpectClosingBrace();
+  }
+  if (!Java) {
+    ExpectClosingBrace();
+    if (IsAttributeListAhead()) {
+      ParseAttributeList(unit);
+      ApplyUnitAttributes(unit);
+    }
+  }
+}
+
+void TCSharpAndJavaLoader::ParseUnitDeclarations(TBlock *block) {
+  while (!AtEndOfSource()) {
+    if (IsDeclarationStart()) {
+      frontend::TToken *before = Parser().NextTokenOrCurrent();
+      ParseDeclaration(block);
+      // A declaration that took no token of the source would be read forever.
+      if (Parser().NextTokenOrCurrent() == before)
+        SkipToken();
+      continue;
+    }
+    // A Java unit ends at the first text that starts no declaration.
+    if (Java || IsNext("initialization") || IsNext("finalization") || IsNext("}"))
+      return;
+    // What starts no declaration is reported and passed over, so that the
+    // declarations after it are still read.
+    SkipToken();
+    const frontend::TToken *token = Parser().CurrentToken();
+    ReportError(msg::UnexpectedTokenPrefix + (token ? token->Text : std::string()) + "\"", CurrentPosition());
+  }
+}
+
+TCompoundStatement *TCSharpAndJavaLoader::ParseSection(TUnit *unit, std::string_view keyword, int phase) {
+  auto *section = NewEntity<TCompoundStatement>(unit);
+  if (!IsNext(keyword)) {
+    InjectGeneratedCode(phase, unit);
+    return section;
+  }
+  Expect(keyword);
+  Expect("{");
+  InjectGeneratedCode(phase, unit);
+  ParseStatementList(section, true);
+  SetEnd(section);
+  ExpectClosingBrace();
+  return section;
+}
+
+void TCSharpAndJavaLoader::AttachProjectItem(TUnit *unit) {
+  const TProgrammeProject *project = Programme()->GetProjectInfo();
+  if (!project)
+    return;
+  std::vector<TProgrammeItem> items = project->GetItems();
+  if (const TProgrammeItem *item = project->FindItem(unit->GetName(), items))
+    unit->SetName(item->Name);
+}
+
+bool TCSharpAndJavaLoader::IsServerOnlyModule(std::string_view name) {
+  if (Programme()->SourceExists(name))
+    return false;
+  TSemanticMap *map = OpenSemanticMap();
+  auto *server = map ? static_cast<TProgramme *>(map->GetServerProgramme()) : nullptr;
+  return server && server != Programme() && server->FindUnit(name);
+}
+
+void TCSharpAndJavaLoader::AddImplicitImports(TUnit *unit, const std::vector<std::string> &implicitUses) {
+  TNamedEntityList *used = unit->GetUsedUnits();
+  for (const std::string &name : implicitUses) {
+    if (rtl::SameText(name, unit->GetName()) || used->FindByName(LowerText(name)))
+      continue;
+    auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), true);
+    entry->SetUnitName(LowerText(name));
+    entry->SetUnit(Programme()->FindUnit(name));
+    entry->SetPublic(true);
+    used->Add(entry);
+  }
+}
+
+bool TCSharpAndJavaLoader::IsImportNext() { return Java ? IsNext("import") : (IsNext("imports") || IsNext("using")); }
+
+void TCSharpAndJavaLoader::ParseImportStatements(TUnit *unit, int phase) {
+  for (int round = 0; round < 2; ++round) {
+    std::vector<std::string> implicitUses;
+    if (Programme()) {
+      implicitUses = Programme()->GetImplicitUses(unit);
+      AddImplicitImports(unit, implicitUses);
+    }
+    while (IsImportNext())
+      ParseOneImport(unit, implicitUses);
+    if (round == 0)
+      InjectGeneratedCode(phase, unit);
+  }
+}
+
+void TCSharpAndJavaLoader::ParseOneImport(TUnit *unit, const std::vector<std::string> &implicitUses) {
+  if (Java) {
+    Expect("import");
+  } else {
+    SkipToken();
+    unit->SetPublic(rtl::SameText(Parser().CurrentToken()->Text, "imports"));
+  }
+  const std::string name = ExpectIdentifier();
+  const TSourcePosition nameAt = CurrentPosition();
+  if (!IsNext(";")) {
+    // One module per statement: the rest up to its ";" is passed over.
+    Expect(";");
+    while (!AtEndOfSource() && !IsNext(";") && !IsImportNext() && !IsNext("namespace"))
+      SkipToken();
+  }
+  Accept(";");
+  const TSourcePosition at = CurrentPosition();
+  if (Programme()) {
+    uint8_t kind = 0;
+    if (Programme()->IsServerSide()) {
+      if (Programme()->GetModuleKind(name, kind) && kind == 1)
+        ReportError("\"" + name + msg::BrowserModuleInServer, at);
+    } else if (IsServerOnlyModule(name)) {
+      ReportError("\"" + name + msg::ServerModuleInBrowser, at);
+    }
+  }
+  if (Contains(implicitUses, name))
+    return;
+  const bool isPublic = unit->IsPublic();
+  auto *entry = new TUsedUnitReference(unit, IsImplicitMode(), isPublic);
+  entry->SetLocation(nameAt);
+  entry->SetUnitName(LowerText(name));
+  if (Programme())
+    entry->SetUnit(Programme()->FindUnit(name));
+  entry->SetPublic(isPublic);
+  if (!unit->GetUsedUnits()->InsertNamed(-1, entry))
+    entry->Release();
+}
+
+bool TCSharpAndJavaLoader::IsAttributeListAhead() {
+  const int at = IsNext(";") ? 2 : 1;
+  return IsAhead(at, "[") && PeekKind(at + 1) == TTokenKind::String;
+}
+
+void TCSharpAndJavaLoader::ParseAttributeList(TDeclaration *declaration) {
+  Accept(";");
+  Expect("[");
+  TCodeEntityStrings *attributes = declaration->GetAttributes();
+  while (true) {
+    std::string text = ExpectKind(frontend::KindBit(TTokenKind::String));
+    const TSourcePosition at = CurrentPosition();
+    if (const size_t equals = text.find('='); equals != std::string::npos)
+      text = Trimmed(std::string_view(text).substr(0, equals)) + "=" + Trimmed(std::string_view(text).substr(equals + 1));
+    bool present = false;
+    for (int32_t i = 0; attributes && i < attributes->GetCount() && !present; ++i)
+      present = attributes->GetString(i) == text;
+    if (present)
+      ReportError(msg::IdentifierRedeclared + text, at);
+    else if (attributes)
+      attributes->Add(text);
+    if (!Accept(","))
+      break;
+  }
+  Expect("]");
+  Accept(";");
+}
+
+void TCSharpAndJavaLoader::ParseStatementList(TCompoundStatement *compound, bool silentAtEnd) {
+  while (!IsNext("}")) {
+    if (AtEndOfSource()) {
+      if (!silentAtEnd && !FEndOfSourceReported) {
+        FEndOfSourceReported = true;
+        ReportError(msg::ExpectedPrefix + std::string("}\"") + msg::ButEndOfFile, CurrentPosition());
+      }
+      return;
+    }
+    frontend::TToken *before = Parser().NextTokenOrCurrent();
+    if (TStatement *statement = ParseStatement(compound))
+      compound->GetStatements()->Add(statement);
+    if (Parser().NextTokenOrCurrent() == before && !AtEndOfSource())
+      SkipToken();
+  }
+}
+
+void TCSharpAndJavaLoader::ExpectClosingBrace() {
+  if (FEndOfSourceReported && AtEndOfSource())
+    return;
+  Expect("}");
+}
+
+void TCSharpAndJavaLoader::CopyAttributes(TDeclaration *from, TDeclaration *to) {
+  TCodeEntityStrings *source = from->GetAttributes();
+  TCodeEntityStrings *target = to->GetAttributes();
+  if (source && target)
+    target->AssignFrom(source);
+}
+
+TReference *TCSharpAndJavaLoader::NewNameReference(TCodeEntity *parent, std::string_view name) {
+  TReference *reference = NewReference(parent, name);
+  reference->SetTokenKind(TReference::TokenIdentifier);
+  return reference;
+}
+
+void TCSharpAndJavaLoader::SetPublicTree(TCodeEntity *entity, bool isPublic) {
+  entity->ForEach([isPublic](TCodeEntity *each) { each->SetPublic(isPublic); });
+}
+
+bool TCSharpAndJavaLoader::IsPublicContext(TCodeEntity *parent) {
+  if (!parent)
+    return false;
+  for (TCodeEntity *entity = parent; entity && !entity->Is<TUnit>(); entity = entity->GetParent()) {
+    if (auto *block = EntityAs<TBlock>(entity); block && !block->IsUnitBlock())
+      return false;
+    if (entity->Is<TStatement>())
+      return false;
+    if (auto *header = EntityAs<TFunctionHeader>(entity))
+      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
+        return false;
+  }
+  return parent->IsPublic();
+}
+
+// ---- the look-ahead slots ----
+
+void TCSharpAndJavaLoader::ParseBlock(TBlock *block) {
+  PlaceAtNext(block);
+  Expect("{");
+  if (!Enter()) {
+    auto *body = NewEntity<TCompoundStatement>(block);
+    ParseStatementList(body, false);
+    SetEnd(body);
+    ExpectClosingBrace();
+    block->SetBody(body);
+    return;
+  }
+  struct TLeave {
+    TCSharpAndJavaLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
+  while (IsDeclarationStart() && !AtEndOfSource()) {
+    frontend::TToken *before = Parser().NextTokenOrCurrent();
+    ParseDeclaration(block);
+    if (Parser().NextTokenOrCurrent() == before)
+      SkipToken();
+  }
+  // The body's statements follow the declarations directly; its closing
+  // brace is the block's own.
+  auto *body = NewEntity<TCompoundStatement>(block);
+  ParseStatementList(body, false);
+  ExpectClosingBrace();
+  SetEnd(body);
+  block->SetBody(body);
+  block->SetEndPosition(body->GetEndPosition());
+}
+
+bool TCSharpAndJavaLoader::IsBlockStart() { return IsDeclarationStart(); }
+
+bool TCSharpAndJavaLoader::IsDeclarationStart() {
+  return IsConstSectionStart() || IsTypeSectionStart() || IsVarSectionStart() || IsMethodStart();
+}
+
+bool TCSharpAndJavaLoader::IsConstSectionStart() {
+  const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  return IsReservedAhead(at, ConstWord());
+}
+
+bool TCSharpAndJavaLoader::IsConstantStart() { return IsConstSectionStart(); }
+
+bool TCSharpAndJavaLoader::IsConstantValueStart() { return IsFactorStart(); }
+
+bool TCSharpAndJavaLoader::IsTypeSectionStart() { return IsTypeDeclarationStart(); }
+
+bool TCSharpAndJavaLoader::IsNamedDelegateAhead() {
+  const int at = SkipModifiers(1, false);
+  if (!IsAhead(at, "delegate"))
+    return false;
+  int after = IsAhead(at + 1, "void") ? at + 2 : TypeNameEnd(at + 1);
+  return after > 0 && PeekKind(after) == TTokenKind::Identifier;
+}
+
+bool TCSharpAndJavaLoader::IsTypeDeclarationStart() {
+  const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  if (IsReservedAhead(at, "enum") || IsAhead(at, "typedef"))
+    return true;
+  const int structAt = IsAhead(at, "packed") ? at + 1 : at;
+  if (IsAhead(structAt, "struct") && PeekKind(structAt + 1) == TTokenKind::Identifier)
+    return true;
+  if (IsAhead(at, "forward") && IsAhead(at + 1, "class"))
+    return true;
+  return IsNamedDelegateAhead() || IsClassTypeStart();
+}
+
+bool TCSharpAndJavaLoader::IsRoutineStart() {
+  return IsProcedureStart() || IsFunctionStart() || IsConstructorStart() || IsDestructorStart();
+}
+
+bool TCSharpAndJavaLoader::IsFieldStart() { return IsVariableStart(); }
+
+bool TCSharpAndJavaLoader::IsInitializationStart() { return IsNext("initialization"); }
+
+bool TCSharpAndJavaLoader::IsClassTypeStart() {
+  int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  if (IsIdentifierAhead(at, {"external"}))
+    ++at;
+  return IsAhead(at, "class");
+}
+
+bool TCSharpAndJavaLoader::IsForwardClassStart() {
+  const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  return IsAhead(at, "forward") && IsAhead(at + 1, "class");
+}
+
+bool TCSharpAndJavaLoader::IsAncestorListStart() { return Java ? IsNext("extends") : IsNext(":"); }
+
+bool TCSharpAndJavaLoader::IsPropertyStart() {
+  int at = 1;
+  while (IsIdentifierAhead(at, {"published", "public", "protected", "private", "default"}))
+    ++at;
+  if (PeekKind(at) != TTokenKind::Identifier)
+    return false;
+  const int after = PeekKind(at + 1) == TTokenKind::Identifier ? at + 2 : at + 1;
+  return IsAhead(after, "{") || IsAhead(after, "[");
+}
+
+bool TCSharpAndJavaLoader::IsPropertyIndexStart() { return IsNext("["); }
+
+bool TCSharpAndJavaLoader::IsEnumerationStart() {
+  const int at = IsIdentifierAhead(1, {"public", "private"}) ? 2 : 1;
+  return IsReservedAhead(at, "enum");
+}
+
+bool TCSharpAndJavaLoader::IsVarSectionStart() { return IsVariableStart(); }
+
+bool TCSharpAndJavaLoader::IsVariableStart() {
+  int at = 1;
+  if (IsIdentifierAhead(at, {"public", "private", "protected", "published"}))
+    ++at;
+  if (IsIdentifierAhead(at, {"thread"}))
+    ++at;
+  if (IsAhead(at, "typedef"))
+    return false;
+  if (TypeFormAhead(at, ctAll) != 0)
+    return true;
+  const int after = TypeNameEnd(at);
+  if (after == 0 || PeekKind(after) != TTokenKind::Identifier)
+    return false;
+  return IsAhead(after + 1, ",") || IsAhead(after + 1, ";") || IsAhead(after + 1, "=");
+}
+
+bool TCSharpAndJavaLoader::IsFactorStart() {
+  switch (PeekKind(1)) {
+  case TTokenKind::Number:
+  case TTokenKind::String:
+    return true;
+  case TTokenKind::Symbol:
+    return IsNextOneOf({"(", "[", "+", "-", "&", "&&", "!", "*"});
+  case TTokenKind::ReservedWord:
+    return IsNext("null") || IsNext(InheritedWord());
+  default:
+    return IsDesignatorStart();
+  }
+}
+
+bool TCSharpAndJavaLoader::IsDesignatorStart() {
+  if (IsReservedAhead(1, InheritedWord()))
+    return true;
+  return PeekKind(1) == TTokenKind::Identifier || IsNext("*") || IsNext("(");
+}
+
+bool TCSharpAndJavaLoader::IsRelationalOperator() { return IsNextOneOf({"==", ">", "<", "<=", ">=", "!=", "in"}); }
+
+bool TCSharpAndJavaLoader::IsAdditiveOperator() { return IsNextOneOf({"+", "-", "||", "^"}); }
+
+bool TCSharpAndJavaLoader::IsMultiplicativeOperator() {
+  // A compound assignment ("*=", "<<=") is not an operator here.
+  if (IsAhead(2, "=") && IsNextOneOf({"*", "/", "%", "<<", ">>"}))
+    return false;
+  return IsNextOneOf({"*", "/", "\\", "%", "&&", "<<", ">>", "is", "as"});
+}
+
+bool TCSharpAndJavaLoader::IsSimpleStatementStart() {
+  return IsDesignatorStart() || IsNextOneOf({"throw", "break", "continue"});
+}
+
+bool TCSharpAndJavaLoader::IsStructuredStatementStart() {
+  return IsNextOneOf({"{", "return", "if", "with", "try"}) || IsCaseStart() || IsLoopStart();
+}
+
+bool TCSharpAndJavaLoader::IsExceptionHandlerStart() { return IsNext("catch"); }
+
+bool TCSharpAndJavaLoader::IsCaseBranchStart() {
+  return PeekKind(1) != TTokenKind::String && rtl::SameText(PeekText(1), "case");
+}
+
+bool TCSharpAndJavaLoader::IsCaseStart() { return IsNext("switch"); }
+
+bool TCSharpAndJavaLoader::IsCaseLabelStart() { return IsNext("case"); }
+
+bool TCSharpAndJavaLoader::IsLoopStart() { return IsWhileStart() || IsNext("do") || IsNext("for"); }
+
+bool TCSharpAndJavaLoader::IsWhileStart() { return IsNext("while"); }
+
+bool TCSharpAndJavaLoader::IsMethodStart() {
+  return IsProcedureStart() || IsFunctionStart() || IsQualifiedRoutineStart();
+}
+
+bool TCSharpAndJavaLoader::IsFunctionStart() {
+  const int at = SkipModifiers(1, true);
+  return PeekKind(at) == TTokenKind::Identifier && !IsIdentifierAhead(at, {"void", "dispose", "new"}) &&
+         PeekKind(at + 1) == TTokenKind::Identifier && IsAhead(at + 2, "(");
+}
+
+bool TCSharpAndJavaLoader::IsProcedureStart() {
+  const int at = SkipModifiers(1, true);
+  return IsIdentifierAhead(at, {"void"}) && PeekKind(at + 1) == TTokenKind::Identifier && IsAhead(at + 2, "(");
+}
+
+bool TCSharpAndJavaLoader::IsQualifiedRoutineStart() {
+  const int at = SkipModifiers(1, true);
+  return PeekKind(at) == TTokenKind::Identifier && !IsIdentifierAhead(at, {"dispose", "new"}) &&
+         PeekKind(at + 1) == TTokenKind::Identifier && IsAhead(at + 2, ".") &&
+         PeekKind(at + 3) == TTokenKind::Identifier && IsAhead(at + 4, "(");
+}
+
+bool TCSharpAndJavaLoader::IsConstructorStart() {
+  const int at = SkipModifiers(1, false);
+  return PeekKind(at) == TTokenKind::Identifier && IsAhead(at + 1, "(");
+}
+
+bool TCSharpAndJavaLoader::IsDestructorStart() {
+  const int at = SkipModifiers(1, false);
+  return IsAhead(at, "~") && PeekKind(at + 1) == TTokenKind::Identifier && IsAhead(at + 2, "(");
+}
+
+bool TCSharpAndJavaLoader::IsDirectiveStart() { return IsDirectiveAhead(1); }
+
+} // namespace bravel::compiler::loaders

@@ -1,0 +1,387 @@
+// The C# and Java loader's expressions: three infix levels with the
+// precedence of the shared code model rather than that of C ("&&" binds
+// like a product, "||" like a sum, both tighter than comparisons), prefix
+// operators, literals, set constructors and designators, with the
+// dialects' words mapped onto the model ("this" is Self, "base" and
+// "super" inherited, "new" Create, "dispose" Destroy, "null" nil).
+#include "compiler/loaders/CSharpJavaLoader.h"
+
+#include "compiler/loaders/Messages.h"
+#include "compiler/model/Diagnostics.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::loaders {
+
+using namespace model;
+using frontend::TTokenKind;
+
+namespace {
+
+struct TOperatorCode {
+  const char *Text;
+  uint8_t Code;
+};
+
+constexpr TOperatorCode RelationalCodes[] = {{"==", 0}, {">", 1}, {"<", 2}, {"<=", 3}, {">=", 4}, {"!=", 5}, {"in", 6}};
+constexpr TOperatorCode AdditiveCodes[] = {{"+", 9}, {"-", 10}, {"||", 11}, {"^", 12}};
+constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13},  {"/", 14},  {"\\", 16}, {"%", 17}, {"&&", 18},
+                                                 {"<<", 19}, {">>", 20}, {"is", 7},   {"as", 8}};
+
+template <size_t N> uint8_t CodeOf(const TOperatorCode (&codes)[N], const std::string &text) {
+  for (const TOperatorCode &entry : codes)
+    if (rtl::SameText(text, entry.Text))
+      return entry.Code;
+  return TOperator::Plus;
+}
+
+// The reference an expression stands for when it is one reference, looking
+// through nested expressions; the expression that holds it, and whether
+// any of them has the dereference prefix.
+TReference *SingleReference(TExpression *expression, TExpression *&holder, bool &dereference) {
+  while (expression && expression->GetTermCount() == 1) {
+    if (expression->GetUnaryOperator() == TExpression::UnaryDereference)
+      dereference = true;
+    TCodeEntity *term = expression->GetTerm(0);
+    if (auto *reference = EntityAs<TReference>(term)) {
+      holder = expression;
+      return reference;
+    }
+    expression = EntityAs<TExpression>(term);
+  }
+  return nullptr;
+}
+
+} // namespace
+
+TExpression *TCSharpAndJavaLoader::WrapTerm(TCodeEntity *parent, TCodeEntity *term) {
+  auto *expression = new TExpression(parent, IsImplicitMode(), IsPublicContext(parent));
+  expression->SetRange(term->GetStartPosition(), term->GetEndPosition());
+  term->SetParent(expression);
+  expression->GetTerms()->Add(term);
+  return expression;
+}
+
+void TCSharpAndJavaLoader::CheckChainedComparison(TExpression *expression) {
+  int comparisons = 0;
+  for (int32_t i = 0; i < expression->GetTermCount(); ++i)
+    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)); op && op->IsRelational())
+      ++comparisons;
+  if (comparisons < 2 || !Programme())
+    return;
+  TSourcePosition at = expression->GetSourcePosition();
+  at.EndColumn = expression->GetEndLine() == at.Line ? expression->GetEndColumn() : at.EndColumn;
+  model::ReportWarning(std::make_unique<TCompilerWarning>(msg::CurlyChainedComparison,
+                                                          Programme()->IsServerSide() ? TargetServer : TargetBrowser,
+                                                          Unit()->GetName(), at));
+}
+
+TExpression *TCSharpAndJavaLoader::ParseExpression(TCodeEntity *parent) {
+  TExpression *first = ParseSimpleExpression(parent);
+  if (!IsRelationalOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsRelationalOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(RelationalCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseSimpleExpression(expression));
+  }
+  SetEnd(expression);
+  CheckChainedComparison(expression);
+  return expression;
+}
+
+TExpression *TCSharpAndJavaLoader::ParseSimpleExpression(TCodeEntity *parent) {
+  TExpression *first = ParseTerm(parent);
+  if (!IsAdditiveOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsAdditiveOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseTerm(expression));
+  }
+  SetEnd(expression);
+  return expression;
+}
+
+TExpression *TCSharpAndJavaLoader::ParseTerm(TCodeEntity *parent) {
+  TExpression *first = ParseFactor(parent);
+  if (!IsMultiplicativeOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsMultiplicativeOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseFactor(expression));
+  }
+  SetEnd(expression);
+  return expression;
+}
+
+TExpression *TCSharpAndJavaLoader::ParseConstantExpression(TCodeEntity *parent) {
+  TExpression *expression = ParseExpression(parent);
+  expression->SetFlags(expression->GetFlags() | TExpression::ConstantFlag);
+  return expression;
+}
+
+TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
+  auto *expression = NewEntity<TExpression>(parent);
+  if (!Enter()) {
+    SkipToken();
+    return expression;
+  }
+  struct TLeave {
+    TCSharpAndJavaLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
+
+  TCodeEntity *term = nullptr;
+  const TTokenKind kind = PeekKind(1);
+  if (kind == TTokenKind::Symbol && IsNextOneOf({"!", "-", "+"})) {
+    SkipToken();
+    const std::string word = Parser().CurrentToken()->Text;
+    expression->SetUnaryOperator(word == "-" ? TExpression::UnaryMinus
+                                             : word == "!" ? TExpression::UnaryNot : TExpression::UnaryNone);
+    term = ParseFactor(expression);
+  } else if (IsNext("*") && IsAhead(2, "(")) {
+    SkipToken();
+    expression->SetUnaryOperator(TExpression::UnaryDereference);
+    term = ParseFactor(expression);
+  } else if (kind == TTokenKind::ReservedWord && IsNext("null")) {
+    SkipToken();
+    term = NewReference(expression, "nil");
+  } else if (kind == TTokenKind::Number || kind == TTokenKind::String) {
+    SkipToken();
+    term = NewReference(expression, Parser().CurrentToken()->Text);
+  } else if (IsNext("[")) {
+    term = WrapInReference(ParseSetConstructor(expression));
+  } else if (IsNext("(")) {
+    SkipToken();
+    TExpression *inner = ParseExpression(expression);
+    Expect(")");
+    TExpression *holder = nullptr;
+    bool dereference = false;
+    TReference *single = SingleReference(inner, holder, dereference);
+    if (single && (PeekKind(1) == TTokenKind::Identifier || IsNext(".") || IsNext("(") || IsNext("["))) {
+      // The parenthesised name goes on as a designator.
+      holder->GetTerms()->Remove(single);
+      for (TReference *part = single; part; part = part->GetNext())
+        part->SetParent(expression);
+      inner->Release();
+      TReference *last = single->GetChainEnd();
+      if (IsNext(".")) {
+        auto *outer = EntityAs<TExpression>(parent);
+        if (outer && outer->GetUnaryOperator() == TExpression::UnaryDereference) {
+          last = NewReference(expression, "^", last);
+          outer->SetUnaryOperator(TExpression::UnaryNone);
+        } else if (dereference) {
+          last = NewReference(expression, "^", last);
+        }
+        ParseSelectors(expression, last);
+      }
+      if (PeekKind(1) == TTokenKind::Identifier || IsNext("("))
+        ParseCastForm(expression, last);
+      term = single;
+    } else {
+      term = inner;
+    }
+  } else if (IsNext("&")) {
+    SkipToken();
+    TReference *designator = ParseDesignator(expression);
+    designator->SetAddressOf(true);
+    term = designator;
+  } else {
+    term = ParseDesignator(expression);
+  }
+  expression->GetTerms()->Add(term);
+  SetEnd(expression);
+  return expression;
+}
+
+void TCSharpAndJavaLoader::ParseCastForm(TCodeEntity *parent, TReference *&last) {
+  // The type's part holds the type as its only argument and is named "(";
+  // a second "(" part holds the operand.
+  auto *typeExpression = new TExpression(last, IsImplicitMode(), IsPublicContext(last));
+  typeExpression->SetLocation(last->GetSourcePosition());
+  TReference *typeName = NewNameReference(typeExpression, last->GetName());
+  typeName->SetLocation(last->GetSourcePosition());
+  typeExpression->GetTerms()->Add(typeName);
+  last->SetName("(");
+  last->SetTokenKind(TReference::TokenSymbol);
+  last->EnsureArguments()->Add(typeExpression);
+  TReference *operand = NewReference(parent, "(", last);
+  operand->SetTokenKind(TReference::TokenSymbol);
+  if (Accept("(")) {
+    ParseArgumentList(operand, operand->EnsureArguments());
+    Expect(")");
+  } else {
+    do
+      operand->EnsureArguments()->Add(ParseExpression(operand));
+    while (Accept(","));
+  }
+  last = operand;
+  ParseSelectors(parent, last);
+}
+
+
+TReference *TCSharpAndJavaLoader::ParseNamePart(TCodeEntity *parent, TReference *previous) {
+  return NewReference(parent, MappedName(ExpectIdentifier()), previous);
+}
+
+void TCSharpAndJavaLoader::ParseArgumentList(TCodeEntity *owner, TCodeEntityList *list) {
+  if (IsNext(")"))
+    return;
+  do
+    list->Add(ParseExpression(owner));
+  while (Accept(","));
+}
+
+TReference *TCSharpAndJavaLoader::ParseArgumentPart(TCodeEntity *parent, TReference *previous) {
+  Expect("(");
+  TReference *part = NewReference(parent, "(", previous);
+  part->SetTokenKind(TReference::TokenSymbol);
+  ParseArgumentList(part, part->EnsureArguments());
+  Expect(")");
+  return part;
+}
+
+void TCSharpAndJavaLoader::ParseSelectors(TCodeEntity *parent, TReference *&last) {
+  while (true) {
+    if (IsNext(".")) {
+      SkipToken();
+      last = ParseNamePart(parent, last);
+    } else if (IsNext("[")) {
+      SkipToken();
+      TReference *part = NewReference(parent, "[", last);
+      part->SetTokenKind(TReference::TokenSymbol);
+      do
+        part->EnsureArguments()->Add(ParseExpression(part));
+      while (Accept(","));
+      Expect("]");
+      last = part;
+    } else if (IsNext("(")) {
+      last = ParseArgumentPart(parent, last);
+    } else {
+      return;
+    }
+  }
+}
+
+TReference *TCSharpAndJavaLoader::ParseDesignator(TCodeEntity *parent) {
+  TReference *first = nullptr;
+  TReference *last = nullptr;
+  if (IsReservedAhead(1, InheritedWord())) {
+    SkipToken();
+    Expect(".");
+    first = NewReference(parent, "inherited");
+    last = ParseNamePart(parent, first);
+  } else if (IsIdentifierAhead(1, {"new"})) {
+    return ParseNew(parent);
+  } else if (IsUnitQualifiedName()) {
+    first = NewReference(parent, ExpectIdentifier());
+    Expect(".");
+    last = ParseNamePart(parent, first);
+  } else if (IsNext("*")) {
+    SkipToken();
+    first = ParseNamePart(parent, nullptr);
+    last = NewReference(parent, "^", first);
+    last->SetTokenKind(TReference::TokenSymbol);
+  } else {
+    first = ParseNamePart(parent, nullptr);
+    last = first;
+  }
+  ParseSelectors(parent, last);
+  return first;
+}
+
+TReference *TCSharpAndJavaLoader::ParseNew(TCodeEntity *parent) {
+  Expect("new");
+  TReference *first = NewReference(parent, ExpectIdentifier());
+  TReference *last = first;
+  std::vector<TExpression *> pending;
+  auto readArguments = [this, parent, &pending] {
+    Expect("(");
+    if (!IsNext(")"))
+      do
+        pending.push_back(ParseExpression(parent));
+      while (Accept(","));
+    Expect(")");
+  };
+  auto chainPending = [this, parent, &pending, &last] {
+    TReference *part = NewReference(parent, "(", last);
+    part->SetTokenKind(TReference::TokenSymbol);
+    for (TExpression *argument : pending) {
+      argument->SetParent(part);
+      part->EnsureArguments()->Add(argument);
+    }
+    pending.clear();
+    last = part;
+  };
+  if (IsNext("("))
+    readArguments();
+  while (IsNext(".")) {
+    if (!pending.empty())
+      chainPending();
+    SkipToken();
+    last = NewReference(parent, ExpectIdentifier(), last);
+    if (IsNext("("))
+      readArguments();
+  }
+  if (IsNext("(")) {
+    if (!pending.empty())
+      chainPending();
+    last = NewReference(parent, "Create", last);
+    readArguments();
+    chainPending();
+    return first;
+  }
+  last = NewReference(parent, "Create", last);
+  if (!pending.empty())
+    chainPending();
+  return first;
+}
+
+TSetConstructor *TCSharpAndJavaLoader::ParseSetConstructor(TCodeEntity *parent) {
+  auto *constructor = NewEntity<TSetConstructor>(parent);
+  Expect("[");
+  if (IsFactorStart()) {
+    do {
+      auto *element = NewEntity<TSetElement>(constructor);
+      element->SetLowValue(ParseExpression(element));
+      if (Accept(".."))
+        element->SetHighValue(ParseExpression(element));
+      SetEnd(element);
+      constructor->GetElements()->Add(element);
+    } while (Accept(","));
+  }
+  Expect("]");
+  SetEnd(constructor);
+  if (EntityListCount(constructor->GetElements()) > 0)
+    if (auto *setType = constructor->GetSetType<TListType>())
+      if (auto *member = setType->GetMember<TContainerDeclaration>()) {
+        auto *element = constructor->GetElements()->Item<TSetElement>(0);
+        TCodeEntity *type = element->GetLowValue() ? element->GetLowValue()->GetResultType() : nullptr;
+        if (auto *declaration = EntityAs<TDeclaration>(type)) {
+          auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
+          reference->SetLocation(element->GetSourcePosition());
+          reference->SetName(declaration->GetName());
+          reference->SetDeclaration(declaration);
+          reference->SetLinkKind(declaration->GetUnit() == Unit() ? TReference::LinkInUnit
+                                                                   : TReference::LinkToOtherUnit);
+          reference->SetNeedsBinding(false);
+          member->SetTypeReference(reference);
+        }
+      }
+  return constructor;
+}
+
+} // namespace bravel::compiler::loaders

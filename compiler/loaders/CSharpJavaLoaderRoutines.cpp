@@ -1,0 +1,457 @@
+// The C# and Java loader's routines: headers with their modifiers,
+// directives and parameters, routines written with their bodies in place
+// (a declaration and a separate implementation), constructors and
+// destructors, delegate headers, and properties whose "get" and "set"
+// accessors become accessor methods or direct field access.
+#include "compiler/loaders/CSharpJavaLoader.h"
+
+#include "compiler/loaders/Messages.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::loaders {
+
+using namespace model;
+using frontend::TTokenKind;
+
+namespace {
+
+struct TDirectiveBits {
+  const char *Word;
+  int32_t Bits;
+};
+// The words the header reader accepts, with the bits they set; "export" is
+// a directive word of the dialect that it does not accept.
+constexpr TDirectiveBits DirectiveBits[] = {
+    {"cdecl", fdCdecl},       {"register", fdRegister},       {"dynamic", fdDynamic},
+    {"virtual", fdVirtual},   {"external", fdExternal},       {"far", fdFar},
+    {"javascript", fdJavaScript}, {"forward", fdForward},     {"message", fdMessage},
+    {"override", fdOverride}, {"overload", fdOverload},       {"pascal", fdPascal},
+    {"reintroduce", fdReintroduce}, {"safecall", fdSafecall}, {"stdcall", fdStdcall},
+    {"abstract", fdAbstract}, {"assembler", fdAssembler},     {"dispid", fdDispid},
+    {"inline", fdInline},     {"rpc", 0},                     {"webmethod", fdWebMethod},
+    {"openparameter", fdOpenParameter},
+};
+
+const TScriptBlockMarkers CurlyScriptMarkers{"/*!", "!*/", "*/"};
+
+void ResolveTo(TReference *reference, TCodeEntity *declaration, bool sameUnit) {
+  if (!declaration)
+    return;
+  reference->SetDeclaration(declaration);
+  reference->SetLinkKind(sameUnit ? TReference::LinkInUnit : TReference::LinkToOtherUnit);
+  reference->SetNeedsBinding(false);
+}
+
+void ClearPublic(TCodeEntity *entity) {
+  entity->ForEach([](TCodeEntity *each) { each->SetPublic(false); });
+}
+
+std::vector<TLoaderComment> ScriptComments(const frontend::TAbstractParser &parser) {
+  std::vector<TLoaderComment> comments;
+  for (int i = 0; i < parser.CommentCount(); ++i) {
+    const frontend::TComment *comment = parser.CommentAt(i);
+    if (comment->Kind != frontend::TCommentKind::SecondMarker)
+      continue;
+    TLoaderComment entry;
+    entry.Kind = LoaderCommentScript;
+    entry.StartLine = comment->StartLine;
+    for (int line = 0; line < comment->Lines.Count(); ++line)
+      entry.Lines.push_back(comment->Lines.Get(line));
+    comments.push_back(std::move(entry));
+  }
+  return comments;
+}
+
+} // namespace
+
+// ---- routine headers ----
+
+void TCSharpAndJavaLoader::ParseDirective(TFunctionHeader *header) {
+  static const std::vector<std::string> accepted = [] {
+    std::vector<std::string> words;
+    for (const TDirectiveBits &entry : DirectiveBits)
+      words.emplace_back(entry.Word);
+    return words;
+  }();
+  frontend::TToken *before = Parser().NextTokenOrCurrent();
+  std::string word;
+  Parser().ExpectText(word, accepted, int(accepted.size()) - 1);
+  // A word the reader does not accept stays after its stand-in: pass it.
+  if (Parser().NextTokenOrCurrent() == before && !AtEndOfSource())
+    SkipToken();
+  int32_t bits = 0;
+  for (const TDirectiveBits &entry : DirectiveBits)
+    if (rtl::SameText(word, entry.Word))
+      bits = entry.Bits;
+  if (Java && bits == fdVirtual)
+    ReportError(msg::JavaVirtualImplicit, header->GetSourcePosition());
+  if (Java && bits == fdOverride)
+    ReportError(msg::JavaOverrideImplicit, header->GetSourcePosition());
+  header->SetDirectives(header->GetDirectivesField() | bits);
+  if (bits == fdExternal) {
+    header->MarkExternal(true);
+    if (PeekKind(1) == TTokenKind::String)
+      SkipToken();
+  } else if (bits == fdDispid) {
+    if (TExpression *value = ParseConstantExpression(header))
+      value->Release();
+  }
+}
+
+TFunctionHeader *TCSharpAndJavaLoader::ParseFunctionHeader(TCodeEntity *parent, THeaderMode mode) {
+  auto *header = NewEntity<TFunctionHeader>(parent);
+  header->SetFunctionKind(TFunctionKind::Function);
+  const bool inPlace = mode == THeaderMode::InPlaceDelegate;
+  TClassDeclaration *enclosing = EntityAs<TClassDeclaration>(parent);
+  if (!enclosing && parent)
+    enclosing = parent->FindOwner<TClassDeclaration>();
+  if (!inPlace)
+    header->SetVisibility(ParseVisibility());
+  if (parent->Is<TClassDeclaration>())
+    header->SetPublic(true);
+  else if (auto *block = EntityAs<TBlock>(parent))
+    header->SetPublic(block->IsUnitBlock() && header->GetVisibility() == 0);
+  else if (!inPlace)
+    header->SetPublic(parent->IsPublic() && header->GetVisibility() != 1);
+  if (TFunctionType *type = header->GetFunctionTypeField())
+    type->SetPublic(header->IsPublic());
+  if (IsIdentifierAhead(1, {"shared"})) {
+    SkipToken();
+    header->SetClassMethod(true);
+  }
+  while (IsDirectiveStart())
+    ParseDirective(header);
+  if (mode != THeaderMode::Routine)
+    Expect("delegate");
+
+  const std::string className = enclosing ? enclosing->GetName() : std::string();
+  std::string ownerName = className;
+  if (!inPlace && enclosing && IsAhead(1, className) && PeekKind(1) == TTokenKind::Identifier && IsAhead(2, "(")) {
+    SkipToken();
+    header->SetFunctionKind(TFunctionKind::Constructor);
+    header->SetName("Create");
+    header->SetTypeReference(NewNameReference(header, className));
+  } else if (!inPlace && IsNext("~")) {
+    SkipToken();
+    ExpectIdentifier();
+    header->SetFunctionKind(TFunctionKind::Destructor);
+    header->SetName("Destroy");
+    if (!rtl::SameText(className, "tobject"))
+      header->SetDirectives((header->GetDirectivesField() & ~fdVirtual) | fdOverride);
+  } else {
+    if (IsIdentifierAhead(1, {"void"})) {
+      SkipToken();
+      header->SetFunctionKind(TFunctionKind::Procedure);
+    } else {
+      header->SetFunctionKind(TFunctionKind::Function);
+      header->SetTypeReference(ParseTypeReference(header));
+    }
+    if (!inPlace) {
+      if (IsAhead(2, ".")) {
+        ownerName = ExpectIdentifier();
+        TReference *owner = NewReference(header, ownerName);
+        header->SetOwnerReference(owner);
+        if (TBlock *unitBlock = Unit() ? Unit()->GetBlock() : nullptr)
+          if (auto *ownerClass = EntityAs<TClassDeclaration>(unitBlock->GetTypes()->FindByName(ownerName)))
+            ResolveTo(owner, ownerClass, true);
+        Expect(".");
+      }
+      header->SetName(ExpectIdentifier());
+    }
+  }
+  ParseParameterList(header);
+  SetEnd(header);
+  if (TFunctionType *type = header->GetFunctionTypeField())
+    type->SetOfObject(header->IsMethod());
+  return header;
+}
+
+void TCSharpAndJavaLoader::ParseParameterList(TFunctionHeader *header) {
+  Expect("(");
+  if (!IsNext(")")) {
+    do {
+      frontend::TToken *before = Parser().NextTokenOrCurrent();
+      ParseParameterGroup(header);
+      if (Parser().NextTokenOrCurrent() == before)
+        break;
+    } while (Accept(","));
+  }
+  Expect(")");
+}
+
+void TCSharpAndJavaLoader::ParseParameterGroup(TFunctionHeader *header) {
+  uint8_t mode = TFunctionParameter::ModeValue;
+  if (IsReservedAhead(1, ConstWord())) {
+    SkipToken();
+    mode = TFunctionParameter::ModeConst;
+  } else if (IsNext("out")) {
+    SkipToken();
+    mode = TFunctionParameter::ModeOut;
+  } else if (IsNext("ref")) {
+    SkipToken();
+    mode = TFunctionParameter::ModeVar;
+  }
+  const TSourcePosition start = NextPosition();
+  auto *first = NewEntity<TFunctionParameter>(header);
+  TReference *type = nullptr;
+  if (PeekKind(1) == TTokenKind::Identifier && (IsAhead(2, ",") || IsAhead(2, ")"))) {
+    type = NewNameReference(first, "metatype");
+  } else {
+    type = ParseDeclaredType(first, ctArray | ctList);
+  }
+  const auto names = ParseNameList();
+  NameAnonymousType(names.front().first, TAnonymousNaming::TypeOnly);
+  TExpression *value = nullptr;
+  if (Accept("="))
+    value = ParseConstantExpression(first);
+  const uint32_t end = CurrentPosition().PackedEnd();
+  for (size_t i = 0; i < names.size(); ++i) {
+    TFunctionParameter *parameter = i == 0 ? first : NewEntity<TFunctionParameter>(header);
+    parameter->SetLocation(start);
+    parameter->SetEndPosition(end);
+    parameter->SetName(names[i].first);
+    parameter->SetPassingMode(mode);
+    parameter->SetTypeReference(type);
+    parameter->SetOwnsTypeReference(i == 0);
+    if (value)
+      parameter->SetDefaultValue(value);
+    header->GetParametersField()->InsertNamed(-1, parameter);
+  }
+}
+
+// ---- routines ----
+
+TFunctionHeader *TCSharpAndJavaLoader::ParseRoutine(TBlock *block, TClassDeclaration *declaration) {
+  const TSourcePosition start = NextPosition();
+  TFunctionHeader *header =
+      ParseFunctionHeader(declaration ? static_cast<TCodeEntity *>(declaration) : block, THeaderMode::Routine);
+  const uint32_t headerEnd = header->GetEndPosition();
+
+  if (declaration) {
+    header->SetPublic(true);
+    AddFunctionHeader(declaration->GetMethods(), header, false);
+  } else {
+    uint8_t visibility = header->GetVisibility();
+    if (!block->IsUnitBlock()) {
+      visibility = 1;
+      header->SetVisibility(1);
+    }
+    if (visibility == 2 || visibility == 3)
+      ReportError(msg::GlobalFunctionVisibility, header->GetSourcePosition());
+    header->SetPublic(visibility != 1);
+    if (visibility != 1)
+      AddFunctionHeader(block->GetFunctionDeclarations(), header, false);
+  }
+  if (declaration && declaration->IsExternal()) {
+    Accept(";");
+    if (IsAttributeListAhead())
+      ParseAttributeList(header);
+    Accept(";");
+    SetEnd(header);
+    return header;
+  }
+  if (header->GetDirectivesField() & (fdAbstract | fdWebMethod)) {
+    Expect(";");
+    return header;
+  }
+
+  TFunctionHeader *declaring = header->IsPublic() ? header : nullptr;
+  TFunctionHeader *implementing = header;
+  if (declaring) {
+    implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
+    ClearPublic(implementing);
+  }
+  TBlock *target = declaration ? Unit()->GetBlock() : block;
+  if (declaration) {
+    implementing->SetParent(target);
+    TReference *owner = NewNameReference(implementing, declaration->GetName());
+    owner->SetLocation(declaration->GetSourcePosition());
+    ResolveTo(owner, declaration, true);
+    if (TReference *old = implementing->GetOwnerReferenceField())
+      old->Release();
+    implementing->SetOwnerReference(owner);
+    if (TFunctionType *type = implementing->GetFunctionTypeField())
+      type->SetOfObject(true);
+  }
+  implementing->CreateBody();
+  if (declaring)
+    LinkImplementation(implementing);
+  else
+    TFunctionHeader::LinkDeclaration(implementing, nullptr);
+  TFunctionHeader *primary = implementing->GetPrimaryHeader();
+  if (implementing->GetFunctionKind() == TFunctionKind::Function && !implementing->GetTypeReference() && primary &&
+      !SameEntity(primary, implementing) && primary->GetTypeReference()) {
+    implementing->SetTypeReference(primary->GetTypeReference());
+    implementing->SetOwnsTypeReference(false);
+  }
+  AddFunctionHeader(target->GetFunctions(), implementing, false);
+
+  if (header->GetDirectivesField() & fdJavaScript) {
+    // The script comment after the header must have been read.
+    Parser().NextToken();
+    Parser().StepBack();
+    implementing->AttachJavaScriptCode(ScriptComments(Parser()), CurlyScriptMarkers);
+  }
+  if (IsAttributeListAhead()) {
+    TFunctionHeader *holder = declaring ? declaring : implementing;
+    ParseAttributeList(holder);
+    if (holder->IsExternal())
+      holder->SetDirectives(holder->GetDirectivesField() | fdExternal);
+    holder->ApplyCallingConventionAttribute(false);
+    if (declaring) {
+      CopyAttributes(declaring, implementing);
+      implementing->SetDirectives(declaring->GetDirectivesField());
+    }
+  }
+  uint32_t end = headerEnd;
+  if (!(implementing->GetDirectivesField() & (fdExternal | fdForward | fdJavaScript))) {
+    ParseBlock(implementing->GetBody()->GetBlock());
+    end = CurrentPosition().PackedEnd();
+  }
+  for (TFunctionHeader *each : {implementing, declaring}) {
+    if (!each)
+      continue;
+    each->SetLocation(start);
+    each->SetEndPosition(end);
+  }
+  return implementing;
+}
+
+// ---- properties ----
+
+void TCSharpAndJavaLoader::ParseProperty(TClassDeclaration *declaration) {
+  auto *property = NewEntity<TProperty>(declaration);
+  property->SetVisibility(ParseVisibility());
+  if (IsIdentifierAhead(1, {"default"})) {
+    SkipToken();
+    property->SetDefault(true);
+  }
+  if (PeekKind(2) == TTokenKind::Identifier)
+    property->SetTypeReference(ParseTypeReference(property));
+  property->SetName(ExpectIdentifier());
+  if (IsPropertyIndexStart())
+    ParsePropertyIndex(property);
+  Expect("{");
+  while (!declaration->IsExternal() && (IsNext("get") || IsNext("set"))) {
+    const bool setter = IsNext("set");
+    const std::string name = property->GetName();
+    if (setter && property->GetWriter())
+      ReportError(msg::SetterTwicePrefix + name + msg::AccessorTwiceSuffix, property->GetSourcePosition());
+    if (!setter && property->GetReader())
+      ReportError(msg::GetterTwicePrefix + name + msg::AccessorTwiceSuffix, property->GetSourcePosition());
+    BuildAccessor(declaration, property, setter);
+  }
+  ExpectClosingBrace();
+  SetEnd(property);
+  declaration->GetProperties()->InsertNamed(-1, property);
+}
+
+void TCSharpAndJavaLoader::ParsePropertyIndex(TProperty *property) {
+  Expect("[");
+  property->SetArrayPropertyType(NewEntity<TArrayPropertyType>(property));
+  while (!IsNext("]") && !AtEndOfSource()) {
+    frontend::TToken *before = Parser().NextTokenOrCurrent();
+    const TSourcePosition start = NextPosition();
+    auto *first = NewEntity<TPropertyParameter>(property);
+    TReference *type = ParseTypeReference(first);
+    const auto names = ParseNameList();
+    const uint32_t end = CurrentPosition().PackedEnd();
+    for (size_t i = 0; i < names.size(); ++i) {
+      TPropertyParameter *parameter = i == 0 ? first : NewEntity<TPropertyParameter>(property);
+      parameter->SetLocation(start);
+      parameter->SetEndPosition(end);
+      parameter->SetName(names[i].first);
+      parameter->SetTypeReference(type);
+      parameter->SetOwnsTypeReference(i == 0);
+      property->GetParameters()->InsertNamed(-1, parameter);
+    }
+    Accept(",");
+    if (Parser().NextTokenOrCurrent() == before)
+      SkipToken();
+  }
+  Expect("]");
+}
+
+void TCSharpAndJavaLoader::BuildAccessor(TClassDeclaration *declaration, TProperty *property, bool setter) {
+  const std::string name = property->GetName();
+  const TSourcePosition start = NextPosition();
+  SkipToken();
+
+  auto *declaring = NewEntity<TFunctionHeader>(declaration);
+  declaring->SetLocation(start);
+  declaring->SetName((setter ? "Set_" : "Get_") + name);
+  declaring->SetPublic(true);
+  declaring->SetVisibility(3);
+  if (TFunctionType *type = declaring->GetFunctionTypeField())
+    type->SetOfObject(true);
+  const TNamedEntityList *indexes = property->GetParameters();
+  for (int32_t i = 0; i < EntityListCount(indexes); ++i) {
+    auto *index = EntityAs<TPropertyParameter>(indexes->GetItem(i));
+    if (!index)
+      continue;
+    auto *parameter = NewEntity<TFunctionParameter>(declaring);
+    parameter->SetLocation(index->GetSourcePosition());
+    parameter->SetName(index->GetName());
+    if (TReference *type = index->GetTypeReference())
+      parameter->SetTypeReference(NewNameReference(parameter, type->GetName()));
+    declaring->GetParametersField()->InsertNamed(-1, parameter);
+  }
+  const std::string typeName = property->GetTypeReference() ? property->GetTypeReference()->GetName() : std::string();
+  if (setter) {
+    declaring->SetFunctionKind(TFunctionKind::Procedure);
+    auto *value = NewEntity<TFunctionParameter>(declaring);
+    value->SetLocation(start);
+    value->SetName("value");
+    if (!typeName.empty())
+      value->SetTypeReference(NewNameReference(value, typeName));
+    declaring->GetParametersField()->InsertNamed(-1, value);
+  } else {
+    declaring->SetFunctionKind(TFunctionKind::Function);
+    if (!typeName.empty())
+      declaring->SetTypeReference(NewNameReference(declaring, typeName));
+  }
+
+  TFunctionHeader *implementing = EntityAs<TFunctionHeader>(ReplicateFunction(declaring, true));
+  ClearPublic(implementing);
+  implementing->SetParent(Unit()->GetBlock());
+  TReference *owner = NewNameReference(implementing, declaration->GetName());
+  owner->SetLocation(declaration->GetSourcePosition());
+  ResolveTo(owner, declaration, true);
+  implementing->SetOwnerReference(owner);
+  const bool listed = AddFunctionHeader(declaration->GetMethods(), declaring, false);
+  implementing->CreateBody();
+  LinkImplementation(implementing);
+
+  TBlock *block = implementing->GetBody()->GetBlock();
+  ParseBlock(block);
+  for (TFunctionHeader *each : {declaring, implementing})
+    SetEnd(each);
+
+  std::string accessor;
+  const bool direct = setter ? IsSimpleSetterBody(block, accessor) : IsSimpleGetterBody(block, accessor);
+  if (direct) {
+    if (listed)
+      declaration->GetMethods()->Remove(declaring);
+    else if (TFunctionHeader *firstOverload = declaring->GetFirstOverload())
+      if (TCodeEntityList *overloads = firstOverload->GetOverloadsField())
+        overloads->Remove(declaring);
+    declaring->Release();
+    implementing->Release();
+  } else {
+    AddFunctionHeader(Unit()->GetBlock()->GetFunctions(), implementing, true);
+    if (property->GetSequenceNumber() < declaring->GetSequenceNumber()) {
+      const int32_t number = property->GetSequenceNumber();
+      property->SetSequenceNumber(declaring->GetSequenceNumber());
+      declaring->SetSequenceNumber(number);
+    }
+    accessor = declaring->GetName();
+  }
+  TReference *reference = NewNameReference(property, accessor);
+  if (setter)
+    property->SetWriter(reference);
+  else
+    property->SetReader(reference);
+}
+
+} // namespace bravel::compiler::loaders

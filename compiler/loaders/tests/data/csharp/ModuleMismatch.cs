@@ -1,0 +1,4 @@
+// The namespace names another module: reported, and the unit takes it.
+namespace OtherName {
+  int Count;
+}

@@ -1,0 +1,9 @@
+// An empty initialization section kept because a finalization follows.
+namespace ModuleSections {
+  int Count;
+  initialization {
+  }
+  finalization {
+    Count = 0;
+  }
+}
