@@ -151,6 +151,7 @@ void TCSharpAndJavaLoader::ParseVariable(TBlock *block) {
     ReportError(msg::GlobalVariableVisibility, block->GetSourcePosition().Line ? block->GetSourcePosition() : start);
   const bool threadVariables = PeekKind(1) == TTokenKind::Identifier && Accept("thread");
   auto *first = NewEntity<TVariable>(block);
+  first->SetPublic(visibility == 0 && block->IsUnitBlock());
   TReference *type = ParseDeclaredType(first, ctAll);
   const auto names = ParseNameList();
   NameAnonymousType(names.front().first, TAnonymousNaming::AllParts);

@@ -1,0 +1,270 @@
+// Tests of the C# and Java loader: programs written once in Pascal and once
+// in C# or Java load to the same entities, and what the corpus dumps do not
+// show (the loader of each language code, the lexical contract the loader
+// relies on, flags and directive bits, the chained-comparison warning, a
+// standalone parse, recovery and hostile nesting).
+#include "LoaderFixture.h"
+
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/CSharpJavaLoader.h"
+#include "compiler/loaders/Messages.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace bravel::compiler::loaders::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path DataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
+
+// The dump of one source file loaded in a map of its own.
+std::string DumpOfFile(const fs::path &file) {
+  foundation::RecordMainThread();
+  StartSemanticMapCollector();
+  std::string dump;
+  {
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks("_pairs_"), &symbols);
+    SetOpenSemanticMap(&map);
+    if (map.BeginTransaction(TTransactionKind::Write)) {
+      TFolderProject project(file.parent_path().string(), "_pairs_");
+      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+      programme->SetProject(&project);
+      TUnit *unit = programme->CreateUnit(file.stem().string());
+      TProgrammeLoader(programme, nullptr).ParseUnit(unit);
+      dump = DumpUnit(unit);
+      programme->SetProject(nullptr);
+      TSemanticMap::EndTransaction();
+    }
+    SetOpenSemanticMap(nullptr);
+  }
+  while (CollectSemanticMapsNow() > 0) {
+  }
+  return dump;
+}
+
+// The dump without the dialect's marks: the unit's own line, source places,
+// the line of a declaring header, and the constant-expression mark of case
+// labels, which the Pascal loader leaves off.
+std::string WithoutDialectMarks(const std::string &dump) {
+  std::istringstream in(dump);
+  std::string line;
+  std::string out;
+  size_t labelIndent = std::string::npos;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    for (const char *mark : {" @", " declared-at="}) {
+      const size_t at = line.find(mark);
+      if (at != std::string::npos) {
+        const size_t end = line.find(' ', at + 1);
+        line.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
+    }
+    const size_t indent = line.find_first_not_of(' ');
+    if (line.compare(indent, 10, "TCaseLabel") == 0)
+      labelIndent = indent;
+    else if (labelIndent != std::string::npos && indent <= labelIndent)
+      labelIndent = std::string::npos;
+    if (labelIndent != std::string::npos && indent == labelIndent + 2 &&
+        line.compare(indent, std::string::npos, "TExpression flags=c000") == 0)
+      line.replace(indent, std::string::npos, "TExpression flags=4000");
+    out += line + "\n";
+  }
+  return out;
+}
+
+void ExpectPairsEqual(const char *dialect, const char *extension) {
+  const fs::path pairs = DataFolder / dialect / "pairs";
+  int count = 0;
+  for (const auto &entry : fs::directory_iterator(pairs / dialect)) {
+    if (entry.path().extension() != extension)
+      continue;
+    const std::string name = entry.path().stem().string();
+    SCOPED_TRACE(name);
+    ++count;
+    const std::string curly = DumpOfFile(entry.path());
+    const std::string pascal = DumpOfFile(pairs / "pascal" / (name + ".pas"));
+    ASSERT_FALSE(curly.empty());
+    EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(curly));
+  }
+  EXPECT_GE(count, 3);
+}
+
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) { ExpectPairsEqual("csharp", ".cs"); }
+
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) { ExpectPairsEqual("java", ".java"); }
+
+class CSharpJavaLoaderTest : public LoaderFixture {
+protected:
+  TUnit *Load(TUnitLanguage language, const std::string &name, const std::string &text,
+              TProgramme *programme = nullptr) {
+    TProgrammeItem item;
+    item.Name = name;
+    item.Language = uint8_t(language);
+    FProject.Items.push_back(item);
+    return LoadText(name, text, programme);
+  }
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> lines;
+    for (const auto &warning : FSink.Warnings)
+      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
+                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
+    return lines;
+  }
+  static TFunctionHeader *Method(TUnit *unit, const char *className, const char *name) {
+    auto *declaration = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName(className));
+    return declaration ? EntityAs<TFunctionHeader>(declaration->GetMethods()->FindByName(name)) : nullptr;
+  }
+};
+
+TEST_F(CSharpJavaLoaderTest, EachLanguageCodeHasItsDialect) {
+  TUnit *unit = FServer->CreateUnit("Anything");
+  for (int language : {LanguageCSharp, LanguageJava}) {
+    auto loader = CreateLoader(language, FServer, unit);
+    auto *curly = dynamic_cast<TCSharpAndJavaLoader *>(loader.get());
+    ASSERT_NE(curly, nullptr);
+    EXPECT_EQ(curly->Java != 0, language == LanguageJava);
+    EXPECT_EQ(curly->Language(), language);
+  }
+}
+
+TEST_F(CSharpJavaLoaderTest, ReservedWordsFollowTheLexicalContract) {
+  struct TCase {
+    frontend::TBravelSyntax *Syntax;
+    std::vector<const char *> Reserved;
+  };
+  const TCase cases[] = {{frontend::GetCSharpSyntax(), {"const", "enum", "catch", "null", "base", "if", "return"}},
+                         {frontend::GetJavaSyntax(), {"final", "enum", "catch", "null", "super", "if", "return"}}};
+  for (const TCase &entry : cases) {
+    int index = 0;
+    for (const char *word : entry.Reserved) {
+      SCOPED_TRACE(word);
+      EXPECT_TRUE(entry.Syntax->GetReservedWords().Find(word, index));
+    }
+    for (const char *word : {"public", "private", "protected", "published", "shared", "void", "delegate", "default",
+                             "this", "new", "dispose", "int", "string", "bool", "boolean", "true", "false",
+                             "virtual", "override", "abstract"}) {
+      SCOPED_TRACE(word);
+      EXPECT_FALSE(entry.Syntax->GetReservedWords().Find(word, index));
+    }
+  }
+}
+
+TEST_F(CSharpJavaLoaderTest, MethodsConstructorsDestructorsAndDirectives) {
+  TUnit *unit = Load(TUnitLanguage::Java, "Methods",
+                     "package Methods;\n"
+                     "class TCounter {\n"
+                     "  TCounter(final int Start) { }\n"
+                     "  ~TCounter() { }\n"
+                     "  virtual void Reset() { }\n"
+                     "  abstract int Later();\n"
+                     "  shared void Made(A, B) { }\n"
+                     "}\n");
+  EXPECT_EQ(Messages(), (std::vector<std::string>{
+                            "5,3: Method overriding is implicit in Bravel Java; do not specify virtual."}));
+  TFunctionHeader *create = Method(unit, "TCounter", "Create");
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->GetFunctionKind(), TFunctionKind::Constructor);
+  ASSERT_NE(create->GetTypeReference(), nullptr);
+  EXPECT_EQ(create->GetTypeReference()->GetName(), "TCounter");
+  EXPECT_EQ(EntityAs<TFunctionParameter>(create->GetParametersField()->FindByName("Start"))->GetParameterMode(),
+            TFunctionParameter::ModeConst);
+  TFunctionHeader *destroy = Method(unit, "TCounter", "Destroy");
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_TRUE(destroy->GetDirectivesField() & fdOverride);
+  EXPECT_FALSE(destroy->GetDirectivesField() & fdVirtual);
+  EXPECT_TRUE(Method(unit, "TCounter", "Reset")->GetDirectivesField() & fdVirtual);
+  EXPECT_TRUE(Method(unit, "TCounter", "Later")->GetDirectivesField() & fdAbstract);
+  TFunctionHeader *made = Method(unit, "TCounter", "Made");
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->IsClassMethod());
+  auto *a = EntityAs<TFunctionParameter>(made->GetParametersField()->FindByName("A"));
+  auto *b = EntityAs<TFunctionParameter>(made->GetParametersField()->FindByName("B"));
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->GetTypeReference()->GetName(), "metatype");
+  EXPECT_EQ(b->GetTypeReference(), a->GetTypeReference());
+}
+
+TEST_F(CSharpJavaLoaderTest, TrivialAccessorsBecomeFieldAccess) {
+  TUnit *unit = Load(TUnitLanguage::CSharp, "Props",
+                     "namespace Props {\n"
+                     "  class TBox {\n"
+                     "    int FWidth;\n"
+                     "    int FHeight;\n"
+                     "    int Width { get { return FWidth; } set { FWidth = value; } }\n"
+                     "    int Area { get { return FWidth * FHeight; } }\n"
+                     "  }\n"
+                     "}\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  auto *box = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName("TBox"));
+  ASSERT_NE(box, nullptr);
+  auto *width = EntityAs<TProperty>(box->GetProperties()->FindByName("Width"));
+  auto *area = EntityAs<TProperty>(box->GetProperties()->FindByName("Area"));
+  ASSERT_TRUE(width && area);
+  EXPECT_EQ(width->GetReader()->GetName(), "FWidth");
+  EXPECT_EQ(width->GetWriter()->GetName(), "FWidth");
+  EXPECT_EQ(area->GetReader()->GetName(), "Get_Area");
+  EXPECT_EQ(box->GetMethods()->FindByName("Get_Width"), nullptr);
+  auto *getter = EntityAs<TFunctionHeader>(box->GetMethods()->FindByName("Get_Area"));
+  ASSERT_NE(getter, nullptr);
+  EXPECT_LT(getter->GetSequenceNumber(), area->GetSequenceNumber());
+}
+
+TEST_F(CSharpJavaLoaderTest, ChainedComparisonIsWarnedAndKeepsItsParse) {
+  struct TCase {
+    const char *Condition;
+    size_t Warnings;
+  };
+  for (const TCase &entry : {TCase{"A < B && C < D", 1}, TCase{"(A < B) && (C < D)", 0}, TCase{"A < B", 0}}) {
+    SCOPED_TRACE(entry.Condition);
+    FSink.Warnings.clear();
+    const std::string name = "Chain" + std::to_string(entry.Warnings) + std::to_string(std::string(entry.Condition).size());
+    TUnit *unit = Load(TUnitLanguage::CSharp, name,
+                       "namespace " + name + " {\n  void Run() {\n    if (" + entry.Condition + ") Run();\n  }\n}\n");
+    EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+    EXPECT_EQ(Warnings().size(), entry.Warnings) << ::testing::PrintToString(Warnings());
+    if (entry.Warnings) {
+      EXPECT_EQ(Warnings()[0], "3,9: " + std::string(msg::CurlyChainedComparison));
+      auto *run = EntityAs<TFunctionHeader>(unit->GetBlock()->GetFunctions()->FindByName("Run"));
+      ASSERT_NE(run, nullptr);
+      auto *statement = run->GetBlock()->GetBody()->GetStatements()->Item<TIf>(0);
+      ASSERT_NE(statement, nullptr);
+      // A < (B && C) < D: three operands and two comparisons.
+      EXPECT_EQ(statement->GetCondition()->GetTermCount(), 5);
+    }
+  }
+}
+
+TEST_F(CSharpJavaLoaderTest, StandaloneParseBuildsEntitiesAndReportsNothing) {
+  TUnit *unit = FServer->CreateUnit("Alone");
+  TCSharpLoader loader(nullptr, unit);
+  loader.LoadFromText(unit, "namespace Wrong {\n  int A = ;\n  void F() { X = ; }\n  int B;\n}\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  EXPECT_NE(unit->GetBlock()->GetVariables()->FindByName("A"), nullptr);
+  EXPECT_NE(unit->GetBlock()->GetVariables()->FindByName("B"), nullptr);
+}
+
+TEST_F(CSharpJavaLoaderTest, DeepNestingIsReportedOnceAndNeverExhaustsTheStack) {
+  const std::string deep(20000, '(');
+  for (TUnitLanguage language : {TUnitLanguage::CSharp, TUnitLanguage::Java}) {
+    FSink.Errors.clear();
+    const bool java = language == TUnitLanguage::Java;
+    const std::string name = java ? "DeepJ" : "DeepC";
+    const std::string text = java ? "package DeepJ;\nvoid F() { X = " + deep + "1; }\n"
+                                  : "namespace DeepC {\n  void F() { X = " + deep + "1; }\n}\n";
+    Load(language, name, text);
+    int nested = 0;
+    for (const std::string &message : Messages())
+      nested += message.find(msg::NestedTooDeeply) != std::string::npos ? 1 : 0;
+    EXPECT_EQ(nested, 1);
+  }
+}
+
+} // namespace
+} // namespace bravel::compiler::loaders::test

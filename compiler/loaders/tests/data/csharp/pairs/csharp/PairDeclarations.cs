@@ -1,0 +1,12 @@
+namespace PairDeclarations {
+  const Limit = 10;
+  enum TColour { Red, Green, Blue }
+  struct TPoint {
+    Integer X, Y;
+  }
+  Integer Count;
+  TPoint Origin;
+  void Twice(Integer Value) {
+    Count = Value * 2;
+  }
+}
