@@ -1,3 +1,4 @@
+// outside-check: skip (constants at namespace level, set and record constants; an error case).
 // Constants: plain, typed, private, arrays, records, sets and ranges.
 namespace DeclConstants {
   const Limit = 10;

@@ -1,3 +1,4 @@
+// outside-check: skip (typedefs, forward classes and the Pascal type constructors).
 // Named types: enumerations, structs, typedefs, delegates, forward
 // classes and classes with ancestors and fields.
 namespace DeclTypes {

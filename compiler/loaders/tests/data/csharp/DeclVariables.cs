@@ -1,3 +1,4 @@
+// outside-check: skip (variables at namespace level and the Pascal type constructors).
 // Variables: lists of names, initial values, generated types written in
 // place, thread variables and the visibility check.
 namespace DeclVariables {

@@ -1,3 +1,4 @@
+// outside-check: skip (syntax errors on purpose).
 // Syntax errors: each located, and loading goes on with what follows.
 namespace Errors {
   int Good;

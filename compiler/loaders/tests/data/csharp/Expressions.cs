@@ -1,3 +1,4 @@
+// outside-check: skip (set constructors, "in", dereference and the Pascal operator precedence).
 // Expressions: the levels and their codes, prefixes, literals, sets,
 // designators with the mapped words, object creation and casts.
 namespace Expressions {

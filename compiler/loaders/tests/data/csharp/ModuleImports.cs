@@ -1,3 +1,4 @@
+// outside-check: skip (an "imports" statement, a dotted import and members at namespace level).
 // Import statements: one module each, the unit's public flag from the
 // last statement, implicit units accepted silently, a dotted name refused.
 imports Helpers;

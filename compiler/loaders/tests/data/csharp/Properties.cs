@@ -1,3 +1,4 @@
+// outside-check: skip (indexed properties with a name; an error case).
 // Properties: trivial accessors become field access, others accessor
 // methods; indexed and default properties; a twice-declared accessor.
 namespace Properties {

@@ -1,3 +1,4 @@
+// outside-check: skip (routines at namespace level and the Pascal directives).
 // Routines: global functions and procedures, methods with bodies in place,
 // constructors, destructors, parameters, directives and local routines.
 namespace Routines {

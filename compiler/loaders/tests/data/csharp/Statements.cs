@@ -1,3 +1,4 @@
+// outside-check: skip ("with", ranges in case labels and label lists; error cases).
 // Statements: every C form and the Pascal statement it becomes.
 namespace Statements {
   int Run(int N) {

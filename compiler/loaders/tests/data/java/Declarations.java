@@ -1,3 +1,4 @@
+// outside-check: skip (members at package level, typedefs and properties).
 // Java declarations: constants, variables, types and classes.
 package Declarations;
 final int[3] Primes = {2, 3, 5};

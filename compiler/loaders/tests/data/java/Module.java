@@ -1,3 +1,4 @@
+// outside-check: skip (members at package level and initialization sections).
 // A Java unit: package header with attributes, imports, sections.
 package Module;
 ["uk=interface Impl"]

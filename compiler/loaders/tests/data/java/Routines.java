@@ -1,3 +1,4 @@
+// outside-check: skip (the Pascal directives and routines at package level).
 // Java routines: virtual and override report implicit overriding.
 package Routines;
 class TCounter {

@@ -1,3 +1,4 @@
+// outside-check: skip ("dispose" and the Pascal operator precedence).
 // Java statements and expressions with the dialect's words.
 package Statements;
 class TList {
