@@ -1,0 +1,454 @@
+// The image effect: themed values, effective transformations, geometry,
+// rendering and painting.
+#include "themes/effects/ImageEffect.h"
+
+#include "themes/ThemeReferences.h"
+#include "themes/Themes.h"
+#include "themes/ControlStyles.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace bravel::themes::effects {
+
+using raster::Color32Of;
+using raster::WithAlpha;
+
+namespace {
+
+std::atomic<bool> MetafileDrawing{false};
+
+const char *const BorderStyleNames[] = {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"};
+
+// Grows the rectangle by the amount on the given sides only.
+TRect InflateSides(TRect r, int amount, int sides) {
+  if (sides & SideLeft)
+    r.Left -= amount;
+  if (sides & SideTop)
+    r.Top -= amount;
+  if (sides & SideRight)
+    r.Right += amount;
+  if (sides & SideBottom)
+    r.Bottom += amount;
+  return r;
+}
+
+} // namespace
+
+void SetMetafileDrawing(bool drawing) { MetafileDrawing = drawing; }
+bool IsMetafileDrawing() { return MetafileDrawing; }
+
+TImageEffect::TImageEffect()
+    : FProperties(std::make_unique<TStyleThemedProperties>(this)),
+      FTransformations(std::make_unique<TGraphicTransformations>()),
+      FEffective(std::make_unique<TGraphicTransformations>()) {
+  FTransformations->SetOwner(this);
+  FEffective->SetOwner(this);
+  FTransformations->OnChange = [this](TGraphicTransformations &) { Changed(); };
+}
+
+TImageEffect::~TImageEffect() { FTransformations->OnChange = nullptr; }
+
+TThemedProperties &TImageEffect::GetThemedProperties() const {
+  if (PropertiesProvider)
+    if (TThemedProperties *provided = PropertiesProvider())
+      return *provided;
+  return *FProperties;
+}
+
+TColor TImageEffect::GetColor() const {
+  return rtl::StrToIntDef(GetThemedProperties().GetValue("Color"), 0xFFFFFF);
+}
+
+TColor TImageEffect::GetBorderColor() const { return rtl::StrToIntDef(GetThemedProperties().GetValue("BorderColor"), 0); }
+
+int TImageEffect::GetBorderWidth() const {
+  const int thousandths = rtl::StrToIntDef(GetThemedProperties().GetValue("BorderWidth"), 0);
+  return RoundHalfEven(thousandths * 96.0 / 25400.0);
+}
+
+int TImageEffect::GetBorderStyle() const {
+  const std::string value = GetThemedProperties().GetValue("BorderStyle");
+  for (int i = 0; i < 6; ++i)
+    if (rtl::SameText(value, BorderStyleNames[i]))
+      return i;
+  return rtl::StrToIntDef(value, 0);
+}
+
+int TImageEffect::GetBorderSides() const {
+  const std::string value = GetThemedProperties().GetValue("BorderSides");
+  if (value.empty())
+    return AllSides;
+  const std::string upper = rtl::UpperCase(value);
+  int sides = 0;
+  if (upper.find("LEFT") != std::string::npos)
+    sides |= SideLeft;
+  if (upper.find("TOP") != std::string::npos)
+    sides |= SideTop;
+  if (upper.find("RIGHT") != std::string::npos)
+    sides |= SideRight;
+  if (upper.find("BOTTOM") != std::string::npos)
+    sides |= SideBottom;
+  return sides;
+}
+
+void TImageEffect::SetClientValue(int index, int value) {
+  if (FClient[size_t(index)] == value)
+    return;
+  FClient[size_t(index)] = value;
+  Changed();
+}
+
+void TImageEffect::SetClientRect(const TRect &rect) {
+  BeginUpdate();
+  SetClientValue(0, rect.Left);
+  SetClientValue(1, rect.Top);
+  SetClientValue(2, rect.Right);
+  SetClientValue(3, rect.Bottom);
+  EndUpdate();
+}
+
+TRect TImageEffect::GetClientRect() const { return {FClient[0], FClient[1], FClient[2], FClient[3]}; }
+
+void TImageEffect::SetStretch(bool stretch) {
+  if (FStretch == stretch)
+    return;
+  FStretch = stretch;
+  Changed();
+}
+
+void TImageEffect::SetPicture(const TBitmap32 *picture) {
+  if (picture)
+    FPicture.Assign(*picture);
+  else
+    FPicture.SetSize(0, 0);
+  Changed();
+}
+
+TTextEffect &TImageEffect::CreateTextEffect() {
+  if (!FTextEffect)
+    FTextEffect = std::make_unique<TTextEffect>(this);
+  return *FTextEffect;
+}
+
+void TImageEffect::DrawText(TBitmap32 &bitmap, const TRect &rect) const {
+  if (!FTextEffect)
+    return;
+  DrawEffectTextAntialiased(bitmap, rect, false, 0, Color32Of(FTextEffect->Font.Color),
+                            CreateAntialiasedFont(FTextEffect->Font, 0), *FTextEffect);
+}
+
+void TImageEffect::EndUpdate() {
+  if (FUpdateCount > 0 && --FUpdateCount == 0)
+    Changed();
+}
+
+void TImageEffect::Changed() {
+  FDirty = true;
+  if (FUpdateCount > 0)
+    return;
+  FUpdateCount++;
+  RebuildTransformations();
+  FBorderPath.reset();
+  FUpdateCount--;
+  if (FBundleDepth == 0 && OnChange)
+    OnChange();
+}
+
+void TImageEffect::SetDraftMode(bool draft) {
+  if (FDraftMode == draft)
+    return;
+  FDraftMode = draft;
+  Changed();
+}
+
+int TImageEffect::GetRenderQuality(int rendererDefault) const {
+  if (IsMetafileDrawing())
+    return 0;
+  if (FBundleDepth > 0)
+    return rendererDefault;
+  return FDraftMode ? 0 : (rendererDefault > 2 ? rendererDefault : 2);
+}
+
+void TImageEffect::MergeTransformations(const TGraphicTransformations &source, TGraphicTransformations &target) const {
+  for (int i = 0; i < source.Count(); ++i) {
+    const TGraphicTransformation &t = *source.Item(i);
+    const TGraphicTransform *kind = TransformationManager().FindTransformClass(t.Transform());
+    if (FDraftMode && !(kind && kind->AllowDraftMode()))
+      continue;
+    target.FindTransformation(t.Transform(), true)->Assign(t);
+  }
+  for (int i = target.Count() - 1; i >= 0; --i)
+    for (const std::string &name : FRemoved)
+      if (rtl::SameText(target.Item(i)->Transform(), name)) {
+        target.Delete(i);
+        break;
+      }
+}
+
+void TImageEffect::RebuildTransformations() {
+  FEffective->BeginUpdate();
+  FEffective->Clear();
+  TThemedProperties &properties = GetThemedProperties();
+  // Theme-supplied transformations, only when a style names them.
+  TStyleItem *style = nullptr;
+  if (!properties.RawValue("Style").empty() || !properties.RawValue("Effect").empty()) {
+    TDesignTheme *theme = ThemeManager().GetCurrentTheme();
+    style = properties.GetStyleItemOf("Style", theme, {});
+    TStyleItem *effect = properties.GetStyleItemOf("Effect", theme, {});
+    if (style && style->GetTransformations())
+      MergeTransformations(*style->GetTransformations(), *FEffective);
+    if (effect && effect != style && effect->GetTransformations())
+      MergeTransformations(*effect->GetTransformations(), *FEffective);
+  }
+  MergeTransformations(*FTransformations, *FEffective);
+  SortByOrder(*FEffective);
+  FEffective->EndUpdate();
+}
+
+TGraphicTransformation *TImageEffect::SetTransformParams(const std::string &name, const std::vector<int> &indexes,
+                                                         const std::vector<TParamValue> &values) {
+  BeginUpdate();
+  TGraphicTransformation *t = FTransformations->FindTransformation(name, false);
+  if (!t) {
+    // A transformation the theme supplies keeps its other values.
+    TGraphicTransformation *effective = FEffective->FindTransformation(name, false);
+    t = FTransformations->FindTransformation(name, true);
+    if (effective)
+      t->Assign(*effective);
+  }
+  std::erase_if(FRemoved, [&](const std::string &n) { return rtl::SameText(n, name); });
+  try {
+    for (size_t i = 0; i < indexes.size() && i < values.size(); ++i)
+      t->Parameters()->SetValue(indexes[i], values[i]);
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+  return t;
+}
+
+void TImageEffect::RemoveTransform(const std::string &name) {
+  BeginUpdate();
+  for (int i = FTransformations->Count() - 1; i >= 0; --i)
+    if (rtl::SameText(FTransformations->Item(i)->Transform(), name))
+      FTransformations->Delete(i);
+  RebuildTransformations();
+  if (FEffective->FindTransformation(name, false)) {
+    if (std::none_of(FRemoved.begin(), FRemoved.end(), [&](const std::string &n) { return rtl::SameText(n, name); })) {
+      FRemoved.push_back(name);
+      std::sort(FRemoved.begin(), FRemoved.end());
+    }
+  }
+  EndUpdate();
+}
+
+TGraphicTransformation *TImageEffect::FindTransform(const std::string &name) const {
+  return FEffective->FindTransformation(name, false);
+}
+
+bool TImageEffect::AcceptsTransform(const std::string &name) const {
+  return !rtl::SameText(name, "AntialiasTextTransform");
+}
+
+bool TImageEffect::IsThemed() const {
+  if (HasThemedParameters(*FTransformations))
+    return true;
+  TThemedProperties &properties = GetThemedProperties();
+  if (IsThemeReference(properties.RawValue("Color")))
+    return true;
+  if (GetBorderStyle() != bsNone && GetBorderWidth() > 0 && IsThemeReference(properties.RawValue("BorderColor")))
+    return true;
+  return !properties.RawValue("Style").empty();
+}
+
+bool TImageEffect::HasShape() const { return FEffective->Count() > 0 || GetBorderPath().IsShaped(); }
+
+bool TImageEffect::UseEffectText() const {
+  return FTextEffect && FEffective->FindTransformation("AntialiasTextTransform", false);
+}
+
+std::unique_ptr<TBorderPath> TImageEffect::CreateShapePath(const TRect &rect) const {
+  return std::make_unique<TBorderPath>(rect, GetBorderSides(), GetBorderStyle(), GetBorderWidth());
+}
+
+TBorderPath &TImageEffect::GetBorderPath() const {
+  if (FBorderPath)
+    return *FBorderPath;
+  FBorderPath = CreateShapePath(GetClientRect());
+  // The shape provider gives the path its corners.
+  for (int i = FEffective->Count() - 1; i >= 0; --i) {
+    TGraphicTransformation &t = *FEffective->Item(i);
+    const TGraphicTransform *kind = TransformationManager().FindTransformClass(t.Transform());
+    if (kind && kind->IsShapeProvider(t)) {
+      std::unique_ptr<TCustomRenderer> renderer = kind->CreateRenderer();
+      renderer->Setup(t);
+      renderer->ConfigureShapePath(*FBorderPath);
+      break;
+    }
+  }
+  return *FBorderPath;
+}
+
+TRect TImageEffect::GetBorderRect() const {
+  const TRect client = GetClientRect();
+  if (GetBorderStyle() == bsNone || IsPlainRectangle())
+    return client;
+  return InflateSides(client, GetBorderWidth(), GetBorderSides());
+}
+
+bool TImageEffect::GetOuterRect(TRect &rect) const {
+  std::unique_ptr<TGraphicPath> path = GetBorderPath().Clone();
+  const bool changed = AdjustOuter(*FEffective, *path, 0);
+  rect = path->GetOuterRect();
+  return changed;
+}
+
+bool TImageEffect::GetInnerRect(TRect &rect) const {
+  std::unique_ptr<TGraphicPath> path = GetBorderPath().Clone();
+  const bool changed = AdjustInner(*FEffective, *path, 0);
+  rect = path->GetInnerRect();
+  return changed;
+}
+
+bool TImageEffect::IsPlainRectangle() const {
+  if (FEffective->FindTransformation("RoundCornersTransform", false))
+    return false;
+  if (GetBorderPath().IsShaped())
+    return false;
+  // Reaching beyond the border itself is what counts here.
+  std::unique_ptr<TGraphicPath> path = GetBorderPath().Clone();
+  path->AdjustForBorder(6);
+  const TRect bordered = path->GetRect();
+  AdjustOuter(*FEffective, *path, 0);
+  if (!(path->GetRect() == bordered))
+    return false;
+  TRect inner;
+  return !GetInnerRect(inner);
+}
+
+void TImageEffect::CalcImageRects(TRect &image, TRect &client, TRect &margins, bool normalise) const {
+  client = GetClientRect();
+  if (IsPlainRectangle())
+    image = client;
+  else
+    GetOuterRect(image);
+  margins = {client.Left - image.Left, client.Top - image.Top, image.Right - client.Right,
+             image.Bottom - client.Bottom};
+  if (normalise) {
+    const int dx = image.Left, dy = image.Top;
+    image = {0, 0, image.Width(), image.Height()};
+    client = {client.Left - dx, client.Top - dy, client.Right - dx, client.Bottom - dy};
+  }
+}
+
+TRect TImageEffect::GetBackgroundRect() const {
+  TRect image, client, margins;
+  CalcImageRects(image, client, margins, true);
+  return image;
+}
+
+TRect TImageEffect::GetEffectMargins() const {
+  if (IsPlainRectangle())
+    return {};
+  TRect outer, inner;
+  GetOuterRect(outer);
+  GetInnerRect(inner);
+  return {inner.Left - outer.Left, inner.Top - outer.Top, outer.Right - inner.Right, outer.Bottom - inner.Bottom};
+}
+
+TRect TImageEffect::ApplyPadding(const TRect &rect) const {
+  TThemedProperties &properties = GetThemedProperties();
+  auto value = [&](const char *name) { return rtl::StrToIntDef(properties.GetValue(name), 0); };
+  TRect r{rect.Left + value("PaddingLeft"), rect.Top + value("PaddingTop"), rect.Right - value("PaddingRight"),
+          rect.Bottom - value("PaddingBottom")};
+  r.Right = std::max(r.Right, r.Left);
+  r.Bottom = std::max(r.Bottom, r.Top);
+  return r;
+}
+
+void TImageEffect::RenderBase() {
+  TRect image, client, margins;
+  CalcImageRects(image, client, margins, true);
+  FRenderBitmap.SetSize(image.Width(), image.Height());
+  FRenderBitmap.SetCombineMode(raster::TCombineMode::cmBlend);
+  FRenderBitmap.SetDrawMode(raster::TDrawMode::dmOpaque);
+  FRenderBitmap.Clear(Transparent() ? 0x00FFFFFFu : Color32Of(GetColor()));
+  if (FRenderBitmap.Empty())
+    return;
+  if (HasPicture()) {
+    TBitmap32 picture;
+    picture.Assign(FPicture);
+    picture.SetDrawMode(raster::TDrawMode::dmBlend);
+    picture.SetCombineMode(raster::TCombineMode::cmMerge);
+    const TRect dst = FStretch ? client
+                               : TRect{client.Left, client.Top, client.Left + FPicture.Width(),
+                                       client.Top + FPicture.Height()};
+    picture.DrawTo(FRenderBitmap, dst, picture.BoundsRect());
+  }
+  DrawBackground();
+}
+
+void TImageEffect::DrawBackground() {
+  TRect image, client, margins;
+  CalcImageRects(image, client, margins, false);
+  TBorderChoice choice = ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left, -image.Top);
+  choice.Path->AdjustForBorder(choice.Mode);
+  choice.Renderer->DrawShape(FRenderBitmap, *choice.Path, mmWithBorder, WithAlpha(Color32Of(GetColor()), 0));
+}
+
+void TImageEffect::Render() {
+  ++FUpdateCount;
+  struct TLeave {
+    int &Count;
+    ~TLeave() { --Count; }
+  } leave{FUpdateCount};
+  RenderBase();
+  if (FRenderBitmap.Empty() || !HasShape())
+    return;
+  TRect image, client, margins;
+  CalcImageRects(image, client, margins, false);
+  const bool borderLayer = GetBorderStyle() != bsNone && GetBorderWidth() > 0 && !IsPlainRectangle() &&
+                           !FEffective->FindTransformation("RoundCornersTransform", false);
+  TBorderChoice choice = ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left, -image.Top);
+  RenderLayers(*FEffective, *this, choice, GetBorderPath(), -image.Left, -image.Top, borderLayer, &FRenderBitmap,
+               FLayerBitmap, image.Width(), image.Height());
+}
+
+bool TImageEffect::NeedsRender() const { return FDirty || !FRendered || (HasShape() && FEffective->Changed()); }
+
+void TImageEffect::EnsureRendered() {
+  if (!NeedsRender())
+    return;
+  if (FTextEffect)
+    FTextEffect->RefreshFont();
+  Render();
+  FPaintBitmap = FRenderBitmap.PremultipliedCopy();
+  FRendered = true;
+  if (!ThemeColorPlaceholders)
+    FDirty = false;
+}
+
+void TImageEffect::Paint(TBitmap32 &target) {
+  const TRect client = GetClientRect();
+  if (client.IsEmpty() || GetBackgroundRect().IsEmpty() || (!HasShape() && !HasPicture()))
+    return;
+  TRect destination = client;
+  if (!IsPlainRectangle())
+    GetOuterRect(destination);
+  if (raster::IntersectRect(destination, target.BoundsRect()).IsEmpty())
+    return;
+  EnsureRendered();
+  const TRect source = FPaintBitmap.BoundsRect();
+  if (source.IsEmpty())
+    return;
+  const raster::TCropMargins crop{FCrop[0], FCrop[1], FCrop[2], FCrop[3]};
+  if (crop.Left < 1 && crop.Top < 1 && crop.Right < 1 && crop.Bottom < 1)
+    raster::StretchAlphaBlend(FPaintBitmap, source, target, destination);
+  else
+    raster::NineSliceAlphaBlend(FPaintBitmap, source, target, destination, crop);
+}
+
+} // namespace bravel::themes::effects

@@ -1,0 +1,168 @@
+// The image effect: the look of one control in one run-time state (a
+// background colour, an optional border, an optional picture, a text part
+// and an ordered list of transformations), rendered into a 32-bit bitmap
+// with alpha and painted stretched or nine-sliced. Its visual values are
+// read by name from themed properties, so a theme change re-colours it.
+#pragma once
+
+#include "themes/effects/Renderers.h"
+#include "themes/effects/TextEffect.h"
+#include "themes/effects/Transforms.h"
+
+#include "themes/GraphicTransforms.h"
+#include "themes/ThemedProperties.h"
+#include "platform/component/Persistent.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bravel::themes {
+class TStyleItem;
+}
+
+namespace bravel::themes::effects {
+
+// The no-colour value of optional colours.
+inline constexpr TColor NoColor = 0x1FFFFFFF;
+
+// Where the environment says that every paint of the moment goes into a
+// recorded metafile (thumbnails), which renders without supersampling.
+void SetMetafileDrawing(bool drawing);
+bool IsMetafileDrawing();
+
+// The image effect of a control or document. Owned by its control (or a
+// preview, or the application object). Used on the main thread; the code
+// generator renders effects on a compilation thread under the image-effect
+// lock while it makes bundle images.
+class TImageEffect : public component::TPersistent {
+public:
+  TImageEffect();
+  ~TImageEffect() override;
+
+  // Themed values; a value that is missing or not a number reads as its
+  // default.
+  TColor GetColor() const;
+  TColor GetBorderColor() const;
+  // Thousandths of a millimetre in the themed value, pixels at 96 per inch.
+  int GetBorderWidth() const;
+  int GetBorderStyle() const;
+  int GetBorderSides() const;
+  bool Transparent() const { return GetColor() == NoColor; }
+  // The themed properties every read goes through: the owner's when it
+  // provides them, else the effect's own.
+  virtual TThemedProperties &GetThemedProperties() const;
+  std::function<TThemedProperties *()> PropertiesProvider;
+  // Called after a change (not while bundle images are being made).
+  std::function<void()> OnChange;
+  TStyleThemedProperties &OwnProperties() const { return *FProperties; }
+
+  // Client rectangle of a free-standing effect.
+  int ClientValue(int index) const { return FClient[size_t(index)]; }
+  void SetClientValue(int index, int value);
+  void SetClientRect(const TRect &rect);
+  virtual TRect GetClientRect() const;
+  // Nine-slice margins of the paint.
+  int CropValue(int index) const { return FCrop[size_t(index)]; }
+  void SetCropValue(int index, int value) { FCrop[size_t(index)] = value; }
+  bool Stretch() const { return FStretch; }
+  void SetStretch(bool stretch);
+  // The picture drawn into the client rectangle (already decoded).
+  void SetPicture(const TBitmap32 *picture);
+  bool HasPicture() const { return !FPicture.Empty(); }
+
+  TGraphicTransformations &Transformations() const { return *FTransformations; }
+  TGraphicTransformations &EffectiveTransformations() const { return *FEffective; }
+  const std::vector<std::string> &RemovedTransforms() const { return FRemoved; }
+
+  TTextEffect *GetTextEffect() const { return FTextEffect.get(); }
+  // Gives the effect a text part (controls whose caption is part of their look).
+  TTextEffect &CreateTextEffect();
+  bool HasText() const { return FTextEffect && !FTextEffect->Text.empty(); }
+  // The text part drawn in its own colour into the rectangle (level 0).
+  void DrawText(TBitmap32 &bitmap, const TRect &rect) const;
+
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate();
+  void Changed();
+  void SetDraftMode(bool draft);
+  bool DraftMode() const { return FDraftMode; }
+  // Bundle images are being made while the depth is positive.
+  void BeginBundleRendering() { ++FBundleDepth; }
+  void EndBundleRendering() { --FBundleDepth; }
+  int DecideQuality(int requested) const { return GetRenderQuality(requested); }
+  int GetRenderQuality(int rendererDefault) const;
+
+  TGraphicTransformation *SetTransformParams(const std::string &name, const std::vector<int> &indexes,
+                                             const std::vector<TParamValue> &values);
+  void RemoveTransform(const std::string &name);
+  TGraphicTransformation *FindTransform(const std::string &name) const;
+  TGraphicTransformation *FindTransformation(const std::string &name) const { return FindTransform(name); }
+  bool AcceptsTransform(const std::string &name) const;
+  // Whether a transformation is painted; control effects may leave some out.
+  virtual bool TransformationFilter(const TGraphicTransformation &) const { return true; }
+  void RebuildTransformations();
+
+  bool IsThemed() const;
+  bool HasShape() const;
+  bool HasTransformations() const { return HasShape(); }
+  bool IsEmpty() const { return !HasShape() && !HasPicture(); }
+  bool UseEffectText() const;
+  bool UseEffectBackground() const { return !IsPlainRectangle(); }
+
+  // Geometry, in pixels.
+  TRect GetBorderRect() const;
+  TBorderPath &GetBorderPath() const;
+  std::unique_ptr<TBorderPath> CreateShapePath(const TRect &rect) const;
+  std::unique_ptr<TBorderPath> CreateBorderPath(const TRect &rect) const { return CreateShapePath(rect); }
+  // True when the transformations reach outside the border path.
+  bool GetOuterRect(TRect &rect) const;
+  bool GetInnerRect(TRect &rect) const;
+  bool IsPlainRectangle() const;
+  void CalcImageRects(TRect &image, TRect &client, TRect &margins, bool normalise) const;
+  TRect GetBackgroundRect() const;
+  TRect GetEffectMargins() const;
+  TRect ApplyPadding(const TRect &rect) const;
+  // The margins the caption keeps inside the shape. A free-standing
+  // effect's client values are its client rectangle, not margins: none.
+  virtual TRect GetClientMargins() const { return {}; }
+
+  // The background the layers are drawn over: colour and picture.
+  const TBitmap32 &Picture() const { return FRenderBitmap; }
+  void Render();
+  void EnsureRendered();
+  const TBitmap32 &RenderBitmap() const { return FRenderBitmap; }
+  const TBitmap32 &PaintBitmap() const { return FPaintBitmap; }
+  // Paints the effect onto a straight-alpha target at the client
+  // rectangle's place: one stretched blend, or nine slices by the crops.
+  void Paint(TBitmap32 &target);
+
+private:
+  void MergeTransformations(const TGraphicTransformations &source, TGraphicTransformations &target) const;
+  void RenderBase();
+  void DrawBackground();
+  bool NeedsRender() const;
+
+  std::unique_ptr<TStyleThemedProperties> FProperties;
+  std::unique_ptr<TGraphicTransformations> FTransformations;
+  std::unique_ptr<TGraphicTransformations> FEffective;
+  std::vector<std::string> FRemoved;
+  std::unique_ptr<TTextEffect> FTextEffect;
+  std::array<int, 4> FClient{0, 0, 0, 0};
+  std::array<int, 4> FCrop{0, 0, 0, 0};
+  bool FStretch = false;
+  TBitmap32 FPicture;
+  TBitmap32 FRenderBitmap;
+  TBitmap32 FPaintBitmap;
+  TBitmap32 FLayerBitmap;
+  mutable std::unique_ptr<TBorderPath> FBorderPath;
+  int FUpdateCount = 0;
+  bool FDirty = true;
+  bool FRendered = false;
+  bool FDraftMode = false;
+  int FBundleDepth = 0;
+};
+
+} // namespace bravel::themes::effects
