@@ -319,11 +319,11 @@ bool TImageEffect::IsPlainRectangle() const {
   if (GetBorderPath().IsShaped())
     return false;
   // Reaching beyond the border itself is what counts here.
+  std::unique_ptr<TGraphicPath> bordered = GetBorderPath().Clone();
+  bordered->AdjustForBorder(6);
   std::unique_ptr<TGraphicPath> path = GetBorderPath().Clone();
-  path->AdjustForBorder(6);
-  const TRect bordered = path->GetRect();
   AdjustOuter(*FEffective, *path, 0);
-  if (!(path->GetRect() == bordered))
+  if (!(path->GetRect() == bordered->GetRect()))
     return false;
   TRect inner;
   return !GetInnerRect(inner);

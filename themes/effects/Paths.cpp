@@ -57,6 +57,14 @@ void TGraphicPath::Offset(int dx, int dy) {
 }
 
 void TGraphicPath::UnionWith(const TGraphicPath &path) {
+  // A rectangle without area holds nothing: a reflection of no depth does
+  // not stretch the image across its gap.
+  if (path.IsEmpty())
+    return;
+  if (IsEmpty()) {
+    FRect = path.GetRect();
+    return;
+  }
   const TRect r = path.GetRect();
   FRect = {std::min(FRect.Left, r.Left), std::min(FRect.Top, r.Top), std::max(FRect.Right, r.Right),
            std::max(FRect.Bottom, r.Bottom)};

@@ -73,6 +73,7 @@ public:
   virtual void Inflate(int amount, int sides = -1);
   void Deflate(int left, int top, int right, int bottom);
   void Offset(int dx, int dy);
+  // The smallest rectangle holding both; a path without area adds nothing.
   void UnionWith(const TGraphicPath &path);
   void Union(const TGraphicPath &path) { UnionWith(path); }
   void IntersectWith(const TGraphicPath &path);

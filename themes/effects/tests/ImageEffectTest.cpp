@@ -1,0 +1,288 @@
+// Rendered effects, probed pixel by pixel: themed values and their
+// defaults, gradients, glow and shadow rings, reflection, transparency,
+// borders, draft mode, the own and removed transformations, painting,
+// and text effects.
+#include "themes/effects/EffectDescription.h"
+#include "themes/effects/ImageEffect.h"
+
+#include "themes/ControlStyles.h"
+
+#include <gtest/gtest.h>
+
+namespace bravel::themes::effects {
+namespace {
+
+using raster::AlphaOf;
+using raster::BlueOf;
+using raster::GreenOf;
+using raster::RedOf;
+
+class ImageEffectTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    RegisterStyleClasses();
+    RegisterStandardTransforms();
+  }
+  // An effect from a description text of one effect.
+  std::unique_ptr<TImageEffect> Make(const std::string &text) {
+    const auto list = ParseEffectDescriptions("[e]\n" + text);
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].ErrorLine, 0);
+    auto effect = std::make_unique<TImageEffect>();
+    ApplyEffectDescription(*effect, list[0]);
+    effect->EnsureRendered();
+    return effect;
+  }
+};
+
+TEST_F(ImageEffectTest, ThemedValuesAndTheirDefaults) {
+  struct TCase {
+    const char *Properties;
+    TColor Color, BorderColor;
+    int Width, Style, Sides;
+  };
+  const TCase cases[] = {
+      {"", 0xFFFFFF, 0, 0, bsNone, 15},
+      {"Color=red;BorderColor=x;BorderWidth=wide;BorderStyle=thick", 0xFFFFFF, 0, 0, 0, 15},
+      {"Color=255;BorderWidth=1000;BorderStyle=bsDashed;BorderSides=LeftRight", 255, 0, 4, bsDashed, 5},
+      {"BorderSides=Top,Bottom;BorderStyle=2;BorderWidth=265", 0xFFFFFF, 0, 1, bsInSet, 10},
+      {"BorderSides=bottomtopleft", 0xFFFFFF, 0, 0, 0, 11},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Properties);
+    auto effect = Make(std::string("Size=10,10\nProperties=") + c.Properties);
+    if (std::string(c.Properties).empty())
+      effect = Make("Size=10,10");
+    EXPECT_EQ(effect->GetColor(), c.Color);
+    EXPECT_EQ(effect->GetBorderColor(), c.BorderColor);
+    EXPECT_EQ(effect->GetBorderWidth(), c.Width);
+    EXPECT_EQ(effect->GetBorderStyle(), c.Style);
+    EXPECT_EQ(effect->GetBorderSides(), c.Sides);
+  }
+}
+
+TEST_F(ImageEffectTest, TransparentEffectClearsToTransparentWhite) {
+  auto effect = Make("Size=20,10\nProperties=Color=536870911\nTransform=GradientTransform:Mode=0,"
+                     "StartColor=255,StartTransparency=0");
+  EXPECT_TRUE(effect->Transparent());
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Width(), 20);
+  EXPECT_EQ(b.Pixel(0, 0), 0x00FFFFFFu);
+  EXPECT_EQ(b.Pixel(19, 9), 0x00FFFFFFu);
+}
+
+TEST_F(ImageEffectTest, BorderOfAThousandthsMillimetreWidthDrawsFourPixels) {
+  // A glow keeps the effect from being a plain rectangle, so its border is
+  // part of the image.
+  auto effect = Make("Size=40,20\nProperties=Color=16777215;BorderWidth=1000;BorderStyle=bsSingle;"
+                     "BorderColor=255\nTransform=OuterGlowTransform:Radius=2,Color=0,Transparency=0");
+  const TBitmap32 &b = effect->RenderBitmap();
+  // Glow 2, border 4 on each side of the 40 × 20 client.
+  ASSERT_EQ(b.Width(), 52);
+  const int y = b.Height() / 2;
+  for (int x = 2; x < 6; ++x)
+    EXPECT_EQ(b.Pixel(x, y), raster::Color32(255, 0, 0)) << x;
+  EXPECT_EQ(b.Pixel(6, y), raster::Color32(255, 255, 255));
+  EXPECT_EQ(AlphaOf(b.Pixel(1, y)), 0);
+}
+
+TEST_F(ImageEffectTest, DraftModeDropsAnOuterGlowOnlyEffect) {
+  auto effect = Make("Size=30,30\nProperties=Color=255\nTransform=OuterGlowTransform:Radius=4,Color=0,"
+                     "Transparency=200\nDraft=1");
+  EXPECT_EQ(effect->EffectiveTransformations().Count(), 0);
+  EXPECT_FALSE(effect->HasShape());
+  TBitmap32 target(50, 50);
+  effect->Paint(target);
+  EXPECT_EQ(target.Pixel(25, 25), 0u);
+  effect->SetDraftMode(false);
+  EXPECT_EQ(effect->EffectiveTransformations().Count(), 1);
+  effect->Paint(target);
+  EXPECT_EQ(target.Pixel(15, 15), raster::Color32(255, 0, 0));
+  // The glow lies around the client rectangle (0, 0, 30, 30), outside the target's top-left.
+  EXPECT_EQ(AlphaOf(target.Pixel(31, 15)), 200 - 50);
+}
+
+TEST_F(ImageEffectTest, GlowFallsLinearlyFromTheShapesEdge) {
+  auto effect = Make("Size=20,20\nProperties=Color=16777215\nTransform=OuterGlowTransform:Radius=5,Color=0,"
+                     "Transparency=80");
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Width(), 30);
+  // The client sits at (5, 5, 25, 25); the right side's middle row.
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(AlphaOf(b.Pixel(25 + k, 15)), 80 - 16 * k) << k;
+  EXPECT_EQ(b.Pixel(15, 15), raster::Color32(255, 255, 255));
+}
+
+TEST_F(ImageEffectTest, GlowOfRadiusZeroDrawsNothing) {
+  auto effect = Make("Size=10,10\nProperties=Color=255\nTransform=OuterGlowTransform:Radius=0,Color=0");
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Width(), 10);
+  for (int x = 0; x < 10; ++x)
+    EXPECT_EQ(b.Pixel(x, 5), raster::Color32(255, 0, 0));
+}
+
+TEST_F(ImageEffectTest, HardShadowIsTheShapeMovedAndCutOut) {
+  auto effect = Make("Size=20,20\nProperties=Color=16777215\nTransform=ShadowTransform:Radius=0,Color=0,"
+                     "Transparency=128,Angle=45,Distance=5,Size=0");
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Width(), 24);
+  EXPECT_EQ(b.Pixel(22, 22), raster::Color32(0, 0, 0, 128));
+  EXPECT_EQ(b.Pixel(22, 3), 0x00FFFFFFu);
+  EXPECT_EQ(b.Pixel(10, 10), raster::Color32(255, 255, 255));
+}
+
+TEST_F(ImageEffectTest, InnerShadowIsDarkestAlongTheFarInnerEdges) {
+  auto effect = Make("Size=40,40\nProperties=Color=16777215\nTransform=ShadowTransform:Radius=2,Color=0,"
+                     "Transparency=255,Angle=45,Distance=4,Inner=True,Size=0");
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Width(), 40);
+  // The moved outline lies up and to the left: the bottom-right inner edge is dark.
+  EXPECT_LT(RedOf(b.Pixel(38, 20)), RedOf(b.Pixel(1, 20)));
+  EXPECT_LT(RedOf(b.Pixel(20, 38)), RedOf(b.Pixel(20, 1)));
+  EXPECT_EQ(b.Pixel(20, 20), raster::Color32(255, 255, 255));
+}
+
+TEST_F(ImageEffectTest, GradientRowsFollowTheKind) {
+  auto down = Make("Size=10,100\nTransform=GradientTransform:StartColor=0,StartTransparency=255,"
+                   "EndColor=200,EndTransparency=255,Mode=1");
+  const TBitmap32 &b = down->RenderBitmap();
+  EXPECT_EQ(RedOf(b.Pixel(5, 0)), 0);
+  EXPECT_EQ(RedOf(b.Pixel(5, 50)), 100);
+  EXPECT_EQ(RedOf(b.Pixel(5, 99)), raster::MulDiv(99, 200, 100));
+  auto mirrored = Make("Size=10,100\nTransform=GradientTransform:StartColor=0,StartTransparency=255,"
+                       "EndColor=200,EndTransparency=255,Mode=5");
+  const TBitmap32 &m = mirrored->RenderBitmap();
+  EXPECT_EQ(RedOf(m.Pixel(5, 0)), 200);
+  EXPECT_EQ(RedOf(m.Pixel(5, 50)), 0);
+  EXPECT_GT(RedOf(m.Pixel(5, 99)), 190);
+}
+
+TEST_F(ImageEffectTest, SingleColourDarkGradientGoesDownInLightness) {
+  auto effect = Make("Size=10,10\nProperties=Color=8421504\nTransform=GradientTransform:FixedColor=2,"
+                     "ColorDelta=64,Mode=1");
+  const TGradientParams p = ReadGradientParams(*effect->FindTransform("GradientTransform"));
+  EXPECT_EQ(raster::ColorOf(p.Start), 0x808080);
+  EXPECT_EQ(LightnessOf(raster::ColorOf(p.End)), LightnessOf(0x808080) - 64);
+  EXPECT_EQ(LightenColor(0x808080, 300), 0xFFFFFF);
+  EXPECT_EQ(PercentToLightness(50, 0x808080), 64);
+  EXPECT_EQ(LightnessToPercent(64, 0), 6400);
+}
+
+TEST_F(ImageEffectTest, ReflectionRepeatsTheNearRowFadingAway) {
+  auto effect = Make("Size=10,20\nProperties=Color=255\nTransform=ReflectionTransform:Orientation=3,Offset=4,"
+                     "Depth=50,Transparency=200");
+  const TBitmap32 &b = effect->RenderBitmap();
+  ASSERT_EQ(b.Height(), 34);
+  // The gap is empty; the first reflected row is the object's last row.
+  EXPECT_EQ(AlphaOf(b.Pixel(5, 22)), 0);
+  EXPECT_EQ(RedOf(b.Pixel(5, 24)), 255);
+  EXPECT_EQ(AlphaOf(b.Pixel(5, 24)), 200);
+  EXPECT_LT(AlphaOf(b.Pixel(5, 33)), AlphaOf(b.Pixel(5, 25)));
+  auto none = Make("Size=10,20\nProperties=Color=255\nTransform=ReflectionTransform:Depth=0");
+  EXPECT_EQ(none->RenderBitmap().Height(), 20);
+}
+
+TEST_F(ImageEffectTest, OwnTransformationsRemovedAndBroughtBack) {
+  auto effect = Make("Size=10,10\nTransform=OuterGlowTransform");
+  effect->RemoveTransform("outerglowtransform");
+  EXPECT_EQ(effect->Transformations().Count(), 0);
+  EXPECT_EQ(effect->FindTransform("OuterGlowTransform"), nullptr);
+  EXPECT_TRUE(effect->RemovedTransforms().empty());
+  TGraphicTransformation *t = effect->SetTransformParams("OuterGlowTransform", {0, 9}, {TParamValue::OfInteger(7),
+                                                                                       TParamValue::OfInteger(1)});
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(ParamInt(*effect->FindTransform("OuterGlowTransform"), 0), 7);
+  // A parameter index past the end appended empty parameters up to it.
+  EXPECT_EQ(t->Parameters()->Count(), 10);
+}
+
+TEST_F(ImageEffectTest, EmptyRectangleOrPictureDrawsNothing) {
+  auto effect = Make("Size=0,0\nProperties=Color=255\nTransform=OuterGlowTransform");
+  TBitmap32 target(10, 10);
+  effect->Paint(target);
+  EXPECT_EQ(target.Pixel(0, 0), 0u);
+  EXPECT_TRUE(effect->IsEmpty() || effect->GetClientRect().IsEmpty());
+  TImageEffect plain;
+  plain.SetClientRect({0, 0, 5, 5});
+  plain.SetPicture(nullptr);
+  plain.Paint(target);
+  EXPECT_EQ(target.Pixel(2, 2), 0u);
+}
+
+TEST_F(ImageEffectTest, PaintsStretchedOrNineSliced) {
+  auto effect = Make("Size=20,20\nProperties=Color=16777215;BorderWidth=265;BorderStyle=bsSingle;BorderColor=0\n"
+                     "Transform=RoundCornersTransform:Radius=4,FixedRadius=True");
+  effect->SetClientRect({2, 2, 42, 22});
+  TBitmap32 target(44, 24);
+  target.Clear(raster::Color32(0, 255, 0));
+  for (int i = 0; i < 4; ++i)
+    effect->SetCropValue(i, 6);
+  effect->Paint(target);
+  // Corners keep their shape: the outer corner shows the background; the
+  // border runs one pixel outside the client rectangle.
+  EXPECT_EQ(target.Pixel(0, 0), raster::Color32(0, 255, 0));
+  EXPECT_GT(GreenOf(target.Pixel(1, 1)), 128);
+  EXPECT_LT(RedOf(target.Pixel(22, 1)), 128);
+  EXPECT_EQ(target.Pixel(22, 12), raster::Color32(255, 255, 255));
+  // Stretched whole the picture is the same in the middle.
+  TBitmap32 stretched(44, 24);
+  for (int i = 0; i < 4; ++i)
+    effect->SetCropValue(i, 0);
+  effect->Paint(stretched);
+  EXPECT_EQ(stretched.Pixel(22, 12), raster::Color32(255, 255, 255));
+}
+
+TEST_F(ImageEffectTest, PlainRectanglesAndTheirImageRectangles) {
+  auto plain = Make("Size=30,20\nProperties=BorderWidth=265;BorderStyle=bsSingle\n"
+                    "Transform=GradientTransform");
+  EXPECT_TRUE(plain->IsPlainRectangle());
+  EXPECT_EQ(plain->GetBackgroundRect(), (TRect{0, 0, 30, 20}));
+  EXPECT_EQ(plain->GetEffectMargins(), (TRect{}));
+  auto rounded = Make("Size=30,20\nTransform=RoundCornersTransform:Radius=8,FixedRadius=True\n"
+                      "Transform=OuterGlowTransform:Radius=3");
+  EXPECT_FALSE(rounded->IsPlainRectangle());
+  EXPECT_EQ(rounded->GetBackgroundRect(), (TRect{0, 0, 36, 26}));
+  // Glow 3 outside, corner inset 4 inside.
+  EXPECT_EQ(rounded->GetEffectMargins(), (TRect{7, 7, 7, 7}));
+  EXPECT_EQ(rounded->ApplyPadding({0, 0, 10, 10}), (TRect{0, 0, 10, 10}));
+  rounded->OwnProperties().SetValue("PaddingLeft", "8");
+  rounded->OwnProperties().SetValue("PaddingRight", "8");
+  EXPECT_EQ(rounded->ApplyPadding({0, 0, 10, 10}), (TRect{8, 0, 8, 10}));
+}
+
+TEST_F(ImageEffectTest, TextSignatureFollowsEveryValue) {
+  TTextEffect a, b;
+  a.Text = b.Text = "Caption";
+  b.Multiline = true;
+  EXPECT_NE(a.GetSignature(), b.GetSignature());
+  a.Assign(b);
+  EXPECT_EQ(a.GetSignature(), b.GetSignature());
+  EXPECT_EQ(a.GetSignature(), "FontName:Arial;FontHeight-11;FontStyle0;FontColor0;TextAlignment:0;"
+                              "VerticalAlign:0;LetterSpacing:0;Text:Caption;MultiLine:1;WordWrap0");
+  EXPECT_EQ(CreateAntialiasedFont({"default", 8, 96, 0, 1, 0, 0}, 0).Name, "MS Sans Serif");
+}
+
+TEST_F(ImageEffectTest, AntialiasedTextIsDrawnOnlyWithItsTransformation) {
+  auto with = Make("Size=60,20\nProperties=Color=536870911\nTransform=AntialiasTextTransform\nText=Hi\n"
+                   "Font=Arial,10,0,255\nTextAlign=2,2");
+  auto without = Make("Size=60,20\nProperties=Color=536870911\nText=Hi\nFont=Arial,10,0,255");
+  int ink = 0, partial = 0;
+  const TBitmap32 &b = with->RenderBitmap();
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x) {
+      const int a = AlphaOf(b.Pixel(x, y));
+      ink += a > 0;
+      partial += a > 0 && a < 255;
+      if (a > 0) {
+        EXPECT_EQ(RedOf(b.Pixel(x, y)), 255);
+      }
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_GT(partial, 5);
+  EXPECT_TRUE(with->UseEffectText());
+  EXPECT_FALSE(without->UseEffectText());
+  EXPECT_FALSE(without->HasShape());
+}
+
+} // namespace
+} // namespace bravel::themes::effects
