@@ -1,7 +1,8 @@
 // The raster core: pixel combining, premultiplied copies, stretched,
 // nine-slice and tiled blending, coverage folds, device-context drawing,
-// PNG round trips and text layout.
+// PNG round trips, text layout and the blur.
 #include "themes/raster/Bitmap32.h"
+#include "themes/raster/Blur32.h"
 #include "themes/raster/Canvas32.h"
 #include "themes/raster/Text32.h"
 
@@ -197,6 +198,49 @@ TEST(Text, LetterSpacingWidensEveryAdvance) {
   // Three gaps between four glyphs, each 8 pixels wider.
   EXPECT_EQ(InkOf(spaced).Right - InkOf(plain).Right, 24);
   EXPECT_EQ(InkOf(spaced).Left, InkOf(plain).Left);
+}
+
+} // namespace
+} // namespace bravel::themes::raster
+
+namespace bravel::themes::raster {
+namespace {
+
+TEST(Blur32, KeepsUniformImagesAndEdgeColours) {
+  TBitmap32 uniform(16, 16);
+  uniform.Clear(Color32(10, 200, 30));
+  TBitmap32 copy;
+  copy.Assign(uniform);
+  ASSERT_TRUE(GaussianBlur32(copy, 3));
+  EXPECT_TRUE(copy == uniform);
+  // A red square on transparent: the soft edge stays red, only its alpha falls.
+  TBitmap32 square(40, 40);
+  square.FillRect({10, 10, 30, 30}, Color32(255, 0, 0));
+  ASSERT_TRUE(GaussianBlur32(square, 2));
+  const TColor32 edge = square.Pixel(9, 20);
+  EXPECT_GT(AlphaOf(edge), 0);
+  EXPECT_LT(AlphaOf(edge), 255);
+  EXPECT_EQ(RedOf(edge), 255);
+  EXPECT_EQ(GreenOf(edge), 0);
+  EXPECT_EQ(AlphaOf(square.Pixel(0, 0)), 0);
+  EXPECT_FALSE(GaussianBlur32(square, 0));
+}
+
+TEST(Blur32, KernelIsCutWhereTheTailsComeToHalfAGreyLevel) {
+  for (double radius : {0.5, 1.0, 3.0, 10.0}) {
+    SCOPED_TRACE(radius);
+    const TBlurKernel k = MakeBlurKernel(radius);
+    double sum = 0;
+    for (int j = -k.HalfWidth; j <= k.HalfWidth; ++j)
+      sum += k.Weight(j);
+    EXPECT_NEAR(sum, 1.0, 1e-9);
+    EXPECT_GE(k.HalfWidth, 1);
+    if (radius >= 3) {
+      EXPECT_LT(k.Weight(k.HalfWidth), 1.0 / 255);
+    }
+  }
+  // Narrow kernels keep one neighbour on each side.
+  EXPECT_EQ(MakeBlurKernel(0.5).HalfWidth, 1);
 }
 
 } // namespace
