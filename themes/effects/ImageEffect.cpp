@@ -5,10 +5,13 @@
 #include "themes/ThemeReferences.h"
 #include "themes/Themes.h"
 #include "themes/ControlStyles.h"
+#include "foundation/CriticalSection.h"
+#include "foundation/GlobalDrawingState.h"
+#include "foundation/Hooks.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
-#include <atomic>
+#include <filesystem>
 
 namespace bravel::themes::effects {
 
@@ -17,7 +20,10 @@ using raster::WithAlpha;
 
 namespace {
 
-std::atomic<bool> MetafileDrawing{false};
+foundation::TCriticalSection &ImageEffectLock() {
+  static foundation::TCriticalSection lock;
+  return lock;
+}
 
 const char *const BorderStyleNames[] = {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"};
 
@@ -36,8 +42,8 @@ TRect InflateSides(TRect r, int amount, int sides) {
 
 } // namespace
 
-void SetMetafileDrawing(bool drawing) { MetafileDrawing = drawing; }
-bool IsMetafileDrawing() { return MetafileDrawing; }
+void LockImageEffects() { foundation::EnterLock(ImageEffectLock()); }
+void UnlockImageEffects() { foundation::LeaveLock(ImageEffectLock()); }
 
 TImageEffect::TImageEffect()
     : FProperties(std::make_unique<TStyleThemedProperties>(this)),
@@ -51,6 +57,8 @@ TImageEffect::TImageEffect()
 TImageEffect::~TImageEffect() { FTransformations->OnChange = nullptr; }
 
 TThemedProperties &TImageEffect::GetThemedProperties() const {
+  if (FStyleItem)
+    return FStyleItem->Properties();
   if (PropertiesProvider)
     if (TThemedProperties *provided = PropertiesProvider())
       return *provided;
@@ -149,6 +157,8 @@ void TImageEffect::Changed() {
   if (FUpdateCount > 0)
     return;
   FUpdateCount++;
+  if (!FImage.empty() && (FPicture.Empty() || FLoadedImage != foundation::ResolveProjectFileName(FImage)))
+    ReloadImage();
   RebuildTransformations();
   FBorderPath.reset();
   FUpdateCount--;
@@ -164,7 +174,7 @@ void TImageEffect::SetDraftMode(bool draft) {
 }
 
 int TImageEffect::GetRenderQuality(int rendererDefault) const {
-  if (IsMetafileDrawing())
+  if (foundation::GlobalDrawingState().IsMetafilePainting())
     return 0;
   if (FBundleDepth > 0)
     return rendererDefault;
@@ -381,8 +391,7 @@ void TImageEffect::RenderBase() {
   if (HasPicture()) {
     TBitmap32 picture;
     picture.Assign(FPicture);
-    picture.SetDrawMode(raster::TDrawMode::dmBlend);
-    picture.SetCombineMode(raster::TCombineMode::cmMerge);
+    picture.SetDrawMode(raster::TDrawMode::dmOpaque);
     const TRect dst = FStretch ? client
                                : TRect{client.Left, client.Top, client.Left + FPicture.Width(),
                                        client.Top + FPicture.Height()};
@@ -445,10 +454,181 @@ void TImageEffect::Paint(TBitmap32 &target) {
   if (source.IsEmpty())
     return;
   const raster::TCropMargins crop{FCrop[0], FCrop[1], FCrop[2], FCrop[3]};
+  const int repeat = IsPlainRectangle() ? GetRepeatMode() : 0;
+  if (repeat != 0) {
+    raster::TileAlphaBlend(FPaintBitmap, source, target, destination, repeat);
+    return;
+  }
   if (crop.Left < 1 && crop.Top < 1 && crop.Right < 1 && crop.Bottom < 1)
     raster::StretchAlphaBlend(FPaintBitmap, source, target, destination);
   else
     raster::NineSliceAlphaBlend(FPaintBitmap, source, target, destination, crop);
+}
+
+void TImageEffect::SetImage(const std::string &fileName) {
+  if (FImage == fileName)
+    return;
+  FImage = fileName;
+  ReloadImage();
+  Changed();
+}
+
+void TImageEffect::ReloadImage() {
+  FPicture.SetSize(0, 0);
+  FLoadedImage.clear();
+  if (FImage.empty())
+    return;
+  std::string file = foundation::ResolveProjectFileName(FImage);
+  std::error_code error;
+  if (file.empty() && std::filesystem::is_regular_file(FImage, error))
+    file = FImage;
+  FLoadedImage = foundation::ResolveProjectFileName(FImage);
+  if (!file.empty())
+    raster::LoadPng(FPicture, file);
+  FDirty = true;
+}
+
+std::string TImageEffect::BackgndPositionX() const {
+  if (!FPositionX.empty() || FBundleDepth == 0 || !FImage.empty())
+    return FPositionX;
+  bool standalone = false;
+  std::string position;
+  TColor colour = GetColor();
+  const TRect full = GetBackgroundRect();
+  return GetBackgroundInfo(*FEffective, 0, 0, standalone, position, colour, full, full) == 3 ? position : "";
+}
+
+std::string TImageEffect::BackgndPositionY() const {
+  if (!FPositionY.empty() || FBundleDepth == 0 || !FImage.empty())
+    return FPositionY;
+  bool standalone = false;
+  std::string position;
+  TColor colour = GetColor();
+  const TRect full = GetBackgroundRect();
+  return GetBackgroundInfo(*FEffective, 0, 0, standalone, position, colour, full, full) == 2 ? position : "";
+}
+
+std::string TImageEffect::BackgroundPosition() const {
+  const std::string x = BackgndPositionX(), y = BackgndPositionY();
+  if (x.empty() && y.empty())
+    return {};
+  return (x.empty() ? "0" : x) + "% " + (y.empty() ? "0" : y) + "%";
+}
+
+int TImageEffect::GetRepeatMode() const {
+  if (FBundleDepth == 0 || !FImage.empty() || !IsPlainRectangle())
+    return 0;
+  bool standalone = false;
+  std::string position;
+  TColor colour = GetColor();
+  const TRect client = GetClientRect();
+  const int mode = GetBackgroundInfo(*FEffective, 0, 0, standalone, position, colour, client, client);
+  return mode < 2 ? 0 : mode;
+}
+
+std::string TImageEffect::BackgroundRepeat() const {
+  switch (GetRepeatMode()) {
+  case 1:
+    return "repeat";
+  case 2:
+    return "repeat-x";
+  case 3:
+    return "repeat-y";
+  default:
+    return {};
+  }
+}
+
+void TImageEffect::BindStyleItem(TStyleItem *item) {
+  FStyleItem = item;
+  if (FTextEffect)
+    FTextEffect->RefreshFont();
+  BeginUpdate();
+  if (item && item->GetTransformations())
+    FTransformations->Assign(*item->GetTransformations());
+  else
+    FTransformations->Clear();
+  FRemoved.clear();
+  if (item && item->GetRemovedTransforms())
+    for (int i = 0; i < item->GetRemovedTransforms()->Count(); ++i)
+      FRemoved.push_back(item->GetRemovedTransforms()->Strings(i));
+  EndUpdate();
+}
+
+void TImageEffect::Assign(const TImageEffect &source) {
+  BeginUpdate();
+  const TRect client = source.GetClientRect();
+  SetClientRect(client);
+  std::vector<std::string> pairs;
+  source.GetThemedProperties().WriteValueList(pairs);
+  FProperties->Clear();
+  FProperties->ReadValueList(pairs);
+  FStretch = source.FStretch;
+  FStretchMode = source.FStretchMode;
+  SetImage(source.FImage);
+  if (source.FImage.empty())
+    FPicture.Assign(source.FPicture);
+  FPositionX = source.FPositionX;
+  FPositionY = source.FPositionY;
+  FCrop = source.FCrop;
+  FTransformations->Assign(*source.FTransformations);
+  FRemoved = source.FRemoved;
+  if (source.FTextEffect)
+    CreateTextEffect().Assign(*source.FTextEffect);
+  EndUpdate();
+}
+
+std::string TImageEffect::StoredForm() const {
+  std::string text = "Stretch=" + std::to_string(FStretch) + ";StretchMode=" + std::to_string(FStretchMode) +
+                     ";Image=" + FImage + ";BackgroundImage=" + FBackgroundImage + ";Bundled=" +
+                     std::to_string(FBundled) + ";IsResizeable=" + std::to_string(FResizeable);
+  for (int i = 0; i < 4; ++i)
+    text += ";Client" + std::to_string(i) + "=" + std::to_string(FClient[size_t(i)]);
+  std::vector<std::string> pairs;
+  FProperties->WriteValueList(pairs);
+  text += ";Properties=";
+  for (const std::string &pair : pairs)
+    text += pair + "|";
+  text += ";Transformations=" + TransformationsSignature(*FTransformations, 0, 0, nullptr);
+  text += ";RemovedTransforms=";
+  for (const std::string &name : FRemoved)
+    text += name + ",";
+  if (FTextEffect)
+    text += ";TextEffect=" + FTextEffect->GetSignature();
+  return text;
+}
+
+bool SameEffect(const TImageEffect &a, const TImageEffect &b) { return a.StoredForm() == b.StoredForm(); }
+
+TRect TControlImageEffect::GetClientRect() const {
+  if (!OwnerClientRect)
+    return TImageEffect::GetClientRect();
+  TRect r = OwnerClientRect();
+  if (GetBorderStyle() == bsNone)
+    return r;
+  const int w = GetBorderWidth(), sides = GetBorderSides();
+  if (sides & SideLeft)
+    r.Left += w;
+  if (sides & SideTop)
+    r.Top += w;
+  if (sides & SideRight)
+    r.Right -= w;
+  if (sides & SideBottom)
+    r.Bottom -= w;
+  return r;
+}
+
+std::string TControlImageEffect::BackgroundImage() const {
+  const std::string own = TImageEffect::BackgroundImage();
+  if (own != Image() || !OwnerName)
+    return own;
+  if (!Image().empty() && IsPlainRectangle() && !HasShape()) {
+    std::string name = Image();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  }
+  const std::string extension = std::filesystem::path(Image()).extension().string();
+  return OwnerName() + (Image().empty() || extension.empty() ? ".png" : extension);
 }
 
 } // namespace bravel::themes::effects

@@ -28,10 +28,14 @@ namespace bravel::themes::effects {
 // The no-colour value of optional colours.
 inline constexpr TColor NoColor = 0x1FFFFFFF;
 
-// Where the environment says that every paint of the moment goes into a
-// recorded metafile (thumbnails), which renders without supersampling.
-void SetMetafileDrawing(bool drawing);
-bool IsMetafileDrawing();
+// The process-wide image-effect lock: guards the check of cached style data
+// and every write of a generated image file, because the code generator
+// makes effect images on a compilation thread while the main thread paints.
+void LockImageEffects();
+void UnlockImageEffects();
+
+// How a stretched picture is fitted; kept for the run time.
+enum TStretchMode : int { smFitX = 0, smFitY = 1, smFitXY = 2 };
 
 // The image effect of a control or document. Owned by its control (or a
 // preview, or the application object). Used on the main thread; the code
@@ -69,9 +73,42 @@ public:
   void SetCropValue(int index, int value) { FCrop[size_t(index)] = value; }
   bool Stretch() const { return FStretch; }
   void SetStretch(bool stretch);
+  int StretchMode() const { return FStretchMode; }
+  void SetStretchMode(int mode) { FStretchMode = mode; }
+  bool Bundled() const { return FBundled; }
+  void SetBundled(bool bundled) { FBundled = bundled; }
+  bool IsResizeable() const { return FResizeable; }
+  void SetResizeable(bool resizeable) { FResizeable = resizeable; }
+  // The picture's file name, resolved against the project's folders (a
+  // path that exists as given is taken as it is). PNG files are read; a
+  // file that is missing or not a PNG leaves no picture.
+  const std::string &Image() const { return FImage; }
+  void SetImage(const std::string &fileName);
+  void ReloadImage();
   // The picture drawn into the client rectangle (already decoded).
   void SetPicture(const TBitmap32 *picture);
   bool HasPicture() const { return !FPicture.Empty(); }
+  // The name the rendered background is published under; empty: Image.
+  virtual std::string BackgroundImage() const { return FBackgroundImage.empty() ? FImage : FBackgroundImage; }
+  void SetBackgroundImage(const std::string &name) { FBackgroundImage = name; }
+  std::string BackgndPositionX() const;
+  std::string BackgndPositionY() const;
+  void SetBackgndPositionX(const std::string &value) { FPositionX = value; }
+  void SetBackgndPositionY(const std::string &value) { FPositionY = value; }
+  // "X% Y%", a missing half written "0"; empty when both are empty.
+  std::string BackgroundPosition() const;
+  // The CSS repeat of the generated background: empty for no repeat, else
+  // "repeat", "repeat-x" or "repeat-y".
+  std::string BackgroundRepeat() const;
+  std::string MouseOverImage() const { return {}; }
+  // Margins hook of control effects (Left, Top, Right, Bottom); 0 here.
+  virtual int MarginValue(int) const { return 0; }
+  // Picture-like effects (image and rectangle controls) draw their own shape.
+  virtual bool DrawsOwnShape() const { return false; }
+  // 0 unless bundle images are being made for a plain effect without a
+  // picture file: then the combined background mode of the transformations
+  // (0 below 2).
+  int GetRepeatMode() const;
 
   TGraphicTransformations &Transformations() const { return *FTransformations; }
   TGraphicTransformations &EffectiveTransformations() const { return *FEffective; }
@@ -125,6 +162,18 @@ public:
   TRect GetBackgroundRect() const;
   TRect GetEffectMargins() const;
   TRect ApplyPadding(const TRect &rect) const;
+
+  // While bound (bundle images are being made) the themed values are the
+  // style item's and its transformations are the effect's own.
+  void BindStyleItem(TStyleItem *item);
+  void UnbindStyleItem() { FStyleItem = nullptr; }
+  TStyleItem *BoundStyleItem() const { return FStyleItem; }
+
+  // Copies the client values, themed values, picture settings, crops,
+  // transformations and removed names (and the text part) of another effect.
+  void Assign(const TImageEffect &source);
+  // The effect's stored values as one text: equal texts, same effect.
+  std::string StoredForm() const;
   // The margins the caption keeps inside the shape. A free-standing
   // effect's client values are its client rectangle, not margins: none.
   virtual TRect GetClientMargins() const { return {}; }
@@ -150,6 +199,11 @@ private:
   std::unique_ptr<TGraphicTransformations> FEffective;
   std::vector<std::string> FRemoved;
   std::unique_ptr<TTextEffect> FTextEffect;
+  std::string FImage, FLoadedImage, FBackgroundImage, FPositionX, FPositionY;
+  int FStretchMode = smFitXY;
+  bool FBundled = false;
+  bool FResizeable = false;
+  TStyleItem *FStyleItem = nullptr;
   std::array<int, 4> FClient{0, 0, 0, 0};
   std::array<int, 4> FCrop{0, 0, 0, 0};
   bool FStretch = false;
@@ -163,6 +217,23 @@ private:
   bool FRendered = false;
   bool FDraftMode = false;
   int FBundleDepth = 0;
+};
+
+// Two effects store the same values.
+bool SameEffect(const TImageEffect &a, const TImageEffect &b);
+
+// The effect of one control: its client rectangle is the owner's, less
+// the border width on the bordered sides when a border style is set.
+class TControlImageEffect : public TImageEffect {
+public:
+  // The owner control's name and client rectangle, asked on every use.
+  std::function<std::string()> OwnerName;
+  std::function<TRect()> OwnerClientRect;
+  TRect GetClientRect() const override;
+  // The picture's name with forward slashes when the effect shows its
+  // picture as it is; else the owner's name with the picture's extension
+  // (".png" without one).
+  std::string BackgroundImage() const override;
 };
 
 } // namespace bravel::themes::effects

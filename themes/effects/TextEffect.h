@@ -36,11 +36,16 @@ struct TEffectFont {
 // "Default" becomes "MS Sans Serif".
 raster::TFontSpec CreateAntialiasedFont(const TEffectFont &font, int e);
 
+// The base of text parts, without values of its own.
+class TCustomTextEffect {
+public:
+  virtual ~TCustomTextEffect() = default;
+};
+
 // Owned by one image effect. One thread at a time (the effect's).
-class TTextEffect {
+class TTextEffect : public TCustomTextEffect {
 public:
   explicit TTextEffect(TImageEffect *owner = nullptr) : FOwner(owner) {}
-  virtual ~TTextEffect() = default;
 
   TEffectFont Font;
   int TextAlignment = taLeftJustify;

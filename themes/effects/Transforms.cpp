@@ -569,6 +569,15 @@ void RegisterStandardTransforms() {
   });
 }
 
+bool AllowDraftMode(const TGraphicTransformation &t) {
+  const TGraphicTransform *kind = TransformationManager().FindTransformClass(t.Transform());
+  return kind && kind->AllowDraftMode();
+}
+
+std::string TransformationDisplayName(const TGraphicTransformation &t) {
+  return TransformationManager().GetDisplayName(t.Transform());
+}
+
 // List operations.
 
 void SortByOrder(TGraphicTransformations &list) {

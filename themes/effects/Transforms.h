@@ -198,6 +198,11 @@ inline TTransformationManager &TransformRegistry() { return TransformationManage
 // transformations filled with their kinds' defaults. Called at start-up.
 void RegisterStandardTransforms();
 
+// A transformation's kind answers: whether it stays in draft mode (false
+// for an unknown name) and the name shown to users (the raw name then).
+bool AllowDraftMode(const TGraphicTransformation &t);
+std::string TransformationDisplayName(const TGraphicTransformation &t);
+
 // Parameter reads of a transformation.
 int ParamInt(TGraphicTransformation &t, int index);
 int ParamIntDef(TGraphicTransformation &t, int index, int defaultValue);

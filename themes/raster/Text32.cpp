@@ -301,4 +301,17 @@ void DrawTextWithSpacing(TBitmap32 &bitmap, const TFontSpec &font, const std::st
   DrawLine(bitmap, face, font, line, x, rect.Top + MetricsOf(face).Ascent, spacing, bitmap.BoundsRect(), color);
 }
 
+void DrawAlphaText(TBitmap32 &target, const TFontSpec &font, TColor fontColor, const TRect &rect, int dx, int dy,
+                   const std::string &utf8, unsigned flags, bool transparentBackground) {
+  if (rect.IsEmpty())
+    return;
+  TBitmap32 text(rect.Width(), rect.Height());
+  if (!transparentBackground)
+    text.Clear(0xFFFFFFFFu);
+  DrawText(text, font, utf8, {dx, dy, dx + rect.Width(), dy + rect.Height()}, flags, Color32(0, 0, 255));
+  const TColor32 c = Color32Of(fontColor);
+  ColorizeCoverage(text, RedOf(c), GreenOf(c), BlueOf(c));
+  StretchAlphaBlend(text, text.BoundsRect(), target, rect);
+}
+
 } // namespace bravel::themes::raster

@@ -54,6 +54,12 @@ void DrawText(TBitmap32 &bitmap, const TFontSpec &font, const std::string &utf8,
 // spacing, aligned in the rectangle; vertical alignment is top.
 void DrawTextWithSpacing(TBitmap32 &bitmap, const TFontSpec &font, const std::string &utf8, const TRect &rect,
                          TTextAlign align, int spacing, TColor32 color);
+// Antialiased text on any bitmap: the text is drawn in blue into a cleared
+// bitmap of the rectangle's size at (dx, dy) with the flags (on a white
+// background when not transparent), coloured by its coverage in the font
+// colour, and blended onto the target at the rectangle.
+void DrawAlphaText(TBitmap32 &target, const TFontSpec &font, TColor fontColor, const TRect &rect, int dx, int dy,
+                   const std::string &utf8, unsigned flags, bool transparentBackground);
 // The file of the face the name and style resolve to (empty when none).
 std::string FontFileOf(const TFontSpec &font);
 

@@ -286,3 +286,196 @@ TEST_F(ImageEffectTest, AntialiasedTextIsDrawnOnlyWithItsTransformation) {
 
 } // namespace
 } // namespace bravel::themes::effects
+
+#include "themes/Themes.h"
+#include "themes/raster/Text32.h"
+
+#include <filesystem>
+#include <thread>
+
+namespace bravel::themes::effects {
+namespace {
+
+TEST_F(ImageEffectTest, PictureFromAPngFileFillsTheClientRectangle) {
+  TBitmap32 picture(4, 4);
+  picture.Clear(raster::Color32(0, 0, 255));
+  const std::string file = ::testing::TempDir() + "/effect-picture.png";
+  raster::SavePng(picture, file);
+  TImageEffect effect;
+  effect.SetClientRect({0, 0, 8, 8});
+  effect.SetImage(file);
+  ASSERT_TRUE(effect.HasPicture());
+  effect.SetStretch(true);
+  effect.EnsureRendered();
+  EXPECT_EQ(effect.RenderBitmap().Pixel(7, 7), raster::Color32(0, 0, 255));
+  effect.SetStretch(false);
+  effect.EnsureRendered();
+  EXPECT_EQ(effect.RenderBitmap().Pixel(7, 7), raster::Color32(255, 255, 255));
+  EXPECT_EQ(effect.BackgroundImage(), file);
+  effect.SetImage(::testing::TempDir() + "/no-such-picture.png");
+  EXPECT_FALSE(effect.HasPicture());
+  EXPECT_TRUE(effect.IsEmpty());
+}
+
+TEST_F(ImageEffectTest, AssignedCopyIsTheSameEffectUntilAValueDiffers) {
+  auto source = Make("Size=30,20\nProperties=Color=255;BorderStyle=bsSingle\nTransform=OuterGlowTransform:Radius=3\n"
+                     "Text=Go\nFont=Arial,9,1,0");
+  source->RemoveTransform("ShadowTransform");
+  TImageEffect copy;
+  copy.Assign(*source);
+  EXPECT_TRUE(SameEffect(*source, copy));
+  EXPECT_EQ(copy.GetColor(), 255);
+  EXPECT_EQ(copy.GetClientRect(), (TRect{0, 0, 30, 20}));
+  copy.OwnProperties().SetValue("Color", "254");
+  EXPECT_FALSE(SameEffect(*source, copy));
+  copy.Assign(*source);
+  copy.SetTransformParams("OuterGlowTransform", {0}, {TParamValue::OfInteger(4)});
+  EXPECT_FALSE(SameEffect(*source, copy));
+}
+
+TEST_F(ImageEffectTest, BoundStyleItemGivesValuesAndTransformations) {
+  TControlStyles styles(nullptr, *component::TClassRegistry::Instance().FindClass("TControlEffectItem"));
+  TStyleItem &item = *styles.AddItem("MouseOver");
+  item.Properties().SetValue("Color", "65280");
+  ASSERT_NE(item.GetTransformations(), nullptr);
+  static_cast<TGraphicTransformation *>(item.GetTransformations()->Add())->SetTransform("OuterGlowTransform");
+  TImageEffect effect;
+  effect.SetClientRect({0, 0, 10, 10});
+  effect.BindStyleItem(&item);
+  EXPECT_EQ(effect.GetColor(), 65280);
+  EXPECT_NE(effect.FindTransform("OuterGlowTransform"), nullptr);
+  effect.UnbindStyleItem();
+  EXPECT_EQ(effect.GetColor(), 0xFFFFFF);
+}
+
+TEST_F(ImageEffectTest, ControlEffectTakesItsOwnersRectangleInsideTheBorder) {
+  TControlImageEffect effect;
+  effect.OwnerName = [] { return std::string("Button1"); };
+  effect.OwnerClientRect = [] { return TRect{0, 0, 100, 40}; };
+  effect.OwnProperties().SetValue("BorderWidth", "530");
+  effect.OwnProperties().SetValue("BorderSides", "Left,Bottom");
+  EXPECT_EQ(effect.GetClientRect(), (TRect{0, 0, 100, 40}));
+  effect.OwnProperties().SetValue("BorderStyle", "bsSingle");
+  EXPECT_EQ(effect.GetClientRect(), (TRect{2, 0, 100, 38}));
+  EXPECT_EQ(effect.BackgroundImage(), "Button1.png");
+  effect.SetImage("pictures\\Logo.gif");
+  EXPECT_EQ(effect.BackgroundImage(), "pictures/Logo.gif");
+  effect.SetTransformParams("OuterGlowTransform", {}, {});
+  EXPECT_EQ(effect.BackgroundImage(), "Button1.gif");
+}
+
+TEST_F(ImageEffectTest, BundleImagesOfPlainGradientsRepeatAlongTheirStrip) {
+  auto effect = Make("Size=40,30\nProperties=Color=16777215\nTransform=GradientTransform:StartColor=0,"
+                     "StartTransparency=255,EndColor=255,EndTransparency=255,Mode=1,FixedColor=0");
+  EXPECT_EQ(effect->GetRepeatMode(), 0);
+  EXPECT_EQ(effect->BackgroundPosition(), "");
+  effect->BeginBundleRendering();
+  EXPECT_EQ(effect->GetRepeatMode(), 2);
+  EXPECT_EQ(effect->BackgroundRepeat(), "repeat-x");
+  effect->SetBackgndPositionX("25");
+  EXPECT_EQ(effect->BackgroundPosition(), "25% 0%");
+  effect->EndBundleRendering();
+  EXPECT_EQ(effect->BackgroundRepeat(), "");
+}
+
+TEST_F(ImageEffectTest, ThemeReferencesResolveThroughTheCurrentTheme) {
+  SetThemeFolders(std::string(BRAVEL_SOURCE_DIR) + "/themes/System/Themes/", ::testing::TempDir() + "/no-user-themes/");
+  FreeThemeManager();
+  ASSERT_NE(ThemeManager().GetCurrentTheme(), nullptr);
+  auto effect = Make("Size=20,20\nTransform=GradientTransform");
+  EXPECT_TRUE(effect->IsThemed());
+  std::string literal;
+  ThemeManager().ResolveValue("#Theme#Colors.Color3", false, literal, true, nullptr, {},
+                              ThemeManager().GetCurrentTheme());
+  ASSERT_FALSE(literal.empty());
+  const TGradientParams p = ReadGradientParams(*effect->FindTransform("GradientTransform"));
+  EXPECT_EQ(raster::ColorOf(p.Start), std::stoi(literal));
+  EXPECT_EQ(AlphaOf(p.Start), 0);
+  EXPECT_EQ(AlphaOf(p.End), 100);
+  FreeThemeManager();
+}
+
+TEST_F(ImageEffectTest, EffectsRenderOnSeveralThreadsAtOnce) {
+  const char *text = "Size=60,24\nProperties=Color=15790320;BorderWidth=265;BorderStyle=bsSingle\n"
+                     "Transform=RoundCornersTransform:Radius=6,FixedRadius=True\n"
+                     "Transform=OuterGlowTransform:Radius=3,Color=0\nTransform=AntialiasTextTransform\n"
+                     "Text=Thread\nFont=Arial,9,0,0\nTextAlign=2,2";
+  auto reference = Make(text);
+  std::vector<std::unique_ptr<TImageEffect>> effects;
+  for (int i = 0; i < 4; ++i)
+    effects.push_back(Make(text));
+  std::vector<std::thread> threads;
+  for (auto &effect : effects)
+    threads.emplace_back([&effect] {
+      for (int n = 0; n < 5; ++n) {
+        effect->Changed();
+        effect->EnsureRendered();
+      }
+    });
+  for (std::thread &t : threads)
+    t.join();
+  for (auto &effect : effects)
+    EXPECT_TRUE(effect->RenderBitmap() == reference->RenderBitmap());
+  LockImageEffects();
+  LockImageEffects();
+  UnlockImageEffects();
+  UnlockImageEffects();
+}
+
+TEST_F(ImageEffectTest, LastShapeProviderDrawsTheBackgroundAndBorder) {
+  TImageEffect effect;
+  effect.SetClientRect({0, 0, 40, 40});
+  TGraphicTransformations &list = effect.EffectiveTransformations();
+  list.Clear();
+  for (int radius : {10, 0, 20}) {
+    auto *t = static_cast<TGraphicTransformation *>(list.Add());
+    t->SetTransform("RoundCornersTransform");
+    t->Parameters()->SetValue(0, TParamValue::OfInteger(radius));
+  }
+  TBorderChoice choice = ChooseBorderRenderer(list, effect, {0, 0, 40, 40}, 0, 0);
+  ASSERT_NE(choice.Renderer, nullptr);
+  EXPECT_EQ(static_cast<TRoundCornersRenderer &>(*choice.Renderer).Radius, 20);
+  EXPECT_EQ(choice.Mode, 4);
+  list.Item(2)->Parameters()->SetValue(0, TParamValue::OfInteger(0));
+  choice = ChooseBorderRenderer(list, effect, {0, 0, 40, 40}, 0, 0);
+  EXPECT_EQ(static_cast<TRoundCornersRenderer &>(*choice.Renderer).Radius, 10);
+  list.Clear();
+  choice = ChooseBorderRenderer(list, effect, {0, 0, 40, 40}, 5, 5);
+  EXPECT_EQ(choice.Mode, 0);
+  EXPECT_EQ(choice.Renderer->Quality, 0);
+  EXPECT_EQ(choice.Path->GetRect(), (TRect{5, 5, 45, 45}));
+}
+
+TEST_F(ImageEffectTest, DraftModeKindsAndDisplayNames) {
+  TGraphicTransformations list;
+  for (const char *name : {"GradientTransform", "OuterGlowTransform", "RoundCornersTransform", "SparkleTransform"})
+    static_cast<TGraphicTransformation *>(list.Add())->SetTransform(name);
+  EXPECT_TRUE(AllowDraftMode(*list.Item(0)));
+  EXPECT_FALSE(AllowDraftMode(*list.Item(1)));
+  EXPECT_TRUE(AllowDraftMode(*list.Item(2)));
+  EXPECT_FALSE(AllowDraftMode(*list.Item(3)));
+  EXPECT_EQ(TransformationDisplayName(*list.Item(2)), "Corners");
+  EXPECT_EQ(TransformationDisplayName(*list.Item(3)), "SparkleTransform");
+}
+
+TEST(DrawAlphaText, BlendsTheCaptionInItsColour) {
+  TBitmap32 target(80, 30);
+  target.Clear(raster::Color32(255, 255, 255));
+  raster::DrawAlphaText(target, {"Arial", -16, 0}, 0x0000FF, {10, 5, 70, 25}, 0, 0, "Red", raster::dt::SingleLine,
+                        true);
+  int reddish = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x) {
+      const auto c = target.Pixel(x, y);
+      if (c != raster::Color32(255, 255, 255)) {
+        EXPECT_EQ(RedOf(c), 255);
+        EXPECT_EQ(GreenOf(c), BlueOf(c));
+        EXPECT_GE(x, 10);
+        ++reddish;
+      }
+    }
+  EXPECT_GT(reddish, 20);
+}
+
+} // namespace
+} // namespace bravel::themes::effects
