@@ -178,7 +178,7 @@ int TImageEffect::GetRenderQuality(int rendererDefault) const {
     return 0;
   if (FBundleDepth > 0)
     return rendererDefault;
-  return FDraftMode ? 0 : (rendererDefault > 2 ? rendererDefault : 2);
+  return FDraftMode ? 0 : 2;
 }
 
 void TImageEffect::MergeTransformations(const TGraphicTransformations &source, TGraphicTransformations &target) const {
@@ -456,7 +456,7 @@ void TImageEffect::Paint(TBitmap32 &target) {
   const raster::TCropMargins crop{FCrop[0], FCrop[1], FCrop[2], FCrop[3]};
   const int repeat = IsPlainRectangle() ? GetRepeatMode() : 0;
   if (repeat != 0) {
-    raster::TileAlphaBlend(FPaintBitmap, source, target, destination, repeat);
+    raster::TileAlphaBlend(FPaintBitmap, source, target, destination, repeat, crop);
     return;
   }
   if (crop.Left < 1 && crop.Top < 1 && crop.Right < 1 && crop.Bottom < 1)

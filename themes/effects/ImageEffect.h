@@ -130,6 +130,9 @@ public:
   void BeginBundleRendering() { ++FBundleDepth; }
   void EndBundleRendering() { --FBundleDepth; }
   int DecideQuality(int requested) const { return GetRenderQuality(requested); }
+  // The supersampling exponent renderers use: 0 while a metafile is
+  // painted, the renderer's own default while bundle images are made,
+  // else 0 in draft mode and 2.
   int GetRenderQuality(int rendererDefault) const;
 
   TGraphicTransformation *SetTransformParams(const std::string &name, const std::vector<int> &indexes,

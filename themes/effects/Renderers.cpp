@@ -149,6 +149,11 @@ void TStdRenderer::DrawShapeMask(TBitmap32 &target, TGraphicPath &path, int mode
     throw;
   }
   path.PopState();
+  Downsample(target, mask, e, mode, colour, empty);
+}
+
+void TStdRenderer::Downsample(TBitmap32 &target, const TBitmap32 &mask, int e, int mode, TColor32 colour,
+                              TColor32 empty) {
   for (int y = 0; y < target.Height(); ++y) {
     TColor32 *row = target.ScanLine(y);
     for (int x = 0; x < target.Width(); ++x) {
@@ -643,17 +648,7 @@ void DrawAntialiasedText(TBitmap32 &target, const TRect &rect, int e, TTextEffec
   const raster::TFontSpec font = CreateAntialiasedFont(textEffect.Font, e);
   TBitmap32 mask(target.Width() << e, target.Height() << e);
   DrawEffectText(mask, rect, e, Color32(0, 0, 255), font, textEffect);
-  const TColor32 colour = Color32Of(textEffect.Font.Color);
-  for (int y = 0; y < target.Height(); ++y) {
-    TColor32 *row = target.ScanLine(y);
-    for (int x = 0; x < target.Width(); ++x) {
-      const int c = raster::BlockCoverage(mask, x, y, e);
-      if (c == 0)
-        row[x] = 0;
-      else
-        TStdRenderer::ApplyCoverage(x, y, mmFill, c, colour, row[x]);
-    }
-  }
+  TStdRenderer::Downsample(target, mask, e, mmFill, Color32Of(textEffect.Font.Color), 0);
 }
 
 } // namespace bravel::themes::effects

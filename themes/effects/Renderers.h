@@ -80,6 +80,9 @@ public:
   static void ApplyCoverage(int x, int y, int mode, int coverage, TColor32 colour, TColor32 &pixel);
   virtual bool FillDirect(TBitmap32 &target, TGraphicPath &path, int mode, TColor32 colour, TColor32 empty);
   virtual bool SkipPath(TGraphicPath &path);
+  // Folds the mask's 2^e × 2^e blocks into the target: the empty value
+  // where a block has no coverage, else ApplyCoverage by the mode.
+  static void Downsample(TBitmap32 &target, const TBitmap32 &mask, int e, int mode, TColor32 colour, TColor32 empty);
   // The worker behind every DrawShape: fast path, supersampled mask, fold.
   void DrawShapeMask(TBitmap32 &target, TGraphicPath &path, int mode, TColor32 empty, TColor32 colour,
                      raster::TPenStyle penStyle, int penWidth);

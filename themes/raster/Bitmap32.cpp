@@ -258,16 +258,24 @@ void NineSliceAlphaBlend(const TBitmap32 &premultiplied, const TRect &src, TBitm
 }
 
 void TileAlphaBlend(const TBitmap32 &premultiplied, const TRect &src, TBitmap32 &target, const TRect &dst,
-                    int repeatMode) {
+                    int repeatMode, const TCropMargins &crop) {
   const int w = src.Width(), h = src.Height();
   if (w <= 0 || h <= 0 || dst.IsEmpty())
     return;
   const int columns = repeatMode == 3 ? 0 : dst.Width() / w + 1;
   const int rows = repeatMode == 2 ? 0 : dst.Height() / h + 1;
+  const bool rowPieces = repeatMode == 2 && (crop.Top > 0 || crop.Bottom > 0);
+  const bool columnPieces = repeatMode == 3 && (crop.Left > 0 || crop.Right > 0);
   for (int i = 0; i <= columns; ++i)
     for (int j = 0; j <= rows; ++j) {
       const int x = dst.Left + i * w, y = dst.Top + j * h;
-      StretchAlphaBlend(premultiplied, src, target, {x, y, x + w, y + h});
+      if (rowPieces)
+        NineSliceAlphaBlend(premultiplied, src, target, {x, dst.Top, x + w, dst.Bottom}, {0, crop.Top, 0, crop.Bottom});
+      else if (columnPieces)
+        NineSliceAlphaBlend(premultiplied, src, target, {dst.Left, y, dst.Right, y + h},
+                            {crop.Left, 0, crop.Right, 0});
+      else
+        StretchAlphaBlend(premultiplied, src, target, {x, y, x + w, y + h});
     }
 }
 

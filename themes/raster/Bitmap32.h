@@ -132,9 +132,12 @@ struct TCropMargins {
 void NineSliceAlphaBlend(const TBitmap32 &premultiplied, const TRect &src, TBitmap32 &target, const TRect &dst,
                          const TCropMargins &crop);
 // Repeats the source across the destination: mode 1 both ways, 2 along x
-// (rows at the destination's top), 3 along y (columns at its left).
+// (tiles at the destination's top), 3 along y (tiles at its left). Along x
+// with a top or bottom crop, each tile spans the destination's height in
+// three pieces (top, stretched middle, bottom); along y likewise with a left
+// or right crop.
 void TileAlphaBlend(const TBitmap32 &premultiplied, const TRect &src, TBitmap32 &target, const TRect &dst,
-                    int repeatMode);
+                    int repeatMode, const TCropMargins &crop = {});
 
 // Every pixel's alpha set to 255, its colour kept.
 void ForceOpaqueBitmap(TBitmap32 &bitmap);

@@ -446,6 +446,47 @@ TEST_F(ImageEffectTest, LastShapeProviderDrawsTheBackgroundAndBorder) {
   EXPECT_EQ(choice.Path->GetRect(), (TRect{5, 5, 45, 45}));
 }
 
+// Themed values whose "Style" names one style item.
+class TStyledProperties : public TStyleThemedProperties {
+public:
+  using TStyleThemedProperties::TStyleThemedProperties;
+  TStyleItem *GetStyleItemOf(std::string_view name, TDesignTheme *, const std::string &) const override {
+    return name == "Style" ? Item : nullptr;
+  }
+  TStyleItem *Item = nullptr;
+};
+
+TEST_F(ImageEffectTest, ThemeSuppliedTransformationsAreRemovedByName) {
+  TControlStyles styles(nullptr, *component::TClassRegistry::Instance().FindClass("TControlEffectItem"));
+  TStyleItem &item = *styles.AddItem();
+  auto *glow = static_cast<TGraphicTransformation *>(item.GetTransformations()->Add());
+  glow->SetTransform("OuterGlowTransform");
+  glow->Parameters()->SetValue(2, TParamValue::OfInteger(33));
+  TStyledProperties properties(nullptr);
+  properties.Item = &item;
+  properties.SetValue("Style", "Button.Big");
+  TImageEffect effect;
+  effect.PropertiesProvider = [&] { return &properties; };
+  effect.SetClientRect({0, 0, 10, 10});
+  ASSERT_NE(effect.FindTransform("OuterGlowTransform"), nullptr);
+  EXPECT_TRUE(effect.Transformations().Count() == 0);
+  // An own setting of a theme-supplied transformation keeps the theme's other values.
+  effect.SetTransformParams("OuterGlowTransform", {0}, {TParamValue::OfInteger(7)});
+  EXPECT_EQ(ParamInt(*effect.FindTransform("OuterGlowTransform"), 2), 33);
+  EXPECT_EQ(ParamInt(*effect.FindTransform("OuterGlowTransform"), 0), 7);
+  effect.RemoveTransform("OuterGlowTransform");
+  EXPECT_EQ(effect.FindTransform("OuterGlowTransform"), nullptr);
+  ASSERT_EQ(effect.RemovedTransforms().size(), 1u);
+  EXPECT_EQ(effect.RemovedTransforms()[0], "OuterGlowTransform");
+  // Setting a parameter brings it back.
+  effect.SetTransformParams("OuterGlowTransform", {0}, {TParamValue::OfInteger(9)});
+  EXPECT_TRUE(effect.RemovedTransforms().empty());
+  TGraphicTransformation *back = effect.FindTransform("OuterGlowTransform");
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(ParamInt(*back, 0), 9);
+  effect.PropertiesProvider = nullptr;
+}
+
 TEST_F(ImageEffectTest, DraftModeKindsAndDisplayNames) {
   TGraphicTransformations list;
   for (const char *name : {"GradientTransform", "OuterGlowTransform", "RoundCornersTransform", "SparkleTransform"})

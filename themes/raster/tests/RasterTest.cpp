@@ -80,6 +80,23 @@ TEST(TBitmap32, TilesAlongTheAskedDirectionOnly) {
   EXPECT_EQ(both.Pixel(6, 5), Color32(0, 255, 0));
 }
 
+TEST(TBitmap32, StripTilesKeepTheirCroppedEndsWhole) {
+  // Two rows each of red, blue, green; tiled along x over 20 rows.
+  TBitmap32 strip(2, 6);
+  strip.FillRect({0, 0, 2, 2}, Color32(255, 0, 0));
+  strip.FillRect({0, 2, 2, 4}, Color32(0, 0, 255));
+  strip.FillRect({0, 4, 2, 6}, Color32(0, 255, 0));
+  TBitmap32 target(6, 20);
+  TileAlphaBlend(strip.PremultipliedCopy(), strip.BoundsRect(), target, target.BoundsRect(), 2, {0, 2, 0, 2});
+  for (int x : {0, 3, 5}) {
+    SCOPED_TRACE(x);
+    EXPECT_EQ(target.Pixel(x, 1), Color32(255, 0, 0));
+    EXPECT_EQ(target.Pixel(x, 10), Color32(0, 0, 255));
+    EXPECT_EQ(target.Pixel(x, 17), Color32(0, 0, 255));
+    EXPECT_EQ(target.Pixel(x, 18), Color32(0, 255, 0));
+  }
+}
+
 TEST(Coverage, FoldsBlocksIntoAlpha) {
   // Level 1: a 2 × 2 block with coverage 255, 255, 0, 0 gives 127.
   TBitmap32 source(4, 2), target;
