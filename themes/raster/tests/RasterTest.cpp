@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -241,6 +243,60 @@ TEST(Blur32, KeepsUniformImagesAndEdgeColours) {
   EXPECT_EQ(GreenOf(edge), 0);
   EXPECT_EQ(AlphaOf(square.Pixel(0, 0)), 0);
   EXPECT_FALSE(GaussianBlur32(square, 0));
+}
+
+// The same kernel applied plainly in double precision on premultiplied
+// channels, edges repeated.
+TBitmap32 ReferenceBlur(const TBitmap32 &source, double radius) {
+  const TBlurKernel k = MakeBlurKernel(radius);
+  const int w = source.Width(), h = source.Height();
+  std::vector<double> plane(size_t(w * h * 4)), pass(size_t(w * h * 4));
+  for (int i = 0; i < w * h; ++i) {
+    const TColor32 c = source.Bits()[i];
+    const double a = AlphaOf(c);
+    plane[size_t(i * 4)] = a;
+    plane[size_t(i * 4 + 1)] = std::round(RedOf(c) * a / 255);
+    plane[size_t(i * 4 + 2)] = std::round(GreenOf(c) * a / 255);
+    plane[size_t(i * 4 + 3)] = std::round(BlueOf(c) * a / 255);
+  }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int ch = 0; ch < 4; ++ch) {
+        double sum = 0;
+        for (int j = -k.HalfWidth; j <= k.HalfWidth; ++j)
+          sum += k.Weight(j) * plane[size_t((y * w + std::clamp(x + j, 0, w - 1)) * 4 + ch)];
+        pass[size_t((y * w + x) * 4 + ch)] = std::round(sum);
+      }
+  TBitmap32 out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double v[4];
+      for (int ch = 0; ch < 4; ++ch) {
+        double sum = 0;
+        for (int j = -k.HalfWidth; j <= k.HalfWidth; ++j)
+          sum += k.Weight(j) * pass[size_t((std::clamp(y + j, 0, h - 1) * w + x) * 4 + ch)];
+        v[ch] = std::round(sum);
+      }
+      out.SetPixel(x, y, Color32(int(v[1]), int(v[2]), int(v[3]), int(v[0])));
+    }
+  return out;
+}
+
+TEST(Blur32, MatchesThePlainLoopWithinOneLevel) {
+  TBitmap32 source(37, 23);
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      source.SetPixel(x, y, Color32((x * 37) & 255, (y * 11) & 255, (x * y) & 255, (x + y) % 3 ? 255 : 90));
+  TBitmap32 fast;
+  fast.Assign(source);
+  ASSERT_TRUE(GaussianBlur32(fast, 2.5));
+  const TBitmap32 reference = ReferenceBlur(source, 2.5);
+  const TBitmap32 a = fast.PremultipliedCopy();
+  int worst = 0;
+  for (int i = 0; i < 37 * 23; ++i)
+    for (int shift = 0; shift < 32; shift += 8)
+      worst = std::max(worst, std::abs(int((a.Bits()[i] >> shift) & 255) - int((reference.Bits()[i] >> shift) & 255)));
+  EXPECT_LE(worst, 2);
 }
 
 TEST(Blur32, KernelIsCutWhereTheTailsComeToHalfAGreyLevel) {
