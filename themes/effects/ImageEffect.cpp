@@ -352,6 +352,22 @@ void TImageEffect::CalcImageRects(TRect &image, TRect &client, TRect &margins, b
     image = {0, 0, image.Width(), image.Height()};
     client = {client.Left - dx, client.Top - dy, client.Right - dx, client.Bottom - dy};
   }
+  // A repeated background needs one tile of it.
+  switch (GetRepeatMode()) {
+  case 1:
+    image = client = {client.Left, client.Top, client.Left + FPicture.Width(), client.Top + FPicture.Height()};
+    break;
+  case 2:
+    image.Right = image.Left + (HasPicture() ? FPicture.Width() : 1);
+    client.Right = client.Left + (HasPicture() ? FPicture.Width() : 1);
+    break;
+  case 3:
+    image.Bottom = image.Top + (HasPicture() ? FPicture.Height() : 1);
+    client.Bottom = client.Top + (HasPicture() ? FPicture.Height() : 1);
+    break;
+  default:
+    break;
+  }
 }
 
 TRect TImageEffect::GetBackgroundRect() const {
@@ -486,6 +502,19 @@ void TImageEffect::ReloadImage() {
   if (!file.empty())
     raster::LoadPng(FPicture, file);
   FDirty = true;
+}
+
+std::string TImageEffect::GetImageFileName() const {
+  if (FImage.empty())
+    return {};
+  const std::string resolved = foundation::ResolveProjectFileName(FImage);
+  return resolved.empty() ? FImage : resolved;
+}
+
+const std::string &TImageEffect::ExportPng() {
+  EnsureRendered();
+  FPng = raster::EncodePng(FRenderBitmap);
+  return FPng;
 }
 
 std::string TImageEffect::BackgndPositionX() const {

@@ -85,6 +85,11 @@ public:
   const std::string &Image() const { return FImage; }
   void SetImage(const std::string &fileName);
   void ReloadImage();
+  // The resolved file of the picture (empty without one).
+  std::string GetImageFileName() const;
+  // The picture's width and height (0 × 0 without one).
+  TRect GetImageSize() const { return {0, 0, FPicture.Width(), FPicture.Height()}; }
+  TRect GetCropRect() const { return {FCrop[0], FCrop[1], FCrop[2], FCrop[3]}; }
   // The picture drawn into the client rectangle (already decoded).
   void SetPicture(const TBitmap32 *picture);
   bool HasPicture() const { return !FPicture.Empty(); }
@@ -187,6 +192,9 @@ public:
   void EnsureRendered();
   const TBitmap32 &RenderBitmap() const { return FRenderBitmap; }
   const TBitmap32 &PaintBitmap() const { return FPaintBitmap; }
+  // The render as PNG bytes, rendered first when needed; kept until the
+  // next call.
+  const std::string &ExportPng();
   // Paints the effect onto a straight-alpha target at the client
   // rectangle's place: one stretched blend, or nine slices by the crops.
   void Paint(TBitmap32 &target);
@@ -214,6 +222,7 @@ private:
   TBitmap32 FRenderBitmap;
   TBitmap32 FPaintBitmap;
   TBitmap32 FLayerBitmap;
+  std::string FPng;
   mutable std::unique_ptr<TBorderPath> FBorderPath;
   int FUpdateCount = 0;
   bool FDirty = true;

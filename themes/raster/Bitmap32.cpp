@@ -324,7 +324,10 @@ void DownsampleCoverage(TBitmap32 &target, const TBitmap32 &source, TColor32 col
   }
 }
 
-void SavePng(const TBitmap32 &bitmap, const std::string &fileName) {
+namespace {
+
+// A cairo surface holding the bitmap premultiplied; the caller destroys it.
+cairo_surface_t *SurfaceOf(const TBitmap32 &bitmap) {
   const int w = std::max(bitmap.Width(), 1), h = std::max(bitmap.Height(), 1);
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
   cairo_surface_flush(surface);
@@ -339,10 +342,30 @@ void SavePng(const TBitmap32 &bitmap, const std::string &fileName) {
     }
   }
   cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+cairo_status_t AppendBytes(void *closure, const unsigned char *data, unsigned int length) {
+  static_cast<std::string *>(closure)->append(reinterpret_cast<const char *>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+void SavePng(const TBitmap32 &bitmap, const std::string &fileName) {
+  cairo_surface_t *surface = SurfaceOf(bitmap);
   const cairo_status_t status = cairo_surface_write_to_png(surface, fileName.c_str());
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
     throw rtl::EFCreateError(msg::CannotWritePng + fileName);
+}
+
+std::string EncodePng(const TBitmap32 &bitmap) {
+  cairo_surface_t *surface = SurfaceOf(bitmap);
+  std::string bytes;
+  cairo_surface_write_to_png_stream(surface, AppendBytes, &bytes);
+  cairo_surface_destroy(surface);
+  return bytes;
 }
 
 bool LoadPng(TBitmap32 &bitmap, const std::string &fileName) {

@@ -164,6 +164,8 @@ inline int BlockCoverage(const TBitmap32 &source, int x, int y, int level) {
 // PNG files with straight alpha. Writing throws on failure; reading gives
 // false and an empty bitmap for a file that is missing or not a PNG.
 void SavePng(const TBitmap32 &bitmap, const std::string &fileName);
+// The bytes of the PNG file SavePng writes.
+std::string EncodePng(const TBitmap32 &bitmap);
 bool LoadPng(TBitmap32 &bitmap, const std::string &fileName);
 
 } // namespace bravel::themes::raster

@@ -372,9 +372,24 @@ TEST_F(ImageEffectTest, BundleImagesOfPlainGradientsRepeatAlongTheirStrip) {
   effect->BeginBundleRendering();
   EXPECT_EQ(effect->GetRepeatMode(), 2);
   EXPECT_EQ(effect->BackgroundRepeat(), "repeat-x");
+  // One column of the gradient is the whole image.
+  effect->Changed();
+  effect->EnsureRendered();
+  ASSERT_EQ(effect->RenderBitmap().Width(), 1);
+  ASSERT_EQ(effect->RenderBitmap().Height(), 30);
+  EXPECT_EQ(RedOf(effect->RenderBitmap().Pixel(0, 29)), raster::MulDiv(29, 255, 30));
+  const std::string png = effect->ExportPng();
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  TBitmap32 painted(40, 30);
+  effect->Paint(painted);
+  EXPECT_EQ(painted.Pixel(39, 29), effect->RenderBitmap().Pixel(0, 29));
   effect->SetBackgndPositionX("25");
   EXPECT_EQ(effect->BackgroundPosition(), "25% 0%");
   effect->EndBundleRendering();
+  effect->Changed();
+  effect->EnsureRendered();
+  EXPECT_EQ(effect->RenderBitmap().Width(), 40);
   EXPECT_EQ(effect->BackgroundRepeat(), "");
 }
 
