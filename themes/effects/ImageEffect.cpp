@@ -48,7 +48,7 @@ void UnlockImageEffects() { foundation::LeaveLock(ImageEffectLock()); }
 TImageEffect::TImageEffect()
     : FProperties(std::make_unique<TStyleThemedProperties>(this)),
       FTransformations(std::make_unique<TGraphicTransformations>()),
-      FEffective(std::make_unique<TGraphicTransformations>()) {
+      FEffective(std::make_unique<TGraphicTransformations>()), FIcon(std::make_unique<TImageEffectIcon>()) {
   FTransformations->SetOwner(this);
   FEffective->SetOwner(this);
   FTransformations->OnChange = [this](TGraphicTransformations &) { Changed(); };
@@ -404,7 +404,7 @@ void TImageEffect::RenderBase() {
   FRenderBitmap.Clear(Transparent() ? 0x00FFFFFFu : Color32Of(GetColor()));
   if (FRenderBitmap.Empty())
     return;
-  if (HasPicture()) {
+  if (HasPicture() && !ImageIsIcon()) {
     TBitmap32 picture;
     picture.Assign(FPicture);
     picture.SetDrawMode(raster::TDrawMode::dmOpaque);
@@ -431,8 +431,12 @@ void TImageEffect::Render() {
     ~TLeave() { --Count; }
   } leave{FUpdateCount};
   RenderBase();
-  if (FRenderBitmap.Empty() || !HasShape())
+  if (FRenderBitmap.Empty())
     return;
+  if (!HasShape()) {
+    DrawIcon(FRenderBitmap, 0, 0);
+    return;
+  }
   TRect image, client, margins;
   CalcImageRects(image, client, margins, false);
   const bool borderLayer = GetBorderStyle() != bsNone && GetBorderWidth() > 0 && !IsPlainRectangle() &&
@@ -440,6 +444,35 @@ void TImageEffect::Render() {
   TBorderChoice choice = ChooseBorderRenderer(*FEffective, *this, GetClientRect(), -image.Left, -image.Top);
   RenderLayers(*FEffective, *this, choice, GetBorderPath(), -image.Left, -image.Top, borderLayer, &FRenderBitmap,
                FLayerBitmap, image.Width(), image.Height());
+  DrawIcon(FRenderBitmap, 0, 0);
+}
+
+TRect TImageEffect::GetIconRect() const {
+  TRect image, client, margins;
+  CalcImageRects(image, client, margins, true);
+  const int w = FPicture.Width(), h = FPicture.Height();
+  const TImageEffectIcon &icon = *FIcon;
+  int x = client.Left + icon.HorzMargin, y = client.Top + icon.VertMargin;
+  if (icon.HorzAlign == 1)
+    x = client.Right - icon.HorzMargin - w;
+  else if (icon.HorzAlign == 2)
+    x = client.Left + (client.Width() - w) / 2;
+  if (icon.VertAlign == 1)
+    y = client.Bottom - icon.VertMargin - h;
+  else if (icon.VertAlign == 2)
+    y = client.Top + (client.Height() - h) / 2;
+  return {x, y, x + w, y + h};
+}
+
+void TImageEffect::DrawIcon(TBitmap32 &target, int dx, int dy) const {
+  if (!ImageIsIcon() || !HasPicture())
+    return;
+  const TRect r = GetIconRect();
+  TBitmap32 icon;
+  icon.Assign(FPicture);
+  icon.SetDrawMode(raster::TDrawMode::dmBlend);
+  icon.SetCombineMode(raster::TCombineMode::cmMerge);
+  icon.DrawTo(target, r.Left + dx, r.Top + dy);
 }
 
 bool TImageEffect::NeedsRender() const { return FDirty || !FRendered || (HasShape() && FEffective->Changed()); }

@@ -41,6 +41,8 @@ enum TStretchMode : int { smFitX = 0, smFitY = 1, smFitXY = 2 };
 // preview, or the application object). Used on the main thread; the code
 // generator renders effects on a compilation thread under the image-effect
 // lock while it makes bundle images.
+struct TImageEffectIcon;
+
 class TImageEffect : public component::TPersistent {
 public:
   TImageEffect();
@@ -108,6 +110,12 @@ public:
   std::string MouseOverImage() const { return {}; }
   // Margins hook of control effects (Left, Top, Right, Bottom); 0 here.
   virtual int MarginValue(int) const { return 0; }
+  // The effect's picture is its control's icon: drawn aligned at its own
+  // size over the rendered look instead of filling the client rectangle.
+  virtual bool ImageIsIcon() const { return false; }
+  TImageEffectIcon &Icon() { return *FIcon; }
+  TRect GetIconRect() const;
+  void DrawIcon(TBitmap32 &target, int dx, int dy) const;
   // Picture-like effects (image and rectangle controls) draw their own shape.
   virtual bool DrawsOwnShape() const { return false; }
   // 0 unless bundle images are being made for a plain effect without a
@@ -223,12 +231,20 @@ private:
   TBitmap32 FPaintBitmap;
   TBitmap32 FLayerBitmap;
   std::string FPng;
+  std::unique_ptr<TImageEffectIcon> FIcon;
   mutable std::unique_ptr<TBorderPath> FBorderPath;
   int FUpdateCount = 0;
   bool FDirty = true;
   bool FRendered = false;
   bool FDraftMode = false;
   int FBundleDepth = 0;
+};
+
+// Where an effect's icon sits in its client rectangle.
+struct TImageEffectIcon {
+  // 0 left, 1 right, 2 centre; 0 top, 1 bottom, 2 centre.
+  int HorzAlign = 0, VertAlign = 0;
+  int HorzMargin = 0, VertMargin = 0;
 };
 
 // Two effects store the same values.

@@ -317,6 +317,33 @@ TEST_F(ImageEffectTest, PictureFromAPngFileFillsTheClientRectangle) {
   EXPECT_TRUE(effect.IsEmpty());
 }
 
+// A control effect whose picture is the control's icon.
+class TIconEffect : public TImageEffect {
+public:
+  bool ImageIsIcon() const override { return true; }
+};
+
+TEST_F(ImageEffectTest, IconIsDrawnAlignedAtItsOwnSize) {
+  TBitmap32 picture(4, 2);
+  picture.Clear(raster::Color32(255, 0, 0));
+  struct TCase {
+    int HorzAlign, VertAlign;
+    TRect Rect;
+  };
+  const TCase cases[] = {{0, 0, {1, 2, 5, 4}}, {1, 1, {15, 6, 19, 8}}, {2, 2, {8, 4, 12, 6}}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.HorzAlign);
+    TIconEffect effect;
+    effect.SetClientRect({0, 0, 20, 10});
+    effect.Icon() = {c.HorzAlign, c.VertAlign, 1, 2};
+    effect.SetPicture(&picture);
+    EXPECT_EQ(effect.GetIconRect(), c.Rect);
+    effect.EnsureRendered();
+    EXPECT_EQ(effect.RenderBitmap().Pixel(c.Rect.Left, c.Rect.Top), raster::Color32(255, 0, 0));
+    EXPECT_EQ(effect.RenderBitmap().Pixel(c.Rect.Left == 1 ? 10 : 0, 0), raster::Color32(255, 255, 255));
+  }
+}
+
 TEST_F(ImageEffectTest, AssignedCopyIsTheSameEffectUntilAValueDiffers) {
   auto source = Make("Size=30,20\nProperties=Color=255;BorderStyle=bsSingle\nTransform=OuterGlowTransform:Radius=3\n"
                      "Text=Go\nFont=Arial,9,1,0");
