@@ -124,11 +124,13 @@ void TCanvas32::ArcTo(int left, int top, int right, int bottom, int startX, int 
   const double px = cx + rx * std::cos(a0), py = cy + ry * std::sin(a0);
   cairo_line_to(cr, px, py);
   if (rx > 0 && ry > 0) {
-    cairo_save(cr);
+    // A matrix kept aside rather than a saved state: no state allocation.
+    cairo_matrix_t kept;
+    cairo_get_matrix(cr, &kept);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx, ry);
     cairo_arc(cr, 0, 0, 1, a0, a1);
-    cairo_restore(cr);
+    cairo_set_matrix(cr, &kept);
   }
   double ex = 0, ey = 0;
   cairo_get_current_point(cr, &ex, &ey);
@@ -175,11 +177,12 @@ void TCanvas32::RoundRect(int left, int top, int right, int bottom, int ellipseW
   const double l = left + 0.5, t = top + 0.5, r = right - 0.5, b = bottom - 0.5;
   const double rx = std::min(double(ellipseWidth) / 2, (r - l) / 2), ry = std::min(double(ellipseHeight) / 2, (b - t) / 2);
   auto corner = [&](double cx, double cy, double a0, double a1) {
-    cairo_save(cr);
+    cairo_matrix_t kept;
+    cairo_get_matrix(cr, &kept);
     cairo_translate(cr, cx, cy);
     cairo_scale(cr, rx > 0 ? rx : 1e-6, ry > 0 ? ry : 1e-6);
     cairo_arc(cr, 0, 0, 1, a0, a1);
-    cairo_restore(cr);
+    cairo_set_matrix(cr, &kept);
   };
   if (!FInPath)
     cairo_new_path(cr);
