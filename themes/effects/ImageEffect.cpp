@@ -398,6 +398,11 @@ TRect TImageEffect::ApplyPadding(const TRect &rect) const {
 void TImageEffect::RenderBase() {
   TRect image, client, margins;
   CalcImageRects(image, client, margins, true);
+  // Values from a damaged or hostile file can ask for an image no control
+  // shows: such an effect draws nothing.
+  if (int64_t(image.Width()) * int64_t(image.Height()) > MaxEffectPixels || image.Width() > MaxEffectSide ||
+      image.Height() > MaxEffectSide)
+    image = {};
   FRenderBitmap.SetSize(image.Width(), image.Height());
   FRenderBitmap.SetCombineMode(raster::TCombineMode::cmBlend);
   FRenderBitmap.SetDrawMode(raster::TDrawMode::dmOpaque);

@@ -34,6 +34,11 @@ inline constexpr TColor NoColor = 0x1FFFFFFF;
 void LockImageEffects();
 void UnlockImageEffects();
 
+// The largest image an effect renders (pixels, and pixels along a side);
+// beyond it the effect draws nothing.
+inline constexpr int64_t MaxEffectPixels = int64_t(4096) * 4096;
+inline constexpr int MaxEffectSide = 32768;
+
 // How a stretched picture is fitted; kept for the run time.
 enum TStretchMode : int { smFitX = 0, smFitY = 1, smFitXY = 2 };
 

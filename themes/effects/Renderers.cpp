@@ -107,7 +107,10 @@ void TStdRenderer::DrawShapeMask(TBitmap32 &target, TGraphicPath &path, int mode
     return;
   if (FillDirect(target, path, mode, colour, empty))
     return;
-  const int e = std::clamp(Quality, 0, 4);
+  // The mask stays within four times the largest effect image.
+  int e = std::clamp(Quality, 0, 4);
+  while (e > 0 && (int64_t(target.Width()) * target.Height() << (2 * e)) > 4 * MaxEffectPixels)
+    --e;
   const TColor32 black = 0xFF000000u, white = 0xFFFFFFFFu;
   TBitmap32 mask(target.Width() << e, target.Height() << e);
   mask.Clear(mode == mmCutOut ? white : black);
@@ -435,8 +438,12 @@ void TOuterGlowRenderer::DrawRing(TBitmap32 &mask, TGraphicPath &path, bool fill
 void TOuterGlowRenderer::DrawPath(TBitmap32 &mask, TGraphicPath &path, int e) {
   const int scaledPen = RingPenWidth << e;
   path.Inflate(-((scaledPen + 1) / 2), -1);
-  for (int i = RingCount - 1; i >= 0; --i)
+  for (int i = RingCount - 1; i >= 0; --i) {
+    // Rings of a path shrunk to nothing draw nothing.
+    if (path.IsEmpty())
+      break;
     DrawRing(mask, path, true, true, e, RingCount, i);
+  }
   if (RingCount == 0 && !NothingToDraw())
     DrawRing(mask, path, true, true, e, 0, 0);
 }
@@ -497,8 +504,20 @@ void TShadowRenderer::DrawPath(TBitmap32 &mask, TGraphicPath &path, int e) {
   const int scaledPen = RingPenWidth << e;
   path.Inflate((scaledPen + 1) / 2, -1);
   const int rings = Distance + Size + RingCount;
-  for (int i = 0; i < rings; ++i)
+  for (int i = 0; i < rings; ++i) {
+    // Once the outline lies outside the whole mask the rings draw nothing more.
+    const TRect r = path.GetRect();
+    const int reach = MaskPen.Width;
+    if (r.Left < -reach && r.Top < -reach && r.Right > mask.Width() + reach && r.Bottom > mask.Height() + reach)
+      break;
+    // A ring that does not reach the mask yet is only grown.
+    if (r.Right + reach < 0 || r.Bottom + reach < 0 || r.Left - reach > mask.Width() ||
+        r.Top - reach > mask.Height()) {
+      path.Inflate(1 << e, -1);
+      continue;
+    }
     DrawRing(mask, path, false, false, e, RingCount, std::min(i, std::max(RingCount - 1, 0)));
+  }
 }
 
 // Round corners.
@@ -645,6 +664,8 @@ void TAntialiasTextRenderer::Render(TBitmap32 &target, TBitmap32 *, TGraphicPath
 
 void DrawAntialiasedText(TBitmap32 &target, const TRect &rect, int e, TTextEffect &textEffect) {
   e = std::clamp(e, 0, 4);
+  while (e > 0 && (int64_t(target.Width()) * target.Height() << (2 * e)) > 4 * MaxEffectPixels)
+    --e;
   const raster::TFontSpec font = CreateAntialiasedFont(textEffect.Font, e);
   TBitmap32 mask(target.Width() << e, target.Height() << e);
   DrawEffectText(mask, rect, e, Color32(0, 0, 255), font, textEffect);

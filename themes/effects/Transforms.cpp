@@ -19,6 +19,16 @@ using raster::WithAlpha;
 
 // Parameter reads.
 
+namespace {
+
+// Sizes, distances and modes far beyond any control; keeps the geometry of
+// hostile values from overflowing.
+constexpr int64_t ParamLimit = 1000000;
+
+int Limited(int64_t value) { return int(std::clamp(value, -ParamLimit, ParamLimit)); }
+
+} // namespace
+
 int ParamInt(TGraphicTransformation &t, int index) {
   const TParamValue &v = t.Parameters()->Value(index);
   switch (v.Kind) {
@@ -26,9 +36,9 @@ int ParamInt(TGraphicTransformation &t, int index) {
     return 0;
   case TParamValue::TKind::Integer:
   case TParamValue::TKind::Boolean:
-    return int(v.Integer);
+    return Limited(v.Integer);
   case TParamValue::TKind::Text:
-    return rtl::StrToIntDef(v.Text, 0);
+    return Limited(rtl::StrToIntDef(v.Text, 0));
   }
   return 0;
 }
@@ -38,8 +48,8 @@ int ParamIntDef(TGraphicTransformation &t, int index, int defaultValue) {
   if (v.IsEmpty())
     return defaultValue;
   if (v.Kind == TParamValue::TKind::Text)
-    return rtl::StrToIntDef(v.Text, defaultValue);
-  return int(v.Integer);
+    return Limited(rtl::StrToIntDef(v.Text, defaultValue));
+  return Limited(v.Integer);
 }
 
 bool ParamBool(TGraphicTransformation &t, int index) {

@@ -209,6 +209,24 @@ TEST_F(ImageEffectTest, EmptyRectangleOrPictureDrawsNothing) {
   EXPECT_EQ(target.Pixel(2, 2), 0u);
 }
 
+TEST_F(ImageEffectTest, OversizedValuesDrawNothingInsteadOfExhaustingMemory) {
+  auto effect = Make("Size=40,20\nProperties=Color=255\nTransform=OuterGlowTransform:Radius=1000000,Color=0");
+  EXPECT_TRUE(effect->RenderBitmap().Empty());
+  TBitmap32 target(10, 10);
+  effect->Paint(target);
+  EXPECT_EQ(target.Pixel(5, 5), 0u);
+  // Rings beyond any image: a blur of a million, a distance of a billion.
+  auto blurred = Make("Size=40,20\nProperties=Color=255\nTransform=ShadowTransform:Radius=2000000000,Distance=3,"
+                      "Size=0,Color=0");
+  EXPECT_EQ(blurred->RenderBitmap().Width(), 42);
+  auto inner = Make("Size=40,20\nProperties=Color=255\nTransform=ShadowTransform:Radius=3,Distance=1000000000,"
+                    "Inner=True,Color=0");
+  EXPECT_EQ(inner->RenderBitmap().Width(), 40);
+  auto huge = Make("Size=100000,100000\nProperties=Color=255;BorderWidth=265;BorderStyle=bsSingle\n"
+                   "Transform=RoundCornersTransform:Radius=10");
+  EXPECT_TRUE(huge->RenderBitmap().Empty());
+}
+
 TEST_F(ImageEffectTest, PaintsStretchedOrNineSliced) {
   auto effect = Make("Size=20,20\nProperties=Color=16777215;BorderWidth=265;BorderStyle=bsSingle;BorderColor=0\n"
                      "Transform=RoundCornersTransform:Radius=4,FixedRadius=True");
