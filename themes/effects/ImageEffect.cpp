@@ -8,6 +8,11 @@
 #include "foundation/CriticalSection.h"
 #include "foundation/GlobalDrawingState.h"
 #include "foundation/Hooks.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/component/Messages.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -45,8 +50,8 @@ TRect InflateSides(TRect r, int amount, int sides) {
 void LockImageEffects() { foundation::EnterLock(ImageEffectLock()); }
 void UnlockImageEffects() { foundation::LeaveLock(ImageEffectLock()); }
 
-TImageEffect::TImageEffect()
-    : FProperties(std::make_unique<TStyleThemedProperties>(this)),
+TImageEffect::TImageEffect(component::TComponent *owner)
+    : component::TComponent(owner), FProperties(std::make_unique<TStyleThemedProperties>(this)),
       FTransformations(std::make_unique<TGraphicTransformations>()),
       FEffective(std::make_unique<TGraphicTransformations>()), FIcon(std::make_unique<TImageEffectIcon>()) {
   FTransformations->SetOwner(this);
@@ -665,7 +670,112 @@ std::string TImageEffect::StoredForm() const {
   return text;
 }
 
-bool SameEffect(const TImageEffect &a, const TImageEffect &b) { return a.StoredForm() == b.StoredForm(); }
+void TImageEffect::DefineProperties(component::TFiler &filer) {
+  FProperties->DefineValueListProperty(filer, "Properties");
+  filer.DefineProperty(
+      "RemovedTransforms",
+      [this](component::TBinaryReader &reader) {
+        FRemoved.clear();
+        if (reader.ReadKindByte() != uint8_t(component::TValueKind::vaList))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        while (!reader.EndOfList()) {
+          const uint8_t kind = reader.ReadKindByte();
+          if (kind == uint8_t(component::TValueKind::vaString))
+            FRemoved.push_back(reader.ReadShortString());
+          else if (kind == uint8_t(component::TValueKind::vaLString) ||
+                   kind == uint8_t(component::TValueKind::vaUTF8String))
+            FRemoved.push_back(reader.ReadLongString());
+          else
+            throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        }
+        reader.ReadListEnd();
+      },
+      [this](component::TBinaryWriter &writer) {
+        writer.WriteKind(component::TValueKind::vaList);
+        for (const std::string &name : FRemoved)
+          writer.WriteString(name);
+        writer.WriteListEnd();
+      },
+      !FRemoved.empty());
+}
+
+void TImageEffect::Loaded() {
+  component::TComponent::Loaded();
+  if (!FImage.empty())
+    ReloadImage();
+  Changed();
+}
+
+namespace {
+
+std::string StreamBytes(const TImageEffect &effect) {
+  rtl::TMemoryStream stream;
+  component::WriteComponent(stream, const_cast<TImageEffect &>(effect));
+  return std::string(static_cast<const char *>(stream.Memory()), size_t(stream.Size()));
+}
+
+} // namespace
+
+bool SameEffect(const TImageEffect &a, const TImageEffect &b) { return StreamBytes(a) == StreamBytes(b); }
+
+void RegisterImageEffectClasses() {
+  using namespace component;
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (registry.FindClass("TImageEffect"))
+    return;
+  RegisterComponentClasses();
+  RegisterStyleClasses();
+  const TEnumInfo &stretchModes = registry.RegisterEnum("TStretchMode", {"smFitX", "smFitY", "smFitXY"});
+  TClassInfo &cls = registry.Register<TImageEffect>("TImageEffect", registry.FindClass("TComponent"),
+                                                    [](TComponent *owner) { return new TImageEffect(owner); });
+  auto effect = [](const TPersistent &o) -> const TImageEffect & { return static_cast<const TImageEffect &>(o); };
+  auto mutableEffect = [](TPersistent &o) -> TImageEffect & { return static_cast<TImageEffect &>(o); };
+  auto add = [&](std::string name, TPropertyKind kind, std::function<TValue(const TImageEffect &)> get,
+                 std::function<void(TImageEffect &, const TValue &)> set, bool hasDefault, int64_t defaultValue,
+                 std::function<bool(const TImageEffect &)> stored, const TEnumInfo *enumInfo = nullptr) {
+    TPropertyInfo info;
+    info.Name = std::move(name);
+    info.Kind = kind;
+    info.Enum = enumInfo;
+    info.Get = [get, effect](const TPersistent &o) { return get(effect(o)); };
+    info.Set = [set, mutableEffect](TPersistent &o, const TValue &v) { set(mutableEffect(o), v); };
+    info.HasDefault = hasDefault;
+    info.Default = defaultValue;
+    if (stored)
+      info.Stored = [stored, effect](const TPersistent &o) { return stored(effect(o)); };
+    cls.AddProperty(std::move(info));
+  };
+  auto integer = [](const TValue &v) { return std::get<int64_t>(v); };
+  add("Stretch", TPropertyKind::pkBoolean, [](const TImageEffect &e) { return TValue(int64_t(e.Stretch())); },
+      [integer](TImageEffect &e, const TValue &v) { e.SetStretch(integer(v) != 0); }, true, 0, nullptr);
+  add("StretchMode", TPropertyKind::pkEnum, [](const TImageEffect &e) { return TValue(int64_t(e.StretchMode())); },
+      [integer](TImageEffect &e, const TValue &v) { e.SetStretchMode(int(integer(v))); }, true, smFitXY, nullptr,
+      &stretchModes);
+  add("Image", TPropertyKind::pkString, [](const TImageEffect &e) { return TValue(e.Image()); },
+      [](TImageEffect &e, const TValue &v) { e.SetImage(std::get<std::string>(v)); }, false, 0,
+      [](const TImageEffect &e) { return !e.Image().empty() && !e.ImageIsIcon(); });
+  add("BackgroundImage", TPropertyKind::pkString, [](const TImageEffect &e) { return TValue(e.BackgroundImage()); },
+      [](TImageEffect &e, const TValue &v) { e.SetBackgroundImage(std::get<std::string>(v)); }, false, 0,
+      [](const TImageEffect &e) { return !e.BackgroundImage().empty() && e.BackgroundImage() != e.Image(); });
+  add("Bundled", TPropertyKind::pkBoolean, [](const TImageEffect &e) { return TValue(int64_t(e.Bundled())); },
+      [integer](TImageEffect &e, const TValue &v) { e.SetBundled(integer(v) != 0); }, true, 0, nullptr);
+  const char *const clientNames[] = {"Client_Left", "Client_Top", "Client_Right", "Client_Bottom"};
+  for (int i = 0; i < 4; ++i)
+    add(clientNames[i], TPropertyKind::pkInteger,
+        [i](const TImageEffect &e) { return TValue(int64_t(e.ClientValue(i))); },
+        [i, integer](TImageEffect &e, const TValue &v) { e.SetClientValue(i, int(integer(v))); }, true, 0, nullptr);
+  add("IsResizeable", TPropertyKind::pkBoolean, [](const TImageEffect &e) { return TValue(int64_t(e.IsResizeable())); },
+      [integer](TImageEffect &e, const TValue &v) { e.SetResizeable(integer(v) != 0); }, true, 0, nullptr);
+  TPropertyInfo transformations;
+  transformations.Name = "Transformations";
+  transformations.Kind = TPropertyKind::pkClass;
+  transformations.Class = registry.FindClass("TGraphicTransformations");
+  transformations.Get = [effect](const TPersistent &o) {
+    return TValue(static_cast<TPersistent *>(&effect(o).Transformations()));
+  };
+  transformations.Stored = [effect](const TPersistent &o) { return effect(o).Transformations().Count() > 0; };
+  cls.AddProperty(std::move(transformations));
+}
 
 TRect TControlImageEffect::GetClientRect() const {
   if (!OwnerClientRect)

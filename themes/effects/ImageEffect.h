@@ -11,7 +11,7 @@
 
 #include "themes/GraphicTransforms.h"
 #include "themes/ThemedProperties.h"
-#include "platform/component/Persistent.h"
+#include "platform/component/Component.h"
 
 #include <array>
 #include <functional>
@@ -48,10 +48,15 @@ enum TStretchMode : int { smFitX = 0, smFitY = 1, smFitXY = 2 };
 // lock while it makes bundle images.
 struct TImageEffectIcon;
 
-class TImageEffect : public component::TPersistent {
+class TImageEffect : public component::TComponent {
 public:
-  TImageEffect();
+  explicit TImageEffect(component::TComponent *owner = nullptr);
   ~TImageEffect() override;
+
+  // "Properties": the own themed values; "RemovedTransforms": the names.
+  void DefineProperties(component::TFiler &filer) override;
+  // Reading ends here: the picture is loaded again and the effect changed.
+  void Loaded() override;
 
   // Themed values; a value that is missing or not a number reads as its
   // default.
@@ -252,8 +257,14 @@ struct TImageEffectIcon {
   int HorzMargin = 0, VertMargin = 0;
 };
 
-// Two effects store the same values.
+// Two effects store the same values: their component streams are equal.
 bool SameEffect(const TImageEffect &a, const TImageEffect &b);
+
+// Registers the effect classes for streams and the inspector (start-up;
+// repeating it does nothing). The published properties, in stream order:
+// Stretch, StretchMode, Image, BackgroundImage, Bundled, Client_Left,
+// Client_Top, Client_Right, Client_Bottom, IsResizeable, Transformations.
+void RegisterImageEffectClasses();
 
 // The effect of one control: its client rectangle is the owner's, less
 // the border width on the bordered sides when a border style is set.

@@ -6,6 +6,8 @@
 #include "themes/effects/ImageEffect.h"
 
 #include "themes/ControlStyles.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@ protected:
   void SetUp() override {
     RegisterStyleClasses();
     RegisterStandardTransforms();
+    RegisterImageEffectClasses();
   }
   // An effect from a description text of one effect.
   std::unique_ptr<TImageEffect> Make(const std::string &text) {
@@ -376,6 +379,30 @@ TEST_F(ImageEffectTest, AssignedCopyIsTheSameEffectUntilAValueDiffers) {
   copy.Assign(*source);
   copy.SetTransformParams("OuterGlowTransform", {0}, {TParamValue::OfInteger(4)});
   EXPECT_FALSE(SameEffect(*source, copy));
+}
+
+TEST_F(ImageEffectTest, StreamRoundTripKeepsTheLook) {
+  auto source = Make("Size=50,24\nProperties=Color=255;BorderWidth=265;BorderStyle=bsSingle\n"
+                     "Transform=RoundCornersTransform:Radius=5,FixedRadius=True\n"
+                     "Transform=ShadowTransform:Radius=2,Color=0,Distance=3");
+  source->RemoveTransform("ReflectionTransform");
+  source->SetStretchMode(smFitX);
+  source->SetResizeable(true);
+  rtl::TMemoryStream stream;
+  component::WriteComponent(stream, *source);
+  const std::string bytes(static_cast<const char *>(stream.Memory()), size_t(stream.Size()));
+  EXPECT_NE(bytes.find("Client_Right"), std::string::npos);
+  EXPECT_NE(bytes.find("StretchMode"), std::string::npos);
+  EXPECT_EQ(bytes.find("Client_Left"), std::string::npos);
+  stream.SetPosition(0);
+  TImageEffect copy;
+  component::ReadComponent(stream, copy);
+  EXPECT_TRUE(SameEffect(*source, copy));
+  EXPECT_EQ(copy.StretchMode(), smFitX);
+  EXPECT_EQ(copy.GetColor(), 255);
+  EXPECT_EQ(ParamInt(*copy.FindTransform("ShadowTransform"), 4), 3);
+  copy.EnsureRendered();
+  EXPECT_TRUE(copy.RenderBitmap() == source->RenderBitmap());
 }
 
 TEST_F(ImageEffectTest, BoundStyleItemGivesValuesAndTransformations) {
