@@ -650,26 +650,6 @@ void TImageEffect::Assign(const TImageEffect &source) {
   EndUpdate();
 }
 
-std::string TImageEffect::StoredForm() const {
-  std::string text = "Stretch=" + std::to_string(FStretch) + ";StretchMode=" + std::to_string(FStretchMode) +
-                     ";Image=" + FImage + ";BackgroundImage=" + FBackgroundImage + ";Bundled=" +
-                     std::to_string(FBundled) + ";IsResizeable=" + std::to_string(FResizeable);
-  for (int i = 0; i < 4; ++i)
-    text += ";Client" + std::to_string(i) + "=" + std::to_string(FClient[size_t(i)]);
-  std::vector<std::string> pairs;
-  FProperties->WriteValueList(pairs);
-  text += ";Properties=";
-  for (const std::string &pair : pairs)
-    text += pair + "|";
-  text += ";Transformations=" + TransformationsSignature(*FTransformations, 0, 0, nullptr);
-  text += ";RemovedTransforms=";
-  for (const std::string &name : FRemoved)
-    text += name + ",";
-  if (FTextEffect)
-    text += ";TextEffect=" + FTextEffect->GetSignature();
-  return text;
-}
-
 void TImageEffect::DefineProperties(component::TFiler &filer) {
   FProperties->DefineValueListProperty(filer, "Properties");
   filer.DefineProperty(

@@ -198,8 +198,7 @@ public:
   // Copies the client values, themed values, picture settings, crops,
   // transformations and removed names (and the text part) of another effect.
   void Assign(const TImageEffect &source);
-  // The effect's stored values as one text: equal texts, same effect.
-  std::string StoredForm() const;
+
   // The margins the caption keeps inside the shape. A free-standing
   // effect's client values are its client rectangle, not margins: none.
   virtual TRect GetClientMargins() const { return {}; }
