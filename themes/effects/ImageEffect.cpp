@@ -746,6 +746,85 @@ void RegisterImageEffectClasses() {
         [i, integer](TImageEffect &e, const TValue &v) { e.SetClientValue(i, int(integer(v))); }, true, 0, nullptr);
   add("IsResizeable", TPropertyKind::pkBoolean, [](const TImageEffect &e) { return TValue(int64_t(e.IsResizeable())); },
       [integer](TImageEffect &e, const TValue &v) { e.SetResizeable(integer(v) != 0); }, true, 0, nullptr);
+  // The text part, with its font.
+  TClassInfo &fontClass = registry.Register<TTextEffectFont>("TTextEffectFont", registry.FindClass("TPersistent"),
+                                                              nullptr);
+  auto fontOf = [](const TPersistent &o) -> TEffectFont & { return static_cast<const TTextEffectFont &>(o).Font; };
+  auto addFontValue = [&](const char *name, TPropertyKind kind, std::function<TValue(const TEffectFont &)> get,
+                          std::function<void(TEffectFont &, const TValue &)> set) {
+    TPropertyInfo info;
+    info.Name = name;
+    info.Kind = kind;
+    info.Get = [get, fontOf](const TPersistent &o) { return get(fontOf(o)); };
+    info.Set = [set, fontOf](TPersistent &o, const TValue &v) { set(fontOf(o), v); };
+    fontClass.AddProperty(std::move(info));
+  };
+  addFontValue("Charset", TPropertyKind::pkInteger, [](const TEffectFont &f) { return TValue(int64_t(f.Charset)); },
+               [integer](TEffectFont &f, const TValue &v) { f.Charset = int(integer(v)); });
+  addFontValue("Color", TPropertyKind::pkInteger, [](const TEffectFont &f) { return TValue(int64_t(f.Color)); },
+               [integer](TEffectFont &f, const TValue &v) { f.Color = TColor(integer(v)); });
+  addFontValue("Name", TPropertyKind::pkString, [](const TEffectFont &f) { return TValue(f.Name); },
+               [](TEffectFont &f, const TValue &v) { f.Name = std::get<std::string>(v); });
+  addFontValue("Pitch", TPropertyKind::pkInteger, [](const TEffectFont &f) { return TValue(int64_t(f.Pitch)); },
+               [integer](TEffectFont &f, const TValue &v) { f.Pitch = int(integer(v)); });
+  addFontValue("PixelsPerInch", TPropertyKind::pkInteger,
+               [](const TEffectFont &f) { return TValue(int64_t(f.PixelsPerInch)); },
+               [integer](TEffectFont &f, const TValue &v) { f.PixelsPerInch = int(integer(v)); });
+  addFontValue("Size", TPropertyKind::pkInteger, [](const TEffectFont &f) { return TValue(int64_t(f.Size)); },
+               [integer](TEffectFont &f, const TValue &v) { f.Size = int(integer(v)); });
+  addFontValue("Style", TPropertyKind::pkInteger, [](const TEffectFont &f) { return TValue(int64_t(f.Style)); },
+               [integer](TEffectFont &f, const TValue &v) { f.Style = int(integer(v)); });
+
+  const TClassInfo &customText =
+      registry.Register<TCustomTextEffect>("TCustomTextEffect", registry.FindClass("TPersistent"), nullptr);
+  TClassInfo &textClass = registry.Register<TTextEffect>("TTextEffect", &customText, nullptr);
+  const TEnumInfo &alignments = registry.RegisterEnum("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
+  const TEnumInfo &verticals =
+      registry.RegisterEnum("TVerticalAlignment", {"taAlignTop", "taAlignBottom", "taVerticalCenter"});
+  auto textOf = [](const TPersistent &o) -> TTextEffect & {
+    return const_cast<TTextEffect &>(static_cast<const TTextEffect &>(o));
+  };
+  AddObjectProperty(textClass, "Font", fontClass, &TTextEffect::FontObject);
+  auto addText = [&](const char *name, TPropertyKind kind, std::function<TValue(const TTextEffect &)> get,
+                     std::function<void(TTextEffect &, const TValue &)> set, bool hasDefault,
+                     const TEnumInfo *enumInfo = nullptr) {
+    TPropertyInfo info;
+    info.Name = name;
+    info.Kind = kind;
+    info.Enum = enumInfo;
+    info.HasDefault = hasDefault;
+    info.Get = [get, textOf](const TPersistent &o) { return get(textOf(o)); };
+    info.Set = [set, textOf](TPersistent &o, const TValue &v) { set(textOf(o), v); };
+    textClass.AddProperty(std::move(info));
+  };
+  addText("TextAlignment", TPropertyKind::pkEnum, [](const TTextEffect &t) { return TValue(int64_t(t.TextAlignment)); },
+          [integer](TTextEffect &t, const TValue &v) { t.TextAlignment = int(integer(v)); }, true, &alignments);
+  addText("VerticalAlign", TPropertyKind::pkEnum, [](const TTextEffect &t) { return TValue(int64_t(t.VerticalAlign)); },
+          [integer](TTextEffect &t, const TValue &v) { t.VerticalAlign = int(integer(v)); }, true, &verticals);
+  addText("LetterSpacing", TPropertyKind::pkInteger,
+          [](const TTextEffect &t) { return TValue(int64_t(t.LetterSpacing)); },
+          [integer](TTextEffect &t, const TValue &v) { t.LetterSpacing = int(integer(v)); }, true);
+  addText("Text", TPropertyKind::pkWideString, [](const TTextEffect &t) { return TValue(t.Text); },
+          [](TTextEffect &t, const TValue &v) { t.Text = std::get<std::string>(v); }, false);
+  // Always stored.
+  addText("WordWrap", TPropertyKind::pkBoolean, [](const TTextEffect &t) { return TValue(int64_t(t.WordWrap)); },
+          [integer](TTextEffect &t, const TValue &v) { t.WordWrap = integer(v) != 0; }, false);
+  addText("Multiline", TPropertyKind::pkBoolean, [](const TTextEffect &t) { return TValue(int64_t(t.Multiline)); },
+          [integer](TTextEffect &t, const TValue &v) { t.Multiline = integer(v) != 0; }, false);
+  TPropertyInfo textEffect;
+  textEffect.Name = "TextEffect";
+  textEffect.Kind = TPropertyKind::pkClass;
+  textEffect.Class = &textClass;
+  textEffect.Get = [effect](const TPersistent &o) {
+    // A stream that carries a text part gives the effect one.
+    auto &e = const_cast<TImageEffect &>(effect(o));
+    if (!e.GetTextEffect() && e.Loading())
+      e.CreateTextEffect();
+    return TValue(static_cast<TPersistent *>(e.GetTextEffect()));
+  };
+  textEffect.Stored = [effect](const TPersistent &o) { return effect(o).GetTextEffect() != nullptr; };
+  cls.AddProperty(std::move(textEffect));
+
   TPropertyInfo transformations;
   transformations.Name = "Transformations";
   transformations.Kind = TPropertyKind::pkClass;

@@ -262,7 +262,9 @@ bool SameEffect(const TImageEffect &a, const TImageEffect &b);
 // Registers the effect classes for streams and the inspector (start-up;
 // repeating it does nothing). The published properties, in stream order:
 // Stretch, StretchMode, Image, BackgroundImage, Bundled, Client_Left,
-// Client_Top, Client_Right, Client_Bottom, IsResizeable, Transformations.
+// Client_Top, Client_Right, Client_Bottom, IsResizeable, TextEffect (Font,
+// TextAlignment, VerticalAlign, LetterSpacing, Text, WordWrap, Multiline),
+// Transformations.
 void RegisterImageEffectClasses();
 
 // The effect of one control: its client rectangle is the owner's, less

@@ -5,7 +5,9 @@
 
 #include "themes/effects/Paths.h"
 #include "themes/raster/Text32.h"
+#include "platform/component/Persistent.h"
 
+#include <memory>
 #include <string>
 
 namespace bravel::themes::effects {
@@ -36,16 +38,22 @@ struct TEffectFont {
 // "Default" becomes "MS Sans Serif".
 raster::TFontSpec CreateAntialiasedFont(const TEffectFont &font, int e);
 
-// The base of text parts, without values of its own.
-class TCustomTextEffect {
+// The font of a text effect as the stream and the inspector see it: a
+// view of the effect's font values.
+class TTextEffectFont : public component::TPersistent {
 public:
-  virtual ~TCustomTextEffect() = default;
+  explicit TTextEffectFont(TEffectFont &font) : Font(font) {}
+  TEffectFont &Font;
 };
+
+// The base of text parts, without values of its own.
+class TCustomTextEffect : public component::TPersistent {};
 
 // Owned by one image effect. One thread at a time (the effect's).
 class TTextEffect : public TCustomTextEffect {
 public:
-  explicit TTextEffect(TImageEffect *owner = nullptr) : FOwner(owner) {}
+  explicit TTextEffect(TImageEffect *owner = nullptr)
+      : FOwner(owner), FFontObject(std::make_unique<TTextEffectFont>(Font)) {}
 
   TEffectFont Font;
   int TextAlignment = taLeftJustify;
@@ -56,6 +64,7 @@ public:
   bool Multiline = false;
 
   TImageEffect *Owner() const { return FOwner; }
+  TTextEffectFont *FontObject() const { return FFontObject.get(); }
   void Assign(const TTextEffect &source);
   std::string GetSignature() const;
   // The font colour is a theme reference.
@@ -67,6 +76,7 @@ public:
 
 private:
   TImageEffect *FOwner;
+  std::unique_ptr<TTextEffectFont> FFontObject;
 };
 
 // Draws the text effect's text at exponent level into the rectangle (given

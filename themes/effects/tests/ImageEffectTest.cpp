@@ -384,7 +384,8 @@ TEST_F(ImageEffectTest, AssignedCopyIsTheSameEffectUntilAValueDiffers) {
 TEST_F(ImageEffectTest, StreamRoundTripKeepsTheLook) {
   auto source = Make("Size=50,24\nProperties=Color=255;BorderWidth=265;BorderStyle=bsSingle\n"
                      "Transform=RoundCornersTransform:Radius=5,FixedRadius=True\n"
-                     "Transform=ShadowTransform:Radius=2,Color=0,Distance=3");
+                     "Transform=ShadowTransform:Radius=2,Color=0,Distance=3\nTransform=AntialiasTextTransform\n"
+                     "Text=Über\nFont=Arial,11,1,65280\nTextAlign=2,2\nLetterSpacing=1\nWordWrap=1");
   source->RemoveTransform("ReflectionTransform");
   source->SetStretchMode(smFitX);
   source->SetResizeable(true);
@@ -401,6 +402,9 @@ TEST_F(ImageEffectTest, StreamRoundTripKeepsTheLook) {
   EXPECT_EQ(copy.StretchMode(), smFitX);
   EXPECT_EQ(copy.GetColor(), 255);
   EXPECT_EQ(ParamInt(*copy.FindTransform("ShadowTransform"), 4), 3);
+  ASSERT_NE(copy.GetTextEffect(), nullptr);
+  EXPECT_EQ(copy.GetTextEffect()->GetSignature(), source->GetTextEffect()->GetSignature());
+  EXPECT_EQ(copy.GetTextEffect()->Text, "Über");
   copy.EnsureRendered();
   EXPECT_TRUE(copy.RenderBitmap() == source->RenderBitmap());
 }
