@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace bravel::themes::raster {
 
@@ -14,32 +15,44 @@ constexpr int MaxHalfWidth = 100;
 constexpr double TailLimit = 1.0 / (2.0 * 255.0);
 constexpr int FixedShift = 16;
 
+// The four channels of a pixel side by side (blue, green, red, alpha), so
+// that one vector operation weighs the whole pixel.
+using TChannels = uint32_t __attribute__((vector_size(16)));
+using TChannelBytes = uint8_t __attribute__((vector_size(4)));
+
+inline TChannels Unpack(uint32_t pixel) {
+  TChannelBytes bytes;
+  std::memcpy(&bytes, &pixel, sizeof bytes);
+  return __builtin_convertvector(bytes, TChannels);
+}
+
+inline uint32_t Pack(TChannels sum) {
+  constexpr uint32_t round = uint32_t(1) << (FixedShift - 1);
+  sum = (sum + round) >> FixedShift;
+  const TChannels limit = {255, 255, 255, 255};
+  sum = sum > limit ? limit : sum;
+  return sum[0] | (sum[1] << 8) | (sum[2] << 16) | (sum[3] << 24);
+}
+
 // One pass: the rows of source (w × h, premultiplied channels in bytes)
-// blurred into the columns of target (h × w).
+// blurred into the columns of target (h × w). The weights sum to 2^16, so
+// a channel's sum stays below 2^24.
 void BlurRowsTransposed(const uint32_t *source, int w, int h, uint32_t *target, const std::vector<int32_t> &weights,
-                        int half, std::vector<uint32_t> &padded) {
+                        int half, std::vector<TChannels> &padded) {
   padded.resize(size_t(w + 2 * half));
   for (int y = 0; y < h; ++y) {
     const uint32_t *row = source + size_t(y) * size_t(w);
     // Edge pixels repeat beyond the ends.
-    std::fill(padded.begin(), padded.begin() + half, row[0]);
-    std::copy(row, row + w, padded.begin() + half);
-    std::fill(padded.begin() + half + w, padded.end(), row[w - 1]);
+    std::fill(padded.begin(), padded.begin() + half, Unpack(row[0]));
+    for (int x = 0; x < w; ++x)
+      padded[size_t(half + x)] = Unpack(row[x]);
+    std::fill(padded.begin() + half + w, padded.end(), Unpack(row[w - 1]));
     for (int x = 0; x < w; ++x) {
-      const uint32_t *p = padded.data() + x;
-      // The weights sum to 2^16, so a channel's sum stays below 2^24.
-      uint32_t a = 0, r = 0, g = 0, b = 0;
-      for (int k = 0; k <= 2 * half; ++k) {
-        const uint32_t c = p[k];
-        const uint32_t wk = uint32_t(weights[size_t(k)]);
-        a += wk * (c >> 24);
-        r += wk * ((c >> 16) & 255);
-        g += wk * ((c >> 8) & 255);
-        b += wk * (c & 255);
-      }
-      constexpr uint32_t round = uint32_t(1) << (FixedShift - 1);
-      auto channel = [](uint32_t v) { return std::min<uint32_t>((v + round) >> FixedShift, 255); };
-      target[size_t(x) * size_t(h) + size_t(y)] = (channel(a) << 24) | (channel(r) << 16) | (channel(g) << 8) | channel(b);
+      const TChannels *p = padded.data() + x;
+      TChannels sum = {0, 0, 0, 0};
+      for (int k = 0; k <= 2 * half; ++k)
+        sum += p[k] * uint32_t(weights[size_t(k)]);
+      target[size_t(x) * size_t(h) + size_t(y)] = Pack(sum);
     }
   }
 }
@@ -82,7 +95,8 @@ bool GaussianBlur32(TBitmap32 &bitmap, double radius) {
     weights.push_back(int32_t(std::lround(kernel.Weight(j) * (1 << FixedShift))));
   TBitmap32 premultiplied = bitmap.PremultipliedCopy();
   const int w = bitmap.Width(), h = bitmap.Height();
-  std::vector<uint32_t> transposed(size_t(w) * size_t(h)), padded;
+  std::vector<uint32_t> transposed(size_t(w) * size_t(h));
+  std::vector<TChannels> padded;
   BlurRowsTransposed(premultiplied.Bits(), w, h, transposed.data(), weights, half, padded);
   BlurRowsTransposed(transposed.data(), h, w, premultiplied.Bits(), weights, half, padded);
   // Back to straight alpha.
