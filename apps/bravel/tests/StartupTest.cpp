@@ -4,13 +4,18 @@
 #include "apps/bravel/Startup.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/frontend/BravelSyntax.h"
 
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
 #include "database/StorageRecord.h"
+#include "database/drivers/ODBCDialects.h"
 #include "editor/TextSearch.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
@@ -29,6 +34,7 @@
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/windowing/Cursors.h"
+#include "project/Project.h"
 #include "project/ProjectManager.h"
 #include "project/gui/GuiProjectServices.h"
 #include "shell/DatabaseServices.h"
@@ -43,6 +49,7 @@
 #include <QStatusBar>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -148,6 +155,16 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_EQ(select.AsString(0), "STARTED");
   }
 
+  // Outside data sources get the ODBC dialect of their DBMS name, the
+  // generic one for a name without a dialect.
+  for (const auto &[dbmsName, expectSQLServer] : {std::pair{"Microsoft SQL Server", true}, std::pair{"SQLite", false}}) {
+    auto address = std::make_unique<database::TDBAddress>("ODBC", "", "", "", "DSN=none");
+    address->DBMSName = dbmsName;
+    database::TDatabase outside(std::move(address), false, "", "", false, false, true, "");
+    EXPECT_EQ(dynamic_cast<database::TDBMSSQL *>(outside.GetImplementation()) != nullptr, expectSQLServer);
+    EXPECT_NE(dynamic_cast<database::TODBCImplementation *>(outside.GetImplementation()), nullptr);
+  }
+
   // The code model's collector runs: a map's released context is freed.
   { compiler::model::TSemanticMap map; }
   EXPECT_GT(compiler::model::CollectSemanticMapsNow(), 0);
@@ -235,6 +252,31 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   gui::SetDialogScript(nullptr);
   EXPECT_FALSE(services.ProjectIsOpen());
+
+  // An opened project gets its programmes, which read it through the
+  // compiler's adapter; closing it frees them. The code model asks the
+  // project for web-method parameters and documentation imports.
+  ASSERT_NE(project::ProjectObserver(), nullptr);
+  {
+    const fs::path folder = fs::temp_directory_path() / ("bravel-startup-app-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    project::TBRProject app("App", (folder / "App.bvp").string(), "utf-8", nullptr);
+    project::ProjectObserver()->ProjectOpened(app);
+    compiler::model::TSemanticMap *map = compiler::build::GetProjectSemanticMap(&app);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(compiler::model::OpenSemanticMap(), map);
+    auto *server = static_cast<compiler::model::TProgramme *>(map->GetServerProgramme());
+    std::string text;
+    EXPECT_TRUE(server->GetSourceCode("App", text));
+    EXPECT_EQ(text.substr(0, 13), "Program App;\n");
+    compiler::model::EndPrimaryReads();
+    project::ProjectObserver()->ProjectClosing(app);
+    EXPECT_EQ(compiler::build::GetProjectSemanticMap(&app), nullptr);
+    EXPECT_EQ(compiler::model::OpenSemanticMap(), nullptr);
+    fs::remove_all(folder);
+  }
+  EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
+  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
 
   // Themes: the shipped ones are found in the System folder beside the
   // program, and the manager's announcements reach the robots.
