@@ -55,6 +55,8 @@ TItemFactory &ItemFactory() {
   return factory;
 }
 
+TProjectObserver *GObserver = nullptr;
+
 std::unique_ptr<TBRProjectItem> MakeItem(TBRProject *project, const std::string &name, uint8_t kind) {
   if (ItemFactory())
     if (auto item = ItemFactory()(project, name, kind))
@@ -100,6 +102,9 @@ void WriteVappStream(foundation::TBRMemoryStream &stream, TVapp &vapp, const std
 } // namespace
 
 void SetItemFactory(TItemFactory factory) { ItemFactory() = std::move(factory); }
+
+void SetProjectObserver(TProjectObserver *observer) { GObserver = observer; }
+TProjectObserver *ProjectObserver() { return GObserver; }
 
 TBRProject::TBRProject(std::string name, std::string fileName, std::string charset,
                        std::unique_ptr<database::TDatabase> store)
@@ -166,6 +171,8 @@ TBRProject::TBRProject(const std::string &fileName, const std::string &charset, 
 
 TBRProject::~TBRProject() {
   FDestroying = true;
+  if (GObserver)
+    GObserver->ProjectClosing(*this);
   ProjectServices().SendRobotEvent(reBroadcastOff, nullptr);
   {
     TWaitMessage wait(msg::ClosingProject);
@@ -328,6 +335,8 @@ void TBRProject::Open(bool hidden, TItemOpenOptions options) {
   // leaves its files untouched.
   PrepareFolders();
   ProjectServices().ProjectOpened(*this);
+  if (GObserver)
+    GObserver->ProjectOpened(*this);
   CreateEditor(nullptr);
   TBRProjectItem::Open(hidden, options);
   Reload();
@@ -462,6 +471,8 @@ void TBRProject::Close(bool discardIfNew) {
     return;
   TWaitMessage wait(msg::ClosingProject);
   Closing = true;
+  if (GObserver)
+    GObserver->ProjectClosing(*this);
   for (uint8_t kind : CloseOrder) {
     TBRItemList &list = FLists[size_t(ItemListIndex(kind))];
     for (int i = list.Count() - 1; i >= 0; --i)
@@ -642,6 +653,15 @@ bool TBRProject::FindSourceFile(std::string &fileName, bool serverSide) const {
       fileName = candidate;
       return true;
     }
+    // Unit names reach here in lower case: the file is found ignoring case
+    // when the exact name is missing.
+    std::error_code error;
+    if (name.find('/') == std::string::npos)
+      for (const auto &entry : fs::directory_iterator(folder, error))
+        if (entry.is_regular_file(error) && rtl::SameText(entry.path().filename().string(), name)) {
+          fileName = entry.path().string();
+          return true;
+        }
   }
   return false;
 }

@@ -26,6 +26,19 @@ using TItemFactory = std::function<std::unique_ptr<TBRProjectItem>(TBRProject *p
                                                                    uint8_t kind)>;
 void SetItemFactory(TItemFactory factory);
 
+// Told when a project is opened in the environment, and before it is
+// closed or freed (also a project that was never opened). The compiler
+// installs one at start-up. Main thread.
+class TProjectObserver {
+public:
+  virtual ~TProjectObserver() = default;
+  virtual void ProjectOpened(TBRProject &project) = 0;
+  virtual void ProjectClosing(TBRProject &project) = 0;
+};
+// nullptr removes it.
+void SetProjectObserver(TProjectObserver *observer);
+TProjectObserver *ProjectObserver();
+
 // Main thread only.
 class TBRProject : public TBRProjectItem, public TProjectOptions {
 public:

@@ -4,6 +4,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -44,12 +45,17 @@ TMainWindowCompilerServices GServices;
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
+  // An opened project gets its programmes, which read it through the
+  // compiler's adapter; the code model asks the project for web-method
+  // parameters and documentation imports.
+  compiler::build::InstallProjectProgrammes();
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallProjectProgrammes();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::build::SetCompilerServices(nullptr);
 }

@@ -4,9 +4,10 @@
 
 namespace bravel::app {
 
-// Installs the services and the route of off-thread message boxes to the
-// Output panel (start-up); UninstallCompilerServices stops the compiler's
-// threads, joins them and removes both (shut-down). Main thread.
+// Installs the services, the route of off-thread message boxes to the
+// Output panel and the programmes of opened projects with the code model's
+// project hooks (start-up); UninstallCompilerServices stops the compiler's
+// threads, joins them and removes all of it (shut-down). Main thread.
 void InstallCompilerServices();
 void UninstallCompilerServices();
 

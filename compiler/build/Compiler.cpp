@@ -589,6 +589,11 @@ TCompiler &GetCompiler() {
   return *GCompiler;
 }
 
+TCompiler *CompilerIfMade() {
+  std::lock_guard lock(GCompilerMutex);
+  return GCompiler.get();
+}
+
 void FreeCompiler() {
   std::unique_ptr<TCompiler> compiler;
   {

@@ -168,6 +168,13 @@ public:
   static bool HasErrors();
   static int32_t GetRunCounter();
   static void SetRunCounter(int32_t value);
+  // Marks the main unit of the project's browser and/or server programme
+  // changed, so that the next load parses it again. Inside the calling
+  // thread's write transaction of the project's map, else in one of its
+  // own; nothing when the project has no programmes or a write cannot
+  // begin. Also the unit named after the project followed by "Vapp" when
+  // vappUnit is set.
+  static void InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit = false);
   static void ClearErrorsOfClasses(const std::vector<model::TDiagnosticKind> &classes, uint8_t kinds, bool refresh);
 
 private:
@@ -202,6 +209,8 @@ private:
 
 // The process's compiler, made (and its threads started) by the first call.
 TCompiler &GetCompiler();
+// The process's compiler when one was made, else nil (nothing is started).
+TCompiler *CompilerIfMade();
 // Shuts the process's compiler down and frees it (program shut-down, main
 // thread). Nothing when none was made.
 void FreeCompiler();

@@ -202,7 +202,9 @@ void TClearCompilerCachedFiles::DoExecute() {
                 differs("Search", last.Search, project->Search) ||
                 (has("PackageResources") && last.PackageResources != project->PackageResources);
       if (!changed && has("VappType") && last.VappType != project->VappType) {
-        // Only the framework units depend on the application type.
+        // Only the server's main units and the framework units depend on
+        // the application type.
+        TCompiler::InvalidateProgrammes(project, false, true, true);
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(buildFolder, error)) {
           const std::string name = entry.path().filename().string();

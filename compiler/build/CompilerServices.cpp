@@ -57,6 +57,27 @@ void TErrorEntries::Remove(const std::string &name, uint8_t kinds, const std::ve
   std::erase_if(FWarnings, goes);
 }
 
+void TErrorEntries::RemoveOfSources(const std::vector<std::string> &names, uint8_t kinds,
+                                    const std::vector<model::TDiagnosticKind> &classes, bool stale) {
+  auto concerned = [&](const std::unique_ptr<model::TBravelError> &entry) {
+    if (!OfKinds(*entry, kinds))
+      return false;
+    if (names.empty())
+      return OfClasses(*entry, classes);
+    return std::any_of(names.begin(), names.end(),
+                       [&](const std::string &name) { return rtl::SameText(entry->Location().Source.Name, name); });
+  };
+  for (auto *list : {&FErrors, &FWarnings}) {
+    if (!stale) {
+      std::erase_if(*list, concerned);
+      continue;
+    }
+    for (auto &entry : *list)
+      if (concerned(entry))
+        entry->Stale = true;
+  }
+}
+
 void TErrorEntries::RemoveErrors() { FErrors.clear(); }
 
 void TErrorEntries::Clear() {

@@ -13,6 +13,12 @@
 namespace bravel::project {
 class TBRProjectItem;
 }
+namespace bravel::compiler::frontend {
+class TAbstractParser;
+}
+namespace bravel::compiler::model {
+class TUnit;
+}
 
 namespace bravel::compiler::build {
 
@@ -42,6 +48,12 @@ public:
   // Starts the debugger on the item (nullptr: the project's default page).
   virtual void StartDebugger(project::TBRProjectItem *item) { (void)item; }
   virtual void RebuildDebugSources(bool browser, bool server) { (void)browser, (void)server; }
+  // Hands a freshly loaded unit and its parser to the editor of its item,
+  // open in an editor.
+  virtual void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
+                                frontend::TAbstractParser *parser) {
+    (void)item, (void)serverSide, (void)unit, (void)parser;
+  }
 };
 
 TCompilerServices &CompilerServices();
@@ -57,6 +69,11 @@ public:
   // kinds (bit 0 browser, bit 1 server). With classes: the entries of those
   // kinds that are of one of the classes.
   void Remove(const std::string &name, uint8_t kinds, const std::vector<model::TDiagnosticKind> &classes);
+  // The entries of those kinds whose source is one of names (ignoring
+  // case), or without names those that are of one of the classes: removed,
+  // or when stale is set only marked stale.
+  void RemoveOfSources(const std::vector<std::string> &names, uint8_t kinds,
+                       const std::vector<model::TDiagnosticKind> &classes, bool stale);
   // Every entry that is an error, not a warning.
   void RemoveErrors();
   int32_t ErrorCount() const { return int32_t(FErrors.size()); }

@@ -20,6 +20,7 @@ std::atomic<TWebParameterLookup> GWebParameterLookup{nullptr};
 }
 
 void SetWebParameterLookup(TWebParameterLookup lookup) { GWebParameterLookup.store(lookup); }
+TWebParameterLookup GetWebParameterLookup() { return GWebParameterLookup.load(); }
 
 TCachedWebParameter::TCachedWebParameter() = default;
 
@@ -275,15 +276,21 @@ const foundation::TWebParameter *TField::GetWebParameter() {
   // version look up one after the other.
   auto *self = static_cast<TField *>(Resolved());
   static std::mutex lock;
-  std::lock_guard<std::mutex> guard(lock);
-  if (!self->FWebParameterLookedUp) {
-    std::unique_ptr<foundation::TWebParameter> found;
-    const TUnit *unit = GetUnit();
-    TWebParameterLookup lookup = GWebParameterLookup.load();
-    if (lookup && unit && unit->GetItemKind() == uint8_t(TUnitItemKind::WebMethod) && IsWebMethodField())
-      found = lookup(GetProgramme(), unit->GetName(), GetName());
-    self->SetCachedWebParameter(found ? std::make_unique<TCachedWebParameter>(std::move(found)) : nullptr);
+  {
+    std::lock_guard<std::mutex> guard(lock);
+    if (self->FWebParameterLookedUp)
+      return self->FWebParameter ? self->FWebParameter->Parameter() : nullptr;
   }
+  // The lookup waits for the main thread, which may ask for a parameter
+  // itself meanwhile: it runs outside the lock, and the first answer stays.
+  std::unique_ptr<foundation::TWebParameter> found;
+  const TUnit *unit = GetUnit();
+  TWebParameterLookup lookup = GWebParameterLookup.load();
+  if (lookup && unit && unit->GetItemKind() == uint8_t(TUnitItemKind::WebMethod) && IsWebMethodField())
+    found = lookup(GetProgramme(), unit->GetName(), GetName());
+  std::lock_guard<std::mutex> guard(lock);
+  if (!self->FWebParameterLookedUp)
+    self->SetCachedWebParameter(found ? std::make_unique<TCachedWebParameter>(std::move(found)) : nullptr);
   return self->FWebParameter ? self->FWebParameter->Parameter() : nullptr;
 }
 

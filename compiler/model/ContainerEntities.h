@@ -172,6 +172,7 @@ using TWebParameterLookup = std::unique_ptr<foundation::TWebParameter> (*)(const
                                                                            std::string_view webMethodName,
                                                                            std::string_view parameterName);
 void SetWebParameterLookup(TWebParameterLookup lookup);
+TWebParameterLookup GetWebParameterLookup();
 
 // A field of a class. KnownFormControl keeps whether the unit's form last
 // named the field. Besides its record it keeps, per object, the cached

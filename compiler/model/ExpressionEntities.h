@@ -379,5 +379,9 @@ public:
 // the record or the globals of the unit that the part before names.
 using TImportBinder = bool (*)(TReference *part);
 void SetImportBinder(TImportBinder binder);
+TImportBinder GetImportBinder();
+// The built-in lookup of one part: after owner (a unit, class or record),
+// or, first in a chain, in unit; nil when nothing of that name is there.
+TCodeEntity *LookUpImportPart(const TUnit *unit, const TCodeEntity *owner, const std::string &name);
 
 } // namespace bravel::compiler::model

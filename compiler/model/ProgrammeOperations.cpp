@@ -27,6 +27,12 @@ const TProgrammeItem *TProgrammeProject::FindItem(std::string_view name, std::ve
   return nullptr;
 }
 
+uint8_t TProgrammeProject::GetProjectLanguage() const {
+  std::vector<TProgrammeItem> items;
+  const TProgrammeItem *item = FindItem(GetName(), items);
+  return item ? item->Language : 0;
+}
+
 bool TProgrammeProject::SourceExists(std::string_view name, bool serverSide) const {
   std::vector<TProgrammeItem> items;
   if (const TProgrammeItem *item = FindItem(name, items))
@@ -510,6 +516,72 @@ bool TProgramme::GetModuleKind(std::string_view name, uint8_t &kind) const {
   return project && project->GetSourceModuleKind(name, IsServerSide(), kind);
 }
 
+void TProgramme::StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text,
+                                      int32_t number) const {
+  if (side > 1)
+    return;
+  if (const TProgrammeProject *project = GetProjectInfo())
+    project->StoreGeneratedSource(side, name, text, number);
+}
+
+namespace {
+
+std::string ModuleExtension() {
+  std::string extension = "bkd";
+  foundation::ItemKindExtension(uint8_t(TUnitItemKind::Module), extension);
+  return extension;
+}
+
+// A file of the build folder; the folder is empty without a project.
+std::string BuildFile(const TProgramme *programme, const std::string &name) {
+  const TProgrammeProject *project = programme->GetProjectInfo();
+  std::string folder = project ? project->GetBuildFolder() : std::string();
+  while (folder.size() > 1 && folder.back() == '/')
+    folder.pop_back();
+  return folder + "/" + name;
+}
+
+} // namespace
+
+std::string TProgramme::GetCatalogDocumentFile() const {
+  return BuildFile(this, "SystemCatalogDocument." + ModuleExtension());
+}
+
+std::string TProgramme::GetCatalogConnectorsFile() const {
+  return BuildFile(this, "SystemCatalogConnectors." + ModuleExtension());
+}
+
+std::string TProgramme::GetCatalogRootDirectoryFile() const {
+  return BuildFile(this, "SystemCatalogRootDirectory." + ModuleExtension());
+}
+
+std::string TProgramme::GetCatalogBrowserFile() const { return BuildFile(this, "SystemCatalogBrowser.bkd"); }
+
+std::string TProgramme::GetInternalServicesFile() const { return BuildFile(this, "SystemInternalServices.bkd"); }
+
+bool TProgramme::FetchComponentData(const TUnit *unit, std::string &data, std::vector<std::string> &lines) const {
+  data.clear();
+  lines.clear();
+  const TProgrammeProject *project = GetProjectInfo();
+  return unit && project && project->GetComponentData(unit->GetName(), IsServerSide(), data, lines);
+}
+
+std::string TProgramme::GetComponentDataText(const TUnit *unit, std::string &linesText) const {
+  std::string data;
+  std::vector<std::string> lines;
+  FetchComponentData(unit, data, lines);
+  linesText.clear();
+  for (const std::string &line : lines)
+    linesText += line + "\n";
+  linesText = rtl::Trim(linesText);
+  return data;
+}
+
+bool TProgramme::GetFormSource(const TUnit *unit, std::string &text) const {
+  std::vector<std::string> lines;
+  return FetchComponentData(unit, text, lines);
+}
+
 TUnit *TProgramme::CreateUnit(std::string_view name) {
   const TProgrammeProject *project = GetProjectInfo();
   const std::string projectName = project ? project->GetName() : ProjectNameOf(this);
@@ -527,11 +599,9 @@ TUnit *TProgramme::CreateUnit(std::string_view name) {
     kind = fileKind;
   if (rtl::SameText(name, projectName))
     language = 0;
-  else if (vapp) {
-    std::vector<TProgrammeItem> all;
-    const TProgrammeItem *projectItem = project ? project->FindItem(projectName, all) : nullptr;
-    language = projectItem ? projectItem->Language : 0;
-  } else if (item)
+  else if (vapp)
+    language = project ? project->GetProjectLanguage() : 0;
+  else if (item)
     language = item->Language;
   else if (project && project->FindModuleFile(name, IsServerSide(), fileKind, fileLanguage))
     language = fileLanguage;
@@ -698,8 +768,7 @@ std::string TBrowserProgramme::MainSource() const {
 
 std::string TProgramme::WriteMainSource() const {
   const TProgrammeProject &project = RequireProject(this);
-  std::string extension = "bkd";
-  foundation::ItemKindExtension(uint8_t(TUnitItemKind::Module), extension);
+  const std::string extension = ModuleExtension();
   const std::filesystem::path file =
       std::filesystem::path(project.GetProjectFolder()) / ((IsServerSide() ? "ServerMain." : "BrowserMain.") + extension);
   std::error_code ignored;

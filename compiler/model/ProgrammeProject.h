@@ -77,6 +77,28 @@ public:
     return false;
   }
 
+  // The code language of the project's own item (that of its "Vapp"
+  // unit). By default the language of an item named as the project.
+  virtual uint8_t GetProjectLanguage() const;
+  // The project's build folder, with its path; the project's folder when
+  // the project keeps no build folder of its own.
+  virtual std::string GetBuildFolder() const { return GetProjectFolder(); }
+  // The designed component data of the item (or module file) of that name,
+  // and for a web document its document data lines. False when there is
+  // no such source.
+  virtual bool GetComponentData(std::string_view name, bool serverSide, std::string &data,
+                                std::vector<std::string> &lines) const {
+    (void)name, (void)serverSide, (void)data, (void)lines;
+    return false;
+  }
+  // Keeps a generated source as a module record of the server (side 0) or
+  // browser (side 1) side under name, with its number; side 2 keeps
+  // nothing. Nothing by default.
+  virtual void StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text,
+                                    int32_t number) const {
+    (void)side, (void)name, (void)text, (void)number;
+  }
+
   // The item of that name (ignoring case); nil when none.
   const TProgrammeItem *FindItem(std::string_view name, std::vector<TProgrammeItem> &items) const;
 };

@@ -244,6 +244,25 @@ public:
   bool GetSourceCode(std::string_view name, std::string &text) const;
   bool GetModuleKind(std::string_view name, uint8_t &kind) const;
 
+  // Hands a generated source text to the project (see
+  // TProgrammeProject::StoreGeneratedSource); nothing without a project.
+  void StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text, int32_t number) const;
+  // The files of the generated catalog units, in the project's build
+  // folder; the first three carry the module extension.
+  std::string GetCatalogDocumentFile() const;
+  std::string GetCatalogConnectorsFile() const;
+  std::string GetCatalogRootDirectoryFile() const;
+  std::string GetCatalogBrowserFile() const;
+  std::string GetInternalServicesFile() const;
+  // The designed component data of the unit's item and its document data
+  // lines; false (both empty) when the project has none.
+  bool FetchComponentData(const TUnit *unit, std::string &data, std::vector<std::string> &lines) const;
+  // The component data, with the lines as one trimmed text.
+  std::string GetComponentDataText(const TUnit *unit, std::string &linesText) const;
+  // The form source of a document unit: its component data as the project
+  // holds it now.
+  bool GetFormSource(const TUnit *unit, std::string &text) const;
+
   // A new unit of that name with the kind, language, loose-file flag and
   // description of the project's item (or module file) of that name,
   // listed in Units; the project's name makes the project unit, which is

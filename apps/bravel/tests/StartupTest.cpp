@@ -4,9 +4,13 @@
 #include "apps/bravel/Startup.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/frontend/BravelSyntax.h"
 
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
@@ -50,6 +54,7 @@
 #include <QStatusBar>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -243,6 +248,31 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   gui::SetDialogScript(nullptr);
   EXPECT_FALSE(services.ProjectIsOpen());
+
+  // An opened project gets its programmes, which read it through the
+  // compiler's adapter; closing it frees them. The code model asks the
+  // project for web-method parameters and documentation imports.
+  ASSERT_NE(project::ProjectObserver(), nullptr);
+  {
+    const fs::path folder = fs::temp_directory_path() / ("bravel-startup-app-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    project::TBRProject app("App", (folder / "App.bvp").string(), "utf-8", nullptr);
+    project::ProjectObserver()->ProjectOpened(app);
+    compiler::model::TSemanticMap *map = compiler::build::GetProjectSemanticMap(&app);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(compiler::model::OpenSemanticMap(), map);
+    auto *server = static_cast<compiler::model::TProgramme *>(map->GetServerProgramme());
+    std::string text;
+    EXPECT_TRUE(server->GetSourceCode("App", text));
+    EXPECT_EQ(text.substr(0, 13), "Program App;\n");
+    compiler::model::EndPrimaryReads();
+    project::ProjectObserver()->ProjectClosing(app);
+    EXPECT_EQ(compiler::build::GetProjectSemanticMap(&app), nullptr);
+    EXPECT_EQ(compiler::model::OpenSemanticMap(), nullptr);
+    fs::remove_all(folder);
+  }
+  EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
+  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
 
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.

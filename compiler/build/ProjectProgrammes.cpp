@@ -1,0 +1,502 @@
+// The compiler's companion of an open project, the adapter its programmes
+// read the project through, and the project's answers to the code model's
+// hooks.
+#include "compiler/build/ProjectProgrammes.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerActions.h"
+#include "compiler/build/ProgrammeActions.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "database/StorageRecord.h"
+#include "foundation/FileUtils.h"
+#include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
+#include "foundation/WebParameterList.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemIterator.h"
+#include "project/MiscProject.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
+
+namespace bravel::compiler::build {
+
+namespace {
+
+// Runs a read of the project on the main thread; the answer keeps its
+// default while the environment is closing or when the read fails.
+class TProjectQuery : public TCompilerForegroundAction {
+public:
+  explicit TProjectQuery(std::function<void()> read) : FRead(std::move(read)) {}
+
+protected:
+  void DoExecute() override {
+    try {
+      FRead();
+    } catch (const std::exception &) {
+      // A project that cannot answer answers nothing.
+    }
+  }
+
+private:
+  std::function<void()> FRead;
+};
+
+template <class T, class F> T AskProject(T fallback, F read) {
+  T answer = fallback;
+  TProjectQuery query([&] { answer = read(); });
+  query.Run();
+  return answer;
+}
+
+std::string OptionText(const std::string &value) { return value; }
+std::string OptionText(bool value) { return value ? "1" : "0"; }
+std::string OptionText(int32_t value) { return std::to_string(value); }
+std::string OptionText(const std::vector<std::string> &values) {
+  std::string text;
+  for (const std::string &value : values)
+    text += (text.empty() ? "" : ",") + value;
+  return text;
+}
+
+uint8_t ModuleSideOf(project::TBRProjectItem &item) {
+  return uint8_t(project::ModuleKindOfText(item.Data->GetField(project::ifModuleKind)));
+}
+
+model::TProgrammeItem ProgrammeItemOf(project::TBRProjectItem &item) {
+  model::TProgrammeItem result;
+  result.Name = item.GetName();
+  result.Kind = item.Kind;
+  result.ModuleSide = item.Kind == project::ikModule ? ModuleSideOf(item) : 2;
+  result.Language = uint8_t(item.GetCodeLanguage());
+  result.LooseFile = item.IsLooseFile();
+  result.HasEditor = item.HasEditor();
+  result.Description = item.Data->GetDescription();
+  return result;
+}
+
+// The header fields of a module file: 1 module kind, 2 language.
+bool ReadFileFields(const std::string &fileName, std::string &moduleKind, std::string &language) {
+  try {
+    database::TStorageRecord record("", "", nullptr, "utf-8", false, database::smReadOnly);
+    if (!record.LoadFromFile(fileName, true))
+      return false;
+    moduleKind = record.Field(project::ifModuleKind);
+    language = record.Field(project::ifLanguage);
+    return true;
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+std::vector<std::unique_ptr<TProjectProgrammes>> &Companions() {
+  static std::vector<std::unique_ptr<TProjectProgrammes>> companions;
+  return companions;
+}
+
+} // namespace
+
+// The adapter
+
+std::string TProjectProgrammeAdapter::GetName() const {
+  return AskProject(std::string(), [this] { return FProject->GetName(); });
+}
+
+bool TProjectProgrammeAdapter::HasServerSide() const {
+  return AskProject(false, [this] { return FProject->HasServerSide(); });
+}
+
+int32_t TProjectProgrammeAdapter::GetVappType() const {
+  return AskProject(int32_t(0), [this] { return FProject->VappType; });
+}
+
+std::string TProjectProgrammeAdapter::GetTargetPlatform() const {
+  return AskProject(std::string(), [this] { return FProject->TargetPlatform; });
+}
+
+std::string TProjectProgrammeAdapter::GetOption(std::string_view name) const {
+  return AskProject(std::string(), [this, name] {
+#define BRAVEL_OPTION_TEXT(key, section, kind, field, def)                                                   \
+  if (rtl::SameText(name, key))                                                                              \
+    return OptionText(FProject->field);
+    BRAVEL_PROJECT_OPTIONS(BRAVEL_OPTION_TEXT)
+#undef BRAVEL_OPTION_TEXT
+    return std::string();
+  });
+}
+
+uint8_t TProjectProgrammeAdapter::GetProjectLanguage() const {
+  return AskProject(uint8_t(0), [this] { return uint8_t(FProject->GetCodeLanguage()); });
+}
+
+std::string TProjectProgrammeAdapter::GetProjectFolder() const {
+  return AskProject(std::string(), [this] { return FProject->Files().ProjectFolder(); });
+}
+
+std::string TProjectProgrammeAdapter::GetBuildFolder() const {
+  return AskProject(std::string(), [this] { return FProject->GetBuildFolder(true); });
+}
+
+std::vector<model::TProgrammeItem> TProjectProgrammeAdapter::GetItems() const {
+  return AskProject(std::vector<model::TProgrammeItem>(), [this] {
+    std::vector<model::TProgrammeItem> items;
+    project::TBRItemIterator iterator(FProject, project::ksWithSource);
+    for (project::TBRProjectItem *item = iterator.First(); item; item = iterator.Next())
+      items.push_back(ProgrammeItemOf(*item));
+    return items;
+  });
+}
+
+bool TProjectProgrammeAdapter::FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind,
+                                              uint8_t &language) const {
+  struct TFound {
+    bool Found = false;
+    uint8_t Kind = 0, Language = 0;
+  };
+  const TFound found = AskProject(TFound(), [&] {
+    TFound result;
+    std::string fileName;
+    if (!sources::FindFile(*FProject, name, serverSide, fileName))
+      return result;
+    result.Found = true;
+    const int fileKind = project::ItemKindOfFile(fileName, false);
+    result.Kind = fileKind >= 0 && fileKind < project::ikNone ? uint8_t(fileKind) : uint8_t(project::ikModule);
+    std::string moduleKind, languageText;
+    int32_t value = 0;
+    if (ReadFileFields(fileName, moduleKind, languageText) && rtl::TryStrToInt(rtl::Trim(languageText), value) &&
+        value >= 0 && value <= 3)
+      result.Language = uint8_t(value);
+    return result;
+  });
+  if (found.Found) {
+    kind = found.Kind;
+    language = found.Language;
+  }
+  return found.Found;
+}
+
+bool TProjectProgrammeAdapter::GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const {
+  TGetSourceCodeTimeStamp action(FProject, serverSide);
+  action.Name = name;
+  action.Run();
+  if (action.Found)
+    time = action.Time;
+  return action.Found;
+}
+
+bool TProjectProgrammeAdapter::SourceExists(std::string_view name, bool serverSide) const {
+  TSourceExists action(FProject, serverSide);
+  action.Name = name;
+  action.Run();
+  return action.Exists;
+}
+
+bool TProjectProgrammeAdapter::GetSourceCode(std::string_view name, bool serverSide, std::string &text) const {
+  TGetSourceCode action(FProject, serverSide);
+  action.Name = name;
+  action.Run();
+  if (!action.Error.empty())
+    throw rtl::Exception(action.Error);
+  if (action.Found)
+    text = std::move(action.Text);
+  return action.Found;
+}
+
+bool TProjectProgrammeAdapter::GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {
+  TGetSourceModuleKind action(FProject, serverSide);
+  action.Name = name;
+  action.Run();
+  if (action.Found)
+    kind = action.ModuleKind;
+  return action.Found;
+}
+
+bool TProjectProgrammeAdapter::GetComponentData(std::string_view name, bool serverSide, std::string &data,
+                                                std::vector<std::string> &lines) const {
+  TGetComponentData action(FProject, serverSide);
+  action.Name = name;
+  action.Run();
+  data = std::move(action.Data);
+  lines = std::move(action.Lines);
+  return action.Found;
+}
+
+void TProjectProgrammeAdapter::StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text,
+                                                    int32_t number) const {
+  if (side > 1)
+    return;
+  (void)number;
+  AskProject(false, [&] {
+    database::TDatabase *store = FProject->Store();
+    if (!store)
+      return false;
+    const std::string key = project::MakeStorageKey(project::ikModule, std::string(name));
+    database::TStorageRecord record("", key, store, FProject->BrowserCharSet, true, database::smReadWrite);
+    record.Load();
+    record.SetField(project::ifModuleKind, side == 0 ? "0" : "1");
+    foundation::TBRMemoryStream *data = record.Data(side == 0 ? database::sdServerCode : database::sdBrowserCode);
+    data->Clear();
+    if (!text.empty())
+      data->WriteBuffer(text.data(), int32_t(text.size()));
+    record.Save();
+    return true;
+  });
+}
+
+// The companion
+
+TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
+    : FAdapter(std::make_unique<TProjectProgrammeAdapter>(project)) {
+  model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetName());
+  TProjectProgrammeAdapter *adapter = FAdapter.get();
+  auto attach = [adapter](model::TSemanticMap &map) {
+    for (model::TAbstractCodeEntity *entity : {map.GetServerProgramme(), map.GetBrowserProgramme()})
+      if (auto *programme = model::EntityAs<model::TProgramme>(entity))
+        programme->SetProject(adapter);
+  };
+  hooks.CreateProgrammes = [create = hooks.CreateProgrammes, adapter](model::TAbstractCodeEntity *&server,
+                                                                      model::TAbstractCodeEntity *&browser) {
+    create(server, browser);
+    static_cast<model::TProgramme *>(server)->SetProject(adapter);
+    static_cast<model::TProgramme *>(browser)->SetProject(adapter);
+  };
+  hooks.AttachProject = attach;
+  FSymbols = std::make_unique<foundation::TSymbolTable>();
+  FMap = std::make_unique<model::TSemanticMap>(std::move(hooks), FSymbols.get());
+}
+
+TProjectProgrammes::~TProjectProgrammes() {
+  if (model::OpenSemanticMap() == FMap.get())
+    model::SetOpenSemanticMap(nullptr);
+}
+
+bool TProjectProgrammes::ModuleKindOfFile(const std::string &fileName, uint8_t &kind) {
+  rtl::TDateTime created = 0, written = 0;
+  if (!foundation::GetFileTimes(fileName, created, written))
+    return false;
+  const std::string key = rtl::LowerCase(fileName);
+  if (auto cached = FModuleKinds.find(key); cached != FModuleKinds.end() && cached->second.Date == written) {
+    kind = cached->second.Kind;
+    return true;
+  }
+  ++FModuleFileReads;
+  if (!sources::ReadModuleKind(fileName, kind))
+    return false;
+  FModuleKinds[key] = {written, kind};
+  return true;
+}
+
+TProjectProgrammes &OpenProjectProgrammes(project::TBRProject &project) {
+  if (TProjectProgrammes *open = GetProjectProgrammes(&project))
+    return *open;
+  Companions().push_back(std::make_unique<TProjectProgrammes>(project));
+  TProjectProgrammes &companion = *Companions().back();
+  model::SetOpenSemanticMap(&companion.Map());
+  return companion;
+}
+
+void CloseProjectProgrammes(project::TBRProject &project) {
+  auto &companions = Companions();
+  auto at = std::find_if(companions.begin(), companions.end(),
+                         [&](const auto &companion) { return &companion->Project() == &project; });
+  if (at == companions.end())
+    return;
+  // No run may read the map or the project once they are gone.
+  if (TCompiler *compiler = CompilerIfMade(); compiler && foundation::IsMainThread())
+    compiler->StopBackgroundCompilation();
+  std::unique_ptr<TProjectProgrammes> companion = std::move(*at);
+  companions.erase(at);
+  companion.reset();
+}
+
+TProjectProgrammes *GetProjectProgrammes(const project::TBRProject *project) {
+  for (const auto &companion : Companions())
+    if (&companion->Project() == project)
+      return companion.get();
+  return nullptr;
+}
+
+model::TSemanticMap *GetProjectSemanticMap(const project::TBRProject *project) {
+  TProjectProgrammes *companion = GetProjectProgrammes(project);
+  return companion ? &companion->Map() : nullptr;
+}
+
+// Sources
+
+namespace sources {
+
+project::TBRProjectItem *FindItem(project::TBRProject &project, std::string_view name, bool serverSide) {
+  const std::string wanted(name);
+  const std::string projectName = project.GetName();
+  if (rtl::SameText(wanted, projectName) || rtl::SameText(wanted, projectName + "Vapp"))
+    return &project;
+  if (project::TBRProjectItem *item = project.FindItem(wanted)) {
+    if (item->Kind != project::ikModule)
+      return item;
+    const uint8_t side = ModuleSideOf(*item);
+    return side == 2 || (side == 0) == serverSide ? item : nullptr;
+  }
+  if (project::TProjectManager *manager = project::ProjectManager())
+    if (project::TBRMiscProject *misc = manager->MiscProject())
+      return misc->FindItem(wanted, serverSide);
+  return nullptr;
+}
+
+bool FindFile(const project::TBRProject &project, std::string_view name, bool serverSide, std::string &fileName) {
+  // A unit name never holds a folder: names from source text stay on the
+  // search path.
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos)
+    return false;
+  std::string found(name);
+  if (!project.FindSourceFile(found, serverSide))
+    return false;
+  fileName = found;
+  return true;
+}
+
+std::string ReadFilePart(const std::string &fileName, int part) {
+  try {
+    database::TStorageRecord record("", "", nullptr, "utf-8", true, database::smReadOnly);
+    if (!record.LoadFromFile(fileName, false))
+      return {};
+    foundation::TBRMemoryStream *data = record.Data(part);
+    return data ? std::string(data->Bytes()) : std::string();
+  } catch (const std::exception &) {
+    return {};
+  }
+}
+
+bool ReadModuleKind(const std::string &fileName, uint8_t &kind) {
+  std::string moduleKind, language;
+  if (!ReadFileFields(fileName, moduleKind, language))
+    return false;
+  kind = uint8_t(project::ModuleKindOfText(moduleKind));
+  return true;
+}
+
+} // namespace sources
+
+void TCompiler::InvalidateProgrammes(project::TBRProject *project, bool browser, bool server, bool vappUnit) {
+  model::TSemanticMap *map = GetProjectSemanticMap(project);
+  if (!map)
+    return;
+  auto mark = [&] {
+    const std::string vapp = project->GetName() + "Vapp";
+    for (auto [wanted, entity] : {std::pair{browser, map->GetBrowserProgramme()}, std::pair{server, map->GetServerProgramme()}}) {
+      auto *programme = model::EntityAs<model::TProgramme>(entity);
+      if (!wanted || !programme)
+        continue;
+      programme->MarkProjectUnitChanged();
+      if (vappUnit)
+        programme->MarkUnitChanged(vapp);
+    }
+  };
+  if (model::TSemanticMapTransaction *current = model::TSemanticMap::GetCurrentTransaction()) {
+    if (current->Map() == map && current->Kind() != model::TTransactionKind::None)
+      mark();
+    return;
+  }
+  if (!map->BeginTransaction(model::TTransactionKind::Write))
+    return;
+  try {
+    mark();
+  } catch (...) {
+    model::TSemanticMap::EndTransaction();
+    throw;
+  }
+  model::TSemanticMap::EndTransaction();
+}
+
+// Hooks of the code model
+
+namespace {
+
+class TGetWebParameter : public TMainThreadProgrammeAction {
+public:
+  using TMainThreadProgrammeAction::TMainThreadProgrammeAction;
+  std::string WebMethod, Parameter;
+  std::unique_ptr<foundation::TWebParameter> Found;
+
+protected:
+  void DoExecute() override {
+    project::TBRProject *project = SourceProject();
+    project::TBRProjectItem *item = project ? project->FindWebMethod(WebMethod) : nullptr;
+    foundation::TXMLIniFile *header = item ? item->Data->GetHeader() : nullptr;
+    if (!header)
+      return;
+    // The parameters as the item's header stores them, under the word of
+    // the item's flavour.
+    const char *word = header->SectionExists("WebServices") ? "WebService"
+                       : header->SectionExists("WebMacros") ? "WebMacro"
+                                                            : "WebMethod";
+    const std::string kind = word;
+    const int32_t count = header->ReadInteger(kind + "s", "WSParameterCount", 0);
+    for (int32_t at = 0; at < count; ++at) {
+      auto parameter = std::make_unique<foundation::TWebParameter>();
+      parameter->LoadFromIni(*header, kind + "Param" + std::to_string(at));
+      if (rtl::SameText(parameter->Name(), Parameter)) {
+        Found = std::move(parameter);
+        return;
+      }
+    }
+  }
+};
+
+class TProjectObserver : public project::TProjectObserver {
+public:
+  void ProjectOpened(project::TBRProject &project) override { OpenProjectProgrammes(project); }
+  void ProjectClosing(project::TBRProject &project) override { CloseProjectProgrammes(project); }
+};
+
+TProjectObserver GObserver;
+
+} // namespace
+
+std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProgramme *programme,
+                                                              std::string_view webMethodName,
+                                                              std::string_view parameterName) {
+  TGetWebParameter action(const_cast<model::TProgramme *>(programme));
+  action.WebMethod = webMethodName;
+  action.Parameter = parameterName;
+  action.Run();
+  return std::move(action.Found);
+}
+
+bool BindImportPart(model::TReference *part) {
+  if (!part)
+    return false;
+  const model::TCodeEntity *owner = nullptr;
+  if (const model::TReference *previous = part->GetPrevious()) {
+    owner = previous->GetDeclaration();
+    if (!owner)
+      return false;
+  }
+  model::TCodeEntity *found = model::LookUpImportPart(part->GetUnit(), owner, part->GetName());
+  if (!found)
+    return false;
+  part->StoreDeclaration(found);
+  return true;
+}
+
+void InstallProjectProgrammes() {
+  project::SetProjectObserver(&GObserver);
+  model::SetWebParameterLookup(&LookUpWebParameter);
+  model::SetImportBinder(&BindImportPart);
+}
+
+void UninstallProjectProgrammes() {
+  project::SetProjectObserver(nullptr);
+  model::SetWebParameterLookup(nullptr);
+  model::SetImportBinder(nullptr);
+  while (!Companions().empty())
+    CloseProjectProgrammes(Companions().back()->Project());
+}
+
+} // namespace bravel::compiler::build
