@@ -25,10 +25,11 @@ endfunction()
 # share (the standard library, GoogleTest, Qt, our own) are parsed once per
 # batch rather than once per file; for the test programs parsing is most of
 # the compile time. A source that defines a macro at file level is built
-# alone: its macro must not reach the sources after it. Sources of one
-# target share a batch, so their file-level helpers must have distinct
-# names (the build says so when not). BRAVEL_UNITY_BUILD=OFF builds every
-# source on its own. Call it in the folder that made the target.
+# alone (its macro must not reach the sources after it), and so is a source
+# from outside a tests folder. Sources of one target share a batch, so
+# their file-level helpers must have distinct names (the build says so
+# when not). BRAVEL_UNITY_BUILD=OFF builds every source on its own. Call it
+# in the folder that made the target.
 option(BRAVEL_UNITY_BUILD "Compile the test programs' sources in batches" ON)
 function(bravel_unity_sources target)
   if(NOT BRAVEL_UNITY_BUILD)
@@ -41,7 +42,11 @@ function(bravel_unity_sources target)
   get_target_property(_sources ${target} SOURCES)
   foreach(_source IN LISTS _sources)
     get_filename_component(_path ${_source} ABSOLUTE)
-    if(EXISTS ${_path})
+    if(NOT _path MATCHES "/tests/")
+      # A library's own source built into a test program (the sanitized UDF
+      # tests) keeps to itself, as in its library.
+      set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    elseif(EXISTS ${_path})
       file(STRINGS ${_path} _defines REGEX "^#define ")
       if(_defines)
         set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -250,15 +250,17 @@ public:
       if (entry.is_regular_file(error) && rtl::SameText(entry.path().extension().string(), "." + extension))
         files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
-    project::TBRMiscProject *misc = manager.MiscProject();
+    if (files.empty())
+      return;
+    // Loose files are read as the miscellaneous-files project reads them.
+    database::TDatabase *looseStore = manager.GetMiscProject().Store();
     for (const std::string &file : files) {
       if (!GoOn())
         return;
       for (const auto &[index, side] :
            {std::pair{database::sdServerCode, 1}, std::pair{database::sdBrowserCode, 0}}) {
         foundation::TBRMemoryStream stream;
-        database::TStorageRecord::ReadItemFileStream(stream, file, index, misc ? misc->Store() : nullptr,
-                                                     charset);
+        database::TStorageRecord::ReadItemFileStream(stream, file, index, looseStore, charset);
         SearchText(foundation::CharsetToWide(stream.Bytes(), charset), file, side);
       }
     }

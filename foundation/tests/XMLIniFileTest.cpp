@@ -89,7 +89,7 @@ const TValue GoldenValues[] = {
     {"Short", "A", "1"},
 };
 
-fs::path GoldenFile() { return fs::path(BRAVEL_TEST_DATA) / "settings" / "golden.cfg"; }
+fs::path IniGoldenFile() { return fs::path(BRAVEL_TEST_DATA) / "settings" / "golden.cfg"; }
 
 void CheckGoldenValues(TXMLIniFile &file) {
   for (const TValue &v : GoldenValues) {
@@ -112,8 +112,8 @@ TEST(TXMLIniFile, WritesTheGoldenFileAndReadsItBack) {
   }
   const std::string written = ReadTextFile(name);
   if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
-    WriteTextFile(GoldenFile().string(), written);
-  EXPECT_EQ(written, ReadTextFile(GoldenFile().string()));
+    WriteTextFile(IniGoldenFile().string(), written);
+  EXPECT_EQ(written, ReadTextFile(IniGoldenFile().string()));
 
   {
     TXMLIniFile file(name, "Configuration");
