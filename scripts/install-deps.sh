@@ -49,6 +49,13 @@ packages=(
   fonts-liberation  # faces metric-compatible with the standard PDF families
   qpdf            # the PDF reader checks of the writer's tests
   poppler-utils
+  unixodbc-dev    # the ODBC driver (database/drivers) over the unixODBC driver manager
+  unixodbc
+  libsqliteodbc   # the ODBC tests' SQLite data sources
+  odbc-mariadb    # the ODBC tests' MariaDB data sources
+  libaio1         # libraries of the unpacked MariaDB server below
+  liburing2
+  libnuma1
 )
 
 # What only the benchmarks need (./scripts/install-deps.sh --bench). The
@@ -108,6 +115,26 @@ if [ "$(cat "$server_folder/.version" 2>/dev/null)" != "$server_version" ] || [ 
   echo "$server_version" | $sudo tee "$server_folder/.version" > /dev/null
 fi
 
+# The MariaDB server program and its data-folder maker for the ODBC tests
+# (they start it themselves in a temporary folder on a private socket).
+# Installing mariadb-server would start a system service, so the core
+# packages are only unpacked here.
+mariadb_folder=/opt/bravel/mariadb
+mariadb_version=$(apt-cache policy mariadb-server-core | sed -n 's/^ *Candidate: *//p')
+if [ -n "$mariadb_version" ] && [ "$mariadb_version" != "(none)" ] &&
+   { [ "$(cat "$mariadb_folder/.version" 2>/dev/null)" != "$mariadb_version" ] || [ ! -x "$mariadb_folder/usr/sbin/mariadbd" ]; }; then
+  mariadb_download=$(mktemp -d)
+  chmod 755 "$mariadb_download"
+  trap 'rm -rf "${download:-}" "$mariadb_download"' EXIT
+  (cd "$mariadb_download" && apt-get download -qq "mariadb-server-core=$mariadb_version" "mariadb-client-core=$mariadb_version")
+  $sudo rm -rf "$mariadb_folder"
+  $sudo mkdir -p "$mariadb_folder"
+  for package in "$mariadb_download"/*.deb; do
+    $sudo dpkg -x "$package" "$mariadb_folder"
+  done
+  echo "$mariadb_version" | $sudo tee "$mariadb_folder/.version" > /dev/null
+fi
+
 # The HTTP benchmark's reference server, unpacked like the Firebird server so
 # that no system service is installed or started.
 if [ "${1:-}" = "--bench" ]; then
@@ -116,7 +143,7 @@ if [ "${1:-}" = "--bench" ]; then
   if [ "$(cat "$nginx_folder/.version" 2>/dev/null)" != "$nginx_version" ] || [ ! -x "$nginx_folder/usr/sbin/nginx" ]; then
     nginx_download=$(mktemp -d)
     chmod 755 "$nginx_download"
-    trap 'rm -rf "${download:-}" "$nginx_download"' EXIT
+    trap 'rm -rf "${download:-}" "${mariadb_download:-}" "$nginx_download"' EXIT
     (cd "$nginx_download" && apt-get download -qq "nginx=$nginx_version")
     $sudo rm -rf "$nginx_folder"
     $sudo mkdir -p "$nginx_folder"

@@ -4,7 +4,10 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
+#include "compiler/build/CompilationRun.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/loaders/ModuleLoader.h"
+#include "compiler/loaders/ProgrammeLoader.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -40,6 +43,28 @@ public:
 
 TMainWindowCompilerServices GServices;
 
+// What a programme load reports goes to the calling thread's compilation run.
+class TRunLoadServices final : public compiler::loaders::TProgrammeLoadServices {
+public:
+  void ReportStatus(const std::string &status, const std::string &detail) override {
+    compiler::build::TCompiler::ReportStatus(status, detail);
+  }
+  void ShowMessage(const std::string &text) override {
+    compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
+    if (run && !run->IsSilent())
+      compiler::build::TCompiler::DisplayMessage(text);
+  }
+  void CheckTerminated() override { compiler::build::TCompiler::CheckTerminated(); }
+  void ClearUnitErrorState() override { compiler::build::TCompiler::ResetErrorState(); }
+};
+
+TRunLoadServices GLoadServices;
+
+bool RunStopped() {
+  compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
+  return run && run->Terminated();
+}
+
 } // namespace
 
 void InstallCompilerServices() {
@@ -49,6 +74,11 @@ void InstallCompilerServices() {
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
   compiler::build::InstallProjectProgrammes();
+  // Programme loads report to the calling thread's run; the code model asks
+  // the loaders where a unit's loader stands.
+  compiler::loaders::InstallLoaderHooks();
+  compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
+  compiler::loaders::SetRunStoppedQuery(RunStopped);
 }
 
 void UninstallCompilerServices() {
@@ -57,6 +87,8 @@ void UninstallCompilerServices() {
   compiler::build::FreeCompiler();
   compiler::build::UninstallProjectProgrammes();
   gui::SetOffThreadMessageHook(nullptr);
+  compiler::loaders::SetRunStoppedQuery(nullptr);
+  compiler::loaders::SetProgrammeLoadServices(nullptr);
   compiler::build::SetCompilerServices(nullptr);
 }
 

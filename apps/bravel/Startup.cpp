@@ -9,6 +9,7 @@
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "database/drivers/CSVDataSource.h"
+#include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "editor/gui/Memo.h"
@@ -165,6 +166,9 @@ TStartup::TStartup(int &argc, char **argv) {
   database::RegisterFileSystemDrivers();
   database::RegisterCSVDataSourceDriver();
   database::RegisterXMLDataSourceDriver();
+  // Outside data sources through the ODBC driver manager, with the dialects
+  // of the DBMS names their drivers report.
+  database::RegisterODBCDrivers();
   // Old stored component descriptions are turned into the XML form on reading.
   database::InstallComponentDescriptionConverter();
   // The query model reads SQL through the reader, and the project's stored

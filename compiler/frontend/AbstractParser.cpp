@@ -112,6 +112,18 @@ void TAbstractParser::StepBack() {
     --FCurrent;
 }
 
+void TAbstractParser::InsertBeforeNext(const std::string &text, TTokenKind kind) {
+  const TToken *next = NextTokenOrCurrent();
+  TToken *token = NewToken();
+  token->Text = text;
+  token->Kind = kind;
+  token->Flags = tfErrorReported;
+  if (next)
+    token->Position = next->Position;
+  const size_t at = std::min(size_t(FCurrent + 1), FTokens.size());
+  FTokens.insert(FTokens.begin() + std::ptrdiff_t(at), token);
+}
+
 TToken *TAbstractParser::NextTokenOrCurrent() {
   std::string text;
   bool escaped = false;

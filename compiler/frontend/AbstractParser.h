@@ -56,6 +56,10 @@ public:
   void NextToken() { ReadNextToken(); }
   // Current goes down by one unless it is already -1.
   void StepBack();
+  // Puts a token of the text and kind before the next one (read first when
+  // needed), at that token's position and marked as already reported: a
+  // loader's repair of a word the source left out.
+  void InsertBeforeNext(const std::string &text, TTokenKind kind);
   // Nil when the index is outside the list.
   TToken *TokenAt(int index) const {
     return (index < 0 || index >= int(FTokens.size())) ? nullptr : FTokens[size_t(index)];

@@ -457,8 +457,12 @@ void TFunctionHeader::AttachJavaScriptCode(const std::vector<TLoaderComment> &co
       code = new TCodeEntityStrings(this);
       SetJavaScriptCodeField(code);
     }
-    for (const std::string &text : lines)
-      code->Add(text);
+    // Script lines repeat freely (blank lines, closing braces): they are
+    // taken as they are, without the duplicate check of attribute lines.
+    rtl::TStringList text;
+    for (const std::string &line : lines)
+      text.Add(line);
+    code->Assign(text);
     return;
   }
 }

@@ -23,6 +23,7 @@ namespace bravel::database {
 namespace {
 
 constexpr char OpenFilter[] = "Text files (*.txt;*.csv;*.tab)|*.txt;*.csv;*.tab|All Files|*.*";
+constexpr char Utf8Bom[] = "\xEF\xBB\xBF";
 // Type inference looks at no more records than this (plus the first).
 constexpr int InferenceRecords = 1024;
 
@@ -419,7 +420,7 @@ void TCsvDataset::SaveToFile() {
       values.push_back(row[i] ? *row[i] : std::string());
     addLine(values);
   }
-  rtl::WriteFileBytes(FDriver.GetDatabaseFileName(), text);
+  rtl::WriteFileBytes(FDriver.GetDatabaseFileName(), FDriver.FileBytes(text));
 }
 
 // ---- driver
@@ -442,8 +443,20 @@ std::string TCSVDBImplementation::GetTableName() const {
 
 std::string TCSVDBImplementation::GetOpenFilter() { return OpenFilter; }
 
-std::string TCSVDBImplementation::GetCharacterSet() {
-  return foundation::IsSameText(FEncoding, "auto") ? std::string("UTF8") : FEncoding;
+std::string TCSVDBImplementation::GetCharacterSet() { return "UTF8"; }
+
+bool TCSVDBImplementation::IsUTF8File() const {
+  return foundation::IsSameText(FEncoding, "auto") || foundation::CharsetCodePage(FEncoding) == foundation::CodePageUTF8;
+}
+
+std::string TCSVDBImplementation::FileBytes(const std::string &text) const {
+  if (IsUTF8File())
+    return FBom ? Utf8Bom + text : text;
+  // A character the file's set lacks would be lost: nothing is written.
+  if (!foundation::IsCharsetRoundTrip(text, FEncoding))
+    throw rtl::EConvertError(rtl::Format("The text holds characters that the character set %s of the file cannot hold",
+                                         FEncoding));
+  return foundation::WideToCharset(text, FEncoding);
 }
 
 void TCSVDBImplementation::ReadOptions() {
@@ -477,9 +490,20 @@ void TCSVDBImplementation::ReadOptions() {
 
 void TCSVDBImplementation::LoadFile() {
   std::string text = rtl::ReadFileBytes(GetDatabaseFileName());
-  if (foundation::IsSameText(FEncoding, "auto"))
+  FBom = text.rfind(Utf8Bom, 0) == 0;
+  if (FBom) {
+    text.erase(0, 3);
+    if (foundation::IsSameText(FEncoding, "auto"))
+      FEncoding = "UTF-8";
+  }
+  if (foundation::IsSameText(FEncoding, "auto")) {
     FEncoding = foundation::DetectCharset(text);
-  *FRecords = SplitCSVRecords(text);
+    // Plain ASCII is UTF-8 as well, which can take any character later.
+    if (FEncoding == "US-ASCII")
+      FEncoding = "UTF-8";
+  }
+  // The rows hold UTF-8, whatever the file's set; saving converts back.
+  *FRecords = SplitCSVRecords(foundation::CharsetToWide(text, FEncoding));
 }
 
 void TCSVDBImplementation::DoConnect() {

@@ -126,6 +126,7 @@ public:
   bool IsFileDatabase() override { return true; }
   std::string GetOpenFilter() override;
   std::string GetConnectionText() override { return GetDatabaseFileName(); }
+  // The rows' text: UTF-8, converted from and to the file's set.
   std::string GetCharacterSet() override;
   void LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) override;
   void GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) override;
@@ -149,7 +150,11 @@ public:
   const std::vector<std::string> *Records() const { return FRecords.get(); }
   bool HasHeader() const { return FHeader; }
   char Delimiter() const { return FDelimiter; }
+  // The file's character set: the option, or what was detected.
   const std::string &Encoding() const { return FEncoding; }
+  // The file's bytes of a UTF-8 text. Raises when the file's set cannot
+  // hold a character of it.
+  std::string FileBytes(const std::string &text) const;
 
 private:
   void ReadOptions();
@@ -160,6 +165,9 @@ private:
   bool FHeader = true;
   char FDelimiter = ',';
   std::string FEncoding = "Auto";
+  bool FBom = false;
+
+  bool IsUTF8File() const;
 };
 
 // Registers the driver under its driver ID.

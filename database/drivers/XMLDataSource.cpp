@@ -11,6 +11,7 @@
 #include "database/SQLScript.h"
 #include "foundation/BRClasses.h"
 #include "foundation/BRUtils.h"
+#include "foundation/FileUtils.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLDocument.h"
 #include "platform/rtl/DateTime.h"
@@ -516,9 +517,16 @@ std::string TSimpleXMLDataImplementation::GetOpenFilter() { return OpenFilter; }
 
 std::string TSimpleXMLDataImplementation::GetFileName() const {
   const TDBAddress &address = Address();
-  if (address.DBLocation.empty() || address.DBLocation[0] != '/')
-    return {};
   std::string location = address.DBLocation;
+  // A relative location is relative to the address's base folder, the
+  // project's folder; without one it names no file.
+  if (location.empty() || location[0] != '/') {
+    if (address.Base.empty() || address.Base[0] != '/')
+      return {};
+    location = foundation::ExpandRelativePath(address.Base, location);
+  }
+  if (address.DBName.empty())
+    return {};
   if (location.back() != '/')
     location += '/';
   return location + address.DBName;

@@ -139,7 +139,8 @@ public:
                                         foundation::TWebParameterList *parameters) override;
   std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
 
-  // DBLocation and DBName when the location is an absolute folder; else empty.
+  // DBLocation (relative ones taken from the address's base folder, the
+  // project's) and DBName; empty when no absolute folder results.
   std::string GetFileName() const;
   foundation::TXMLDocument &Document();
   foundation::TXMLElement *FindTable(std::string_view name);

@@ -16,6 +16,7 @@
 #include "database/DatabaseServices.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
+#include "database/drivers/ODBCDialects.h"
 #include "editor/TextSearch.h"
 #include "editor/gui/Memo.h"
 #include "foundation/BRClasses.h"
@@ -159,6 +160,16 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     select.Execute();
     ASSERT_TRUE(select.Fetch());
     EXPECT_EQ(select.AsString(0), "STARTED");
+  }
+
+  // Outside data sources get the ODBC dialect of their DBMS name, the
+  // generic one for a name without a dialect.
+  for (const auto &[dbmsName, expectSQLServer] : {std::pair{"Microsoft SQL Server", true}, std::pair{"SQLite", false}}) {
+    auto address = std::make_unique<database::TDBAddress>("ODBC", "", "", "", "DSN=none");
+    address->DBMSName = dbmsName;
+    database::TDatabase outside(std::move(address), false, "", "", false, false, true, "");
+    EXPECT_EQ(dynamic_cast<database::TDBMSSQL *>(outside.GetImplementation()) != nullptr, expectSQLServer);
+    EXPECT_NE(dynamic_cast<database::TODBCImplementation *>(outside.GetImplementation()), nullptr);
   }
 
   // The code model's collector runs: a map's released context is freed.

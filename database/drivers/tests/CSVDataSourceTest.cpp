@@ -231,7 +231,9 @@ TEST_F(TCSVDataSourceTest, OptionsCharacterSetAndFileName) {
   auto db = Open("t.csv", "Encoding=ISO-8859-1;Delimiter=\"Tab\";FirstRowAsColumnHeader=no");
   EXPECT_EQ(Driver(*db).Delimiter(), '\t');
   EXPECT_TRUE(Driver(*db).HasHeader());
-  EXPECT_EQ(Driver(*db).GetCharacterSet(), "ISO-8859-1");
+  EXPECT_EQ(Driver(*db).Encoding(), "ISO-8859-1");
+  // The rows hold UTF-8 whatever the file's set.
+  EXPECT_EQ(Driver(*db).GetCharacterSet(), "UTF8");
   EXPECT_EQ(Driver(*db).GetConnectionText(), Folder / "t.csv");
   EXPECT_EQ(Driver(*db).GetOpenFilter(), "Text files (*.txt;*.csv;*.tab)|*.txt;*.csv;*.tab|All Files|*.*");
   EXPECT_TRUE(Driver(*db).IsFileDatabase());
@@ -289,6 +291,37 @@ TEST_F(TCSVDataSourceTest, SavingWritesHeaderRowsAndQuotesOnly) {
   ASSERT_TRUE(all);
   EXPECT_EQ(all->RecordCount(), 4);
   EXPECT_EQ(all->Column(1).Name, "F1");
+}
+
+TEST_F(TCSVDataSourceTest, ReadsTextAsUTF8AndWritesTheFilesCharacterSet) {
+  // "café" and "Müller" in ISO-8859-1, given or detected; and in UTF-8
+  // behind a byte-order mark.
+  const std::string latin1 = "name,city\r\ncaf\xE9,M\xFCller\r\nna\xEFve,Z\xFCrich Stra\xDF" "e\r\n";
+  const std::string utf8 = "\xEF\xBB\xBFname,city\r\ncaf\xC3\xA9,M\xC3\xBCller\r\n";
+  struct TCase {
+    const char *Options;
+    std::string Bytes;
+  } cases[] = {{"Encoding=ISO-8859-1", latin1}, {"Encoding=Auto", latin1}, {"", utf8}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Options);
+    WriteTextFile(Folder / "t.csv", c.Bytes);
+    auto db = Open("t.csv", c.Options);
+    auto rows = Rows(*db);
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(Values(*rows)[0], (std::vector<std::string>{"caf\xC3\xA9", "M\xC3\xBCller"}));
+    rows->SaveToFile();
+    EXPECT_EQ(ReadTextFile(Folder / "t.csv"), c.Bytes);
+  }
+
+  // A character the file's set cannot hold leaves the file as it was.
+  WriteTextFile(Folder / "t.csv", latin1);
+  auto db = Open("t.csv", "Encoding=ISO-8859-1");
+  auto rows = Rows(*db);
+  ASSERT_TRUE(rows);
+  rows->Append();
+  rows->SetAsString(1, "\xE2\x82\xAC");
+  EXPECT_THROW(rows->SaveToFile(), rtl::EConvertError);
+  EXPECT_EQ(ReadTextFile(Folder / "t.csv"), latin1);
 }
 
 TEST_F(TCSVDataSourceTest, OrdersRowsByTheSortField) {

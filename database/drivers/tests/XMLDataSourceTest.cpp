@@ -148,6 +148,38 @@ TEST_F(TXMLDataSourceTest, ReadsDefinitionsAndRows) {
   EXPECT_FALSE(Driver(*db).OpenDataSet("", "Items", 1, 0, "", false, nullptr));
 }
 
+TEST_F(TXMLDataSourceTest, RelativeLocationsAreTakenFromTheProjectFolder) {
+  std::filesystem::create_directories(Folder / "project");
+  std::filesystem::create_directories(Folder / "data");
+  std::filesystem::copy_file(std::string(BRAVEL_TEST_DATA) + "/xml/shop.xml", Folder / "data/shop.xml");
+  struct TCase {
+    const char *Location;
+    std::string Base;
+    bool Found;
+  } cases[] = {
+      {"../data", Folder / "project", true},
+      {"..\\data\\", Folder / "project", true},
+      {"data", Folder.Path(), true},
+      {"", Folder / "data", true},
+      {"data", "", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Location) + " in " + c.Base);
+    auto address = std::make_unique<TDBAddress>(XMLDataSourceDriverID, "", "", "", "");
+    address->DBLocation = c.Location;
+    address->DBName = "shop.xml";
+    address->IsRelative = true;
+    address->Base = c.Base;
+    TDatabase db(std::move(address), false, "", "", false, false, false, "");
+    EXPECT_EQ(Driver(db).GetFileName().empty(), !c.Found);
+    foundation::TBRStringList names;
+    Driver(db).GetTableNames(names, true, false);
+    EXPECT_EQ(names.Count() > 0, c.Found);
+  }
+  // Nothing was written beside the project.
+  EXPECT_FALSE(std::filesystem::exists(Folder / "project/shop.xml"));
+}
+
 TEST_F(TXMLDataSourceTest, TableChangesReachTheRecordsAndTheFile) {
   auto db = OpenShop();
   auto table = Table(*db, "Items");

@@ -1,0 +1,339 @@
+// The Basic loader's expressions: three infix levels over factors with the
+// Pascal precedence, prefix operators, literals, set constructors and
+// designators, with the dialect's words mapped onto the shared model ("Me"
+// is self, "MyBase" inherited, "New" create, "Nothing" nil).
+#include "compiler/loaders/BasicLoader.h"
+
+#include "compiler/loaders/Messages.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::loaders {
+
+using namespace model;
+using frontend::TTokenKind;
+
+namespace {
+
+struct TOperatorCode {
+  const char *Text;
+  uint8_t Code;
+};
+
+constexpr TOperatorCode RelationalCodes[] = {{"=", 0}, {">", 1}, {"<", 2}, {"<=", 3}, {">=", 4}, {"<>", 5}, {"in", 6}};
+constexpr TOperatorCode AdditiveCodes[] = {{"+", 9}, {"&", 9}, {"-", 10}, {"or", 11}, {"xor", 12}};
+constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13}, {"\\", 15}, {"/", 16}, {"mod", 17}, {"and", 18},
+                                                 {"<<", 19}, {">>", 20}, {"is", 7},  {"as", 8}};
+
+template <size_t N> uint8_t CodeOf(const TOperatorCode (&codes)[N], const std::string &text) {
+  for (const TOperatorCode &entry : codes)
+    if (rtl::SameText(text, entry.Text))
+      return entry.Code;
+  return TOperator::Plus;
+}
+
+// The reference an expression stands for when it is one reference, looking
+// through nested expressions; the expression that holds it, and whether
+// any of them was written with "DeRef".
+TReference *SingleReference(TExpression *expression, TExpression *&holder, bool &dereference) {
+  while (expression && expression->GetTermCount() == 1) {
+    if (expression->GetUnaryOperator() == TExpression::UnaryDereference)
+      dereference = true;
+    TCodeEntity *term = expression->GetTerm(0);
+    if (auto *reference = EntityAs<TReference>(term)) {
+      holder = expression;
+      return reference;
+    }
+    expression = EntityAs<TExpression>(term);
+  }
+  return nullptr;
+}
+
+} // namespace
+
+TExpression *TBravelBasicLoader::WrapTerm(TCodeEntity *parent, TCodeEntity *term) {
+  auto *expression = new TExpression(parent, IsImplicitMode(), IsPublicContext(parent));
+  expression->SetRange(term->GetStartPosition(), term->GetEndPosition());
+  term->SetParent(expression);
+  expression->GetTerms()->Add(term);
+  return expression;
+}
+
+void TBravelBasicLoader::CheckChainedComparison(TExpression *expression) {
+  int comparisons = 0;
+  for (int32_t i = 0; i < expression->GetTermCount(); ++i)
+    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)); op && op->IsRelational())
+      ++comparisons;
+  if (comparisons < 2 || !Programme())
+    return;
+  TSourcePosition at = expression->GetSourcePosition();
+  at.EndColumn = expression->GetEndLine() == at.Line ? expression->GetEndColumn() : at.EndColumn;
+  model::ReportWarning(std::make_unique<TCompilerWarning>(msg::ChainedComparison,
+                                                          Programme()->IsServerSide() ? TargetServer : TargetBrowser,
+                                                          Unit()->GetName(), at));
+}
+
+TExpression *TBravelBasicLoader::ParseExpression(TCodeEntity *parent) {
+  TExpression *first = ParseSimpleExpression(parent);
+  if (!IsRelationalOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsRelationalOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(RelationalCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseSimpleExpression(expression));
+  }
+  SetEnd(expression);
+  CheckChainedComparison(expression);
+  return expression;
+}
+
+TExpression *TBravelBasicLoader::ParseSimpleExpression(TCodeEntity *parent) {
+  TExpression *first = ParseTerm(parent);
+  if (!IsAdditiveOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsAdditiveOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseTerm(expression));
+  }
+  SetEnd(expression);
+  return expression;
+}
+
+TExpression *TBravelBasicLoader::ParseTerm(TCodeEntity *parent) {
+  TExpression *first = ParseFactor(parent);
+  if (!IsMultiplicativeOperator())
+    return first;
+  TExpression *expression = WrapTerm(parent, first);
+  while (IsMultiplicativeOperator()) {
+    auto *op = NewEntity<TOperator>(expression);
+    SkipToken();
+    op->SetOperatorKind(CodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
+    SetEnd(op);
+    expression->GetTerms()->Add(op);
+    expression->GetTerms()->Add(ParseFactor(expression));
+  }
+  SetEnd(expression);
+  return expression;
+}
+
+TExpression *TBravelBasicLoader::ParseConstantExpression(TCodeEntity *parent) {
+  TExpression *expression = ParseExpression(parent);
+  expression->SetFlags(expression->GetFlags() | TExpression::ConstantFlag);
+  return expression;
+}
+
+TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
+  auto *expression = NewEntity<TExpression>(parent);
+  if (!Enter()) {
+    PassOverLine();
+    return expression;
+  }
+  struct TLeave {
+    TBravelBasicLoader *Loader;
+    ~TLeave() { Loader->Leave(); }
+  } leave{this};
+
+  TCodeEntity *term = nullptr;
+  if (IsNextOneOf({"not", "-", "+", "deref"})) {
+    SkipToken();
+    const std::string word = Parser().CurrentToken()->Text;
+    uint8_t code = TExpression::UnaryNone;
+    if (rtl::SameText(word, "-"))
+      code = TExpression::UnaryMinus;
+    else if (rtl::SameText(word, "not"))
+      code = TExpression::UnaryNot;
+    else if (rtl::SameText(word, "deref"))
+      code = TExpression::UnaryDereference;
+    expression->SetUnaryOperator(code);
+    term = ParseFactor(expression);
+  } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("nothing")) {
+    SkipToken();
+    term = NewReference(expression, "nil");
+  } else if (PeekKind(1) == TTokenKind::Number || PeekKind(1) == TTokenKind::String) {
+    SkipToken();
+    term = NewReference(expression, Parser().CurrentToken()->Text);
+  } else if (IsNext("{")) {
+    term = WrapInReference(ParseSetConstructor(expression));
+  } else if (IsNext("(")) {
+    SkipToken();
+    TExpression *inner = ParseExpression(expression);
+    Expect(")");
+    TExpression *holder = nullptr;
+    bool dereference = false;
+    TReference *single = SingleReference(inner, holder, dereference);
+    if (single && (IsNext(".") || IsNext("(") || IsNext("["))) {
+      // The parenthesised name goes on as a designator.
+      holder->GetTerms()->Remove(single);
+      for (TReference *part = single; part; part = part->GetNext())
+        part->SetParent(expression);
+      inner->Release();
+      TReference *last = single->GetChainEnd();
+      if (dereference)
+        last = NewReference(expression, "^", last);
+      ParseSelectors(expression, last);
+      term = single;
+    } else {
+      term = inner;
+    }
+  } else if (PeekKind(1) == TTokenKind::ReservedWord && IsNext("ref")) {
+    SkipToken();
+    TReference *designator = ParseDesignator(expression);
+    designator->SetAddressOf(true);
+    term = designator;
+  } else {
+    term = ParseDesignator(expression);
+  }
+  expression->GetTerms()->Add(term);
+  SetEnd(expression);
+  return expression;
+}
+
+TReference *TBravelBasicLoader::ParseNamePart(TCodeEntity *parent, TReference *previous) {
+  Accept(".");
+  std::string name = ExpectIdentifier();
+  if (rtl::SameText(name, "new"))
+    name = "create";
+  else if (rtl::SameText(name, "dispose"))
+    name = "destroy";
+  else if (rtl::SameText(name, "me"))
+    name = "self";
+  return NewReference(parent, name, previous);
+}
+
+TReference *TBravelBasicLoader::ParseArgumentPart(TCodeEntity *parent, TReference *previous, std::string_view open,
+                                                  std::string_view close) {
+  Expect(open);
+  TReference *part = NewReference(parent, open, previous);
+  TCodeEntityList *arguments = part->EnsureArguments();
+  if (open == "[" || !IsNext(close)) {
+    do
+      arguments->Add(ParseExpression(part));
+    while (Accept(","));
+  }
+  Expect(close);
+  return part;
+}
+
+void TBravelBasicLoader::ParseSelectors(TCodeEntity *parent, TReference *&last) {
+  while (true) {
+    if (IsNext(".")) {
+      SkipToken();
+      last = ParseNamePart(parent, last);
+    } else if (IsNext("[")) {
+      last = ParseArgumentPart(parent, last, "[", "]");
+    } else if (IsNext("(")) {
+      last = ParseArgumentPart(parent, last, "(", ")");
+    } else {
+      return;
+    }
+  }
+}
+
+TReference *TBravelBasicLoader::ParseDesignator(TCodeEntity *parent, bool dereference) {
+  const bool reserved = PeekKind(1) == TTokenKind::ReservedWord;
+  TReference *first = nullptr;
+  TReference *last = nullptr;
+  if (reserved && IsNext("mybase")) {
+    SkipToken();
+    first = NewReference(parent, "inherited");
+    Expect(".");
+    last = ParseNamePart(parent, first);
+  } else if (reserved && IsNext("new")) {
+    SkipToken();
+    first = NewReference(parent, ExpectIdentifier());
+    last = first;
+    while (IsNext(".")) {
+      SkipToken();
+      last = NewReference(parent, ExpectIdentifier(), last);
+    }
+    last = NewReference(parent, "create", last);
+    if (IsNext("(")) {
+      ParseArgumentPart(parent, last, "(", ")");
+    } else {
+      TReference *arguments = NewReference(parent, "(", last);
+      arguments->SetTokenKind(TReference::TokenSymbol);
+    }
+    return first;
+  } else if (reserved && IsNext("ref")) {
+    SkipToken();
+    first = ParseDesignator(parent);
+    first->SetAddressOf(true);
+    return first;
+  } else if (reserved && IsNext("deref")) {
+    SkipToken();
+    if (!IsNext("("))
+      return ParseDesignator(parent, true);
+    SkipToken();
+    first = ParseDesignator(parent, true);
+    Expect(")");
+    last = first->GetChainEnd();
+  } else if (reserved && IsNext("ctype")) {
+    SkipToken();
+    Expect("(");
+    TExpression *value = ParseExpression(parent);
+    Expect(",");
+    TReference *type = ParseTypeReference(parent);
+    Expect(")");
+    first = NewNameReference(parent, type->GetChainEnd()->GetName());
+    last = NewReference(parent, "(", first);
+    value->SetParent(last);
+    last->EnsureArguments()->Add(value);
+    // The type named in between goes with the parts after it.
+    type->Release();
+  } else if (IsUnitQualifiedName()) {
+    first = NewReference(parent, ExpectIdentifier());
+    Expect(".");
+    last = ParseNamePart(parent, first);
+  } else {
+    first = ParseNamePart(parent, nullptr);
+    last = first;
+  }
+  ParseSelectors(parent, last);
+  if (dereference)
+    NewReference(parent, "^", last);
+  return first;
+}
+
+TSetConstructor *TBravelBasicLoader::ParseSetConstructor(TCodeEntity *parent) {
+  auto *constructor = NewEntity<TSetConstructor>(parent);
+  Expect("{");
+  if (IsFactorStart()) {
+    do {
+      auto *element = NewEntity<TSetElement>(constructor);
+      element->SetLowValue(ParseExpression(element));
+      if (Accept("to"))
+        element->SetHighValue(ParseExpression(element));
+      SetEnd(element);
+      constructor->GetElements()->Add(element);
+    } while (Accept(","));
+  }
+  Expect("}");
+  SetEnd(constructor);
+  if (EntityListCount(constructor->GetElements()) > 0)
+    if (auto *setType = constructor->GetSetType<TListType>())
+      if (auto *member = setType->GetMember<TContainerDeclaration>()) {
+        auto *element = constructor->GetElements()->Item<TSetElement>(0);
+        TCodeEntity *type = element->GetLowValue() ? element->GetLowValue()->GetResultType() : nullptr;
+        if (auto *declaration = EntityAs<TDeclaration>(type)) {
+          auto *reference = new TReference(member, IsImplicitMode(), IsPublicContext(member));
+          reference->SetLocation(element->GetSourcePosition());
+          reference->SetName(declaration->GetName());
+          reference->SetDeclaration(declaration);
+          reference->SetLinkKind(declaration->GetUnit() == Unit() ? TReference::LinkInUnit
+                                                                   : TReference::LinkToOtherUnit);
+          reference->SetNeedsBinding(false);
+          member->SetTypeReference(reference);
+        }
+      }
+  return constructor;
+}
+
+} // namespace bravel::compiler::loaders

@@ -1,0 +1,731 @@
+// The loader base: load protocol, directives, error reporting and the
+// entity services the dialects share.
+#include "compiler/loaders/ModuleLoader.h"
+
+#include "compiler/loaders/BasicLoader.h"
+#include "compiler/loaders/Messages.h"
+#include "compiler/loaders/PascalLoader.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ProgrammeProject.h"
+#include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+
+namespace bravel::compiler::loaders {
+
+using namespace model;
+
+namespace {
+
+std::atomic<TInlineGeneratorFactory> GInlineGeneratorFactory{nullptr};
+std::atomic<TCodeEditorUpdate> GCodeEditorUpdate{nullptr};
+std::atomic<TRunStoppedQuery> GRunStoppedQuery{nullptr};
+std::array<std::atomic<TLoaderFactory>, 4> GLoaderFactories{};
+
+uint8_t SideKind(const TProgramme *programme) {
+  return programme && !programme->IsServerSide() ? TargetBrowser : TargetServer;
+}
+
+// A source whose text ends with the registration footer of the old web
+// service imports (trailing blanks and line ends aside).
+bool HasOldWebServiceFooter(const std::string &text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\r' || text[end - 1] == '\n' || text[end - 1] == '\t'))
+    --end;
+  static const std::string footer = "SRLZRegister;\r\nEnd.";
+  if (end < footer.size())
+    return false;
+  return rtl::SameText(text.substr(end - footer.size(), footer.size()), footer);
+}
+
+// Words of a "$MA" argument: blanks, tabs, line ends, commas and
+// parentheses separate, quotes group.
+std::vector<std::string> ModeWords(const std::string &argument) {
+  std::vector<std::string> words;
+  std::string word;
+  char quote = 0;
+  for (char c : argument) {
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+      else
+        word += c;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == ',' || c == '(' || c == ')') {
+      if (!word.empty())
+        words.push_back(std::move(word));
+      word.clear();
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty())
+    words.push_back(std::move(word));
+  return words;
+}
+
+} // namespace
+
+namespace {
+
+TSourcePosition LoaderParserLocation(const TUnit *unit) {
+  TModuleLoader *loader = TModuleLoader::OfUnit(unit);
+  if (!loader || !loader->HasParser())
+    return {};
+  frontend::TToken *token = loader->Parser().CurrentToken();
+  return token ? token->Position : TSourcePosition{};
+}
+
+} // namespace
+
+void InstallLoaderHooks() { SetParserLocationHook(&LoaderParserLocation); }
+
+void SetInlineGeneratorFactory(TInlineGeneratorFactory factory) { GInlineGeneratorFactory.store(factory); }
+TInlineGeneratorFactory InlineGeneratorFactory() { return GInlineGeneratorFactory.load(); }
+void SetCodeEditorUpdate(TCodeEditorUpdate update) { GCodeEditorUpdate.store(update); }
+void SetRunStoppedQuery(TRunStoppedQuery query) { GRunStoppedQuery.store(query); }
+
+void SetLoaderFactory(int language, TLoaderFactory factory) {
+  if (language >= 0 && language < int(GLoaderFactories.size()))
+    GLoaderFactories[size_t(language)].store(factory);
+}
+
+std::unique_ptr<TModuleLoader> CreateLoader(int language, TProgramme *programme, TUnit *unit) {
+  if (language < 0 || language >= int(GLoaderFactories.size()))
+    return nullptr;
+  if (TLoaderFactory factory = GLoaderFactories[size_t(language)].load())
+    return factory(programme, unit);
+  if (language == LanguagePascal)
+    return std::make_unique<TPascalLoader>(programme, unit);
+  if (language == LanguageBasic)
+    return std::make_unique<TBravelBasicLoader>(programme, unit);
+  return nullptr;
+}
+
+TModuleLoader::TModuleLoader(TProgramme *programme, TUnit *unit, int language)
+    : FProgramme(programme), FUnit(unit), FLanguage(language) {}
+
+TModuleLoader::~TModuleLoader() = default;
+
+TModuleLoader *TModuleLoader::OfUnit(const TUnit *unit) {
+  // The unit's loader link is opaque to the code model: it holds this
+  // class's objects only.
+  return unit ? reinterpret_cast<TModuleLoader *>(unit->GetLoader()) : nullptr;
+}
+
+bool TModuleLoader::IsServerSide() const { return !FProgramme || FProgramme->IsServerSide(); }
+
+// Load protocol.
+
+void TModuleLoader::Load(TUnit *unit) {
+  FUnit = unit;
+  if (!BeginLoad(nullptr, nullptr))
+    return;
+  struct TEndLoad {
+    TModuleLoader *Loader;
+    ~TEndLoad() { Loader->EndLoad(); }
+  } endLoad{this};
+  std::string text;
+  bool escaped = false;
+  if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
+    return;
+  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
+  struct TClearLoader {
+    TUnit *Unit;
+    ~TClearLoader() { Unit->SetLoader(nullptr); }
+  } clearLoader{unit};
+  ParseModule(unit);
+}
+
+void TModuleLoader::LoadFromText(TUnit *unit, const std::string &text) {
+  FUnit = unit;
+  if (!BeginLoad(nullptr, &text))
+    return;
+  struct TEndLoad {
+    TModuleLoader *Loader;
+    ~TEndLoad() { Loader->EndLoad(); }
+  } endLoad{this};
+  unit->SetLoader(reinterpret_cast<TUnitLoader *>(this));
+  struct TClearLoader {
+    TUnit *Unit;
+    ~TClearLoader() { Unit->SetLoader(nullptr); }
+  } clearLoader{unit};
+  ParseModule(unit);
+}
+
+void TModuleLoader::InstallParserEvents() {
+  if (FProgramme) {
+    const uint8_t kind = SideKind(FProgramme);
+    FParser->OnError = [this, kind](std::unique_ptr<frontend::TParserError> error) {
+      if (error->IsEndOfFile())
+        model::ReportError(std::make_unique<model::TEndOfFileError>(error->Message(), kind, FUnit->GetName(),
+                                                                    error->Position()));
+      else
+        model::ReportError(
+            std::make_unique<model::TParserError>(error->Message(), kind, FUnit->GetName(), error->Position()));
+    };
+  }
+  FParser->OnDirective = [this](const std::string &name, const std::string &arguments, const TSourcePosition &at) {
+    HandleDirective(name, arguments, at);
+  };
+}
+
+bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, const std::string *text) {
+  if (parser) {
+    FParser = std::move(parser);
+    FParser->Reset();
+    return true;
+  }
+  frontend::TBuildTarget target;
+  if (FProgramme) {
+    if (const TProgrammeProject *project = FProgramme->GetProjectInfo()) {
+      target.TargetPlatform = project->GetTargetPlatform();
+      const std::string compiler = project->GetOption("PlatformCompiler");
+      if (!compiler.empty())
+        target.PlatformCompiler = compiler;
+      target.HasServerSide = project->HasServerSide();
+      target.VappType = project->GetVappType();
+    }
+  }
+  FParser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, FLanguage, target);
+  InstallParserEvents();
+  FParser->Reset();
+  std::string source;
+  if (text) {
+    source = *text;
+  } else if (FProgramme) {
+    if (!FProgramme->GetSourceCode(FUnit->GetName(), source)) {
+      if (FParser->OnError)
+        model::ReportError(
+            std::make_unique<TModuleNotFoundError>(FUnit->GetName(), SideKind(FProgramme), FUnit->GetName(),
+                                                   TSourcePosition{}));
+      FParser.reset();
+      return false;
+    }
+    if (!FProgramme->IsServerSide() && HasOldWebServiceFooter(source))
+      model::ReportError(std::make_unique<TLocatableError>(FUnit->GetName() + msg::OldWebServiceImport,
+                                                           SideKind(FProgramme), FUnit->GetName(), TSourcePosition{}));
+    if (const TProgrammeProject *project = FProgramme->GetProjectInfo()) {
+      const std::string folder = project->GetProjectFolder();
+      if (!folder.empty())
+        FParser->SetIncludeFolders({folder});
+    }
+  }
+  FParser->SetSourceText(FUnit->GetName(), std::move(source));
+  return true;
+}
+
+void TModuleLoader::EndLoad() {
+  if (!FParser)
+    return;
+  TRunStoppedQuery stopped = GRunStoppedQuery.load();
+  if (FProgramme && !IsImplicitMode() && !(stopped && stopped())) {
+    try {
+      // The editor gets every token of the source.
+      std::string text;
+      while (FParser->EndOfFileCount() < 1 && FParser->TokenCount() < (1 << 26)) {
+        bool escaped = false;
+        if (FParser->PeekToken(1, text, escaped) == TTokenKind::EndOfFile)
+          break;
+        FParser->NextToken();
+      }
+      if (TCodeEditorUpdate update = GCodeEditorUpdate.load())
+        update(FUnit, *FParser);
+    } catch (const frontend::EEndOfFileError &) {
+    }
+  }
+  FParser.reset();
+}
+
+// Parse slots of the base.
+
+void TModuleLoader::ParseModule(TUnit *) {}
+TStatement *TModuleLoader::ParseStatement(TCodeEntity *) { return nullptr; }
+TTypeDeclaration *TModuleLoader::ParseTypeDeclaration(TCodeEntity *) { return nullptr; }
+void TModuleLoader::ParseBlock(TBlock *) {}
+
+bool TModuleLoader::IsInitializationStart() { return IsNext("initialization") || IsNext("begin"); }
+
+bool TModuleLoader::IsForwardClassStart() {
+  return PeekKind(1) == TTokenKind::ReservedWord && IsAhead(1, "class") && PeekKind(2) == TTokenKind::Symbol &&
+         IsAhead(2, ";");
+}
+
+// Services.
+
+void TModuleLoader::ReportError(const std::string &message, const TSourcePosition &location,
+                                TDiagnosticFactory errorClass) {
+  if (!FProgramme)
+    return;
+  if (!errorClass)
+    errorClass = &MakeDiagnostic<TCompilerError>;
+  model::ReportError(errorClass(message, SideKind(FProgramme), FUnit ? FUnit->GetName() : std::string(), location));
+}
+
+void TModuleLoader::HandleDirective(const std::string &name, const std::string &argument,
+                                    const TSourcePosition &location) {
+  const std::string lower = rtl::LowerCase(name);
+  if (lower == "$r" || lower == "%r")
+    return;
+  if (lower == "$ma" || lower == "%ma") {
+    if (FUnit)
+      for (const std::string &word : ModeWords(argument))
+        FUnit->SetModuleMode(word);
+    return;
+  }
+  if (lower == "$uk" || lower == "%uk") {
+    if (FUnit)
+      FUnit->SetUnitKindText(argument);
+    return;
+  }
+  if (!lower.empty() && lower[0] == '%')
+    ReportError(msg::DirectiveNotRecognisedPrefix + name + msg::DirectiveNotRecognisedSuffix, location);
+}
+
+bool TModuleLoader::IsPublicContext(TCodeEntity *parent) {
+  if (!parent)
+    return false;
+  for (TCodeEntity *entity = parent; entity; entity = entity->GetParent()) {
+    if (entity->Is<TBlock>() || entity->Is<TStatement>())
+      return false;
+    if (auto *header = EntityAs<TFunctionHeader>(entity))
+      if (header->GetOwnerReferenceFieldIndex() == 0 && header->GetVisibility() == 1)
+        return false;
+  }
+  return parent->IsPublic();
+}
+
+bool TModuleLoader::IsImplicitMode() const { return FParser && FParser->IsGeneratedCode() != 0; }
+
+TReference *TModuleLoader::NewReference(TCodeEntity *parent, std::string_view name, TReference *previous) {
+  auto *reference = new TReference(parent, IsImplicitMode(), IsPublicContext(parent));
+  if (FParser)
+    if (frontend::TToken *token = FParser->CurrentToken()) {
+      reference->SetTokenKind(uint32_t(token->Kind) & 7u);
+      reference->SetLocation(token->Position);
+    }
+  if (previous) {
+    previous->SetNext(reference);
+    reference->SetPrevious(previous);
+  }
+  reference->SetName(name);
+  return reference;
+}
+
+TReference *TModuleLoader::NewReference(TCodeEntity *parent, foundation::TSymbol name, TReference *previous) {
+  TReference *reference = NewReference(parent, std::string_view(), previous);
+  reference->SetNameSymbol(name);
+  return reference;
+}
+
+TReference *TModuleLoader::WrapInReference(TDeclaration *entity) {
+  TCodeEntity *parent = entity->GetParent();
+  auto *reference = new TReference(parent, IsImplicitMode(), IsPublicContext(parent));
+  reference->SetLocation(entity->GetSourcePosition());
+  reference->SetEndPosition(entity->GetEndPosition());
+  entity->SetParent(reference);
+  reference->SetLinkKind(TReference::LinkEmbedded);
+  reference->StoreDeclaration(entity);
+  reference->SetNeedsBinding(false);
+  return reference;
+}
+
+namespace {
+
+template <class TForward, class TFull, class TSet>
+void ResolveForward(TUnit *unit, TFull *declaration, TSet set) {
+  if (!unit || !declaration)
+    return;
+  TBlock *block = unit->GetBlock();
+  if (!block)
+    return;
+  TNamedEntityList *forwards = block->GetForwardTypes();
+  if (!forwards)
+    return;
+  TAbstractCodeEntity *found = forwards->FindBySymbol(declaration->GetNameSymbol());
+  if (found && found->GetEntityKind() == EntityKindOf<TForward>)
+    set(static_cast<TForward *>(found), declaration);
+}
+
+} // namespace
+
+void TModuleLoader::ResolveForwardClass(TClassDeclaration *declaration) {
+  ResolveForward<TForwardClassDeclaration>(FUnit, declaration, [](TForwardClassDeclaration *forward,
+                                                                  TClassDeclaration *full) {
+    forward->SetClassDeclaration(full);
+  });
+}
+
+void TModuleLoader::ResolveForwardInterface(TInterfaceDeclaration *declaration) {
+  ResolveForward<TForwardInterfaceDeclaration>(FUnit, declaration, [](TForwardInterfaceDeclaration *forward,
+                                                                      TInterfaceDeclaration *full) {
+    forward->SetInterfaceDeclaration(full);
+  });
+}
+
+void TModuleLoader::ResolveForwardRecord(TRecordDeclaration *declaration) {
+  ResolveForward<TForwardRecordDeclaration>(FUnit, declaration, [](TForwardRecordDeclaration *forward,
+                                                                   TRecordDeclaration *full) {
+    forward->SetRecordDeclaration(full);
+  });
+}
+
+void TModuleLoader::LinkImplementation(TFunctionHeader *header) {
+  TFunctionHeader *declaring = nullptr;
+  if (!header->IsMethod()) {
+    if (FUnit && FUnit->GetBlock())
+      if (TNamedEntityList *declarations = FUnit->GetBlock()->GetFunctionDeclarations())
+        declaring = EntityAs<TFunctionHeader>(declarations->FindBySymbol(header->GetNameSymbol()));
+  } else {
+    TClassDeclaration *owner = nullptr;
+    if (TReference *ownerReference = header->GetOwnerReference())
+      owner = EntityAs<TClassDeclaration>(ownerReference->GetDeclaration());
+    if (!owner)
+      owner = header->FindOwner<TClassDeclaration>();
+    if (owner && owner->GetMethods())
+      declaring = EntityAs<TFunctionHeader>(owner->GetMethods()->FindBySymbol(header->GetNameSymbol()));
+    if (!declaring)
+      ReportError(msg::UndeclaredIdentifier + header->GetName(), header->GetSourcePosition());
+  }
+  if (declaring && declaring->IsOverload() && !declaring->SameParameters(header)) {
+    TFunctionHeader *match = nullptr;
+    if (TCodeEntityList *overloads = declaring->GetOverloads())
+      for (int32_t i = 0; i < overloads->GetCount() && !match; ++i)
+        if (auto *candidate = EntityAs<TFunctionHeader>(overloads->GetItem(i)))
+          if (candidate->SameParameters(header))
+            match = candidate;
+    declaring = match;
+  }
+  TFunctionHeader::LinkDeclaration(header, declaring);
+}
+
+bool TModuleLoader::AddFunctionHeader(TNamedEntityList *list, TFunctionHeader *header, bool strict) {
+  const std::string key = header->GetListKey();
+  TAbstractCodeEntity *existing = list->FindByName(key);
+  if (!existing) {
+    list->Add(header);
+    return true;
+  }
+  auto *first = EntityAs<TFunctionHeader>(existing);
+  const bool bothOverload = first && (first->GetDirectives() & fdOverload) &&
+                            (header->GetDirectives() & fdOverload);
+  if (first && (!strict || bothOverload)) {
+    first->AddOverload(header);
+    return false;
+  }
+  ReportError(msg::OverloadNotMarkedPrefix + key + msg::OverloadNotMarkedSuffix, header->GetSourcePosition());
+  return false;
+}
+
+TInlineCodeGenerator *TModuleLoader::GetInlineGenerator() {
+  if (!FInlineGeneratorMade) {
+    FInlineGeneratorMade = true;
+    if (FProgramme && FUnit)
+      if (TInlineGeneratorFactory factory = GInlineGeneratorFactory.load())
+        FInlineGenerator = factory(FProgramme, FUnit);
+  }
+  return FInlineGenerator.get();
+}
+
+void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
+  TInlineCodeGenerator *generator = GetInlineGenerator();
+  if (!generator)
+    return;
+  if (phase != ipAfterInterfaceUses && phase != ipAfterListType && !generator->HasInlineCode())
+    return;
+  if (!subject)
+    subject = FUnit;
+  const std::string text = generator->Generate(phase, subject);
+  if (!text.empty())
+    ParseInjectedCode(phase, subject, text);
+}
+
+void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std::string &text) {
+  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
+  frontend::TSimpleCodeParser *raw = parser.get();
+  TPascalLoader loader(FProgramme, FUnit);
+  raw->SetGeneratedCode(true);
+  if (FParser)
+    raw->OnError = FParser->OnError;
+  raw->SetSourceText(FUnit->GetName(), text);
+  if (!loader.BeginLoad(std::move(parser), nullptr))
+    return;
+  try {
+    TBlock *block = FUnit->GetBlock();
+    switch (phase) {
+    case ipAfterInterfaceUses:
+    case ipAfterImplementationUses:
+      loader.ParseUsesClause(FUnit, phase);
+      break;
+    case ipAfterInterfaceDeclarations:
+      loader.ParseInterfaceDeclarations(block);
+      break;
+    case ipImplementationStart:
+    case ipAfterListType:
+      while (loader.IsDeclarationStart())
+        loader.ParseDeclaration(block);
+      break;
+    case ipBeforeInitialization:
+      if (FUnit->GetInitialization())
+        loader.ParseStatementList(FUnit->GetInitialization(), "end", true);
+      break;
+    case ipBeforeFinalization:
+      if (FUnit->GetFinalization())
+        loader.ParseStatementList(FUnit->GetFinalization(), "end", true);
+      break;
+    }
+  } catch (const frontend::EEndOfFileError &) {
+  }
+  (void)subject;
+  loader.EndLoad();
+}
+
+TStatement *TModuleLoader::NewLoopControlStatement(TCodeEntity *parent, const std::string &message,
+                                                   TEntityKind statementClass) {
+  if (FSuppressionCount == 0 && !parent->IsInLoop()) {
+    const TSourcePosition at = NextPosition();
+    ReportError(message, at);
+  }
+  TStatement *statement = nullptr;
+  if (statementClass == TEntityKind::ContinueStatement)
+    statement = new TContinueStatement(parent, IsImplicitMode(), IsPublicContext(parent));
+  else
+    statement = new TBreakStatement(parent, IsImplicitMode(), IsPublicContext(parent));
+  PlaceAtNext(statement);
+  SkipToken();
+  SetEnd(statement);
+  return statement;
+}
+
+namespace {
+
+// A value of exactly one term that is a reference; its name.
+bool SingleReferenceValue(const TExpression *expression, std::string &name) {
+  if (!expression)
+    return false;
+  TCodeEntityList *terms = expression->GetTerms();
+  if (EntityListCount(terms) != 1)
+    return false;
+  TAbstractCodeEntity *term = terms->GetItem(0);
+  if (auto *inner = EntityAs<TExpression>(term))
+    return SingleReferenceValue(inner, name);
+  auto *reference = EntityAs<TReference>(term);
+  if (!reference)
+    return false;
+  name = reference->GetName();
+  return true;
+}
+
+TStatement *OnlyStatement(const TBlock *block) {
+  if (!block)
+    return nullptr;
+  TCompoundStatement *body = block->GetBody();
+  if (!body || EntityListCount(body->GetStatements()) != 1)
+    return nullptr;
+  return EntityAs<TStatement>(body->GetStatements()->GetItem(0));
+}
+
+} // namespace
+
+bool TModuleLoader::IsSimpleGetterBody(const TBlock *block, std::string &name) {
+  auto *statement = EntityAs<TReturnStatement>(OnlyStatement(block));
+  return statement && SingleReferenceValue(statement->GetValue(), name);
+}
+
+bool TModuleLoader::IsSimpleSetterBody(const TBlock *block, std::string &name) {
+  TStatement *statement = OnlyStatement(block);
+  if (auto *assignment = EntityAs<TAssignment>(statement)) {
+    TReference *target = assignment->GetTarget();
+    std::string valueName;
+    if (!target || target->GetNextIndex() != 0 || !SingleReferenceValue(assignment->GetValue(), valueName))
+      return false;
+    name = target->GetName();
+    return true;
+  }
+  if (auto *call = EntityAs<TFunctionCall>(statement)) {
+    TExpression *expression = call->GetExpression();
+    if (!expression || EntityListCount(expression->GetTerms()) != 1)
+      return false;
+    auto *called = EntityAs<TReference>(expression->GetTerms()->GetItem(0));
+    if (!called)
+      return false;
+    TReference *arguments = called->GetNext();
+    if (!arguments || !arguments->IsSymbolChar('(') || arguments->GetArgumentCount() != 1)
+      return false;
+    std::string valueName;
+    if (!SingleReferenceValue(arguments->GetArgument(0), valueName))
+      return false;
+    name = called->GetName();
+    return true;
+  }
+  return false;
+}
+
+void TModuleLoader::ApplyUnitAttributes(TUnit *unit) {
+  TCodeEntityStrings *attributes = unit->GetAttributes();
+  if (!attributes)
+    return;
+  bool present = false;
+  const std::string kind = attributes->GetValue("uk", &present);
+  if (present && !kind.empty())
+    unit->SetUnitKindText(kind);
+  const std::string mode = attributes->GetValue("ma", &present);
+  if (present && !mode.empty())
+    for (const std::string &word : ModeWords(mode))
+      unit->SetModuleMode(word);
+}
+
+// Look-ahead helpers.
+
+bool TModuleLoader::IsUnitQualifiedName() {
+  if (PeekKind(1) != TTokenKind::Identifier || !IsAhead(2, "."))
+    return false;
+  if (!FUnit || !FUnit->GetUsedUnits())
+    return false;
+  return FUnit->GetUsedUnits()->FindByName(rtl::LowerCase(PeekText(1))) != nullptr;
+}
+
+bool TModuleLoader::IsQualifiedIdentifierStart() {
+  if (IsUnitQualifiedName())
+    return PeekKind(3) == TTokenKind::Identifier;
+  return PeekKind(1) == TTokenKind::Identifier;
+}
+
+bool TModuleLoader::IsDottedName() { return PeekKind(1) == TTokenKind::Identifier && IsAhead(2, "."); }
+bool TModuleLoader::IsLabelPrefix() { return PeekKind(1) == TTokenKind::Identifier && IsAhead(2, ":"); }
+bool TModuleLoader::IsVisibilityStart() { return IsNextOneOf({"public", "protected", "private", "published"}); }
+bool TModuleLoader::IsIdentifierNext() { return PeekKind(1) == TTokenKind::Identifier; }
+bool TModuleLoader::IsNumberNext() { return PeekKind(1) == TTokenKind::Number; }
+bool TModuleLoader::IsStringNext() { return PeekKind(1) == TTokenKind::String; }
+bool TModuleLoader::IsTryStart() { return IsNext("try"); }
+bool TModuleLoader::IsIfStart() { return IsNext("if"); }
+bool TModuleLoader::IsForStart() { return IsNext("for"); }
+bool TModuleLoader::IsWithStart() { return IsNext("with"); }
+bool TModuleLoader::IsOpenParenNext() { return IsNext("("); }
+bool TModuleLoader::IsConditionalStart() { return IsNext("if") || IsCaseStart(); }
+
+// Token access.
+
+bool TModuleLoader::IsNext(std::string_view word) { return IsAhead(1, word); }
+
+bool TModuleLoader::IsNextOneOf(std::initializer_list<std::string_view> words) {
+  std::string text;
+  bool escaped = false;
+  const TTokenKind kind = FParser->PeekToken(1, text, escaped);
+  if (kind == TTokenKind::String || kind == TTokenKind::EndOfFile || kind == TTokenKind::None || escaped)
+    return false;
+  for (std::string_view word : words)
+    if (rtl::SameText(text, word))
+      return true;
+  return false;
+}
+
+bool TModuleLoader::IsAhead(int offset, std::string_view word) {
+  std::string text;
+  bool escaped = false;
+  const TTokenKind kind = FParser->PeekToken(offset, text, escaped);
+  if (kind == TTokenKind::String || kind == TTokenKind::EndOfFile || kind == TTokenKind::None || escaped)
+    return false;
+  return rtl::SameText(text, word);
+}
+
+TTokenKind TModuleLoader::PeekKind(int offset) {
+  std::string text;
+  return FParser->PeekTokenKind(offset, text);
+}
+
+std::string TModuleLoader::PeekText(int offset) {
+  std::string text;
+  FParser->PeekTokenKind(offset, text);
+  return text;
+}
+
+bool TModuleLoader::AtEndOfSource() {
+  const TTokenKind kind = PeekKind(1);
+  return kind == TTokenKind::EndOfFile || kind == TTokenKind::None;
+}
+
+bool TModuleLoader::Accept(std::string_view word) {
+  if (!IsNext(word))
+    return false;
+  FParser->NextToken();
+  return true;
+}
+
+void TModuleLoader::Expect(std::string_view word) {
+  std::string text;
+  FParser->ExpectText(text, {std::string(word)}, 0);
+}
+
+std::string TModuleLoader::ExpectOneOf(std::initializer_list<std::string_view> words) {
+  std::vector<std::string> texts(words.begin(), words.end());
+  std::string text;
+  FParser->ExpectText(text, texts, int(texts.size()) - 1);
+  return text;
+}
+
+std::string TModuleLoader::ExpectIdentifier() {
+  std::string text;
+  FParser->ExpectKind(text, frontend::KindBit(TTokenKind::Identifier));
+  return text;
+}
+
+std::string TModuleLoader::ExpectKind(frontend::TTokenKindSet kinds) {
+  std::string text;
+  FParser->ExpectKind(text, kinds);
+  return text;
+}
+
+void TModuleLoader::SkipToken() {
+  // Running past the end counts towards the end-of-file limit, whose error
+  // ends the load.
+  if (AtEndOfSource() && FParser->EndOfFileCount() >= 49) {
+    TSourcePosition at;
+    FParser->GetPosition(at);
+    FParser->HandleError(std::make_unique<frontend::TEndOfFileError>(
+        FParser->GetEndOfFileMessage(), FParser->IsServerSide(), FParser->MainSourceName(), at));
+    return;
+  }
+  FParser->NextToken();
+}
+
+TSourcePosition TModuleLoader::NextPosition() {
+  if (!FParser)
+    return {};
+  frontend::TToken *token = FParser->NextTokenOrCurrent();
+  return token ? token->Position : TSourcePosition{};
+}
+
+TSourcePosition TModuleLoader::CurrentPosition() const {
+  if (!FParser)
+    return {};
+  frontend::TToken *token = FParser->CurrentToken();
+  return token ? token->Position : TSourcePosition{};
+}
+
+void TModuleLoader::PlaceAtNext(TCodeEntity *entity) {
+  TSourcePosition at = NextPosition();
+  at.Generated = IsImplicitMode() ? 1 : 0;
+  entity->SetLocation(at);
+}
+
+void TModuleLoader::SetEnd(TCodeEntity *entity) {
+  if (!FParser)
+    return;
+  frontend::TToken *token = FParser->CurrentToken();
+  if (!token || token->Kind == TTokenKind::EndOfFile)
+    return;
+  entity->SetEndPosition(token->Position.PackedEnd());
+}
+
+} // namespace bravel::compiler::loaders

@@ -1,0 +1,277 @@
+// The base of the source loaders: the load protocol, the table of parse
+// operations and look-ahead predicates every dialect answers, and the
+// services the dialects share while they build code entities.
+#pragma once
+
+#include "compiler/frontend/SimpleParser.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/BRClasses.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::loaders {
+
+using frontend::TTokenKind;
+using model::TSourcePosition;
+
+// Language codes of units and loaders.
+inline constexpr int LanguagePascal = 0;
+inline constexpr int LanguageBasic = 1;
+inline constexpr int LanguageCSharp = 2;
+inline constexpr int LanguageJava = 3;
+
+// Points in a unit where a per-document generator may add code.
+enum TInjectionPhase : int {
+  ipAfterInterfaceDeclarations = 0,
+  ipImplementationStart = 1,
+  ipBeforeInitialization = 2,
+  ipBeforeFinalization = 3,
+  ipAfterInterfaceUses = 4,
+  ipAfterImplementationUses = 5,
+  ipAfterListType = 6,
+};
+
+// The per-document generator of a unit: writes the Pascal source that a
+// loader parses into the unit (in implicit mode) at the injection points.
+// Made by the factory that code generation installs; owned by the loader.
+class TInlineCodeGenerator {
+public:
+  virtual ~TInlineCodeGenerator() = default;
+  // Whether the generator writes anything at phases 0 to 3 and 5.
+  virtual bool HasInlineCode() = 0;
+  // The Pascal text for the phase; subject is the unit, or the list type
+  // for phase 6. Empty for nothing.
+  virtual std::string Generate(int phase, model::TCodeEntity *subject) = 0;
+};
+// Makes the generator that fits the unit's item kind and the programme's
+// side; nil when none fits. Without a factory no code is injected.
+using TInlineGeneratorFactory = std::unique_ptr<TInlineCodeGenerator> (*)(model::TProgramme *programme,
+                                                                          model::TUnit *unit);
+void SetInlineGeneratorFactory(TInlineGeneratorFactory factory);
+TInlineGeneratorFactory InlineGeneratorFactory();
+
+// What a load with a programme hands to the main thread once the unit is
+// read: the unit and its parser's tokens, for the Errors panel and the open
+// code editor. Installed by the layer that owns the editors; without it
+// nothing is handed over.
+using TCodeEditorUpdate = void (*)(model::TUnit *unit, frontend::TAbstractParser &parser);
+void SetCodeEditorUpdate(TCodeEditorUpdate update);
+// Whether the calling thread's compilation run was stopped by the user;
+// installed by the compilation driver. False without it.
+using TRunStoppedQuery = bool (*)();
+void SetRunStoppedQuery(TRunStoppedQuery query);
+
+// The abstract loader. Created per unit and load, used by one thread (the
+// thread of a compilation run, or the main thread for standalone loads),
+// inside that thread's semantic-map transaction.
+class TModuleLoader : public foundation::TBRObject {
+public:
+  // Stores the three; no parser and no generator yet.
+  TModuleLoader(model::TProgramme *programme, model::TUnit *unit, int language);
+  ~TModuleLoader() override;
+
+  // The loader that is reading unit now; nil when none.
+  static TModuleLoader *OfUnit(const model::TUnit *unit);
+
+  // The load protocol.
+  // The normal path: the unit's source from the programme, parsed unless
+  // it is empty.
+  void Load(model::TUnit *unit);
+  // As Load with the given text as the source; parsed even when empty.
+  void LoadFromText(model::TUnit *unit, const std::string &text);
+  // Takes parser over (reset; its source and events already set by the
+  // caller), or makes one and fetches the source: the given text, else the
+  // programme's source of the unit. False when no source was found (the
+  // error is reported).
+  bool BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, const std::string *text);
+  // Reads what is left, hands the tokens to the code editor (with a
+  // programme, outside implicit mode, unless the run was stopped), frees
+  // the parser.
+  void EndLoad();
+
+  // Slots 0 to 3: parsing. The base does nothing (0, 3) or answers nil.
+  virtual void ParseModule(model::TUnit *unit);
+  virtual model::TStatement *ParseStatement(model::TCodeEntity *parent);
+  virtual model::TTypeDeclaration *ParseTypeDeclaration(model::TCodeEntity *parent);
+  virtual void ParseBlock(model::TBlock *block);
+  // Slots 4 to 38: look-ahead, never consuming a token.
+  virtual bool IsBlockStart() = 0;
+  virtual bool IsDeclarationStart() = 0;
+  virtual bool IsConstSectionStart() = 0;
+  virtual bool IsConstantStart() = 0;
+  virtual bool IsConstantValueStart() = 0;
+  virtual bool IsTypeSectionStart() = 0;
+  virtual bool IsTypeDeclarationStart() = 0;
+  virtual bool IsRoutineStart() = 0;
+  virtual bool IsFieldStart() = 0;
+  virtual bool IsInitializationStart();
+  virtual bool IsClassTypeStart() = 0;
+  virtual bool IsForwardClassStart();
+  virtual bool IsAncestorListStart() = 0;
+  virtual bool IsPropertyStart() = 0;
+  virtual bool IsPropertyIndexStart() = 0;
+  virtual bool IsEnumerationStart() = 0;
+  virtual bool IsVarSectionStart() = 0;
+  virtual bool IsVariableStart() = 0;
+  virtual bool IsFactorStart() = 0;
+  virtual bool IsDesignatorStart() = 0;
+  virtual bool IsRelationalOperator() = 0;
+  virtual bool IsAdditiveOperator() = 0;
+  virtual bool IsMultiplicativeOperator() = 0;
+  virtual bool IsSimpleStatementStart() = 0;
+  virtual bool IsStructuredStatementStart() = 0;
+  virtual bool IsExceptionHandlerStart() = 0;
+  virtual bool IsCaseBranchStart() = 0;
+  virtual bool IsCaseStart() = 0;
+  virtual bool IsCaseLabelStart() = 0;
+  virtual bool IsLoopStart() = 0;
+  virtual bool IsWhileStart() = 0;
+  virtual bool IsMethodStart() = 0;
+  virtual bool IsFunctionStart() = 0;
+  virtual bool IsProcedureStart() = 0;
+  virtual bool IsDirectiveStart() = 0;
+
+  // Services of the dialects.
+  // A located error (TCompilerError unless errorClass says otherwise) of
+  // the programme's side and the unit; nothing without a programme.
+  void ReportError(const std::string &message, const TSourcePosition &location,
+                   model::TDiagnosticFactory errorClass = nullptr);
+  // A directive the tokenizer does not handle itself ($MA, $UK, %...).
+  virtual void HandleDirective(const std::string &name, const std::string &argument,
+                               const TSourcePosition &location);
+  // The public flag of a new entity under parent.
+  virtual bool IsPublicContext(model::TCodeEntity *parent);
+  // The parser reads generated source: new entities are implicit.
+  bool IsImplicitMode() const;
+  // A reference under parent, flagged and placed at the current token,
+  // linked after previous (nil: a chain's first part).
+  model::TReference *NewReference(model::TCodeEntity *parent, std::string_view name,
+                                  model::TReference *previous = nullptr);
+  model::TReference *NewReference(model::TCodeEntity *parent, foundation::TSymbol name,
+                                  model::TReference *previous);
+  // An unnamed reference under the entity's parent that owns the entity:
+  // the holder of a type written in place.
+  model::TReference *WrapInReference(model::TDeclaration *entity);
+  // A forward declaration of the unit's block of that name and exact class
+  // is pointed at the full declaration.
+  void ResolveForwardClass(model::TClassDeclaration *declaration);
+  void ResolveForwardInterface(model::TInterfaceDeclaration *declaration);
+  void ResolveForwardRecord(model::TRecordDeclaration *declaration);
+  // Finds the header that declared the implementation ahead and attaches
+  // the body to it.
+  void LinkImplementation(model::TFunctionHeader *header);
+  // Lists the header by its key; a second header of the key joins the
+  // first's overload group (strict: only when both say "overload"), else
+  // the overload error is reported and the header is not listed.
+  bool AddFunctionHeader(model::TNamedEntityList *list, model::TFunctionHeader *header, bool strict);
+  // Has the unit's generator write code for the phase and parses it into
+  // the unit; subject is the unit, or the list type for phase 6.
+  void InjectGeneratedCode(int phase, model::TCodeEntity *subject = nullptr);
+  // A break or continue statement under parent; outside every loop the
+  // message is reported unless errors are suppressed.
+  model::TStatement *NewLoopControlStatement(model::TCodeEntity *parent, const std::string &message,
+                                             model::TEntityKind statementClass);
+  void BeginSuppressErrors() { ++FSuppressionCount; }
+  void EndSuppressErrors() { --FSuppressionCount; }
+  bool IsSuppressingErrors() const { return FSuppressionCount > 0; }
+  // Trivial property accessors: "Result := Name" style bodies.
+  static bool IsSimpleGetterBody(const model::TBlock *block, std::string &name);
+  static bool IsSimpleSetterBody(const model::TBlock *block, std::string &name);
+  // The "uk" and "ma" attributes of a module heading.
+  void ApplyUnitAttributes(model::TUnit *unit);
+
+  // Look-ahead helpers; none consumes a token.
+  bool IsUnitQualifiedName();
+  bool IsQualifiedIdentifierStart();
+  bool IsDottedName();
+  bool IsLabelPrefix();
+  bool IsVisibilityStart();
+  bool IsIdentifierNext();
+  bool IsNumberNext();
+  bool IsStringNext();
+  bool IsTryStart();
+  bool IsIfStart();
+  bool IsForStart();
+  bool IsWithStart();
+  bool IsOpenParenNext();
+  bool IsConditionalStart();
+
+  // Token access for the dialects.
+  frontend::TSimpleParser &Parser() const { return *FParser; }
+  bool HasParser() const { return FParser != nullptr; }
+  // The next token is the word or symbol (ignoring case, never a string,
+  // never an escaped identifier).
+  bool IsNext(std::string_view word);
+  bool IsNextOneOf(std::initializer_list<std::string_view> words);
+  // The token offset places ahead (1 is the next) is the word or symbol.
+  bool IsAhead(int offset, std::string_view word);
+  TTokenKind PeekKind(int offset);
+  std::string PeekText(int offset);
+  bool AtEndOfSource();
+  // Consumes the next token when it is the word; answers whether it did.
+  bool Accept(std::string_view word);
+  // The expectations of the parser: they report and recover.
+  void Expect(std::string_view word);
+  std::string ExpectOneOf(std::initializer_list<std::string_view> words);
+  std::string ExpectIdentifier();
+  std::string ExpectKind(frontend::TTokenKindSet kinds);
+  // Consumes one token, whatever it is.
+  void SkipToken();
+  // Where the next token starts (the current one when there is none after
+  // it), and where the current one ends.
+  TSourcePosition NextPosition();
+  TSourcePosition CurrentPosition() const;
+  // Start and end of a new entity.
+  void PlaceAtNext(model::TCodeEntity *entity);
+  void SetEnd(model::TCodeEntity *entity);
+  // A new entity under parent with the implicit and public flags, placed at
+  // the next token.
+  template <class T> T *NewEntity(model::TCodeEntity *parent) {
+    T *entity = new T(parent, IsImplicitMode(), IsPublicContext(parent));
+    PlaceAtNext(entity);
+    return entity;
+  }
+
+  model::TProgramme *Programme() const { return FProgramme; }
+  model::TUnit *Unit() const { return FUnit; }
+  int Language() const { return FLanguage; }
+  bool IsServerSide() const;
+  // The unit's generator, made on first use; nil without programme or
+  // factory, or when none fits.
+  TInlineCodeGenerator *GetInlineGenerator();
+
+protected:
+  // Parses injected source into the unit at the phase; the Pascal loader
+  // does it for every dialect.
+  void ParseInjectedCode(int phase, model::TCodeEntity *subject, const std::string &text);
+
+private:
+  void InstallParserEvents();
+
+  std::unique_ptr<frontend::TSimpleParser> FParser;
+  model::TProgramme *FProgramme;
+  model::TUnit *FUnit;
+  int FLanguage;
+  std::unique_ptr<TInlineCodeGenerator> FInlineGenerator;
+  bool FInlineGeneratorMade = false;
+  int32_t FSuppressionCount = 0;
+};
+
+// Installs what the code model asks of the loaders (where the loader of a
+// unit stands now). Start-up calls it once.
+void InstallLoaderHooks();
+
+// Creates the loader of a language code: 0 Pascal; the other dialects are
+// registered by their folders. Nil for a code without a loader.
+using TLoaderFactory = std::unique_ptr<TModuleLoader> (*)(model::TProgramme *programme, model::TUnit *unit);
+void SetLoaderFactory(int language, TLoaderFactory factory);
+std::unique_ptr<TModuleLoader> CreateLoader(int language, model::TProgramme *programme, model::TUnit *unit);
+
+} // namespace bravel::compiler::loaders

@@ -1,0 +1,305 @@
+// Tests of the Basic loader: programs written once in Pascal and once in
+// Basic load to the same entities, and what the entity dumps of the corpus
+// do not show (loop directions, handler kinds, flags of declarations), the
+// chained-comparison warning, recovery from syntax errors and hostile
+// nesting.
+#include "LoaderFixture.h"
+
+#include "compiler/loaders/BasicLoader.h"
+#include "compiler/loaders/Messages.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace bravel::compiler::loaders::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path PairsFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data/basic/pairs";
+
+// The dump of one source file loaded in a map of its own.
+std::string DumpOfFile(const fs::path &file) {
+  foundation::RecordMainThread();
+  StartSemanticMapCollector();
+  std::string dump;
+  {
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks("_pairs_"), &symbols);
+    SetOpenSemanticMap(&map);
+    if (map.BeginTransaction(TTransactionKind::Write)) {
+      TFolderProject project(file.parent_path().string(), "_pairs_");
+      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+      programme->SetProject(&project);
+      TUnit *unit = programme->CreateUnit(file.stem().string());
+      TProgrammeLoader(programme, nullptr).ParseUnit(unit);
+      dump = DumpUnit(unit);
+      programme->SetProject(nullptr);
+      TSemanticMap::EndTransaction();
+    }
+    SetOpenSemanticMap(nullptr);
+  }
+  while (CollectSemanticMapsNow() > 0) {
+  }
+  return dump;
+}
+
+// The dump without the dialect's marks: the unit's own line (its language
+// and the public flag "Imports" gives it), source places, the line of a
+// declaring header, and the constant-expression mark of case labels, which
+// the Pascal loader leaves off.
+std::string WithoutDialectMarks(const std::string &dump) {
+  std::istringstream in(dump);
+  std::string line;
+  std::string out;
+  size_t labelIndent = std::string::npos;
+  bool first = true;
+  while (std::getline(in, line)) {
+    if (first) {
+      first = false;
+      continue;
+    }
+    for (const char *mark : {" @", " declared-at="}) {
+      const size_t at = line.find(mark);
+      if (at != std::string::npos) {
+        const size_t end = line.find(' ', at + 1);
+        line.erase(at, end == std::string::npos ? std::string::npos : end - at);
+      }
+    }
+    const size_t indent = line.find_first_not_of(' ');
+    if (line.compare(indent, 10, "TCaseLabel") == 0)
+      labelIndent = indent;
+    else if (labelIndent != std::string::npos && indent <= labelIndent)
+      labelIndent = std::string::npos;
+    if (labelIndent != std::string::npos && indent == labelIndent + 2 &&
+        line.compare(indent, std::string::npos, "TExpression flags=c000") == 0)
+      line.replace(indent, std::string::npos, "TExpression flags=4000");
+    out += line + "\n";
+  }
+  return out;
+}
+
+TEST(TBravelBasicLoader, PairsOfPascalAndBasicLoadToTheSameEntities) {
+  int pairs = 0;
+  for (const auto &entry : fs::directory_iterator(PairsFolder / "basic")) {
+    const std::string name = entry.path().stem().string();
+    if (entry.path().extension() != ".bas" || name.rfind("Pair", 0) != 0)
+      continue;
+    SCOPED_TRACE(name);
+    ++pairs;
+    const std::string basic = DumpOfFile(entry.path());
+    const std::string pascal = DumpOfFile(PairsFolder / "pascal" / (name + ".pas"));
+    ASSERT_FALSE(basic.empty());
+    EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(basic));
+  }
+  EXPECT_GE(pairs, 3);
+}
+
+class BasicLoaderTest : public LoaderFixture {
+protected:
+  TUnit *LoadBasic(const std::string &name, const std::string &text, TProgramme *programme = nullptr) {
+    TProgrammeItem item;
+    item.Name = name;
+    item.Language = uint8_t(TUnitLanguage::Basic);
+    FProject.Items.push_back(item);
+    return LoadText(name, text, programme);
+  }
+  // The statements of the named routine's body, from the unit's functions.
+  static TCodeEntityList *Statements(TUnit *unit, const char *routine) {
+    auto *header = EntityAs<TFunctionHeader>(unit->GetBlock()->GetFunctions()->FindByName(routine));
+    if (!header || !header->GetBlock() || !header->GetBlock()->GetBody())
+      return nullptr;
+    return header->GetBlock()->GetBody()->GetStatements();
+  }
+  std::vector<std::string> Warnings() const {
+    std::vector<std::string> lines;
+    for (const auto &warning : FSink.Warnings)
+      lines.push_back(std::to_string(warning->Location().Line + 1) + "," +
+                      std::to_string(warning->Location().Column + 1) + ": " + warning->Message());
+    return lines;
+  }
+};
+
+TEST_F(BasicLoaderTest, TheLoaderOfLanguageOneIsTheBasicLoader) {
+  TUnit *unit = FServer->CreateUnit("Anything");
+  auto loader = CreateLoader(LanguageBasic, FServer, unit);
+  ASSERT_NE(loader, nullptr);
+  EXPECT_NE(dynamic_cast<TBravelBasicLoader *>(loader.get()), nullptr);
+}
+
+TEST_F(BasicLoaderTest, ReservedWordsFollowTheLexicalRules) {
+  frontend::TBravelSyntax *syntax = frontend::GetBasicSyntax();
+  int index = 0;
+  for (const char *word : {"sub", "function", "shared", "const", "resourcestring", "dim", "property", "catch", "to",
+                           "as", "nothing", "ref", "deref", "mybase", "new"}) {
+    SCOPED_TRACE(word);
+    EXPECT_TRUE(syntax->GetReservedWords().Find(word, index));
+  }
+  for (const char *word : {"public", "private", "protected", "published", "readonly", "writeonly", "default",
+                           "overrides", "overloads", "mustoverride", "overridable", "me", "true", "false"}) {
+    SCOPED_TRACE(word);
+    EXPECT_FALSE(syntax->GetReservedWords().Find(word, index));
+  }
+}
+
+TEST_F(BasicLoaderTest, LoopDirectionsHandlerKindsAndDeclarationFlags) {
+  TUnit *unit = LoadBasic("Flags", "Namespace Flags\n"
+                                   "Packed Structure TPair\n  A As Integer\nEnd Structure\n"
+                                   "Type TCount Type Integer\n"
+                                   "Thread Dim Worker As Integer\n"
+                                   "Class TList\n"
+                                   "  Default ReadOnly Property Items(I As Integer) As Integer\n"
+                                   "    Get\n      Return I\n    End Get\n  End Property\n"
+                                   "End Class\n"
+                                   "Sub Run()\n"
+                                   "  For I = 1 To 3\n  Next\n"
+                                   "  For I = 3 To 1 Step -1\n  Next\n"
+                                   "  Try\n    X = 1\n  Finally\n    X = 2\n  End Try\n"
+                                   "  Try\n    X = 1\n  Catch\n    X = 2\n  End Try\n"
+                                   "  Do\n    Break\n  Loop While X\n"
+                                   "End Sub\n"
+                                   "End Namespace\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  TBlock *block = unit->GetBlock();
+  EXPECT_TRUE(block->GetTypes()->FindByName("TPair")->Is<TRecordDeclaration>() &&
+              static_cast<TRecordDeclaration *>(block->GetTypes()->FindByName("TPair"))->IsPacked());
+  EXPECT_TRUE(static_cast<TTypeAssignmentDeclaration *>(block->GetTypes()->FindByName("TCount"))->IsDistinctType());
+  EXPECT_TRUE(static_cast<TVariable *>(block->GetVariables()->FindByName("Worker"))->IsThreadVar());
+  auto *list = static_cast<TClassDeclaration *>(block->GetTypes()->FindByName("TList"));
+  auto *items = EntityAs<TProperty>(list->GetProperties()->FindByName("Items"));
+  ASSERT_NE(items, nullptr);
+  EXPECT_TRUE(items->IsDefault());
+  EXPECT_EQ(items->GetAccess(), TProperty::AccessRead);
+  EXPECT_NE(items->GetArrayPropertyType(), nullptr);
+  EXPECT_EQ(items->GetReader()->GetName(), "I");
+
+  TCodeEntityList *statements = Statements(unit, "Run");
+  ASSERT_NE(statements, nullptr);
+  ASSERT_EQ(statements->GetCount(), 5);
+  EXPECT_TRUE(statements->Item<TFor>(0)->IsAscending());
+  EXPECT_FALSE(statements->Item<TFor>(1)->IsAscending());
+  EXPECT_TRUE(statements->Item<TTryStatement>(2)->IsFinally());
+  auto *handled = statements->Item<TTryStatement>(3);
+  EXPECT_FALSE(handled->IsFinally());
+  ASSERT_EQ(EntityListCount(handled->GetFinallyStatement()->GetStatements()), 1);
+  auto *loop = EntityAs<TDoWhile>(statements->GetItem(4));
+  ASSERT_NE(loop, nullptr);
+  ASSERT_NE(loop->GetStatement(), nullptr);
+  EXPECT_TRUE(SameEntity(loop->GetStatement()->GetParent(), loop));
+}
+
+TEST_F(BasicLoaderTest, ChainedComparisonIsOneChainWithAWarning) {
+  TUnit *unit = LoadBasic("Chain", "Namespace Chain\n"
+                                   "Sub Run()\n"
+                                   "  If x > 0 And y > 0 Then Go()\n"
+                                   "  If (x > 0) And (y > 0) Then Go()\n"
+                                   "  z = a = b\n"
+                                   "End Sub\n"
+                                   "End Namespace\n");
+  ASSERT_EQ(Warnings().size(), 1u) << ::testing::PrintToString(Warnings());
+  EXPECT_EQ(Warnings()[0], std::string("3,6: ") + msg::ChainedComparison);
+  TCodeEntityList *statements = Statements(unit, "Run");
+  ASSERT_NE(statements, nullptr);
+  // x > (0 And y) > 0: five terms, the middle one the And.
+  TExpression *condition = statements->Item<TIf>(0)->GetCondition();
+  ASSERT_EQ(condition->GetTermCount(), 5);
+  EXPECT_EQ(EntityAs<TOperator>(condition->GetTerm(1))->GetCode(), 1);
+  EXPECT_EQ(EntityAs<TOperator>(condition->GetTerm(3))->GetCode(), 1);
+  EXPECT_EQ(EntityAs<TOperator>(EntityAs<TExpression>(condition->GetTerm(2))->GetTerm(1))->GetCode(), 18);
+}
+
+// Each broken routine reports at its line, and the routine after it is
+// built with its statement.
+TEST_F(BasicLoaderTest, SyntaxErrorsAreLocatedAndTheNextRoutineIsBuilt) {
+  struct TCase {
+    const char *Name;
+    const char *Routine;
+    const char *Expected;
+  };
+  const TCase cases[] = {
+      {"Unclosed", "Sub Broken()\n  x = (1 +\n", "Expected \" \"Identifier\"\" but found \":\""},
+      {"LateDim", "Sub Broken()\n  x = 1\n  Dim y As Integer\nEnd Sub\n", "Unexpected token: \"Dim\""},
+      {"NoEndIf", "Sub Broken()\n  If x Then\n    y = 1\nEnd Sub\n", "Expected \"end if\""},
+      {"BadStep", "Sub Broken()\n  For i = 1 To 9 Step 2\n  Next\nEnd Sub\n", "Expected \"1\" but found \"2\""},
+      {"ReturnInSub", "Sub Broken()\n  Return 5\nEnd Sub\n", "Expected \":\" but found \"5\""},
+      {"Garbage", ") ) Sub Broken()\nEnd Sub\n", "Unexpected token: \")\""},
+      {"BadParameters", "Sub Broken(ByRef)\nEnd Sub\n", "Expected \" \"Identifier\"\" but found \")\""},
+  };
+  for (const TCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    FSink.Errors.clear();
+    TUnit *unit = LoadBasic(test.Name, std::string("Namespace ") + test.Name + "\n" + test.Routine +
+                                           "Sub Next1()\n  z = 3\nEnd Sub\nEnd Namespace\n");
+    const auto messages = Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.front().find(test.Expected), std::string::npos) << ::testing::PrintToString(messages);
+    EXPECT_GE(FSink.Errors.front()->Location().Line, 1u);
+    TCodeEntityList *statements = Statements(unit, "Next1");
+    ASSERT_NE(statements, nullptr);
+    ASSERT_EQ(statements->GetCount(), 1);
+    EXPECT_TRUE(statements->GetItem(0)->Is<TAssignment>());
+  }
+}
+
+// Imports across the sides are reported and still recorded; the unit's
+// public flag follows the last clause.
+TEST_F(BasicLoaderTest, ImportsAcrossTheSides) {
+  FProject.ModuleKinds["browseronly"] = 1;
+  FProject.Add("BrowserOnly", "Namespace BrowserOnly\nEnd Namespace\n");
+  FProject.Add("ServerOnly", "Namespace ServerOnly\nEnd Namespace\n");
+  TUnit *server = LoadBasic("OnServer", "Imports BrowserOnly\nUsing Plain\nNamespace OnServer\nEnd Namespace\n");
+  FServer->CreateUnit("ServerOnly");
+  FProject.Sources.erase("serveronly");
+  LoadBasic("OnBrowser", "Imports ServerOnly\nNamespace OnBrowser\nEnd Namespace\n", FBrowser);
+  const auto messages = Messages();
+  ASSERT_EQ(messages.size(), 2u) << ::testing::PrintToString(messages);
+  EXPECT_EQ(messages[0], std::string("1,9: \"BrowserOnly") + msg::BrowserModuleInServer);
+  EXPECT_EQ(messages[1], std::string("1,9: \"ServerOnly") + msg::ServerModuleInBrowser);
+  EXPECT_NE(server->GetUsedUnits()->FindByName("browseronly"), nullptr);
+  EXPECT_FALSE(server->IsPublic());
+}
+
+TEST_F(BasicLoaderTest, StandaloneLoadBuildsAndReportsNothing) {
+  TUnit *unit = FServer->CreateUnit("Alone");
+  TBravelBasicLoader loader(nullptr, unit);
+  loader.LoadFromText(unit, "Namespace Alone\nSub Run()\n  x = (\n  If a > 0 And b > 0 Then y = 1\nEnd Sub\n"
+                            "End Namespace\n");
+  EXPECT_TRUE(FSink.Errors.empty());
+  EXPECT_TRUE(FSink.Warnings.empty());
+  EXPECT_NE(unit->GetBlock()->GetFunctions()->FindByName("Run"), nullptr);
+}
+
+TEST_F(BasicLoaderTest, MainUnitInitializationIsTheProgrammeBody) {
+  TUnit *unit = FServer->GetProjectUnit();
+  TBravelBasicLoader loader(FServer, unit);
+  loader.LoadFromText(unit, "Namespace Demo\nDim Count As Integer\nInitialization\n  Count = 1\n  Run()\n"
+                            "End Initialization\nEnd Namespace\n");
+  EXPECT_TRUE(Messages().empty()) << ::testing::PrintToString(Messages());
+  TCompoundStatement *body = unit->GetBlock()->GetBody();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(EntityListCount(body->GetStatements()), 2);
+  EXPECT_NE(unit->GetBlock()->GetVariables()->FindByName("Count"), nullptr);
+}
+
+// Nesting far deeper than any program is reported once and the rest of its
+// line passed over; a source cut short inside open blocks ends the load
+// without raising.
+TEST_F(BasicLoaderTest, HostileNestingAndEndsNeverRaise) {
+  const std::string deep = "Namespace Deep\nSub Run()\n  x = " + std::string(20000, '(') + "1\nEnd Sub\n"
+                           "Sub Next1()\n  z = 3\nEnd Sub\nEnd Namespace\n";
+  TUnit *unit = nullptr;
+  EXPECT_NO_THROW(unit = LoadBasic("Deep", deep));
+  const auto messages = Messages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string &m) { return m.find(msg::NestedTooDeeply) != std::string::npos; }),
+            1);
+  EXPECT_NE(unit->GetBlock()->GetFunctionDeclarations()->FindByName("Run"), nullptr);
+
+  std::string open = "Namespace Open\nSub Run()\n";
+  for (int i = 0; i < 60; ++i)
+    open += "If x Then\n";
+  EXPECT_NO_THROW(LoadBasic("Open", open));
+}
+
+} // namespace
+} // namespace bravel::compiler::loaders::test

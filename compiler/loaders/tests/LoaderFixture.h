@@ -1,0 +1,138 @@
+// A semantic map with its server and browser programmes over a project whose
+// sources are held in memory, and a sink collecting what loads report.
+#pragma once
+
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/LoaderDump.h"
+#include "compiler/loaders/ModuleLoader.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/ProgrammeProject.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bravel::compiler::loaders::test {
+
+using namespace model;
+
+// Stops the collector before the process ends.
+class CollectorEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    frontend::SetReservedWordsFile(std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt");
+  }
+  void TearDown() override { StopSemanticMapCollector(); }
+};
+inline ::testing::Environment *const GCollectorEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CollectorEnvironment);
+
+// Sources by unit name (any case), each a Pascal code module of both sides
+// unless an item says otherwise; counts how often each source is read.
+class TMemoryProject : public TProgrammeProject {
+public:
+  std::string GetName() const override { return "Demo"; }
+  bool HasServerSide() const override { return true; }
+  int32_t GetVappType() const override { return 0; }
+  std::string GetTargetPlatform() const override { return "Linux"; }
+  std::string GetOption(std::string_view) const override { return {}; }
+  std::string GetProjectFolder() const override { return {}; }
+  std::vector<TProgrammeItem> GetItems() const override { return Items; }
+  bool FindModuleFile(std::string_view name, bool, uint8_t &kind, uint8_t &language) const override {
+    if (!Find(name))
+      return false;
+    kind = uint8_t(TUnitItemKind::Module);
+    language = 0;
+    return true;
+  }
+  bool SourceExists(std::string_view name, bool) const override { return Find(name) != nullptr; }
+  bool GetSourceCode(std::string_view name, bool, std::string &text) const override {
+    const std::string *source = Find(name);
+    if (!source)
+      return false;
+    ++Reads[rtl::LowerCase(std::string(name))];
+    text = *source;
+    return true;
+  }
+  bool GetSourceModuleKind(std::string_view name, bool, uint8_t &kind) const override {
+    auto found = ModuleKinds.find(rtl::LowerCase(std::string(name)));
+    if (found == ModuleKinds.end())
+      return false;
+    kind = found->second;
+    return true;
+  }
+
+  void Add(const std::string &name, std::string text) { Sources[rtl::LowerCase(name)] = std::move(text); }
+  const std::string *Find(std::string_view name) const {
+    auto found = Sources.find(rtl::LowerCase(std::string(name)));
+    return found == Sources.end() ? nullptr : &found->second;
+  }
+
+  std::map<std::string, std::string> Sources;
+  std::map<std::string, uint8_t> ModuleKinds;
+  std::vector<TProgrammeItem> Items;
+  mutable std::map<std::string, int> Reads;
+};
+
+class LoaderFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    foundation::RecordMainThread();
+    StartSemanticMapCollector();
+    FSymbols = std::make_unique<foundation::TSymbolTable>();
+    FMap = std::make_unique<TSemanticMap>(ProgrammeHooks("Demo"), FSymbols.get());
+    SetOpenSemanticMap(FMap.get());
+    ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
+    FServer = static_cast<TProgramme *>(FMap->GetServerProgramme());
+    FBrowser = static_cast<TProgramme *>(FMap->GetBrowserProgramme());
+    FServer->SetProject(&FProject);
+    FBrowser->SetProject(&FProject);
+    FSinkScope = std::make_unique<TDiagnosticSinkScope>(&FSink);
+  }
+  void TearDown() override {
+    FSinkScope.reset();
+    TSemanticMap::EndTransaction();
+    SetOpenSemanticMap(nullptr);
+    FMap.reset();
+    while (CollectSemanticMapsNow() > 0) {
+    }
+    FSymbols.reset();
+  }
+
+  // A unit of the programme loaded from text.
+  TUnit *LoadText(const std::string &name, const std::string &text, TProgramme *programme = nullptr) {
+    if (!programme)
+      programme = FServer;
+    FProject.Add(name, text);
+    TUnit *unit = programme->CreateUnit(name);
+    TProgrammeLoader loader(programme, nullptr);
+    loader.ParseUnit(unit);
+    return unit;
+  }
+  // Every diagnostic as "line,column: text" (1-based), in arrival order.
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> lines;
+    for (const auto &error : FSink.Errors)
+      lines.push_back(std::to_string(error->Location().Line + 1) + "," +
+                      std::to_string(error->Location().Column + 1) + ": " + error->Message());
+    return lines;
+  }
+
+  TMemoryProject FProject;
+  std::unique_ptr<foundation::TSymbolTable> FSymbols;
+  std::unique_ptr<TSemanticMap> FMap;
+  TProgramme *FServer = nullptr;
+  TProgramme *FBrowser = nullptr;
+  TCollectingDiagnosticSink FSink;
+  std::unique_ptr<TDiagnosticSinkScope> FSinkScope;
+};
+
+} // namespace bravel::compiler::loaders::test

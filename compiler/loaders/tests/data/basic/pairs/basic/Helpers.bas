@@ -1,0 +1,2 @@
+Namespace Helpers
+End Namespace

@@ -1,0 +1,1 @@
+unit Helpers; interface implementation end.

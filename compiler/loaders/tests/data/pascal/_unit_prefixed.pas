@@ -1,0 +1,4 @@
+servermodule unit_prefixed;
+interface
+implementation
+end.

@@ -1,0 +1,3 @@
+unit unit_minimal;
+implementation
+end.

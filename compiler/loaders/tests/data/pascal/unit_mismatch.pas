@@ -1,0 +1,9 @@
+unit Other;
+
+interface
+
+implementation
+
+begin
+  Start;
+end.

@@ -1,0 +1,217 @@
+// The ODBC dialects: SQL Server, MySQL, Oracle, Firebird over ODBC and the
+// generic one, each a subclass of the ODBC driver with its own type table
+// and the statements of its schema changes.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "database/drivers/ODBCImplementation.h"
+
+namespace bravel::database {
+
+// Capability bits the dialects' type tables use.
+inline constexpr uint32_t odbcCapSize = 1u << 1;
+inline constexpr uint32_t odbcCapScale = 1u << 3;
+inline constexpr uint32_t odbcCapIdentity = 1u << 22;
+inline constexpr uint32_t odbcCapRowGuid = 1u << 23;
+
+// The dialect list: DBMS names as ODBC drivers report them, compared
+// ignoring case. Filled by RegisterODBCDrivers.
+using TODBCDialectFactory = std::function<std::unique_ptr<TDBImplementation>(TDatabase &database)>;
+void RegisterODBCDialectClass(const std::string &dbmsName, TODBCDialectFactory factory);
+// The dialect of a DBMS name; nil when it has none.
+TODBCDialectFactory FindODBCDialect(const std::string &dbmsName);
+void ClearODBCDialects();
+
+// ---------------------------------------------------------------------------
+// SQL Server
+
+// IMAGE and NTEXT fields moved to the end, walked from the last field to
+// the first (so they end in the reverse of their order).
+void MoveLongColumnsLast(std::vector<TDBFieldDefinition *> &fields);
+
+class TMSSQLDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TMSSQLDataTypeManager(TDBImplementation *driver);
+  // A UNIQUEIDENTIFIER that is not the row GUID column is text.
+  int GetFieldKind(TDBFieldDefinition &field) override;
+  int GetTextSubKind(TDBFieldDefinition &field) override;
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+  TDBFieldDefinition *CreateField(TDBTableDefinition *table) override;
+};
+
+class TMSSQLDBFieldDefinition : public TDBFieldDefinition {
+public:
+  using TDBFieldDefinition::TDBFieldDefinition;
+  // The column length becomes the target's size; a default in one outer
+  // pair of brackets loses them.
+  void CopyTo(TDBFieldDefinition &target) override;
+
+  bool IsRowGuid = false;
+  bool IsIdentity = false;
+  std::string IdentityIncrement;
+  std::string IdentitySeed;
+  int ColumnLength = 0;
+};
+
+class TDBMSSQL : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+
+  int GetFirstSizeLimit() override { return 1073741823; }
+  int GetSecondSizeLimit() override { return 1073741823; }
+  bool IsAddressUsable(bool forCreate) override;
+  std::string GetFieldDefinitionFrameClass() override { return "TFieldDefinitionMSSQLFrame"; }
+  bool CheckCharacterSet(const std::string &projectCharset, std::string &message) override;
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  void LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) override;
+  void CreateDatabase(bool createStorage, const std::string &characterSet) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+  void ReadFieldExtras(const std::string &tableName, std::vector<TDBFieldDefinition *> &fields) override;
+  void PrepareDataSet(TODBCDataSet &dataSet) override;
+  std::string FindConstraintName(const std::string &column, const std::string &table,
+                                 const std::string &constraintType) override;
+  // Adds the names to list, which is not cleared; raises when raiseErrors,
+  // else shows the error and leaves list as it was.
+  void GetDatabaseNames(rtl::TStrings &list, bool raiseErrors);
+  void GetDatabaseNames(rtl::TStrings &list) override { GetDatabaseNames(list, true); }
+
+  void ScriptRenameField(TDBFieldDefinition &newField, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  void ScriptChangeDefault(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                           TSQLScript &script) override;
+  void ScriptDropFieldIndex(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptCreateFieldIndex(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptDropFieldConstraints(TDBFieldDefinition &newField, TDBFieldDefinition *oldField,
+                                  TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptAddFieldConstraints(TDBFieldDefinition &newField, TDBFieldDefinition *oldField,
+                                 TDBTableDefinition &table, TSQLScript &script) override;
+
+private:
+  void DropNamedConstraint(const std::string &column, const std::string &kind, TDBTableDefinition &table,
+                           TSQLScript &script);
+  void DropDefaultConstraint(const std::string &column, TDBTableDefinition &table, TSQLScript &script);
+  void AddDefaultConstraint(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script);
+};
+
+// ---------------------------------------------------------------------------
+// MySQL
+
+class TMySQLDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TMySQLDataTypeManager(TDBImplementation *driver);
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+};
+
+class TDBMySQL : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+
+  int GetFirstSizeLimit() override { return 1073741823; }
+  int GetSecondSizeLimit() override { return 1073741823; }
+  bool IsAddressUsable(bool forCreate) override;
+  bool CheckCharacterSet(const std::string &projectCharset, std::string &message) override;
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  void GetSQLSyntax(TSQLSyntax &syntax) override;
+  // Unicode drivers report texts with the wide codes; MySQL's types are
+  // the narrow ones.
+  void SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) override;
+  bool UsesJoinParentheses() override { return false; }
+  bool UsesExtraDialectRule() override { return false; }
+  void CreateDatabase(bool createStorage, const std::string &characterSet) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+  void PrepareDataSet(TODBCDataSet &dataSet) override;
+  void GetDatabaseNames(rtl::TStrings &list) override;
+  // MySQL tables are not dropped through the table list.
+  void DeleteTable(TDBTableDefinition &definition) override { (void)definition; }
+
+  void ScriptRenameField(TDBFieldDefinition &newField, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  // MODIFY COLUMN already carries the size.
+  void ScriptChangeSize(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  void ScriptChangeNullable(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                            TSQLScript &script) override;
+
+private:
+  // The column's full definition as MODIFY and CHANGE write it.
+  std::string ColumnDefinition(TDBFieldDefinition &field);
+};
+
+// ---------------------------------------------------------------------------
+// Oracle, Firebird over ODBC, generic
+
+class TOracleDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TOracleDataTypeManager(TDBImplementation *driver);
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+};
+
+class TDBOracle : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+  // Forward-only, cached, never editable.
+  void BeforeOpenDataSet(TODBCDataSet &dataSet) override;
+  void PrepareDataSet(TODBCDataSet &dataSet) override { (void)dataSet; }
+  // As the generic dialect's.
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+};
+
+class TGenericODBCDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TGenericODBCDataTypeManager(TDBImplementation *driver);
+  // The first type with the reference's code, whatever its name.
+  TDataTypeDefinition *FindType(const TDBDataTypeReference &typeRef) override;
+};
+
+class TDBGenericODBC : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+  // The type's name with its size, or size and decimal places, where the
+  // type has them.
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+};
+
+class TFireBird_ODBCDataTypeManager : public TODBCDataTypeManager {
+public:
+  explicit TFireBird_ODBCDataTypeManager(TDBImplementation *driver);
+  std::unique_ptr<TDBDataTypeReference> GetDefaultType() override;
+};
+
+class TDBFireBird_ODBC : public TODBCImplementation {
+public:
+  using TODBCImplementation::TODBCImplementation;
+
+  std::string GetDBMSName() override { return "ODBC-FireBird"; }
+  int GetFirstSizeLimit() override { return 32000; }
+  int GetSecondSizeLimit() override { return 32000; }
+  bool IsFileDatabase() override { return true; }
+  std::string GetDefaultFileExt() override { return ".Bvd"; }
+  std::string GetOpenFilter() override { return "FireBird Files (*.Bvd)|*.Bvd|All Files|*.*"; }
+  std::string GetConnectionText() override;
+  std::string GetTypeText(TDBDataTypeReference &dataType, TDBFieldOptions &options, bool withDefault) override;
+  void SetFieldType(TDBFieldDefinition &field, const std::string &typeName, int code, int option) override;
+  void LoadTableFields(TDBTableDefinition &definition, bool fieldOption, TTableExtensionBlock &block) override;
+  void PrepareDataSet(TODBCDataSet &dataSet) override;
+  void ScriptDropField(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptChangeType(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                        TSQLScript &script) override;
+  void ScriptChangeNullable(TDBFieldDefinition &newField, TDBTableDefinition &table, TDBFieldDefinition &oldField,
+                            TSQLScript &script) override;
+  void ScriptDropFieldIndex(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  void ScriptCreateFieldIndex(TDBFieldDefinition &field, TDBTableDefinition &table, TSQLScript &script) override;
+  // Writes the blank database of the system folder to the address's path.
+  void CreateDatabase(bool createStorage, const std::string &characterSet) override;
+  std::unique_ptr<TDBDataTypeManager> CreateDataTypeManager() override;
+
+  // Firebird's field type code a type change writes.
+  int NativeCode(TDBFieldDefinition &field);
+};
+
+} // namespace bravel::database
