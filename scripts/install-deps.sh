@@ -46,7 +46,8 @@ packages=(
   libgif-dev
   libfreetype-dev # font metrics and font files of the PDF writer
   libfontconfig-dev
-  fonts-liberation  # faces metric-compatible with the standard PDF families
+  fonts-liberation  # faces metric-compatible with the standard PDF families; effect text
+  libcairo2-dev   # the image effects' raster core (themes/raster)
   qpdf            # the PDF reader checks of the writer's tests
   poppler-utils
   unixodbc-dev    # the ODBC driver (database/drivers) over the unixODBC driver manager

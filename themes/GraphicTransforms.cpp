@@ -19,7 +19,14 @@ const component::TClassInfo &RegisteredClass(const char *name) {
   return *component::TClassRegistry::Instance().FindClass(name);
 }
 
+TTransformDefaultsProvider &DefaultsProvider() {
+  static TTransformDefaultsProvider provider;
+  return provider;
+}
+
 } // namespace
+
+void SetTransformDefaultsProvider(TTransformDefaultsProvider provider) { DefaultsProvider() = std::move(provider); }
 
 std::string TParamValue::AsText() const {
   switch (Kind) {
@@ -151,9 +158,10 @@ void TGraphicTransformation::SetTransform(const std::string &name) {
   if (list)
     list->BeginUpdate();
   FTransform = name;
-  // No transform classes are registered with this library: the defaults
-  // of a name are none, and the stored parameters follow on reading.
+  // The defaults of the name; stored parameters replace them on reading.
   FParameters->Clear();
+  if (DefaultsProvider())
+    DefaultsProvider()(name, *FParameters);
   if (list)
     list->EndUpdate();
 }

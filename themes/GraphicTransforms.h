@@ -101,10 +101,21 @@ public:
   void NotifyChanged();
   // Streams with the same bytes.
   bool IsEqual(const TGraphicTransformations &other) const;
+  // The image effect (or style item) that owns the list; not owned.
+  component::TPersistent *Owner() const { return FOwner; }
+  void SetOwner(component::TPersistent *owner) { FOwner = owner; }
 
 private:
+  component::TPersistent *FOwner = nullptr;
   int FUpdateCount = 0;
   bool FChanged = false;
 };
+
+// Fills a transformation's parameters with the defaults of its transform
+// name (nothing for an unknown name). The effects library installs it when
+// the program registers its transforms at start-up; without it a new name
+// starts with no parameters.
+using TTransformDefaultsProvider = std::function<void(const std::string &name, TTransformationParameters &)>;
+void SetTransformDefaultsProvider(TTransformDefaultsProvider provider);
 
 } // namespace bravel::themes

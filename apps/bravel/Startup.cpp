@@ -46,6 +46,8 @@
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
+#include "themes/effects/ImageEffect.h"
+#include "themes/effects/Transforms.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -151,6 +153,9 @@ TStartup::TStartup(int &argc, char **argv) {
   foundation::RegisterLocaleClasses();
   project::RegisterProjectClasses();
   themes::RegisterThemeClasses();
+  // The transform kinds effects are drawn with, in their registry order.
+  themes::effects::RegisterStandardTransforms();
+  themes::effects::RegisterImageEffectClasses();
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);

@@ -51,6 +51,7 @@
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 #include "themes/Themes.h"
+#include "themes/effects/Transforms.h"
 
 #include <QStatusBar>
 
@@ -318,6 +319,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // Themes: the shipped ones are found in the System folder beside the
   // program, and the manager's announcements reach the robots.
   EXPECT_NE(component::TClassRegistry::Instance().FindClass("TControlStyleItem"), nullptr);
+  // Effects are drawn with the six standard transform kinds, in their order.
+  const auto &transforms = themes::effects::TransformationManager().Transforms();
+  ASSERT_EQ(transforms.size(), 6u);
+  EXPECT_EQ(transforms.front()->GetTransformName(), "GradientTransform");
+  EXPECT_EQ(transforms.back()->GetTransformName(), "AntialiasTextTransform");
   ASSERT_NE(themes::ThemeManager().GetDefaultTheme(), nullptr);
   EXPECT_EQ(themes::ThemeManager().GetDefaultTheme()->Colors().GetColor(0), 0x333333);
   std::vector<uint16_t> kinds;
