@@ -9,11 +9,11 @@
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/SystemNames.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -773,23 +773,10 @@ std::string TProgramme::WriteMainSource() const {
       std::filesystem::path(project.GetProjectFolder()) / ((IsServerSide() ? "ServerMain." : "BrowserMain.") + extension);
   std::error_code ignored;
   try {
-    const std::string text = MainSource();
-    {
-      std::ofstream out(file, std::ios::binary | std::ios::trunc);
-      if (!out)
-        throw std::runtime_error("Cannot create the file \"" + file.string() + "\"");
-      out << text;
-      out.close();
-      if (!out)
-        throw std::runtime_error("Cannot write the file \"" + file.string() + "\"");
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream read;
-    read << in.rdbuf();
-    if (!in && !in.eof())
-      throw std::runtime_error("Cannot read the file \"" + file.string() + "\"");
+    rtl::WriteFileBytes(file.string(), MainSource());
+    std::string read = rtl::ReadFileBytes(file.string());
     std::filesystem::remove(file, ignored);
-    return read.str();
+    return read;
   } catch (...) {
     std::filesystem::remove(file, ignored);
     throw;

@@ -16,6 +16,7 @@
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -208,7 +209,7 @@ int Check(const TOptions &options, const fs::path &folder) {
     const fs::path golden = expected / (file.stem().string() + ".txt");
     if (options.Update) {
       fs::create_directories(expected);
-      std::ofstream(golden, std::ios::binary) << text;
+      rtl::WriteFileBytes(golden.string(), text);
       continue;
     }
     const std::string want = ReadFile(golden);
