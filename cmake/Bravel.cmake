@@ -1,7 +1,58 @@
 # Helpers shared by every folder of the tree.
 
+# The linker: lld when installed (Debian's lld); it links the test programs
+# (large, with debug information) in a fifth of the CPU time of the default
+# linker. BRAVEL_LINKER names another ("mold", "gold", "bfd"); "default"
+# keeps the compiler's own.
+set(BRAVEL_LINKER "" CACHE STRING "Linker for -fuse-ld (lld, mold, gold, bfd, default); empty: lld when installed")
+set(_linker ${BRAVEL_LINKER})
+if(NOT _linker)
+  find_program(BRAVEL_LLD NAMES ld.lld)
+  if(BRAVEL_LLD)
+    set(_linker lld)
+  endif()
+endif()
+if(_linker AND NOT _linker STREQUAL "default")
+  add_link_options(-fuse-ld=${_linker})
+endif()
+
 function(bravel_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# bravel_unity_sources(<target>): the target's sources are compiled in
+# batches of eight, each batch one translation unit, so the headers they
+# share (the standard library, GoogleTest, Qt, our own) are parsed once per
+# batch rather than once per file; for the test programs parsing is most of
+# the compile time. A source that defines a macro at file level is built
+# alone (its macro must not reach the sources after it), and so is a source
+# from outside a tests folder. Sources of one target share a batch, so
+# their file-level helpers must have distinct names (the build says so
+# when not). BRAVEL_UNITY_BUILD=OFF builds every source on its own. Call it
+# in the folder that made the target.
+option(BRAVEL_UNITY_BUILD "Compile the test programs' sources in batches" ON)
+function(bravel_unity_sources target)
+  if(NOT BRAVEL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE 8)
+  # A fixture in a source's anonymous namespace is fine in the one batch
+  # that includes the source; GCC warns only because it is included.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  get_target_property(_sources ${target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_path ${_source} ABSOLUTE)
+    if(NOT _path MATCHES "/tests/")
+      # A library's own source built into a test program (the sanitized UDF
+      # tests) keeps to itself, as in its library.
+      set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    elseif(EXISTS ${_path})
+      file(STRINGS ${_path} _defines REGEX "^#define ")
+      if(_defines)
+        set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # bravel_test_program(<target>): the test program's own sources are built
@@ -18,6 +69,7 @@ function(bravel_test_program target)
   else()
     target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-Og -g1>)
   endif()
+  bravel_unity_sources(${target})
 endfunction()
 
 # bravel_library(<name> [DEPS lib...] [PRIVATE_DEPS lib...] [SYSTEM_DEPS lib...]
@@ -113,3 +165,4 @@ function(bravel_write_target_manifest file)
   file(COPY_FILE ${file}.new ${file} ONLY_IF_DIFFERENT)
   file(REMOVE ${file}.new)
 endfunction()
+

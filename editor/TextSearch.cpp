@@ -2,6 +2,7 @@
 #include "editor/TextSearch.h"
 
 #include "editor/Messages.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -170,6 +171,23 @@ void TFindHistory::SetItems(std::vector<std::string> items) {
   FItems.clear();
   for (auto it = items.rbegin(); it != items.rend(); ++it)
     Add(*it);
+}
+
+namespace {
+std::string HistoryKey(size_t index) { return "Item" + std::to_string(index); }
+} // namespace
+
+void TFindHistory::LoadFromSettings(foundation::TBRMemIniStream &settings, const std::string &section) {
+  std::vector<std::string> items;
+  for (size_t i = 0; i < MaxEntries && settings.ValueExists(section, HistoryKey(i)); ++i)
+    items.push_back(settings.ReadString(section, HistoryKey(i), ""));
+  SetItems(std::move(items));
+}
+
+void TFindHistory::SaveToSettings(foundation::TBRMemIniStream &settings, const std::string &section) const {
+  settings.EraseSection(section);
+  for (size_t i = 0; i < FItems.size(); ++i)
+    settings.WriteString(section, HistoryKey(i), FItems[i]);
 }
 
 } // namespace bravel::editor

@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+namespace bravel::foundation {
+class TBRMemIniStream;
+}
+
 namespace bravel::editor {
 
 using rtl::Exception;
@@ -93,6 +97,12 @@ public:
   void Add(std::string_view text);
   const std::vector<std::string> &Items() const { return FItems; }
   void SetItems(std::vector<std::string> items);
+
+  // The history as a section of a settings file: "Item0" (newest),
+  // "Item1", ... Loading keeps the limit and drops empty and repeated
+  // entries; saving replaces the whole section.
+  void LoadFromSettings(foundation::TBRMemIniStream &settings, const std::string &section);
+  void SaveToSettings(foundation::TBRMemIniStream &settings, const std::string &section) const;
 
 private:
   std::vector<std::string> FItems;

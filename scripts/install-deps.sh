@@ -9,6 +9,7 @@ packages=(
   cmake
   ninja-build
   ccache          # compiler cache; the build uses it when present
+  lld             # the linker; the build uses it when present
   pkg-config
   googletest
   libgtest-dev

@@ -1,8 +1,11 @@
 // The tool panels and their docking.
 #include "shell/DockPanels.h"
 
+#include "shell/GlobalSearch.h"
+
 #include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 #include <QAction>
 #include <QMainWindow>
@@ -444,8 +447,10 @@ void TDocking::BuildDocking(std::vector<std::string> &notes) {
   FRight = new TBRDockSite(&FMainWindow, "RightDockSite", Qt::RightDockWidgetArea);
   FBottom = new TBRDockSite(&FMainWindow, "BottomDockSite", Qt::BottomDockWidgetArea);
   for (const TStandardPanel &entry : StandardPanels)
-    FStandardPanels.push_back(
-        new TBRPanel(nullptr, entry.Order, entry.Group, entry.Image, entry.Site, entry.Caption, entry.Name));
+    FStandardPanels.push_back(std::string_view(entry.Name) == "SearchResult"
+                                  ? new TSearchResultPanel(nullptr)
+                                  : new TBRPanel(nullptr, entry.Order, entry.Group, entry.Image, entry.Site,
+                                                 entry.Caption, entry.Name));
   // Dock panels of the layout that no panel took (panels of older versions,
   // names the layout should not hold) are dropped.
   for (TBRDockPanel *dock : FMainWindow.findChildren<TBRDockPanel *>(QString(), Qt::FindDirectChildrenOnly))

@@ -40,6 +40,7 @@
 #include "project/ProjectManager.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/RibbonActions.h"
@@ -230,7 +231,13 @@ void TMainForm::FormCreate() {
   outputLayout->setContentsMargins(0, 0, 0, 0);
   outputLayout->addWidget(FOutput);
   SetDockSitesVisible(false);
-  SetClearPanelsHook([this] { ClearOutput(); });
+  SetClearPanelsHook([this] {
+    ClearOutput();
+    if (TSearchResultPanel *results = SearchResultPanel()) {
+      results->Clear();
+      results->Finish(false);
+    }
+  });
 
   // The least ribbon: the bar that hosts the actions' buttons, with the
   // second application button bound to ACT_Run.

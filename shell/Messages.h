@@ -15,6 +15,9 @@ inline constexpr const char BuildPrefix[] = "Build: ";
 inline constexpr const char TipsFooter[] = "Press F1 for more help";
 inline constexpr const char DockLayoutDamagedHead[] = "The dock layout file ";
 inline constexpr const char DockLayoutDamagedTail[] = " is damaged; the panels take their first places.";
+inline constexpr const char SearchInProgress[] = "Search in progress....";
+inline constexpr const char SearchCaptionHead[] = "Search (";
+inline constexpr const char SearchCaptionTail[] = ")";
 inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no project store reader is installed.";
 
 } // namespace bravel::shell::messages

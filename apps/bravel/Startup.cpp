@@ -12,6 +12,7 @@
 #include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
+#include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -39,6 +40,7 @@
 #include "project/gui/GuiProjectServices.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
+#include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -227,8 +229,10 @@ TStartup::TStartup(int &argc, char **argv) {
     // The compiler's Output lines, dock panels and wait window, and message
     // boxes asked for by its threads.
     InstallCompilerServices();
-    // The code editors' find and replace dialogs say when nothing is found.
+    // The code editors' find and replace dialogs say when nothing is found;
+    // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
+    editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     for (int i = 1; i < argc; ++i)
@@ -281,6 +285,7 @@ void TStartup::ShutDown() {
   FWaitTextShown = false;
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
+  editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
   shell::UninstallDatabaseServices();
   dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();

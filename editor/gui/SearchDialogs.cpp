@@ -1,6 +1,10 @@
 // The find, replace and go-to-line dialogs of the code editor.
 #include "editor/gui/SearchDialogs.h"
 
+#include "foundation/Folders.h"
+#include "foundation/Hooks.h"
+#include "foundation/XMLIniFile.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,7 +23,30 @@ namespace bravel::editor::gui {
 
 TFindHistory &NamedFindHistory(const std::string &name) {
   static std::map<std::string, TFindHistory> histories;
-  return histories[name];
+  const auto found = histories.find(name);
+  if (found != histories.end())
+    return found->second;
+  TFindHistory &history = histories[name];
+  try {
+    const auto config =
+        foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+    history.LoadFromSettings(*config, name);
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
+  return history;
+}
+
+void SaveFindHistory(const std::string &name) {
+  try {
+    const auto config =
+        foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false, false, true);
+    NamedFindHistory(name).SaveToSettings(*config, name);
+    config->UpdateFile();
+    config->SetReadOnly(true);
+  } catch (const std::exception &e) {
+    foundation::ReportError(e.what());
+  }
 }
 
 namespace {
@@ -34,6 +61,7 @@ void FillHistory(QComboBox *combo, const std::string &name, const std::string &t
 
 void AddToHistory(QComboBox *combo, const std::string &name) {
   NamedFindHistory(name).Add(combo->currentText().toStdString());
+  SaveFindHistory(name);
 }
 
 } // namespace
@@ -63,18 +91,19 @@ void TRadioGroup::SetItemIndex(int index) {
 // --- Find ---------------------------------------------------------------
 
 TSrchDialog::TSrchDialog(QWidget *parent, TEditorSearchSettings &settings)
-    : TSrchDialog(parent, settings, "Find Text", {"C&urrent Module", "&Selected Text", "&Global"}) {
+    : TSrchDialog(parent, settings, "Find Text", {"C&urrent Module", "&Selected Text", "&Global"},
+                  FindHistoryName) {
   ScopeGroup->SetItemIndex(FCopy.Scope);
 }
 
 TSrchDialog::TSrchDialog(QWidget *parent, TEditorSearchSettings &settings, const QString &caption,
-                         const std::vector<QString> &scopeItems)
-    : QDialog(parent), FSettings(settings), FCopy(settings) {
+                         const std::vector<QString> &scopeItems, const std::string &historyName)
+    : QDialog(parent), FSettings(settings), FCopy(settings), FHistoryName(historyName) {
   setWindowTitle(caption);
   auto *grid = new QGridLayout(this);
   auto *label = new QLabel("&Text to find:", this);
   SearText = new QComboBox(this);
-  FillHistory(SearText, FindHistoryName, FCopy.TextToFind);
+  FillHistory(SearText, FHistoryName, FCopy.TextToFind);
   label->setBuddy(SearText);
   grid->addWidget(label, 0, 0);
   grid->addWidget(SearText, 0, 1, 1, 2);
@@ -130,7 +159,7 @@ bool TSrchDialog::Store() {
   StoreCommon();
   FCopy.Scope = std::max(0, ScopeGroup->ItemIndex());
   FSettings = FCopy;
-  AddToHistory(SearText, FindHistoryName);
+  AddToHistory(SearText, FHistoryName);
   return true;
 }
 
@@ -142,7 +171,7 @@ void TSrchDialog::accept() {
 // --- Replace --------------------------------------------------------------
 
 TReplDialog::TReplDialog(QWidget *parent, TEditorSearchSettings &settings)
-    : TSrchDialog(parent, settings, "Replace Text", {"&Global", "&Selected text"}) {
+    : TSrchDialog(parent, settings, "Replace Text", {"&Global", "&Selected text"}, "SearText") {
   // "&Global" stands for the whole current text (scope 0).
   ScopeGroup->SetItemIndex(FCopy.Scope == 1 ? 1 : 0);
   auto *grid = static_cast<QGridLayout *>(layout());
@@ -174,7 +203,7 @@ void TReplDialog::accept() {
   if (SearText->currentText().isEmpty())
     return;
   StoreReplace(false);
-  AddToHistory(SearText, FindHistoryName);
+  AddToHistory(SearText, FHistoryName);
   AddToHistory(ReplText, "ReplText");
   QDialog::accept();
 }

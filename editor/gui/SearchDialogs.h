@@ -19,10 +19,16 @@ class QRadioButton;
 
 namespace bravel::editor::gui {
 
-// The name the find text history is kept under.
+// The name the find dialog's text history is kept under; the replace
+// dialog's two histories are kept under its combos' names.
 inline constexpr const char FindHistoryName[] = "BravelFindHisoty";
 // A history by name, shared by every dialog of the process (main thread).
+// The first use loads it from the section of that name in the
+// configuration file.
 TFindHistory &NamedFindHistory(const std::string &name);
+// Writes the history into its section of the configuration file; a failure
+// is reported and leaves the file as it was.
+void SaveFindHistory(const std::string &name);
 
 // Modal result of "Replace &All".
 inline constexpr int ModalResultAll = 8;
@@ -65,11 +71,12 @@ public:
 
 protected:
   TSrchDialog(QWidget *parent, TEditorSearchSettings &settings, const QString &caption,
-              const std::vector<QString> &scopeItems);
+              const std::vector<QString> &scopeItems, const std::string &historyName);
   void StoreCommon();
 
   TEditorSearchSettings &FSettings;
   TEditorSearchSettings FCopy;
+  std::string FHistoryName;
 };
 
 // "Replace Text". Main thread only.

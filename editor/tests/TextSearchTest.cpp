@@ -1,10 +1,14 @@
 #include "editor/TextSearch.h"
 
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 using namespace bravel::editor;
@@ -147,4 +151,47 @@ TEST(TFindHistory, KeepsThirtyNewestFirstAndMovesReusedToFront) {
   EXPECT_EQ(history.Items()[1], "t34");
   history.Add("");
   EXPECT_EQ(history.Items().front(), "t20");
+}
+
+TEST(TFindHistory, RoundTripsThroughItsSettingsSection) {
+  // Texts the settings file stores as attributes, as element text (quotes)
+  // and with markup characters.
+  TFindHistory history;
+  for (const char *text : {"plain", "it's \"both\"", "a<b & c>d", "  spaced  ", "ünïcode"})
+    history.Add(text);
+  auto settings = bravel::foundation::OpenXMLIniFile("", "Configuration", false);
+  settings->WriteString("BravelFindHisoty", "Item7", "stale");
+  history.SaveToSettings(*settings, "BravelFindHisoty");
+  EXPECT_FALSE(settings->ValueExists("BravelFindHisoty", "Item7"));
+
+  auto reread = bravel::foundation::OpenXMLIniFile("", "Configuration", false);
+  reread->SetText(settings->GetText());
+  TFindHistory loaded;
+  loaded.LoadFromSettings(*reread, "BravelFindHisoty");
+  EXPECT_EQ(loaded.Items(), history.Items());
+  EXPECT_EQ(loaded.Items().front(), "ünïcode");
+}
+
+TEST(TFindHistory, LoadsAHandEditedSectionWithinItsRules) {
+  auto settings = bravel::foundation::OpenXMLIniFile("", "Configuration", false);
+  // Repeats and empty entries go; the list ends at the first missing key;
+  // more than thirty keep the thirty newest.
+  for (const auto &[key, value] : std::vector<std::pair<std::string, std::string>>{
+           {"Item0", "a"}, {"Item1", ""}, {"Item2", "b"}, {"Item3", "a"}, {"Item5", "after gap"}})
+    settings->WriteString("S", key, value);
+  TFindHistory history;
+  history.Add("replaced");
+  history.LoadFromSettings(*settings, "S");
+  EXPECT_EQ(history.Items(), (std::vector<std::string>{"a", "b"}));
+
+  settings->EraseSection("S");
+  for (int i = 0; i < 40; ++i)
+    settings->WriteString("S", "Item" + std::to_string(i), "t" + std::to_string(i));
+  history.LoadFromSettings(*settings, "S");
+  ASSERT_EQ(history.Items().size(), 30u);
+  EXPECT_EQ(history.Items().front(), "t0");
+  EXPECT_EQ(history.Items().back(), "t29");
+
+  history.LoadFromSettings(*settings, "Missing");
+  EXPECT_TRUE(history.Items().empty());
 }

@@ -27,7 +27,7 @@ using testing::TScopedEnv;
 using testing::TScratchFolder;
 using testing::WriteTextFile;
 
-std::vector<std::string> Lines(const rtl::TStrings &list) {
+std::vector<std::string> ListLines(const rtl::TStrings &list) {
   std::vector<std::string> lines;
   for (int i = 0; i < list.Count(); ++i)
     lines.push_back(list[i]);
@@ -132,7 +132,7 @@ TEST(PathLists, SplitKeepsQuotedEntriesAndBlanksInside) {
   rtl::TStringList list;
   for (const auto &[text, expected] : cases) {
     SplitListText(text, list);
-    EXPECT_EQ(Lines(list), expected) << text;
+    EXPECT_EQ(ListLines(list), expected) << text;
   }
 }
 
@@ -230,15 +230,15 @@ TEST(Files, ListFilesAndFindFileInTree) {
   rtl::TStringList list;
   list.Add("stale");
   ListFiles(scratch / "*.xml", list, false);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.xml", "b.xml"}));
+  EXPECT_EQ(ListLines(list), (std::vector<std::string>{"a.xml", "b.xml"}));
   ListFiles(scratch / "*.*", list, true);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Makefile", "a", "b", "c"}));
+  EXPECT_EQ(ListLines(list), (std::vector<std::string>{"Makefile", "a", "b", "c"}));
   // Links count as what they lead to; one that leads nowhere is no folder.
   fs::create_directory_symlink(scratch / "folder.xml", scratch / "linked-folder.xml");
   fs::create_symlink(scratch / "a.xml", scratch / "linked.xml");
   fs::create_symlink(scratch / "missing", scratch / "dangling.xml");
   ListFiles(scratch / "*.xml", list, false);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{"a.xml", "b.xml", "dangling.xml", "linked.xml"}));
+  EXPECT_EQ(ListLines(list), (std::vector<std::string>{"a.xml", "b.xml", "dangling.xml", "linked.xml"}));
   ListFiles(scratch / "missing-folder/*.*", list, false);
   EXPECT_EQ(list.Count(), 0);
   std::map<std::string, std::pair<bool, bool>> kinds;

@@ -20,7 +20,7 @@ namespace {
 // ------------------------------------------------------------ Hooks
 
 // Restores every hook after a test that installs some.
-class THooks : public testing::Test {
+class THooks : public ::testing::Test {
 protected:
   void TearDown() override {
     hooks::ResolveProjectFileName = nullptr;
@@ -59,15 +59,15 @@ TEST_F(THooks, WrappersPassArgumentsAndResults) {
 }
 
 TEST_F(THooks, ReportErrorWritesToStandardErrorUntilReplaced) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   ReportError("Disk full");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Disk full\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Disk full\n");
 
   static std::vector<std::string> shown;
   hooks::ReportError = [](const std::string &message) { shown.push_back(message); };
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   ReportError("In a dialog");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(shown, std::vector<std::string>{"In a dialog"});
 }
 

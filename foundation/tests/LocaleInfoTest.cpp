@@ -29,15 +29,15 @@ bool SystemHasLocale(const char *name) {
 }
 
 // Sets TZ for a scope and restores it.
-class TTimeZone {
+class TLocalTimeZone {
 public:
-  explicit TTimeZone(const char *zone) {
+  explicit TLocalTimeZone(const char *zone) {
     if (const char *old = getenv("TZ"))
       FOld = old, FHadOld = true;
     setenv("TZ", zone, 1);
     tzset();
   }
-  ~TTimeZone() {
+  ~TLocalTimeZone() {
     if (FHadOld)
       setenv("TZ", FOld.c_str(), 1);
     else
@@ -81,7 +81,7 @@ TEST(TDateTimeLocale, TimeZoneTextIsTheOffsetFromUtc) {
   };
   for (const auto &[zone, text] : cases) {
     SCOPED_TRACE(zone);
-    TTimeZone scope(zone);
+    TLocalTimeZone scope(zone);
     EXPECT_EQ(TDateTimeLocale::TimeZoneText(), text);
   }
 }

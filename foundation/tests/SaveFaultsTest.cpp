@@ -30,7 +30,7 @@ using testing::TScopedEnv;
 using testing::TScratchFolder;
 using testing::WriteTextFile;
 
-std::vector<std::string> Names(const std::string &folder) {
+std::vector<std::string> FolderNames(const std::string &folder) {
   std::vector<std::string> names;
   for (const auto &entry : fs::directory_iterator(folder))
     names.push_back(entry.path().filename().string());
@@ -70,11 +70,11 @@ TEST(FoundationSaves, FailuresKeepTheOldFileAndNameIt) {
                                                  EXPECT_EQ(message, "Cannot create file \"" + file +
                                                                         "\". Input/output error");
                                                  EXPECT_EQ(ReadTextFile(file), "old");
-                                                 EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"saved.xml"});
+                                                 EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"saved.xml"});
                                                });
     EXPECT_GE(failures, 3);
     EXPECT_NE(ReadTextFile(file), "old");
-    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"saved.xml"});
+    EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"saved.xml"});
   }
 }
 
@@ -90,11 +90,11 @@ TEST(FoundationSaves, TheKeyFileIsMadeWholeOrNotAtAll) {
                                              [&](const std::string &message) {
                                                EXPECT_EQ(message, "Cannot create the key file \"" + key +
                                                                       "\". Input/output error");
-                                               EXPECT_EQ(Names(data), std::vector<std::string>{});
+                                               EXPECT_EQ(FolderNames(data), std::vector<std::string>{});
                                              });
   EXPECT_GE(failures, 3);
   EXPECT_EQ(UnprotectPassword(stored), "secret");
-  EXPECT_EQ(Names(data), std::vector<std::string>{"Credentials.key"});
+  EXPECT_EQ(FolderNames(data), std::vector<std::string>{"Credentials.key"});
   struct stat status {};
   ASSERT_EQ(::stat(key.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);

@@ -39,7 +39,7 @@ using testing::WriteTextFile;
 
 const char CRLF[] = "\r\n";
 
-std::string Lines(std::initializer_list<const char *> lines) {
+std::string SoapLines(std::initializer_list<const char *> lines) {
   std::string text;
   for (const char *line : lines)
     text += std::string(line) + CRLF;
@@ -77,7 +77,7 @@ class TEchoResult : public TSerializable {
   BRAVEL_SERIALIZABLE_CLASS(TEchoResult, TSerializable)
 
 public:
-  TEchoResult() : Lines(nullptr, true) {}
+  TEchoResult() : SoapLines(nullptr, true) {}
   ~TEchoResult() override { ++Freed; }
 
   std::string Name;
@@ -85,7 +85,7 @@ public:
   uint8_t Active = 0;
   double Ratio = 0;
   TAddress Address;
-  TSerializableList Lines;
+  TSerializableList SoapLines;
   static inline int Freed = 0;
 
   void LoadFrom(TSerializer &s) override {
@@ -94,7 +94,7 @@ public:
     s.ReadBoolean("Active", Active);
     s.ReadDouble("Ratio", Ratio);
     s.ReadObject("Address", Address);
-    s.ReadTypedList("Line", Lines);
+    s.ReadTypedList("Line", SoapLines);
   }
 };
 
@@ -150,23 +150,23 @@ TEST(TSoapDocument, WritesTheEnvelopeWithTheMethodElementOfItsStyle) {
     bool WithHeader;
     std::string Expected;
   };
-  const std::string head = Lines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+  const std::string head = SoapLines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
                                   "<SOAP-ENV:Envelope xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
                                   "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
                                   "    xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"});
   const TCase cases[] = {
       {3, false,
-       head + Lines({"    <SOAP-ENV:Body>", "        <ns1:Deploy xmlns:ns1=\"urn:agent\">",
+       head + SoapLines({"    <SOAP-ENV:Body>", "        <ns1:Deploy xmlns:ns1=\"urn:agent\">",
                      "            <App>shop</App>", "        </ns1:Deploy>", "    </SOAP-ENV:Body>",
                      "</SOAP-ENV:Envelope>"})},
       // The header goes first even when asked for after the arguments.
       {2, true,
-       head + Lines({"    <SOAP-ENV:Header>", "        <Session>s1</Session>", "    </SOAP-ENV:Header>",
+       head + SoapLines({"    <SOAP-ENV:Header>", "        <Session>s1</Session>", "    </SOAP-ENV:Header>",
                      "    <SOAP-ENV:Body>", "        <ns1:Deploy xmlns:ns1=\"urn:agent\">",
                      "            <App>shop</App>", "        </ns1:Deploy>", "    </SOAP-ENV:Body>",
                      "</SOAP-ENV:Envelope>"})},
       {1, false,
-       head + Lines({"    <SOAP-ENV:Body>", "        <App>shop</App>", "    </SOAP-ENV:Body>",
+       head + SoapLines({"    <SOAP-ENV:Body>", "        <App>shop</App>", "    </SOAP-ENV:Body>",
                      "</SOAP-ENV:Envelope>"})},
   };
   for (const TCase &c : cases) {
@@ -293,9 +293,9 @@ TEST_F(SoapCall, EchoGivesTypedResultsOverHttpAndHttps) {
     EXPECT_EQ(result->Active, 1);
     EXPECT_EQ(result->Ratio, 0.25);
     EXPECT_EQ(result->Address.City, "Lyon");
-    ASSERT_EQ(result->Lines.Count(), 2);
+    ASSERT_EQ(result->SoapLines.Count(), 2);
     for (int i = 0; i < 2; ++i) {
-      auto *line = dynamic_cast<TEchoLine *>(result->Lines.Items(i));
+      auto *line = dynamic_cast<TEchoLine *>(result->SoapLines.Items(i));
       ASSERT_NE(line, nullptr);
       EXPECT_EQ(line->Qty, i == 0 ? 3 : 5);
     }

@@ -660,7 +660,7 @@ std::string RenderGolden() {
   return out.str();
 }
 
-std::vector<std::string> Lines(const std::string &text) {
+std::vector<std::string> TextLines(const std::string &text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);)
@@ -681,7 +681,7 @@ TEST(SystemNamesGolden, ResultsNeverMove) {
                              std::istreambuf_iterator<char>());
   if (expected == actual)
     return;
-  const std::vector<std::string> want = Lines(expected), got = Lines(actual);
+  const std::vector<std::string> want = TextLines(expected), got = TextLines(actual);
   size_t line = 0;
   while (line < want.size() && line < got.size() && want[line] == got[line])
     ++line;

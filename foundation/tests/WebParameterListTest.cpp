@@ -19,7 +19,7 @@ std::string Describe(const TWebParameterList &list) {
   return text;
 }
 
-void Fill(TWebParameterList &list, std::initializer_list<std::pair<const char *, uint8_t>> parameters) {
+void FillList(TWebParameterList &list, std::initializer_list<std::pair<const char *, uint8_t>> parameters) {
   for (const auto &[name, kind] : parameters)
     list.AddParameter(kind, name, "String", "In", "", "", "");
 }
@@ -36,7 +36,7 @@ std::vector<std::string> Sections(TXMLIniFile &ini) {
 TEST(TWebParameterList, StoresParametersAndShrinksTheStoredList) {
   TXMLIniFile ini("", "brn:config");
   TWebParameterList five;
-  Fill(five, {{"a", 1}, {"b", 1}, {"c", 2}, {"d", 0}, {"e", 1}});
+  FillList(five, {{"a", 1}, {"b", 1}, {"c", 2}, {"d", 0}, {"e", 1}});
   five.SaveToIni(ini, "Q");
   TWebParameterList two;
   TWebParameter *first = two.AddParameter(wpkQuery, "Id", "Integer", "In/Out", "7", "The key", "hint");
@@ -53,7 +53,7 @@ TEST(TWebParameterList, StoresParametersAndShrinksTheStoredList) {
                            "Description=The key\r\nDisplayValue=seven\r\nDefaultValueSet=1\r\nParamKind=2\r\n");
 
   TWebParameterList back;
-  Fill(back, {{"stale", 1}});
+  FillList(back, {{"stale", 1}});
   back.LoadFromIni(ini, "Q");
   ASSERT_EQ(Describe(back), "Id:2 Name:1");
   EXPECT_EQ(back[0]->DataType(), "Integer");
@@ -167,8 +167,8 @@ TEST(TWebParameterList, MergesOneKindByName) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TWebParameterList here, other;
-    Fill(here, c.Here);
-    Fill(other, c.Other);
+    FillList(here, c.Here);
+    FillList(other, c.Other);
     here.FindByName(c.Here.begin()->first)->SetDescription("own");
     here.MergeKind(other, c.Kind);
     EXPECT_EQ(Describe(here), c.Result);

@@ -26,7 +26,7 @@ std::string ReadFile(const fs::path &path) {
   return text.str();
 }
 
-std::string Lines(std::initializer_list<std::string_view> lines) {
+std::string XmlLines(std::initializer_list<std::string_view> lines) {
   std::string text;
   for (auto line : lines) {
     text += line;
@@ -165,7 +165,7 @@ TEST(TXMLDocument, TextFormOfTheSmallSettingsDocument) {
   section->SetAttribute("Theme", "Dark");
   section->AddChild("brn:section", "  x")->SetAttribute("brn:name", "Path");
   EXPECT_EQ(Write(document),
-            Lines({"<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+            XmlLines({"<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
                    "<Configuration xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
                    "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
                    "    xmlns:brn=\"http://www.bravel.dev/palvo\">",
@@ -193,7 +193,7 @@ TEST(TXMLElement, RawCDataSectionWritesOnlyItsContent) {
   EXPECT_EQ(writer.Text(), "a\r\nb");
 }
 
-struct TErrorCase {
+struct TXmlErrorCase {
   const char *Source;
   std::string Report;
 };
@@ -201,7 +201,7 @@ struct TErrorCase {
 // Malformed input raises the parse report with the message, the line index
 // from 0 and the source line between the markers.
 TEST(TXMLElement, ReportsParseErrors) {
-  const TErrorCase cases[] = {
+  const TXmlErrorCase cases[] = {
       {"<1a/>", "XML Parse error ( Identifier expected. ) in line : 0:\r\n<<<1a/>>>"},
       {"<a\n 1='x'/>", "XML Parse error ( identifier expected. ) in line : 1:\r\n<< 1='x'/>>>"},
       {"<a b/>", "XML Parse error ( expected \"=\" ) in line : 0:\r\n<<<a b/>>>"},
@@ -232,7 +232,7 @@ TEST(TXMLElement, KeepsWhatWasReadBeforeAnError) {
 
 TEST(TXMLDocument, ReadsPrologEncodingAndPassesDocumentTypes) {
   TXMLDocument document("");
-  document.LoadFromXML(Lines({"<?xml version='1.0' encoding='UTF-8'?>",
+  document.LoadFromXML(XmlLines({"<?xml version='1.0' encoding='UTF-8'?>",
                               "<!-- first -->",
                               "<?xml-stylesheet href=\"a.xsl\"?>",
                               "<!DOCTYPE root SYSTEM \"http://example.invalid/x.dtd\" [",

@@ -150,7 +150,7 @@ void FillSample(TOrder &order) {
   order.Aliases.Add("second");
 }
 
-std::string ReadFile(const fs::path &path) {
+std::string ReadSampleFile(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
   text << in.rdbuf();
@@ -168,7 +168,7 @@ TEST(TXMLElementSerializer, ObjectsBecomeTheGoldenElementForm) {
   const fs::path golden = fs::path(BRAVEL_TEST_DATA) / "xml-roundtrip" / "objects.xml";
   if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
     std::ofstream(golden, std::ios::binary) << text;
-  EXPECT_EQ(text, ReadFile(golden));
+  EXPECT_EQ(text, ReadSampleFile(golden));
 }
 
 TEST(TXMLElementSerializer, ObjectsComeBackFromTheirText) {

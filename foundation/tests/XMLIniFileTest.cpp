@@ -25,7 +25,7 @@ using testing::ReadTextFile;
 using testing::TScratchFolder;
 using testing::WriteTextFile;
 
-std::string Lines(std::initializer_list<const char *> lines) {
+std::string IniLines(std::initializer_list<const char *> lines) {
   std::string text;
   for (const char *line : lines)
     text += std::string(line) + "\r\n";
@@ -89,7 +89,7 @@ const TValue GoldenValues[] = {
     {"Short", "A", "1"},
 };
 
-fs::path GoldenFile() { return fs::path(BRAVEL_TEST_DATA) / "settings" / "golden.cfg"; }
+fs::path IniGoldenFile() { return fs::path(BRAVEL_TEST_DATA) / "settings" / "golden.cfg"; }
 
 void CheckGoldenValues(TXMLIniFile &file) {
   for (const TValue &v : GoldenValues) {
@@ -112,8 +112,8 @@ TEST(TXMLIniFile, WritesTheGoldenFileAndReadsItBack) {
   }
   const std::string written = ReadTextFile(name);
   if (std::getenv("BRAVEL_UPDATE_GOLDEN"))
-    WriteTextFile(GoldenFile().string(), written);
-  EXPECT_EQ(written, ReadTextFile(GoldenFile().string()));
+    WriteTextFile(IniGoldenFile().string(), written);
+  EXPECT_EQ(written, ReadTextFile(IniGoldenFile().string()));
 
   {
     TXMLIniFile file(name, "Configuration");
@@ -235,7 +235,7 @@ TEST(TXMLIniFile, EditsSectionsAndKeys) {
   EXPECT_EQ(Keys(file, "S"), (std::vector<std::string>{"Empty", "Attr", "_0", "Quote"}));
   rtl::TStringList values;
   file.ReadSectionValues("S", values);
-  EXPECT_EQ(values.Text(), Lines({"Empty=", "Attr=1", "_0=zero", "Quote="}));
+  EXPECT_EQ(values.Text(), IniLines({"Empty=", "Attr=1", "_0=zero", "Quote="}));
   EXPECT_EQ(file.ReadInteger("S", "Empty", 7), 7);
 
   file.DeleteKey("S", "0");
@@ -269,7 +269,7 @@ TEST(TXMLIniFile, StoresTypedValuesInFixedForms) {
 
   rtl::TStringList values;
   file.ReadSectionValues("T", values);
-  EXPECT_EQ(values.Text(), Lines({"Float=1234.5", "Small=-0.25", "Date=07/03/2024", "Time=13:05:09",
+  EXPECT_EQ(values.Text(), IniLines({"Float=1234.5", "Small=-0.25", "Date=07/03/2024", "Time=13:05:09",
                                   "DateTime=07/03/2024 13:05:09", "Midnight=07/03/2024", "Int=-42", "Bool=1",
                                   "Bytes=007FFF"}));
   EXPECT_EQ(file.ReadFloat("T", "Float", 0), 1234.5);
@@ -312,7 +312,7 @@ TEST(TXMLIniFile, TakesOverPlainIniText) {
     EXPECT_EQ(file.ReadString("Paths", "Root", ""), "/home/u = x");
     EXPECT_EQ(Keys(file, "General"), (std::vector<std::string>{"Theme", "NoEquals", "_5", "Quoted"}));
   }
-  EXPECT_EQ(ReadTextFile(name), Lines({"<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
+  EXPECT_EQ(ReadTextFile(name), IniLines({"<?xml version=\"1.0\" encoding=\"windows-1252\"?>",
                                        "<Configuration xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
                                        "    xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
                                        "    xmlns:brn=\"http://www.bravel.dev/palvo\">",
@@ -453,7 +453,7 @@ TEST(TXMLIniFile, TakesSettingsOverAsAWriteAndReadWould) {
     std::string Text;
   };
   const std::vector<TCase> cases = {
-      {"xml", Lines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- kept -->",
+      {"xml", IniLines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>", "<!-- kept -->",
                      "<brn:header xmlns:brn=\"http://www.bravel.dev/palvo\" extra=\"x\">",
                      "  <brn:section brn:name=\"General\" Theme=\"Dark\" Empty=\"\">",
                      "    <brn:section brn:name=\"_5\">x&amp;y</brn:section>",
@@ -528,7 +528,7 @@ void CollectElements(TXMLElement &element, std::vector<TXMLElement *> &elements)
 // is tried as the header.
 TEST(TXMLIniFile, TakesARootOverAsWritingAndReadingItWould) {
   std::vector<std::pair<std::string, std::string>> documents = {
-      {"item header", Lines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
+      {"item header", IniLines({"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
                              "<brn:BravelFile xmlns:brn=\"http://www.bravel.dev/palvo\">",
                              "    <brn:header xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\"",
                              "        xmlns:brn=\"http://www.bravel.dev/palvo\">",
@@ -543,7 +543,7 @@ TEST(TXMLIniFile, TakesARootOverAsWritingAndReadingItWould) {
                        " not indented --> tail\n<![CDATA[ cdata\n      line two\n  ]]>\n"
                        "<typed xsi:type=\"xsd:string\">v</typed><e></e>\r\n<m>one\r\ntwo\nthree\rfour</m>\n"
                        "<deep><er><est q=\"&amp;&#60;\">&#60;&lt;</est></er></deep></h>\n</root>\n"},
-      {"crlf and blanks", Lines({"<?xml version=\"1.0\"?>", "<r>", "  <s n=\"a\">  leading and trailing  </s>",
+      {"crlf and blanks", IniLines({"<?xml version=\"1.0\"?>", "<r>", "  <s n=\"a\">  leading and trailing  </s>",
                                  "  <s n=\"b\">", "    <!-- before -->", "    <t>1</t>", "  </s>", "</r>"})},
   };
   for (const auto &entry : fs::directory_iterator(fs::path(BRAVEL_TEST_DATA) / "xml-roundtrip"))
@@ -593,7 +593,7 @@ TEST(TBRMemIniStream, KeepsPlainIniText) {
   file.SetText("[S]\r\nA=1\r\n[T\\U]\r\nB=2\r\n[T\\U\\V]\r\n");
   file.WriteString("S", "a", "3");
   file.WriteString("New", "C", "=4");
-  EXPECT_EQ(file.GetText(), Lines({"[S]", "A=3", "", "[T\\U]", "B=2", "", "[T\\U\\V]", "", "[New]", "C==4", ""}));
+  EXPECT_EQ(file.GetText(), IniLines({"[S]", "A=3", "", "[T\\U]", "B=2", "", "[T\\U\\V]", "", "[New]", "C==4", ""}));
   EXPECT_EQ(file.ReadString("new", "c", ""), "=4");
   rtl::TStringList sub;
   file.ReadSubSections("T", sub);
@@ -617,7 +617,7 @@ TEST(TPairsList, KeepsPairsAndTheirTextForms) {
 
   rtl::TStringList lines;
   pairs.SaveToLines(lines);
-  EXPECT_EQ(lines.Text(), Lines({"Name=y", "Formula=![a+b]!", "Quoted=say \"hi\", ok", "Name=dup"}));
+  EXPECT_EQ(lines.Text(), IniLines({"Name=y", "Formula=![a+b]!", "Quoted=say \"hi\", ok", "Name=dup"}));
   const std::string comma = pairs.GetCommaText();
   EXPECT_EQ(comma, "\"Name=y\",\"Formula=![a+b]!\",\"Quoted=say \"\"hi\"\", ok\",\"Name=dup\"");
 

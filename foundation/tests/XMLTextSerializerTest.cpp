@@ -37,8 +37,8 @@ namespace {
 const std::string End(XMLEndMarker);
 
 // Every value kind the text form carries, read back in the order written.
-class TRecord : public TSerializable {
-  BRAVEL_SERIALIZABLE_CLASS(TRecord, TSerializable)
+class TTextRecord : public TSerializable {
+  BRAVEL_SERIALIZABLE_CLASS(TTextRecord, TSerializable)
 
 public:
   std::string Name, Empty, Leading, Note;
@@ -76,7 +76,7 @@ public:
   }
 };
 
-void FillSample(TRecord &r) {
+void FillTextSample(TTextRecord &r) {
   r.Name = "Widget & <co>";
   r.Count = -3;
   r.Missing = std::numeric_limits<int32_t>::min();
@@ -108,8 +108,8 @@ const char SampleText[] =
     "</Record>\r\n";
 
 TEST(TXMLTextSerializer, WritesAnObjectAsIndentedElements) {
-  TRecord record;
-  FillSample(record);
+  TTextRecord record;
+  FillTextSample(record);
   TXMLStringSerializer writer;
   writer.WriteObject("Record", &record);
   EXPECT_EQ(writer.Text(), SampleText);
@@ -119,11 +119,11 @@ TEST(TXMLTextSerializer, WritesAnObjectAsIndentedElements) {
 TEST(TXMLTextSerializer, ReadsAnObjectBackInTheOrderWritten) {
   TSerializablePtr<TXMLTextStreamReader> reader = TXMLTextStreamReader::CreateFromText(
       std::string("<?xml version=\"1.0\"?>\r\n<!-- saved -->\r\n") + SampleText);
-  TRecord back;
+  TTextRecord back;
   back.Missing = 5;
   reader->ReadObject("Record", back);
-  TRecord expected;
-  FillSample(expected);
+  TTextRecord expected;
+  FillTextSample(expected);
   EXPECT_EQ(back.Name, expected.Name);
   EXPECT_EQ(back.Count, expected.Count);
   EXPECT_EQ(back.Missing, expected.Missing);
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
         TTokenCase{"ConstructLeftOpenAtTheEndIsLost", "<a>\r\n<!-- open\r\nstill open", {"<", "a", ">", End}}),
     [](const ::testing::TestParamInfo<TTokenCase> &info) { return std::string(info.param.Name); });
 
-struct TReadCase {
+struct TTextReadCase {
   const char *Name;
   std::string Source;
   const char *ValueName;
@@ -230,10 +230,10 @@ struct TReadCase {
 
 // At the end of the source the parser's line index has passed the last
 // line, while the report still shows that line.
-class XMLTextReadText : public ::testing::TestWithParam<TReadCase> {};
+class XMLTextReadText : public ::testing::TestWithParam<TTextReadCase> {};
 
 TEST_P(XMLTextReadText, ReadsTheNamedValueOrReportsWhereItStopped) {
-  const TReadCase &c = GetParam();
+  const TTextReadCase &c = GetParam();
   TSerializablePtr<TXMLTextStreamReader> reader = TXMLTextStreamReader::CreateFromText(c.Source);
   if (!c.Fails) {
     EXPECT_EQ(reader->ReadText(c.ValueName), c.Expected);
@@ -250,25 +250,25 @@ TEST_P(XMLTextReadText, ReadsTheNamedValueOrReportsWhereItStopped) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, XMLTextReadText,
     ::testing::Values(
-        TReadCase{"PassesInstructionsAndComments", "<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<a>1</a>", "a", "1"},
-        TReadCase{"PassesTextOnlyElementsBeforeIt", "<x>skip</x>\r\n<y />\r\n<a>2</a>", "a", "2"},
-        TReadCase{"SelfClosingIsEmpty", "<a />", "a", ""},
-        TReadCase{"Unescapes", "<a>&lt;&amp;lt;&nbsp;x&#65;</a>", "a", "<&lt; x&#65;"},
-        TReadCase{"LastValueWithNothingAfter", "<b>0</b><a>last</a>", "a", "last"},
-        TReadCase{"StartAndEndTagWithNothingBetween", "<a></a>", "a",
+        TTextReadCase{"PassesInstructionsAndComments", "<?xml version=\"1.0\"?>\r\n<!-- c -->\r\n<a>1</a>", "a", "1"},
+        TTextReadCase{"PassesTextOnlyElementsBeforeIt", "<x>skip</x>\r\n<y />\r\n<a>2</a>", "a", "2"},
+        TTextReadCase{"SelfClosingIsEmpty", "<a />", "a", ""},
+        TTextReadCase{"Unescapes", "<a>&lt;&amp;lt;&nbsp;x&#65;</a>", "a", "<&lt; x&#65;"},
+        TTextReadCase{"LastValueWithNothingAfter", "<b>0</b><a>last</a>", "a", "last"},
+        TTextReadCase{"StartAndEndTagWithNothingBetween", "<a></a>", "a",
                   "XML Parse error ( Expected : </ ) in line : 1:\r\n<<<a></a>>>", true},
-        TReadCase{"NameNotInTheSource", "<a>1</a>", "b",
+        TTextReadCase{"NameNotInTheSource", "<a>1</a>", "b",
                   "XML Parse error ( Reached EOF - Unable to find string tag name \"b\" ) in line : 1:\r\n<<<a>1</a>>>",
                   true},
-        TReadCase{"LineIndexCountsFromZero", "<a>1</a>\r\n<b>2</b>\r\n</c>", "z",
+        TTextReadCase{"LineIndexCountsFromZero", "<a>1</a>\r\n<b>2</b>\r\n</c>", "z",
                   "XML Parse error ( Expected : < ) in line : 2:\r\n<<</c>>>", true}),
-    [](const ::testing::TestParamInfo<TReadCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<TTextReadCase> &info) { return std::string(info.param.Name); });
 
-std::vector<std::string> DebugPieces;
+std::vector<std::string> SerializerDebugPieces;
 
 TEST(TXMLTextSerializer, ObjectErrorsGoToTheDebugOutputToo) {
-  DebugPieces.clear();
-  SetDebugOutputHandler([](std::string_view piece) { DebugPieces.emplace_back(piece); });
+  SerializerDebugPieces.clear();
+  SetDebugOutputHandler([](std::string_view piece) { SerializerDebugPieces.emplace_back(piece); });
   struct TCase {
     const char *Source;
     const char *Message;
@@ -288,9 +288,9 @@ TEST(TXMLTextSerializer, ObjectErrorsGoToTheDebugOutputToo) {
     }
   }
   SetDebugOutputHandler(nullptr);
-  ASSERT_GE(DebugPieces.size(), 2u);
-  EXPECT_EQ(DebugPieces[0].rfind("XML Parse error ( Reached EOF", 0), 0u) << DebugPieces[0];
-  EXPECT_EQ(DebugPieces[1].rfind("<<", 0), 0u) << DebugPieces[1];
+  ASSERT_GE(SerializerDebugPieces.size(), 2u);
+  EXPECT_EQ(SerializerDebugPieces[0].rfind("XML Parse error ( Reached EOF", 0), 0u) << SerializerDebugPieces[0];
+  EXPECT_EQ(SerializerDebugPieces[1].rfind("<<", 0), 0u) << SerializerDebugPieces[1];
 }
 
 // Writers -----------------------------------------------------------------

@@ -25,10 +25,10 @@ from dataclasses import dataclass, field
 
 # Folders where Qt may be used: a folder of the GUI layer is named "gui" or
 # "windowing", or belongs to a GUI subsystem or to the programs on top.
-# Themes are read below the GUI (run time, benchmarks): their GUI share is
-# themes/gui.
+# Themes and the editor's parsers are read below the GUI (run time,
+# benchmarks, fuzz targets): their GUI shares are themes/gui and editor/gui.
 GUI_FOLDER_NAMES = {"gui", "windowing"}
-GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers", "editor",
+GUI_TOP_FOLDERS = {"apps", "tools", "shell", "controls", "designers",
                    "dbdesign", "browserhost"}
 
 HEADER_SUFFIXES = (".h", ".hpp", ".inc")

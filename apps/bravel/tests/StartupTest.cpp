@@ -14,10 +14,14 @@
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
+#include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "database/drivers/ODBCDialects.h"
 #include "editor/TextSearch.h"
+#include "editor/gui/Memo.h"
+#include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
@@ -34,10 +38,13 @@
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/windowing/Cursors.h"
+#include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectManager.h"
+#include "project/tests/ProjectFixture.h"
 #include "project/gui/GuiProjectServices.h"
 #include "shell/DatabaseServices.h"
+#include "shell/GlobalSearch.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
@@ -51,6 +58,7 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -277,6 +285,36 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
   EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
+
+  // A code editor's search over the global scope is the project-wide
+  // search: the matches in the project's code fill the "SearchResult" panel.
+  {
+    shell::TSearchResultPanel *panel = shell::SearchResultPanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string folder = foundation::CreateUniqueTempFolder();
+    std::ofstream(folder + "App.bvp").close();
+    auto address =
+        std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, folder + "App.bvp");
+    project::TBRProject project("App", folder + "App.bvp", "utf-8",
+                                std::make_unique<database::TBVSDatabase>(std::move(address), false, false));
+    project::TBRProjectItem &module =
+        project.AddItem(std::make_unique<project::testing::TTestItem>(&project, "Module1", project::ikModule));
+    ASSERT_TRUE(module.Data->CheckOut(true, true));
+    const std::string code = "unit Module1;\n  needle := 1;";
+    module.Data->GetEditStream(database::sdServerCode)->WriteBuffer(code.data(), int32_t(code.size()));
+    module.Data->CheckIn(false);
+    startup->ProjectManager().Project = &project;
+    editor::TEditorSearchSettings settings;
+    settings.TextToFind = "needle";
+    settings.Scope = 2;
+    editor::gui::TBRMemo memo;
+    memo.Search(settings, false);
+    startup->ProjectManager().Project = nullptr;
+    ASSERT_EQ(panel->Count(), 1);
+    EXPECT_EQ(shell::SearchResultLine(panel->Result(0)), "Module1(Server 2,3):   needle := 1;");
+    EXPECT_EQ(panel->Caption(), "Search (1)");
+    fs::remove_all(folder);
+  }
 
   // Themes: the shipped ones are found in the System folder beside the
   // program, and the manager's announcements reach the robots.

@@ -17,13 +17,13 @@ using namespace bravel::compiler::frontend;
 
 namespace {
 
-const std::string ReservedFile = std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt";
+const std::string ParserReservedFile = std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt";
 
 constexpr TTokenKindSet IdentifierSet = KindBit(TTokenKind::Identifier);
 
 // A Pascal parser over one text, collecting its errors.
 struct TFixture {
-  explicit TFixture(const std::string &text, const std::string &name = "main.pas") : Syntax(ReservedFile), Parser(&Syntax) {
+  explicit TFixture(const std::string &text, const std::string &name = "main.pas") : Syntax(ParserReservedFile), Parser(&Syntax) {
     Parser.OnError = [this](std::unique_ptr<TParserError> error) { Errors.push_back(std::move(error)); };
     Parser.SetSourceText(name, text);
   }
@@ -73,7 +73,7 @@ TEST(TSimpleParser, ExpectationsReportTheTokensTheyTake) {
     void TokenConsumed(TToken *token) override { Consumed.push_back(token->Text); }
     std::vector<std::string> Consumed;
   };
-  TPascalSyntax syntax(ReservedFile);
+  TPascalSyntax syntax(ParserReservedFile);
   TWatchingParser parser(&syntax);
   std::vector<std::string> checked;
   parser.OnTokenCheck = [&checked](TAbstractParser &, TToken *token, const std::string &text) {
@@ -222,7 +222,7 @@ protected:
   static void Write(const fs::path &path, const std::string &text) { std::ofstream(path) << text; }
 
   std::vector<std::string> Read(const std::string &text, std::vector<std::unique_ptr<TParserError>> &errors) {
-    TPascalSyntax syntax(ReservedFile);
+    TPascalSyntax syntax(ParserReservedFile);
     TSimpleParser parser(&syntax);
     parser.OnError = [&errors](std::unique_ptr<TParserError> error) { errors.push_back(std::move(error)); };
     parser.SetIncludeFolders({(Root / "search").string()});

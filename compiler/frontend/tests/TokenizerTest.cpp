@@ -19,7 +19,7 @@ using namespace bravel::compiler::frontend;
 
 namespace {
 
-const std::string ReservedFile = std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt";
+const std::string TokenizerReservedFile = std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt";
 
 std::string ReadText(const fs::path &path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,7 +28,7 @@ std::string ReadText(const fs::path &path) {
   return bytes.str();
 }
 
-std::unique_ptr<TBravelSyntax> MakeSyntax(TLanguage language, const std::string &reserved = ReservedFile) {
+std::unique_ptr<TBravelSyntax> MakeSyntax(TLanguage language, const std::string &reserved = TokenizerReservedFile) {
   switch (language) {
   case TLanguage::Pascal:
     return std::make_unique<TPascalSyntax>(reserved);
@@ -140,7 +140,7 @@ TEST(TTokenizer, ParsersAfterOthersReadAsOnAFreshThread) {
       "{$IFDEF SEEN} a {$ENDIF} b // tail",
       "(** doc *) z; 'q'#13#10'r'",
   };
-  TPascalSyntax syntax(ReservedFile);
+  TPascalSyntax syntax(TokenizerReservedFile);
   for (const std::string &text : cases) {
     SCOPED_TRACE(text);
     std::string fresh;

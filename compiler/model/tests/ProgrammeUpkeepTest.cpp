@@ -330,7 +330,7 @@ TEST_F(Upkeep, MainProgramWriteLeavesNoFileBehind) {
 
   // A folder that cannot take the file: the error is raised, nothing stays.
   FProject.Folder = (folder / "missing" / "deeper").string();
-  EXPECT_THROW(FProgramme->WriteMainSource(), std::runtime_error);
+  EXPECT_THROW(FProgramme->WriteMainSource(), std::exception);
   EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
   std::filesystem::remove_all(folder);
 

@@ -1,6 +1,8 @@
 #include "editor/gui/HighlightLexer.h"
 #include "editor/gui/Memo.h"
 
+#include "foundation/tests/ScratchFolder.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -12,11 +14,13 @@ using namespace bravel::editor::gui;
 
 namespace {
 
-// One offscreen application around all tests.
+// One offscreen application around all tests, with a user-data folder of
+// its own (the find histories live in the configuration file there).
 class TOffscreen : public ::testing::Environment {
 public:
   void SetUp() override {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("XDG_DATA_HOME", FHome.Path().c_str(), 1);
     static int argc = 1;
     static char name[] = "bravel_editor_gui_tests";
     static char *argv[] = {name, nullptr};
@@ -25,6 +29,7 @@ public:
   void TearDown() override { FApp.reset(); }
 
 private:
+  bravel::foundation::testing::TScratchFolder FHome;
   std::unique_ptr<QApplication> FApp;
 };
 ::testing::Environment *const GOffscreen = ::testing::AddGlobalTestEnvironment(new TOffscreen);

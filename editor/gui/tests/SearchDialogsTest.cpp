@@ -1,6 +1,8 @@
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 
 #include <QCheckBox>
@@ -9,6 +11,9 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace bravel::editor;
 using namespace bravel::editor::gui;
@@ -79,6 +84,44 @@ TEST(TReplDialog, GlobalMeansTheWholeTextAndReplaceAllClosesWithAll) {
   again.accept();
   EXPECT_FALSE(settings.ReplaceAll);
   EXPECT_EQ(settings.Scope, 1);
+}
+
+TEST(TSrchDialog, HistoriesLiveInTheConfigurationFile) {
+  auto readConfig = [] {
+    return bravel::foundation::OpenXMLIniFile(bravel::foundation::ConfigFileName(), "Configuration", true);
+  };
+  // A history nobody used yet in this process is read from its section.
+  {
+    auto config = bravel::foundation::OpenXMLIniFile(bravel::foundation::ConfigFileName(), "Configuration", false);
+    config->WriteString("General", "Left", "10");
+    config->WriteString("StoredHistory", "Item0", "newest");
+    config->WriteString("StoredHistory", "Item1", "older");
+  }
+  EXPECT_EQ(NamedFindHistory("StoredHistory").Items(), (std::vector<std::string>{"newest", "older"}));
+
+  // OK in the find dialog saves its history under "BravelFindHisoty", the
+  // replace dialog its two under the combos' names; other settings stay.
+  TEditorSearchSettings settings;
+  TSrchDialog find(nullptr, settings);
+  find.SearText->setEditText("first");
+  find.accept();
+  TSrchDialog second(nullptr, settings);
+  EXPECT_EQ(second.SearText->count(), int(NamedFindHistory(FindHistoryName).Items().size()));
+  EXPECT_EQ(second.SearText->itemText(0), "first");
+  second.SearText->setEditText("it's \"quoted\"");
+  second.accept();
+  TReplDialog replace(nullptr, settings);
+  replace.SearText->setEditText("what");
+  replace.ReplText->setEditText("with");
+  replace.accept();
+
+  auto config = readConfig();
+  EXPECT_EQ(config->ReadString(FindHistoryName, "Item0", ""), "it's \"quoted\"");
+  EXPECT_EQ(config->ReadString(FindHistoryName, "Item1", ""), "first");
+  EXPECT_EQ(config->ReadString("SearText", "Item0", ""), "what");
+  EXPECT_EQ(config->ReadString("ReplText", "Item0", ""), "with");
+  EXPECT_EQ(config->ReadString("General", "Left", ""), "10");
+  EXPECT_EQ(config->ReadString("StoredHistory", "Item1", ""), "older");
 }
 
 TEST(TFrmGotoLineDlg, StoresWholeNumbersOnly) {

@@ -28,7 +28,7 @@ TLines Lines(const TStrings &list) {
   return result;
 }
 
-void Fill(TStrings &list, const TLines &lines) {
+void FillStrings(TStrings &list, const TLines &lines) {
   for (const std::string &line : lines)
     list.Add(line);
 }
@@ -66,7 +66,7 @@ TEST(TStrings, CommaTextQuotesWhatNeedsItAndReadsItBack) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Text);
     TStringList list;
-    Fill(list, c.List);
+    FillStrings(list, c.List);
     EXPECT_EQ(list.CommaText(), c.Text);
     TStringList back;
     back.SetCommaText(list.CommaText());
@@ -124,7 +124,7 @@ TEST(TStrings, DelimitedTextFollowsDelimiterQuoteAndStrictness) {
     list.Delimiter = c.Delimiter;
     list.QuoteChar = c.Quote;
     list.StrictDelimiter = c.Strict;
-    Fill(list, c.List);
+    FillStrings(list, c.List);
     EXPECT_EQ(list.DelimitedText(), c.Text);
     list.SetDelimitedText(c.Text);
     EXPECT_EQ(Lines(list), c.List);
@@ -170,7 +170,7 @@ TEST(TStringList, FindAnswersMatchOrInsertionPosition) {
       list.Duplicates = TDuplicates::dupAccept;
       list.SetCaseSensitive(c.CaseSensitive);
       list.SetSorted(true);
-      Fill(list, {"date", "cherry", "banana", "apple", "banana"});
+      FillStrings(list, {"date", "cherry", "banana", "apple", "banana"});
       list.Duplicates = duplicates;
       ASSERT_EQ(Lines(list), (TLines{"apple", "banana", "banana", "cherry", "date"}));
       int expected = duplicates == TDuplicates::dupAccept ? c.IndexAccepting : c.Index;
@@ -210,7 +210,7 @@ TEST(TStringList, SortedAddFollowsDuplicatesRule) {
   TStringList list;
   list.SetSorted(true);
   list.Duplicates = TDuplicates::dupError;
-  Fill(list, {"b", "a"});
+  FillStrings(list, {"b", "a"});
   try {
     list.Add("B");
     ADD_FAILURE() << "no error";
@@ -251,7 +251,7 @@ TEST(TStringList, ErrorsNameTheCauseAndLeaveTheListUnchanged) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     TStringList list;
-    Fill(list, {"a=1", "b=2", "c=3"});
+    FillStrings(list, {"a=1", "b=2", "c=3"});
     list.SetSorted(c.Sorted);
     try {
       c.Operation(list);
@@ -308,7 +308,7 @@ TEST(TStringList, SortingKeepsFindConsistentWhenCaseRulesChange) {
 
 TEST(TStrings, NamesAndValuesSplitAtTheFirstSeparator) {
   TStringList list;
-  Fill(list, {"a=1", "B=2", "noequal", "=x", "c=3=4"});
+  FillStrings(list, {"a=1", "B=2", "noequal", "=x", "c=3=4"});
   const TLines names{"a", "B", "", "", "c"};
   const TLines values{"1", "2", "", "x", "3=4"};
   for (int i = 0; i < list.Count(); ++i) {
@@ -330,7 +330,7 @@ TEST(TStrings, NamesAndValuesSplitAtTheFirstSeparator) {
 
   TStringList sorted;
   sorted.SetSorted(true);
-  Fill(sorted, {"m=1", "x=2"});
+  FillStrings(sorted, {"m=1", "x=2"});
   sorted.SetValue("b", "3");
   EXPECT_EQ(Lines(sorted), (TLines{"b=3", "m=1", "x=2"}));
 }
@@ -363,7 +363,7 @@ TEST(TStrings, SetTextSplitsAtEveryKindOfLineBreak) {
 TEST(TStrings, TextEndsEveryLineWithTheLineBreak) {
   TStringList list;
   EXPECT_EQ(list.Text(), "");
-  Fill(list, {"a", "", "b"});
+  FillStrings(list, {"a", "", "b"});
   EXPECT_EQ(list.Text(), "a\r\n\r\nb\r\n");
   list.LineBreak = "\n";
   EXPECT_EQ(list.Text(), "a\n\nb\n");
@@ -376,7 +376,7 @@ TEST(TStrings, FilesRoundTripAndLoseTheByteOrderMark) {
   std::string fileName = (folder / "lines.txt").string();
 
   TStringList list;
-  Fill(list, {"first", "", "caf\xC3\xA9"});
+  FillStrings(list, {"first", "", "caf\xC3\xA9"});
   list.SaveToFile(fileName);
   EXPECT_EQ(ReadFileBytes(fileName), "first\r\n\r\ncaf\xC3\xA9\r\n");
   TStringList back;

@@ -1,4 +1,4 @@
-// Picture types, decoding into the bitmap form, and the samples the PDF
+// SamplePicture types, decoding into the bitmap form, and the samples the PDF
 // image encoder reads from it.
 #include "runtime/render/PdfImage.h"
 #include "runtime/render/SystemGraphics.h"
@@ -13,7 +13,7 @@ namespace {
 
 using namespace bravel::runtime::render;
 
-std::string Picture(const std::string &name) {
+std::string SamplePicture(const std::string &name) {
   std::ifstream file(std::string(BRAVEL_TEST_DATA) + "/pictures/" + name, std::ios::binary);
   std::stringstream bytes;
   bytes << file.rdbuf();
@@ -21,18 +21,18 @@ std::string Picture(const std::string &name) {
 }
 
 TEST(DetectImageType, TellsTypesFromFirstBytes) {
-  std::string bmp = Picture("sample24.bmp");
+  std::string bmp = SamplePicture("sample24.bmp");
   std::string wrongSize = bmp + "x";
   const std::pair<std::string, std::string> cases[] = {
       {bmp, "bmp"},
       {wrongSize, ""},
-      {Picture("sample.jpg"), "jpg"},
+      {SamplePicture("sample.jpg"), "jpg"},
       {std::string("\xFF\xD8", 2), ""},
       {std::string("\xFF\xD8\0\0\0\0\0\0\0\0", 10), "jpg"},
       {"GIF89a", "gif"},
       {"GIF87a....", "gif"},
       {"GIF88a", ""},
-      {Picture("alpha.png"), "png"},
+      {SamplePicture("alpha.png"), "png"},
       {std::string("\x89PNG\r\n\x1A", 7), ""},
       {"", ""},
       {"BM", ""},
@@ -60,7 +60,7 @@ TEST(TDeviceGraphic, LoadsEveryPictureKind) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.File);
     TDeviceGraphic graphic;
-    graphic.LoadFromStream(Picture(c.File), c.Type);
+    graphic.LoadFromStream(SamplePicture(c.File), c.Type);
     ASSERT_FALSE(graphic.IsEmpty());
     EXPECT_EQ(graphic.Width(), 48);
     EXPECT_EQ(graphic.Height(), 32);
@@ -74,15 +74,15 @@ TEST(TDeviceGraphic, LoadsEveryPictureKind) {
 }
 
 TEST(TDeviceGraphic, BadDataLeavesItEmpty) {
-  const std::string bmp = Picture("sample24.bmp");
-  std::string runLength = Picture("sample8.bmp");
+  const std::string bmp = SamplePicture("sample24.bmp");
+  std::string runLength = SamplePicture("sample8.bmp");
   runLength[14 + 16] = 1; // run-length packed rows
   const std::pair<std::string, std::string> cases[] = {
-      {Picture("sample.jpg"), "jpeg"},
-      {Picture("sample.jpg"), ""},
-      {Picture("sample.jpg").substr(0, 20), "jpg"},
-      {Picture("sample.gif").substr(0, 20), "gif"},
-      {Picture("alpha.png").substr(0, 60), "png"},
+      {SamplePicture("sample.jpg"), "jpeg"},
+      {SamplePicture("sample.jpg"), ""},
+      {SamplePicture("sample.jpg").substr(0, 20), "jpg"},
+      {SamplePicture("sample.gif").substr(0, 20), "gif"},
+      {SamplePicture("alpha.png").substr(0, 60), "png"},
       {"not a picture at all", "png"},
       {"not a picture at all", "jpg"},
       {"not a picture at all", "gif"},
@@ -104,9 +104,9 @@ TEST(TDeviceGraphic, BadDataLeavesItEmpty) {
 
 TEST(TDeviceGraphic, LoadsOnce) {
   TDeviceGraphic graphic;
-  graphic.LoadFromStream(Picture("opaque.png"), "png");
-  graphic.LoadFromStream(Picture("alpha.png"), "png");
-  graphic.LoadBitmap(Picture("sample8.bmp"));
+  graphic.LoadFromStream(SamplePicture("opaque.png"), "png");
+  graphic.LoadFromStream(SamplePicture("alpha.png"), "png");
+  graphic.LoadBitmap(SamplePicture("sample8.bmp"));
   EXPECT_EQ(graphic.BitCount(), 24);
   EXPECT_FALSE(graphic.HasAlpha);
 }

@@ -31,7 +31,7 @@ std::string Take(char *text, size_t length) {
   return result;
 }
 
-std::string LastError() {
+std::string ApiLastError() {
   size_t length = 0;
   const char *text = brv_last_error(&length);
   return std::string(text, length);
@@ -59,7 +59,7 @@ std::string Convert(std::string_view text, std::string_view from, std::string_vi
   EXPECT_EQ(brv_convert_charset(text.data(), text.size(), from.data(), from.size(), to.data(), to.size(), strict,
                                 &out, &length),
             BRV_OK)
-      << LastError();
+      << ApiLastError();
   return Take(out, length);
 }
 
@@ -152,7 +152,7 @@ TEST(RuntimeDeflate, PythonInflatesBothForms) {
     const std::string wbits = zlibFormat ? "15" : "-15";
     const char *args[] = {"python3", "-c", script.c_str(), packedFile.c_str(), plainFile.c_str(), wbits.c_str()};
     int exitCode = -1;
-    ASSERT_EQ(brv_run_program("/usr/bin/python3", args, 6, 0, nullptr, &exitCode), BRV_OK) << LastError();
+    ASSERT_EQ(brv_run_program("/usr/bin/python3", args, 6, 0, nullptr, &exitCode), BRV_OK) << ApiLastError();
     EXPECT_EQ(exitCode, 0);
     // And back through our own inflater.
     ASSERT_EQ(brv_inflate(packed.data(), packed.size(), zlibFormat, &out, &length), BRV_OK);
@@ -166,7 +166,7 @@ TEST(RuntimeFiles, ForceDirectoriesAndFileDates) {
   ASSERT_EQ(brv_force_directories(deep.data(), deep.size()), BRV_OK);
   EXPECT_TRUE(fs::is_directory(deep));
   EXPECT_EQ(brv_force_directories("", 0), BRV_IO_ERROR);
-  EXPECT_EQ(LastError(), "Cannot create empty directory");
+  EXPECT_EQ(ApiLastError(), "Cannot create empty directory");
   EXPECT_EQ(brv_last_io_code(), 3);
   const std::string file = deep + "/f.txt";
   std::ofstream(file) << "x";
@@ -293,7 +293,7 @@ TEST(RuntimeChannel, NamedEventsSignalAndResetThemselves) {
   EXPECT_EQ(brv_event_open(name.data(), name.size(), &missing), BRV_ERROR);
   EXPECT_EQ(missing, -1);
   int created = -1, opened = -1, second = -1;
-  ASSERT_EQ(brv_event_create(name.data(), name.size(), &created), BRV_OK) << LastError();
+  ASSERT_EQ(brv_event_create(name.data(), name.size(), &created), BRV_OK) << ApiLastError();
   ASSERT_EQ(brv_event_create(other.data(), other.size(), &second), BRV_OK);
   ASSERT_EQ(brv_event_open(name.data(), name.size(), &opened), BRV_OK);
   const int handles[] = {second, created};
@@ -545,7 +545,7 @@ TEST(RuntimeApi, NoExceptionCrossesTheInterface) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.Engine);
     EXPECT_EQ(c.Call(), BRV_ERROR);
-    EXPECT_FALSE(LastError().empty());
+    EXPECT_FALSE(ApiLastError().empty());
   }
   EXPECT_EQ(brv_str_to_int_safe(nullptr, 3), 0);
   EXPECT_EQ(brv_event_wait_any(nullptr, 1, 0), -1);
