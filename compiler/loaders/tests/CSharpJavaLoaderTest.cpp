@@ -17,10 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path DataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
+const fs::path CurlyDataFolder = fs::path(BRAVEL_SOURCE_DIR) / "compiler/loaders/tests/data";
 
 // The dump of one source file loaded in a map of its own.
-std::string DumpOfFile(const fs::path &file) {
+std::string CurlyDumpOfFile(const fs::path &file) {
   foundation::RecordMainThread();
   StartSemanticMapCollector();
   std::string dump;
@@ -48,7 +48,7 @@ std::string DumpOfFile(const fs::path &file) {
 // The dump without the dialect's marks: the unit's own line, source places,
 // the line of a declaring header, and the constant-expression mark of case
 // labels, which the Pascal loader leaves off.
-std::string WithoutDialectMarks(const std::string &dump) {
+std::string CurlyWithoutDialectMarks(const std::string &dump) {
   std::istringstream in(dump);
   std::string line;
   std::string out;
@@ -79,8 +79,8 @@ std::string WithoutDialectMarks(const std::string &dump) {
   return out;
 }
 
-void ExpectPairsEqual(const char *dialect, const char *extension) {
-  const fs::path pairs = DataFolder / dialect / "pairs";
+void ExpectCurlyPairsEqual(const char *dialect, const char *extension) {
+  const fs::path pairs = CurlyDataFolder / dialect / "pairs";
   int count = 0;
   for (const auto &entry : fs::directory_iterator(pairs / dialect)) {
     if (entry.path().extension() != extension)
@@ -88,17 +88,17 @@ void ExpectPairsEqual(const char *dialect, const char *extension) {
     const std::string name = entry.path().stem().string();
     SCOPED_TRACE(name);
     ++count;
-    const std::string curly = DumpOfFile(entry.path());
-    const std::string pascal = DumpOfFile(pairs / "pascal" / (name + ".pas"));
+    const std::string curly = CurlyDumpOfFile(entry.path());
+    const std::string pascal = CurlyDumpOfFile(pairs / "pascal" / (name + ".pas"));
     ASSERT_FALSE(curly.empty());
-    EXPECT_EQ(WithoutDialectMarks(pascal), WithoutDialectMarks(curly));
+    EXPECT_EQ(CurlyWithoutDialectMarks(pascal), CurlyWithoutDialectMarks(curly));
   }
   EXPECT_GE(count, 3);
 }
 
-TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) { ExpectPairsEqual("csharp", ".cs"); }
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndCSharpLoadToTheSameEntities) { ExpectCurlyPairsEqual("csharp", ".cs"); }
 
-TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) { ExpectPairsEqual("java", ".java"); }
+TEST(TCSharpAndJavaLoader, PairsOfPascalAndJavaLoadToTheSameEntities) { ExpectCurlyPairsEqual("java", ".java"); }
 
 class CSharpJavaLoaderTest : public LoaderFixture {
 protected:
