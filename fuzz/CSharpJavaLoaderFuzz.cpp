@@ -44,8 +44,9 @@ void Prepare() {
 
 int LineCount(const std::string &source) {
   int lines = 1;
+  // A carriage return alone also ends a line for the tokenizer.
   for (char c : source)
-    lines += c == '\n' ? 1 : 0;
+    lines += (c == '\n' || c == '\r') ? 1 : 0;
   return lines;
 }
 
