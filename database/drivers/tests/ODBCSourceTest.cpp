@@ -158,7 +158,9 @@ void ApplyGoldenChange(TDatabase &handle, const std::string &dbmsName, const std
 }
 
 TDBFieldDefinition *ReadField(TDatabase &handle, TDBTableDefinition &table, const std::string &name) {
-  table.ClearFields();
+  // The fields read before are freed (each leaves its table as it goes).
+  while (!table.Fields.empty())
+    delete table.Fields.back();
   handle.LoadTableDefinition(table, false, false);
   return table.FindField(name);
 }
