@@ -66,10 +66,13 @@ protected:
     AddItem("ServerTools", project::ikModule, "0", "server tools", "", "");
     AddItem("Shared", project::ikModule, "2", "shared server", "shared browser", "");
     WriteModuleFile("Helpers", "Browser", "server helpers", "browser helpers");
+    // As at start-up: the collector frees what the project's map releases.
+    compiler::model::StartSemanticMapCollector();
     Companion = &OpenProjectProgrammes(*Project);
   }
   void TearDown() override {
     CloseProjectProgrammes(*Project);
+    compiler::model::StopSemanticMapCollector();
     Manager.Project = nullptr;
     project::SetProjectManager(nullptr);
     TCompilerTest::TearDown();
