@@ -235,10 +235,6 @@ private:
   model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
   // The declaration and everything under it take its public flag.
   static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
-  // A new expression of one term.
-  model::TExpression *WrapTerm(model::TCodeEntity *parent, model::TCodeEntity *term);
-  // Warns at a relational expression with two or more comparisons.
-  void CheckChainedComparison(model::TExpression *expression);
   // Counts nesting; false (reported once) when too deep.
   bool Enter();
   void Leave() { --FDepth; }

@@ -14,63 +14,12 @@ using frontend::TTokenKind;
 
 namespace {
 
-struct TOperatorCode {
-  const char *Text;
-  uint8_t Code;
-};
-
 constexpr TOperatorCode RelationalCodes[] = {{"=", 0}, {">", 1}, {"<", 2}, {"<=", 3}, {">=", 4}, {"<>", 5}, {"in", 6}};
 constexpr TOperatorCode AdditiveCodes[] = {{"+", 9}, {"&", 9}, {"-", 10}, {"or", 11}, {"xor", 12}};
 constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13}, {"\\", 15}, {"/", 16}, {"mod", 17}, {"and", 18},
                                                  {"<<", 19}, {">>", 20}, {"is", 7},  {"as", 8}};
 
-template <size_t N> uint8_t CodeOf(const TOperatorCode (&codes)[N], const std::string &text) {
-  for (const TOperatorCode &entry : codes)
-    if (rtl::SameText(text, entry.Text))
-      return entry.Code;
-  return TOperator::Plus;
-}
-
-// The reference an expression stands for when it is one reference, looking
-// through nested expressions; the expression that holds it, and whether
-// any of them was written with "DeRef".
-TReference *SingleReference(TExpression *expression, TExpression *&holder, bool &dereference) {
-  while (expression && expression->GetTermCount() == 1) {
-    if (expression->GetUnaryOperator() == TExpression::UnaryDereference)
-      dereference = true;
-    TCodeEntity *term = expression->GetTerm(0);
-    if (auto *reference = EntityAs<TReference>(term)) {
-      holder = expression;
-      return reference;
-    }
-    expression = EntityAs<TExpression>(term);
-  }
-  return nullptr;
-}
-
 } // namespace
-
-TExpression *TBravelBasicLoader::WrapTerm(TCodeEntity *parent, TCodeEntity *term) {
-  auto *expression = new TExpression(parent, IsImplicitMode(), IsPublicContext(parent));
-  expression->SetRange(term->GetStartPosition(), term->GetEndPosition());
-  term->SetParent(expression);
-  expression->GetTerms()->Add(term);
-  return expression;
-}
-
-void TBravelBasicLoader::CheckChainedComparison(TExpression *expression) {
-  int comparisons = 0;
-  for (int32_t i = 0; i < expression->GetTermCount(); ++i)
-    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)); op && op->IsRelational())
-      ++comparisons;
-  if (comparisons < 2 || !Programme())
-    return;
-  TSourcePosition at = expression->GetSourcePosition();
-  at.EndColumn = expression->GetEndLine() == at.Line ? expression->GetEndColumn() : at.EndColumn;
-  model::ReportWarning(std::make_unique<TCompilerWarning>(msg::ChainedComparison,
-                                                          Programme()->IsServerSide() ? TargetServer : TargetBrowser,
-                                                          Unit()->GetName(), at));
-}
 
 TExpression *TBravelBasicLoader::ParseExpression(TCodeEntity *parent) {
   TExpression *first = ParseSimpleExpression(parent);
@@ -80,13 +29,13 @@ TExpression *TBravelBasicLoader::ParseExpression(TCodeEntity *parent) {
   while (IsRelationalOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(RelationalCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(RelationalCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseSimpleExpression(expression));
   }
   SetEnd(expression);
-  CheckChainedComparison(expression);
+  CheckChainedComparison(expression, msg::ChainedComparison);
   return expression;
 }
 
@@ -98,7 +47,7 @@ TExpression *TBravelBasicLoader::ParseSimpleExpression(TCodeEntity *parent) {
   while (IsAdditiveOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseTerm(expression));
@@ -115,7 +64,7 @@ TExpression *TBravelBasicLoader::ParseTerm(TCodeEntity *parent) {
   while (IsMultiplicativeOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseFactor(expression));

@@ -202,8 +202,6 @@ private:
   static void SetPublicTree(model::TCodeEntity *entity, bool isPublic);
   model::TReference *NewNameReference(model::TCodeEntity *parent, std::string_view name);
   model::TExpression *NumberExpression(model::TCodeEntity *parent, std::string_view number);
-  model::TExpression *WrapTerm(model::TCodeEntity *parent, model::TCodeEntity *term);
-  void CheckChainedComparison(model::TExpression *expression);
   bool IsSubrangeAhead(int offset);
   bool IsArrayFormAhead(int offset);
   bool IsPointerFormAhead(int offset);

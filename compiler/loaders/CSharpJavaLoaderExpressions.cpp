@@ -17,63 +17,12 @@ using frontend::TTokenKind;
 
 namespace {
 
-struct TOperatorCode {
-  const char *Text;
-  uint8_t Code;
-};
-
 constexpr TOperatorCode RelationalCodes[] = {{"==", 0}, {">", 1}, {"<", 2}, {"<=", 3}, {">=", 4}, {"!=", 5}, {"in", 6}};
 constexpr TOperatorCode AdditiveCodes[] = {{"+", 9}, {"-", 10}, {"||", 11}, {"^", 12}};
 constexpr TOperatorCode MultiplicativeCodes[] = {{"*", 13},  {"/", 14},  {"\\", 16}, {"%", 17}, {"&&", 18},
                                                  {"<<", 19}, {">>", 20}, {"is", 7},   {"as", 8}};
 
-template <size_t N> uint8_t CodeOf(const TOperatorCode (&codes)[N], const std::string &text) {
-  for (const TOperatorCode &entry : codes)
-    if (rtl::SameText(text, entry.Text))
-      return entry.Code;
-  return TOperator::Plus;
-}
-
-// The reference an expression stands for when it is one reference, looking
-// through nested expressions; the expression that holds it, and whether
-// any of them has the dereference prefix.
-TReference *SingleReference(TExpression *expression, TExpression *&holder, bool &dereference) {
-  while (expression && expression->GetTermCount() == 1) {
-    if (expression->GetUnaryOperator() == TExpression::UnaryDereference)
-      dereference = true;
-    TCodeEntity *term = expression->GetTerm(0);
-    if (auto *reference = EntityAs<TReference>(term)) {
-      holder = expression;
-      return reference;
-    }
-    expression = EntityAs<TExpression>(term);
-  }
-  return nullptr;
-}
-
 } // namespace
-
-TExpression *TCSharpAndJavaLoader::WrapTerm(TCodeEntity *parent, TCodeEntity *term) {
-  auto *expression = new TExpression(parent, IsImplicitMode(), IsPublicContext(parent));
-  expression->SetRange(term->GetStartPosition(), term->GetEndPosition());
-  term->SetParent(expression);
-  expression->GetTerms()->Add(term);
-  return expression;
-}
-
-void TCSharpAndJavaLoader::CheckChainedComparison(TExpression *expression) {
-  int comparisons = 0;
-  for (int32_t i = 0; i < expression->GetTermCount(); ++i)
-    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)); op && op->IsRelational())
-      ++comparisons;
-  if (comparisons < 2 || !Programme())
-    return;
-  TSourcePosition at = expression->GetSourcePosition();
-  at.EndColumn = expression->GetEndLine() == at.Line ? expression->GetEndColumn() : at.EndColumn;
-  model::ReportWarning(std::make_unique<TCompilerWarning>(msg::CurlyChainedComparison,
-                                                          Programme()->IsServerSide() ? TargetServer : TargetBrowser,
-                                                          Unit()->GetName(), at));
-}
 
 TExpression *TCSharpAndJavaLoader::ParseExpression(TCodeEntity *parent) {
   TExpression *first = ParseSimpleExpression(parent);
@@ -83,13 +32,13 @@ TExpression *TCSharpAndJavaLoader::ParseExpression(TCodeEntity *parent) {
   while (IsRelationalOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(RelationalCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(RelationalCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseSimpleExpression(expression));
   }
   SetEnd(expression);
-  CheckChainedComparison(expression);
+  CheckChainedComparison(expression, msg::CurlyChainedComparison);
   return expression;
 }
 
@@ -101,7 +50,7 @@ TExpression *TCSharpAndJavaLoader::ParseSimpleExpression(TCodeEntity *parent) {
   while (IsAdditiveOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(AdditiveCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseTerm(expression));
@@ -118,7 +67,7 @@ TExpression *TCSharpAndJavaLoader::ParseTerm(TCodeEntity *parent) {
   while (IsMultiplicativeOperator()) {
     auto *op = NewEntity<TOperator>(expression);
     SkipToken();
-    op->SetOperatorKind(CodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
+    op->SetOperatorKind(OperatorCodeOf(MultiplicativeCodes, Parser().CurrentToken()->Text));
     SetEnd(op);
     expression->GetTerms()->Add(op);
     expression->GetTerms()->Add(ParseFactor(expression));

@@ -733,4 +733,46 @@ void TModuleLoader::SetEnd(TCodeEntity *entity) {
   entity->SetEndPosition(token->Position.PackedEnd());
 }
 
+uint8_t TModuleLoader::OperatorCodeOf(std::span<const TOperatorCode> codes, const std::string &text) {
+  for (const TOperatorCode &entry : codes)
+    if (rtl::SameText(text, entry.Text))
+      return entry.Code;
+  return TOperator::Plus;
+}
+
+TReference *TModuleLoader::SingleReference(TExpression *expression, TExpression *&holder, bool &dereference) {
+  while (expression && expression->GetTermCount() == 1) {
+    if (expression->GetUnaryOperator() == TExpression::UnaryDereference)
+      dereference = true;
+    TCodeEntity *term = expression->GetTerm(0);
+    if (auto *reference = EntityAs<TReference>(term)) {
+      holder = expression;
+      return reference;
+    }
+    expression = EntityAs<TExpression>(term);
+  }
+  return nullptr;
+}
+
+TExpression *TModuleLoader::WrapTerm(TCodeEntity *parent, TCodeEntity *term) {
+  auto *expression = new TExpression(parent, IsImplicitMode(), IsPublicContext(parent));
+  expression->SetRange(term->GetStartPosition(), term->GetEndPosition());
+  term->SetParent(expression);
+  expression->GetTerms()->Add(term);
+  return expression;
+}
+
+void TModuleLoader::CheckChainedComparison(TExpression *expression, const char *message) {
+  int comparisons = 0;
+  for (int32_t i = 0; i < expression->GetTermCount(); ++i)
+    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)); op && op->IsRelational())
+      ++comparisons;
+  if (comparisons < 2 || !Programme())
+    return;
+  TSourcePosition at = expression->GetSourcePosition();
+  at.EndColumn = expression->GetEndLine() == at.Line ? expression->GetEndColumn() : at.EndColumn;
+  model::ReportWarning(std::make_unique<TCompilerWarning>(message, Programme()->IsServerSide() ? TargetServer : TargetBrowser,
+                                                          Unit()->GetName(), at));
+}
+
 } // namespace bravel::compiler::loaders

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,13 @@ void SetCodeEditorUpdate(TCodeEditorUpdate update);
 // installed by the compilation driver. False without it.
 using TRunStoppedQuery = bool (*)();
 void SetRunStoppedQuery(TRunStoppedQuery query);
+
+// One operator of an expression level of a dialect: its text and operator
+// code.
+struct TOperatorCode {
+  const char *Text;
+  uint8_t Code;
+};
 
 // The abstract loader. Created per unit and load, used by one thread (the
 // thread of a compilation run, or the main thread for standalone loads),
@@ -248,6 +256,20 @@ public:
   TInlineCodeGenerator *GetInlineGenerator();
 
 protected:
+  // The code of an operator text in a level's table; Plus when absent.
+  static uint8_t OperatorCodeOf(std::span<const TOperatorCode> codes, const std::string &text);
+  // The reference an expression stands for when it is one reference,
+  // looking through nested expressions; the expression that holds it, and
+  // whether any of them has the dereference prefix.
+  static model::TReference *SingleReference(model::TExpression *expression, model::TExpression *&holder,
+                                            bool &dereference);
+  // A new expression under parent with term as its only term, over the
+  // term's range.
+  model::TExpression *WrapTerm(model::TCodeEntity *parent, model::TCodeEntity *term);
+  // Warns with message at an expression that chains two comparisons or
+  // more (it parses as one chain, not as comparisons joined).
+  void CheckChainedComparison(model::TExpression *expression, const char *message);
+
   // Parses injected source into the unit at the phase; the Pascal loader
   // does it for every dialect.
   void ParseInjectedCode(int phase, model::TCodeEntity *subject, const std::string &text);
