@@ -1,0 +1,37 @@
+// The semantic validator: finds what parsing and binding let through, and
+// completes overload resolution by argument types.
+#pragma once
+
+namespace bravel::compiler::model {
+class TCodeEntity;
+class TFunctionHeader;
+class TReference;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::binder {
+
+class TValidator {
+public:
+  virtual ~TValidator() = default;
+  virtual void Validate(model::TCodeEntity *entity);
+  virtual void ValidateHeader(model::TFunctionHeader *header);
+  virtual void ValidateReference(model::TReference *reference);
+};
+
+// The validator with the warnings of the project option to display
+// compiler warnings; with them off it behaves as TValidator.
+class TValidatorEx : public TValidator {
+public:
+  void Validate(model::TCodeEntity *entity) override;
+  void ValidateHeader(model::TFunctionHeader *header) override;
+  void ValidateReference(model::TReference *reference) override;
+};
+
+// The warnings switch of the calling thread's binding run.
+void SetWarningsEnabled(bool enabled);
+bool WarningsEnabled();
+// The entity walk's check: Validate of the process's validator; an escaping
+// exception becomes a validator error at the entity.
+void ValidateEntity(model::TCodeEntity *entity);
+
+} // namespace bravel::compiler::binder
