@@ -2,6 +2,7 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -285,7 +286,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     fs::remove_all(folder);
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
-  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
+  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
   // The validator checks units against the project's data on the main
   // thread.
   EXPECT_NE(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
