@@ -102,6 +102,101 @@ TEST_P(DeclarationBinderTest, ScopesVisibilityAndDeclarationOrder) {
   EXPECT_TRUE(Part(units[0], "Result", 44)->IsResultReference());
 }
 
+
+struct TPartCase {
+  const char *Name;
+  int Line;
+  int Occurrence; // which part of that name on the line, from 0
+  const char *Target;
+};
+
+// Parts after a dot, an index, a dereference or an argument list, the
+// literals, and the names of the local scopes of a routine.
+TEST_P(DeclarationBinderTest, MembersLiteralsAndLocalScopes) {
+  AddSource("Base", ReadData("base.pas"));
+  AddSource("Members", ReadData("members.pas"));
+  TUnit *unit = Load({"Members"}).front();
+  BindAll(GetParam());
+
+  EXPECT_EQ(Diagnostics(), (std::vector<std::string>{
+                               // An object type without parent.
+                               "Members(48): Ancestor class not found",
+                               "Members(53): Undeclared Identifier: Show",
+                           }));
+  const TPartCase cases[] = {
+      // Literals: a real needs a point or an "e" before any "$".
+      {"1.5", 35, 0, "System.TPrimitiveType Real"},
+      {"15", 35, 0, "System.TPrimitiveType Integer"},
+      {"$1E", 37, 0, "System.TPrimitiveType Integer"},
+      {"x", 75, 0, "System.TPrimitiveType Char"},
+      {"\r", 76, 0, "System.TPrimitiveType Char"}, // #13
+      {"", 77, 0, "System.TPrimitiveType String"},
+      {"nil", 90, 0, "System.TPrimitiveType Pointer"},
+      // The fields of a typed record constant.
+      {"X", 36, 0, "Members.TRecordField X"},
+      {"Y", 36, 0, "Members.TRecordField Y"},
+      // Property accessors in the class.
+      {"FCount", 21, 0, "Members.TField FCount"},
+      {"GetLine", 22, 0, "Members.TFunctionHeader GetLine"},
+      // An indexed property indexed; the parameter of the method.
+      {"[", 43, 0, "System.TPrimitiveType String"},
+      {"Index", 43, 0, "Members.TFunctionParameter Index"},
+      {"inherited", 48, 0, "Nil"},
+      {"inherited", 53, 0, "Members.TClassDeclaration TItem"},
+      {"Self", 54, 0, "Members.TClassDeclaration TShown"},
+      {"FCount", 54, 0, "Members.TField FCount"},
+      {"Count", 54, 0, "Members.TProperty Count"},
+      // p^.x and p.x.
+      {"^", 70, 0, "Members.TRecordDeclaration TPoint"},
+      {"X", 70, 0, "Members.TRecordField X"},
+      {"Y", 70, 0, "Members.TRecordField Y"},
+      {"Limit", 70, 0, "Members.TConstant Limit"},
+      // The fields of a record's variants.
+      {"Radius", 71, 0, "Members.TRecordField Radius"},
+      {"Height", 71, 0, "Members.TRecordField Height"},
+      // A constructor through a class reference; an array element.
+      {"Create", 72, 0, "System.TFunctionHeader Create"},
+      {"Count", 72, 0, "Members.TProperty Count"},
+      {"[", 72, 0, "Members.TListMember Member"},
+      {"Count", 72, 1, "Members.TProperty Count"},
+      // The default property, and the array property named.
+      {"[", 73, 0, "System.TPrimitiveType String"},
+      {"[", 73, 1, "System.TPrimitiveType String"},
+      // A character of a string.
+      {"[", 74, 0, "System.TPrimitiveType Char"},
+      {"lcB", 78, 0, "Members.TEnumeratedTypeValue lcB"},
+      // A unit name before the dot, a function's call, an enumerated value
+      // of the unit.
+      {"Base", 79, 0, "Base.TUnit Base"},
+      {"Late", 79, 0, "Base.TVariable Late"},
+      {"(", 79, 0, "System.TPrimitiveType String"},
+      {"(", 79, 1, "System.TPrimitiveType Integer"},
+      {"clGreen", 79, 0, "Members.TEnumeratedTypeValue clGreen"},
+      // A type cast takes the type; a method after it.
+      {"(", 80, 0, "Members.TClassDeclaration TItem"},
+      {"GetLine", 80, 0, "Members.TFunctionHeader GetLine"},
+      // A procedure's argument list denotes nothing.
+      {"(", 81, 0, "Nil"},
+      // New(P, Init) of an object type names the object's method.
+      {"Init", 82, 0, "Members.TFunctionHeader Init"},
+      {"lcA", 84, 0, "Members.TEnumeratedTypeValue lcA"},
+      {"E", 87, 0, "Members.TVariable E"},
+      {"Message", 87, 0, "System.TField Message"},
+      {"Done", 89, 0, "Members.TLabelEntity Done"},
+      {"Origin", 91, 0, "Members.TConstant Origin"},
+  };
+  for (const TPartCase &row : cases) {
+    SCOPED_TRACE(std::string(row.Name) + " line " + std::to_string(row.Line));
+    std::vector<TReference *> parts = Parts(unit, row.Name, row.Line);
+    ASSERT_GT(parts.size(), size_t(row.Occurrence));
+    EXPECT_EQ(Target(parts[size_t(row.Occurrence)]), row.Target);
+  }
+  // An argument list that denotes nothing needs no binding; an unknown
+  // part does.
+  EXPECT_FALSE(Parts(unit, "(", 81).front()->NeedsBinding());
+  EXPECT_TRUE(Parts(unit, "Show", 53).front()->NeedsBinding());
+}
+
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
 
 } // namespace
