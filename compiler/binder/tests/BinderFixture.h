@@ -129,6 +129,8 @@ protected:
     ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
     FServer = static_cast<TProgramme *>(FMap->GetServerProgramme());
     FServer->SetProject(&FProject);
+    FSink.Errors.clear();
+    FSink.Warnings.clear();
     FSinkScope = std::make_unique<TDiagnosticSinkScope>(&FSink);
     FProject.Add("System", BinderSystemUnit, TUnitLanguage::Pascal);
     FProject.Add("SystemHelperMethods", "unit SystemHelperMethods;\ninterface\nimplementation\nend.\n",

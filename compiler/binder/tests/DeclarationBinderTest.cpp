@@ -197,6 +197,63 @@ TEST_P(DeclarationBinderTest, MembersLiteralsAndLocalScopes) {
   EXPECT_TRUE(Parts(unit, "Show", 53).front()->NeedsBinding());
 }
 
+struct TOrderCase {
+  const char *File;
+  TUnitLanguage Language;
+  std::vector<std::string> Diagnostics;
+  const char *Late;
+  const char *Counter;
+};
+
+// A unit-level variable used on a line before its declaration: a Pascal
+// unit has not declared it yet (the search goes on to the used units), the
+// other dialects have.
+TEST_P(DeclarationBinderTest, UnitVariablesDeclaredLaterOnlyInPascal) {
+  const TOrderCase cases[] = {
+      {"later.pas", TUnitLanguage::Pascal, {"Later(14): Undeclared Identifier: Counter"}, "Base.TVariable Late", "Nil"},
+      {"later.cs", TUnitLanguage::CSharp, {}, "Later.TVariable Late", "Later.TVariable Counter"},
+  };
+  for (const TOrderCase &row : cases) {
+    SCOPED_TRACE(row.File);
+    TearDown();
+    SetUp();
+    AddSource("Base", ReadData("base.pas"));
+    AddSource("Later", ReadData(row.File), row.Language);
+    TUnit *unit = Load({"Later"}).front();
+    BindAll(GetParam());
+    EXPECT_EQ(Diagnostics(), row.Diagnostics);
+    EXPECT_EQ(Target(Parts(unit, "Late").back()), row.Late);
+    EXPECT_EQ(Target(Parts(unit, "Counter").back()), row.Counter);
+  }
+}
+
+// A local variable taken on a line before its declaration (as the dialects
+// that declare inside statements allow) is bound, and warned about whether
+// or not the binding reports.
+TEST_P(DeclarationBinderTest, LocalVariableUsedBeforeItsDeclarationIsWarnedAbout) {
+  AddSource("Local", R"(unit Local;
+interface
+implementation
+procedure Run;
+var
+  Total: Integer;
+begin
+  Total := 1;
+end;
+end.
+)");
+  TUnit *unit = Load({"Local"}).front();
+  TReference *use = Part(unit, "Total", 8);
+  auto *variable = EntityAs<TVariable>(unit->GetBlock()->GetFunctions()->Item<TFunctionHeader>(0)->GetBlock()->GetVariables()->GetItem(0));
+  ASSERT_NE(variable, nullptr);
+  variable->SetRange(TSourcePosition::Pack(9, 2), TSourcePosition::Pack(9, 16));
+  EXPECT_TRUE(BindReference(use, bmAll, false));
+  EXPECT_EQ(Target(use), "Local.TVariable Total");
+  EXPECT_EQ(Diagnostics(), (std::vector<std::string>{"Local(8): Variable Total is used before declaration"}));
+  ASSERT_EQ(FSink.Warnings.size(), 1u);
+  EXPECT_TRUE(FSink.Warnings.front()->Is<TCompilerWarning>());
+}
+
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
 
 } // namespace
