@@ -254,6 +254,66 @@ end.
   EXPECT_TRUE(FSink.Warnings.front()->Is<TCompilerWarning>());
 }
 
+// Documentation imports resolve through the binder's rules (a member of an
+// ancestor after a class name, a declaration of a used unit by its name
+// alone) and leave no trace in the declarations' reference lists.
+TEST_P(DeclarationBinderTest, DocumentationImportsBindWithoutListingTheirParts) {
+  AddSource("Base", ReadData("base.pas"));
+  AddSource("Docs", R"(unit Docs;
+interface
+uses Base;
+type
+  TParent = class
+    Size: Integer;
+  end;
+  TChild = class(TParent)
+  end;
+implementation
+end.
+)");
+  TUnit *unit = Load({"Docs"}).front();
+  BindAll(GetParam());
+  auto describe = [&](TCodeEntity *owner, std::vector<std::string> lines) {
+    auto *description = new TDescription(owner);
+    description->SetKind(TDescription::KindSource);
+    for (const std::string &line : lines)
+      description->GetText()->Add(line);
+    static_cast<TDeclaration *>(owner)->SetDescription(description);
+    return description;
+  };
+  auto *parent = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName("TParent"));
+  auto *child = EntityAs<TClassDeclaration>(unit->GetBlock()->GetTypes()->FindByName("TChild"));
+  TUnit *base = FServer->FindUnit("Base");
+  ASSERT_TRUE(parent && child && base);
+  auto *size = EntityAs<TField>(parent->GetFields()->GetItem(0));
+  auto *late = EntityAs<TVariable>(base->GetBlock()->GetVariables()->GetItem(0));
+  describe(size, {"(** Its size. *)"});
+  describe(late, {"(** Set late. *)"});
+  TDescription *imports = describe(child, {"(** Child", "@import TChild.Size", "@import Late *)"});
+  const int32_t sizeReferences = EntityListCount(size->GetReferences());
+  const int32_t lateReferences = EntityListCount(late->GetExternalReferences());
+
+  SetImportBinder(&BindImportReference);
+  const std::string text = imports->GetCleanText();
+  SetImportBinder(nullptr);
+  EXPECT_EQ(text, "Child\r\nIts size. \r\nSet late. ");
+  EXPECT_EQ(EntityListCount(size->GetReferences()), sizeReferences);
+  EXPECT_EQ(EntityListCount(late->GetExternalReferences()), lateReferences);
+  EXPECT_TRUE(FSink.Errors.empty());
+}
+
+// Binding never raises and reports nothing for parts it cannot place.
+TEST_P(DeclarationBinderTest, PartsOutsideAnyUnitStayUnbound) {
+  EXPECT_FALSE(BindReference(nullptr, bmAll, true));
+  auto *loose = new TReference(nullptr);
+  loose->SetName("Anything");
+  EXPECT_FALSE(BindReference(loose, bmAll, true));
+  EXPECT_FALSE(loose->IsResolved());
+  EXPECT_TRUE(loose->NeedsBinding());
+  EXPECT_TRUE(FSink.Errors.empty());
+  ReleaseEntity(loose);
+}
+
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
 
 } // namespace
