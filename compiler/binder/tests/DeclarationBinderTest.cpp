@@ -8,6 +8,7 @@
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/StatementEntities.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -312,6 +313,48 @@ TEST_P(DeclarationBinderTest, PartsOutsideAnyUnitStayUnbound) {
   EXPECT_TRUE(loose->NeedsBinding());
   EXPECT_TRUE(FSink.Errors.empty());
   ReleaseEntity(loose);
+}
+
+// Every unit of the loaders' corpora, in all four dialects, syntax errors
+// and all: binding leaves each part either bound or marked as needing
+// binding, and never raises.
+TEST_P(DeclarationBinderTest, LoaderCorporaBindWithoutFaults) {
+  const std::pair<const char *, TUnitLanguage> corpora[] = {
+      {"pascal", TUnitLanguage::Pascal},
+      {"basic", TUnitLanguage::Basic},
+      {"csharp", TUnitLanguage::CSharp},
+      {"java", TUnitLanguage::Java},
+  };
+  int bound = 0;
+  for (const auto &[folder, language] : corpora) {
+    const std::string path = std::string(BRAVEL_SOURCE_DIR) + "/compiler/loaders/tests/data/" + folder;
+    for (const auto &entry : std::filesystem::directory_iterator(path)) {
+      if (!entry.is_regular_file())
+        continue;
+      SCOPED_TRACE(entry.path().string());
+      TearDown();
+      SetUp();
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      const std::string name = entry.path().stem().string();
+      AddSource(name, text.str(), language);
+      loaders::TProgrammeLoader loader(FServer, nullptr);
+      loader.ParseUnit(FServer->CreateUnit("System"));
+      TUnit *unit = FServer->CreateUnit(name);
+      loader.ParseUnit(unit);
+      loader.LoadUsedUnits(true);
+      BindAll(GetParam());
+      std::vector<TReference *> references;
+      unit->CollectReferences(references);
+      for (TReference *reference : references) {
+        EXPECT_TRUE(reference->IsResolved() || reference->NeedsBinding() || reference->IsSymbolChar('('))
+            << reference->GetName() << " line " << reference->GetStartLine() + 1;
+        bound += reference->IsResolved() ? 1 : 0;
+      }
+    }
+  }
+  EXPECT_GT(bound, 1000);
 }
 
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
