@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <stdexcept>
 
 namespace bravel::compiler::binder::test {
 namespace {
@@ -166,6 +167,22 @@ TEST_F(ValidatorProjectDataTest, HandlersAreExaminedOnTheirOwnSideOnly) {
         messages.push_back(error->Message());
       EXPECT_EQ(messages, browser ? test.Browser : test.Server);
     }
+}
+
+// A check that raises is reported at the entity; the walk goes on.
+TEST_F(ValidatorProjectDataTest, RaisingCheckBecomesAnUnknownValidationError) {
+  struct TRaising : TFakeChecks {
+    std::string ValidateDatasource(model::TUnit *unit) override {
+      TFakeChecks::ValidateDatasource(unit);
+      throw std::runtime_error("no project");
+    }
+  } checks;
+  SetProjectDataChecks(&checks);
+  ValidateForm(nullptr, false);
+  ASSERT_EQ(FSink.Errors.size(), 1u);
+  EXPECT_EQ(FSink.Errors.front()->Message(), "Unknown Validation Error :");
+  EXPECT_EQ(FSink.Errors.front()->GetDiagnosticKind(), TDiagnosticKind::ValidatorError);
+  EXPECT_THAT(checks.Asked, ElementsAre("datasource"));
 }
 
 TEST_F(ValidatorProjectDataTest, UnitOutsideAProgrammeIsNotChecked) {

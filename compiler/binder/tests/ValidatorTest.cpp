@@ -352,6 +352,17 @@ end.
                                     "9: Unsatisfied forward declaration: \"Declared\""));
 }
 
+TEST_F(ValidatorTest, InlineJavaScriptNeedsItsLines) {
+  Validate("Script", R"(unit Script;
+interface
+implementation
+procedure Run; javascript;
+end.
+)",
+           true);
+  EXPECT_THAT(Errors(), ElementsAre("4: Incomplete inline JavaScript declaration"));
+}
+
 TEST_F(ValidatorTest, PropertyAccessorsMustHaveTheirShape) {
   Validate("Props", R"(unit Props;
 interface
