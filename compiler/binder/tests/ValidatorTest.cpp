@@ -352,6 +352,27 @@ end.
                                     "9: Unsatisfied forward declaration: \"Declared\""));
 }
 
+TEST_F(ValidatorTest, FunctionResultTakesValuesOfItsType) {
+  Validate("Results", R"(unit Results;
+interface
+function Count: Integer;
+function Name: String;
+implementation
+function Count: Integer;
+begin
+  Count := 1;
+  Result := Count + 1;
+end;
+function Name: String;
+begin
+  Name := 'x';
+  Result := 2;
+end;
+end.
+)");
+  EXPECT_THAT(Errors(), ElementsAre("14: Incompatible types \"String\" and \"Integer\""));
+}
+
 TEST_F(ValidatorTest, InlineJavaScriptNeedsItsLines) {
   Validate("Script", R"(unit Script;
 interface
