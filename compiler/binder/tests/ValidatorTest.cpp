@@ -300,12 +300,17 @@ type
   end;
   TBoth = class(TObject, IShape)
   end;
+  TOutside = class(TObject, IShape)
+  end; ['External=outside'];
+  TOutsidePair = class(TObject, TOutside)
+  end; ['External=outside'];
 implementation
 end.
 )",
            true);
   EXPECT_THAT(Errors(), ElementsAre("6: Multiple-inheritance can only be used when defining interface to external "
-                                    "objects in browser-side code"));
+                                    "objects in browser-side code",
+                                    "8: Ancestor must refer to a class type"));
 }
 
 TEST_F(ValidatorTest, PublishedWebMethodMembersMustBeSerializable) {
