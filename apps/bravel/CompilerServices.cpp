@@ -1,6 +1,7 @@
 // The compilation driver's services on the main window.
 #include "apps/bravel/CompilerServices.h"
 
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
@@ -79,6 +80,9 @@ void InstallCompilerServices() {
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // Programme binding asks the calling thread's run, and refreshes the
+  // Errors panel and the editors through main-thread actions.
+  compiler::build::InstallBinderRunServices();
 }
 
 void UninstallCompilerServices() {
@@ -86,6 +90,7 @@ void UninstallCompilerServices() {
   // while they end.
   compiler::build::FreeCompiler();
   compiler::build::UninstallProjectProgrammes();
+  compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);

@@ -2,6 +2,8 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/binder/BinderServices.h"
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -285,6 +287,12 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
   EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
+  // Programme binding asks the calling thread's compilation run; a thread
+  // without one is never stopped and holds no errors.
+  auto *binding = dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices());
+  ASSERT_NE(binding, nullptr);
+  EXPECT_NO_THROW(binding->CheckTerminated());
+  EXPECT_EQ(binding->ErrorCount(), 0);
 
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.
@@ -349,6 +357,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(project::ProjectManager(), nullptr);
   EXPECT_EQ(dynamic_cast<shell::TShellDatabaseServices *>(&database::DatabaseServices()), nullptr);
   EXPECT_FALSE(themes::ThemeManagerExists());
+  EXPECT_EQ(dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices()), nullptr);
 }
 
 } // namespace
