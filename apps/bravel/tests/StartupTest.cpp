@@ -3,6 +3,7 @@
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
 #include "compiler/binder/BinderServices.h"
+#include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
@@ -286,7 +287,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     fs::remove_all(folder);
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
-  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
+  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
   // Programme binding asks the calling thread's compilation run; a thread
   // without one is never stopped and holds no errors.
   auto *binding = dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices());

@@ -209,7 +209,7 @@ TEST_F(ProgrammeBinderTest, CollectsUnitsWaitingForBindingOrCheckingInOrderThenT
   EXPECT_EQ(NamesOf(binder.Units()), (std::vector<std::string>{"orders", "customers", "demo"}));
 }
 
-TEST_F(ProgrammeBinderTest, DISABLED_ClassDeclaredLaterInAnotherUnitBindsWithoutReport) {
+TEST_F(ProgrammeBinderTest, ClassDeclaredLaterInAnotherUnitBindsWithoutReport) {
   TUnit *orders = Load("Orders", OrdersSource);
   TUnit *customers = Load("Customers", CustomersSource);
   TProgrammeBinder binder(FServer);
@@ -223,7 +223,7 @@ TEST_F(ProgrammeBinderTest, DISABLED_ClassDeclaredLaterInAnotherUnitBindsWithout
   EXPECT_EQ(NamesOf(binder.BoundUnits()), NamesOf(binder.PendingUnits()));
 }
 
-TEST_F(ProgrammeBinderTest, DISABLED_UnknownNameIsReportedOnceAndKeepsItsUnitToBind) {
+TEST_F(ProgrammeBinderTest, UnknownNameIsReportedOnceAndKeepsItsUnitToBind) {
   for (const bool suppress : {false, true}) {
     SCOPED_TRACE(suppress ? "errors counted only" : "errors kept");
     Restart();
@@ -254,7 +254,7 @@ TEST_F(ProgrammeBinderTest, DISABLED_UnknownNameIsReportedOnceAndKeepsItsUnitToB
   }
 }
 
-TEST_F(ProgrammeBinderTest, DISABLED_UnitWithOnlyWarningsIsCheckedAgainButNotBoundAgain) {
+TEST_F(ProgrammeBinderTest, UnitWithOnlyWarningsIsCheckedAgainButNotBoundAgain) {
   FProject.Warnings = "1";
   TUnit *unused = Load("Unused", UnusedSource);
   TProgrammeBinder first(FServer);
