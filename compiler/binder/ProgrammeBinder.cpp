@@ -81,6 +81,13 @@ bool IsOn(const std::string &option) {
   return option == "1" || rtl::SameText(option, "true") || rtl::SameText(option, "yes");
 }
 
+// A reference of the list, brought up to the version of the current
+// context (binding copies what it changes).
+TReference *Current(TReference *&reference) {
+  reference = static_cast<TReference *>(ResolveEntity(reference));
+  return reference;
+}
+
 bool IsTypeNameToBindFirst(const TReference *reference) {
   return reference->GetEntityKind() == TEntityKind::Reference && reference->IsTypeReference() &&
          !reference->HasPrevious();
@@ -143,14 +150,14 @@ void TProgrammeBinder::Bind(bool silent) {
     // their types whatever order the units came in; only the last pass
     // reports.
     for (TPendingList &list : lists) {
-      for (TReference *reference : list.References)
-        if (reference->NeedsBinding() && IsTypeNameToBindFirst(reference) && !overCap())
+      for (TReference *&reference : list.References)
+        if (Current(reference)->NeedsBinding() && IsTypeNameToBindFirst(reference) && !overCap())
           BindReference(reference, bmAll, false);
       services.CheckTerminated();
     }
     for (TPendingList &list : lists) {
-      for (TReference *reference : list.References)
-        if (reference->NeedsBinding() && !overCap())
+      for (TReference *&reference : list.References)
+        if (Current(reference)->NeedsBinding() && !overCap())
           BindReference(reference, bmAll, false);
       services.CheckTerminated();
     }
@@ -160,8 +167,8 @@ void TProgrammeBinder::Bind(bool silent) {
       int32_t reported = 0;
       {
         TMarkingSink marks;
-        for (TReference *reference : list.References) {
-          if (!reference->NeedsBinding())
+        for (TReference *&reference : list.References) {
+          if (!Current(reference)->NeedsBinding())
             continue;
           if (overCap()) {
             skipped = true;

@@ -133,7 +133,9 @@ protected:
     FServer->SetProject(&FProject);
     FSinkScope = std::make_unique<TDiagnosticSinkScope>(&FSink);
     SetBinderServices(&FServices);
-    Load("System", SystemSource);
+    FProject.Add("SystemHelperMethods", "unit SystemHelperMethods;\ninterface\nimplementation\nend.\n");
+    FProject.Add("SystemConnectorsIBO", "unit SystemConnectorsIBO;\ninterface\nimplementation\nend.\n");
+    Load({{"System", SystemSource}});
   }
   void TearDown() override {
     SetBinderServices(nullptr);
@@ -155,12 +157,21 @@ protected:
     FProject.Sources.clear();
     SetUp();
   }
-  TUnit *Load(const std::string &name, const std::string &text) {
-    FProject.Add(name, text);
-    TUnit *unit = FServer->CreateUnit(name);
+  // The units parsed in order, then what their uses lists name, every uses
+  // entry linked to its unit as a programme load leaves them. Loading
+  // reports nothing: the tests start from sources that parse.
+  std::vector<TUnit *> Load(const std::vector<std::pair<std::string, std::string>> &sources) {
+    for (const auto &[name, text] : sources)
+      FProject.Add(name, text);
     loaders::TProgrammeLoader loader(FServer, nullptr);
-    loader.ParseUnit(unit);
-    return unit;
+    std::vector<TUnit *> units;
+    for (const auto &[name, text] : sources) {
+      units.push_back(FServer->CreateUnit(name));
+      loader.ParseUnit(units.back());
+    }
+    loader.LoadUsedUnits(true);
+    EXPECT_EQ(Reports(false), std::vector<std::string>{});
+    return units;
   }
   // What was reported, as "line,column: text" (1-based).
   std::vector<std::string> Reports(bool warnings) const {
@@ -195,23 +206,22 @@ protected:
 };
 
 TEST_F(ProgrammeBinderTest, CollectsUnitsWaitingForBindingOrCheckingInOrderThenTheProjectUnit) {
-  TUnit *orders = Load("Orders", OrdersSource);
-  TUnit *customers = Load("Customers", CustomersSource);
-  TUnit *typo = Load("Typo", TypoSource);
-  FServer->GetSystemUnit()->SetNeedsBinding(0);
-  FServer->GetSystemUnit()->SetNeedsValidation(0);
-  orders->SetNeedsBinding(0);
-  customers->SetNeedsValidation(0);
-  typo->SetNeedsBinding(0);
-  typo->SetNeedsValidation(0);
+  const std::vector<TUnit *> units =
+      Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}, {"Typo", TypoSource}});
+  for (int32_t at = 0; at < EntityListCount(FServer->GetUnits()); ++at) {
+    FServer->GetUnits()->Item<TUnit>(at)->SetNeedsBinding(0);
+    FServer->GetUnits()->Item<TUnit>(at)->SetNeedsValidation(0);
+  }
+  units[0]->SetNeedsValidation(1);
+  units[1]->SetNeedsBinding(1);
   TProgrammeBinder binder(FServer);
   binder.CollectUnits();
   EXPECT_EQ(NamesOf(binder.Units()), (std::vector<std::string>{"orders", "customers", "demo"}));
 }
 
 TEST_F(ProgrammeBinderTest, ClassDeclaredLaterInAnotherUnitBindsWithoutReport) {
-  TUnit *orders = Load("Orders", OrdersSource);
-  TUnit *customers = Load("Customers", CustomersSource);
+  const std::vector<TUnit *> units = Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}});
+  TUnit *orders = units[0], *customers = units[1];
   TProgrammeBinder binder(FServer);
   binder.Bind(false);
   EXPECT_EQ(Reports(false), std::vector<std::string>{});
@@ -228,9 +238,7 @@ TEST_F(ProgrammeBinderTest, UnknownNameIsReportedOnceAndKeepsItsUnitToBind) {
     SCOPED_TRACE(suppress ? "errors counted only" : "errors kept");
     Restart();
     FServices.Suppress = suppress;
-    Load("Orders", OrdersSource);
-    Load("Customers", CustomersSource);
-    TUnit *typo = Load("Typo", TypoSource);
+    TUnit *typo = Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}, {"Typo", TypoSource}})[2];
     TProgrammeBinder binder(FServer);
     binder.Bind(true);
     EXPECT_EQ(Reports(false), std::vector<std::string>{"7,12: Undeclared Identifier: Foo"});
@@ -256,7 +264,7 @@ TEST_F(ProgrammeBinderTest, UnknownNameIsReportedOnceAndKeepsItsUnitToBind) {
 
 TEST_F(ProgrammeBinderTest, UnitWithOnlyWarningsIsCheckedAgainButNotBoundAgain) {
   FProject.Warnings = "1";
-  TUnit *unused = Load("Unused", UnusedSource);
+  TUnit *unused = Load({{"Unused", UnusedSource}})[0];
   TProgrammeBinder first(FServer);
   first.Bind(false);
   EXPECT_EQ(Reports(false), std::vector<std::string>{});
@@ -285,8 +293,7 @@ TEST_F(ProgrammeBinderTest, UnitWithOnlyWarningsIsCheckedAgainButNotBoundAgain) 
 TEST_F(ProgrammeBinderTest, StoppedRunLetsGoOfItsTablesAndValidatesNothing) {
   // A run that is not stopped, to count its termination checks: one per
   // list and pass, then one per unit checked.
-  Load("Orders", OrdersSource);
-  Load("Customers", CustomersSource);
+  Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}});
   TProgrammeBinder whole(FServer);
   whole.Bind(false);
   const int bindingChecks = 3 * int(whole.PendingUnits().size());
@@ -295,8 +302,7 @@ TEST_F(ProgrammeBinderTest, StoppedRunLetsGoOfItsTablesAndValidatesNothing) {
   for (int stopAt = 1; stopAt <= checks; ++stopAt) {
     SCOPED_TRACE(stopAt);
     Restart();
-    TUnit *orders = Load("Orders", OrdersSource);
-    Load("Customers", CustomersSource);
+    TUnit *orders = Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}})[0];
     FServices.StopAtCheck = stopAt;
     TProgrammeBinder binder(FServer);
     EXPECT_THROW(binder.Bind(false), TCompilationTerminatedError);
@@ -309,7 +315,7 @@ TEST_F(ProgrammeBinderTest, StoppedRunLetsGoOfItsTablesAndValidatesNothing) {
 }
 
 TEST_F(ProgrammeBinderTest, PastTheErrorCapReferencesAreLeftUnbound) {
-  TUnit *orders = Load("Orders", OrdersSource);
+  TUnit *orders = Load({{"Orders", OrdersSource}, {"Customers", CustomersSource}})[0];
   FServices.ExtraErrors = TProgrammeBinder::MaxBindingErrors + 1;
   TProgrammeBinder binder(FServer);
   binder.Bind(false);
