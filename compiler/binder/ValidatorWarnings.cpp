@@ -100,10 +100,11 @@ void ReportUnused(TDeclaration *declaration, std::string_view format) {
 void WarnHeader(TFunctionHeader *header) {
   if (!header || header->IsImplicit() || header->IsExternal() || IsWarningFreeUnit(header->GetUnit()))
     return;
-  // The missing result type belongs to the declaration; a separate
-  // implementation would only say it again.
-  if (!header->IsSeparateImplementation() && header->GetFunctionKind() == TFunctionKind::Function &&
-      header->GetTypeReferenceIndex() == 0)
+  // A method's declaration in its class has already said it for the
+  // method's implementation.
+  const TFunctionHeader *primary = header->GetPrimaryHeader();
+  if (header->GetFunctionKind() == TFunctionKind::Function && header->GetTypeReferenceIndex() == 0 &&
+      primary->GetTypeReferenceIndex() == 0 && !(header->IsSeparateImplementation() && header->IsMethod()))
     header->Warning(std::string(msg::FunctionWithoutResultType), header->GetSourcePosition());
   const int32_t directives = header->GetDirectives();
   if (!(directives & (fdExternal | fdJavaScript)) && header->OwnsBody())
