@@ -1,6 +1,7 @@
 // The compilation driver's services on the main window.
 #include "apps/bravel/CompilerServices.h"
 
+#include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
@@ -8,6 +9,7 @@
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -74,6 +76,8 @@ void InstallCompilerServices() {
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
   compiler::build::InstallProjectProgrammes();
+  // Documentation imports resolve their names by the binder's rules.
+  compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();

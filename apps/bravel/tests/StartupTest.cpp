@@ -2,6 +2,7 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -284,7 +285,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     fs::remove_all(folder);
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
-  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::build::BindImportPart);
+  EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
 
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.
