@@ -74,6 +74,11 @@ bool PassedByReference(const TReference *reference) {
          TypeIsPointerLike(ResolvedTypeOf(formal->GetTypeReference()));
 }
 
+bool IsForControl(const TReference *reference) {
+  const auto *loop = EntityAs<TFor>(reference->GetParent());
+  return loop && SameEntity(loop->GetVariable(), reference);
+}
+
 // The part is followed by "Init" on a dynamic list.
 bool FollowedByListInit(const TReference *reference) {
   const TReference *next = reference->GetNext();
@@ -417,6 +422,10 @@ void AnalyseVariable(TVariable *variable, TBlock *block) {
     if (AssignmentWithTarget(reference))
       continue;
     onlyWritten = false;
+    // A loop's control variable is set by the loop, and a counter that
+    // nothing reads is no wasted value.
+    if (IsForControl(reference))
+      continue;
     if (PassedByReference(reference) || FollowedByListInit(reference))
       continue;
     if (!flow.AssignedBefore(reference))

@@ -52,7 +52,7 @@ end;
 
 class function TBase.Make: TBase;
 begin
-  Result := TBase.Create;
+  Result := nil;
 end;
 
 procedure TChild.Helper;
@@ -85,6 +85,7 @@ var
   Item: TBase;
 begin
   Called;
+  TChild.Create;
   Item := TBase.Make;
   Item.Kept;
   TChild.Run; {!Object method "Run" found, class method expected}
