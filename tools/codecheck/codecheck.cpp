@@ -1,7 +1,7 @@
 // Loads a project or a folder of sources, binds and validates its server
 // side, its browser side or both, and prints every diagnostic.
 //
-//   codecheck [--side server|browser|both] [--warnings] [--stats] PATH
+//   codecheck [--side server|browser|both] [--warnings] [--stats] [--framework DIR] PATH
 //
 // PATH is a source file, the project's own (its folder holds the units it
 // uses), or a folder, every source file of which is a unit; the one named
@@ -46,6 +46,7 @@ struct TOptions {
   bool Browser = false;
   bool Warnings = false;
   bool Stats = false;
+  std::string Framework;
   std::string Path;
 };
 
@@ -155,21 +156,39 @@ std::vector<fs::path> UnitFiles(const fs::path &path, bool folderMode) {
   return files;
 }
 
-// "file(line,column): Kind: text", the unit's file named as the user gave
-// the folder; units outside it (the framework's) keep their names.
+// "file(line,column): Kind: text": a file of the project's folder named as
+// the user named the folder, the framework's by its full path.
 std::string LineOf(const TBravelError &diagnostic, const TCheckProject &project, const fs::path &base) {
   std::string line = loaders::DiagnosticLine(diagnostic);
   const std::string &unit = diagnostic.Location().Source.Name;
   if (unit.empty())
     return line;
-  const std::string file = project.FileOf(unit);
+  const fs::path file = project.FileOf(unit, diagnostic.Location().Source.Kind != TargetBrowser);
   if (file.empty())
     return line;
-  return (base / fs::path(file).filename()).lexically_normal().string() + line.substr(unit.size());
+  const bool inProject = file.parent_path() == fs::path(project.GetProjectFolder());
+  const fs::path shown = inProject ? (base / file.filename()).lexically_normal() : file;
+  return shown.string() + line.substr(unit.size());
+}
+
+// The framework folder with its "server" and "browser" sides: the one
+// given, else the installed program's, else the source tree's. Empty when
+// the one given has no such sides.
+std::string FrameworkRoot(const TOptions &options) {
+  std::error_code error;
+  auto hasSides = [&error](const fs::path &root) {
+    return fs::is_directory(root / "server", error) && fs::is_directory(root / "browser", error);
+  };
+  if (!options.Framework.empty())
+    return hasSides(options.Framework) ? options.Framework : std::string();
+  const std::string installed = foundation::FrameworkFolder();
+  if (hasSides(installed))
+    return installed;
+  return std::string(BRAVEL_SOURCE_DIR) + "/framework";
 }
 
 int Usage() {
-  std::cerr << "usage: codecheck [--side server|browser|both] [--warnings] [--stats] PATH\n"
+  std::cerr << "usage: codecheck [--side server|browser|both] [--warnings] [--stats] [--framework DIR] PATH\n"
                "  PATH: the project's own source file (its folder holds the units it uses),\n"
                "        or a folder whose every source file is a unit\n";
   return ExitUsage;
@@ -188,6 +207,8 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Warnings = true;
     } else if (argument == "--stats") {
       options.Stats = true;
+    } else if (argument == "--framework" && i + 1 < argc) {
+      options.Framework = argv[++i];
     } else if (argument.rfind("--", 0) == 0 || !options.Path.empty()) {
       return false;
     } else {
@@ -214,6 +235,12 @@ int Check(const TOptions &options) {
   // folder's file named like the folder.
   const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
   TCheckProject project(folder.string(), name, options.Warnings);
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codecheck: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project.SetFrameworkRoot(framework);
   const std::vector<fs::path> files = UnitFiles(absolute, folderMode);
 
   foundation::TSymbolTable symbols;
