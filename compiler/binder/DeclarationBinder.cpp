@@ -226,6 +226,7 @@ bool TDeclarationBinder::Bind(TReference *reference, bool report, uint8_t mode) 
     return false;
   const bool outerReport = FReport;
   bool resolved = false;
+  FHeadersOf = nullptr;
   try {
     FReport = report;
     if (reference->IsImplicit() && (NameIs(reference, "TSerializable") || NameIs(reference, "TSerializer")))
@@ -240,7 +241,16 @@ bool TDeclarationBinder::Bind(TReference *reference, bool report, uint8_t mode) 
     resolved = false;
   }
   FReport = outerReport;
+  FHeadersOf = nullptr;
   return resolved;
+}
+
+const std::vector<TFunctionHeader *> &TDeclarationBinder::Headers(const TReference *reference) {
+  if (FHeadersOf != reference) {
+    FHeaders = EnclosingHeaders(reference);
+    FHeadersOf = reference;
+  }
+  return FHeaders;
 }
 
 bool TDeclarationBinder::Dispatch(TReference *reference, uint8_t mode) {
@@ -261,8 +271,10 @@ bool TDeclarationBinder::Dispatch(TReference *reference, uint8_t mode) {
       const TExpression *low = first ? first->GetLowValue() : nullptr;
       return Store(reference, low ? low->GetResultType() : nullptr);
     }
+  // The other dialects write "nil" as a word of their own, which their
+  // loaders name "nil" whatever its token.
   if (reference->GetTokenKind() == TReference::TokenString || reference->GetTokenKind() == TReference::TokenNumber ||
-      (reference->GetTokenKind() == TReference::TokenReservedWord && NameIs(reference, "nil")))
+      (!reference->HasPrevious() && NameIs(reference, "nil")))
     return BindLiteralType(reference);
   if (reference->HasNoName() && reference->GetArgumentCount() == 1)
     return BindUnnamed(reference);
@@ -621,7 +633,7 @@ bool TDeclarationBinder::BindSpecialNames(TReference *reference) {
               object && object->IsObjectType() && BindClassMethod(reference, object))
             return true;
   if (NameIs(reference, "result")) {
-    for (const TFunctionHeader *header : EnclosingHeaders(reference))
+    for (const TFunctionHeader *header : Headers(reference))
       if (header->GetTypeReference()) {
         if (!Store(reference, ResolvedTypeOf(header->GetTypeReference())))
           return false;
@@ -717,7 +729,7 @@ bool TDeclarationBinder::BindExceptionVariable(TReference *reference) {
 }
 
 bool TDeclarationBinder::BindLocalVariable(TReference *reference) {
-  for (const TFunctionHeader *header : EnclosingHeaders(reference)) {
+  for (const TFunctionHeader *header : Headers(reference)) {
     if (const TBlock *block = BlockWithBody(header))
       if (auto *variable = FindIn<TVariable>(block->GetVariables(), reference->GetNameSymbol())) {
         if (variable->GetStartLine() > reference->GetStartLine()) {
@@ -734,7 +746,7 @@ bool TDeclarationBinder::BindLocalVariable(TReference *reference) {
 }
 
 bool TDeclarationBinder::BindLocalLabel(TReference *reference) {
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (const TBlock *block = BlockWithBody(header))
       if (TDeclaration *label = FindIn(block->GetLabels(), reference->GetNameSymbol()))
         return Store(reference, label);
@@ -742,7 +754,7 @@ bool TDeclarationBinder::BindLocalLabel(TReference *reference) {
 }
 
 bool TDeclarationBinder::BindLocalConstant(TReference *reference) {
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (const TBlock *block = BlockWithBody(header))
       if (TDeclaration *constant = FindIn(block->GetConstants(), reference->GetNameSymbol());
           constant && !reference->IsInside(constant))
@@ -754,7 +766,7 @@ bool TDeclarationBinder::BindLocalType(TReference *reference) {
   if (auto *record = reference->FindOwner<TRecordDeclaration>(); record && Named(reference, record))
     return Store(reference, record);
   const TUnit *unit = reference->GetUnit();
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (const TBlock *block = BlockWithBody(header))
       if (TDeclaration *type = FindIn(block->GetTypes(), reference->GetNameSymbol()); type && AvailableIn(type, unit))
         return Store(reference, type);
@@ -762,7 +774,7 @@ bool TDeclarationBinder::BindLocalType(TReference *reference) {
 }
 
 bool TDeclarationBinder::BindLocalEnumValue(TReference *reference) {
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (const TBlock *block = BlockWithBody(header))
       if (TEnumeratedTypeValue *value = FindEnumValue(block->GetTypes(), reference->GetNameSymbol(), false))
         return Store(reference, value);
@@ -773,7 +785,7 @@ bool TDeclarationBinder::BindResultAssignment(TReference *reference) {
   const auto *assignment = EntityAs<TAssignment>(reference->GetParent());
   if (!assignment || !SameEntity(assignment->GetTarget(), reference))
     return false;
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (Named(reference, header) && header->GetTypeReference()) {
       if (!Store(reference, ResolvedTypeOf(header->GetTypeReference())))
         return false;
@@ -784,7 +796,7 @@ bool TDeclarationBinder::BindResultAssignment(TReference *reference) {
 }
 
 bool TDeclarationBinder::BindLocalFunction(TReference *reference) {
-  for (const TFunctionHeader *header : EnclosingHeaders(reference)) {
+  for (const TFunctionHeader *header : Headers(reference)) {
     if (Named(reference, header))
       return Store(reference, header->GetPrimaryHeader());
     if (const TBlock *block = BlockWithBody(header)) {
@@ -819,7 +831,7 @@ bool TDeclarationBinder::BindUnitFunction(TReference *reference, TUnit *unit, bo
     TDeclaration *declaration = FindPublicIn(block->GetFunctionDeclarations(), name);
     return declaration && Store(reference, declaration);
   }
-  for (const TFunctionHeader *header : EnclosingHeaders(reference))
+  for (const TFunctionHeader *header : Headers(reference))
     if (Named(reference, header))
       return Store(reference, header->GetPrimaryHeader());
   if (TDeclaration *function = FindIn(block->GetFunctions(), name))

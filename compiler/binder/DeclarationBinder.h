@@ -5,10 +5,12 @@
 #include "foundation/BRClasses.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace bravel::compiler::model {
 class TClassDeclaration;
 class TCodeEntity;
+class TFunctionHeader;
 class TInterfaceDeclaration;
 class TRecordDeclaration;
 class TRecordFieldSection;
@@ -90,6 +92,9 @@ public:
 
 private:
   bool Dispatch(model::TReference *reference, uint8_t mode);
+  // The function headers around the reference, innermost first, walked
+  // once per binding.
+  const std::vector<model::TFunctionHeader *> &Headers(const model::TReference *reference);
   bool BindInUsedUnits(model::TReference *reference, bool typeName);
   bool BindMemberOfType(model::TReference *reference, model::TCodeEntity *type);
   bool BindFieldOfSection(model::TReference *reference, const model::TRecordFieldSection *section);
@@ -100,6 +105,8 @@ private:
 
   bool FReport = true;
   bool FUnlisted = false;
+  std::vector<model::TFunctionHeader *> FHeaders;
+  const model::TReference *FHeadersOf = nullptr;
 };
 
 // The calling thread's binder.

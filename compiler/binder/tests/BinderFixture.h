@@ -62,6 +62,8 @@ type
   end;
 procedure Writeln(const S: String);
 function IntToStr(Value: Integer): String;
+function Ord(Value: Integer): Integer;
+procedure New(var P: Pointer);
 implementation
 constructor TObject.Create; begin end;
 destructor TObject.Destroy; begin end;
@@ -70,6 +72,8 @@ function TObject.ClassName: String; begin Result := ''; end;
 constructor Exception.Create(const Msg: String); begin Message := Msg; end;
 procedure Writeln(const S: String); begin end;
 function IntToStr(Value: Integer): String; begin Result := ''; end;
+function Ord(Value: Integer): Integer; begin Result := Value; end;
+procedure New(var P: Pointer); begin end;
 end.
 )";
 
@@ -125,6 +129,8 @@ protected:
     ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
     FServer = static_cast<TProgramme *>(FMap->GetServerProgramme());
     FServer->SetProject(&FProject);
+    FSink.Errors.clear();
+    FSink.Warnings.clear();
     FSinkScope = std::make_unique<TDiagnosticSinkScope>(&FSink);
     FProject.Add("System", BinderSystemUnit, TUnitLanguage::Pascal);
     FProject.Add("SystemHelperMethods", "unit SystemHelperMethods;\ninterface\nimplementation\nend.\n",
