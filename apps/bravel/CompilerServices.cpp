@@ -7,6 +7,7 @@
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/ValidatorActions.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ExpressionEntities.h"
@@ -83,12 +84,16 @@ void InstallCompilerServices() {
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // The validator checks data sources, sub-documents and relationship
+  // fields against the project on the main thread.
+  compiler::build::InstallValidatorChecks();
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallProjectProgrammes();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);

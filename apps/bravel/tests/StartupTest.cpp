@@ -6,6 +6,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/ValidatorActions.h"
 #include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/ContainerEntities.h"
@@ -286,6 +287,9 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
   EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
+  // The validator checks units against the project's data on the main
+  // thread.
+  EXPECT_NE(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
 
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.
@@ -350,6 +354,7 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(project::ProjectManager(), nullptr);
   EXPECT_EQ(dynamic_cast<shell::TShellDatabaseServices *>(&database::DatabaseServices()), nullptr);
   EXPECT_FALSE(themes::ThemeManagerExists());
+  EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
 }
 
 } // namespace
