@@ -82,6 +82,24 @@ TCodeEntity *TermType(TCodeEntity *term) {
   return nullptr;
 }
 
+// The type of a value. A constructor called through a class makes an object
+// of that class, whichever ancestor declares the constructor: the argument
+// part of such a call is bound to the declaring class.
+const TCodeEntity *ValueType(const TExpression *expression) {
+  if (!expression)
+    return nullptr;
+  if (expression->IsSingleTerm() && expression->GetUnaryOperator() == TExpression::UnaryNone)
+    if (const TReference *single = expression->GetSingleReference()) {
+      const TReference *last = single->GetChainEnd();
+      if (last->IsSymbolChar('(') && last->HasPrevious() && last->GetPrevious()->IsConstructorCall())
+        last = last->GetPrevious();
+      if (last->IsConstructorCall() && last->HasPrevious())
+        if (const TCodeEntity *type = last->GetPartType())
+          return type;
+    }
+  return expression->GetResultType();
+}
+
 // The base type of a sub-range: the type of its bounds.
 const TCodeEntity *SubRangeBase(const TCodeEntity *type) {
   const auto *range = EntityAs<TSubRangeType>(Plain(type));
@@ -250,7 +268,7 @@ bool ArgumentsFit(const TFunctionHeader *header, const TReference *call, TCallTr
       continue;
     if (argument->IsNilLiteral() && TC::IsVariant(parameterType))
       return false;
-    const TCodeEntity *argumentType = argument->GetResultType();
+    const TCodeEntity *argumentType = ValueType(argument);
     if (argumentType && !TC::IsAssignable(parameterType, argumentType)) {
       last = {TMismatch::Types, header, argument, argumentType, parameterType};
       return false;
@@ -308,13 +326,15 @@ TTypeDeclaration *ResultType(const TFunctionHeader *header) {
   return header && header->GetFunctionKind() == TFunctionKind::Function ? DeclaredType(header) : nullptr;
 }
 
-// After rebinding a call, the parts after it were bound against the old
-// routine's result: they are bound again when that result differs.
-void RebindFollowingParts(TReference *call, const TFunctionHeader *previous, const TFunctionHeader *matched) {
+// After rebinding a call, its argument part and the parts after it were
+// bound against the old routine's result: they are bound again when that
+// result differs.
+void RebindFollowingParts(TReference *callee, TReference *call, const TFunctionHeader *previous,
+                          const TFunctionHeader *matched) {
   const TTypeDeclaration *before = ResultType(previous), *after = ResultType(matched);
   if (SameEntity(before, after))
     return;
-  for (TReference *part = call->GetNext(); part; part = part->GetNext()) {
+  for (TReference *part = SameEntity(call, callee) ? callee->GetNext() : call; part; part = part->GetNext()) {
     part->SetDeclaration(nullptr);
     part->SetNeedsBinding(true);
     BindReference(part, bmAll, true);
@@ -327,7 +347,7 @@ void Rebind(TReference *callee, TReference *call, TFunctionHeader *matched) {
   callee->SetLinkKind(unit && SameEntity(matched->GetUnit(), unit) ? TReference::LinkInUnit
                                                                    : TReference::LinkToOtherUnit);
   callee->SetDeclaration(matched);
-  RebindFollowingParts(call, previous, matched);
+  RebindFollowingParts(callee, call, previous, matched);
 }
 
 // Serialisable types
@@ -748,7 +768,7 @@ void ValidateAssignment(TAssignment *assignment) {
   if (!target)
     return;
   const TCodeEntity *targetType = GetReferenceType(target);
-  const TCodeEntity *valueType = value ? value->GetResultType() : nullptr;
+  const TCodeEntity *valueType = ValueType(value);
   if (targetType && valueType && !TC::IsAssignable(targetType, valueType) &&
       !(TC::IsVariant(targetType) && value->IsNilLiteral()))
     ValidatorError(target, std::string(msg::IncompatibleTypes) + " \"" + TypeName(targetType) + "\" and \"" +
@@ -792,13 +812,18 @@ void ValidateFor(TFor *loop) {
   TCodeEntity *declaration = last->GetDeclaration();
   if (!declaration)
     return;
-  if (!IsFunctionResult(last, declaration) && !DeclaredInBlock(declaration, loop->FindOwner<TBlock>()))
+  // Statements of a unit's initialisation and finalisation belong to the
+  // unit's block.
+  const TBlock *block = loop->FindOwner<TBlock>();
+  if (!block && loop->GetUnit())
+    block = loop->GetUnit()->GetBlock();
+  if (!IsFunctionResult(last, declaration) && !DeclaredInBlock(declaration, block))
     CompilerError(variable, Fill(msg::ForVariableNotLocal, {last->GetName()}));
   const TCodeEntity *controlType = GetReferenceType(variable);
   if (!controlType)
     return;
   for (TExpression *bound : {loop->GetStart(), loop->GetFinish()}) {
-    const TCodeEntity *type = bound ? bound->GetResultType() : nullptr;
+    const TCodeEntity *type = ValueType(bound);
     if (type && !TC::IsAssignable(controlType, type))
       ValidatorError(bound, IncompatibleTypes(controlType, type));
   }
@@ -847,7 +872,7 @@ void ValidateReturn(TReturnStatement *statement) {
     }
   }
   const TCodeEntity *resultType = ResultType(function);
-  const TCodeEntity *valueType = value->GetResultType();
+  const TCodeEntity *valueType = ValueType(value);
   if (resultType && valueType && !TC::IsAssignable(resultType, valueType))
     ValidatorError(value, msg::IncompatibleReturnType + TypeName(valueType) + "\"");
 }

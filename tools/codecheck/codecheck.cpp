@@ -1,10 +1,11 @@
 // Loads a project or a folder of sources, binds and validates its server
 // side, its browser side or both, and prints every diagnostic.
 //
-//   codecheck [--side server|browser|both] [--warnings] [--stats] PATH
+//   codecheck [--side server|browser|both] [--warnings] [--stats] [--framework DIR] PATH
 //
-// PATH is a project's own source file (its folder holds the units it uses)
-// or a folder, every source file of which is a unit. Exit code 1 when there
+// PATH is a source file, the project's own (its folder holds the units it
+// uses), or a folder, every source file of which is a unit; the one named
+// like the folder is the project's own. Exit code 1 when there
 // are errors, 0 when there are none, 2 on a usage error.
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
@@ -45,6 +46,7 @@ struct TOptions {
   bool Browser = false;
   bool Warnings = false;
   bool Stats = false;
+  std::string Framework;
   std::string Path;
 };
 
@@ -102,29 +104,27 @@ bool IsUnitFile(const fs::path &path) {
   return loaders::LanguageOfFile(path.string()) >= 0 && rtl::LowerCase(path.extension().string()) != ".inc";
 }
 
-// Loads the side the way a compilation does: the project's own source, or
-// with a folder every source of it, then what their uses lists name, each
-// unit parsed once. Then binds and validates.
-TSideResult CheckSide(TProgramme *programme, const TCheckProject &project, bool folderMode) {
+// Loads the side the way a compilation does: the file's unit, or with a
+// folder every source of it, then what their uses lists name, each unit
+// parsed once. Then binds and validates.
+TSideResult CheckSide(TProgramme *programme, const TCheckProject &project, const std::vector<fs::path> &files) {
   TSideResult result;
   programme->SetProject(const_cast<TCheckProject *>(&project));
   const auto loadStart = std::chrono::steady_clock::now();
   frontend::SetRunLineCounter(&result.Lines);
   {
     loaders::TProgrammeLoader loader(programme, nullptr);
-    if (!project.FileOf(project.GetName()).empty())
-      loader.ParseUnit(programme->GetProjectUnit());
-    if (folderMode) {
-      std::vector<fs::path> files;
-      std::error_code error;
-      for (const auto &entry : fs::directory_iterator(project.GetProjectFolder(), error))
-        if (entry.is_regular_file(error) && IsUnitFile(entry.path()) &&
-            !rtl::SameText(entry.path().stem().string(), project.GetName()))
-          files.push_back(entry.path());
-      std::sort(files.begin(), files.end());
-      for (const fs::path &file : files)
-        if (!programme->FindUnit(file.stem().string()))
-          loader.ParseUnit(programme->CreateUnit(file.stem().string()));
+    for (const fs::path &file : files) {
+      const std::string name = file.stem().string();
+      if (rtl::SameText(name, project.GetName())) {
+        // The project's own source is a code module like every other file:
+        // the project has no designed documents whose units it would use.
+        TUnit *projectUnit = programme->GetProjectUnit();
+        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+        loader.ParseUnit(projectUnit);
+      } else if (!programme->FindUnit(name)) {
+        loader.ParseUnit(programme->CreateUnit(name));
+      }
     }
     loader.LoadUsedUnits(true);
   }
@@ -140,22 +140,57 @@ TSideResult CheckSide(TProgramme *programme, const TCheckProject &project, bool 
   return result;
 }
 
-// "file(line,column): Kind: text", the unit's file named as the user gave
-// the folder; units outside it (the framework's) keep their names.
+// The units to load first: the file itself, or every source file of the
+// folder in name order.
+std::vector<fs::path> UnitFiles(const fs::path &path, bool folderMode) {
+  std::vector<fs::path> files;
+  if (!folderMode) {
+    files.push_back(path);
+    return files;
+  }
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(path, error))
+    if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
+      files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// "file(line,column): Kind: text": a file of the project's folder named as
+// the user named the folder, the framework's by its full path.
 std::string LineOf(const TBravelError &diagnostic, const TCheckProject &project, const fs::path &base) {
   std::string line = loaders::DiagnosticLine(diagnostic);
   const std::string &unit = diagnostic.Location().Source.Name;
   if (unit.empty())
     return line;
-  const std::string file = project.FileOf(unit);
+  const fs::path file = project.FileOf(unit, diagnostic.Location().Source.Kind != TargetBrowser);
   if (file.empty())
     return line;
-  return (base / fs::path(file).filename()).lexically_normal().string() + line.substr(unit.size());
+  const bool inProject = file.parent_path() == fs::path(project.GetProjectFolder());
+  const fs::path shown = inProject ? (base / file.filename()).lexically_normal() : file;
+  return shown.string() + line.substr(unit.size());
+}
+
+// The framework folder with its "server" and "browser" sides: the one
+// given, else the installed program's, else the source tree's. Empty when
+// the one given has no such sides.
+std::string FrameworkRoot(const TOptions &options) {
+  std::error_code error;
+  auto hasSides = [&error](const fs::path &root) {
+    return fs::is_directory(root / "server", error) && fs::is_directory(root / "browser", error);
+  };
+  if (!options.Framework.empty())
+    return hasSides(options.Framework) ? options.Framework : std::string();
+  const std::string installed = foundation::FrameworkFolder();
+  if (hasSides(installed))
+    return installed;
+  return std::string(BRAVEL_SOURCE_DIR) + "/framework";
 }
 
 int Usage() {
-  std::cerr << "usage: codecheck [--side server|browser|both] [--warnings] [--stats] PATH\n"
-               "  PATH: a project's own source file, or a folder whose every source file is a unit\n";
+  std::cerr << "usage: codecheck [--side server|browser|both] [--warnings] [--stats] [--framework DIR] PATH\n"
+               "  PATH: the project's own source file (its folder holds the units it uses),\n"
+               "        or a folder whose every source file is a unit\n";
   return ExitUsage;
 }
 
@@ -172,6 +207,8 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Warnings = true;
     } else if (argument == "--stats") {
       options.Stats = true;
+    } else if (argument == "--framework" && i + 1 < argc) {
+      options.Framework = argv[++i];
     } else if (argument.rfind("--", 0) == 0 || !options.Path.empty()) {
       return false;
     } else {
@@ -189,13 +226,22 @@ int Check(const TOptions &options) {
     std::cerr << "codecheck: " << options.Path << " is neither a folder nor a source file\n";
     return ExitUsage;
   }
-  const fs::path absolute = fs::absolute(path).lexically_normal();
+  fs::path absolute = fs::absolute(path).lexically_normal();
+  if (absolute.filename().empty())
+    absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
-  std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
-  if (name.empty())
-    name = folder.parent_path().filename().string();
   const fs::path base = folderMode ? path : path.parent_path();
+  // The project is the folder; its own source is the file given, or the
+  // folder's file named like the folder.
+  const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
   TCheckProject project(folder.string(), name, options.Warnings);
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codecheck: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project.SetFrameworkRoot(framework);
+  const std::vector<fs::path> files = UnitFiles(absolute, folderMode);
 
   foundation::TSymbolTable symbols;
   TSemanticMap map(ProgrammeHooks(name), &symbols);
@@ -207,10 +253,10 @@ int Check(const TOptions &options) {
   if (map.BeginTransaction(TTransactionKind::Write)) {
     TDiagnosticSinkScope scope(&sink);
     if (options.Server)
-      results.emplace_back("server", CheckSide(static_cast<TProgramme *>(map.GetServerProgramme()), project, folderMode));
+      results.emplace_back("server", CheckSide(static_cast<TProgramme *>(map.GetServerProgramme()), project, files));
     if (options.Browser)
       results.emplace_back("browser",
-                           CheckSide(static_cast<TProgramme *>(map.GetBrowserProgramme()), project, folderMode));
+                           CheckSide(static_cast<TProgramme *>(map.GetBrowserProgramme()), project, files));
     TSemanticMap::EndTransaction();
   } else {
     std::cerr << "codecheck: no write transaction on the semantic map\n";

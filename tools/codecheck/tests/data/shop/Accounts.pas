@@ -7,11 +7,18 @@ uses Customers;
 type
   TVipCustomer = class(TCustomer)
   public
+    constructor Create(const AName: string);
     function Credit: Integer;
     procedure Grant(Amount: Integer);
   end;
 
 implementation
+
+constructor TVipCustomer.Create(const AName: string);
+begin
+  inherited Create(AName);
+  FCredit := 500;
+end;
 
 function TVipCustomer.Credit: Integer;
 begin

@@ -15,6 +15,7 @@ type
     constructor Create(const AName: string);
     function Name: string;
     function OrderCount: Integer;
+    function ListName: string;
   end;
 
   TCustomerList = class
@@ -32,7 +33,6 @@ constructor TCustomer.Create(const AName: string);
 begin
   FName := AName;
   FCredit := 100;
-  FList := nil;
 end;
 
 function TCustomer.Name: string;
@@ -46,6 +46,11 @@ var
 begin
   order := TOrder.Create(Self);
   OrderCount := order.Quantity;
+end;
+
+function TCustomer.ListName: string;
+begin
+  Result := FList.FirstName;
 end;
 
 function TCustomerList.FirstName: string;
