@@ -2,6 +2,7 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include "compiler/binder/DeclarationBinder.h"
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
@@ -84,6 +85,9 @@ void InstallCompilerServices() {
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // Programme binding asks the calling thread's run, and refreshes the
+  // Errors panel and the editors through main-thread actions.
+  compiler::build::InstallBinderRunServices();
   // The validator checks data sources, sub-documents and relationship
   // fields against the project on the main thread.
   compiler::build::InstallValidatorChecks();
@@ -95,6 +99,7 @@ void UninstallCompilerServices() {
   compiler::build::FreeCompiler();
   compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallProjectProgrammes();
+  compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);
