@@ -153,7 +153,7 @@ TEST_F(ValidatorTest, AssignmentsAndStatements) {
       {"if on a variant", "if V then I := 0;", {}},
       {"if on a comparison", "if I > 2 then I := 0;", {}},
       {"for with a character bound", "for I := 'a' to 3 do R := 0;", {"Incompatible types \"Integer\" and \"Char\""}},
-      {"case label of another type", "case I of 'a': R := 0; end;", {"Incompatible types \"Integer\" and \"String\""}},
+      {"case label of another type", "case I of 'a': R := 0; end;", {"Incompatible types \"Integer\" and \"Char\""}},
       {"case labels of the type", "case C of Red, Green: R := 0; end;", {}},
   };
   const int line = BodyLine + 4;
@@ -168,10 +168,28 @@ TEST_F(ValidatorTest, AssignmentsAndStatements) {
   }
 }
 
+// Set literals take their type from their elements: enumerated values,
+// ranges and number literals alike.
+TEST_F(ValidatorTest, SetLiteralsHaveTheTypeOfTheirElements) {
+  const TBodyCase cases[] = {
+      {"enumerated values", "Colours := [Red, Green];", {}},
+      {"a range of values", "Colours := [Red..Green];", {}},
+      {"the empty set", "Colours := [];", {}},
+      {"numbers tested with in", "if I in [1, 2] then I := 0;", {}},
+      {"a value tested against a set variable", "if Red in Colours then I := 0;", {}},
+  };
+  for (const TBodyCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    Reset();
+    Validate("Body", BodyUnit("var Colours: set of TColor;\n", test.Body));
+    EXPECT_THAT(Errors(), IsEmpty());
+  }
+}
+
 TEST_F(ValidatorTest, CaseLabelOfAnotherTypeOnlyWarnsInBrowserCode) {
   Validate("Body", BodyUnit("", "case I of 'a': R := 0; end;"), true);
   EXPECT_THAT(Errors(), IsEmpty());
-  EXPECT_THAT(Warnings(), ElementsAre(std::to_string(BodyLine) + ": Incompatible types \"Integer\" and \"String\""));
+  EXPECT_THAT(Warnings(), ElementsAre(std::to_string(BodyLine) + ": Incompatible types \"Integer\" and \"Char\""));
 }
 
 TEST_F(ValidatorTest, StringCharactersAreReadOnlyInBrowserCode) {
