@@ -2,6 +2,7 @@
 // and constant folding.
 #include "compiler/model/ExpressionTyping.h"
 
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/Messages.h"
 #include "compiler/model/TypeEntities.h"
@@ -108,8 +109,9 @@ TCodeEntity *DeclaredTypeOf(TCodeEntity *declaration) {
     return nullptr;
   if (auto *setConstructor = EntityAs<TSetConstructor>(declaration))
     return setConstructor->GetSetType();
+  // A forward class, interface or record stands for its full declaration.
   if (declaration->Is<TTypeDeclaration>())
-    return declaration;
+    return FullDeclarationOf(static_cast<TTypeDeclaration *>(declaration));
   // An enumerated value is of its enumerated type.
   if (declaration->Is<TEnumeratedTypeValue>()) {
     TCodeEntity *parent = declaration->GetParent();
@@ -117,7 +119,11 @@ TCodeEntity *DeclaredTypeOf(TCodeEntity *declaration) {
   }
   if (auto *container = EntityAs<TContainerDeclaration>(declaration)) {
     TReference *type = container->GetTypeReference();
-    return type ? type->GetChainEnd()->GetDeclaration() : nullptr;
+    if (!type)
+      return nullptr;
+    TCodeEntity *declared = type->GetChainEnd()->GetDeclaration();
+    auto *typeDeclaration = EntityAs<TTypeDeclaration>(declared);
+    return typeDeclaration ? FullDeclarationOf(typeDeclaration) : declared;
   }
   return nullptr;
 }

@@ -186,6 +186,30 @@ TEST_F(ValidatorTest, SetLiteralsHaveTheTypeOfTheirElements) {
   }
 }
 
+// A field typed by a class declared forward holds objects of the full class.
+TEST_F(ValidatorTest, AForwardDeclaredClassIsItsFullDeclaration) {
+  const std::string declarations = "type\n"
+                                   "  TItems = class;\n"
+                                   "  THolder = class\n"
+                                   "    Items: TItems;\n"
+                                   "  end;\n"
+                                   "  TItems = class\n"
+                                   "  end;\n"
+                                   "var Holder: THolder; Items: TItems;\n";
+  const TBodyCase cases[] = {
+      {"nil to the field", "Holder.Items := nil;", {}},
+      {"an object of the full class to the field", "Holder.Items := Items;", {}},
+      {"the field to an object of the full class", "Items := Holder.Items;", {}},
+      {"the field to TObject", "O := Holder.Items;", {}},
+  };
+  for (const TBodyCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    Reset();
+    Validate("Body", BodyUnit(declarations, test.Body));
+    EXPECT_THAT(Errors(), IsEmpty());
+  }
+}
+
 TEST_F(ValidatorTest, CaseLabelOfAnotherTypeOnlyWarnsInBrowserCode) {
   Validate("Body", BodyUnit("", "case I of 'a': R := 0; end;"), true);
   EXPECT_THAT(Errors(), IsEmpty());
