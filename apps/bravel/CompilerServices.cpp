@@ -1,13 +1,17 @@
 // The compilation driver's services on the main window.
 #include "apps/bravel/CompilerServices.h"
 
+#include "compiler/binder/DeclarationBinder.h"
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/ValidatorActions.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/ExpressionEntities.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
@@ -74,18 +78,28 @@ void InstallCompilerServices() {
   // compiler's adapter; the code model asks the project for web-method
   // parameters and documentation imports.
   compiler::build::InstallProjectProgrammes();
+  // Documentation imports resolve their names by the binder's rules.
+  compiler::model::SetImportBinder(&compiler::binder::BindImportReference);
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // Programme binding asks the calling thread's run, and refreshes the
+  // Errors panel and the editors through main-thread actions.
+  compiler::build::InstallBinderRunServices();
+  // The validator checks data sources, sub-documents and relationship
+  // fields against the project on the main thread.
+  compiler::build::InstallValidatorChecks();
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallProjectProgrammes();
+  compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);

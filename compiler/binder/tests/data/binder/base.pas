@@ -1,0 +1,13 @@
+unit Base;
+
+interface
+
+type
+  TLoop = Integer;
+
+var
+  Late: String;
+
+implementation
+
+end.

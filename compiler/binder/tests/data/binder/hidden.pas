@@ -1,0 +1,10 @@
+unit Hidden;
+
+interface
+
+type
+  THiddenType = Integer;
+
+implementation
+
+end.

@@ -1,0 +1,9 @@
+using Base;
+namespace Later {
+  void Run() {
+    Late = "x";
+    Counter = 2;
+  }
+  Integer Counter;
+  Integer Late;
+}
