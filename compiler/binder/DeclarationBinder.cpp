@@ -271,8 +271,10 @@ bool TDeclarationBinder::Dispatch(TReference *reference, uint8_t mode) {
       const TExpression *low = first ? first->GetLowValue() : nullptr;
       return Store(reference, low ? low->GetResultType() : nullptr);
     }
+  // The other dialects write "nil" as a word of their own, which their
+  // loaders name "nil" whatever its token.
   if (reference->GetTokenKind() == TReference::TokenString || reference->GetTokenKind() == TReference::TokenNumber ||
-      (reference->GetTokenKind() == TReference::TokenReservedWord && NameIs(reference, "nil")))
+      (!reference->HasPrevious() && NameIs(reference, "nil")))
     return BindLiteralType(reference);
   if (reference->HasNoName() && reference->GetArgumentCount() == 1)
     return BindUnnamed(reference);

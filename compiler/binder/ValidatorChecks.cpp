@@ -308,13 +308,15 @@ TTypeDeclaration *ResultType(const TFunctionHeader *header) {
   return header && header->GetFunctionKind() == TFunctionKind::Function ? DeclaredType(header) : nullptr;
 }
 
-// After rebinding a call, the parts after it were bound against the old
-// routine's result: they are bound again when that result differs.
-void RebindFollowingParts(TReference *call, const TFunctionHeader *previous, const TFunctionHeader *matched) {
+// After rebinding a call, its argument part and the parts after it were
+// bound against the old routine's result: they are bound again when that
+// result differs.
+void RebindFollowingParts(TReference *callee, TReference *call, const TFunctionHeader *previous,
+                          const TFunctionHeader *matched) {
   const TTypeDeclaration *before = ResultType(previous), *after = ResultType(matched);
   if (SameEntity(before, after))
     return;
-  for (TReference *part = call->GetNext(); part; part = part->GetNext()) {
+  for (TReference *part = SameEntity(call, callee) ? callee->GetNext() : call; part; part = part->GetNext()) {
     part->SetDeclaration(nullptr);
     part->SetNeedsBinding(true);
     BindReference(part, bmAll, true);
@@ -327,7 +329,7 @@ void Rebind(TReference *callee, TReference *call, TFunctionHeader *matched) {
   callee->SetLinkKind(unit && SameEntity(matched->GetUnit(), unit) ? TReference::LinkInUnit
                                                                    : TReference::LinkToOtherUnit);
   callee->SetDeclaration(matched);
-  RebindFollowingParts(call, previous, matched);
+  RebindFollowingParts(callee, call, previous, matched);
 }
 
 // Serialisable types
@@ -792,7 +794,12 @@ void ValidateFor(TFor *loop) {
   TCodeEntity *declaration = last->GetDeclaration();
   if (!declaration)
     return;
-  if (!IsFunctionResult(last, declaration) && !DeclaredInBlock(declaration, loop->FindOwner<TBlock>()))
+  // Statements of a unit's initialisation and finalisation belong to the
+  // unit's block.
+  const TBlock *block = loop->FindOwner<TBlock>();
+  if (!block && loop->GetUnit())
+    block = loop->GetUnit()->GetBlock();
+  if (!IsFunctionResult(last, declaration) && !DeclaredInBlock(declaration, block))
     CompilerError(variable, Fill(msg::ForVariableNotLocal, {last->GetName()}));
   const TCodeEntity *controlType = GetReferenceType(variable);
   if (!controlType)
