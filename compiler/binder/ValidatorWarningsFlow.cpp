@@ -168,9 +168,15 @@ bool TAssignmentFlow::RoutineAssigns(const TFunctionHeader *header) {
   const TBlock *block = implementation->GetBlock();
   if (!block)
     return false;
+  // The answer holds for every call: kept, so that each read of the
+  // subject does not walk the routine's body again.
+  for (const auto &[known, assigns] : FRoutines)
+    if (SameEntity(known, primary))
+      return assigns;
   FEntered.push_back(primary);
   const bool assigns = Assigns(block->GetBody(), nullptr);
   FEntered.pop_back();
+  FRoutines.emplace_back(primary, assigns);
   return assigns;
 }
 

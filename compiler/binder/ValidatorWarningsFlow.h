@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bravel::compiler::model {
@@ -54,6 +55,9 @@ private:
   const model::TFunctionHeader *FFunction = nullptr;
   const model::TBlock *FBlock = nullptr;
   std::vector<const model::TFunctionHeader *> FEntered;
+  // The routines of the block whose bodies were asked about, and whether
+  // they assign the subject.
+  std::vector<std::pair<const model::TFunctionHeader *, bool>> FRoutines;
 };
 
 // The format with each "%s" replaced by the next name.

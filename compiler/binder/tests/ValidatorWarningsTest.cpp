@@ -84,6 +84,8 @@ struct TWarningsFixture {
   TUnitLanguage Language;
 };
 
+void PrintTo(const TWarningsFixture &fixture, std::ostream *out) { *out << fixture.File; }
+
 class ValidatorWarningsFixtureTest : public ValidatorWarningsTest,
                                      public ::testing::WithParamInterface<TWarningsFixture> {};
 

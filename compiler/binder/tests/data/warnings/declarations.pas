@@ -31,6 +31,11 @@ type
     property Used: Integer read FUsed;
   end;
 
+  TOther = class(TBase)
+  public
+    procedure Hidden; reintroduce;
+  end;
+
 procedure Exported;
 
 implementation
@@ -108,9 +113,18 @@ procedure KeptHelper; ['Optimize=False'];
 begin
 end;
 
+procedure TOther.Hidden;
+begin
+end;
+
 procedure Exported;
 begin
-  UsedHelper;
+  try
+    UsedHelper;
+  except
+    on E: TObject do
+      UsedHelper;
+  end;
 end;
 
 end.

@@ -34,8 +34,22 @@ function TryExceptLeaves: Integer;
 function WithLocal(C: Boolean): Integer;
 function ReadInLoop(C: Boolean): Integer;
 function OrCondition(C: Boolean): Integer;
+function RecordLocal: Integer;
+function AddressTaken: Integer;
+function DeeplyNested: Integer;
+function ThroughWithObject(C: Boolean): Integer;
+function RecursiveNested(N: Integer): Integer;
 
 implementation
+
+type
+  TPair = record
+    A, B: Integer;
+  end;
+
+procedure Fill(P: Pointer);
+begin
+end;
 
 procedure Give(out A: Integer);
 begin
@@ -296,6 +310,62 @@ begin
   if C or Check(GiveX(X)) then
     Use(0);
   Result := X; {!Variable "X" might not be initialized}
+end;
+
+function RecordLocal: Integer;
+var Pair: TPair;
+begin
+  Result := Pair.A;
+end;
+
+function AddressTaken: Integer;
+var X: Integer;
+begin
+  Fill(@X);
+  Result := X;
+end;
+
+function DeeplyNested: Integer;
+var X, Y: Integer;
+  procedure Middle;
+    procedure Inner;
+    begin
+      Use(X);
+      Use(Y); {!Variable "Y" might not be initialized}
+    end;
+  begin
+    Inner;
+  end;
+begin
+  X := 1;
+  Middle;
+  Y := 2;
+  Result := X + Y;
+end;
+
+function ThroughWithObject(C: Boolean): Integer;
+var X: Integer;
+begin
+  with TObject.Create do
+    if C then
+      X := 1
+    else
+      X := 2;
+  Result := X;
+end;
+
+function RecursiveNested(N: Integer): Integer;
+var X: Integer;
+  procedure Walk(Depth: Integer);
+  begin
+    Use(X);
+    if Depth > 0 then
+      Walk(Depth - 1);
+  end;
+begin
+  X := N;
+  Walk(3);
+  Result := X;
 end;
 
 end.

@@ -21,6 +21,8 @@ function OneBranchOtherExits(C: Boolean): Integer;
 function RecordResult: TPair;
 function Outer: Integer;
 function ThroughNestedProcedure: Integer;
+function ThroughOutParameter: Integer;
+function NestedFunctionsOwnResult: Integer;
 
 implementation
 
@@ -105,6 +107,25 @@ function ThroughNestedProcedure: Integer;
   end;
 begin
   Fill;
+end;
+
+procedure Give(out Value: Integer);
+begin
+  Value := 1;
+end;
+
+function ThroughOutParameter: Integer;
+begin
+  Give(Result);
+end;
+
+function NestedFunctionsOwnResult: Integer; {!Result of function "NestedFunctionsOwnResult" might not be initialized}
+  function Part: Integer;
+  begin
+    Result := 1;
+  end;
+begin
+  Part;
 end;
 
 end.
