@@ -69,9 +69,6 @@ type
   TBytes = array of Byte; ['External=system'];
 
   { Objects }
-  TObject = class;
-  TClass = class of TObject; ['External=system'];
-
   TObject = class
   public
     constructor Create;
@@ -89,6 +86,7 @@ type
     function GetHashCode: PtrInt; virtual;
     function ToString: String; virtual;
   end; ['External=system'];
+  TClass = class of TObject; ['External=system'];
 
   { A plain JavaScript object, and one used as an array or a map }
   TJObject = class(TObject)
@@ -110,7 +108,7 @@ type
   end; ['External=system'];
   IInterface = IUnknown; ['External=system'];
 
-  TInterfacedObject = class(TObject, IUnknown)
+  TInterfacedObject = class(TObject)
   protected
     FRefCount: LongInt;
   public

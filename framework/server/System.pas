@@ -71,9 +71,6 @@ type
   TBytes = array of Byte; ['External=SysUtils'];
 
   { Objects }
-  TObject = class;
-  TClass = class of TObject; ['External=System'];
-
   TObject = class
   public
     constructor Create;
@@ -91,6 +88,7 @@ type
     function GetHashCode: PtrInt; virtual;
     function ToString: String; virtual;
   end; ['External=System'];
+  TClass = class of TObject; ['External=System'];
 
   IUnknown = interface
     function _AddRef: LongInt;
@@ -98,7 +96,7 @@ type
   end; ['External=System'];
   IInterface = IUnknown; ['External=System'];
 
-  TInterfacedObject = class(TObject, IUnknown)
+  TInterfacedObject = class(TObject)
   protected
     FRefCount: LongInt;
   public
