@@ -357,6 +357,29 @@ TEST_P(DeclarationBinderTest, LoaderCorporaBindWithoutFaults) {
   EXPECT_GT(bound, 1000);
 }
 
+// The names a generator adds for serialisation may be missing from a
+// programme without an error; the same names written in the source are
+// reported.
+TEST_P(DeclarationBinderTest, ImplicitSerializerNamesNeverReport) {
+  AddSource("Plain", "unit Plain;\ninterface\nimplementation\nend.\n");
+  TUnit *unit = Load({"Plain"}).front();
+  const struct {
+    const char *Name;
+    bool Implicit;
+    size_t Errors;
+  } cases[] = {
+      {"TSerializable", true, 0}, {"TSerializer", true, 0}, {"TSerializable", false, 1}, {"TOther", true, 1}};
+  for (const auto &row : cases) {
+    SCOPED_TRACE(std::string(row.Name) + (row.Implicit ? " implicit" : ""));
+    FSink.Errors.clear();
+    auto *reference = new TReference(unit->GetBlock(), row.Implicit);
+    reference->SetName(row.Name);
+    EXPECT_FALSE(BindReference(reference, bmAll, true));
+    EXPECT_EQ(FSink.Errors.size(), row.Errors);
+    ReleaseEntity(reference);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
 
 } // namespace
