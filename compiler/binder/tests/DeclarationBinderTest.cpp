@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace bravel::compiler::binder::test {
 namespace {
@@ -378,6 +379,50 @@ TEST_P(DeclarationBinderTest, ImplicitSerializerNamesNeverReport) {
     EXPECT_EQ(FSink.Errors.size(), row.Errors);
     ReleaseEntity(reference);
   }
+}
+
+class DeclarationBinderThreads : public BinderFixture {};
+
+// The compiler thread (reporting) and intellisense (silent) bind at the
+// same time, each in a transaction of its own: neither one's report switch
+// reaches the other's bindings.
+TEST_F(DeclarationBinderThreads, ReportSwitchStaysWithItsThread) {
+  std::string text = "unit Unknown;\ninterface\nimplementation\nprocedure Run;\nbegin\n";
+  for (int at = 0; at < 20; ++at)
+    text += "  Missing" + std::to_string(at) + " := 1;\n";
+  text += "end;\nend.\n";
+  AddSource("Unknown", text);
+  Load({"Unknown"});
+  FSinkScope.reset();
+  TSemanticMap::EndTransaction();
+
+  constexpr int Rounds = 50;
+  auto bindAll = [&](TTransactionKind kind, bool report, size_t &errors, bool &began) {
+    TCollectingDiagnosticSink sink;
+    TDiagnosticSinkScope scope(&sink);
+    began = FMap->BeginTransaction(kind);
+    if (!began)
+      return;
+    auto *programme = static_cast<TProgramme *>(FMap->GetServerProgramme());
+    std::vector<TReference *> references;
+    programme->FindUnit("Unknown")->CollectReferences(references);
+    for (int round = 0; round < Rounds; ++round)
+      for (TReference *reference : references)
+        if (reference->GetTokenKind() == TReference::TokenIdentifier)
+          BindReference(reference, bmAll, report);
+    TSemanticMap::EndTransaction();
+    errors = sink.Errors.size();
+  };
+  size_t reported = 0, silent = 0;
+  bool compilerBegan = false, intellisenseBegan = false;
+  std::thread compiler([&] { bindAll(TTransactionKind::Write, true, reported, compilerBegan); });
+  std::thread intellisense([&] { bindAll(TTransactionKind::None, false, silent, intellisenseBegan); });
+  compiler.join();
+  intellisense.join();
+  ASSERT_TRUE(compilerBegan && intellisenseBegan);
+  EXPECT_EQ(reported, size_t(20 * Rounds));
+  EXPECT_EQ(silent, 0u);
+  ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
 }
 
 INSTANTIATE_TEST_SUITE_P(SideTables, DeclarationBinderTest, ::testing::Bool());
