@@ -82,6 +82,24 @@ TCodeEntity *TermType(TCodeEntity *term) {
   return nullptr;
 }
 
+// The type of a value. A constructor called through a class makes an object
+// of that class, whichever ancestor declares the constructor: the argument
+// part of such a call is bound to the declaring class.
+const TCodeEntity *ValueType(const TExpression *expression) {
+  if (!expression)
+    return nullptr;
+  if (expression->IsSingleTerm() && expression->GetUnaryOperator() == TExpression::UnaryNone)
+    if (const TReference *single = expression->GetSingleReference()) {
+      const TReference *last = single->GetChainEnd();
+      if (last->IsSymbolChar('(') && last->HasPrevious() && last->GetPrevious()->IsConstructorCall())
+        last = last->GetPrevious();
+      if (last->IsConstructorCall() && last->HasPrevious())
+        if (const TCodeEntity *type = last->GetPartType())
+          return type;
+    }
+  return expression->GetResultType();
+}
+
 // The base type of a sub-range: the type of its bounds.
 const TCodeEntity *SubRangeBase(const TCodeEntity *type) {
   const auto *range = EntityAs<TSubRangeType>(Plain(type));
@@ -250,7 +268,7 @@ bool ArgumentsFit(const TFunctionHeader *header, const TReference *call, TCallTr
       continue;
     if (argument->IsNilLiteral() && TC::IsVariant(parameterType))
       return false;
-    const TCodeEntity *argumentType = argument->GetResultType();
+    const TCodeEntity *argumentType = ValueType(argument);
     if (argumentType && !TC::IsAssignable(parameterType, argumentType)) {
       last = {TMismatch::Types, header, argument, argumentType, parameterType};
       return false;
@@ -750,7 +768,7 @@ void ValidateAssignment(TAssignment *assignment) {
   if (!target)
     return;
   const TCodeEntity *targetType = GetReferenceType(target);
-  const TCodeEntity *valueType = value ? value->GetResultType() : nullptr;
+  const TCodeEntity *valueType = ValueType(value);
   if (targetType && valueType && !TC::IsAssignable(targetType, valueType) &&
       !(TC::IsVariant(targetType) && value->IsNilLiteral()))
     ValidatorError(target, std::string(msg::IncompatibleTypes) + " \"" + TypeName(targetType) + "\" and \"" +
@@ -805,7 +823,7 @@ void ValidateFor(TFor *loop) {
   if (!controlType)
     return;
   for (TExpression *bound : {loop->GetStart(), loop->GetFinish()}) {
-    const TCodeEntity *type = bound ? bound->GetResultType() : nullptr;
+    const TCodeEntity *type = ValueType(bound);
     if (type && !TC::IsAssignable(controlType, type))
       ValidatorError(bound, IncompatibleTypes(controlType, type));
   }
@@ -854,7 +872,7 @@ void ValidateReturn(TReturnStatement *statement) {
     }
   }
   const TCodeEntity *resultType = ResultType(function);
-  const TCodeEntity *valueType = value->GetResultType();
+  const TCodeEntity *valueType = ValueType(value);
   if (resultType && valueType && !TC::IsAssignable(resultType, valueType))
     ValidatorError(value, msg::IncompatibleReturnType + TypeName(valueType) + "\"");
 }

@@ -42,6 +42,7 @@ type
   end;
 procedure Writeln(const S: String);
 function IntToStr(Value: Integer): String;
+function Round(Value: Double): Integer;
 implementation
 constructor TObject.Create; begin end;
 destructor TObject.Destroy; begin end;
@@ -50,6 +51,7 @@ function TObject.ClassName: String; begin Result := ''; end;
 constructor Exception.Create(const Msg: String); begin Message := Msg; end;
 procedure Writeln(const S: String); begin end;
 function IntToStr(Value: Integer): String; begin Result := ''; end;
+function Round(Value: Double): Integer; begin Result := 0; end;
 end.
 )";
 

@@ -373,6 +373,59 @@ end.
   EXPECT_THAT(Errors(), ElementsAre("14: Incompatible types \"String\" and \"Integer\""));
 }
 
+// Ordinary code gives no finding: what the checks accept must include what
+// every program writes.
+TEST_F(ValidatorTest, OrdinaryCodeValidatesWithoutFindings) {
+  Validate("Plain", R"(unit Plain;
+interface
+type
+  TShape = class(TObject)
+    FArea: Double;
+    constructor Create(Area: Double);
+    function Area: Double; virtual;
+    property Size: Double read FArea write FArea;
+  end;
+  TSquare = class(TShape)
+    function Area: Double; override;
+  end;
+function Sum(const Values: array of Integer): Integer;
+function Describe(Shape: TShape; const Prefix: String = ''): String;
+implementation
+constructor TShape.Create(Area: Double); begin inherited Create; FArea := Area; end;
+function TShape.Area: Double; begin Result := FArea; end;
+function TSquare.Area: Double; begin Result := inherited Area * 2; end;
+function Sum(const Values: array of Integer): Integer;
+var I: Integer;
+begin
+  Result := 0;
+  for I := 0 to 2 do
+    Result := Result + Values[I];
+end;
+function Describe(Shape: TShape; const Prefix: String): String;
+var C: Char;
+begin
+  C := 'x';
+  Result := Prefix + C + IntToStr(Round(Shape.Area));
+  if (Shape <> nil) and not (Shape.Area > 1) then
+    Result := Result + '!';
+  while Shape.Size < 10 do
+    Shape.Size := Shape.Size + 1.5;
+end;
+procedure Run;
+var Square: TSquare; Total: Integer; Text: String;
+begin
+  Square := TSquare.Create(2);
+  Total := Sum([1, 2, 3]);
+  Text := Describe(Square);
+  Text := Describe(nil, 'none');
+  Writeln(Text);
+  Square.Free;
+end;
+end.
+)");
+  EXPECT_THAT(Errors(), IsEmpty());
+}
+
 TEST_F(ValidatorTest, InlineJavaScriptNeedsItsLines) {
   Validate("Script", R"(unit Script;
 interface

@@ -5,11 +5,19 @@
 
 #include "CompilerFixture.h"
 
+#include "compiler/binder/BinderServices.h"
+#include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/build/CompilerServices.h"
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/loaders/LoaderDump.h"
+#include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/SymbolTable.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
 
 namespace bravel::compiler::build::testing {
 namespace {
@@ -93,6 +101,64 @@ TEST_F(TBinderRunServicesTest, ErrorsPanelLosesTheBindersEntriesOfTheUnitsOnItsS
     }
   }
   model::TSemanticMap::EndTransaction();
+  model::SetOpenSemanticMap(nullptr);
+}
+
+// The programme binder on a run, through the services start-up installs:
+// what it reports is the run's, and the Errors panel loses the old entries
+// of the units it bound, not those of other units.
+TEST_F(TBinderRunServicesTest, ProgrammeBindingReportsToTheRunAndRefreshesThePanelOfItsUnits) {
+  frontend::SetReservedWordsFile(std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt");
+  InstallBinderRunServices();
+  foundation::TSymbolTable symbols;
+  model::TSemanticMap map(model::ProgrammeHooks("Shop"), &symbols);
+  model::SetOpenSemanticMap(&map);
+  loaders::TFolderProject project(std::string(BRAVEL_SOURCE_DIR) + "/tools/codecheck/tests/data/shop", "Shop");
+  project.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  model::TSourcePosition at;
+  at.Line = 2;
+  ErrorEntries().Add(
+      std::make_unique<model::TBinderError>("Undeclared Identifier: Bar", model::TargetServer, "Typo", at));
+  ErrorEntries().Add(
+      std::make_unique<model::TBinderError>("Undeclared Identifier: Baz", model::TargetServer, "Elsewhere", at));
+  std::vector<std::string> pending;
+  SetFakeTask(tbLoadAndBind, [&](TCompilationRun &run) {
+    ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
+    auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
+    server->SetProject(&project);
+    {
+      loaders::TProgrammeLoader loader(server, nullptr);
+      for (const char *name : {"Orders", "Customers", "Accounts", "Typo"})
+        loader.ParseUnit(server->CreateUnit(name));
+      loader.LoadUsedUnits(true);
+    }
+    EXPECT_EQ(run.ErrorCount(), 0) << "the sources load without an error";
+    binder::TProgrammeBinder binder(server);
+    binder.Bind(run.IsSilent());
+    for (model::TUnit *unit : binder.PendingUnits())
+      pending.push_back(rtl::LowerCase(unit->GetName()));
+    server->SetProject(nullptr);
+    model::TSemanticMap::EndTransaction();
+  });
+  {
+    TCompilationRun run(Project.get(), false, twLoadAndBind, nullptr, Compiler.get());
+    EXPECT_FALSE(run.Execute());
+    EXPECT_EQ(run.ErrorCount(), 1);
+  }
+  EXPECT_NE(std::find(pending.begin(), pending.end(), "typo"), pending.end());
+  // The run's own error, which the run hands to the panel at its end,
+  // replaced the old entry of its unit.
+  std::vector<std::string> entries;
+  for (int32_t i = 0; i < ErrorEntries().ErrorCount(); ++i) {
+    const model::TBravelError &entry = ErrorEntries().Error(i);
+    entries.push_back(rtl::LowerCase(entry.Location().Source.Name) + "(" + std::to_string(entry.Location().Line + 1) +
+                      "): " + entry.Message());
+  }
+  std::sort(entries.begin(), entries.end());
+  EXPECT_EQ(entries, (std::vector<std::string>{"elsewhere(3): Undeclared Identifier: Baz",
+                                               "typo(11): Undeclared Identifier: Foo"}));
+  UninstallBinderRunServices();
+  EXPECT_EQ(dynamic_cast<TBinderRunServices *>(&binder::BinderServices()), nullptr);
   model::SetOpenSemanticMap(nullptr);
 }
 

@@ -5,6 +5,11 @@
 #include <map>
 
 #include "compiler/build/ValidatorActions.h"
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/FBTableExtensionBlock.h"
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/tests/TestEngine.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
@@ -166,6 +171,71 @@ TEST_F(ValidatorActionsTest, UnitsWithoutItemOrDocumentDataPass) {
   EXPECT_TRUE(FChecks.ValidateSubDocuments(orders).empty());
   // A table without an application database has no fields to check.
   EXPECT_EQ(FChecks.ValidateRelationshipFields(AddUnit(FServer, "Customers", TUnitItemKind::Table)), "");
+}
+
+// The project's application database: tables made by the statements, and
+// relationship settings of their fields in each table's stored extension.
+class ValidatorRelationshipTest : public ValidatorActionsTest {
+protected:
+  static void SetUpTestSuite() { Work = firebird::testing::PrepareTestEngine("validator"); }
+  void SetUp() override {
+    ValidatorActionsTest::SetUp();
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+  }
+  void TearDown() override {
+    Project->FreeAppDatabase();
+    database::ClearDriverRegistry();
+    ValidatorActionsTest::TearDown();
+  }
+
+  struct TLookup {
+    const char *Field;
+    int Kind;
+    const char *RelatedTable;
+  };
+  void MakeDatabase(const std::vector<std::string> &statements, const std::string &table,
+                    const std::vector<TLookup> &lookups) {
+    const std::string file = Folder + "/App.Bvd";
+    {
+      firebird::TConnection connection({file, "SYSDBA", "", "UTF8"});
+      connection.Create();
+      for (const std::string &statement : statements)
+        connection.ExecuteImmediate(statement);
+    }
+    Project->OpenAppDatabase(false, true);
+    ASSERT_NE(Project->AppDatabase(), nullptr);
+    database::TFBTableExtensionBlock block;
+    for (const TLookup &lookup : lookups) {
+      database::FBWriteRelationshipKind(block, lookup.Field, lookup.Kind);
+      database::FBWriteRelatedTable(block, lookup.Field, lookup.RelatedTable);
+    }
+    auto *driver = dynamic_cast<database::TDBFireBird_IBO *>(Project->AppDatabase()->GetImplementation());
+    ASSERT_NE(driver, nullptr);
+    driver->WriteTableDescription(table, block.GetBlockText());
+  }
+
+  static std::string Work;
+};
+std::string ValidatorRelationshipTest::Work;
+
+TEST_F(ValidatorRelationshipTest, FirstRelationshipFieldWithoutItsTableIsReported) {
+  MakeDatabase({"CREATE TABLE \"Customers\" (\"Id\" INTEGER, \"Region\" INTEGER, \"Agent\" INTEGER, "
+                "\"Branch\" INTEGER, \"Owner\" INTEGER)",
+                "CREATE TABLE \"Agents\" (\"Id\" INTEGER)"},
+               "Customers",
+               {{"Agent", 1, "Agents"}, {"Owner", 2, "Gone"}, {"Region", 1, "Regions"}, {"Branch", 1, ""}});
+  TUnit *unit = AddUnit(FServer, "Customers", TUnitItemKind::Table);
+  EXPECT_EQ(FChecks.ValidateRelationshipFields(unit), "Relationship field Region: Related table is not found");
+}
+
+TEST_F(ValidatorRelationshipTest, TableWhoseRelatedTablesExistPasses) {
+  MakeDatabase({"CREATE TABLE \"Customers\" (\"Id\" INTEGER, \"Agent\" INTEGER)",
+                "CREATE TABLE \"Agents\" (\"Id\" INTEGER)"},
+               "Customers", {{"Agent", 1, "Agents"}});
+  EXPECT_EQ(FChecks.ValidateRelationshipFields(AddUnit(FServer, "Customers", TUnitItemKind::Table)), "");
+  // Only table items are examined.
+  EXPECT_EQ(FChecks.ValidateRelationshipFields(AddUnit(FServer, "Regions", TUnitItemKind::Query)), "");
 }
 
 TEST_F(ValidatorActionsTest, InstalledChecksAreTheValidatorsUntilUninstalled) {
