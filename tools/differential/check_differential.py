@@ -91,6 +91,10 @@ def main():
     if not fpc or not os.path.exists(fpc):
         print('fpc is not installed: skipped')
         return 77
+    # Both run in each program's folder.
+    fpc = os.path.abspath(fpc)
+    options.tool = os.path.abspath(options.tool)
+    options.programs = os.path.abspath(options.programs)
 
     failures = []
     notes = []
