@@ -122,6 +122,74 @@ type
     D4: array[0..7] of Byte;
   end; ['External=system'];
 
+  { Serialisable objects: the base of records, lists and web methods, and
+    the serialiser that writes and reads them }
+
+  TSerializable = class(TObject)
+  public
+    constructor Create; virtual;
+    procedure AutoInitialize; virtual;
+    procedure AutoFinalize; virtual;
+    procedure Serialize(S: TSerializer); virtual;
+    procedure DeSerialize(S: TSerializer); virtual;
+    function TypeName: String; virtual;
+  end; ['External=system'];
+  TSerializableClass = class of TSerializable; ['External=system'];
+
+  TAbstractList = class(TSerializable)
+  public
+    MemberClass: TClass;
+    MemberTypeName: String;
+    FreeOnClear: Boolean;
+    procedure Clear; virtual; abstract;
+    function AddNewItem: Integer; virtual; abstract;
+    function AddressOf(Index: Integer): Pointer; virtual; abstract;
+    procedure Delete(Index: Integer); virtual; abstract;
+    procedure SerializeItem(const Name: String; Index: Integer; S: TSerializer); virtual; abstract;
+    procedure DeSerializeItem(const Name: String; Index: Integer; S: TSerializer); virtual; abstract;
+    function Count: Integer; virtual; abstract;
+    procedure SetCount(ACount: Integer); virtual; abstract;
+    function ObjectAt(Index: Integer): TObject;
+  end; ['External=system'];
+
+  TSerializer = class(TSerializable)
+  public
+    ISODates: Boolean;
+    PlainNames: Boolean;
+    WriteTypes: Boolean;
+    procedure ReadString(const Name: String; var Value: String); virtual;
+    procedure WriteString(const Name, Value: String); virtual;
+    procedure ReadInteger(const Name: String; var Value: Integer); virtual;
+    procedure WriteInteger(const Name: String; Value: Integer); virtual;
+    procedure ReadInt64(const Name: String; var Value: Int64); virtual;
+    procedure WriteInt64(const Name: String; Value: Int64); virtual;
+    procedure ReadBoolean(const Name: String; var Value: Boolean); virtual;
+    procedure WriteBoolean(const Name: String; Value: Boolean); virtual;
+    procedure ReadFloat(const Name: String; var Value: Single); virtual;
+    procedure WriteFloat(const Name: String; Value: Single); virtual;
+    procedure ReadDouble(const Name: String; var Value: Double); virtual;
+    procedure WriteDouble(const Name: String; Value: Double); virtual;
+    procedure ReadCurrency(const Name: String; var Value: Currency); virtual;
+    procedure WriteCurrency(const Name: String; Value: Currency); virtual;
+    procedure ReadDateTime(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteDateTime(const Name: String; Value: TDateTime); virtual;
+    procedure ReadDate(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteDate(const Name: String; Value: TDateTime); virtual;
+    procedure ReadTime(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteTime(const Name: String; Value: TDateTime); virtual;
+    procedure ReadEnum(const Name: String; var Value: Integer; const Names: String); virtual;
+    procedure WriteEnum(const Name: String; Value: Integer; const Names: String); virtual;
+    procedure ReadObject(const Name: String; Obj: TObject); virtual;
+    procedure WriteObject(const Name: String; Obj: TObject); virtual;
+    procedure ReadList(const Name: String; List: TAbstractList); virtual;
+    procedure WriteList(const Name: String; List: TAbstractList); virtual;
+    procedure ReadEncodedArray(const Name: String; List: TAbstractList); virtual;
+    procedure WriteEncodedArray(const Name: String; List: TAbstractList); virtual;
+    { Strings is a string list }
+    procedure ReadStrings(const Name: String; Strings: TObject); virtual;
+    procedure WriteStrings(const Name: String; Strings: TObject); virtual;
+  end; ['External=system'];
+
   { Exceptions }
   Exception = class(TObject)
   private

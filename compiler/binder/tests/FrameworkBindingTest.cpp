@@ -158,18 +158,9 @@ protected:
     fs::remove_all(FFolder);
   }
 
-  fs::path FFolder;
-  std::unique_ptr<foundation::TSymbolTable> FSymbols;
-  std::unique_ptr<TSemanticMap> FMap;
-  std::unique_ptr<loaders::TFolderProject> FProject;
-};
-
-} // namespace
-
-TEST_F(FrameworkBinding, OrdinaryProgramBindsWithoutErrorsOnBothSides) {
-  for (auto *entity : {FMap->GetServerProgramme(), FMap->GetBrowserProgramme()}) {
-    auto *programme = static_cast<TProgramme *>(entity);
-    SCOPED_TRACE(programme->IsServerSide() ? "server" : "browser");
+  // Loads the project's program with what it uses on one side and binds it;
+  // the errors as lines.
+  std::string LoadAndBind(TProgramme *programme) {
     programme->SetProject(FProject.get());
     TCollectingDiagnosticSink sink;
     {
@@ -183,7 +174,22 @@ TEST_F(FrameworkBinding, OrdinaryProgramBindsWithoutErrorsOnBothSides) {
     std::string errors;
     for (const auto &error : sink.Errors)
       errors += loaders::DiagnosticLine(*error) + "\n";
-    EXPECT_EQ(errors, "");
+    return errors;
+  }
+
+  fs::path FFolder;
+  std::unique_ptr<foundation::TSymbolTable> FSymbols;
+  std::unique_ptr<TSemanticMap> FMap;
+  std::unique_ptr<loaders::TFolderProject> FProject;
+};
+
+} // namespace
+
+TEST_F(FrameworkBinding, OrdinaryProgramBindsWithoutErrorsOnBothSides) {
+  for (auto *entity : {FMap->GetServerProgramme(), FMap->GetBrowserProgramme()}) {
+    auto *programme = static_cast<TProgramme *>(entity);
+    SCOPED_TRACE(programme->IsServerSide() ? "server" : "browser");
+    EXPECT_EQ(LoadAndBind(programme), "");
     // Every name of the program found its declaration.
     TUnit *unit = programme->FindUnit("Inventory");
     ASSERT_NE(unit, nullptr);
@@ -193,6 +199,25 @@ TEST_F(FrameworkBinding, OrdinaryProgramBindsWithoutErrorsOnBothSides) {
         unbound += reference->GetName() + " ";
     });
     EXPECT_EQ(unbound, "");
+    programme->SetProject(nullptr);
+  }
+}
+
+// Every unit of each side's framework folder, with what it uses, binds and
+// validates cleanly: each name a framework declaration uses is declared.
+TEST_F(FrameworkBinding, EveryFrameworkUnitBindsWithoutErrors) {
+  for (auto *entity : {FMap->GetServerProgramme(), FMap->GetBrowserProgramme()}) {
+    auto *programme = static_cast<TProgramme *>(entity);
+    const std::string side = programme->IsServerSide() ? "server" : "browser";
+    SCOPED_TRACE(side);
+    std::string uses;
+    for (const auto &entry : fs::directory_iterator(SourceRoot + "/framework/" + side)) {
+      const std::string stem = entry.path().stem().string();
+      if (entry.path().extension() == ".pas" && stem.rfind("rt", 0) != 0 && stem != "System")
+        uses += (uses.empty() ? "" : ", ") + stem;
+    }
+    std::ofstream(FFolder / "Demo.pas") << "program Demo;\nuses " << uses << ";\nbegin\nend.\n";
+    EXPECT_EQ(LoadAndBind(programme), "");
     programme->SetProject(nullptr);
   }
 }
