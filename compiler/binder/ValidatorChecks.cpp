@@ -73,12 +73,24 @@ const TCodeEntity *Plain(const TCodeEntity *type) {
   return plain ? plain : type;
 }
 
+// The type a reference chain stands for: its last part's by the reference
+// rules (calls give their result, Low and High of an array an integer),
+// else by the literal and declared-type rules.
+TCodeEntity *ReferenceType(const TReference *reference) {
+  // A function's own name standing for its result types as the result.
+  if (reference->GetChainEnd()->IsResultReference())
+    return GetReferenceType(reference);
+  if (TCodeEntity *type = reference->GetResolvedType(true))
+    return type;
+  return GetReferenceType(reference);
+}
+
 // The type an operand of an expression stands for.
 TCodeEntity *TermType(TCodeEntity *term) {
   if (auto *expression = EntityAs<TExpression>(term))
     return expression->GetResultType();
   if (auto *reference = EntityAs<TReference>(term))
-    return GetReferenceType(reference);
+    return ReferenceType(reference);
   return nullptr;
 }
 
@@ -96,6 +108,7 @@ const TCodeEntity *ValueType(const TExpression *expression) {
       if (last->IsConstructorCall() && last->HasPrevious())
         if (const TCodeEntity *type = last->GetPartType())
           return type;
+      return ReferenceType(single);
     }
   return expression->GetResultType();
 }

@@ -89,7 +89,7 @@ TEST_F(ValidatorTest, CallThatFitsNoOverloadReportsTheLastReason) {
   const TBodyCase cases[] = {
       {"too many", "One(1, 2);", {"Too many actual parameters. \"One\""}},
       {"not enough", "One;", {"Not enough actual parameters. \"One\""}},
-      {"argument type", "One('x');", {"Incompatible function call parameter types \"String\" and \"Integer\""}},
+      {"argument type", "One('xy');", {"Incompatible function call parameter types \"String\" and \"Integer\""}},
       // The first overload takes too many, the second too few: the second's
       // reason is the one reported.
       {"last overload's reason", "Two(1, 2);", {"Not enough actual parameters. \"Two\""}},
@@ -141,7 +141,7 @@ TEST_F(ValidatorTest, AssignmentsAndStatements) {
                                    "  property Size: Integer read FSize;\n"
                                    "end;\n";
   const TBodyCase cases[] = {
-      {"incompatible value", "I := 'x';", {"Incompatible types \"Integer\" and \"String\""}},
+      {"incompatible value", "I := 'xy';", {"Incompatible types \"Integer\" and \"String\""}},
       {"integer to double", "R := I;", {}},
       {"typed constant", "Typed := 4;", {}},
       {"untyped constant", "Limit := 4;", {"Cannot assign to a constant."}},
@@ -152,7 +152,7 @@ TEST_F(ValidatorTest, AssignmentsAndStatements) {
       {"repeat on an integer", "repeat I := 0; until I;", {"Type of repeat statement expression must be boolean"}},
       {"if on a variant", "if V then I := 0;", {}},
       {"if on a comparison", "if I > 2 then I := 0;", {}},
-      {"for with a string bound", "for I := 'a' to 3 do R := 0;", {"Incompatible types \"Integer\" and \"String\""}},
+      {"for with a character bound", "for I := 'a' to 3 do R := 0;", {"Incompatible types \"Integer\" and \"Char\""}},
       {"case label of another type", "case I of 'a': R := 0; end;", {"Incompatible types \"Integer\" and \"String\""}},
       {"case labels of the type", "case C of Red, Green: R := 0; end;", {}},
   };
@@ -300,12 +300,17 @@ type
   end;
   TBoth = class(TObject, IShape)
   end;
+  TOutside = class(TObject, IShape)
+  end; ['External=outside'];
+  TOutsidePair = class(TObject, TOutside)
+  end; ['External=outside'];
 implementation
 end.
 )",
            true);
   EXPECT_THAT(Errors(), ElementsAre("6: Multiple-inheritance can only be used when defining interface to external "
-                                    "objects in browser-side code"));
+                                    "objects in browser-side code",
+                                    "8: Ancestor must refer to a class type"));
 }
 
 TEST_F(ValidatorTest, PublishedWebMethodMembersMustBeSerializable) {
