@@ -136,6 +136,8 @@ public:
   model::TExpression *ParseTerm(model::TCodeEntity *parent);
   model::TExpression *ParseFactor(model::TCodeEntity *parent);
   model::TReference *ParseDesignator(model::TCodeEntity *parent);
+  // The ".name", "[...]", "(...)" and "^" parts that follow part.
+  void ParseSelectors(model::TCodeEntity *parent, model::TReference *part);
   model::TCodeEntity *ParseSetConstructor(model::TCodeEntity *parent);
   // The end-of-file error of a statement list was reported in this load.
   bool EndOfFileReported() const { return FEndOfFileReported; }

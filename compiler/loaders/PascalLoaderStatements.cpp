@@ -508,8 +508,24 @@ TExpression *TPascalLoader::ParseFactor(TCodeEntity *parent) {
     terms->Add(ParseSetConstructor(factor));
   } else if (IsNext("(")) {
     SkipToken();
-    terms->Add(ParseExpression(factor));
+    const TSourcePosition open = Parser().CurrentToken()->Position;
+    TExpression *inner = ParseExpression(factor);
     Expect(")");
+    if (IsNextOneOf({".", "[", "(", "^"})) {
+      // A value in parentheses that goes on as a designator: an unnamed
+      // part holds the value as its only argument, and the selectors
+      // follow it.
+      TReference *holder = NewReference(factor, std::string_view());
+      holder->SetTokenKind(TReference::TokenNone);
+      holder->SetLocation(open);
+      Adopt(inner, holder);
+      holder->EnsureArguments()->Add(inner);
+      SetEnd(holder);
+      ParseSelectors(factor, holder);
+      terms->Add(holder);
+    } else {
+      terms->Add(inner);
+    }
   } else if (IsNextOneOf({"@", "@@"})) {
     SkipToken();
     TReference *designator = ParseDesignator(factor);
@@ -572,6 +588,11 @@ TReference *TPascalLoader::ParseDesignator(TCodeEntity *parent) {
   part = NewReference(parent, ExpectIdentifier(), part);
   if (!first)
     first = part;
+  ParseSelectors(parent, part);
+  return first;
+}
+
+void TPascalLoader::ParseSelectors(TCodeEntity *parent, TReference *part) {
   while (PeekKind(1) == TTokenKind::Symbol) {
     if (Accept(".")) {
       part = NewReference(parent, ExpectIdentifier(), part);
@@ -587,7 +608,6 @@ TReference *TPascalLoader::ParseDesignator(TCodeEntity *parent) {
       break;
     }
   }
-  return first;
 }
 
 void TPascalLoader::ParseArguments(TReference *part, std::string_view close) {

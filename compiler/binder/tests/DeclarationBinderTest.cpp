@@ -186,6 +186,13 @@ TEST_P(DeclarationBinderTest, MembersLiteralsAndLocalScopes) {
       {"Message", 87, 0, "System.TField Message"},
       {"Done", 89, 0, "Members.TLabelEntity Done"},
       {"Origin", 91, 0, "Members.TConstant Origin"},
+      // A value in parentheses goes on as a designator.
+      {"", 92, 0, "Members.TClassDeclaration TShown"},
+      {"GetLine", 92, 0, "Members.TFunctionHeader GetLine"},
+      {"(", 92, 0, "System.TPrimitiveType String"},
+      {"", 93, 0, "Members.TPointerTypeDeclaration PPoint"},
+      {"^", 93, 0, "Members.TRecordDeclaration TPoint"},
+      {"Y", 93, 0, "Members.TRecordField Y"},
   };
   for (const TPartCase &row : cases) {
     SCOPED_TRACE(std::string(row.Name) + " line " + std::to_string(row.Line));

@@ -89,6 +89,8 @@ begin
 Done:
   O := nil;
   P := @Origin;
+  S := (Item as TShown).GetLine(0);
+  P^.X := (P)^.Y;
 end;
 
 end.
