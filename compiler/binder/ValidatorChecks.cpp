@@ -271,6 +271,8 @@ bool ArgumentsFit(const TFunctionHeader *header, const TReference *call, TCallTr
     last = {TMismatch::TooMany, header};
     return false;
   }
+  // An intrinsic marked "Ordinal" takes a value of any ordinal type.
+  const bool ordinal = header->HasAttribute("Ordinal");
   for (int32_t at = 0; at < argumentCount; ++at) {
     TExpression *argument = call->GetArgument(at);
     const TFunctionParameter *parameter = ParameterAt(parameters, at);
@@ -282,7 +284,8 @@ bool ArgumentsFit(const TFunctionHeader *header, const TReference *call, TCallTr
     if (argument->IsNilLiteral() && TC::IsVariant(parameterType))
       return false;
     const TCodeEntity *argumentType = ValueType(argument);
-    if (argumentType && !TC::IsAssignable(parameterType, argumentType)) {
+    const bool fits = ordinal && at == 0 ? TC::IsOrdinal(argumentType) : TC::IsAssignable(parameterType, argumentType);
+    if (argumentType && !fits) {
       last = {TMismatch::Types, header, argument, argumentType, parameterType};
       return false;
     }

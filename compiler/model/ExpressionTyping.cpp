@@ -165,7 +165,54 @@ TCodeEntity *GetPartType(const TReference *part) {
       return FindSystemType(programme, "boolean");
     return nullptr;
   }
+  if (TCodeEntity *type = nullptr; OrdinalCallType(part, type))
+    return type;
   return DeclaredTypeOf(part->GetDeclaration());
+}
+
+namespace {
+
+// An ordinal type with a sub-range replaced by its bounds' type.
+TCodeEntity *OrdinalBase(TCodeEntity *type) {
+  for (int guard = 0; type && guard < 64; ++guard) {
+    const auto *range = EntityAs<TSubRangeType>(TTypeChecker::Unalias(type));
+    const TExpression *low = range ? range->GetLowBound() : nullptr;
+    if (!low)
+      return type;
+    type = low->GetResultType();
+  }
+  return type;
+}
+
+TCodeEntity *LowHighType(TCodeEntity *type, const TProgramme *programme) {
+  if (TTypeChecker::IsOrdinal(type))
+    return OrdinalBase(type);
+  const auto *array = EntityAs<TArrayTypeDeclaration>(TTypeChecker::Unalias(type));
+  const TCodeEntityList *dimensions = array ? array->GetDimensions() : nullptr;
+  if (EntityListCount(dimensions) > 0)
+    if (TCodeEntity *index = ResolvedTypeOf(EntityAs<TReference>(dimensions->GetItem(0))))
+      return OrdinalBase(index);
+  return FindSystemType(programme, "integer");
+}
+
+} // namespace
+
+bool OrdinalCallType(const TReference *part, TCodeEntity *&type) {
+  type = nullptr;
+  if (!part || part->GetArgumentCount() == 0)
+    return false;
+  const TReference *callee = part->IsSymbolChar('(') && part->HasPrevious() ? part->GetPrevious() : part;
+  const auto *called = EntityAs<TDeclaration>(callee->GetDeclaration());
+  if (!called)
+    return false;
+  const bool lowHigh = called->HasAttribute("LowHigh");
+  if (!lowHigh && !called->HasAttribute("Ordinal"))
+    return false;
+  const TExpression *argument = part->GetArgument(0);
+  type = argument ? argument->GetResultType() : nullptr;
+  if (type && lowHigh)
+    type = LowHighType(type, part->GetProgramme());
+  return true;
 }
 
 TCodeEntity *GetReferenceType(const TReference *reference) {
@@ -203,7 +250,11 @@ bool InCStyleUnit(const TCodeEntity *entity) {
 TCodeEntity *TermType(const TCodeEntity *term) {
   if (const auto *expression = EntityAs<TExpression>(term))
     return expression->GetResultType();
-  return GetReferenceType(EntityAs<TReference>(term));
+  const auto *reference = EntityAs<TReference>(term);
+  // An operand taken with "@" is an address.
+  if (reference && reference->GetChainStart()->IsAddressOf())
+    return FindSystemType(reference->GetProgramme(), "pointer");
+  return GetReferenceType(reference);
 }
 
 } // namespace

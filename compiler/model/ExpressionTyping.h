@@ -30,6 +30,15 @@ TCodeEntity *GetReferenceType(const TReference *reference);
 TCodeEntity *LiteralAndDeclaredType(const TReference *reference);
 // The type of one part alone by the built-in rules.
 TCodeEntity *GetPartType(const TReference *part);
+// The type of a call of Low or High (declarations with the attribute
+// "LowHigh") or of an intrinsic with the attribute "Ordinal", from its
+// first argument: Low and High of an ordinal type or value give that type
+// (a sub-range its bounds' type), of an array with index ranges its first
+// index type, of anything else (a string, an open or dynamic array) an
+// integer; an "Ordinal" intrinsic gives its argument's type. Answers
+// whether the part (the call's argument part or the called name) is such a
+// call; type is nil when its argument has no type.
+bool OrdinalCallType(const TReference *part, TCodeEntity *&type);
 
 // The value of a constant expression.
 struct TFoldedValue {

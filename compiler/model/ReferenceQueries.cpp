@@ -99,16 +99,12 @@ TCodeEntity *TReference::GetPartType() const {
   if (const auto *container = EntityAs<TContainerDeclaration>(declaration))
     return ResolvedTypeOf(container->GetTypeReference());
   if (declaration->Is<TTypeDeclaration>()) {
-    const TReference *callee = Callee(this);
-    const auto *named = EntityAs<TDeclaration>(callee->GetDeclaration());
     // Low and High are types of the System unit, so their call reads as a
-    // cast: it counts as a call here whatever the strict test says.
-    if (IsInvocation(false) && GetArgumentCount() > 0 && named && named->HasAttribute("LowHigh")) {
-      TCodeEntity *first = GetArgument(0) ? GetArgument(0)->GetResultType() : nullptr;
-      return first && Unforwarded(first) && Unforwarded(first)->Is<TArrayTypeDeclaration>()
-                 ? FindSystemType(GetProgramme(), "integer")
-                 : first;
-    }
+    // cast: it counts as a call here whatever the strict test says. The
+    // argument part of an "Ordinal" intrinsic holds the declared result
+    // type, which the argument's replaces.
+    if (TCodeEntity *type = nullptr; IsInvocation(false) && OrdinalCallType(this, type))
+      return type;
     return Unforwarded(declaration);
   }
   return nullptr;

@@ -134,6 +134,20 @@ bool TTypeChecker::IsEnumeration(const TCodeEntity *type) {
   return type && type->Is<TEnumeratedTypeDeclaration>();
 }
 
+bool TTypeChecker::IsOrdinal(const TCodeEntity *type) {
+  type = Plain(type);
+  // A sub-range is of its bounds' type; the guard stops a range whose
+  // bound names the range itself.
+  for (int guard = 0; guard < 64; ++guard) {
+    const auto *range = EntityAs<TSubRangeType>(type);
+    if (!range)
+      break;
+    const TExpression *low = range->GetLowBound();
+    type = low ? Plain(low->GetResultType()) : nullptr;
+  }
+  return type && !type->Is<TSubRangeType>() && (IsInteger(type) || IsChar(type) || IsBoolean(type) || IsEnumeration(type));
+}
+
 bool TTypeChecker::IsFile(const TCodeEntity *type) {
   type = Plain(type);
   return type && (type->Is<TFileTypeDeclaration>() || NamedAny(type, {"file", "text", "textfile"}));

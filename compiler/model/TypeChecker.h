@@ -28,6 +28,8 @@ public:
   static bool IsString(const TCodeEntity *type);
   static bool IsSet(const TCodeEntity *type);
   static bool IsEnumeration(const TCodeEntity *type);
+  // Integers, characters, booleans, enumerations and sub-ranges of them.
+  static bool IsOrdinal(const TCodeEntity *type);
   static bool IsFile(const TCodeEntity *type);
   static bool IsMetaType(const TCodeEntity *type);
   static bool IsVariant(const TCodeEntity *type);

@@ -241,10 +241,9 @@ procedure Dec(var X; N: Integer = 1); ['External=system'];
 function Ord(const X): Int64; ['External=system'];
 function Chr(X: Byte): Char; ['External=system'];
 function Odd(X: Int64): Boolean; ['External=system'];
-function Succ(X: Int64): Int64; overload; ['External=system'];
-function Succ(X: Char): Char; overload; ['External=system'];
-function Pred(X: Int64): Int64; overload; ['External=system'];
-function Pred(X: Char): Char; overload; ['External=system'];
+{ Succ and Pred take a value of any ordinal type and give one of that type }
+function Succ(X: Int64): Int64; ['Ordinal', 'External=system'];
+function Pred(X: Int64): Int64; ['Ordinal', 'External=system'];
 function SizeOf(const X): Integer; ['External=system'];
 
 { Sets }

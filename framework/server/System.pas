@@ -230,10 +230,9 @@ procedure Dec(var X; N: Integer = 1); ['External=System'];
 function Ord(const X): Int64; ['External=System'];
 function Chr(X: Byte): Char; ['External=System'];
 function Odd(X: Int64): Boolean; ['External=System'];
-function Succ(X: Int64): Int64; overload; ['External=System'];
-function Succ(X: Char): Char; overload; ['External=System'];
-function Pred(X: Int64): Int64; overload; ['External=System'];
-function Pred(X: Char): Char; overload; ['External=System'];
+{ Succ and Pred take a value of any ordinal type and give one of that type }
+function Succ(X: Int64): Int64; ['Ordinal', 'External=System'];
+function Pred(X: Int64): Int64; ['Ordinal', 'External=System'];
 function SizeOf(const X): Integer; ['External=System'];
 
 { Sets }

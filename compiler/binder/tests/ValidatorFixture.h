@@ -26,6 +26,8 @@ type
   Pointer = primitive;
   Variant = primitive;
   Boolean = (False, True);
+  Low = primitive; ['LowHigh'];
+  High = primitive; ['LowHigh'];
   TObject = class
     constructor Create;
     destructor Destroy; virtual;
@@ -43,6 +45,8 @@ type
 procedure Writeln(const S: String);
 function IntToStr(Value: Integer): String;
 function Round(Value: Double): Integer;
+function Succ(X: Int64): Int64; ['Ordinal'];
+function Pred(X: Int64): Int64; ['Ordinal'];
 implementation
 constructor TObject.Create; begin end;
 destructor TObject.Destroy; begin end;
@@ -52,6 +56,8 @@ constructor Exception.Create(const Msg: String); begin Message := Msg; end;
 procedure Writeln(const S: String); begin end;
 function IntToStr(Value: Integer): String; begin Result := ''; end;
 function Round(Value: Double): Integer; begin Result := 0; end;
+function Succ(X: Int64): Int64; begin Result := X + 1; end;
+function Pred(X: Int64): Int64; begin Result := X - 1; end;
 end.
 )";
 

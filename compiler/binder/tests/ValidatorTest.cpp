@@ -186,6 +186,75 @@ TEST_F(ValidatorTest, SetLiteralsHaveTheTypeOfTheirElements) {
   }
 }
 
+// Low and High give a value of the ordinal type they are given (an array's
+// index type, an integer for what has no index range); Succ and Pred take
+// any ordinal value and give one of its type.
+TEST_F(ValidatorTest, OrdinalIntrinsicsKeepTheirArgumentsType) {
+  const std::string declarations = "type\n"
+                                   "  TWork = Red..Green;\n"
+                                   "  TCodes = array[TColor] of Integer;\n"
+                                   "  TNumbers = array[1..3] of Integer;\n"
+                                   "  TList = array of Integer;\n"
+                                   "var Codes: TCodes; Numbers: TNumbers; List: TList;\n";
+  const TBodyCase cases[] = {
+      {"High of an enumeration compared with a value", "B := C = High(TColor);", {}},
+      {"Low of an enumeration", "C := Low(TColor);", {}},
+      {"High of a value", "C := High(C);", {}},
+      {"High of a sub-range is of its base", "C := High(TWork);", {}},
+      {"High of an integer type", "B := I < High(Integer);", {}},
+      {"High of an array indexed by an enumeration", "C := High(Codes);", {}},
+      {"High of an array indexed by numbers", "I := High(Numbers);", {}},
+      {"High of a dynamic array", "I := High(List);", {}},
+      {"High of a string", "I := Low(S) + High(S);", {}},
+      {"High of an enumeration is no integer", "B := I = High(TColor);",
+       {"Incompatible types \"Integer\" and \"TColor\" (=)"}},
+      {"High of an enumeration-indexed array is no integer", "I := High(Codes);",
+       {"Incompatible types \"Integer\" and \"TColor\""}},
+      {"Succ of an enumeration value", "C := Succ(C);", {}},
+      {"Pred of an enumerated constant", "C := Pred(Green);", {}},
+      {"Succ of a boolean", "B := Succ(B);", {}},
+      {"Succ of an integer", "I := Succ(I) + Pred(3);", {}},
+      {"Succ compared", "B := Succ(Red) = Green;", {}},
+      {"Succ of a double", "R := Succ(R);", {"Incompatible function call parameter types \"Double\" and \"Int64\""}},
+      {"Pred of a string", "S := Pred(S);", {"Incompatible function call parameter types \"String\" and \"Int64\""}},
+      {"Succ of an enumeration is no integer", "I := Succ(C);", {"Incompatible types \"Integer\" and \"TColor\""}},
+  };
+  const int line = BodyLine + 6;
+  for (const TBodyCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    Reset();
+    Validate("Body", BodyUnit(declarations, test.Body));
+    std::vector<std::string> expected;
+    for (const std::string &text : test.Expected)
+      expected.push_back(std::to_string(line) + ": " + text);
+    EXPECT_THAT(Errors(), ElementsAreArray(expected));
+  }
+}
+
+// A value taken with "@" is an address, whatever it is the address of.
+TEST_F(ValidatorTest, AnAddressIsAPointer) {
+  const std::string declarations = "procedure Fill(P: Pointer); begin end;\n"
+                                   "var Ptr: Pointer;\n";
+  const TBodyCase cases[] = {
+      {"passed to a pointer parameter", "Fill(@I);", {}},
+      {"assigned to a pointer", "Ptr := @S;", {}},
+      {"compared with a pointer", "B := Ptr = @I;", {}},
+      {"in parentheses", "B := (@I) <> Ptr;", {}},
+      {"assigned to an integer", "I := @I;", {"Incompatible types \"Integer\" and \"Pointer\""}},
+      {"compared with an integer", "B := @I = I;", {"Incompatible types \"Pointer\" and \"Integer\" (=)"}},
+  };
+  const int line = BodyLine + 2;
+  for (const TBodyCase &test : cases) {
+    SCOPED_TRACE(test.Name);
+    Reset();
+    Validate("Body", BodyUnit(declarations, test.Body));
+    std::vector<std::string> expected;
+    for (const std::string &text : test.Expected)
+      expected.push_back(std::to_string(line) + ": " + text);
+    EXPECT_THAT(Errors(), ElementsAreArray(expected));
+  }
+}
+
 // A field typed by a class declared forward holds objects of the full class.
 TEST_F(ValidatorTest, AForwardDeclaredClassIsItsFullDeclaration) {
   const std::string declarations = "type\n"

@@ -59,6 +59,10 @@ protected:
     auto *range = Add(FMain, new TSubRangeType(FMain->GetBlock()), "TSmall");
     static_cast<TSubRangeType *>(range)->SetLowBound(
         Terms(range, [&](TCodeEntity *p) { return Name(p, "1", TReference::TokenNumber); }));
+    // A range whose bound names the range itself, as broken source can give.
+    auto *loop = Add(FMain, new TSubRangeType(FMain->GetBlock()), "TLoopRange");
+    static_cast<TSubRangeType *>(loop)->SetLowBound(
+        Terms(loop, [&](TCodeEntity *p) { return Name(p, "TLoopRange", TReference::TokenIdentifier, loop); }));
 
     // Procedural types: plain, "of object", a function, and the types that
     // a method header and a plain routine make for themselves.
@@ -251,6 +255,10 @@ TEST_F(TypeChecks, Families) {
        {"Integer", "TColours"}},
       {"set", IsSetType, {"TColours", "EmptySet"}, {"TLooseArray"}},
       {"enumeration", IsEnumeratedType, {"TColour"}, {"TColours"}},
+      {"ordinal",
+       TTypeChecker::IsOrdinal,
+       {"Integer", "Byte", "TMyInt", "TSmall", "Char", "Boolean", "TColour"},
+       {"Double", "String", "Pointer", "TColours", "TBroken", "TLoopRange", "-"}},
       {"simple", TypeIsSimple, {"String", "Boolean", "Integer", "Double"}, {"Variant", "TBase"}},
       {"variant", IsVariantType, {"Variant"}, {"IFoo"}},
       {"metatype", TypeIsMetaType, {"MetaType"}, {"TBase"}},
