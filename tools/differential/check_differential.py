@@ -5,9 +5,7 @@ Every program under programs/valid must compile with fpc and give no error
 in the code check tool; every program under programs/seeded holds one error,
 on the line marked "{ error: ... }", and both must report an error on that
 line. Units (files starting with "unit") are compiled through the programs
-that use them. Valid programs listed in known-faults.txt are still run; what
-they give is printed without failing the check, and one that passes is
-named so that it comes off the list. fpc only type-checks and writes assembler (-s), into a
+that use them. fpc only type-checks and writes assembler (-s), into a
 temporary folder. Exits 77 (skipped) when fpc is not installed.
 """
 import argparse
@@ -36,17 +34,6 @@ def is_program(path):
 def marked_lines(path):
     with open(path, encoding='utf-8') as source:
         return [number for number, line in enumerate(source, 1) if MARKER.search(line)]
-
-
-def known_faults(path):
-    faults = {}
-    if os.path.exists(path):
-        with open(path, encoding='utf-8') as listing:
-            for line in listing:
-                if line.strip() and not line.startswith('#'):
-                    name, _, reason = line.partition(':')
-                    faults[name.strip()] = reason.strip()
-    return faults
 
 
 def run(arguments, folder):
@@ -97,8 +84,6 @@ def main():
     options.programs = os.path.abspath(options.programs)
 
     failures = []
-    notes = []
-    known = known_faults(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'known-faults.txt'))
     valid_folder = os.path.join(options.programs, 'valid')
     seeded_folder = os.path.join(options.programs, 'seeded')
     valid = sorted(os.path.join(valid_folder, f) for f in os.listdir(valid_folder) if f.endswith('.pas'))
@@ -115,12 +100,7 @@ def main():
                 failures.append(f'{name}: fpc does not accept it\n{output}')
                 continue
             code, errors, _, output = check_errors(options.tool, path)
-            if name in known:
-                if errors or code != 0:
-                    notes.append(f'{name}: known fault ({known[name]}):\n{output}')
-                else:
-                    notes.append(f'{name}: passes now; take it off known-faults.txt')
-            elif errors or code != 0:
+            if errors or code != 0:
                 failures.append(f'{name}: fpc accepts it, the check tool reports (exit {code}):\n{output}')
         for path in seeded:
             name = os.path.basename(path)
@@ -136,8 +116,6 @@ def main():
             if code != 1 or line not in lines:
                 failures.append(f'{name}: the check tool reports no error on line {line} (exit {code})\n{output}')
         print(f'{programs} valid programs, {len(seeded)} programs with one error')
-    for note in notes:
-        print('NOTE ' + note)
     for failure in failures:
         print('FAIL ' + failure)
     return 1 if failures else 0
