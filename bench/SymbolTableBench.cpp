@@ -226,7 +226,9 @@ void BM_Intern8_GlibQuark(benchmark::State &state) {
 BENCHMARK(BM_Intern8_GlibQuark)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // --- 10 million equality checks ----------------------------------------------
-// The symbol table compares ignoring letter case; the others compare ids.
+// The symbol table compares ignoring letter case (short handles masked,
+// longer names by the fold id of their case-insensitive class); the others,
+// and the symbol table's handles taken as numbers, compare ids.
 
 void BM_Equal_SymbolTable(benchmark::State &state) {
   const auto &names = Identifiers();
@@ -244,6 +246,25 @@ void BM_Equal_SymbolTable(benchmark::State &state) {
   SetItems(state, pairs.size());
 }
 BENCHMARK(BM_Equal_SymbolTable)->Unit(benchmark::kMillisecond);
+
+// The same handles compared as numbers, letter case counting: what the
+// comparison ignoring case measures itself against.
+void BM_Equal_SymbolHandles(benchmark::State &state) {
+  const auto &names = Identifiers();
+  TSymbolTable table;
+  std::vector<TSymbol> symbols;
+  for (const std::string &name : names)
+    symbols.push_back(table.Intern(name));
+  const auto &pairs = Pairs();
+  for (auto _ : state) {
+    size_t equal = 0;
+    for (const auto &[a, b] : pairs)
+      equal += symbols[a] == symbols[b];
+    benchmark::DoNotOptimize(equal);
+  }
+  SetItems(state, pairs.size());
+}
+BENCHMARK(BM_Equal_SymbolHandles)->Unit(benchmark::kMillisecond);
 
 void BM_Equal_UnorderedMap(benchmark::State &state) {
   const auto &names = Identifiers();

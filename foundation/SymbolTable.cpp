@@ -85,6 +85,17 @@ inline bool MaskedEqual(const char *a, const char *b, size_t length) {
   return true;
 }
 
+// Equal when every byte pair is equal with letters a to z taken as A to Z.
+inline bool FoldedEqual(const char *a, const char *b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    const auto x = uint8_t(a[i]);
+    const auto y = uint8_t(b[i]);
+    if (x != y && (unsigned(x - 'a') < 26u ? x - 32u : x) != (unsigned(y - 'a') < 26u ? y - 32u : y))
+      return false;
+  }
+  return true;
+}
+
 // Exact comparison of short texts without a library call.
 inline bool EqualBytes(const char *a, const char *b, size_t length) {
   size_t i = 0;
@@ -137,13 +148,15 @@ TSymbolsHash::~TSymbolsHash() = default;
 void TSymbolsHash::ClearAll() {
   for (auto &segment : FSegments)
     segment = {};
+  FFoldBases = {};
   FCount = 0;
   FCapacity = 0;
   FFreeHead = -1;
   FBuckets.assign(BucketCount, -1);
-  FIndexBits = 12;
-  FIndex.assign(size_t(1) << FIndexBits, 0);
-  FIndexUsed = 0;
+  FIndex.Reset(12);
+  FFolds.clear();
+  FFoldIndex.Reset(12);
+  FFoldFree = -1;
 }
 
 void TSymbolsHash::Locate(int32_t index, int &segment, int32_t &offset) {
@@ -161,19 +174,28 @@ TSymbolsHash::TRecord &TSymbolsHash::Record(int32_t index) const {
   return FSegments[size_t(segment)].Records[size_t(offset)];
 }
 
+void TSymbolsHash::AllocateSegment(size_t k) {
+  const int32_t size = SegmentBase << k;
+  // Left uninitialised but for the fold ids, which say a record is free:
+  // every record is filled before it is read.
+  FSegments[k].Records.reset(new TRecord[size_t(size)]);
+  FSegments[k].CaseHashes.reset(new uint16_t[size_t(size)]);
+  FSegments[k].Prevs.reset(new int32_t[size_t(size)]);
+  FSegments[k].FoldIds.reset(new int32_t[size_t(size)]);
+  std::fill_n(FSegments[k].FoldIds.get(), size, -1);
+  FFoldBases[k] = reinterpret_cast<uintptr_t>(FSegments[k].FoldIds.get()) - uintptr_t((1u << k) - 1) * SegmentBase * 4;
+  FSegments[k].FoldNext.reset(new int32_t[size_t(size)]);
+  FCapacity += size;
+}
+
 int32_t TSymbolsHash::AppendRecord() {
   if (FCount == FCapacity) {
     size_t k = 0;
-    while (FSegments[k].Records)
+    while (k < FSegments.size() && FSegments[k].Records)
       ++k;
     if (k >= FSegments.size())
       throw ESymbolError(msg::SymbolTableFull);
-    const int32_t size = SegmentBase << k;
-    // Left uninitialised: every record is filled before it is read.
-    FSegments[k].Records.reset(new TRecord[size_t(size)]);
-    FSegments[k].CaseHashes.reset(new uint16_t[size_t(size)]);
-    FSegments[k].Prevs.reset(new int32_t[size_t(size)]);
-    FCapacity += size;
+    AllocateSegment(k);
   }
   const int32_t index = FCount.load(std::memory_order_relaxed);
   if (uint32_t(index) > SymbolIndexMask)
@@ -182,63 +204,69 @@ int32_t TSymbolsHash::AppendRecord() {
   return index;
 }
 
-size_t TSymbolsHash::Slot(uint32_t fullHash) const {
-  return size_t((uint64_t(fullHash) * 0x9E3779B97F4A7C15ull) >> (64 - FIndexBits));
+void TSymbolsHash::TProbeTable::Reset(int bits) {
+  Bits = bits;
+  Slots.assign(size_t(1) << Bits, 0);
+  Used = 0;
 }
 
-void TSymbolsHash::IndexInsert(uint32_t fullHash, int32_t index) {
-  if ((FIndexUsed + 1) * 2 > FIndex.size())
-    IndexGrow();
-  const size_t mask = FIndex.size() - 1;
-  size_t slot = Slot(fullHash);
-  while (FIndex[slot] != 0)
+size_t TSymbolsHash::TProbeTable::Home(uint32_t hash) const {
+  return size_t((uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> (64 - Bits));
+}
+
+void TSymbolsHash::TProbeTable::Insert(uint32_t hash, int32_t value) {
+  if ((Used + 1) * 2 > Slots.size())
+    Grow();
+  const size_t mask = Slots.size() - 1;
+  size_t slot = Home(hash);
+  while (Slots[slot] != 0)
     slot = (slot + 1) & mask;
-  FIndex[slot] = uint64_t(fullHash) << 32 | uint32_t(index + 1);
-  ++FIndexUsed;
+  Slots[slot] = uint64_t(hash) << 32 | uint32_t(value + 1);
+  ++Used;
 }
 
-void TSymbolsHash::IndexRemove(uint32_t fullHash, int32_t index) {
-  const size_t mask = FIndex.size() - 1;
-  const uint64_t entry = uint64_t(fullHash) << 32 | uint32_t(index + 1);
-  size_t hole = Slot(fullHash);
-  while (FIndex[hole] != entry) {
-    assert(FIndex[hole] != 0 && "symbol missing from the lookup index");
+void TSymbolsHash::TProbeTable::Remove(uint32_t hash, int32_t value) {
+  const size_t mask = Slots.size() - 1;
+  const uint64_t entry = uint64_t(hash) << 32 | uint32_t(value + 1);
+  size_t hole = Home(hash);
+  while (Slots[hole] != entry) {
+    assert(Slots[hole] != 0 && "entry missing from a probe table");
     hole = (hole + 1) & mask;
   }
   // Backward shift: entries after the hole whose home is not between the
   // hole and themselves move into it.
-  for (size_t j = (hole + 1) & mask; FIndex[j] != 0; j = (j + 1) & mask) {
-    const size_t home = Slot(uint32_t(FIndex[j] >> 32));
+  for (size_t j = (hole + 1) & mask; Slots[j] != 0; j = (j + 1) & mask) {
+    const size_t home = Home(uint32_t(Slots[j] >> 32));
     const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
     if (!stays) {
-      FIndex[hole] = FIndex[j];
+      Slots[hole] = Slots[j];
       hole = j;
     }
   }
-  FIndex[hole] = 0;
-  --FIndexUsed;
+  Slots[hole] = 0;
+  --Used;
 }
 
-void TSymbolsHash::IndexGrow() {
-  std::vector<uint64_t> old(size_t(1) << (FIndexBits + 1), 0);
-  old.swap(FIndex);
-  ++FIndexBits;
-  const size_t mask = FIndex.size() - 1;
+void TSymbolsHash::TProbeTable::Grow() {
+  std::vector<uint64_t> old(size_t(1) << (Bits + 1), 0);
+  old.swap(Slots);
+  ++Bits;
+  const size_t mask = Slots.size() - 1;
   for (const uint64_t entry : old) {
     if (entry == 0)
       continue;
-    size_t slot = Slot(uint32_t(entry >> 32));
-    while (FIndex[slot] != 0)
+    size_t slot = Home(uint32_t(entry >> 32));
+    while (Slots[slot] != 0)
       slot = (slot + 1) & mask;
-    FIndex[slot] = entry;
+    Slots[slot] = entry;
   }
 }
 
 int32_t TSymbolsHash::IndexFind(uint32_t fullHash, std::string_view name) const {
   const uint64_t key = uint64_t(fullHash) << 32;
-  const size_t mask = FIndex.size() - 1;
-  for (size_t slot = Slot(fullHash); FIndex[slot] != 0; slot = (slot + 1) & mask) {
-    const uint64_t entry = FIndex[slot];
+  const size_t mask = FIndex.Slots.size() - 1;
+  for (size_t slot = FIndex.Home(fullHash); FIndex.Slots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t entry = FIndex.Slots[slot];
     if ((entry & 0xFFFFFFFF00000000ull) != key)
       continue;
     const int32_t index = int32_t(uint32_t(entry) - 1);
@@ -280,8 +308,60 @@ int32_t TSymbolsHash::Intern(std::string_view name) {
   if (record.Next >= 0)
     Prev(record.Next) = index;
   FBuckets[size_t(record.Hash)] = index;
-  IndexInsert(hashes.Exact, index);
+  FIndex.Insert(hashes.Exact, index);
+  JoinFold(index, hashes.Folded);
   return index;
+}
+
+void TSymbolsHash::JoinFold(int32_t index, uint32_t foldedHash) {
+  const std::string_view name = Name(index);
+  const uint64_t key = uint64_t(foldedHash) << 32;
+  const size_t mask = FFoldIndex.Slots.size() - 1;
+  for (size_t slot = FFoldIndex.Home(foldedHash); FFoldIndex.Slots[slot] != 0; slot = (slot + 1) & mask) {
+    const uint64_t entry = FFoldIndex.Slots[slot];
+    if ((entry & 0xFFFFFFFF00000000ull) != key)
+      continue;
+    const int32_t fold = int32_t(uint32_t(entry) - 1);
+    TFold &f = FFolds[size_t(fold)];
+    const std::string_view sample = Name(f.Sample);
+    if (sample.size() != name.size() || !FoldedEqual(sample.data(), name.data(), name.size()))
+      continue;
+    FoldNext(index) = FoldNext(f.Sample);
+    FoldNext(f.Sample) = index;
+    ++f.Members;
+    FoldIdSlot(index) = fold;
+    return;
+  }
+  int32_t fold;
+  if (FFoldFree >= 0) {
+    fold = FFoldFree;
+    FFoldFree = FFolds[size_t(fold)].Sample;
+    FFolds[size_t(fold)] = {foldedHash, 1, index};
+  } else {
+    fold = int32_t(FFolds.size());
+    FFolds.push_back({foldedHash, 1, index});
+  }
+  FFoldIndex.Insert(foldedHash, fold);
+  FoldNext(index) = index;
+  FoldIdSlot(index) = fold;
+}
+
+void TSymbolsHash::LeaveFold(int32_t index) {
+  const int32_t fold = FoldIdSlot(index);
+  TFold &f = FFolds[size_t(fold)];
+  FoldIdSlot(index) = -1;
+  if (--f.Members == 0) {
+    FFoldIndex.Remove(f.Hash, fold);
+    f.Sample = FFoldFree;
+    FFoldFree = fold;
+    return;
+  }
+  int32_t before = index;
+  while (FoldNext(before) != index)
+    before = FoldNext(before);
+  FoldNext(before) = FoldNext(index);
+  if (f.Sample == index)
+    f.Sample = FoldNext(index);
 }
 
 void TSymbolsHash::AddRef(int32_t index) {
@@ -306,7 +386,8 @@ void TSymbolsHash::Release(int32_t index) {
     FBuckets[size_t(record.Hash)] = record.Next;
   if (record.Next >= 0)
     Prev(record.Next) = prev;
-  IndexRemove(record.FullHash, index);
+  FIndex.Remove(record.FullHash, index);
+  LeaveFold(index);
   Prev(index) = -1;
   record.Next = FFreeHead;
   FFreeHead = index;
@@ -337,19 +418,32 @@ int32_t &TSymbolsHash::Prev(int32_t index) {
   return FSegments[size_t(segment)].Prevs[size_t(offset)];
 }
 
+int32_t &TSymbolsHash::FoldIdSlot(int32_t index) const {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].FoldIds[size_t(offset)];
+}
+
+int32_t &TSymbolsHash::FoldNext(int32_t index) {
+  int segment;
+  int32_t offset;
+  Locate(index, segment, offset);
+  return FSegments[size_t(segment)].FoldNext[size_t(offset)];
+}
+
+void TSymbolsHash::RaiseBadIndex(int32_t index) { BadSymbol(HashedSymbolFlag | uint32_t(index)); }
+
+int32_t TSymbolsHash::FoldCount() const {
+  TSectionGuard guard(FLock);
+  return int32_t(FFoldIndex.Used);
+}
+
 void TSymbolsHash::SetCaseHash(int32_t index, uint16_t caseHash) {
   int segment;
   int32_t offset;
   Locate(index, segment, offset);
   FSegments[size_t(segment)].CaseHashes[size_t(offset)] = caseHash;
-}
-
-bool TSymbolsHash::SameName(int32_t a, int32_t b) const {
-  if (CaseInsensitiveHash(a) != CaseInsensitiveHash(b))
-    return false;
-  const TRecord &ra = Record(a);
-  const TRecord &rb = Record(b);
-  return ra.Length == rb.Length && MaskedEqual(ra.Name, rb.Name, size_t(ra.Length));
 }
 
 void TSymbolLock::Wait() {
@@ -392,6 +486,7 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
       TRecord &record = Record(AppendRecord());
       std::memcpy(&record, chunk.data() + size_t(i) * RecordSize, RecordSize);
       Prev(FCount - 1) = -1;
+      FoldIdSlot(FCount - 1) = -1;
       record.FullHash = 0;
       SetCaseHash(FCount - 1, uint16_t(record.CaseHash & int32_t(BucketMask)));
       if (record.Length < 0 || size_t(record.Length) > MaxHashedSymbolLength)
@@ -405,8 +500,8 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
   // chain, exactly once; anything else would corrupt the table later.
   const auto inRange = [count](int32_t index) { return index >= -1 && index < count; };
   std::vector<bool> seen(size_t(count), false);
-  while (FIndex.size() < size_t(count) * 2)
-    IndexGrow();
+  while (FIndex.Slots.size() < size_t(count) * 2)
+    FIndex.Grow();
   for (int32_t bucket = 0; bucket < BucketCount; ++bucket) {
     int32_t prev = -1;
     for (int32_t index = FBuckets[size_t(bucket)]; index != -1;) {
@@ -426,7 +521,8 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
         Damaged();
       Prev(index) = prev;
       record.FullHash = hashes.Exact;
-      IndexInsert(hashes.Exact, index);
+      FIndex.Insert(hashes.Exact, index);
+      JoinFold(index, hashes.Folded);
       prev = index;
       index = record.Next;
     }
@@ -448,15 +544,17 @@ void TSymbolsHash::LoadFromStream(rtl::TStream &stream) {
 void TSymbolsHash::Swap(TSymbolsHash &other) {
   TSectionGuard guard(FLock);
   FSegments.swap(other.FSegments);
+  FFoldBases.swap(other.FFoldBases);
   const int32_t count = FCount.load(std::memory_order_relaxed);
   FCount.store(other.FCount.load(std::memory_order_relaxed), std::memory_order_release);
   other.FCount.store(count, std::memory_order_relaxed);
   std::swap(FCapacity, other.FCapacity);
   std::swap(FFreeHead, other.FFreeHead);
   FBuckets.swap(other.FBuckets);
-  FIndex.swap(other.FIndex);
-  std::swap(FIndexUsed, other.FIndexUsed);
-  std::swap(FIndexBits, other.FIndexBits);
+  std::swap(FIndex, other.FIndex);
+  FFolds.swap(other.FFolds);
+  std::swap(FFoldIndex, other.FFoldIndex);
+  std::swap(FFoldFree, other.FFoldFree);
 }
 
 // ---------------------------------------------------------------------------
@@ -464,7 +562,7 @@ void TSymbolsHash::Swap(TSymbolsHash &other) {
 
 TSymbolTable::TSymbolTable()
     : FHash(std::make_unique<TSymbolsHash>()), FLongIndex(std::make_unique<THashStringList>(true)),
-      FLongNames(std::make_unique<rtl::TStringList>()) {
+      FLongNames(std::make_unique<rtl::TStringList>()), FLongFoldIndex(std::make_unique<THashStringList>(false)) {
   GCurrentTable.store(this);
 }
 
@@ -531,9 +629,40 @@ int32_t TSymbolTable::InternLong(std::string_view name) {
     if (uint32_t(FLongNames->Count()) > SymbolIndexMask)
       throw ESymbolError(msg::SymbolTableFull);
     index = FLongNames->AddObject(std::string(name), one);
+    FLongFoldIds.push_back(-1);
   }
   FLongIndex->Add(name, index);
+  FLongFoldIds[size_t(index)] = JoinLongFold(name);
   return index;
+}
+
+// Under the long-name lock: the fold id of a new live long name.
+int32_t TSymbolTable::JoinLongFold(std::string_view name) {
+  int32_t fold = -1;
+  if (FLongFoldIndex->Find(name, fold)) {
+    ++FLongFoldMembers[size_t(fold)];
+    return fold;
+  }
+  if (!FLongFoldFree.empty()) {
+    fold = FLongFoldFree.back();
+    FLongFoldFree.pop_back();
+    FLongFoldMembers[size_t(fold)] = 1;
+  } else {
+    fold = int32_t(FLongFoldMembers.size());
+    FLongFoldMembers.push_back(1);
+  }
+  FLongFoldIndex->Add(name, fold);
+  return fold;
+}
+
+void TSymbolTable::LeaveLongFold(int32_t index) {
+  const int32_t fold = FLongFoldIds[size_t(index)];
+  FLongFoldIds[size_t(index)] = -1;
+  if (--FLongFoldMembers[size_t(fold)] > 0)
+    return;
+  void *object = nullptr;
+  FLongFoldIndex->Extract(FLongNames->Get(index), object);
+  FLongFoldFree.push_back(fold);
 }
 
 void TSymbolTable::ReleaseLong(int32_t index) {
@@ -545,6 +674,7 @@ void TSymbolTable::ReleaseLong(int32_t index) {
   }
   void *object = nullptr;
   FLongIndex->Extract(FLongNames->Get(index), object);
+  LeaveLongFold(index);
   FLongNames->Put(index, std::string());
   FLongNames->PutObject(index, reinterpret_cast<void *>(intptr_t(FFreeHead)));
   FFreeHead = index;
@@ -623,19 +753,18 @@ bool TSymbolTable::SymbolIs(TSymbol symbol, std::string_view name) const {
   }
 }
 
-bool TSymbolTable::SameSymbolDiffering(TSymbol a, TSymbol b) const {
-  if (a == 0 || b == 0 || (a & SymbolKindMask) != (b & SymbolKindMask))
-    return false;
+// Two different handles of one kind that is neither short nor hashed: long
+// handles compare the fold ids of their live entries; values with both kind
+// bits are no handles.
+bool TSymbolTable::SameLongSymbol(TSymbol a, TSymbol b) const {
+  if ((a & SymbolKindMask) != LongSymbolFlag)
+    BadSymbol(a);
   const auto ia = int32_t(a & SymbolIndexMask);
   const auto ib = int32_t(b & SymbolIndexMask);
-  switch (a & SymbolKindMask) {
-  case 0:
-    return (a & CaseMask) == (b & CaseMask);
-  case HashedSymbolFlag:
-    return FHash->SameName(ia, ib);
-  default:
-    return rtl::SameText(LongName(ia), LongName(ib));
-  }
+  TSectionGuard guard(FLock);
+  LiveLongCount(ia, a);
+  LiveLongCount(ib, b);
+  return FLongFoldIds[size_t(ia)] == FLongFoldIds[size_t(ib)];
 }
 
 int32_t TSymbolTable::CaseInsensitiveHash(TSymbol symbol) const {
@@ -685,6 +814,13 @@ void TSymbolTable::LoadFromStream(rtl::TStream &stream) {
     FLongNames.swap(longNames);
     FLongIndex.swap(longIndex);
     FFreeHead = freeHead;
+    FLongFoldIds.assign(size_t(FLongNames->Count()), -1);
+    FLongFoldIndex = std::make_unique<THashStringList>(false);
+    FLongFoldMembers.clear();
+    FLongFoldFree.clear();
+    for (int32_t i = 0; i < FLongNames->Count(); ++i)
+      if (reinterpret_cast<intptr_t>(FLongNames->GetObject(i)) > 0)
+        FLongFoldIds[size_t(i)] = JoinLongFold(FLongNames->Get(i));
   }
   FHash->Swap(hash);
 }

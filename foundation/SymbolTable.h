@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,8 +61,11 @@ private:
 
 // The interned names of 4 to 64 characters: fixed 84-byte records, reused
 // through a free chain, in 8192 bucket chains. Names that differ in letter
-// case are separate records. Guarded by its own lock; a live record's name,
-// length and hashes never change, so reading them needs no lock.
+// case are separate records; the live records of one name ignoring letter
+// case share a fold id, so that comparing them ignoring case is comparing two
+// numbers. Guarded by its own lock; a live record's name, length, hashes and
+// fold id never change, so reading them needs no lock. Fold ids are not in
+// the image: loading makes them again.
 class TSymbolsHash {
 public:
   static constexpr int32_t BucketCount = 8192;
@@ -82,8 +86,17 @@ public:
   std::string_view Name(int32_t index) const;
   int32_t CaseInsensitiveHash(int32_t index) const;
 
-  // Equal names ignoring letter case, of two live records.
-  bool SameName(int32_t a, int32_t b) const;
+  // Equal names ignoring letter case, of two live records: equal fold ids.
+  bool SameName(int32_t a, int32_t b) const { return FoldId(a) == FoldId(b); }
+  // Of a live record: the same for every live record whose name is equal
+  // ignoring letter case (a to z taken as A to Z), different for any other.
+  int32_t FoldId(int32_t index) const {
+    if (index < 0 || index >= FCount.load(std::memory_order_acquire))
+      RaiseBadIndex(index);
+    return FoldIdAt(index);
+  }
+  // The number of fold ids in use.
+  int32_t FoldCount() const;
   // Whether index is a record in use.
   bool IsLive(int32_t index) const;
 
@@ -119,33 +132,66 @@ private:
   struct TSegment {
     std::unique_ptr<TRecord[]> Records;
     std::unique_ptr<uint16_t[]> CaseHashes;
-    std::unique_ptr<int32_t[]> Prevs; // -1 at the head of a chain
+    std::unique_ptr<int32_t[]> Prevs;    // -1 at the head of a chain
+    std::unique_ptr<int32_t[]> FoldIds;  // -1 for a free record
+    std::unique_ptr<int32_t[]> FoldNext; // the ring of the records of one fold id
+  };
+  // Open addressing over (hash << 32 | value + 1), linear probing, at most
+  // half full; values are record indexes or fold ids.
+  struct TProbeTable {
+    std::vector<uint64_t> Slots;
+    size_t Used = 0;
+    int Bits = 0;
+    void Reset(int bits);
+    size_t Home(uint32_t hash) const;
+    void Insert(uint32_t hash, int32_t value);
+    void Remove(uint32_t hash, int32_t value);
+    void Grow();
+  };
+  // A fold id's entry: its folded hash, its live records and one of them,
+  // whose name stands for the others. Free entries chain through Sample.
+  struct TFold {
+    uint32_t Hash;
+    int32_t Members;
+    int32_t Sample;
   };
 
   static void Locate(int32_t index, int &segment, int32_t &offset);
+  int32_t FoldIdAt(int32_t index) const {
+    const int segment = std::bit_width(uint32_t(index) / SegmentBase + 1) - 1;
+    return *reinterpret_cast<const int32_t *>(FFoldBases[size_t(segment)] + uintptr_t(index) * 4);
+  }
+  void AllocateSegment(size_t k);
+  [[noreturn]] static void RaiseBadIndex(int32_t index);
   TRecord &Record(int32_t index) const;
   void SetCaseHash(int32_t index, uint16_t caseHash);
   int32_t &Prev(int32_t index);
+  int32_t &FoldIdSlot(int32_t index) const;
+  int32_t &FoldNext(int32_t index);
   int32_t AppendRecord();
   void ClearAll();
-  // The lookup index: open addressing over (full hash << 32 | index + 1),
-  // beside the bucket chains, which the image needs but which grow long.
-  size_t Slot(uint32_t fullHash) const;
+  // The lookup index, beside the bucket chains, which the image needs but
+  // which grow long.
   int32_t IndexFind(uint32_t fullHash, std::string_view name) const; // -1 when absent
-  void IndexInsert(uint32_t fullHash, int32_t index);
-  void IndexRemove(uint32_t fullHash, int32_t index);
-  void IndexGrow();
+  // Gives a new live record its fold id; takes it back at its release.
+  void JoinFold(int32_t index, uint32_t foldedHash);
+  void LeaveFold(int32_t index);
 
   mutable TSymbolLock FLock;
   std::array<TSegment, SegmentSlots> FSegments;
+  // Of each segment: the address its fold ids would have if the segment
+  // began at record 0, so that a record's fold id is one load away.
+  std::array<uintptr_t, SegmentSlots> FFoldBases{};
   // Read without the lock by the range checks.
   std::atomic<int32_t> FCount{0};
   int32_t FCapacity = 0;
   int32_t FFreeHead = -1;
   std::vector<int32_t> FBuckets;
-  std::vector<uint64_t> FIndex;
-  size_t FIndexUsed = 0;
-  int FIndexBits = 0;
+  TProbeTable FIndex;
+  // Fold ids: entries, their lookup by folded hash, the free chain's head.
+  std::vector<TFold> FFolds;
+  TProbeTable FFoldIndex;
+  int32_t FFoldFree = -1;
 };
 
 // Interns names into handles: one table per open project, made before its
@@ -172,10 +218,23 @@ public:
   // reader of stored handles checks before using them.
   bool IsValidSymbol(TSymbol symbol) const;
 
-  // Comparisons ignoring letter case: bytes are compared with bits 5 and 7
-  // cleared, which for letters, digits and "_" ignores case.
+  // Comparisons ignoring letter case. SymbolIs compares bytes with bits 5
+  // and 7 cleared, which for letters, digits and "_" ignores case.
+  // SameSymbol compares ids: the handles themselves, short handles with
+  // those bits cleared, hashed and long names their fold ids.
   bool SymbolIs(TSymbol symbol, std::string_view name) const;
-  bool SameSymbol(TSymbol a, TSymbol b) const { return a == b || SameSymbolDiffering(a, b); }
+  bool SameSymbol(TSymbol a, TSymbol b) const {
+    if (a == b)
+      return true;
+    const TSymbol kind = a & SymbolKindMask;
+    if (kind != (b & SymbolKindMask))
+      return false;
+    if (kind == HashedSymbolFlag)
+      return FHash->FoldId(int32_t(a & SymbolIndexMask)) == FHash->FoldId(int32_t(b & SymbolIndexMask));
+    if (kind == 0) // 0 and short names: the length bits stay
+      return (a & 0x5F5F5F5F) == (b & 0x5F5F5F5F);
+    return SameLongSymbol(a, b);
+  }
   int32_t CaseInsensitiveHash(TSymbol symbol) const;
   static bool IsSingleChar(TSymbol symbol, char c) { return symbol == ((1u << 24) | uint8_t(c)); }
 
@@ -188,9 +247,11 @@ public:
   TSymbolsHash &Hash() { return *FHash; }
 
 private:
-  bool SameSymbolDiffering(TSymbol a, TSymbol b) const;
+  bool SameLongSymbol(TSymbol a, TSymbol b) const;
   int32_t InternLong(std::string_view name);
   void ReleaseLong(int32_t index);
+  int32_t JoinLongFold(std::string_view name);
+  void LeaveLongFold(int32_t index);
   std::string LongName(int32_t index) const;
   intptr_t LiveLongCount(int32_t index, TSymbol symbol) const;
 
@@ -199,6 +260,13 @@ private:
   std::unique_ptr<THashStringList> FLongIndex;
   std::unique_ptr<rtl::TStringList> FLongNames;
   int32_t FFreeHead = -1;
+  // Fold ids of the long names, by entry (-1 for a free one): the ids of a
+  // case-insensitive list of the names in use, whose counts of live entries
+  // are in FLongFoldMembers; free ids are reused.
+  std::vector<int32_t> FLongFoldIds;
+  std::unique_ptr<THashStringList> FLongFoldIndex;
+  std::vector<int32_t> FLongFoldMembers;
+  std::vector<int32_t> FLongFoldFree;
 };
 
 // The most recently created table that still exists (the open project's).

@@ -609,10 +609,31 @@ std::string WithoutTrailingSeparator(std::string path) {
 
 } // namespace
 
-std::string TBRProject::SearchPath(bool serverSide) const {
+std::string TBRProject::FrameworkSideFolder(bool serverSide) const {
   std::string root = QKLRoot.empty() ? foundation::FrameworkFolder() : ExpandProjectPath(QKLRoot);
-  root = WithoutTrailingSeparator(root) + (serverSide ? "/server" : "/browser");
-  return CleanSearchPath({Search, root});
+  return WithoutTrailingSeparator(root) + (serverSide ? "/server" : "/browser");
+}
+
+std::string TBRProject::SearchPath(bool serverSide) const { return CleanSearchPath({Search, FrameworkSideFolder(serverSide)}); }
+
+bool TBRProject::FindFrameworkSource(const std::string &unitName, bool serverSide, std::string &fileName) const {
+  if (unitName.empty() || unitName.find_first_of("/\\") != std::string::npos)
+    return false;
+  std::string folder = FrameworkSideFolder(serverSide);
+  if (foundation::IsRelativePath(folder))
+    folder = Files().ProjectFolder() + "/" + folder;
+  const std::string name = unitName + ".pas";
+  if (foundation::AbsoluteFileExists(folder + "/" + name)) {
+    fileName = folder + "/" + name;
+    return true;
+  }
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator(folder, error))
+    if (entry.is_regular_file(error) && rtl::SameText(entry.path().filename().string(), name)) {
+      fileName = entry.path().string();
+      return true;
+    }
+  return false;
 }
 
 std::string TBRProject::GetCompilerSearchPath() const {

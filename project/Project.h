@@ -132,6 +132,12 @@ public:
   std::string GetBrowserSearchPath() const { return SearchPath(false); }
   std::string GetCompilerSearchPath() const;
   bool FindSourceFile(std::string &fileName, bool serverSide) const;
+  // The framework's folder of the side: the project's framework root (else
+  // the installed framework folder) + "/server" or "/browser".
+  std::string FrameworkSideFolder(bool serverSide) const;
+  // A plain Pascal source (name + ".pas") of the framework's folder of the
+  // side, found ignoring case when the exact name is missing; its full name.
+  bool FindFrameworkSource(const std::string &unitName, bool serverSide, std::string &fileName) const;
   bool FindItemSourceFile(std::string &fileName, bool serverSide) const;
   void ResolveDefaultPage();
   TBRProjectItem *GetDefaultPageForm();

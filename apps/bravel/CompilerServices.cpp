@@ -2,11 +2,13 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include "compiler/binder/DeclarationBinder.h"
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/ValidatorActions.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ExpressionEntities.h"
@@ -83,13 +85,21 @@ void InstallCompilerServices() {
   compiler::loaders::InstallLoaderHooks();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
+  // Programme binding asks the calling thread's run, and refreshes the
+  // Errors panel and the editors through main-thread actions.
+  compiler::build::InstallBinderRunServices();
+  // The validator checks data sources, sub-documents and relationship
+  // fields against the project on the main thread.
+  compiler::build::InstallValidatorChecks();
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallProjectProgrammes();
+  compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);

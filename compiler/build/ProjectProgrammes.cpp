@@ -4,7 +4,10 @@
 #include "compiler/build/ProjectProgrammes.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
@@ -27,6 +30,8 @@
 #include "project/ProjectManager.h"
 
 namespace bravel::compiler::build {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -82,8 +87,20 @@ model::TProgrammeItem ProgrammeItemOf(project::TBRProjectItem &item) {
   return result;
 }
 
-// The header fields of a module file: 1 module kind, 2 language.
+// A plain Pascal source of the framework folder rather than a module file.
+bool IsPascalSourceFile(const std::string &fileName) {
+  return rtl::SameText(foundation::FileExtension(fileName), "pas");
+}
+
+// The header fields of a module file: 1 module kind, 2 language. A Pascal
+// source of the framework is a code module of its folder's side in Pascal.
 bool ReadFileFields(const std::string &fileName, std::string &moduleKind, std::string &language) {
+  if (IsPascalSourceFile(fileName)) {
+    const std::string folder = rtl::LowerCase(fs::path(fileName).parent_path().filename().string());
+    moduleKind = folder == "browser" ? "1" : "0";
+    language = "0";
+    return foundation::AbsoluteFileExists(fileName);
+  }
   try {
     database::TStorageRecord record("", "", nullptr, "utf-8", false, database::smReadOnly);
     if (!record.LoadFromFile(fileName, true))
@@ -355,13 +372,23 @@ bool FindFile(const project::TBRProject &project, std::string_view name, bool se
   if (name.empty() || name.find_first_of("/\\") != std::string_view::npos)
     return false;
   std::string found(name);
-  if (!project.FindSourceFile(found, serverSide))
+  if (!project.FindSourceFile(found, serverSide) &&
+      !project.FindFrameworkSource(std::string(name), serverSide, found))
     return false;
   fileName = found;
   return true;
 }
 
 std::string ReadFilePart(const std::string &fileName, int part) {
+  if (IsPascalSourceFile(fileName)) {
+    // The whole file is the unit's source; it has no designed data.
+    if (part != database::sdServerCode && part != database::sdBrowserCode)
+      return {};
+    std::ifstream in(fileName, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
   try {
     database::TStorageRecord record("", "", nullptr, "utf-8", true, database::smReadOnly);
     if (!record.LoadFromFile(fileName, false))

@@ -149,9 +149,12 @@ int LanguageOfFile(const std::string &fileName) {
 
 TFolderProject::TFolderProject(std::string folder, std::string name) : FFolder(std::move(folder)), FName(std::move(name)) {}
 
-std::string TFolderProject::FileOf(std::string_view name) const {
+namespace {
+
+// The source file of a unit in one folder; empty when none.
+std::string FileInFolder(const std::string &folder, std::string_view name) {
   std::error_code error;
-  for (const auto &entry : std::filesystem::directory_iterator(FFolder, error)) {
+  for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
     if (!entry.is_regular_file(error))
       continue;
     const std::filesystem::path &path = entry.path();
@@ -163,8 +166,36 @@ std::string TFolderProject::FileOf(std::string_view name) const {
   return {};
 }
 
-bool TFolderProject::FindModuleFile(std::string_view name, bool, uint8_t &kind, uint8_t &language) const {
-  const std::string file = FileOf(name);
+} // namespace
+
+void TFolderProject::SetSideFolders(std::vector<std::string> server, std::vector<std::string> browser) {
+  FServerFolders = std::move(server);
+  FBrowserFolders = std::move(browser);
+}
+
+void TFolderProject::SetFrameworkRoot(const std::string &root) {
+  std::string base = root;
+  while (base.size() > 1 && base.back() == '/')
+    base.pop_back();
+  SetSideFolders({base + "/server"}, {base + "/browser"});
+}
+
+std::string TFolderProject::FileOf(std::string_view name, bool serverSide) const {
+  // A unit name never holds a folder: names from source text stay in the
+  // folders searched.
+  if (name.empty() || name.find_first_of("/\\") != std::string_view::npos)
+    return {};
+  std::string file = FileInFolder(FFolder, name);
+  for (const std::string &folder : serverSide ? FServerFolders : FBrowserFolders) {
+    if (!file.empty())
+      break;
+    file = FileInFolder(folder, name);
+  }
+  return file;
+}
+
+bool TFolderProject::FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const {
+  const std::string file = FileOf(name, serverSide);
   if (file.empty())
     return false;
   kind = uint8_t(TUnitItemKind::Module);
@@ -172,10 +203,12 @@ bool TFolderProject::FindModuleFile(std::string_view name, bool, uint8_t &kind, 
   return true;
 }
 
-bool TFolderProject::SourceExists(std::string_view name, bool) const { return !FileOf(name).empty(); }
+bool TFolderProject::SourceExists(std::string_view name, bool serverSide) const {
+  return !FileOf(name, serverSide).empty();
+}
 
-bool TFolderProject::GetSourceCode(std::string_view name, bool, std::string &text) const {
-  const std::string file = FileOf(name);
+bool TFolderProject::GetSourceCode(std::string_view name, bool serverSide, std::string &text) const {
+  const std::string file = FileOf(name, serverSide);
   if (file.empty())
     return false;
   std::ifstream in(file, std::ios::binary);

@@ -27,7 +27,9 @@ std::string DiagnosticLine(const model::TBravelError &diagnostic);
 // A project whose units are the files of one folder: a file's base name is
 // its unit, its extension its language (.pas, .pp, .inc Pascal; .bas Basic;
 // .cs C#; .java Java). Every file is a code module of both sides. The
-// project's own source is the file named after the project, if any.
+// project's own source is the file named after the project, if any. Each
+// side may search more folders after the project's (the framework's server
+// and browser folders); a file there serves that side only.
 class TFolderProject : public model::TProgrammeProject {
 public:
   TFolderProject(std::string folder, std::string name);
@@ -41,14 +43,22 @@ public:
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override;
   bool SourceExists(std::string_view name, bool serverSide) const override;
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override;
-  // The file of a unit; empty when none.
-  std::string FileOf(std::string_view name) const;
+  // Folders searched, in order, after the project's folder for the units of
+  // one side.
+  void SetSideFolders(std::vector<std::string> server, std::vector<std::string> browser);
+  // The framework's two sides: root + "/server" and root + "/browser".
+  void SetFrameworkRoot(const std::string &root);
+  // The file of a unit: in the project's folder, else in the side's folders
+  // (the server's when serverSide); empty when none.
+  std::string FileOf(std::string_view name, bool serverSide = true) const;
   // How often each source was read.
   int ReadCount(std::string_view name) const;
 
 private:
   std::string FFolder;
   std::string FName;
+  std::vector<std::string> FServerFolders;
+  std::vector<std::string> FBrowserFolders;
   mutable std::vector<std::pair<std::string, int>> FReads;
 };
 

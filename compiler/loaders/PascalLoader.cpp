@@ -673,7 +673,8 @@ bool TPascalLoader::IsConstSectionStart() { return IsNextOneOf({"const", "resour
 bool TPascalLoader::IsConstantStart() { return IsIdentifierNext(); }
 bool TPascalLoader::IsConstantValueStart() { return IsNext("(") || IsFactorStart(); }
 bool TPascalLoader::IsTypeSectionStart() { return IsNext("type"); }
-bool TPascalLoader::IsTypeDeclarationStart() { return IsIdentifierNext() && IsAhead(2, "="); }
+// The System unit names its string type with the reserved word.
+bool TPascalLoader::IsTypeDeclarationStart() { return (IsIdentifierNext() || IsNext("string")) && IsAhead(2, "="); }
 
 bool TPascalLoader::IsRoutineStart() {
   if (IsNextOneOf({"procedure", "function", "constructor", "destructor"}))

@@ -58,7 +58,10 @@ TTypeDeclaration *ResolvedTypeOf(const TReference *reference) {
   if (!reference)
     return nullptr;
   const TReference *end = reference->GetChainEnd();
-  auto *type = end ? EntityAs<TTypeDeclaration>(end->GetDeclaration()) : nullptr;
+  return FullDeclarationOf(end ? EntityAs<TTypeDeclaration>(end->GetDeclaration()) : nullptr);
+}
+
+TTypeDeclaration *FullDeclarationOf(TTypeDeclaration *type) {
   if (const auto *forward = EntityAs<TForwardClassDeclaration>(type))
     return forward->GetClassDeclaration() ? forward->GetClassDeclaration() : type;
   if (const auto *forward = EntityAs<TForwardInterfaceDeclaration>(type))

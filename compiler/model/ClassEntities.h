@@ -224,5 +224,8 @@ void ResolveForwardDeclaration(TBlock *block, TTypeDeclaration *full);
 // forward declaration replaced by its full declaration once linked; nil
 // when unresolved.
 TTypeDeclaration *ResolvedTypeOf(const TReference *reference);
+// A linked forward class, interface or record: its full declaration; any
+// other type (or nil) itself.
+TTypeDeclaration *FullDeclarationOf(TTypeDeclaration *type);
 
 } // namespace bravel::compiler::model

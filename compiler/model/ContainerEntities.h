@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bravel::foundation {
 class TWebParameter;
@@ -163,6 +164,26 @@ public:
   virtual ~TFormObject() = default;
   // The object of that name (ignoring case) anywhere below; nil when none.
   virtual const TFormObject *FindObject(std::string_view name) const = 0;
+  // The object's class: for the root, the document class of the unit.
+  virtual std::string GetClassName() const { return {}; }
+  // A stored attribute of the object ("AssignedEvents", an event's
+  // handler); false when the object has none of that name.
+  virtual bool GetAttribute(std::string_view name, std::string &value) const {
+    (void)name, (void)value;
+    return false;
+  }
+  // The objects directly below, in design order.
+  virtual int32_t GetChildCount() const { return 0; }
+  virtual const TFormObject *GetChild(int32_t index) const {
+    (void)index;
+    return nullptr;
+  }
+  // The server-side event names the object's control class registers;
+  // false when the class registers none of its own.
+  virtual bool GetServerEventNames(std::vector<std::string> &names) const {
+    (void)names;
+    return false;
+  }
 };
 
 // Finds the parameter of a web-method item (the item named as the unit)

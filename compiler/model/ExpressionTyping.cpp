@@ -2,6 +2,7 @@
 // and constant folding.
 #include "compiler/model/ExpressionTyping.h"
 
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/Messages.h"
 #include "compiler/model/TypeEntities.h"
@@ -108,11 +109,21 @@ TCodeEntity *DeclaredTypeOf(TCodeEntity *declaration) {
     return nullptr;
   if (auto *setConstructor = EntityAs<TSetConstructor>(declaration))
     return setConstructor->GetSetType();
+  // A forward class, interface or record stands for its full declaration.
   if (declaration->Is<TTypeDeclaration>())
-    return declaration;
+    return FullDeclarationOf(static_cast<TTypeDeclaration *>(declaration));
+  // An enumerated value is of its enumerated type.
+  if (declaration->Is<TEnumeratedTypeValue>()) {
+    TCodeEntity *parent = declaration->GetParent();
+    return parent && parent->Is<TEnumeratedTypeDeclaration>() ? parent : nullptr;
+  }
   if (auto *container = EntityAs<TContainerDeclaration>(declaration)) {
     TReference *type = container->GetTypeReference();
-    return type ? type->GetChainEnd()->GetDeclaration() : nullptr;
+    if (!type)
+      return nullptr;
+    TCodeEntity *declared = type->GetChainEnd()->GetDeclaration();
+    auto *typeDeclaration = EntityAs<TTypeDeclaration>(declared);
+    return typeDeclaration ? FullDeclarationOf(typeDeclaration) : declared;
   }
   return nullptr;
 }
@@ -135,12 +146,16 @@ TCodeEntity *GetPartType(const TReference *part) {
   const TProgramme *programme = part->GetProgramme();
   switch (part->GetTokenKind()) {
   case TReference::TokenNumber:
+  case TReference::TokenString:
+    // A bound literal has the System type the binder gave it ("char" for a
+    // character literal); an unbound one the System type of its kind.
+    if (part->IsResolved())
+      return DeclaredTypeOf(part->GetDeclaration());
     if (!programme)
       return nullptr;
-    return IsRealLiteral(part->GetName()) ? programme->GetRealType<TCodeEntity>()
-                                          : programme->GetIntegerType<TCodeEntity>();
-  case TReference::TokenString:
-    return programme ? programme->GetStringType<TCodeEntity>() : nullptr;
+    if (part->GetTokenKind() == TReference::TokenString)
+      return programme->FindSystemDeclaration("string");
+    return programme->FindSystemDeclaration(IsRealLiteral(part->GetName()) ? "real" : "integer");
   default:
     break;
   }

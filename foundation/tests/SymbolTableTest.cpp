@@ -386,3 +386,112 @@ TEST(TSymbolTable, ThreadsInternAndReleaseTheSameNames) {
   EXPECT_NE(loaded.Hash().FreeHead(), -1);
   EXPECT_EQ(loaded.Intern("Fresh"), table.Intern("Fresh"));
 }
+
+// Comparing ignoring case is comparing fold ids: they must follow every
+// intern, release and reuse, and come back when an image is loaded.
+TEST(TSymbolTable, FoldIdsFollowInternReleaseAndReuse) {
+  TSymbolTable table;
+  TSymbolsHash &hash = table.Hash();
+  const TSymbol mixed = table.Intern("FormMain");
+  const TSymbol upper = table.Intern("FORMMAIN");
+  const TSymbol lower = table.Intern("formmain");
+  const TSymbol other = table.Intern("FormMail");
+  const auto fold = [&](TSymbol s) { return hash.FoldId(int32_t(s & SymbolIndexMask)); };
+  EXPECT_EQ(fold(mixed), fold(upper));
+  EXPECT_EQ(fold(mixed), fold(lower));
+  EXPECT_NE(fold(mixed), fold(other));
+  EXPECT_EQ(hash.FoldCount(), 2);
+
+  // The first record of a fold goes (it named the fold); the others keep it
+  // and a new spelling still finds it.
+  const int32_t kept = fold(upper);
+  table.ReleaseSymbol(mixed);
+  EXPECT_EQ(fold(upper), kept);
+  EXPECT_TRUE(table.SameSymbol(upper, lower));
+  const TSymbol again = table.Intern("FormMAIN");
+  EXPECT_EQ(again, mixed); // the freed slot, reused
+  EXPECT_TRUE(table.SameSymbol(again, upper));
+  EXPECT_FALSE(table.SameSymbol(again, other));
+
+  // The last record of a fold frees its id; a new name may take it and must
+  // not compare equal to a handle it never matched.
+  table.ReleaseSymbol(other);
+  EXPECT_EQ(hash.FoldCount(), 1);
+  const TSymbol fresh = table.Intern("Unrelated");
+  EXPECT_FALSE(table.SameSymbol(fresh, upper));
+  EXPECT_EQ(hash.FoldCount(), 2);
+  for (const TSymbol s : {again, upper, lower})
+    table.ReleaseSymbol(s);
+  EXPECT_EQ(hash.FoldCount(), 1);
+
+  // Names that only a byte-mask comparison would confuse: "@" and "`" are
+  // no letters.
+  EXPECT_FALSE(table.SameSymbol(table.Intern("a@bc"), table.Intern("A`BC")));
+}
+
+TEST(TSymbolTable, FoldIdsComeBackWithALoadedImage) {
+  TSymbolTable original;
+  struct TCase {
+    std::string A, B;
+    bool Same;
+  };
+  const TCase cases[] = {
+      {"Button1", "BUTTON1", true},          {"Button1", "Button2", false},
+      {"my_Value", "MY_VALUE", true},        {Long65 + "ab", Long65 + "AB", true},
+      {Long65 + "ab", Long65 + "ac", false}, {"Caption", "caption", true},
+  };
+  std::vector<std::pair<TSymbol, TSymbol>> handles;
+  for (const TCase &c : cases)
+    handles.emplace_back(original.Intern(c.A), original.Intern(c.B));
+  // A released spelling leaves its fold to the others.
+  original.ReleaseSymbol(original.Intern("Caption"));
+  original.ReleaseSymbol(handles.back().first);
+  const std::string image = Image(original);
+
+  TSymbolTable loaded;
+  rtl::TStringStream stream(image);
+  loaded.LoadFromStream(stream);
+  for (size_t i = 0; i + 1 < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].A + " " + cases[i].B);
+    EXPECT_EQ(loaded.SameSymbol(handles[i].first, handles[i].second), cases[i].Same);
+  }
+  EXPECT_TRUE(loaded.SameSymbol(handles.back().second, loaded.Intern("CAPTION")));
+  // Freed long entries reused after loading join the right folds.
+  const TSymbol long1 = loaded.Intern(Long65 + "zz");
+  EXPECT_TRUE(loaded.SameSymbol(long1, loaded.Intern(Long65 + "ZZ")));
+  EXPECT_FALSE(loaded.SameSymbol(long1, handles[3].first));
+}
+
+TEST(TSymbolTable, ThreadsCompareWhileOthersInternAndRelease) {
+  TSymbolTable table;
+  const TSymbol pinnedA = table.Intern("PinnedName");
+  const TSymbol pinnedB = table.Intern("PINNEDNAME");
+  const TSymbol pinnedC = table.Intern("PinnedNamf");
+  std::atomic<bool> done{false};
+  std::atomic<int> wrong{0};
+  std::thread reader([&] {
+    while (!done.load())
+      if (!table.SameSymbol(pinnedA, pinnedB) || table.SameSymbol(pinnedA, pinnedC))
+        ++wrong;
+  });
+  std::vector<std::thread> writers;
+  for (int t = 0; t < 3; ++t)
+    writers.emplace_back([&, t] {
+      for (int round = 0; round < 50; ++round)
+        for (int i = 0; i < 300; ++i) {
+          const std::string name = (i % 2 ? "Churn" : "CHURN") + std::to_string(i / 2 + t * 1000);
+          const TSymbol a = table.Intern(name);
+          const TSymbol b = table.Intern(i % 3 ? "pinnedname" : "PinnedNamE");
+          if (!table.SameSymbol(b, pinnedA) || table.SameSymbol(a, pinnedA))
+            ++wrong;
+          table.ReleaseSymbol(a);
+          table.ReleaseSymbol(b);
+        }
+    });
+  for (auto &writer : writers)
+    writer.join();
+  done = true;
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_EQ(table.Hash().FoldCount(), 2);
+}

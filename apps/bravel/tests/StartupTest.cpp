@@ -2,10 +2,13 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "compiler/binder/BinderServices.h"
 #include "compiler/binder/DeclarationBinder.h"
+#include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/build/ValidatorActions.h"
 #include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/ContainerEntities.h"
@@ -286,6 +289,15 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   }
   EXPECT_EQ(compiler::model::GetWebParameterLookup(), &compiler::build::LookUpWebParameter);
   EXPECT_EQ(compiler::model::GetImportBinder(), &compiler::binder::BindImportReference);
+  // Programme binding asks the calling thread's compilation run; a thread
+  // without one is never stopped and holds no errors.
+  auto *binding = dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices());
+  ASSERT_NE(binding, nullptr);
+  EXPECT_NO_THROW(binding->CheckTerminated());
+  EXPECT_EQ(binding->ErrorCount(), 0);
+  // The validator checks units against the project's data on the main
+  // thread.
+  EXPECT_NE(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
 
   // A code editor's search over the global scope is the project-wide
   // search: the matches in the project's code fill the "SearchResult" panel.
@@ -350,6 +362,8 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(project::ProjectManager(), nullptr);
   EXPECT_EQ(dynamic_cast<shell::TShellDatabaseServices *>(&database::DatabaseServices()), nullptr);
   EXPECT_FALSE(themes::ThemeManagerExists());
+  EXPECT_EQ(dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices()), nullptr);
+  EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
 }
 
 } // namespace

@@ -470,5 +470,65 @@ TEST_F(TProjectProgrammesTest, GeneratedSourcesAreKeptAsModuleRecordsOfTheirSide
   }
 }
 
+// Plain Pascal sources of the framework folder are the units of their side:
+// read whole, code modules in Pascal, behind the project's own sources.
+TEST_F(TProjectProgrammesTest, FrameworkSourcesAreTheUnitsOfTheirSide) {
+  const std::string root = Folder + "/framework";
+  fs::create_directories(root + "/server");
+  fs::create_directories(root + "/browser");
+  std::ofstream(root + "/server/SystemTools.pas") << "unit SystemTools; // server";
+  std::ofstream(root + "/browser/SystemTools.pas") << "unit SystemTools; // browser";
+  std::ofstream(root + "/server/SystemOnlyServer.pas") << "unit SystemOnlyServer;";
+  std::ofstream(root + "/server/Helpers.pas") << "unit Helpers; // shadowed";
+  std::ofstream(Folder + "/lib/LooseTool.pas") << "unit LooseTool;";
+  Project->QKLRoot = root;
+  const struct {
+    const char *Name;
+    bool Server;
+    bool Exists;
+    const char *Text;
+    uint8_t Side; // module kind read from the file
+    uint8_t Language;
+  } cases[] = {
+      {"SystemTools", true, true, "unit SystemTools; // server", 0, 0},
+      {"systemtools", false, true, "unit SystemTools; // browser", 1, 0},
+      {"SystemOnlyServer", true, true, "unit SystemOnlyServer;", 0, 0},
+      {"SystemOnlyServer", false, false, "", 0, 0},
+      {"Helpers", true, true, "server helpers", 1, 1}, // the project's module file comes first
+      {"LooseTool", true, false, "", 0, 0},            // a .pas only counts in the framework folder
+      {"../framework/server/SystemTools", true, false, "", 0, 0},
+  };
+  TProjectProgrammeAdapter &adapter = Companion->Adapter();
+  struct TAnswer {
+    bool Exists = false, Found = false, FileFound = false, KindFound = false;
+    std::string Text;
+    uint8_t Kind = 9, Language = 9, Side = 9;
+  };
+  std::vector<TAnswer> answers(std::size(cases));
+  OffMainThread([&] {
+    for (size_t at = 0; at < std::size(cases); ++at) {
+      TAnswer &answer = answers[at];
+      answer.Exists = adapter.SourceExists(cases[at].Name, cases[at].Server);
+      answer.Found = adapter.GetSourceCode(cases[at].Name, cases[at].Server, answer.Text);
+      answer.FileFound = adapter.FindModuleFile(cases[at].Name, cases[at].Server, answer.Kind, answer.Language);
+      answer.KindFound = adapter.GetSourceModuleKind(cases[at].Name, cases[at].Server, answer.Side);
+    }
+  });
+  for (size_t at = 0; at < std::size(cases); ++at) {
+    SCOPED_TRACE(std::string(cases[at].Name) + (cases[at].Server ? " server" : " browser"));
+    const TAnswer &answer = answers[at];
+    EXPECT_EQ(answer.Exists, cases[at].Exists);
+    EXPECT_EQ(answer.Found, cases[at].Exists);
+    EXPECT_EQ(answer.FileFound, cases[at].Exists);
+    EXPECT_EQ(answer.KindFound, cases[at].Exists);
+    EXPECT_EQ(answer.Text, cases[at].Text);
+    if (cases[at].Exists) {
+      EXPECT_EQ(answer.Kind, uint8_t(project::ikModule));
+      EXPECT_EQ(answer.Language, cases[at].Language);
+      EXPECT_EQ(answer.Side, cases[at].Side);
+    }
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::build::testing

@@ -1,0 +1,48 @@
+{ The web controls that pages, forms, reports and widgets are made of, and
+  the factory that registers control classes.
+
+  Declarations only: the JavaScript run-time library's file systemcontrols.js
+  implements them under these names. }
+unit SystemControls; ['External=systemcontrols'];
+
+interface
+
+uses
+  SystemClasses;
+
+type
+  TControlContext = (ccForm, ccPage, ccReport, ccWidget); ['External=systemcontrols'];
+  TControlContexts = set of TControlContext; ['External=systemcontrols'];
+
+  TWebControl = class(TComponent)
+  private
+    FOnClick: TNotifyEvent;
+  public
+    Visible: Boolean;
+    Enabled: Boolean;
+    Left: Integer;
+    Top: Integer;
+    Width: Integer;
+    Height: Integer;
+    Hint: String;
+    Value: Variant;
+    InstanceName: String;
+    procedure Show; virtual;
+    procedure Hide; virtual;
+    procedure InitializeParts; virtual;
+    procedure InitFromTemplate(Template: TWebControl); virtual;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
+  end; ['External=systemcontrols'];
+  TWebControlClass = class of TWebControl; ['External=systemcontrols'];
+
+  TWebControlFactory = class(TObject)
+  public
+    procedure RegisterWebControl(AClass: TWebControlClass; Contexts: TControlContexts);
+  end; ['External=systemcontrols'];
+
+var
+  WebControlFactory: TWebControlFactory; ['External=systemcontrols'];
+
+implementation
+
+end.

@@ -1,0 +1,64 @@
+{ The standard controls: labels, edits, buttons, panels, check boxes,
+  combo boxes and images.
+
+  Declarations only: the JavaScript run-time library's file systemcontrolsstd.js
+  implements them under these names. }
+unit SystemControlsSTD; ['External=systemcontrolsstd'];
+
+interface
+
+uses
+  SystemClasses, SystemControls;
+
+type
+  TWebLabel = class(TWebControl)
+  public
+    Caption: String;
+  end; ['External=systemcontrolsstd'];
+
+  TWebEdit = class(TWebControl)
+  private
+    FOnChange: TNotifyEvent;
+  public
+    Text: String;
+    ReadOnly: Boolean;
+    MaxLength: Integer;
+    property OnChange: TNotifyEvent read FOnChange write FOnChange;
+  end; ['External=systemcontrolsstd'];
+
+  TWebMemo = class(TWebEdit)
+  public
+    Lines: TStrings;
+  end; ['External=systemcontrolsstd'];
+
+  TWebButton = class(TWebControl)
+  public
+    Caption: String;
+  end; ['External=systemcontrolsstd'];
+
+  TWebPanel = class(TWebControl)
+  public
+    Caption: String;
+  end; ['External=systemcontrolsstd'];
+
+  TWebCheckBox = class(TWebControl)
+  public
+    Caption: String;
+    Checked: Boolean;
+  end; ['External=systemcontrolsstd'];
+
+  TWebComboBox = class(TWebControl)
+  public
+    Items: TStrings;
+    ItemIndex: Integer;
+    Text: String;
+  end; ['External=systemcontrolsstd'];
+
+  TWebImage = class(TWebControl)
+  public
+    URL: String;
+  end; ['External=systemcontrolsstd'];
+
+implementation
+
+end.

@@ -1,0 +1,353 @@
+{ The System unit of the server side: the base types, TObject, exceptions,
+  strings, sets and the standard routines that every unit sees. These are
+  declarations only: Free Pascal's own System, SysUtils, Classes and Math
+  units implement them, as each declaration's External attribute names. }
+unit System; ['External=System'];
+
+interface
+
+type
+  { Ordinal and real types }
+  Integer = Primitive; ['External=System'];
+  Cardinal = Primitive; ['External=System'];
+  ShortInt = Primitive; ['External=System'];
+  SmallInt = Primitive; ['External=System'];
+  LongInt = Primitive; ['External=System'];
+  Int64 = Primitive; ['External=System'];
+  Byte = Primitive; ['External=System'];
+  Word = Primitive; ['External=System'];
+  LongWord = Primitive; ['External=System'];
+  NativeInt = Primitive; ['External=System', 'MappedTo=Int64'];
+  PtrInt = Primitive; ['External=System', 'MappedTo=Int64'];
+  SizeInt = Primitive; ['External=System', 'MappedTo=Int64'];
+  Real = Primitive; ['External=System'];
+  Single = Primitive; ['External=System'];
+  Double = Primitive; ['External=System'];
+  Extended = Primitive; ['External=System'];
+  Comp = Primitive; ['External=System'];
+  Currency = Primitive; ['External=System'];
+  Boolean = (False, True); ['External=System'];
+  ByteBool = Primitive; ['External=System'];
+  WordBool = Primitive; ['External=System'];
+  LongBool = Primitive; ['External=System'];
+
+  { Characters and strings }
+  Char = Primitive; ['External=System'];
+  AnsiChar = Primitive; ['External=System'];
+  WideChar = Primitive; ['External=System'];
+  String = Primitive; ['External=System'];
+  ShortString = Primitive; ['External=System'];
+  AnsiString = Primitive; ['External=System'];
+  WideString = Primitive; ['External=System'];
+  UnicodeString = Primitive; ['External=System'];
+
+  { Pointers, variants, files }
+  Pointer = Primitive; ['External=System'];
+  PChar = Primitive; ['External=System'];
+  PAnsiChar = Primitive; ['External=System'];
+  PWideChar = Primitive; ['External=System'];
+  Variant = Primitive; ['External=System'];
+  Text = Primitive; ['External=System'];
+  TextFile = Primitive; ['External=System'];
+
+  { Dates and times: days since 1899-12-30 }
+  TDateTime = Primitive; ['External=System'];
+  TDate = Primitive; ['External=System'];
+  TTime = Primitive; ['External=System'];
+
+  { What the compiler itself types with: an untyped parameter, the empty set
+    and the bounds of an ordinal type or array }
+  MetaType = Primitive;
+  EmptySet = Primitive;
+  Low = Primitive; ['LowHigh', 'External=System'];
+  High = Primitive; ['LowHigh', 'External=System'];
+
+  { Sets and arrays of the base types }
+  TReplaceFlag = (rfReplaceAll, rfIgnoreCase); ['External=SysUtils'];
+  TReplaceFlags = set of TReplaceFlag; ['External=SysUtils'];
+  TSysCharSet = set of Char; ['External=SysUtils'];
+  TIntegerDynArray = array of Integer; ['External=Types'];
+  TStringDynArray = array of String; ['External=Types'];
+  TBytes = array of Byte; ['External=SysUtils'];
+
+  { Objects }
+  TObject = class
+  public
+    constructor Create;
+    destructor Destroy; virtual;
+    procedure Free;
+    procedure AfterConstruction; virtual;
+    procedure BeforeDestruction; virtual;
+    class function ClassName: String;
+    class function ClassNameIs(const Name: String): Boolean;
+    class function ClassParent: TClass;
+    class function InheritsFrom(AClass: TClass): Boolean;
+    class function NewInstance: TObject; virtual;
+    function ClassType: TClass;
+    function Equals(Obj: TObject): Boolean; virtual;
+    function GetHashCode: PtrInt; virtual;
+    function ToString: String; virtual;
+  end; ['External=System'];
+  TClass = class of TObject; ['External=System'];
+
+  IUnknown = interface
+    function _AddRef: LongInt;
+    function _Release: LongInt;
+  end; ['External=System'];
+  IInterface = IUnknown; ['External=System'];
+
+  TInterfacedObject = class(TObject)
+  protected
+    FRefCount: LongInt;
+  public
+    property RefCount: LongInt read FRefCount;
+  end; ['External=System'];
+
+  TGUID = record
+    D1: LongWord;
+    D2: Word;
+    D3: Word;
+    D4: array[0..7] of Byte;
+  end; ['External=System'];
+
+  { Serialisable objects: the base of records, lists and web methods, and
+    the serialiser that writes and reads them }
+
+  TSerializable = class(TObject)
+  public
+    constructor Create; virtual;
+    procedure AutoInitialize; virtual;
+    procedure AutoFinalize; virtual;
+    procedure Serialize(S: TSerializer); virtual;
+    procedure DeSerialize(S: TSerializer); virtual;
+    function TypeName: String; virtual;
+  end; ['External=rtserial'];
+  TSerializableClass = class of TSerializable; ['External=rtserial'];
+
+  TAbstractList = class(TSerializable)
+  public
+    MemberClass: TClass;
+    MemberTypeName: String;
+    FreeOnClear: Boolean;
+    procedure Clear; virtual; abstract;
+    function AddNewItem: Integer; virtual; abstract;
+    function AddressOf(Index: Integer): Pointer; virtual; abstract;
+    procedure Delete(Index: Integer); virtual; abstract;
+    procedure SerializeItem(const Name: String; Index: Integer; S: TSerializer); virtual; abstract;
+    procedure DeSerializeItem(const Name: String; Index: Integer; S: TSerializer); virtual; abstract;
+    function Count: Integer; virtual; abstract;
+    procedure SetCount(ACount: Integer); virtual; abstract;
+    function ObjectAt(Index: Integer): TObject;
+  end; ['External=rtserial'];
+
+  TSerializer = class(TSerializable)
+  public
+    ISODates: Boolean;
+    PlainNames: Boolean;
+    WriteTypes: Boolean;
+    procedure ReadString(const Name: String; var Value: String); virtual;
+    procedure WriteString(const Name, Value: String); virtual;
+    procedure ReadInteger(const Name: String; var Value: Integer); virtual;
+    procedure WriteInteger(const Name: String; Value: Integer); virtual;
+    procedure ReadInt64(const Name: String; var Value: Int64); virtual;
+    procedure WriteInt64(const Name: String; Value: Int64); virtual;
+    procedure ReadBoolean(const Name: String; var Value: Boolean); virtual;
+    procedure WriteBoolean(const Name: String; Value: Boolean); virtual;
+    procedure ReadFloat(const Name: String; var Value: Single); virtual;
+    procedure WriteFloat(const Name: String; Value: Single); virtual;
+    procedure ReadDouble(const Name: String; var Value: Double); virtual;
+    procedure WriteDouble(const Name: String; Value: Double); virtual;
+    procedure ReadCurrency(const Name: String; var Value: Currency); virtual;
+    procedure WriteCurrency(const Name: String; Value: Currency); virtual;
+    procedure ReadDateTime(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteDateTime(const Name: String; Value: TDateTime); virtual;
+    procedure ReadDate(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteDate(const Name: String; Value: TDateTime); virtual;
+    procedure ReadTime(const Name: String; var Value: TDateTime); virtual;
+    procedure WriteTime(const Name: String; Value: TDateTime); virtual;
+    procedure ReadEnum(const Name: String; var Value: Integer; const Names: String); virtual;
+    procedure WriteEnum(const Name: String; Value: Integer; const Names: String); virtual;
+    procedure ReadObject(const Name: String; Obj: TObject); virtual;
+    procedure WriteObject(const Name: String; Obj: TObject); virtual;
+    procedure ReadList(const Name: String; List: TAbstractList); virtual;
+    procedure WriteList(const Name: String; List: TAbstractList); virtual;
+    procedure ReadEncodedArray(const Name: String; List: TAbstractList); virtual;
+    procedure WriteEncodedArray(const Name: String; List: TAbstractList); virtual;
+    { Strings is a string list }
+    procedure ReadStrings(const Name: String; Strings: TObject); virtual;
+    procedure WriteStrings(const Name: String; Strings: TObject); virtual;
+  end; ['External=rtserial'];
+
+  { Exceptions }
+  Exception = class(TObject)
+  private
+    FMessage: String;
+    FHelpContext: LongInt;
+  public
+    constructor Create(const Msg: String);
+    constructor CreateFmt(const Msg: String; const Args: array of Variant);
+    constructor CreateHelp(const Msg: String; AHelpContext: LongInt);
+    property Message: String read FMessage write FMessage;
+    property HelpContext: LongInt read FHelpContext write FHelpContext;
+  end; ['External=SysUtils'];
+  ExceptClass = class of Exception; ['External=SysUtils'];
+
+  EAbort = class(Exception); ['External=SysUtils'];
+  EConvertError = class(Exception); ['External=SysUtils'];
+  EExternal = class(Exception); ['External=SysUtils'];
+  EAccessViolation = class(EExternal); ['External=SysUtils'];
+  EIntError = class(EExternal); ['External=SysUtils'];
+  EDivByZero = class(EIntError); ['External=SysUtils'];
+  ERangeError = class(EIntError); ['External=SysUtils'];
+  EIntOverflow = class(EIntError); ['External=SysUtils'];
+  EMathError = class(EExternal); ['External=SysUtils'];
+  EInvalidOp = class(EMathError); ['External=SysUtils'];
+  EZeroDivide = class(EMathError); ['External=SysUtils'];
+  EOverflow = class(EMathError); ['External=SysUtils'];
+  EUnderflow = class(EMathError); ['External=SysUtils'];
+  EInvalidCast = class(Exception); ['External=SysUtils'];
+  EInvalidPointer = class(Exception); ['External=SysUtils'];
+  EOutOfMemory = class(Exception); ['External=SysUtils'];
+  EInOutError = class(Exception)
+  public
+    ErrorCode: Integer;
+  end; ['External=SysUtils'];
+  EVariantError = class(Exception); ['External=SysUtils'];
+  EArgumentException = class(Exception); ['External=SysUtils'];
+  EArgumentOutOfRangeException = class(EArgumentException); ['External=SysUtils'];
+  ENotImplemented = class(Exception); ['External=SysUtils'];
+  ENotSupportedException = class(Exception); ['External=SysUtils'];
+
+const
+  MaxInt = 2147483647; ['External=System'];
+  MaxLongInt = 2147483647; ['External=System'];
+  PathDelim = '/'; ['External=SysUtils'];
+  LineEnding = #10; ['External=System'];
+
+{ Ordinals }
+procedure Inc(var X; N: Integer = 1); ['External=System'];
+procedure Dec(var X; N: Integer = 1); ['External=System'];
+function Ord(const X): Int64; ['External=System'];
+function Chr(X: Byte): Char; ['External=System'];
+function Odd(X: Int64): Boolean; ['External=System'];
+function Succ(X: Int64): Int64; overload; ['External=System'];
+function Succ(X: Char): Char; overload; ['External=System'];
+function Pred(X: Int64): Int64; overload; ['External=System'];
+function Pred(X: Char): Char; overload; ['External=System'];
+function SizeOf(const X): Integer; ['External=System'];
+
+{ Sets }
+procedure Include(var S; const Element); ['External=System'];
+procedure Exclude(var S; const Element); ['External=System'];
+
+{ Strings and arrays }
+function Length(const S): Integer; ['External=System'];
+procedure SetLength(var S; NewLength: Integer); ['External=System'];
+function Copy(const S: String; Index, Count: Integer): String; ['External=System'];
+function Pos(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=System'];
+procedure Insert(const Source: String; var S: String; Index: Integer); ['External=System'];
+procedure Delete(var S: String; Index, Count: Integer); ['External=System'];
+function UpCase(C: Char): Char; ['External=System'];
+function StringOfChar(C: Char; Count: Integer): String; ['External=System'];
+procedure Val(const S: String; var V; var Code: Integer); ['External=System'];
+procedure Str(const X; var S: String); ['External=System'];
+
+{ Memory and objects }
+function Assigned(const P): Boolean; ['External=System'];
+procedure New(var P); ['External=System'];
+procedure Dispose(var P); ['External=System'];
+procedure FillChar(var X; Count: Integer; Value: Byte); ['External=System'];
+procedure Move(const Source; var Dest; Count: Integer); ['External=System'];
+procedure FreeAndNil(var Obj); ['External=SysUtils'];
+function Supports(const Instance: IInterface; const IID: TGUID): Boolean; ['External=SysUtils'];
+
+{ Numbers }
+function Abs(X: Int64): Int64; overload; ['External=System'];
+function Abs(X: Double): Double; overload; ['External=System'];
+function Sqr(X: Int64): Int64; overload; ['External=System'];
+function Sqr(X: Double): Double; overload; ['External=System'];
+function Sqrt(X: Double): Double; ['External=System'];
+function Round(X: Double): Int64; ['External=System'];
+function Trunc(X: Double): Int64; ['External=System'];
+function Int(X: Double): Double; ['External=System'];
+function Frac(X: Double): Double; ['External=System'];
+function Exp(X: Double): Double; ['External=System'];
+function Ln(X: Double): Double; ['External=System'];
+function Sin(X: Double): Double; ['External=System'];
+function Cos(X: Double): Double; ['External=System'];
+function ArcTan(X: Double): Double; ['External=System'];
+function Pi: Double; ['External=System'];
+function Random(Range: Integer): Integer; overload; ['External=System'];
+function Random: Double; overload; ['External=System'];
+procedure Randomize; ['External=System'];
+
+{ Conversions }
+function IntToStr(Value: Int64): String; ['External=SysUtils'];
+function IntToHex(Value: Int64; Digits: Integer): String; ['External=SysUtils'];
+function StrToInt(const S: String): Integer; ['External=SysUtils'];
+function StrToIntDef(const S: String; Default: Integer): Integer; ['External=SysUtils'];
+function TryStrToInt(const S: String; out Value: Integer): Boolean; ['External=SysUtils'];
+function StrToInt64(const S: String): Int64; ['External=SysUtils'];
+function FloatToStr(Value: Double): String; ['External=SysUtils'];
+function StrToFloat(const S: String): Double; ['External=SysUtils'];
+function StrToFloatDef(const S: String; Default: Double): Double; ['External=SysUtils'];
+function TryStrToFloat(const S: String; out Value: Double): Boolean; ['External=SysUtils'];
+function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): String; ['External=SysUtils'];
+function StrToBool(const S: String): Boolean; ['External=SysUtils'];
+function Format(const Fmt: String; const Args: array of Variant): String; ['External=SysUtils'];
+function FormatFloat(const Fmt: String; Value: Double): String; ['External=SysUtils'];
+
+{ String operations }
+function Trim(const S: String): String; ['External=SysUtils'];
+function TrimLeft(const S: String): String; ['External=SysUtils'];
+function TrimRight(const S: String): String; ['External=SysUtils'];
+function UpperCase(const S: String): String; ['External=SysUtils'];
+function LowerCase(const S: String): String; ['External=SysUtils'];
+function CompareStr(const S1, S2: String): Integer; ['External=SysUtils'];
+function CompareText(const S1, S2: String): Integer; ['External=SysUtils'];
+function SameText(const S1, S2: String): Boolean; ['External=SysUtils'];
+function QuotedStr(const S: String): String; ['External=SysUtils'];
+function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String; ['External=SysUtils'];
+function IsValidIdent(const Ident: String): Boolean; ['External=SysUtils'];
+
+{ Dates and times }
+function Now: TDateTime; ['External=SysUtils'];
+function Date: TDateTime; ['External=SysUtils'];
+function Time: TDateTime; ['External=SysUtils'];
+function EncodeDate(Year, Month, Day: Word): TDateTime; ['External=SysUtils'];
+function EncodeTime(Hour, Min, Sec, MSec: Word): TDateTime; ['External=SysUtils'];
+procedure DecodeDate(const DateTime: TDateTime; out Year, Month, Day: Word); ['External=SysUtils'];
+procedure DecodeTime(const DateTime: TDateTime; out Hour, Min, Sec, MSec: Word); ['External=SysUtils'];
+function DayOfWeek(const DateTime: TDateTime): Integer; ['External=SysUtils'];
+function DateToStr(const DateTime: TDateTime): String; ['External=SysUtils'];
+function TimeToStr(const DateTime: TDateTime): String; ['External=SysUtils'];
+function DateTimeToStr(const DateTime: TDateTime): String; ['External=SysUtils'];
+function StrToDate(const S: String): TDateTime; ['External=SysUtils'];
+function StrToDateTime(const S: String): TDateTime; ['External=SysUtils'];
+function FormatDateTime(const Fmt: String; DateTime: TDateTime): String; ['External=SysUtils'];
+
+{ Files }
+function FileExists(const FileName: String): Boolean; ['External=SysUtils'];
+function DirectoryExists(const Directory: String): Boolean; ['External=SysUtils'];
+function ExtractFileName(const FileName: String): String; ['External=SysUtils'];
+function ExtractFilePath(const FileName: String): String; ['External=SysUtils'];
+function ExtractFileExt(const FileName: String): String; ['External=SysUtils'];
+function ChangeFileExt(const FileName, Extension: String): String; ['External=SysUtils'];
+function IncludeTrailingPathDelimiter(const Path: String): String; ['External=SysUtils'];
+
+{ Console output of a stand-alone program: up to four values of any simple type }
+procedure Write; overload; ['External=System'];
+procedure Write(const A); overload; ['External=System'];
+procedure Write(const A, B); overload; ['External=System'];
+procedure Write(const A, B, C); overload; ['External=System'];
+procedure Write(const A, B, C, D); overload; ['External=System'];
+procedure WriteLn; overload; ['External=System'];
+procedure WriteLn(const A); overload; ['External=System'];
+procedure WriteLn(const A, B); overload; ['External=System'];
+procedure WriteLn(const A, B, C); overload; ['External=System'];
+procedure WriteLn(const A, B, C, D); overload; ['External=System'];
+procedure Halt(ExitCode: Integer = 0); ['External=System'];
+
+implementation
+
+end.

@@ -1,0 +1,96 @@
+{ Persistent objects, components, lists and string lists.
+
+  Declarations only: the hand-written Free Pascal units that the External
+  attributes name implement them. }
+unit SystemClasses; ['External=Classes'];
+
+interface
+
+type
+  TNotifyEvent = procedure(Sender: TObject) of object; ['External=Classes'];
+  TDuplicates = (dupIgnore, dupAccept, dupError); ['External=Classes'];
+  EListError = class(Exception); ['External=Classes'];
+  EStringListError = class(Exception); ['External=Classes'];
+
+  TPersistent = class(TObject)
+  public
+    procedure Assign(Source: TPersistent); virtual;
+  end; ['External=Classes'];
+
+  TComponent = class(TPersistent)
+  private
+    FName: String;
+    FTag: PtrInt;
+    FOwner: TComponent;
+  public
+    constructor Create(AOwner: TComponent); virtual;
+    property Name: String read FName write FName;
+    property Tag: PtrInt read FTag write FTag;
+    property Owner: TComponent read FOwner;
+  end; ['External=Classes'];
+
+  TList = class(TObject)
+  private
+    function Get(Index: Integer): Pointer;
+    procedure Put(Index: Integer; Item: Pointer);
+    function GetCount: Integer;
+  public
+    function Add(Item: Pointer): Integer;
+    procedure Insert(Index: Integer; Item: Pointer);
+    procedure Delete(Index: Integer);
+    function Remove(Item: Pointer): Integer;
+    function IndexOf(Item: Pointer): Integer;
+    procedure Clear; virtual;
+    property Count: Integer read GetCount;
+    property Items[Index: Integer]: Pointer read Get write Put; default;
+  end; ['External=Classes'];
+
+  TStrings = class(TPersistent)
+  private
+    function Get(Index: Integer): String;
+    procedure Put(Index: Integer; const S: String);
+    function GetObject(Index: Integer): TObject;
+    procedure PutObject(Index: Integer; AObject: TObject);
+    function GetName(Index: Integer): String;
+    function GetValue(const Name: String): String;
+    procedure SetValue(const Name, Value: String);
+    function GetCount: Integer;
+    function GetText: String;
+    procedure SetText(const Value: String);
+    function GetCommaText: String;
+    procedure SetCommaText(const Value: String);
+    function GetDelimitedText: String;
+    procedure SetDelimitedText(const Value: String);
+  public
+    Delimiter: Char;
+    function Add(const S: String): Integer; virtual;
+    function AddObject(const S: String; AObject: TObject): Integer; virtual;
+    procedure AddStrings(Strings: TStrings); virtual;
+    procedure Insert(Index: Integer; const S: String); virtual;
+    procedure Delete(Index: Integer); virtual;
+    procedure Clear; virtual;
+    function IndexOf(const S: String): Integer; virtual;
+    function IndexOfName(const Name: String): Integer; virtual;
+    property Count: Integer read GetCount;
+    property Strings[Index: Integer]: String read Get write Put; default;
+    property Objects[Index: Integer]: TObject read GetObject write PutObject;
+    property Names[Index: Integer]: String read GetName;
+    property Values[const Name: String]: String read GetValue write SetValue;
+    property Text: String read GetText write SetText;
+    property CommaText: String read GetCommaText write SetCommaText;
+    property DelimitedText: String read GetDelimitedText write SetDelimitedText;
+  end; ['External=Classes'];
+
+  TStringList = class(TStrings)
+  public
+    Sorted: Boolean;
+    Duplicates: TDuplicates;
+    CaseSensitive: Boolean;
+    constructor Create;
+    procedure Sort; virtual;
+    function Find(const S: String; var Index: Integer): Boolean; virtual;
+  end; ['External=Classes'];
+
+implementation
+
+end.

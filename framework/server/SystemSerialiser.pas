@@ -1,0 +1,18 @@
+{ The registry of serialisable classes (the classes themselves are in the
+  System unit).
+
+  Declarations only: the hand-written Free Pascal units that the External
+  attributes name implement them. }
+unit SystemSerialiser; ['External=rtserial'];
+
+interface
+
+uses
+  SystemClasses;
+
+procedure RegisterSerializable(const Name: String; AClass: TClass); ['External=rtserial'];
+function FindSerializableClass(const Name: String; Default: TClass): TClass; ['External=rtserial'];
+
+implementation
+
+end.

@@ -1,0 +1,54 @@
+{ The application object, the HTTP request and response, and the server
+  classes that answer requests.
+
+  Declarations only: the hand-written Free Pascal units that the External
+  attributes name implement them. }
+unit SystemServer; ['External=rthttp'];
+
+interface
+
+uses
+  SystemClasses;
+
+type
+  THttpRequest = class(TObject)
+  public
+    function GetParameter(const Name: String): String;
+    function Path: String;
+    function DocumentName: String;
+  end; ['External=rthttp'];
+
+  THttpResponse = class(TObject)
+  public
+    ContentType: String;
+    StatusCode: Integer;
+    procedure Write(const Text: String);
+    procedure AddHeader(const Line: String);
+  end; ['External=rthttp'];
+
+  THttpServer = class(TObject)
+  public
+    Request: THttpRequest;
+    Response: THttpResponse;
+    procedure Execute; virtual;
+  end; ['External=rtserver'];
+  THttpServerClass = class of THttpServer; ['External=rtserver'];
+
+  TCustomObjectServer = class(THttpServer); ['External=rtserver'];
+
+  TVapp = class(TObject)
+  public
+    Name: String;
+    RootFolder: String;
+    procedure RegisterServerClass(const Name: String; AClass: THttpServerClass);
+  end; ['External=rtvapp'];
+
+var
+  Vapp: TVapp; ['External=rtvapp'];
+
+function URLEncode(const S: String): String; ['External=rthttp'];
+function URLDecode(const S: String): String; ['External=rthttp'];
+
+implementation
+
+end.

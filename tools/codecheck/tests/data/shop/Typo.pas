@@ -1,0 +1,14 @@
+unit Typo;
+
+interface
+
+function Discount(Price: Double): Double;
+
+implementation
+
+function Discount(Price: Double): Double;
+begin
+  Result := Price - Foo;
+end;
+
+end.
