@@ -78,33 +78,15 @@ TBlock *BlockWithBody(const TFunctionHeader *header) { return header->HasBody() 
 // after a dot is looked up in.
 TCodeEntity *SeeThrough(TCodeEntity *type) {
   for (int step = 0; type && step < MaxTypeSteps; ++step) {
-    if (const auto *forward = EntityAs<TForwardClassDeclaration>(type); forward && forward->GetClassDeclaration())
-      type = forward->GetClassDeclaration();
-    else if (const auto *forward = EntityAs<TForwardInterfaceDeclaration>(type);
-             forward && forward->GetInterfaceDeclaration())
-      type = forward->GetInterfaceDeclaration();
-    else if (const auto *forward = EntityAs<TForwardRecordDeclaration>(type); forward && forward->GetRecordDeclaration())
-      type = forward->GetRecordDeclaration();
+    auto *declaration = EntityAs<TTypeDeclaration>(type);
+    if (TTypeDeclaration *full = FullDeclarationOf(declaration); full != declaration)
+      type = full;
     else if (const auto *alias = EntityAs<TTypeAssignmentDeclaration>(type))
       type = ResolvedTypeOf(alias->GetTypeReference());
     else
       return type;
   }
   return type;
-}
-
-// The enumerated type a type declaration declares, also the anonymous one
-// that a set or array type's member embeds.
-const TEnumeratedTypeDeclaration *EmbeddedEnumeration(const TAbstractCodeEntity *type) {
-  if (const auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(type))
-    return enumeration;
-  if (!type || !(type->Is<TSetTypeDeclaration>() || type->Is<TArrayTypeDeclaration>()))
-    return nullptr;
-  const auto *member = EntityAs<TContainerDeclaration>(static_cast<const TListType *>(type)->GetMember());
-  const TReference *reference = member ? member->GetTypeReference() : nullptr;
-  if (!reference || !reference->OwnsDeclaration())
-    return nullptr;
-  return EntityAs<TEnumeratedTypeDeclaration>(reference->GetDeclaration());
 }
 
 TEnumeratedTypeValue *FindEnumValue(const TNamedEntityList *types, foundation::TSymbol name, bool publicOnly) {

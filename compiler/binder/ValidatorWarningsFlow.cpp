@@ -181,6 +181,11 @@ bool TAssignmentFlow::RoutineAssigns(const TFunctionHeader *header) {
 }
 
 bool TAssignmentFlow::ChainAssigns(const TReference *first) {
+  // A bare "inherited" calls the inherited method with the same arguments,
+  // and the function takes its result.
+  if (FFunction && first && !first->HasPrevious() && first->GetNextIndex() == 0 &&
+      rtl::SameText(first->GetName(), "inherited"))
+    return true;
   for (const TReference *part = first; part; part = part->GetNext()) {
     if (part->HasPrevious() && IsSubject(part->GetPrevious()) && part->IsListTypeInit())
       return true;

@@ -147,7 +147,15 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
   auto *call = NewEntity<TFunctionCall>(parent);
   if (IsDesignatorStart()) {
     auto *expression = NewEntity<TExpression>(call);
-    expression->GetTerms()->Add(ParseDesignator(expression));
+    // "inherited" without a method name calls the inherited method of the
+    // enclosing method's name with the same arguments: the part stands alone
+    // and whoever reads the call takes the rest from the enclosing method.
+    if (IsNext("inherited") && PeekKind(2) != TTokenKind::Identifier) {
+      SkipToken();
+      expression->GetTerms()->Add(NewReference(expression, "inherited"));
+    } else {
+      expression->GetTerms()->Add(ParseDesignator(expression));
+    }
     SetEnd(expression);
     call->SetExpression(expression);
   }

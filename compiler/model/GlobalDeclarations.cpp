@@ -18,18 +18,45 @@ bool SameName(foundation::TSymbol a, foundation::TSymbol b) {
 
 int32_t TGlobalDeclarationsList::KeyOf(foundation::TSymbol name) {
   foundation::TSymbolTable *symbols = foundation::SymbolTable();
-  return symbols ? symbols->CaseInsensitiveHash(name) & (BucketCount - 1) : 0;
+  return symbols ? symbols->CaseInsensitiveHash(name) & (HashRange - 1) : 0;
+}
+
+void TGlobalDeclarationsList::Reserve(size_t entries) {
+  if (entries == 0)
+    return;
+  size_t buckets = MinBucketCount;
+  while (buckets < entries * 2 && buckets < size_t(HashRange))
+    buckets *= 2;
+  if (buckets > FHeads.size())
+    Rehash(buckets);
+}
+
+void TGlobalDeclarationsList::Rehash(size_t buckets) {
+  FHeads.assign(buckets, -1);
+  // Threaded from the last item to the first, so each chain keeps the
+  // items' order.
+  for (size_t at = FItems.size(); at-- > 0;) {
+    int32_t &head = FHeads[BucketOf(FItems[at].Key)];
+    FNext[at] = head;
+    head = int32_t(at);
+  }
 }
 
 void TGlobalDeclarationsList::Add(const TSortedEntityItem &item) {
-  std::vector<TSortedEntityItem> &bucket = FBuckets[size_t(KeyOf(item.NameSymbol))];
-  for (TSortedEntityItem &held : bucket)
-    if (SameName(held.NameSymbol, item.NameSymbol)) {
-      held = item;
-      return;
-    }
-  bucket.push_back(item);
-  ++FCount;
+  const int32_t key = KeyOf(item.NameSymbol);
+  if (!FHeads.empty())
+    for (int32_t at = FHeads[BucketOf(key)]; at >= 0; at = FNext[size_t(at)])
+      if (SameName(FItems[size_t(at)].NameSymbol, item.NameSymbol)) {
+        FItems[size_t(at)] = {key, item.NameSymbol, item.Index};
+        return;
+      }
+  Reserve(FItems.size() + 1);
+  int32_t *link = &FHeads[BucketOf(key)];
+  while (*link >= 0)
+    link = &FNext[size_t(*link)];
+  *link = int32_t(FItems.size());
+  FItems.push_back({key, item.NameSymbol, item.Index});
+  FNext.push_back(-1);
 }
 
 void TGlobalDeclarationsList::AddList(const TNamedEntityList *list) {
@@ -41,11 +68,11 @@ void TGlobalDeclarationsList::AddList(const TNamedEntityList *list) {
 }
 
 TAbstractCodeEntity *TGlobalDeclarationsList::Find(foundation::TSymbol name) const {
-  if (name == 0)
+  if (name == 0 || FHeads.empty())
     return nullptr;
-  for (const TSortedEntityItem &held : FBuckets[size_t(KeyOf(name))])
-    if (SameName(held.NameSymbol, name))
-      return CurrentSemanticMapContext()->Object(held.Index);
+  for (int32_t at = FHeads[BucketOf(KeyOf(name))]; at >= 0; at = FNext[size_t(at)])
+    if (SameName(FItems[size_t(at)].NameSymbol, name))
+      return CurrentSemanticMapContext()->Object(FItems[size_t(at)].Index);
   return nullptr;
 }
 

@@ -53,10 +53,6 @@ bool TUnit::IsMainUnit() const {
   return programme && SameEntity(programme->GetProjectUnit(), this);
 }
 
-namespace {
-
-// The enumeration a set or array type declares in place for its elements,
-// or the type itself when it is an enumeration; nil otherwise.
 const TEnumeratedTypeDeclaration *EmbeddedEnumeration(const TAbstractCodeEntity *type) {
   if (const auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(type))
     return enumeration;
@@ -68,6 +64,8 @@ const TEnumeratedTypeDeclaration *EmbeddedEnumeration(const TAbstractCodeEntity 
     return nullptr;
   return EntityAs<TEnumeratedTypeDeclaration>(reference->GetDeclaration());
 }
+
+namespace {
 
 std::unique_ptr<TGlobalDeclarationsList> BuildGlobalTable(const TUnit *unit) {
   auto table = std::make_unique<TGlobalDeclarationsList>();

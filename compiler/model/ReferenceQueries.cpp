@@ -43,13 +43,9 @@ const TClassDeclaration *EnclosingMethodClass(const TCodeEntity *entity) {
 // through.
 TCodeEntity *Unforwarded(TCodeEntity *type) {
   for (int guard = 0; type && guard < 64; ++guard) {
-    if (const auto *forward = EntityAs<TForwardClassDeclaration>(type); forward && forward->GetClassDeclaration())
-      type = forward->GetClassDeclaration();
-    else if (const auto *forward = EntityAs<TForwardInterfaceDeclaration>(type);
-             forward && forward->GetInterfaceDeclaration())
-      type = forward->GetInterfaceDeclaration();
-    else if (const auto *forward = EntityAs<TForwardRecordDeclaration>(type); forward && forward->GetRecordDeclaration())
-      type = forward->GetRecordDeclaration();
+    auto *declaration = EntityAs<TTypeDeclaration>(type);
+    if (TTypeDeclaration *full = FullDeclarationOf(declaration); full != declaration)
+      type = full;
     else if (const auto *alias = EntityAs<TTypeAssignmentDeclaration>(type); alias && !alias->IsDistinctType())
       type = ResolvedTypeOf(alias->GetTypeReference());
     else

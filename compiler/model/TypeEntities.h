@@ -125,6 +125,10 @@ public:
   int64_t GetCardinality() const override { return EntityListCount(GetValues()); }
 };
 
+// The enumeration a set or array type declares in place for its elements,
+// or the type itself when it is an enumeration; nil otherwise.
+const TEnumeratedTypeDeclaration *EmbeddedEnumeration(const TAbstractCodeEntity *type);
+
 // Base of the types with an element type: the member (a TListMember named
 // "Member", made with the type) carries the element type's reference.
 #define BRAVEL_FIELDS_TListType(X) X(Member, Child, TDeclaration)

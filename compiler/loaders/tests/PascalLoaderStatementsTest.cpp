@@ -151,7 +151,12 @@ TEST_F(PascalLoaderStatementsTest, Designators) {
       {"Helpers.Value := 1;", "Helpers.Value", {}},
       {"Items[1, 2].Next^.Data := Self.Owner;", "Items.[{1,2}.Next.^.Data", {}},
       {"Call()();", "Call.(.(", {}},
-      {"inherited;", "inherited._SyntaxError_", {R"(7,10: Expected " "Identifier"" but found ";")"}},
+      // Without a method name: a statement of its own, before ";" or "end".
+      {"inherited;", "inherited", {}},
+      {"inherited", "inherited", {}},
+      {"inherited {same call} ;", "inherited", {}},
+      // An operand needs the method's name.
+      {"A := inherited;", "A", {R"(7,15: Expected " "Identifier"" but found ";")"}},
   };
   int number = 0;
   for (const TCase &test : cases) {

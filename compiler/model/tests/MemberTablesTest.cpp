@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -257,6 +259,72 @@ TEST_F(MemberTables, WebMethodParametersTakeTheDerivedClassFirst) {
   EXPECT_FALSE(call->GetFields()->Item<TField>(2)->IsWSPublished()) << "Loose has no parameter";
   EXPECT_EQ(call->GetWebMethodParameterCount(), 4);
   SetWebParameterLookup(nullptr);
+}
+
+// The kept table sizes itself to its entries and answers as the lookup
+// without it does, across growth, hash collisions (many names share a
+// bucket while the table is small, and some share a hash) and names that
+// differ only in case.
+TEST_F(MemberTables, TableSizeFollowsTheEntries) {
+  const struct {
+    int Names;
+    size_t Buckets;
+  } cases[] = {
+      {0, 0}, {1, 8}, {4, 8}, {5, 16}, {100, 256}, {5000, size_t(TGlobalDeclarationsList::HashRange)},
+  };
+  for (const auto &entry : cases) {
+    SCOPED_TRACE(std::to_string(entry.Names) + " names");
+    const std::string prefix = "T" + std::to_string(entry.Names) + "_";
+    auto *base = Class((prefix + "Base").c_str());
+    auto *derived = Class((prefix + "Derived").c_str(), base);
+    std::map<std::string, TDeclaration *> expected;
+    for (int at = 0; at < entry.Names; ++at) {
+      const std::string name = "Member" + std::to_string(at);
+      expected[name] = Field(base, name.c_str());
+      // Every seventh is redeclared by the derived class in another case.
+      if (at % 7 == 3) {
+        std::string lower = name;
+        lower[0] = 'm';
+        expected[name] = Property(derived, lower.c_str());
+      }
+    }
+    AcquireScratchTables();
+    for (const auto &[name, declaration] : expected) {
+      ASSERT_EQ(derived->FindMember(Symbol(name.c_str())), declaration) << name;
+      std::string upper = name;
+      std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+      ASSERT_EQ(derived->FindMember(Symbol(upper.c_str())), declaration) << upper;
+    }
+    EXPECT_EQ(derived->FindMember(Symbol("Member")), nullptr);
+    EXPECT_EQ(derived->FindMember(Symbol(("Member" + std::to_string(entry.Names)).c_str())), nullptr);
+    const auto *table = dynamic_cast<const TGlobalDeclarationsList *>(GetSideObject(derived));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->Count(), expected.size()) << "a redeclared name is one entry";
+    EXPECT_EQ(table->BucketCount(), entry.Buckets);
+    FreeSideObjectsOfCurrentContext();
+    ReleaseScratchTables();
+  }
+}
+
+// Items added one by one grow the table and keep the later item of a name.
+TEST_F(MemberTables, TableGrowsWhileItemsAreAdded) {
+  auto *type = Class("TGrowing");
+  std::vector<TField *> fields;
+  for (int at = 0; at < 40; ++at)
+    fields.push_back(Field(type, ("Grown" + std::to_string(at)).c_str()));
+  TGlobalDeclarationsList table;
+  EXPECT_EQ(table.Find(Symbol("Grown0")), nullptr) << "an empty table finds nothing";
+  for (int at = 0; at < 40; ++at) {
+    table.Add({TGlobalDeclarationsList::KeyOf(Symbol(("Grown" + std::to_string(at)).c_str())),
+               Symbol(("Grown" + std::to_string(at)).c_str()), fields[size_t(at)]->GetIndex()});
+    EXPECT_GE(table.BucketCount(), table.Count() * 2);
+  }
+  EXPECT_EQ(table.BucketCount(), 128u);
+  // The same name in another case replaces the item.
+  table.Add({0, Symbol("GROWN5"), fields[7]->GetIndex()});
+  EXPECT_EQ(table.Count(), 40u);
+  for (int at = 0; at < 40; ++at)
+    EXPECT_EQ(table.Find(Symbol(("grown" + std::to_string(at)).c_str())), fields[size_t(at == 5 ? 7 : at)]) << at;
 }
 
 } // namespace

@@ -8,6 +8,12 @@ type
   TPair = record
     A, B: Integer;
   end;
+  TShape = class
+    function Area: Integer; virtual;
+  end;
+  TSquare = class(TShape)
+    function Area: Integer; override;
+  end;
 
 function AssignedDirectly(C: Boolean): Integer;
 function NeverAssigned(C: Boolean): Integer;
@@ -25,6 +31,17 @@ function ThroughOutParameter: Integer;
 function NestedFunctionsOwnResult: Integer;
 
 implementation
+
+function TShape.Area: Integer;
+begin
+  Result := 0;
+end;
+
+{ A bare inherited call gives the function the inherited method's result. }
+function TSquare.Area: Integer;
+begin
+  inherited;
+end;
 
 function AssignedDirectly(C: Boolean): Integer;
 begin
