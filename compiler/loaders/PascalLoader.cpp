@@ -728,7 +728,7 @@ bool TPascalLoader::IsMultiplicativeOperator() {
 }
 
 bool TPascalLoader::IsSimpleStatementStart() {
-  return IsDesignatorStart() || IsNextOneOf({"raise", "exit", "break", "continue"});
+  return IsDesignatorStart() || IsNextOneOf({"raise", "exit", "break", "continue", "("});
 }
 
 bool TPascalLoader::IsStructuredStatementStart() {

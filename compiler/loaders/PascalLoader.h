@@ -138,6 +138,9 @@ public:
   model::TReference *ParseDesignator(model::TCodeEntity *parent);
   // The ".name", "[...]", "(...)" and "^" parts that follow part.
   void ParseSelectors(model::TCodeEntity *parent, model::TReference *part);
+  model::TReference *HoldParenthesised(model::TCodeEntity *parent, model::TExpression *inner,
+                                      const model::TSourcePosition &open);
+  model::TReference *ParseStatementDesignator(model::TCodeEntity *parent);
   model::TCodeEntity *ParseSetConstructor(model::TCodeEntity *parent);
   // The end-of-file error of a statement list was reported in this load.
   bool EndOfFileReported() const { return FEndOfFileReported; }

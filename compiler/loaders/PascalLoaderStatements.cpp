@@ -138,14 +138,14 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
     return NewLoopControlStatement(parent, msg::ContinueOutsideLoop, TEntityKind::ContinueStatement);
   if (IsAssignmentAhead()) {
     auto *assignment = NewEntity<TAssignment>(parent);
-    assignment->SetTarget(ParseDesignator(assignment));
+    assignment->SetTarget(ParseStatementDesignator(assignment));
     Expect(":=");
     assignment->SetValue(ParseExpression(assignment));
     SetEnd(assignment);
     return assignment;
   }
   auto *call = NewEntity<TFunctionCall>(parent);
-  if (IsDesignatorStart()) {
+  if (IsDesignatorStart() || IsNext("(")) {
     auto *expression = NewEntity<TExpression>(call);
     // "inherited" without a method name calls the inherited method of the
     // enclosing method's name with the same arguments: the part stands alone
@@ -154,7 +154,7 @@ TStatement *TPascalLoader::ParseSimpleStatement(TCodeEntity *parent) {
       SkipToken();
       expression->GetTerms()->Add(NewReference(expression, "inherited"));
     } else {
-      expression->GetTerms()->Add(ParseDesignator(expression));
+      expression->GetTerms()->Add(ParseStatementDesignator(expression));
     }
     SetEnd(expression);
     call->SetExpression(expression);
@@ -519,21 +519,10 @@ TExpression *TPascalLoader::ParseFactor(TCodeEntity *parent) {
     const TSourcePosition open = Parser().CurrentToken()->Position;
     TExpression *inner = ParseExpression(factor);
     Expect(")");
-    if (IsNextOneOf({".", "[", "(", "^"})) {
-      // A value in parentheses that goes on as a designator: an unnamed
-      // part holds the value as its only argument, and the selectors
-      // follow it.
-      TReference *holder = NewReference(factor, std::string_view());
-      holder->SetTokenKind(TReference::TokenNone);
-      holder->SetLocation(open);
-      Adopt(inner, holder);
-      holder->EnsureArguments()->Add(inner);
-      SetEnd(holder);
-      ParseSelectors(factor, holder);
-      terms->Add(holder);
-    } else {
+    if (IsNextOneOf({".", "[", "(", "^"}))
+      terms->Add(HoldParenthesised(factor, inner, open));
+    else
       terms->Add(inner);
-    }
   } else if (IsNextOneOf({"@", "@@"})) {
     SkipToken();
     TReference *designator = ParseDesignator(factor);
@@ -598,6 +587,31 @@ TReference *TPascalLoader::ParseDesignator(TCodeEntity *parent) {
     first = part;
   ParseSelectors(parent, part);
   return first;
+}
+
+// A value in parentheses that goes on as a designator: an unnamed part
+// holds the value as its only argument, and the selectors follow it.
+TReference *TPascalLoader::HoldParenthesised(TCodeEntity *parent, TExpression *inner, const TSourcePosition &open) {
+  TReference *holder = NewReference(parent, std::string_view());
+  holder->SetTokenKind(TReference::TokenNone);
+  holder->SetLocation(open);
+  Adopt(inner, holder);
+  holder->EnsureArguments()->Add(inner);
+  SetEnd(holder);
+  ParseSelectors(parent, holder);
+  return holder;
+}
+
+// A designator, or at the start of a statement a value in parentheses with
+// its selectors ("(Sender as TButton).Caption := ...").
+TReference *TPascalLoader::ParseStatementDesignator(TCodeEntity *parent) {
+  if (!IsNext("("))
+    return ParseDesignator(parent);
+  SkipToken();
+  const TSourcePosition open = Parser().CurrentToken()->Position;
+  TExpression *inner = ParseExpression(parent);
+  Expect(")");
+  return HoldParenthesised(parent, inner, open);
 }
 
 void TPascalLoader::ParseSelectors(TCodeEntity *parent, TReference *part) {

@@ -193,6 +193,11 @@ TEST_P(DeclarationBinderTest, MembersLiteralsAndLocalScopes) {
       {"", 93, 0, "Members.TPointerTypeDeclaration PPoint"},
       {"^", 93, 0, "Members.TRecordDeclaration TPoint"},
       {"Y", 93, 0, "Members.TRecordField Y"},
+      // Also at the start of a statement: an assignment's target, a call.
+      {"", 94, 0, "Members.TPointerTypeDeclaration PPoint"},
+      {"X", 94, 0, "Members.TRecordField X"},
+      {"", 95, 0, "Members.TClassDeclaration TShown"},
+      {"GetLine", 95, 0, "Members.TFunctionHeader GetLine"},
   };
   for (const TPartCase &row : cases) {
     SCOPED_TRACE(std::string(row.Name) + " line " + std::to_string(row.Line));

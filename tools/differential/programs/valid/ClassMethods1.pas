@@ -51,5 +51,6 @@ begin
   WriteLn(Animal.Speak);
   if Animal is TDog then
     WriteLn((Animal as TDog).Sound);
+  (Animal as TDog).Speak;
   Animal.Free;
 end.

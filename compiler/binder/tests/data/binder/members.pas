@@ -91,6 +91,8 @@ Done:
   P := @Origin;
   S := (Item as TShown).GetLine(0);
   P^.X := (P)^.Y;
+  (P)^.X := 1;
+  (Item as TShown).GetLine(0);
 end;
 
 end.

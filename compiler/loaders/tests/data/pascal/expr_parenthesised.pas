@@ -11,6 +11,10 @@ begin
   Result := (Handlers[1])(Sender, 0);
   Value := (Cursor)^.Next^.Data;
   Count := (Pick(1)).Lines.Count;
+  { At the start of a statement: a target and a call. }
+  (Sender as TButton).Caption := 'Done';
+  (Cursor)^.Next := nil;
+  (Sender as TButton).Click;
 end;
 
 end.
