@@ -17,8 +17,6 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
 
-class ValidatorTest : public ValidatorFixture {};
-
 // One routine body (its lines from line 8 of the unit) over the unit's
 // declarations; answers the errors.
 struct TBodyCase {
@@ -48,6 +46,23 @@ std::string BodyUnit(const std::string &declarations, const std::string &body) {
 
 // The body's first line in the unit made by BodyUnit with no declarations.
 constexpr int BodyLine = 13;
+
+class ValidatorTest : public ValidatorFixture {
+protected:
+  // Validates each case's body after the declarations and expects exactly
+  // its errors, all on the body's line.
+  template <class TCases> void ExpectBodyErrors(const std::string &declarations, const TCases &cases, int line) {
+    for (const TBodyCase &test : cases) {
+      SCOPED_TRACE(test.Name);
+      Reset();
+      Validate("Body", BodyUnit(declarations, test.Body));
+      std::vector<std::string> expected;
+      for (const std::string &text : test.Expected)
+        expected.push_back(std::to_string(line) + ": " + text);
+      EXPECT_THAT(Errors(), ElementsAreArray(expected));
+    }
+  }
+};
 
 TEST_F(ValidatorTest, CallIsReboundToTheOverloadItsArgumentsFit) {
   TUnit *unit = Validate("Calls", R"(unit Calls;
@@ -96,15 +111,7 @@ TEST_F(ValidatorTest, CallThatFitsNoOverloadReportsTheLastReason) {
       {"defaults fill the rest", "Opt(1);", {}},
       {"every argument", "Opt(1, 2);", {}},
   };
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit(declarations, test.Body));
-    std::vector<std::string> expected;
-    for (const std::string &text : test.Expected)
-      expected.push_back(std::to_string(BodyLine + 4) + ": " + text);
-    EXPECT_THAT(Errors(), ElementsAreArray(expected));
-  }
+  ExpectBodyErrors(declarations, cases, BodyLine + 4);
 }
 
 TEST_F(ValidatorTest, OperandsMustFitTheirOperator) {
@@ -124,15 +131,7 @@ TEST_F(ValidatorTest, OperandsMustFitTheirOperator) {
       // The fold goes on from the operator's result type.
       {"folded left to right", "Use(I + 1 + S);", {"Incompatible types \"Integer\" and \"String\" (+)"}},
   };
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit("", test.Body));
-    std::vector<std::string> expected;
-    for (const std::string &text : test.Expected)
-      expected.push_back(std::to_string(BodyLine) + ": " + text);
-    EXPECT_THAT(Errors(), ElementsAreArray(expected));
-  }
+  ExpectBodyErrors("", cases, BodyLine);
 }
 
 TEST_F(ValidatorTest, AssignmentsAndStatements) {
@@ -156,16 +155,7 @@ TEST_F(ValidatorTest, AssignmentsAndStatements) {
       {"case label of another type", "case I of 'a': R := 0; end;", {"Incompatible types \"Integer\" and \"Char\""}},
       {"case labels of the type", "case C of Red, Green: R := 0; end;", {}},
   };
-  const int line = BodyLine + 4;
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit(declarations, test.Body));
-    std::vector<std::string> expected;
-    for (const std::string &text : test.Expected)
-      expected.push_back(std::to_string(line) + ": " + text);
-    EXPECT_THAT(Errors(), ElementsAreArray(expected));
-  }
+  ExpectBodyErrors(declarations, cases, BodyLine + 4);
 }
 
 // Set literals take their type from their elements: enumerated values,
@@ -178,12 +168,7 @@ TEST_F(ValidatorTest, SetLiteralsHaveTheTypeOfTheirElements) {
       {"numbers tested with in", "if I in [1, 2] then I := 0;", {}},
       {"a value tested against a set variable", "if Red in Colours then I := 0;", {}},
   };
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit("var Colours: set of TColor;\n", test.Body));
-    EXPECT_THAT(Errors(), IsEmpty());
-  }
+  ExpectBodyErrors("var Colours: set of TColor;\n", cases, 0);
 }
 
 // Low and High give a value of the ordinal type they are given (an array's
@@ -219,16 +204,7 @@ TEST_F(ValidatorTest, OrdinalIntrinsicsKeepTheirArgumentsType) {
       {"Pred of a string", "S := Pred(S);", {"Incompatible function call parameter types \"String\" and \"Int64\""}},
       {"Succ of an enumeration is no integer", "I := Succ(C);", {"Incompatible types \"Integer\" and \"TColor\""}},
   };
-  const int line = BodyLine + 6;
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit(declarations, test.Body));
-    std::vector<std::string> expected;
-    for (const std::string &text : test.Expected)
-      expected.push_back(std::to_string(line) + ": " + text);
-    EXPECT_THAT(Errors(), ElementsAreArray(expected));
-  }
+  ExpectBodyErrors(declarations, cases, BodyLine + 6);
 }
 
 // A value taken with "@" is an address, whatever it is the address of.
@@ -243,16 +219,7 @@ TEST_F(ValidatorTest, AnAddressIsAPointer) {
       {"assigned to an integer", "I := @I;", {"Incompatible types \"Integer\" and \"Pointer\""}},
       {"compared with an integer", "B := @I = I;", {"Incompatible types \"Pointer\" and \"Integer\" (=)"}},
   };
-  const int line = BodyLine + 2;
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit(declarations, test.Body));
-    std::vector<std::string> expected;
-    for (const std::string &text : test.Expected)
-      expected.push_back(std::to_string(line) + ": " + text);
-    EXPECT_THAT(Errors(), ElementsAreArray(expected));
-  }
+  ExpectBodyErrors(declarations, cases, BodyLine + 2);
 }
 
 // A field typed by a class declared forward holds objects of the full class.
@@ -271,12 +238,7 @@ TEST_F(ValidatorTest, AForwardDeclaredClassIsItsFullDeclaration) {
       {"the field to an object of the full class", "Items := Holder.Items;", {}},
       {"the field to TObject", "O := Holder.Items;", {}},
   };
-  for (const TBodyCase &test : cases) {
-    SCOPED_TRACE(test.Name);
-    Reset();
-    Validate("Body", BodyUnit(declarations, test.Body));
-    EXPECT_THAT(Errors(), IsEmpty());
-  }
+  ExpectBodyErrors(declarations, cases, 0);
 }
 
 TEST_F(ValidatorTest, CaseLabelOfAnotherTypeOnlyWarnsInBrowserCode) {
