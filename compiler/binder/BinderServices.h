@@ -26,10 +26,6 @@ public:
   virtual int64_t ErrorCount() const { return 0; }
   // The run counts errors instead of keeping them.
   virtual bool SuppressErrors() const { return false; }
-  // The run's per-unit error and warning marks.
-  virtual void ClearUnitMarks() {}
-  virtual bool ErrorMarked() const { return false; }
-  virtual bool WarningMarked() const { return false; }
   // Main-thread actions: remove the binder's and validator's entries of
   // those units from the Errors panel; refresh their code editors.
   virtual void ClearErrorOutputWindow(model::TProgramme *programme, const std::vector<model::TUnit *> &units,
