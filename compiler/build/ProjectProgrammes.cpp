@@ -496,32 +496,14 @@ std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProg
   return std::move(action.Found);
 }
 
-bool BindImportPart(model::TReference *part) {
-  if (!part)
-    return false;
-  const model::TCodeEntity *owner = nullptr;
-  if (const model::TReference *previous = part->GetPrevious()) {
-    owner = previous->GetDeclaration();
-    if (!owner)
-      return false;
-  }
-  model::TCodeEntity *found = model::LookUpImportPart(part->GetUnit(), owner, part->GetName());
-  if (!found)
-    return false;
-  part->StoreDeclaration(found);
-  return true;
-}
-
 void InstallProjectProgrammes() {
   project::SetProjectObserver(&GObserver);
   model::SetWebParameterLookup(&LookUpWebParameter);
-  model::SetImportBinder(&BindImportPart);
 }
 
 void UninstallProjectProgrammes() {
   project::SetProjectObserver(nullptr);
   model::SetWebParameterLookup(nullptr);
-  model::SetImportBinder(nullptr);
   while (!Companions().empty())
     CloseProjectProgrammes(Companions().back()->Project());
 }

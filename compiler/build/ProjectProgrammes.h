@@ -127,11 +127,6 @@ bool ReadModuleKind(const std::string &fileName, uint8_t &kind);
 std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProgramme *programme,
                                                               std::string_view webMethodName,
                                                               std::string_view parameterName);
-// Binds one part of a documentation import chain: a first part among the
-// unit's globals and routines, the programme's units and the System unit's
-// globals; a later part among the members of what the part before names.
-// The link is stored without registering the part with the declaration.
-bool BindImportPart(model::TReference *part);
 
 // Start-up: the project observer that opens and closes the companions, the
 // web-parameter lookup and the import binder. Shut-down undoes it and closes

@@ -139,10 +139,6 @@ std::string ImportedText(const TDescription *description, const std::string &lin
 void SetImportBinder(TImportBinder binder) { GImportBinder.store(binder); }
 TImportBinder GetImportBinder() { return GImportBinder.load(); }
 
-TCodeEntity *LookUpImportPart(const TUnit *unit, const TCodeEntity *owner, const std::string &name) {
-  return LookUpPart(unit, owner, name);
-}
-
 std::string TDescription::GetCleanText() const {
   const TUnit *unit = GetUnit();
   TCommentMarkers markers;

@@ -380,8 +380,5 @@ public:
 using TImportBinder = bool (*)(TReference *part);
 void SetImportBinder(TImportBinder binder);
 TImportBinder GetImportBinder();
-// The built-in lookup of one part: after owner (a unit, class or record),
-// or, first in a chain, in unit; nil when nothing of that name is there.
-TCodeEntity *LookUpImportPart(const TUnit *unit, const TCodeEntity *owner, const std::string &name);
 
 } // namespace bravel::compiler::model

@@ -395,30 +395,6 @@ TEST_F(TProjectProgrammesTest, WebMethodParametersComeFromTheItemsStoredHeader) 
   Manager.Project = nullptr;
 }
 
-TEST_F(TProjectProgrammesTest, ImportPartsBindToUnitsAndWhatTheyHold) {
-  model::TSemanticMap &map = Companion->Map();
-  ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
-  auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
-  model::TUnit *helpers = server->CreateUnit("Helpers");
-  model::TUnit *orders = server->CreateUnit("Orders");
-  auto *first = new model::TReference(helpers->GetBlock(), true);
-  first->SetName("Orders");
-  EXPECT_TRUE(BindImportPart(first));
-  EXPECT_TRUE(model::SameEntity(first->GetDeclaration(), orders));
-  auto *second = new model::TReference(helpers->GetBlock(), true);
-  second->SetName("Missing");
-  second->SetPrevious(first);
-  EXPECT_FALSE(BindImportPart(second));
-  auto *unknown = new model::TReference(helpers->GetBlock(), true);
-  unknown->SetName("Nowhere");
-  EXPECT_FALSE(BindImportPart(unknown));
-  for (model::TReference *part : {first, second, unknown}) {
-    part->StoreDeclaration(nullptr);
-    model::ReleaseEntity(part);
-  }
-  model::TSemanticMap::EndTransaction();
-}
-
 TEST_F(TProjectProgrammesTest, ALoadedUnitMarksItsEntriesStaleAndReachesTheOpenEditor) {
   struct TEditorServices : TRecordingServices {
     void UpdateCodeEditor(project::TBRProjectItem &item, bool serverSide, model::TUnit *unit,
