@@ -22,7 +22,19 @@
 namespace bravel::compiler::build::testing {
 namespace {
 
-using TBinderRunServicesTest = TCompilerTest;
+// The maps these tests make release contexts, which the collector frees, as
+// it does in the program.
+class TBinderRunServicesTest : public TCompilerTest {
+protected:
+  void SetUp() override {
+    TCompilerTest::SetUp();
+    model::StartSemanticMapCollector();
+  }
+  void TearDown() override {
+    model::StopSemanticMapCollector();
+    TCompilerTest::TearDown();
+  }
+};
 
 std::unique_ptr<model::TBravelError> Entry(model::TDiagnosticKind kind, const std::string &unit, uint8_t side) {
   model::TSourcePosition at;
