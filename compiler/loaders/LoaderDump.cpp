@@ -1,10 +1,12 @@
 // The entity dump, the diagnostic lines and the folder project.
 #include "compiler/loaders/LoaderDump.h"
 
+#include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/SemanticMapContext.h"
 #include "compiler/model/StatementEntities.h"
+#include "foundation/Folders.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -228,6 +230,14 @@ int TFolderProject::ReadCount(std::string_view name) const {
   const std::string key = rtl::LowerCase(std::string(name));
   auto read = std::find_if(FReads.begin(), FReads.end(), [&](const auto &entry) { return entry.first == key; });
   return read == FReads.end() ? 0 : read->second;
+}
+
+void UseToolReservedWords(const std::string &sourceFolder) {
+  const std::string installed = foundation::SystemFolder() + "/ReservedWords.txt";
+  std::error_code error;
+  frontend::SetReservedWordsFile(std::filesystem::is_regular_file(installed, error)
+                                     ? installed
+                                     : sourceFolder + "/compiler/frontend/System/ReservedWords.txt");
 }
 
 } // namespace bravel::compiler::loaders

@@ -62,6 +62,10 @@ private:
   mutable std::vector<std::pair<std::string, int>> FReads;
 };
 
+// The reserved words for tools: the installed list beside the program when
+// there is one, else the list in the source tree at sourceFolder.
+void UseToolReservedWords(const std::string &sourceFolder);
+
 // The language code of a file name's extension; -1 for none of ours.
 int LanguageOfFile(const std::string &fileName);
 

@@ -287,11 +287,7 @@ int main(int argc, char **argv) {
   TOptions options;
   if (!ParseOptions(argc, argv, options))
     return Usage();
-  const std::string installed = foundation::SystemFolder() + "/ReservedWords.txt";
-  std::error_code error;
-  frontend::SetReservedWordsFile(fs::is_regular_file(installed, error)
-                                     ? installed
-                                     : std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt");
+  loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
   foundation::RecordMainThread();
   StartSemanticMapCollector();
   int result = ExitUsage;

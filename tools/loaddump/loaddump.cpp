@@ -13,7 +13,6 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
-#include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
@@ -347,11 +346,7 @@ int main(int argc, char **argv) {
   }
   if (arguments.empty())
     return Usage();
-  const std::string installed = foundation::SystemFolder() + "/ReservedWords.txt";
-  std::error_code error;
-  frontend::SetReservedWordsFile(fs::is_regular_file(installed, error)
-                                     ? installed
-                                     : std::string(BRAVEL_SOURCE_DIR) + "/compiler/frontend/System/ReservedWords.txt");
+  loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
   foundation::RecordMainThread();
   StartSemanticMapCollector();
   int result = 2;
