@@ -15,6 +15,7 @@
 #include "compiler/model/UnitEntities.h"
 #include "foundation/SymbolTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -472,7 +473,25 @@ bool TDeclarationBinder::BindRecordField(TReference *reference, const TRecordDec
 
 bool TDeclarationBinder::BindArrayIndex(TReference *reference, TTypeDeclaration *type) {
   const auto *array = EntityAs<TListType>(type);
-  return array && reference->IsIndexer() && Store(reference, array->GetMember());
+  if (!array || !reference->IsIndexer())
+    return false;
+  // One index per dimension; the indexes beyond them index the element, so
+  // A[I, J] of an array of arrays is A[I][J].
+  auto dimensions = [](const TListType *list) {
+    const auto *arrayType = EntityAs<TArrayTypeDeclaration>(list);
+    return std::max<int32_t>(1, arrayType ? EntityListCount(arrayType->GetDimensions()) : 1);
+  };
+  TCodeEntity *member = array->GetMember();
+  int32_t left = EntityListCount(reference->GetArguments()) - dimensions(array);
+  for (int step = 0; left > 0 && step < MaxTypeSteps; ++step) {
+    const auto *element = EntityAs<TArrayTypeDeclaration>(SeeThrough(array->GetElementType()));
+    if (!element)
+      break;
+    array = element;
+    member = array->GetMember();
+    left -= dimensions(array);
+  }
+  return Store(reference, member);
 }
 
 bool TDeclarationBinder::BindCharPointerIndex(TReference *reference, TTypeDeclaration *type) {
@@ -845,10 +864,11 @@ bool TDeclarationBinder::BindUnitDeclaration(TReference *reference, TUnit *unit,
     return lineRule && reference->GetStartLine() < found->GetStartLine();
   };
   // The type rule: inside a class, interface or record of the name the
-  // name is that declaration.
+  // name is that declaration. A primitive type of a used unit is offered
+  // by the language of the unit that names it.
   auto takeType = [&](TDeclaration *type) {
     if (publicOnly)
-      return type->IsPublic() && AvailableIn(type, unit) && Store(reference, type);
+      return type->IsPublic() && AvailableIn(type, ownUnit ? ownUnit : unit) && Store(reference, type);
     for (TCodeEntity *at = reference->GetParent(); at; at = at->GetParent())
       if (at->Is<TClassDeclaration>() || at->Is<TInterfaceDeclaration>() || at->Is<TRecordDeclaration>())
         if (Named(reference, static_cast<TDeclaration *>(at)))

@@ -179,7 +179,9 @@ void TFolderProject::SetFrameworkRoot(const std::string &root) {
   std::string base = root;
   while (base.size() > 1 && base.back() == '/')
     base.pop_back();
-  SetSideFolders({base + "/server"}, {base + "/browser"});
+  // The server side's "fpc" folder names Free Pascal's own units for sources
+  // that use them by those names.
+  SetSideFolders({base + "/server", base + "/server/fpc"}, {base + "/browser"});
 }
 
 std::string TFolderProject::FileOf(std::string_view name, bool serverSide) const {

@@ -90,6 +90,25 @@ type
   end; ['External=System'];
   TClass = class of TObject; ['External=System'];
 
+  { The other dialects' spellings of the base types. Each is offered only to
+    units of the dialects that its Language attribute names, and answers to
+    the type that it is mapped to; C#'s object and Java's Object name
+    TObject. }
+  int = Primitive; ['External=System', 'MappedTo=LongInt', 'Language=CSharp,Java'];
+  uint = Primitive; ['External=System', 'MappedTo=Cardinal', 'Language=CSharp'];
+  long = Primitive; ['External=System', 'MappedTo=Int64', 'Language=Basic,CSharp,Java'];
+  ulong = Primitive; ['External=System', 'MappedTo=Int64', 'Language=Basic,CSharp'];
+  short = Primitive; ['External=System', 'MappedTo=SmallInt', 'Language=Basic,CSharp,Java'];
+  ushort = Primitive; ['External=System', 'MappedTo=Word', 'Language=Basic,CSharp'];
+  sbyte = Primitive; ['External=System', 'MappedTo=ShortInt', 'Language=Basic,CSharp'];
+  uinteger = Primitive; ['External=System', 'MappedTo=Cardinal', 'Language=Basic'];
+  float = Primitive; ['External=System', 'MappedTo=Single', 'Language=CSharp,Java'];
+  decimal = Primitive; ['External=System', 'MappedTo=Currency', 'Language=Basic,CSharp'];
+  bool = Primitive; ['External=System', 'MappedTo=Boolean', 'Language=CSharp'];
+  Date = Primitive; ['External=System', 'MappedTo=TDateTime', 'Language=Basic'];
+  void = Primitive; ['External=System', 'Language=CSharp,Java'];
+  "object" = TObject; ['External=System'];
+
   IUnknown = interface
     function _AddRef: LongInt;
     function _Release: LongInt;
@@ -218,6 +237,25 @@ type
   ENotImplemented = class(Exception); ['External=SysUtils'];
   ENotSupportedException = class(Exception); ['External=SysUtils'];
 
+  { The exceptions under their C# and Java names }
+  ArgumentException = EArgumentException; ['External=SysUtils'];
+  ArgumentOutOfRangeException = EArgumentOutOfRangeException; ['External=SysUtils'];
+  FormatException = EConvertError; ['External=SysUtils'];
+  DivideByZeroException = EDivByZero; ['External=SysUtils'];
+  OverflowException = EIntOverflow; ['External=SysUtils'];
+  IndexOutOfRangeException = ERangeError; ['External=SysUtils'];
+  InvalidCastException = EInvalidCast; ['External=SysUtils'];
+  OutOfMemoryException = EOutOfMemory; ['External=SysUtils'];
+  NotImplementedException = ENotImplemented; ['External=SysUtils'];
+  NotSupportedException = ENotSupportedException; ['External=SysUtils'];
+  RuntimeException = Exception; ['External=SysUtils'];
+  IllegalArgumentException = EArgumentException; ['External=SysUtils'];
+  NumberFormatException = EConvertError; ['External=SysUtils'];
+  ArithmeticException = EIntError; ['External=SysUtils'];
+  IndexOutOfBoundsException = ERangeError; ['External=SysUtils'];
+  ClassCastException = EInvalidCast; ['External=SysUtils'];
+  UnsupportedOperationException = ENotSupportedException; ['External=SysUtils'];
+
 const
   MaxInt = 2147483647; ['External=System'];
   MaxLongInt = 2147483647; ['External=System'];
@@ -241,7 +279,11 @@ procedure Exclude(var S; const Element); ['External=System'];
 
 { Strings and arrays }
 function Length(const S): Integer; ['External=System'];
-procedure SetLength(var S; NewLength: Integer); ['External=System'];
+{ A dynamic array of arrays takes one length per dimension }
+procedure SetLength(var S; NewLength: Integer); overload; ['External=System'];
+procedure SetLength(var S; Length1, Length2: Integer); overload; ['External=System'];
+procedure SetLength(var S; Length1, Length2, Length3: Integer); overload; ['External=System'];
+procedure SetLength(var S; Length1, Length2, Length3, Length4: Integer); overload; ['External=System'];
 function Copy(const S: String; Index, Count: Integer): String; ['External=System'];
 function Pos(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=System'];
 procedure Insert(const Source: String; var S: String; Index: Integer); ['External=System'];
@@ -334,17 +376,12 @@ function ExtractFileExt(const FileName: String): String; ['External=SysUtils'];
 function ChangeFileExt(const FileName, Extension: String): String; ['External=SysUtils'];
 function IncludeTrailingPathDelimiter(const Path: String): String; ['External=SysUtils'];
 
-{ Console output of a stand-alone program: up to four values of any simple type }
-procedure Write; overload; ['External=System'];
-procedure Write(const A); overload; ['External=System'];
-procedure Write(const A, B); overload; ['External=System'];
-procedure Write(const A, B, C); overload; ['External=System'];
-procedure Write(const A, B, C, D); overload; ['External=System'];
-procedure WriteLn; overload; ['External=System'];
-procedure WriteLn(const A); overload; ['External=System'];
-procedure WriteLn(const A, B); overload; ['External=System'];
-procedure WriteLn(const A, B, C); overload; ['External=System'];
-procedure WriteLn(const A, B, C, D); overload; ['External=System'];
+{ Console output of a stand-alone program: any number of values of any
+  simple type, the first of which may be a text file }
+procedure Write; openparameter; ['External=System'];
+procedure WriteLn; openparameter; ['External=System'];
+procedure Read; openparameter; ['External=System'];
+procedure ReadLn; openparameter; ['External=System'];
 procedure Halt(ExitCode: Integer = 0); ['External=System'];
 
 implementation

@@ -91,6 +91,24 @@ type
     function Find(const S: String; var Index: Integer): Boolean; virtual;
   end; ['External=Classes'];
 
+  { A list that holds objects and, when it owns them, frees them as they
+    leave it }
+  TObjectList = class(TList)
+  private
+    function GetItem(Index: Integer): TObject;
+    procedure SetItem(Index: Integer; AObject: TObject);
+  public
+    OwnsObjects: Boolean;
+    constructor Create; overload;
+    constructor Create(AOwnsObjects: Boolean); overload;
+    function Add(AObject: TObject): Integer;
+    function Remove(AObject: TObject): Integer;
+    function IndexOf(AObject: TObject): Integer;
+    procedure Insert(Index: Integer; AObject: TObject);
+    function Extract(Item: TObject): TObject;
+    property Items[Index: Integer]: TObject read GetItem write SetItem; default;
+  end; ['External=Contnrs'];
+
 implementation
 
 end.
