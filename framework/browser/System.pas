@@ -49,9 +49,9 @@ type
   Variant = Primitive; ['External=system'];
 
   { Dates and times: days since 1899-12-30 }
-  TDateTime = Primitive; ['External=system'];
-  TDate = Primitive; ['External=system'];
-  TTime = Primitive; ['External=system'];
+  TDateTime = Primitive; ['External=system', 'Compatibility=Double'];
+  TDate = Primitive; ['External=system', 'Compatibility=Double'];
+  TTime = Primitive; ['External=system', 'Compatibility=Double'];
 
   { What the compiler itself types with: an untyped parameter, the empty set
     and the bounds of an ordinal type or array }
@@ -87,6 +87,25 @@ type
     function ToString: String; virtual;
   end; ['External=system'];
   TClass = class of TObject; ['External=system'];
+
+  { The other dialects' spellings of the base types. Each is offered only to
+    units of the dialects that its Language attribute names, and answers to
+    the type that it is mapped to; C#'s object and Java's Object name
+    TObject. }
+  int = Primitive; ['External=system', 'MappedTo=LongInt', 'Language=CSharp,Java'];
+  uint = Primitive; ['External=system', 'MappedTo=Cardinal', 'Language=CSharp'];
+  long = Primitive; ['External=system', 'MappedTo=Int64', 'Language=Basic,CSharp,Java'];
+  ulong = Primitive; ['External=system', 'MappedTo=Int64', 'Language=Basic,CSharp'];
+  short = Primitive; ['External=system', 'MappedTo=SmallInt', 'Language=Basic,CSharp,Java'];
+  ushort = Primitive; ['External=system', 'MappedTo=Word', 'Language=Basic,CSharp'];
+  sbyte = Primitive; ['External=system', 'MappedTo=ShortInt', 'Language=Basic,CSharp'];
+  uinteger = Primitive; ['External=system', 'MappedTo=Cardinal', 'Language=Basic'];
+  float = Primitive; ['External=system', 'MappedTo=Single', 'Language=CSharp,Java'];
+  decimal = Primitive; ['External=system', 'MappedTo=Currency', 'Language=Basic,CSharp'];
+  bool = Primitive; ['External=system', 'MappedTo=Boolean', 'Language=CSharp'];
+  Date = Primitive; ['External=system', 'MappedTo=TDateTime', 'Language=Basic'];
+  void = Primitive; ['External=system', 'Language=CSharp,Java'];
+  "object" = TObject; ['External=system'];
 
   { A plain JavaScript object, and one used as an array or a map }
   TJObject = class(TObject)
@@ -230,6 +249,25 @@ type
   ENotImplemented = class(Exception); ['External=system'];
   ENotSupportedException = class(Exception); ['External=system'];
 
+  { The exceptions under their C# and Java names }
+  ArgumentException = EArgumentException; ['External=system'];
+  ArgumentOutOfRangeException = EArgumentOutOfRangeException; ['External=system'];
+  FormatException = EConvertError; ['External=system'];
+  DivideByZeroException = EDivByZero; ['External=system'];
+  OverflowException = EIntOverflow; ['External=system'];
+  IndexOutOfRangeException = ERangeError; ['External=system'];
+  InvalidCastException = EInvalidCast; ['External=system'];
+  OutOfMemoryException = EOutOfMemory; ['External=system'];
+  NotImplementedException = ENotImplemented; ['External=system'];
+  NotSupportedException = ENotSupportedException; ['External=system'];
+  RuntimeException = Exception; ['External=system'];
+  IllegalArgumentException = EArgumentException; ['External=system'];
+  NumberFormatException = EConvertError; ['External=system'];
+  ArithmeticException = EIntError; ['External=system'];
+  IndexOutOfBoundsException = ERangeError; ['External=system'];
+  ClassCastException = EInvalidCast; ['External=system'];
+  UnsupportedOperationException = ENotSupportedException; ['External=system'];
+
 const
   MaxInt = 2147483647; ['External=system'];
   MaxLongInt = 2147483647; ['External=system'];
@@ -252,7 +290,11 @@ procedure Exclude(var S; const Element); ['External=system'];
 
 { Strings and arrays }
 function Length(const S): Integer; ['External=system'];
-procedure SetLength(var S; NewLength: Integer); ['External=system'];
+{ A dynamic array of arrays takes one length per dimension }
+procedure SetLength(var S; NewLength: Integer); overload; ['External=system'];
+procedure SetLength(var S; Length1, Length2: Integer); overload; ['External=system'];
+procedure SetLength(var S; Length1, Length2, Length3: Integer); overload; ['External=system'];
+procedure SetLength(var S; Length1, Length2, Length3, Length4: Integer); overload; ['External=system'];
 function Copy(const S: String; Index, Count: Integer): String; ['External=system'];
 function Pos(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=system'];
 procedure Insert(const Source: String; var S: String; Index: Integer); ['External=system'];

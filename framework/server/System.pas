@@ -51,9 +51,9 @@ type
   TextFile = Primitive; ['External=System'];
 
   { Dates and times: days since 1899-12-30 }
-  TDateTime = Primitive; ['External=System'];
-  TDate = Primitive; ['External=System'];
-  TTime = Primitive; ['External=System'];
+  TDateTime = Primitive; ['External=System', 'Compatibility=Double'];
+  TDate = Primitive; ['External=System', 'Compatibility=Double'];
+  TTime = Primitive; ['External=System', 'Compatibility=Double'];
 
   { What the compiler itself types with: an untyped parameter, the empty set
     and the bounds of an ordinal type or array }
