@@ -53,10 +53,11 @@ def fpc_errors(fpc, path, scratch):
     return code, lines, output
 
 
-def check_errors(tool, path):
+def check_errors(tool, framework, path):
     """The check tool's exit code, every error line it prints, and the lines
     of path it reports errors on."""
-    code, output = run([tool, os.path.basename(path)], os.path.dirname(path))
+    arguments = [tool] + (['--framework', framework] if framework else []) + [os.path.basename(path)]
+    code, output = run(arguments, os.path.dirname(path))
     errors = []
     lines = set()
     for text in output.splitlines():
@@ -73,6 +74,7 @@ def main():
     parser.add_argument('--fpc', default='')
     parser.add_argument('--tool', required=True)
     parser.add_argument('--programs', required=True)
+    parser.add_argument('--framework', default='')
     options = parser.parse_args()
     fpc = options.fpc or shutil.which('fpc')
     if not fpc or not os.path.exists(fpc):
@@ -82,6 +84,7 @@ def main():
     fpc = os.path.abspath(fpc)
     options.tool = os.path.abspath(options.tool)
     options.programs = os.path.abspath(options.programs)
+    framework = os.path.abspath(options.framework) if options.framework else ''
 
     failures = []
     valid_folder = os.path.join(options.programs, 'valid')
@@ -99,7 +102,7 @@ def main():
             if code != 0:
                 failures.append(f'{name}: fpc does not accept it\n{output}')
                 continue
-            code, errors, _, output = check_errors(options.tool, path)
+            code, errors, _, output = check_errors(options.tool, framework, path)
             if errors or code != 0:
                 failures.append(f'{name}: fpc accepts it, the check tool reports (exit {code}):\n{output}')
         for path in seeded:
@@ -112,7 +115,7 @@ def main():
             code, lines, output = fpc_errors(fpc, path, scratch)
             if code == 0 or line not in lines:
                 failures.append(f'{name}: fpc reports no error on line {line} (exit {code})\n{output}')
-            code, _, lines, output = check_errors(options.tool, path)
+            code, _, lines, output = check_errors(options.tool, framework, path)
             if code != 1 or line not in lines:
                 failures.append(f'{name}: the check tool reports no error on line {line} (exit {code})\n{output}')
         print(f'{programs} valid programs, {len(seeded)} programs with one error')
