@@ -48,7 +48,7 @@ type
   PWideChar = Primitive; ['External=system'];
   Variant = Primitive; ['External=system'];
 
-  { Dates and times: days since 1899-12-30 }
+  { Dates and times: days since 1899-12-30, numbers as Double is }
   TDateTime = Primitive; ['External=system', 'Compatibility=Double'];
   TDate = Primitive; ['External=system', 'Compatibility=Double'];
   TTime = Primitive; ['External=system', 'Compatibility=Double'];

@@ -50,7 +50,7 @@ type
   Text = Primitive; ['External=System'];
   TextFile = Primitive; ['External=System'];
 
-  { Dates and times: days since 1899-12-30 }
+  { Dates and times: days since 1899-12-30, numbers as Double is }
   TDateTime = Primitive; ['External=System', 'Compatibility=Double'];
   TDate = Primitive; ['External=System', 'Compatibility=Double'];
   TTime = Primitive; ['External=System', 'Compatibility=Double'];
