@@ -594,7 +594,15 @@ bool TDeclarationBinder::BindName(TReference *reference, uint8_t mode) {
     const TExpression *argument = reference->GetArgument(0);
     if (TReference *inner = argument ? argument->GetSingleReference() : nullptr;
         inner && !inner->HasPrevious() && !SameEntity(inner, reference)) {
-      const bool resolved = Dispatch(inner, mode);
+      // A type of the name wins over a routine of the same name, as C#'s
+      // and Java's int over the System unit's Int; anything else binds as
+      // a name.
+      const bool report = FReport;
+      FReport = false;
+      bool resolved = BindTypeName(inner, mode);
+      FReport = report;
+      if (!resolved)
+        resolved = Dispatch(inner, mode);
       return resolved ? Store(reference, inner->GetDeclaration()) : false;
     }
   }

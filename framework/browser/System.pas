@@ -62,6 +62,7 @@ type
 
   { Sets and arrays of the base types }
   TReplaceFlag = (rfReplaceAll, rfIgnoreCase); ['External=system'];
+  TFloatFormat = (ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency); ['External=system'];
   TReplaceFlags = set of TReplaceFlag; ['External=system'];
   TSysCharSet = set of Char; ['External=system'];
   TIntegerDynArray = array of Integer; ['External=system'];
@@ -343,6 +344,10 @@ function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): String; ['External
 function StrToBool(const S: String): Boolean; ['External=system'];
 function Format(const Fmt: String; const Args: array of Variant): String; ['External=system'];
 function FormatFloat(const Fmt: String; Value: Double): String; ['External=system'];
+function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): String; ['External=system'];
+function CurrToStr(Value: Currency): String; ['External=system'];
+function StrToCurr(const S: String): Currency; ['External=system'];
+function UIntToStr(Value: Int64): String; ['External=system'];
 
 { String operations }
 function Trim(const S: String): String; ['External=system'];
@@ -356,6 +361,13 @@ function SameText(const S1, S2: String): Boolean; ['External=system'];
 function QuotedStr(const S: String): String; ['External=system'];
 function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String; ['External=system'];
 function IsValidIdent(const Ident: String): Boolean; ['External=system'];
+function AnsiUpperCase(const S: String): String; ['External=system'];
+function AnsiLowerCase(const S: String): String; ['External=system'];
+function AnsiCompareStr(const S1, S2: String): Integer; ['External=system'];
+function AnsiCompareText(const S1, S2: String): Integer; ['External=system'];
+function AnsiSameText(const S1, S2: String): Boolean; ['External=system'];
+function AnsiPos(const SubStr, S: String): Integer; ['External=system'];
+function LastDelimiter(const Delimiters, S: String): Integer; ['External=system'];
 
 { Dates and times }
 function Now: TDateTime; ['External=system'];
@@ -372,6 +384,10 @@ function DateTimeToStr(const DateTime: TDateTime): String; ['External=system'];
 function StrToDate(const S: String): TDateTime; ['External=system'];
 function StrToDateTime(const S: String): TDateTime; ['External=system'];
 function FormatDateTime(const Fmt: String; DateTime: TDateTime): String; ['External=system'];
+function StrToDateDef(const S: String; const Default: TDateTime): TDateTime; ['External=system'];
+function TryStrToDate(const S: String; out Value: TDateTime): Boolean; ['External=system'];
+function IncMonth(const Value: TDateTime; Months: Integer = 1): TDateTime; ['External=system'];
+function IsLeapYear(Year: Word): Boolean; ['External=system'];
 
 implementation
 

@@ -41,6 +41,9 @@ type
     function Remove(Item: Pointer): Integer;
     function IndexOf(Item: Pointer): Integer;
     procedure Clear; virtual;
+    procedure Exchange(Index1, Index2: Integer);
+    function First: Pointer;
+    function Last: Pointer;
     property Count: Integer read GetCount;
     property Items[Index: Integer]: Pointer read Get write Put; default;
   end; ['External=systemclasses'];
@@ -63,6 +66,8 @@ type
     procedure SetDelimitedText(const Value: String);
   public
     Delimiter: Char;
+    QuoteChar: Char;
+    StrictDelimiter: Boolean;
     function Add(const S: String): Integer; virtual;
     function AddObject(const S: String; AObject: TObject): Integer; virtual;
     procedure AddStrings(Strings: TStrings); virtual;
@@ -71,6 +76,12 @@ type
     procedure Clear; virtual;
     function IndexOf(const S: String): Integer; virtual;
     function IndexOfName(const Name: String): Integer; virtual;
+    procedure Exchange(Index1, Index2: Integer); virtual;
+    procedure Move(CurIndex, NewIndex: Integer); virtual;
+    procedure BeginUpdate;
+    procedure EndUpdate;
+    procedure LoadFromFile(const FileName: String); virtual;
+    procedure SaveToFile(const FileName: String); virtual;
     property Count: Integer read GetCount;
     property Strings[Index: Integer]: String read Get write Put; default;
     property Objects[Index: Integer]: TObject read GetObject write PutObject;
@@ -89,6 +100,24 @@ type
     constructor Create;
     procedure Sort; virtual;
     function Find(const S: String; var Index: Integer): Boolean; virtual;
+  end; ['External=systemclasses'];
+
+  { A list that holds objects and, when it owns them, frees them as they
+    leave it }
+  TObjectList = class(TList)
+  private
+    function GetItem(Index: Integer): TObject;
+    procedure SetItem(Index: Integer; AObject: TObject);
+  public
+    OwnsObjects: Boolean;
+    constructor Create; overload;
+    constructor Create(AOwnsObjects: Boolean); overload;
+    function Add(AObject: TObject): Integer;
+    function Remove(AObject: TObject): Integer;
+    function IndexOf(AObject: TObject): Integer;
+    procedure Insert(Index: Integer; AObject: TObject);
+    function Extract(Item: TObject): TObject;
+    property Items[Index: Integer]: TObject read GetItem write SetItem; default;
   end; ['External=systemclasses'];
 
 implementation

@@ -26,7 +26,6 @@ function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer; ['Externa
 function RemoveQuoteMark(const S: String): String; ['External=systemutilities'];
 
 function IncDay(const Value: TDateTime; Days: Integer = 1): TDateTime; ['External=systemutilities'];
-function IncMonth(const Value: TDateTime; Months: Integer = 1): TDateTime; ['External=systemutilities'];
 function IncYear(const Value: TDateTime; Years: Integer = 1): TDateTime; ['External=systemutilities'];
 function IncHour(const Value: TDateTime; Hours: Int64 = 1): TDateTime; ['External=systemutilities'];
 function IncMinute(const Value: TDateTime; Minutes: Int64 = 1): TDateTime; ['External=systemutilities'];
@@ -37,7 +36,6 @@ function DayOf(const Value: TDateTime): Word; ['External=systemutilities'];
 function HourOf(const Value: TDateTime): Word; ['External=systemutilities'];
 function MinuteOf(const Value: TDateTime): Word; ['External=systemutilities'];
 function SecondOf(const Value: TDateTime): Word; ['External=systemutilities'];
-function IsLeapYear(Year: Word): Boolean; ['External=systemutilities'];
 function UTCNow: TDateTime; ['External=systemutilities'];
 
 function Max(A, B: Int64): Int64; overload; ['External=systemutilities'];

@@ -64,6 +64,7 @@ type
 
   { Sets and arrays of the base types }
   TReplaceFlag = (rfReplaceAll, rfIgnoreCase); ['External=SysUtils'];
+  TFloatFormat = (ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency); ['External=SysUtils'];
   TReplaceFlags = set of TReplaceFlag; ['External=SysUtils'];
   TSysCharSet = set of Char; ['External=SysUtils'];
   TIntegerDynArray = array of Integer; ['External=Types'];
@@ -337,6 +338,10 @@ function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): String; ['External
 function StrToBool(const S: String): Boolean; ['External=SysUtils'];
 function Format(const Fmt: String; const Args: array of Variant): String; ['External=SysUtils'];
 function FormatFloat(const Fmt: String; Value: Double): String; ['External=SysUtils'];
+function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): String; ['External=SysUtils'];
+function CurrToStr(Value: Currency): String; ['External=SysUtils'];
+function StrToCurr(const S: String): Currency; ['External=SysUtils'];
+function UIntToStr(Value: Int64): String; ['External=SysUtils'];
 
 { String operations }
 function Trim(const S: String): String; ['External=SysUtils'];
@@ -350,6 +355,13 @@ function SameText(const S1, S2: String): Boolean; ['External=SysUtils'];
 function QuotedStr(const S: String): String; ['External=SysUtils'];
 function StringReplace(const S, OldPattern, NewPattern: String; Flags: TReplaceFlags): String; ['External=SysUtils'];
 function IsValidIdent(const Ident: String): Boolean; ['External=SysUtils'];
+function AnsiUpperCase(const S: String): String; ['External=SysUtils'];
+function AnsiLowerCase(const S: String): String; ['External=SysUtils'];
+function AnsiCompareStr(const S1, S2: String): Integer; ['External=SysUtils'];
+function AnsiCompareText(const S1, S2: String): Integer; ['External=SysUtils'];
+function AnsiSameText(const S1, S2: String): Boolean; ['External=SysUtils'];
+function AnsiPos(const SubStr, S: String): Integer; ['External=SysUtils'];
+function LastDelimiter(const Delimiters, S: String): Integer; ['External=SysUtils'];
 
 { Dates and times }
 function Now: TDateTime; ['External=SysUtils'];
@@ -366,6 +378,10 @@ function DateTimeToStr(const DateTime: TDateTime): String; ['External=SysUtils']
 function StrToDate(const S: String): TDateTime; ['External=SysUtils'];
 function StrToDateTime(const S: String): TDateTime; ['External=SysUtils'];
 function FormatDateTime(const Fmt: String; DateTime: TDateTime): String; ['External=SysUtils'];
+function StrToDateDef(const S: String; const Default: TDateTime): TDateTime; ['External=SysUtils'];
+function TryStrToDate(const S: String; out Value: TDateTime): Boolean; ['External=SysUtils'];
+function IncMonth(const Value: TDateTime; Months: Integer = 1): TDateTime; ['External=SysUtils'];
+function IsLeapYear(Year: Word): Boolean; ['External=SysUtils'];
 
 { Files }
 function FileExists(const FileName: String): Boolean; ['External=SysUtils'];

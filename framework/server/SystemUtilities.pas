@@ -26,7 +26,6 @@ function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer; ['Externa
 function RemoveQuoteMark(const S: String): String; ['External=rtutils'];
 
 function IncDay(const Value: TDateTime; Days: Integer = 1): TDateTime; ['External=DateUtils'];
-function IncMonth(const Value: TDateTime; Months: Integer = 1): TDateTime; ['External=SysUtils'];
 function IncYear(const Value: TDateTime; Years: Integer = 1): TDateTime; ['External=DateUtils'];
 function IncHour(const Value: TDateTime; Hours: Int64 = 1): TDateTime; ['External=DateUtils'];
 function IncMinute(const Value: TDateTime; Minutes: Int64 = 1): TDateTime; ['External=DateUtils'];
@@ -37,7 +36,6 @@ function DayOf(const Value: TDateTime): Word; ['External=DateUtils'];
 function HourOf(const Value: TDateTime): Word; ['External=DateUtils'];
 function MinuteOf(const Value: TDateTime): Word; ['External=DateUtils'];
 function SecondOf(const Value: TDateTime): Word; ['External=DateUtils'];
-function IsLeapYear(Year: Word): Boolean; ['External=SysUtils'];
 function UTCNow: TDateTime; ['External=rtutils'];
 
 function Max(A, B: Int64): Int64; overload; ['External=Math'];

@@ -241,6 +241,105 @@ TEST_P(DeclarationBinderTest, UnitVariablesDeclaredLaterOnlyInPascal) {
   }
 }
 
+// A primitive type of a used unit is offered by the language of the unit
+// that names it: the other dialects' spellings of the base types reach
+// only their own dialects, whatever the language of the unit declaring them;
+// in a C-style cast the type of a name wins over a routine of that name.
+TEST_P(DeclarationBinderTest, UsedUnitsPrimitiveTypesFollowTheNamingUnitsLanguage) {
+  AddSource("Spellings", R"(unit Spellings;
+interface
+type
+  int = Primitive; ['MappedTo=Integer', 'Language=CSharp,Java'];
+  Currency = Primitive; ['Language=Pascal,Basic'];
+function Int(X: Real): Real;
+implementation
+function Int(X: Real): Real; begin Result := X; end;
+end.
+)");
+  AddSource("Shop", R"(imports Spellings;
+namespace Shop
+{
+    public class Till
+    {
+        public int Count;
+        public Currency Total;
+        public int Whole(Real value)
+        {
+            return (int)value;
+        }
+    }
+}
+)",
+            TUnitLanguage::CSharp);
+  AddSource("Ledger", R"(unit Ledger;
+interface
+uses Spellings;
+var
+  Count: int;
+  Total: Currency;
+implementation
+end.
+)");
+  std::vector<TUnit *> units = Load({"Shop", "Ledger"});
+  BindAll(GetParam());
+  EXPECT_EQ(Diagnostics(), (std::vector<std::string>{"Shop(7): Undeclared Identifier: Currency",
+                                                     "Ledger(5): Undeclared Identifier: int"}));
+  EXPECT_EQ(Target(Part(units[0], "int", 6)), "Spellings.TPrimitiveType int");
+  // In a cast the type wins over the routine of the same name.
+  EXPECT_EQ(Target(Part(units[0], "int", 10)), "Spellings.TPrimitiveType int");
+  EXPECT_EQ(Target(Part(units[1], "Currency")), "Spellings.TPrimitiveType Currency");
+}
+
+// One index per dimension: the indexes beyond an array's dimensions index
+// its element, so G[I, J] of an array of arrays is G[I][J].
+TEST_P(DeclarationBinderTest, IndexesBeyondTheDimensionsIndexTheElement) {
+  AddSource("Grids", R"(unit Grids;
+interface
+type
+  TGrid = array of array of Integer;
+  TCube = array of array of array of Char;
+  TBoard = array[0..2, 0..2] of String;
+var
+  Grid: TGrid;
+  Cube: TCube;
+  Board: TBoard;
+implementation
+initialization
+  Grid[1, 2] := 3;
+  Grid[1][2] := 3;
+  Grid[1] := nil;
+  Cube[1, 2, 3] := 'x';
+  Cube[1, 2][3] := 'y';
+  Board[1, 2] := 'z';
+end.
+)");
+  TUnit *unit = Load({"Grids"}).front();
+  BindAll(GetParam());
+  EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
+  auto typeName = [](const TReference *part) {
+    const auto *type = part ? EntityAs<TDeclaration>(part->GetResolvedType(false)) : nullptr;
+    return type ? type->GetName() : std::string("Nil");
+  };
+  const struct {
+    int Line;
+    std::vector<std::string> Types; // of the line's index parts, in order
+  } cases[] = {
+      {13, {"Integer"}},
+      {14, {"_tTGrid", "Integer"}},
+      {15, {"_tTGrid"}},
+      {16, {"Char"}},
+      {17, {"_t_tTCube", "Char"}},
+      {18, {"String"}},
+  };
+  for (const auto &row : cases) {
+    SCOPED_TRACE("line " + std::to_string(row.Line));
+    std::vector<std::string> types;
+    for (const TReference *part : Parts(unit, "[", row.Line))
+      types.push_back(typeName(part));
+    EXPECT_EQ(types, row.Types);
+  }
+}
+
 // A local variable taken on a line before its declaration (as the dialects
 // that declare inside statements allow) is bound, and warned about whether
 // or not the binding reports.

@@ -9,7 +9,7 @@ error, on the line marked "error:" in a comment; the outside compiler and the
 check tool must both report an error on that line. Pascal programs are
 checked one by one as the project's own source; the units of the other
 dialects are checked as a folder (the valid ones together, each seeded one
-alone). Exits 77 (skipped) when the dialect's outside compiler is not
+alone); Pascal units are checked through the programs that use them. Exits 77 (skipped) when the dialect's outside compiler is not
 installed. Every process is started with an argument vector.
 """
 import argparse
@@ -44,6 +44,15 @@ def sources(folder, extension):
     if not os.path.isdir(folder):
         return []
     return sorted(os.path.join(folder, f) for f in os.listdir(folder) if f.endswith(extension))
+
+
+def is_program(path):
+    with open(path, encoding='utf-8') as source:
+        for line in source:
+            words = line.split()
+            if words:
+                return words[0].lower() == 'program'
+    return False
 
 
 def marked_lines(path):
@@ -109,7 +118,8 @@ def main():
     failures = []
     with tempfile.TemporaryDirectory() as scratch:
         if dialect == 'pascal':
-            groups = [[path] for path in valid]
+            # Units are checked through the programs that use them.
+            groups = [[path] for path in valid if is_program(path)]
         else:
             groups = [valid] if valid else []
         for files in groups:
