@@ -232,6 +232,10 @@ bool TTypeChecker::SetCompatible(const TCodeEntity *target, const TCodeEntity *s
     return false;
   if ((IsTypeNamed(target, "emptyset") && IsSet(source)) || (IsTypeNamed(source, "emptyset") && IsSet(target)))
     return true;
+  // [] is also the empty open array: Format('...', []).
+  if (const auto *array = EntityAs<TArrayTypeDeclaration>(target);
+      array && array->IsDynamic() && IsTypeNamed(source, "emptyset"))
+    return true;
   if (!IsListType(target) || !IsListType(source))
     return false;
   const TCodeEntity *targetElement = ElementTypeOf(static_cast<const TListType *>(target));

@@ -217,7 +217,7 @@ type
     FHelpContext: LongInt;
   public
     constructor Create(const Msg: String);
-    constructor CreateFmt(const Msg: String; const Args: array of Variant);
+    constructor CreateFmt(const Msg: String; const Args: array of const);
     constructor CreateHelp(const Msg: String; AHelpContext: LongInt);
     property Message: String read FMessage write FMessage;
     property HelpContext: LongInt read FHelpContext write FHelpContext;
@@ -342,7 +342,7 @@ function StrToFloatDef(const S: String; Default: Double): Double; ['External=sys
 function TryStrToFloat(const S: String; out Value: Double): Boolean; ['External=system'];
 function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): String; ['External=system'];
 function StrToBool(const S: String): Boolean; ['External=system'];
-function Format(const Fmt: String; const Args: array of Variant): String; ['External=system'];
+function Format(const Fmt: String; const Args: array of const): String; ['External=system'];
 function FormatFloat(const Fmt: String; Value: Double): String; ['External=system'];
 function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): String; ['External=system'];
 function CurrToStr(Value: Currency): String; ['External=system'];

@@ -205,7 +205,7 @@ type
     FHelpContext: LongInt;
   public
     constructor Create(const Msg: String);
-    constructor CreateFmt(const Msg: String; const Args: array of Variant);
+    constructor CreateFmt(const Msg: String; const Args: array of const);
     constructor CreateHelp(const Msg: String; AHelpContext: LongInt);
     property Message: String read FMessage write FMessage;
     property HelpContext: LongInt read FHelpContext write FHelpContext;
@@ -336,7 +336,7 @@ function StrToFloatDef(const S: String; Default: Double): Double; ['External=Sys
 function TryStrToFloat(const S: String; out Value: Double): Boolean; ['External=SysUtils'];
 function BoolToStr(B: Boolean; UseBoolStrs: Boolean = False): String; ['External=SysUtils'];
 function StrToBool(const S: String): Boolean; ['External=SysUtils'];
-function Format(const Fmt: String; const Args: array of Variant): String; ['External=SysUtils'];
+function Format(const Fmt: String; const Args: array of const): String; ['External=SysUtils'];
 function FormatFloat(const Fmt: String; Value: Double): String; ['External=SysUtils'];
 function FloatToStrF(Value: Double; Format: TFloatFormat; Precision, Digits: Integer): String; ['External=SysUtils'];
 function CurrToStr(Value: Currency): String; ['External=SysUtils'];

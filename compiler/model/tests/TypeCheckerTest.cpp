@@ -185,6 +185,9 @@ TEST_F(TypeChecks, AssignmentVerdicts) {
       {"TColours", "EmptySet", true},      {"EmptySet", "TColours", true},
       {"TColours", "TBytes", false},       {"TLooseArray", "TBytes", true},
       {"TLooseArray", "TColours", true},   {"TColours", "Integer", false},
+      // [] passed for an open array; a character array is a string.
+      {"TLooseArray", "EmptySet", true},   {"TCharArray", "EmptySet", false},
+      {"EmptySet", "TLooseArray", false},
       {"TMethodProc", "Base.Run", true},   {"TMethodProc", "TProc", false},
       {"TMethodProc", "Main.Run", false},  {"TProc", "Main.Run", true},
       {"TProc", "TTwoArgs", false},        {"TProc", "TStringArg", false},
