@@ -28,16 +28,16 @@ Class TScores
   End Function
 
   Function Letter(Score As Integer) As String
-    Dim Result As String
+    Dim Mark As String
     Select Case Score
       Case 90 To 100
-        Result = "A"
+        Mark = "A"
       Case 75 To 89
-        Result = "B"
+        Mark = "B"
       Case Else
-        Result = "C"
+        Mark = "C"
     End Select
-    Return Result
+    Return Mark
   End Function
 
   Function Safe(Text As String) As Integer

@@ -28,21 +28,21 @@ namespace Reports
         public int Sum(int count)
         {
             int i;
-            int result;
-            result = 0;
+            int sum;
+            sum = 0;
             for (i = 1; i <= count; i++)
             {
                 if (i % 2 == 0)
                 {
                     continue;
                 }
-                result = result + i;
+                sum = sum + i;
             }
-            while (result > 1000)
+            while (sum > 1000)
             {
-                result = result - 1000;
+                sum = sum - 1000;
             }
-            return result;
+            return sum;
         }
 
         public string Grade(int score)

@@ -73,13 +73,13 @@ namespace Shapes
 
         public void Place(Shape shape)
         {
-            Circle circle;
+            Circle disc;
             last = shape;
             shapes++;
             if (shape is Circle)
             {
-                circle = shape as Circle;
-                circle.Grow(2);
+                disc = shape as Circle;
+                disc.Grow(2);
             }
             cost = cost + 10;
         }

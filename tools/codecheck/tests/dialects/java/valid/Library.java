@@ -68,13 +68,13 @@ class Shelf {
     }
 
     public String safeName(Book book) {
-        String result;
-        result = "";
+        String answer;
+        answer = "";
         try {
             book.setTitle("");
         } catch (IllegalArgumentException e) {
-            result = "refused";
+            answer = "refused";
         }
-        return result;
+        return answer;
     }
 }

@@ -32,18 +32,18 @@ class Stats {
     }
 
     public String grade() {
-        String result;
+        String answer;
         switch (rounded()) {
             case 0:
-                result = "none";
+                answer = "none";
                 break;
             case 1:
-                result = "one";
+                answer = "one";
                 break;
             default:
-                result = "many";
+                answer = "many";
                 break;
         }
-        return result;
+        return answer;
     }
 }
