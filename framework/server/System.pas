@@ -92,23 +92,23 @@ type
   TClass = class of TObject; ['External=System'];
 
   { The other dialects' spellings of the base types. Each is offered only to
-    units of the dialects that its Language attribute names, and answers to
-    the type that it is mapped to; C#'s object and Java's Object name
-    TObject. }
-  int = Primitive; ['External=System', 'MappedTo=LongInt', 'Language=CSharp,Java'];
-  uint = Primitive; ['External=System', 'MappedTo=Cardinal', 'Language=CSharp'];
-  long = Primitive; ['External=System', 'MappedTo=Int64', 'Language=Basic,CSharp,Java'];
-  ulong = Primitive; ['External=System', 'MappedTo=Int64', 'Language=Basic,CSharp'];
-  short = Primitive; ['External=System', 'MappedTo=SmallInt', 'Language=Basic,CSharp,Java'];
-  ushort = Primitive; ['External=System', 'MappedTo=Word', 'Language=Basic,CSharp'];
-  sbyte = Primitive; ['External=System', 'MappedTo=ShortInt', 'Language=Basic,CSharp'];
-  uinteger = Primitive; ['External=System', 'MappedTo=Cardinal', 'Language=Basic'];
-  float = Primitive; ['External=System', 'MappedTo=Single', 'Language=CSharp,Java'];
-  decimal = Primitive; ['External=System', 'MappedTo=Currency', 'Language=Basic,CSharp'];
-  bool = Primitive; ['External=System', 'MappedTo=Boolean', 'Language=CSharp'];
-  Date = Primitive; ['External=System', 'MappedTo=TDateTime', 'Language=Basic'];
+    units of the dialects that its Language attribute names, answers to the
+    type that it is mapped to, and is written as that type; C#'s object and
+    Java's Object name TObject. }
+  int = Primitive; ['External=System', 'MappedTo=LongInt', 'MapTo=LongInt', 'Language=CSharp,Java'];
+  uint = Primitive; ['External=System', 'MappedTo=Cardinal', 'MapTo=Cardinal', 'Language=CSharp'];
+  long = Primitive; ['External=System', 'MappedTo=Int64', 'MapTo=Int64', 'Language=Basic,CSharp,Java'];
+  ulong = Primitive; ['External=System', 'MappedTo=Int64', 'MapTo=Int64', 'Language=Basic,CSharp'];
+  short = Primitive; ['External=System', 'MappedTo=SmallInt', 'MapTo=SmallInt', 'Language=Basic,CSharp,Java'];
+  ushort = Primitive; ['External=System', 'MappedTo=Word', 'MapTo=Word', 'Language=Basic,CSharp'];
+  sbyte = Primitive; ['External=System', 'MappedTo=ShortInt', 'MapTo=ShortInt', 'Language=Basic,CSharp'];
+  uinteger = Primitive; ['External=System', 'MappedTo=Cardinal', 'MapTo=Cardinal', 'Language=Basic'];
+  float = Primitive; ['External=System', 'MappedTo=Single', 'MapTo=Single', 'Language=CSharp,Java'];
+  decimal = Primitive; ['External=System', 'MappedTo=Currency', 'MapTo=Currency', 'Language=Basic,CSharp'];
+  bool = Primitive; ['External=System', 'MappedTo=Boolean', 'MapTo=Boolean', 'Language=CSharp'];
+  Date = Primitive; ['External=System', 'MappedTo=TDateTime', 'MapTo=TDateTime', 'Language=Basic'];
   void = Primitive; ['External=System', 'Language=CSharp,Java'];
-  "object" = TObject; ['External=System'];
+  "object" = TObject; ['External=System', 'MapTo=TObject'];
 
   IUnknown = interface
     function _AddRef: LongInt;
@@ -238,24 +238,25 @@ type
   ENotImplemented = class(Exception); ['External=SysUtils'];
   ENotSupportedException = class(Exception); ['External=SysUtils'];
 
-  { The exceptions under their C# and Java names }
-  ArgumentException = EArgumentException; ['External=SysUtils'];
-  ArgumentOutOfRangeException = EArgumentOutOfRangeException; ['External=SysUtils'];
-  FormatException = EConvertError; ['External=SysUtils'];
-  DivideByZeroException = EDivByZero; ['External=SysUtils'];
-  OverflowException = EIntOverflow; ['External=SysUtils'];
-  IndexOutOfRangeException = ERangeError; ['External=SysUtils'];
-  InvalidCastException = EInvalidCast; ['External=SysUtils'];
-  OutOfMemoryException = EOutOfMemory; ['External=SysUtils'];
-  NotImplementedException = ENotImplemented; ['External=SysUtils'];
-  NotSupportedException = ENotSupportedException; ['External=SysUtils'];
-  RuntimeException = Exception; ['External=SysUtils'];
-  IllegalArgumentException = EArgumentException; ['External=SysUtils'];
-  NumberFormatException = EConvertError; ['External=SysUtils'];
-  ArithmeticException = EIntError; ['External=SysUtils'];
-  IndexOutOfBoundsException = ERangeError; ['External=SysUtils'];
-  ClassCastException = EInvalidCast; ['External=SysUtils'];
-  UnsupportedOperationException = ENotSupportedException; ['External=SysUtils'];
+  { The exceptions under their C# and Java names, written as the
+    exceptions they name }
+  ArgumentException = EArgumentException; ['External=SysUtils', 'MapTo=EArgumentException'];
+  ArgumentOutOfRangeException = EArgumentOutOfRangeException; ['External=SysUtils', 'MapTo=EArgumentOutOfRangeException'];
+  FormatException = EConvertError; ['External=SysUtils', 'MapTo=EConvertError'];
+  DivideByZeroException = EDivByZero; ['External=SysUtils', 'MapTo=EDivByZero'];
+  OverflowException = EIntOverflow; ['External=SysUtils', 'MapTo=EIntOverflow'];
+  IndexOutOfRangeException = ERangeError; ['External=SysUtils', 'MapTo=ERangeError'];
+  InvalidCastException = EInvalidCast; ['External=SysUtils', 'MapTo=EInvalidCast'];
+  OutOfMemoryException = EOutOfMemory; ['External=SysUtils', 'MapTo=EOutOfMemory'];
+  NotImplementedException = ENotImplemented; ['External=SysUtils', 'MapTo=ENotImplemented'];
+  NotSupportedException = ENotSupportedException; ['External=SysUtils', 'MapTo=ENotSupportedException'];
+  RuntimeException = Exception; ['External=SysUtils', 'MapTo=Exception'];
+  IllegalArgumentException = EArgumentException; ['External=SysUtils', 'MapTo=EArgumentException'];
+  NumberFormatException = EConvertError; ['External=SysUtils', 'MapTo=EConvertError'];
+  ArithmeticException = EIntError; ['External=SysUtils', 'MapTo=EIntError'];
+  IndexOutOfBoundsException = ERangeError; ['External=SysUtils', 'MapTo=ERangeError'];
+  ClassCastException = EInvalidCast; ['External=SysUtils', 'MapTo=EInvalidCast'];
+  UnsupportedOperationException = ENotSupportedException; ['External=SysUtils', 'MapTo=ENotSupportedException'];
 
 const
   MaxInt = 2147483647; ['External=System'];
