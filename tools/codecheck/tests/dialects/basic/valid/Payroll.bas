@@ -8,6 +8,7 @@ Class TEmployee
   Private FRate As Decimal
   Private FStarted As Date
   Private FBonus As Long
+  Private FBadge As Object
 
   Sub New(Name As String)
     FName = Name
@@ -15,6 +16,7 @@ Class TEmployee
     FRate = 12.5
     FBonus = 0
     FStarted = Now()
+    FBadge = Nothing
   End Sub
 
   Overridable Function Pay() As Double

@@ -1,7 +1,7 @@
 program Everyday;
 
 uses
-  SysUtils, Classes, Math;
+  SysUtils, Classes, Math, Types, Variants;
 
 type
   TGrid = array of array of Integer;
