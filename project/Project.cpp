@@ -622,17 +622,25 @@ bool TBRProject::FindFrameworkSource(const std::string &unitName, bool serverSid
   std::string folder = FrameworkSideFolder(serverSide);
   if (foundation::IsRelativePath(folder))
     folder = Files().ProjectFolder() + "/" + folder;
+  // The server side's "fpc" folder declares Free Pascal's own units
+  // (SysUtils, Classes, ...) under their names; it is a folder of its own so
+  // that fpc, given the side folder for the run-time units, keeps its own.
+  std::vector<std::string> folders{folder};
+  if (serverSide)
+    folders.push_back(folder + "/fpc");
   const std::string name = unitName + ".pas";
-  if (foundation::AbsoluteFileExists(folder + "/" + name)) {
-    fileName = folder + "/" + name;
-    return true;
-  }
-  std::error_code error;
-  for (const auto &entry : fs::directory_iterator(folder, error))
-    if (entry.is_regular_file(error) && rtl::SameText(entry.path().filename().string(), name)) {
-      fileName = entry.path().string();
+  for (const std::string &candidate : folders) {
+    if (foundation::AbsoluteFileExists(candidate + "/" + name)) {
+      fileName = candidate + "/" + name;
       return true;
     }
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(candidate, error))
+      if (entry.is_regular_file(error) && rtl::SameText(entry.path().filename().string(), name)) {
+        fileName = entry.path().string();
+        return true;
+      }
+  }
   return false;
 }
 

@@ -456,6 +456,11 @@ TEST_F(TProjectProgrammesTest, FrameworkSourcesAreTheUnitsOfTheirSide) {
   std::ofstream(root + "/browser/SystemTools.pas") << "unit SystemTools; // browser";
   std::ofstream(root + "/server/SystemOnlyServer.pas") << "unit SystemOnlyServer;";
   std::ofstream(root + "/server/Helpers.pas") << "unit Helpers; // shadowed";
+  fs::create_directories(root + "/server/fpc");
+  fs::create_directories(root + "/browser/fpc");
+  std::ofstream(root + "/server/fpc/SysUtils.pas") << "unit SysUtils;";
+  std::ofstream(root + "/server/fpc/SystemTools.pas") << "unit SystemTools; // fpc";
+  std::ofstream(root + "/browser/fpc/Classes.pas") << "unit Classes;";
   std::ofstream(Folder + "/lib/LooseTool.pas") << "unit LooseTool;";
   Project->QKLRoot = root;
   const struct {
@@ -472,6 +477,8 @@ TEST_F(TProjectProgrammesTest, FrameworkSourcesAreTheUnitsOfTheirSide) {
       {"SystemOnlyServer", false, false, "", 0, 0},
       {"Helpers", true, true, "server helpers", 1, 1}, // the project's module file comes first
       {"LooseTool", true, false, "", 0, 0},            // a .pas only counts in the framework folder
+      {"sysutils", true, true, "unit SysUtils;", 0, 0}, // Free Pascal's unit names, server side only
+      {"Classes", false, false, "", 0, 0},
       {"../framework/server/SystemTools", true, false, "", 0, 0},
   };
   TProjectProgrammeAdapter &adapter = Companion->Adapter();
