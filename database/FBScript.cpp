@@ -167,7 +167,8 @@ void CopyUnderBackupLock(TDBFireBird_IBO &driver, const std::string &path, const
   }
   foundation::TProcessResult fixup = foundation::RunProcess("nbackup", {"-F", copy}, {}, false);
   if (fixup.Error != 0)
-    throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, "nbackup: " + std::string(std::strerror(fixup.Error))));
+    throw rtl::Exception(
+        rtl::Format(msg::CannotMakeTrialCopy, copy, "nbackup: " + std::string(std::strerror(fixup.Error))));
   if (fixup.ExitCode != 0)
     throw rtl::Exception(
         rtl::Format(msg::CannotMakeTrialCopy, copy, "nbackup -F ended with " + std::to_string(fixup.ExitCode)));

@@ -101,7 +101,8 @@ TEST_F(SQLReaderFirebird, WritesParametersAndContextVariablesTheEngineRuns) {
   } cases[] = {
       {"select Name from Orders where OrderID = :OrderID", "\"OrderID\" = :\"OrderID\"", {"OrderID"}},
       {"select Name from Orders where OrderID = :ORDER_NO", "\"OrderID\" = :ORDER_NO", {"ORDER_NO"}},
-      {"select Name from Orders where \"Order Date\" > :\"Start Date\"", "\"Order Date\" > :\"Start Date\"", {"Start Date"}},
+      {"select Name from Orders where \"Order Date\" > :\"Start Date\"", "\"Order Date\" > :\"Start Date\"",
+       {"Start Date"}},
       {"select Name, USER, current_user, CURRENT_DATE from Orders", "USER, \r\n    CURRENT_USER, \r\n    CURRENT_DATE",
        {}},
       {"select Name from Orders where Name = CURRENT_USER", "\"Name\" = CURRENT_USER", {}},
@@ -148,8 +149,9 @@ TEST_F(SQLReaderFirebird, WarnsWhereAnUnquotedNameWouldChangeItsCase) {
   std::vector<std::string> messages;
   for (const TSQLWarning &warning : warnings)
     messages.push_back(warning.Message + " @" + std::to_string(warning.Line) + ":" + std::to_string(warning.Column));
-  EXPECT_EQ(messages, (std::vector<std::string>{rtl::Format(msg::UnquotedNameKeepsCase, "employee", "EMPLOYEE") + " @1:19",
-                                                rtl::Format(msg::UnquotedNameKeepsCase, "lines", "LINES") + " @2:2"}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{rtl::Format(msg::UnquotedNameKeepsCase, "employee", "EMPLOYEE") + " @1:19",
+                                      rtl::Format(msg::UnquotedNameKeepsCase, "lines", "LINES") + " @2:2"}));
   ParseSQLSelect(Handle.get(), nullptr, "select EMP_NO from EMPLOYEE, Orders", warnings);
   EXPECT_TRUE(warnings.empty());
 }

@@ -461,8 +461,8 @@ TEST_F(RealProjectTest, NewApplicationDatabaseDeclaresTheFunctionLibrary) {
   ASSERT_NE(project.AppDatabase(), nullptr);
   std::string file = Folder + "Fresh.Bvd";
   ASSERT_TRUE(fs::exists(file));
-  std::string declared =
-      database::testing::IsqlScript(file, "SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'GETTIME';");
+  std::string declared = database::testing::IsqlScript(
+      file, "SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'GETTIME';");
   EXPECT_NE(declared.find("GETTIME"), std::string::npos) << declared;
   std::string output = database::testing::IsqlScript(
       file, "CREATE TABLE STAMPED (ID INTEGER, MADE TIMESTAMP);\n"
