@@ -68,6 +68,7 @@ void TDBDataTypeReference::AssignTo(TDBDataTypeReference &target) const {
   target.Code = Code;
   target.Domain = Domain;
   target.Extra = Extra;
+  target.StorageType = StorageType;
 }
 
 void TDBFieldOptions::AssignTo(TDBFieldOptions &target) const {

@@ -114,6 +114,10 @@ public:
   int Code = 0;
   std::string Domain;
   std::string Extra;
+  // The column's storage as the database holds it where the field's kind
+  // alone would write another: "BOOLEAN" for a yes/no field, "OCTETS" for
+  // a text field of that character set. Empty for the kind's own storage.
+  std::string StorageType;
 };
 
 // Every setting of one field, or a domain's defaults. A plain record.

@@ -296,13 +296,20 @@ int TDBForeignKeyConstraint::GetMaxNameLength() {
 }
 
 std::string TDBCheckConstraint::GetName() {
+  if (!Field)
+    return StoredName;
   std::string table = Field && Field->Table ? Field->Table->GetDBName() : std::string();
   return "CK_" + (Field ? Field->GetDBName() : std::string()) + "_" + table;
 }
 
 bool TDBCheckConstraint::Matches(TDBMatchableObject &other) {
   auto *check = dynamic_cast<TDBCheckConstraint *>(&other);
-  return check && IsSameText(GetName(), check->GetName());
+  if (!check || (Field == nullptr) != (check->Field == nullptr))
+    return false;
+  // Table checks that have no name of the database yet pair by their rule.
+  if (!Field && (StoredName.empty() || check->StoredName.empty()))
+    return IsSameText(Rule, check->Rule);
+  return IsSameText(GetName(), check->GetName());
 }
 
 bool TDBCheckConstraint::Differences(TDBMatchableObject &other) {

@@ -162,12 +162,16 @@ class TDBCheckConstraint : public TDBMatchableObject {
 public:
   explicit TDBCheckConstraint(TDBFieldDefinition *field) : Field(field) {}
 
-  // "CK_", the field's database name, "_" and the table's database name.
+  // "CK_", the field's database name, "_" and the table's database name;
+  // a check of the whole table (no field) has the name the database gave it.
   std::string GetName();
   bool Matches(TDBMatchableObject &other) override;
   bool Differences(TDBMatchableObject &other) override;
 
   TDBFieldDefinition *Field;
+  // The database's name of a table check (one it named itself, such as
+  // INTEG_12); empty for a table check not made yet.
+  std::string StoredName;
   std::string Rule;
   std::string Message;
   std::string Kind;

@@ -108,6 +108,28 @@ bool IsBlobType(int code) {
   return code == fbtMemo || code == fbtPicture || code == fbtBlob || code == fbtDocument || code == fbtMultiMedia;
 }
 
+bool IsNativeBoolean(const TDBDataTypeReference &type) {
+  return type.Code == fbtYesNo && type.StorageType == "BOOLEAN";
+}
+
+bool IsOctetsText(const TDBDataTypeReference &type) { return type.Code == fbtText && type.StorageType == "OCTETS"; }
+
+// The default of a number or yes/no column as it stands in the statement:
+// placed unquoted, so only a number may stand there; a BOOLEAN column takes
+// TRUE or FALSE (a number counts as true unless it is 0).
+std::string NumberDefault(const TDBDataTypeReference &type, const std::string &value, const std::string &name) {
+  std::string text = rtl::Trim(value);
+  if (IsNativeBoolean(type)) {
+    if (foundation::IsSameText(text, "TRUE") || foundation::IsSameText(text, "FALSE"))
+      return rtl::UpperCase(text);
+    if (IsNumberLiteral(text))
+      return rtl::StrToFloatDef(text, 0) != 0 ? "TRUE" : "FALSE";
+  } else if (IsNumberLiteral(text)) {
+    return text;
+  }
+  throw rtl::Exception(rtl::Format(msg::DefaultNotANumber, value, name));
+}
+
 bool IsIntegerAutoNumber(TDBFieldDefinition &field) {
   return field.DataType->Code == fbtAutoNumber && field.Options->SubType == 1;
 }
@@ -129,6 +151,8 @@ std::string TDBFireBird_IBO::GetTypeText(TDBDataTypeReference &dataType, TDBFiel
              : sub == 2 ? "CHAR(36)"
              : sub == 3 ? "CHAR(16) CHARACTER SET OCTETS"
                         : "";
+      if ((sub == 0 || sub == 1) && IsOctetsText(dataType))
+        text += " CHARACTER SET OCTETS";
       break;
     case fbtMemo:
       text = "BLOB SUB_TYPE 1";
@@ -166,7 +190,7 @@ std::string TDBFireBird_IBO::GetTypeText(TDBDataTypeReference &dataType, TDBFiel
                         : "";
       break;
     case fbtYesNo:
-      text = "SMALLINT";
+      text = IsNativeBoolean(dataType) ? "BOOLEAN" : "SMALLINT";
       break;
     case fbtHyperLink:
       text = "VARCHAR(2048)";
@@ -180,17 +204,14 @@ std::string TDBFireBird_IBO::GetTypeText(TDBDataTypeReference &dataType, TDBFiel
     if (code == fbtText || code == fbtDateTime || code == fbtHyperLink) {
       text += " DEFAULT " + GetStringLiteral(defaultValue);
     } else if (code == fbtNumber || code == fbtCurrency || code == fbtYesNo) {
-      // Placed unquoted into the statement: only a number may stand there.
-      if (!IsNumberLiteral(defaultValue))
-        throw rtl::Exception(rtl::Format(msg::DefaultNotANumber, defaultValue, text));
-      text += " DEFAULT " + rtl::Trim(defaultValue);
+      text += " DEFAULT " + NumberDefault(dataType, defaultValue, text);
     }
   }
   if (!options.Nullable)
     text += " NOT NULL";
   if ((code == fbtAutoNumber && sub == 2) || (code == fbtText && sub == 3))
     text += " COLLATE OCTETS";
-  else if ((code == fbtText || code == fbtMemo) && GetCharacterSet() == "UTF8")
+  else if ((code == fbtText || code == fbtMemo) && GetCharacterSet() == "UTF8" && !IsOctetsText(dataType))
     text += " COLLATE UNICODE";
   return text;
 }
@@ -400,9 +421,8 @@ void TDBFireBird_IBO::ScriptModifyField(TDBFieldDefinition &newField, TDBTableDe
       if (value.empty() && newCode != fbtText && newCode != fbtHyperLink)
         script.Add("ALTER TABLE " + tableText + " ALTER COLUMN " + newText + " SET DEFAULT NULL;");
       else if (newCode == fbtNumber || newCode == fbtCurrency || newCode == fbtYesNo) {
-        if (!IsNumberLiteral(value))
-          throw rtl::Exception(rtl::Format(msg::DefaultNotANumber, value, newField.Name));
-        script.Add("ALTER TABLE " + tableText + " ALTER COLUMN " + newText + " SET DEFAULT " + rtl::Trim(value) + ";");
+        script.Add("ALTER TABLE " + tableText + " ALTER COLUMN " + newText + " SET DEFAULT " +
+                   NumberDefault(*newField.DataType, value, newField.Name) + ";");
       } else
         script.Add("ALTER TABLE " + tableText + " ALTER COLUMN " + newText + " SET DEFAULT " +
                    GetStringLiteral(value) + ";");
@@ -519,8 +539,15 @@ void TDBFireBird_IBO::ScriptDropForeignKey(TDBForeignKeyConstraint &key, TSQLScr
 }
 
 void TDBFireBird_IBO::ScriptAddCheck(TDBCheckConstraint &check, TDBTableDefinition &table, TSQLScript &script) {
-  std::string name = QuoteIdentifier(check.GetName());
   std::string expression = CheckedExpression(check.Rule);
+  if (!check.Field) {
+    // A table check is made again unnamed: the database names it, as it
+    // did the first one (constraint names are unique in a database).
+    script.AddComment("add table check constraint");
+    script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ADD CHECK(" + expression + ") ;");
+    return;
+  }
+  std::string name = QuoteIdentifier(check.GetName());
   script.AddComment("add check constraint " + name);
   script.Add("ALTER TABLE " + QuoteIdentifier(table.GetDBName()) + " ADD CONSTRAINT " + name + " CHECK(" + expression +
              ")" + " ;");
@@ -735,8 +762,18 @@ void TDBFireBird_IBO::ScriptTableChanges(TDBTableDefinition &current, TDBTableDe
     ScriptDropPrimaryKey(current, script);
 
   // Checks that go or change.
+  auto sameTableCheck = [](TDBCheckConstraint &a, TDBCheckConstraint &b) {
+    return !a.Field && !b.Field && a.Matches(b) && a.Rule == b.Rule;
+  };
   for (TDBCheckConstraint *check : std::vector<TDBCheckConstraint *>(current.Checks)) {
     bool kept = false;
+    if (!check->Field) {
+      for (TDBCheckConstraint *wanted : desired.Checks)
+        kept = kept || sameTableCheck(*wanted, *check);
+      if (!kept)
+        ScriptDropCheck(*check, current, script);
+      continue;
+    }
     for (TDBFieldDefinition *field : desired.Fields) {
       TDBCheckConstraint *wanted = field->GetCheck();
       if (wanted && foundation::IsSameText(CurrentNameOf(*field), check->Field->GetDBName()) &&
@@ -795,8 +832,17 @@ void TDBFireBird_IBO::ScriptTableChanges(TDBTableDefinition &current, TDBTableDe
       continue;
     bool exists = false;
     for (TDBCheckConstraint *old : current.Checks)
-      exists = exists || (foundation::IsSameText(old->Field->GetDBName(), field->GetDBName()) &&
+      exists = exists || (old->Field && foundation::IsSameText(old->Field->GetDBName(), field->GetDBName()) &&
                           field->GetDBName() == CurrentNameOf(*field) && old->Rule == check->Rule);
+    if (!exists)
+      ScriptAddCheck(*check, desired, script);
+  }
+  for (TDBCheckConstraint *check : desired.Checks) {
+    if (check->Field)
+      continue;
+    bool exists = false;
+    for (TDBCheckConstraint *old : current.Checks)
+      exists = exists || sameTableCheck(*check, *old);
     if (!exists)
       ScriptAddCheck(*check, desired, script);
   }

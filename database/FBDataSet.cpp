@@ -28,6 +28,26 @@ std::string PositionalParameters(const std::string &sql, std::vector<std::string
       size_t end = close == std::string::npos ? sql.size() : close + 1;
       out.append(sql, i, end - i);
       i = end;
+    } else if (c == ':' && i + 1 < sql.size() && sql[i + 1] == '"') {
+      // A quoted parameter name, as the query model writes it: two double
+      // quotes inside stand for one.
+      std::string name;
+      size_t end = i + 2;
+      while (end < sql.size()) {
+        if (sql[end] == '"') {
+          if (end + 1 < sql.size() && sql[end + 1] == '"') {
+            name += '"';
+            end += 2;
+            continue;
+          }
+          ++end;
+          break;
+        }
+        name += sql[end++];
+      }
+      names.push_back(name);
+      out += '?';
+      i = end;
     } else if (c == ':' && i + 1 < sql.size() &&
                (std::isalpha(static_cast<unsigned char>(sql[i + 1])) || sql[i + 1] == '_')) {
       size_t end = i + 1;

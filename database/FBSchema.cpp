@@ -408,6 +408,13 @@ void TDBFireBird_IBO::LoadTableFields(TDBTableDefinition &definition, bool withL
     }
     field->DataType = std::make_unique<TDBDataTypeReference>(GenericTypeName(type), type);
     options.SubType = subKind;
+    // Storage the field's kind would not write again keeps its own type.
+    constexpr int OctetsCharacterSet = 1;
+    if ((sqlType & ~1) == 32764 && type == fbtYesNo)
+      field->DataType->StorageType = "BOOLEAN";
+    else if (((sqlType & ~1) == 448 || (sqlType & ~1) == 452) && type == fbtText && (subKind == 0 || subKind == 1) &&
+             Int(columns, 10, 0) == OctetsCharacterSet)
+      field->DataType->StorageType = "OCTETS";
     if (userDomain)
       field->DataType->Domain = source;
     else
@@ -518,9 +525,10 @@ void TDBFireBird_IBO::LoadTableDetails(TDBTableDefinition &definition, TTableExt
     }
   }
 
-  for (TDBFieldDefinition *field : definition.Fields)
-    if (field->GetCheck())
-      field->SetCheck(nullptr);
+  for (TDBCheckConstraint *check : std::vector<TDBCheckConstraint *>(definition.Checks)) {
+    definition.Checks.erase(std::find(definition.Checks.begin(), definition.Checks.end(), check));
+    delete check;
+  }
   {
     firebird::TStatement checks(
         *Transaction(),
@@ -534,18 +542,22 @@ void TDBFireBird_IBO::LoadTableDetails(TDBTableDefinition &definition, TTableExt
       std::string constraint = Text(checks, 2);
       // The constraints this driver writes are named "CK_" + field + "_" +
       // table; field and table names may themselves hold "_".
+      // Any other check belongs to the whole table, under the name the
+      // database holds.
       std::string prefix = "CK_", suffix = "_" + name;
-      if (constraint.size() <= prefix.size() + suffix.size() || constraint.compare(0, 3, prefix) != 0 ||
-          constraint.compare(constraint.size() - suffix.size(), suffix.size(), suffix) != 0)
-        continue;
-      std::string fieldName = constraint.substr(3, constraint.size() - 3 - suffix.size());
-      TDBFieldDefinition *field = definition.FindFieldByDBName(fieldName);
-      if (!field)
-        continue;
+      TDBFieldDefinition *field = nullptr;
+      if (constraint.size() > prefix.size() + suffix.size() && constraint.compare(0, 3, prefix) == 0 &&
+          constraint.compare(constraint.size() - suffix.size(), suffix.size(), suffix) == 0)
+        field = definition.FindFieldByDBName(constraint.substr(3, constraint.size() - 3 - suffix.size()));
       auto *check = new TDBCheckConstraint(field);
       check->Rule = CheckExpression(checks.IsNull(0) ? std::string() : checks.AsString(0));
       check->Kind = "Trigger";
-      field->SetCheck(check);
+      if (field) {
+        field->SetCheck(check);
+      } else {
+        check->StoredName = constraint;
+        definition.Checks.push_back(check);
+      }
     }
   }
 

@@ -16,6 +16,7 @@
 #include "database/DatabaseServices.h"
 #include "database/Messages.h"
 #include "foundation/BRUtils.h"
+#include "foundation/Processes.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Monitor.h"
@@ -129,12 +130,56 @@ std::vector<std::string> SplitFirebirdScript(const std::string &text) {
   return statements;
 }
 
+namespace {
+
+// The engine's backup lock around a copy of the open database's file: while
+// it holds, the engine writes every change (of any connection, of any
+// process) to the lock's delta file and leaves the file itself as it is, so
+// the copy is whole. The copy carries the lock's mark in its header, which
+// the engine's own tool takes off again.
+class TBackupLock {
+public:
+  explicit TBackupLock(TDBFireBird_IBO &driver) : FDriver(driver) {
+    FDriver.ExecuteStatement("ALTER DATABASE BEGIN BACKUP");
+  }
+  ~TBackupLock() {
+    try {
+      FDriver.ExecuteStatement("ALTER DATABASE END BACKUP");
+    } catch (...) {
+      // The engine ends the lock itself when the next connection finds it
+      // left; a copy that was made stays valid either way.
+    }
+  }
+  TBackupLock(const TBackupLock &) = delete;
+  TBackupLock &operator=(const TBackupLock &) = delete;
+
+private:
+  TDBFireBird_IBO &FDriver;
+};
+
+void CopyUnderBackupLock(TDBFireBird_IBO &driver, const std::string &path, const std::string &copy) {
+  {
+    TBackupLock lock(driver);
+    std::error_code error;
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error);
+    if (error)
+      throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, error.message()));
+  }
+  foundation::TProcessResult fixup = foundation::RunProcess("nbackup", {"-F", copy}, {}, false);
+  if (fixup.Error != 0)
+    throw rtl::Exception(
+        rtl::Format(msg::CannotMakeTrialCopy, copy, "nbackup: " + std::string(std::strerror(fixup.Error))));
+  if (fixup.ExitCode != 0)
+    throw rtl::Exception(
+        rtl::Format(msg::CannotMakeTrialCopy, copy, "nbackup -F ended with " + std::to_string(fixup.ExitCode)));
+}
+
+} // namespace
+
 std::string TDBFireBird_IBO::MakeTrialCopy() {
   std::string path = GetConnectionText();
-  // The driver commits every change as it runs it, so every page it wrote
-  // is in the file; reading the file changes nothing in it (reattaching or
-  // committing would). A file already at the copy's name is the user's and
-  // is never written over.
+  // A file already at the copy's name is the user's and is never written
+  // over.
   fs::path base = fs::path(path).replace_extension();
   for (int attempt = 0; attempt < 1000; ++attempt) {
     std::string copy = base.string() + (attempt == 0 ? std::string() : "." + std::to_string(attempt)) + ".db_";
@@ -146,13 +191,13 @@ std::string TDBFireBird_IBO::MakeTrialCopy() {
         continue;
       throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, std::strerror(errno)));
     }
-    std::error_code error;
     ::close(target);
-    fs::copy_file(path, copy, fs::copy_options::overwrite_existing, error);
-    if (error) {
+    try {
+      CopyUnderBackupLock(*this, path, copy);
+    } catch (...) {
       std::error_code ignored;
       fs::remove(copy, ignored);
-      throw rtl::Exception(rtl::Format(msg::CannotMakeTrialCopy, copy, error.message()));
+      throw;
     }
     firebird::MonitorTrace(firebird::mgClientTrace, 0, "Trial copy made: " + copy);
     return copy;

@@ -12,6 +12,7 @@
 #include "database/FireBird_IBODataTypeManager.h"
 #include "database/Messages.h"
 #include "foundation/BRUtils.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
@@ -290,7 +291,9 @@ void TFBTableUpdater::BuildScript() {
     if (!FNewKey.empty() && (keyChanges || keyTouched(FNewKey)))
       FDriver.ScriptAddPrimaryKey(FTarget, script);
   }
-  if (triggers)
+  // A renamed table gets its triggers once the rows are in: the copied rows
+  // keep their stamps and are not recorded as new in the shadow table.
+  if (triggers && FMode != tumRename)
     FDriver.CreateTriggersSQL(FTarget, script);
 
   if (FMode != tumRename)
@@ -318,18 +321,35 @@ void TFBTableUpdater::BuildScript() {
     script.AddSeparator();
     script.Add("INSERT INTO " + FDriver.QuoteIdentifier(FNewName) + " (" + targetColumns + ") SELECT " +
                sourceColumns + " FROM " + FDriver.QuoteIdentifier(FOldName) + ";");
-    std::string name = FTarget.Name;
-    FTarget.Name = FOldName;
-    try {
-      TDBTableDefinition dependants(&FDriver.Database(), FOldName);
-      dependants.ScriptRemoveDependencies(script);
-      FDriver.ScriptDropTable(FTarget, script);
-    } catch (...) {
+    if (!FKeepOld) {
+      std::string name = FTarget.Name;
+      FTarget.Name = FOldName;
+      try {
+        TDBTableDefinition dependants(&FDriver.Database(), FOldName);
+        dependants.ScriptRemoveDependencies(script);
+        // Views name the old table in their text, so they are not made
+        // again; the user is told which went.
+        if (dependants.Dependencies) {
+          std::vector<TDBDependency *> pending(dependants.Dependencies->Children);
+          while (!pending.empty()) {
+            TDBDependency *node = pending.back();
+            pending.pop_back();
+            if (node->Kind == 1)
+              FDroppedViews.push_back(node->ObjectName);
+            pending.insert(pending.end(), node->Children.begin(), node->Children.end());
+          }
+          std::sort(FDroppedViews.begin(), FDroppedViews.end());
+        }
+        FDriver.ScriptDropTable(FTarget, script);
+      } catch (...) {
+        FTarget.Name = name;
+        throw;
+      }
       FTarget.Name = name;
-      throw;
     }
-    FTarget.Name = name;
   }
+  if (triggers)
+    FDriver.CreateTriggersSQL(FTarget, script);
 }
 
 void TFBTableUpdater::WrapDependencies() {
@@ -352,7 +372,11 @@ void TFBTableUpdater::RunScript() {
     DatabaseServices().WriteToOutputPanel("'" + FTarget.Name + "' does not require modification.");
     return;
   }
-  FDriver.RunScript(*FScript, true, !FCreate);
+  // A rename makes a new table too, yet changes what is there: it is tried
+  // on a copy first like any change, so a failure leaves everything as it was.
+  FDriver.RunScript(*FScript, true, !FCreate || FMode == tumRename);
+  for (const std::string &view : FDroppedViews)
+    DatabaseServices().WriteToOutputPanel(rtl::Format(msg::ViewDroppedByRename, view, FOldName, FNewName));
   SendChangeEvents();
 }
 
@@ -439,12 +463,39 @@ void TDBFireBird_IBO::RenameTable(TDBTableDefinition &definition, const std::str
   // A definition the caller has not loaded yet is read from the database.
   if (definition.Fields.empty() && TableExists(definition))
     LoadTableDefinition(definition, false, true);
-  if (TableNameExists(definition.GetSyncTableName())) {
-    TFBTableUpdater shadow(*this, newName + "$", true, tumRename, false, definition);
+  // The old table's triggers write to its shadow table, so the shadow goes
+  // last: the new shadow is made first (the new table's triggers write to
+  // it), then the table moves, then the old shadow is dropped. Each step is
+  // tried on a copy; a table move that fails takes the new shadow back.
+  std::string oldShadow = definition.GetSyncTableName();
+  std::string newShadow = newName + "$";
+  bool shadowed = TableNameExists(oldShadow);
+  auto dropTable = [&](const std::string &name) {
+    std::unique_ptr<TSQLScript> script = CreateScript("Rename Table '" + newName + "'");
+    script->Add("DROP TABLE " + QuoteIdentifier(name) + ";");
+    RunScript(*script, false, false);
+    RefreshSchema();
+  };
+  if (shadowed) {
+    TFBTableUpdater shadow(*this, newShadow, true, tumRename, false, definition);
+    shadow.KeepOldTable();
     shadow.Execute(nullptr);
   }
-  TFBTableUpdater updater(*this, newName, false, tumRename, true, definition);
-  updater.Execute(nullptr);
+  try {
+    TFBTableUpdater updater(*this, newName, false, tumRename, true, definition);
+    updater.Execute(nullptr);
+  } catch (...) {
+    if (shadowed && TableNameExists(newShadow)) {
+      try {
+        dropTable(newShadow);
+      } catch (...) {
+        // The first failure is the one the caller hears of.
+      }
+    }
+    throw;
+  }
+  if (shadowed)
+    dropTable(oldShadow);
 }
 
 void TDBFireBird_IBO::GetTableMetadataSQL(TDBTableDefinition &definition, std::vector<std::string> &lines) {

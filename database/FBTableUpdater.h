@@ -52,6 +52,10 @@ public:
   TSQLScript &Script() { return *FScript; }
   TDBTableDefinition &Current() { return *FCurrent; }
   bool Creating() const { return FCreate; }
+  // Renaming: the old table stays after its rows were copied.
+  void KeepOldTable() { FKeepOld = true; }
+  // Renaming: the views that read the old table, dropped with it.
+  const std::vector<std::string> &DroppedViews() const { return FDroppedViews; }
 
 protected:
   struct TFieldChange {
@@ -83,6 +87,8 @@ protected:
   std::string FNewName;
   // Creating: the name each target field's column has in the database now.
   std::vector<std::string> FSourceNames;
+  bool FKeepOld = false;
+  std::vector<std::string> FDroppedViews;
 };
 
 // Writes the statements that make a table from nothing, under the name

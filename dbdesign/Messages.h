@@ -14,5 +14,10 @@ inline constexpr const char NestedTooDeeply[] = "The SQL text is nested too deep
 inline constexpr const char CircularQuery[] = "Circular Query '";
 // Then the token's text.
 inline constexpr const char UnknownToken[] = "Unknown token:";
+inline constexpr const char UnnamedParameter[] =
+    "Unnamed parameters (?) cannot be used: name the parameter, as in :NAME";
+// Warnings: the name as written, then as the database reads it unquoted.
+inline constexpr const char UnquotedNameKeepsCase[] =
+    "The unquoted name %s is used as written, with its case; the database would read it as %s";
 
 } // namespace bravel::dbdesign::msg

@@ -52,8 +52,8 @@ void Dump(std::string &out, int depth, TSQLObject &object) {
         Dump(out, depth + 1, *select);
       return;
     }
-    static const char *const Kinds[] = {"string", "literal", "name"};
-    std::string text = std::string(reference.Kind <= 2 ? Kinds[reference.Kind] : "?") + " ";
+    static const char *const Kinds[] = {"string", "literal", "name", "parameter"};
+    std::string text = std::string(reference.Kind <= 3 ? Kinds[reference.Kind] : "?") + " ";
     if (!reference.Qualifier.empty())
       text += "[" + reference.Qualifier + "].";
     text += "[" + reference.Name + "]";

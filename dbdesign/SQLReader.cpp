@@ -9,6 +9,7 @@
 #include "database/query/QueryServices.h"
 #include "dbdesign/Messages.h"
 #include "foundation/BRClasses.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -52,7 +53,7 @@ void TSQLSyntax::SetDatabase(TDatabase *database) {
 
 void TSQLSyntax::FillSymbols(foundation::TBRStringList &list) const {
   for (const char *symbol : {" ", "'", "(", ")", "*", "+", "&", ",", "-", ".", "/", ";", "<", "=", ">", "[", "]",
-                             "<=", ">=", "||", "<>", "!="})
+                             "<=", ">=", "||", "<>", "!=", ":", "?"})
     list.Add(symbol);
 }
 
@@ -140,6 +141,8 @@ public:
     }
   }
 
+  const std::vector<TSQLWarning> &Warnings() const { return FWarnings; }
+
   void SetColumn(const std::string &column) {
     FColumnText = column;
     FColumnMode = true;
@@ -160,6 +163,27 @@ public:
 private:
   // Token tests and reads.
   bool IsNext(const char *text) { return FParser.IsNextToken(text, false); }
+  // A context variable of the database (USER, CURRENT_DATE ...), unquoted
+  // and neither called nor qualified: written as it stands, never a column
+  // or a parameter.
+  bool IsContextVariableNext() {
+    static const char *const Variables[] = {"USER",         "CURRENT_USER",        "CURRENT_ROLE",
+                                            "CURRENT_DATE", "CURRENT_TIME",        "CURRENT_TIMESTAMP",
+                                            "LOCALTIME",    "LOCALTIMESTAMP",      "CURRENT_CONNECTION",
+                                            "CURRENT_TRANSACTION"};
+    std::string text, after;
+    bool escaped = false;
+    const TTokenKind kind = FParser.PeekToken(1, text, escaped);
+    if (escaped || (kind != TTokenKind::Identifier && kind != TTokenKind::ReservedWord))
+      return false;
+    bool known = false;
+    for (const char *variable : Variables)
+      known = known || rtl::SameText(text, variable);
+    if (!known)
+      return false;
+    FParser.PeekTokenKind(2, after);
+    return after != "(" && after != ".";
+  }
   bool IsReservedAt(int offset, const char *word) {
     std::string text;
     return FParser.PeekTokenKind(offset, text) == TTokenKind::ReservedWord && rtl::SameText(text, word);
@@ -210,8 +234,13 @@ private:
   int ReadOperator(int level);
   bool StartsWithComparison();
   std::unique_ptr<TSQLExpression> ColumnExpression(TSQLObject *owner);
+  // The table name just read, when it is unquoted and the database would
+  // read it in another case than the model writes it.
+  void NoteUnquotedName(const std::string &name);
 
   TSQLParser FParser;
+  std::vector<TSQLWarning> FWarnings;
+  std::vector<std::string> FNotedNames;
   TDatabase *FDatabase;
   bool FOwnsChain = false;
   bool FColumnMode = false;
@@ -432,11 +461,31 @@ std::unique_ptr<TSQLAbstractTable> TSQLSelectLoader::ReadJoinOperand(TSQLObject 
   return ReadTableReference(owner);
 }
 
+void TSQLSelectLoader::NoteUnquotedName(const std::string &name) {
+  const TToken *token = FParser.CurrentToken();
+  if (!token || token->IsEscaped() || name == "*")
+    return;
+  const std::string upper = rtl::UpperCase(name);
+  if (upper == name)
+    return;
+  // Once per name.
+  for (const std::string &noted : FNotedNames)
+    if (noted == name)
+      return;
+  FNotedNames.push_back(name);
+  FWarnings.push_back({rtl::Format(msg::UnquotedNameKeepsCase, name, upper), token->Position.Line + 1,
+                       token->Position.StartColumn});
+}
+
 std::unique_ptr<TSQLAbstractTable> TSQLSelectLoader::ReadTableReference(TSQLObject *owner) {
   const std::string name = ExpectKind(IdentifierKind);
   auto table = std::make_unique<TSQLTable>(FDatabase, name, owner);
   table->SetToken(CurrentSourceToken());
   table->LoadFields(false);
+  // The database holds no table of the name as written (no table lacks
+  // columns), which it may well hold as it reads the name unquoted.
+  if (FDatabase && table->Definition() && table->Definition()->Fields.empty())
+    NoteUnquotedName(name);
   ReadAlias(*table);
   return table;
 }
@@ -661,6 +710,20 @@ std::unique_ptr<TSQLExpression> TSQLSelectLoader::ReadPrimary(TSQLObject *owner)
     auto subSelect = Made<TSQLSubSelect>(expression.get());
     subSelect->SetSelect(ReadStatement(subSelect.get()));
     expression->AddOperand(std::move(subSelect));
+  } else if (IsNext(":")) {
+    Take();
+    std::string name = ExpectKind(IdentifierKind);
+    auto reference = expression->NewReference(name, {}, rkParameter);
+    reference->SetToken(CurrentSourceToken());
+    expression->AddOperand(std::move(reference));
+  } else if (IsNext("?")) {
+    Take();
+    throw LocatedError(msg::UnnamedParameter);
+  } else if (IsContextVariableNext()) {
+    Take();
+    auto reference = expression->NewReference(rtl::UpperCase(text), {}, rkLiteral);
+    reference->SetToken(CurrentSourceToken());
+    expression->AddOperand(std::move(reference));
   } else if (!IsNext(")")) {
     expression->AddOperand(ReadName(expression.get()));
   }
@@ -727,11 +790,19 @@ bool IsEmptyText(const std::string &text) { return rtl::Trim(text).empty(); }
 // Entry functions
 
 std::unique_ptr<TSQLAbstractSelect> ParseSQLSelect(TDatabase *database, TSQLObject *owner, const std::string &text) {
+  std::vector<TSQLWarning> warnings;
+  return ParseSQLSelect(database, owner, text, warnings);
+}
+
+std::unique_ptr<TSQLAbstractSelect> ParseSQLSelect(TDatabase *database, TSQLObject *owner, const std::string &text,
+                                                   std::vector<TSQLWarning> &warnings) {
+  warnings.clear();
   if (IsEmptyText(text))
     return nullptr;
   TSQLSelectLoader loader(database, text);
   auto select = loader.ReadStatement(owner);
   select->Owner = owner;
+  warnings = loader.Warnings();
   return select;
 }
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/SimpleParser.h"
@@ -67,11 +68,26 @@ public:
   TSQLSyntax &SQLSyntax() const { return *FOwnedSyntax; }
 };
 
+// A note on text the reader accepted, at a token (1-based line, 0-based
+// column).
+struct TSQLWarning {
+  std::string Message;
+  int Line = 0;
+  int Column = 0;
+};
+
 // The select read from text, owned by owner; nil for an empty text. Errors
 // raise (TSQLError, or rtl::Exception for unknown tokens and circular
 // queries) and leave nothing behind.
 std::unique_ptr<query::TSQLAbstractSelect> ParseSQLSelect(TDatabase *database, query::TSQLObject *owner,
                                                           const std::string &text);
+// As above; warnings receives the notes on the text: unquoted names of
+// tables the database does not hold as written, in a case it would not keep
+// (the model writes every name quoted, as written; unquoted, the database
+// reads a name in upper case).
+std::unique_ptr<query::TSQLAbstractSelect> ParseSQLSelect(TDatabase *database, query::TSQLObject *owner,
+                                                          const std::string &text,
+                                                          std::vector<TSQLWarning> &warnings);
 // One expression at a precedence level (0 "or" ... 4 "*"), which must be
 // followed by the end of the text, "ASC" or "DESC"; nil for an empty text.
 std::unique_ptr<query::TSQLExpression> ParseSQLExpression(TDatabase *database, query::TSQLObject *owner,

@@ -1,6 +1,6 @@
 // New Firebird database files of a project being created: the one-file
-// store with its storage table and the application database. The database
-// layer opens them; it does not make new files itself.
+// store with its storage table. The application database is made by the
+// database layer, which gives it the function library's declarations.
 #pragma once
 
 #include <string>

@@ -240,8 +240,8 @@ void TBRProject::OpenAppDatabase(bool create, bool insist) {
   try {
     if (!ConnectDatabaseServer(*address))
       throw rtl::Exception(FormatMessage(msg::UnableToConnect, {path}));
-    if (create && !foundation::AbsoluteFileExists(path))
-      CreateDatabaseFile(*address, BrowserCharSet, {});
+    // A missing file is made by the database layer, which gives an
+    // application database the function library's declarations.
     FAppDatabase = std::make_unique<database::TBVDDatabase>(std::move(address), create, false, BrowserCharSet);
   } catch (const std::exception &) {
     throw rtl::Exception(FormatMessage(msg::UnableToConnect, {path}));

@@ -42,7 +42,7 @@ packages=(
   libfbclient2    # the Firebird client library (platform/firebird)
   firebird-dev
   firebird3.0-server-core  # the embedded Firebird engine
-  firebird3.0-utils        # isql-fb for the Firebird tests
+  firebird3.0-utils        # isql-fb for the Firebird tests; nbackup clears the backup mark of trial copies
   libpng-dev      # picture decoding of the PDF writer (runtime/render)
   libjpeg-dev
   libgif-dev

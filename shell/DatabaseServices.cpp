@@ -5,11 +5,17 @@
 #include <utility>
 
 #include "foundation/Hooks.h"
+#include "foundation/XMLIniFile.h"
 #include "foundation/MainThread.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "platform/rtl/StringList.h"
 #include "shell/MainForm.h"
+#include "shell/RobotEvents.h"
 
 namespace bravel::shell {
 
@@ -32,6 +38,37 @@ void OnMainThread(std::function<void()> work) {
 }
 
 TShellDatabaseServices GServices;
+
+project::TBRProject *OpenProject() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager ? manager->Project : nullptr;
+}
+
+// The open project's table or query item of that name; main thread.
+project::TBRProjectItem *DatabaseItem(bool query, const std::string &name) {
+  project::TBRProject *project = OpenProject();
+  if (!project)
+    return nullptr;
+  return query ? project->FindQuery(name) : project->FindTable(name);
+}
+
+const char *ExtensionPrefix(bool query) { return query ? "$QEB_" : "$TEB_"; }
+
+// Runs work on the item's record, checked out (and back in) around it when
+// nobody has it out; a writable check-out commits the work.
+template <class TWork> void WithRecord(project::TBRProjectItem &item, bool writable, TWork work) {
+  project::TBRProjectItemData &data = *item.Data;
+  const bool mine = !data.IsCheckedOut() && data.CheckOut(writable, true);
+  try {
+    work(data);
+  } catch (...) {
+    if (mine)
+      data.CheckIn(true);
+    throw;
+  }
+  if (mine)
+    data.CheckIn(!writable);
+}
 
 } // namespace
 
@@ -83,6 +120,87 @@ void TShellDatabaseServices::SendRobotEvent(int kind) {
     if (project::TProjectManager *manager = project::ProjectManager(); manager && manager->Project)
       project::ProjectServices().SendRobotEvent(kind, manager->Project);
   });
+}
+
+void TShellDatabaseServices::SendTableEvent(int kind, const std::string &table, const std::string &column,
+                                            const std::string &oldName) {
+  OnMainThread([&] {
+    project::TBRProject *project = OpenProject();
+    if (!project)
+      return;
+    if (column.empty())
+      TRobotEvent::Send(std::make_unique<TTableChangeEvent>(uint16_t(kind), project, table, oldName));
+    else
+      TRobotEvent::Send(std::make_unique<TColumnChangeEvent>(uint16_t(kind), project, table, column, oldName));
+  });
+}
+
+bool TShellDatabaseServices::GetItemExtensionText(bool query, const std::string &name, std::string &text) {
+  bool found = false;
+  OnMainThread([&] {
+    project::TBRProjectItem *item = DatabaseItem(query, name);
+    if (!item)
+      return;
+    found = true;
+    text.clear();
+    WithRecord(*item, false, [&](project::TBRProjectItemData &data) {
+      foundation::TXMLIniFile *config = data.GetConfig();
+      if (!config)
+        return;
+      rtl::TStringList sections, values;
+      config->ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i) {
+        const std::string &section = sections.Get(i);
+        if (section.rfind(ExtensionPrefix(query), 0) != 0)
+          continue;
+        values.Clear();
+        config->ReadSectionValues(section, values);
+        text += "[" + section + "]\r\n";
+        for (int j = 0; j < values.Count(); ++j)
+          text += values.Get(j) + "\r\n";
+        text += "\r\n";
+      }
+    });
+  });
+  return found;
+}
+
+void TShellDatabaseServices::SetItemExtensionText(bool query, const std::string &name, const std::string &text) {
+  OnMainThread([&] {
+    project::TBRProjectItem *item = DatabaseItem(query, name);
+    if (!item)
+      return;
+    WithRecord(*item, true, [&](project::TBRProjectItemData &data) {
+      foundation::TXMLIniFile *config = data.GetConfig();
+      if (!config)
+        return;
+      rtl::TStringList sections;
+      config->ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i)
+        if (sections.Get(i).rfind(ExtensionPrefix(query), 0) == 0)
+          config->EraseSection(sections.Get(i));
+      foundation::TXMLIniFile given("", "Extension", true);
+      given.SetText(text);
+      sections.Clear();
+      given.ReadSections(sections);
+      rtl::TStringList keys;
+      for (int i = 0; i < sections.Count(); ++i) {
+        keys.Clear();
+        given.ReadSection(sections.Get(i), keys);
+        for (int j = 0; j < keys.Count(); ++j)
+          config->WriteString(sections.Get(i), keys.Get(j), given.ReadString(sections.Get(i), keys.Get(j), ""));
+      }
+    });
+  });
+}
+
+int TShellDatabaseServices::StoredQueryKind(const std::string &name) {
+  int kind = 0;
+  OnMainThread([&] {
+    if (project::TBRProjectItem *item = DatabaseItem(true, name))
+      kind = item->Data->GetQueryKind();
+  });
+  return kind;
 }
 
 void InstallDatabaseServices() { database::SetDatabaseServices(&GServices); }

@@ -1,5 +1,6 @@
 // What the database layer asks of the environment: the Output panel, error
-// boxes, the please-wait window, yes/no questions and the open project.
+// boxes, the please-wait window, yes/no questions, the open project, its
+// table and query items' extension texts and the robot events about tables.
 #pragma once
 
 #include <string>
@@ -22,6 +23,15 @@ public:
   bool AskYesNo(const std::string &text) override;
   bool ProjectIsOpen() override;
   void SendRobotEvent(int kind) override;
+  // A table event without a column, else a column event; both with the
+  // names, to the robots.
+  void SendTableEvent(int kind, const std::string &table, const std::string &column,
+                      const std::string &oldName) override;
+  // The sections of the item's configuration that belong to its extension
+  // block ("$TEB_..." for tables, "$QEB_..." for queries), as ini text.
+  bool GetItemExtensionText(bool query, const std::string &name, std::string &text) override;
+  void SetItemExtensionText(bool query, const std::string &name, const std::string &text) override;
+  int StoredQueryKind(const std::string &name) override;
 };
 
 // Installs the services for the rest of the program run (start-up); nullptr

@@ -31,6 +31,17 @@ bool Truncate32(double x, int32_t &whole) {
   return true;
 }
 
+// The 32-bit integer part of x, 0 when it is outside that range; the
+// fraction still rounds from there, so 3000000000.5 rounds to 1.
+int32_t WholeOrZero(double x) {
+  int32_t t = 0;
+  return Truncate32(x, t) ? t : 0;
+}
+
+// The fractional part with the sign of x; NaN for NaN and the infinities, so
+// no comparison holds for them.
+double Fraction(double x) { return x - std::trunc(x); }
+
 int64_t Truncate64(double x) {
   double w = 0;
   // 2^63 itself is out of range; -2^63 is in.
@@ -135,10 +146,8 @@ BRNUDF_API double Frac(const double *x) {
 
 BRNUDF_API int32_t Round(const double *x) {
   double value = Arg(x);
-  int32_t t = 0;
-  if (!Truncate32(value, t))
-    return 0;
-  double f = value - std::trunc(value);
+  int32_t t = WholeOrZero(value);
+  double f = Fraction(value);
   // Unsigned steps: 2147483647.5 wraps as the processor's addition does.
   if (f >= 0.5)
     return static_cast<int32_t>(static_cast<uint32_t>(t) + 1u);
@@ -151,18 +160,14 @@ BRNUDF_API int64_t Intg(const double *x) { return Truncate64(Arg(x)); }
 
 BRNUDF_API int32_t Ceil(const double *x) {
   double value = Arg(x);
-  int32_t t = 0;
-  if (!Truncate32(value, t))
-    return 0;
-  return value - std::trunc(value) > 0 ? static_cast<int32_t>(static_cast<uint32_t>(t) + 1u) : t;
+  int32_t t = WholeOrZero(value);
+  return Fraction(value) > 0 ? static_cast<int32_t>(static_cast<uint32_t>(t) + 1u) : t;
 }
 
 BRNUDF_API int32_t Floor(const double *x) {
   double value = Arg(x);
-  int32_t t = 0;
-  if (!Truncate32(value, t))
-    return 0;
-  return value - std::trunc(value) < 0 ? static_cast<int32_t>(static_cast<uint32_t>(t) - 1u) : t;
+  int32_t t = WholeOrZero(value);
+  return Fraction(value) < 0 ? static_cast<int32_t>(static_cast<uint32_t>(t) - 1u) : t;
 }
 
 BRNUDF_API double Maximum(const double *a, const double *b) { return Arg(a) > Arg(b) ? Arg(a) : Arg(b); }

@@ -142,7 +142,9 @@ std::string UnquoteCSVValue(std::string_view field) {
 std::string QuoteCSVValue(std::string_view value, char delimiter) {
   // A value holding a double quote is quoted too: left bare it would start a
   // quoted run when the file is read back.
-  if (value.find_first_of(std::string{delimiter, '\r', '\n', '"'}) == std::string_view::npos)
+  // A NUL ends a record like a line break, so it is quoted as one.
+  const char special[] = {delimiter, '\r', '\n', '"', '\0'};
+  if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos)
     return std::string(value);
   std::string text = "\"";
   for (char c : value) {
@@ -452,11 +454,13 @@ bool TCSVDBImplementation::IsUTF8File() const {
 std::string TCSVDBImplementation::FileBytes(const std::string &text) const {
   if (IsUTF8File())
     return FBom ? Utf8Bom + text : text;
+  // A file read with a byte-order mark (UTF-16, UTF-32) gets it back.
+  std::string wide = FBom ? Utf8Bom + text : text;
   // A character the file's set lacks would be lost: nothing is written.
-  if (!foundation::IsCharsetRoundTrip(text, FEncoding))
+  if (!foundation::IsCharsetRoundTrip(wide, FEncoding))
     throw rtl::EConvertError(rtl::Format("The text holds characters that the character set %s of the file cannot hold",
                                          FEncoding));
-  return foundation::WideToCharset(text, FEncoding);
+  return foundation::WideToCharset(wide, FEncoding);
 }
 
 void TCSVDBImplementation::ReadOptions() {
@@ -488,7 +492,7 @@ void TCSVDBImplementation::ReadOptions() {
   }
 }
 
-void TCSVDBImplementation::LoadFile() {
+void TCSVDBImplementation::LoadFile(std::vector<std::string> &records) {
   std::string text = rtl::ReadFileBytes(GetDatabaseFileName());
   FBom = text.rfind(Utf8Bom, 0) == 0;
   if (FBom) {
@@ -503,18 +507,37 @@ void TCSVDBImplementation::LoadFile() {
       FEncoding = "UTF-8";
   }
   // The rows hold UTF-8, whatever the file's set; saving converts back.
-  *FRecords = SplitCSVRecords(foundation::CharsetToWide(text, FEncoding));
+  std::string wide;
+  if (IsUTF8File()) {
+    // Bytes that are no UTF-8 would be read in another set and written back
+    // changed: the file is refused instead.
+    if (foundation::CharsetToWide(text, "UTF-8") != text)
+      throw rtl::EConvertError(rtl::Format("The file %s is not valid %s text", GetDatabaseFileName(), FEncoding));
+    wide = std::move(text);
+  } else {
+    wide = foundation::CharsetToWide(text, FEncoding);
+    // A UTF-16 or UTF-32 file's byte-order mark is no part of its first
+    // column's name; saving puts it back.
+    if (wide.rfind(Utf8Bom, 0) == 0) {
+      FBom = true;
+      wide.erase(0, 3);
+    }
+  }
+  records = SplitCSVRecords(wide);
 }
 
 void TCSVDBImplementation::DoConnect() {
   if (FRecords)
     return;
-  FRecords = std::make_unique<std::vector<std::string>>();
-  FHeaderNames = std::make_unique<std::vector<std::string>>();
   ReadOptions();
+  auto records = std::make_unique<std::vector<std::string>>();
   std::error_code error;
   if (std::filesystem::is_regular_file(GetDatabaseFileName(), error))
-    LoadFile();
+    LoadFile(*records);
+  // Only a file that was read makes the connection: a refused one leaves
+  // nothing that a later save could write over it.
+  FRecords = std::move(records);
+  FHeaderNames = std::make_unique<std::vector<std::string>>();
 }
 
 void TCSVDBImplementation::DoDisconnect() {

@@ -158,7 +158,9 @@ public:
 
 private:
   void ReadOptions();
-  void LoadFile();
+  // Reads the file into records; raises when its bytes are not text in its
+  // character set.
+  void LoadFile(std::vector<std::string> &records);
 
   std::unique_ptr<std::vector<std::string>> FRecords;
   std::unique_ptr<std::vector<std::string>> FHeaderNames;

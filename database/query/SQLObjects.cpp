@@ -240,6 +240,8 @@ bool TSQLReference::IsStarOrNull() const { return Name == "*" || IsSameText(Name
 
 bool TSQLReference::IsParameter() const {
   // A qualified name is always a column, also when it does not resolve.
+  if (Kind == rkParameter)
+    return true;
   return Kind == rkIdentifier && Qualifier.empty() && !IsStarOrNull() && !IsFunctionCall() && !GetPort();
 }
 
@@ -289,12 +291,28 @@ int TSQLReference::CheckAggregate(std::string &message) const {
   return 0;
 }
 
+namespace {
+
+// A parameter: the display form its name in double quotes where needed (a
+// name the text marked with ":" keeps the mark, so that it reads back as a
+// parameter); the database form ":" and the driver's parameter name of the
+// plain name (quoting it first would put the quotes inside the name).
+std::string ParameterSQL(TDatabase *database, const std::string &name, bool systemNames, bool marked) {
+  if (!systemNames)
+    return (marked ? ":" : "") + foundation::QuoteName(name, '"', '"');
+  return ":" + (database && database->Driver() ? database->GetParameterName(name) : name);
+}
+
+} // namespace
+
 std::string TSQLReference::GetSQL(bool expandQueries, bool systemNames) {
   switch (Kind) {
   case rkString:
     return StringLiteral(Database, Name);
   case rkLiteral:
     return Name;
+  case rkParameter:
+    return ParameterSQL(Database, Name, systemNames, true);
   default:
     break;
   }
@@ -310,13 +328,8 @@ std::string TSQLReference::GetSQL(bool expandQueries, bool systemNames) {
   }
   TSQLAbstractTable *source = GetSource();
   TSQLPort *port = source ? source->FindPort(Name) : nullptr;
-  if (Kind == rkIdentifier && Qualifier.empty() && !IsStarOrNull() && !port) {
-    // A parameter. The database form names it by its plain name: quoting
-    // it first would put the quotes inside the parameter's name.
-    if (!systemNames)
-      return foundation::QuoteName(Name, '"', '"');
-    return ":" + (Database && Database->Driver() ? Database->GetParameterName(Name) : Name);
-  }
+  if (Kind == rkIdentifier && Qualifier.empty() && !IsStarOrNull() && !port)
+    return ParameterSQL(Database, Name, systemNames, false);
   const int limit = NameLimit(Database, nkField);
   std::string column;
   if (IsStarOrNull())

@@ -60,7 +60,9 @@ struct TSQLSourceToken {
 // Signs of expressions.
 enum TSQLSign : uint8_t { sgMinus = 0, sgNone = 1, sgNot = 2 };
 // Kinds of references.
-enum TSQLReferenceKind : uint8_t { rkString = 0, rkLiteral = 1, rkIdentifier = 2 };
+// A parameter is an unresolved plain name, or a name the text marked as one
+// (":NAME"), which never resolves to a column.
+enum TSQLReferenceKind : uint8_t { rkString = 0, rkLiteral = 1, rkIdentifier = 2, rkParameter = 3 };
 // Operator codes; the reader and the designers store them.
 enum TSQLOperatorKind : uint8_t {
   opEqual = 0,

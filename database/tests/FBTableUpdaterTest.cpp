@@ -6,29 +6,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "database/DBFireBird_IBO.h"
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "database/FBTableUpdater.h"
+#include "database/Messages.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
 #include "platform/firebird/Statement.h"
+#include "platform/rtl/Format.h"
 
 namespace bravel::database {
 namespace {
 
 using testing::TRecordingServices;
-
-// The file's bytes.
-std::string FileBytes(const std::string &fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class FirebirdTableUpdaterTest : public ::testing::Test {
 protected:
@@ -128,30 +121,37 @@ TEST_F(FirebirdTableUpdaterTest, TrialRunsOnACopyBeforeTheRealRunAndTheCopyGoesL
   auto table = Table("TRACED", "CREATE TABLE TRACED (A INTEGER, B VARCHAR(10))");
   std::vector<std::string> trace;
   SetSQLMonitorOutput([&](const std::string &text) {
-    for (const char *step : {"Trial copy made", "Trial run on", "Script run on", "Trial copy removed"})
-      if (text.find(step) != std::string::npos)
+    for (const char *step : {"BEGIN BACKUP", "END BACKUP", "Trial copy made", "Trial run on", "Script run on",
+                             "Trial copy removed"})
+      if (text.find(step) != std::string::npos && (trace.empty() || trace.back() != step))
         trace.push_back(step);
   });
-  Driver().SetTraceOptions(1, "ClientTrace=true");
+  Driver().SetTraceOptions(1, "ClientTrace=true\r\nStatement=true\r\nExecute=true");
   table->FindField("B")->Options->Size = 40;
   ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
   Driver().SetTraceOptions(0, "");
-  EXPECT_EQ(trace, (std::vector<std::string>{"Trial copy made", "Trial run on", "Script run on",
-                                             "Trial copy removed"}));
+  // The copy is taken under the engine's backup lock: changes of any
+  // connection meanwhile go to the lock's delta file, not into the file read.
+  EXPECT_EQ(trace, (std::vector<std::string>{"BEGIN BACKUP", "END BACKUP", "Trial copy made", "Trial run on",
+                                             "Script run on", "Trial copy removed"}));
   EXPECT_FALSE(std::filesystem::exists(Folder + "/tables.db_"));
 }
 
-TEST_F(FirebirdTableUpdaterTest, FailedTrialLeavesTheFileAsItWasAndAUsersCopyAlone) {
+TEST_F(FirebirdTableUpdaterTest, FailedTrialLeavesTheDatabaseAsItWasAndAUsersCopyAlone) {
   auto table = Table("GUARDED", "CREATE TABLE GUARDED (A INTEGER, B VARCHAR(10))");
   Driver().ExecuteStatement("INSERT INTO GUARDED (A) VALUES (1)");
   // A file of the user's where the trial copy would go.
   std::string usersFile = Folder + "/tables.db_";
   std::ofstream(usersFile) << "the user's own";
   table->FindField("B")->Options->Nullable = false;
-  Count("SELECT COUNT(*) FROM GUARDED");
-  std::string before = FileBytes(Database->Address().GetFullPath());
+  const std::string file = Database->Address().GetFullPath();
+  const std::string shape = "SELECT RDB$FIELD_NAME, COALESCE(RDB$NULL_FLAG, 0) AS NN FROM RDB$RELATION_FIELDS "
+                            "WHERE RDB$RELATION_NAME = 'GUARDED' ORDER BY 1;\nSELECT A, B FROM GUARDED;";
+  std::string before = testing::IsqlScript(file, shape);
   EXPECT_FALSE(Database->UpdateTable(*table, 0));
-  EXPECT_TRUE(FileBytes(Database->Address().GetFullPath()) == before);
+  EXPECT_EQ(testing::IsqlScript(file, shape), before);
+  // The engine's backup lock the copy was taken under has ended.
+  EXPECT_FALSE(std::filesystem::exists(file + ".delta"));
   std::ifstream kept(usersFile);
   std::string text;
   std::getline(kept, text);
@@ -167,6 +167,87 @@ TEST_F(FirebirdTableUpdaterTest, RenamingByCopyKeepsEveryRowAndDropsTheOldTable)
   ASSERT_TRUE(Database->RenameTable(*table, "NEWNAME")) << (Services.Errors.empty() ? "" : Services.Errors.back());
   EXPECT_EQ(Count("SELECT COUNT(*) FROM NEWNAME WHERE B = 'row' AND BRN$GUID IS NOT NULL"), 3);
   EXPECT_FALSE(Driver().RelationExists("OLDNAME"));
+}
+
+// Columns of types the field kinds would write otherwise (Firebird's own
+// BOOLEAN, text of character set OCTETS) keep them in the shadow table, so
+// a synchronised table takes inserts (checked by isql-fb); the metadata
+// writes them too, and the table's unnamed check with them.
+TEST_F(FirebirdTableUpdaterTest, SynchronisedTableKeepsItsColumnTypesAndItsCheck) {
+  Driver().ExecuteStatement("CREATE TABLE FLAGS (ID INTEGER, ACTIVE BOOLEAN DEFAULT TRUE, "
+                            "CODE CHAR(4) CHARACTER SET OCTETS, CHECK (ID > 0))");
+  auto table = Load("FLAGS");
+  table->Synchronized = true;
+  ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  const std::string file = Database->Address().GetFullPath();
+  std::string output = testing::IsqlScript(
+      file, "INSERT INTO FLAGS (ID, ACTIVE, CODE) VALUES (1, FALSE, x'00FF7F80');\nCOMMIT;\n"
+            "INSERT INTO FLAGS (ID) VALUES (2);\nCOMMIT;\n"
+            "SELECT 'ROW' || ID || IIF(ACTIVE, 'Y', 'N') || IIF(CODE = x'00FF7F80', 'S', '-') || BRN$SYNC AS R "
+            "FROM \"FLAGS$\" ORDER BY ID;");
+  EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
+  EXPECT_NE(output.find("ROW1NS101"), std::string::npos) << output;
+  EXPECT_NE(output.find("ROW2Y-101"), std::string::npos) << output;
+
+  auto loaded = Load("FLAGS");
+  ASSERT_EQ(loaded->Checks.size(), 1u);
+  EXPECT_EQ(loaded->Checks[0]->Field, nullptr);
+  EXPECT_EQ(loaded->Checks[0]->Rule, "ID > 0");
+  std::vector<std::string> lines;
+  Driver().GetTableMetadataSQL(*loaded, lines);
+  std::string text;
+  for (const std::string &line : lines)
+    text += line + "\n";
+  EXPECT_NE(text.find("ACTIVE    BOOLEAN DEFAULT TRUE,"), std::string::npos) << text;
+  EXPECT_NE(text.find("CHAR(4) CHARACTER SET OCTETS"), std::string::npos) << text;
+  EXPECT_NE(text.find("ALTER TABLE <TABLENAME> ADD CHECK(ID > 0)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("UNICODE"), std::string::npos) << text;
+}
+
+// Renaming a synchronised table moves its shadow table with it, keeps the
+// rows and their BOOLEAN values, records nothing for the copied rows and
+// names the views it dropped; the renamed table records its own changes.
+TEST_F(FirebirdTableUpdaterTest, RenamingASynchronisedTableMovesItsShadowAndNamesTheDroppedViews) {
+  Driver().ExecuteStatement("CREATE TABLE SYNCOLD (ID INTEGER, ACTIVE BOOLEAN)");
+  auto table = Load("SYNCOLD");
+  table->Synchronized = true;
+  ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  Driver().ExecuteStatement("INSERT INTO SYNCOLD (ID, ACTIVE) VALUES (1, TRUE)");
+  Driver().ExecuteStatement("CREATE VIEW SYNCVIEW AS SELECT ID FROM SYNCOLD");
+  Services.Output.clear();
+  ASSERT_TRUE(Database->RenameTable(*Load("SYNCOLD"), "SYNCNEW"))
+      << (Services.Errors.empty() ? "" : Services.Errors.back());
+  EXPECT_FALSE(Driver().RelationExists("SYNCOLD"));
+  EXPECT_FALSE(Driver().RelationExists("SYNCOLD$"));
+  EXPECT_FALSE(Driver().RelationExists("SYNCVIEW"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCNEW WHERE ACTIVE AND BRN$GUID IS NOT NULL"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM \"SYNCNEW$\""), 1);
+  EXPECT_NE(std::find(Services.Output.begin(), Services.Output.end(),
+                      rtl::Format(msg::ViewDroppedByRename, "SYNCVIEW", "SYNCOLD", "SYNCNEW")),
+            Services.Output.end());
+  std::string output = testing::IsqlScript(Database->Address().GetFullPath(),
+                                           "INSERT INTO SYNCNEW (ID, ACTIVE) VALUES (2, FALSE);\nCOMMIT;\n"
+                                           "SELECT 'COUNT' || COUNT(*) AS C FROM \"SYNCNEW$\";");
+  EXPECT_NE(output.find("COUNT2"), std::string::npos) << output;
+}
+
+// A rename that fails leaves both tables as they were: the old ones stay,
+// the new ones do not come.
+TEST_F(FirebirdTableUpdaterTest, FailedRenameOfASynchronisedTableChangesNothing) {
+  Driver().ExecuteStatement("CREATE TABLE HELD (ID INTEGER NOT NULL PRIMARY KEY)");
+  auto table = Load("HELD");
+  table->Synchronized = true;
+  ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  Driver().ExecuteStatement("INSERT INTO HELD (ID) VALUES (1)");
+  // The old table cannot go while another table's key refers to it.
+  Driver().ExecuteStatement("CREATE TABLE HOLDER (HELD_ID INTEGER REFERENCES HELD (ID))");
+  EXPECT_FALSE(Database->RenameTable(*Load("HELD"), "MOVED"));
+  EXPECT_TRUE(Driver().RelationExists("HELD"));
+  EXPECT_TRUE(Driver().RelationExists("HELD$"));
+  EXPECT_FALSE(Driver().RelationExists("MOVED"));
+  EXPECT_FALSE(Driver().RelationExists("MOVED$"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM HELD"), 1);
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM \"HELD$\""), 1);
 }
 
 TEST_F(FirebirdTableUpdaterTest, MetadataIsWrittenUnderThePlaceholderName) {

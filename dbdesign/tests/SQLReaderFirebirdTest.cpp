@@ -7,8 +7,12 @@
 
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/FBDataSet.h"
+#include "dbdesign/Messages.h"
 #include "dbdesign/tests/ReaderFixture.h"
 #include "platform/firebird/Connection.h"
+#include "platform/firebird/Statement.h"
+#include "platform/rtl/Format.h"
 #include "platform/firebird/tests/TestEngine.h"
 
 namespace bravel::dbdesign {
@@ -84,6 +88,72 @@ TEST_F(SQLReaderFirebird, StarsGivePortsOnlyWhenQualified) {
   for (const auto &port : query.Ports)
     ports.push_back(port->Name);
   EXPECT_EQ(ports, (std::vector<std::string>{"OrderID", "Orders.Name", "Order Date", "Lines.Name"}));
+}
+
+// Parameters marked with ":" and the engine's context variables come out as
+// SQL the engine runs (parameters by position, as the driver's data sets
+// pass them), and the display form reads back to the same statement.
+TEST_F(SQLReaderFirebird, WritesParametersAndContextVariablesTheEngineRuns) {
+  struct TCase {
+    const char *Text;
+    const char *Written;
+    std::vector<std::string> Parameters;
+  } cases[] = {
+      {"select Name from Orders where OrderID = :OrderID", "\"OrderID\" = :\"OrderID\"", {"OrderID"}},
+      {"select Name from Orders where OrderID = :ORDER_NO", "\"OrderID\" = :ORDER_NO", {"ORDER_NO"}},
+      {"select Name from Orders where \"Order Date\" > :\"Start Date\"", "\"Order Date\" > :\"Start Date\"",
+       {"Start Date"}},
+      {"select Name, USER, current_user, CURRENT_DATE from Orders", "USER, \r\n    CURRENT_USER, \r\n    CURRENT_DATE",
+       {}},
+      {"select Name from Orders where Name = CURRENT_USER", "\"Name\" = CURRENT_USER", {}},
+  };
+  firebird::TConnection connection({*File, "SYSDBA", "", "UTF8"});
+  connection.Open();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    TSQLQuery query(Handle.get(), "Q", nullptr);
+    query.Load(c.Text, false);
+    const std::string sql = query.GetSQL(true, true);
+    EXPECT_NE(sql.find(c.Written), std::string::npos) << sql;
+    std::vector<std::string> parameters;
+    for (TSQLReference *parameter : query.Parameters)
+      parameters.push_back(parameter->Name);
+    EXPECT_EQ(parameters, c.Parameters);
+
+    std::vector<std::string> names;
+    firebird::TTransaction transaction(connection);
+    firebird::TStatement statement(transaction, database::PositionalParameters(sql, names));
+    EXPECT_EQ(names, c.Parameters);
+    for (size_t i = 0; i < names.size(); ++i)
+      statement.SetNull(int(i));
+    EXPECT_NO_THROW(statement.Execute());
+
+    TSQLQuery again(Handle.get(), "Q", nullptr);
+    again.Load(query.GetSQL(false, false), false);
+    EXPECT_EQ(again.GetSQL(true, true), sql);
+  }
+  EXPECT_EQ(Error("select Name from Orders where OrderID = ?"), msg::UnnamedParameter);
+}
+
+// The model writes names as written; where the database holds no table of
+// an unquoted name as written, the reader says that the engine would read
+// the name in upper case, once per name.
+TEST_F(SQLReaderFirebird, WarnsWhereAnUnquotedNameWouldChangeItsCase) {
+  firebird::TConnection connection({*File, "SYSDBA", "", "UTF8"});
+  connection.Open();
+  connection.ExecuteImmediate("CREATE TABLE EMPLOYEE (EMP_NO INTEGER)");
+  connection.Close();
+  std::vector<TSQLWarning> warnings;
+  ParseSQLSelect(Handle.get(), nullptr,
+                 "select emp_no from employee, Orders, \n  lines, employee e2, \"Lines\" where emp_no > 0", warnings);
+  std::vector<std::string> messages;
+  for (const TSQLWarning &warning : warnings)
+    messages.push_back(warning.Message + " @" + std::to_string(warning.Line) + ":" + std::to_string(warning.Column));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{rtl::Format(msg::UnquotedNameKeepsCase, "employee", "EMPLOYEE") + " @1:19",
+                                      rtl::Format(msg::UnquotedNameKeepsCase, "lines", "LINES") + " @2:2"}));
+  ParseSQLSelect(Handle.get(), nullptr, "select EMP_NO from EMPLOYEE, Orders", warnings);
+  EXPECT_TRUE(warnings.empty());
 }
 
 TEST_F(SQLReaderFirebird, WithoutReservedWordsKeywordsReadAsNames) {

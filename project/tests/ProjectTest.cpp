@@ -19,6 +19,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
+#include "database/tests/FirebirdStore.h"
 #include "foundation/BRClasses.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/rtl/Exception.h"
@@ -86,7 +87,7 @@ std::map<std::string, std::string> Snapshot(const std::string &folder) {
 
 class RealProjectTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() { Work = firebird::testing::PrepareTestEngine("project"); }
+  static void SetUpTestSuite() { Work = database::testing::PrepareEngineWithFunctions("project"); }
 
   void SetUp() override {
     database::ClearDriverRegistry();
@@ -451,6 +452,28 @@ TEST_F(RealProjectTest, EmbeddedServerIsAcceptedWithoutAnyPassword) {
   database::TDBAddress nowhere(database::FirebirdDriverID, "127.0.0.1/1:" + Folder + "Any.bvs");
   EXPECT_EQ(ProbeDatabaseServer(nowhere), prNoServer);
   EXPECT_FALSE(EnsureDatabaseServer(nowhere));
+}
+
+// A new project's application database declares the function library, so the
+// system triggers of its first table compile (checked by isql-fb).
+TEST_F(RealProjectTest, NewApplicationDatabaseDeclaresTheFunctionLibrary) {
+  TBRProject &project = Create("Fresh.bvp");
+  ASSERT_NE(project.AppDatabase(), nullptr);
+  std::string file = Folder + "Fresh.Bvd";
+  ASSERT_TRUE(fs::exists(file));
+  std::string declared = database::testing::IsqlScript(
+      file, "SELECT RDB$FUNCTION_NAME FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = 'GETTIME';");
+  EXPECT_NE(declared.find("GETTIME"), std::string::npos) << declared;
+  std::string output = database::testing::IsqlScript(
+      file, "CREATE TABLE STAMPED (ID INTEGER, MADE TIMESTAMP);\n"
+            "SET TERM ^ ;\n"
+            "CREATE TRIGGER STAMPED_BI FOR STAMPED BEFORE INSERT AS BEGIN NEW.MADE = GETTIME(); END^\n"
+            "SET TERM ; ^\n"
+            "INSERT INTO STAMPED (ID) VALUES (1);\n"
+            "SELECT IIF(MADE IS NULL, 'unstamped', 'stamped') AS S FROM STAMPED;\n");
+  EXPECT_NE(output.find("stamped"), std::string::npos) << output;
+  EXPECT_EQ(output.find("unstamped"), std::string::npos) << output;
+  EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
 }
 
 } // namespace

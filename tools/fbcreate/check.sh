@@ -35,4 +35,12 @@ if "$tool" --engine "$work/engine" --charset UTF8 "$db" 2>"$work/err"; then
 fi
 expect "$(cat "$work/err")" "already exists"
 expect "$(isql "SHOW TABLES;")" "ITEMS"
+# Firebird's own BOOLEAN and text in OCTETS keep their types in the shadow
+# table, so a synchronised table with them takes inserts.
+db="$work/types.Bvd"
+"$tool" --engine "$work/engine" --udf "$udf" --charset UTF8 \
+  --sync-table FLAGS "CREATE TABLE FLAGS (ACTIVE BOOLEAN, CODE CHAR(4) CHARACTER SET OCTETS)" "$db" >/dev/null
+expect "$(isql "INSERT INTO FLAGS (ACTIVE, CODE) VALUES (TRUE, x'00FF7F80');
+SELECT 'STATE' || BRN\$SYNC || IIF(ACTIVE, 'Y', 'N') || IIF(CODE = x'00FF7F80', 'S', '-') AS S FROM \"FLAGS\$\";")" \
+  "STATE101YS"
 echo ok

@@ -17,6 +17,7 @@
 #include "compiler/frontend/BravelSyntax.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
+#include "database/FBDataSet.h"
 #include "database/query/QueryServices.h"
 #include "database/query/SQLObjects.h"
 #include "dbdesign/SQLModelDump.h"
@@ -80,7 +81,12 @@ std::string RunOnDatabase(const std::string &file, const std::string &sql, TSQLQ
   firebird::TConnection connection({file, "SYSDBA", "", "UTF8"});
   connection.Open();
   firebird::TTransaction transaction(connection);
-  firebird::TStatement statement(transaction, sql);
+  // Parameters are named in the model's SQL; the engine takes them by
+  // position, as the driver's data sets give them (null here).
+  std::vector<std::string> parameters;
+  firebird::TStatement statement(transaction, database::PositionalParameters(sql, parameters));
+  for (size_t i = 0; i < parameters.size(); ++i)
+    statement.SetNull(int(i));
   statement.Execute();
   int rows = 0;
   while (statement.Fetch())
@@ -104,6 +110,11 @@ std::string Describe(database::TDatabase &handle, const std::string &file, const
     if (!query.Select)
       return "no model\n";
     const std::string databaseSQL = query.GetSQL(true, true);
+    std::vector<dbdesign::TSQLWarning> warnings;
+    dbdesign::ParseSQLSelect(&handle, nullptr, text, warnings);
+    for (const dbdesign::TSQLWarning &warning : warnings)
+      out += "--- warning " + std::to_string(warning.Line) + ":" + std::to_string(warning.Column) + "\n" +
+             warning.Message + "\n";
     out += "--- model\n" + dbdesign::DumpSQLModel(query);
     out += "--- display\n" + Lines(query.GetSQL(false, false)) + "\n";
     out += "--- database\n" + Lines(databaseSQL) + "\n";

@@ -33,6 +33,10 @@ TEST(NumberFunctions, IntegerRoundingAndItsRange) {
       {-1.5, -2, -1, -2, -1},     {3e9, 0, 0, 0, 3000000000}, {2.4, 2, 3, 2, 2},
       {-0.4, 0, 0, -1, 0},        {NAN, 0, 0, 0, 0},      {1e30, 0, 0, 0, 0},
       {2147483647.5, INT32_MIN, INT32_MIN, INT32_MAX, 2147483647},
+      // Outside 32 bits the integer part counts as 0 and the fraction still applies.
+      {3000000000.5, 1, 1, 0, 3000000000},  {-3000000000.75, -1, 0, -1, -3000000000},
+      {4294967296.25, 0, 1, 0, 4294967296}, {-4294967296.25, 0, 0, -1, -4294967296},
+      {INFINITY, 0, 0, 0, 0},
   };
   for (auto c : cases) {
     SCOPED_TRACE(c.X);

@@ -18,6 +18,7 @@
 #include "database/DBAddress.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
+#include "database/ExtensionBlock.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
 #include "database/drivers/ODBCDialects.h"
@@ -326,6 +327,54 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     ASSERT_EQ(panel->Count(), 1);
     EXPECT_EQ(shell::SearchResultLine(panel->Result(0)), "Module1(Server 2,3):   needle := 1;");
     EXPECT_EQ(panel->Caption(), "Search (1)");
+    fs::remove_all(folder);
+  }
+
+  // The database layer reads and writes the extension blocks kept in the
+  // open project's query and table items, and its table events reach the
+  // robots with their table and column names.
+  {
+    const std::string folder = foundation::CreateUniqueTempFolder();
+    std::ofstream(folder + "Shop.bvp").close();
+    auto address =
+        std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, folder + "Shop.bvp");
+    project::TBRProject project("Shop", folder + "Shop.bvp", "utf-8",
+                                std::make_unique<database::TBVSDatabase>(std::move(address), false, false));
+    project.AddItem(std::make_unique<project::testing::TTestItem>(&project, "BigOrders", project::ikQuery));
+    project.AddItem(std::make_unique<project::testing::TTestItem>(&project, "Orders", project::ikTable));
+    startup->ProjectManager().Project = &project;
+    std::string text = "unchanged";
+    EXPECT_FALSE(services.GetItemExtensionText(true, "NoSuchQuery", text));
+    EXPECT_EQ(text, "unchanged");
+    database::TQueryExtensionBlock written;
+    written.SetFullSQL("select Name from Orders where Amount > :Least");
+    services.SetItemExtensionText(true, "BigOrders", written.GetBlockText());
+    ASSERT_TRUE(services.GetItemExtensionText(true, "BigOrders", text));
+    database::TQueryExtensionBlock read;
+    read.SetBlockText(text);
+    EXPECT_EQ(read.GetFullSQL(), "select Name from Orders where Amount > :Least");
+    // A table's block is its own: the query's sections stay out of it.
+    ASSERT_TRUE(services.GetItemExtensionText(false, "Orders", text));
+    EXPECT_EQ(text, "");
+
+    std::vector<std::string> events;
+    shell::RobotEventManager().SetObserver([&](const shell::TRobot &, const shell::TRobotEvent &event) {
+      std::string line = std::to_string(event.Kind);
+      if (auto *column = dynamic_cast<const shell::TColumnChangeEvent *>(&event))
+        line += " " + column->TableName + " " + column->ColumnName + " " + column->OldColumnName;
+      else if (auto *table = dynamic_cast<const shell::TTableChangeEvent *>(&event))
+        line += " " + table->TableName;
+      if (events.empty() || events.back() != line)
+        events.push_back(line);
+    });
+    // Broadcasting is on while a project is open.
+    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::BroadcastOn, &project));
+    services.SendTableEvent(shell::rk::ColumnRenamed, "ORDERS", "TOTAL", "AMOUNT");
+    services.SendTableEvent(shell::rk::TableDefinitionChanged, "ORDERS", "", "");
+    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::BroadcastOff, &project));
+    shell::RobotEventManager().SetObserver(nullptr);
+    EXPECT_EQ(events, (std::vector<std::string>{"5234 ORDERS TOTAL AMOUNT", "5231 ORDERS"}));
+    startup->ProjectManager().Project = nullptr;
     fs::remove_all(folder);
   }
 

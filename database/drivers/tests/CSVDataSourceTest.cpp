@@ -324,6 +324,67 @@ TEST_F(TCSVDataSourceTest, ReadsTextAsUTF8AndWritesTheFilesCharacterSet) {
   EXPECT_EQ(ReadTextFile(Folder / "t.csv"), latin1);
 }
 
+// A file read and saved without edits is the same file, and reads back as
+// the same rows.
+TEST_F(TCSVDataSourceTest, ReadSaveReadKeepsEveryValueAndByte) {
+  auto utf16le = [](std::u16string_view text) {
+    std::string bytes;
+    for (char16_t c : text)
+      bytes += {char(c & 0xFF), char(c >> 8)};
+    return bytes;
+  };
+  struct TCase {
+    const char *Name;
+    const char *Options;
+    std::string Bytes;
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;
+  } cases[] = {
+      {"NUL inside a quoted value", "", std::string("a,b\r\n\"x\0y\",1\r\n", 14), {"a", "b"},
+       {{std::string("x\0y", 3), "1"}}},
+      {"UTF-16LE with its byte-order mark", "", utf16le(u"\uFEFFname,city\r\ncaf\u00E9,x\r\n"), {"name", "city"},
+       {{"caf\xC3\xA9", "x"}}},
+      {"UTF-8 named", "Encoding=UTF-8", "name\r\ncaf\xC3\xA9\r\n", {"name"}, {{"caf\xC3\xA9"}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteTextFile(Folder / "t.csv", c.Bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+      auto db = Open("t.csv", c.Options);
+      auto rows = Rows(*db);
+      ASSERT_TRUE(rows);
+      std::vector<std::string> columns;
+      for (int i = 1; i < rows->FieldCount(); ++i)
+        columns.push_back(rows->Column(i).Name);
+      EXPECT_EQ(columns, c.Columns);
+      EXPECT_EQ(Values(*rows), c.Rows);
+      rows->SaveToFile();
+      EXPECT_EQ(ReadTextFile(Folder / "t.csv"), c.Bytes);
+    }
+  }
+}
+
+TEST_F(TCSVDataSourceTest, RefusesAFileThatIsNotTextInItsCharacterSet) {
+  const std::string latin1 = "name\r\nM\xFCller\r\n";
+  auto openError = [&](const char *options) {
+    try {
+      Open("t.csv", options);
+    } catch (const rtl::Exception &error) {
+      return error.Message();
+    }
+    return std::string("<opened>");
+  };
+  for (const char *options : {"Encoding=UTF-8", "Encoding=utf8"}) {
+    SCOPED_TRACE(options);
+    WriteTextFile(Folder / "t.csv", latin1);
+    EXPECT_NE(openError(options).find("t.csv is not valid"), std::string::npos);
+    EXPECT_EQ(ReadTextFile(Folder / "t.csv"), latin1);
+  }
+  // Behind a UTF-8 byte-order mark too.
+  WriteTextFile(Folder / "t.csv", "\xEF\xBB\xBF" + latin1);
+  EXPECT_NE(openError("").find("is not valid UTF-8 text"), std::string::npos);
+}
+
 TEST_F(TCSVDataSourceTest, OrdersRowsByTheSortField) {
   WriteTextFile(Folder / "t.csv", "n,s\r\n10,b\r\n9,c\r\n100,a\r\n");
   auto db = Open("t.csv", "");
