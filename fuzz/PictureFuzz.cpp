@@ -34,6 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   for (const char *type : {"bmp", "jpg", "gif", "png"}) {
     TDeviceGraphic graphic;
     graphic.LoadFromStream(bytes, type);
+    Check(graphic.LoadError.empty() || graphic.IsEmpty(), "a refused picture loaded");
     if (graphic.IsEmpty()) {
       Check(graphic.Width() == 0 && graphic.Height() == 0, "an empty graphic has a size");
       continue;

@@ -5,11 +5,13 @@
 #include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfImage.h"
 #include "runtime/render/PdfPage.h"
+#include "runtime/render/SystemGraphics.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -331,12 +333,21 @@ void TPdfDoc::EndObject(std::string_view lastLine) {
 
 std::string TPdfDoc::ObjectRef(int number) { return std::to_string(number) + " 0 R"; }
 
+void TPdfDoc::CheckOpen() const {
+  if (!FBegun)
+    throw EPdfError(FEnded ? messages::DocumentEnded : messages::NoDocumentOpen);
+}
+
 void TPdfDoc::BeginDoc() {
   FBegun = false;
+  FEnded = false;
   OpenOutput();
   FFonts.clear();
   FLastFontIndex = -1;
   FImages.clear();
+  FImagesByLoad.clear();
+  FImagesByContent.clear();
+  FImageStore.clear();
   FPages.clear();
   FOffsets.clear();
   FPage->Clear();
@@ -359,14 +370,15 @@ void TPdfDoc::BeginDoc() {
 }
 
 void TPdfDoc::NewPage() {
-  if (!FBegun)
-    throw EPdfError(messages::NoDocumentOpen);
+  CheckOpen();
   if (!FPages.empty())
     FlushPage();
   FPages.push_back(0);
 }
 
 void TPdfDoc::FlushPage() {
+  // Clips left open on the page end with it.
+  FPage->CloseClips();
   const std::vector<std::string> &lines = FPage->Lines;
   size_t length = 0;
   for (const std::string &line : lines)
@@ -391,8 +403,8 @@ void TPdfDoc::FlushPage() {
     --first;
   for (size_t i = FImages.size(); i > first; --i) {
     auto &[text, image] = FImages[i - 1];
-    const int object = image->Write(*this);
-    text = " /Im" + std::to_string(i - 1) + " " + ObjectRef(object);
+    WriteImage(*image);
+    text = " /Im" + std::to_string(i - 1) + " " + ObjectRef(image->Object);
   }
 
   const int page = BeginObject("<<");
@@ -402,6 +414,53 @@ void TPdfDoc::FlushPage() {
   WriteLine("/Contents " + ObjectRef(content));
   EndObject(">>");
   FPage->Clear();
+}
+
+void TPdfDoc::WriteImage(TPdfImage &image) {
+  if (image.Object != 0)
+    return;
+  // A colour image comes first and its soft mask, when new, right after it.
+  TPdfImage *mask = image.HasSMask ? image.SoftMask : nullptr;
+  const int maskObject = mask ? (mask->Object != 0 ? mask->Object : ObjectCount() + 2) : 0;
+  image.Write(*this, maskObject);
+  if (mask && mask->Object == 0)
+    mask->Write(*this, 0);
+}
+
+TPdfImage &TPdfDoc::SharedImage(const TDeviceGraphic &graphic, int32_t w, int32_t h, bool isMask, bool hasSMask) {
+  const TImageUse use{graphic.Serial, w, h, isMask, hasSMask, Compression};
+  if (graphic.Serial != 0) {
+    const auto found = FImagesByLoad.find(use);
+    if (found != FImagesByLoad.end())
+      return *found->second;
+  }
+  // Another load of the same picture (a report loads its pictures afresh for
+  // every drawing) is known by a digest of everything the samples come from.
+  std::array<unsigned char, 32> digest{};
+  const int32_t parameters[] = {w, h, isMask, hasSMask, Compression};
+  EVP_MD_CTX *context = EVP_MD_CTX_new();
+  unsigned length = 0;
+  const bool hashed = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+                      EVP_DigestUpdate(context, parameters, sizeof parameters) == 1 &&
+                      EVP_DigestUpdate(context, graphic.BitmapInfo.data(), graphic.BitmapInfo.size()) == 1 &&
+                      EVP_DigestUpdate(context, graphic.Bits.data(), graphic.Bits.size()) == 1 &&
+                      EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
+  EVP_MD_CTX_free(context);
+  if (hashed) {
+    const auto found = FImagesByContent.find(digest);
+    if (found != FImagesByContent.end()) {
+      if (graphic.Serial != 0)
+        FImagesByLoad.emplace(use, found->second);
+      return *found->second;
+    }
+  }
+  TPdfImage &image =
+      *FImageStore.emplace_back(std::make_unique<TPdfImage>(graphic, w, h, isMask, hasSMask, Compression));
+  if (hashed)
+    FImagesByContent.emplace(digest, &image);
+  if (graphic.Serial != 0)
+    FImagesByLoad.emplace(use, &image);
+  return image;
 }
 
 void TPdfDoc::WriteCatalog() {
@@ -471,8 +530,7 @@ void TPdfDoc::WriteTrailer() {
 }
 
 void TPdfDoc::EndDoc() {
-  if (!FBegun)
-    throw EPdfError(messages::NoDocumentOpen);
+  CheckOpen();
   FlushPage();
   WriteCatalog();
   WritePages();
@@ -480,6 +538,7 @@ void TPdfDoc::EndDoc() {
   WriteXref();
   WriteTrailer();
   FBegun = false;
+  FEnded = true;
   Flush();
   if (FFile) {
     if (std::fflush(FFile) != 0)
@@ -488,6 +547,8 @@ void TPdfDoc::EndDoc() {
 }
 
 int TPdfDoc::FontIndex(std::string_view face, int32_t style) {
+  if (face.empty())
+    face = DefaultFace;
   // Drawing asks for the same face many times in a row.
   const int32_t keyStyle = style & (PdfBold | PdfItalic);
   if (FLastFontIndex >= 0 && keyStyle == FLastFontStyle && face == FLastFontFace)
@@ -506,6 +567,8 @@ int TPdfDoc::RegisterFont(std::string_view face, int32_t style) {
     if (rtl::SameText(std::string_view(entry).substr(0, entry.find('=')), key))
       return int(i);
   }
+  // A new font writes objects: not into an ended document.
+  CheckOpen();
   TPdfFont &font = PdfFontManager().GetFont(face, style);
   const int index = int(FFonts.size());
   FFonts.emplace_back(key, &font);

@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 
 namespace bravel::runtime::render {
 
+class TDeviceGraphic;
 class TPdfFont;
 class TPdfImage;
 class TPdfPage;
@@ -87,6 +91,9 @@ public:
   void BeginDoc();
   void NewPage();
   void EndDoc();
+  // Between BeginDoc and EndDoc; drawing is refused outside (CheckOpen).
+  bool Begun() const { return FBegun; }
+  void CheckOpen() const;
 
   // The object bookkeeping, for fonts and images.
   void WriteLine(std::string_view text);
@@ -100,7 +107,10 @@ public:
   int ObjectCount() const { return int(FOffsets.size()); }
   int PageCount() const { return int(FPages.size()); }
 
+  // The face drawn when none is named.
+  static constexpr const char *DefaultFace = "Arial";
   // The resource index of a face and style, writing its objects on first use.
+  // An empty face name stands for DefaultFace.
   int FontIndex(std::string_view face, int32_t style);
   TPdfFont &GetFont(std::string_view face, int32_t style);
   // Writes a font's objects (used by FontIndex; public for the font tests).
@@ -108,8 +118,14 @@ public:
   int WriteFontObjects(int index, const TPdfFont &font, int fontFile);
   const std::vector<std::pair<std::string, TPdfFont *>> &Fonts() const { return FFonts; }
 
-  // Images placed on any page: text empty until the image object is written.
-  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> &Images() { return FImages; }
+  // One entry per placement on any page: text empty until the page is
+  // flushed, then " /Im<index> <reference>". Entries of the same picture
+  // point at one shared image, stored and written once.
+  std::vector<std::pair<std::string, TPdfImage *>> &Images() { return FImages; }
+  // The document's image of the picture at w × h pixels, encoded on its
+  // first use; the same picture (the same load, or the same pixels) gives
+  // the same image.
+  TPdfImage &SharedImage(const TDeviceGraphic &graphic, int32_t w, int32_t h, bool isMask, bool hasSMask);
 
 private:
   int RegisterFont(std::string_view face, int32_t style);
@@ -117,6 +133,7 @@ private:
   void OpenOutput();
   void Flush();
   void FlushPage();
+  void WriteImage(TPdfImage &image);
   void WriteCatalog();
   void WritePages();
   void WriteResources();
@@ -131,11 +148,17 @@ private:
   std::string FBuffer; // output not yet in the file or the memory stream
   std::vector<std::string> FChunks; // memory output before EndDoc
   uint64_t FPosition = 0;
-  bool FBegun = false;
+  bool FBegun = false, FEnded = false;
   std::vector<int> FPages;
   std::vector<uint64_t> FOffsets;
   std::vector<std::pair<std::string, TPdfFont *>> FFonts;
-  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> FImages;
+  std::vector<std::pair<std::string, TPdfImage *>> FImages;
+  std::vector<std::unique_ptr<TPdfImage>> FImageStore;
+  // Stored images by load (serial, size, kind, compression) and by a digest
+  // of the same with the pixels.
+  using TImageUse = std::tuple<uint64_t, int32_t, int32_t, bool, bool, uint8_t>;
+  std::map<TImageUse, TPdfImage *> FImagesByLoad;
+  std::map<std::array<unsigned char, 32>, TPdfImage *> FImagesByContent;
   std::unique_ptr<TPdfPage> FPage;
   std::string FLastFontFace;
   int32_t FLastFontStyle = 0;

@@ -1,6 +1,7 @@
 // The drawing surface of the PDF writer.
 #include "runtime/render/PdfPage.h"
 
+#include "runtime/render/Messages.h"
 #include "runtime/render/PdfDoc.h"
 #include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfImage.h"
@@ -56,6 +57,7 @@ TPdfPage::TPdfPage(TPdfDoc &document) : Document(document) {}
 void TPdfPage::Clear() {
   Lines.clear();
   PenPos = {};
+  FClipDepth = 0;
 }
 
 std::string TPdfPage::ToPoints(double length) const { return FormatNumber(length * Document.Scale()); }
@@ -96,12 +98,14 @@ bool TPdfPage::BeginPaint(bool fill, bool stroke, std::string &op) {
 }
 
 void TPdfPage::FillRect(const TPdfRect &rect) {
+  Document.CheckOpen();
   std::string op;
   if (BeginPaint(true, false, op))
     Emit(RectText(rect) + " re " + op);
 }
 
 void TPdfPage::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Document.CheckOpen();
   if (x1 != x2 && y1 != y2) {
     std::string op;
     if (BeginPaint(true, true, op))
@@ -115,15 +119,30 @@ void TPdfPage::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TPdfPage::ClipRect(const TPdfRect &rect) {
+  Document.CheckOpen();
   Emit("q");
   Emit(RectText(rect) + " re W n");
+  ++FClipDepth;
 }
 
-void TPdfPage::Unclip() { Emit("Q"); }
+void TPdfPage::Unclip() {
+  Document.CheckOpen();
+  // A "Q" without its "q" would pop a state the page never saved.
+  if (FClipDepth == 0)
+    return;
+  Emit("Q");
+  --FClipDepth;
+}
+
+void TPdfPage::CloseClips() {
+  for (; FClipDepth > 0; --FClipDepth)
+    Emit("Q");
+}
 
 void TPdfPage::MoveTo(int32_t x, int32_t y) { PenPos = {x, y}; }
 
 void TPdfPage::LineTo(int32_t x, int32_t y) {
+  Document.CheckOpen();
   std::string op;
   if (BeginPaint(false, true, op)) {
     Emit(PointText(PenPos.X, PenPos.Y) + " m");
@@ -133,6 +152,7 @@ void TPdfPage::LineTo(int32_t x, int32_t y) {
 }
 
 void TPdfPage::Polyline(const TPdfPoint *points, int lastIndex) {
+  Document.CheckOpen();
   if (lastIndex < 0 || !points)
     return;
   std::string op;
@@ -146,6 +166,10 @@ void TPdfPage::Polyline(const TPdfPoint *points, int lastIndex) {
 }
 
 void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
+  Document.CheckOpen();
+  // A size of 0 draws nothing readable and a negative one mirrors the text.
+  if (FontSize <= 0)
+    throw EPdfError(rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(FontSize), 0));
   const int index = Document.FontIndex(FontName, FontStyle);
   const TPdfFont &font = *Document.Fonts()[size_t(index)].second;
   TPdfFontManager &manager = PdfFontManager();
@@ -161,6 +185,7 @@ void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
 }
 
 void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDeviceGraphic &graphic) {
+  Document.CheckOpen();
   if (rect.Left == rect.Right || rect.Top == rect.Bottom || w <= 0 || h <= 0 || graphic.IsEmpty())
     return;
   TPdfRect box = rect;
@@ -176,16 +201,19 @@ void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDevi
     box.Right = box.Left + width;
   }
   auto &images = Document.Images();
-  if (graphic.HasAlpha)
-    images.emplace_back(std::string(), std::make_unique<TPdfImage>(graphic, w, h, true, false, Document.Compression));
-  // Encode the colour image before any line refers to it, so a failure
-  // leaves the page without a dangling name.
-  auto image = std::make_unique<TPdfImage>(graphic, w, h, false, graphic.HasAlpha, Document.Compression);
+  // Encode (or find) the images before any line refers to them, so a
+  // failure leaves the page without a dangling name.
+  TPdfImage *mask = graphic.HasAlpha ? &Document.SharedImage(graphic, w, h, true, false) : nullptr;
+  TPdfImage &image = Document.SharedImage(graphic, w, h, false, graphic.HasAlpha);
+  if (mask) {
+    image.SoftMask = mask;
+    images.emplace_back(std::string(), mask);
+  }
   Emit("q");
   Emit(ImageBoxText(box) + " cm");
   Emit("/Im" + std::to_string(images.size()) + " Do");
   Emit("Q");
-  images.emplace_back(std::string(), std::move(image));
+  images.emplace_back(std::string(), &image);
 }
 
 int32_t TPdfPage::TextWidth(std::string_view text) {
@@ -268,6 +296,7 @@ int32_t TPdfPage::WrappedTextHeight(std::string_view text, int32_t width, bool w
 
 void TPdfPage::TextRect(const TPdfRect &rect, std::string_view text, int horizontal, int vertical, bool wrap,
                         bool clip) {
+  Document.CheckOpen();
   if (text.empty())
     return;
   const bool clipped = clip && !wrap;

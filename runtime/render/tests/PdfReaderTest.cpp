@@ -1,7 +1,15 @@
 // The demo document (tools/pdfdemo) read back by outside PDF readers: qpdf
 // and poppler's tools. The rendered pages stay in the build folder
 // (runtime/render/pdfdemo/) for a look.
+#include "runtime/render/PdfDoc.h"
+#include "runtime/render/PdfPage.h"
+#include "runtime/render/SystemGraphics.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include <cstdio>
 #include <filesystem>
@@ -139,6 +147,57 @@ TEST_F(PdfDemo, EveryPageRenders) {
   }
   EXPECT_FALSE(fs::exists(prefix + "-4.png"));
   fs::copy_file(File(), Folder() + "/demo.pdf", fs::copy_options::overwrite_existing);
+}
+
+// A report of many pages with the same transparent picture on each, loaded
+// afresh for every page as report controls do, and a lone unclip: read back
+// by qpdf and poppler without a complaint, the picture stored once.
+TEST(PdfReport, RepeatedPictureIsOneObjectAndReadsClean) {
+  using namespace bravel::runtime::render;
+  std::ifstream file(std::string(BRAVEL_TEST_DATA) + "/pictures/alpha.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  constexpr int Pages = 40;
+  const std::string name =
+      std::string(BRAVEL_BINARY_DIR) + "/runtime/render/report-" + std::to_string(getpid()) + ".pdf";
+  {
+    TPdfDoc doc;
+    doc.SetFileName(name);
+    doc.BeginDoc();
+    for (int p = 0; p < Pages; ++p) {
+      if (p > 0)
+        doc.NewPage();
+      TDeviceGraphic graphic;
+      graphic.LoadFromStream(png, "png");
+      ASSERT_FALSE(graphic.IsEmpty());
+      doc.Page().Unclip();
+      doc.Page().DrawImage({100, 100, 600, 500}, graphic.Width(), graphic.Height(), graphic);
+      doc.Page().TextOut(100, 600, "Page " + std::to_string(p + 1));
+    }
+    doc.EndDoc();
+  }
+  const TRun check = RunCommand("qpdf --check " + Quoted(name));
+  EXPECT_EQ(check.Code, 0) << check.Output;
+  EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos) << check.Output;
+  const std::string prefix = std::string(BRAVEL_BINARY_DIR) + "/runtime/render/report-" + std::to_string(getpid());
+  const TRun render = RunCommand("pdftoppm -r 10 -png " + Quoted(name) + " " + Quoted(prefix));
+  EXPECT_EQ(render.Code, 0);
+  EXPECT_EQ(render.Output, "") << "the renderer reports no error";
+  for (int p = 1; p <= Pages; ++p)
+    fs::remove(prefix + "-" + std::to_string(p) + ".png");
+  // pdfimages lists every placement with its object: one image, one mask.
+  const TRun images = RunCommand("pdfimages -list " + Quoted(name));
+  ASSERT_EQ(images.Code, 0) << images.Output;
+  const std::regex row(" (image|smask) +48 +32 +(rgb|gray) +[0-9]+ +8 +image +no +([0-9]+) +0 ");
+  std::set<std::string> objects[2];
+  int rows = 0;
+  for (auto it = std::sregex_iterator(images.Output.begin(), images.Output.end(), row); it != std::sregex_iterator();
+       ++it, ++rows)
+    objects[(*it)[1] == "image" ? 0 : 1].insert((*it)[3]);
+  EXPECT_EQ(rows, 2 * Pages) << images.Output;
+  EXPECT_EQ(objects[0].size(), 1u) << images.Output;
+  EXPECT_EQ(objects[1].size(), 1u) << images.Output;
+  EXPECT_LT(fs::file_size(name), 40000u);
+  fs::remove(name);
 }
 
 } // namespace
