@@ -53,6 +53,12 @@ std::string PdfName(std::string_view text);
 std::string ToWinAnsi(std::string_view text);
 // The text converted to Windows-1252 and escaped for a literal string.
 std::string PdfString(std::string_view text);
+// The text's characters, converted from the source charset (bytes that do
+// not decode become U+FFFD).
+std::u32string PdfCodePoints(std::string_view text);
+// Whether Windows-1252 has every character of the text (in the source
+// charset).
+bool FitsWinAnsi(std::string_view text);
 
 // One PDF file written in one forward pass. Created, drawn on and ended by
 // one thread at a time (the thread rendering a report).
@@ -117,6 +123,13 @@ public:
   int WriteFontFile(const TPdfFont &font);
   int WriteFontObjects(int index, const TPdfFont &font, int fontFile);
   const std::vector<std::pair<std::string, TPdfFont *>> &Fonts() const { return FFonts; }
+  // Text beyond Windows-1252 is drawn in a face's Unicode form: a Type0 font
+  // (Identity-H, glyph ids as codes) over the embedded subset of the glyphs
+  // the document uses, with a ToUnicode map; its objects are written by
+  // EndDoc. The resource index of that form, and the text as the hex string
+  // of its glyphs (which the subset then holds).
+  int UnicodeFontIndex(std::string_view face, int32_t style);
+  std::string GlyphString(int index, std::u32string_view text);
 
   // One entry per placement on any page: text empty until the page is
   // flushed, then " /Im<index> <reference>". Entries of the same picture
@@ -134,6 +147,7 @@ private:
   void Flush();
   void FlushPage();
   void WriteImage(TPdfImage &image);
+  void WriteUnicodeFonts();
   void WriteCatalog();
   void WritePages();
   void WriteResources();
@@ -163,6 +177,13 @@ private:
   std::string FLastFontFace;
   int32_t FLastFontStyle = 0;
   int FLastFontIndex = -1;
+  // Unicode forms: resource index, reserved dictionary object, and the
+  // glyphs used with the character each stands for.
+  struct TUnicodeFont {
+    int Index = 0, Dictionary = 0;
+    std::map<uint16_t, uint32_t> Glyphs;
+  };
+  std::vector<TUnicodeFont> FUnicodeFonts;
   int FCatalog = 0;
   uint64_t FXref = 0;
 };

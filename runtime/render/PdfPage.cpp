@@ -170,17 +170,22 @@ void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
   // A size of 0 draws nothing readable and a negative one mirrors the text.
   if (FontSize <= 0)
     throw EPdfError(rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(FontSize), 0));
-  const int index = Document.FontIndex(FontName, FontStyle);
+  // Text the simple encoding has goes as a literal string in the face's
+  // simple font; other text as glyph ids in its Unicode form, when the face
+  // can be embedded (else the simple font shows "?" for what it lacks).
+  const bool unicode = !FitsWinAnsi(text) && PdfFontManager().GetFont(FontName.empty() ? TPdfDoc::DefaultFace : FontName, FontStyle).CanDrawUnicode();
+  const int index = unicode ? Document.UnicodeFontIndex(FontName, FontStyle) : Document.FontIndex(FontName, FontStyle);
   const TPdfFont &font = *Document.Fonts()[size_t(index)].second;
   TPdfFontManager &manager = PdfFontManager();
   const int32_t d = std::abs(manager.FontHeightToPoints(FontSize));
   const double scale = Document.Scale();
+  const std::string shown = unicode ? Document.GlyphString(index, PdfCodePoints(text)) : "(" + PdfString(text) + ")";
   Emit("BT");
   Emit("/F" + std::to_string(index) + " " + std::to_string(FontSize) + " Tf");
   Emit(ColorText(FontColor) + " rg");
   Emit(FormatNumber(x * scale) + " " +
        FormatNumber((double(Document.PageHeight) - y) * scale - d * font.Ascent / 1000.0) + " Td");
-  Emit("(" + PdfString(text) + ") Tj");
+  Emit(shown + " Tj");
   Emit("ET");
 }
 
@@ -219,8 +224,16 @@ void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDevi
 int32_t TPdfPage::TextWidth(std::string_view text) {
   TPdfFontManager &manager = PdfFontManager();
   const TPdfFont &font = Document.GetFont(FontName, FontStyle);
-  // Measured as the file will show it: in the fonts' encoding.
-  const double width = double(manager.MeasureText(font, ToWinAnsi(text)).first) * Document.PixelScale();
+  // Measured as the file will show it: in the simple font's encoding, or
+  // glyph by glyph for text drawn in the Unicode form.
+  int64_t pixels = 0;
+  if (!FitsWinAnsi(text) && font.CanDrawUnicode()) {
+    for (char32_t code : PdfCodePoints(text))
+      pixels += font.GlyphPixels(font.GlyphOf(code));
+  } else {
+    pixels = manager.MeasureText(font, ToWinAnsi(text)).first;
+  }
+  const double width = double(pixels) * Document.PixelScale();
   return int32_t(rtl::Round(FontSize / 1000.0 * width));
 }
 
@@ -265,7 +278,24 @@ std::string TPdfPage::FitText(std::string_view line, size_t &position, int32_t w
     const TPdfFont &font = Document.GetFont(FontName, FontStyle);
     const double perPixel = FontSize / 1000.0 * Document.PixelScale();
     const int64_t pixels = perPixel > 0 ? rtl::Round(width / perPixel) : 0;
-    const size_t count = PdfFontManager().CharsThatFit(font, rest, pixels);
+    const bool utf8 = rtl::SameText(PdfSourceCharset(), "utf-8");
+    size_t count = 0;
+    if (utf8 && !FitsWinAnsi(rest) && font.CanDrawUnicode()) {
+      // Glyph by glyph, as the Unicode form draws it: count is in bytes.
+      int64_t left = pixels;
+      for (size_t at = 0; at < rest.size();) {
+        size_t next = at + 1;
+        while (next < rest.size() && (uint8_t(rest[next]) & 0xC0) == 0x80)
+          ++next;
+        const std::u32string code = PdfCodePoints(rest.substr(at, next - at));
+        left -= code.empty() ? 0 : font.GlyphPixels(font.GlyphOf(code[0]));
+        if (left < 0)
+          break;
+        count = at = next;
+      }
+    } else {
+      count = PdfFontManager().CharsThatFit(font, rest, pixels);
+    }
     size_t length = count;
     for (size_t i = count; i >= 1; --i)
       if (IsBreakCharacter(rest[i - 1])) {
@@ -274,7 +304,6 @@ std::string TPdfPage::FitText(std::string_view line, size_t &position, int32_t w
       }
     // A cut inside a UTF-8 sequence moves back to the start of its
     // character, so a piece never ends in half a character.
-    const bool utf8 = rtl::SameText(PdfSourceCharset(), "utf-8");
     auto inside = [&](size_t at) { return utf8 && at < rest.size() && (uint8_t(rest[at]) & 0xC0) == 0x80; };
     while (length > 0 && inside(length))
       --length;

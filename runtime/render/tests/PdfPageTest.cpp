@@ -334,6 +334,39 @@ TEST(TPdfPage, TextIsMeasuredAndCutAsWholeCharacters) {
   SetPdfSourceCharset(charset);
 }
 
+TEST(TPdfPage, TextBeyondWindows1252IsMeasuredAndDrawnByGlyph) {
+  TFixture f(1);
+  TPdfPage &page = f.Page();
+  // Greek and Cyrillic words: widths of their own glyphs, not of the bytes.
+  const std::string greek = "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1";
+  const std::string latin = "Kalimera";
+  EXPECT_GT(page.TextWidth(greek), page.TextWidth(latin) * 3 / 4);
+  EXPECT_LT(page.TextWidth(greek), page.TextWidth(latin) * 5 / 4);
+  const std::string text = greek + " " + greek + " \u0421\u044A\u0435\u0448\u044C \u0436\u0435";
+  const int32_t width = page.TextWidth(greek + " ") + 1;
+  TLines lines;
+  page.SplitLines(lines, text, true, width);
+  ASSERT_EQ(lines.size(), 3u);
+  std::string joined;
+  for (const std::string &line : lines) {
+    EXPECT_LE(page.TextWidth(line), width) << line;
+    joined += line;
+  }
+  EXPECT_EQ(joined, text);
+  // Drawn as glyph ids in the face's Unicode form; Windows-1252 text stays
+  // a literal string in the simple font.
+  page.TextOut(0, 0, greek);
+  page.TextOut(0, 0, "caf\u00E9");
+  const TLines drawn = f.Take();
+  ASSERT_EQ(drawn.size(), 12u);
+  // Measuring registered the simple font first.
+  EXPECT_EQ(drawn[1], "/F1 10 Tf");
+  EXPECT_TRUE(std::regex_match(drawn[4], std::regex("<([0-9A-F]{4}){8}> Tj"))) << drawn[4];
+  EXPECT_EQ(drawn[7], "/F0 10 Tf");
+  EXPECT_EQ(drawn[10], "(caf\\351) Tj");
+  EXPECT_EQ(f.Doc.Fonts()[1].first.substr(0, 17), "Arial;Identity-H=");
+}
+
 int CountOf(const TLines &lines, const std::string &text) {
   return int(std::count_if(lines.begin(), lines.end(),
                            [&](const std::string &line) { return line.find(text) != std::string::npos; }));

@@ -122,6 +122,9 @@ TEST_F(PdfDemo, TextsComeBackInOrder) {
                             "Courier New",
                             "DejaVu Sans is embedded",
                             "Accents: caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 5 (in parentheses) back\\slash",
+                            "Polish: Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144",
+                            "Greek: \u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5",
+                            "Cyrillic: \u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445",
                             "Pictures",
                             "sample24.bmp",
                             "sample.jpg",
@@ -197,6 +200,55 @@ TEST(PdfReport, RepeatedPictureIsOneObjectAndReadsClean) {
   EXPECT_EQ(objects[0].size(), 1u) << images.Output;
   EXPECT_EQ(objects[1].size(), 1u) << images.Output;
   EXPECT_LT(fs::file_size(name), 40000u);
+  fs::remove(name);
+}
+
+// Text beyond Windows-1252 in a standard family and an embedded one: read
+// back by pdftotext as drawn, through embedded subsets with Unicode maps;
+// text Windows-1252 has stays in the simple fonts.
+TEST(PdfReport, UnicodeTextReadsBackAsDrawn) {
+  using namespace bravel::runtime::render;
+  const std::string name =
+      std::string(BRAVEL_BINARY_DIR) + "/runtime/render/unicode-" + std::to_string(getpid()) + ".pdf";
+  const std::pair<const char *, const char *> lines[] = {
+      {"Arial", "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144"},
+      {"Arial", "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5"},
+      {"Times New Roman", "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445"},
+      {"DejaVu Sans", "\u0141\u00F3d\u017A, \u0391\u03B8\u03AE\u03BD\u03B1, \u041C\u043E\u0441\u043A\u0432\u0430"},
+      {"Arial", "Caf\u00E9 \u20AC 5"},
+  };
+  {
+    TPdfDoc doc;
+    doc.SetFileName(name);
+    doc.BeginDoc();
+    int32_t y = 100;
+    for (const auto &[face, text] : lines) {
+      doc.Page().FontName = face;
+      doc.Page().TextOut(100, y, text);
+      EXPECT_GT(doc.Page().TextWidth(text), 100) << text;
+      y += 100;
+    }
+    doc.EndDoc();
+  }
+  const TRun check = RunCommand("qpdf --check " + Quoted(name));
+  EXPECT_EQ(check.Code, 0) << check.Output;
+  const TRun text = RunCommand("pdftotext " + Quoted(name) + " -");
+  ASSERT_EQ(text.Code, 0) << text.Output;
+  for (const auto &[face, line] : lines)
+    EXPECT_NE(text.Output.find(line), std::string::npos) << face << ": " << line << " in\n" << text.Output;
+  const TRun fonts = RunCommand("pdffonts " + Quoted(name));
+  ASSERT_EQ(fonts.Code, 0) << fonts.Output;
+  // name, type, encoding, embedded, subset, Unicode map.
+  for (const char *face : {"Arial", "Times New Roman", "DejaVu Sans"}) {
+    const std::regex unicode(std::string("\n[A-Z]{6}\\+") + face + " +CID TrueType +Identity-H +yes +yes +yes ");
+    EXPECT_TRUE(std::regex_search(fonts.Output, unicode)) << face << "\n" << fonts.Output;
+  }
+  EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("\nArial +TrueType +WinAnsi +no ")))
+      << "Windows-1252 text keeps the simple font\n" << fonts.Output;
+  const TRun render = RunCommand("pdftoppm -r 20 -png " + Quoted(name) + " " + Quoted(name));
+  EXPECT_EQ(render.Output, "");
+  fs::remove(name + "-1.png");
+  EXPECT_LT(fs::file_size(name), 60000u) << "subsets, not whole font files";
   fs::remove(name);
 }
 
