@@ -80,9 +80,10 @@ std::string SubsetTrueType(std::string_view font, const std::set<uint16_t> &glyp
   if (locations.size() < (size_t(glyphCount) + 1) * (longOffsets ? 4 : 2))
     return "";
   auto outline = [&](uint16_t glyph) -> std::string_view {
-    const uint32_t start = longOffsets ? Get32(locations, size_t(glyph) * 4) : uint32_t(Get16(locations, size_t(glyph) * 2)) * 2;
-    const uint32_t end =
-        longOffsets ? Get32(locations, (size_t(glyph) + 1) * 4) : uint32_t(Get16(locations, (size_t(glyph) + 1) * 2)) * 2;
+    const uint32_t start =
+        longOffsets ? Get32(locations, size_t(glyph) * 4) : uint32_t(Get16(locations, size_t(glyph) * 2)) * 2;
+    const uint32_t end = longOffsets ? Get32(locations, (size_t(glyph) + 1) * 4)
+                                     : uint32_t(Get16(locations, (size_t(glyph) + 1) * 2)) * 2;
     if (end <= start || end > outlines.size())
       return {};
     return outlines.substr(start, end - start);

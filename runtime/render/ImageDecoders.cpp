@@ -129,7 +129,8 @@ std::string DecodeJpegToBitmap(std::string_view data, std::string &refusal) {
   error.Manager.emit_message = JpegQuiet;
   std::string rows, line;
   int32_t width = 0, height = 0;
-  if (data.empty() || !DecodeJpegRows(data, info, error, rows, line, width, height, refusal) || width <= 0 || height <= 0)
+  if (data.empty() || !DecodeJpegRows(data, info, error, rows, line, width, height, refusal) || width <= 0 ||
+      height <= 0)
     return "";
   return MakeBitmapFile(width, height, 24, rows);
 }

@@ -211,7 +211,13 @@ std::u32string PdfCodePoints(std::string_view text) {
   const auto *b = reinterpret_cast<const unsigned char *>(text.data());
   for (size_t i = 0; i < text.size();) {
     const unsigned char lead = b[i];
-    const int extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : -1;
+    // The bytes that follow the lead byte of a sequence; -1 for a byte that
+    // cannot lead one.
+    const int extra = lead < 0x80                ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
     if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
       codes += U'\uFFFD';
       ++i;
@@ -766,8 +772,10 @@ void TPdfDoc::WriteUnicodeFonts() {
       map += std::to_string(block) + " beginbfchar\r\n";
       for (size_t i = 0; i < block; ++i, ++entries) {
         const auto [glyph, code] = *entries;
-        std::string utf16 = code < 0x10000 ? hex16(code)
-                                           : hex16(0xD800 + ((code - 0x10000) >> 10)) + hex16(0xDC00 + ((code - 0x10000) & 0x3FF));
+        // Characters beyond the first plane as UTF-16 surrogate pairs.
+        const std::string utf16 = code < 0x10000 ? hex16(code)
+                                                 : hex16(0xD800 + ((code - 0x10000) >> 10)) +
+                                                       hex16(0xDC00 + ((code - 0x10000) & 0x3FF));
         map += "<" + hex16(glyph) + "> <" + utf16 + ">\r\n";
       }
       map += "endbfchar\r\n";

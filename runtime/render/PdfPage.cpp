@@ -173,8 +173,9 @@ void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
   // Text the simple encoding has goes as a literal string in the face's
   // simple font; other text as glyph ids in its Unicode form, when the face
   // can be embedded (else the simple font shows "?" for what it lacks).
-  const bool unicode = !FitsWinAnsi(text) && PdfFontManager().GetFont(FontName.empty() ? TPdfDoc::DefaultFace : FontName, FontStyle).CanDrawUnicode();
-  const int index = unicode ? Document.UnicodeFontIndex(FontName, FontStyle) : Document.FontIndex(FontName, FontStyle);
+  const std::string_view face = FontName.empty() ? TPdfDoc::DefaultFace : std::string_view(FontName);
+  const bool unicode = !FitsWinAnsi(text) && PdfFontManager().GetFont(face, FontStyle).CanDrawUnicode();
+  const int index = unicode ? Document.UnicodeFontIndex(face, FontStyle) : Document.FontIndex(face, FontStyle);
   const TPdfFont &font = *Document.Fonts()[size_t(index)].second;
   TPdfFontManager &manager = PdfFontManager();
   const int32_t d = std::abs(manager.FontHeightToPoints(FontSize));
