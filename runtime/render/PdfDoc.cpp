@@ -218,7 +218,7 @@ std::u32string PdfCodePoints(std::string_view text) {
                       : (lead & 0xF0) == 0xE0 ? 2
                       : (lead & 0xF8) == 0xF0 ? 3
                                               : -1;
-    if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
+    if (extra < 0 || i + size_t(extra) >= text.size()) {
       codes += U'\uFFFD';
       ++i;
       continue;
