@@ -3,6 +3,8 @@
 #include "runtime/render/SystemGraphics.h"
 
 #include <csetjmp>
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -14,8 +16,9 @@ namespace bravel::runtime::render {
 
 namespace {
 
-// Pictures with more pixels than this are not decoded.
-constexpr uint64_t MaxPixels = uint64_t(1) << 26;
+// libjpeg's working memory for one picture (a progressive picture keeps all
+// its coefficients); past it the decoder fails instead of allocating more.
+constexpr long MaxJpegMemory = 512L << 20;
 
 struct TJpegError {
   jpeg_error_mgr Manager;
@@ -32,17 +35,28 @@ extern "C" void JpegQuiet(j_common_ptr, int) {}
 // Everything libjpeg touches between setjmp and longjmp lives in this
 // function's caller, so no destructor is skipped by the jump.
 bool DecodeJpegRows(std::string_view data, jpeg_decompress_struct &info, TJpegError &error, std::string &rows,
-                    std::string &line, int32_t &width, int32_t &height) {
+                    std::string &line, int32_t &width, int32_t &height, std::string &refusal) {
   if (setjmp(error.Jump)) {
     jpeg_destroy_decompress(&info);
     return false;
   }
   jpeg_create_decompress(&info);
+  info.mem->max_memory_to_use = MaxJpegMemory;
   jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.data()), static_cast<unsigned long>(data.size()));
   jpeg_read_header(&info, TRUE);
   const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
   info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
-  if (uint64_t(info.image_width) * info.image_height > MaxPixels) {
+  // Whatever the coding, every block of every component costs at least one
+  // bit of scan data (its DC difference): a header that claims more blocks
+  // than the rest of the data can code is refused.
+  uint64_t fewestBlocks = UINT64_MAX;
+  for (int c = 0; c < info.num_components; ++c)
+    fewestBlocks = std::min(fewestBlocks, uint64_t(info.comp_info[c].width_in_blocks) *
+                                              uint64_t(info.comp_info[c].height_in_blocks));
+  if (info.num_components <= 0)
+    fewestBlocks = 0;
+  refusal = CheckPictureSize(info.image_width, info.image_height, (fewestBlocks + 7) / 8, info.src->bytes_in_buffer);
+  if (!refusal.empty()) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -106,7 +120,8 @@ struct TGifCloser {
 
 } // namespace
 
-std::string DecodeJpegToBitmap(std::string_view data) {
+std::string DecodeJpegToBitmap(std::string_view data, std::string &refusal) {
+  refusal.clear();
   jpeg_decompress_struct info{};
   TJpegError error{};
   info.err = jpeg_std_error(&error.Manager);
@@ -114,57 +129,114 @@ std::string DecodeJpegToBitmap(std::string_view data) {
   error.Manager.emit_message = JpegQuiet;
   std::string rows, line;
   int32_t width = 0, height = 0;
-  if (data.empty() || !DecodeJpegRows(data, info, error, rows, line, width, height) || width <= 0 || height <= 0)
+  if (data.empty() || !DecodeJpegRows(data, info, error, rows, line, width, height, refusal) || width <= 0 ||
+      height <= 0)
     return "";
   return MakeBitmapFile(width, height, 24, rows);
 }
 
-std::string DecodeGifToBitmap(std::string_view data, bool &hasAlpha) {
+std::string DecodeGifToBitmap(std::string_view data, bool &hasAlpha, std::string &refusal) {
   hasAlpha = false;
+  refusal.clear();
   TGifSource source{data};
   int error = 0;
   TGifCloser file{DGifOpen(&source, GifRead, &error)};
   if (!file.File)
     return "";
-  if (uint64_t(file.File->SWidth) * uint64_t(file.File->SHeight) > MaxPixels)
-    return "";
-  // A damaged later frame still leaves the frames read before it.
-  DGifSlurp(file.File);
-  if (file.File->ImageCount < 1 || !file.File->SavedImages[0].RasterBits)
-    return "";
-  for (int i = 0; i < file.File->ImageCount; ++i) {
-    GraphicsControlBlock control{};
-    if (DGifSavedExtensionToGCB(file.File, i, &control) == GIF_OK && control.TransparentColor != NO_TRANSPARENT_COLOR)
-      hasAlpha = true;
+  GifFileType *gif = file.File;
+  // The records are walked by hand rather than slurped, so that no frame's
+  // pixels are allocated before its size is checked: the first frame is
+  // decoded, later frames are only skipped through for their transparency.
+  std::string rows, table;
+  int32_t width = 0, height = 0;
+  bool decoded = false, transparentNext = false;
+  GifRecordType record = UNDEFINED_RECORD_TYPE;
+  while (DGifGetRecordType(gif, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
+    if (record == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType *block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK)
+        break;
+      // Graphic control: bit 0 of its flags marks a transparent colour for
+      // the next frame.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+        transparentNext = (block[1] & 1) != 0;
+      while (block && DGifGetExtensionNext(gif, &block) == GIF_OK) {
+      }
+      if (block)
+        break;
+      continue;
+    }
+    if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK)
+      break;
+    hasAlpha = hasAlpha || transparentNext;
+    transparentNext = false;
+    if (decoded) {
+      int codeSize = 0;
+      GifByteType *block = nullptr;
+      if (DGifGetCode(gif, &codeSize, &block) != GIF_OK)
+        break;
+      while (block && DGifGetCodeNext(gif, &block) == GIF_OK) {
+      }
+      if (block)
+        break;
+      continue;
+    }
+    const GifImageDesc &frame = gif->Image;
+    const ColorMapObject *map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    if (!map || frame.Width <= 0 || frame.Height <= 0)
+      return "";
+    // An LZW code is at least two bits and stands for at most 4096 pixels.
+    const uint64_t pixels = uint64_t(frame.Width) * uint64_t(frame.Height);
+    refusal = CheckPictureSize(uint64_t(frame.Width), uint64_t(frame.Height), pixels / 16384,
+                               data.size() - source.Position);
+    if (!refusal.empty())
+      return "";
+    width = frame.Width;
+    height = frame.Height;
+    rows.assign(size_t(pixels), '\0');
+    // Interlaced frames come in four passes of rows.
+    static constexpr int Starts[4] = {0, 4, 2, 1}, Steps[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    bool whole = true;
+    for (int pass = 0; pass < passes && whole; ++pass)
+      for (int32_t row = frame.Interlace ? Starts[pass] : 0; row < height && whole;
+           row += frame.Interlace ? Steps[pass] : 1)
+        whole = DGifGetLine(gif, reinterpret_cast<GifPixelType *>(rows.data() + size_t(row) * size_t(width)),
+                            width) == GIF_OK;
+    const int colors = std::min(map->ColorCount, 256);
+    for (int i = 0; i < colors; ++i) {
+      table += char(map->Colors[i].Blue);
+      table += char(map->Colors[i].Green);
+      table += char(map->Colors[i].Red);
+      table += '\0';
+    }
+    // Indexes beyond the colour map name its first colour.
+    for (char &index : rows)
+      if (uint8_t(index) >= colors)
+        index = 0;
+    decoded = true;
+    // A damaged first frame keeps the rows read before the damage.
+    if (!whole)
+      break;
   }
-  const SavedImage &frame = file.File->SavedImages[0];
-  const ColorMapObject *map = frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : file.File->SColorMap;
-  const int32_t width = frame.ImageDesc.Width, height = frame.ImageDesc.Height;
-  if (!map || width <= 0 || height <= 0 || uint64_t(width) * uint64_t(height) > MaxPixels)
+  if (!decoded)
     return "";
-  std::string table;
-  const int colors = std::min(map->ColorCount, 256);
-  for (int i = 0; i < colors; ++i) {
-    table += char(map->Colors[i].Blue);
-    table += char(map->Colors[i].Green);
-    table += char(map->Colors[i].Red);
-    table += '\0';
-  }
-  std::string rows(reinterpret_cast<const char *>(frame.RasterBits), size_t(width) * size_t(height));
-  // Indexes beyond the colour map name its first colour.
-  for (char &index : rows)
-    if (uint8_t(index) >= colors)
-      index = 0;
   return MakeBitmapFile(width, height, 8, rows, table);
 }
 
-std::string DecodePngToBitmap(std::string_view data, bool &hasAlpha) {
+std::string DecodePngToBitmap(std::string_view data, bool &hasAlpha, std::string &refusal) {
   hasAlpha = false;
+  refusal.clear();
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, data.data(), data.size()))
     return "";
-  if (uint64_t(image.width) * image.height > MaxPixels || image.width == 0 || image.height == 0) {
+  // Deflate packs at most 1032 bytes into one; the smallest rows are one
+  // filter byte and one bit per pixel.
+  const uint64_t rawBytes = uint64_t(image.height) * (1 + (uint64_t(image.width) + 7) / 8);
+  refusal = CheckPictureSize(image.width, image.height, rawBytes / 1032, data.size());
+  if (!refusal.empty() || image.width == 0 || image.height == 0) {
     png_image_free(&image);
     return "";
   }

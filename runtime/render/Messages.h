@@ -1,4 +1,4 @@
-// The texts of the PDF writer's failures, each once.
+// The texts of the PDF writer's and the picture decoders' failures, each once.
 #pragma once
 
 namespace bravel::runtime::render::messages {
@@ -8,6 +8,10 @@ inline constexpr const char *CantOpenFile = "Can't open file: %s";
 inline constexpr const char *CantWriteFile = "Can't write file: %s";
 inline constexpr const char *CantLoadFont = "Can't load font \"%s\" from %s: %s";
 inline constexpr const char *NoFontFound = "No font file found for \"%s\"";
+inline constexpr const char *PictureTooLarge = "Picture too large: %s x %s pixels (at most %s)";
+inline constexpr const char *PictureDataShort = "Picture data too short for %s x %s pixels";
 inline constexpr const char *NoDocumentOpen = "The PDF document has not been begun";
+inline constexpr const char *DocumentEnded = "The PDF document has ended: nothing more can be drawn on it";
+inline constexpr const char *BadFontSize = "Font size must be above 0: %s";
 
 } // namespace bravel::runtime::render::messages

@@ -1,15 +1,18 @@
 // The PDF document writer.
 #include "runtime/render/PdfDoc.h"
 
+#include "runtime/render/FontSubset.h"
 #include "runtime/render/Messages.h"
 #include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfImage.h"
 #include "runtime/render/PdfPage.h"
+#include "runtime/render/SystemGraphics.h"
 
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -18,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <unistd.h>
 
 namespace bravel::runtime::render {
@@ -185,6 +189,72 @@ std::string PdfString(std::string_view text) {
   return result;
 }
 
+std::u32string PdfCodePoints(std::string_view text) {
+  std::string utf8;
+  const std::string charset = PdfSourceCharset();
+  bool ascii = true;
+  for (unsigned char c : text)
+    ascii = ascii && c < 0x80;
+  if (!ascii && !rtl::SameText(charset, "utf-8") && !rtl::SameText(charset, "utf8")) {
+    char *out = nullptr;
+    size_t length = 0;
+    static constexpr std::string_view Target = "UTF-8";
+    if (brv_convert_charset(text.data(), text.size(), charset.data(), charset.size(), Target.data(), Target.size(), 0,
+                            &out, &length) == BRV_OK) {
+      utf8.assign(out, length);
+      brv_free(out);
+      text = utf8;
+    }
+  }
+  std::u32string codes;
+  codes.reserve(text.size());
+  const auto *b = reinterpret_cast<const unsigned char *>(text.data());
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char lead = b[i];
+    // The bytes that follow the lead byte of a sequence; -1 for a byte that
+    // cannot lead one.
+    const int extra = lead < 0x80                ? 0
+                      : (lead & 0xE0) == 0xC0 ? 1
+                      : (lead & 0xF0) == 0xE0 ? 2
+                      : (lead & 0xF8) == 0xF0 ? 3
+                                              : -1;
+    if (extra < 0 || i + size_t(extra) >= text.size()) {
+      codes += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    uint32_t code = extra == 0 ? lead : lead & (0x3F >> extra);
+    bool valid = true;
+    for (int k = 1; k <= extra; ++k) {
+      valid = valid && (b[i + size_t(k)] & 0xC0) == 0x80;
+      code = code << 6 | (b[i + size_t(k)] & 0x3F);
+    }
+    if (!valid) {
+      codes += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    codes += char32_t(code);
+    i += size_t(extra) + 1;
+  }
+  return codes;
+}
+
+bool FitsWinAnsi(std::string_view text) {
+  bool ascii = true;
+  for (unsigned char c : text)
+    ascii = ascii && c < 0x80;
+  if (ascii)
+    return true;
+  const std::string charset = PdfSourceCharset();
+  if (rtl::SameText(charset, "windows-1252") || rtl::SameText(charset, "WIN1252"))
+    return true;
+  for (char32_t code : PdfCodePoints(text))
+    if (!IsWinAnsiCharacter(code))
+      return false;
+  return true;
+}
+
 TPdfDoc::TPdfDoc() : FPage(std::make_unique<TPdfPage>(*this)) {
   PageWidth = 596;
   PageHeight = 842;
@@ -331,12 +401,22 @@ void TPdfDoc::EndObject(std::string_view lastLine) {
 
 std::string TPdfDoc::ObjectRef(int number) { return std::to_string(number) + " 0 R"; }
 
+void TPdfDoc::CheckOpen() const {
+  if (!FBegun)
+    throw EPdfError(FEnded ? messages::DocumentEnded : messages::NoDocumentOpen);
+}
+
 void TPdfDoc::BeginDoc() {
   FBegun = false;
+  FEnded = false;
   OpenOutput();
   FFonts.clear();
+  FUnicodeFonts.clear();
   FLastFontIndex = -1;
   FImages.clear();
+  FImagesByLoad.clear();
+  FImagesByContent.clear();
+  FImageStore.clear();
   FPages.clear();
   FOffsets.clear();
   FPage->Clear();
@@ -359,14 +439,15 @@ void TPdfDoc::BeginDoc() {
 }
 
 void TPdfDoc::NewPage() {
-  if (!FBegun)
-    throw EPdfError(messages::NoDocumentOpen);
+  CheckOpen();
   if (!FPages.empty())
     FlushPage();
   FPages.push_back(0);
 }
 
 void TPdfDoc::FlushPage() {
+  // Clips left open on the page end with it.
+  FPage->CloseClips();
   const std::vector<std::string> &lines = FPage->Lines;
   size_t length = 0;
   for (const std::string &line : lines)
@@ -391,8 +472,8 @@ void TPdfDoc::FlushPage() {
     --first;
   for (size_t i = FImages.size(); i > first; --i) {
     auto &[text, image] = FImages[i - 1];
-    const int object = image->Write(*this);
-    text = " /Im" + std::to_string(i - 1) + " " + ObjectRef(object);
+    WriteImage(*image);
+    text = " /Im" + std::to_string(i - 1) + " " + ObjectRef(image->Object);
   }
 
   const int page = BeginObject("<<");
@@ -402,6 +483,53 @@ void TPdfDoc::FlushPage() {
   WriteLine("/Contents " + ObjectRef(content));
   EndObject(">>");
   FPage->Clear();
+}
+
+void TPdfDoc::WriteImage(TPdfImage &image) {
+  if (image.Object != 0)
+    return;
+  // A colour image comes first and its soft mask, when new, right after it.
+  TPdfImage *mask = image.HasSMask ? image.SoftMask : nullptr;
+  const int maskObject = mask ? (mask->Object != 0 ? mask->Object : ObjectCount() + 2) : 0;
+  image.Write(*this, maskObject);
+  if (mask && mask->Object == 0)
+    mask->Write(*this, 0);
+}
+
+TPdfImage &TPdfDoc::SharedImage(const TDeviceGraphic &graphic, int32_t w, int32_t h, bool isMask, bool hasSMask) {
+  const TImageUse use{graphic.Serial, w, h, isMask, hasSMask, Compression};
+  if (graphic.Serial != 0) {
+    const auto found = FImagesByLoad.find(use);
+    if (found != FImagesByLoad.end())
+      return *found->second;
+  }
+  // Another load of the same picture (a report loads its pictures afresh for
+  // every drawing) is known by a digest of everything the samples come from.
+  std::array<unsigned char, 32> digest{};
+  const int32_t parameters[] = {w, h, isMask, hasSMask, Compression};
+  EVP_MD_CTX *context = EVP_MD_CTX_new();
+  unsigned length = 0;
+  const bool hashed = context && EVP_DigestInit_ex(context, EVP_sha256(), nullptr) == 1 &&
+                      EVP_DigestUpdate(context, parameters, sizeof parameters) == 1 &&
+                      EVP_DigestUpdate(context, graphic.BitmapInfo.data(), graphic.BitmapInfo.size()) == 1 &&
+                      EVP_DigestUpdate(context, graphic.Bits.data(), graphic.Bits.size()) == 1 &&
+                      EVP_DigestFinal_ex(context, digest.data(), &length) == 1;
+  EVP_MD_CTX_free(context);
+  if (hashed) {
+    const auto found = FImagesByContent.find(digest);
+    if (found != FImagesByContent.end()) {
+      if (graphic.Serial != 0)
+        FImagesByLoad.emplace(use, found->second);
+      return *found->second;
+    }
+  }
+  TPdfImage &image =
+      *FImageStore.emplace_back(std::make_unique<TPdfImage>(graphic, w, h, isMask, hasSMask, Compression));
+  if (hashed)
+    FImagesByContent.emplace(digest, &image);
+  if (graphic.Serial != 0)
+    FImagesByLoad.emplace(use, &image);
+  return image;
 }
 
 void TPdfDoc::WriteCatalog() {
@@ -471,15 +599,16 @@ void TPdfDoc::WriteTrailer() {
 }
 
 void TPdfDoc::EndDoc() {
-  if (!FBegun)
-    throw EPdfError(messages::NoDocumentOpen);
+  CheckOpen();
   FlushPage();
+  WriteUnicodeFonts();
   WriteCatalog();
   WritePages();
   WriteResources();
   WriteXref();
   WriteTrailer();
   FBegun = false;
+  FEnded = true;
   Flush();
   if (FFile) {
     if (std::fflush(FFile) != 0)
@@ -488,6 +617,8 @@ void TPdfDoc::EndDoc() {
 }
 
 int TPdfDoc::FontIndex(std::string_view face, int32_t style) {
+  if (face.empty())
+    face = DefaultFace;
   // Drawing asks for the same face many times in a row.
   const int32_t keyStyle = style & (PdfBold | PdfItalic);
   if (FLastFontIndex >= 0 && keyStyle == FLastFontStyle && face == FLastFontFace)
@@ -506,6 +637,8 @@ int TPdfDoc::RegisterFont(std::string_view face, int32_t style) {
     if (rtl::SameText(std::string_view(entry).substr(0, entry.find('=')), key))
       return int(i);
   }
+  // A new font writes objects: not into an ended document.
+  CheckOpen();
   TPdfFont &font = PdfFontManager().GetFont(face, style);
   const int index = int(FFonts.size());
   FFonts.emplace_back(key, &font);
@@ -516,6 +649,155 @@ int TPdfDoc::RegisterFont(std::string_view face, int32_t style) {
   const int dictionary = WriteFontObjects(index, font, fontFile);
   FFonts[size_t(index)].first = key + "=" + std::to_string(dictionary);
   return index;
+}
+
+int TPdfDoc::UnicodeFontIndex(std::string_view face, int32_t style) {
+  if (face.empty())
+    face = DefaultFace;
+  // ";" never appears in a face name the writer is given from a control.
+  const std::string key = FontKey(face, style) + ";Identity-H";
+  for (const TUnicodeFont &unicode : FUnicodeFonts) {
+    const std::string &entry = FFonts[size_t(unicode.Index)].first;
+    if (rtl::SameText(std::string_view(entry).substr(0, entry.find('=')), key))
+      return unicode.Index;
+  }
+  CheckOpen();
+  TPdfFont &font = PdfFontManager().GetFont(face, style);
+  // The dictionary's number is taken now and its objects written at the end,
+  // when the glyphs of the whole document are known.
+  FOffsets.push_back(0);
+  TUnicodeFont unicode;
+  unicode.Index = int(FFonts.size());
+  unicode.Dictionary = int(FOffsets.size());
+  FFonts.emplace_back(key + "=" + std::to_string(unicode.Dictionary), &font);
+  FUnicodeFonts.push_back(std::move(unicode));
+  return FUnicodeFonts.back().Index;
+}
+
+std::string TPdfDoc::GlyphString(int index, std::u32string_view text) {
+  TUnicodeFont *unicode = nullptr;
+  for (TUnicodeFont &candidate : FUnicodeFonts)
+    if (candidate.Index == index)
+      unicode = &candidate;
+  if (!unicode)
+    throw EPdfError("Not a Unicode font: /F" + std::to_string(index));
+  const TPdfFont &font = *FFonts[size_t(index)].second;
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string result = "<";
+  result.reserve(text.size() * 4 + 2);
+  for (char32_t code : text) {
+    const uint16_t glyph = font.GlyphOf(code);
+    if (glyph != 0)
+      unicode->Glyphs.emplace(glyph, uint32_t(code));
+    for (int shift = 12; shift >= 0; shift -= 4)
+      result += Hex[(glyph >> shift) & 0xF];
+  }
+  return result + ">";
+}
+
+void TPdfDoc::WriteUnicodeFonts() {
+  for (size_t u = 0; u < FUnicodeFonts.size(); ++u) {
+    const TUnicodeFont &unicode = FUnicodeFonts[u];
+    const TPdfFont &font = *FFonts[size_t(unicode.Index)].second;
+    // A subset's name starts with six capitals and "+".
+    std::string tag = "BRV";
+    for (size_t n = u, i = 0; i < 3; ++i, n /= 26)
+      tag += char('A' + n % 26);
+    const std::string name = tag + "+" + PdfName(FontKey(font.Name, font.Style));
+
+    std::set<uint16_t> glyphs;
+    for (const auto &[glyph, code] : unicode.Glyphs)
+      glyphs.insert(glyph);
+    std::string file = SubsetTrueType(font.FontData, glyphs);
+    if (file.empty())
+      file = font.FontData; // a file the subsetter cannot read goes whole
+    std::string encoded;
+    FlateAscii85Encode(file.data(), file.size(), encoded);
+    const int fontFile = BeginObject("<<");
+    WriteLine("/Filter [/ASCII85Decode /FlateDecode]");
+    WriteLine("/Length " + std::to_string(encoded.size()));
+    WriteLine("/Length1 " + std::to_string(file.size()));
+    WriteLine(">>");
+    WriteLine("stream");
+    WriteRaw(encoded);
+    EndObject("endstream");
+
+    const int descriptor = BeginObject("<<");
+    WriteLine("/Type /FontDescriptor");
+    WriteLine("/FontName /" + name);
+    WriteLine("/Flags 4");
+    WriteLine("/FontBBox [" + std::to_string(font.GlyphBox[0]) + " " + std::to_string(font.GlyphBox[1]) + " " +
+              std::to_string(font.GlyphBox[2]) + " " + std::to_string(font.GlyphBox[3]) + "]");
+    WriteLine("/ItalicAngle " + std::to_string(rtl::Round(font.ItalicAngle / 10.0)));
+    WriteLine("/Ascent " + std::to_string(rtl::Round(font.Ascent)));
+    WriteLine("/Descent " + std::to_string(rtl::Round(-font.Descent)));
+    WriteLine("/CapHeight " + std::to_string(rtl::Round(font.Ascent)));
+    WriteLine("/StemV 80");
+    WriteLine("/FontFile2 " + ObjectRef(fontFile));
+    EndObject(">>");
+
+    std::string widths;
+    int column = 0;
+    for (const auto &[glyph, code] : unicode.Glyphs) {
+      widths += std::to_string(glyph) + " [" + std::to_string(font.GlyphWidth(glyph)) + "] ";
+      if (++column % 8 == 0)
+        widths += LineEnd;
+    }
+    const int cidFont = BeginObject("<<");
+    WriteLine("/Type /Font");
+    WriteLine("/Subtype /CIDFontType2");
+    WriteLine("/BaseFont /" + name);
+    WriteLine("/CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>");
+    WriteLine("/FontDescriptor " + ObjectRef(descriptor));
+    WriteLine("/CIDToGIDMap /Identity");
+    WriteLine("/DW " + std::to_string(font.GlyphWidth(0)));
+    WriteLine("/W [" + widths + "]");
+    EndObject(">>");
+
+    // The characters back from the glyphs, for copying and searching text.
+    std::string map = "/CIDInit /ProcSet findresource begin\r\n12 dict begin\r\nbegincmap\r\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\r\n"
+                      "/CMapName /Adobe-Identity-UCS def\r\n/CMapType 2 def\r\n"
+                      "1 begincodespacerange\r\n<0000> <FFFF>\r\nendcodespacerange\r\n";
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    auto hex16 = [&](uint32_t value) {
+      std::string text;
+      for (int shift = 12; shift >= 0; shift -= 4)
+        text += Hex[(value >> shift) & 0xF];
+      return text;
+    };
+    auto entries = unicode.Glyphs.begin();
+    for (size_t left = unicode.Glyphs.size(); left > 0;) {
+      const size_t block = std::min<size_t>(left, 100);
+      map += std::to_string(block) + " beginbfchar\r\n";
+      for (size_t i = 0; i < block; ++i, ++entries) {
+        const auto [glyph, code] = *entries;
+        // Characters beyond the first plane as UTF-16 surrogate pairs.
+        const std::string utf16 = code < 0x10000 ? hex16(code)
+                                                 : hex16(0xD800 + ((code - 0x10000) >> 10)) +
+                                                       hex16(0xDC00 + ((code - 0x10000) & 0x3FF));
+        map += "<" + hex16(glyph) + "> <" + utf16 + ">\r\n";
+      }
+      map += "endbfchar\r\n";
+      left -= block;
+    }
+    map += "endcmap\r\nCMapName currentdict /CMap defineresource pop\r\nend\r\nend\r\n";
+    const int toUnicode = BeginObject("<<");
+    WriteLine("/Length " + std::to_string(map.size()));
+    WriteLine(">>");
+    WriteLine("stream");
+    WriteRaw(map);
+    EndObject("endstream");
+
+    BeginReservedObject(unicode.Dictionary, "<<");
+    WriteLine("/Type /Font");
+    WriteLine("/Subtype /Type0");
+    WriteLine("/BaseFont /" + name);
+    WriteLine("/Encoding /Identity-H");
+    WriteLine("/DescendantFonts [" + ObjectRef(cidFont) + "]");
+    WriteLine("/ToUnicode " + ObjectRef(toUnicode));
+    EndObject(">>");
+  }
 }
 
 TPdfFont &TPdfDoc::GetFont(std::string_view face, int32_t style) {

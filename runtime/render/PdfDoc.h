@@ -6,8 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +18,7 @@
 
 namespace bravel::runtime::render {
 
+class TDeviceGraphic;
 class TPdfFont;
 class TPdfImage;
 class TPdfPage;
@@ -49,6 +53,12 @@ std::string PdfName(std::string_view text);
 std::string ToWinAnsi(std::string_view text);
 // The text converted to Windows-1252 and escaped for a literal string.
 std::string PdfString(std::string_view text);
+// The text's characters, converted from the source charset (bytes that do
+// not decode become U+FFFD).
+std::u32string PdfCodePoints(std::string_view text);
+// Whether Windows-1252 has every character of the text (in the source
+// charset).
+bool FitsWinAnsi(std::string_view text);
 
 // One PDF file written in one forward pass. Created, drawn on and ended by
 // one thread at a time (the thread rendering a report).
@@ -87,6 +97,9 @@ public:
   void BeginDoc();
   void NewPage();
   void EndDoc();
+  // Between BeginDoc and EndDoc; drawing is refused outside (CheckOpen).
+  bool Begun() const { return FBegun; }
+  void CheckOpen() const;
 
   // The object bookkeeping, for fonts and images.
   void WriteLine(std::string_view text);
@@ -100,16 +113,32 @@ public:
   int ObjectCount() const { return int(FOffsets.size()); }
   int PageCount() const { return int(FPages.size()); }
 
+  // The face drawn when none is named.
+  static constexpr const char *DefaultFace = "Arial";
   // The resource index of a face and style, writing its objects on first use.
+  // An empty face name stands for DefaultFace.
   int FontIndex(std::string_view face, int32_t style);
   TPdfFont &GetFont(std::string_view face, int32_t style);
   // Writes a font's objects (used by FontIndex; public for the font tests).
   int WriteFontFile(const TPdfFont &font);
   int WriteFontObjects(int index, const TPdfFont &font, int fontFile);
   const std::vector<std::pair<std::string, TPdfFont *>> &Fonts() const { return FFonts; }
+  // Text beyond Windows-1252 is drawn in a face's Unicode form: a Type0 font
+  // (Identity-H, glyph ids as codes) over the embedded subset of the glyphs
+  // the document uses, with a ToUnicode map; its objects are written by
+  // EndDoc. The resource index of that form, and the text as the hex string
+  // of its glyphs (which the subset then holds).
+  int UnicodeFontIndex(std::string_view face, int32_t style);
+  std::string GlyphString(int index, std::u32string_view text);
 
-  // Images placed on any page: text empty until the image object is written.
-  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> &Images() { return FImages; }
+  // One entry per placement on any page: text empty until the page is
+  // flushed, then " /Im<index> <reference>". Entries of the same picture
+  // point at one shared image, stored and written once.
+  std::vector<std::pair<std::string, TPdfImage *>> &Images() { return FImages; }
+  // The document's image of the picture at w × h pixels, encoded on its
+  // first use; the same picture (the same load, or the same pixels) gives
+  // the same image.
+  TPdfImage &SharedImage(const TDeviceGraphic &graphic, int32_t w, int32_t h, bool isMask, bool hasSMask);
 
 private:
   int RegisterFont(std::string_view face, int32_t style);
@@ -117,6 +146,8 @@ private:
   void OpenOutput();
   void Flush();
   void FlushPage();
+  void WriteImage(TPdfImage &image);
+  void WriteUnicodeFonts();
   void WriteCatalog();
   void WritePages();
   void WriteResources();
@@ -131,15 +162,28 @@ private:
   std::string FBuffer; // output not yet in the file or the memory stream
   std::vector<std::string> FChunks; // memory output before EndDoc
   uint64_t FPosition = 0;
-  bool FBegun = false;
+  bool FBegun = false, FEnded = false;
   std::vector<int> FPages;
   std::vector<uint64_t> FOffsets;
   std::vector<std::pair<std::string, TPdfFont *>> FFonts;
-  std::vector<std::pair<std::string, std::unique_ptr<TPdfImage>>> FImages;
+  std::vector<std::pair<std::string, TPdfImage *>> FImages;
+  std::vector<std::unique_ptr<TPdfImage>> FImageStore;
+  // Stored images by load (serial, size, kind, compression) and by a digest
+  // of the same with the pixels.
+  using TImageUse = std::tuple<uint64_t, int32_t, int32_t, bool, bool, uint8_t>;
+  std::map<TImageUse, TPdfImage *> FImagesByLoad;
+  std::map<std::array<unsigned char, 32>, TPdfImage *> FImagesByContent;
   std::unique_ptr<TPdfPage> FPage;
   std::string FLastFontFace;
   int32_t FLastFontStyle = 0;
   int FLastFontIndex = -1;
+  // Unicode forms: resource index, reserved dictionary object, and the
+  // glyphs used with the character each stands for.
+  struct TUnicodeFont {
+    int Index = 0, Dictionary = 0;
+    std::map<uint16_t, uint32_t> Glyphs;
+  };
+  std::vector<TUnicodeFont> FUnicodeFonts;
   int FCatalog = 0;
   uint64_t FXref = 0;
 };

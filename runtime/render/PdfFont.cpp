@@ -11,7 +11,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -83,6 +85,32 @@ bool IsTrueTypeFile(std::string_view data) {
 }
 
 } // namespace
+
+bool IsWinAnsiCharacter(uint32_t code) {
+  if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+    return true;
+  for (uint16_t high : Cp1252High)
+    if (high != 0 && high == code)
+      return true;
+  return false;
+}
+
+uint16_t TPdfFont::GlyphOf(uint32_t code) const {
+  const auto found = UnicodeGlyphs.find(code);
+  return found == UnicodeGlyphs.end() ? 0 : found->second;
+}
+
+int32_t TPdfFont::GlyphWidth(uint16_t glyph) const {
+  if (glyph >= GlyphAdvances.size() || FileUnitsPerEm <= 0)
+    return 0;
+  return int32_t(std::lround(double(GlyphAdvances[glyph]) * 1000.0 / FileUnitsPerEm));
+}
+
+int64_t TPdfFont::GlyphPixels(uint16_t glyph) const {
+  if (glyph >= GlyphAdvances.size() || FileUnitsPerEm <= 0)
+    return 0;
+  return std::lround(double(GlyphAdvances[glyph]) * PixelsPerEm / FileUnitsPerEm);
+}
 
 int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   if (c == 0)
@@ -219,6 +247,27 @@ std::unique_ptr<TPdfFont> TPdfFontManager::LoadFontFromData(std::string_view fac
     const uint32_t unicode = WinAnsiToUnicode(code);
     return unicode ? FT_Get_Char_Index(ftFace, unicode) : 0;
   };
+
+  // The whole Unicode map and every glyph's advance, for text beyond the
+  // simple encoding.
+  font->FileUnitsPerEm = unitsPerEm;
+  font->PixelsPerEm = ppem;
+  font->GlyphBox = {int32_t(std::lround(ftFace->bbox.xMin * 1000.0 / unitsPerEm)),
+                    int32_t(std::lround(ftFace->bbox.yMin * 1000.0 / unitsPerEm)),
+                    int32_t(std::lround(ftFace->bbox.xMax * 1000.0 / unitsPerEm)),
+                    int32_t(std::lround(ftFace->bbox.yMax * 1000.0 / unitsPerEm))};
+  if (!symbol && ftFace->num_glyphs > 0 && ftFace->num_glyphs <= 65535) {
+    std::vector<FT_Fixed> advances(size_t(ftFace->num_glyphs));
+    if (FT_Get_Advances(ftFace, 0, FT_UInt(ftFace->num_glyphs), FT_LOAD_NO_SCALE, advances.data()) == 0) {
+      font->GlyphAdvances.reserve(advances.size());
+      for (FT_Fixed advance : advances)
+        font->GlyphAdvances.push_back(uint16_t(std::clamp<FT_Fixed>(advance, 0, 65535)));
+      FT_UInt glyph = 0;
+      for (FT_ULong code = FT_Get_First_Char(ftFace, &glyph); glyph != 0; code = FT_Get_Next_Char(ftFace, code, &glyph))
+        if (glyph < 65536)
+          font->UnicodeGlyphs.emplace(uint32_t(code), uint16_t(glyph));
+    }
+  }
 
   if (post) {
     font->ItalicAngle = int32_t(std::lround(double(post->italicAngle) / 65536.0 * 10.0));

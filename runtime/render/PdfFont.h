@@ -9,6 +9,8 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace bravel::runtime::render {
 
@@ -40,7 +42,28 @@ public:
   std::array<int32_t, 256> CharWidths{};
   std::array<TABC, 256> ABCWidths{}; // entry 0 for FirstChar
   std::string FileName;               // where the face was read from
+
+  // Unicode text (drawn through an embedded subset): the glyph of each
+  // character of the face's Unicode map, every glyph's advance in the font
+  // file's units, and the glyph box in thousandths of the em.
+  std::unordered_map<uint32_t, uint16_t> UnicodeGlyphs;
+  std::vector<uint16_t> GlyphAdvances;
+  int32_t FileUnitsPerEm = 1000;
+  int32_t PixelsPerEm = 0; // of the realisation at 1000 points
+  std::array<int32_t, 4> GlyphBox{};
+  // Glyph 0 (the missing-glyph shape) for characters the face lacks.
+  uint16_t GlyphOf(uint32_t code) const;
+  // Advance in thousandths of the em, and in font pixels.
+  int32_t GlyphWidth(uint16_t glyph) const;
+  int64_t GlyphPixels(uint16_t glyph) const;
+  // Whether Unicode text can be drawn in it: a TrueType file that may be
+  // embedded and a Unicode map.
+  bool CanDrawUnicode() const { return Embeddable && !FontData.empty() && !UnicodeGlyphs.empty(); }
 };
+
+// Whether Windows-1252, the encoding of the writer's simple fonts, has the
+// character.
+bool IsWinAnsiCharacter(uint32_t code);
 
 // The face name followed by ",BoldItalic", ",Bold" or ",Italic".
 std::string FontKey(std::string_view face, int32_t style);

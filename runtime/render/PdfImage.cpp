@@ -87,14 +87,14 @@ std::string TPdfImage::Samples(const TDeviceGraphic &graphic, int32_t width, int
   return samples;
 }
 
-int TPdfImage::Write(TPdfDoc &document) const {
+int TPdfImage::Write(TPdfDoc &document, int maskObject) {
   const int object = document.BeginObject("<<");
   document.WriteLine("/Type /XObject");
   document.WriteLine("/Subtype /Image");
   document.WriteLine("/Width " + std::to_string(Width));
   document.WriteLine("/Height " + std::to_string(Height));
   if (HasSMask)
-    document.WriteLine("/SMask " + std::to_string(object + 1) + " 0 R");
+    document.WriteLine("/SMask " + TPdfDoc::ObjectRef(maskObject));
   document.WriteLine(IsMask ? "/ColorSpace /DeviceGray" : "/ColorSpace /DeviceRGB");
   document.WriteLine("/BitsPerComponent " + std::to_string(BitsPerComponent));
   document.WriteLine("/Length " + std::to_string(Data.size()));
@@ -103,6 +103,8 @@ int TPdfImage::Write(TPdfDoc &document) const {
   document.WriteLine("stream");
   document.WriteRaw(Data);
   document.EndObject("endstream");
+  Object = object;
+  std::string().swap(Data);
   return object;
 }
 

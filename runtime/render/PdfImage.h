@@ -11,7 +11,8 @@ class TDeviceGraphic;
 class TPdfDoc;
 
 // Encoded at creation from a decoded picture; owned by the document, which
-// writes it at the next page flush.
+// writes it once, at the first page flush after it was placed, and then
+// points every placement of the same picture at that one object.
 class TPdfImage {
 public:
   TPdfImage(const TDeviceGraphic &graphic, int32_t width, int32_t height, bool isMask, bool hasSMask,
@@ -21,8 +22,9 @@ public:
   // or one (alpha) for a mask. Pixels the bitmap does not hold are black
   // (opaque in a mask).
   static std::string Samples(const TDeviceGraphic &graphic, int32_t width, int32_t height, bool isMask);
-  // Writes the image object; its object number.
-  int Write(TPdfDoc &document) const;
+  // Writes the image object (with "/SMask" to maskObject when HasSMask) and
+  // drops the encoded data; its object number, also kept in Object.
+  int Write(TPdfDoc &document, int maskObject);
 
   const TDeviceGraphic *Graphic; // not owned; not read after creation
   std::string Data;
@@ -30,6 +32,9 @@ public:
   uint8_t BitsPerComponent = 8;
   uint8_t Compression;
   bool IsMask, HasSMask;
+  // The soft mask of a colour image with HasSMask, owned by the document.
+  TPdfImage *SoftMask = nullptr;
+  int Object = 0; // 0 until written
 };
 
 } // namespace bravel::runtime::render

@@ -1,6 +1,7 @@
 // The drawing surface of the PDF writer.
 #include "runtime/render/PdfPage.h"
 
+#include "runtime/render/Messages.h"
 #include "runtime/render/PdfDoc.h"
 #include "runtime/render/PdfFont.h"
 #include "runtime/render/PdfImage.h"
@@ -56,6 +57,7 @@ TPdfPage::TPdfPage(TPdfDoc &document) : Document(document) {}
 void TPdfPage::Clear() {
   Lines.clear();
   PenPos = {};
+  FClipDepth = 0;
 }
 
 std::string TPdfPage::ToPoints(double length) const { return FormatNumber(length * Document.Scale()); }
@@ -96,12 +98,14 @@ bool TPdfPage::BeginPaint(bool fill, bool stroke, std::string &op) {
 }
 
 void TPdfPage::FillRect(const TPdfRect &rect) {
+  Document.CheckOpen();
   std::string op;
   if (BeginPaint(true, false, op))
     Emit(RectText(rect) + " re " + op);
 }
 
 void TPdfPage::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Document.CheckOpen();
   if (x1 != x2 && y1 != y2) {
     std::string op;
     if (BeginPaint(true, true, op))
@@ -115,15 +119,30 @@ void TPdfPage::Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TPdfPage::ClipRect(const TPdfRect &rect) {
+  Document.CheckOpen();
   Emit("q");
   Emit(RectText(rect) + " re W n");
+  ++FClipDepth;
 }
 
-void TPdfPage::Unclip() { Emit("Q"); }
+void TPdfPage::Unclip() {
+  Document.CheckOpen();
+  // A "Q" without its "q" would pop a state the page never saved.
+  if (FClipDepth == 0)
+    return;
+  Emit("Q");
+  --FClipDepth;
+}
+
+void TPdfPage::CloseClips() {
+  for (; FClipDepth > 0; --FClipDepth)
+    Emit("Q");
+}
 
 void TPdfPage::MoveTo(int32_t x, int32_t y) { PenPos = {x, y}; }
 
 void TPdfPage::LineTo(int32_t x, int32_t y) {
+  Document.CheckOpen();
   std::string op;
   if (BeginPaint(false, true, op)) {
     Emit(PointText(PenPos.X, PenPos.Y) + " m");
@@ -133,6 +152,7 @@ void TPdfPage::LineTo(int32_t x, int32_t y) {
 }
 
 void TPdfPage::Polyline(const TPdfPoint *points, int lastIndex) {
+  Document.CheckOpen();
   if (lastIndex < 0 || !points)
     return;
   std::string op;
@@ -146,21 +166,32 @@ void TPdfPage::Polyline(const TPdfPoint *points, int lastIndex) {
 }
 
 void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
-  const int index = Document.FontIndex(FontName, FontStyle);
+  Document.CheckOpen();
+  // A size of 0 draws nothing readable and a negative one mirrors the text.
+  if (FontSize <= 0)
+    throw EPdfError(rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(FontSize), 0));
+  // Text the simple encoding has goes as a literal string in the face's
+  // simple font; other text as glyph ids in its Unicode form, when the face
+  // can be embedded (else the simple font shows "?" for what it lacks).
+  const std::string_view face = FontName.empty() ? TPdfDoc::DefaultFace : std::string_view(FontName);
+  const bool unicode = !FitsWinAnsi(text) && PdfFontManager().GetFont(face, FontStyle).CanDrawUnicode();
+  const int index = unicode ? Document.UnicodeFontIndex(face, FontStyle) : Document.FontIndex(face, FontStyle);
   const TPdfFont &font = *Document.Fonts()[size_t(index)].second;
   TPdfFontManager &manager = PdfFontManager();
   const int32_t d = std::abs(manager.FontHeightToPoints(FontSize));
   const double scale = Document.Scale();
+  const std::string shown = unicode ? Document.GlyphString(index, PdfCodePoints(text)) : "(" + PdfString(text) + ")";
   Emit("BT");
   Emit("/F" + std::to_string(index) + " " + std::to_string(FontSize) + " Tf");
   Emit(ColorText(FontColor) + " rg");
   Emit(FormatNumber(x * scale) + " " +
        FormatNumber((double(Document.PageHeight) - y) * scale - d * font.Ascent / 1000.0) + " Td");
-  Emit("(" + PdfString(text) + ") Tj");
+  Emit(shown + " Tj");
   Emit("ET");
 }
 
 void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDeviceGraphic &graphic) {
+  Document.CheckOpen();
   if (rect.Left == rect.Right || rect.Top == rect.Bottom || w <= 0 || h <= 0 || graphic.IsEmpty())
     return;
   TPdfRect box = rect;
@@ -176,23 +207,34 @@ void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDevi
     box.Right = box.Left + width;
   }
   auto &images = Document.Images();
-  if (graphic.HasAlpha)
-    images.emplace_back(std::string(), std::make_unique<TPdfImage>(graphic, w, h, true, false, Document.Compression));
-  // Encode the colour image before any line refers to it, so a failure
-  // leaves the page without a dangling name.
-  auto image = std::make_unique<TPdfImage>(graphic, w, h, false, graphic.HasAlpha, Document.Compression);
+  // Encode (or find) the images before any line refers to them, so a
+  // failure leaves the page without a dangling name.
+  TPdfImage *mask = graphic.HasAlpha ? &Document.SharedImage(graphic, w, h, true, false) : nullptr;
+  TPdfImage &image = Document.SharedImage(graphic, w, h, false, graphic.HasAlpha);
+  if (mask) {
+    image.SoftMask = mask;
+    images.emplace_back(std::string(), mask);
+  }
   Emit("q");
   Emit(ImageBoxText(box) + " cm");
   Emit("/Im" + std::to_string(images.size()) + " Do");
   Emit("Q");
-  images.emplace_back(std::string(), std::move(image));
+  images.emplace_back(std::string(), &image);
 }
 
 int32_t TPdfPage::TextWidth(std::string_view text) {
   TPdfFontManager &manager = PdfFontManager();
   const TPdfFont &font = Document.GetFont(FontName, FontStyle);
-  // Measured as the file will show it: in the fonts' encoding.
-  const double width = double(manager.MeasureText(font, ToWinAnsi(text)).first) * Document.PixelScale();
+  // Measured as the file will show it: in the simple font's encoding, or
+  // glyph by glyph for text drawn in the Unicode form.
+  int64_t pixels = 0;
+  if (!FitsWinAnsi(text) && font.CanDrawUnicode()) {
+    for (char32_t code : PdfCodePoints(text))
+      pixels += font.GlyphPixels(font.GlyphOf(code));
+  } else {
+    pixels = manager.MeasureText(font, ToWinAnsi(text)).first;
+  }
+  const double width = double(pixels) * Document.PixelScale();
   return int32_t(rtl::Round(FontSize / 1000.0 * width));
 }
 
@@ -237,7 +279,24 @@ std::string TPdfPage::FitText(std::string_view line, size_t &position, int32_t w
     const TPdfFont &font = Document.GetFont(FontName, FontStyle);
     const double perPixel = FontSize / 1000.0 * Document.PixelScale();
     const int64_t pixels = perPixel > 0 ? rtl::Round(width / perPixel) : 0;
-    const size_t count = PdfFontManager().CharsThatFit(font, rest, pixels);
+    const bool utf8 = rtl::SameText(PdfSourceCharset(), "utf-8");
+    size_t count = 0;
+    if (utf8 && !FitsWinAnsi(rest) && font.CanDrawUnicode()) {
+      // Glyph by glyph, as the Unicode form draws it: count is in bytes.
+      int64_t left = pixels;
+      for (size_t at = 0; at < rest.size();) {
+        size_t next = at + 1;
+        while (next < rest.size() && (uint8_t(rest[next]) & 0xC0) == 0x80)
+          ++next;
+        const std::u32string code = PdfCodePoints(rest.substr(at, next - at));
+        left -= code.empty() ? 0 : font.GlyphPixels(font.GlyphOf(code[0]));
+        if (left < 0)
+          break;
+        count = at = next;
+      }
+    } else {
+      count = PdfFontManager().CharsThatFit(font, rest, pixels);
+    }
     size_t length = count;
     for (size_t i = count; i >= 1; --i)
       if (IsBreakCharacter(rest[i - 1])) {
@@ -246,7 +305,6 @@ std::string TPdfPage::FitText(std::string_view line, size_t &position, int32_t w
       }
     // A cut inside a UTF-8 sequence moves back to the start of its
     // character, so a piece never ends in half a character.
-    const bool utf8 = rtl::SameText(PdfSourceCharset(), "utf-8");
     auto inside = [&](size_t at) { return utf8 && at < rest.size() && (uint8_t(rest[at]) & 0xC0) == 0x80; };
     while (length > 0 && inside(length))
       --length;
@@ -268,6 +326,7 @@ int32_t TPdfPage::WrappedTextHeight(std::string_view text, int32_t width, bool w
 
 void TPdfPage::TextRect(const TPdfRect &rect, std::string_view text, int horizontal, int vertical, bool wrap,
                         bool clip) {
+  Document.CheckOpen();
   if (text.empty())
     return;
   const bool clipped = clip && !wrap;

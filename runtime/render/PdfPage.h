@@ -43,6 +43,7 @@ public:
   int32_t FontColor = 0;
   int32_t FontStyle = 0;
 
+  // Drawing operations refuse a document that is not begun or has ended.
   void Emit(std::string line) { Lines.push_back(std::move(line)); }
   void Clear();
 
@@ -58,11 +59,15 @@ public:
   bool BeginPaint(bool fill, bool stroke, std::string &op);
   void FillRect(const TPdfRect &rect);
   void Rectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+  // Clips nest; Unclip ends the innermost and does nothing without one.
   void ClipRect(const TPdfRect &rect);
   void Unclip();
+  // Ends every clip still open (at the page flush).
+  void CloseClips();
   void MoveTo(int32_t x, int32_t y);
   void LineTo(int32_t x, int32_t y);
   void Polyline(const TPdfPoint *points, int lastIndex);
+  // A FontSize of 0 or below is refused.
   void TextOut(int32_t x, int32_t y, std::string_view text);
   // Scaled into the rectangle with its proportions kept, centred; w and h are
   // the picture's pixel size. An empty graphic draws nothing.
@@ -78,6 +83,9 @@ public:
   int32_t WrappedTextHeight(std::string_view text, int32_t width, bool wrap);
   // Alignments: 0 top or left, 1 bottom or right, 2 centre.
   void TextRect(const TPdfRect &rect, std::string_view text, int horizontal, int vertical, bool wrap, bool clip);
+
+private:
+  int FClipDepth = 0;
 };
 
 } // namespace bravel::runtime::render

@@ -1,8 +1,10 @@
 // The PDF writer and device graphics through the run time's C interface.
+#include "runtime/render/Messages.h"
 #include "runtime/render/PdfDoc.h"
 #include "runtime/render/PdfPage.h"
 #include "runtime/render/SystemGraphics.h"
 
+#include "platform/rtl/SysUtils.h"
 #include "runtime/server/ApiGuard.h"
 #include "runtime/server/RuntimeApi.h"
 
@@ -192,6 +194,8 @@ extern "C" int brv_pdf_set_brush(void *document, int32_t color, int32_t style) {
 extern "C" int brv_pdf_set_font(void *document, const char *name, size_t length, int32_t size, int32_t color,
                                 int32_t style) {
   return Guard([&] {
+    if (size <= 0)
+      throw std::invalid_argument(bravel::rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(size), 0));
     TPdfPage &page = PageOf(document);
     page.FontName = Arg(name, length);
     page.FontSize = size;
@@ -313,7 +317,10 @@ extern "C" void brv_graphic_free(void *graphic) { delete static_cast<TDeviceGrap
 
 extern "C" int brv_graphic_load(void *graphic, const void *data, size_t length, const char *type, size_t typeLength) {
   return Guard([&] {
-    GraphicOf(graphic).LoadFromStream(Arg(static_cast<const char *>(data), length), Arg(type, typeLength));
+    TDeviceGraphic &picture = GraphicOf(graphic);
+    picture.LoadFromStream(Arg(static_cast<const char *>(data), length), Arg(type, typeLength));
+    if (!picture.LoadError.empty())
+      throw std::invalid_argument(picture.LoadError);
     return BRV_OK;
   });
 }

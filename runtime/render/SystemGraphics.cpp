@@ -1,9 +1,13 @@
 // Drawing contexts and the bitmap form of pictures.
 #include "runtime/render/SystemGraphics.h"
 
+#include "runtime/render/Messages.h"
+
 #include "platform/rtl/SysUtils.h"
 
 #include <atomic>
+#include <climits>
+#include <initializer_list>
 #include <cstring>
 
 namespace bravel::runtime::render {
@@ -29,8 +33,19 @@ void Put16(std::string &target, uint16_t value) {
 // The screen the run time measures against.
 constexpr int32_t ScreenDpi = 96;
 constexpr size_t FileHeaderSize = 14, InfoHeaderSize = 40;
-// A bitmap larger than this is refused rather than allocated.
-constexpr uint64_t MaxBitmapBytes = uint64_t(1) << 30;
+
+std::string Format(const char *pattern, std::initializer_list<std::string> arguments) {
+  std::string text(pattern);
+  size_t from = 0;
+  for (const std::string &argument : arguments) {
+    const size_t at = text.find("%s", from);
+    if (at == std::string::npos)
+      break;
+    text.replace(at, 2, argument);
+    from = at + argument.size();
+  }
+  return text;
+}
 
 } // namespace
 
@@ -117,6 +132,16 @@ void TMemoryDC::ReleaseHandle() {
 
 int32_t DeviceColor(int32_t color) { return color; }
 
+std::string CheckPictureSize(uint64_t width, uint64_t height, uint64_t neededBytes, uint64_t availableBytes) {
+  const std::string w = std::to_string(width), h = std::to_string(height);
+  // Each side fits in 32 bits, so the product cannot overflow.
+  if (width > UINT32_MAX || height > UINT32_MAX || width * height > MaxPicturePixels)
+    return Format(messages::PictureTooLarge, {w, h, std::to_string(MaxPicturePixels)});
+  if (neededBytes > availableBytes)
+    return Format(messages::PictureDataShort, {w, h});
+  return "";
+}
+
 TDeviceGraphic::TDeviceGraphic() = default;
 TDeviceGraphic::~TDeviceGraphic() = default;
 
@@ -140,6 +165,7 @@ int32_t TDeviceGraphic::BitCount() const { return Read16(InfoHeader + 14); }
 void TDeviceGraphic::LoadFromStream(std::string_view data, std::string_view type) {
   if (!Empty)
     return;
+  LoadError.clear();
   ImageType = rtl::SameText(type, "bmp")   ? 1
               : rtl::SameText(type, "jpg") ? 2
               : rtl::SameText(type, "gif") ? 3
@@ -151,16 +177,16 @@ void TDeviceGraphic::LoadFromStream(std::string_view data, std::string_view type
     LoadBitmap(data);
     break;
   case 2:
-    LoadBitmap(DecodeJpegToBitmap(data));
+    LoadBitmap(DecodeJpegToBitmap(data, LoadError));
     break;
   case 3: {
-    const std::string bitmap = DecodeGifToBitmap(data, alpha);
+    const std::string bitmap = DecodeGifToBitmap(data, alpha, LoadError);
     HasAlpha = alpha;
     LoadBitmap(bitmap);
     break;
   }
   case 4: {
-    const std::string bitmap = DecodePngToBitmap(data, alpha);
+    const std::string bitmap = DecodePngToBitmap(data, alpha, LoadError);
     HasAlpha = alpha;
     LoadBitmap(bitmap);
     break;
@@ -202,19 +228,20 @@ void TDeviceGraphic::LoadBitmap(std::string_view data) {
   const size_t tableEnd = tableStart + size_t(colorCount) * 4;
   if (tableEnd > data.size())
     return;
-  const uint64_t rowBytes = (uint64_t(width) * bitCount + 31) / 32 * 4;
-  const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
-  if (rowBytes * rows > MaxBitmapBytes)
-    return;
   const uint32_t fileSize = Read32(fileHeader + 2);
   const uint32_t pixelOffset = Read32(fileHeader + 10);
   const int64_t bitsSize = int64_t(fileSize) - int64_t(pixelOffset);
-  if (bitsSize <= 0 || bitsSize > int64_t(MaxBitmapBytes))
-    return;
   // The rows start at the file header's offset when it lies past the colour
   // table (writers may leave a gap there), else right after the table.
   const size_t pixelStart = pixelOffset >= tableEnd && pixelOffset < data.size() ? pixelOffset : tableEnd;
-  if (pixelStart + uint64_t(bitsSize) > data.size())
+  // Every row the header claims must be present: a short header must not
+  // make the encoder paint millions of pixels from nothing.
+  const uint64_t rowBytes = (uint64_t(width) * bitCount + 31) / 32 * 4;
+  const uint64_t rows = uint64_t(height < 0 ? -int64_t(height) : height);
+  LoadError = CheckPictureSize(uint64_t(width), rows, rowBytes * rows, data.size() - pixelStart);
+  if (!LoadError.empty())
+    return;
+  if (bitsSize <= 0 || pixelStart + uint64_t(bitsSize) > data.size())
     return;
 
   std::memcpy(FileHeader, fileHeader, FileHeaderSize);
@@ -234,6 +261,7 @@ void TDeviceGraphic::LoadBitmap(std::string_view data) {
     PaletteHandle = TAbstractDeviceDC::NewHandle();
     BitmapHandle = TAbstractDeviceDC::NewHandle();
   }
+  Serial = TAbstractDeviceDC::NewHandle();
   Empty = false;
 }
 

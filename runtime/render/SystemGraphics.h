@@ -92,12 +92,23 @@ public:
   uint64_t ScreenDC = 0;
 };
 
+// The one limit on the size of a picture, whatever its format: larger
+// pictures are refused before anything is allocated for their pixels.
+inline constexpr uint64_t MaxPicturePixels = uint64_t(1) << 26;
+
+// Empty when a picture of width × height pixels, whose encoded pixels need
+// at least neededBytes, may be decoded from availableBytes; else the text
+// that refuses it.
+std::string CheckPictureSize(uint64_t width, uint64_t height, uint64_t neededBytes, uint64_t availableBytes);
+
 // The colour passed on unchanged (no system-colour resolution).
 int32_t DeviceColor(int32_t color);
 
 // A picture decoded into the bitmap form: 40-byte information header, colour
 // table and pixel rows bottom-up, each row padded to 4 bytes. Loads once;
-// undecodable data leaves it Empty without an error.
+// undecodable data leaves it Empty. A picture whose claimed size is over
+// MaxPicturePixels, or more than its data can hold, is refused before its
+// pixels are allocated: it stays Empty and LoadError says why.
 class TDeviceGraphic {
 public:
   TDeviceGraphic();
@@ -126,6 +137,10 @@ public:
   bool CreateDevice = true;
   bool Empty = true;
   bool HasAlpha = false;
+  std::string LoadError;
+  // Unique in the process for each load: the PDF writer knows a picture it
+  // has stored again by it, so a loaded picture's pixels are not changed.
+  uint64_t Serial = 0;
   // (red, green, blue, flags) per colour-table entry.
   std::vector<uint32_t> Palette;
   std::unique_ptr<TMemoryDC> MemoryDC;
@@ -136,10 +151,12 @@ public:
 std::string DetectImageType(std::string_view data);
 
 // The decoders behind LoadFromStream: a BMP file's bytes, empty when the data
-// does not decode. hasAlpha tells whether the picture carries transparency.
-std::string DecodeJpegToBitmap(std::string_view data);
-std::string DecodeGifToBitmap(std::string_view data, bool &hasAlpha);
-std::string DecodePngToBitmap(std::string_view data, bool &hasAlpha);
+// does not decode; refusal is set when the picture's claimed size is refused
+// (CheckPictureSize). hasAlpha tells whether the picture carries
+// transparency.
+std::string DecodeJpegToBitmap(std::string_view data, std::string &refusal);
+std::string DecodeGifToBitmap(std::string_view data, bool &hasAlpha, std::string &refusal);
+std::string DecodePngToBitmap(std::string_view data, bool &hasAlpha, std::string &refusal);
 
 // A BMP file from pixel rows given top row first (each row exactly
 // width × bits / 8 bytes, unpadded), with an optional colour table of

@@ -205,7 +205,8 @@ int brv_pdf_draw_image(void *document, int32_t left, int32_t top, int32_t right,
 int brv_pdf_measure(void *document, int what, const char *text, size_t length, int32_t width, int32_t *value);
 // A picture decoded from BMP, JPEG, GIF or PNG bytes ("bmp", "jpg", "gif",
 // "png"); data that does not decode leaves it empty (brv_graphic_info gives
-// width and height 0).
+// width and height 0). A picture claiming more pixels than the limit or than
+// its data can hold is refused with an error and stays empty.
 void *brv_graphic_create(void);
 void brv_graphic_free(void *graphic);
 int brv_graphic_load(void *graphic, const void *data, size_t length, const char *type, size_t typeLength);

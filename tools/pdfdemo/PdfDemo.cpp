@@ -274,7 +274,12 @@ void FontPage(TDemo &demo) {
                          {"Times New Roman", 1, "Times New Roman bold"},
                          {"Courier New", 0, "Courier New"},
                          {"DejaVu Sans", 0, "DejaVu Sans is embedded"},
-                         {"Arial", 0, "Accents: caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 5 (in parentheses) back\\slash"}};
+                         {"Arial", 0, "Accents: caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 5 (in parentheses) back\\slash"},
+                         {"Arial", 0, "Polish: Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144"},
+                         {"Times New Roman", 2,
+                          "Greek: \u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5"},
+                         {"DejaVu Sans", 1, "Cyrillic: \u0421\u044A\u0435\u0448\u044C \u0436\u0435 "
+                                            "\u0435\u0449\u0451 \u044D\u0442\u0438\u0445"}};
   int y = 200;
   demo.Font("Arial", 18, 0, 1);
   demo.Text(150, 100, "Fonts");

@@ -1,5 +1,6 @@
 // Faces and their PDF objects: keys, registration order, embedding, widths
 // and damaged font files.
+#include "runtime/render/FontSubset.h"
 #include "runtime/render/PdfDoc.h"
 #include "runtime/render/PdfFont.h"
 
@@ -7,6 +8,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <vector>
 #include <regex>
 #include <sstream>
 
@@ -254,6 +257,58 @@ TEST(TPdfFontManager, DamagedFontFilesAreRefusedWithAClearError) {
       EXPECT_EQ(error.Message().rfind("Can't load font \"Short\"", 0), 0u);
     }
   }
+}
+
+// The outline of each glyph of a TrueType file, read from its tables.
+std::vector<std::string> Outlines(const std::string &font) {
+  auto get16 = [&](size_t at) { return unsigned(uint8_t(font[at])) << 8 | uint8_t(font[at + 1]); };
+  auto get32 = [&](size_t at) { return get16(at) << 16 | get16(at + 2); };
+  std::map<std::string, std::pair<size_t, size_t>> tables;
+  for (unsigned i = 0; i < get16(4); ++i)
+    tables[font.substr(12 + i * 16, 4)] = {get32(12 + i * 16 + 8), get32(12 + i * 16 + 12)};
+  const bool longOffsets = get16(tables["head"].first + 50) != 0;
+  const unsigned count = get16(tables["maxp"].first + 4);
+  const size_t loca = tables["loca"].first, glyf = tables["glyf"].first;
+  std::vector<std::string> outlines;
+  for (unsigned g = 0; g < count; ++g) {
+    const size_t start = longOffsets ? get32(loca + g * 4) : get16(loca + g * 2) * 2;
+    const size_t end = longOffsets ? get32(loca + g * 4 + 4) : get16(loca + g * 2 + 2) * 2;
+    outlines.push_back(font.substr(glyf + start, end - start));
+  }
+  return outlines;
+}
+
+TEST(SubsetTrueType, KeepsGlyphIdsAndTheOutlinesAskedFor) {
+  const std::string file = FontFileBytes("DejaVu Sans");
+  const TPdfFont &font = PdfFontManager().GetFont("DejaVu Sans", 0);
+  const std::vector<std::string> original = Outlines(file);
+  // A composite glyph (a letter with an accent built from parts) and a
+  // simple one are asked for; a glyph not asked for goes empty.
+  uint16_t composite = 0;
+  for (uint32_t code : {0x0107u, 0x00C1u, 0x0119u, 0x00E9u})
+    if (const uint16_t glyph = font.GlyphOf(code); glyph && original[glyph].size() >= 10 &&
+                                                   (uint8_t(original[glyph][0]) & 0x80))
+      composite = glyph;
+  ASSERT_NE(composite, 0) << "the face builds no accented letter from parts";
+  const uint16_t simple = font.GlyphOf(U'\u03A9'), unused = font.GlyphOf(U'Z');
+  const std::string subset = SubsetTrueType(file, {composite, simple});
+  ASSERT_FALSE(subset.empty());
+  EXPECT_LT(subset.size(), file.size() / 4);
+  const std::vector<std::string> kept = Outlines(subset);
+  ASSERT_EQ(kept.size(), original.size()) << "glyph ids stay as they were";
+  EXPECT_EQ(kept[simple], original[simple]);
+  EXPECT_EQ(kept[composite].substr(0, original[composite].size()), original[composite]);
+  EXPECT_EQ(kept[0].substr(0, original[0].size()), original[0]) << "the missing-glyph shape stays";
+  EXPECT_TRUE(kept[unused].empty());
+  // The parts of the composite glyph stay too.
+  const uint16_t part = uint16_t(uint8_t(original[composite][12]) << 8 | uint8_t(original[composite][13]));
+  EXPECT_FALSE(kept[part].empty());
+  EXPECT_EQ(kept[part].substr(0, original[part].size()), original[part]);
+  // A subset reads as a face again, and bytes that are no TrueType file give
+  // nothing.
+  EXPECT_NO_THROW(PdfFontManager().LoadFontFromData("Subset", 0, subset, "subset.ttf"));
+  EXPECT_TRUE(SubsetTrueType("OTTO and more bytes", {1}).empty());
+  EXPECT_TRUE(SubsetTrueType(file.substr(0, 200), {1}).empty());
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <regex>
 #include <sstream>
 
@@ -37,6 +39,9 @@ struct TFixture {
     return lines;
   }
 };
+
+// A picture of width × height pixels, every pixel 0x7F.
+TDeviceGraphic Graphic(int32_t width, int32_t height, int bits);
 
 TEST(TPdfPage, PaintStateDecidesWhatIsEmitted) {
   struct TCase {
@@ -97,6 +102,87 @@ TEST(TPdfPage, LinesAndShapes) {
   page.Unclip();
   page.Unclip();
   EXPECT_EQ(f.Take(), (TLines{"q", "0 742 100 100 re W n", "q", "10 822 10 10 re W n", "Q", "Q"}));
+}
+
+TEST(TPdfPage, EveryRestoreHasItsSave) {
+  TFixture f;
+  TPdfPage &page = f.Page();
+  // An unclip without a clip writes nothing.
+  page.Unclip();
+  EXPECT_TRUE(f.Take().empty());
+  page.ClipRect({0, 0, 10, 10});
+  page.Unclip();
+  page.Unclip();
+  EXPECT_EQ(f.Take(), (TLines{"q", "0 832 10 10 re W n", "Q"}));
+  // Clips still open when the page ends are closed in its content stream.
+  page.ClipRect({0, 0, 10, 10});
+  page.ClipRect({0, 0, 5, 5});
+  f.Doc.EndDoc();
+  EXPECT_NE(f.Out.find("q\r\n0 837 5 5 re W n\r\nQ\r\nQ\r\nendstream"), std::string::npos);
+}
+
+TEST(TPdfPage, DrawingOutsideTheDocumentIsRefused) {
+  TPdfDoc doc;
+  std::string out;
+  doc.SetMemoryStream(&out);
+  const TDeviceGraphic graphic = Graphic(2, 2, 24);
+  const std::pair<const char *, std::function<void(TPdfPage &)>> operations[] = {
+      {"fill", [](TPdfPage &p) { p.FillRect({0, 0, 10, 10}); }},
+      {"rectangle", [](TPdfPage &p) { p.Rectangle(0, 0, 10, 10); }},
+      {"line", [](TPdfPage &p) { p.LineTo(10, 10); }},
+      {"clip", [](TPdfPage &p) { p.ClipRect({0, 0, 10, 10}); }},
+      {"unclip", [](TPdfPage &p) { p.Unclip(); }},
+      {"text", [](TPdfPage &p) { p.TextOut(0, 0, "x"); }},
+      {"text box", [](TPdfPage &p) { p.TextRect({0, 0, 100, 100}, "x", 0, 0, false, false); }},
+      {"picture", [&](TPdfPage &p) { p.DrawImage({0, 0, 10, 10}, 2, 2, graphic); }},
+      {"measure a new face", [](TPdfPage &p) {
+         p.FontName = "Courier New";
+         p.TextWidth("x");
+       }},
+  };
+  const std::pair<const char *, std::string> states[] = {
+      {"not begun", "The PDF document has not been begun"},
+      {"ended", "The PDF document has ended: nothing more can be drawn on it"}};
+  for (const auto &[state, error] : states) {
+    if (std::string(state) == "ended") {
+      doc.BeginDoc();
+      doc.EndDoc();
+    }
+    const std::string before = out;
+    for (const auto &[name, operation] : operations) {
+      SCOPED_TRACE(std::string(state) + ", " + name);
+      try {
+        operation(doc.Page());
+        ADD_FAILURE() << "not refused";
+      } catch (const EPdfError &failure) {
+        EXPECT_EQ(std::string(failure.what()), error);
+      }
+      EXPECT_TRUE(doc.Page().Lines.empty());
+      EXPECT_EQ(out, before);
+    }
+  }
+}
+
+TEST(TPdfPage, MissingFaceFallsBackAndBadSizesAreRefused) {
+  TFixture f;
+  TPdfPage &page = f.Page();
+  page.FontName = "";
+  page.TextOut(0, 0, "x");
+  EXPECT_EQ(f.Take()[1], "/F0 10 Tf");
+  EXPECT_EQ(f.Doc.Fonts()[0].first.substr(0, 6), "Arial=");
+  for (int32_t size : {0, -12}) {
+    page.FontSize = size;
+    try {
+      page.TextOut(0, 0, "x");
+      ADD_FAILURE() << size << " not refused";
+    } catch (const EPdfError &failure) {
+      EXPECT_EQ(std::string(failure.what()), "Font size must be above 0: " + std::to_string(size));
+    }
+    EXPECT_TRUE(f.Take().empty());
+  }
+  f.Doc.EndDoc();
+  EXPECT_NE(f.Out.find("/BaseFont /Arial\r\n"), std::string::npos);
+  EXPECT_EQ(f.Out.find("/BaseFont /\r\n"), std::string::npos);
 }
 
 TEST(TPdfPage, CoordinatesAndColours) {
@@ -248,6 +334,39 @@ TEST(TPdfPage, TextIsMeasuredAndCutAsWholeCharacters) {
   SetPdfSourceCharset(charset);
 }
 
+TEST(TPdfPage, TextBeyondWindows1252IsMeasuredAndDrawnByGlyph) {
+  TFixture f(1);
+  TPdfPage &page = f.Page();
+  // Greek and Cyrillic words: widths of their own glyphs, not of the bytes.
+  const std::string greek = "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1";
+  const std::string latin = "Kalimera";
+  EXPECT_GT(page.TextWidth(greek), page.TextWidth(latin) * 3 / 4);
+  EXPECT_LT(page.TextWidth(greek), page.TextWidth(latin) * 5 / 4);
+  const std::string text = greek + " " + greek + " \u0421\u044A\u0435\u0448\u044C \u0436\u0435";
+  const int32_t width = page.TextWidth(greek + " ") + 1;
+  TLines lines;
+  page.SplitLines(lines, text, true, width);
+  ASSERT_EQ(lines.size(), 3u);
+  std::string joined;
+  for (const std::string &line : lines) {
+    EXPECT_LE(page.TextWidth(line), width) << line;
+    joined += line;
+  }
+  EXPECT_EQ(joined, text);
+  // Drawn as glyph ids in the face's Unicode form; Windows-1252 text stays
+  // a literal string in the simple font.
+  page.TextOut(0, 0, greek);
+  page.TextOut(0, 0, "caf\u00E9");
+  const TLines drawn = f.Take();
+  ASSERT_EQ(drawn.size(), 12u);
+  // Measuring registered the simple font first.
+  EXPECT_EQ(drawn[1], "/F1 10 Tf");
+  EXPECT_TRUE(std::regex_match(drawn[4], std::regex("<([0-9A-F]{4}){8}> Tj"))) << drawn[4];
+  EXPECT_EQ(drawn[7], "/F0 10 Tf");
+  EXPECT_EQ(drawn[10], "(caf\\351) Tj");
+  EXPECT_EQ(f.Doc.Fonts()[1].first.substr(0, 17), "Arial;Identity-H=");
+}
+
 int CountOf(const TLines &lines, const std::string &text) {
   return int(std::count_if(lines.begin(), lines.end(),
                            [&](const std::string &line) { return line.find(text) != std::string::npos; }));
@@ -377,6 +496,54 @@ TEST(TPdfPage, TransparentPicturesGetASoftMask) {
     EXPECT_NE(f.Out.find("/Filter [/ASCII85Decode]", mask), std::string::npos);
     EXPECT_NE(f.Out.find("/XObject <<\r\n /Im0 6 0 R\r\n /Im1 5 0 R\r\n >>"), std::string::npos);
   }
+}
+
+TEST(TPdfPage, EachPictureIsStoredOnceHoweverOftenItIsPlaced) {
+  TFixture f;
+  TPdfPage &page = f.Page();
+  const TDeviceGraphic opaque = Graphic(4, 3, 24);
+  const TDeviceGraphic again = Graphic(4, 3, 24); // another load of the same pixels
+  const TDeviceGraphic other = Graphic(3, 4, 24);
+  TDeviceGraphic transparent = Graphic(2, 2, 32);
+  transparent.HasAlpha = true;
+  const TDeviceGraphic *placements[] = {&opaque, &opaque, &transparent, nullptr, &opaque,
+                                        &transparent, nullptr, &again, &other};
+  for (const TDeviceGraphic *graphic : placements) {
+    if (!graphic)
+      f.Doc.NewPage();
+    else
+      page.DrawImage({0, 0, 100, 100}, graphic->Width(), graphic->Height(), *graphic);
+  }
+  f.Doc.EndDoc();
+  // One entry per placement (a transparent picture's mask is an entry of
+  // its own), three pictures and one mask written.
+  ASSERT_EQ(f.Doc.Images().size(), 9u);
+  size_t images = 0;
+  for (size_t at = f.Out.find("/Subtype /Image"); at != std::string::npos; at = f.Out.find("/Subtype /Image", at + 1))
+    ++images;
+  EXPECT_EQ(images, 4u);
+  std::map<std::string, std::set<std::string>> references;
+  const std::string names[] = {"opaque", "opaque", "mask", "transparent", "opaque", "mask", "transparent", "opaque",
+                               "other"};
+  for (size_t i = 0; i < 9; ++i) {
+    const std::string &text = f.Doc.Images()[i].first;
+    const std::string head = " /Im" + std::to_string(i) + " ";
+    ASSERT_EQ(text.substr(0, head.size()), head);
+    references[names[i]].insert(text.substr(head.size()));
+    EXPECT_NE(f.Out.find(text + "\r\n"), std::string::npos) << text;
+  }
+  std::set<std::string> all;
+  for (const auto &[name, refs] : references) {
+    EXPECT_EQ(refs.size(), 1u) << name << " is one object";
+    all.insert(*refs.begin());
+  }
+  EXPECT_EQ(all.size(), 4u);
+  // The transparent picture's mask is written right after it.
+  const int colour = std::stoi(*references["transparent"].begin());
+  EXPECT_EQ(*references["mask"].begin(), std::to_string(colour + 1) + " 0 R");
+  EXPECT_NE(f.Out.find(std::to_string(colour) + " 0 obj\r\n<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/Width 2\r\n"
+                       "/Height 2\r\n/SMask " + std::to_string(colour + 1) + " 0 R"),
+            std::string::npos);
 }
 
 } // namespace

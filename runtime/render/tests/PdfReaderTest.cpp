@@ -1,7 +1,15 @@
 // The demo document (tools/pdfdemo) read back by outside PDF readers: qpdf
 // and poppler's tools. The rendered pages stay in the build folder
 // (runtime/render/pdfdemo/) for a look.
+#include "runtime/render/PdfDoc.h"
+#include "runtime/render/PdfPage.h"
+#include "runtime/render/SystemGraphics.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include <cstdio>
 #include <filesystem>
@@ -114,6 +122,10 @@ TEST_F(PdfDemo, TextsComeBackInOrder) {
                             "Courier New",
                             "DejaVu Sans is embedded",
                             "Accents: caf\xC3\xA9 na\xC3\xAFve \xE2\x82\xAC 5 (in parentheses) back\\slash",
+                            "Polish: Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144",
+                            "Greek: \u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5",
+                            "Cyrillic: \u0421\u044A\u0435\u0448\u044C \u0436\u0435 "
+                            "\u0435\u0449\u0451 \u044D\u0442\u0438\u0445",
                             "Pictures",
                             "sample24.bmp",
                             "sample.jpg",
@@ -139,6 +151,106 @@ TEST_F(PdfDemo, EveryPageRenders) {
   }
   EXPECT_FALSE(fs::exists(prefix + "-4.png"));
   fs::copy_file(File(), Folder() + "/demo.pdf", fs::copy_options::overwrite_existing);
+}
+
+// A report of many pages with the same transparent picture on each, loaded
+// afresh for every page as report controls do, and a lone unclip: read back
+// by qpdf and poppler without a complaint, the picture stored once.
+TEST(PdfReport, RepeatedPictureIsOneObjectAndReadsClean) {
+  using namespace bravel::runtime::render;
+  std::ifstream file(std::string(BRAVEL_TEST_DATA) + "/pictures/alpha.png", std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  constexpr int Pages = 40;
+  const std::string name =
+      std::string(BRAVEL_BINARY_DIR) + "/runtime/render/report-" + std::to_string(getpid()) + ".pdf";
+  {
+    TPdfDoc doc;
+    doc.SetFileName(name);
+    doc.BeginDoc();
+    for (int p = 0; p < Pages; ++p) {
+      if (p > 0)
+        doc.NewPage();
+      TDeviceGraphic graphic;
+      graphic.LoadFromStream(png, "png");
+      ASSERT_FALSE(graphic.IsEmpty());
+      doc.Page().Unclip();
+      doc.Page().DrawImage({100, 100, 600, 500}, graphic.Width(), graphic.Height(), graphic);
+      doc.Page().TextOut(100, 600, "Page " + std::to_string(p + 1));
+    }
+    doc.EndDoc();
+  }
+  const TRun check = RunCommand("qpdf --check " + Quoted(name));
+  EXPECT_EQ(check.Code, 0) << check.Output;
+  EXPECT_NE(check.Output.find("No syntax or stream encoding errors found"), std::string::npos) << check.Output;
+  const std::string prefix = std::string(BRAVEL_BINARY_DIR) + "/runtime/render/report-" + std::to_string(getpid());
+  const TRun render = RunCommand("pdftoppm -r 10 -png " + Quoted(name) + " " + Quoted(prefix));
+  EXPECT_EQ(render.Code, 0);
+  EXPECT_EQ(render.Output, "") << "the renderer reports no error";
+  for (int p = 1; p <= Pages; ++p)
+    fs::remove(prefix + "-" + std::to_string(p) + ".png");
+  // pdfimages lists every placement with its object: one image, one mask.
+  const TRun images = RunCommand("pdfimages -list " + Quoted(name));
+  ASSERT_EQ(images.Code, 0) << images.Output;
+  const std::regex row(" (image|smask) +48 +32 +(rgb|gray) +[0-9]+ +8 +image +no +([0-9]+) +0 ");
+  std::set<std::string> objects[2];
+  int rows = 0;
+  for (auto it = std::sregex_iterator(images.Output.begin(), images.Output.end(), row); it != std::sregex_iterator();
+       ++it, ++rows)
+    objects[(*it)[1] == "image" ? 0 : 1].insert((*it)[3]);
+  EXPECT_EQ(rows, 2 * Pages) << images.Output;
+  EXPECT_EQ(objects[0].size(), 1u) << images.Output;
+  EXPECT_EQ(objects[1].size(), 1u) << images.Output;
+  EXPECT_LT(fs::file_size(name), 40000u);
+  fs::remove(name);
+}
+
+// Text beyond Windows-1252 in a standard family and an embedded one: read
+// back by pdftotext as drawn, through embedded subsets with Unicode maps;
+// text Windows-1252 has stays in the simple fonts.
+TEST(PdfReport, UnicodeTextReadsBackAsDrawn) {
+  using namespace bravel::runtime::render;
+  const std::string name =
+      std::string(BRAVEL_BINARY_DIR) + "/runtime/render/unicode-" + std::to_string(getpid()) + ".pdf";
+  const std::pair<const char *, const char *> lines[] = {
+      {"Arial", "Za\u017C\u00F3\u0142\u0107 g\u0119\u015Bl\u0105 ja\u017A\u0144"},
+      {"Arial", "\u039A\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 \u03BA\u03CC\u03C3\u03BC\u03B5"},
+      {"Times New Roman", "\u0421\u044A\u0435\u0448\u044C \u0436\u0435 \u0435\u0449\u0451 \u044D\u0442\u0438\u0445"},
+      {"DejaVu Sans", "\u0141\u00F3d\u017A, \u0391\u03B8\u03AE\u03BD\u03B1, \u041C\u043E\u0441\u043A\u0432\u0430"},
+      {"Arial", "Caf\u00E9 \u20AC 5"},
+  };
+  {
+    TPdfDoc doc;
+    doc.SetFileName(name);
+    doc.BeginDoc();
+    int32_t y = 100;
+    for (const auto &[face, text] : lines) {
+      doc.Page().FontName = face;
+      doc.Page().TextOut(100, y, text);
+      EXPECT_GT(doc.Page().TextWidth(text), 100) << text;
+      y += 100;
+    }
+    doc.EndDoc();
+  }
+  const TRun check = RunCommand("qpdf --check " + Quoted(name));
+  EXPECT_EQ(check.Code, 0) << check.Output;
+  const TRun text = RunCommand("pdftotext " + Quoted(name) + " -");
+  ASSERT_EQ(text.Code, 0) << text.Output;
+  for (const auto &[face, line] : lines)
+    EXPECT_NE(text.Output.find(line), std::string::npos) << face << ": " << line << " in\n" << text.Output;
+  const TRun fonts = RunCommand("pdffonts " + Quoted(name));
+  ASSERT_EQ(fonts.Code, 0) << fonts.Output;
+  // name, type, encoding, embedded, subset, Unicode map.
+  for (const char *face : {"Arial", "Times New Roman", "DejaVu Sans"}) {
+    const std::regex unicode(std::string("\n[A-Z]{6}\\+") + face + " +CID TrueType +Identity-H +yes +yes +yes ");
+    EXPECT_TRUE(std::regex_search(fonts.Output, unicode)) << face << "\n" << fonts.Output;
+  }
+  EXPECT_TRUE(std::regex_search(fonts.Output, std::regex("\nArial +TrueType +WinAnsi +no ")))
+      << "Windows-1252 text keeps the simple font\n" << fonts.Output;
+  const TRun render = RunCommand("pdftoppm -r 20 -png " + Quoted(name) + " " + Quoted(name));
+  EXPECT_EQ(render.Output, "");
+  fs::remove(name + "-1.png");
+  EXPECT_LT(fs::file_size(name), 60000u) << "subsets, not whole font files";
+  fs::remove(name);
 }
 
 } // namespace

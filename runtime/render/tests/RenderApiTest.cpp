@@ -112,6 +112,14 @@ TEST(RenderApi, FailuresAnswerWithTheirTexts) {
   EXPECT_EQ(brv_pdf_text_out(nullptr, 0, 0, "x", 1), BRV_ERROR);
   EXPECT_EQ(LastError(), "No PDF document");
   EXPECT_EQ(brv_pdf_new_page(doc.Handle), BRV_ERROR) << "ended documents take no pages";
+  // Drawing on an ended document is refused rather than lost.
+  EXPECT_EQ(brv_pdf_fill_rect(doc.Handle, 0, 0, 10, 10), BRV_ERROR);
+  EXPECT_EQ(brv_pdf_text_out(doc.Handle, 0, 0, "x", 1), BRV_ERROR);
+  EXPECT_EQ(LastError(), "The PDF document has ended: nothing more can be drawn on it");
+  EXPECT_EQ(brv_pdf_set_font(doc.Handle, "Arial", 5, 0, 0, 0), BRV_ERROR);
+  EXPECT_EQ(LastError(), "Font size must be above 0: 0");
+  EXPECT_EQ(brv_pdf_set_font(doc.Handle, "Arial", 5, -8, 0, 0), BRV_ERROR);
+  EXPECT_EQ(LastError(), "Font size must be above 0: -8");
   fs::remove_all(folder);
 }
 
@@ -133,6 +141,16 @@ TEST(RenderApi, PicturesThatDoNotDecodeDrawNothing) {
   size_t length = 0;
   ASSERT_EQ(brv_pdf_output(doc.Handle, &out, &length), BRV_OK);
   EXPECT_EQ(Take(out, length).find("/XObject"), std::string::npos);
+
+  // A picture whose header claims more than its data holds is refused with
+  // the reason, and stays empty.
+  graphic = brv_graphic_create();
+  const std::string hostile = Picture("hostile/bmp-16000-claimed.bmp");
+  EXPECT_EQ(brv_graphic_load(graphic, hostile.data(), hostile.size(), "bmp", 3), BRV_ERROR);
+  EXPECT_EQ(LastError(), "Picture too large: 16000 x 16000 pixels (at most 67108864)");
+  ASSERT_EQ(brv_graphic_info(graphic, &width, &height, &alpha), BRV_OK);
+  EXPECT_EQ(width, 0);
+  brv_graphic_free(graphic);
 
   const std::pair<std::string, std::string> types[] = {{Picture("sample.gif"), "gif"}, {"", ""}, {"BM", ""}};
   for (const auto &[data, type] : types) {

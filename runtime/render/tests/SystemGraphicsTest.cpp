@@ -102,6 +102,57 @@ TEST(TDeviceGraphic, BadDataLeavesItEmpty) {
   }
 }
 
+TEST(TDeviceGraphic, RefusesClaimedSizesTheDataCannotHold) {
+  // Small files whose headers claim huge pictures: each is refused before
+  // its pixels are allocated, with the reason.
+  struct TCase {
+    const char *File;
+    const char *Type;
+    const char *Error;
+  };
+  const TCase cases[] = {
+      {"bmp-16000-claimed.bmp", "bmp", "Picture too large: 16000 x 16000 pixels (at most 67108864)"},
+      {"bmp-92000-claimed.bmp", "bmp", "Picture too large: 92000 x 92000 pixels (at most 67108864)"},
+      {"jpeg-8192-no-scan.jpg", "jpg", "Picture data too short for 8192 x 8192 pixels"},
+      {"gif-frame-46000.gif", "gif", "Picture too large: 46000 x 46000 pixels (at most 67108864)"},
+      {"png-8000-no-data.png", "png", "Picture data too short for 8000 x 8000 pixels"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.File);
+    TDeviceGraphic graphic;
+    graphic.LoadFromStream(SamplePicture(std::string("hostile/") + c.File), c.Type);
+    EXPECT_TRUE(graphic.IsEmpty());
+    EXPECT_EQ(graphic.Width(), 0);
+    EXPECT_EQ(graphic.LoadError, c.Error);
+  }
+  // A BMP within the limit whose rows stop short of its height.
+  const std::string rows(24 * 3 * 20, '\x40');
+  const std::string whole = MakeBitmapFile(24, 20, 24, rows);
+  const std::pair<std::string, std::string> bitmaps[] = {
+      {whole, ""}, {whole.substr(0, whole.size() - 1), "Picture data too short for 24 x 20 pixels"}};
+  for (const auto &[file, error] : bitmaps) {
+    TDeviceGraphic graphic;
+    graphic.LoadFromStream(file, "bmp");
+    EXPECT_EQ(graphic.IsEmpty(), !error.empty());
+    EXPECT_EQ(graphic.LoadError, error);
+  }
+}
+
+TEST(TDeviceGraphic, InterlacedGifRowsComeInPictureOrder) {
+  TDeviceGraphic graphic;
+  graphic.LoadFromStream(SamplePicture("interlaced.gif"), "gif");
+  ASSERT_FALSE(graphic.IsEmpty());
+  ASSERT_EQ(graphic.Height(), 8);
+  // Row r has colour r mod 4: black, red, green, blue.
+  const std::string colours[4] = {std::string("\0\0\0", 3), std::string("\xFF\0\0", 3), std::string("\0\xFF\0", 3),
+                                  std::string("\0\0\xFF", 3)};
+  std::string expected;
+  for (int r = 0; r < 8; ++r)
+    expected += colours[r % 4];
+  EXPECT_EQ(TPdfImage::Samples(graphic, 1, 8, false), expected);
+  EXPECT_FALSE(graphic.HasAlpha);
+}
+
 TEST(TDeviceGraphic, LoadsOnce) {
   TDeviceGraphic graphic;
   graphic.LoadFromStream(SamplePicture("opaque.png"), "png");
