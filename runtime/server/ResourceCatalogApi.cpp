@@ -198,10 +198,11 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
          }},
     };
     // The three images of the page background, by "Background." + image + "." + field.
-    for (auto [image, data] : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},
+    for (const auto &entry : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},
                                {"TextureImage", &g.Background.TextureImage},
                                {"GlareImage", &g.Background.GlareImage}}) {
-      std::string prefix = std::string("Background.") + image + ".";
+      const TBackgroundImageData *data = entry.second;
+      std::string prefix = std::string("Background.") + entry.first + ".";
       settings.emplace(prefix + "FileName", [data] { return data->FileName; });
       settings.emplace(prefix + "RepeatStyle", [data] { return data->RepeatStyle; });
       settings.emplace(prefix + "XPos", [data] { return data->XPos; });
