@@ -238,6 +238,8 @@ public:
   TSourcePosition CurrentPosition() const;
   // Start and end of a new entity.
   void PlaceAtNext(model::TCodeEntity *entity);
+  // Sets the entity's end at the current token; a declaration also gets its
+  // documentation comment.
   void SetEnd(model::TCodeEntity *entity);
   // A new entity under parent with the implicit and public flags, placed at
   // the next token.
@@ -276,6 +278,7 @@ protected:
 
 private:
   void InstallParserEvents();
+  void AttachDescription(model::TDeclaration *declaration);
 
   std::unique_ptr<frontend::TSimpleParser> FParser;
   model::TProgramme *FProgramme;
