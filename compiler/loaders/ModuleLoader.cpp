@@ -682,6 +682,42 @@ std::string TModuleLoader::PeekText(int offset) {
   return text;
 }
 
+void TModuleLoader::PassOverNested(bool expression) {
+  const bool pascal = FLanguage == LanguagePascal;
+  const bool basic = FLanguage == LanguageBasic;
+  auto opens = [&] {
+    if (PeekKind(1) == TTokenKind::Symbol)
+      return IsNextOneOf({"(", "[", "{"});
+    return pascal && PeekKind(1) == TTokenKind::ReservedWord &&
+           IsNextOneOf({"begin", "case", "try", "record", "asm", "repeat"});
+  };
+  auto closes = [&] {
+    if (PeekKind(1) == TTokenKind::Symbol)
+      return IsNextOneOf({")", "]", "}"});
+    return pascal && PeekKind(1) == TTokenKind::ReservedWord && IsNextOneOf({"end", "until"});
+  };
+  // A closer, ";" or "," outside the groups passed over belongs to the
+  // enclosing constructs, which take it themselves.
+  int depth = 0;
+  while (!AtEndOfSource()) {
+    if (opens()) {
+      ++depth;
+    } else if (closes()) {
+      if (depth == 0)
+        return;
+      --depth;
+    } else if (depth == 0 && PeekKind(1) == TTokenKind::Symbol &&
+               (IsNextOneOf({";", ","}) || (basic && IsNext(":")))) {
+      return;
+    } else if (depth == 0 && expression && (pascal || basic) &&
+               PeekKind(1) == TTokenKind::ReservedWord &&
+               IsNextOneOf({"then", "do", "of", "to", "downto", "else", "step"})) {
+      return;
+    }
+    SkipToken();
+  }
+}
+
 bool TModuleLoader::AtEndOfSource() {
   const TTokenKind kind = PeekKind(1);
   return kind == TTokenKind::EndOfFile || kind == TTokenKind::None;
