@@ -776,7 +776,15 @@ int32_t TSymbolTable::CaseInsensitiveHash(TSymbol symbol) const {
 void TSymbolTable::SaveToStream(rtl::TStream &stream) {
   {
     TSectionGuard guard(FLock);
-    WriteStringListWithObjects(stream, *FLongNames);
+    // Each name with its whole length: a name holding a NUL byte reads back
+    // as it was (the plain string writer would end it at the NUL).
+    const int count = FLongNames->Count();
+    WriteInt32ToStream(stream, count);
+    for (int i = 0; i < count; ++i) {
+      const std::string name = FLongNames->Get(i);
+      WriteBlockToStream(stream, name.data(), int32_t(name.size()));
+      WriteInt32ToStream(stream, int32_t(reinterpret_cast<intptr_t>(FLongNames->GetObject(i))));
+    }
   }
   FHash->SaveToStream(stream);
 }

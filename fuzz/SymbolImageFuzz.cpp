@@ -65,7 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const std::string image = Image(table);
   TSymbolTable again;
   rtl::TStringStream reread(image);
-  again.LoadFromStream(reread);
+  try {
+    again.LoadFromStream(reread);
+  } catch (const rtl::EReadError &) {
+    Check(false, "a written image could not be read back");
+  }
   Check(Image(again) == image, "a written image did not read back to the same bytes");
 
   const int32_t records = table.Hash().RecordCount();

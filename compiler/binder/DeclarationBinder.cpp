@@ -14,8 +14,10 @@
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/SymbolTable.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -988,12 +990,30 @@ void TDeclarationBinder::Unbind(TReference *reference) {
   reference->SetNeedsBinding(true);
 }
 
+namespace {
+
+// A name the parser's recovery made in place of a missing one: its
+// substitute, or a symbol taken as a name. Its syntax error is reported
+// already.
+bool IsRecoveryName(const std::string &name) {
+  if (rtl::SameText(name, messages::SyntaxErrorName))
+    return true;
+  const auto first = static_cast<unsigned char>(name.empty() ? ' ' : name[0]);
+  return name.empty() || (first < 0x80 && first != '_' && !std::isalnum(first));
+}
+
+} // namespace
+
 void TDeclarationBinder::ReportUndeclared(TReference *reference) {
+  if (IsRecoveryName(reference->GetName()))
+    return;
   reference->Error(messages::UndeclaredIdentifier + reference->GetName(), reference->GetSourcePosition(),
                    &MakeDiagnostic<TBinderError>);
 }
 
 void TDeclarationBinder::ReportUnexpected(TReference *reference) {
+  if (rtl::SameText(reference->GetName(), messages::SyntaxErrorName))
+    return;
   reference->Error("\"" + reference->GetName() + "\"" + messages::IsNotExpected, reference->GetSourcePosition(),
                    &MakeDiagnostic<TBinderError>);
 }

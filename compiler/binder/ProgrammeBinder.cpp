@@ -13,7 +13,9 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <memory>
+#include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 namespace bravel::compiler::binder {
@@ -167,6 +169,10 @@ void TProgrammeBinder::Bind(bool silent) {
       int32_t reported = 0;
       {
         TMarkingSink marks;
+        // A routine's declaring and implementing headers (a Basic "Public"
+        // routine, a C# or Java method written in place) hold copies of the
+        // same references: a failing place and name is reported once.
+        std::set<std::tuple<uint32_t, uint16_t, uint16_t, std::string>> failed;
         for (TReference *&reference : list.References) {
           if (!Current(reference)->NeedsBinding())
             continue;
@@ -174,7 +180,11 @@ void TProgrammeBinder::Bind(bool silent) {
             skipped = true;
             continue;
           }
-          BindReference(reference, bmAll, true);
+          const TSourcePosition at = reference->GetSourcePosition();
+          auto key = std::make_tuple(at.Position, at.Line, at.StartColumn, rtl::LowerCase(reference->GetName()));
+          const bool reportedThere = failed.count(key) != 0;
+          if (!BindReference(reference, bmAll, !reportedThere))
+            failed.insert(std::move(key));
         }
         reported = marks.Errors();
       }

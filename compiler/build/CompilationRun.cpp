@@ -138,7 +138,9 @@ bool TCompilationRun::Execute() {
       RunTask(tbPlatformBuild);
     if (FProject && FProject->IsPackageProject())
       RunTask(tbPackage);
-    if ((FTaskWord & tbPlatformBuild) && HasNoErrors()) {
+    // Only a platform build that ran counts as built: a run that had
+    // nothing to do leaves the build number and the last-built stamp.
+    if ((FTasksRun & tbPlatformBuild) && HasNoErrors()) {
       TIncrementBuildNumber increment;
       increment.Run();
       SetLastBuilt(FChangeStamp, FConfiguration.VappType);
@@ -159,6 +161,7 @@ void TCompilationRun::RunTask(uint16_t bit) {
   if (!factory)
     return;
   std::unique_ptr<TCompilationTask> task = factory();
+  FTasksRun |= bit;
   try {
     task->Execute(*this);
   } catch (const model::TCompilationTerminatedError &) {

@@ -146,6 +146,8 @@ private:
   project::TBRProject *FProject;
   TCompiler *FCompiler;
   uint16_t FTaskWord;
+  // The tasks of the word that had a task to run.
+  uint16_t FTasksRun = 0;
   uint8_t FFlags = 0;
   uint32_t FStartTick;
   uint32_t FChangeStamp;

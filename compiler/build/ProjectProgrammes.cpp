@@ -226,6 +226,28 @@ bool TProjectProgrammeAdapter::GetSourceCode(std::string_view name, bool serverS
   return action.Found;
 }
 
+std::string TProjectProgrammeAdapter::GetSourceFolder(std::string_view name, bool serverSide) const {
+  return AskProject(std::string(), [&] {
+    const std::string projectFolder = FProject->Files().ProjectFolder();
+    project::TBRProjectItem *item = sources::FindItem(*FProject, name, serverSide);
+    std::string fileName;
+    if ((item && !item->IsLooseFile()) || !sources::FindFile(*FProject, name, serverSide, fileName))
+      return projectFolder;
+    return FProject->ExpandProjectPath(fs::path(fileName).parent_path().string());
+  });
+}
+
+std::vector<std::string> TProjectProgrammeAdapter::GetIncludeFolders(bool serverSide) const {
+  return AskProject(std::vector<std::string>(), [&] {
+    std::vector<std::string> folders{FProject->Files().ProjectFolder()};
+    std::istringstream path(serverSide ? FProject->GetServerSearchPath() : FProject->GetBrowserSearchPath());
+    for (std::string entry; std::getline(path, entry, ';');)
+      if (!rtl::Trim(entry).empty())
+        folders.push_back(FProject->ExpandProjectPath(rtl::Trim(entry)));
+    return folders;
+  });
+}
+
 bool TProjectProgrammeAdapter::GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {
   TGetSourceModuleKind action(FProject, serverSide);
   action.Name = name;
@@ -496,14 +518,26 @@ std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProg
   return std::move(action.Found);
 }
 
+model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programme) {
+  model::TTargetOptions options;
+  if (const model::TProgrammeProject *project = programme ? programme->GetProjectInfo() : nullptr) {
+    options.PlatformCompiler = project->GetOption("PlatformCompiler");
+    options.TargetPlatform = project->GetTargetPlatform();
+    options.TargetProcessor = project->GetOption("TargetProcessor");
+  }
+  return options;
+}
+
 void InstallProjectProgrammes() {
   project::SetProjectObserver(&GObserver);
   model::SetWebParameterLookup(&LookUpWebParameter);
+  model::SetTargetOptionsHook(&TargetOptionsOfProgramme);
 }
 
 void UninstallProjectProgrammes() {
   project::SetProjectObserver(nullptr);
   model::SetWebParameterLookup(nullptr);
+  model::SetTargetOptionsHook(nullptr);
   while (!Companions().empty())
     CloseProjectProgrammes(Companions().back()->Project());
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compiler/model/DeclarationNames.h"
 #include "compiler/model/ProgrammeProject.h"
 
 namespace bravel::compiler::model {
@@ -56,6 +57,10 @@ public:
   // calling thread.
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override;
   bool GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const override;
+  // A project item's folder is the project's; a module file's is its own.
+  std::string GetSourceFolder(std::string_view name, bool serverSide) const override;
+  // The project's folder and the side's search path, made absolute.
+  std::vector<std::string> GetIncludeFolders(bool serverSide) const override;
   bool GetComponentData(std::string_view name, bool serverSide, std::string &data,
                         std::vector<std::string> &lines) const override;
   void StoreGeneratedSource(uint8_t side, std::string_view name, const std::string &text,
@@ -128,9 +133,12 @@ std::unique_ptr<foundation::TWebParameter> LookUpWebParameter(const model::TProg
                                                               std::string_view webMethodName,
                                                               std::string_view parameterName);
 
+// The target a programme builds for, from its project's options (the code
+// model's target-options hook).
+model::TTargetOptions TargetOptionsOfProgramme(const model::TProgramme *programme);
 // Start-up: the project observer that opens and closes the companions, the
-// web-parameter lookup and the import binder. Shut-down undoes it and closes
-// what is still open.
+// web-parameter lookup, the target-options hook and the import binder.
+// Shut-down undoes it and closes what is still open.
 void InstallProjectProgrammes();
 void UninstallProjectProgrammes();
 

@@ -211,15 +211,15 @@ TComment *TAbstractParser::NewComment() {
 TComment *TAbstractParser::LastComment() const { return FComments.empty() ? nullptr : FComments.back().get(); }
 
 TComment *TAbstractParser::FindDocComment(int line) const {
+  // The scan ends at the first comment further up, whatever its kind, so
+  // that a declaration costs no more than the comments around it.
   for (auto it = FComments.rbegin(); it != FComments.rend(); ++it) {
     TComment *comment = it->get();
-    if (comment->Kind != TCommentKind::Documentation)
-      continue;
     const int distance = line - int(comment->EndLine);
-    if (distance == 0 || distance == 1)
-      return comment;
     if (distance > 1)
       return nullptr;
+    if (comment->Kind == TCommentKind::Documentation && distance >= 0)
+      return comment;
   }
   return nullptr;
 }

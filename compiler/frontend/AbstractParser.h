@@ -115,6 +115,7 @@ protected:
     token->Position = TSourcePosition{};
     token->Kind = TTokenKind::Identifier;
     token->Flags = 0;
+    token->Source = 0;
     return token;
   }
   // The token the next NewToken will hand out, with whatever an earlier use

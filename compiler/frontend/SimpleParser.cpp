@@ -24,7 +24,11 @@ constexpr TTokenKind SubstituteKinds[] = {TTokenKind::Comment,      TTokenKind::
                                           TTokenKind::Number,       TTokenKind::WhiteSpace,
                                           TTokenKind::EndOfFile};
 
+// A folder without a name holds nothing: an empty path never stands for
+// the working folder.
 bool InsideFolder(const fs::path &path, const fs::path &folder) {
+  if (folder.empty() || !folder.is_absolute() || !path.is_absolute())
+    return false;
   auto p = path.begin();
   for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
     if (f->empty() && std::next(f) == folder.end())
@@ -35,7 +39,10 @@ bool InsideFolder(const fs::path &path, const fs::path &folder) {
   return true;
 }
 
+// The absolute form of a folder; empty for an empty name.
 fs::path Normal(const fs::path &path) {
+  if (path.empty())
+    return {};
   std::error_code error;
   fs::path absolute = fs::absolute(path, error);
   if (error)
@@ -86,6 +93,12 @@ void TSimpleParser::SetSourceText(const std::string &name, std::string text) {
 }
 
 std::string TSimpleParser::GetSourceName() const { return FSources.empty() ? std::string() : FSources.back()->SourceName(); }
+
+const std::string &TSimpleParser::SourceNameOf(const TToken *token) const {
+  if (token && token->Source > 0 && token->Source <= FIncludeNames.size())
+    return FIncludeNames[token->Source - 1u];
+  return FMainSourceName;
+}
 
 void TSimpleParser::HandleDirective(const std::string &, const std::string &, const TSourcePosition &) {}
 
@@ -141,6 +154,8 @@ void TSimpleParser::StartIncludes() {
     FTokens.erase(FTokens.begin() + ptrdiff_t(first), FTokens.begin() + ptrdiff_t(segmentEnd));
     segmentEnd = first;
     opened.push_back(std::make_unique<TTokenizer>(*this, std::move(it->Text), it->Name));
+    FIncludeNames.push_back(it->Name);
+    opened.back()->SetSourceNumber(uint16_t(FIncludeNames.size()));
     holder = opened.back().get();
   }
   for (auto &tokenizer : opened)
@@ -167,13 +182,19 @@ bool TSimpleParser::ResolveInclude(const std::string &fileName, const std::strin
     return false;
   }
   std::vector<fs::path> roots;
-  if (!FMainSourceName.empty())
-    roots.push_back(Normal(fs::path(FMainSourceName).parent_path()));
+  const fs::path mainFolder = MainSourceFolder();
+  if (!mainFolder.empty())
+    roots.push_back(mainFolder);
   for (const std::string &folder : FIncludeFolders)
-    roots.push_back(Normal(folder));
+    if (fs::path root = Normal(folder); !root.empty())
+      roots.push_back(root);
+  // The including source's folder first: the main source's own folder, or
+  // the folder of the include file that names this one.
   std::vector<fs::path> bases;
-  if (!includer.empty())
-    bases.push_back(Normal(fs::path(includer).parent_path()));
+  const fs::path includerFolder =
+      includer.empty() || includer == FMainSourceName ? mainFolder : Normal(fs::path(includer).parent_path());
+  if (!includerFolder.empty())
+    bases.push_back(includerFolder);
   bases.insert(bases.end(), roots.begin(), roots.end());
 
   auto inside = [&roots](const fs::path &candidate) {
@@ -210,6 +231,11 @@ bool TSimpleParser::ResolveInclude(const std::string &fileName, const std::strin
   if (sawOutside)
     failure = msg::IncludeOutsideFolders;
   return false;
+}
+
+std::string TSimpleParser::MainSourceFolder() const {
+  const fs::path named = fs::path(FMainSourceName).parent_path();
+  return Normal(named.empty() ? fs::path(FSourceFolder) : named).string();
 }
 
 void TSimpleParser::RequestInclude(const std::string &fileName, const std::string &includer,
@@ -273,11 +299,12 @@ void TSimpleParser::FailExpectation(TToken *token, const std::string &expected) 
     return;
   HandleError(std::make_unique<TParserError>(std::string(msg::Expected) + " \"" + expected + "\" " + msg::ButFound +
                                                  " \"" + token->Text + "\"",
-                                             IsServerSide(), GetSourceName(), token->Position));
+                                             IsServerSide(), SourceNameOf(token), token->Position));
   token->Flags |= tfErrorReported;
   TToken *substitute = NewToken();
   substitute->Position = token->Position;
   substitute->Flags = tfErrorReported;
+  substitute->Source = token->Source;
   FTokens.insert(FTokens.begin() + FCurrent, substitute);
 }
 

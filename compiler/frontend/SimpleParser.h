@@ -48,6 +48,8 @@ public:
     ExpectText(text, texts, lastIndex);
   }
   std::string GetSourceName() const override;
+  // The name of the source a token of this parser was read from.
+  const std::string &SourceNameOf(const TToken *token) const;
   // Directives the tokenizer does not handle itself; nothing here.
   virtual void HandleDirective(const std::string &name, const std::string &arguments,
                                const TSourcePosition &position);
@@ -68,6 +70,11 @@ public:
   // looked up beside the including source, then in each folder in order.
   void SetIncludeFolders(std::vector<std::string> folders);
   const std::vector<std::string> &IncludeFolders() const { return FIncludeFolders; }
+  // The folder of the main source when its name carries none (a unit named
+  // by its unit name). Without it, and without a folder in the name, the
+  // main source has no folder of its own: its includes come from the
+  // include folders only, never from the working folder.
+  void SetSourceFolder(std::string folder) { FSourceFolder = std::move(folder); }
   // An include directive of the source named includer at position. The
   // file is read after the directive's line, so its tokens take the place of
   // the directive; a file that cannot be used is one located error.
@@ -91,13 +98,18 @@ private:
                           const TSourcePosition &position);
   bool ResolveInclude(const std::string &fileName, const std::string &includer, std::string &path,
                       const char *&failure) const;
+  // The main source's folder, absolute; empty when it has none.
+  std::string MainSourceFolder() const;
 
   // The source being read is the last entry.
   std::vector<std::unique_ptr<TTokenizer>> FSources;
   foundation::TBRStringList FDefinedSymbols;
   std::string FMainSourceName;
+  std::string FSourceFolder;
   std::vector<std::string> FIncludeFolders;
   std::vector<TIncludeRequest> FIncludeRequests;
+  // The include files read, in order: a token's Source less one indexes it.
+  std::vector<std::string> FIncludeNames;
   int FIncludeCount = 0;
 };
 

@@ -63,6 +63,9 @@ public:
   TSourcePosition Position;
   TTokenKind Kind = TTokenKind::Identifier;
   uint8_t Flags = 0;
+  // The source the token was read from: 0 the parser's main source, n its
+  // n-th include file.
+  uint16_t Source = 0;
 
   bool IsErrorReported() const { return (Flags & tfErrorReported) != 0; }
   bool IsEscaped() const { return (Flags & tfEscaped) != 0; }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace bravel::compiler::frontend {
 
@@ -110,6 +111,9 @@ TDumpCounts Run(TDumpParser &parser, const std::string &name, std::string text, 
   for (const std::string &symbol : options.Defines)
     parser.DefineSymbol(symbol);
   parser.SetIncludeFolders(options.IncludeFolders);
+  // The name is a file name: one without a folder lies in the working folder.
+  if (std::filesystem::path(name).parent_path().empty())
+    parser.SetSourceFolder(".");
   parser.SetSourceText(name, std::move(text));
   do {
     parser.ReadNextToken();

@@ -134,7 +134,11 @@ std::string_view TTokenizer::Line(int index) const {
   return std::string_view(FText).substr(start, end - start);
 }
 
+// Text in a switched-off region is never compiled: its literals are not
+// checked.
 void TTokenizer::Report(const char *message, int startColumn, int endColumn) {
+  if (IsSwitchedOff())
+    return;
   TSourcePosition position;
   position.Line = Clamp16(FLineIndex);
   position.StartColumn = Clamp16(startColumn);
@@ -420,6 +424,7 @@ bool TTokenizer::ReadNextLine() {
         FParser.TakeTokenSlot();
         slot->Kind = kind;
         slot->Flags = escaped ? tfEscaped : 0;
+        slot->Source = FSourceNumber;
         slot->Position = TSourcePosition{line, Clamp16(FColumn), Clamp16(endColumn),
                                          uint32_t(10 * FParser.TokenCount()), FParser.IsGeneratedCode()};
         FParser.FTokens.push_back(slot);
@@ -438,6 +443,7 @@ bool TTokenizer::ReadNextLine() {
         TToken *separator = FParser.NewToken();
         separator->Text = ":";
         separator->Kind = TTokenKind::Symbol;
+        separator->Source = FSourceNumber;
         separator->Position = TSourcePosition{Clamp16(FLineIndex + 1), 0, 0, uint32_t(FParser.TokenCount()),
                                               FParser.IsGeneratedCode()};
         FParser.FTokens.push_back(separator);

@@ -51,6 +51,9 @@ public:
   void UndefineSymbol(std::string_view name);
 
   const std::string &SourceName() const { return FSourceName; }
+  // The number its tokens carry as their source (0 for the main source).
+  uint16_t SourceNumber() const { return FSourceNumber; }
+  void SetSourceNumber(uint16_t number) { FSourceNumber = number; }
   int LineCount() const { return int(FLineStarts.size()); }
   std::string_view Line(int index) const;
   int LineIndex() const { return FLineIndex; }
@@ -85,6 +88,7 @@ private:
   const bool *FSymbolStart;
   bool FSpecialStart[256] = {};
   std::string FSourceName;
+  uint16_t FSourceNumber = 0;
   std::string FText;
   // Start and end offsets of every line in FText.
   std::vector<std::pair<uint32_t, uint32_t>> FLineStarts;

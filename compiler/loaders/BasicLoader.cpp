@@ -101,6 +101,30 @@ void TBravelBasicLoader::PassOverLine() {
     SkipToken();
 }
 
+void TBravelBasicLoader::PassOverStatementLines() {
+  auto blockIf = [this] {
+    if (!IsNext("if"))
+      return false;
+    int at = 2;
+    while (PeekKind(at) != TTokenKind::EndOfFile && PeekKind(at) != TTokenKind::None && !IsAhead(at, ":"))
+      ++at;
+    return at > 2 && IsAhead(at - 1, "then");
+  };
+  int depth = 0;
+  do {
+    if (AtEndOfSource())
+      return;
+    if (blockIf() || IsNextOneOf({"select", "while", "do", "for", "with", "try"}))
+      ++depth;
+    else if (IsNextOneOf({"next", "loop", "wend"}) ||
+             (IsNext("end") && IsWordAhead(2, {"if", "select", "while", "with", "try"})))
+      --depth;
+    if (!IsNext(":"))
+      PassOverLine();
+    Accept(":");
+  } while (depth > 0);
+}
+
 // ---- module structure ----
 
 void TBravelBasicLoader::ParseModule(TUnit *unit) {

@@ -240,6 +240,10 @@ private:
   void Leave() { --FDepth; }
   // Passes over the rest of the line, up to its ":".
   void PassOverLine();
+  // Past the nesting limit: the statement of the next line and, when it
+  // opens a block ("If ... Then" ending its line, "Select", "While", "Do",
+  // "For", "With", "Try"), every line up to the one that closes it.
+  void PassOverStatementLines();
 
   // The end sequences of the statement lists being read, innermost last.
   std::vector<const std::vector<TEndSequence> *> FOpenLists;

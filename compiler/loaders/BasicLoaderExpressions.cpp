@@ -82,7 +82,7 @@ TExpression *TBravelBasicLoader::ParseConstantExpression(TCodeEntity *parent) {
 TExpression *TBravelBasicLoader::ParseFactor(TCodeEntity *parent) {
   auto *expression = NewEntity<TExpression>(parent);
   if (!Enter()) {
-    PassOverLine();
+    PassOverNested(true);
     return expression;
   }
   struct TLeave {

@@ -146,9 +146,7 @@ TCompoundStatement *TBravelBasicLoader::ParseBlockStatements(TCodeEntity *owner,
 
 TStatement *TBravelBasicLoader::ParseOneStatement(TCodeEntity *parent) {
   if (!Enter()) {
-    if (!IsNext(":"))
-      PassOverLine();
-    Accept(":");
+    PassOverStatementLines();
     return nullptr;
   }
   struct TLeave {

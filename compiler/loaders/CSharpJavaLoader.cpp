@@ -368,6 +368,18 @@ void TCSharpAndJavaLoader::ParseStatementList(TCompoundStatement *compound, bool
       }
       return;
     }
+    // A method header where a statement belongs: the lists still open lack
+    // their "}". The fault is reported once and a "}" stood in for each
+    // list, so that the method is read as a member, not swallowed.
+    if (IsProcedureStart() || IsFunctionStart()) {
+      const TSourcePosition at = NextPosition();
+      if (FMissingBraceAt != int64_t(at.Position)) {
+        FMissingBraceAt = int64_t(at.Position);
+        ReportError(msg::ExpectedPrefix + std::string("}\""), at);
+      }
+      Parser().InsertBeforeNext("}", TTokenKind::Symbol);
+      return;
+    }
     frontend::TToken *before = Parser().NextTokenOrCurrent();
     if (TStatement *statement = ParseStatement(compound))
       compound->GetStatements()->Add(statement);

@@ -236,6 +236,8 @@ private:
   bool FEndOfSourceReported = false;
   int FDepth = 0;
   bool FDepthReported = false;
+  // The token position at which a missing "}" was last reported.
+  int64_t FMissingBraceAt = -1;
 };
 
 // C# units (language 2).

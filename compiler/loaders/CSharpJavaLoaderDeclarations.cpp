@@ -106,7 +106,7 @@ void TCSharpAndJavaLoader::ParseConstant(TBlock *block) {
 TConstantExpression *TCSharpAndJavaLoader::ParseConstantValue(TCodeEntity *parent) {
   auto *value = NewEntity<TConstantExpression>(parent);
   if (!Enter()) {
-    SkipToken();
+    PassOverNested();
     return value;
   }
   struct TLeave {

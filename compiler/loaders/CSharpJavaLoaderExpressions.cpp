@@ -85,7 +85,7 @@ TExpression *TCSharpAndJavaLoader::ParseConstantExpression(TCodeEntity *parent) 
 TExpression *TCSharpAndJavaLoader::ParseFactor(TCodeEntity *parent) {
   auto *expression = NewEntity<TExpression>(parent);
   if (!Enter()) {
-    SkipToken();
+    PassOverNested(true);
     return expression;
   }
   struct TLeave {

@@ -38,7 +38,7 @@ private:
 
 TStatement *TCSharpAndJavaLoader::ParseStatement(TCodeEntity *parent) {
   if (!Enter()) {
-    SkipToken();
+    PassOverNested();
     return nullptr;
   }
   struct TLeave {

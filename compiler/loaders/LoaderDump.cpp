@@ -228,6 +228,30 @@ bool TFolderProject::GetSourceCode(std::string_view name, bool serverSide, std::
   return true;
 }
 
+namespace {
+
+std::string AbsoluteFolder(const std::string &folder) {
+  if (folder.empty())
+    return {};
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(folder, error);
+  return error ? std::string() : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+std::string TFolderProject::GetSourceFolder(std::string_view name, bool serverSide) const {
+  const std::string file = FileOf(name, serverSide);
+  return AbsoluteFolder(file.empty() ? FFolder : std::filesystem::path(file).parent_path().string());
+}
+
+std::vector<std::string> TFolderProject::GetIncludeFolders(bool serverSide) const {
+  std::vector<std::string> folders{AbsoluteFolder(FFolder)};
+  for (const std::string &folder : serverSide ? FServerFolders : FBrowserFolders)
+    folders.push_back(AbsoluteFolder(folder));
+  return folders;
+}
+
 int TFolderProject::ReadCount(std::string_view name) const {
   const std::string key = rtl::LowerCase(std::string(name));
   auto read = std::find_if(FReads.begin(), FReads.end(), [&](const auto &entry) { return entry.first == key; });

@@ -43,6 +43,10 @@ public:
   bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override;
   bool SourceExists(std::string_view name, bool serverSide) const override;
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override;
+  // The absolute folder of the unit's file; the project's folder when none.
+  std::string GetSourceFolder(std::string_view name, bool serverSide) const override;
+  // The project's folder and the side's folders, absolute.
+  std::vector<std::string> GetIncludeFolders(bool serverSide) const override;
   // Folders searched, in order, after the project's folder for the units of
   // one side.
   void SetSideFolders(std::vector<std::string> server, std::vector<std::string> browser);

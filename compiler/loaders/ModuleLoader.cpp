@@ -6,6 +6,7 @@
 #include "compiler/loaders/CSharpJavaLoader.h"
 #include "compiler/loaders/Messages.h"
 #include "compiler/loaders/PascalLoader.h"
+#include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/StatementEntities.h"
@@ -172,18 +173,34 @@ void TModuleLoader::InstallParserEvents() {
   if (FProgramme) {
     const uint8_t kind = SideKind(FProgramme);
     FParser->OnError = [this, kind](std::unique_ptr<frontend::TParserError> error) {
+      // An error inside an include file is that file's, at its own line.
+      const std::string &source = error->SourceName();
+      const std::string where =
+          source.empty() || source == FParser->MainSourceName() ? FUnit->GetName() : source;
       if (error->IsEndOfFile())
-        model::ReportError(std::make_unique<model::TEndOfFileError>(error->Message(), kind, FUnit->GetName(),
-                                                                    error->Position()));
-      else
         model::ReportError(
-            std::make_unique<model::TParserError>(error->Message(), kind, FUnit->GetName(), error->Position()));
+            std::make_unique<model::TEndOfFileError>(error->Message(), kind, FUnit->GetName(), error->Position()));
+      else
+        model::ReportError(std::make_unique<model::TParserError>(error->Message(), kind, where, error->Position()));
     };
   }
   FParser->OnDirective = [this](const std::string &name, const std::string &arguments, const TSourcePosition &at) {
     HandleDirective(name, arguments, at);
   };
 }
+
+namespace {
+
+// The project's defines come as comma text (";" and line ends separate
+// too); the parser takes one define a line.
+std::string DefineLines(const std::string &text) {
+  std::string lines;
+  for (const char c : text)
+    lines += c == ',' || c == ';' || c == '\r' ? '\n' : c;
+  return lines;
+}
+
+} // namespace
 
 bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, const std::string *text) {
   if (parser) {
@@ -198,8 +215,12 @@ bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, c
       const std::string compiler = project->GetOption("PlatformCompiler");
       if (!compiler.empty())
         target.PlatformCompiler = compiler;
+      const std::string processor = project->GetOption("TargetProcessor");
+      if (!processor.empty())
+        target.TargetProcessor = processor;
       target.HasServerSide = project->HasServerSide();
       target.VappType = project->GetVappType();
+      target.Defines = DefineLines(project->GetOption("CompilerDefines"));
     }
   }
   FParser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, FLanguage, target);
@@ -220,10 +241,16 @@ bool TModuleLoader::BeginLoad(std::unique_ptr<frontend::TSimpleParser> parser, c
     if (!FProgramme->IsServerSide() && HasOldWebServiceFooter(source))
       model::ReportError(std::make_unique<TLocatableError>(FUnit->GetName() + msg::OldWebServiceImport,
                                                            SideKind(FProgramme), FUnit->GetName(), TSourcePosition{}));
+    // The unit is named without a folder: its includes come from its own
+    // file's folder and the project's folders, never the working folder.
     if (const TProgrammeProject *project = FProgramme->GetProjectInfo()) {
-      const std::string folder = project->GetProjectFolder();
-      if (!folder.empty())
-        FParser->SetIncludeFolders({folder});
+      const bool serverSide = FProgramme->IsServerSide();
+      FParser->SetSourceFolder(project->GetSourceFolder(FUnit->GetName(), serverSide));
+      std::vector<std::string> folders;
+      for (std::string &folder : project->GetIncludeFolders(serverSide))
+        if (!folder.empty())
+          folders.push_back(std::move(folder));
+      FParser->SetIncludeFolders(std::move(folders));
     }
   }
   FParser->SetSourceText(FUnit->GetName(), std::move(source));
@@ -655,6 +682,42 @@ std::string TModuleLoader::PeekText(int offset) {
   return text;
 }
 
+void TModuleLoader::PassOverNested(bool expression) {
+  const bool pascal = FLanguage == LanguagePascal;
+  const bool basic = FLanguage == LanguageBasic;
+  auto opens = [&] {
+    if (PeekKind(1) == TTokenKind::Symbol)
+      return IsNextOneOf({"(", "[", "{"});
+    return pascal && PeekKind(1) == TTokenKind::ReservedWord &&
+           IsNextOneOf({"begin", "case", "try", "record", "asm", "repeat"});
+  };
+  auto closes = [&] {
+    if (PeekKind(1) == TTokenKind::Symbol)
+      return IsNextOneOf({")", "]", "}"});
+    return pascal && PeekKind(1) == TTokenKind::ReservedWord && IsNextOneOf({"end", "until"});
+  };
+  // A closer, ";" or "," outside the groups passed over belongs to the
+  // enclosing constructs, which take it themselves.
+  int depth = 0;
+  while (!AtEndOfSource()) {
+    if (opens()) {
+      ++depth;
+    } else if (closes()) {
+      if (depth == 0)
+        return;
+      --depth;
+    } else if (depth == 0 && PeekKind(1) == TTokenKind::Symbol &&
+               (IsNextOneOf({";", ","}) || (basic && IsNext(":")))) {
+      return;
+    } else if (depth == 0 && expression && (pascal || basic) &&
+               PeekKind(1) == TTokenKind::ReservedWord &&
+               IsNextOneOf({"then", "do", "of", "to", "downto", "else", "step"})) {
+      return;
+    }
+    SkipToken();
+  }
+}
+
 bool TModuleLoader::AtEndOfSource() {
   const TTokenKind kind = PeekKind(1);
   return kind == TTokenKind::EndOfFile || kind == TTokenKind::None;
@@ -727,10 +790,39 @@ void TModuleLoader::PlaceAtNext(TCodeEntity *entity) {
 void TModuleLoader::SetEnd(TCodeEntity *entity) {
   if (!FParser)
     return;
+  if (auto *declaration = EntityAs<TDeclaration>(entity))
+    AttachDescription(declaration);
   frontend::TToken *token = FParser->CurrentToken();
   if (!token || token->Kind == TTokenKind::EndOfFile)
     return;
   entity->SetEndPosition(token->Position.PackedEnd());
+}
+
+// The documentation comment ending on the declaration's first line or the
+// line before; else the outside documentation's entry for its qualified
+// name. Only while the unit is loaded from source.
+void TModuleLoader::AttachDescription(TDeclaration *declaration) {
+  if (!FUnit || !FUnit->GetLoader())
+    return;
+  if (TDescription *old = declaration->GetDescription()) {
+    declaration->SetDescription(nullptr);
+    ReleaseEntity(old);
+  }
+  frontend::TComment *comment = FParser->FindDocComment(declaration->GetSourcePosition().Line);
+  if (!comment && FProgramme) {
+    frontend::TExternalComments *docs =
+        FProgramme->IsServerSide() ? frontend::GetServerDocs() : frontend::GetBrowserDocs();
+    if (docs->EntryCount() > 0)
+      comment = docs->Find(declaration->GetQualifiedName());
+  }
+  if (!comment)
+    return;
+  auto *description = new TDescription(declaration, declaration->IsImplicit(), declaration->IsPublic());
+  description->GetText()->Assign(comment->Lines);
+  description->SetRange(TSourcePosition::Pack(comment->StartLine, comment->StartColumn),
+                        TSourcePosition::Pack(comment->EndLine, comment->EndColumn));
+  description->SetKind(uint16_t(comment->Kind));
+  declaration->SetDescription(description);
 }
 
 uint8_t TModuleLoader::OperatorCodeOf(std::span<const TOperatorCode> codes, const std::string &text) {

@@ -232,12 +232,23 @@ public:
   std::string ExpectKind(frontend::TTokenKindSet kinds);
   // Consumes one token, whatever it is.
   void SkipToken();
+  // Past the nesting limit: consumes the next token and, when it opens a
+  // group (brackets, and in Pascal "begin", "case", "try", "record", "asm"
+  // ... "end" and "repeat" ... "until"), the whole group, then goes on up
+  // to a ";", "," (in Basic also the statement end ":"), or a closer that
+  // belongs to an enclosing construct. The
+  // deep input is passed over without recursion and without follow-up
+  // errors at each enclosing level. An expression also ends at the Pascal
+  // and Basic words that follow one ("then", "do", "of", "to", ...).
+  void PassOverNested(bool expression = false);
   // Where the next token starts (the current one when there is none after
   // it), and where the current one ends.
   TSourcePosition NextPosition();
   TSourcePosition CurrentPosition() const;
   // Start and end of a new entity.
   void PlaceAtNext(model::TCodeEntity *entity);
+  // Sets the entity's end at the current token; a declaration also gets its
+  // documentation comment.
   void SetEnd(model::TCodeEntity *entity);
   // A new entity under parent with the implicit and public flags, placed at
   // the next token.
@@ -276,6 +287,7 @@ protected:
 
 private:
   void InstallParserEvents();
+  void AttachDescription(model::TDeclaration *declaration);
 
   std::unique_ptr<frontend::TSimpleParser> FParser;
   model::TProgramme *FProgramme;

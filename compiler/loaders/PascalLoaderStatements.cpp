@@ -60,7 +60,7 @@ bool TPascalLoader::EnterNesting() {
 
 TStatement *TPascalLoader::ParseStatement(TCodeEntity *parent) {
   if (!EnterNesting()) {
-    SkipToken();
+    PassOverNested();
     return nullptr;
   }
   TReference *label = nullptr;
@@ -498,7 +498,7 @@ TExpression *TPascalLoader::ParseTerm(TCodeEntity *parent) {
 TExpression *TPascalLoader::ParseFactor(TCodeEntity *parent) {
   auto *factor = NewEntity<TExpression>(parent);
   if (!EnterNesting()) {
-    SkipToken();
+    PassOverNested(true);
     return factor;
   }
   TCodeEntityList *terms = factor->GetTerms();

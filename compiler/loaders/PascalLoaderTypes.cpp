@@ -64,7 +64,7 @@ TTypeDeclaration *TPascalLoader::ParseTypeForm(TCodeEntity *parent, std::string_
   if (!EnterNesting()) {
     auto *alias = NewEntity<TTypeAssignmentDeclaration>(parent);
     alias->SetName(name);
-    SkipToken();
+    PassOverNested();
     return alias;
   }
   TTypeDeclaration *type = nullptr;

@@ -272,6 +272,7 @@ class TExportsClauseEntry : public TCodeEntity {
 public:
   // Takes the programme's next declaration number; 0 outside a programme.
   explicit TExportsClauseEntry(TCodeEntity *parent, bool implicit = false, bool isPublic = false);
+  int32_t GetNumber() const { return GetSequenceNumber(); }
 };
 
 } // namespace bravel::compiler::model

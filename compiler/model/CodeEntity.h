@@ -327,6 +327,9 @@ public:
   // The nearest unit on the parent chain that starts with the entity
   // itself; nil when there is none.
   TUnit *GetUnit() const;
+  // The file name the code generator recorded for the entity's unit
+  // (its OutputName); empty outside a unit.
+  std::string GetSourceFileName() const;
   // The nearest ancestor of exactly that class, or of that class or a
   // descendant; a unit asked for TUnit answers itself.
   TCodeEntity *FindOwnerExact(TEntityKind kind) const;

@@ -38,6 +38,11 @@ TUnit *TCodeEntity::GetUnit() const {
   return nullptr;
 }
 
+std::string TCodeEntity::GetSourceFileName() const {
+  const TUnit *unit = GetUnit();
+  return unit ? unit->GetOutputName() : std::string();
+}
+
 TCodeEntity *TCodeEntity::FindOwnerExact(TEntityKind kind) const {
   if (kind == TEntityKind::Unit && GetEntityKind() == kind)
     return const_cast<TCodeEntity *>(this);

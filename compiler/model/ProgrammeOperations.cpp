@@ -265,6 +265,13 @@ TUnit *TProgramme::FindUnit(std::string_view name) const {
   return nullptr;
 }
 
+TUnit *TProgramme::FindServerUnit(std::string_view name) {
+  const TSemanticMapTransaction *transaction = TSemanticMap::GetCurrentTransaction();
+  const TSemanticMap *map = transaction ? transaction->Map() : OpenSemanticMap();
+  const auto *server = map ? EntityAs<TProgramme>(map->GetServerProgramme()) : nullptr;
+  return server ? server->FindUnit(name) : nullptr;
+}
+
 void TProgramme::MarkUnitChanged(std::string_view name) {
   const TNamedEntityList *units = GetUnits();
   for (int32_t at = 0; at < EntityListCount(units); ++at)

@@ -70,6 +70,20 @@ public:
     (void)name, (void)serverSide, (void)text;
     return false;
   }
+  // The folder of the source file of the unit of that name for the side;
+  // its includes are looked up there first. The project's folder for a
+  // source kept in the project (an item) and by default.
+  virtual std::string GetSourceFolder(std::string_view name, bool serverSide) const {
+    (void)name, (void)serverSide;
+    return GetProjectFolder();
+  }
+  // The folders include files of the side may come from besides the unit's
+  // own: the project's folder and the side's source search folders, all
+  // absolute. The project's folder by default.
+  virtual std::vector<std::string> GetIncludeFolders(bool serverSide) const {
+    (void)serverSide;
+    return {GetProjectFolder()};
+  }
   // The module kind of the source of that name: 2 for forms, web methods,
   // the project and widgets, a code module's own kind, 0 for other items.
   virtual bool GetSourceModuleKind(std::string_view name, bool serverSide, uint8_t &kind) const {

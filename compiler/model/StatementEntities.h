@@ -92,6 +92,13 @@ public:
   bool AssignsUntypedConstant() const;
   // The last part indexes a string: Text[2] := 'x'.
   bool AssignsStringCharacter() const;
+  // The last part is a call (strictly an invocation).
+  bool TargetIsCall() const;
+  // A method pointer assigned to an event: the target's resolved type is a
+  // function type "of object" and the value one reference that names a
+  // member through a previous part, a member of the enclosing method's own
+  // class (or its ancestors) without one, or "nil".
+  bool IsEventAssignment() const;
 };
 
 // Value is none when the statement returns no value.

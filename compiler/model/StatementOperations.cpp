@@ -4,9 +4,11 @@
 #include "compiler/model/StatementEntities.h"
 
 #include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::model {
 
@@ -129,6 +131,48 @@ bool TAssignment::AssignsStringCharacter() const {
   // The type of the indexed part alone, not of the whole chain.
   TCodeEntity *type = GetPartType(indexed);
   return TTypeChecker::IsStringType(type);
+}
+
+bool TAssignment::TargetIsCall() const {
+  TReference *part = LastPart(*this);
+  return part && part->IsInvocation(true);
+}
+
+namespace {
+
+// The declaration is a member of the class of the method that holds the
+// statement, or of one of that class's ancestors.
+bool IsOwnClassMember(const TCodeEntity &statement, const TDeclaration *declaration) {
+  if (!declaration)
+    return false;
+  const auto *memberClass = EntityAs<TClassDeclaration>(declaration->FindOwnerExact(TEntityKind::ClassDeclaration));
+  const TFunctionBody *body = statement.FindOwner<TFunctionBody>();
+  if (!memberClass || !body)
+    return false;
+  int guard = 0;
+  for (const TClassDeclaration *own = body->GetOwnerClass(); own && guard < 1000; own = own->GetParentClass(), ++guard)
+    if (SameEntity(own, memberClass))
+      return true;
+  return false;
+}
+
+} // namespace
+
+bool TAssignment::IsEventAssignment() const {
+  const TReference *target = GetTarget();
+  TCodeEntity *type = target ? target->GetResolvedType(true) : nullptr;
+  if (!type || type->GetEntityKind() != TEntityKind::FunctionType || !static_cast<TFunctionType *>(type)->IsOfObject())
+    return false;
+  const TExpression *value = GetValue();
+  if (!value || value->GetTermCount() != 1)
+    return false;
+  const auto *reference = EntityAs<TReference>(value->GetTerm(0));
+  const TReference *last = reference ? reference->GetChainEnd() : nullptr;
+  if (!last)
+    return false;
+  if (last->HasPrevious() || rtl::SameText(last->GetName(), "nil"))
+    return true;
+  return IsOwnClassMember(*this, EntityAs<TDeclaration>(last->GetDeclaration()));
 }
 
 bool TCase::HasRangeLabels() const {

@@ -226,6 +226,9 @@ public:
   // The unit named name, or name + "Vapp"; when none and the project has
   // no server side, the project unit of that name; nil otherwise.
   TUnit *FindUnit(std::string_view name) const;
+  // FindUnit of the server programme of the map the calling thread works
+  // on (its transaction's, else the open map); nil without one.
+  static TUnit *FindServerUnit(std::string_view name);
   // The unit gets Changed so that the next compilation parses it again.
   void MarkUnitChanged(std::string_view name);
   void MarkProjectUnitChanged();
@@ -237,6 +240,8 @@ public:
   std::vector<std::string> GetImplicitUses(const TUnit *unit) const;
   // The project the programme was built for; nil when detached.
   const TProgrammeProject *GetProjectInfo() const { return GetProject(); }
+  // Forgets the project: a copy of the programme kept apart from it.
+  void DetachProject() { SetProject(nullptr); }
 
   // Source queries of the loaders, answered by the project (which asks the
   // main thread). False without a project.

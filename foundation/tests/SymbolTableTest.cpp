@@ -202,6 +202,28 @@ TEST(TSymbolTable, ImageRoundTripKeepsNamesAndSlotReuse) {
   EXPECT_EQ(loaded.Intern("Ident1"), live[0]);
 }
 
+// Long names are written with their length: one holding a NUL byte comes
+// back whole, and the image that loads saves to one that loads again.
+TEST(TSymbolTable, LongNamesHoldingNulBytesRoundTrip) {
+  TSymbolTable original;
+  const std::string names[] = {Long65 + std::string(1, '\0') + "first", Long65 + std::string(1, '\0') + "second",
+                               std::string(1, '\0') + Long65, Long65};
+  std::vector<TSymbol> symbols;
+  for (const std::string &name : names)
+    symbols.push_back(original.Intern(name));
+  const std::string image = Image(original);
+  TSymbolTable loaded;
+  rtl::TStringStream stream(image);
+  loaded.LoadFromStream(stream);
+  for (size_t i = 0; i < symbols.size(); ++i)
+    EXPECT_EQ(loaded.GetName(symbols[i]), names[i]);
+  const std::string again = Image(loaded);
+  EXPECT_TRUE(again == image);
+  TSymbolTable reloaded;
+  rtl::TStringStream second(again);
+  EXPECT_NO_THROW(reloaded.LoadFromStream(second));
+}
+
 TEST(TSymbolTable, ABadImageRaisesAndLeavesTheTableAsItWas) {
   TSymbolTable source;
   for (int i = 0; i < 50; ++i)

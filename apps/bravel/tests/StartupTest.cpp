@@ -12,6 +12,7 @@
 #include "compiler/frontend/BravelSyntax.h"
 
 #include "compiler/model/ContainerEntities.h"
+#include "compiler/model/DeclarationNames.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
@@ -282,6 +283,9 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     std::string text;
     EXPECT_TRUE(server->GetSourceCode("App", text));
     EXPECT_EQ(text.substr(0, 13), "Program App;\n");
+    // Attribute values per target read the project's target.
+    app.TargetProcessor = "aarch64";
+    EXPECT_EQ(compiler::model::TargetOptionsOf(server).TargetProcessor, "aarch64");
     compiler::model::EndPrimaryReads();
     project::ProjectObserver()->ProjectClosing(app);
     EXPECT_EQ(compiler::build::GetProjectSemanticMap(&app), nullptr);

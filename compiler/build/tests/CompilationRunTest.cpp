@@ -116,6 +116,23 @@ TEST_F(TCompilationRunTest, OnlyASuccessfulPlatformBuildMovesTheLastBuiltStamp) 
   }
 }
 
+// With no platform-build task to run, nothing was built: the build number
+// and the last-built stamp stay.
+TEST_F(TCompilationRunTest, RunWithoutItsTasksBuildsNothing) {
+  Project->AutoIncVersionInfo = true;
+  Project->VersionBuild = 7;
+  SetLastBuilt(uint32_t(-1), 0);
+  TCompilationRun run(Project.get(), false, twBuild, nullptr, Compiler.get());
+  run.Execute();
+  EXPECT_EQ(Project->VersionBuild, 7);
+  EXPECT_EQ(LastBuiltStamp(), -1);
+  SetFakeTask(tbPlatformBuild, [](TCompilationRun &) {});
+  TCompilationRun built(Project.get(), false, twBuild, nullptr, Compiler.get());
+  EXPECT_TRUE(built.Execute());
+  EXPECT_EQ(Project->VersionBuild, 8);
+  EXPECT_EQ(LastBuiltStamp(), int32_t(built.ChangeStampAtStart()));
+}
+
 TEST_F(TCompilationRunTest, CancellingAForegroundRunGivesOneTerminationEntry) {
   int checks = 0;
   SetFakeTask(tbLoadAndBind, [&](TCompilationRun &) {

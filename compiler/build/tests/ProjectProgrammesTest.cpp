@@ -180,6 +180,39 @@ TEST_F(TProjectProgrammesTest, ProgrammesAskTheirProjectThroughTheAdapter) {
   model::TSemanticMap::EndTransaction();
 }
 
+// What the loaders take from the project besides sources: the target the
+// programmes build for (installed at start-up as the code model's hook),
+// and the folders a unit's includes may come from.
+TEST_F(TProjectProgrammesTest, ProgrammesKnowTheirTargetAndTheirUnitsFolders) {
+  const TProjectProgrammeAdapter &adapter = Companion->Adapter();
+  const std::string folder = Project->Files().ProjectFolder();
+  EXPECT_EQ(adapter.GetSourceFolder("Orders", true), folder);
+  EXPECT_EQ(fs::path(adapter.GetSourceFolder("Helpers", true)).lexically_normal(),
+            fs::path(Folder + "/lib/").lexically_normal());
+  const std::vector<std::string> folders = adapter.GetIncludeFolders(true);
+  ASSERT_GE(folders.size(), 2u);
+  EXPECT_EQ(folders[0], folder);
+  EXPECT_EQ(fs::path(folders[1]).lexically_normal(), fs::path(Folder + "/lib/").lexically_normal());
+  for (const std::string &entry : folders)
+    EXPECT_TRUE(fs::path(entry).is_absolute()) << entry;
+
+  Project->TargetPlatform = "Linux";
+  Project->PlatformCompiler = "FPC";
+  Project->TargetProcessor = "aarch64";
+  model::TSemanticMap &map = Companion->Map();
+  ASSERT_TRUE(map.BeginTransaction(model::TTransactionKind::Write));
+  auto *server = static_cast<model::TProgramme *>(map.GetServerProgramme());
+  EXPECT_EQ(model::TargetOptionsOf(server).TargetProcessor, "");
+  InstallProjectProgrammes();
+  const model::TTargetOptions target = model::TargetOptionsOf(server);
+  model::TSemanticMap::EndTransaction();
+  // Shut-down also closes the companion.
+  UninstallProjectProgrammes();
+  EXPECT_EQ(target.PlatformCompiler, "FPC");
+  EXPECT_EQ(target.TargetPlatform, "Linux");
+  EXPECT_EQ(target.TargetProcessor, "aarch64");
+}
+
 TEST_F(TProjectProgrammesTest, ModuleKindsOfItemsAndOfFilesReadOnceWhileTheFileDateStands) {
   const struct {
     const char *Name;

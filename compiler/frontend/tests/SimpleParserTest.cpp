@@ -221,12 +221,15 @@ protected:
   void TearDown() override { fs::remove_all(Root); }
   static void Write(const fs::path &path, const std::string &text) { std::ofstream(path) << text; }
 
-  std::vector<std::string> Read(const std::string &text, std::vector<std::unique_ptr<TParserError>> &errors) {
+  // mainName empty: the main source is the project's "main.pas".
+  std::vector<std::string> Read(const std::string &text, std::vector<std::unique_ptr<TParserError>> &errors,
+                                const std::string &mainName = {}, const std::string &sourceFolder = {}) {
     TPascalSyntax syntax(ParserReservedFile);
     TSimpleParser parser(&syntax);
     parser.OnError = [&errors](std::unique_ptr<TParserError> error) { errors.push_back(std::move(error)); };
     parser.SetIncludeFolders({(Root / "search").string()});
-    parser.SetSourceText((Root / "project" / "main.pas").string(), text);
+    parser.SetSourceFolder(sourceFolder);
+    parser.SetSourceText(mainName.empty() ? (Root / "project" / "main.pas").string() : mainName, text);
     std::vector<std::string> texts;
     for (parser.ReadNextToken(); parser.CurrentToken()->Kind != TTokenKind::EndOfFile; parser.ReadNextToken())
       texts.push_back(parser.CurrentToken()->Text);
@@ -263,6 +266,62 @@ TEST_F(TIncludeTest, UnusableIncludesAreOneLocatedErrorEach) {
     EXPECT_EQ(errors[0]->Position().Line, 1);
     EXPECT_EQ(errors[0]->Position().StartColumn, 3);
   }
+}
+
+// A loader names its source by the unit's name, without a folder: the
+// working folder must not become a folder includes may come from.
+TEST_F(TIncludeTest, SourceNamedWithoutFolderIncludesFromItsGivenFolderOnly) {
+  const fs::path workingFolder = fs::current_path();
+  fs::current_path(Root / "project" / "inc");
+  struct TCase {
+    const char *Directive;
+    std::string SourceFolder;
+    std::vector<std::string> Texts;
+    std::string Message;
+  };
+  const std::string refused = "Include file refused, it lies outside the project and search folders: ";
+  const TCase cases[] = {
+      {"{$I ../../secret.inc}", "", {"a", "c"}, refused + "\"../../secret.inc\""},
+      {"{$I part.inc}", "", {"a", "c"}, "Include file not found: \"part.inc\""},
+      {"{$I ../../secret.inc}", (Root / "project").string(), {"a", "c"}, refused + "\"../../secret.inc\""},
+      {"{$I ../secret.inc}", (Root / "project").string(), {"a", "c"}, refused + "\"../secret.inc\""},
+      {"{$I inc/part.inc}", (Root / "project").string(), {"a", "p1", "p2", "c"}, ""},
+      {"{$I lib.inc}", "", {"a", "l1", "c"}, ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Directive) + " from " + c.SourceFolder);
+    std::vector<std::unique_ptr<TParserError>> errors;
+    EXPECT_EQ(Read(std::string("a ") + c.Directive + " c", errors, "main", c.SourceFolder), c.Texts);
+    ASSERT_EQ(errors.size(), c.Message.empty() ? 0u : 1u);
+    if (!c.Message.empty()) {
+      EXPECT_EQ(errors[0]->Message(), c.Message);
+    }
+  }
+  fs::current_path(workingFolder);
+}
+
+TEST_F(TIncludeTest, ErrorsInsideAnIncludeFileNameThatFileAndItsLine) {
+  const std::string included = (Root / "project" / "bad.inc").string();
+  Write(included, "x\n y 'open\n;\n");
+  TPascalSyntax syntax(ParserReservedFile);
+  TSimpleParser parser(&syntax);
+  std::vector<std::unique_ptr<TParserError>> errors;
+  parser.OnError = [&errors](std::unique_ptr<TParserError> error) { errors.push_back(std::move(error)); };
+  parser.SetSourceText((Root / "project" / "main.pas").string(), "a\n\n{$I bad.inc} ;");
+  std::string text;
+  // a, x, y, the unterminated string, then ";" where a name is expected:
+  // once inside the include file (taken at the second try), once in the
+  // main source after it.
+  for (int i = 0; i < 7; ++i)
+    parser.ExpectKind(text, IdentifierSet | KindBit(TTokenKind::String));
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0]->Message(), "Unterminated string");
+  EXPECT_EQ(errors[0]->SourceName(), included);
+  EXPECT_EQ(errors[0]->Position().Line, 1);
+  EXPECT_EQ(errors[1]->SourceName(), included);
+  EXPECT_EQ(errors[1]->Position().Line, 2);
+  EXPECT_EQ(errors[2]->SourceName(), (Root / "project" / "main.pas").string());
+  EXPECT_EQ(errors[2]->Position().Line, 2);
 }
 
 TEST_F(TIncludeTest, SelfIncludingFilesStopAtTheDepthLimit) {

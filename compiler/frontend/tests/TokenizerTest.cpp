@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -230,6 +231,31 @@ TEST(TTokenizer, CSharpConditionalsSwitchRegionsOff) {
   const char *source = "#if DEBUG\na\n#define INNER\n#endif\n#if INNER\nb\n#endif\nc";
   EXPECT_EQ(TReadAll(TLanguage::CSharp, source).Texts(), (std::vector<std::string>{"c"}));
   EXPECT_EQ(TReadAll(TLanguage::CSharp, source, {"debug"}).Texts(), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// Switched-off text is never compiled, so its literals are not checked;
+// switched on, the same text gives its error.
+TEST(TTokenizer, SwitchedOffRegionsReportNoErrors) {
+  struct TCase {
+    TLanguage Language;
+    const char *Source;
+  };
+  const TCase cases[] = {
+      {TLanguage::Pascal, "{$IFDEF WANTED}\n#ERROR needs WANTED\n{$ENDIF}\na"},
+      {TLanguage::Pascal, "{$IFNDEF WANTED} b {$ELSE}\nit's open\n{$ENDIF}\na"},
+      {TLanguage::Pascal, "{$IFDEF WANTED}\n{$IFDEF OTHER} x {$ENDIF}\n'open\n{$ENDIF}\na"},
+      {TLanguage::Basic, "#If WANTED Then\ns = \"open\n#End If\na"},
+      {TLanguage::CSharp, "#if WANTED\nstring s = \"open;\n#endif\na"},
+      {TLanguage::Java, "#if WANTED\nString s = \"open;\n#endif\na"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Source);
+    TReadAll off(c.Language, c.Source);
+    EXPECT_TRUE(off.Errors.empty());
+    const std::vector<std::string> texts = off.Texts();
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "a"), texts.end());
+    EXPECT_EQ(TReadAll(c.Language, c.Source, {"wanted"}).Errors.size(), 1u);
+  }
 }
 
 TEST(TTokenizer, SecondElseChangesNothing) {

@@ -266,5 +266,52 @@ TEST_F(CSharpJavaLoaderTest, DeepNestingIsReportedOnceAndNeverExhaustsTheStack) 
   }
 }
 
+// Past the nesting limit the deep input is one error and is passed over:
+// its closers and what follows bring no further diagnostics.
+TEST_F(CSharpJavaLoaderTest, NestingPastTheLimitIsOneErrorInEveryDialect) {
+  const int n = 200000;
+  const std::string open(n, '('), close(n, ')');
+  auto repeat = [](const std::string &text, int count) {
+    std::string result;
+    for (int i = 0; i < count; ++i)
+      result += text;
+    return result;
+  };
+  struct TCase {
+    TUnitLanguage Language;
+    std::string Name;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {TUnitLanguage::Pascal, "DeepP",
+       "unit DeepP;\ninterface\nimplementation\nprocedure F;\nvar X: Integer;\nbegin\n  X := " + open + "1" + close +
+           ";\nend;\nprocedure G;\nbegin\nend;\nend.\n"},
+      {TUnitLanguage::Pascal, "DeepS",
+       "unit DeepS;\ninterface\nimplementation\nprocedure F;\nbegin\n" + repeat("begin ", 2000) +
+           repeat("end; ", 2000) + "\nend;\nprocedure G;\nbegin\nend;\nend.\n"},
+      {TUnitLanguage::Pascal, "DeepI",
+       "unit DeepI;\ninterface\nimplementation\nprocedure F;\nbegin\n" + repeat("if A then ", 2000) +
+           "X := 1;\nend;\nend.\n"},
+      {TUnitLanguage::Basic, "DeepB",
+       "Namespace DeepB\nSub F()\n  X = " + open + "1" + close + "\nEnd Sub\nSub G()\nEnd Sub\nEnd Namespace\n"},
+      {TUnitLanguage::Basic, "DeepBIf",
+       "Namespace DeepBIf\nSub F()\n" + repeat("If A Then\n", 2000) + "X = 1\n" + repeat("End If\n", 2000) +
+           "End Sub\nSub G()\nEnd Sub\nEnd Namespace\n"},
+      {TUnitLanguage::CSharp, "DeepC",
+       "namespace DeepC {\n  void F() { X = " + open + "1" + close + "; }\n  void G() { }\n}\n"},
+      {TUnitLanguage::Java, "DeepJ", "package DeepJ;\nvoid F() { X = " + open + "1" + close + "; }\nvoid G() { }\n"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    FSink.Errors.clear();
+    Load(c.Language, c.Name, c.Text);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u) << messages.front() << "\n" << messages.back();
+    EXPECT_TRUE(messages[0].find(msg::NestedTooDeeply) != std::string::npos ||
+                messages[0].find(msg::NestingTooDeep) != std::string::npos)
+        << messages[0];
+  }
+}
+
 } // namespace
 } // namespace bravel::compiler::loaders::test

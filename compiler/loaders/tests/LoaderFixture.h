@@ -43,7 +43,10 @@ public:
   bool HasServerSide() const override { return true; }
   int32_t GetVappType() const override { return 0; }
   std::string GetTargetPlatform() const override { return "Linux"; }
-  std::string GetOption(std::string_view) const override { return {}; }
+  std::string GetOption(std::string_view name) const override {
+    auto found = Options.find(std::string(name));
+    return found == Options.end() ? std::string() : found->second;
+  }
   std::string GetProjectFolder() const override { return {}; }
   std::vector<TProgrammeItem> GetItems() const override { return Items; }
   bool FindModuleFile(std::string_view name, bool, uint8_t &kind, uint8_t &language) const override {
@@ -78,6 +81,7 @@ public:
 
   std::map<std::string, std::string> Sources;
   std::map<std::string, uint8_t> ModuleKinds;
+  std::map<std::string, std::string> Options;
   std::vector<TProgrammeItem> Items;
   mutable std::map<std::string, int> Reads;
 };

@@ -6,6 +6,11 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/StatementEntities.h"
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 namespace bravel::compiler::loaders::test {
 
 namespace {
@@ -43,6 +48,95 @@ TEST_F(ModuleLoaderTest, Directives) {
     EXPECT_EQ(unit->GetModuleMode(), test.Mode);
     EXPECT_EQ(unit->GetLoadState(), lsInterfaceRead | lsImplementationRead);
   }
+}
+
+// A unit reaches its conditional code through the project's defines and
+// target processor, as it does through the platform and compiler.
+TEST_F(ModuleLoaderTest, ProjectDefinesAndProcessorAreDefined) {
+  const std::string source = "unit Target;\ninterface\n"
+                             "{$IFNDEF FEATURE_B} #bad {$ENDIF}\n"
+                             "{$IFNDEF aarch64} #bad {$ENDIF}\n"
+                             "{$IFNDEF Linux} #bad {$ENDIF}\n"
+                             "{$IFDEF x86_64} #bad {$ENDIF}\n"
+                             "implementation\nend.\n";
+  FProject.Options = {{"CompilerDefines", "FEATURE_A, FEATURE_B"}, {"TargetProcessor", "aarch64"}};
+  LoadText("Target", source);
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  FSink.Errors.clear();
+  FProject.Options.clear();
+  LoadText("Target2", source);
+  EXPECT_FALSE(Messages().empty());
+}
+
+// The loader names a unit without its folder; its includes still come from
+// the unit file's own folder and the project's folders, never from the
+// process's working folder, and an error inside an include file is that
+// file's.
+TEST_F(ModuleLoaderTest, IncludesComeFromTheUnitsFoldersAndNameTheirOwnErrors) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("bravel-loader-include-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "project" / "sub");
+  fs::create_directories(root / "work" / "a" / "b");
+  auto write = [](const fs::path &path, const std::string &text) { std::ofstream(path) << text; };
+  write(root / "secret.inc", "secret text\n");
+  write(root / "project" / "sub" / "part.inc", "\n  'open\n");
+  write(root / "project" / "Inc.pas", "unit Inc;\n{$I sub/part.inc}\n{$I ../../../secret.inc}\n"
+                                      "{$I ../../../../../../../../etc/os-release}\ninterface\nimplementation\nend.\n");
+  const fs::path workingFolder = fs::current_path();
+  fs::current_path(root / "work" / "a" / "b");
+  TFolderProject project((root / "project").string(), "Demo");
+  FServer->SetProject(&project);
+  TUnit *unit = FServer->CreateUnit("Inc");
+  TProgrammeLoader(FServer, nullptr).ParseUnit(unit);
+  FServer->SetProject(&FProject);
+  fs::current_path(workingFolder);
+  const std::string refused = "Include file refused, it lies outside the project and search folders: ";
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"2,3: Unterminated string",
+                                                  "2,3: Expected \"implementation\" but found \"open\"",
+                                                  "3,1: " + refused + "\"../../../secret.inc\"",
+                                                  "4,1: " + refused + "\"../../../../../../../../etc/os-release\""}));
+  ASSERT_EQ(FSink.Errors.size(), 4u);
+  const std::string included = (root / "project" / "sub" / "part.inc").string();
+  EXPECT_EQ(FSink.Errors[0]->Location().Source.Name, included);
+  EXPECT_EQ(FSink.Errors[1]->Location().Source.Name, included);
+  EXPECT_TRUE(rtl::SameText(FSink.Errors[2]->Location().Source.Name, "Inc"));
+  fs::remove_all(root);
+}
+
+// A documentation comment on a declaration's line or the line before
+// becomes its description; one further up, or an ordinary comment, does not.
+TEST_F(ModuleLoaderTest, DocumentationCommentsAreAttachedToTheirDeclarations) {
+  TUnit *unit = LoadText("Documented", "unit Documented;\ninterface\n"
+                                       "(** Adds two numbers.\n"
+                                       "    @param A the first\n"
+                                       "    @return the sum *)\n"
+                                       "function Add(A, B: Integer): Integer;\n"
+                                       "const\n"
+                                       "  Limit = 10; (** The largest count. *)\n"
+                                       "  { an ordinary comment }\n"
+                                       "  Plain = 1;\n"
+                                       "(** Too far up. *)\n\n"
+                                       "  Far = 2;\n"
+                                       "implementation\n"
+                                       "function Add(A, B: Integer): Integer;\nbegin\n  Result := A + B;\nend;\n"
+                                       "end.\n");
+  EXPECT_EQ(Messages(), std::vector<std::string>{});
+  TBlock *block = unit->GetBlock();
+  auto *add = EntityAs<TFunctionHeader>(block->GetFunctionDeclarations()->FindByName("Add"));
+  ASSERT_NE(add, nullptr);
+  TDescription *description = add->GetDescription();
+  ASSERT_NE(description, nullptr);
+  EXPECT_EQ(description->GetKind(), TDescription::KindSource);
+  EXPECT_EQ(description->GetCleanText(), "Adds two numbers.\r\n@param A the first\r\n@return the sum ");
+  std::vector<std::string> tags;
+  EXPECT_EQ(description->ExtractTags("@[a-z_A-Z][a-z_A-Z0-9]*", tags), "Adds two numbers.\r\n");
+  EXPECT_EQ(tags, (std::vector<std::string>{"param.A=the first", "return=the sum"}));
+  auto constant = [&](const char *name) { return EntityAs<TConstant>(block->GetConstants()->FindByName(name)); };
+  ASSERT_NE(constant("Limit")->GetDescription(), nullptr);
+  EXPECT_EQ(constant("Limit")->GetDescription()->GetCleanText(), "The largest count. ");
+  EXPECT_EQ(constant("Plain")->GetDescription(), nullptr);
+  EXPECT_EQ(constant("Far")->GetDescription(), nullptr);
 }
 
 TEST_F(ModuleLoaderTest, UnitKindDirectiveAndAttributes) {

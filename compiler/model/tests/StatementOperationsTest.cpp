@@ -52,6 +52,74 @@ TEST_F(StatementQueries, AnAssignmentIsWhereItsTargetIs) {
   EXPECT_EQ(call->GetSourcePosition().Line, 9);
 }
 
+// OnClick := Handler: a method pointer assigned to an event property, as
+// the generators tell it from a plain procedural value.
+TEST_F(StatementQueries, EventAssignmentsAndCallTargets) {
+  auto *form = new TClassDeclaration(FMain->GetBlock());
+  form->SetName("TForm1");
+  FMain->GetBlock()->GetTypes()->Add(form);
+  auto *handler = new TFunctionHeader(form);
+  handler->SetName("ButtonClick");
+  auto *method = new TFunctionHeader(FMain->GetBlock());
+  method->SetName("TForm1_Load");
+  method->SetOwnerReferenceField(Name(method, "TForm1", TReference::TokenIdentifier, form));
+  TFunctionBody *body = method->CreateBody();
+  auto *methodType = new TFunctionType(FMain->GetBlock());
+  methodType->SetOfObject(true);
+  auto *plainType = new TFunctionType(FMain->GetBlock());
+  auto variableOf = [&](const char *name, TFunctionType *type) {
+    auto *variable = new TVariable(FMain->GetBlock());
+    variable->SetName(name);
+    auto *reference = new TReference(variable);
+    reference->SetName("T");
+    reference->SetDeclaration(type);
+    variable->SetTypeReference(reference);
+    return variable;
+  };
+  TVariable *onClick = variableOf("OnClick", methodType);
+  TVariable *callback = variableOf("Callback", plainType);
+  TVariable *other = Variable(FMain, "Other", "Integer");
+
+  auto assignment = [&](TVariable *target, std::vector<std::pair<const char *, TCodeEntity *>> value, int terms = 1) {
+    auto *statement = new TAssignment(body->GetBlock());
+    statement->SetTarget(Name(statement, target->GetName(), TReference::TokenIdentifier, target));
+    auto *expression = new TExpression(statement);
+    for (int term = 0; term < terms; ++term) {
+      TReference *previous = nullptr;
+      for (auto [name, declaration] : value) {
+        TReference *part = Name(expression, name, TReference::TokenIdentifier, declaration);
+        if (previous) {
+          previous->SetNext(part);
+          part->SetPrevious(previous);
+        } else {
+          expression->GetTerms()->Add(part);
+        }
+        previous = part;
+      }
+    }
+    statement->SetValue(expression);
+    return statement;
+  };
+  EXPECT_TRUE(assignment(onClick, {{"ButtonClick", handler}})->IsEventAssignment()) << "a member of its own class";
+  EXPECT_TRUE(assignment(onClick, {{"Self", nullptr}, {"ButtonClick", handler}})->IsEventAssignment());
+  EXPECT_TRUE(assignment(onClick, {{"nil", nullptr}})->IsEventAssignment());
+  EXPECT_FALSE(assignment(onClick, {{"Other", other}})->IsEventAssignment()) << "not a member of the class";
+  EXPECT_FALSE(assignment(onClick, {{"nil", nullptr}}, 2)->IsEventAssignment()) << "two terms";
+  EXPECT_FALSE(assignment(callback, {{"nil", nullptr}})->IsEventAssignment()) << "not of object";
+
+  // Run( ... ) := x: the last part is the call's argument part.
+  auto *call = new TAssignment(FMain->GetBlock());
+  TReference *run = Name(call, "Run", TReference::TokenIdentifier, handler);
+  TReference *arguments = Name(call, "(", TReference::TokenSymbol);
+  run->SetNext(arguments);
+  arguments->SetPrevious(run);
+  call->SetTarget(run);
+  EXPECT_TRUE(call->TargetIsCall());
+  auto *plain = new TAssignment(FMain->GetBlock());
+  plain->SetTarget(Name(plain, "Other", TReference::TokenIdentifier, other));
+  EXPECT_FALSE(plain->TargetIsCall());
+}
+
 TEST_F(StatementQueries, AssignmentQueries) {
   // Text[2] := 'x' on a string; Count := 1 on an untyped constant; P := 1 on
   // a parameter; Items[1] := x where the index part is bound to a default

@@ -268,7 +268,7 @@ TEST_F(Units, DeclarationsAndExportsTakeTheProgrammeCounters) {
   auto *outside = new TConstant(nullptr);
   EXPECT_EQ(first->GetSequenceNumber(), sequence);
   EXPECT_EQ(first->GetShortNameNumber(), shortName);
-  EXPECT_EQ(entry->GetSequenceNumber(), sequence + 1);
+  EXPECT_EQ(entry->GetNumber(), sequence + 1);
   EXPECT_EQ(second->GetSequenceNumber(), sequence + 2);
   EXPECT_EQ(second->GetShortNameNumber(), shortName + 1) << "exports entries take no short name";
   EXPECT_EQ(outside->GetSequenceNumber(), 0);
@@ -276,6 +276,25 @@ TEST_F(Units, DeclarationsAndExportsTakeTheProgrammeCounters) {
   EXPECT_EQ(looseEntry->GetSequenceNumber(), 0);
   EXPECT_EQ(programme->GetDeclarationCounter(), sequence + 3);
   EXPECT_EQ(programme->GetShortNameCounter(), shortName + 2);
+}
+
+// A declaration finds the file written for its unit, and any code finds a
+// server unit through the map it works on.
+TEST_F(Units, SourceFileNamesAndServerUnitsOfTheMap) {
+  auto *programme = new TServerProgramme();
+  programme->Reset("Demo");
+  auto *unit = NewUnit(programme, "Shapes");
+  programme->GetUnits()->Add(unit, unit->GetNameSymbol());
+  auto *constant = new TConstant(unit->GetBlock());
+  EXPECT_EQ(constant->GetSourceFileName(), "");
+  unit->SetOutputName("_shapes.pas");
+  EXPECT_EQ(constant->GetSourceFileName(), "_shapes.pas");
+  EXPECT_EQ((new TConstant(nullptr))->GetSourceFileName(), "");
+
+  EXPECT_EQ(TProgramme::FindServerUnit("Shapes"), nullptr) << "the map has no server programme yet";
+  FMap->SetServerProgramme(programme);
+  EXPECT_TRUE(SameEntity(TProgramme::FindServerUnit("shapes"), unit));
+  EXPECT_EQ(TProgramme::FindServerUnit("Circles"), nullptr);
 }
 
 TEST_F(Units, CopySharesTheFormObjectAndDropsTheLoader) {
