@@ -32,14 +32,6 @@ std::mutex SettingsLock;
 std::string DefaultFolderSetting;
 std::string SourceCharsetSetting = "utf-8";
 
-std::string Format(const char *pattern, const std::string &argument) {
-  std::string text(pattern);
-  const size_t at = text.find("%s");
-  if (at != std::string::npos)
-    text.replace(at, 2, argument);
-  return text;
-}
-
 constexpr std::string_view LineEnd = "\r\n";
 // File output goes to the system in pieces of this size.
 constexpr size_t FileBufferSize = 1 << 16;
@@ -312,7 +304,7 @@ void TPdfDoc::OpenOutput() {
     // Begun again on the same file: start it over.
     FBuffer.clear();
     if (std::fflush(FFile) != 0 || ftruncate(fileno(FFile), 0) != 0 || std::fseek(FFile, 0, SEEK_SET) != 0)
-      throw EPdfError(Format(messages::CantWriteFile, FFileName));
+      throw EPdfError(messages::Filled(messages::CantWriteFile, {FFileName}));
     FPosition = 0;
     return;
   }
@@ -325,10 +317,10 @@ void TPdfDoc::OpenOutput() {
   }
   FFileName = name;
   if (::unlink(name.c_str()) != 0 && errno != ENOENT)
-    throw EPdfError(Format(messages::FileLocked, name));
+    throw EPdfError(messages::Filled(messages::FileLocked, {name}));
   FFile = std::fopen(name.c_str(), "wb");
   if (!FFile)
-    throw EPdfError(Format(messages::CantOpenFile, name));
+    throw EPdfError(messages::Filled(messages::CantOpenFile, {name}));
   FPosition = 0;
 }
 
@@ -352,7 +344,7 @@ void TPdfDoc::Flush() {
   const bool whole = written == FBuffer.size();
   FBuffer.clear();
   if (!whole)
-    throw EPdfError(Format(messages::CantWriteFile, FFileName));
+    throw EPdfError(messages::Filled(messages::CantWriteFile, {FFileName}));
 }
 
 void TPdfDoc::WriteRaw(std::string_view bytes) {
@@ -612,7 +604,7 @@ void TPdfDoc::EndDoc() {
   Flush();
   if (FFile) {
     if (std::fflush(FFile) != 0)
-      throw EPdfError(Format(messages::CantWriteFile, FFileName));
+      throw EPdfError(messages::Filled(messages::CantWriteFile, {FFileName}));
   }
 }
 

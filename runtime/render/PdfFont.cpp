@@ -36,19 +36,6 @@ uint32_t WinAnsiToUnicode(int code) {
   return uint32_t(code);
 }
 
-std::string Format(const char *pattern, std::initializer_list<std::string> arguments) {
-  std::string text(pattern);
-  size_t from = 0;
-  for (const std::string &argument : arguments) {
-    const size_t at = text.find("%s", from);
-    if (at == std::string::npos)
-      break;
-    text.replace(at, 2, argument);
-    from = at + argument.size();
-  }
-  return text;
-}
-
 const char *FreeTypeError(FT_Error error) {
   const char *text = FT_Error_String(error);
   return text ? text : "not a readable font file";
@@ -177,7 +164,7 @@ std::string TPdfFontManager::LocateFontFile(std::string_view face, int32_t style
     FcPatternDestroy(match);
   FcPatternDestroy(pattern);
   if (file.empty())
-    throw EPdfError(Format(messages::NoFontFound, {FontKey(face, style)}));
+    throw EPdfError(messages::Filled(messages::NoFontFound, {FontKey(face, style)}));
   return file;
 }
 
@@ -185,7 +172,7 @@ std::unique_ptr<TPdfFont> TPdfFontManager::LoadFont(std::string_view face, int32
   const std::string file = LocateFontFile(face, style);
   std::ifstream stream(file, std::ios::binary);
   if (!stream)
-    throw EPdfError(Format(messages::CantLoadFont, {std::string(face), file, "the file cannot be read"}));
+    throw EPdfError(messages::Filled(messages::CantLoadFont, {std::string(face), file, "the file cannot be read"}));
   std::string data((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
   return LoadFontFromData(face, style, std::move(data), file);
 }
@@ -197,7 +184,7 @@ std::unique_ptr<TPdfFont> TPdfFontManager::LoadFontFromData(std::string_view fac
   static std::mutex freeTypeLock;
   std::lock_guard lock(freeTypeLock);
   auto fail = [&](const std::string &why) {
-    return EPdfError(Format(messages::CantLoadFont, {std::string(face), std::string(fileName), why}));
+    return EPdfError(messages::Filled(messages::CantLoadFont, {std::string(face), std::string(fileName), why}));
   };
   if (!freeType.Library)
     throw fail("the font engine is not available");

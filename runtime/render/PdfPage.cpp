@@ -169,7 +169,7 @@ void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
   Document.CheckOpen();
   // A size of 0 draws nothing readable and a negative one mirrors the text.
   if (FontSize <= 0)
-    throw EPdfError(rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(FontSize), 0));
+    throw EPdfError(messages::Filled(messages::BadFontSize, {std::to_string(FontSize)}));
   // Text the simple encoding has goes as a literal string in the face's
   // simple font; other text as glyph ids in its Unicode form, when the face
   // can be embedded (else the simple font shows "?" for what it lacks).

@@ -195,7 +195,7 @@ extern "C" int brv_pdf_set_font(void *document, const char *name, size_t length,
                                 int32_t style) {
   return Guard([&] {
     if (size <= 0)
-      throw std::invalid_argument(bravel::rtl::StringReplace(messages::BadFontSize, "%s", std::to_string(size), 0));
+      throw std::invalid_argument(messages::Filled(messages::BadFontSize, {std::to_string(size)}));
     TPdfPage &page = PageOf(document);
     page.FontName = Arg(name, length);
     page.FontSize = size;

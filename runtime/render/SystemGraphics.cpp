@@ -34,19 +34,6 @@ void Put16(std::string &target, uint16_t value) {
 constexpr int32_t ScreenDpi = 96;
 constexpr size_t FileHeaderSize = 14, InfoHeaderSize = 40;
 
-std::string Format(const char *pattern, std::initializer_list<std::string> arguments) {
-  std::string text(pattern);
-  size_t from = 0;
-  for (const std::string &argument : arguments) {
-    const size_t at = text.find("%s", from);
-    if (at == std::string::npos)
-      break;
-    text.replace(at, 2, argument);
-    from = at + argument.size();
-  }
-  return text;
-}
-
 } // namespace
 
 uint64_t TAbstractDeviceDC::NewHandle() {
@@ -136,9 +123,9 @@ std::string CheckPictureSize(uint64_t width, uint64_t height, uint64_t neededByt
   const std::string w = std::to_string(width), h = std::to_string(height);
   // Each side fits in 32 bits, so the product cannot overflow.
   if (width > UINT32_MAX || height > UINT32_MAX || width * height > MaxPicturePixels)
-    return Format(messages::PictureTooLarge, {w, h, std::to_string(MaxPicturePixels)});
+    return messages::Filled(messages::PictureTooLarge, {w, h, std::to_string(MaxPicturePixels)});
   if (neededBytes > availableBytes)
-    return Format(messages::PictureDataShort, {w, h});
+    return messages::Filled(messages::PictureDataShort, {w, h});
   return "";
 }
 
