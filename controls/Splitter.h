@@ -1,0 +1,66 @@
+// Split containers: the splitter bar between two panes, splitting, pane
+// geometry, merging when a pane goes, and the set-up after loading.
+#pragma once
+
+#include "controls/Container.h"
+#include "controls/SplitGeometry.h"
+
+#include <functional>
+
+namespace bravel::controls {
+
+// The bar between the two panes of a split container; the container owns it
+// as its Splitter. Main thread only.
+class TBRSplitter : public TBRControl {
+public:
+  explicit TBRSplitter(component::TComponent *owner);
+
+  TBRContainer *SplitContainer() const { return FSplitContainer; }
+  void SetSplitContainer(TBRContainer *container) { FSplitContainer = container; }
+  TSplitMode SplitMode() const { return FSplitMode; }
+  // Recomputes Position from the panes in the new mode, so the panes stay.
+  void SetSplitMode(TSplitMode value);
+  int Position() const { return FPosition; }
+  void SetPosition(int value);
+  bool Dragging() const { return FDragging; }
+  // Selection handles never show while dragging.
+  void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
+  // Moves the bar along the split axis by delta (kept 8 pixels inside the
+  // container), resizing the panes and the panes nested in them; then
+  // stores the position the panes now give.
+  void DragBy(int delta);
+  // Position from the current panes for a mode.
+  int PositionFromPanes(TSplitMode mode) const;
+  void Loaded() override;
+  std::function<void()> OnChange;
+
+private:
+  TBRContainer *FSplitContainer = nullptr;
+  bool FDragging = false;
+  TSplitMode FSplitMode = TSplitMode::smRatio;
+  int FPosition = 0;
+};
+
+// The class split containers create and store.
+class ContainerSplitter : public TBRSplitter {
+public:
+  using TBRSplitter::TBRSplitter;
+};
+
+bool IsSplitContainer(const TBRControl *control);
+// Splits an unsplit container into two panes with a splitter between them;
+// its children move into the first pane. Nothing when already split.
+void Split(TBRContainer &container, TSplitDirection direction);
+// Places the panes and the splitter for a container of that size.
+void LayoutSplit(TBRContainer &container, int width, int height);
+void RealignSplit(TBRContainer &container);
+// Recomputes the splitter positions of a split tree from its pane sizes.
+void RealignSplitTree(TBRContainer &container);
+// Removes a pane and its splitter; the other pane's children and split move
+// into the container. Nothing when the container is not split.
+void RemoveSplitPane(TBRContainer &container, TBRContainer &pane);
+// After loading: children 0, 1, 2 become the panes and the splitter; a split
+// container without children falls back to unsplit.
+void SetupSplitAfterLoad(TBRContainer &container);
+
+} // namespace bravel::controls
