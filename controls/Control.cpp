@@ -49,6 +49,13 @@ TControlList *ChildListOf(TComponent *parent) {
   return dynamic_cast<TBRWinContainer *>(parent);
 }
 
+void DeleteControl(TBRControl *control) {
+  if (!control)
+    return;
+  control->ValidateDelete();
+  delete control;
+}
+
 TBRWinContainer *GetHostWinContainer(const TBRControl &control) {
   for (TComponent *parent = control.DesignParent(); parent;) {
     if (auto *window = dynamic_cast<TBRWinContainer *>(parent))

@@ -255,6 +255,10 @@ public:
   bool UsesZoom() const override { return false; }
 };
 
+// Frees a control (and a container's children) once its ValidateDelete
+// accepts; a refusal raises with nothing changed.
+void DeleteControl(TBRControl *control);
+
 // The design parent of a control when it is one: a TBRContainer or a
 // TBRWinContainer keeps its children in a TControlList.
 TControlList *ChildListOf(component::TComponent *parent);
