@@ -1,12 +1,16 @@
 // Loads designs of design-time controls, applies scripted edits, dumps the
 // tree, and checks round trips and damaged copies of a design.
 #include "controls/Container.h"
+#include "controls/Handles.h"
+#include "controls/gui/DesignPainter.h"
 #include "controls/Registration.h"
 #include "controls/Splitter.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+
+#include <QApplication>
 
 #include <fstream>
 #include <iostream>
@@ -35,6 +39,10 @@ int Usage() {
                "  bravel_designcheck damage DESIGN\n"
                "      loads the design cut at every byte: each copy loads or fails with a\n"
                "      message\n"
+               "  bravel_designcheck render DESIGN PNG [--zoom Z] [--select NAME]... [--probe]\n"
+               "      paints the design at the zoom into a PNG with the named controls\n"
+               "      selected; --probe reads the PNG back and checks that each selected\n"
+               "      control's top-left handle is 8 pixels at its zoomed corner\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
@@ -267,6 +275,54 @@ int Damage(const std::string &designFile) {
   return silent ? 1 : 0;
 }
 
+// The top-left handle of a selected control in the written picture: a black
+// 8 x 8 frame around white at the zoomed corner less 4.
+bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control) {
+  const TRect r = control.GetHandleRectAt(false, 1);
+  const windowing::TColor black = windowing::RGBColor(0, 0, 0);
+  const windowing::TColor white = windowing::RGBColor(255, 255, 255);
+  const bool ok = RectWidth(r) == 8 && image.Pixel(r.Left, r.Top) == black &&
+                  image.Pixel(r.Left + 7, r.Top + 7) == black && image.Pixel(r.Left + 3, r.Top + 3) == white &&
+                  image.Pixel(r.Left + 8, r.Top + 3) != black;
+  std::cout << (ok ? "ok   " : "FAIL ") << control.Name() << ": handle at (" << r.Left << "," << r.Top << "), 8 pixels\n";
+  return ok;
+}
+
+int Render(const std::vector<std::string> &args) {
+  std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  std::vector<TBRControl *> selected;
+  bool probe = false;
+  for (size_t i = 3; i < args.size(); ++i) {
+    if (args[i] == "--zoom" && i + 1 < args.size()) {
+      root->SetZoomFactor(std::stod(args[++i]));
+    } else if (args[i] == "--select" && i + 1 < args.size()) {
+      TBRControl &control = Need(*root, args[++i]);
+      control.SetHandles(1, 0x1FE, 0);
+      selected.push_back(&control);
+    } else if (args[i] == "--probe") {
+      probe = true;
+    } else {
+      return Usage();
+    }
+  }
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const windowing::TBitmap image = gui::RenderDesign(*root, gui::TPaintOptions{});
+  if (!image.SaveToFile(args[2], "PNG"))
+    throw rtl::Exception("cannot write " + args[2]);
+  if (!probe)
+    return 0;
+  windowing::TBitmap written;
+  if (!written.LoadFromFile(args[2]))
+    throw rtl::Exception("cannot read " + args[2]);
+  bool ok = true;
+  for (const TBRControl *control : selected)
+    ok = ProbeHandle(written, *control) && ok;
+  return ok ? 0 : 1;
+}
+
 int Sample(const std::string &outFile) {
   TBRWinContainer root;
   root.SetName("Page");
@@ -325,6 +381,8 @@ int main(int argc, char **argv) {
       return RoundTrip(args[1]);
     if (command == "damage" && args.size() == 2)
       return Damage(args[1]);
+    if (command == "render" && args.size() >= 3)
+      return Render(args);
     if (command == "sample" && args.size() == 2)
       return Sample(args[1]);
   } catch (const rtl::Exception &e) {
