@@ -150,8 +150,16 @@ TBRContainer::TBRContainer(TComponent *owner) : TBRControl(owner) { SetNeedsMovi
 TBRContainer::~TBRContainer() {
   FDestroying = true;
   NotifyContainerDestroyed(*this);
-  while (!FChildren.empty())
-    delete FChildren.back();
+  // A container dropped by a failed read leaves its children to the design's
+  // root, which owns them: the reader still holds them until it unwinds.
+  const bool keepChildren = Loading();
+  while (!FChildren.empty()) {
+    TBRControl *child = FChildren.back();
+    if (keepChildren)
+      child->DetachFromParent();
+    else
+      delete child;
+  }
 }
 
 void TBRContainer::SetLayout(TLayout value) {

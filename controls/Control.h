@@ -201,6 +201,7 @@ public:
   void Loaded() override;
 
 protected:
+  friend class TBRContainer;
   // Removes the control from its parent's list without the checks of
   // SetParentControl; for destruction.
   void DetachFromParent();
