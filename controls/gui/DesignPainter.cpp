@@ -4,6 +4,12 @@
 #include "controls/Handles.h"
 #include "controls/Splitter.h"
 
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/Stream.h"
+
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -17,6 +23,36 @@ namespace bravel::controls::gui {
 namespace {
 
 QColor ToQColor(windowing::TColor c) { return QColor(windowing::RedOf(c), windowing::GreenOf(c), windowing::BlueOf(c)); }
+
+// The model's controls have no look of their own yet: the splitter draws
+// its bar, a tooltip its caption, and every control its bounding frame
+// when the designer asks for it.
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options) {
+  const int w = control.Width();
+  const int h = control.Height();
+  if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control)) {
+    const bool vertical = splitter->SplitContainer() &&
+                          splitter->SplitContainer()->SplitDirection() == TSplitDirection::sdVertical;
+    const QLine line = vertical ? QLine(w / 2, 0, w / 2, h) : QLine(0, h / 2, w, h / 2);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawLine(line);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawLine(line);
+    return;
+  }
+  if (dynamic_cast<const TBRTooltip *>(&control)) {
+    painter.fillRect(QRect(0, 0, w, h), QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                      QString::fromStdString(control.Caption()));
+  }
+  if (options.ShowBoundingRect) {
+    painter.setPen(QPen(QColor(128, 128, 128), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  }
+}
+
 
 class TDesignPainter {
 public:
@@ -128,34 +164,7 @@ private:
     FPainter.restore();
   }
 
-  // The model's controls have no look of their own yet: the splitter draws
-  // its bar, a tooltip its caption, and every control its bounding frame
-  // when the designer asks for it.
-  void PaintFace(const TBRControl &control) {
-    const int w = control.Width();
-    const int h = control.Height();
-    if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control)) {
-      const bool vertical = splitter->SplitContainer() &&
-                            splitter->SplitContainer()->SplitDirection() == TSplitDirection::sdVertical;
-      const QLine line = vertical ? QLine(w / 2, 0, w / 2, h) : QLine(0, h / 2, w, h / 2);
-      FPainter.setPen(QPen(Qt::white, 3));
-      FPainter.drawLine(line);
-      FPainter.setPen(QPen(Qt::black, 1, Qt::DotLine));
-      FPainter.drawLine(line);
-      return;
-    }
-    if (dynamic_cast<const TBRTooltip *>(&control)) {
-      FPainter.fillRect(QRect(0, 0, w, h), QColor(255, 255, 225));
-      FPainter.setPen(Qt::black);
-      FPainter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
-                        QString::fromStdString(control.Caption()));
-    }
-    if (FOptions.ShowBoundingRect) {
-      FPainter.setPen(QPen(QColor(128, 128, 128), 0));
-      FPainter.setBrush(Qt::NoBrush);
-      FPainter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
-    }
-  }
+  void PaintFace(const TBRControl &control) { PaintControlFace(control, FPainter, FOptions); }
 
   void PaintHandles(const TBRControl &control) {
     for (uint8_t position = 1; position <= HandleSmartTag; ++position) {
@@ -190,6 +199,64 @@ private:
 
 void PaintDesign(const TBRWinContainer &window, windowing::TCanvas &canvas, const TPaintOptions &options) {
   TDesignPainter(window, canvas.Painter(), options).Paint();
+}
+
+void RenderControlTree(const TBRControl &control, windowing::TCanvas &canvas, int dx, int dy, bool clip,
+                       const TPaintOptions &options) {
+  if (!control.IsShownAtDesignTime())
+    return;
+  QPainter &painter = canvas.Painter();
+  painter.save();
+  painter.translate(dx, dy);
+  if (clip)
+    painter.setClipRect(QRect(0, 0, control.Width(), control.Height()), Qt::IntersectClip);
+  PaintControlFace(control, painter, options);
+  if (const TBRContainer *container = control.AsContainer())
+    for (const TBRControl *child : container->Children())
+      RenderControlTree(*child, canvas, child->Left(), child->Top(), true, options);
+  painter.restore();
+}
+
+void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
+                    bool transparent, const TPaintOptions &options) {
+  if (bitmap.Empty())
+    bitmap = windowing::TBitmap(std::max(1, container.Width()), std::max(1, container.Height()),
+                                transparent ? windowing::TPixelFormat::pf32bit : windowing::TPixelFormat::pf24bit);
+  bitmap.SetPixelFormat(transparent ? windowing::TPixelFormat::pf32bit : windowing::TPixelFormat::pf24bit);
+  QImage &image = bitmap.Image();
+  // The value 1 marks pixels nothing paints: transparent in the end.
+  constexpr QRgb Marker = 1;
+  if (transparent)
+    image.fill(Marker);
+  {
+    windowing::TCanvas canvas(bitmap);
+    RenderControlTree(container, canvas, dx, dy, clip, options);
+  }
+  if (!transparent)
+    return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] == Marker)
+        line[x] = 0;
+      else if (qAlpha(line[x]) == 0)
+        line[x] |= 0xFF000000u;
+    }
+  }
+}
+
+void SaveContainerImage(const TBRContainer &container, const std::string &fileName) {
+  windowing::TBitmap bitmap;
+  TPaintOptions options;
+  options.ShowBoundingRect = false;
+  options.Offscreen = true;
+  RenderToBitmap(container, bitmap, 0, 0, true, true, options);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!bitmap.Image().save(&buffer, "PNG"))
+    throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, fileName.c_str(), "PNG"));
+  rtl::WriteFileBytes(fileName, std::string_view(png.constData(), size_t(png.size())));
 }
 
 windowing::TBitmap RenderDesign(const TBRWinContainer &window, const TPaintOptions &options) {

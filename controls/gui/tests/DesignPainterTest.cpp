@@ -78,6 +78,30 @@ TEST(DesignPainter, OpacityZeroLeavesThePixelsAndFiftyBlends) {
   EXPECT_EQ(windowing::BlueOf(half), 240); // 225 over 255 at alpha 128
 }
 
+TEST(DesignPainter, ContainerImageIsTransparentWhereNothingPaints) {
+  TPainted p;
+  auto *tip = new TBRTooltip(&p.Root);
+  tip->SetParentControl(p.Box);
+  tip->SetBounds(10, 10, 30, 12);
+  const std::string file = std::string(BRAVEL_BINARY_DIR) + "/controls/gui/container-image.png";
+  SaveContainerImage(*p.Box, file);
+  windowing::TBitmap image;
+  ASSERT_TRUE(image.LoadFromFile(file));
+  EXPECT_EQ(image.Width(), 100);
+  EXPECT_EQ(image.Height(), 40);
+  const QImage argb = image.Image().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(argb.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(argb.pixel(12, 12)), 255);
+  EXPECT_EQ(QColor(argb.pixel(12, 12)), QColor(255, 255, 225));
+  // Not transparent: 24 bits and the background stays.
+  windowing::TBitmap plain(100, 40, windowing::TPixelFormat::pf24bit);
+  plain.Image().fill(Qt::green);
+  RenderToBitmap(*p.Box, plain, 0, 0, true, false, TPaintOptions{});
+  EXPECT_EQ(plain.PixelFormat(), windowing::TPixelFormat::pf24bit);
+  EXPECT_EQ(plain.Pixel(50, 20), RGBColor(0, 255, 0));
+  EXPECT_EQ(plain.Pixel(0, 0), RGBColor(128, 128, 128)); // the frame
+}
+
 TEST(TWinContainerWidget, RepaintsWhatTheModelInvalidates) {
   TPainted p;
   TWinContainerWidget widget(p.Root);
