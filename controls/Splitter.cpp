@@ -4,13 +4,102 @@
 #include "controls/Messages.h"
 #include "platform/rtl/Exception.h"
 
+#include <cmath>
 #include <memory>
 
 namespace bravel::controls {
 
 using component::TComponent;
 
+namespace {
+
+TSizeHintService *HintService = nullptr;
+TBRSplitter *CapturedSplitter = nullptr;
+
+} // namespace
+
+void SetSizeHintService(TSizeHintService *service) { HintService = service; }
+TBRSplitter *GetCapturedSplitter() { return CapturedSplitter; }
+void SetCapturedSplitter(TBRSplitter *splitter) { CapturedSplitter = splitter; }
+
 TBRSplitter::TBRSplitter(TComponent *owner) : TBRControl(owner) {}
+
+TBRSplitter::~TBRSplitter() {
+  if (CapturedSplitter == this)
+    CapturedSplitter = nullptr;
+}
+
+void TBRSplitter::MouseDown(TPoint point, bool leftButton) {
+  SetCapturedSplitter(this);
+  if (!leftButton || FDragging)
+    return;
+  if (OnDragStart)
+    OnDragStart();
+  FDragStart = point;
+  FDragging = true;
+  SetHandles(HandleKind(), HandlePositions(), HandleStyle());
+  ShowHints();
+}
+
+void TBRSplitter::MouseMove(TPoint point) {
+  if (!FDragging || !FSplitContainer)
+    return;
+  const bool vertical = FSplitContainer->SplitDirection() == TSplitDirection::sdVertical;
+  const int before = vertical ? Left() : Top();
+  DragBy(vertical ? point.X - FDragStart.X : point.Y - FDragStart.Y);
+  const int moved = (vertical ? Left() : Top()) - before;
+  if (vertical)
+    FDragStart.X += moved;
+  else
+    FDragStart.Y += moved;
+  ShowHints();
+}
+
+void TBRSplitter::MouseUp() {
+  SetCapturedSplitter(nullptr);
+  if (!FDragging)
+    return;
+  FDragging = false;
+  FPosition = PositionFromPanes(FSplitMode);
+  ShowHints();
+  if (OnDragEnd)
+    OnDragEnd();
+}
+
+void TBRSplitter::ShowHints() {
+  if (!HintService)
+    return;
+  HintService->BeginHintUpdate();
+  TBRContainer *c = FSplitContainer;
+  if (FDragging && c && c->FirstPane() && c->SecondPane()) {
+    const bool vertical = c->SplitDirection() == TSplitDirection::sdVertical;
+    const int thickness = vertical ? Width() : Height();
+    const int extent = vertical ? c->Width() : c->Height();
+    const int first = vertical ? c->FirstPane()->Width() : c->FirstPane()->Height();
+    const int second = vertical ? c->SecondPane()->Width() : c->SecondPane()->Height();
+    std::string firstText, secondText;
+    if (FSplitMode == TSplitMode::smRatio) {
+      const int n = thickness < extent ? int(std::nearbyint(first * 100.0 / (extent - thickness))) : 100;
+      firstText = std::to_string(n) + "%";
+      secondText = std::to_string(100 - n) + "%";
+    } else {
+      firstText = std::to_string(first);
+      secondText = std::to_string(second);
+    }
+    // Each rectangle reaches to the middle of the splitter.
+    TRect a = c->FirstPane()->GetBoundsRect(false, false);
+    TRect b = c->SecondPane()->GetBoundsRect(false, false);
+    const TRect bar = GetBoundsRect(false, false);
+    if (vertical) {
+      a.Right = b.Left = (bar.Left + bar.Right) / 2;
+    } else {
+      a.Bottom = b.Top = (bar.Top + bar.Bottom) / 2;
+    }
+    HintService->ShowSizeHint(a, firstText, vertical);
+    HintService->ShowSizeHint(b, secondText, vertical);
+  }
+  HintService->EndHintUpdate();
+}
 
 void TBRSplitter::SetSplitMode(TSplitMode value) {
   if (value == FSplitMode)

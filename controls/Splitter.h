@@ -9,11 +9,27 @@
 
 namespace bravel::controls {
 
+// The form designer's size hints, shown while a splitter is dragged.
+class TSizeHintService {
+public:
+  virtual ~TSizeHintService() = default;
+  // Clears the hints shown so far.
+  virtual void BeginHintUpdate() = 0;
+  // A hint text over a rectangle in host-window pixels; vertical for the
+  // panes of a vertical split (side by side).
+  virtual void ShowSizeHint(const TRect &rect, const std::string &text, bool vertical) = 0;
+  virtual void EndHintUpdate() = 0;
+};
+// The designer's service; nullptr (the default) shows no hints.
+void SetSizeHintService(TSizeHintService *service);
+
 // The bar between the two panes of a split container; the container owns it
 // as its Splitter. Main thread only.
 class TBRSplitter : public TBRControl {
 public:
   explicit TBRSplitter(component::TComponent *owner);
+  // A destroyed splitter no longer holds the mouse.
+  ~TBRSplitter() override;
 
   TBRContainer *SplitContainer() const { return FSplitContainer; }
   void SetSplitContainer(TBRContainer *container) { FSplitContainer = container; }
@@ -34,7 +50,19 @@ public:
   void Loaded() override;
   std::function<void()> OnChange;
 
+  // Mouse input in the split container's client coordinates (design units).
+  // A left press starts a drag; moves follow it, clamped; the release
+  // stores the position the panes give.
+  void MouseDown(TPoint point, bool leftButton);
+  void MouseMove(TPoint point);
+  void MouseUp();
+  // Selection changes the designer makes when a drag starts and ends.
+  std::function<void()> OnDragStart;
+  std::function<void()> OnDragEnd;
+
 private:
+  void ShowHints();
+  TPoint FDragStart;
   TBRContainer *FSplitContainer = nullptr;
   bool FDragging = false;
   TSplitMode FSplitMode = TSplitMode::smRatio;
@@ -46,6 +74,10 @@ class ContainerSplitter : public TBRSplitter {
 public:
   using TBRSplitter::TBRSplitter;
 };
+
+// The splitter holding the mouse, at most one; nullptr when none.
+TBRSplitter *GetCapturedSplitter();
+void SetCapturedSplitter(TBRSplitter *splitter);
 
 bool IsSplitContainer(const TBRControl *control);
 // Splits an unsplit container into two panes with a splitter between them;

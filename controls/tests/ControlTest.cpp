@@ -357,3 +357,62 @@ TEST(Split, SplittingPlacesPanesAndKeepsOldChildren) {
 
 } // namespace
 } // namespace bravel::controls
+
+namespace bravel::controls {
+namespace {
+
+class THintRecorder : public TSizeHintService {
+public:
+  void BeginHintUpdate() override {
+    Texts.clear();
+    Rects.clear();
+  }
+  void ShowSizeHint(const TRect &rect, const std::string &text, bool) override {
+    Texts.push_back(text);
+    Rects.push_back(rect);
+  }
+  void EndHintUpdate() override {}
+  std::vector<std::string> Texts;
+  std::vector<TRect> Rects;
+};
+
+TEST(Split, MouseDragMovesTheBarShowsHintsAndStoresThePosition) {
+  test::TDesign d;
+  test::TTestPanel &p = d.Panel(d.Root.get(), "P", BoundsRect(0, 0, 400, 300));
+  Split(p, TSplitDirection::sdVertical);
+  TBRSplitter &bar = *p.Splitter();
+  THintRecorder hints;
+  SetSizeHintService(&hints);
+  bar.SetHandles(1, 0x1FE, 0);
+  bar.MouseDown({200, 10}, true);
+  EXPECT_EQ(GetCapturedSplitter(), &bar);
+  EXPECT_EQ(bar.HandleKind(), 0); // no handles while dragging
+  bar.MouseMove({100, 50});
+  EXPECT_EQ(bar.Left(), 99);
+  EXPECT_EQ(p.FirstPane()->Width(), 100);
+  EXPECT_EQ(p.SecondPane()->BoundsRect(), BoundsRect(100, 0, 300, 300));
+  EXPECT_EQ(hints.Texts, (std::vector<std::string>{"25%", "75%"}));
+  EXPECT_EQ(hints.Rects[0].Right, 100); // to the middle of the bar
+  bar.MouseMove({-500, 50}); // stops 8 pixels inside
+  EXPECT_EQ(bar.Left(), 8);
+  bar.MouseMove({100, 50});
+  EXPECT_EQ(bar.Left(), 99);
+  bar.MouseUp();
+  EXPECT_EQ(GetCapturedSplitter(), nullptr);
+  EXPECT_EQ(bar.Position(), 25);
+  EXPECT_TRUE(hints.Texts.empty()); // cleared after the drop
+  bar.SetSplitMode(TSplitMode::smFixArea1);
+  bar.MouseDown({99, 10}, true);
+  bar.MouseMove({149, 10});
+  EXPECT_EQ(hints.Texts, (std::vector<std::string>{"150", "250"}));
+  bar.MouseUp();
+  EXPECT_EQ(bar.Position(), 150);
+  SetSizeHintService(nullptr);
+  // A captured splitter that goes away no longer holds the mouse.
+  bar.MouseDown({150, 10}, false);
+  RemoveSplitPane(p, *p.SecondPane());
+  EXPECT_EQ(GetCapturedSplitter(), nullptr);
+}
+
+} // namespace
+} // namespace bravel::controls
