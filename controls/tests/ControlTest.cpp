@@ -416,3 +416,46 @@ TEST(Split, MouseDragMovesTheBarShowsHintsAndStoresThePosition) {
 
 } // namespace
 } // namespace bravel::controls
+
+namespace bravel::controls {
+namespace {
+
+TEST(TLayoutManager, ZoomedDropPositionConvertsBothWays) {
+  test::TDesign d;
+  test::TTestPanel &p = d.Panel(d.Root.get(), "P", BoundsRect(0, 0, 100, 300));
+  test::TTestPanel &a = d.Panel(&p, "A", BoundsRect(0, 0, 100, 40));
+  d.Panel(&p, "B", BoundsRect(0, 50, 100, 40));
+  test::TTestPanel &c = d.Panel(&p, "C", BoundsRect(0, 100, 100, 40));
+  p.SetLayout(TLayout::lVertFlow);
+  ASSERT_EQ(a.Top(), 0);
+  d.Root->SetZoomFactor(2);
+  TRect rect = BoundsRect(0, 88, 200, 80); // just below A, in designer pixels
+  uint8_t side = 0;
+  int index = c.GetIndexInParent();
+  ASSERT_TRUE(GetDropPositionZoomed(&c, p, rect, true, side, index));
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(side, SideBottom);
+  EXPECT_EQ(rect, BoundsRect(84, 80, 200, 80)); // the marker at (42, 40), doubled
+  p.SetDropMarker(rect.Left / 2, rect.Top / 2, side);
+  EXPECT_EQ(p.DropMarkerSide(), SideBottom);
+  p.ClearDropMarker();
+  EXPECT_EQ(p.DropMarker(), (TPoint{-1, -1}));
+}
+
+TEST(TBRContainer, FlowContainerResizedWhileLoadingLaysOutAfterLoading) {
+  test::TDesign d;
+  test::TTestPanel &p = d.Panel(d.Root.get(), "P", BoundsRect(0, 0, 100, 300));
+  d.Panel(&p, "A", BoundsRect(30, 200, 100, 40));
+  d.Panel(&p, "B", BoundsRect(50, 10, 100, 40));
+  p.LockLayout();
+  p.SetLayout(TLayout::lVertFlow); // stored, not laid out
+  p.UnlockLayout();
+  std::unique_ptr<TBRWinContainer> loaded = test::Load(test::Save(*d.Root));
+  TBRContainer &q = *loaded->GetChild(0)->AsContainer();
+  EXPECT_EQ(q.GetChild(0)->BoundsRect(), BoundsRect(0, 0, 100, 40));
+  EXPECT_EQ(q.GetChild(1)->BoundsRect(), BoundsRect(0, 40, 100, 40));
+  EXPECT_EQ(q.LayoutLock(), 0);
+}
+
+} // namespace
+} // namespace bravel::controls
