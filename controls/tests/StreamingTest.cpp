@@ -117,6 +117,21 @@ TEST(DesignStreaming, UnknownClassFailsWithItsName) {
   EXPECT_EQ(made->DesignParent(), &p);
 }
 
+TEST(DesignStreaming, UnknownPropertyFailsNamingIt) {
+  TDesign d;
+  BuildSample(d);
+  std::string bytes = Save(*d.Root);
+  const size_t at = bytes.find("\x03Tag");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 4, "\x03Tog");
+  try {
+    Load(bytes);
+    FAIL() << "loaded";
+  } catch (const rtl::Exception &e) {
+    EXPECT_NE(e.Message().find("Property Tog does not exist"), std::string::npos) << e.Message();
+  }
+}
+
 TEST(DesignStreaming, DamagedDesignsLoadOrFailClearly) {
   TDesign d;
   BuildSample(d);
