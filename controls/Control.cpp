@@ -406,6 +406,24 @@ std::string TBRControl::GetControlID() const {
   return {};
 }
 
+void TBRControl::FindChildrenByControlID(const std::string &id, std::vector<TBRControl *> &found) const {
+  const TBRContainer *container = AsContainer();
+  if (!container)
+    return;
+  for (TBRControl *child : container->Children())
+    if (rtl::SameText(child->GetControlID(), id))
+      found.push_back(child);
+  for (TBRControl *child : container->Children())
+    if (child->AsContainer())
+      child->FindChildrenByControlID(id, found);
+}
+
+TBRControl *TBRControl::FindChildByControlID(const std::string &id) const {
+  std::vector<TBRControl *> found;
+  FindChildrenByControlID(id, found);
+  return found.empty() ? nullptr : found.front();
+}
+
 void TBRControl::SetOpacity(int value) {
   value = std::clamp(value, 0, 100);
   if (value == FOpacity)

@@ -132,6 +132,10 @@ public:
   // children, the component name.
   std::string GetControlID() const;
   const std::string &ControlID() const { return FControlID; }
+  // Children whose GetControlID equals id (ignoring case): the direct ones
+  // first, then inside each child container, depth first.
+  void FindChildrenByControlID(const std::string &id, std::vector<TBRControl *> &found) const;
+  TBRControl *FindChildByControlID(const std::string &id) const;
   void SetControlID(const std::string &v) { FControlID = v; }
 
   // --- published flags and texts

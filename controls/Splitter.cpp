@@ -227,6 +227,26 @@ bool IsSplitContainer(const TBRControl *control) {
   return container && container->SplitDirection() != TSplitDirection::sdNone;
 }
 
+TBRContainer *GetOuterSplitContainer(const TBRControl *control) {
+  if (!control || (!control->AsContainer() && !dynamic_cast<const TBRSplitter *>(control)))
+    return nullptr;
+  TBRContainer *outer = nullptr;
+  for (TBRContainer *p = control->GetParentContainer(); p && IsSplitContainer(p); p = p->GetParentContainer())
+    outer = p;
+  return outer;
+}
+
+bool IsInSplitContainer(const TBRControl *control) {
+  return control && control->AsContainer() && GetOuterSplitContainer(control);
+}
+
+void WalkDesignTree(TBRControl &control, const std::function<void(TBRControl &)> &action) {
+  action(control);
+  if (TBRContainer *container = control.AsContainer())
+    for (TBRControl *child : std::vector<TBRControl *>(container->Children()))
+      WalkDesignTree(*child, action);
+}
+
 namespace {
 
 std::string FirstFreeName(const TComponent &component, const std::string &base) {

@@ -80,6 +80,13 @@ TBRSplitter *GetCapturedSplitter();
 void SetCapturedSplitter(TBRSplitter *splitter);
 
 bool IsSplitContainer(const TBRControl *control);
+// For a splitter or container whose design parent is split: the outermost
+// split container reached through split design parents; else nullptr.
+TBRContainer *GetOuterSplitContainer(const TBRControl *control);
+// A container inside a split container.
+bool IsInSplitContainer(const TBRControl *control);
+// Runs action on the control, then on every design child, depth first.
+void WalkDesignTree(TBRControl &control, const std::function<void(TBRControl &)> &action);
 // Splits an unsplit container into two panes with a splitter between them;
 // its children move into the first pane. Nothing when already split.
 void Split(TBRContainer &container, TSplitDirection direction);

@@ -459,3 +459,37 @@ TEST(TBRContainer, FlowContainerResizedWhileLoadingLaysOutAfterLoading) {
 
 } // namespace
 } // namespace bravel::controls
+
+namespace bravel::controls {
+namespace {
+
+TEST(TBRControl, FindsChildrenByControlIDAndSplitAncestors) {
+  test::TDesign d;
+  test::TTestPanel &p = d.Panel(d.Root.get(), "P", BoundsRect(0, 0, 400, 300));
+  test::TTestPanel &a = d.Panel(&p, "A", BoundsRect(0, 0, 10, 10));
+  test::TTestPanel &box = d.Panel(&p, "Box", BoundsRect(0, 0, 100, 100));
+  test::TTestPanel &b = d.Panel(&box, "B", BoundsRect(0, 0, 10, 10));
+  test::TTestPanel &c = d.Panel(&p, "C", BoundsRect(0, 0, 10, 10));
+  a.SetControlID("Part");
+  b.SetControlID("PART");
+  c.SetControlID("part");
+  std::vector<TBRControl *> found;
+  p.FindChildrenByControlID("Part", found);
+  EXPECT_EQ(found, (std::vector<TBRControl *>{&a, &c, &b})); // direct children first
+  EXPECT_EQ(p.FindChildByControlID("none"), nullptr);
+
+  Split(p, TSplitDirection::sdVertical);
+  Split(*p.SecondPane(), TSplitDirection::sdHorizontal);
+  TBRContainer *inner = p.SecondPane()->FirstPane();
+  EXPECT_EQ(GetOuterSplitContainer(inner), &p);
+  EXPECT_TRUE(IsInSplitContainer(inner));
+  EXPECT_EQ(GetOuterSplitContainer(p.Splitter()), &p);
+  EXPECT_EQ(GetOuterSplitContainer(&box), nullptr); // its parent, the first pane, is not split
+  EXPECT_FALSE(IsInSplitContainer(&p));
+  int visited = 0;
+  WalkDesignTree(p, [&visited](TBRControl &) { ++visited; });
+  EXPECT_EQ(visited, 1 + 3 + 4 + 3); // p; its panes and splitter; A, Box, C, B; the inner panes and splitter
+}
+
+} // namespace
+} // namespace bravel::controls
