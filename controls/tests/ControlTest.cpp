@@ -493,3 +493,43 @@ TEST(TBRControl, FindsChildrenByControlIDAndSplitAncestors) {
 
 } // namespace
 } // namespace bravel::controls
+
+namespace bravel::controls {
+namespace {
+
+TEST(TBRControl, PartsAreSelectableOnlyWhileTheirOwnerEditsParts) {
+  struct TCase {
+    const char *Name;
+    bool PartEditing, OwnerPreview, AlwaysSelectable, Selectable;
+  } cases[] = {
+      {"owner not editing", false, false, false, false},
+      {"owner editing parts", true, false, false, true},
+      {"owner is a preview", false, true, false, true},
+      {"always selectable", false, false, true, true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TDesign d;
+    test::TTestPanel &owner = d.Panel(d.Root.get(), "Owner", BoundsRect(0, 0, 100, 100));
+    test::TTestPanel &part = d.Panel(&owner, "Part", BoundsRect(0, 0, 10, 10));
+    part.SetIsCreatedPart(true);
+    owner.SetPartEditing(c.PartEditing);
+    owner.SetIsPreview(c.OwnerPreview);
+    part.SetAlwaysSelectable(c.AlwaysSelectable);
+    EXPECT_EQ(part.GetOwnerControl(), &owner);
+    EXPECT_EQ(part.IsSelectableAtDesignTime(), c.Selectable);
+  }
+  // A popup part shows only while its owner edits parts with the popup dropped.
+  test::TDesign d;
+  test::TTestPanel &owner = d.Panel(d.Root.get(), "Owner", BoundsRect(0, 0, 100, 100));
+  test::TTestPanel &popup = d.Panel(&owner, "List", BoundsRect(0, 100, 100, 50));
+  popup.SetIsPopupPart(true);
+  EXPECT_FALSE(popup.IsShownAtDesignTime());
+  owner.SetPopupDropped(true);
+  EXPECT_FALSE(popup.IsShownAtDesignTime());
+  owner.SetPartEditing(true);
+  EXPECT_TRUE(popup.IsShownAtDesignTime());
+}
+
+} // namespace
+} // namespace bravel::controls
