@@ -1,0 +1,276 @@
+// TBRControl: the windowless design-time model of one web control, with its
+// margins, and TBRTooltip, the small caption control of the design surface.
+#pragma once
+
+#include "controls/Geometry.h"
+#include "controls/LayoutTypes.h"
+#include "platform/component/Component.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bravel::controls {
+
+class TBRContainer;
+class TBRWinContainer;
+class TBRControl;
+
+// The children a design parent keeps in paint and layout order (later
+// children paint over earlier ones). TBRContainer and TBRWinContainer hold one.
+class TControlList {
+public:
+  const std::vector<TBRControl *> &Children() const { return FChildren; }
+  int GetChildCount() const { return int(FChildren.size()); }
+  TBRControl *GetChild(int index) const { return FChildren.at(size_t(index)); }
+  int IndexOfChild(const TBRControl *control) const;
+  // Moves a child to another index (lowered to the last); the others keep
+  // their order.
+  void MoveChild(int from, int to);
+
+protected:
+  friend class TBRControl;
+  std::vector<TBRControl *> FChildren;
+};
+
+// The four margins of a control in design pixels; negative values allowed.
+class TBRMargins : public component::TPersistent {
+public:
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Right() const { return FRight; }
+  int Bottom() const { return FBottom; }
+  void SetLeft(int v) { Change(FLeft, v); }
+  void SetTop(int v) { Change(FTop, v); }
+  void SetRight(int v) { Change(FRight, v); }
+  void SetBottom(int v) { Change(FBottom, v); }
+  void Assign(const TBRMargins &source);
+  std::function<void()> OnChange;
+
+private:
+  void Change(int &field, int value);
+  int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
+};
+
+// One design-time web control. It is not a window: its host window container
+// paints it and finds it under the mouse. Controls form their own design
+// tree through the design parent (a TBRContainer or the TBRWinContainer at
+// the root), independent of ownership: the design's root owns every control,
+// as a form owns its components. Main thread only.
+class TBRControl : public component::TComponent {
+public:
+  explicit TBRControl(component::TComponent *owner);
+  ~TBRControl() override;
+
+  bool IsControl() const override { return true; }
+
+  // --- design tree
+  component::TComponent *DesignParent() const { return FDesignParent; }
+  // Moves the control in the design tree; raises for itself as parent and
+  // when ValidateParent refuses, with nothing changed.
+  void SetParentControl(component::TComponent *newParent);
+  // The parent link while reading, before the properties are read.
+  virtual void SetReadingParent(component::TComponent *parent);
+  virtual void ValidateParent(component::TComponent *newParent);
+  virtual void ValidateDelete();
+  virtual void ParentChanged();
+  virtual void HostChanged() {}
+  TBRContainer *GetParentContainer() const;
+  int GetIndexInParent() const;
+  // 0 first, 1 one step back, 2 one step forward, 3 last.
+  void ChangeZOrder(int kind);
+  virtual TBRContainer *AsContainer() { return nullptr; }
+  const TBRContainer *AsContainer() const { return const_cast<TBRControl *>(this)->AsContainer(); }
+  virtual bool AcceptsChildren() const { return false; }
+
+  // --- geometry, in design units
+  int Left() const { return FLeft; }
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+  int Height() const { return FHeight; }
+  void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+  void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+  void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+  void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+  TRect BoundsRect() const { return controls::BoundsRect(FLeft, FTop, FWidth, FHeight); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  virtual void AdjustSize(int &width, int &height);
+  virtual void GetMinimumSize(int &width, int &height) const;
+  virtual void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height);
+  virtual void BoundsChanged(bool moved, bool resized);
+  bool AutoSize() const { return FAutoSize; }
+  void SetAutoSize(bool value);
+  void AdjustAutoSize();
+  // Position inside the host window: Left, Top plus those of every design
+  // ancestor that is a TBRContainer.
+  TPoint GetDesignOffset() const;
+  // The bounds, from Left, Top (local) or the design offset, with the
+  // selection area when handles show; scaled by the zoom when UsesZoom.
+  virtual TRect GetBoundsRect(bool local, bool withSelection) const;
+  virtual bool UsesZoom() const { return !FIsPreview; }
+  double GetDesignZoom() const;
+  // Mode 0 nothing, 1 set the bounds, 2 drop into a flow-layout parent at
+  // the rectangle's top-left (then only a size change applies) or set them.
+  TRect ApplyDragRect(const TRect &rect, int mode);
+  int GetOuterWidth() const { return FWidth + FMargins.Left() + FMargins.Right(); }
+  int GetOuterHeight() const { return FHeight + FMargins.Top() + FMargins.Bottom(); }
+
+  // --- placement
+  THorizontalPlacement HorizontalPlacement() const;
+  TVerticalPlacement VerticalPlacement() const;
+  void SetHorizontalPlacement(THorizontalPlacement value);
+  void SetVerticalPlacement(TVerticalPlacement value);
+
+  // --- names and texts
+  void SetName(const std::string &newName) override;
+  const std::string &Caption() const { return FCaption; }
+  virtual void SetCaption(const std::string &value);
+  bool CaptionFollowsName() const override { return true; }
+  std::string Text() const override { return FCaption; }
+  void SetText(const std::string &text) override { SetCaption(text); }
+  // The stored ControlID; when empty and a container above names its
+  // children, the component name.
+  std::string GetControlID() const;
+  const std::string &ControlID() const { return FControlID; }
+  // Children whose GetControlID equals id (ignoring case): the direct ones
+  // first, then inside each child container, depth first.
+  void FindChildrenByControlID(const std::string &id, std::vector<TBRControl *> &found) const;
+  TBRControl *FindChildByControlID(const std::string &id) const;
+  void SetControlID(const std::string &v) { FControlID = v; }
+
+  // --- published flags and texts
+  int Opacity() const { return FOpacity; }
+  void SetOpacity(int value);
+  bool IsDesignVisible() const { return FIsDesignVisible; }
+  void SetIsDesignVisible(bool value);
+#define BRAVEL_CONTROL_FLAG(Name)                                                                                      \
+  bool Name() const { return F##Name; }                                                                                \
+  void Set##Name(bool v) { F##Name = v; }
+  BRAVEL_CONTROL_FLAG(ShowRuntimeStates)
+  BRAVEL_CONTROL_FLAG(CanBeSelectedAtDesignTime)
+  BRAVEL_CONTROL_FLAG(UseDefaultStyle)
+  BRAVEL_CONTROL_FLAG(DesignTimeOnly)
+  BRAVEL_CONTROL_FLAG(IsPopupPart)
+  BRAVEL_CONTROL_FLAG(PartCanBeMovedByUser)
+  BRAVEL_CONTROL_FLAG(PartHasEvents)
+  BRAVEL_CONTROL_FLAG(PartCanBeDeleted)
+  BRAVEL_CONTROL_FLAG(NeedsMovingHandle)
+  BRAVEL_CONTROL_FLAG(AlwaysSelectable)
+  BRAVEL_CONTROL_FLAG(ShadowCopyRequired)
+  BRAVEL_CONTROL_FLAG(IsShadowCopy)
+  BRAVEL_CONTROL_FLAG(IsPreview)
+  BRAVEL_CONTROL_FLAG(IsCreatedPart)
+  BRAVEL_CONTROL_FLAG(PartEditing)
+  BRAVEL_CONTROL_FLAG(PopupDropped)
+#undef BRAVEL_CONTROL_FLAG
+  const std::string &OriginalOwnerID() const { return FOriginalOwnerID; }
+  void SetOriginalOwnerID(const std::string &v) { FOriginalOwnerID = v; }
+  const std::string &Tag() const { return FTag; }
+  void SetTag(const std::string &v) { FTag = v; }
+  const std::string &AllowedTransforms() const { return FAllowedTransforms; }
+  void SetAllowedTransforms(const std::string &v) { FAllowedTransforms = v; }
+  TBRMargins *Margins() const { return const_cast<TBRMargins *>(&FMargins); }
+  virtual void MarginsChanged();
+
+  // --- design visibility and selection
+  bool IsShownAtDesignTime() const;
+  bool IsSelectableAtDesignTime() const;
+  bool IsCompositePart() const;
+  TBRControl *GetOwnerControl();
+  virtual bool ArePopupPartsShown(const TBRControl *) const { return FPopupDropped && FPartEditing; }
+  virtual bool IsFloatingPopup() const { return FIsPopupPart; }
+
+  // --- selection handles
+  uint8_t HandleKind() const { return FHandleKind; }
+  TPositionSet HandlePositions() const { return FHandlePositions; }
+  uint8_t HandleStyle() const { return FHandleStyle; }
+  uint8_t HotHandle() const { return FHotHandle; }
+  virtual void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style);
+  void SetHotHandle(uint8_t position);
+  virtual bool DrawsMoveHandle() const { return false; }
+  // The handle square of a position around the control's bounds (local, or
+  // in host-window pixels).
+  TRect GetHandleRectAt(bool local, uint8_t position) const;
+  // The handle position under a point in host-window pixels; 0 for none.
+  uint8_t HandleAt(TPoint point) const;
+  void InvalidateHandleArea(uint8_t position);
+
+  // --- painting
+  // Asks the host window to repaint the control's area.
+  virtual void Invalidate();
+  TBRWinContainer *GetHostWinContainer() const;
+
+  // Streams the design children (none here).
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  void Loaded() override;
+
+protected:
+  friend class TBRContainer;
+  // Removes the control from its parent's list without the checks of
+  // SetParentControl; for destruction.
+  void DetachFromParent();
+  // Set when destruction starts, so that leaving children ask no layout.
+  bool FDestroying = false;
+
+private:
+  void Recentre();
+  int CentredLeft(int width) const;
+  int CentredTop(int height) const;
+
+  component::TComponent *FDesignParent = nullptr;
+  int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+  bool FAutoSize = false;
+  int FOpacity = 100;
+  std::string FCaption;
+  std::string FControlID;
+  bool FShowRuntimeStates = false;
+  bool FCanBeSelectedAtDesignTime = true;
+  bool FUseDefaultStyle = true;
+  THorizontalPlacement FHorizontalPlacement = THorizontalPlacement::hpNone;
+  TVerticalPlacement FVerticalPlacement = TVerticalPlacement::vpNone;
+  TBRMargins FMargins;
+  std::string FOriginalOwnerID;
+  bool FIsDesignVisible = true;
+  bool FIsShadowCopy = false;
+  bool FIsPreview = false;
+  bool FPartEditing = false;
+  bool FDesignTimeOnly = false;
+  bool FIsPopupPart = false;
+  bool FPartCanBeMovedByUser = false;
+  bool FPartHasEvents = false;
+  bool FNeedsMovingHandle = false;
+  bool FPopupDropped = false;
+  bool FPartCanBeDeleted = false;
+  bool FAlwaysSelectable = false;
+  bool FShadowCopyRequired = true;
+  bool FIsCreatedPart = false;
+  std::string FTag;
+  std::string FAllowedTransforms;
+  uint8_t FHandleKind = 0;
+  uint8_t FHotHandle = 0;
+  TPositionSet FHandlePositions = 0;
+  uint8_t FHandleStyle = 0;
+};
+
+// The small caption control of the design surface: sized to its caption, the
+// same size at every zoom.
+class TBRTooltip : public TBRControl {
+public:
+  using TBRControl::TBRControl;
+  bool UsesZoom() const override { return false; }
+};
+
+// Frees a control (and a container's children) once its ValidateDelete
+// accepts; a refusal raises with nothing changed.
+void DeleteControl(TBRControl *control);
+
+// The design parent of a control when it is one: a TBRContainer or a
+// TBRWinContainer keeps its children in a TControlList.
+TControlList *ChildListOf(component::TComponent *parent);
+// The host window of a control: the first TBRWinContainer up the design chain.
+TBRWinContainer *GetHostWinContainer(const TBRControl &control);
+// BaseName when no component owned by the control's topmost owner (at any
+// depth) holds it, else BaseName followed by 1, 2, 3 ...
+std::string MakeUniqueName(const component::TComponent &component, const std::string &baseName);
+
+} // namespace bravel::controls

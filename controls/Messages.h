@@ -1,0 +1,9 @@
+// Message texts of the control model, each written once.
+#pragma once
+
+namespace bravel::controls::msg {
+
+inline constexpr const char SelfParent[] = "A control cannot have itself as its parent";
+inline constexpr const char InvalidTypecast[] = "Invalid class typecast";
+
+} // namespace bravel::controls::msg

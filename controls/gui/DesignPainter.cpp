@@ -1,0 +1,274 @@
+// The painting order of a design and the thin faces of the model's controls.
+#include "controls/gui/DesignPainter.h"
+
+#include "controls/Handles.h"
+#include "controls/Splitter.h"
+
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/Messages.h"
+#include "platform/rtl/Stream.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QTransform>
+
+#include <cmath>
+#include <vector>
+
+namespace bravel::controls::gui {
+
+namespace {
+
+QColor ToQColor(windowing::TColor c) { return QColor(windowing::RedOf(c), windowing::GreenOf(c), windowing::BlueOf(c)); }
+
+// The model's controls have no look of their own yet: the splitter draws
+// its bar, a tooltip its caption, and every control its bounding frame
+// when the designer asks for it.
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options) {
+  const int w = control.Width();
+  const int h = control.Height();
+  if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control)) {
+    const bool vertical = splitter->SplitContainer() &&
+                          splitter->SplitContainer()->SplitDirection() == TSplitDirection::sdVertical;
+    const QLine line = vertical ? QLine(w / 2, 0, w / 2, h) : QLine(0, h / 2, w, h / 2);
+    painter.setPen(QPen(Qt::white, 3));
+    painter.drawLine(line);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawLine(line);
+    return;
+  }
+  if (dynamic_cast<const TBRTooltip *>(&control)) {
+    painter.fillRect(QRect(0, 0, w, h), QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                      QString::fromStdString(control.Caption()));
+  }
+  if (options.ShowBoundingRect) {
+    painter.setPen(QPen(QColor(128, 128, 128), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  }
+}
+
+
+class TDesignPainter {
+public:
+  TDesignPainter(const TBRWinContainer &window, QPainter &painter, const TPaintOptions &options)
+      : FWindow(window), FPainter(painter), FOptions(options), FZoom(window.ZoomFactor()) {}
+
+  void Paint() {
+    FPainter.save();
+    FPainter.setWorldTransform(QTransform::fromScale(FZoom, FZoom));
+    if (FOptions.Background != windowing::clNone)
+      FPainter.fillRect(QRect(0, 0, FWindow.Width(), FWindow.Height()), ToQColor(FOptions.Background));
+    CollectPopups(FWindow);
+    for (const TBRControl *child : FWindow.Children())
+      PaintControl(*child, false);
+    for (const TBRControl *popup : FPopups)
+      PaintControl(*popup, true, true);
+    FPainter.restore();
+    if (FOptions.Offscreen)
+      return;
+    // Decorations keep their pixel size: the transform is 1 here.
+    for (const TBRControl *control : FDecorated)
+      PaintHandles(*control);
+  }
+
+private:
+  // Floating popups that are shown, depth first; not searched inside.
+  void CollectPopups(const TControlList &list) {
+    for (const TBRControl *child : list.Children()) {
+      if (child->IsFloatingPopup() && child->IsShownAtDesignTime()) {
+        FPopups.push_back(child);
+        continue;
+      }
+      if (const TBRContainer *container = child->AsContainer())
+        CollectPopups(*container);
+    }
+  }
+
+  bool IsCollectedPopup(const TBRControl &control) const {
+    for (const TBRControl *p : FPopups)
+      if (p == &control)
+        return true;
+    return false;
+  }
+
+  void PaintControl(const TBRControl &control, bool absolute, bool popupPass = false) {
+    if (!popupPass && IsCollectedPopup(control))
+      return;
+    if (!control.IsShownAtDesignTime())
+      return;
+    if (control.HandleKind() != 0 && control.HandleStyle() != HandleStyleNone)
+      FDecorated.push_back(&control);
+    const int opacity = control.Opacity();
+    if (opacity >= 100 || FOptions.Offscreen) {
+      PaintDirect(control, absolute);
+      return;
+    }
+    const int alpha = int(std::nearbyint(opacity / 100.0 * 255));
+    if (alpha == 0)
+      return; // an invisible control leaves the canvas as it was
+    // The control goes into a 32-bit layer of its zoomed size that is laid
+    // over the canvas with the control's alpha.
+    const TPoint origin = absolute ? control.GetDesignOffset() : TPoint{control.Left(), control.Top()};
+    const double zoom = control.UsesZoom() ? FZoom : 1.0;
+    const int width = std::max(1, int(std::ceil(control.Width() * zoom)));
+    const int height = std::max(1, int(std::ceil(control.Height() * zoom)));
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+      QPainter layerPainter(&layer);
+      layerPainter.setWorldTransform(QTransform::fromScale(zoom, zoom));
+      TDesignPainter inner(FWindow, layerPainter, FOptions);
+      inner.FPopups = FPopups;
+      inner.PaintAt(control, 0, 0);
+      FDecorated.insert(FDecorated.end(), inner.FDecorated.begin(), inner.FDecorated.end());
+    }
+    FPainter.save();
+    const QTransform current = FPainter.worldTransform();
+    const QPointF at = current.map(QPointF(origin.X, origin.Y));
+    FPainter.setWorldTransform(QTransform::fromTranslate(std::round(at.x()), std::round(at.y())));
+    FPainter.setOpacity(alpha / 255.0);
+    FPainter.drawImage(0, 0, layer);
+    FPainter.restore();
+  }
+
+  void PaintDirect(const TBRControl &control, bool absolute) {
+    const TPoint origin = absolute ? control.GetDesignOffset() : TPoint{control.Left(), control.Top()};
+    PaintAt(control, origin.X, origin.Y);
+  }
+
+  // Paints the control with its top-left corner at (x, y) of the current
+  // coordinates, then its children inside it.
+  void PaintAt(const TBRControl &control, int x, int y) {
+    FPainter.save();
+    FPainter.translate(x, y);
+    if (!control.UsesZoom())
+      FPainter.scale(1 / FZoom, 1 / FZoom);
+    if (!control.IsShadowCopy())
+      FPainter.setClipRect(QRect(0, 0, control.Width(), control.Height()), Qt::IntersectClip);
+    PaintFace(control);
+    if (const TBRContainer *container = control.AsContainer();
+        container && !control.IsShadowCopy() && !control.IsFloatingPopup()) {
+      for (const TBRControl *child : container->Children())
+        if (!child->IsFloatingPopup())
+          PaintControl(*child, false);
+      for (const TBRControl *child : container->Children())
+        if (child->IsFloatingPopup() && !IsCollectedPopup(*child))
+          PaintControl(*child, false);
+    }
+    FPainter.restore();
+  }
+
+  void PaintFace(const TBRControl &control) { PaintControlFace(control, FPainter, FOptions); }
+
+  void PaintHandles(const TBRControl &control) {
+    for (uint8_t position = 1; position <= HandleSmartTag; ++position) {
+      if (!(control.HandlePositions() & PositionBit(position)))
+        continue;
+      const TRect r = control.GetHandleRectAt(false, position);
+      if (IsRectEmpty(r))
+        continue;
+      const QRect q(r.Left, r.Top, RectWidth(r), RectHeight(r));
+      const bool hot = control.HotHandle() == position;
+      FPainter.fillRect(q, position == HandleSmartTag ? QColor(hot ? 255 : 240, 200, 0) : QColor(0, 0, 0));
+      if (position <= 8)
+        FPainter.fillRect(q.adjusted(1, 1, -1, -1), control.HandleStyle() == 0 ? QColor(255, 255, 255) : QColor(0, 0, 128));
+    }
+    if (const TBRContainer *container = control.AsContainer(); container && container->DropMarkerSide() != 0) {
+      const TPoint origin = container->GetDesignOffset();
+      const TPoint m = container->DropMarker();
+      FPainter.fillRect(QRect(ZoomToPixels(origin.X + m.X, FZoom), ZoomToPixels(origin.Y + m.Y, FZoom), 16, 16),
+                        QColor(0, 90, 255));
+    }
+  }
+
+  const TBRWinContainer &FWindow;
+  QPainter &FPainter;
+  const TPaintOptions &FOptions;
+  double FZoom;
+  std::vector<const TBRControl *> FPopups;
+  std::vector<const TBRControl *> FDecorated;
+};
+
+} // namespace
+
+void PaintDesign(const TBRWinContainer &window, windowing::TCanvas &canvas, const TPaintOptions &options) {
+  TDesignPainter(window, canvas.Painter(), options).Paint();
+}
+
+void RenderControlTree(const TBRControl &control, windowing::TCanvas &canvas, int dx, int dy, bool clip,
+                       const TPaintOptions &options) {
+  if (!control.IsShownAtDesignTime())
+    return;
+  QPainter &painter = canvas.Painter();
+  painter.save();
+  painter.translate(dx, dy);
+  if (clip)
+    painter.setClipRect(QRect(0, 0, control.Width(), control.Height()), Qt::IntersectClip);
+  PaintControlFace(control, painter, options);
+  if (const TBRContainer *container = control.AsContainer())
+    for (const TBRControl *child : container->Children())
+      RenderControlTree(*child, canvas, child->Left(), child->Top(), true, options);
+  painter.restore();
+}
+
+void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, int dx, int dy, bool clip,
+                    bool transparent, const TPaintOptions &options) {
+  if (bitmap.Empty())
+    bitmap = windowing::TBitmap(std::max(1, container.Width()), std::max(1, container.Height()),
+                                transparent ? windowing::TPixelFormat::pf32bit : windowing::TPixelFormat::pf24bit);
+  bitmap.SetPixelFormat(transparent ? windowing::TPixelFormat::pf32bit : windowing::TPixelFormat::pf24bit);
+  QImage &image = bitmap.Image();
+  // The value 1 marks pixels nothing paints: transparent in the end.
+  constexpr QRgb Marker = 1;
+  if (transparent)
+    image.fill(Marker);
+  {
+    windowing::TCanvas canvas(bitmap);
+    RenderControlTree(container, canvas, dx, dy, clip, options);
+  }
+  if (!transparent)
+    return;
+  for (int y = 0; y < image.height(); ++y) {
+    auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (line[x] == Marker)
+        line[x] = 0;
+      else if (qAlpha(line[x]) == 0)
+        line[x] |= 0xFF000000u;
+    }
+  }
+}
+
+void SaveContainerImage(const TBRContainer &container, const std::string &fileName) {
+  windowing::TBitmap bitmap;
+  TPaintOptions options;
+  options.ShowBoundingRect = false;
+  options.Offscreen = true;
+  RenderToBitmap(container, bitmap, 0, 0, true, true, options);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!bitmap.Image().save(&buffer, "PNG"))
+    throw rtl::EFCreateError(rtl::Format(rtl::msg::FCreateError, fileName.c_str(), "PNG"));
+  rtl::WriteFileBytes(fileName, std::string_view(png.constData(), size_t(png.size())));
+}
+
+windowing::TBitmap RenderDesign(const TBRWinContainer &window, const TPaintOptions &options) {
+  const int width = std::max(1, ZoomToPixels(window.Width(), window.ZoomFactor()));
+  const int height = std::max(1, ZoomToPixels(window.Height(), window.ZoomFactor()));
+  windowing::TBitmap bitmap(width, height, windowing::TPixelFormat::pf32bit);
+  bitmap.Image().fill(Qt::white);
+  {
+    windowing::TCanvas canvas(bitmap);
+    PaintDesign(window, canvas, options);
+  }
+  return bitmap;
+}
+
+} // namespace bravel::controls::gui

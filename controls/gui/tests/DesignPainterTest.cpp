@@ -1,0 +1,119 @@
+// Painting a design: zoom as the transform, handles at their pixel size,
+// opacity through a layer, the host widget's repaints.
+#include "controls/gui/DesignPainter.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "controls/Handles.h"
+#include "controls/Registration.h"
+#include "platform/windowing/tests/OffscreenApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace bravel::controls::gui {
+namespace {
+
+using windowing::RGBColor;
+
+struct TPainted {
+  TPainted() {
+    RegisterControlClasses();
+    Root.SetName("Page");
+    Root.SetBounds(300, 200);
+    Box = new TBRContainer(&Root);
+    Box->SetName("Box");
+    Box->SetParentControl(&Root);
+    Box->SetBounds(100, 50, 100, 40);
+  }
+  TBRWinContainer Root;
+  TBRContainer *Box;
+};
+
+TEST(DesignPainter, HandlesKeepEightPixelsAtDoubledPositions) {
+  TPainted p;
+  p.Box->SetHandles(1, 0x1FE, 0);
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    p.Root.SetZoomFactor(zoom);
+    const windowing::TBitmap image = RenderDesign(p.Root, TPaintOptions{});
+    EXPECT_EQ(image.Width(), int(300 * zoom));
+    // The top-left handle: a black 8 x 8 frame around white at the bounds'
+    // corner less 4, wherever the zoom puts that corner.
+    const int x = int(100 * zoom) - 4;
+    const int y = int(50 * zoom) - 4;
+    EXPECT_EQ(image.Pixel(x, y), RGBColor(0, 0, 0));
+    EXPECT_EQ(image.Pixel(x + 7, y + 7), RGBColor(0, 0, 0));
+    EXPECT_EQ(image.Pixel(x + 3, y + 3), RGBColor(255, 255, 255));
+    EXPECT_NE(image.Pixel(x + 8, y + 3), RGBColor(0, 0, 0)); // 8 pixels, not 16
+    // The control's one-pixel frame follows the zoom: its right edge.
+    const int right = int(200 * zoom);
+    const int row = int(60 * zoom); // between the corner and side handles
+    EXPECT_TRUE(image.Pixel(right - 1, row) == RGBColor(128, 128, 128) ||
+                image.Pixel(right - 2, row) == RGBColor(128, 128, 128));
+    EXPECT_EQ(image.Pixel(right - 4, row), RGBColor(255, 255, 255));
+  }
+  // An image for export carries no handles.
+  TPaintOptions offscreen;
+  offscreen.Offscreen = true;
+  p.Root.SetZoomFactor(1);
+  EXPECT_EQ(RenderDesign(p.Root, offscreen).Pixel(96, 46), RGBColor(255, 255, 255));
+}
+
+TEST(DesignPainter, OpacityZeroLeavesThePixelsAndFiftyBlends) {
+  TPainted p;
+  auto *tip = new TBRTooltip(&p.Root);
+  tip->SetParentControl(&p.Root);
+  tip->SetBounds(10, 10, 40, 20);
+  TPaintOptions options;
+  options.ShowBoundingRect = false;
+  const windowing::TBitmap shown = RenderDesign(p.Root, options);
+  EXPECT_EQ(shown.Pixel(12, 12), RGBColor(255, 255, 225));
+  tip->SetOpacity(0);
+  const windowing::TBitmap hidden = RenderDesign(p.Root, options);
+  for (int y = 0; y < hidden.Height(); ++y)
+    for (int x = 0; x < hidden.Width(); ++x)
+      ASSERT_EQ(hidden.Pixel(x, y), RGBColor(255, 255, 255)) << x << "," << y;
+  tip->SetOpacity(50);
+  const windowing::TColor half = RenderDesign(p.Root, options).Pixel(12, 12);
+  EXPECT_EQ(windowing::BlueOf(half), 240); // 225 over 255 at alpha 128
+}
+
+TEST(DesignPainter, ContainerImageIsTransparentWhereNothingPaints) {
+  TPainted p;
+  auto *tip = new TBRTooltip(&p.Root);
+  tip->SetParentControl(p.Box);
+  tip->SetBounds(10, 10, 30, 12);
+  const std::string file = std::string(BRAVEL_BINARY_DIR) + "/controls/gui/container-image.png";
+  SaveContainerImage(*p.Box, file);
+  windowing::TBitmap image;
+  ASSERT_TRUE(image.LoadFromFile(file));
+  EXPECT_EQ(image.Width(), 100);
+  EXPECT_EQ(image.Height(), 40);
+  const QImage argb = image.Image().convertToFormat(QImage::Format_ARGB32);
+  EXPECT_EQ(qAlpha(argb.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(argb.pixel(12, 12)), 255);
+  EXPECT_EQ(QColor(argb.pixel(12, 12)), QColor(255, 255, 225));
+  // Not transparent: 24 bits and the background stays.
+  windowing::TBitmap plain(100, 40, windowing::TPixelFormat::pf24bit);
+  plain.Image().fill(Qt::green);
+  RenderToBitmap(*p.Box, plain, 0, 0, true, false, TPaintOptions{});
+  EXPECT_EQ(plain.PixelFormat(), windowing::TPixelFormat::pf24bit);
+  EXPECT_EQ(plain.Pixel(50, 20), RGBColor(0, 255, 0));
+  EXPECT_EQ(plain.Pixel(0, 0), RGBColor(128, 128, 128)); // the frame
+}
+
+TEST(TWinContainerWidget, RepaintsWhatTheModelInvalidates) {
+  TPainted p;
+  TWinContainerWidget widget(p.Root);
+  EXPECT_EQ(widget.size(), QSize(300, 200));
+  p.Root.SetZoomFactor(2);
+  widget.UpdateSize();
+  EXPECT_EQ(widget.size(), QSize(600, 400));
+  const QImage grab = widget.grab().toImage();
+  EXPECT_TRUE(QColor(grab.pixel(399, 140)) == QColor(128, 128, 128) ||
+              QColor(grab.pixel(398, 140)) == QColor(128, 128, 128));
+  p.Box->SetLeft(10); // asks for a repaint through the model
+}
+
+} // namespace
+} // namespace bravel::controls::gui
