@@ -1,6 +1,7 @@
 // The database engine through the C interface.
 #include "runtime/server/ApiGuard.h"
 #include "runtime/server/DatabaseEngine.h"
+#include "runtime/server/ResourceCatalog.h"
 
 #include "platform/firebird/EmbeddedEngine.h"
 
@@ -367,6 +368,16 @@ double brv_db_decode_date(int32_t days) {
 
 int brv_db_day_of_week(double dateTime) {
   return GuardValue(0, [&] { return DayOfWeek(dateTime); });
+}
+
+int brv_db_query_system_sql(void *catalog, const char *name, size_t length, char **sql, size_t *sqlLength) {
+  return Guard([&] {
+    const TQueryData *query = Need(static_cast<TResourceCatalog *>(catalog)).FindQuery(Arg(name, length));
+    if (!query)
+      return 0;
+    GiveText(query->SystemSQL, sql, sqlLength);
+    return 1;
+  });
 }
 
 int brv_db_blob_file_path(const char *folder, size_t folderLength, const char *storedPath, size_t storedLength,

@@ -376,6 +376,9 @@ std::string BlobFilePath(const std::string &folder, const std::string &storedPat
       relative.find(':') != std::string::npos)
     throw refuse();
   fs::path base = fs::path(folder).lexically_normal();
+  // "uploads/" and "uploads" name one folder.
+  if (!base.has_filename() && base.has_relative_path())
+    base = base.parent_path();
   fs::path path = base;
   for (const fs::path &part : fs::path(relative)) {
     if (part == ".." || part == ".")

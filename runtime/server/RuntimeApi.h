@@ -422,6 +422,9 @@ int32_t brv_db_encode_date(double dateTime);
 double brv_db_decode_date(int32_t days);
 int brv_db_day_of_week(double dateTime);
 
+// The system SQL of the catalog's query of that name (ASCII case ignored):
+// 1 found (freed with brv_free), 0 no such query.
+int brv_db_query_system_sql(void *catalog, const char *name, size_t length, char **sql, size_t *sqlLength);
 // The full path of a file blob's stored path under folder, freed with
 // brv_free; absolute paths, ".." and symbolic links are refused.
 int brv_db_blob_file_path(const char *folder, size_t folderLength, const char *storedPath, size_t storedLength,

@@ -309,13 +309,12 @@ TEST(DatabaseBlobFiles, StoredPathsStayInsideTheBlobFolder) {
       {"\\etc\\passwd", false}, {"C:\\a.txt", false},      {"link/secret.txt", false}, {"", false},
       {"./a.txt", false},
   };
-  for (const TCase &c : cases) {
-    SCOPED_TRACE(c.Stored);
+  for (const TCase &c : cases) for (const std::string &given : {folder.string(), folder.string() + "/"}) {
+    SCOPED_TRACE(std::string(c.Stored) + " under " + given);
     std::string stored = c.Stored;
     char *path = nullptr;
     size_t length = 0;
-    int result = brv_db_blob_file_path(folder.c_str(), folder.string().size(), stored.data(), stored.size(), &path,
-                                       &length);
+    int result = brv_db_blob_file_path(given.data(), given.size(), stored.data(), stored.size(), &path, &length);
     if (!c.Accepted) {
       EXPECT_EQ(result, BRV_ERROR);
       EXPECT_EQ(LastError(), "The blob path leaves the blob folder: " + stored);
