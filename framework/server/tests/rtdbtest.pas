@@ -755,6 +755,105 @@ begin
   fpRmdir(Folder);
 end;
 
+type
+  { Saves its own bytes under one shared name several times and reads each
+    record back. }
+  TBlobWriter = class(TThread)
+  public
+    Info: TDBFieldInfo;
+    Seed: Integer;
+    Paths: TStringList;
+    Same: Boolean;
+    procedure Execute; override;
+  end;
+
+procedure TBlobWriter.Execute;
+var
+  Bytes: string;
+  I, Round: Integer;
+  Source, Column: TMemoryStream;
+  Blob, Back: TDBFileBlob;
+begin
+  Same := True;
+  SetLength(Bytes, 20000 + Seed);
+  for I := 1 to Length(Bytes) do
+    Bytes[I] := Chr((I * Seed + Seed) and 255);
+  Source := TMemoryStream.Create;
+  Column := TMemoryStream.Create;
+  try
+    Source.WriteBuffer(Bytes[1], Length(Bytes));
+    for Round := 1 to 5 do
+    begin
+      Blob := TDBFileBlob.Create(Column, False, False, Info);
+      try
+        Source.Position := 0;
+        Blob.LoadFromFile('b.txt', Source);
+        if not Blob.Save(nil) then
+          Same := False;
+      finally
+        Blob.Free;
+      end;
+      Back := TDBFileBlob.Create(Column, False, True, Info);
+      try
+        Paths.Add(Back.StoredPath);
+        if (Back.Contents.Size <> Length(Bytes)) or not CompareMem(Back.Contents.Memory, @Bytes[1],
+          Length(Bytes)) then
+          Same := False;
+      finally
+        Back.Free;
+      end;
+    end;
+  finally
+    Source.Free;
+    Column.Free;
+  end;
+end;
+
+procedure CaseBlobThreads;
+var
+  Table: TDBTableInfo;
+  Writers: array[0..7] of TBlobWriter;
+  All: TStringList;
+  I: Integer;
+  Same: Boolean;
+begin
+  FileBlobRoot := Scratch + '/app';
+  Table := TDBTableInfo.Create;
+  All := TStringList.Create;
+  try
+    All.Sorted := True;
+    All.Duplicates := dupIgnore;
+    with Table.AddField('Attachment', 'ATTACHMENT', False) do
+    begin
+      StoredInDatabase := False;
+      BlobFolder := 'threads';
+    end;
+    for I := 0 to High(Writers) do
+    begin
+      Writers[I] := TBlobWriter.Create(True);
+      Writers[I].Info := Table.Fields[0];
+      Writers[I].Seed := I + 1;
+      Writers[I].Paths := TStringList.Create;
+    end;
+    for I := 0 to High(Writers) do
+      Writers[I].Start;
+    Same := True;
+    for I := 0 to High(Writers) do
+    begin
+      Writers[I].WaitFor;
+      Same := Same and Writers[I].Same;
+      All.AddStrings(Writers[I].Paths);
+      Writers[I].Paths.Free;
+      Writers[I].Free;
+    end;
+    Put('eight threads saving b.txt five times', IntToStr(All.Count) + ' distinct files, ' +
+      BoolToStr(Same, 'every record reads its own bytes', 'bytes differ'));
+  finally
+    All.Free;
+    Table.Free;
+  end;
+end;
+
 procedure Compare;
 var
   Want: TStringList;
@@ -828,6 +927,7 @@ begin
     CasePool;
     CaseBlobRecordsAndURLs;
     CaseFileBlobs;
+    CaseBlobThreads;
     Compare;
   finally
     Connector.Free;
