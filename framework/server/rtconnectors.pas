@@ -287,16 +287,22 @@ type
   { The name the dialect's declarations give the database connection. }
   TDBServiceConnection = TDatabaseServiceConnection;
 
+  { Switches the client's SQL monitor. }
+  TSQLMonitorSwitch = procedure(Enabled: Boolean; MonitorGroups, StatementGroups: LongWord);
+
 var
   { Set by the start-up once the catalog is loaded; nil: no catalog queries. }
   CatalogQueryResolver: TCatalogQueryResolver = nil;
+  { The monitor of the Firebird client, set when rtconnectorsibo initialises;
+    nil: there is no monitor. }
+  SQLMonitorSwitch: TSQLMonitorSwitch = nil;
 
 { The groups of the SQL monitor that the setting lines switch on: for each
   group the first line whose upper-cased text begins with the group's name
   decides, on when that line holds "TRUE". }
 procedure SQLMonitorGroups(Lines: TStrings; out MonitorGroups, StatementGroups: LongWord);
-{ Applies the environment's monitor settings; the monitor speaks only when
-  Enabled. }
+{ Applies the environment's monitor settings (nothing without a monitor):
+  the monitor is disabled, given the groups, and enabled when Enabled. }
 procedure ApplySQLMonitorSettings(Enabled: Boolean; Lines: TStrings);
 function SQLMonitorEnabled: Boolean;
 function SQLMonitorMonitorGroups: LongWord;
@@ -727,8 +733,12 @@ end;
 
 procedure ApplySQLMonitorSettings(Enabled: Boolean; Lines: TStrings);
 begin
+  if not Assigned(SQLMonitorSwitch) then
+    Exit;
   MonitorEnabled := False;
+  SQLMonitorSwitch(False, MonitorGroupBits, StatementGroupBits);
   SQLMonitorGroups(Lines, MonitorGroupBits, StatementGroupBits);
+  SQLMonitorSwitch(Enabled, MonitorGroupBits, StatementGroupBits);
   MonitorEnabled := Enabled;
 end;
 

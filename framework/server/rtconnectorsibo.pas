@@ -1548,8 +1548,20 @@ begin
   Result := (Column.Flags and BRV_DB_BLOB) <> 0;
 end;
 
+{ The monitor's texts go to the environment as "SQL~$!@$^" and the text. }
+procedure SwitchFirebirdMonitor(Enabled: Boolean; MonitorGroups, StatementGroups: LongWord);
+begin
+  brv_db_monitor_set(Ord(Enabled), MonitorGroups, StatementGroups);
+end;
+
 initialization
+  SQLMonitorSwitch := @SwitchFirebirdMonitor;
+  brv_db_monitor_set(0, 0, 0);
   DotFormat := DefaultFormatSettings;
   DotFormat.DecimalSeparator := '.';
   DotFormat.ThousandSeparator := ',';
+
+finalization
+  brv_db_monitor_set(0, 0, 0);
+  SQLMonitorSwitch := nil;
 end.

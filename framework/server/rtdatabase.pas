@@ -78,6 +78,7 @@ function brv_db_set_date_time(statement: Pointer; index: cint; value: Double): c
   external RuntimeLibrary;
 function brv_db_set_blob(statement: Pointer; index: cint; bytes: Pointer; length: SizeUInt): cint; cdecl;
   external RuntimeLibrary;
+procedure brv_db_monitor_set(enabled: cint; groups, statementGroups: UInt32); cdecl; external RuntimeLibrary;
 function brv_db_encode_date(dateTime: Double): Int32; cdecl; external RuntimeLibrary;
 function brv_db_decode_date(days: Int32): Double; cdecl; external RuntimeLibrary;
 function brv_db_day_of_week(dateTime: Double): cint; cdecl; external RuntimeLibrary;

@@ -4,6 +4,9 @@
 #include "runtime/server/ResourceCatalog.h"
 
 #include "platform/firebird/EmbeddedEngine.h"
+#include "platform/firebird/Monitor.h"
+
+#include <mutex>
 
 #include <stdexcept>
 
@@ -354,6 +357,22 @@ int brv_db_set_blob(brv_db_statement *statement, int index, const void *bytes, s
   return Guard([&] {
     StatementOf(statement).Statement().SetBlob(index,
                                                std::string(Arg(static_cast<const char *>(bytes), length)));
+    return BRV_OK;
+  });
+}
+
+void brv_db_monitor_set(int enabled, uint32_t groups, uint32_t statementGroups) {
+  Guard([&] {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+      firebird::SetMonitorHandler([](const std::string &text) {
+        const std::string message = "SQL~$!@$^" + text;
+        brv_send_to_environment(message.data(), message.size());
+      });
+    });
+    firebird::SetMonitorEnabled(false);
+    firebird::SetMonitorGroups(groups, statementGroups);
+    firebird::SetMonitorEnabled(enabled != 0);
     return BRV_OK;
   });
 }

@@ -416,6 +416,13 @@ int brv_db_set_double(brv_db_statement *statement, int index, double value);
 int brv_db_set_date_time(brv_db_statement *statement, int index, double value);
 int brv_db_set_blob(brv_db_statement *statement, int index, const void *bytes, size_t length);
 
+// The SQL monitor: while enabled, every traced step of the engine in the
+// selected groups (bits: 0x1 connection, 0x2 transaction, 0x4 statement,
+// 0x8 row, 0x10 blob, ...; statement steps 0x1 allocate, 0x2 prepare,
+// 0x4 describe, 0x8 statement info, 0x10 execute, ...) goes to the
+// environment as "SQL~$!@$^" and the text, whatever its length.
+void brv_db_monitor_set(int enabled, uint32_t groups, uint32_t statementGroups);
+
 // Firebird's day numbering (days from 1858-11-17) of a date-time and back,
 // through the client library; brv_db_day_of_week: 1 Sunday ... 7 Saturday.
 int32_t brv_db_encode_date(double dateTime);

@@ -592,6 +592,8 @@ begin
     Put('monitor disabled', BoolToStr(SQLMonitorEnabled, True));
     ApplySQLMonitorSettings(True, Lines);
     Put('monitor enabled', BoolToStr(SQLMonitorEnabled, True) + ' ' + IntToHex(SQLMonitorMonitorGroups, 2));
+    ApplySQLMonitorSettings(False, nil);
+    Put('monitor switched off', BoolToStr(SQLMonitorEnabled, True) + ' ' + IntToHex(SQLMonitorMonitorGroups, 2));
   finally
     Lines.Free;
   end;

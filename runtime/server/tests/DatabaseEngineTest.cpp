@@ -9,7 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -268,6 +276,77 @@ TEST_F(DatabaseEngineTest, ValuesAndColumnAttributesComeBackByType) {
   brv_db_connection *cleanup = Connect();
   Run(cleanup, "DELETE FROM ITEMS");
   brv_db_disconnect(cleanup, 0);
+}
+
+// Takes the texts sent to the environment's message window, as the
+// environment does for its children; a text is kept before it is answered.
+class TMonitorWindow {
+public:
+  TMonitorWindow() {
+    setenv("BRAVEL_ENVIRONMENT_PID", std::to_string(getpid()).c_str(), 1);
+    FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "BravelIPCMessageWindow" + std::to_string(getpid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(FSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(FSocket, 64) != 0)
+      ADD_FAILURE() << "cannot listen";
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TMonitorWindow() {
+    shutdown(FSocket, SHUT_RDWR);
+    FThread.join();
+    close(FSocket);
+    unsetenv("BRAVEL_ENVIRONMENT_PID");
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard lock(FLock);
+    return FTexts;
+  }
+
+private:
+  static bool ReadAll(int fd, char *data, size_t length) {
+    for (ssize_t got = 0; length > 0; data += got, length -= size_t(got))
+      if ((got = recv(fd, data, length, 0)) <= 0)
+        return false;
+    return true;
+  }
+  void Run() {
+    for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0; close(client)) {
+      unsigned char header[8];
+      if (!ReadAll(client, reinterpret_cast<char *>(header), 8))
+        continue;
+      const uint32_t size = header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24;
+      std::string data(size, '\0');
+      if (ReadAll(client, data.data(), size) && !data.empty()) {
+        data.pop_back();
+        std::lock_guard lock(FLock);
+        FTexts.push_back(data);
+      }
+      send(client, "k", 1, MSG_NOSIGNAL);
+    }
+  }
+  int FSocket = -1;
+  std::thread FThread;
+  std::mutex FLock;
+  std::vector<std::string> FTexts;
+};
+
+TEST_F(DatabaseEngineTest, MonitorSendsTheSelectedStepsWhileEnabled) {
+  TMonitorWindow window;
+  brv_db_connection *connection = Connect();
+  const std::string sql = "SELECT COUNT(*) FROM VICTIM WHERE ID > " + std::string(70000, '0');
+  brv_db_monitor_set(1, 0x4, 0x2);
+  Run(connection, sql);
+  brv_db_monitor_set(0, 0x4, 0x2);
+  Run(connection, sql);
+  brv_db_disconnect(connection, 0);
+
+  std::vector<std::string> texts = window.Texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].rfind("SQL~$!@$^", 0), 0u);
+  EXPECT_NE(texts[0].find("Prepare: " + sql), std::string::npos) << "the text is not capped";
 }
 
 TEST(DatabaseDates, FirebirdDayNumbersAndWeekDays) {
