@@ -844,7 +844,8 @@ begin
     begin
       Target := GetFullPath;
       Folder := ExtractFileDir(Target);
-      if not ForceDirectories(Folder) then
+      { Another request may make the folder at the same moment. }
+      if not ForceDirectories(Folder) and not DirectoryExists(Folder) then
         raise EDBError.Create('Cannot create directory: ' + Folder);
       Dir := ExtractFilePath(StringReplace(StoredPath, '\', '/', [rfReplaceAll]));
       Ext := ExtractFileExt(StoredPath);
