@@ -85,6 +85,8 @@ type
     function QuoteParameter(const Name: string): string; virtual;
     function GetCapabilities: LongWord; virtual;
     function GetDatabasePath: string;
+    { The dialect's name of DBConnectionString. }
+    property ConnectionString: string read DBConnectionString write DBConnectionString;
   end;
 
   TServiceConnection = class(TObject)
@@ -106,6 +108,8 @@ type
     function GetCapabilities: LongWord;
     function ResolveSQL(const Source: string): string;
     property Connected: Boolean read GetConnected write SetConnected;
+    { The dialect's name of the connector. }
+    property ServiceConnector: TServiceConnector read FConnector;
   end;
 
   TAnyDBTransaction = class(TObject)

@@ -21,6 +21,9 @@ type
   public
     constructor Create; override;
     function GetCapabilities: LongWord; override;
+    { The dialect's names of DBName and DBUserID. }
+    property DatabaseName: string read DBName write DBName;
+    property UserName: string read DBUserID write DBUserID;
   end;
 
   { The name the dialect's declarations give the connector. }

@@ -259,6 +259,10 @@ begin
     Put('database path without location', Plain.GetDatabasePath);
     Plain.DBLocation := '/data';
     Put('database path', Plain.GetDatabasePath);
+    Plain.DatabaseName := 'other.fdb';
+    Plain.UserName := 'shop';
+    Plain.ConnectionString := '127.0.0.1:/srv/other.fdb';
+    Put('dialect names', Plain.DBName + ' ' + Plain.DBUserID + ' ' + Plain.DBConnectionString);
   finally
     Plain.Free;
   end;
