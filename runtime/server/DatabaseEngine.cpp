@@ -157,7 +157,9 @@ void TConnectionPool::Give(std::unique_ptr<TDbConnection> connection, bool poole
   if (!connection)
     return;
   connection->Release();
-  if (!pooled || !connection->Alive())
+  // A dead attachment is found when it is taken again, not here: a request's
+  // end costs no round trip to the server.
+  if (!pooled)
     return;
   std::lock_guard<std::mutex> hold(Pool().Lock);
   std::string key = connection->PoolKey();
