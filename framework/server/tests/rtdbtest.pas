@@ -57,23 +57,22 @@ begin
   Halt(2);
 end;
 
-{ Creates the database with isql-fb (an argument vector, no shell) and loads
-  the shop into it. }
-procedure MakeDatabase;
+{ Runs a script through isql-fb against the embedded engine (an argument
+  vector, no shell); its output goes to OutputName when one is given. }
+procedure RunIsql(const Name: string; const Lines: array of string; const OutputName: string);
 var
   Script: TStringList;
   ScriptName, Isql: string;
-  Args: array[0..3] of PChar;
+  Args: array[0..5] of PChar;
+  Count: Integer;
+  Line: string;
   Code, ExitCode: cint;
 begin
-  Database := Scratch + '/shop.fdb';
-  DeleteFile(Database);
-  ScriptName := Scratch + '/make-shop.sql';
+  ScriptName := Scratch + '/' + Name + '.sql';
   Script := TStringList.Create;
   try
-    Script.Add('SET SQL DIALECT 3;');
-    Script.Add('CREATE DATABASE ''' + Database + ''' USER ''SYSDBA'' DEFAULT CHARACTER SET UTF8;');
-    Script.Add('INPUT ''' + ShopSQL + ''';');
+    for Line in Lines do
+      Script.Add(Line);
     Script.SaveToFile(ScriptName);
   finally
     Script.Free;
@@ -83,10 +82,27 @@ begin
   Args[1] := '-q';
   Args[2] := '-i';
   Args[3] := PChar(ScriptName);
+  Count := 4;
+  if OutputName <> '' then
+  begin
+    Args[4] := '-o';
+    Args[5] := PChar(OutputName);
+    Count := 6;
+  end;
   ExitCode := -1;
-  Code := brv_run_program(PChar(Isql), @Args[0], 4, 0, nil, @ExitCode);
+  Code := brv_run_program(PChar(Isql), @Args[0], Count, 0, nil, @ExitCode);
   if (Code <> BRV_OK) or (ExitCode <> 0) then
-    Fail('isql-fb could not make the shop database');
+    Fail('isql-fb failed on ' + ScriptName);
+end;
+
+{ Creates the database with isql-fb and loads the shop into it. }
+procedure MakeDatabase;
+begin
+  Database := Scratch + '/shop.fdb';
+  DeleteFile(Database);
+  RunIsql('make-shop', ['SET SQL DIALECT 3;',
+    'CREATE DATABASE ''' + Database + ''' USER ''SYSDBA'' DEFAULT CHARACTER SET UTF8;',
+    'INPUT ''' + ShopSQL + ''';'], '');
 end;
 
 function Connect: TIBOServiceConnection;
@@ -415,6 +431,47 @@ end;
 function AttachmentOf(C: TDatabaseServiceConnection): string;
 begin
   Result := Rows(C, 'SELECT CURRENT_CONNECTION FROM RDB$DATABASE');
+end;
+
+{ Another process (isql-fb) and this one use the database at once through
+  the embedded engine: each sees what the other committed. }
+procedure CaseSharedDatabase;
+var
+  C: TIBOServiceConnection;
+  R: TAnyDBRecordset;
+  Seen: TStringList;
+begin
+  C := Connect;
+  try
+    Put('customers before', Rows(C, 'SELECT COUNT(*) FROM CUSTOMERS'));
+    RunIsql('other-insert', ['CONNECT ''' + Database + ''' USER ''SYSDBA'';',
+      'INSERT INTO CUSTOMERS (ID, NAME) VALUES (70, ''from isql'');', 'COMMIT;'], '');
+    Put('row of the other process seen', Rows(C, 'SELECT NAME FROM CUSTOMERS WHERE ID = 70'));
+    R := C.CreateRecordset('INSERT INTO CUSTOMERS (ID, NAME) VALUES (71, :name)', 'i', True, 0);
+    try
+      R.ParamByName('name').AsString := 'from the application';
+      R.Execute;
+    finally
+      R.Free;
+    end;
+    RunIsql('other-select', ['CONNECT ''' + Database + ''' USER ''SYSDBA'';', 'SET HEADING OFF;',
+      'SELECT TRIM(NAME) FROM CUSTOMERS WHERE ID = 71;'], Scratch + '/other-select.txt');
+    Seen := TStringList.Create;
+    try
+      Seen.LoadFromFile(Scratch + '/other-select.txt');
+      Put('row of the application seen by the other process', Trim(Seen.Text));
+    finally
+      Seen.Free;
+    end;
+    R := C.CreateRecordset('DELETE FROM CUSTOMERS WHERE ID >= 70', 'd', True, 0);
+    try
+      R.Execute;
+    finally
+      R.Free;
+    end;
+  finally
+    C.Free;
+  end;
 end;
 
 procedure CasePool;
@@ -930,6 +987,7 @@ begin
     CaseQueryNames;
     CaseHostileNames;
     CaseParametersAndTransactions;
+    CaseSharedDatabase;
     CasePool;
     CaseBlobRecordsAndURLs;
     CaseFileBlobs;
