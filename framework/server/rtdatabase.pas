@@ -12,7 +12,7 @@ unit rtdatabase;
 interface
 
 uses
-  Classes, SysUtils, Contnrs, ctypes, fpjson, rtapi, rtserial, rtconnectors;
+  Classes, SysUtils, Contnrs, ctypes, fpjson, rtapi, rtos, rtserial, rtlocale, rtsupport, rtconnectors;
 
 const
   { Column attribute bits of brv_db_column_info. }
@@ -234,10 +234,27 @@ type
     property FieldInfo: TDBFieldInfo read FFieldInfo;
   end;
 
+  { How a rich-text field becomes HTML. }
+  TRichTextSettings = record
+    Formatting: string;
+    Defaults: TRichTextDefaults;
+    Mode: string;
+  end;
+  PRichTextSettings = ^TRichTextSettings;
+
 var
   { The folder file blobs' folders are under; empty: the application's
     root folder. }
   FileBlobRoot: string = '';
+
+{ The display text of a field's value: empty for null, the display name in
+  brackets for a binary blob, numbers and date-times formatted with the
+  format and locale, rich text as HTML (RichText not nil), other text
+  converted from Charset to the application's character set. }
+procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;
+  DateKind: Integer; Locale: TLocaleInfo; const Charset: string; Option: Integer);
+{ The date kind callers pass: 2 a time, 1 a date, 0 a date and time. }
+function FieldDateKind(Field: TAnyDBField): Integer;
 
 { The thread's last engine error as an exception. }
 procedure RaiseEngineError;
@@ -246,7 +263,7 @@ procedure CheckEngine(Code: cint);
 implementation
 
 uses
-  BaseUnix, rtcatalog, rtsupport, rthttp;
+  BaseUnix, rtcatalog, rthttp;
 
 procedure RaiseEngineError;
 var
@@ -264,6 +281,56 @@ procedure CheckEngine(Code: cint);
 begin
   if Code < 0 then
     RaiseEngineError;
+end;
+
+procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;
+  DateKind: Integer; Locale: TLocaleInfo; const Charset: string; Option: Integer);
+
+  function ToBrowser(const Value: string): string;
+  var
+    Target: string;
+  begin
+    Target := DatabaseCharsetName(ApplicationCharset);
+    if (Charset = '') or SameText(Charset, Target) then
+      Result := Value
+    else
+      Result := ConvertCharset(Value, Charset, Target);
+  end;
+
+var
+  Given: Boolean;
+begin
+  Given := (Format <> '') or (Locale <> nil);
+  if Field.IsNull then
+    Text := ''
+  else if Field.IsBlob and not Field.IsTextBlob then
+    Text := '( ' + Field.GetDisplayName + ' )'
+  else if (Field.IsNumeric and Given) or Field.IsDecimal then
+  begin
+    if Field.IsScaled then
+      Text := FormatCurrencyLocale(Format, Locale, '', Field.AsCurrency)
+    else
+      Text := FormatNumberLocale(Format, Locale, '', Field.AsExtended);
+  end
+  else if Field.IsDateTime and Given then
+    Text := FormatDateTimeLocale(Format, Field.TimeZoneOffset, DateKind, Locale, Field.AsDateTime)
+  else if RichText <> nil then
+    Text := ToBrowser(UTF8Encode(RichTextToHTML(UTF8Decode(Field.AsString), RichText^.Formatting,
+      RichText^.Defaults, RichText^.Mode)))
+  else
+    Text := ToBrowser(Field.AsString);
+end;
+
+function FieldDateKind(Field: TAnyDBField): Integer;
+begin
+  if Field.IsTime then
+    Result := 2
+  else if Field.IsDate then
+    Result := 1
+  else if Field.IsDateTime or Field.IsTimeStamp then
+    Result := 0
+  else
+    Result := 1;
 end;
 
 { TDBFieldInfo }
@@ -845,7 +912,7 @@ begin
       Target := GetFullPath;
       Folder := ExtractFileDir(Target);
       { Another request may make the folder at the same moment. }
-      if not ForceDirectories(Folder) and not DirectoryExists(Folder) then
+      if not SysUtils.ForceDirectories(Folder) and not SysUtils.DirectoryExists(Folder) then
         raise EDBError.Create('Cannot create directory: ' + Folder);
       Dir := ExtractFilePath(StringReplace(StoredPath, '\', '/', [rfReplaceAll]));
       Ext := ExtractFileExt(StoredPath);

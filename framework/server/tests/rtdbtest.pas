@@ -229,6 +229,52 @@ begin
   end;
 end;
 
+procedure CaseDisplayText;
+const
+  Cases: array[0..9] of record
+    Column, Format: string;
+  end = (
+    (Column: 'ID'; Format: ''), (Column: 'ID'; Format: '000'), (Column: 'TOTAL'; Format: ''),
+    (Column: 'TOTAL'; Format: '0.000'), (Column: 'WEIGHT'; Format: ''), (Column: 'WEIGHT'; Format: '0.0'),
+    (Column: 'ORDERED'; Format: ''), (Column: 'STAMP'; Format: 'yyyy-mm-dd hh:nn'), (Column: 'PHOTO'; Format: ''),
+    (Column: 'NOTE'; Format: ''));
+var
+  C: TIBOServiceConnection;
+  R: TAnyDBRecordset;
+  F: TAnyDBField;
+  I: Integer;
+  Text: string;
+begin
+  C := Connect;
+  try
+    R := C.CreateRecordset('UPDATE ORDERS SET PHOTO = :photo WHERE ID = 11', 'u', True, 0);
+    try
+      R.ParamByName('photo').AsString := 'not a picture';
+      R.Execute;
+    finally
+      R.Free;
+    end;
+    R := Query(C, 'SELECT O.*, C.CITY FROM ORDERS O JOIN CUSTOMERS C ON C.ID = O.CUSTOMER_ID ORDER BY O.ID');
+    try
+      R.Open;
+      for I := 0 to High(Cases) do
+      begin
+        F := R.FieldByName(Cases[I].Column);
+        FormatFieldValue(F, nil, Cases[I].Format, Text, FieldDateKind(F), nil, 'UTF8', 0);
+        Put('display ' + Cases[I].Column + ' "' + Cases[I].Format + '" kind ' + IntToStr(FieldDateKind(F)),
+          '"' + Text + '"');
+      end;
+      R.Next;
+      FormatFieldValue(R.FieldByName('PHOTO'), nil, '', Text, 1, nil, 'UTF8', 0);
+      Put('display of a binary blob', '"' + Text + '"');
+    finally
+      R.Free;
+    end;
+  finally
+    C.Free;
+  end;
+end;
+
 procedure CaseQueryNames;
 var
   C: TIBOServiceConnection;
@@ -984,6 +1030,7 @@ begin
     CaseQuoting;
     CaseFieldsOfJoinedTables;
     CaseValuesAndAttributes;
+    CaseDisplayText;
     CaseQueryNames;
     CaseHostileNames;
     CaseParametersAndTransactions;
