@@ -757,6 +757,9 @@ begin
         FSource.Seek(ReadLength, soCurrent);
       end;
     end;
+    { A record without its end tag was cut short. }
+    if not Ended then
+      Reset;
   except
     Reset;
   end;

@@ -579,6 +579,80 @@ begin
   Result.WriteBuffer(Tag, 1);
 end;
 
+{ Every truncation of a written record, and records with lengths that
+  point past their end, read without an exception as an empty blob. }
+procedure CaseDamagedRecords;
+var
+  Table: TDBTableInfo;
+  Info: TDBFieldInfo;
+  Full, Cut: TMemoryStream;
+  Blob: TDBFileBlob;
+  Size, Whole, Empty, Other: Integer;
+  Bad: array[0..2] of string;
+  Damaged: string;
+begin
+  Table := TDBTableInfo.Create;
+  Full := TMemoryStream.Create;
+  Cut := TMemoryStream.Create;
+  try
+    Info := Table.AddField('Picture', 'PICTURE', False);
+    Blob := TDBFileBlob.Create(Full, False, False, Info);
+    try
+      Blob.LoadFromFile('photo.png', nil);
+      Blob.FileName := 'photo.png';
+      Blob.Extension := 'png';
+      Blob.Contents.WriteBuffer('PNGDATA', 7);
+      Blob.Write;
+    finally
+      Blob.Free;
+    end;
+    Whole := 0;
+    Empty := 0;
+    Other := 0;
+    for Size := 0 to Full.Size - 1 do
+    begin
+      Cut.Clear;
+      Cut.WriteBuffer(Full.Memory^, Size);
+      try
+        Blob := TDBFileBlob.Create(Cut, False, True, Info);
+        try
+          if (Blob.FileName = 'photo.png') and (Blob.Contents.Size = 7) then
+            Inc(Whole)
+          else if (Blob.FileName = '') and (Blob.Contents.Size = 0) then
+            Inc(Empty)
+          else
+            Inc(Other);
+        finally
+          Blob.Free;
+        end;
+      except
+        Inc(Other);
+      end;
+    end;
+    Put('truncations of a record', IntToStr(Full.Size) + ' cuts: ' + IntToStr(Whole) + ' whole, ' +
+      IntToStr(Empty) + ' empty, ' + IntToStr(Other) + ' other');
+    Bad[0] := #1#255#255#255#255'x';
+    Bad[1] := #1#5#0#0#0'photo'#7#0#0#0#127'abc'#255;
+    Bad[2] := #9#200#0#0#0'short'#1#1#0#0#0'a'#255;
+    for Damaged in Bad do
+    begin
+      Cut.Clear;
+      Cut.WriteBuffer(Damaged[1], Length(Damaged));
+      Blob := TDBFileBlob.Create(Cut, False, True, Info);
+      try
+        Put('damaged record ' + IntToStr(Ord(Damaged[1])) + '/' + IntToStr(Length(Damaged)),
+          '"' + Blob.FileName + '" ' + IntToStr(Blob.Contents.Size) + ' empty=' + BoolToStr(Blob.IsEmpty, True));
+      finally
+        Blob.Free;
+      end;
+    end;
+  finally
+    Cut.Free;
+    Full.Free;
+    Table.Free;
+  end;
+end;
+
 procedure CaseBlobRecordsAndURLs;
 var
   Table, Orders: TDBTableInfo;
@@ -1037,6 +1111,7 @@ begin
     CaseSharedDatabase;
     CasePool;
     CaseBlobRecordsAndURLs;
+    CaseDamagedRecords;
     CaseFileBlobs;
     CaseBlobThreads;
     Compare;
