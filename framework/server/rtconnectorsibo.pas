@@ -273,11 +273,22 @@ function ParseParameters(const SQL: string; Names: TStrings): string;
 
 { 1 Sunday ... 7 Saturday, through the client library's day numbers. }
 function DayOfWeek(Date: TDateTime): Integer;
+{ The value truncated to an int32; 0 when it does not fit. }
+function TruncToInt(Value: Double): LongInt;
+{ TruncToInt, plus 1 when the fractional part is above 0; 0 when that does
+  not fit. }
+function Ceil(Value: Double): LongInt;
+function Log2(Value: Double): Double;
+{ Upper-case hexadecimal with at least Digits digits. }
+function IntToHexText(Value: LongInt; Digits: Integer): string;
+function ReplaceAll(const Text, OldText, NewText: string): string;
+{ The zero-terminated text, cut to Count characters when Count is not 0. }
+function StrPasMax(Text: PChar; Count: Integer): string;
 
 implementation
 
 uses
-  rtcatalog;
+  Math, rtcatalog;
 
 const
   CapabilitiesOfFirebird = $357;
@@ -296,6 +307,51 @@ end;
 function DayOfWeek(Date: TDateTime): Integer;
 begin
   Result := brv_db_day_of_week(Date);
+end;
+
+function TruncToInt(Value: Double): LongInt;
+begin
+  if IsNan(Value) or (Value >= 2147483648.0) or (Value <= -2147483649.0) then
+    Exit(0);
+  Result := Trunc(Value);
+end;
+
+function Ceil(Value: Double): LongInt;
+begin
+  Result := TruncToInt(Value);
+  if Value - Int(Value) > 0 then
+  begin
+    { One past the largest int32 does not fit either. }
+    if Result = High(LongInt) then
+      Exit(0);
+    Inc(Result);
+  end;
+end;
+
+function Log2(Value: Double): Double;
+begin
+  Result := Ln(Value) / Ln(2);
+end;
+
+function IntToHexText(Value: LongInt; Digits: Integer): string;
+begin
+  Result := UpperCase(IntToHex(Value, Digits));
+end;
+
+function ReplaceAll(const Text, OldText, NewText: string): string;
+begin
+  if OldText = '' then
+    Exit(Text);
+  Result := StringReplace(Text, OldText, NewText, [rfReplaceAll]);
+end;
+
+function StrPasMax(Text: PChar; Count: Integer): string;
+begin
+  if Text = nil then
+    Exit('');
+  Result := StrPas(Text);
+  if (Count <> 0) and (Length(Result) > Count) then
+    SetLength(Result, Count);
 end;
 
 function ParseParameters(const SQL: string; Names: TStrings): string;

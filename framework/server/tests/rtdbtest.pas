@@ -275,6 +275,24 @@ begin
   end;
 end;
 
+procedure CaseNumberHelpers;
+const
+  Values: array[0..7] of Double = (2.5, -2.5, 2.0, 0.1, -0.1, 2147483647.9, 2147483648.0, -2147483649.5);
+var
+  V: Double;
+  Line: string;
+begin
+  Line := '';
+  for V in Values do
+    Line := Line + ' ' + FloatToStr(V) + '->' + IntToStr(TruncToInt(V)) + '/' + IntToStr(Ceil(V));
+  Put('truncate and ceil', Trim(Line));
+  Put('log2 of 1024', FloatToStr(Log2(1024)));
+  Put('hex', IntToHexText(255, 4) + ' ' + IntToHexText(-1, 2) + ' ' + IntToHexText(48879, 1));
+  Put('replace all', ReplaceAll('a-b-c', '-', '--') + ' ' + ReplaceAll('abc', '', 'x'));
+  Put('StrPasMax', StrPasMax('abcdef', 3) + ' ' + StrPasMax('abcdef', 0) + ' "' + StrPasMax(nil, 2) + '"');
+  Put('day of week 2026-12-17', IntToStr(DayOfWeek(EncodeDate(2026, 12, 17))));
+end;
+
 procedure CaseQueryNames;
 var
   C: TIBOServiceConnection;
@@ -1105,6 +1123,7 @@ begin
     CaseFieldsOfJoinedTables;
     CaseValuesAndAttributes;
     CaseDisplayText;
+    CaseNumberHelpers;
     CaseQueryNames;
     CaseHostileNames;
     CaseParametersAndTransactions;
