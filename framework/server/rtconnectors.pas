@@ -656,7 +656,9 @@ end;
 
 function TAnyDBRecordset.GetField(Index: Integer): TAnyDBField;
 begin
-  NeedColumns;
+  { Reading a row asks for every field: the lists are made only once. }
+  if FFields.Count = 0 then
+    NeedColumns;
   Result := FFields[Index];
 end;
 
