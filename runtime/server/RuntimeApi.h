@@ -328,6 +328,115 @@ int brv_http_set_log_data(void *request, const char *text, size_t length);
 // connection goes back to wait for its next request or is closed.
 void brv_http_finish(void *request);
 
+// ---- Database engine (Firebird) -------------------------------------------------
+// Handles are opaque; a connection, its statements and transactions are used
+// by one thread at a time. Freeing or disconnecting a connection lets go of
+// the statements and transactions made on it: their later calls fail.
+typedef struct brv_db_connection brv_db_connection;
+typedef struct brv_db_transaction brv_db_transaction;
+typedef struct brv_db_statement brv_db_statement;
+
+// Firebird root, lock and temporary folders of the embedded engine; call
+// before the first connection (empty root: the environment's settings stay).
+int brv_db_use_engine_folders(const char *root, size_t rootLength, const char *lock, size_t lockLength,
+                              const char *temp, size_t tempLength);
+// A connection to database (a path for the embedded engine, "host:path" for
+// a server): an idle pooled one of the same settings that still answers, or
+// a new attachment. charset empty: the client's default.
+int brv_db_connect(const char *database, size_t databaseLength, const char *user, size_t userLength,
+                   const char *password, size_t passwordLength, const char *charset, size_t charsetLength,
+                   brv_db_connection **connection);
+// pooled 1: the attachment waits in the pool for the next brv_db_connect of
+// the same settings; 0: it is closed. The handle is gone either way.
+int brv_db_disconnect(brv_db_connection *connection, int pooled);
+// Idle connections in the pool; brv_db_pool_clear closes them all.
+int brv_db_pool_idle_count(void);
+void brv_db_pool_clear(void);
+
+// isolation 0 read committed, 1 consistency (table stability), 2 concurrency
+// (snapshot).
+int brv_db_transaction_create(brv_db_connection *connection, int isolation, brv_db_transaction **transaction);
+// Starting an active transaction fails.
+int brv_db_transaction_start(brv_db_transaction *transaction);
+int brv_db_transaction_commit(brv_db_transaction *transaction);
+int brv_db_transaction_rollback(brv_db_transaction *transaction);
+// 1 active, 0 not.
+int brv_db_transaction_active(brv_db_transaction *transaction);
+void brv_db_transaction_free(brv_db_transaction *transaction);
+
+// A statement (not prepared yet). A text holding a NUL byte is refused.
+int brv_db_statement_create(brv_db_connection *connection, const char *sql, size_t length,
+                            brv_db_statement **statement);
+int brv_db_statement_set_sql(brv_db_statement *statement, const char *sql, size_t length);
+// transaction NULL: the connection's default one (read committed, changes
+// committed as each statement has run). Unprepares the statement.
+int brv_db_statement_set_transaction(brv_db_statement *statement, brv_db_transaction *transaction);
+int brv_db_statement_prepare(brv_db_statement *statement);
+int brv_db_statement_unprepare(brv_db_statement *statement);
+// 1 prepared, 0 not.
+int brv_db_statement_prepared(brv_db_statement *statement);
+// 1 when the prepared statement gives rows.
+int brv_db_statement_is_select(brv_db_statement *statement);
+// Prepares when needed and runs: a select opens its cursor.
+int brv_db_statement_execute(brv_db_statement *statement);
+// 1 a row, 0 the end (the cursor is closed), BRV_ERROR.
+int brv_db_statement_fetch(brv_db_statement *statement);
+int brv_db_statement_close(brv_db_statement *statement);
+// Rows fetched since the cursor opened.
+int64_t brv_db_statement_fetched(brv_db_statement *statement);
+void brv_db_statement_free(brv_db_statement *statement);
+
+// Columns (param 0) or parameters (param 1) of a prepared statement.
+int brv_db_column_count(brv_db_statement *statement, int param);
+// which 0 name, 1 alias, 2 table; the text lives as long as the preparation.
+int brv_db_column_name(brv_db_statement *statement, int param, int index, int which, const char **text,
+                       size_t *length);
+// The client type code (nullable bit kept), sub type, scale, length,
+// character set id, and the attribute bits: 0x1 numeric, 0x2 date-time,
+// 0x4 decimal, 0x8 scaled, 0x10 blob, 0x20 text blob, 0x40 timestamp,
+// 0x80 time, 0x100 date.
+int brv_db_column_info(brv_db_statement *statement, int param, int index, int *sqlType, int *subType, int *scale,
+                       int *length, int *charset, int *flags);
+
+// Values of the current row. 1 null, 0 not, BRV_ERROR.
+int brv_db_get_null(brv_db_statement *statement, int index);
+// The text lives until the next text of the same statement.
+int brv_db_get_text(brv_db_statement *statement, int index, const char **text, size_t *length);
+int brv_db_get_int64(brv_db_statement *statement, int index, int64_t *value);
+int brv_db_get_double(brv_db_statement *statement, int index, double *value);
+int brv_db_get_date_time(brv_db_statement *statement, int index, double *value);
+// The blob's bytes, freed with brv_free.
+int brv_db_get_blob(brv_db_statement *statement, int index, char **bytes, size_t *length);
+
+// Parameter values (0 first), kept between executions.
+int brv_db_set_null(brv_db_statement *statement, int index);
+int brv_db_set_text(brv_db_statement *statement, int index, const char *text, size_t length);
+int brv_db_set_int64(brv_db_statement *statement, int index, int64_t value);
+int brv_db_set_double(brv_db_statement *statement, int index, double value);
+int brv_db_set_date_time(brv_db_statement *statement, int index, double value);
+int brv_db_set_blob(brv_db_statement *statement, int index, const void *bytes, size_t length);
+
+// The SQL monitor: while enabled, every traced step of the engine in the
+// selected groups (bits: 0x1 connection, 0x2 transaction, 0x4 statement,
+// 0x8 row, 0x10 blob, ...; statement steps 0x1 allocate, 0x2 prepare,
+// 0x4 describe, 0x8 statement info, 0x10 execute, ...) goes to the
+// environment as "SQL~$!@$^" and the text, whatever its length.
+void brv_db_monitor_set(int enabled, uint32_t groups, uint32_t statementGroups);
+
+// Firebird's day numbering (days from 1858-11-17) of a date-time and back,
+// through the client library; brv_db_day_of_week: 1 Sunday ... 7 Saturday.
+int32_t brv_db_encode_date(double dateTime);
+double brv_db_decode_date(int32_t days);
+int brv_db_day_of_week(double dateTime);
+
+// The system SQL of the catalog's query of that name (ASCII case ignored):
+// 1 found (freed with brv_free), 0 no such query.
+int brv_db_query_system_sql(void *catalog, const char *name, size_t length, char **sql, size_t *sqlLength);
+// The full path of a file blob's stored path under folder, freed with
+// brv_free; absolute paths, ".." and symbolic links are refused.
+int brv_db_blob_file_path(const char *folder, size_t folderLength, const char *storedPath, size_t storedLength,
+                          char **path, size_t *pathLength);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,0 +1,990 @@
+{ Native database objects between the data-access model (rtconnectors) and a
+  database client: fields, parameters, record sets and transactions that
+  keep the client's own objects; the base of generated record classes
+  (TDBObject, TDBRecord); file blobs (TDBFileBlob) with their tagged record
+  and blob URLs; and the run time's database engine (brv_db_*).
+
+  Threads: a file blob, like a record set, belongs to one request thread. }
+unit rtdatabase;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, Contnrs, ctypes, fpjson, rtapi, rtos, rtserial, rtlocale, rtsupport, rtconnectors;
+
+const
+  { Column attribute bits of brv_db_column_info. }
+  BRV_DB_NUMERIC = $1;
+  BRV_DB_DATETIME = $2;
+  BRV_DB_DECIMAL = $4;
+  BRV_DB_SCALED = $8;
+  BRV_DB_BLOB = $10;
+  BRV_DB_TEXTBLOB = $20;
+  BRV_DB_TIMESTAMP = $40;
+  BRV_DB_TIME = $80;
+  BRV_DB_DATE = $100;
+
+function brv_db_use_engine_folders(root: PChar; rootLength: SizeUInt; lock: PChar; lockLength: SizeUInt;
+  temp: PChar; tempLength: SizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_db_connect(database: PChar; databaseLength: SizeUInt; user: PChar; userLength: SizeUInt;
+  password: PChar; passwordLength: SizeUInt; charset: PChar; charsetLength: SizeUInt;
+  connection: PPointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_disconnect(connection: Pointer; pooled: cint): cint; cdecl; external RuntimeLibrary;
+function brv_db_pool_idle_count: cint; cdecl; external RuntimeLibrary;
+procedure brv_db_pool_clear; cdecl; external RuntimeLibrary;
+function brv_db_transaction_create(connection: Pointer; isolation: cint; transaction: PPointer): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_transaction_start(transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_transaction_commit(transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_transaction_rollback(transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_transaction_active(transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+procedure brv_db_transaction_free(transaction: Pointer); cdecl; external RuntimeLibrary;
+function brv_db_statement_create(connection: Pointer; sql: PChar; length: SizeUInt; statement: PPointer): cint;
+  cdecl; external RuntimeLibrary;
+function brv_db_statement_set_sql(statement: Pointer; sql: PChar; length: SizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_statement_set_transaction(statement, transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_prepare(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_unprepare(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_prepared(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_is_select(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_execute(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_fetch(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_close(statement: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_fetched(statement: Pointer): Int64; cdecl; external RuntimeLibrary;
+procedure brv_db_statement_free(statement: Pointer); cdecl; external RuntimeLibrary;
+function brv_db_column_count(statement: Pointer; param: cint): cint; cdecl; external RuntimeLibrary;
+function brv_db_column_name(statement: Pointer; param, index, which: cint; text: PPChar;
+  length: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_db_column_info(statement: Pointer; param, index: cint; sqlType, subType, scale, length, charset,
+  flags: pcint): cint; cdecl; external RuntimeLibrary;
+function brv_db_get_null(statement: Pointer; index: cint): cint; cdecl; external RuntimeLibrary;
+function brv_db_get_text(statement: Pointer; index: cint; text: PPChar; length: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_get_int64(statement: Pointer; index: cint; value: PInt64): cint; cdecl; external RuntimeLibrary;
+function brv_db_get_double(statement: Pointer; index: cint; value: PDouble): cint; cdecl; external RuntimeLibrary;
+function brv_db_get_date_time(statement: Pointer; index: cint; value: PDouble): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_get_blob(statement: Pointer; index: cint; bytes: PPChar; length: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_set_null(statement: Pointer; index: cint): cint; cdecl; external RuntimeLibrary;
+function brv_db_set_text(statement: Pointer; index: cint; text: PChar; length: SizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_set_int64(statement: Pointer; index: cint; value: Int64): cint; cdecl; external RuntimeLibrary;
+function brv_db_set_double(statement: Pointer; index: cint; value: Double): cint; cdecl; external RuntimeLibrary;
+function brv_db_set_date_time(statement: Pointer; index: cint; value: Double): cint; cdecl;
+  external RuntimeLibrary;
+function brv_db_set_blob(statement: Pointer; index: cint; bytes: Pointer; length: SizeUInt): cint; cdecl;
+  external RuntimeLibrary;
+procedure brv_db_monitor_set(enabled: cint; groups, statementGroups: UInt32); cdecl; external RuntimeLibrary;
+function brv_db_encode_date(dateTime: Double): Int32; cdecl; external RuntimeLibrary;
+function brv_db_decode_date(days: Int32): Double; cdecl; external RuntimeLibrary;
+function brv_db_day_of_week(dateTime: Double): cint; cdecl; external RuntimeLibrary;
+function brv_db_query_system_sql(catalog: Pointer; name: PChar; length: SizeUInt; sql: PPChar;
+  sqlLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_db_blob_file_path(folder: PChar; folderLength: SizeUInt; storedPath: PChar; storedLength: SizeUInt;
+  path: PPChar; pathLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+
+type
+  { The model's names as the dialect's declarations give them. }
+  TAnyDBColumn = rtconnectors.TAnyDBColumn;
+  TAnyDBField = rtconnectors.TAnyDBField;
+  TAnyDBParameter = rtconnectors.TAnyDBParameter;
+  TAnyDBRecordset = rtconnectors.TAnyDBRecordset;
+  TAnyDBTransaction = rtconnectors.TAnyDBTransaction;
+
+  TDBOperation = (soInsert, soUpdate, soDelete);
+  TDBObjectStatus = (dbsModified, dbsDeleted, dbsNew, dbsUnChanged);
+  TDBObjectUpdateStatus = (dusUnchanged, dusModifiedByOthers, dusDeletedByOthers);
+
+  TDBTableInfo = class;
+
+  { The catalog's record of one column of a table: its names, key flag and
+    blob settings. }
+  TDBFieldInfo = class(TObject)
+  public
+    Name: string;
+    SQLName: string;
+    IsKeyField: Boolean;
+    StoredInDatabase: Boolean;
+    BlobFolder: string;
+    Table: TDBTableInfo;
+    constructor Create;
+  end;
+
+  { The catalog's record of a table: its SQL name and fields (owned). }
+  TDBTableInfo = class(TObject)
+  private
+    FFields: TFPObjectList;
+    function GetField(Index: Integer): TDBFieldInfo;
+  public
+    Name: string;
+    SQLName: string;
+    constructor Create;
+    destructor Destroy; override;
+    function AddField(const AName, ASQLName: string; Key: Boolean): TDBFieldInfo;
+    function FieldCount: Integer;
+    { The last field whose key flag is set, or nil. }
+    function KeyField: TDBFieldInfo;
+    property Fields[Index: Integer]: TDBFieldInfo read GetField;
+  end;
+
+  TNativeDBField = class(TAnyDBField)
+  protected
+    FRecordset: TAnyDBRecordset;
+    FClientColumn: TObject;
+  public
+    constructor Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject); virtual;
+    procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
+    property Recordset: TAnyDBRecordset read FRecordset;
+    property ClientColumn: TObject read FClientColumn;
+  end;
+  TNativeDBFieldClass = class of TNativeDBField;
+
+  TNativeDBParameter = class(TAnyDBParameter)
+  protected
+    FRecordset: TAnyDBRecordset;
+    FClientColumn: TObject;
+  public
+    constructor Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject); virtual;
+    property Recordset: TAnyDBRecordset read FRecordset;
+    property ClientColumn: TObject read FClientColumn;
+  end;
+  TNativeDBParameterClass = class of TNativeDBParameter;
+
+  TNativeDBTransaction = class(TAnyDBTransaction)
+  protected
+    FClientTransaction: TObject;
+  public
+    constructor Create(AConnection: TDatabaseServiceConnection); override;
+    destructor Destroy; override;
+    procedure CreateClientTransaction; virtual;
+    procedure FreeClientTransaction; virtual;
+    property ClientTransaction: TObject read FClientTransaction;
+  end;
+
+  TNativeDBRecordset = class(TAnyDBRecordset)
+  protected
+    FClientDataset: TObject;
+  public
+    constructor Create(AConnection: TDatabaseServiceConnection; Command: Boolean;
+      const AName, Source: string; AOption: Integer); override;
+    destructor Destroy; override;
+    procedure CreateClientDataset(const Source, AName: string; Command: Boolean); virtual;
+    procedure FreeClientDataset; virtual;
+    procedure BuildColumns; virtual;
+    procedure RebuildFields; virtual;
+    function AddField(const AName: string; AClientColumn: TObject): TAnyDBField; virtual;
+    function AddParameter(const AName: string; AClientColumn: TObject): TAnyDBParameter; virtual;
+    property ClientDataset: TObject read FClientDataset;
+  end;
+
+  { The base of generated record classes. }
+  TDBObject = class(TSerializable)
+  public
+    Status: TDBObjectStatus;
+    UpdateStatus: TDBObjectUpdateStatus;
+    constructor Create; override;
+    function BravelGUID: string; virtual;
+    function BravelLMTS: TDateTime; virtual;
+    function IsChanged: Boolean; virtual;
+    procedure Load(Provider: TObject; Recordset: TAnyDBRecordset); virtual;
+    procedure Bind(Provider: TObject; Recordset: TAnyDBRecordset; Operation: TDBOperation); virtual;
+    procedure Serialize(S: TSerializer); override;
+    procedure DeSerialize(S: TSerializer); override;
+    procedure SerializeJSON(J: TJSONObject); override;
+    procedure DeSerializeJSON(J: TJSONObject); override;
+  end;
+
+  TDBRecord = class(TDBObject);
+  TDBRecordClass = class of TDBRecord;
+
+  { An uploaded file held by a blob column: either in the column itself
+    (database mode) or in a file under the column's blob folder (file mode),
+    described by a small tagged record in the column. }
+  TDBFileBlob = class(TObject)
+  private
+    FFieldInfo: TDBFieldInfo;
+    FSource: TStream;
+    FContents: TMemoryStream;
+    function FileMode: Boolean;
+    procedure Reset;
+  public
+    FileName: string;
+    StoredPath: string;
+    Extension: string;
+    CreatedTime: TDateTime;
+    ModifiedTime: TDateTime;
+    Reserved: array[0..15] of LongInt;
+    constructor Create(ASource: TStream; SkipContents, LoadIt: Boolean; AFieldInfo: TDBFieldInfo);
+    destructor Destroy; override;
+    procedure Read(SkipContents: Boolean);
+    procedure Write;
+    function IsEmpty: Boolean;
+    function Differs(Other: TDBFileBlob): Boolean;
+    function GetFolder: string;
+    { The stored file's path; raises when StoredPath would leave the folder. }
+    function GetFullPath: string;
+    procedure Clear(DeleteFile: Boolean);
+    function Save(Old: TDBFileBlob): Boolean;
+    procedure LoadFromFile(const AFileName: string; Stream: TStream);
+    property Contents: TMemoryStream read FContents;
+    property FieldInfo: TDBFieldInfo read FFieldInfo;
+  end;
+
+  { How a rich-text field becomes HTML. }
+  TRichTextSettings = record
+    Formatting: string;
+    Defaults: TRichTextDefaults;
+    Mode: string;
+  end;
+  PRichTextSettings = ^TRichTextSettings;
+
+var
+  { The folder file blobs' folders are under; empty: the application's
+    root folder. }
+  FileBlobRoot: string = '';
+
+{ The display text of a field's value: empty for null, the display name in
+  brackets for a binary blob, numbers and date-times formatted with the
+  format and locale, rich text as HTML (RichText not nil), other text
+  converted from Charset to the application's character set. }
+procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;
+  DateKind: Integer; Locale: TLocaleInfo; const Charset: string; Option: Integer);
+{ The date kind callers pass: 2 a time, 1 a date, 0 a date and time. }
+function FieldDateKind(Field: TAnyDBField): Integer;
+
+{ The thread's last engine error as an exception. }
+procedure RaiseEngineError;
+procedure CheckEngine(Code: cint);
+
+implementation
+
+uses
+  BaseUnix, rtcatalog, rthttp;
+
+procedure RaiseEngineError;
+var
+  Len: SizeUInt;
+  P: PChar;
+  Text: string;
+begin
+  Len := 0;
+  P := brv_last_error(@Len);
+  SetString(Text, P, Len);
+  raise EDBError.Create(Text);
+end;
+
+procedure CheckEngine(Code: cint);
+begin
+  if Code < 0 then
+    RaiseEngineError;
+end;
+
+procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;
+  DateKind: Integer; Locale: TLocaleInfo; const Charset: string; Option: Integer);
+
+  function ToBrowser(const Value: string): string;
+  var
+    Target: string;
+  begin
+    Target := DatabaseCharsetName(ApplicationCharset);
+    if (Charset = '') or SameText(Charset, Target) then
+      Result := Value
+    else
+      Result := ConvertCharset(Value, Charset, Target);
+  end;
+
+var
+  Given: Boolean;
+begin
+  Given := (Format <> '') or (Locale <> nil);
+  if Field.IsNull then
+    Text := ''
+  else if Field.IsBlob and not Field.IsTextBlob then
+    Text := '( ' + Field.GetDisplayName + ' )'
+  else if (Field.IsNumeric and Given) or Field.IsDecimal then
+  begin
+    if Field.IsScaled then
+      Text := FormatCurrencyLocale(Format, Locale, '', Field.AsCurrency)
+    else
+      Text := FormatNumberLocale(Format, Locale, '', Field.AsExtended);
+  end
+  else if Field.IsDateTime and Given then
+    Text := FormatDateTimeLocale(Format, Field.TimeZoneOffset, DateKind, Locale, Field.AsDateTime)
+  else if RichText <> nil then
+    Text := ToBrowser(UTF8Encode(RichTextToHTML(UTF8Decode(Field.AsString), RichText^.Formatting,
+      RichText^.Defaults, RichText^.Mode)))
+  else
+    Text := ToBrowser(Field.AsString);
+end;
+
+function FieldDateKind(Field: TAnyDBField): Integer;
+begin
+  if Field.IsTime then
+    Result := 2
+  else if Field.IsDate then
+    Result := 1
+  else if Field.IsDateTime or Field.IsTimeStamp then
+    Result := 0
+  else
+    Result := 1;
+end;
+
+{ TDBFieldInfo }
+
+constructor TDBFieldInfo.Create;
+begin
+  inherited Create;
+  StoredInDatabase := True;
+end;
+
+{ TDBTableInfo }
+
+constructor TDBTableInfo.Create;
+begin
+  inherited Create;
+  FFields := TFPObjectList.Create(True);
+end;
+
+destructor TDBTableInfo.Destroy;
+begin
+  FFields.Free;
+  inherited Destroy;
+end;
+
+function TDBTableInfo.GetField(Index: Integer): TDBFieldInfo;
+begin
+  Result := TDBFieldInfo(FFields[Index]);
+end;
+
+function TDBTableInfo.AddField(const AName, ASQLName: string; Key: Boolean): TDBFieldInfo;
+begin
+  Result := TDBFieldInfo.Create;
+  Result.Name := AName;
+  Result.SQLName := ASQLName;
+  Result.IsKeyField := Key;
+  Result.Table := Self;
+  FFields.Add(Result);
+end;
+
+function TDBTableInfo.FieldCount: Integer;
+begin
+  Result := FFields.Count;
+end;
+
+function TDBTableInfo.KeyField: TDBFieldInfo;
+var
+  I: Integer;
+begin
+  Result := nil;
+  for I := 0 to FFields.Count - 1 do
+    if Fields[I].IsKeyField then
+      Result := Fields[I];
+end;
+
+{ TNativeDBField }
+
+constructor TNativeDBField.Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject);
+begin
+  inherited Create;
+  FRecordset := ARecordset;
+  FName := AName;
+  FClientColumn := AClientColumn;
+end;
+
+procedure TNativeDBField.GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean);
+var
+  Info: TDBFieldInfo;
+  Key: TDBFieldInfo;
+  KeyName, KeyValue, Amp, Column: string;
+  KeyColumn: TAnyDBField;
+begin
+  URL := '';
+  if not (FieldInfo is TDBFieldInfo) then
+    Exit;
+  Info := TDBFieldInfo(FieldInfo);
+  KeyName := '';
+  KeyValue := '';
+  Key := nil;
+  if Info.Table <> nil then
+    Key := Info.Table.KeyField;
+  if Key <> nil then
+  begin
+    KeyName := Key.SQLName;
+    KeyColumn := FRecordset.FindField(KeyName);
+    if KeyColumn <> nil then
+      KeyValue := KeyColumn.AsString;
+  end;
+  if Escaped then
+  begin
+    Amp := '&amp;';
+    Column := Info.SQLName;
+  end
+  else
+  begin
+    Amp := '&';
+    Column := FName;
+  end;
+  { The key value is encoded: a key holding "&" or "=" stays one value. }
+  URL := '?cls=Blob' + Amp + 'ds=';
+  if Info.Table <> nil then
+    URL := URL + Info.Table.SQLName;
+  URL := AbsoluteURL(URL + Amp + 'cn=' + Column + Amp + 'kn=' + KeyName + Amp + 'kv=' + URLEncode(KeyValue));
+end;
+
+{ TNativeDBParameter }
+
+constructor TNativeDBParameter.Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject);
+begin
+  inherited Create;
+  FRecordset := ARecordset;
+  FName := AName;
+  FClientColumn := AClientColumn;
+end;
+
+{ TNativeDBTransaction }
+
+constructor TNativeDBTransaction.Create(AConnection: TDatabaseServiceConnection);
+begin
+  inherited Create(AConnection);
+  CreateClientTransaction;
+end;
+
+destructor TNativeDBTransaction.Destroy;
+begin
+  FreeClientTransaction;
+  inherited Destroy;
+end;
+
+procedure TNativeDBTransaction.CreateClientTransaction;
+begin
+end;
+
+procedure TNativeDBTransaction.FreeClientTransaction;
+begin
+  FreeAndNil(FClientTransaction);
+end;
+
+{ TNativeDBRecordset }
+
+constructor TNativeDBRecordset.Create(AConnection: TDatabaseServiceConnection; Command: Boolean;
+  const AName, Source: string; AOption: Integer);
+begin
+  inherited Create(AConnection, Command, AName, Source, AOption);
+  CreateClientDataset(Source, AName, Command);
+end;
+
+destructor TNativeDBRecordset.Destroy;
+begin
+  if FClientDataset <> nil then
+  begin
+    try
+      SetActive(False);
+    finally
+      FreeClientDataset;
+    end;
+  end;
+  inherited Destroy;
+end;
+
+procedure TNativeDBRecordset.CreateClientDataset(const Source, AName: string; Command: Boolean);
+begin
+end;
+
+procedure TNativeDBRecordset.FreeClientDataset;
+begin
+  FreeAndNil(FClientDataset);
+end;
+
+procedure TNativeDBRecordset.BuildColumns;
+begin
+  ClearFields;
+  ClearParameters;
+end;
+
+procedure TNativeDBRecordset.RebuildFields;
+begin
+  BuildColumns;
+end;
+
+function TNativeDBRecordset.AddField(const AName: string; AClientColumn: TObject): TAnyDBField;
+begin
+  Result := TNativeDBFieldClass(FieldClass).Create(Self, AName, AClientColumn);
+  FFields.Add(Result);
+end;
+
+function TNativeDBRecordset.AddParameter(const AName: string; AClientColumn: TObject): TAnyDBParameter;
+begin
+  Result := TNativeDBParameterClass(ParameterClass).Create(Self, AName, AClientColumn);
+  FParameters.Add(Result);
+end;
+
+{ TDBObject }
+
+const
+  StatusNames = 'dbsModified|dbsDeleted|dbsNew|dbsUnChanged';
+  UpdateStatusNames = 'dusUnchanged|dusModifiedByOthers|dusDeletedByOthers';
+
+constructor TDBObject.Create;
+begin
+  inherited Create;
+  Status := dbsUnChanged;
+  UpdateStatus := dusDeletedByOthers;
+end;
+
+function TDBObject.BravelGUID: string;
+begin
+  Result := '';
+end;
+
+function TDBObject.BravelLMTS: TDateTime;
+begin
+  Result := Now;
+end;
+
+function TDBObject.IsChanged: Boolean;
+begin
+  Result := Status <> dbsUnChanged;
+end;
+
+procedure TDBObject.Load(Provider: TObject; Recordset: TAnyDBRecordset);
+begin
+end;
+
+procedure TDBObject.Bind(Provider: TObject; Recordset: TAnyDBRecordset; Operation: TDBOperation);
+begin
+end;
+
+procedure TDBObject.Serialize(S: TSerializer);
+begin
+  inherited Serialize(S);
+  S.WriteEnum('Status', Ord(Status), StatusNames);
+  S.WriteEnum('UpdateStatus', Ord(UpdateStatus), UpdateStatusNames);
+end;
+
+procedure TDBObject.DeSerialize(S: TSerializer);
+var
+  Value: Integer;
+begin
+  inherited DeSerialize(S);
+  Value := Ord(Status);
+  S.ReadEnum('Status', Value, StatusNames);
+  if (Value >= Ord(Low(TDBObjectStatus))) and (Value <= Ord(High(TDBObjectStatus))) then
+    Status := TDBObjectStatus(Value);
+  Value := Ord(UpdateStatus);
+  S.ReadEnum('UpdateStatus', Value, UpdateStatusNames);
+  if (Value >= Ord(Low(TDBObjectUpdateStatus))) and (Value <= Ord(High(TDBObjectUpdateStatus))) then
+    UpdateStatus := TDBObjectUpdateStatus(Value);
+end;
+
+procedure TDBObject.SerializeJSON(J: TJSONObject);
+begin
+  inherited SerializeJSON(J);
+  J.Add('Status', Ord(Status));
+  J.Add('UpdateStatus', Ord(UpdateStatus));
+end;
+
+procedure TDBObject.DeSerializeJSON(J: TJSONObject);
+var
+  Value: Integer;
+begin
+  inherited DeSerializeJSON(J);
+  if J.IndexOfName('Status') >= 0 then
+  begin
+    Value := J.Integers['Status'];
+    if (Value >= Ord(Low(TDBObjectStatus))) and (Value <= Ord(High(TDBObjectStatus))) then
+      Status := TDBObjectStatus(Value);
+  end;
+  if J.IndexOfName('UpdateStatus') >= 0 then
+  begin
+    Value := J.Integers['UpdateStatus'];
+    if (Value >= Ord(Low(TDBObjectUpdateStatus))) and (Value <= Ord(High(TDBObjectUpdateStatus))) then
+      UpdateStatus := TDBObjectUpdateStatus(Value);
+  end;
+end;
+
+{ TDBFileBlob }
+
+const
+  tagFileName = 1;
+  tagStoredPath = 2;
+  tagExtension = 3;
+  tagCreated = 4;
+  tagModified = 5;
+  tagReserved = 6;
+  tagContents = 7;
+  tagEnd = 255;
+
+type
+  EDamagedBlob = class(Exception);
+
+constructor TDBFileBlob.Create(ASource: TStream; SkipContents, LoadIt: Boolean; AFieldInfo: TDBFieldInfo);
+begin
+  inherited Create;
+  FSource := ASource;
+  FFieldInfo := AFieldInfo;
+  FContents := TMemoryStream.Create;
+  Reset;
+  if LoadIt then
+    Read(SkipContents);
+end;
+
+destructor TDBFileBlob.Destroy;
+begin
+  FContents.Free;
+  inherited Destroy;
+end;
+
+function TDBFileBlob.FileMode: Boolean;
+begin
+  Result := (FFieldInfo <> nil) and not FFieldInfo.StoredInDatabase;
+end;
+
+procedure TDBFileBlob.Reset;
+begin
+  FileName := '';
+  StoredPath := '';
+  Extension := '';
+  CreatedTime := Now;
+  ModifiedTime := CreatedTime;
+  FillChar(Reserved, SizeOf(Reserved), 0);
+  FContents.Clear;
+end;
+
+procedure TDBFileBlob.Read(SkipContents: Boolean);
+
+  function ReadInt: LongInt;
+  begin
+    Result := 0;
+    if FSource.Read(Result, 4) < 4 then
+      Result := 0;
+    Result := LEtoN(Result);
+  end;
+
+  { A length that the rest of the stream cannot hold means a damaged record. }
+  function ReadLength: LongInt;
+  begin
+    Result := ReadInt;
+    if (Result < 0) or (Result > FSource.Size - FSource.Position) then
+      raise EDamagedBlob.Create('damaged file-blob record');
+  end;
+
+  function ReadText: string;
+  var
+    Len: LongInt;
+  begin
+    Result := '';
+    Len := ReadLength;
+    if Len > 0 then
+    begin
+      SetLength(Result, Len);
+      FSource.ReadBuffer(Result[1], Len);
+    end;
+  end;
+
+  function ReadTime: TDateTime;
+  var
+    Bits: QWord;
+  begin
+    ReadLength;
+    if FSource.Position + 8 > FSource.Size then
+      Exit(Now);
+    Bits := 0;
+    FSource.ReadBuffer(Bits, 8);
+    Bits := LEtoN(Bits);
+    Move(Bits, Result, 8);
+  end;
+
+var
+  Tag: Byte;
+  Len, I: LongInt;
+  Ended: Boolean;
+begin
+  Reset;
+  if FSource = nil then
+    Exit;
+  try
+    FSource.Position := 0;
+    Ended := False;
+    while (not Ended) and (FSource.Position < FSource.Size) do
+    begin
+      Tag := 0;
+      FSource.Read(Tag, 1);
+      case Tag of
+        tagFileName: FileName := ReadText;
+        tagStoredPath: StoredPath := ReadText;
+        tagExtension:
+          begin
+            Extension := ReadText;
+            if (Extension <> '') and (Extension[1] = '.') then
+              System.Delete(Extension, 1, 1);
+          end;
+        tagCreated: CreatedTime := ReadTime;
+        tagModified: ModifiedTime := ReadTime;
+        tagReserved:
+          begin
+            ReadLength;
+            for I := 0 to 15 do
+              Reserved[I] := ReadInt;
+          end;
+        tagContents:
+          begin
+            Len := ReadLength;
+            if SkipContents then
+              FSource.Seek(Len, soCurrent)
+            else if Len > 0 then
+              FContents.CopyFrom(FSource, Len);
+          end;
+        tagEnd:
+          begin
+            Ended := True;
+            if (not SkipContents) and FileMode and (StoredPath <> '') then
+            begin
+              try
+                FContents.LoadFromFile(GetFullPath);
+              except
+                on E: EDBError do
+                  raise;
+                on E: Exception do
+                  FContents.Clear;
+              end;
+            end;
+          end;
+      else
+        FSource.Seek(ReadLength, soCurrent);
+      end;
+    end;
+    { A record without its end tag was cut short. }
+    if not Ended then
+      Reset;
+  except
+    Reset;
+  end;
+end;
+
+procedure TDBFileBlob.Write;
+
+  procedure WriteInt(Value: LongInt);
+  begin
+    Value := NtoLE(Value);
+    FSource.WriteBuffer(Value, 4);
+  end;
+
+  procedure WriteText(Tag: Byte; const Text: string);
+  begin
+    FSource.WriteBuffer(Tag, 1);
+    WriteInt(Length(Text));
+    if Text <> '' then
+      FSource.WriteBuffer(Text[1], Length(Text));
+  end;
+
+  procedure WriteTime(Tag: Byte; Value: TDateTime);
+  var
+    Bits: QWord;
+  begin
+    FSource.WriteBuffer(Tag, 1);
+    WriteInt(8);
+    Move(Value, Bits, 8);
+    Bits := NtoLE(Bits);
+    FSource.WriteBuffer(Bits, 8);
+  end;
+
+var
+  Tag: Byte;
+  I: Integer;
+begin
+  FSource.Position := 0;
+  FSource.Size := 0;
+  WriteText(tagFileName, FileName);
+  WriteText(tagExtension, Extension);
+  WriteTime(tagCreated, CreatedTime);
+  WriteTime(tagModified, ModifiedTime);
+  Tag := tagReserved;
+  FSource.WriteBuffer(Tag, 1);
+  WriteInt(64);
+  for I := 0 to 15 do
+    WriteInt(Reserved[I]);
+  if FileMode then
+    WriteText(tagStoredPath, StoredPath)
+  else
+  begin
+    Tag := tagContents;
+    FSource.WriteBuffer(Tag, 1);
+    WriteInt(FContents.Size);
+    if FContents.Size > 0 then
+      FSource.WriteBuffer(FContents.Memory^, FContents.Size);
+  end;
+  Tag := tagEnd;
+  FSource.WriteBuffer(Tag, 1);
+  FSource.Position := 0;
+end;
+
+function TDBFileBlob.IsEmpty: Boolean;
+begin
+  if FileMode then
+    Result := StoredPath = ''
+  else
+    Result := FContents.Size = 0;
+end;
+
+function TDBFileBlob.Differs(Other: TDBFileBlob): Boolean;
+var
+  I: Integer;
+begin
+  Result := True;
+  if Other = nil then
+    Exit;
+  if (FileName <> Other.FileName) or (StoredPath <> Other.StoredPath) or (Extension <> Other.Extension) or
+    (CreatedTime <> Other.CreatedTime) or (ModifiedTime <> Other.ModifiedTime) then
+    Exit;
+  for I := 0 to 15 do
+    if Reserved[I] <> Other.Reserved[I] then
+      Exit;
+  Result := False;
+end;
+
+function TDBFileBlob.GetFolder: string;
+var
+  Root: string;
+begin
+  if not FileMode then
+    Exit('');
+  Root := FileBlobRoot;
+  if Root = '' then
+    Root := Catalog.GetRootDirectory;
+  Result := IncludeTrailingPathDelimiter(Root) + FFieldInfo.BlobFolder + PathDelim;
+  Result := StringReplace(Result, '\', '/', [rfReplaceAll]);
+end;
+
+function TDBFileBlob.GetFullPath: string;
+var
+  Folder: string;
+  P: PChar;
+  Len: SizeUInt;
+begin
+  if not FileMode then
+    Exit('');
+  Folder := GetFolder;
+  P := nil;
+  Len := 0;
+  CheckEngine(brv_db_blob_file_path(PChar(Folder), Length(Folder), PChar(StoredPath), Length(StoredPath), @P,
+    @Len));
+  SetString(Result, P, Len);
+  brv_free(P);
+end;
+
+procedure TDBFileBlob.Clear(DeleteFile: Boolean);
+var
+  Path: string;
+begin
+  if DeleteFile and FileMode and not IsEmpty then
+  begin
+    Path := GetFullPath;
+    if FileExists(Path) and not SysUtils.DeleteFile(Path) then
+      raise EDBError.Create('Cannot delete file: ' + Path + '.');
+  end;
+  Reset;
+end;
+
+{ Creates the file only when no file of that name exists, so that two
+  requests saving the same name at once get different files. }
+function CreateNew(const Path: string): THandle;
+begin
+  Result := FpOpen(Path, O_WRONLY or O_CREAT or O_EXCL, &644);
+end;
+
+function TDBFileBlob.Save(Old: TDBFileBlob): Boolean;
+var
+  Folder, Dir, Name, Ext, Target: string;
+  N: Integer;
+  Handle: THandle;
+  Output: TFileStream;
+  Overwrite: Boolean;
+begin
+  Result := False;
+  if not Differs(Old) then
+    Exit;
+  if IsEmpty then
+    Exit(True);
+  try
+    if FileMode then
+    begin
+      Target := GetFullPath;
+      Folder := ExtractFileDir(Target);
+      { Another request may make the folder at the same moment. }
+      if not SysUtils.ForceDirectories(Folder) and not SysUtils.DirectoryExists(Folder) then
+        raise EDBError.Create('Cannot create directory: ' + Folder);
+      Dir := ExtractFilePath(StringReplace(StoredPath, '\', '/', [rfReplaceAll]));
+      Ext := ExtractFileExt(StoredPath);
+      Name := ChangeFileExt(ExtractFileName(StringReplace(StoredPath, '\', '/', [rfReplaceAll])), '');
+      Overwrite := (Old <> nil) and not Old.IsEmpty and (Old.GetFullPath = Target);
+      if Overwrite then
+      begin
+        Output := TFileStream.Create(Target, fmCreate);
+      end
+      else
+      begin
+        N := 0;
+        repeat
+          Target := IncludeTrailingPathDelimiter(Folder) + Name + Ext;
+          Handle := CreateNew(Target);
+          if Handle = THandle(-1) then
+          begin
+            if fpGetErrno <> ESysEEXIST then
+              raise EDBError.Create('Cannot create file: ' + Target);
+            Inc(N);
+            Name := Name + '(' + IntToStr(N) + ')';
+          end;
+        until Handle <> THandle(-1);
+        FpClose(Handle);
+        Output := TFileStream.Create(Target, fmOpenWrite);
+      end;
+      try
+        Output.Size := 0;
+        if FContents.Size > 0 then
+          Output.WriteBuffer(FContents.Memory^, FContents.Size);
+      finally
+        Output.Free;
+      end;
+      StoredPath := Dir + Name + Ext;
+    end;
+    Write;
+    Result := True;
+  except
+    Result := False;
+  end;
+end;
+
+procedure TDBFileBlob.LoadFromFile(const AFileName: string; Stream: TStream);
+var
+  Plain: string;
+begin
+  if (Stream = nil) and not FileExists(AFileName) then
+    Exit;
+  try
+    Plain := StringReplace(AFileName, '\', '/', [rfReplaceAll]);
+    FileName := ExtractFileName(Plain);
+    if (Pos(':', Plain) = 0) and ((Plain = '') or (Plain[1] <> '/')) then
+      StoredPath := Plain
+    else
+      StoredPath := ExtractRelativePath(GetFolder, Plain);
+    Extension := ExtractFileExt(Plain);
+    if (Extension <> '') and (Extension[1] = '.') then
+      System.Delete(Extension, 1, 1);
+    CreatedTime := Now;
+    ModifiedTime := CreatedTime;
+    FillChar(Reserved, SizeOf(Reserved), 0);
+    FContents.Clear;
+    if Stream <> nil then
+      FContents.CopyFrom(Stream, 0)
+    else
+      FContents.LoadFromFile(AFileName);
+  except
+    Reset;
+  end;
+end;
+
+end.

@@ -1,0 +1,408 @@
+// The run time's database engine: pool, connections, transactions, statements.
+#include "runtime/server/DatabaseEngine.h"
+
+#include "platform/firebird/FirebirdError.h"
+#include "platform/rtl/DateTime.h"
+#include "platform/rtl/Exception.h"
+
+#include <ibase.h>
+
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+namespace bravel::runtime::db {
+
+namespace {
+
+constexpr int SqlText = 452, SqlVarying = 448, SqlShort = 500, SqlLong = 496, SqlInt64 = 580, SqlFloat = 482,
+              SqlDouble = 480, SqlDFloat = 530, SqlTimeStamp = 510, SqlBlob = 520, SqlTime = 560, SqlDate = 570;
+
+struct TPoolState {
+  std::mutex Lock;
+  std::multimap<std::string, std::unique_ptr<TDbConnection>> Idle;
+};
+
+TPoolState &Pool() {
+  static TPoolState state;
+  return state;
+}
+
+std::string PoolKeyOf(const firebird::TConnectParams &params) {
+  // Length-prefixed parts, so that no two settings give one key.
+  std::string key;
+  for (const std::string *part : {&params.Database, &params.User, &params.Password, &params.CharacterSet}) {
+    key += std::to_string(part->size());
+    key += ':';
+    key += *part;
+  }
+  return key;
+}
+
+} // namespace
+
+int ColumnFlags(const firebird::TColumnDescription &column) {
+  int type = column.SQLType & ~1;
+  int flags = 0;
+  switch (type) {
+  case SqlShort:
+  case SqlLong:
+  case SqlInt64:
+    flags |= cfNumeric;
+    if (column.Scale < 0 || column.SubType == 1 || column.SubType == 2)
+      flags |= cfDecimal;
+    if (column.Scale < 0)
+      flags |= cfScaled;
+    break;
+  case SqlFloat:
+  case SqlDouble:
+  case SqlDFloat:
+    flags |= cfNumeric;
+    break;
+  case SqlTimeStamp:
+    flags |= cfDateTime | cfTimeStamp;
+    break;
+  case SqlTime:
+    flags |= cfDateTime | cfTime;
+    break;
+  case SqlDate:
+    flags |= cfDateTime | cfDate;
+    break;
+  case SqlBlob:
+    flags |= cfBlob;
+    if (column.SubType == 1)
+      flags |= cfTextBlob;
+    break;
+  case SqlText:
+  case SqlVarying:
+    break;
+  }
+  return flags;
+}
+
+// ---- Connections and the pool ----------------------------------------------
+
+TDbConnection::TDbConnection(firebird::TConnectParams params, std::string poolKey)
+    : FConnection(std::move(params)), FPoolKey(std::move(poolKey)) {
+  FConnection.Open();
+  FDefault = std::make_unique<firebird::TTransaction>(FConnection, true);
+}
+
+TDbConnection::~TDbConnection() {
+  Release();
+  FDefault.reset();
+}
+
+bool TDbConnection::Alive() {
+  try {
+    return !FConnection.DatabaseInfo({firebird::diODSVersion}).empty();
+  } catch (const std::exception &) {
+    return false;
+  }
+}
+
+void TDbConnection::Release() {
+  for (TDbStatement *statement : std::set<TDbStatement *>(FStatements))
+    statement->Orphan();
+  for (TDbTransaction *transaction : std::set<TDbTransaction *>(FTransactions))
+    transaction->Orphan();
+  FStatements.clear();
+  FTransactions.clear();
+  if (FDefault && FDefault->IsActive()) {
+    try {
+      FDefault->Commit();
+    } catch (const std::exception &) {
+      try {
+        FDefault->Rollback();
+      } catch (const std::exception &) {
+      }
+    }
+  }
+}
+
+void TDbConnection::Detach(TDbTransaction *transaction) {
+  for (TDbStatement *statement : FStatements)
+    statement->ForgetTransaction(transaction);
+  FTransactions.erase(transaction);
+}
+
+TConnectionPool &TConnectionPool::Instance() {
+  static TConnectionPool pool;
+  return pool;
+}
+
+std::unique_ptr<TDbConnection> TConnectionPool::Take(const firebird::TConnectParams &params) {
+  std::string key = PoolKeyOf(params);
+  for (;;) {
+    std::unique_ptr<TDbConnection> idle;
+    {
+      std::lock_guard<std::mutex> hold(Pool().Lock);
+      auto found = Pool().Idle.find(key);
+      if (found == Pool().Idle.end())
+        break;
+      idle = std::move(found->second);
+      Pool().Idle.erase(found);
+    }
+    if (idle->Alive())
+      return idle;
+    // A dead attachment: dropped (its destructor's errors are swallowed).
+  }
+  return std::make_unique<TDbConnection>(params, key);
+}
+
+void TConnectionPool::Give(std::unique_ptr<TDbConnection> connection, bool pooled) {
+  if (!connection)
+    return;
+  connection->Release();
+  // A dead attachment is found when it is taken again, not here: a request's
+  // end costs no round trip to the server.
+  if (!pooled)
+    return;
+  std::lock_guard<std::mutex> hold(Pool().Lock);
+  std::string key = connection->PoolKey();
+  Pool().Idle.emplace(std::move(key), std::move(connection));
+}
+
+size_t TConnectionPool::IdleCount() {
+  std::lock_guard<std::mutex> hold(Pool().Lock);
+  return Pool().Idle.size();
+}
+
+void TConnectionPool::Clear() {
+  std::multimap<std::string, std::unique_ptr<TDbConnection>> idle;
+  {
+    std::lock_guard<std::mutex> hold(Pool().Lock);
+    idle.swap(Pool().Idle);
+  }
+}
+
+// ---- Transactions -------------------------------------------------------------
+
+TDbTransaction::TDbTransaction(TDbConnection &connection, TIsolation isolation)
+    : FConnection(&connection), FIsolation(isolation),
+      FTransaction(std::make_unique<firebird::TTransaction>(connection.Connection(), false)) {
+  connection.Attach(this);
+}
+
+TDbTransaction::~TDbTransaction() {
+  if (FConnection)
+    FConnection->Detach(this);
+}
+
+firebird::TTransaction &TDbTransaction::Transaction() {
+  if (!FConnection || !FTransaction)
+    throw rtl::Exception(msg::ConnectionClosed);
+  return *FTransaction;
+}
+
+void TDbTransaction::Start() {
+  firebird::TTransaction &transaction = Transaction();
+  if (transaction.IsActive())
+    throw rtl::Exception(msg::TransactionActive);
+  static const char readCommitted[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed,
+                                       isc_tpb_rec_version, isc_tpb_wait};
+  static const char consistency[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_consistency, isc_tpb_wait};
+  static const char concurrency[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_concurrency, isc_tpb_wait};
+  const char *tpb = readCommitted;
+  short length = sizeof readCommitted;
+  switch (FIsolation) {
+  case TIsolation::ReadCommitted:
+    break;
+  case TIsolation::Consistency:
+    tpb = consistency;
+    length = sizeof consistency;
+    break;
+  case TIsolation::Concurrency:
+    tpb = concurrency;
+    length = sizeof concurrency;
+    break;
+  }
+  ISC_STATUS_ARRAY status;
+  isc_start_transaction(status, transaction.HandlePtr(), 1, transaction.Connection().HandlePtr(), length, tpb);
+  if (status[0] == 1 && status[1]) {
+    *transaction.HandlePtr() = 0;
+    firebird::CheckStatus(status);
+  }
+}
+
+void TDbTransaction::Commit() { Transaction().Commit(); }
+
+void TDbTransaction::Rollback() { Transaction().Rollback(); }
+
+void TDbTransaction::Orphan() {
+  if (FTransaction && FTransaction->IsActive()) {
+    try {
+      FTransaction->Rollback();
+    } catch (const std::exception &) {
+    }
+  }
+  FTransaction.reset();
+  FConnection = nullptr;
+}
+
+// ---- Statements -----------------------------------------------------------------
+
+TDbStatement::TDbStatement(TDbConnection &connection, std::string sql) : FConnection(&connection) {
+  SetSQL(std::move(sql));
+  connection.Attach(this);
+}
+
+TDbStatement::~TDbStatement() {
+  FStatement.reset();
+  if (FConnection)
+    FConnection->Detach(this);
+}
+
+TDbConnection &TDbStatement::Owner() {
+  if (!FConnection)
+    throw rtl::Exception(msg::ConnectionClosed);
+  return *FConnection;
+}
+
+void TDbStatement::SetSQL(std::string sql) {
+  // The client library reads the text up to its first NUL: a NUL would cut
+  // the statement short rather than reach the server.
+  if (sql.find('\0') != std::string::npos)
+    throw rtl::Exception(msg::NulInSQL);
+  Unprepare();
+  FSQL = std::move(sql);
+}
+
+void TDbStatement::SetTransaction(TDbTransaction *transaction) {
+  if (transaction == FTransaction)
+    return;
+  Unprepare();
+  FTransaction = transaction;
+}
+
+void TDbStatement::Prepare() {
+  TDbConnection &owner = Owner();
+  Unprepare();
+  firebird::TTransaction &transaction = FTransaction ? FTransaction->Transaction() : owner.DefaultTransaction();
+  FStatement = std::make_unique<firebird::TStatement>(transaction, FSQL);
+}
+
+void TDbStatement::Unprepare() {
+  FCursorOpen = false;
+  FFetched = 0;
+  FStatement.reset();
+}
+
+firebird::TStatement &TDbStatement::Statement() {
+  Owner();
+  if (!FStatement)
+    throw rtl::Exception(msg::StatementNotPrepared);
+  return *FStatement;
+}
+
+void TDbStatement::Execute() {
+  if (!FStatement)
+    Prepare();
+  FStatement->Execute();
+  FCursorOpen = FStatement->IsSelect();
+  FFetched = 0;
+}
+
+bool TDbStatement::Fetch() {
+  firebird::TStatement &statement = Statement();
+  if (!FCursorOpen)
+    throw rtl::Exception(msg::NoCursor);
+  if (!statement.Fetch()) {
+    FCursorOpen = false;
+    return false;
+  }
+  ++FFetched;
+  return true;
+}
+
+void TDbStatement::CloseCursor() {
+  if (FStatement && FCursorOpen)
+    FStatement->CloseCursor();
+  FCursorOpen = false;
+}
+
+void TDbStatement::ForgetTransaction(TDbTransaction *transaction) {
+  if (FTransaction != transaction)
+    return;
+  Unprepare();
+  FTransaction = nullptr;
+}
+
+void TDbStatement::Orphan() {
+  FStatement.reset();
+  FCursorOpen = false;
+  FConnection = nullptr;
+}
+
+// ---- Dates ----------------------------------------------------------------------
+
+int32_t EncodeDate(double dateTime) {
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(std::floor(dateTime), year, month, day);
+  std::tm parts{};
+  parts.tm_year = year - 1900;
+  parts.tm_mon = month - 1;
+  parts.tm_mday = day;
+  ISC_DATE date = 0;
+  isc_encode_sql_date(&parts, &date);
+  return date;
+}
+
+double DecodeDate(int32_t days) {
+  ISC_DATE date = days;
+  std::tm parts{};
+  isc_decode_sql_date(&date, &parts);
+  return rtl::EncodeDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
+}
+
+int DayOfWeek(double dateTime) {
+  ISC_DATE date = EncodeDate(dateTime);
+  std::tm parts{};
+  isc_decode_sql_date(&date, &parts);
+  return parts.tm_wday + 1;
+}
+
+// ---- File blobs -------------------------------------------------------------------
+
+std::string BlobFilePath(const std::string &folder, const std::string &storedPath) {
+  namespace fs = std::filesystem;
+  std::string relative = storedPath;
+  for (char &c : relative)
+    if (c == '\\')
+      c = '/';
+  auto refuse = [&]() { return rtl::Exception(std::string(msg::BlobPathOutside) + storedPath); };
+  if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos ||
+      relative.find(':') != std::string::npos)
+    throw refuse();
+  fs::path base = fs::path(folder).lexically_normal();
+  // "uploads/" and "uploads" name one folder.
+  if (!base.has_filename() && base.has_relative_path())
+    base = base.parent_path();
+  fs::path path = base;
+  for (const fs::path &part : fs::path(relative)) {
+    if (part == ".." || part == ".")
+      throw refuse();
+    if (part.empty())
+      continue;
+    path /= part;
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (!error && fs::is_symlink(status))
+      throw refuse();
+  }
+  // The folder itself may be reached through links; what lies under it may not.
+  std::error_code error;
+  fs::path realBase = fs::weakly_canonical(base, error);
+  fs::path realPath = error ? path : fs::weakly_canonical(path, error);
+  if (!error) {
+    auto mismatch = std::mismatch(realBase.begin(), realBase.end(), realPath.begin(), realPath.end());
+    if (mismatch.first != realBase.end())
+      throw refuse();
+  }
+  return path.string();
+}
+
+} // namespace bravel::runtime::db
