@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "debug/CrossRefTable.h"
 #include "debug/DbgEventHandlerList.h"
 #include "debug/DebugTypes.h"
 #include "foundation/BRClasses.h"
@@ -17,8 +18,6 @@ class TBRMemIniStream;
 }
 
 namespace bravel::debug {
-
-class TCrossRefTable;
 
 // Breakpoint types as the properties dialog offers them. Written into
 // project settings: append, never reorder.
@@ -53,13 +52,6 @@ enum TBreakPointDifference : uint32_t {
 // The handle of a breakpoint handed to a debugger library: an id that the
 // list gives each breakpoint it takes and never gives again; 0 is none.
 using TBreakPointHandle = uint32_t;
-
-// The two cross-reference tables that a breakpoint's position is mapped
-// through; either may be missing.
-struct TCrossRefTables {
-  const TCrossRefTable *Server = nullptr;
-  const TCrossRefTable *Browser = nullptr;
-};
 
 // One breakpoint of the project. Main thread only; owned by the list from
 // Add on.

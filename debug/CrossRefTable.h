@@ -162,4 +162,10 @@ private:
   std::vector<std::unique_ptr<TCrossRefFromFile>> FFromFiles;
 };
 
+// The two tables that positions are mapped through; either may be missing.
+struct TCrossRefTables {
+  const TCrossRefTable *Server = nullptr;
+  const TCrossRefTable *Browser = nullptr;
+};
+
 } // namespace bravel::debug
