@@ -195,7 +195,9 @@ TEST(TMessageReceiver, StopRoutesTheTextInFlight) {
   std::thread sender([&] { answer = brv_send_to_environment("last words", 10); });
   // The text waits for the main thread, which stops the receiver instead of
   // running its loop.
-  MainDispatcher().WaitForMessage(MainThreadActionMessage, MainThreadActionMessage);
+  // (A wake left by an earlier loop ends a wait without a message.)
+  while (!MainDispatcher().WaitForMessage(MainThreadActionMessage, MainThreadActionMessage)) {
+  }
   receiver.Stop();
   sender.join();
   EXPECT_EQ(answer, 1);
