@@ -247,6 +247,19 @@ bool TDebugSourceManager::IsExecutionPointAt(const TDebugTextCoord &coord) const
          domain->CurrentLine() == coord.Line;
 }
 
+bool TDebugSourceManager::ShowExecutionPoints(uint8_t activeKind) {
+  bool shown = false;
+  for (uint8_t kind = dkQKPascal; kind <= dkNone; ++kind) {
+    const TDbgSourceDomain *domain = GetDomain(kind);
+    if (!domain || !domain->CurrentDocument() || domain->CurrentLine() == -1)
+      continue;
+    const TDebugTextCoord point{kind, domain->CurrentDocument()->Name(), domain->CurrentLine(), 0};
+    ShowLine(point, slGoTo, false, kind == activeKind);
+    shown = shown || kind == activeKind;
+  }
+  return shown;
+}
+
 bool TDebugSourceManager::HasDocument(const TDebugTextCoord &coord) const {
   TDbgSourceDomain *domain = GetDomain(coord.Kind);
   return domain && domain->FindDocument(coord.FileName);
@@ -290,6 +303,18 @@ bool TDebugSources::ShowSourceLine(const TDebugTextCoord &coord, int mode, bool 
 bool TDebugSources::IsExecutionPointAt(const TDebugTextCoord &coord) {
   TDebugSourceManager *manager = ManagerOf(coord.Kind);
   return manager && manager->IsExecutionPointAt(coord);
+}
+
+void TDebugSources::GetExecutionPoint(uint8_t &kind, int32_t &line, std::string &fileName) {
+  kind = SourceViews().ActiveDomain();
+  line = -1;
+  fileName.clear();
+  const TDbgSourceDomain *domain = GetDomain(kind);
+  if (!domain)
+    return;
+  line = domain->CurrentLine();
+  if (domain->CurrentDocument())
+    fileName = domain->CurrentDocument()->Name();
 }
 
 bool TDebugSources::SetExecutionLine(const TDebugTextCoord &coord, uint8_t quiet) {

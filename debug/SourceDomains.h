@@ -190,6 +190,10 @@ public:
   // 1, and for mode 2 unless the line is 0.
   bool ShowLine(const TDebugTextCoord &coord, int mode, bool keepSelection, bool activate);
   bool IsExecutionPointAt(const TDebugTextCoord &coord) const;
+  // Goes to the execution point of each of its domains that has one (mode
+  // 2), focused only in the active kind's domain; true when that domain had
+  // one.
+  bool ShowExecutionPoints(uint8_t activeKind);
   bool HasDocument(const TDebugTextCoord &coord) const;
   bool MapLine(const std::string &fileName, int32_t line, bool exact, int32_t &toLine, std::string &toFile) const {
     return FCrossRef.MapSourceLine(fileName, line, exact, toLine, toFile);
@@ -227,6 +231,9 @@ public:
   TDbgSourceDomain *GetDomain(uint8_t kind);
   bool ShowSourceLine(const TDebugTextCoord &coord, int mode, bool keepSelection, bool activate);
   bool IsExecutionPointAt(const TDebugTextCoord &coord);
+  // The active domain's execution point: its kind (dkNone without an active
+  // domain), line (-1 for none) and document name (empty for none).
+  void GetExecutionPoint(uint8_t &kind, int32_t &line, std::string &fileName);
   // The tables a breakpoint's position is mapped through.
   TCrossRefTables CrossRefTables() const { return {&FServer.CrossRef(), &FBrowser.CrossRef()}; }
 

@@ -198,6 +198,25 @@ TEST(TDebugSources, StopsInGeneratedCodeAreShownInTheProjectSource) {
     }
     EXPECT_EQ(views.FContinued, c.Continued);
     EXPECT_TRUE(sources.IsExecutionPointAt(c.Stop));
+
+    // Going back to the points: each domain's in turn, the active one's
+    // focused.
+    views.FShown.clear();
+    TDebugSourceManager &manager = *sources.ManagerOf(c.Stop.Kind);
+    EXPECT_EQ(manager.ShowExecutionPoints(c.Stop.Kind), true);
+    EXPECT_EQ(views.FShown.size(), c.Shown.size());
+    uint8_t kind = 0;
+    int32_t line = 0;
+    std::string fileName;
+    sources.GetExecutionPoint(kind, line, fileName);
+    EXPECT_EQ(kind, c.Active);
+    if (c.Active == c.Stop.Kind) {
+      EXPECT_EQ(line, c.Stop.Line);
+      EXPECT_EQ(fileName, c.Stop.FileName);
+    } else if (c.Active == dkNone) {
+      EXPECT_EQ(line, -1);
+      EXPECT_EQ(fileName, "");
+    }
   }
   TDebugSources sources;
   EXPECT_FALSE(sources.SetExecutionLine({dkBravelSvr, "Main", 4, 0}, 0));
