@@ -118,7 +118,9 @@ type
     function GetAcceptEncoding: string;
     function GetIfModifiedSince: string;
     function GetContentType: string;
-    function GetContentLength: Integer;
+    { The declared body length: -1 when missing, unreadable or beyond
+      Int64 (the host refuses those before a request reaches here). }
+    function GetContentLength: Int64;
     function GetServerPort: string;
     function GetMethod: string;
     function GetURL: string;
@@ -950,9 +952,9 @@ begin
   Result := GetServerVariable('CONTENT_TYPE');
 end;
 
-function THttpRequest.GetContentLength: Integer;
+function THttpRequest.GetContentLength: Int64;
 begin
-  Result := StrToIntDef(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
+  Result := StrToInt64Def(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
 end;
 
 function THttpRequest.GetServerPort: string;

@@ -210,6 +210,14 @@ begin
   inherited Destroy;
 end;
 
+{ A time at the whole second an HTTP date gives of it, so that a client
+  sending back the Last-Modified it was given matches the time it came
+  from (the date text rounds to the millisecond before it drops them). }
+function HttpSeconds(Value: TDateTime): Int64;
+begin
+  Result := Trunc(Value * SecsPerDay + 0.0005);
+end;
+
 function HttpDateText(Value: TDateTime): string;
 begin
   Result := SysUtils.FormatDateTime('ddd, dd mmm yyyy hh:nn:ss "GMT"', Value, DefaultFormatSettings);
@@ -321,7 +329,8 @@ begin
         SinceTime := 0;
         if Since <> '' then
           SinceTime := StrToDateTimeOffset(Since, 0);
-        if (GetCacheKind <> ckNone) and (Since <> '') and (SinceTime > 0) and (GetLastModified <= SinceTime) then
+        if (GetCacheKind <> ckNone) and (Since <> '') and (SinceTime > 0) and
+          (HttpSeconds(GetLastModified) <= HttpSeconds(SinceTime)) then
           SendNotModified
         else if UsesServerCache and ServerCache.IsValid(Self) then
         begin

@@ -217,6 +217,19 @@ TEST_F(DemoApplication, AnswersNotModifiedWhenTheClientHasTheResource) {
   EXPECT_EQ(StatusLine(garbage), "HTTP/1.1 200 OK");
 }
 
+TEST_F(DemoApplication, AnswersNotModifiedToItsOwnLastModified) {
+  for (const char *target : {"/?cls=res&rn=style.css", "/?cls=cached&n=revalidated"}) {
+    SCOPED_TRACE(target);
+    std::string first = Get(target);
+    std::string validator = Header(first, "Last-Modified");
+    ASSERT_NE(validator, "") << first;
+    std::string again = Get(target, "If-Modified-Since: " + validator + "\r\n");
+    EXPECT_EQ(StatusLine(again), "HTTP/1.1 304 Not Modified") << again;
+    EXPECT_EQ(BodyOf(again), "");
+    EXPECT_EQ(Header(again, "Last-Modified"), validator);
+  }
+}
+
 TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
   std::string first = Get("/?cls=cached&n=1");
   std::string second = Get("/?cls=cached&n=1");
@@ -242,6 +255,14 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
                                              std::string(5000, 'x'));
   EXPECT_EQ(StatusLine(large), "HTTP/1.1 200 OK");
   EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
+  // Lengths beyond 32 bits are lengths all the same: the host passes the
+  // request on once its preread part (48 KiB) has come.
+  for (const char *length : {"2147483648", "4294967396", "999999999999999"}) {
+    SCOPED_TRACE(length);
+    std::string huge = Exchange(Demo->Port, std::string("POST /?cls=hello HTTP/1.1\r\nContent-Length: ") + length +
+                                              "\r\n\r\n" + std::string(49152, 'x'));
+    EXPECT_NE(huge.find("Http Error 413 - Request too large"), std::string::npos) << huge.substr(0, 300);
+  }
   // The host writes the access-log line once the answer is on the wire.
   std::string access;
   for (int attempt = 0; attempt < 500 && access.find("Request too large") == std::string::npos; ++attempt) {
