@@ -78,13 +78,20 @@ function DumpRequest(Request: THttpRequest): string;
   process receives SIGTERM or SIGINT. Command-line switches: "--port N",
   "--https-port N" (0 picks a free port), "--address A", "--workers N",
   "--dump-requests" (every request gets the request dump). The ports
-  listened on are logged. }
+  listened on are logged. The application settings file's section
+  [WebServer] gives the size at which the access and error logs are
+  renamed aside (LogRotateBytes, default 100 MiB, 0 never) and how many
+  renamed logs are kept (LogKeep, default 5). }
 procedure RunStandAloneServer;
+
+const
+  DefaultLogRotateBytes = 100 * 1024 * 1024;
+  DefaultLogKeep = 5;
 
 implementation
 
 uses
-  BaseUnix, rtos;
+  BaseUnix, IniFiles, rtos;
 
 { THttpHostBinding }
 
@@ -406,9 +413,11 @@ var
   Hosts: TList;
   Host: THttpHost;
   Value, Address, LogFolder: string;
-  Workers, HttpPort, HttpsPort, I: Integer;
+  Workers, HttpPort, HttpsPort, I, LogKeep: Integer;
+  LogRotateBytes: Int64;
   Action: SigActionRec;
   Got: Byte;
+  Ini: TIniFile;
 
   function Open(Port: Integer; Secure: Boolean): THttpHost;
   var
@@ -423,6 +432,8 @@ var
     Result.SetOption('port', IntToStr(Port));
     Result.SetOption('access_log', LogFolder + CatalogApplicationName + Suffix + '_access.log');
     Result.SetOption('error_log', LogFolder + CatalogApplicationName + Suffix + '_error.log');
+    Result.SetOption('log_rotate_bytes', IntToStr(LogRotateBytes));
+    Result.SetOption('log_keep', IntToStr(LogKeep));
     if Secure then
     begin
       Result.SetOption('certificate', InRoot(Catalog.CertificateFile));
@@ -451,6 +462,22 @@ begin
     HttpsPort := StrToIntDef(Value, HttpsPort);
   LogFolder := Catalog.GetLogDirectory;
   ForceDirectories(LogFolder);
+  { The access and error logs are renamed aside at a size of the
+    application settings file's [WebServer] LogRotateBytes (0: never),
+    keeping LogKeep of them. }
+  LogRotateBytes := DefaultLogRotateBytes;
+  LogKeep := DefaultLogKeep;
+  Value := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + CatalogApplicationName + '.ini';
+  if FileExists(Value) then
+  begin
+    Ini := TIniFile.Create(Value);
+    try
+      LogRotateBytes := StrToInt64Def(Trim(Ini.ReadString('WebServer', 'LogRotateBytes', '')), LogRotateBytes);
+      LogKeep := StrToIntDef(Trim(Ini.ReadString('WebServer', 'LogKeep', '')), LogKeep);
+    finally
+      Ini.Free;
+    end;
+  end;
   if fpPipe(GStopPipe) <> 0 then
     raise EHttpHostError.Create('Could not make the stop pipe');
   FillChar(Action, SizeOf(Action), 0);
