@@ -3,6 +3,7 @@
 // errors and limits, over HTTP and HTTPS, and the request-dump mode.
 #include "platform/firebird/tests/TestServer.h"
 #include "runtime/server/tests/HttpTestClient.h"
+#include "tools/hostileclients/HostileClients.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -306,6 +308,31 @@ TEST_F(DemoApplication, ServesOtherRequestsWhileTenThousandConnectionsIdle) {
   for (int s : idle)
     close(s);
   close(slow);
+}
+
+// The count of idle connections is kept small for the test run; the tool
+// runs the same clients with 10,000 by hand.
+TEST_F(DemoApplication, AnswersEveryProbeWhileHostileClientsHoldOn) {
+  THostileOptions options;
+  options.Port = Demo->Port;
+  options.Idle = 1000;
+  THostileReport report = RunHostileClients(options);
+  EXPECT_EQ(report.Failure, "");
+  EXPECT_EQ(report.ProbesAnswered, options.Probes);
+  EXPECT_EQ(report.HalfClosedAnswered, options.HalfClosed);
+  EXPECT_EQ(report.PipelinerAnswers, options.PipelineDepth);
+  std::map<std::string, std::string> expected = {
+    {"2^31", "HTTP/1.1 200 OK"}, {"15 digits", "HTTP/1.1 200 OK"},
+    {"20 digits", "HTTP/1.1 400 Bad Request"}, {"negative", "HTTP/1.1 400 Bad Request"}};
+  ASSERT_EQ(report.Lengths.size(), expected.size());
+  for (const auto &length : report.Lengths) {
+    SCOPED_TRACE(length.Name);
+    EXPECT_EQ(length.StatusLine, expected[length.Name]);
+    // The first two reach the application, whose POST limit refuses them.
+    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 200 OK");
+  }
+  std::printf("probe ms: median %.2f, p99 %.2f, max %.2f\n", Percentile(report.ProbeMs, 0.5),
+              Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
 }
 
 TEST_F(DemoApplication, ServesHttpsWithTheCatalogsCertificate) {
