@@ -72,10 +72,12 @@ type
 { The text TRequestDumpServer answers for a request. }
 function DumpRequest(Request: THttpRequest): string;
 
-{ Serves the application: loads the catalog, starts an HTTP host on the
+{ Serves the application: loads the catalog and the plug-in applications,
+  makes the server cache folder, runs OnStart, starts an HTTP host on the
   catalog's HTTP port and, when the catalog names a certificate and its
   key, an HTTPS host on its HTTPS port, and answers requests until the
-  process receives SIGTERM or SIGINT. Command-line switches: "--port N",
+  process receives SIGTERM or SIGINT (then runs OnShutdown and unloads the
+  plug-ins). Command-line switches: "--port N",
   "--https-port N" (0 picks a free port), "--address A", "--workers N",
   "--dump-requests" (every request gets the request dump). The ports
   listened on are logged. The application settings file's section
@@ -446,6 +448,11 @@ var
 begin
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
+  Catalog.LoadPlugIns;
+  ForceDirectories(ServerCacheFolder);
+  if not DirectoryExists(ServerCacheFolder) then
+    raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
+  Vapp.RunEventHandlers(True, '(ServerMode=Master)');
   if HasSwitch('--dump-requests') then
     RegisterServerClass('*', TRequestDumpServer);
   Address := '0.0.0.0';
@@ -501,6 +508,8 @@ begin
       THttpHost(Hosts[I]).Free;
     Hosts.Free;
   end;
+  Vapp.RunEventHandlers(False, '(ServerMode=Master)');
+  Catalog.UnloadPlugIns;
 end;
 
 end.

@@ -140,7 +140,7 @@ function ServerCacheFolder: string;
 begin
   if GCacheFolder = '' then
     GCacheFolder := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + CatalogApplicationName +
-      'Cache' + PathDelim;
+      'Cache' + PathDelim + Catalog.VappGUID + PathDelim;
   Result := GCacheFolder;
 end;
 

@@ -177,6 +177,7 @@ TEST_F(DemoApplication, AnswersRegisteredClassesPagesAndUnknownRequests) {
     const char *Target;
     std::string Body;
   } cases[] = {
+    {"/?cls=started", "started"}, // OnStart ran before the first request
     {"/?cls=hello", "Hello from Bravel demo"},
     {"/?CLS=HeLLo", "Hello from Bravel demo"},
     {"/shop/item/12/red", "Page: shop/item\nid=12\ncolour=red\n"},
@@ -245,6 +246,8 @@ TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
     if (entry.is_regular_file() && ReadFile(entry.path()) == BodyOf(first))
       files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
+  // The server cache folder is the application's own, named by its GUID.
+  EXPECT_EQ(files[0].parent_path(), Root / "_bravdemoCache" / "{B7A1D3C0-0000-4000-8000-00000000DE01}");
   struct stat info {};
   ASSERT_EQ(stat(files[0].c_str(), &info), 0);
   EXPECT_EQ(Header(second, "Last-Modified"), HttpDate(info.st_mtime));
@@ -286,6 +289,8 @@ TEST_F(DemoApplication, LogsAFailingClassAsABlockAndStillAnswers) {
   EXPECT_NE(log.find("  |_CLASS: TFailingServer"), std::string::npos);
   EXPECT_NE(log.find("  |_MESSAGE: The demo class failed on purpose"), std::string::npos);
   EXPECT_NE(log.find("  |_QUERY: cls=fail&x=A"), std::string::npos);
+  EXPECT_NE(log.find("Calling OnStart event handler (ServerMode=Master)"), std::string::npos);
+  EXPECT_NE(log.find("OnStart event completed  (ServerMode=Master)"), std::string::npos);
 }
 
 TEST_F(DemoApplication, RefusesPathsThatClimbOutOfItsFolders) {
