@@ -218,9 +218,33 @@ begin
   Result := Trunc(Value * SecsPerDay + 0.0005);
 end;
 
+{ The time as "ddd, dd mmm yyyy hh:nn:ss GMT" in English names, at the
+  second HttpSeconds gives (built by hand: it is written into every
+  answer). }
 function HttpDateText(Value: TDateTime): string;
+const
+  DayNames: array[1..7] of string = ('Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat');
+  MonthNames: array[1..12] of string = ('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct',
+    'Nov', 'Dec');
+var
+  Seconds: Int64;
+  Day: TDateTime;
+  Rest: Integer;
+  Year, Month, DayOfMonth: Word;
+
+  function Two(N: Integer): string;
+  begin
+    Result := Chr(Ord('0') + N div 10) + Chr(Ord('0') + N mod 10);
+  end;
+
 begin
-  Result := SysUtils.FormatDateTime('ddd, dd mmm yyyy hh:nn:ss "GMT"', Value, DefaultFormatSettings);
+  Seconds := HttpSeconds(Value);
+  Day := Seconds div SecsPerDay;
+  Rest := Seconds mod SecsPerDay;
+  DecodeDate(Day, Year, Month, DayOfMonth);
+  Result := DayNames[DayOfWeek(Day)] + ', ' + Two(DayOfMonth) + ' ' + MonthNames[Month] + ' ' +
+    Format('%.4d', [Year]) + ' ' + Two(Rest div 3600) + ':' + Two(Rest div 60 mod 60) + ':' + Two(Rest mod 60) +
+    ' GMT';
 end;
 
 procedure THttpServer.WriteCacheHeaders;

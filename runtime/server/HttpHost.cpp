@@ -733,6 +733,10 @@ bool THost::Service(TConnection *connection) {
     // Enough for a head and its preread part: parse before reading on.
     if (connection->In.size() > Options.MaxHeadBytes + Options.PrereadBytes)
       break;
+    // A short read emptied the socket: the one-shot event comes again for
+    // anything that arrives later, so the read that would fail is saved.
+    if (!connection->Tls && size_t(got) < sizeof buffer)
+      break;
   }
   if (connection->Lingering) {
     if (connection->PeerClosed)
