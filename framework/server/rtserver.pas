@@ -243,7 +243,7 @@ begin
   Rest := Seconds mod SecsPerDay;
   DecodeDate(Day, Year, Month, DayOfMonth);
   Result := DayNames[DayOfWeek(Day)] + ', ' + Two(DayOfMonth) + ' ' + MonthNames[Month] + ' ' +
-    Format('%.4d', [Year]) + ' ' + Two(Rest div 3600) + ':' + Two(Rest div 60 mod 60) + ':' + Two(Rest mod 60) +
+    IntToStr(Year) + ' ' + Two(Rest div 3600) + ':' + Two(Rest div 60 mod 60) + ':' + Two(Rest mod 60) +
     ' GMT';
 end;
 

@@ -34,6 +34,10 @@ type
   end;
 
   TResourceServer = class(THttpServer)
+  private
+    FResource: TResourceData;
+    FLooked: Boolean;
+    function Resource: TResourceData;
   public
     function GetCacheKind: Integer; override;
     function GetLastModified: TDateTime; override;
@@ -109,11 +113,17 @@ begin
   Result := ckPublic;
 end;
 
-function TResourceServer.GetLastModified: TDateTime;
-var
-  Resource: TResourceData;
+{ The catalog's resource of the request, looked up once per request. }
+function TResourceServer.Resource: TResourceData;
 begin
-  Resource := Catalog.FindResource(Request.GetParam('rn'));
+  if not FLooked then
+    FResource := Catalog.FindResource(Request.GetParam('rn'));
+  FLooked := True;
+  Result := FResource;
+end;
+
+function TResourceServer.GetLastModified: TDateTime;
+begin
   if Resource = nil then
     Result := NowUTC
   else
@@ -121,10 +131,7 @@ begin
 end;
 
 procedure TResourceServer.Generate;
-var
-  Resource: TResourceData;
 begin
-  Resource := Catalog.FindResource(Request.GetParam('rn'));
   if Resource = nil then
     raise Exception.Create('No resource ' + Request.GetParam('rn'));
   if SameText(Resource.ResourceType, 'css') then
