@@ -146,6 +146,7 @@ struct TOptions {
   int IoTimeoutMs = 30000;
   size_t MaxConnections = 0;
   size_t MaxPendingBytes = 4 << 20;
+  int EventThreads = 0; // 0: a quarter of the processors, at least one
   int64_t LogRotateBytes = 0; // 0: the logs grow without rotation
   int LogKeep = 5;
 };
@@ -158,8 +159,11 @@ enum class TAfter { KeepAlive, Linger, Close };
 // release; while a worker holds its request (Busy) the worker reads the body
 // and queues the answer, and the epoll thread only drains the queued answer.
 // Lock guards the socket and TLS calls, Out and the flags the two share.
+struct TLoop;
+
 struct TConnection {
   int Fd = -1;
+  TLoop *Loop = nullptr; // the epoll thread that owns it
   SSL *Tls = nullptr;
   bool Handshaken = false;
   bool WantWrite = false; // the TLS handshake waits to write
@@ -206,6 +210,15 @@ struct TConnection {
 };
 
 class THost;
+
+// One epoll thread with the connections it accepted. Every loop waits on the
+// one listening socket (exclusive wake-ups), so connections spread over them.
+struct TLoop {
+  int Epoll = -1, Wake = -1;
+  std::thread Thread;
+  std::unordered_map<int, std::unique_ptr<TConnection>> Connections; // the loop thread's own
+  std::vector<std::pair<TConnection *, TAfter>> Returned;           // under the host's FLock
+};
 
 // One request held by one worker, and its answer.
 struct TExchange : THttpRequestHead {
@@ -304,30 +317,28 @@ public:
   bool Secure() const { return FTls != nullptr; }
 
 private:
-  void Loop();
-  void Accept();
+  void Run(TLoop &loop);
+  void Accept(TLoop &loop);
   bool Service(TConnection *connection);
   bool TryRequest(TConnection *connection);
   void Reject(TConnection *connection, int status, const std::string &why);
   void Release(TConnection *connection);
   void Arm(TConnection *connection, uint32_t events);
   bool Drain(TConnection &connection);
-  void Sweep();
-  void TakeReturned();
+  void Sweep(TLoop &loop);
+  void TakeReturned(TLoop &loop);
   void FlushLogs();
 
-  int FListen = -1, FEpoll = -1, FWake = -1, FPort = 0;
+  int FListen = -1, FPort = 0;
   SSL_CTX *FTls = nullptr;
-  std::thread FThread;
+  std::vector<std::unique_ptr<TLoop>> FLoops;
   std::atomic<bool> FStopping{false};
   bool FJoined = false;
-  std::unordered_map<int, std::unique_ptr<TConnection>> FConnections; // the epoll thread's own
   std::atomic<size_t> FOpen{0};
 
-  std::mutex FLock; // the ready queue, the returned queue and the live count
+  std::mutex FLock; // the ready queue, the loops' returned queues and the live count
   std::condition_variable FReady, FIdle;
   std::deque<std::unique_ptr<TExchange>> FQueue;
-  std::vector<std::pair<TConnection *, TAfter>> FReturned;
   size_t FLive = 0;
 
   std::mutex FLogLock;
@@ -412,23 +423,32 @@ void THost::Start() {
   getsockname(FListen, reinterpret_cast<sockaddr *>(&actual), &size);
   FPort = six ? ntohs(reinterpret_cast<sockaddr_in6 *>(&actual)->sin6_port)
               : ntohs(reinterpret_cast<sockaddr_in *>(&actual)->sin_port);
-  FEpoll = epoll_create1(EPOLL_CLOEXEC);
-  FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.ptr = nullptr;
-  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FListen, &event);
-  event.data.ptr = this;
-  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FWake, &event);
-  FThread = std::thread([this] { Loop(); });
+  int threads = Options.EventThreads;
+  if (threads <= 0)
+    threads = std::max(1, int(std::thread::hardware_concurrency() / 4));
+  for (int i = 0; i < threads; ++i) {
+    auto loop = std::make_unique<TLoop>();
+    loop->Epoll = epoll_create1(EPOLL_CLOEXEC);
+    loop->Wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLEXCLUSIVE;
+    event.data.ptr = nullptr;
+    epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, FListen, &event);
+    event.events = EPOLLIN;
+    event.data.ptr = loop.get();
+    epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, loop->Wake, &event);
+    FLoops.push_back(std::move(loop));
+  }
+  for (auto &loop : FLoops)
+    loop->Thread = std::thread([this, raw = loop.get()] { Run(*raw); });
 }
 
 void THost::Stop() {
   if (FStopping.exchange(true))
     return;
-  if (FWake >= 0) {
+  for (auto &loop : FLoops) {
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(loop->Wake, &one, sizeof one);
   }
   std::lock_guard<std::mutex> hold(FLock);
   FReady.notify_all();
@@ -438,22 +458,28 @@ void THost::Join() {
   if (FJoined)
     return;
   FJoined = true;
-  if (FThread.joinable())
-    FThread.join();
+  for (auto &loop : FLoops)
+    if (loop->Thread.joinable())
+      loop->Thread.join();
   {
     std::unique_lock<std::mutex> hold(FLock);
     // Requests no worker took end here; only those held by workers are awaited.
     FLive -= FQueue.size();
     FQueue.clear();
     FIdle.wait(hold, [this] { return FLive == 0; });
-    FReturned.clear();
+    for (auto &loop : FLoops)
+      loop->Returned.clear();
   }
-  FConnections.clear();
-  for (int *fd : {&FListen, &FEpoll, &FWake})
-    if (*fd >= 0) {
-      close(*fd);
-      *fd = -1;
-    }
+  for (auto &loop : FLoops) {
+    loop->Connections.clear();
+    for (int fd : {loop->Epoll, loop->Wake})
+      if (fd >= 0)
+        close(fd);
+  }
+  FLoops.clear();
+  if (FListen >= 0)
+    close(FListen);
+  FListen = -1;
   if (FTls)
     SSL_CTX_free(FTls);
   FTls = nullptr;
@@ -515,23 +541,23 @@ void THost::Arm(TConnection *connection, uint32_t events) {
   epoll_event event{};
   event.events = events | EPOLLONESHOT;
   event.data.ptr = connection;
-  epoll_ctl(FEpoll, connection->Registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection->Fd, &event);
+  epoll_ctl(connection->Loop->Epoll, connection->Registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection->Fd, &event);
   connection->Registered = true;
 }
 
-void THost::Loop() {
+void THost::Run(TLoop &loop) {
   std::vector<epoll_event> events(256);
   int64_t nextSweep = NowMs() + 100;
   while (!FStopping) {
-    int count = epoll_wait(FEpoll, events.data(), int(events.size()), 100);
+    int count = epoll_wait(loop.Epoll, events.data(), int(events.size()), 100);
     for (int i = 0; i < count; ++i) {
       void *tag = events[i].data.ptr;
       if (tag == nullptr)
-        Accept();
-      else if (tag == this) {
+        Accept(loop);
+      else if (tag == &loop) {
         uint64_t value;
-        [[maybe_unused]] ssize_t got = read(FWake, &value, sizeof value);
-        TakeReturned();
+        [[maybe_unused]] ssize_t got = read(loop.Wake, &value, sizeof value);
+        TakeReturned(loop);
       } else {
         auto *connection = static_cast<TConnection *>(tag);
         if (!Service(connection))
@@ -539,19 +565,15 @@ void THost::Loop() {
       }
     }
     if (NowMs() >= nextSweep) {
-      Sweep();
+      Sweep(loop);
       FlushLogs();
       nextSweep = NowMs() + 100;
     }
   }
   FlushLogs();
-  if (FListen >= 0) {
-    close(FListen);
-    FListen = -1;
-  }
 }
 
-void THost::Accept() {
+void THost::Accept(TLoop &loop) {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
@@ -568,6 +590,7 @@ void THost::Accept() {
     }
     auto connection = std::make_unique<TConnection>();
     connection->Fd = fd;
+    connection->Loop = &loop;
     char text[INET6_ADDRSTRLEN] = "";
     if (peer.ss_family == AF_INET6) {
       auto *address = reinterpret_cast<sockaddr_in6 *>(&peer);
@@ -590,15 +613,16 @@ void THost::Accept() {
     connection->Deadline = NowMs() + Options.HeadTimeoutMs;
     ++FOpen;
     TConnection *raw = connection.get();
-    FConnections.emplace(fd, std::move(connection));
+    loop.Connections.emplace(fd, std::move(connection));
     Arm(raw, EPOLLIN);
   }
 }
 
 void THost::Release(TConnection *connection) {
-  epoll_ctl(FEpoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
+  TLoop &loop = *connection->Loop;
+  epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
   --FOpen;
-  FConnections.erase(connection->Fd);
+  loop.Connections.erase(connection->Fd);
 }
 
 // Writes queued answer bytes until the socket takes no more; false when the
@@ -838,11 +862,11 @@ void THost::Reject(TConnection *connection, int status, const std::string &why) 
     Arm(connection, EPOLLOUT); // the next event releases it
 }
 
-void THost::TakeReturned() {
+void THost::TakeReturned(TLoop &loop) {
   std::vector<std::pair<TConnection *, TAfter>> returned;
   {
     std::lock_guard<std::mutex> hold(FLock);
-    returned.swap(FReturned);
+    returned.swap(loop.Returned);
   }
   for (auto &[connection, after] : returned) {
     {
@@ -856,10 +880,10 @@ void THost::TakeReturned() {
   }
 }
 
-void THost::Sweep() {
+void THost::Sweep(TLoop &loop) {
   int64_t now = NowMs();
   std::vector<TConnection *> late;
-  for (auto &[fd, connection] : FConnections) {
+  for (auto &[fd, connection] : loop.Connections) {
     std::lock_guard<std::mutex> hold(connection->Lock);
     if (connection->Busy || connection->Deadline > now)
       continue;
@@ -1188,12 +1212,12 @@ void THost::Finish(TExchange *exchange) {
   }
   std::lock_guard<std::mutex> hold(FLock);
   if (!handedBack && !FStopping)
-    FReturned.emplace_back(&connection, after);
+    connection.Loop->Returned.emplace_back(&connection, after);
   if (--FLive == 0)
     FIdle.notify_all();
   if (!handedBack) {
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(connection.Loop->Wake, &one, sizeof one);
   }
 }
 
@@ -1308,6 +1332,8 @@ void SetOption(TOptions &options, std::string_view name, std::string_view value)
     options.IoTimeoutMs = int(number(1, 3600000));
   else if (name == "max_connections")
     options.MaxConnections = size_t(number(1, 1 << 24));
+  else if (name == "event_threads")
+    options.EventThreads = int(number(0, 256));
   else if (name == "max_pending_bytes")
     options.MaxPendingBytes = size_t(number(1024, int64_t(1) << 32));
   else if (name == "log_rotate_bytes")
