@@ -86,7 +86,7 @@ inline THostileReport RunHostileClients(const THostileOptions &options) {
     pipeline += "GET " + options.LargeTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
   std::vector<int> pipeliners;
   for (int i = 0; i < options.Pipeliners; ++i) {
-    int s = open(4096);
+    int s = open(65536);
     if (s < 0)
       break;
     SendAll(s, pipeline);

@@ -246,7 +246,7 @@ TEST(HttpHost, ClientsThatReadNothingHoldNoWorker) {
     pipeline += "GET /large HTTP/1.1\r\nHost: h\r\n\r\n";
   std::vector<int> hostile;
   for (int i = 0; i < 20; ++i) {
-    int s = Connect(host.Port(), 4096);
+    int s = Connect(host.Port(), 65536);
     SendAll(s, pipeline);
     hostile.push_back(s);
   }
