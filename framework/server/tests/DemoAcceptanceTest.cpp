@@ -362,6 +362,72 @@ TEST_F(DemoApplication, ServesHttpsWithTheCatalogsCertificate) {
   SSL_CTX_free(context);
 }
 
+// Debian's nginx in front of the demo as a reverse proxy, with the
+// configuration the run time's README gives: the same pages, 304s and POST
+// refusals as when the demo is reached directly. Skipped without the nginx
+// that scripts/install-deps.sh --bench unpacks.
+TEST_F(DemoApplication, AnswersTheSameBehindNginxAsAReverseProxy) {
+  const fs::path nginx = "/opt/bravel/nginx/usr/sbin/nginx";
+  if (!fs::exists(nginx))
+    GTEST_SKIP() << "no nginx at " << nginx;
+  fs::path prefix = Root / "nginx";
+  fs::create_directories(prefix / "logs");
+  int port = FreeLoopbackPort();
+  std::ofstream(prefix / "nginx.conf")
+    << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << (prefix / "nginx.pid").string()
+    << ";\nerror_log " << (prefix / "logs" / "error.log").string() << ";\nevents { worker_connections 256; }\n"
+    << "http {\n  access_log off;\n  client_body_temp_path " << prefix.string() << ";\n  proxy_temp_path "
+    << prefix.string() << ";\n  fastcgi_temp_path " << prefix.string() << ";\n  uwsgi_temp_path "
+    << prefix.string() << ";\n  scgi_temp_path " << prefix.string() << ";\n"
+    << "  upstream bravel_application {\n    server 127.0.0.1:" << Demo->Port << ";\n    keepalive 16;\n  }\n"
+    << "  server {\n    listen 127.0.0.1:" << port << ";\n    client_max_body_size 0;\n"
+    << "    location / {\n      proxy_pass http://bravel_application;\n      proxy_http_version 1.1;\n"
+    << "      proxy_set_header Connection \"\";\n      proxy_set_header Host $http_host;\n"
+    << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n    }\n  }\n}\n";
+  pid_t server = fork();
+  if (server == 0) {
+    std::string program = nginx.string(), prefixText = prefix.string() + "/", conf = (prefix / "nginx.conf").string(),
+                errors = (prefix / "logs" / "error.log").string();
+    char *argv[] = {program.data(), const_cast<char *>("-p"), prefixText.data(), const_cast<char *>("-e"),
+                    errors.data(), const_cast<char *>("-c"), conf.data(), nullptr};
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  ASSERT_TRUE(WaitForListener(port)) << ReadFile(prefix / "logs" / "error.log");
+  auto both = [&](const std::string &request) {
+    return std::pair(Exchange(Demo->Port, request), Exchange(port, request));
+  };
+  for (const char *target : {"/?cls=hello", "/shop/item/12/red", "/?cls=res&rn=style.css", "/?cls=cached&n=proxy"}) {
+    SCOPED_TRACE(target);
+    auto [direct, proxied] = both(std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(StatusLine(proxied), StatusLine(direct));
+    EXPECT_EQ(BodyOf(proxied), BodyOf(direct));
+    EXPECT_EQ(Header(proxied, "Content-Type"), Header(direct, "Content-Type"));
+    std::string validator = Header(proxied, "Last-Modified");
+    EXPECT_EQ(validator, Header(direct, "Last-Modified"));
+    if (std::string(target) != "/?cls=hello" && std::string(target) != "/shop/item/12/red") {
+      auto [again, againProxied] = both(std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                        "If-Modified-Since: " + validator + "\r\n\r\n");
+      EXPECT_EQ(StatusLine(again), "HTTP/1.1 304 Not Modified");
+      EXPECT_EQ(StatusLine(againProxied), "HTTP/1.1 304 Not Modified");
+    }
+  }
+  for (const std::string &length : {std::string("5000"), std::string("999999999999999")}) {
+    SCOPED_TRACE(length);
+    std::string body = length == "5000" ? std::string(5000, 'x') : "";
+    std::string head = "POST /?cls=hello HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length +
+                       (body.empty() ? "\r\nExpect: 100-continue" : "") + "\r\n\r\n";
+    std::string direct = Exchange(Demo->Port, head + body);
+    EXPECT_NE(direct.find("Http Error 413 - Request too large"), std::string::npos) << direct.substr(0, 200);
+    if (body.empty())
+      continue; // nginx waits for a body it reads before passing the request on
+    std::string proxied = Exchange(port, head + body);
+    EXPECT_NE(proxied.find("Http Error 413 - Request too large"), std::string::npos) << proxied.substr(0, 200);
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
+}
+
 TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {
   fs::path root = fs::temp_directory_path() / ("bravdemo-dump-" + std::to_string(getpid()));
   fs::remove_all(root);
