@@ -69,6 +69,7 @@ if [ "${1:-}" = "--bench" ]; then
     wrk             # the HTTP benchmark's load
     libhpdf-dev     # the PDF writer benchmark's reference writer
     curl            # the HTTP benchmark fetches the demo's resource
+    linux-perf      # profiles of the HTTP benchmark's server (perf record -g -p)
   )
 fi
 

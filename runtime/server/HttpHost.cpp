@@ -23,6 +23,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -309,7 +310,7 @@ public:
   // Worker-side I/O. Send queues what the socket does not take at once and
   // waits only while more than max_pending_bytes are queued; ReadSome waits
   // for body bytes within the I/O time limit.
-  void Send(TConnection &connection, const char *data, size_t size);
+  void Send(TConnection &connection, std::string_view first, std::string_view second = {});
   size_t ReadSome(TConnection &connection, char *buffer, size_t size);
 
   void ErrorLog(const std::string &text);
@@ -425,7 +426,7 @@ void THost::Start() {
               : ntohs(reinterpret_cast<sockaddr_in *>(&actual)->sin_port);
   int threads = Options.EventThreads;
   if (threads <= 0)
-    threads = std::max(1, int(std::thread::hardware_concurrency() / 4));
+    threads = std::max(1, int(std::thread::hardware_concurrency() / 2));
   for (int i = 0; i < threads; ++i) {
     auto loop = std::make_unique<TLoop>();
     loop->Epoll = epoll_create1(EPOLL_CLOEXEC);
@@ -935,17 +936,53 @@ bool WaitFor(int fd, bool write, int64_t deadline) {
   }
 }
 
-void THost::Send(TConnection &connection, const char *data, size_t size) {
+void THost::Send(TConnection &connection, std::string_view first, std::string_view second) {
   std::unique_lock<std::mutex> hold(connection.Lock);
   if (connection.Broken)
     throw std::runtime_error("Could not write to the client: the connection is broken");
-  bool queued = connection.Pending() > 0;
-  connection.Out.append(data, size);
-  if (!queued) {
-    if (!Drain(connection))
-      throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
-    if (connection.Pending() > 0)
+  if (connection.Pending() == 0 && !connection.Tls) {
+    // Straight from the caller's buffers; only what the socket leaves is copied.
+    size_t total = first.size() + second.size(), sent = 0;
+    while (sent < total) {
+      iovec parts[2];
+      int count = 0;
+      if (sent < first.size())
+        parts[count++] = {const_cast<char *>(first.data()) + sent, first.size() - sent};
+      size_t intoSecond = sent > first.size() ? sent - first.size() : 0;
+      if (second.size() > intoSecond)
+        parts[count++] = {const_cast<char *>(second.data()) + intoSecond, second.size() - intoSecond};
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = size_t(count);
+      ssize_t written = sendmsg(connection.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        break;
+      if (written < 0) {
+        connection.Broken = true;
+        throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
+      }
+      sent += size_t(written);
+    }
+    if (sent < total) {
+      if (sent < first.size())
+        connection.Out.append(first.substr(sent));
+      connection.Out.append(second.substr(sent > first.size() ? sent - first.size() : 0));
+      connection.KernelProgress();
+      connection.Deadline = NowMs() + Options.IoTimeoutMs;
       Arm(&connection, EPOLLOUT);
+    }
+  } else {
+    bool queued = connection.Pending() > 0;
+    connection.Out.append(first);
+    connection.Out.append(second);
+    if (!queued) {
+      if (!Drain(connection))
+        throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
+      if (connection.Pending() > 0)
+        Arm(&connection, EPOLLOUT);
+    }
   }
   // Only an answer larger than the queue's bound waits for the client.
   int64_t deadline = NowMs() + Options.IoTimeoutMs;
@@ -1018,7 +1055,7 @@ size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
   if (exchange.ExpectContinue && !exchange.ContinueSent && !exchange.HeadersSent) {
     exchange.ContinueSent = true;
     static const char Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-    exchange.Host->Send(connection, Continue, sizeof Continue - 1);
+    exchange.Host->Send(connection, std::string_view(Continue, sizeof Continue - 1));
   }
   size_t got;
   if (!connection.In.empty()) {
@@ -1103,9 +1140,8 @@ void Commit(TExchange &exchange, bool final) {
     body += "\r\n";
   }
   exchange.BodySent += int64_t(noBody ? 0 : (exchange.Framing == TExchange::TFraming::Chunked ? body.size() - 2 : body.size()));
-  head += body;
   try {
-    exchange.Host->Send(*exchange.Connection, head.data(), head.size());
+    exchange.Host->Send(*exchange.Connection, head, body);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -1149,7 +1185,7 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
   }
   exchange.BodySent += int64_t(size);
   try {
-    exchange.Host->Send(*exchange.Connection, framed.data(), framed.size());
+    exchange.Host->Send(*exchange.Connection, framed);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -1171,7 +1207,7 @@ void THost::Finish(TExchange *exchange) {
         Commit(*exchange, true);
       else if (exchange->Framing == TExchange::TFraming::Chunked) {
         static const char Last[] = "0\r\n\r\n";
-        Send(connection, Last, sizeof Last - 1);
+        Send(connection, std::string_view(Last, sizeof Last - 1));
       } else if (exchange->Framing == TExchange::TFraming::Counted && exchange->BodySent < exchange->Declared &&
                  !exchange->NoBodyStatus()) {
         ErrorLog("Body of " + exchange->Path + " shorter than its Content-Length; the connection is closed");
