@@ -1,10 +1,11 @@
-// The HTTP host of a built application: one listening socket, one epoll
-// thread that accepts connections and reads request heads (and the first
-// body bytes) without blocking, and worker threads of the caller that take
-// complete requests (brv_http_next), read the rest of a body, and write the
-// answer: counted, chunked or close-delimited, over TLS when a certificate
-// is set. A connection belongs either to the epoll thread or to the one
-// worker that holds its request, never to both.
+// The HTTP host of a built application: one listening socket, epoll threads
+// that accept connections, read request heads (and the first body bytes) and
+// write out queued answers without blocking, and worker threads of the
+// caller that take complete requests (brv_http_next), read the rest of a
+// body, and write the answer: counted, chunked or close-delimited, over TLS
+// when a certificate is set. A connection stays in its epoll thread's table;
+// while a worker holds its request, the epoll thread only drains what the
+// worker queued.
 #include "runtime/server/ApiGuard.h"
 #include "runtime/server/HttpRequestHead.h"
 
@@ -147,7 +148,7 @@ struct TOptions {
   int IoTimeoutMs = 30000;
   size_t MaxConnections = 0;
   size_t MaxPendingBytes = 4 << 20;
-  int EventThreads = 0; // 0: a quarter of the processors, at least one
+  int EventThreads = 0; // 0: half the processors, at least one
   int64_t LogRotateBytes = 0; // 0: the logs grow without rotation
   int LogKeep = 5;
 };

@@ -264,8 +264,8 @@ int brv_resource_file_from_json(const char *json, size_t length, const char *bas
                                 char **out, size_t *outLength);
 
 // ---- HTTP host --------------------------------------------------------------
-// The web server of a built application. The epoll thread of the host
-// accepts connections and reads request heads and the first body bytes
+// The web server of a built application. The epoll threads of the host
+// accept connections and read request heads and the first body bytes
 // (the preread part); the caller's worker threads take whole requests with
 // brv_http_next, answer them and end each with brv_http_finish. Idle
 // keep-alive connections cost no worker, and no worker waits for a client
@@ -283,6 +283,7 @@ int brv_http_create(void **host);
 // no progress, default 30000), "max_connections" (default: the open-file
 // limit less 64), "max_pending_bytes" (the answer bytes queued on one
 // connection beyond which the writing worker waits, default 4 MiB),
+// "event_threads" (the epoll threads, default half the processors),
 // "log_rotate_bytes" (a log that reaches this size is renamed to name.1,
 // the older ones to name.2 and on; 0, the default, never rotates) and
 // "log_keep" (the renamed logs kept, default 5).
