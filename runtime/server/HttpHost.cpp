@@ -490,11 +490,12 @@ void THost::Join() {
 }
 
 void THost::ErrorLog(const std::string &text) {
-  if (!FError.File)
+  if (Options.ErrorLog.empty())
     return;
   std::lock_guard<std::mutex> hold(FLogLock);
   FError.Write("[" + NowText(true) + "] " + text + "\n", Options);
-  std::fflush(FError.File);
+  if (FError.File)
+    std::fflush(FError.File);
 }
 
 std::string LogField(std::string_view text) {
@@ -510,7 +511,7 @@ std::string LogField(std::string_view text) {
 }
 
 void THost::AccessLog(const TExchange &exchange) {
-  if (!FAccess.File)
+  if (Options.AccessLog.empty())
     return;
   const THeader *referer = exchange.Find("Referer");
   const THeader *agent = exchange.Find("User-Agent");
