@@ -1242,8 +1242,7 @@ void THost::Finish(TExchange *exchange) {
         !connection.Broken && !connection.PeerClosed && !connection.Tls) {
       connection.Busy = false;
       connection.InHead = false;
-      if (connection.Discard == 0)
-        connection.Deadline = NowMs() + Options.IdleTimeoutMs;
+      connection.Deadline = NowMs() + (connection.Discard == 0 ? Options.IdleTimeoutMs : Options.IoTimeoutMs);
       Arm(&connection, EPOLLIN);
       handedBack = true;
     }
