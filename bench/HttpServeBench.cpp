@@ -1,6 +1,7 @@
 // Requests per second and 99th-percentile latency of the demo application
 // (the framework's units over the run time's HTTP host) under wrk with
-// keep-alive, next to nginx serving the same static file, on loopback.
+// keep-alive, next to nginx serving the same static files (1 KB and 100 KB),
+// on loopback.
 #include "platform/firebird/tests/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -95,23 +96,50 @@ TLoad Run(const std::string &url, int connections) {
   return load;
 }
 
+// The static files of the runs: 1 KB and 100 KB style sheets.
+const char *const Sizes[] = {"small.css", "large.css"};
+
+std::string StyleSheet(size_t size) {
+  std::string text;
+  for (int rule = 0; text.size() < size; ++rule)
+    text += ".rule" + std::to_string(rule) + " { margin: " + std::to_string(rule % 7) + "px; }\n";
+  text.resize(size);
+  return text;
+}
+
+std::string JsonText(const std::string &text) {
+  std::string quoted = "\"";
+  for (char c : text)
+    quoted += c == '\n' ? std::string("\\n") : std::string(1, c);
+  return quoted + "\"";
+}
+
 // The demo application and nginx, each on its own port, serving the same
-// style sheet; started once for every benchmark of the run.
+// style sheets; started once for every benchmark of the run. The demo's
+// catalog holds the two sheets as resources.
 class TServers {
 public:
   TServers() {
     Root = fs::temp_directory_path() / ("bravel-http-bench-" + std::to_string(getpid()));
     fs::remove_all(Root);
     fs::create_directories(Root / "static");
-    fs::copy_file(BRAVDEMO_CATALOG, Root / "bravdemo.Bvr");
+    std::ofstream(Root / "bravdemo.json")
+      << "{\"global\": {\"Title\": \"Bravel demo\", \"VappType\": 0, \"UseCompression\": true, "
+         "\"HTTPPort\": 8080, \"HTTPSPort\": 8443, \"MainFormName\": \"Home\"}, "
+         "\"guid\": \"{B7A1D3C0-0000-4000-8000-00000000BE01}\", \"resources\": ["
+      << "{\"Name\": \"small.css\", \"Type\": \"css\", \"Text\": " << JsonText(StyleSheet(1024)) << "}, "
+      << "{\"Name\": \"large.css\", \"Type\": \"css\", \"Text\": " << JsonText(StyleSheet(102400)) << "}]}";
+    Capture(std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+            (Root / "bravdemo.Bvr").string() + "'");
     DemoPort = FreeLoopbackPort();
     Demo = Spawn({BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(DemoPort), "--workers",
                   WorkerThreads},
                  "BRAVDEMO_ROOT_DIRECTORY=" + Root.string());
     DemoUp = WaitForListener(DemoPort);
-    // The same bytes the demo serves for its resource.
-    std::string css = Capture("curl -s 'http://127.0.0.1:" + std::to_string(DemoPort) + "/?cls=res&rn=style.css'");
-    std::ofstream(Root / "static" / "style.css", std::ios::binary) << css;
+    // The same bytes the demo serves for its resources.
+    for (const char *name : Sizes)
+      std::ofstream(Root / "static" / name, std::ios::binary)
+        << Capture("curl -s 'http://127.0.0.1:" + std::to_string(DemoPort) + "/?cls=res&rn=" + name + "'");
     const char *nginx = "/opt/bravel/nginx/usr/sbin/nginx";  // scripts/install-deps.sh --bench
     if (!fs::exists(nginx))
       return;
@@ -137,7 +165,9 @@ public:
   std::string DemoUrl(const std::string &target) const {
     return "http://127.0.0.1:" + std::to_string(DemoPort) + target;
   }
-  std::string NginxUrl() const { return "http://127.0.0.1:" + std::to_string(NginxPort) + "/style.css"; }
+  std::string NginxUrl(const char *name) const {
+    return "http://127.0.0.1:" + std::to_string(NginxPort) + "/" + name;
+  }
 
   fs::path Root;
   int DemoPort = 0, NginxPort = 0;
@@ -177,7 +207,8 @@ void BM_Demo_StaticResource(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    TLoad load = Run(Servers().DemoUrl("/?cls=res&rn=style.css"), int(state.range(0)));
+    TLoad load = Run(Servers().DemoUrl(std::string("/?cls=res&rn=") + Sizes[state.range(0)]), int(state.range(1)));
+    state.SetLabel(Sizes[state.range(0)]);
     if (!load.Ok)
       state.SkipWithError(load.Output.c_str());
     Report(state, load);
@@ -190,7 +221,8 @@ void BM_Nginx_StaticFile(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    TLoad load = Run(Servers().NginxUrl(), int(state.range(0)));
+    TLoad load = Run(Servers().NginxUrl(Sizes[state.range(0)]), int(state.range(1)));
+    state.SetLabel(Sizes[state.range(0)]);
     if (!load.Ok)
       state.SkipWithError(load.Output.c_str());
     Report(state, load);
@@ -204,8 +236,10 @@ void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
     return;
   }
   for (auto _ : state) {
-    TLoad ours = Run(Servers().DemoUrl("/?cls=res&rn=style.css"), int(state.range(0)));
-    TLoad reference = Run(Servers().NginxUrl(), int(state.range(0)));
+    const char *name = Sizes[state.range(0)];
+    TLoad ours = Run(Servers().DemoUrl(std::string("/?cls=res&rn=") + name), int(state.range(1)));
+    TLoad reference = Run(Servers().NginxUrl(name), int(state.range(1)));
+    state.SetLabel(name);
     if (!ours.Ok || !reference.Ok)
       state.SkipWithError("a run failed");
     state.SetIterationTime(2 * Seconds);
@@ -217,8 +251,13 @@ void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
 } // namespace
 
 BENCHMARK(BM_Demo_TinyClass)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_Demo_StaticResource)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_Nginx_StaticFile)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_StaticRatio_DemoOverNginx)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+// Arguments: the file (0: 1 KB, 1: 100 KB) and the connections.
+BENCHMARK(BM_Demo_StaticResource)->ArgsProduct({{0, 1}, {64, 256}})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Nginx_StaticFile)->ArgsProduct({{0, 1}, {64, 256}})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_StaticRatio_DemoOverNginx)
+  ->ArgsProduct({{0, 1}, {64, 256}})
+  ->Iterations(1)
+  ->UseManualTime()
+  ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -69,6 +69,7 @@ if [ "${1:-}" = "--bench" ]; then
     wrk             # the HTTP benchmark's load
     libhpdf-dev     # the PDF writer benchmark's reference writer
     curl            # the HTTP benchmark fetches the demo's resource
+    linux-perf      # profiles of the HTTP benchmark's server (perf record -g -p)
   )
 fi
 
@@ -138,19 +139,19 @@ if [ -n "$mariadb_version" ] && [ "$mariadb_version" != "(none)" ] &&
   echo "$mariadb_version" | $sudo tee "$mariadb_folder/.version" > /dev/null
 fi
 
-# The HTTP benchmark's reference server, unpacked like the Firebird server so
-# that no system service is installed or started.
-if [ "${1:-}" = "--bench" ]; then
-  nginx_folder=/opt/bravel/nginx
-  nginx_version=$(apt-cache policy nginx | sed -n 's/^ *Candidate: *//p')
-  if [ "$(cat "$nginx_folder/.version" 2>/dev/null)" != "$nginx_version" ] || [ ! -x "$nginx_folder/usr/sbin/nginx" ]; then
-    nginx_download=$(mktemp -d)
-    chmod 755 "$nginx_download"
-    trap 'rm -rf "${download:-}" "${mariadb_download:-}" "$nginx_download"' EXIT
-    (cd "$nginx_download" && apt-get download -qq "nginx=$nginx_version")
-    $sudo rm -rf "$nginx_folder"
-    $sudo mkdir -p "$nginx_folder"
-    $sudo dpkg -x "$nginx_download"/nginx_*.deb "$nginx_folder"
-    echo "$nginx_version" | $sudo tee "$nginx_folder/.version" > /dev/null
-  fi
+# nginx, in front of the demo application as a reverse proxy in its acceptance
+# test and the HTTP benchmark's reference server; unpacked like the Firebird
+# server so that no system service is installed or started.
+nginx_folder=/opt/bravel/nginx
+nginx_version=$(apt-cache policy nginx | sed -n 's/^ *Candidate: *//p')
+if [ "$(cat "$nginx_folder/.version" 2>/dev/null)" != "$nginx_version" ] || [ ! -x "$nginx_folder/usr/sbin/nginx" ]; then
+  nginx_download=$(mktemp -d)
+  chmod 755 "$nginx_download"
+  trap 'rm -rf "${download:-}" "${mariadb_download:-}" "$nginx_download"' EXIT
+  (cd "$nginx_download" && apt-get download -qq "nginx=$nginx_version")
+  $sudo rm -rf "$nginx_folder"
+  $sudo mkdir -p "$nginx_folder"
+  $sudo dpkg -x "$nginx_download"/nginx_*.deb "$nginx_folder"
+  echo "$nginx_version" | $sudo tee "$nginx_folder/.version" > /dev/null
 fi
+

@@ -72,19 +72,28 @@ type
 { The text TRequestDumpServer answers for a request. }
 function DumpRequest(Request: THttpRequest): string;
 
-{ Serves the application: loads the catalog, starts an HTTP host on the
+{ Serves the application: loads the catalog and the plug-in applications,
+  makes the server cache folder, runs OnStart, starts an HTTP host on the
   catalog's HTTP port and, when the catalog names a certificate and its
   key, an HTTPS host on its HTTPS port, and answers requests until the
-  process receives SIGTERM or SIGINT. Command-line switches: "--port N",
+  process receives SIGTERM or SIGINT (then runs OnShutdown and unloads the
+  plug-ins). Command-line switches: "--port N",
   "--https-port N" (0 picks a free port), "--address A", "--workers N",
   "--dump-requests" (every request gets the request dump). The ports
-  listened on are logged. }
+  listened on are logged. The application settings file's section
+  [WebServer] gives the size at which the access and error logs are
+  renamed aside (LogRotateBytes, default 100 MiB, 0 never) and how many
+  renamed logs are kept (LogKeep, default 5). }
 procedure RunStandAloneServer;
+
+const
+  DefaultLogRotateBytes = 100 * 1024 * 1024;
+  DefaultLogKeep = 5;
 
 implementation
 
 uses
-  BaseUnix, rtos;
+  BaseUnix, IniFiles, rtos;
 
 { THttpHostBinding }
 
@@ -406,9 +415,11 @@ var
   Hosts: TList;
   Host: THttpHost;
   Value, Address, LogFolder: string;
-  Workers, HttpPort, HttpsPort, I: Integer;
+  Workers, HttpPort, HttpsPort, I, LogKeep: Integer;
+  LogRotateBytes: Int64;
   Action: SigActionRec;
   Got: Byte;
+  Ini: TIniFile;
 
   function Open(Port: Integer; Secure: Boolean): THttpHost;
   var
@@ -423,6 +434,8 @@ var
     Result.SetOption('port', IntToStr(Port));
     Result.SetOption('access_log', LogFolder + CatalogApplicationName + Suffix + '_access.log');
     Result.SetOption('error_log', LogFolder + CatalogApplicationName + Suffix + '_error.log');
+    Result.SetOption('log_rotate_bytes', IntToStr(LogRotateBytes));
+    Result.SetOption('log_keep', IntToStr(LogKeep));
     if Secure then
     begin
       Result.SetOption('certificate', InRoot(Catalog.CertificateFile));
@@ -435,6 +448,11 @@ var
 begin
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
+  Catalog.LoadPlugIns;
+  ForceDirectories(ServerCacheFolder);
+  if not DirectoryExists(ServerCacheFolder) then
+    raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
+  Vapp.RunEventHandlers(True, '(ServerMode=Master)');
   if HasSwitch('--dump-requests') then
     RegisterServerClass('*', TRequestDumpServer);
   Address := '0.0.0.0';
@@ -451,6 +469,22 @@ begin
     HttpsPort := StrToIntDef(Value, HttpsPort);
   LogFolder := Catalog.GetLogDirectory;
   ForceDirectories(LogFolder);
+  { The access and error logs are renamed aside at a size of the
+    application settings file's [WebServer] LogRotateBytes (0: never),
+    keeping LogKeep of them. }
+  LogRotateBytes := DefaultLogRotateBytes;
+  LogKeep := DefaultLogKeep;
+  Value := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + CatalogApplicationName + '.ini';
+  if FileExists(Value) then
+  begin
+    Ini := TIniFile.Create(Value);
+    try
+      LogRotateBytes := StrToInt64Def(Trim(Ini.ReadString('WebServer', 'LogRotateBytes', '')), LogRotateBytes);
+      LogKeep := StrToIntDef(Trim(Ini.ReadString('WebServer', 'LogKeep', '')), LogKeep);
+    finally
+      Ini.Free;
+    end;
+  end;
   if fpPipe(GStopPipe) <> 0 then
     raise EHttpHostError.Create('Could not make the stop pipe');
   FillChar(Action, SizeOf(Action), 0);
@@ -474,6 +508,8 @@ begin
       THttpHost(Hosts[I]).Free;
     Hosts.Free;
   end;
+  Vapp.RunEventHandlers(False, '(ServerMode=Master)');
+  Catalog.UnloadPlugIns;
 end;
 
 end.

@@ -118,7 +118,9 @@ type
     function GetAcceptEncoding: string;
     function GetIfModifiedSince: string;
     function GetContentType: string;
-    function GetContentLength: Integer;
+    { The declared body length: -1 when missing, unreadable or beyond
+      Int64 (the host refuses those before a request reaches here). }
+    function GetContentLength: Int64;
     function GetServerPort: string;
     function GetMethod: string;
     function GetURL: string;
@@ -483,12 +485,16 @@ end;
 
 function HeaderIndex(Headers: TStrings; const Name: string): Integer;
 var
-  Prefix: string;
+  Line: string;
 begin
-  Prefix := UpperCase(Name) + ':';
+  { Compared in place: this runs for every header of every answer. }
   for Result := 0 to Headers.Count - 1 do
-    if Copy(UpperCase(Headers[Result]), 1, Length(Prefix)) = Prefix then
+  begin
+    Line := Headers[Result];
+    if (Length(Line) > Length(Name)) and (Line[Length(Name) + 1] = ':') and
+      (StrLIComp(PChar(Line), PChar(Name), Length(Name)) = 0) then
       Exit;
+  end;
   Result := -1;
 end;
 
@@ -507,7 +513,7 @@ procedure THttpResponse.SetHeader(const Name, Value: string);
 var
   Index: Integer;
 begin
-  if UpperCase(Name) = 'SET-COOKIE' then
+  if SameText(Name, 'Set-Cookie') then
   begin
     FHeaders.Add(Name + ': ' + Value);
     Exit;
@@ -950,9 +956,9 @@ begin
   Result := GetServerVariable('CONTENT_TYPE');
 end;
 
-function THttpRequest.GetContentLength: Integer;
+function THttpRequest.GetContentLength: Int64;
 begin
-  Result := StrToIntDef(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
+  Result := StrToInt64Def(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
 end;
 
 function THttpRequest.GetServerPort: string;

@@ -140,7 +140,7 @@ function ServerCacheFolder: string;
 begin
   if GCacheFolder = '' then
     GCacheFolder := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + CatalogApplicationName +
-      'Cache' + PathDelim;
+      'Cache' + PathDelim + Catalog.VappGUID + PathDelim;
   Result := GCacheFolder;
 end;
 
@@ -210,9 +210,41 @@ begin
   inherited Destroy;
 end;
 
-function HttpDateText(Value: TDateTime): string;
+{ A time at the whole second an HTTP date gives of it, so that a client
+  sending back the Last-Modified it was given matches the time it came
+  from (the date text rounds to the millisecond before it drops them). }
+function HttpSeconds(Value: TDateTime): Int64;
 begin
-  Result := SysUtils.FormatDateTime('ddd, dd mmm yyyy hh:nn:ss "GMT"', Value, DefaultFormatSettings);
+  Result := Trunc(Value * SecsPerDay + 0.0005);
+end;
+
+{ The time as "ddd, dd mmm yyyy hh:nn:ss GMT" in English names, at the
+  second HttpSeconds gives (built by hand: it is written into every
+  answer). }
+function HttpDateText(Value: TDateTime): string;
+const
+  DayNames: array[1..7] of string = ('Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat');
+  MonthNames: array[1..12] of string = ('Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct',
+    'Nov', 'Dec');
+var
+  Seconds: Int64;
+  Day: TDateTime;
+  Rest: Integer;
+  Year, Month, DayOfMonth: Word;
+
+  function Two(N: Integer): string;
+  begin
+    Result := Chr(Ord('0') + N div 10) + Chr(Ord('0') + N mod 10);
+  end;
+
+begin
+  Seconds := HttpSeconds(Value);
+  Day := Seconds div SecsPerDay;
+  Rest := Seconds mod SecsPerDay;
+  DecodeDate(Day, Year, Month, DayOfMonth);
+  Result := DayNames[DayOfWeek(Day)] + ', ' + Two(DayOfMonth) + ' ' + MonthNames[Month] + ' ' +
+    IntToStr(Year) + ' ' + Two(Rest div 3600) + ':' + Two(Rest div 60 mod 60) + ':' + Two(Rest mod 60) +
+    ' GMT';
 end;
 
 procedure THttpServer.WriteCacheHeaders;
@@ -321,7 +353,8 @@ begin
         SinceTime := 0;
         if Since <> '' then
           SinceTime := StrToDateTimeOffset(Since, 0);
-        if (GetCacheKind <> ckNone) and (Since <> '') and (SinceTime > 0) and (GetLastModified <= SinceTime) then
+        if (GetCacheKind <> ckNone) and (Since <> '') and (SinceTime > 0) and
+          (HttpSeconds(GetLastModified) <= HttpSeconds(SinceTime)) then
           SendNotModified
         else if UsesServerCache and ServerCache.IsValid(Self) then
         begin

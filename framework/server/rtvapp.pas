@@ -44,6 +44,10 @@ type
     function GetCacheFolder: string; virtual;
     function GetBuildFolder: string; virtual;
     function HandleRequest(Binding: THostBinding): Integer;
+    { Calls OnStart (Start) or OnShutdown with the application object as
+      sender, between log lines naming the mode text; an Exception is
+      logged and raised again. Nothing when the event is not assigned. }
+    procedure RunEventHandlers(Start: Boolean; const ModeText: string);
     function GetResourcesFolder: string;
     function GetServerCacheFolder: string;
     function FindRegisteredServerClass(Request: THttpRequest): THttpServerClass;
@@ -371,6 +375,39 @@ begin
   finally
     Request.Free;
   end;
+end;
+
+procedure TVapp.RunEventHandlers(Start: Boolean; const ModeText: string);
+var
+  Event: TNotifyEvent;
+begin
+  if Start then
+    Event := FOnStart
+  else
+    Event := FOnShutdown;
+  if not Assigned(Event) then
+    Exit;
+  if Start then
+    Log('Calling OnStart event handler ' + ModeText)
+  else
+    Log('Calling OnShutDown event hander ' + ModeText);
+  try
+    Event(Self);
+  except
+    on E: Exception do
+    begin
+      if Start then
+        Log('Error occurred in OnStart event ' + ModeText + ':' + #13#10 + '[' + E.ClassName + '] ' + E.Message)
+      else
+        Log('Error occurred in OnShutDown event ' + ModeText + ':' + #13#10 + '[' + E.ClassName + '] ' +
+          E.Message);
+      raise;
+    end;
+  end;
+  if Start then
+    Log('OnStart event completed  ' + ModeText)
+  else
+    Log('OnShutDown event completed ' + ModeText);
 end;
 
 procedure WriteServerError(E: Exception; Server: THttpServer);

@@ -1,10 +1,11 @@
-// The HTTP host of a built application: one listening socket, one epoll
-// thread that accepts connections and reads request heads (and the first
-// body bytes) without blocking, and worker threads of the caller that take
-// complete requests (brv_http_next), read the rest of a body, and write the
-// answer: counted, chunked or close-delimited, over TLS when a certificate
-// is set. A connection belongs either to the epoll thread or to the one
-// worker that holds its request, never to both.
+// The HTTP host of a built application: one listening socket, epoll threads
+// that accept connections, read request heads (and the first body bytes) and
+// write out queued answers without blocking, and worker threads of the
+// caller that take complete requests (brv_http_next), read the rest of a
+// body, and write the answer: counted, chunked or close-delimited, over TLS
+// when a certificate is set. A connection stays in its epoll thread's table;
+// while a worker holds its request, the epoll thread only drains what the
+// worker queued.
 #include "runtime/server/ApiGuard.h"
 #include "runtime/server/HttpRequestHead.h"
 
@@ -14,13 +15,16 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <linux/sockios.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,6 +68,7 @@ const char *ReasonOf(int status) {
   case 304: return "Not Modified";
   case 305: return "Use Proxy";
   case 307: return "Temporary Redirect";
+  case 308: return "Permanent Redirect";
   case 400: return "Bad Request";
   case 401: return "Unauthorized";
   case 402: return "Payment Required";
@@ -80,15 +85,34 @@ const char *ReasonOf(int status) {
   case 413: return "Request Entity Too Large";
   case 414: return "URI Too Long";
   case 415: return "Unsupported Media Type";
+  case 416: return "Range Not Satisfiable";
+  case 417: return "Expectation Failed";
+  case 421: return "Misdirected Request";
+  case 422: return "Unprocessable Content";
+  case 426: return "Upgrade Required";
+  case 428: return "Precondition Required";
+  case 429: return "Too Many Requests";
   case 431: return "Request Header Fields Too Large";
+  case 451: return "Unavailable For Legal Reasons";
   case 500: return "Internal Server Error";
   case 501: return "Not Implemented";
   case 502: return "Bad Gateway";
   case 503: return "Service Unavailable";
   case 504: return "Gateway Timeout";
   case 505: return "HTTP Version Not Supported";
-  default: return "Status";
+  case 507: return "Insufficient Storage";
+  case 511: return "Network Authentication Required";
   }
+  // A code without a name of its own is named by its class.
+  if (status >= 100 && status < 200)
+    return "Informational";
+  if (status < 300)
+    return "Success";
+  if (status < 400)
+    return "Redirection";
+  if (status < 500)
+    return "Client Error";
+  return "Server Error";
 }
 
 // "Thu, 17 Dec 2026 05:35:25 GMT", or the common log format's date.
@@ -98,6 +122,18 @@ std::string FormatTime(time_t when, bool logForm) {
   char buffer[64];
   strftime(buffer, sizeof buffer, logForm ? "%d/%b/%Y:%H:%M:%S +0000" : "%a, %d %b %Y %H:%M:%S GMT", &parts);
   return buffer;
+}
+
+// FormatTime of the current second, formatted once per second and thread.
+const std::string &NowText(bool logForm) {
+  thread_local time_t shown[2] = {-1, -1};
+  thread_local std::string text[2];
+  time_t now = time(nullptr);
+  if (shown[logForm] != now) {
+    shown[logForm] = now;
+    text[logForm] = FormatTime(now, logForm);
+  }
+  return text[logForm];
 }
 
 struct TOptions {
@@ -111,18 +147,32 @@ struct TOptions {
   int IdleTimeoutMs = 15000;
   int IoTimeoutMs = 30000;
   size_t MaxConnections = 0;
+  size_t MaxPendingBytes = 4 << 20;
+  int EventThreads = 0; // 0: half the processors, at least one
+  int64_t LogRotateBytes = 0; // 0: the logs grow without rotation
+  int LogKeep = 5;
 };
 
 using THeader = THttpHeaderField;
 
 enum class TAfter { KeepAlive, Linger, Close };
 
+// One client connection. It lives in the epoll thread's table from accept to
+// release; while a worker holds its request (Busy) the worker reads the body
+// and queues the answer, and the epoll thread only drains the queued answer.
+// Lock guards the socket and TLS calls, Out and the flags the two share.
+struct TLoop;
+
 struct TConnection {
   int Fd = -1;
+  TLoop *Loop = nullptr; // the epoll thread that owns it
   SSL *Tls = nullptr;
   bool Handshaken = false;
-  bool WantWrite = false;
+  bool WantWrite = false; // the TLS handshake waits to write
   bool Lingering = false;
+  bool PeerClosed = false; // the client shut down its sending side
+  bool Registered = false; // known to epoll (armed one event at a time)
+  TAfter After = TAfter::KeepAlive;
   std::string In;         // received bytes not consumed yet
   int64_t Discard = 0;    // bytes of an unread body still to drop
   int64_t Deadline = 0;   // epoll-thread time limit of the current phase
@@ -130,6 +180,26 @@ struct TConnection {
   std::string Peer;
   int PeerPort = 0;
   int LocalPort = 0;
+
+  std::mutex Lock;
+  std::condition_variable Drained; // Out shrank or the connection broke
+  std::string Out;                 // answer bytes not on the wire yet, from OutAt
+  size_t OutAt = 0;
+  bool Busy = false;   // a worker holds its request
+  bool Broken = false; // a write failed: nothing more goes out
+
+  int KernelQueue = 0; // bytes the socket held unsent when it last refused more
+
+  size_t Pending() const { return Out.size() - OutAt; }
+  // Whether the client took bytes from the socket since the last look.
+  bool KernelProgress() {
+    int queued = 0;
+    if (ioctl(Fd, SIOCOUTQ, &queued) != 0)
+      return false;
+    bool progress = queued < KernelQueue;
+    KernelQueue = queued;
+    return progress;
+  }
   TConnection() = default;
   TConnection(const TConnection &) = delete;
   TConnection &operator=(const TConnection &) = delete;
@@ -143,10 +213,19 @@ struct TConnection {
 
 class THost;
 
+// One epoll thread with the connections it accepted. Every loop waits on the
+// one listening socket (exclusive wake-ups), so connections spread over them.
+struct TLoop {
+  int Epoll = -1, Wake = -1;
+  std::thread Thread;
+  std::unordered_map<int, std::unique_ptr<TConnection>> Connections; // the loop thread's own
+  std::vector<std::pair<TConnection *, TAfter>> Returned;           // under the host's FLock
+};
+
 // One request held by one worker, and its answer.
 struct TExchange : THttpRequestHead {
   THost *Host = nullptr;
-  std::unique_ptr<TConnection> Connection;
+  TConnection *Connection = nullptr; // owned by the host's table
   bool ContinueSent = false;
   std::string Preread;
   int64_t BodyTaken = 0; // body bytes taken beyond the preread part
@@ -164,6 +243,57 @@ struct TExchange : THttpRequestHead {
   bool NoBodyStatus() const { return HeadRequest || Status == 204 || Status == 304 || (Status >= 100 && Status < 200); }
 };
 
+// A log file that is renamed aside (name.1, name.2, ...) once it holds the
+// rotation size; written under the host's log lock.
+struct TLogFile {
+  std::string Path;
+  FILE *File = nullptr;
+  int64_t Size = 0;
+  bool Buffered = false; // lines go out in blocks, flushed by the epoll thread
+
+  void Open(const std::string &path, bool buffered) {
+    Path = path;
+    Buffered = buffered;
+    if (!Reopen())
+      throw EIOFailure("Could not open the log " + path + ": " + std::strerror(errno), errno);
+  }
+  bool Reopen() {
+    if (!(File = std::fopen(Path.c_str(), "ae")))
+      return false;
+    if (Buffered)
+      std::setvbuf(File, nullptr, _IOFBF, 1 << 16);
+    std::fseek(File, 0, SEEK_END);
+    Size = std::ftell(File);
+    return true;
+  }
+  void Close() {
+    if (File)
+      std::fclose(File);
+    File = nullptr;
+  }
+  void Rotate(int keep) {
+    Close();
+    for (int i = keep - 1; i >= 1; --i)
+      std::rename((Path + "." + std::to_string(i)).c_str(), (Path + "." + std::to_string(i + 1)).c_str());
+    if (keep > 0)
+      std::rename(Path.c_str(), (Path + ".1").c_str());
+    else
+      std::remove(Path.c_str());
+    Reopen();
+  }
+  void Write(const std::string &line, const TOptions &options) {
+    if (!File)
+      return;
+    if (options.LogRotateBytes > 0 && Size > 0 && Size + int64_t(line.size()) > options.LogRotateBytes) {
+      Rotate(options.LogKeep);
+      if (!File)
+        return;
+    }
+    std::fwrite(line.data(), 1, line.size(), File);
+    Size += int64_t(line.size());
+  }
+};
+
 class THost {
 public:
   TOptions Options;
@@ -178,8 +308,10 @@ public:
   TExchange *Next();
   void Finish(TExchange *exchange);
 
-  // Worker-side I/O: whole writes and partial reads, each within the I/O time limit.
-  void WriteAll(TConnection &connection, const char *data, size_t size);
+  // Worker-side I/O. Send queues what the socket does not take at once and
+  // waits only while more than max_pending_bytes are queued; ReadSome waits
+  // for body bytes within the I/O time limit.
+  void Send(TConnection &connection, std::string_view first, std::string_view second = {});
   size_t ReadSome(TConnection &connection, char *buffer, size_t size);
 
   void ErrorLog(const std::string &text);
@@ -187,33 +319,33 @@ public:
   bool Secure() const { return FTls != nullptr; }
 
 private:
-  void Loop();
-  void Accept();
-  void OnEvent(TConnection *connection, uint32_t events);
-  void TryRequest(TConnection *connection);
+  void Run(TLoop &loop);
+  void Accept(TLoop &loop);
+  bool Service(TConnection *connection);
+  bool TryRequest(TConnection *connection);
   void Reject(TConnection *connection, int status, const std::string &why);
   void Release(TConnection *connection);
-  void Linger(TConnection *connection);
-  void Watch(TConnection *connection, bool write, bool add);
-  void Sweep();
-  void TakeReturned();
+  void Arm(TConnection *connection, uint32_t events);
+  bool Drain(TConnection &connection);
+  void Sweep(TLoop &loop);
+  void TakeReturned(TLoop &loop);
+  void FlushLogs();
 
-  int FListen = -1, FEpoll = -1, FWake = -1, FPort = 0;
+  int FListen = -1, FPort = 0;
   SSL_CTX *FTls = nullptr;
-  std::thread FThread;
+  std::vector<std::unique_ptr<TLoop>> FLoops;
   std::atomic<bool> FStopping{false};
   bool FJoined = false;
-  std::unordered_map<int, std::unique_ptr<TConnection>> FConnections; // the epoll thread's own
   std::atomic<size_t> FOpen{0};
 
-  std::mutex FLock; // the ready queue, the returned queue and the live count
+  std::mutex FLock; // the ready queue, the loops' returned queues and the live count
   std::condition_variable FReady, FIdle;
   std::deque<std::unique_ptr<TExchange>> FQueue;
-  std::vector<std::pair<std::unique_ptr<TConnection>, TAfter>> FReturned;
   size_t FLive = 0;
 
   std::mutex FLogLock;
-  FILE *FAccess = nullptr, *FError = nullptr;
+  TLogFile FAccess, FError;
+  bool FAccessDirty = false;
 };
 
 std::string TlsError() {
@@ -240,10 +372,10 @@ void THost::Start() {
     getrlimit(RLIMIT_NOFILE, &files);
     Options.MaxConnections = files.rlim_cur > 128 ? size_t(files.rlim_cur) - 64 : 64;
   }
-  if (!Options.AccessLog.empty() && !(FAccess = std::fopen(Options.AccessLog.c_str(), "ae")))
-    throw EIOFailure("Could not open the access log " + Options.AccessLog + ": " + std::strerror(errno), errno);
-  if (!Options.ErrorLog.empty() && !(FError = std::fopen(Options.ErrorLog.c_str(), "ae")))
-    throw EIOFailure("Could not open the error log " + Options.ErrorLog + ": " + std::strerror(errno), errno);
+  if (!Options.AccessLog.empty())
+    FAccess.Open(Options.AccessLog, true);
+  if (!Options.ErrorLog.empty())
+    FError.Open(Options.ErrorLog, false);
   if (!Options.CertificateFile.empty() || !Options.KeyFile.empty()) {
     if (Options.CertificateFile.empty() || Options.KeyFile.empty())
       throw std::runtime_error("HTTPS needs both a certificate file and a key file");
@@ -293,23 +425,32 @@ void THost::Start() {
   getsockname(FListen, reinterpret_cast<sockaddr *>(&actual), &size);
   FPort = six ? ntohs(reinterpret_cast<sockaddr_in6 *>(&actual)->sin6_port)
               : ntohs(reinterpret_cast<sockaddr_in *>(&actual)->sin_port);
-  FEpoll = epoll_create1(EPOLL_CLOEXEC);
-  FWake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  epoll_event event{};
-  event.events = EPOLLIN;
-  event.data.ptr = nullptr;
-  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FListen, &event);
-  event.data.ptr = this;
-  epoll_ctl(FEpoll, EPOLL_CTL_ADD, FWake, &event);
-  FThread = std::thread([this] { Loop(); });
+  int threads = Options.EventThreads;
+  if (threads <= 0)
+    threads = std::max(1, int(std::thread::hardware_concurrency() / 2));
+  for (int i = 0; i < threads; ++i) {
+    auto loop = std::make_unique<TLoop>();
+    loop->Epoll = epoll_create1(EPOLL_CLOEXEC);
+    loop->Wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLEXCLUSIVE;
+    event.data.ptr = nullptr;
+    epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, FListen, &event);
+    event.events = EPOLLIN;
+    event.data.ptr = loop.get();
+    epoll_ctl(loop->Epoll, EPOLL_CTL_ADD, loop->Wake, &event);
+    FLoops.push_back(std::move(loop));
+  }
+  for (auto &loop : FLoops)
+    loop->Thread = std::thread([this, raw = loop.get()] { Run(*raw); });
 }
 
 void THost::Stop() {
   if (FStopping.exchange(true))
     return;
-  if (FWake >= 0) {
+  for (auto &loop : FLoops) {
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+    [[maybe_unused]] ssize_t written = write(loop->Wake, &one, sizeof one);
   }
   std::lock_guard<std::mutex> hold(FLock);
   FReady.notify_all();
@@ -319,38 +460,42 @@ void THost::Join() {
   if (FJoined)
     return;
   FJoined = true;
-  if (FThread.joinable())
-    FThread.join();
+  for (auto &loop : FLoops)
+    if (loop->Thread.joinable())
+      loop->Thread.join();
   {
     std::unique_lock<std::mutex> hold(FLock);
     // Requests no worker took end here; only those held by workers are awaited.
     FLive -= FQueue.size();
     FQueue.clear();
     FIdle.wait(hold, [this] { return FLive == 0; });
-    FReturned.clear();
+    for (auto &loop : FLoops)
+      loop->Returned.clear();
   }
-  FConnections.clear();
-  for (int *fd : {&FListen, &FEpoll, &FWake})
-    if (*fd >= 0) {
-      close(*fd);
-      *fd = -1;
-    }
+  for (auto &loop : FLoops) {
+    loop->Connections.clear();
+    for (int fd : {loop->Epoll, loop->Wake})
+      if (fd >= 0)
+        close(fd);
+  }
+  FLoops.clear();
+  if (FListen >= 0)
+    close(FListen);
+  FListen = -1;
   if (FTls)
     SSL_CTX_free(FTls);
   FTls = nullptr;
-  if (FAccess)
-    std::fclose(FAccess);
-  if (FError)
-    std::fclose(FError);
-  FAccess = FError = nullptr;
+  FAccess.Close();
+  FError.Close();
 }
 
 void THost::ErrorLog(const std::string &text) {
-  if (!FError)
+  if (Options.ErrorLog.empty())
     return;
   std::lock_guard<std::mutex> hold(FLogLock);
-  std::fprintf(FError, "[%s] %s\n", FormatTime(time(nullptr), true).c_str(), text.c_str());
-  std::fflush(FError);
+  FError.Write("[" + NowText(true) + "] " + text + "\n", Options);
+  if (FError.File)
+    std::fflush(FError.File);
 }
 
 std::string LogField(std::string_view text) {
@@ -366,58 +511,72 @@ std::string LogField(std::string_view text) {
 }
 
 void THost::AccessLog(const TExchange &exchange) {
-  if (!FAccess)
+  if (Options.AccessLog.empty())
     return;
   const THeader *referer = exchange.Find("Referer");
   const THeader *agent = exchange.Find("User-Agent");
+  std::string line = exchange.Connection->Peer;
+  line += " - - [";
+  line += NowText(true);
+  line += "] \"" + LogField(exchange.Method) + " " + LogField(exchange.Target) + " " + exchange.Version + "\" ";
+  line += std::to_string(exchange.Status) + " " + std::to_string(exchange.BodySent) + " \"" +
+          LogField(referer ? referer->Value : "") + "\" \"" + LogField(agent ? agent->Value : "") + "\"";
+  if (!exchange.LogData.empty())
+    line += " " + LogField(exchange.LogData);
+  line += "\n";
   std::lock_guard<std::mutex> hold(FLogLock);
-  std::fprintf(FAccess, "%s - - [%s] \"%s %s %s\" %d %lld \"%s\" \"%s\"%s%s\n", exchange.Connection->Peer.c_str(),
-               FormatTime(time(nullptr), true).c_str(), LogField(exchange.Method).c_str(),
-               LogField(exchange.Target).c_str(), exchange.Version.c_str(), exchange.Status,
-               static_cast<long long>(exchange.BodySent), LogField(referer ? referer->Value : "").c_str(),
-               LogField(agent ? agent->Value : "").c_str(), exchange.LogData.empty() ? "" : " ",
-               exchange.LogData.empty() ? "" : LogField(exchange.LogData).c_str());
-  std::fflush(FAccess);
+  FAccess.Write(line, Options);
+  FAccessDirty = true;
+}
+
+void THost::FlushLogs() {
+  std::lock_guard<std::mutex> hold(FLogLock);
+  if (FAccessDirty && FAccess.File)
+    std::fflush(FAccess.File);
+  FAccessDirty = false;
 }
 
 // ---- the epoll thread ------------------------------------------------------
 
-void THost::Watch(TConnection *connection, bool write, bool add) {
+// Arms the one event wanted next (one-shot, so that a worker and the epoll
+// thread never both act on one readiness).
+void THost::Arm(TConnection *connection, uint32_t events) {
   epoll_event event{};
-  event.events = write ? EPOLLOUT : EPOLLIN;
+  event.events = events | EPOLLONESHOT;
   event.data.ptr = connection;
-  epoll_ctl(FEpoll, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection->Fd, &event);
+  epoll_ctl(connection->Loop->Epoll, connection->Registered ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, connection->Fd, &event);
+  connection->Registered = true;
 }
 
-void THost::Loop() {
+void THost::Run(TLoop &loop) {
   std::vector<epoll_event> events(256);
   int64_t nextSweep = NowMs() + 100;
   while (!FStopping) {
-    int count = epoll_wait(FEpoll, events.data(), int(events.size()), 100);
+    int count = epoll_wait(loop.Epoll, events.data(), int(events.size()), 100);
     for (int i = 0; i < count; ++i) {
       void *tag = events[i].data.ptr;
       if (tag == nullptr)
-        Accept();
-      else if (tag == this) {
+        Accept(loop);
+      else if (tag == &loop) {
         uint64_t value;
-        [[maybe_unused]] ssize_t got = read(FWake, &value, sizeof value);
-        TakeReturned();
-      } else
-        OnEvent(static_cast<TConnection *>(tag), events[i].events);
+        [[maybe_unused]] ssize_t got = read(loop.Wake, &value, sizeof value);
+        TakeReturned(loop);
+      } else {
+        auto *connection = static_cast<TConnection *>(tag);
+        if (!Service(connection))
+          Release(connection);
+      }
     }
     if (NowMs() >= nextSweep) {
-      Sweep();
+      Sweep(loop);
+      FlushLogs();
       nextSweep = NowMs() + 100;
     }
   }
-  if (FListen >= 0) {
-    close(FListen);
-    FListen = -1;
-  }
-  FConnections.clear();
+  FlushLogs();
 }
 
-void THost::Accept() {
+void THost::Accept(TLoop &loop) {
   for (;;) {
     sockaddr_storage peer{};
     socklen_t size = sizeof peer;
@@ -434,6 +593,7 @@ void THost::Accept() {
     }
     auto connection = std::make_unique<TConnection>();
     connection->Fd = fd;
+    connection->Loop = &loop;
     char text[INET6_ADDRSTRLEN] = "";
     if (peer.ss_family == AF_INET6) {
       auto *address = reinterpret_cast<sockaddr_in6 *>(&peer);
@@ -456,66 +616,112 @@ void THost::Accept() {
     connection->Deadline = NowMs() + Options.HeadTimeoutMs;
     ++FOpen;
     TConnection *raw = connection.get();
-    FConnections.emplace(fd, std::move(connection));
-    Watch(raw, false, true);
+    loop.Connections.emplace(fd, std::move(connection));
+    Arm(raw, EPOLLIN);
   }
 }
 
 void THost::Release(TConnection *connection) {
-  epoll_ctl(FEpoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
+  TLoop &loop = *connection->Loop;
+  epoll_ctl(loop.Epoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
   --FOpen;
-  FConnections.erase(connection->Fd);
+  loop.Connections.erase(connection->Fd);
 }
 
-void THost::Linger(TConnection *connection) {
-  // Half-close and read what the client still sends for a moment, so that
-  // an unread body does not turn into a reset that loses the answer.
-  shutdown(connection->Fd, SHUT_WR);
-  connection->Lingering = true;
-  connection->Deadline = NowMs() + 2000;
-  Watch(connection, false, false);
+// Writes queued answer bytes until the socket takes no more; false when the
+// connection failed. Called with the connection's lock held.
+bool THost::Drain(TConnection &connection) {
+  while (connection.Pending() > 0 && !connection.Broken) {
+    const char *data = connection.Out.data() + connection.OutAt;
+    size_t size = connection.Pending();
+    ssize_t sent;
+    if (connection.Tls) {
+      ERR_clear_error();
+      int written = SSL_write(connection.Tls, data, int(std::min<size_t>(size, 1 << 30)));
+      if (written > 0)
+        sent = written;
+      else {
+        int code = SSL_get_error(connection.Tls, written);
+        if (code == SSL_ERROR_WANT_WRITE || code == SSL_ERROR_WANT_READ) {
+          connection.KernelProgress();
+          return true;
+        }
+        ERR_clear_error();
+        connection.Broken = true;
+        break;
+      }
+    } else {
+      sent = send(connection.Fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (sent < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+          connection.KernelProgress();
+          return true;
+        }
+        if (errno == EINTR)
+          continue;
+        connection.Broken = true;
+        break;
+      }
+    }
+    connection.OutAt += size_t(sent);
+    connection.Deadline = NowMs() + Options.IoTimeoutMs;
+  }
+  if (connection.Pending() == 0 || connection.Broken) {
+    connection.Out.clear();
+    connection.OutAt = 0;
+  } else if (connection.OutAt > (1 << 20)) {
+    connection.Out.erase(0, connection.OutAt);
+    connection.OutAt = 0;
+  }
+  connection.Drained.notify_all();
+  return !connection.Broken;
 }
 
-void THost::Reject(TConnection *connection, int status, const std::string &why) {
-  ErrorLog(connection->Peer + ": " + why);
-  std::string text = "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) +
-                     "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(why.size() + 1) +
-                     "\r\nConnection: close\r\n\r\n" + why + "\n";
-  // Best effort without blocking: the answer is small.
-  if (connection->Tls)
-    SSL_write(connection->Tls, text.data(), int(text.size()));
-  else
-    [[maybe_unused]] ssize_t sent = send(connection->Fd, text.data(), text.size(), MSG_NOSIGNAL);
-  Linger(connection);
-}
-
-void THost::OnEvent(TConnection *connection, uint32_t events) {
+// Handles a connection the epoll thread may act on; false when it is to be
+// released (after the lock is gone).
+bool THost::Service(TConnection *connection) {
+  std::lock_guard<std::mutex> hold(connection->Lock);
+  if (connection->Busy) {
+    // The worker that holds the request waits for its answer to drain.
+    if (Drain(*connection) && connection->Pending() > 0)
+      Arm(connection, EPOLLOUT);
+    return true;
+  }
+  if (connection->Pending() > 0 || connection->Broken) {
+    // Nothing more is read until the answers given have gone out.
+    if (!Drain(*connection))
+      return false;
+    if (connection->Pending() > 0) {
+      Arm(connection, EPOLLOUT);
+      return true;
+    }
+  }
+  if (connection->After == TAfter::Close)
+    return false;
+  if (connection->After == TAfter::Linger && !connection->Lingering) {
+    // Half-close and read what the client still sends for a moment, so that
+    // an unread body does not turn into a reset that loses the answer.
+    shutdown(connection->Fd, SHUT_WR);
+    connection->Lingering = true;
+    connection->In.clear();
+    connection->Deadline = NowMs() + 2000;
+  }
   if (connection->Tls && !connection->Handshaken) {
     ERR_clear_error();
     int done = SSL_do_handshake(connection->Tls);
     if (done != 1) {
       int code = SSL_get_error(connection->Tls, done);
       if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE) {
-        bool write = code == SSL_ERROR_WANT_WRITE;
-        if (write != connection->WantWrite) {
-          connection->WantWrite = write;
-          Watch(connection, write, false);
-        }
-        return;
+        Arm(connection, code == SSL_ERROR_WANT_WRITE ? EPOLLOUT : EPOLLIN);
+        return true;
       }
       ErrorLog(connection->Peer + ": TLS handshake failed: " + TlsError());
-      Release(connection);
-      return;
+      return false;
     }
     connection->Handshaken = true;
-    if (connection->WantWrite) {
-      connection->WantWrite = false;
-      Watch(connection, false, false);
-    }
   }
-  (void)events;
   char buffer[16384];
-  for (;;) {
+  while (!connection->PeerClosed) {
     ssize_t got;
     if (connection->Tls) {
       ERR_clear_error();
@@ -527,6 +733,7 @@ void THost::OnEvent(TConnection *connection, uint32_t events) {
         if (code == SSL_ERROR_WANT_READ || code == SSL_ERROR_WANT_WRITE)
           break;
         got = code == SSL_ERROR_ZERO_RETURN ? 0 : -1;
+        ERR_clear_error();
       }
     } else {
       got = recv(connection->Fd, buffer, sizeof buffer, 0);
@@ -535,9 +742,12 @@ void THost::OnEvent(TConnection *connection, uint32_t events) {
       if (got < 0 && errno == EINTR)
         continue;
     }
-    if (got <= 0) {
-      Release(connection);
-      return;
+    if (got < 0 || (got == 0 && connection->Lingering))
+      return false;
+    if (got == 0) {
+      // The client sent all it will: what it asked so far is still answered.
+      connection->PeerClosed = true;
+      break;
     }
     if (connection->Lingering)
       continue;
@@ -550,19 +760,33 @@ void THost::OnEvent(TConnection *connection, uint32_t events) {
     // Enough for a head and its preread part: parse before reading on.
     if (connection->In.size() > Options.MaxHeadBytes + Options.PrereadBytes)
       break;
+    // A short read emptied the socket: the one-shot event comes again for
+    // anything that arrives later, so the read that would fail is saved.
+    if (!connection->Tls && size_t(got) < sizeof buffer)
+      break;
   }
-  if (!connection->Lingering)
-    TryRequest(connection);
+  if (connection->Lingering) {
+    if (connection->PeerClosed)
+      return false;
+    Arm(connection, EPOLLIN);
+    return true;
+  }
+  return TryRequest(connection);
 }
 
-void THost::TryRequest(TConnection *connection) {
+// Parses what has arrived: a complete request goes to the workers, a bad one
+// is refused, an incomplete one waits for more (unless no more can come).
+bool THost::TryRequest(TConnection *connection) {
   std::string &in = connection->In;
   if (in.empty()) {
     if (connection->Discard == 0) {
       connection->InHead = false;
       connection->Deadline = NowMs() + Options.IdleTimeoutMs;
     }
-    return;
+    if (connection->PeerClosed)
+      return false;
+    Arm(connection, EPOLLIN);
+    return true;
   }
   if (!connection->InHead) {
     connection->InHead = true;
@@ -584,67 +808,105 @@ void THost::TryRequest(TConnection *connection) {
       break;
   }
   if (end == std::string::npos || bodyAt > Options.MaxHeadBytes) {
-    if (in.size() > Options.MaxHeadBytes || bodyAt > Options.MaxHeadBytes)
+    if (in.size() > Options.MaxHeadBytes || bodyAt > Options.MaxHeadBytes) {
       Reject(connection, 431, "The request head is longer than " + std::to_string(Options.MaxHeadBytes) + " bytes");
-    return;
+      return true;
+    }
+    if (connection->PeerClosed)
+      return false;
+    Arm(connection, EPOLLIN);
+    return true;
   }
   auto exchange = std::make_unique<TExchange>();
   std::string why;
   if (int refusal = ParseRequestHead(std::string_view(in.data(), end), *exchange, why)) {
     Reject(connection, refusal, why);
-    return;
+    return true;
   }
   exchange->Host = this;
   // Wait for the preread part of the body, unless the client waits for 100.
   size_t wanted = exchange->ExpectContinue ? 0 : size_t(std::min<int64_t>(exchange->ContentLength, int64_t(Options.PrereadBytes)));
-  if (in.size() - bodyAt < wanted)
-    return;
+  if (in.size() - bodyAt < wanted) {
+    if (connection->PeerClosed)
+      return false;
+    Arm(connection, EPOLLIN);
+    return true;
+  }
   exchange->Preread = in.substr(bodyAt, wanted);
   in.erase(0, bodyAt + wanted);
-  epoll_ctl(FEpoll, EPOLL_CTL_DEL, connection->Fd, nullptr);
-  auto owned = FConnections.find(connection->Fd);
-  exchange->Connection = std::move(owned->second);
-  FConnections.erase(owned);
-  exchange->Connection->InHead = false;
+  exchange->Connection = connection;
+  connection->InHead = false;
+  connection->Busy = true;
   std::lock_guard<std::mutex> hold(FLock);
   ++FLive;
   FQueue.push_back(std::move(exchange));
   FReady.notify_one();
+  return true;
 }
 
-void THost::TakeReturned() {
-  std::vector<std::pair<std::unique_ptr<TConnection>, TAfter>> returned;
+// Queues a refusal and the close that follows it. Called with the
+// connection's lock held; the caller drains.
+void THost::Reject(TConnection *connection, int status, const std::string &why) {
+  ErrorLog(connection->Peer + ": " + why);
+  connection->Out += "HTTP/1.1 " + std::to_string(status) + " " + ReasonOf(status) +
+                     "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(why.size() + 1) +
+                     "\r\nConnection: close\r\n\r\n" + why + "\n";
+  connection->After = TAfter::Linger;
+  connection->In.clear();
+  connection->Deadline = NowMs() + Options.IoTimeoutMs;
+  if (Drain(*connection) && connection->Pending() > 0)
+    Arm(connection, EPOLLOUT);
+  else if (!connection->Broken) {
+    shutdown(connection->Fd, SHUT_WR);
+    connection->Lingering = true;
+    connection->Deadline = NowMs() + 2000;
+    Arm(connection, EPOLLIN);
+  } else
+    Arm(connection, EPOLLOUT); // the next event releases it
+}
+
+void THost::TakeReturned(TLoop &loop) {
+  std::vector<std::pair<TConnection *, TAfter>> returned;
   {
     std::lock_guard<std::mutex> hold(FLock);
-    returned.swap(FReturned);
+    returned.swap(loop.Returned);
   }
   for (auto &[connection, after] : returned) {
-    TConnection *raw = connection.get();
-    int fd = raw->Fd;
-    FConnections.emplace(fd, std::move(connection));
-    Watch(raw, false, true);
-    if (after == TAfter::Linger) {
-      raw->In.clear();
-      Linger(raw);
-    } else if (after == TAfter::Close)
-      Release(raw);
-    else if (!raw->In.empty() || (raw->Tls && SSL_pending(raw->Tls) > 0))
-      OnEvent(raw, EPOLLIN); // a pipelined request is waiting in the buffers
-    else
-      TryRequest(raw);
+    {
+      std::lock_guard<std::mutex> hold(connection->Lock);
+      connection->Busy = false;
+      connection->After = after;
+      connection->Deadline = NowMs() + Options.IoTimeoutMs;
+    }
+    if (!Service(connection))
+      Release(connection);
   }
 }
 
-void THost::Sweep() {
+void THost::Sweep(TLoop &loop) {
   int64_t now = NowMs();
   std::vector<TConnection *> late;
-  for (auto &[fd, connection] : FConnections)
-    if (connection->Deadline <= now)
-      late.push_back(connection.get());
-  for (TConnection *connection : late) {
-    if (connection->InHead && !connection->Lingering)
-      Reject(connection, 408, "The request did not arrive in time");
+  for (auto &[fd, connection] : loop.Connections) {
+    std::lock_guard<std::mutex> hold(connection->Lock);
+    if (connection->Busy || connection->Deadline > now)
+      continue;
+    // A queued answer that the client is still taking, however slowly, is
+    // not late.
+    if (connection->Pending() > 0 && connection->KernelProgress())
+      connection->Deadline = now + Options.IoTimeoutMs;
     else
+      late.push_back(connection.get());
+  }
+  for (TConnection *connection : late) {
+    bool refuse;
+    {
+      std::lock_guard<std::mutex> hold(connection->Lock);
+      refuse = connection->InHead && !connection->Lingering && connection->Pending() == 0 &&
+               connection->After == TAfter::KeepAlive && !connection->PeerClosed;
+      if (refuse)
+        Reject(connection, 408, "The request did not arrive in time");
+    }
+    if (!refuse)
       Release(connection);
   }
 }
@@ -676,57 +938,94 @@ bool WaitFor(int fd, bool write, int64_t deadline) {
   }
 }
 
-void THost::WriteAll(TConnection &connection, const char *data, size_t size) {
-  int64_t deadline = NowMs() + Options.IoTimeoutMs;
-  while (size > 0) {
-    ssize_t sent;
-    bool wantWrite = true;
-    if (connection.Tls) {
-      ERR_clear_error();
-      int written = SSL_write(connection.Tls, data, int(std::min<size_t>(size, 1 << 30)));
-      if (written > 0)
-        sent = written;
-      else {
-        int code = SSL_get_error(connection.Tls, written);
-        if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE)
-          throw std::runtime_error("Could not write to the client: " + TlsError());
-        wantWrite = code == SSL_ERROR_WANT_WRITE;
-        sent = -1;
-      }
-    } else {
-      sent = send(connection.Fd, data, size, MSG_NOSIGNAL);
-      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+void THost::Send(TConnection &connection, std::string_view first, std::string_view second) {
+  std::unique_lock<std::mutex> hold(connection.Lock);
+  if (connection.Broken)
+    throw std::runtime_error("Could not write to the client: the connection is broken");
+  if (connection.Pending() == 0 && !connection.Tls) {
+    // Straight from the caller's buffers; only what the socket leaves is copied.
+    size_t total = first.size() + second.size(), sent = 0;
+    while (sent < total) {
+      iovec parts[2];
+      int count = 0;
+      if (sent < first.size())
+        parts[count++] = {const_cast<char *>(first.data()) + sent, first.size() - sent};
+      size_t intoSecond = sent > first.size() ? sent - first.size() : 0;
+      if (second.size() > intoSecond)
+        parts[count++] = {const_cast<char *>(second.data()) + intoSecond, second.size() - intoSecond};
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = size_t(count);
+      ssize_t written = sendmsg(connection.Fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        break;
+      if (written < 0) {
+        connection.Broken = true;
         throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
+      }
+      sent += size_t(written);
     }
-    if (sent > 0) {
-      data += sent;
-      size -= size_t(sent);
-      continue;
+    if (sent < total) {
+      if (sent < first.size())
+        connection.Out.append(first.substr(sent));
+      connection.Out.append(second.substr(sent > first.size() ? sent - first.size() : 0));
+      connection.KernelProgress();
+      connection.Deadline = NowMs() + Options.IoTimeoutMs;
+      Arm(&connection, EPOLLOUT);
     }
-    if (!WaitFor(connection.Fd, wantWrite, deadline))
-      throw std::runtime_error("The client took no data for " + std::to_string(Options.IoTimeoutMs) + " ms");
+  } else {
+    bool queued = connection.Pending() > 0;
+    connection.Out.append(first);
+    connection.Out.append(second);
+    if (!queued) {
+      if (!Drain(connection))
+        throw std::runtime_error(std::string("Could not write to the client: ") + std::strerror(errno));
+      if (connection.Pending() > 0)
+        Arm(&connection, EPOLLOUT);
+    }
   }
+  // Only an answer larger than the queue's bound waits for the client.
+  int64_t deadline = NowMs() + Options.IoTimeoutMs;
+  size_t before = connection.Pending();
+  while (connection.Pending() > Options.MaxPendingBytes && !connection.Broken) {
+    if (FStopping || NowMs() >= deadline) {
+      connection.Broken = true;
+      throw std::runtime_error("The client took no data for " + std::to_string(Options.IoTimeoutMs) + " ms");
+    }
+    connection.Drained.wait_for(hold, std::chrono::milliseconds(100));
+    if (connection.Pending() < before || (NowMs() >= deadline && connection.KernelProgress())) {
+      before = connection.Pending();
+      deadline = NowMs() + Options.IoTimeoutMs;
+    }
+  }
+  if (connection.Broken)
+    throw std::runtime_error("Could not write to the client: the connection is broken");
 }
 
 size_t THost::ReadSome(TConnection &connection, char *buffer, size_t size) {
   int64_t deadline = NowMs() + Options.IoTimeoutMs;
   for (;;) {
     bool wantWrite = false;
-    if (connection.Tls) {
-      ERR_clear_error();
-      int got = SSL_read(connection.Tls, buffer, int(std::min<size_t>(size, 1 << 30)));
-      if (got > 0)
-        return size_t(got);
-      int code = SSL_get_error(connection.Tls, got);
-      if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE)
-        throw std::runtime_error("The client closed the connection before the end of its body");
-      wantWrite = code == SSL_ERROR_WANT_WRITE;
-    } else {
-      ssize_t got = recv(connection.Fd, buffer, size, 0);
-      if (got > 0)
-        return size_t(got);
-      if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
-        throw std::runtime_error("The client closed the connection before the end of its body");
+    {
+      std::lock_guard<std::mutex> hold(connection.Lock);
+      if (connection.Tls) {
+        ERR_clear_error();
+        int got = SSL_read(connection.Tls, buffer, int(std::min<size_t>(size, 1 << 30)));
+        if (got > 0)
+          return size_t(got);
+        int code = SSL_get_error(connection.Tls, got);
+        if (code != SSL_ERROR_WANT_READ && code != SSL_ERROR_WANT_WRITE)
+          throw std::runtime_error("The client closed the connection before the end of its body");
+        wantWrite = code == SSL_ERROR_WANT_WRITE;
+      } else {
+        ssize_t got = recv(connection.Fd, buffer, size, MSG_DONTWAIT);
+        if (got > 0)
+          return size_t(got);
+        if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+          throw std::runtime_error("The client closed the connection before the end of its body");
+      }
     }
     if (!WaitFor(connection.Fd, wantWrite, deadline))
       throw std::runtime_error("The client sent no body bytes for " + std::to_string(Options.IoTimeoutMs) + " ms");
@@ -758,7 +1057,7 @@ size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
   if (exchange.ExpectContinue && !exchange.ContinueSent && !exchange.HeadersSent) {
     exchange.ContinueSent = true;
     static const char Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-    exchange.Host->WriteAll(connection, Continue, sizeof Continue - 1);
+    exchange.Host->Send(connection, std::string_view(Continue, sizeof Continue - 1));
   }
   size_t got;
   if (!connection.In.empty()) {
@@ -843,9 +1142,8 @@ void Commit(TExchange &exchange, bool final) {
     body += "\r\n";
   }
   exchange.BodySent += int64_t(noBody ? 0 : (exchange.Framing == TExchange::TFraming::Chunked ? body.size() - 2 : body.size()));
-  head += body;
   try {
-    exchange.Host->WriteAll(*exchange.Connection, head.data(), head.size());
+    exchange.Host->Send(*exchange.Connection, head, body);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -889,7 +1187,7 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
   }
   exchange.BodySent += int64_t(size);
   try {
-    exchange.Host->WriteAll(*exchange.Connection, framed.data(), framed.size());
+    exchange.Host->Send(*exchange.Connection, framed);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -898,6 +1196,7 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
 
 void THost::Finish(TExchange *exchange) {
   std::unique_ptr<TExchange> owned(exchange);
+  TConnection &connection = *exchange->Connection;
   TAfter after = TAfter::KeepAlive;
   try {
     if (!exchange->HeadersGiven && !exchange->Broken) {
@@ -910,7 +1209,7 @@ void THost::Finish(TExchange *exchange) {
         Commit(*exchange, true);
       else if (exchange->Framing == TExchange::TFraming::Chunked) {
         static const char Last[] = "0\r\n\r\n";
-        WriteAll(*exchange->Connection, Last, sizeof Last - 1);
+        Send(connection, std::string_view(Last, sizeof Last - 1));
       } else if (exchange->Framing == TExchange::TFraming::Counted && exchange->BodySent < exchange->Declared &&
                  !exchange->NoBodyStatus()) {
         ErrorLog("Body of " + exchange->Path + " shorter than its Content-Length; the connection is closed");
@@ -918,7 +1217,7 @@ void THost::Finish(TExchange *exchange) {
       }
     }
   } catch (const std::exception &failure) {
-    ErrorLog(exchange->Connection->Peer + ": " + failure.what());
+    ErrorLog(connection.Peer + ": " + failure.what());
     exchange->Broken = true;
   }
   AccessLog(*exchange);
@@ -927,26 +1226,36 @@ void THost::Finish(TExchange *exchange) {
     after = TAfter::Close;
   else if (!exchange->KeepAlive || exchange->Framing == TExchange::TFraming::Close)
     after = left > 0 ? TAfter::Linger : TAfter::Close;
-  else if (left > 0) {
-    // The unread rest of the body is dropped as it arrives, unless it is large.
-    if (left > 1024 * 1024 || exchange->ExpectContinue)
-      after = TAfter::Linger;
-    else {
-      TConnection &connection = *exchange->Connection;
+  else if (left > 0 && (left > 1024 * 1024 || exchange->ExpectContinue))
+    after = TAfter::Linger; // a large unread rest is not worth reading
+  bool handedBack = false;
+  {
+    std::lock_guard<std::mutex> hold(connection.Lock);
+    if (after == TAfter::KeepAlive && left > 0) {
+      // The unread rest of the body is dropped as it arrives.
       size_t buffered = size_t(std::min<int64_t>(left, int64_t(connection.In.size())));
       connection.In.erase(0, buffered);
       connection.Discard = left - int64_t(buffered);
     }
+    // The common case goes straight back to waiting for the next request.
+    if (after == TAfter::KeepAlive && !FStopping && connection.In.empty() && connection.Pending() == 0 &&
+        !connection.Broken && !connection.PeerClosed && !connection.Tls) {
+      connection.Busy = false;
+      connection.InHead = false;
+      connection.Deadline = NowMs() + (connection.Discard == 0 ? Options.IdleTimeoutMs : Options.IoTimeoutMs);
+      Arm(&connection, EPOLLIN);
+      handedBack = true;
+    }
   }
   std::lock_guard<std::mutex> hold(FLock);
-  if (!FStopping)
-    FReturned.emplace_back(std::move(exchange->Connection), after);
-  else
-    exchange->Connection.reset();
+  if (!handedBack && !FStopping)
+    connection.Loop->Returned.emplace_back(&connection, after);
   if (--FLive == 0)
     FIdle.notify_all();
-  uint64_t one = 1;
-  [[maybe_unused]] ssize_t written = write(FWake, &one, sizeof one);
+  if (!handedBack) {
+    uint64_t one = 1;
+    [[maybe_unused]] ssize_t written = write(connection.Loop->Wake, &one, sizeof one);
+  }
 }
 
 std::string ServerVariable(const TExchange &exchange, std::string_view name, bool &found) {
@@ -1060,6 +1369,14 @@ void SetOption(TOptions &options, std::string_view name, std::string_view value)
     options.IoTimeoutMs = int(number(1, 3600000));
   else if (name == "max_connections")
     options.MaxConnections = size_t(number(1, 1 << 24));
+  else if (name == "event_threads")
+    options.EventThreads = int(number(0, 256));
+  else if (name == "max_pending_bytes")
+    options.MaxPendingBytes = size_t(number(1024, int64_t(1) << 32));
+  else if (name == "log_rotate_bytes")
+    options.LogRotateBytes = number(0, int64_t(1) << 50);
+  else if (name == "log_keep")
+    options.LogKeep = int(number(0, 1000));
   else
     throw std::invalid_argument("Unknown HTTP host option: " + std::string(name));
 }

@@ -82,6 +82,14 @@ bool ClimbsOut(std::string_view path) {
   return false;
 }
 
+// The methods answered; others are refused before any worker sees them.
+bool IsServedMethod(std::string_view method) {
+  for (std::string_view known : {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"})
+    if (method == known)
+      return true;
+  return false;
+}
+
 int Refuse(int status, const char *reason, std::string &why) {
   why = reason;
   return status;
@@ -100,10 +108,13 @@ int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &
   out.Method = std::string(requestLine.substr(0, first));
   out.Target = std::string(TrimField(requestLine.substr(first + 1, last - first - 1)));
   out.Version = std::string(requestLine.substr(last + 1));
-  if (!IsHttpToken(out.Method) || out.Target.empty() || out.Target.find_first_of(" \t") != std::string::npos)
+  if (!IsHttpToken(out.Method) || out.Target.empty() ||
+      out.Target.find_first_of(std::string_view(" \t\r\0", 4)) != std::string::npos)
     return Refuse(400, "Malformed request line", why);
   if (out.Version != "HTTP/1.1" && out.Version != "HTTP/1.0")
     return Refuse(505, "Unsupported protocol version", why);
+  if (!IsServedMethod(out.Method))
+    return Refuse(501, "Unknown request method", why);
   out.Http11 = out.Version == "HTTP/1.1";
   out.HeadRequest = out.Method == "HEAD";
   std::string_view rest = lineEnd == std::string_view::npos ? std::string_view() : head.substr(lineEnd + 1);
@@ -116,8 +127,10 @@ int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &
     if (line.empty())
       continue;
     size_t colon = line.find(':');
+    // A zero byte or a carriage return inside a line would let one field
+    // read as two further down the road.
     if (line.front() == ' ' || line.front() == '\t' || colon == std::string_view::npos ||
-        !IsHttpToken(line.substr(0, colon)))
+        !IsHttpToken(line.substr(0, colon)) || line.find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos)
       return Refuse(400, "Malformed header line", why);
     out.Headers.push_back({std::string(line.substr(0, colon)), std::string(TrimField(line.substr(colon + 1)))});
   }

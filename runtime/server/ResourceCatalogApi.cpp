@@ -148,67 +148,74 @@ int brv_catalog_match_page(void *catalog, const char *path, size_t length, char 
 int brv_catalog_setting(void *catalog, const char *name, size_t length, char **out, size_t *outLength) {
   return Guard([&] {
     const TResourceCatalog &c = CatalogOf(catalog);
-    const TGlobalSettings &g = c.Global();
-    std::map<std::string, std::function<std::string()>, std::less<>> settings = {
-        {"Background.Color", [&] { return g.Background.Color; }},
-        {"Background.ImageEffectHeight", [&] { return Number(g.Background.ImageEffectHeight); }},
-        {"Title", [&] { return g.Title; }},
-        {"VappBrowserCharSet", [&] { return g.VappBrowserCharSet; }},
-        {"VappType", [&] { return Number(static_cast<int32_t>(g.VappType)); }},
-        {"VappGUID", [&] { return c.VappGUID(); }},
-        {"MainFormName", [&] { return g.MainFormName; }},
-        {"DefaultiPhonePage", [&] { return g.DefaultiPhonePage; }},
-        {"DefaultiPadPage", [&] { return g.DefaultiPadPage; }},
-        {"DefaultMobilePage", [&] { return g.DefaultMobilePage; }},
-        {"UseIPhonePage", [&] { return Flag(g.UseIPhonePage); }},
-        {"UseIPadPage", [&] { return Flag(g.UseIPadPage); }},
-        {"UseMobilePage", [&] { return Flag(g.UseMobilePage); }},
-        {"UseFormAsDefaultPage", [&] { return Flag(g.UseFormAsDefaultPage); }},
-        {"UseCompression", [&] { return Flag(g.UseCompression); }},
-        {"PackageResources", [&] { return Flag(g.PackageResources); }},
-        {"CertificateFile", [&] { return g.CertificateFile; }},
-        {"CertificateKeyFile", [&] { return g.CertificateKeyFile; }},
-        {"HTTPPort", [&] { return Number(g.HTTPPort); }},
-        {"HTTPSPort", [&] { return Number(g.HTTPSPort); }},
-        {"WebPageAlignment", [&] { return Number(g.WebPageAlignment); }},
-        {"BaseURL", [&] { return g.BaseURL; }},
-        {"ThemeName", [&] { return g.ThemeName; }},
-        {"ProductVersion", [&] { return g.ProductVersion; }},
-        {"UseBVD", [&] { return Flag(g.UseBVD); }},
-        {"LogStartupSteps", [&] { return Flag(g.LogStartupSteps); }},
-        {"IE6Support", [&] { return Flag(g.IE6Support); }},
-        {"DBName", [&] { return g.Connector.DBName; }},
-        {"DBDriverID", [&] { return g.Connector.DBDriverID; }},
-        {"DBCharSet", [&] { return g.Connector.DBCharSet; }},
-        {"DBUserID", [&] { return g.Connector.DBUserID; }},
-        {"MainModuleUnits",
-         [&] {
+    using TGetter = std::function<std::string(const TResourceCatalog &c, const TGlobalSettings &g)>;
+    // Built once: the framework asks for settings on every request.
+    static const std::map<std::string, TGetter, std::less<>> settings = [] {
+      std::map<std::string, TGetter, std::less<>> table = {
+          {"Background.Color", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Background.Color; }},
+          {"Background.ImageEffectHeight", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.Background.ImageEffectHeight); }},
+          {"Title", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Title; }},
+          {"VappBrowserCharSet", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.VappBrowserCharSet; }},
+          {"VappType", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(static_cast<int32_t>(g.VappType)); }},
+          {"VappGUID", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return c.VappGUID(); }},
+          {"MainFormName", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.MainFormName; }},
+          {"DefaultiPhonePage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.DefaultiPhonePage; }},
+          {"DefaultiPadPage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.DefaultiPadPage; }},
+          {"DefaultMobilePage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.DefaultMobilePage; }},
+          {"UseIPhonePage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseIPhonePage); }},
+          {"UseIPadPage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseIPadPage); }},
+          {"UseMobilePage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseMobilePage); }},
+          {"UseFormAsDefaultPage", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseFormAsDefaultPage); }},
+          {"UseCompression", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseCompression); }},
+          {"PackageResources", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.PackageResources); }},
+          {"CertificateFile", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.CertificateFile; }},
+          {"CertificateKeyFile", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.CertificateKeyFile; }},
+          {"HTTPPort", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.HTTPPort); }},
+          {"HTTPSPort", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.HTTPSPort); }},
+          {"WebPageAlignment", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.WebPageAlignment); }},
+          {"BaseURL", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.BaseURL; }},
+          {"ThemeName", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.ThemeName; }},
+          {"ProductVersion", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.ProductVersion; }},
+          {"UseBVD", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.UseBVD); }},
+          {"LogStartupSteps", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.LogStartupSteps); }},
+          {"IE6Support", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.IE6Support); }},
+          {"DBName", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBName; }},
+          {"DBDriverID", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBDriverID; }},
+          {"DBCharSet", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBCharSet; }},
+          {"DBUserID", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBUserID; }},
+          {"MainModuleUnits",
+         []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
            std::string lines;
            for (const std::string &unit : c.MainModuleUnits())
              lines += unit + "\n";
            return lines;
          }},
-        {"DBPassword", [&] { return g.Connector.DBPassword; }},
-        {"Locales",
-         [&] {
+          {"DBPassword", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBPassword; }},
+          {"Locales",
+         []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
            std::string lines;
            for (const std::string &locale : c.LocaleNames())
              lines += locale + "\n";
            return lines;
          }},
-    };
-    // The three images of the page background, by "Background." + image + "." + field.
-    for (const auto &entry : {std::pair<const char *, const TBackgroundImageData *>{"CustomImage", &g.Background.CustomImage},
-                               {"TextureImage", &g.Background.TextureImage},
-                               {"GlareImage", &g.Background.GlareImage}}) {
-      const TBackgroundImageData *data = entry.second;
-      std::string prefix = std::string("Background.") + entry.first + ".";
-      settings.emplace(prefix + "FileName", [data] { return data->FileName; });
-      settings.emplace(prefix + "RepeatStyle", [data] { return data->RepeatStyle; });
-      settings.emplace(prefix + "XPos", [data] { return data->XPos; });
-      settings.emplace(prefix + "YPos", [data] { return data->YPos; });
-      settings.emplace(prefix + "Transparency", [data] { return Number(data->Transparency); });
-    }
+      };
+      // The three images of the page background, by "Background." + image + "." + field.
+      for (const auto &entry : {std::pair<const char *, TBackgroundImageData TBackgroundData::*>{
+                                     "CustomImage", &TBackgroundData::CustomImage},
+                                   {"TextureImage", &TBackgroundData::TextureImage},
+                                   {"GlareImage", &TBackgroundData::GlareImage}}) {
+        const auto member = entry.second;
+        std::string prefix = std::string("Background.") + entry.first + ".";
+        auto data = [member](const TGlobalSettings &g) -> const TBackgroundImageData & { return g.Background.*member; };
+        table.emplace(prefix + "FileName", [data](const TResourceCatalog &, const TGlobalSettings &g) { return data(g).FileName; });
+        table.emplace(prefix + "RepeatStyle", [data](const TResourceCatalog &, const TGlobalSettings &g) { return data(g).RepeatStyle; });
+        table.emplace(prefix + "XPos", [data](const TResourceCatalog &, const TGlobalSettings &g) { return data(g).XPos; });
+        table.emplace(prefix + "YPos", [data](const TResourceCatalog &, const TGlobalSettings &g) { return data(g).YPos; });
+        table.emplace(prefix + "Transparency",
+                      [data](const TResourceCatalog &, const TGlobalSettings &g) { return Number(data(g).Transparency); });
+      }
+      return table;
+    }();
     // "Theme:" + a theme's name: its value lines (name, value, name, ...).
     const std::string_view asked = Arg(name, length);
     if (asked.substr(0, 6) == "Theme:") {
@@ -223,7 +230,7 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
     const auto found = settings.find(asked);
     if (found == settings.end())
       throw std::invalid_argument("Unknown catalog setting " + std::string(Arg(name, length)));
-    GiveText(found->second(), out, outLength);
+    GiveText(found->second(c, c.Global()), out, outLength);
     return BRV_OK;
   });
 }

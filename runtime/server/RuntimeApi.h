@@ -265,11 +265,14 @@ int brv_resource_file_from_json(const char *json, size_t length, const char *bas
                                 char **out, size_t *outLength);
 
 // ---- HTTP host --------------------------------------------------------------
-// The web server of a built application. The epoll thread of the host
-// accepts connections and reads request heads and the first body bytes
+// The web server of a built application. The epoll threads of the host
+// accept connections and read request heads and the first body bytes
 // (the preread part); the caller's worker threads take whole requests with
 // brv_http_next, answer them and end each with brv_http_finish. Idle
-// keep-alive connections cost no worker.
+// keep-alive connections cost no worker, and no worker waits for a client
+// that reads slowly or not at all: what the socket does not take at once is
+// queued on the connection and written by the epoll thread, which reads no
+// further request of that connection until its answers have gone out.
 int brv_http_create(void **host);
 // Options by name, before brv_http_start: "address" (an IP address, default
 // 0.0.0.0), "port" (0: a free port), "certificate" and "key" (PEM files; both
@@ -277,8 +280,14 @@ int brv_http_create(void **host);
 // "max_head_bytes" (request line and headers, default 16384; longer: 431),
 // "preread_bytes" (default 49152), "head_timeout_ms" (a head and its preread
 // part, default 30000; later: 408), "idle_timeout_ms" (keep-alive, default
-// 15000), "io_timeout_ms" (a worker's read or write, default 30000),
-// "max_connections" (default: the open-file limit less 64).
+// 15000), "io_timeout_ms" (a worker's read, or a queued answer that makes
+// no progress, default 30000), "max_connections" (default: the open-file
+// limit less 64), "max_pending_bytes" (the answer bytes queued on one
+// connection beyond which the writing worker waits, default 4 MiB),
+// "event_threads" (the epoll threads, default half the processors),
+// "log_rotate_bytes" (a log that reaches this size is renamed to name.1,
+// the older ones to name.2 and on; 0, the default, never rotates) and
+// "log_keep" (the renamed logs kept, default 5).
 int brv_http_option(void *host, const char *name, size_t nameLength, const char *value, size_t valueLength);
 // Listens and starts the epoll thread. Ignores SIGPIPE for the process.
 int brv_http_start(void *host);

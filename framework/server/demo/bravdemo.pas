@@ -4,6 +4,7 @@
     ?cls=cached     a generated answer kept in the server cache for an hour
     ?cls=fail       a class whose generation fails
     ?cls=res&rn=N   a resource of the catalog, deflated when the client allows
+    ?cls=started    "started" once the application's OnStart has run
     /<page URL>     the page the URL pattern picks, with its parameters
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
@@ -33,6 +34,10 @@ type
   end;
 
   TResourceServer = class(THttpServer)
+  private
+    FResource: TResourceData;
+    FLooked: Boolean;
+    function Resource: TResourceData;
   public
     function GetCacheKind: Integer; override;
     function GetLastModified: TDateTime; override;
@@ -44,8 +49,31 @@ type
     procedure Generate; override;
   end;
 
+  TStartedServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+  { The application's start and shut-down handlers. }
+  TDemoEvents = class(TObject)
+  public
+    procedure Started(Sender: TObject);
+  end;
+
 var
   Generated: LongInt = 0;
+  StartedText: string = 'not started';
+
+procedure TDemoEvents.Started(Sender: TObject);
+begin
+  StartedText := 'started';
+end;
+
+procedure TStartedServer.Generate;
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.WriteText(StartedText);
+end;
 
 procedure THelloServer.Generate;
 begin
@@ -85,11 +113,17 @@ begin
   Result := ckPublic;
 end;
 
-function TResourceServer.GetLastModified: TDateTime;
-var
-  Resource: TResourceData;
+{ The catalog's resource of the request, looked up once per request. }
+function TResourceServer.Resource: TResourceData;
 begin
-  Resource := Catalog.FindResource(Request.GetParam('rn'));
+  if not FLooked then
+    FResource := Catalog.FindResource(Request.GetParam('rn'));
+  FLooked := True;
+  Result := FResource;
+end;
+
+function TResourceServer.GetLastModified: TDateTime;
+begin
   if Resource = nil then
     Result := NowUTC
   else
@@ -97,10 +131,7 @@ begin
 end;
 
 procedure TResourceServer.Generate;
-var
-  Resource: TResourceData;
 begin
-  Resource := Catalog.FindResource(Request.GetParam('rn'));
   if Resource = nil then
     raise Exception.Create('No resource ' + Request.GetParam('rn'));
   if SameText(Resource.ResourceType, 'css') then
@@ -140,7 +171,12 @@ begin
   end;
 end;
 
+var
+  Events: TDemoEvents;
 begin
+  Events := TDemoEvents.Create;
+  Vapp.OnStart := @Events.Started;
+  RegisterServerClass('started', TStartedServer);
   RegisterServerClass('hello', THelloServer);
   RegisterServerClass('cached', TCachedServer);
   RegisterServerClass('fail', TFailingServer);
@@ -154,4 +190,5 @@ begin
       ExitCode := 1;
     end;
   end;
+  Events.Free;
 end.

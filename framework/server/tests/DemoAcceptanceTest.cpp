@@ -3,6 +3,7 @@
 // errors and limits, over HTTP and HTTPS, and the request-dump mode.
 #include "platform/firebird/tests/TestServer.h"
 #include "runtime/server/tests/HttpTestClient.h"
+#include "tools/hostileclients/HostileClients.h"
 
 #include <gtest/gtest.h>
 #include <openssl/ssl.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -175,6 +177,7 @@ TEST_F(DemoApplication, AnswersRegisteredClassesPagesAndUnknownRequests) {
     const char *Target;
     std::string Body;
   } cases[] = {
+    {"/?cls=started", "started"}, // OnStart ran before the first request
     {"/?cls=hello", "Hello from Bravel demo"},
     {"/?CLS=HeLLo", "Hello from Bravel demo"},
     {"/shop/item/12/red", "Page: shop/item\nid=12\ncolour=red\n"},
@@ -217,6 +220,19 @@ TEST_F(DemoApplication, AnswersNotModifiedWhenTheClientHasTheResource) {
   EXPECT_EQ(StatusLine(garbage), "HTTP/1.1 200 OK");
 }
 
+TEST_F(DemoApplication, AnswersNotModifiedToItsOwnLastModified) {
+  for (const char *target : {"/?cls=res&rn=style.css", "/?cls=cached&n=revalidated"}) {
+    SCOPED_TRACE(target);
+    std::string first = Get(target);
+    std::string validator = Header(first, "Last-Modified");
+    ASSERT_NE(validator, "") << first;
+    std::string again = Get(target, "If-Modified-Since: " + validator + "\r\n");
+    EXPECT_EQ(StatusLine(again), "HTTP/1.1 304 Not Modified") << again;
+    EXPECT_EQ(BodyOf(again), "");
+    EXPECT_EQ(Header(again, "Last-Modified"), validator);
+  }
+}
+
 TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
   std::string first = Get("/?cls=cached&n=1");
   std::string second = Get("/?cls=cached&n=1");
@@ -230,6 +246,8 @@ TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
     if (entry.is_regular_file() && ReadFile(entry.path()) == BodyOf(first))
       files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
+  // The server cache folder is the application's own, named by its GUID.
+  EXPECT_EQ(files[0].parent_path(), Root / "_bravdemoCache" / "{B7A1D3C0-0000-4000-8000-00000000DE01}");
   struct stat info {};
   ASSERT_EQ(stat(files[0].c_str(), &info), 0);
   EXPECT_EQ(Header(second, "Last-Modified"), HttpDate(info.st_mtime));
@@ -242,6 +260,14 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
                                              std::string(5000, 'x'));
   EXPECT_EQ(StatusLine(large), "HTTP/1.1 200 OK");
   EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
+  // Lengths beyond 32 bits are lengths all the same: the host passes the
+  // request on once its preread part (48 KiB) has come.
+  for (const char *length : {"2147483648", "4294967396", "999999999999999"}) {
+    SCOPED_TRACE(length);
+    std::string huge = Exchange(Demo->Port, std::string("POST /?cls=hello HTTP/1.1\r\nContent-Length: ") + length +
+                                              "\r\n\r\n" + std::string(49152, 'x'));
+    EXPECT_NE(huge.find("Http Error 413 - Request too large"), std::string::npos) << huge.substr(0, 300);
+  }
   // The host writes the access-log line once the answer is on the wire.
   std::string access;
   for (int attempt = 0; attempt < 500 && access.find("Request too large") == std::string::npos; ++attempt) {
@@ -263,6 +289,8 @@ TEST_F(DemoApplication, LogsAFailingClassAsABlockAndStillAnswers) {
   EXPECT_NE(log.find("  |_CLASS: TFailingServer"), std::string::npos);
   EXPECT_NE(log.find("  |_MESSAGE: The demo class failed on purpose"), std::string::npos);
   EXPECT_NE(log.find("  |_QUERY: cls=fail&x=A"), std::string::npos);
+  EXPECT_NE(log.find("Calling OnStart event handler (ServerMode=Master)"), std::string::npos);
+  EXPECT_NE(log.find("OnStart event completed  (ServerMode=Master)"), std::string::npos);
 }
 
 TEST_F(DemoApplication, RefusesPathsThatClimbOutOfItsFolders) {
@@ -287,6 +315,31 @@ TEST_F(DemoApplication, ServesOtherRequestsWhileTenThousandConnectionsIdle) {
   close(slow);
 }
 
+// The count of idle connections is kept small for the test run; the tool
+// runs the same clients with 10,000 by hand.
+TEST_F(DemoApplication, AnswersEveryProbeWhileHostileClientsHoldOn) {
+  THostileOptions options;
+  options.Port = Demo->Port;
+  options.Idle = 1000;
+  THostileReport report = RunHostileClients(options);
+  EXPECT_EQ(report.Failure, "");
+  EXPECT_EQ(report.ProbesAnswered, options.Probes);
+  EXPECT_EQ(report.HalfClosedAnswered, options.HalfClosed);
+  EXPECT_EQ(report.PipelinerAnswers, options.PipelineDepth);
+  std::map<std::string, std::string> expected = {
+    {"2^31", "HTTP/1.1 200 OK"}, {"15 digits", "HTTP/1.1 200 OK"},
+    {"20 digits", "HTTP/1.1 400 Bad Request"}, {"negative", "HTTP/1.1 400 Bad Request"}};
+  ASSERT_EQ(report.Lengths.size(), expected.size());
+  for (const auto &length : report.Lengths) {
+    SCOPED_TRACE(length.Name);
+    EXPECT_EQ(length.StatusLine, expected[length.Name]);
+    // The first two reach the application, whose POST limit refuses them.
+    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 200 OK");
+  }
+  std::printf("probe ms: median %.2f, p99 %.2f, max %.2f\n", Percentile(report.ProbeMs, 0.5),
+              Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
+}
+
 TEST_F(DemoApplication, ServesHttpsWithTheCatalogsCertificate) {
   ASSERT_TRUE(WaitForListener(Demo->HttpsPort));
   SSL_CTX *context = SSL_CTX_new(TLS_client_method());
@@ -307,6 +360,72 @@ TEST_F(DemoApplication, ServesHttpsWithTheCatalogsCertificate) {
   SSL_free(tls);
   close(s);
   SSL_CTX_free(context);
+}
+
+// Debian's nginx in front of the demo as a reverse proxy, with the
+// configuration the run time's README gives: the same pages, 304s and POST
+// refusals as when the demo is reached directly. Skipped without the nginx
+// that scripts/install-deps.sh --bench unpacks.
+TEST_F(DemoApplication, AnswersTheSameBehindNginxAsAReverseProxy) {
+  const fs::path nginx = "/opt/bravel/nginx/usr/sbin/nginx";
+  if (!fs::exists(nginx))
+    GTEST_SKIP() << "no nginx at " << nginx;
+  fs::path prefix = Root / "nginx";
+  fs::create_directories(prefix / "logs");
+  int port = FreeLoopbackPort();
+  std::ofstream(prefix / "nginx.conf")
+    << "daemon off;\nmaster_process off;\nworker_processes 1;\npid " << (prefix / "nginx.pid").string()
+    << ";\nerror_log " << (prefix / "logs" / "error.log").string() << ";\nevents { worker_connections 256; }\n"
+    << "http {\n  access_log off;\n  client_body_temp_path " << prefix.string() << ";\n  proxy_temp_path "
+    << prefix.string() << ";\n  fastcgi_temp_path " << prefix.string() << ";\n  uwsgi_temp_path "
+    << prefix.string() << ";\n  scgi_temp_path " << prefix.string() << ";\n"
+    << "  upstream bravel_application {\n    server 127.0.0.1:" << Demo->Port << ";\n    keepalive 16;\n  }\n"
+    << "  server {\n    listen 127.0.0.1:" << port << ";\n    client_max_body_size 0;\n"
+    << "    location / {\n      proxy_pass http://bravel_application;\n      proxy_http_version 1.1;\n"
+    << "      proxy_set_header Connection \"\";\n      proxy_set_header Host $http_host;\n"
+    << "      proxy_set_header X-Forwarded-For $proxy_add_x_forwarded_for;\n    }\n  }\n}\n";
+  pid_t server = fork();
+  if (server == 0) {
+    std::string program = nginx.string(), prefixText = prefix.string() + "/", conf = (prefix / "nginx.conf").string(),
+                errors = (prefix / "logs" / "error.log").string();
+    char *argv[] = {program.data(), const_cast<char *>("-p"), prefixText.data(), const_cast<char *>("-e"),
+                    errors.data(), const_cast<char *>("-c"), conf.data(), nullptr};
+    execv(argv[0], argv);
+    _exit(127);
+  }
+  ASSERT_TRUE(WaitForListener(port)) << ReadFile(prefix / "logs" / "error.log");
+  auto both = [&](const std::string &request) {
+    return std::pair(Exchange(Demo->Port, request), Exchange(port, request));
+  };
+  for (const char *target : {"/?cls=hello", "/shop/item/12/red", "/?cls=res&rn=style.css", "/?cls=cached&n=proxy"}) {
+    SCOPED_TRACE(target);
+    auto [direct, proxied] = both(std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(StatusLine(proxied), StatusLine(direct));
+    EXPECT_EQ(BodyOf(proxied), BodyOf(direct));
+    EXPECT_EQ(Header(proxied, "Content-Type"), Header(direct, "Content-Type"));
+    std::string validator = Header(proxied, "Last-Modified");
+    EXPECT_EQ(validator, Header(direct, "Last-Modified"));
+    if (std::string(target) != "/?cls=hello" && std::string(target) != "/shop/item/12/red") {
+      auto [again, againProxied] = both(std::string("GET ") + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                        "If-Modified-Since: " + validator + "\r\n\r\n");
+      EXPECT_EQ(StatusLine(again), "HTTP/1.1 304 Not Modified");
+      EXPECT_EQ(StatusLine(againProxied), "HTTP/1.1 304 Not Modified");
+    }
+  }
+  for (const std::string &length : {std::string("5000"), std::string("999999999999999")}) {
+    SCOPED_TRACE(length);
+    std::string body = length == "5000" ? std::string(5000, 'x') : "";
+    std::string head = "POST /?cls=hello HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + length +
+                       (body.empty() ? "\r\nExpect: 100-continue" : "") + "\r\n\r\n";
+    std::string direct = Exchange(Demo->Port, head + body);
+    EXPECT_NE(direct.find("Http Error 413 - Request too large"), std::string::npos) << direct.substr(0, 200);
+    if (body.empty())
+      continue; // nginx waits for a body it reads before passing the request on
+    std::string proxied = Exchange(port, head + body);
+    EXPECT_NE(proxied.find("Http Error 413 - Request too large"), std::string::npos) << proxied.substr(0, 200);
+  }
+  kill(server, SIGTERM);
+  waitpid(server, nullptr, 0);
 }
 
 TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {

@@ -12,10 +12,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -28,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace bravel::runtime::testing;
+using namespace std::string_literals;
 
 std::string LastError() {
   size_t length = 0;
@@ -146,6 +149,16 @@ TEST(HttpHost, AnswersWellFormedAndRefusesBadRequests) {
     {"chunked body", "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
      "HTTP/1.1 411 Length Required", ""},
     {"bad length", "POST / HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "HTTP/1.1 400 Bad Request", "Content-Length"},
+    {"length beyond 64 bits", "POST / HTTP/1.1\r\nContent-Length: 99999999999999999999\r\n\r\n",
+     "HTTP/1.1 400 Bad Request", "Malformed Content-Length"},
+    {"unknown expectation", "POST / HTTP/1.1\r\nExpect: coffee\r\nContent-Length: 0\r\n\r\n",
+     "HTTP/1.1 417 Expectation Failed", "Unsupported expectation"},
+    {"zero byte in a value", "GET / HTTP/1.1\r\nX: a\0b\r\n\r\n"s, "HTTP/1.1 400 Bad Request",
+     "Malformed header line"},
+    {"lone carriage return in a value", "GET / HTTP/1.1\r\nX: a\rInjected: b\r\n\r\n", "HTTP/1.1 400 Bad Request",
+     "Malformed header line"},
+    {"unknown method", "cdefGET / HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented", "Unknown request method"},
+    {"method in lower case", "get / HTTP/1.1\r\n\r\n", "HTTP/1.1 501 Not Implemented", ""},
     {"two lengths", "POST / HTTP/1.1\r\nContent-Length: 1\r\nContent-Length: 2\r\n\r\nab",
      "HTTP/1.1 400 Bad Request", "Conflicting"},
   };
@@ -184,6 +197,92 @@ TEST(HttpHost, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
   EXPECT_NE(old.find("Connection: keep-alive"), std::string::npos) << old;
   old = Exchange(host.Port(), "GET / HTTP/1.0\r\n\r\n");
   EXPECT_NE(old.find("Connection: close"), std::string::npos) << old;
+}
+
+TEST(HttpHost, AnswersWhatWasAskedBeforeTheClientShutItsSendingSide) {
+  TTestHost host(EchoHandler);
+  ASSERT_TRUE(host.Started) << host.Error;
+  struct TCase {
+    const char *Name;
+    std::string Requests;
+    int Answers;
+  } cases[] = {
+    {"one request", "GET /one HTTP/1.1\r\nHost: h\r\n\r\n", 1},
+    {"two pipelined", "GET /one HTTP/1.1\r\n\r\nPOST /two HTTP/1.1\r\nContent-Length: 2\r\n\r\nab", 2},
+  };
+  for (const TCase &item : cases) {
+    SCOPED_TRACE(item.Name);
+    int s = Connect(host.Port());
+    SendAll(s, item.Requests);
+    shutdown(s, SHUT_WR);
+    std::string answers = Receive(s, item.Answers + 1); // reads on until the host closes
+    close(s);
+    EXPECT_NE(answers.find("GET /one ? "), std::string::npos) << answers;
+    if (item.Answers == 2) {
+      EXPECT_NE(answers.find("POST /two ?  | ab"), std::string::npos) << answers;
+    }
+  }
+  // A request cut short by the half-close is no request.
+  int s = Connect(host.Port());
+  SendAll(s, "GET /cut HTTP/1.1\r\nHo");
+  shutdown(s, SHUT_WR);
+  EXPECT_EQ(Receive(s), "");
+  close(s);
+}
+
+TEST(HttpHost, ClientsThatReadNothingHoldNoWorker) {
+  // One worker and answers of 200 KiB: clients that pipeline requests and
+  // never read must not keep the probe from its answer.
+  std::string large(200 * 1024, 'x');
+  TTestHost host([&](void *request) {
+    if (Text(request, BRV_HTTP_URL) == "/probe")
+      Answer(request, 200, "", "probe answered");
+    else
+      Answer(request, 200, "Content-Type: text/plain", large);
+  }, {}, 1);
+  ASSERT_TRUE(host.Started) << host.Error;
+  std::string pipeline;
+  for (int i = 0; i < 50; ++i)
+    pipeline += "GET /large HTTP/1.1\r\nHost: h\r\n\r\n";
+  std::vector<int> hostile;
+  for (int i = 0; i < 20; ++i) {
+    int s = Connect(host.Port(), 65536);
+    SendAll(s, pipeline);
+    hostile.push_back(s);
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    std::string probe = Exchange(host.Port(), "GET /probe HTTP/1.1\r\nHost: h\r\n\r\n");
+    EXPECT_NE(probe.find("probe answered"), std::string::npos) << probe.substr(0, 200);
+  }
+  // A client that reads late still gets every answer.
+  std::string first;
+  char buffer[65536];
+  auto complete = [&] {
+    int count = 0;
+    size_t at = 0;
+    for (size_t end; (end = first.find("\r\n\r\n", at)) != std::string::npos; ++count) {
+      size_t length = first.find("Content-Length: ", at);
+      if (length == std::string::npos || length > end)
+        return -1;
+      at = end + 4 + std::stoul(first.substr(length + 16));
+      if (at > first.size())
+        break;
+    }
+    return count;
+  };
+  while (complete() >= 0 && complete() < 50) {
+    pollfd entry{hostile[0], POLLIN, 0};
+    if (poll(&entry, 1, 10000) <= 0)
+      break;
+    ssize_t got = recv(hostile[0], buffer, sizeof buffer, 0);
+    if (got <= 0)
+      break;
+    first.append(buffer, size_t(got));
+  }
+  EXPECT_EQ(complete(), 50);
+  for (int s : hostile)
+    close(s);
 }
 
 TEST(HttpHost, ReadsLargeBodiesBeyondThePrereadPart) {
@@ -405,6 +504,32 @@ TEST(HttpHost, WritesAccessAndErrorLogs) {
     << line;
   ASSERT_TRUE(std::getline(error, line));
   EXPECT_NE(line.find("127.0.0.1: Malformed request line"), std::string::npos) << line;
+  fs::remove_all(folder);
+}
+
+TEST(HttpHost, RotatesItsLogsAtTheGivenSize) {
+  fs::path folder = fs::temp_directory_path() / ("bravel-http-rotate-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  fs::path access = folder / "access.log";
+  {
+    TTestHost host([](void *request) { Answer(request, 200, "", "ok"); },
+                   {{"access_log", access.string()}, {"log_rotate_bytes", "1024"}, {"log_keep", "2"}});
+    ASSERT_TRUE(host.Started) << host.Error;
+    // About 130 bytes a line: 40 lines fill five files of 1 KiB.
+    for (int i = 0; i < 40; ++i)
+      Exchange(host.Port(), "GET /request/" + std::to_string(100 + i) + " HTTP/1.1\r\nConnection: close\r\n\r\n");
+  }
+  std::vector<std::string> names;
+  for (auto &entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"access.log", "access.log.1", "access.log.2"}));
+  for (const std::string &name : names)
+    EXPECT_LE(fs::file_size(folder / name), 1024u) << name;
+  std::ifstream last(access);
+  std::string text((std::istreambuf_iterator<char>(last)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("GET /request/139 "), std::string::npos) << text;
   fs::remove_all(folder);
 }
 

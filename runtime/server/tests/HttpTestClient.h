@@ -12,8 +12,12 @@
 
 namespace bravel::runtime::testing {
 
-inline int Connect(int port) {
+// receiveBuffer: a receive buffer this small (set before connecting, so
+// that the window the client offers is small from the start).
+inline int Connect(int port, int receiveBuffer = 0) {
   int s = socket(AF_INET, SOCK_STREAM, 0);
+  if (receiveBuffer > 0)
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(port));

@@ -1,0 +1,52 @@
+// hostileclients: misbehaving clients against an application listening on a
+// loopback port, with the probe's answer times; exit code 1 when a probe or
+// a hostile request was not answered as it should be.
+#include "tools/hostileclients/HostileClients.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using namespace bravel::runtime::testing;
+
+int main(int argc, char **argv) {
+  THostileOptions options;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--port"))
+      options.Port = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--idle"))
+      options.Idle = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--pipeliners"))
+      options.Pipeliners = std::atoi(argv[i + 1]);
+    else if (!std::strcmp(argv[i], "--probes"))
+      options.Probes = std::atoi(argv[i + 1]);
+    else {
+      std::fprintf(stderr, "usage: hostileclients --port N [--idle N] [--pipeliners N] [--probes N]\n");
+      return 2;
+    }
+  }
+  if (options.Port <= 0) {
+    std::fprintf(stderr, "hostileclients: no --port\n");
+    return 2;
+  }
+  THostileReport report = RunHostileClients(options);
+  bool good = report.Failure.empty() && report.ProbesAnswered == options.Probes &&
+              report.HalfClosedAnswered == options.HalfClosed &&
+              (options.Pipeliners == 0 || report.PipelinerAnswers == options.PipelineDepth);
+  std::printf("idle connections: %d\n", report.IdleOpened);
+  std::printf("probes answered: %d of %d; ms min %.2f median %.2f p99 %.2f max %.2f\n", report.ProbesAnswered,
+              options.Probes, Percentile(report.ProbeMs, 0), Percentile(report.ProbeMs, 0.5),
+              Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
+  std::printf("half-closed requests answered: %d of %d\n", report.HalfClosedAnswered, options.HalfClosed);
+  std::printf("answers a late-reading pipeliner got: %d of %d\n", report.PipelinerAnswers, options.PipelineDepth);
+  for (const auto &length : report.Lengths) {
+    std::printf("Content-Length %s: %s%s\n", length.Name.c_str(), length.StatusLine.c_str(),
+                length.TooLargeText ? " (POST limit page)" : "");
+    bool refused = length.TooLargeText || length.StatusLine == "HTTP/1.1 400 Bad Request" ||
+                   length.StatusLine == "HTTP/1.1 413 Request Entity Too Large";
+    good = good && refused;
+  }
+  if (!report.Failure.empty())
+    std::printf("failure: %s\n", report.Failure.c_str());
+  return good ? 0 : 1;
+}
