@@ -1,0 +1,78 @@
+// Type questions of the JavaScript writers.
+#include "compiler/codegen/JsTypes.h"
+
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/TypeChecker.h"
+#include "compiler/model/TypeEntities.h"
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+TTypeDeclaration *BaseType(TCodeEntity *entity) {
+  auto *type = FullDeclarationOf(EntityAs<TTypeDeclaration>(entity));
+  // Alias chains are short; the bound stops a cycle of bad declarations.
+  for (int step = 0; type && step < 32; ++step) {
+    const auto *alias = EntityAs<TTypeAssignmentDeclaration>(type);
+    if (!alias || !alias->GetTypeReference())
+      break;
+    TTypeDeclaration *next = ResolvedTypeOf(alias->GetTypeReference()->GetChainEnd());
+    if (!next)
+      break;
+    type = FullDeclarationOf(next);
+  }
+  return type;
+}
+
+TTypeDeclaration *DeclaredType(const TContainerDeclaration *declaration) {
+  if (!declaration || !declaration->GetTypeReference())
+    return nullptr;
+  return BaseType(ResolvedTypeOf(declaration->GetTypeReference()->GetChainEnd()));
+}
+
+bool IsRecordType(const TTypeDeclaration *type) { return EntityAs<TRecordDeclaration>(type) != nullptr; }
+
+bool IsStaticArrayType(const TTypeDeclaration *type) {
+  const auto *array = EntityAs<TArrayTypeDeclaration>(type);
+  return array && EntityListCount(array->GetDimensions()) > 0;
+}
+
+bool IsDynamicArrayType(const TTypeDeclaration *type) {
+  const auto *array = EntityAs<TArrayTypeDeclaration>(type);
+  return array && EntityListCount(array->GetDimensions()) == 0;
+}
+
+bool IsSetType(const TTypeDeclaration *type) { return EntityAs<TSetTypeDeclaration>(type) != nullptr; }
+
+bool IsMethodPointerType(const TTypeDeclaration *type) {
+  const auto *procedural = EntityAs<TFunctionType>(type);
+  return procedural && procedural->IsOfObject();
+}
+
+bool IsObjectType(const TTypeDeclaration *type) {
+  const auto *object = EntityAs<TClassDeclaration>(type);
+  return object && object->IsObjectType();
+}
+
+bool IsStructuredType(const TTypeDeclaration *type) {
+  return IsRecordType(type) || IsStaticArrayType(type) || IsObjectType(type);
+}
+
+bool IsDeclaredInPlace(const TTypeDeclaration *type) {
+  return type && EntityAs<TReference>(type->GetParent()) != nullptr;
+}
+
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+
+bool IsStringPart(const model::TReference *part) {
+  if (!part || !part->IsResolved())
+    return false;
+  const model::TCodeEntity *type = model::TTypeChecker::Unalias(part->GetPartType());
+  return model::TTypeChecker::IsString(type) || model::TTypeChecker::IsChar(type);
+}
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,37 @@
+// Type questions the JavaScript writers ask of the code model.
+#pragma once
+
+#include <string>
+
+namespace bravel::compiler::model {
+class TCodeEntity;
+class TContainerDeclaration;
+class TTypeDeclaration;
+class TReference;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// A type with aliases followed and forward declarations replaced; nil for
+// nil.
+model::TTypeDeclaration *BaseType(model::TCodeEntity *type);
+// The type of a variable, field, parameter, constant or result.
+model::TTypeDeclaration *DeclaredType(const model::TContainerDeclaration *declaration);
+// What the writers tell apart.
+bool IsRecordType(const model::TTypeDeclaration *type);
+bool IsStaticArrayType(const model::TTypeDeclaration *type);
+bool IsDynamicArrayType(const model::TTypeDeclaration *type);
+bool IsSetType(const model::TTypeDeclaration *type);
+bool IsMethodPointerType(const model::TTypeDeclaration *type);
+bool IsObjectType(const model::TTypeDeclaration *type);
+// Records, static arrays and "object" classes are copied by value.
+bool IsStructuredType(const model::TTypeDeclaration *type);
+// The type is declared in place by the reference that owns it.
+bool IsDeclaredInPlace(const model::TTypeDeclaration *type);
+
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+// The part (a whole chain up to it) is of a string or character type.
+bool IsStringPart(const model::TReference *part);
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,262 @@
+// The browser System unit's run-time library: TObject, the exceptions and
+// the standard routines, under the names System.pas declares.
+
+// Classes of the run time are built as generated classes are: a prototype
+// holding the class name (zb), the class function (zc) and the parent.
+function _RtClass(name, ctor, parent, methods) {
+  var p = parent ? new parent() : {};
+  p.zb = name;
+  p.zc = ctor;
+  p.ParentClass = parent || null;
+  for (var m in methods) p[m] = methods[m];
+  ctor.prototype = p;
+}
+function TObject() {}
+_RtClass("TObject", TObject, null, {
+  Create: function () { return this; },
+  Destroy: function () {},
+  Free: function () { free(this); },
+  AfterConstruction: function () {},
+  BeforeDestruction: function () {},
+  ClassName: function () { return this.zb; },
+  ClassNameIs: function (n) { return String(this.zb).toLowerCase() == String(n).toLowerCase(); },
+  InheritsFrom: function (c) { return _IS(this, c); },
+  ToString: function () { return this.zb; }
+});
+TObject.prototype.zd = TObject.prototype.Destroy;
+function Register_TObject() {}
+function Create_TObject(p) { if (p == void (0)) p = new TObject(); return p; }
+
+function Exception() {}
+_RtClass("Exception", Exception, TObject, {
+  Create: function (m) { this.Message = m; this.FMessage = m; return this; },
+  CreateFmt: function (m, a) { return this.Create(Format(m, a)); },
+  CreateHelp: function (m, h) { this.HelpContext = h; return this.Create(m); }
+});
+function Register_Exception() {}
+function Create_Exception(p) {
+  if (p == void (0)) p = new Exception();
+  p.Message = ""; p.FMessage = ""; p.HelpContext = 0;
+  return p;
+}
+// The exception classes System.pas declares, each with its creator.
+(function () {
+  var tree = [["EAbort", "Exception"], ["EConvertError", "Exception"], ["EExternal", "Exception"],
+    ["EAccessViolation", "EExternal"], ["EIntError", "EExternal"], ["EDivByZero", "EIntError"],
+    ["ERangeError", "EIntError"], ["EIntOverflow", "EIntError"], ["EMathError", "EExternal"],
+    ["EInvalidOp", "EMathError"], ["EZeroDivide", "EMathError"], ["EOverflow", "EMathError"],
+    ["EUnderflow", "EMathError"], ["EInvalidCast", "Exception"], ["EInvalidPointer", "Exception"],
+    ["EOutOfMemory", "Exception"], ["EInOutError", "Exception"], ["EVariantError", "Exception"],
+    ["EArgumentException", "Exception"], ["EArgumentOutOfRangeException", "EArgumentException"],
+    ["ENotImplemented", "Exception"], ["ENotSupportedException", "Exception"]];
+  var scope = (typeof globalThis != "undefined") ? globalThis : this;
+  tree.forEach(function (entry) {
+    var ctor = function () {};
+    _RtClass(entry[0], ctor, scope[entry[1]], {});
+    scope[entry[0]] = ctor;
+    scope["Register_" + entry[0]] = function () {};
+    scope["Create_" + entry[0]] = function (p) {
+      if (p == void (0)) p = new ctor();
+      return scope["Create_" + entry[1]](p);
+    };
+  });
+})();
+
+function free(o) {
+  if (o == null) return;
+  if (typeof o.zd == "function") o.zd();
+}
+function FreeAndNil(o) { var x = GetVal(o); if (o != null && o.v !== void (0)) o.v = null; free(x); }
+function Assigned(p) { return GetVal(p) != null; }
+function setlength(a, n) {
+  if (a.length > n) a.length = n;
+  while (a.length < n) a.push(0);
+}
+
+// Console output: Write gathers a line, WriteLn hands it to console.log.
+var _outbuf = "";
+function _Text(v) {
+  v = GetVal(v);
+  if (typeof v == "boolean") return v ? "TRUE" : "FALSE";
+  if (typeof v == "number" && !Number.isInteger(v)) {
+    var t = v.toExponential(16).split("e");
+    var e = parseInt(t[1], 10);
+    var digits = String(Math.abs(e));
+    while (digits.length < 3) digits = "0" + digits;
+    return (v < 0 ? "" : " ") + t[0] + "E" + (e < 0 ? "-" : "+") + digits;
+  }
+  if (v == null) return "";
+  return String(v);
+}
+function Write() { for (var i = 0; i < arguments.length; i++) _outbuf += _Text(arguments[i]); }
+function WriteLn() {
+  Write.apply(null, arguments);
+  console.log(_outbuf);
+  _outbuf = "";
+}
+
+// Ordinals
+function Inc(x, n) { x.v += (n === void (0) ? 1 : n); }
+function Dec(x, n) { x.v -= (n === void (0) ? 1 : n); }
+function Ord(x) {
+  x = GetVal(x);
+  if (typeof x == "string") return x.charCodeAt(0);
+  if (typeof x == "boolean") return x ? 1 : 0;
+  return x;
+}
+function Chr(n) { return String.fromCharCode(n); }
+function Odd(n) { return (n % 2) != 0; }
+function Succ(n) { return typeof n == "string" ? String.fromCharCode(n.charCodeAt(0) + 1) : n + 1; }
+function Pred(n) { return typeof n == "string" ? String.fromCharCode(n.charCodeAt(0) - 1) : n - 1; }
+function SizeOf(x) { return 4; }
+
+// Sets
+function Include(s, e) { s = GetSetVal(s); s[e] = 1; }
+function Exclude(s, e) { s = GetSetVal(s); delete s[e]; }
+
+// Strings and arrays; string positions count from 1.
+function Length(s) { s = GetVal(s); return s == null ? 0 : s.length; }
+function SetLength(s, n) {
+  var value = GetVal(s);
+  if (typeof value == "string" || value == null) {
+    value = value || "";
+    s.v = value.length >= n ? value.substr(0, n) : value + new Array(n - value.length + 1).join(" ");
+  } else {
+    setlength(value, n);
+  }
+}
+function Copy(s, i, n) {
+  if (i < 1) i = 1;
+  if (n < 0) n = 0;
+  return String(s).substr(i - 1, n);
+}
+function Pos(sub, s, offset) {
+  if (offset === void (0)) offset = 1;
+  return String(s).indexOf(sub, offset - 1) + 1;
+}
+function Insert(source, s, i) {
+  var t = s.v;
+  if (i < 1) i = 1;
+  s.v = t.substr(0, i - 1) + source + t.substr(i - 1);
+}
+function Delete(s, i, n) {
+  var t = s.v;
+  if (i < 1 || i > t.length || n <= 0) return;
+  s.v = t.substr(0, i - 1) + t.substr(i - 1 + n);
+}
+var Delete_ = Delete;
+function _SetChar(s, i, c) { return s.substr(0, i - 1) + c + s.substr(i); }
+function UpCase(c) { return c.toUpperCase(); }
+function StringOfChar(c, n) { return n > 0 ? new Array(n + 1).join(c) : ""; }
+function Str(x, s) { s.v = _Text(x).replace(/^ /, ""); }
+function Val(s, v, code) {
+  var n = Number(String(s).trim());
+  if (String(s).trim() == "" || isNaN(n)) { code.v = 1; return; }
+  v.v = n; code.v = 0;
+}
+
+// Numbers
+function Abs(x) { return Math.abs(x); }
+function Sqr(x) { return x * x; }
+function Sqrt(x) { return Math.sqrt(x); }
+// Halves go to the even neighbour.
+function Round(x) {
+  var r = Math.round(x);
+  if (Math.abs(x % 1) == 0.5 && r % 2 != 0) r -= 1;
+  return r;
+}
+function Trunc(x) { return Math.trunc(x); }
+function Int(x) { return Math.trunc(x); }
+function Frac(x) { return x - Math.trunc(x); }
+function Exp(x) { return Math.exp(x); }
+function Ln(x) { return Math.log(x); }
+function Sin(x) { return Math.sin(x); }
+function Cos(x) { return Math.cos(x); }
+function ArcTan(x) { return Math.atan(x); }
+function Pi() { return Math.PI; }
+function Random(n) { return n === void (0) ? Math.random() : Math.floor(Math.random() * n); }
+function Randomize() {}
+
+// Conversions
+function IntToStr(n) { return String(n); }
+function IntToHex(n, digits) {
+  var t = (n < 0 ? (n >>> 0) : n).toString(16).toUpperCase();
+  while (t.length < digits) t = "0" + t;
+  return t;
+}
+function _ConvertError(s) {
+  return Create_EConvertError().Create("\"" + s + "\" is an invalid integer");
+}
+function StrToInt(s) {
+  var t = String(s).trim();
+  if (!/^[-+]?(\d+|\$[0-9a-fA-F]+)$/.test(t)) throw _ConvertError(s);
+  return t.indexOf("$") >= 0 ? parseInt(t.replace("$", ""), 16) * (t[0] == "-" ? -1 : 1) : parseInt(t, 10);
+}
+function StrToInt64(s) { return StrToInt(s); }
+function StrToIntDef(s, d) { try { return StrToInt(s); } catch (e) { return d; } }
+function TryStrToInt(s, v) { try { v.v = StrToInt(s); return true; } catch (e) { return false; } }
+function FloatToStr(x) { return String(x); }
+function StrToFloat(s) {
+  var n = Number(String(s).trim());
+  if (String(s).trim() == "" || isNaN(n)) throw Create_EConvertError().Create("\"" + s + "\" is an invalid float");
+  return n;
+}
+function StrToFloatDef(s, d) { try { return StrToFloat(s); } catch (e) { return d; } }
+function TryStrToFloat(s, v) { try { v.v = StrToFloat(s); return true; } catch (e) { return false; } }
+function BoolToStr(b, strs) { return strs ? (b ? "True" : "False") : (b ? "-1" : "0"); }
+function StrToBool(s) {
+  var t = String(s).trim().toLowerCase();
+  if (t == "true" || t == "-1" || t == "1") return true;
+  if (t == "false" || t == "0") return false;
+  throw Create_EConvertError().Create("\"" + s + "\" is not a valid boolean value");
+}
+// %d, %s, %x and %% with their width; enough for messages.
+function Format(fmt, args) {
+  var i = 0;
+  args = GetVal(args) || [];
+  return String(fmt).replace(/%(-?)(\d*)([dsxu%])/gi, function (all, left, width, kind) {
+    if (kind == "%") return "%";
+    var v = args[i++];
+    var t = kind.toLowerCase() == "x" ? IntToHex(v, 0) : _Text(v);
+    while (width && t.length < Number(width)) t = left ? t + " " : " " + t;
+    return t;
+  });
+}
+function FormatFloat(fmt, x) { return String(x); }
+
+// String operations
+function Trim(s) { return String(s).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, ""); }
+function TrimLeft(s) { return String(s).replace(/^[\x00-\x20]+/, ""); }
+function TrimRight(s) { return String(s).replace(/[\x00-\x20]+$/, ""); }
+function UpperCase(s) { return String(s).replace(/[a-z]+/g, function (t) { return t.toUpperCase(); }); }
+function LowerCase(s) { return String(s).replace(/[A-Z]+/g, function (t) { return t.toLowerCase(); }); }
+function CompareStr(a, b) { return a < b ? -1 : (a > b ? 1 : 0); }
+function CompareText(a, b) { return CompareStr(UpperCase(a), UpperCase(b)); }
+function SameText(a, b) { return CompareText(a, b) == 0; }
+function QuotedStr(s) { return "'" + String(s).replace(/'/g, "''") + "'"; }
+function StringReplace(s, oldPattern, newPattern, flags) {
+  flags = GetSetVal(flags) || {};
+  var all = flags[0] == 1, ignore = flags[1] == 1;
+  var source = String(s), find = ignore ? source.toLowerCase() : source;
+  var pattern = ignore ? String(oldPattern).toLowerCase() : String(oldPattern);
+  if (pattern == "") return source;
+  var out = "", from = 0, at;
+  while ((at = find.indexOf(pattern, from)) >= 0) {
+    out += source.substring(from, at) + newPattern;
+    from = at + pattern.length;
+    if (!all) break;
+  }
+  return out + source.substring(from);
+}
+function IsValidIdent(s) { return /^[A-Za-z_][A-Za-z0-9_]*$/.test(s); }
+
+// Dates and times: days since 1899-12-30, local time.
+function _ToDateTime(d) {
+  return (d.getTime() - d.getTimezoneOffset() * 60000) / 86400000 + 25569;
+}
+function Now() { return _ToDateTime(new Date()); }
+function Date_() { return Math.floor(Now()); }
+function Time() { return Now() - Math.floor(Now()); }
+function EncodeDate(y, m, d) { return Date.UTC(y, m - 1, d) / 86400000 + 25569; }
+function EncodeTime(h, m, s, ms) { return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86400000; }
+function DayOfWeek(dt) { return ((Math.floor(dt) - 1) % 7 + 7) % 7 + 1; }
