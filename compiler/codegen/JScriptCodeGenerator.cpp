@@ -222,6 +222,9 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   WriteRegClasses(units);
   WriteJMain(units);
   WriteRunTimeSupport();
+  // The class tests and casts live in the set library: it is written with
+  // the run-time support, whether or not a set type asks for it.
+  WriteSetLibrary();
 
   const std::string vappName = programme->GetProjectUnit()->GetName() + "Vapp";
   std::vector<TUnit *> system, library, application, modules;

@@ -151,10 +151,12 @@ private:
   void WriteExpression(model::TExpression *expression);
   void WriteTerm(model::TCodeEntity *term);
   void WriteOperator(model::TCodeEntity *op);
+  std::string ReferenceOperatorText(model::TCodeEntity *op);
   void WriteReference(model::TReference *part, bool wholeChain, bool nameOnly);
   void WriteChain(model::TReference *part, bool wholeChain, bool nameOnly);
   void WriteArguments(model::TReference *part, bool thisCall);
   void WriteLiteral(model::TReference *part);
+  bool WriteLowHigh(model::TReference *part);
   bool NeedsUnwrapping(model::TReference *part) const;
   std::string ExpressionText(model::TExpression *expression);
   std::string ReferenceText(model::TReference *part, bool wholeChain, bool nameOnly);

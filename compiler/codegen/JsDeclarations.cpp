@@ -53,7 +53,10 @@ std::string TJScriptCodeGenerator::SetterName(TTypeDeclaration *type) const {
 
 std::string TJScriptCodeGenerator::InitialiserCall(TTypeDeclaration *type, bool wrapped, bool valueAsked,
                                                    const std::string &source) const {
-  const std::string defaultText = type ? type->GetScriptDefault() : std::string("null");
+  // Booleans are declared as an enumeration but start as false.
+  const std::string defaultText = !type                         ? std::string("null")
+                                  : TTypeChecker::IsBoolean(type) ? std::string("false")
+                                                                  : type->GetScriptDefault();
   if (type && OwnsInitialiser(type))
     return "=" + InitialiserName(type) + "(" + (wrapped ? "true" : "false") + (source.empty() ? "" : "," + source) +
            ")";
@@ -229,7 +232,7 @@ std::string TJScriptCodeGenerator::ArrayLength(TCodeEntity *dimension) {
   if (const auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(type))
     return std::to_string(EntityListCount(enumeration->GetValues()));
   if (const auto *range = EntityAs<TSubRangeType>(type))
-    return "(" + ExpressionText(range->GetHighBound()) + "-" + ExpressionText(range->GetLowBound()) + "+1)";
+    return "(" + ExpressionText(range->GetHighBound()) + "-(" + ExpressionText(range->GetLowBound()) + ")+1)";
   if (TTypeChecker::IsBoolean(type))
     return "2";
   return "0";

@@ -60,6 +60,18 @@ bool IsBooleanValue(const TCodeEntity *declaration) {
   return type && rtl::SameText(type->GetName(), "Boolean");
 }
 
+// A list of terms inside another list of terms or under a prefix, also
+// through the single-term expressions a parenthesised operand makes.
+bool NestedOperand(const TExpression *expression) {
+  const TCodeEntity *at = expression;
+  while (const auto *parent = EntityAs<TExpression>(at->GetParent())) {
+    if (parent->GetTermCount() > 1 || parent->GetUnaryOperator() != TExpression::UnaryNone)
+      return true;
+    at = parent;
+  }
+  return false;
+}
+
 } // namespace
 
 std::string TJScriptCodeGenerator::ExpressionText(TExpression *expression) {
@@ -141,11 +153,41 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
       return;
     }
   }
+  // div inside a longer list of multiplicative terms: folded from the left.
+  bool longDivision = false;
+  if (count > 3)
+    for (int32_t i = 1; i < count; i += 2)
+      if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)))
+        longDivision = longDivision || op->GetCode() == 15 || (op->GetCode() == 14 && IsIntegerExpression(expression));
+  if (longDivision) {
+    std::string text;
+    auto termText = [this](TCodeEntity *term) {
+      if (auto *reference = EntityAs<TReference>(term))
+        return ReferenceText(reference, true, false);
+      if (auto *inner = EntityAs<TExpression>(term))
+        return "(" + ExpressionText(inner) + ")";
+      return std::string();
+    };
+    text = termText(expression->GetTerm(0));
+    for (int32_t i = 1; i + 1 < count; i += 2) {
+      auto *op = EntityAs<TOperator>(expression->GetTerm(i));
+      const std::string right = termText(expression->GetTerm(i + 1));
+      if (op && (op->GetCode() == 15 || op->GetCode() == 14)) {
+        text = "_IDiv(" + text + "," + right + ")";
+      } else {
+        const std::string opText = ReferenceOperatorText(op);
+        text = "(" + text + opText + right + ")";
+      }
+    }
+    Write(text);
+    return;
+  }
   const bool cast = count == 3 && EntityAs<TOperator>(expression->GetTerm(1)) &&
                     EntityAs<TOperator>(expression->GetTerm(1))->GetCode() == 8;
   if (cast)
     Write(Name(TJsName::As) + "(");
-  const bool parentheses = count > 1 && expression->NeedsParentheses();
+  const bool parentheses = count > 1 && (NestedOperand(expression) || prefix == TExpression::UnaryMinus ||
+                                         prefix == TExpression::UnaryNot);
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i)
@@ -165,6 +207,18 @@ void TJScriptCodeGenerator::WriteTerm(TCodeEntity *term) {
     WriteReference(reference, true, false);
   else if (auto *expression = EntityAs<TExpression>(term))
     WriteExpression(expression);
+}
+
+std::string TJScriptCodeGenerator::ReferenceOperatorText(TCodeEntity *entity) {
+  auto saved = std::move(FLineBuffer);
+  const std::string savedLine = std::move(FCurrentLine);
+  FLineBuffer = std::make_unique<std::vector<std::string>>();
+  FCurrentLine.clear();
+  WriteOperator(entity);
+  std::string text = std::move(FCurrentLine);
+  FLineBuffer = std::move(saved);
+  FCurrentLine = savedLine;
+  return text;
 }
 
 void TJScriptCodeGenerator::WriteOperator(TCodeEntity *entity) {
@@ -214,7 +268,12 @@ void TJScriptCodeGenerator::WriteLiteral(TReference *part) {
     Write(rtl::LowerCase(part->GetName()));
     return;
   }
-  Write(part->GetTargetName(false, false));
+  // Numbers are written as the source has them; hexadecimal ones with the
+  // script's prefix.
+  std::string text = part->GetName();
+  if (!text.empty() && text[0] == '$')
+    text = "0x" + text.substr(1);
+  Write(text);
 }
 
 bool TJScriptCodeGenerator::NeedsUnwrapping(TReference *part) const {
@@ -280,6 +339,7 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall) {
   const int32_t count = part->IsSymbolChar('(') ? part->GetArgumentCount() : 0;
   bool any = false;
   if (thisCall) {
+    ++FSelfUses;
     Write(Name(TJsName::Self));
     any = true;
   }
@@ -300,6 +360,43 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall) {
     any = true;
   }
   Write(")");
+}
+
+bool TJScriptCodeGenerator::WriteLowHigh(TReference *part) {
+  const bool low = rtl::SameText(part->GetName(), "Low");
+  if (!low && !rtl::SameText(part->GetName(), "High"))
+    return false;
+  auto *declaration = EntityAs<TDeclaration>(part->GetDeclaration());
+  TReference *arguments = part->GetNext();
+  if (!declaration || !declaration->HasAttribute("LowHigh") || !arguments || !arguments->IsSymbolChar('(') ||
+      arguments->GetArgumentCount() != 1)
+    return false;
+  TExpression *argument = arguments->GetArgument(0);
+  TReference *single = argument->GetSingleReference();
+  TCodeEntity *type = single ? (single->IsTypeName() ? single->GetDeclaration() : single->GetResolvedType(true))
+                             : argument->GetResultType();
+  TTypeDeclaration *base = BaseType(type);
+  if (auto *array = EntityAs<TArrayTypeDeclaration>(base); array && EntityListCount(array->GetDimensions()) > 0) {
+    TCodeEntity *dimension = array->GetDimensions()->Item<TCodeEntity>(0);
+    const std::string first = ArrayLowBound(dimension);
+    Write(low ? first : "(" + first + "+" + ArrayLength(dimension) + "-1)");
+    return true;
+  }
+  if (TTypeChecker::IsString(base)) {
+    Write(low ? std::string("1") : "Length(" + ExpressionText(argument) + ")");
+    return true;
+  }
+  if (auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(base)) {
+    Write(std::to_string(low ? 0 : EntityListCount(enumeration->GetValues()) - 1));
+    return true;
+  }
+  if (auto *range = EntityAs<TSubRangeType>(base)) {
+    WriteExpression(low ? range->GetLowBound() : range->GetHighBound());
+    return true;
+  }
+  // Dynamic arrays count from 0.
+  Write(low ? std::string("0") : "(Length(" + ExpressionText(argument) + ")-1)");
+  return true;
 }
 
 void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool nameOnly) {
@@ -345,6 +442,8 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
     Write(")");
     return;
   }
+  if (WriteLowHigh(part))
+    return;
   if (part->IsTypeCast() && !part->IsTypeReference()) {
     TReference *arguments = part->GetNext();
     for (int32_t i = 0; i < arguments->GetArgumentCount(); ++i) {
@@ -458,7 +557,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           return;
         }
         nextThisCall = true;
-      } else if (p->IsClassTypeName() && p->GetNext() && p->GetNext()->IsConstructorCall()) {
+      } else if (p->IsConstructorCallOnClass()) {
         auto *type = p->GetDeclaration<TClassDeclaration>();
         if (type && type->IsExternal() && type->IsOrDescendsFrom("TArray")) {
           Write("[]");
@@ -472,7 +571,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
         if (thisCall)
           Write(".call");
         const bool argumentsFollow = p->GetNext() && p->GetNext()->IsSymbolChar('(');
-        if (!argumentsFollow && !p->IsAddressOf() && p->IsInvocation(false) && !p->IsTypeReference())
+        if (!argumentsFollow && !p->GetChainStart()->IsAddressOf() && !p->IsTypeReference())
           WriteArguments(p, thisCall);
         else
           nextThisCall = thisCall;

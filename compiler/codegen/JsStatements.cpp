@@ -109,20 +109,17 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
     } else {
       const std::string inner = Indent(indent, 1);
       const TFunctionKind kind = header->GetFunctionKind();
+      NewLine();
       if (header->IsMethod()) {
-        NewLine();
         selfLine = int32_t(FLineBuffer->size());
         ++FSelfUses;
         WriteLn(inner + "var " + Name(TJsName::Self) + "=this;");
       }
       if (kind == TFunctionKind::Function) {
-        NewLine();
         resultLine = int32_t(FLineBuffer->size());
         ++FResultUses;
         WriteLn(inner + "var " + Name(TJsName::Result) + InitialiserCall(DeclaredType(header), false, true) + ";");
       }
-      if (selfLine < 0 && resultLine < 0)
-        NewLine();
       for (int32_t i = 0; i < EntityListCount(list); ++i) {
         auto *parameter = EntityAs<TFunctionParameter>(list->GetItem(i));
         if (!parameter || parameter->GetParameterMode() == TFunctionParameter::ModeVar ||
