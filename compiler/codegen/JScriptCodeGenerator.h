@@ -146,6 +146,7 @@ private:
   void WriteReturn(const std::string &indent, model::TStatement *statement);
   bool WriteCall(const std::string &indent, model::TStatement *statement);
   void StatementEnd();
+  std::string ResultValue();
 
   // Expressions and references.
   void WriteExpression(model::TExpression *expression);
@@ -180,6 +181,9 @@ private:
   int32_t FSelfUses = 0;
   // The routines being written, innermost last.
   std::vector<model::TFunctionHeader *> FRoutines;
+  // Per routine being written: its result is passed to a var parameter and
+  // so lives in a wrapper.
+  std::vector<bool> FResultWrapped;
   // Try statements whose except part is being written, innermost last.
   int32_t FExceptDepth = 0;
   // A temporary name counter for loop ends evaluated once.

@@ -60,6 +60,15 @@ bool IsBooleanValue(const TCodeEntity *declaration) {
   return type && rtl::SameText(type->GetName(), "Boolean");
 }
 
+// A term whose type is a set type; a set constructor has one.
+bool SetTyped(const TCodeEntity *term) {
+  if (const auto *expression = EntityAs<TExpression>(term))
+    return TTypeChecker::IsSetType(expression->GetResultType());
+  if (const auto *reference = EntityAs<TReference>(term))
+    return TTypeChecker::IsSetType(GetReferenceType(reference));
+  return false;
+}
+
 // A list of terms inside another list of terms or under a prefix, also
 // through the single-term expressions a parenthesised operand makes.
 bool NestedOperand(const TExpression *expression) {
@@ -136,7 +145,8 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
       call(Name(TJsName::Is));
       return;
     }
-    if (expression->IsSetOperation()) {
+    if (expression->IsSetOperation() ||
+        ((code == 3 || code == 4) && SetTyped(expression->GetTerm(0)) && SetTyped(expression->GetTerm(2)))) {
       switch (code) {
       case 0: call(Name(TJsName::EquSet)); return;
       case 1: case 4: call(Name(TJsName::SupSet)); return;
@@ -287,17 +297,20 @@ bool TJScriptCodeGenerator::NeedsUnwrapping(TReference *part) const {
   if (!container->Is<TVariable>() && !container->Is<TField>() && !container->Is<TFunctionParameter>() &&
       !container->Is<TConstant>())
     return false;
-  if (!FForceUnwrap && !part->GetNext()) {
-    bool open = false;
-    const TReference *start = part->GetChainStart();
-    const auto *argument = EntityAs<TExpression>(start->GetParent());
-    if (argument && argument->GetTermCount() == 1)
-      if (const TFunctionParameter *formal = FormalParameterOf(start, open))
-        if (formal->GetParameterMode() == TFunctionParameter::ModeVar ||
-            formal->GetParameterMode() == TFunctionParameter::ModeOut)
-          return false;
-  }
-  return true;
+  return FForceUnwrap || !PassedToVarParameter(part);
+}
+
+bool PassedToVarParameter(const TReference *part) {
+  if (part->GetNext())
+    return false;
+  bool open = false;
+  const TReference *start = part->GetChainStart();
+  const auto *argument = EntityAs<TExpression>(start->GetParent());
+  if (!argument || argument->GetTermCount() != 1)
+    return false;
+  const TFunctionParameter *formal = FormalParameterOf(start, open);
+  return formal && (formal->GetParameterMode() == TFunctionParameter::ModeVar ||
+                    formal->GetParameterMode() == TFunctionParameter::ModeOut);
 }
 
 void TJScriptCodeGenerator::WriteReference(TReference *part, bool wholeChain, bool nameOnly) {
@@ -540,6 +553,8 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       } else if (p->IsResultReference()) {
         ++FResultUses;
         Write(Name(TJsName::Result));
+        if (!FResultWrapped.empty() && FResultWrapped.back() && (FForceUnwrap || !PassedToVarParameter(p)))
+          Write("." + Name(TJsName::WrapperValue));
       } else if (p->IsInherited()) {
         TClassDeclaration *parent = ParentClassOf(EnclosingMethodClass(p));
         Write((parent ? parent->GetTargetName(false, false) : std::string("Object")) + ".prototype");

@@ -57,10 +57,18 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
   FLineBuffer = std::make_unique<std::vector<std::string>>();
   const int32_t lineBefore = LineCount();
   FRoutines.push_back(header);
+  bool resultWrapped = false;
+  if (header->GetFunctionKind() == TFunctionKind::Function && header->GetBlock())
+    resultWrapped = header->GetBlock()->FindFirst([](TCodeEntity *entity) {
+      auto *reference = EntityAs<TReference>(entity);
+      return reference && reference->IsResultReference() && PassedToVarParameter(reference);
+    }) != nullptr;
+  FResultWrapped.push_back(resultWrapped);
   int32_t selfLine = -1, resultLine = -1;
 
   auto finish = [&] {
     FRoutines.pop_back();
+    FResultWrapped.pop_back();
     std::unique_ptr<std::vector<std::string>> lines = std::move(FLineBuffer);
     if (!FCurrentLine.empty())
       lines->push_back(FCurrentLine);
@@ -118,7 +126,8 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
       if (kind == TFunctionKind::Function) {
         resultLine = int32_t(FLineBuffer->size());
         ++FResultUses;
-        WriteLn(inner + "var " + Name(TJsName::Result) + InitialiserCall(DeclaredType(header), false, true) + ";");
+        WriteLn(inner + "var " + Name(TJsName::Result) + InitialiserCall(DeclaredType(header), resultWrapped, true) +
+                ";");
       }
       for (int32_t i = 0; i < EntityListCount(list); ++i) {
         auto *parameter = EntityAs<TFunctionParameter>(list->GetItem(i));
@@ -137,8 +146,7 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
       const bool terminal = WriteBlock(inner, header->GetBlock(), true);
       if (!terminal) {
         if (kind == TFunctionKind::Function) {
-          ++FResultUses;
-          WriteLn(inner + "return " + Name(TJsName::Result) + ";");
+          WriteLn(inner + "return " + ResultValue() + ";");
         } else if (kind == TFunctionKind::Constructor) {
           ++FSelfUses;
           WriteLn(inner + "return " + Name(TJsName::Self) + ";");
@@ -155,6 +163,12 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
     throw;
   }
   finish();
+}
+
+std::string TJScriptCodeGenerator::ResultValue() {
+  ++FResultUses;
+  const bool wrapped = !FResultWrapped.empty() && FResultWrapped.back();
+  return Name(TJsName::Result) + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string());
 }
 
 void TJScriptCodeGenerator::StatementEnd() {
@@ -320,8 +334,12 @@ void TJScriptCodeGenerator::WriteFor(const std::string &indent, TStatement *stat
     finish = temporary;
   }
   const bool up = loop->IsAscending();
-  WriteLn(indent + "for(" + init + ";" + variable + (up ? "<=" : ">=") + finish + ";" + variable +
-          (up ? "++){" : "--){"));
+  // A character counts through its code.
+  const bool character = IsStringPart(loop->GetVariable()->GetChainEnd());
+  const std::string step = character ? variable + "=String.fromCharCode(" + variable + ".charCodeAt(0)" +
+                                           (up ? "+1)" : "-1)")
+                                     : variable + (up ? "++" : "--");
+  WriteLn(indent + "for(" + init + ";" + variable + (up ? "<=" : ">=") + finish + ";" + step + "){");
   WriteStatement(Indent(indent, 1), loop->GetStatement());
   WriteLn(indent + "}");
 }
@@ -331,20 +349,17 @@ void TJScriptCodeGenerator::WriteReturn(const std::string &indent, TStatement *s
   if (value) {
     TReference *single = value->GetSingleReference();
     if (!(single && single->IsResultReference() && !single->GetNext())) {
-      ++FResultUses;
-      Write(indent + Name(TJsName::Result) + "=");
+      Write(indent + ResultValue() + "=");
       WriteExpression(value);
       WriteLn(";");
     }
-    ++FResultUses;
-    WriteLn(indent + "return " + Name(TJsName::Result) + ";");
+    WriteLn(indent + "return " + ResultValue() + ";");
     return;
   }
   for (auto routine = FRoutines.rbegin(); routine != FRoutines.rend(); ++routine) {
     const TFunctionKind kind = (*routine)->GetFunctionKind();
     if (kind == TFunctionKind::Function) {
-      ++FResultUses;
-      WriteLn(indent + "return " + Name(TJsName::Result) + ";");
+      WriteLn(indent + "return " + ResultValue() + ";");
       return;
     }
     if (kind == TFunctionKind::Constructor) {

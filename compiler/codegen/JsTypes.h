@@ -35,3 +35,9 @@ namespace bravel::compiler::codegen {
 // The part (a whole chain up to it) is of a string or character type.
 bool IsStringPart(const model::TReference *part);
 } // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+// The last part of a chain that is the whole argument of a var or out
+// parameter: the wrapper itself is passed.
+bool PassedToVarParameter(const model::TReference *part);
+} // namespace bravel::compiler::codegen

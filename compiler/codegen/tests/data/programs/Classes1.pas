@@ -20,11 +20,8 @@ type
   end;
 
 function IntText(N: Integer): String;
-var
-  Text: String;
 begin
-  Str(N, Text);
-  Result := Text;
+  Str(N, Result);
 end;
 
 constructor TShape.Create(const AName: String);
