@@ -197,7 +197,7 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
     Line(indent, 1, "}");
     for (TRecordField *field : list)
       Line(indent, 1,
-           "q." + field->GetTargetName(false, false) + InitialiserCall(DeclaredType(field), field->IsAliased(), true) +
+           "q." + field->GetTargetName(false, false) + InitialiserCall(DeclaredType(field), IsWrapped(field), true) +
                ";");
     Line(indent, 1, "if(d != void(0)){");
     Line(indent, 2, setter + "(d,p);");
@@ -457,7 +457,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
       if (fieldType && IsDeclaredInPlace(fieldType))
         WriteTypeSupport(Indent(indent, 1), fieldType);
       Line(indent, 1,
-           "p." + field->GetTargetName(false, false) + InitialiserCall(fieldType, field->IsAliased(), true) + ";");
+           "p." + field->GetTargetName(false, false) + InitialiserCall(fieldType, IsWrapped(field), true) + ";");
     }
     Line(indent, 1, "return p");
     Write(Indent(indent, 0) + "}");
@@ -490,7 +490,7 @@ void TJScriptCodeGenerator::WriteVariables(const std::string &indent, TBlock *bl
     if (block->IsUnitBlock())
       MarkStartLine(variable);
     const std::string name = variable->GetTargetName(false, false);
-    const bool wrapped = variable->IsAliased();
+    const bool wrapped = IsWrapped(variable);
     Write(indent + "var " + name + InitialiserCall(type, wrapped, true) + ";");
     if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
       Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
@@ -515,7 +515,7 @@ void TJScriptCodeGenerator::WriteConstants(const std::string &indent, TBlock *bl
     if (block->IsUnitBlock())
       MarkStartLine(constant);
     const std::string name = constant->GetTargetName(false, false);
-    const bool wrapped = constant->IsAliased();
+    const bool wrapped = IsWrapped(constant);
     Write(indent + "var " + name + InitialiserCall(type, wrapped, false) + ";");
     if (TConstantExpression *value = constant->GetValue(); value && value->IsAssigned()) {
       Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +

@@ -292,7 +292,7 @@ bool TJScriptCodeGenerator::NeedsUnwrapping(TReference *part) const {
   if (part->IsDereference())
     return true;
   const auto *container = EntityAs<TContainerDeclaration>(part->GetDeclaration());
-  if (!container || !container->IsAliased())
+  if (!container || !IsWrapped(container))
     return false;
   if (!container->Is<TVariable>() && !container->Is<TField>() && !container->Is<TFunctionParameter>() &&
       !container->Is<TConstant>())
@@ -601,7 +601,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           auto *accessed = accessor ? EntityAs<TDeclaration>(accessor->GetChainEnd()->GetDeclaration()) : nullptr;
           Write(accessed ? accessed->GetTargetName(false, false) : p->GetTargetName(false, false));
           if (auto *field = EntityAs<TContainerDeclaration>(accessed); field && !accessed->Is<TFunctionHeader>()) {
-            if (field->IsAliased())
+            if (IsWrapped(field))
               Write("." + Name(TJsName::WrapperValue));
           } else if (!target && accessed && !property->HasParameters()) {
             Write("()");

@@ -135,7 +135,7 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
             parameter->GetParameterMode() == TFunctionParameter::ModeOut || !parameter->GetTypeReference())
           continue;
         TTypeDeclaration *type = DeclaredType(parameter);
-        const bool wrapped = parameter->IsAliased();
+        const bool wrapped = IsWrapped(parameter);
         const bool ownInitialiser = type && (IsRecordType(type) || IsStaticArrayType(type) || IsDynamicArrayType(type) ||
                                              IsMethodPointerType(type));
         if (ownInitialiser || wrapped) {
@@ -390,6 +390,25 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
         Write(indent + target + op + "=" + ExpressionText(arguments->GetArgument(1)));
       else
         Write(indent + target + op + op);
+      StatementEnd();
+      return false;
+    }
+  }
+  // Write and WriteLn write each value as soon as it is evaluated: a value
+  // that raises leaves the ones before it written.
+  if (call && !call->HasPrevious() && (rtl::SameText(call->GetName(), "Write") || rtl::SameText(call->GetName(), "WriteLn"))) {
+    auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
+    TReference *arguments = call->GetNext();
+    if (header && header->IsExternal() && arguments && arguments->IsSymbolChar('(') && !arguments->GetNext() &&
+        arguments->GetArgumentCount() > 1) {
+      const int32_t count = arguments->GetArgumentCount();
+      std::string text = indent;
+      for (int32_t i = 0; i < count; ++i) {
+        const bool last = i + 1 == count;
+        text += (last ? call->GetTargetName(false, false) : std::string("Write")) + "(" +
+                ExpressionText(arguments->GetArgument(i)) + ")" + (last ? "" : ";");
+      }
+      Write(text);
       StatementEnd();
       return false;
     }

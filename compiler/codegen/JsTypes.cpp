@@ -1,6 +1,7 @@
 // Type questions of the JavaScript writers.
 #include "compiler/codegen/JsTypes.h"
 
+#include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
@@ -73,6 +74,42 @@ bool IsStringPart(const model::TReference *part) {
     return false;
   const model::TCodeEntity *type = model::TTypeChecker::Unalias(part->GetPartType());
   return model::TTypeChecker::IsString(type) || model::TTypeChecker::IsChar(type);
+}
+
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+
+namespace {
+
+bool PassedToOutParameter(const model::TCodeEntityList *references) {
+  for (int32_t i = 0; i < model::EntityListCount(references); ++i) {
+    const auto *reference = model::EntityAs<model::TReference>(references->GetItem(i));
+    bool open = false;
+    const model::TFunctionParameter *formal = reference ? model::FormalParameterOf(reference, open) : nullptr;
+    if (formal && formal->GetParameterMode() == model::TFunctionParameter::ModeOut)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool IsWrapped(const model::TContainerDeclaration *declaration) {
+  if (!declaration)
+    return false;
+  if (declaration->IsAliased())
+    return true;
+  if (declaration->Is<model::TFunctionHeader>() || declaration->Is<model::TProperty>() || declaration->IsExternal())
+    return false;
+  if (const auto *parameter = model::EntityAs<model::TFunctionParameter>(declaration);
+      parameter && parameter->GetParameterMode() == model::TFunctionParameter::ModeOut)
+    return true;
+  if (const auto *field = model::EntityAs<model::TField>(declaration))
+    if (const auto *owner = model::EntityAs<model::TClassDeclaration>(field->GetParent()); owner && owner->IsJObject())
+      return false;
+  return PassedToOutParameter(declaration->GetReferences()) ||
+         PassedToOutParameter(declaration->GetExternalReferences());
 }
 
 } // namespace bravel::compiler::codegen

@@ -41,3 +41,10 @@ namespace bravel::compiler::codegen {
 // parameter: the wrapper itself is passed.
 bool PassedToVarParameter(const model::TReference *part);
 } // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+// Generated code keeps the declaration in a wrapper: the model's aliasing
+// (var parameters, arguments of var parameters, addresses taken), and the
+// same for out parameters and the arguments passed to them.
+bool IsWrapped(const model::TContainerDeclaration *declaration);
+} // namespace bravel::compiler::codegen

@@ -50,17 +50,48 @@ function Create_Exception(p) {
     ["EArgumentException", "Exception"], ["EArgumentOutOfRangeException", "EArgumentException"],
     ["ENotImplemented", "Exception"], ["ENotSupportedException", "Exception"]];
   var scope = (typeof globalThis != "undefined") ? globalThis : this;
+  var made = { Exception: Exception }, creators = { Exception: Create_Exception };
   tree.forEach(function (entry) {
     var ctor = function () {};
-    _RtClass(entry[0], ctor, scope[entry[1]], {});
+    var parentCreator = creators[entry[1]];
+    var creator = function (p) {
+      if (p == void (0)) p = new ctor();
+      return parentCreator(p);
+    };
+    _RtClass(entry[0], ctor, made[entry[1]], {});
+    made[entry[0]] = ctor;
+    creators[entry[0]] = creator;
     scope[entry[0]] = ctor;
     scope["Register_" + entry[0]] = function () {};
-    scope["Create_" + entry[0]] = function (p) {
-      if (p == void (0)) p = new ctor();
-      return scope["Create_" + entry[1]](p);
-    };
+    scope["Create_" + entry[0]] = creator;
   });
 })();
+
+// The serialisable bases: their members come with the serialiser.
+function TInterfacedObject() {}
+_RtClass("TInterfacedObject", TInterfacedObject, TObject, {});
+function TSerializable() {}
+_RtClass("TSerializable", TSerializable, TObject, {
+  AutoInitialize: function () {},
+  AutoFinalize: function () {},
+  TypeName: function () { return this.zb; }
+});
+function TAbstractList() {}
+_RtClass("TAbstractList", TAbstractList, TSerializable, {});
+function TSerializer() {}
+_RtClass("TSerializer", TSerializer, TSerializable, {});
+function Register_TInterfacedObject() {}
+function Register_TSerializable() {}
+function Register_TAbstractList() {}
+function Register_TSerializer() {}
+function Create_TInterfacedObject(p) { return Create_TObject(p == void (0) ? new TInterfacedObject() : p); }
+function Create_TSerializable(p) { return Create_TObject(p == void (0) ? new TSerializable() : p); }
+function Create_TAbstractList(p) { return Create_TSerializable(p == void (0) ? new TAbstractList() : p); }
+function Create_TSerializer(p) { return Create_TSerializable(p == void (0) ? new TSerializer() : p); }
+
+var MaxInt = 2147483647;
+var MaxLongInt = 2147483647;
+var LineEnding = "\n";
 
 function free(o) {
   if (o == null) return;
@@ -187,8 +218,9 @@ function IntToHex(n, digits) {
 function _ConvertError(s) {
   return Create_EConvertError().Create("\"" + s + "\" is an invalid integer");
 }
+// No blanks around the digits, as fpc's StrToInt.
 function StrToInt(s) {
-  var t = String(s).trim();
+  var t = String(s);
   if (!/^[-+]?(\d+|\$[0-9a-fA-F]+)$/.test(t)) throw _ConvertError(s);
   return t.indexOf("$") >= 0 ? parseInt(t.replace("$", ""), 16) * (t[0] == "-" ? -1 : 1) : parseInt(t, 10);
 }
@@ -255,8 +287,48 @@ function _ToDateTime(d) {
   return (d.getTime() - d.getTimezoneOffset() * 60000) / 86400000 + 25569;
 }
 function Now() { return _ToDateTime(new Date()); }
-function Date_() { return Math.floor(Now()); }
 function Time() { return Now() - Math.floor(Now()); }
 function EncodeDate(y, m, d) { return Date.UTC(y, m - 1, d) / 86400000 + 25569; }
 function EncodeTime(h, m, s, ms) { return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86400000; }
 function DayOfWeek(dt) { return ((Math.floor(dt) - 1) % 7 + 7) % 7 + 1; }
+function _FromDateTime(t) { return new Date(Math.round((t - 25569) * 86400000)); }
+function _Pad(n, width) { var s = String(n); while (s.length < width) s = "0" + s; return s; }
+function DecodeDate(t, y, m, d) {
+  var x = _FromDateTime(t);
+  y.v = x.getUTCFullYear(); m.v = x.getUTCMonth() + 1; d.v = x.getUTCDate();
+}
+function DecodeTime(t, h, m, s, ms) {
+  var total = Math.round((t - Math.floor(t)) * 86400000);
+  h.v = Math.floor(total / 3600000); m.v = Math.floor(total / 60000) % 60;
+  s.v = Math.floor(total / 1000) % 60; ms.v = total % 1000;
+}
+// Dates as year-month-day and times as hours:minutes:seconds.
+function DateToStr(t) {
+  var x = _FromDateTime(t);
+  return _Pad(x.getUTCFullYear(), 4) + "-" + _Pad(x.getUTCMonth() + 1, 2) + "-" + _Pad(x.getUTCDate(), 2);
+}
+function TimeToStr(t) {
+  var x = _FromDateTime(t);
+  return _Pad(x.getUTCHours(), 2) + ":" + _Pad(x.getUTCMinutes(), 2) + ":" + _Pad(x.getUTCSeconds(), 2);
+}
+function DateTimeToStr(t) { return DateToStr(t) + " " + TimeToStr(t); }
+function StrToDateTime(s) {
+  var m = /^\s*(\d{4})-(\d{1,2})-(\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?\s*$/.exec(String(s));
+  if (!m) throw Create_EConvertError().Create("\"" + s + "\" is not a valid date");
+  return EncodeDate(+m[1], +m[2], +m[3]) + EncodeTime(+(m[4] || 0), +(m[5] || 0), +(m[6] || 0), 0);
+}
+function StrToDate(s) { return Math.floor(StrToDateTime(s)); }
+// yyyy, mm, dd, hh, nn and ss; other characters as they stand.
+function FormatDateTime(fmt, t) {
+  var x = _FromDateTime(t);
+  return String(fmt).replace(/yyyy|mm|dd|hh|nn|ss/gi, function (p) {
+    switch (p.toLowerCase()) {
+      case "yyyy": return _Pad(x.getUTCFullYear(), 4);
+      case "mm": return _Pad(x.getUTCMonth() + 1, 2);
+      case "dd": return _Pad(x.getUTCDate(), 2);
+      case "hh": return _Pad(x.getUTCHours(), 2);
+      case "nn": return _Pad(x.getUTCMinutes(), 2);
+      default: return _Pad(x.getUTCSeconds(), 2);
+    }
+  });
+}
