@@ -426,7 +426,8 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
   Line("", 0, "function _IDiv(a,b){");
-  Line("", 1, "if(b==0)throw new Error(\"Division by zero\");");
+  Line("", 1, "if(b==0)throw (typeof Create_EDivByZero==\"function\")?Create_EDivByZero().Create(\"Division by "
+              "zero\"):new Error(\"Division by zero\");");
   Line("", 1, "var q=Math.trunc(a/b),r=a-q*b;");
   Line("", 1, "if(r!=0&&((r<0)!=(a<0)))q+=((a<0)!=(b<0))?1:-1;");
   Line("", 1, "else if(Math.abs(r)>=Math.abs(b))q+=((a<0)!=(b<0))?-1:1;");
@@ -491,7 +492,11 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   Line("", 1, "return true");
   close();
   Line("", 0, "function " + Name(TJsName::As) + "(t,s){");
-  Line("", 1, "if(!" + Name(TJsName::Is) + "(t,s))throw \"Invalid class typecast\";");
+  // An EInvalidCast when the run-time library has one, so that handlers
+  // of Exception see it; the bare text otherwise.
+  Line("", 1, "if(!" + Name(TJsName::Is) +
+                  "(t,s))throw (typeof Create_EInvalidCast==\"function\")?Create_EInvalidCast().Create(\"Invalid "
+                  "class typecast\"):\"Invalid class typecast\";");
   Line("", 1, "return t");
   close();
   Line("", 0, "function " + Name(TJsName::InSet) + "(m,s){");

@@ -160,6 +160,8 @@ private:
   bool WriteLowHigh(model::TReference *part);
   bool NeedsUnwrapping(model::TReference *part) const;
   std::string ExpressionText(model::TExpression *expression);
+  // A method pointer value as a new object of its two members.
+  std::string MethodPointerText(model::TExpression *value);
   std::string ReferenceText(model::TReference *part, bool wholeChain, bool nameOnly);
 
   const TJsGenerationOptions &FOptions;

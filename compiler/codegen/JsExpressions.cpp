@@ -60,6 +60,14 @@ bool IsBooleanValue(const TCodeEntity *declaration) {
   return type && rtl::SameText(type->GetName(), "Boolean");
 }
 
+// A variable, field, parameter or property holding a method pointer.
+bool IsMethodPointerValue(const TReference *part) {
+  const auto *container = EntityAs<TContainerDeclaration>(part->GetDeclaration());
+  if (!container || container->Is<TFunctionHeader>())
+    return false;
+  return IsMethodPointerType(BaseType(part->GetPartType()));
+}
+
 // A term whose type is a set type; a set constructor has one.
 bool SetTyped(const TCodeEntity *term) {
   if (const auto *expression = EntityAs<TExpression>(term))
@@ -82,6 +90,28 @@ bool NestedOperand(const TExpression *expression) {
 }
 
 } // namespace
+
+std::string TJScriptCodeGenerator::MethodPointerText(TExpression *value) {
+  TReference *single = value ? value->GetSingleReference() : nullptr;
+  const std::string o = Name(TJsName::MethodObject), m = Name(TJsName::MethodName);
+  if (single && single->GetTokenKind() == TReference::TokenReservedWord && rtl::SameText(single->GetName(), "nil"))
+    return "{" + o + ":null," + m + ":\"\"}";
+  TReference *last = single ? single->GetChainEnd() : nullptr;
+  auto *method = last ? EntityAs<TFunctionHeader>(last->GetDeclaration()) : nullptr;
+  if (!method || !method->FindOwner<TClassDeclaration>())
+    return ExpressionText(value);
+  std::string object;
+  if (TReference *before = last->GetPrevious()) {
+    const int32_t next = before->GetNextRaw();
+    before->SetNextRaw(0);
+    object = ReferenceText(single, true, false);
+    before->SetNextRaw(next);
+  } else {
+    ++FSelfUses;
+    object = Name(TJsName::Self);
+  }
+  return "{" + o + ":" + object + "," + m + ":\"" + method->GetTargetName(false, false) + "\"}";
+}
 
 std::string TJScriptCodeGenerator::ExpressionText(TExpression *expression) {
   auto saved = std::move(FLineBuffer);
@@ -482,7 +512,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       // The unwrapping below does the work.
     } else if (p->IsSymbolChar('(')) {
       TReference *before = p->GetPrevious();
-      if (before && before->IsMethodPointerCall()) {
+      if (before && !before->IsSymbolChar('(') && IsMethodPointerValue(before)) {
         Write("." + Name(TJsName::MethodObject) + "[");
         const int32_t next = before->GetNextRaw();
         before->SetNextRaw(0);

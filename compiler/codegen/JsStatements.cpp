@@ -426,15 +426,18 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
   std::string value = ExpressionText(assignment->GetValue());
   if (condition)
     value = "(" + ExpressionText(condition) + ")?" + value + ":" + ExpressionText(alternative);
+  TReference *last = target ? target->GetChainEnd() : nullptr;
+  TTypeDeclaration *type = last ? BaseType(last->GetResolvedType(true)) : nullptr;
+  // A method pointer is copied member by member, never shared.
+  if (IsMethodPointerType(type) && !condition)
+    value = MethodPointerText(assignment->GetValue());
   TProperty *property = nullptr;
   if (assignment->AssignsPropertyWithSetter(property)) {
     Write(indent + ReferenceText(target, true, false) + "(" + value + ")");
     StatementEnd();
     return false;
   }
-  TReference *last = target ? target->GetChainEnd() : nullptr;
-  TTypeDeclaration *type = last ? BaseType(last->GetResolvedType(true)) : nullptr;
-  if (IsStructuredType(type)) {
+  if (IsStructuredType(type) || IsMethodPointerType(type)) {
     Write(indent + SetterName(type) + "(" + value + "," + ReferenceText(target, true, false) + ")");
     StatementEnd();
     return false;

@@ -98,7 +98,12 @@ function free(o) {
   if (typeof o.zd == "function") o.zd();
 }
 function FreeAndNil(o) { var x = GetVal(o); if (o != null && o.v !== void (0)) o.v = null; free(x); }
-function Assigned(p) { return GetVal(p) != null; }
+// A method pointer is assigned when it holds an object.
+function Assigned(p) {
+  p = GetVal(p);
+  if (p != null && typeof p == "object" && "_o" in p) return p._o != null;
+  return p != null;
+}
 function setlength(a, n) {
   if (a.length > n) a.length = n;
   while (a.length < n) a.push(0);

@@ -20,6 +20,15 @@ def run(arguments, folder):
     return done.returncode, done.stdout
 
 
+def is_program(path):
+    with open(path, encoding='utf-8') as source:
+        for line in source:
+            words = line.split()
+            if words:
+                return words[0].lower() == 'program'
+    return False
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--fpc', default='')
@@ -38,7 +47,8 @@ def main():
     tool = os.path.abspath(options.tool)
     variants = [[]] + [[o for o in v.split(',') if o] for v in options.variant]
     failures = []
-    names = sorted(f for f in os.listdir(programs) if f.endswith('.pas'))
+    # Units are built through the programs that use them.
+    names = sorted(f for f in os.listdir(programs) if f.endswith('.pas') and is_program(os.path.join(programs, f)))
     with tempfile.TemporaryDirectory() as scratch:
         for name in names:
             stem = os.path.splitext(name)[0]

@@ -51,7 +51,21 @@ begin
   end;
 end;
 
+function Divide(A, B: Integer): Integer;
 begin
+  try
+    Result := A div B;
+  except
+    on E: EDivByZero do
+    begin
+      WriteLn('division by zero caught');
+      Result := 0;
+    end;
+  end;
+end;
+
+begin
+  WriteLn(Divide(7, 2), ' ', Divide(1, 0));
   Run(1);
   Run(5);
   Run(-1);
