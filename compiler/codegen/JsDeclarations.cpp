@@ -425,11 +425,12 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
       if (!header || header->GetUsage() != TDeclaration::Used || (header->GetDirectives() & fdExternal) ||
           (header->GetDirectives() & fdAbstract) || !header->HasBody())
         return;
-      const std::string m = header->GetTargetName(false, false);
       std::string text = "p.";
       if (header->GetFunctionKind() == TFunctionKind::Destructor)
         text += Name(TJsName::DestructorMember) + "=p.";
-      Line(indent, 1, text + m + "=" + c + Name(TJsName::Separator) + m + ";");
+      Line(indent, 1,
+           text + MethodMemberName(header) + "=" + c + Name(TJsName::Separator) + header->GetTargetName(false, false) +
+               ";");
     };
     for (int32_t i = 0; i < EntityListCount(methods); ++i) {
       auto *header = EntityAs<TFunctionHeader>(methods->GetItem(i));

@@ -110,7 +110,7 @@ std::string TJScriptCodeGenerator::MethodPointerText(TExpression *value) {
     ++FSelfUses;
     object = Name(TJsName::Self);
   }
-  return "{" + o + ":" + object + "," + m + ":\"" + method->GetTargetName(false, false) + "\"}";
+  return "{" + o + ":" + object + "," + m + ":\"" + MethodMemberName(method) + "\"}";
 }
 
 std::string TJScriptCodeGenerator::ExpressionText(TExpression *expression) {
@@ -592,7 +592,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           // A bare "inherited": the parent's method of the same name with
           // the method's own parameters.
           if (TFunctionHeader *method = EnclosingMethod(p)) {
-            Write("." + method->GetTargetName(false, false) + ".call(" + Name(TJsName::Self));
+            Write("." + MethodMemberName(method) + ".call(" + Name(TJsName::Self));
             ++FSelfUses;
             const TNamedEntityList *parameters = method->GetParameters();
             for (int32_t i = 0; i < EntityListCount(parameters); ++i)
@@ -612,7 +612,9 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
         if (type && type->IsJObject())
           return;
       } else if (header) {
-        Write(p->GetTargetName(false, false));
+        const bool member = header->FindOwner<TClassDeclaration>() && !header->IsExternal() &&
+                            !p->IsExternal();
+        Write(member ? MethodMemberName(header) : p->GetTargetName(false, false));
         if (thisCall)
           Write(".call");
         const bool argumentsFollow = p->GetNext() && p->GetNext()->IsSymbolChar('(');

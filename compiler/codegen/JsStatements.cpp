@@ -112,8 +112,16 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
     if (header->IsJavaScript() && header->GetJavaScriptCode()) {
       NewLine();
       const TCodeEntityStrings *code = header->GetJavaScriptCode();
-      for (int32_t i = 0; i < code->GetCount(); ++i)
-        WriteLn(Indent(indent, 1) + code->GetString(i));
+      for (int32_t i = 0; i < code->GetCount(); ++i) {
+        if (!FPackLines) {
+          WriteLn(Indent(indent, 1) + code->GetString(i));
+          continue;
+        }
+        // Packed: a line comment still needs its line end.
+        const std::string line = rtl::Trim(code->GetString(i));
+        if (!line.empty())
+          Write(line + (line.find("//") != std::string::npos ? std::string(LineEnd) : std::string(" ")));
+      }
     } else {
       const std::string inner = Indent(indent, 1);
       const TFunctionKind kind = header->GetFunctionKind();

@@ -113,3 +113,15 @@ bool IsWrapped(const model::TContainerDeclaration *declaration) {
 }
 
 } // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+
+std::string MethodMemberName(const model::TFunctionHeader *header) {
+  const model::TFunctionHeader *primary = header->GetPrimaryHeader();
+  if (primary->IsVirtualMethod())
+    if (const model::TFunctionHeader *introducing = primary->GetIntroducingDeclaration())
+      return introducing->GetTargetName(false, false);
+  return header->GetTargetName(false, false);
+}
+
+} // namespace bravel::compiler::codegen

@@ -6,6 +6,7 @@
 namespace bravel::compiler::model {
 class TCodeEntity;
 class TContainerDeclaration;
+class TFunctionHeader;
 class TTypeDeclaration;
 class TReference;
 } // namespace bravel::compiler::model
@@ -47,4 +48,11 @@ namespace bravel::compiler::codegen {
 // (var parameters, arguments of var parameters, addresses taken), and the
 // same for out parameters and the arguments passed to them.
 bool IsWrapped(const model::TContainerDeclaration *declaration);
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+// The prototype member of a method: a virtual method and every override of
+// it share the name of the method that introduces it, in both naming
+// variants.
+std::string MethodMemberName(const model::TFunctionHeader *header);
 } // namespace bravel::compiler::codegen

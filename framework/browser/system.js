@@ -1,6 +1,24 @@
 // The browser System unit's run-time library: TObject, the exceptions and
 // the standard routines, under the names System.pas declares.
 
+// The run-time library works the same under readable and obfuscated
+// generated code: it calls only its own helpers, its classes carry the
+// parent under both member names, and each class has its registration
+// and creator functions under both prefixes ("Register_" or "j",
+// "Create_" or "q").
+function _RtVal(p) {
+  if (p == null) return p;
+  return p["v"] != void (0) ? p.v : p;
+}
+function _RtSetVal(p) {
+  if (p == null) return p;
+  return typeof p["v"] == "object" ? p.v : p;
+}
+function _RtIs(t, s) {
+  while (t != null && t.zc != s) t = t.ParentClass ? t.ParentClass.prototype : null;
+  return t != null;
+}
+
 // Classes of the run time are built as generated classes are: a prototype
 // holding the class name (zb), the class function (zc) and the parent.
 function _RtClass(name, ctor, parent, methods) {
@@ -8,6 +26,7 @@ function _RtClass(name, ctor, parent, methods) {
   p.zb = name;
   p.zc = ctor;
   p.ParentClass = parent || null;
+  p.zt3 = p.ParentClass;
   for (var m in methods) p[m] = methods[m];
   ctor.prototype = p;
 }
@@ -20,7 +39,7 @@ _RtClass("TObject", TObject, null, {
   BeforeDestruction: function () {},
   ClassName: function () { return this.zb; },
   ClassNameIs: function (n) { return String(this.zb).toLowerCase() == String(n).toLowerCase(); },
-  InheritsFrom: function (c) { return _IS(this, c); },
+  InheritsFrom: function (c) { return _RtIs(this, c); },
   ToString: function () { return this.zb; }
 });
 TObject.prototype.zd = TObject.prototype.Destroy;
@@ -62,8 +81,8 @@ function Create_Exception(p) {
     made[entry[0]] = ctor;
     creators[entry[0]] = creator;
     scope[entry[0]] = ctor;
-    scope["Register_" + entry[0]] = function () {};
-    scope["Create_" + entry[0]] = creator;
+    scope["Register_" + entry[0]] = scope["j" + entry[0]] = function () {};
+    scope["Create_" + entry[0]] = scope["q" + entry[0]] = creator;
   });
 })();
 
@@ -89,6 +108,13 @@ function Create_TSerializable(p) { return Create_TObject(p == void (0) ? new TSe
 function Create_TAbstractList(p) { return Create_TSerializable(p == void (0) ? new TAbstractList() : p); }
 function Create_TSerializer(p) { return Create_TSerializable(p == void (0) ? new TSerializer() : p); }
 
+var jTObject = Register_TObject, qTObject = Create_TObject;
+var jException = Register_Exception, qException = Create_Exception;
+var jTInterfacedObject = Register_TInterfacedObject, qTInterfacedObject = Create_TInterfacedObject;
+var jTSerializable = Register_TSerializable, qTSerializable = Create_TSerializable;
+var jTAbstractList = Register_TAbstractList, qTAbstractList = Create_TAbstractList;
+var jTSerializer = Register_TSerializer, qTSerializer = Create_TSerializer;
+
 var MaxInt = 2147483647;
 var MaxLongInt = 2147483647;
 var LineEnding = "\n";
@@ -97,10 +123,10 @@ function free(o) {
   if (o == null) return;
   if (typeof o.zd == "function") o.zd();
 }
-function FreeAndNil(o) { var x = GetVal(o); if (o != null && o.v !== void (0)) o.v = null; free(x); }
+function FreeAndNil(o) { var x = _RtVal(o); if (o != null && o.v !== void (0)) o.v = null; free(x); }
 // A method pointer is assigned when it holds an object.
 function Assigned(p) {
-  p = GetVal(p);
+  p = _RtVal(p);
   if (p != null && typeof p == "object" && "_o" in p) return p._o != null;
   return p != null;
 }
@@ -112,7 +138,7 @@ function setlength(a, n) {
 // Console output: Write gathers a line, WriteLn hands it to console.log.
 var _outbuf = "";
 function _Text(v) {
-  v = GetVal(v);
+  v = _RtVal(v);
   if (typeof v == "boolean") return v ? "TRUE" : "FALSE";
   if (typeof v == "number" && !Number.isInteger(v)) {
     var t = v.toExponential(16).split("e");
@@ -135,7 +161,7 @@ function WriteLn() {
 function Inc(x, n) { x.v += (n === void (0) ? 1 : n); }
 function Dec(x, n) { x.v -= (n === void (0) ? 1 : n); }
 function Ord(x) {
-  x = GetVal(x);
+  x = _RtVal(x);
   if (typeof x == "string") return x.charCodeAt(0);
   if (typeof x == "boolean") return x ? 1 : 0;
   return x;
@@ -147,13 +173,13 @@ function Pred(n) { return typeof n == "string" ? String.fromCharCode(n.charCodeA
 function SizeOf(x) { return 4; }
 
 // Sets
-function Include(s, e) { s = GetSetVal(s); s[e] = 1; }
-function Exclude(s, e) { s = GetSetVal(s); delete s[e]; }
+function Include(s, e) { s = _RtSetVal(s); s[e] = 1; }
+function Exclude(s, e) { s = _RtSetVal(s); delete s[e]; }
 
 // Strings and arrays; string positions count from 1.
-function Length(s) { s = GetVal(s); return s == null ? 0 : s.length; }
+function Length(s) { s = _RtVal(s); return s == null ? 0 : s.length; }
 function SetLength(s, n) {
-  var value = GetVal(s);
+  var value = _RtVal(s);
   if (typeof value == "string" || value == null) {
     value = value || "";
     s.v = value.length >= n ? value.substr(0, n) : value + new Array(n - value.length + 1).join(" ");
@@ -250,7 +276,7 @@ function StrToBool(s) {
 // %d, %s, %x and %% with their width; enough for messages.
 function Format(fmt, args) {
   var i = 0;
-  args = GetVal(args) || [];
+  args = _RtVal(args) || [];
   return String(fmt).replace(/%(-?)(\d*)([dsxu%])/gi, function (all, left, width, kind) {
     if (kind == "%") return "%";
     var v = args[i++];
@@ -272,7 +298,7 @@ function CompareText(a, b) { return CompareStr(UpperCase(a), UpperCase(b)); }
 function SameText(a, b) { return CompareText(a, b) == 0; }
 function QuotedStr(s) { return "'" + String(s).replace(/'/g, "''") + "'"; }
 function StringReplace(s, oldPattern, newPattern, flags) {
-  flags = GetSetVal(flags) || {};
+  flags = _RtSetVal(flags) || {};
   var all = flags[0] == 1, ignore = flags[1] == 1;
   var source = String(s), find = ignore ? source.toLowerCase() : source;
   var pattern = ignore ? String(oldPattern).toLowerCase() : String(oldPattern);

@@ -193,7 +193,10 @@ int Run(TOptions &options) {
       auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
       LoadAndBind(programme, project, files);
       if (sink.Errors == 0)
-        codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options.Generation, scripts);
+        codegen::GenerateJavaScript(programme,
+                                    options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
+                                                                 : codegen::TJsGenerationType::Both,
+                                    options.Generation, scripts);
       programme->SetProject(nullptr);
     } catch (const TBravelError &failure) {
       std::cerr << failure.GetText() << '\n';
