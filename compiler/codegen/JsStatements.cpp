@@ -7,6 +7,7 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -194,6 +195,60 @@ bool BreaksOutOf(TCodeEntity *statement) {
     TCodeEntity *loop = entity->FindEnclosingLoop();
     return !loop || !loop->IsInside(statement);
   }) != nullptr;
+}
+
+// Two chains name the same thing: the same names resolving to the same
+// declarations, with no arguments or indexes.
+bool SameChain(TReference *a, TReference *b) {
+  for (; a && b; a = a->GetNext(), b = b->GetNext()) {
+    if (a->GetArgumentCount() > 0 || b->GetArgumentCount() > 0 || a->IsSymbolChar('(') || a->IsSymbolChar('['))
+      return false;
+    if (!rtl::SameText(a->GetName(), b->GetName()) || !SameEntity(a->GetDeclaration(), b->GetDeclaration()))
+      return false;
+  }
+  return !a && !b;
+}
+
+TReference *SingleReferenceTerm(TCodeEntity *term) {
+  if (auto *expression = EntityAs<TExpression>(term))
+    return expression->GetUnaryOperator() == TExpression::UnaryNone ? expression->GetSingleReference() : nullptr;
+  return EntityAs<TReference>(term);
+}
+
+// The assignment is the last thing its routine does: last in every
+// enclosing compound statement (or followed only by an exit), inside
+// branches of if and case statements only, up to the routine's block.
+bool IsLastInRoutine(TStatement *statement) {
+  TCodeEntity *at = statement;
+  for (TCodeEntity *parent = at->GetParent(); parent; at = parent, parent = parent->GetParent()) {
+    if (parent->Is<TBlock>())
+      return parent->GetParent() && parent->GetParent()->Is<TFunctionBody>();
+    if (auto *compound = EntityAs<TCompoundStatement>(parent)) {
+      const TCodeEntityList *statements = compound->GetStatements();
+      const int32_t position = statements->IndexOf(at);
+      for (int32_t i = position + 1; i < statements->GetCount(); ++i) {
+        auto *later = EntityAs<TReturnStatement>(statements->GetItem(i));
+        if (!later || later->GetValue())
+          return false;
+      }
+      continue;
+    }
+    if (parent->Is<TIf>() || parent->Is<TCaseSelector>() || parent->Is<TCase>())
+      continue;
+    return false;
+  }
+  return false;
+}
+
+// The one assignment of a branch: the branch itself, or the only statement
+// of a compound branch.
+TAssignment *OnlyAssignment(TStatement *branch) {
+  if (auto *assignment = EntityAs<TAssignment>(branch))
+    return assignment;
+  auto *compound = EntityAs<TCompoundStatement>(branch);
+  if (!compound || EntityListCount(compound->GetStatements()) != 1)
+    return nullptr;
+  return EntityAs<TAssignment>(compound->GetStatements()->GetItem(0));
 }
 
 bool IsEmptyCompound(TStatement *statement) {
@@ -464,6 +519,53 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
       return false;
     }
   }
+  const bool optimize = FOptions.Optimize && Programme() && Programme()->GetOptimize();
+  // Return of the result: the value is returned at once.
+  if (optimize && !FRoutines.empty() && FRoutines.back()->GetFunctionKind() == TFunctionKind::Function &&
+      target->IsResultReference() && !target->GetNext() && !(!FResultWrapped.empty() && FResultWrapped.back()) &&
+      !FCommaMode && IsLastInRoutine(assignment)) {
+    Write(indent + "return " + value);
+    StatementEnd();
+    return true;
+  }
+  // Compound assignment: x := x + y is written x+=y, x := x + 1 as x++.
+  TExpression *expression = assignment->GetValue();
+  if (optimize && !condition && expression && expression->GetUnaryOperator() == TExpression::UnaryNone &&
+      expression->GetTermCount() >= 3 && !expression->IsSetOperation()) {
+    auto *op = EntityAs<TOperator>(expression->GetTerm(1));
+    TReference *first = SingleReferenceTerm(expression->GetTerm(0));
+    const int code = op ? op->GetCode() : -1;
+    bool allPlus = true;
+    for (int32_t i = 1; i < expression->GetTermCount(); i += 2) {
+      auto *later = EntityAs<TOperator>(expression->GetTerm(i));
+      allPlus = allPlus && later && later->GetCode() == 9;
+    }
+    const bool integerDivision = code == 14 && TTypeChecker::IsInteger(TTypeChecker::Unalias(expression->GetResultType()));
+    if (first && SameChain(first, target) && (code == 9 || code == 10 || code == 13 || code == 14) &&
+        !integerDivision && (expression->GetTermCount() == 3 || allPlus)) {
+      const std::string opText = code == 9 ? "+" : code == 10 ? "-" : code == 13 ? "*" : "/";
+      TReference *third = SingleReferenceTerm(expression->GetTerm(2));
+      const std::string targetText = ReferenceText(target, true, false);
+      if (expression->GetTermCount() == 3 && (code == 9 || code == 10) && third && third->IsLiteral() &&
+          third->GetName() == "1") {
+        Write(indent + targetText + opText + opText);
+      } else {
+        std::string rest;
+        for (int32_t i = 2; i < expression->GetTermCount(); ++i) {
+          TCodeEntity *term = expression->GetTerm(i);
+          if (auto *later = EntityAs<TOperator>(term))
+            rest += ReferenceOperatorText(later);
+          else if (auto *reference = EntityAs<TReference>(term))
+            rest += ReferenceText(reference, true, false);
+          else if (auto *inner = EntityAs<TExpression>(term))
+            rest += inner->GetTermCount() > 1 ? "(" + ExpressionText(inner) + ")" : ExpressionText(inner);
+        }
+        Write(indent + targetText + opText + "=" + rest);
+      }
+      StatementEnd();
+      return false;
+    }
+  }
   Write(indent + ReferenceText(target, true, false) + "=" + value);
   StatementEnd();
   return false;
@@ -471,6 +573,20 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
 
 bool TJScriptCodeGenerator::WriteIf(const std::string &indent, TStatement *statement) {
   auto *branch = static_cast<TIf *>(statement);
+  // Conditional assignment: both branches assign the same target.
+  if (FOptions.Optimize && Programme() && Programme()->GetOptimize()) {
+    TAssignment *then = OnlyAssignment(branch->GetStatement());
+    TAssignment *otherwise = OnlyAssignment(branch->GetElseStatement());
+    TProperty *property = nullptr;
+    if (then && otherwise && then->GetTarget() && otherwise->GetTarget() &&
+        SameChain(then->GetTarget(), otherwise->GetTarget()) && !then->AssignsPropertyWithSetter(property)) {
+      TReference *last = then->GetTarget()->GetChainEnd();
+      TTypeDeclaration *type = BaseType(last->GetResolvedType(true));
+      if (!IsStructuredType(type) && !IsMethodPointerType(type) && !(last->IsSymbolChar('[') && last->GetPrevious() &&
+                                                                     IsStringPart(last->GetPrevious())))
+        return WriteAssignment(indent, then, branch->GetCondition(), otherwise->GetValue());
+    }
+  }
   Write(indent + "if(");
   WriteExpression(branch->GetCondition());
   WriteLn("){");
