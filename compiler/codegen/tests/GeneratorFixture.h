@@ -1,0 +1,144 @@
+// A browser programme loaded from sources written into a temporary folder,
+// with the framework of the source tree, bound as a compilation binds it.
+#pragma once
+
+#include "compiler/binder/BinderServices.h"
+#include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/loaders/LoaderDump.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/Diagnostics.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace bravel::compiler::codegen::test {
+
+using namespace model;
+
+class GeneratorEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override {
+    loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+    foundation::RecordMainThread();
+    StartSemanticMapCollector();
+  }
+  void TearDown() override { StopSemanticMapCollector(); }
+};
+inline ::testing::Environment *const GGeneratorEnvironment =
+    ::testing::AddGlobalTestEnvironment(new GeneratorEnvironment);
+
+class TFixtureProject final : public loaders::TFolderProject {
+public:
+  TFixtureProject(std::string folder, std::string name, bool serverSide)
+      : TFolderProject(std::move(folder), std::move(name)), FServerSide(serverSide) {}
+  bool HasServerSide() const override { return FServerSide; }
+
+private:
+  bool FServerSide;
+};
+
+class TFixtureSink final : public TDiagnosticSink {
+public:
+  void AddError(std::unique_ptr<TBravelError> error) override { Errors.push_back(error->GetText()); }
+  void AddWarning(std::unique_ptr<TBravelError>) override {}
+  std::vector<std::string> Errors;
+};
+
+class TFixtureServices final : public binder::TBinderServices {
+public:
+  explicit TFixtureServices(const TFixtureSink &sink) : FSink(sink) {}
+  int64_t ErrorCount() const override { return int64_t(FSink.Errors.size()); }
+
+private:
+  const TFixtureSink &FSink;
+};
+
+class TScripts final : public TScriptSink {
+public:
+  void AddScript(const std::string &name, const std::string &text) override { Texts[name] = text; }
+  std::map<std::string, std::string> Texts;
+};
+
+class GeneratorFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char folderTemplate[] = "/tmp/bravel-codegen-fixture-XXXXXX";
+    const char *folder = mkdtemp(folderTemplate);
+    ASSERT_NE(folder, nullptr);
+    FFolder = folder;
+  }
+  void TearDown() override {
+    std::error_code error;
+    std::filesystem::remove_all(FFolder, error);
+  }
+
+  void AddSource(const std::string &name, const std::string &text) {
+    std::ofstream(std::filesystem::path(FFolder) / (name + ".pas"), std::ios::binary) << text;
+  }
+
+  // Loads, binds and generates the project named project; the scripts
+  // generated, or the failure's text in failure.
+  TScripts Generate(const std::string &project, TJsGenerationOptions options, std::string *failure = nullptr) {
+    TFixtureProject folderProject(FFolder, project, options.ServerSide);
+    folderProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+    options.SearchPath = {FFolder, std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks(project), &symbols);
+    SetOpenSemanticMap(&map);
+    TFixtureSink sink;
+    TFixtureServices services(sink);
+    binder::SetBinderServices(&services);
+    TScripts scripts;
+    EXPECT_TRUE(map.BeginTransaction(TTransactionKind::Write));
+    {
+      TDiagnosticSinkScope scope(&sink);
+      auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+      programme->SetProject(&folderProject);
+      {
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        TUnit *projectUnit = programme->GetProjectUnit();
+        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+        loader.ParseUnit(projectUnit);
+        loader.LoadUsedUnits(true);
+      }
+      binder::TProgrammeBinder binder(programme);
+      binder.Bind(true);
+      EXPECT_TRUE(sink.Errors.empty()) << (sink.Errors.empty() ? "" : sink.Errors.front());
+      try {
+        GenerateJavaScript(programme, TJsGenerationType::Both, options, scripts);
+      } catch (const TBravelError &error) {
+        if (failure)
+          *failure = error.GetText();
+        else
+          ADD_FAILURE() << error.GetText();
+      }
+      programme->SetProject(nullptr);
+    }
+    TSemanticMap::EndTransaction();
+    binder::SetBinderServices(nullptr);
+    SetOpenSemanticMap(nullptr);
+    return scripts;
+  }
+
+  static int Occurrences(const std::string &text, const std::string &part) {
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
+
+  std::string FFolder;
+};
+
+} // namespace bravel::compiler::codegen::test

@@ -1,0 +1,144 @@
+// The JavaScript generator on small programmes: the driver's choices and
+// the forms of declarations and statements where they matter.
+#include "GeneratorFixture.h"
+
+namespace bravel::compiler::codegen::test {
+namespace {
+
+constexpr const char *Program = R"(program Shop;
+uses
+  Stock, Lazy;
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  TShape = class
+  public
+    procedure Draw; virtual; abstract;
+    function Size: Integer; virtual;
+  end;
+var
+  A, B: TPoint;
+  N: Integer;
+function TShape.Size: Integer;
+begin
+  Result := 1;
+end;
+procedure Count;
+begin
+  N := N + 1;
+end;
+begin
+  A.X := 1;
+  B := A;
+  Count;
+  WriteLn(B.X, Stock.Level, Lazy.Ready);
+end.
+)";
+
+// A unit loaded on demand: its classes register and its initialization
+// runs at the end of its own text.
+constexpr const char *LazyUnit = R"(unit Lazy;
+{$MA DYNAMIC}
+interface
+type
+  TLazy = class
+  end;
+var
+  Ready: Boolean;
+implementation
+initialization
+  Ready := True;
+end.
+)";
+
+constexpr const char *StockUnit = R"(unit Stock;
+interface
+var
+  Level: Integer;
+implementation
+initialization
+  Level := 3;
+end.
+)";
+
+class JsGenerator : public GeneratorFixture {
+protected:
+  void SetUp() override {
+    GeneratorFixture::SetUp();
+    AddSource("Shop", Program);
+    AddSource("Stock", StockUnit);
+    AddSource("Lazy", LazyUnit);
+  }
+};
+
+TEST_F(JsGenerator, RecordHelpersAreWrittenOnceAndAbstractMethodsGetNoEntry) {
+  const TScripts scripts = Generate("Shop", {});
+  ASSERT_EQ(scripts.Texts.count("shop.js"), 1u);
+  const std::string &text = scripts.Texts.at("shop.js");
+  EXPECT_EQ(Occurrences(text, "function Init_tpoint("), 1);
+  EXPECT_EQ(Occurrences(text, "function SetVal_tpoint("), 1);
+  EXPECT_EQ(Occurrences(text, "p.size=tshape_size;"), 1);
+  EXPECT_EQ(Occurrences(text, "p.draw="), 0);
+  EXPECT_EQ(Occurrences(text, "SetVal_tpoint(a,b);"), 1);
+}
+
+TEST_F(JsGenerator, ModuleUnitsGetTheirOwnScriptsWhenResourcesAreNotPackaged) {
+  TJsGenerationOptions options;
+  const TScripts packaged = Generate("Shop", options);
+  ASSERT_EQ(packaged.Texts.size(), 1u);
+  const std::string &main = packaged.Texts.at("shop.js");
+  EXPECT_EQ(Occurrences(main, "_lddmods[\"Stock\"]=true;"), 1);
+  EXPECT_EQ(Occurrences(main, "_lddmods[\"Lazy\"]=true;\r\nRegister_tlazy();\r\n  ready=true;"), 1) << main;
+  // A unit of dynamic load mode is not registered by the start routine.
+  const std::string start = main.substr(main.find("function RegClasses(){"));
+  EXPECT_EQ(Occurrences(start.substr(0, start.find('}')), "tlazy"), 0);
+
+  options.PackageResources = false;
+  const TScripts separate = Generate("Shop", options);
+  ASSERT_EQ(separate.Texts.count("Lazy.js"), 1u);
+  EXPECT_EQ(Occurrences(separate.Texts.at("shop.js"), "_lddmods[\"Lazy\"]=true;"), 0);
+  EXPECT_EQ(Occurrences(separate.Texts.at("shop.js"), "_lddmods[\"Stock\"]=true;"), 1);
+  EXPECT_EQ(Occurrences(separate.Texts.at("Lazy.js"), "_ModuleLoadCallBack(\"Lazy\");"), 1);
+  // Outside files are referenced by the start page then, not copied.
+  EXPECT_EQ(Occurrences(separate.Texts.at("shop.js"), "function WriteLn("), 0);
+  EXPECT_EQ(Occurrences(main, "function WriteLn("), 1);
+}
+
+TEST_F(JsGenerator, ProjectWithServerSideHasNoStartCall) {
+  TJsGenerationOptions options;
+  options.ServerSide = true;
+  const TScripts scripts = Generate("Shop", options);
+  ASSERT_EQ(scripts.Texts.count("shop.js"), 1u);
+  EXPECT_EQ(Occurrences(scripts.Texts.at("shop.js"), "JMain();"), 0);
+  EXPECT_EQ(Occurrences(scripts.Texts.at("shop.js"), "isQuendrelApp=false;"), 1);
+}
+
+TEST_F(JsGenerator, StopRequestEndsTheRunAndHandsNothingOver) {
+  TJsGenerationOptions options;
+  int asked = 0;
+  options.StopRequested = [&asked] { return ++asked >= 1; };
+  std::string failure;
+  const TScripts scripts = Generate("Shop", options, &failure);
+  EXPECT_TRUE(scripts.Texts.empty());
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(failure.empty());
+}
+
+TEST_F(JsGenerator, OptimisationDropsUnusedPrologueLines) {
+  TJsGenerationOptions options;
+  options.Optimize = true;
+  const std::string text = Generate("Shop", options).Texts.at("shop.js");
+  // A dropped line leaves an empty line in readable output.
+  EXPECT_NE(text.find("function tshape_size(){\r\n\r\n\r\n  return 1;\r\n}"), std::string::npos) << text;
+  EXPECT_NE(text.find("  n++;"), std::string::npos);
+  options.Optimize = false;
+  const std::string plain = Generate("Shop", options).Texts.at("shop.js");
+  EXPECT_NE(plain.find("function tshape_size(){\r\n  var self=this;\r\n  var result=0;\r\n  result=1;\r\n  return "
+                       "result;\r\n}"),
+            std::string::npos)
+      << plain;
+}
+
+} // namespace
+} // namespace bravel::compiler::codegen::test
