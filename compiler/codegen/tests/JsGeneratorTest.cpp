@@ -89,7 +89,7 @@ TEST_F(JsGenerator, ModuleUnitsGetTheirOwnScriptsWhenResourcesAreNotPackaged) {
   ASSERT_EQ(packaged.Texts.size(), 1u);
   const std::string &main = packaged.Texts.at("shop.js");
   EXPECT_EQ(Occurrences(main, "_lddmods[\"Stock\"]=true;"), 1);
-  EXPECT_EQ(Occurrences(main, "_lddmods[\"Lazy\"]=true;\r\nRegister_tlazy();\r\n  ready=true;"), 1) << main;
+  EXPECT_EQ(Occurrences(main, "_lddmods[\"Lazy\"]=true;\r\n  Register_tlazy();\r\n  ready=true;"), 1) << main;
   // A unit of dynamic load mode is not registered by the start routine.
   const std::string start = main.substr(main.find("function RegClasses(){"));
   EXPECT_EQ(Occurrences(start.substr(0, start.find('}')), "tlazy"), 0);
