@@ -602,6 +602,16 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           return;
         }
         nextThisCall = true;
+      } else if (p->IsConstructorCallOnClass() && p->IsClassReferenceValue()) {
+        // The class is found at run time by the name its prototype holds.
+        Write("eval(\"" + Name(TJsName::CreatePrefix) + "\"+" + p->GetTargetName(false, false) +
+              (NeedsUnwrapping(p) ? "." + Name(TJsName::WrapperValue) : std::string()) + ".prototype." +
+              Name(TJsName::ClassNameMember) + ")()");
+        if (!wholeChain)
+          break;
+        dot = true;
+        thisCall = false;
+        continue;
       } else if (p->IsConstructorCallOnClass()) {
         auto *type = p->GetDeclaration<TClassDeclaration>();
         if (type && type->IsExternal() && type->IsOrDescendsFrom("TArray")) {

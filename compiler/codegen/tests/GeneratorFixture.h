@@ -79,6 +79,7 @@ protected:
     FFolder = folder;
   }
   void TearDown() override {
+    CloseOpen();
     std::error_code error;
     std::filesystem::remove_all(FFolder, error);
   }
@@ -131,6 +132,42 @@ protected:
     return scripts;
   }
 
+  // Loads and binds the project named project and keeps the map's write
+  // transaction open until the test ends; answers the browser programme.
+  TProgramme *LoadOpen(const std::string &project) {
+    FOpenProject = std::make_unique<TFixtureProject>(FFolder, project, false);
+    FOpenProject->SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+    FOpenSymbols = std::make_unique<foundation::TSymbolTable>();
+    FOpenMap = std::make_unique<TSemanticMap>(ProgrammeHooks(project), FOpenSymbols.get());
+    SetOpenSemanticMap(FOpenMap.get());
+    FOpenServices = std::make_unique<TFixtureServices>(FOpenSink);
+    binder::SetBinderServices(FOpenServices.get());
+    EXPECT_TRUE(FOpenMap->BeginTransaction(TTransactionKind::Write));
+    FOpenScope = std::make_unique<TDiagnosticSinkScope>(&FOpenSink);
+    auto *programme = static_cast<TProgramme *>(FOpenMap->GetBrowserProgramme());
+    programme->SetProject(FOpenProject.get());
+    {
+      loaders::TProgrammeLoader loader(programme, nullptr);
+      TUnit *projectUnit = programme->GetProjectUnit();
+      projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+      loader.ParseUnit(projectUnit);
+      loader.LoadUsedUnits(true);
+    }
+    binder::TProgrammeBinder binder(programme);
+    binder.Bind(true);
+    return programme;
+  }
+  void CloseOpen() {
+    if (!FOpenMap)
+      return;
+    static_cast<TProgramme *>(FOpenMap->GetBrowserProgramme())->SetProject(nullptr);
+    FOpenScope.reset();
+    TSemanticMap::EndTransaction();
+    binder::SetBinderServices(nullptr);
+    SetOpenSemanticMap(nullptr);
+    FOpenMap.reset();
+  }
+
   static int Occurrences(const std::string &text, const std::string &part) {
     int count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
@@ -139,6 +176,12 @@ protected:
   }
 
   std::string FFolder;
+  TFixtureSink FOpenSink;
+  std::unique_ptr<TFixtureProject> FOpenProject;
+  std::unique_ptr<foundation::TSymbolTable> FOpenSymbols;
+  std::unique_ptr<TSemanticMap> FOpenMap;
+  std::unique_ptr<TFixtureServices> FOpenServices;
+  std::unique_ptr<TDiagnosticSinkScope> FOpenScope;
 };
 
 } // namespace bravel::compiler::codegen::test

@@ -25,10 +25,20 @@ begin
   Result := 'derived';
 end;
 
+function Make(Kind: TBaseClass): TBase;
+begin
+  Result := Kind.Create;
+end;
+
 var
   B: TBase;
   D: TDerived;
+  Kind: TBaseClass;
 begin
+  Kind := TDerived;
+  B := Make(Kind);
+  WriteLn('made ', B.Name, ' ', Make(TBase).Name);
+  B.Free;
   B := TDerived.Create;
   WriteLn(B.Name, ' ', B is TDerived, ' ', B is TBase);
   D := B as TDerived;
