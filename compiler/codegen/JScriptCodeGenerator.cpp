@@ -2,6 +2,7 @@
 // outside files and the run-time support functions.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 
+#include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/Messages.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -292,8 +293,23 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
 }
 
 void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
-  for (TCodeEntity *entity : {static_cast<TCodeEntity *>(unit)})
-    entity->SetGeneratedLine(0xFFFF);
+  TJsUnitCache *cache = FOptions.UnitCache;
+  const bool optimize = Programme()->GetOptimize() != 0;
+  const int32_t startLine = LineCount();
+  if (cache && !FLineBuffer && !unit->GetNeedsGeneration() && !(optimize && unit->GetNeedsOptimizedGeneration())) {
+    TJsCachedUnit entry;
+    if (cache->Find(unit->GetName(), FObfuscated, entry) && entry.Optimized == optimize) {
+      WriteText(entry.Text, false);
+      SetLineCount(LineCount() + entry.Lines);
+      const size_t lastEnd = entry.Text.rfind(LineEnd);
+      FLineLength = lastEnd == std::string::npos ? FLineLength + int32_t(entry.Text.size())
+                                                 : int32_t(entry.Text.size() - lastEnd - LineEnd.size());
+      cache->SetStartLine(unit->GetName(), startLine);
+      return;
+    }
+  }
+  const size_t startPosition = Output().size();
+  unit->SetGeneratedLine(0xFFFF);
   unit->SetOutputName(FOutputName);
   WriteBlock("", unit->GetBlock(), false);
   WriteLn("_lddmods[\"" + unit->GetName() + "\"]=true;");
@@ -304,6 +320,11 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
   }
   if (!FOptions.ServerSide && !FOptions.PackageResources && unit->GetItemKind() == uint8_t(TUnitItemKind::Module))
     WriteLn("_ModuleLoadCallBack(\"" + unit->GetName() + "\");");
+  if (cache && !FLineBuffer) {
+    cache->Store(unit->GetName(), FObfuscated,
+                 {Output().substr(startPosition), LineCount() - startLine, optimize});
+    cache->SetStartLine(unit->GetName(), startLine);
+  }
 }
 
 // The start of the main script

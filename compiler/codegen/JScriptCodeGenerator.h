@@ -26,6 +26,8 @@ class TUnit;
 
 namespace bravel::compiler::codegen {
 
+class TJsUnitCache;
+
 // Where generated scripts go: the compilation run's resources, or files.
 class TScriptSink {
 public:
@@ -54,6 +56,9 @@ struct TJsGenerationOptions {
   // Asked before each unit; a true answer ends the run with
   // TCompilationTerminatedError.
   std::function<bool()> StopRequested;
+  // The texts of earlier runs; a unit that has not changed since is copied
+  // from it byte for byte. Nil: every unit is written anew.
+  TJsUnitCache *UnitCache = nullptr;
 };
 
 // Generation types: the first (obfuscated) and second (readable) call of an

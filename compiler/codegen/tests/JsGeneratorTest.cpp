@@ -1,6 +1,7 @@
 // The JavaScript generator on small programmes: the driver's choices and
 // the forms of declarations and statements where they matter.
 #include "GeneratorFixture.h"
+#include "compiler/codegen/JsUnitCache.h"
 
 namespace bravel::compiler::codegen::test {
 namespace {
@@ -138,6 +139,39 @@ TEST_F(JsGenerator, OptimisationDropsUnusedPrologueLines) {
                        "result;\r\n}"),
             std::string::npos)
       << plain;
+}
+
+TEST_F(JsGenerator, UnchangedUnitsAreCopiedFromTheCacheByteForByte) {
+  TProgramme *programme = LoadOpen("Shop");
+  TJsUnitCache cache;
+  TJsGenerationOptions options;
+  options.UnitCache = &cache;
+  options.SearchPath = {FFolder, std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+  TScripts first, second, marked, optimized;
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, first);
+  EXPECT_EQ(cache.Hits(), 0);
+  // Units just written are copied only once the run has succeeded.
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, second);
+  EXPECT_EQ(cache.Hits(), 0);
+  MarkUnitsGenerated(programme);
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, second);
+  EXPECT_GT(cache.Hits(), 0);
+  EXPECT_EQ(second.Texts, first.Texts);
+
+  // The cached text is what goes out, not a text written again.
+  TJsCachedUnit entry;
+  ASSERT_TRUE(cache.Find("Stock", false, entry));
+  entry.Text = "var cachedmarker=1;\r\n" + entry.Text;
+  entry.Lines += 1;
+  cache.Store("Stock", false, entry);
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, marked);
+  EXPECT_EQ(Occurrences(marked.Texts.at("shop.js"), "var cachedmarker=1;"), 1);
+
+  // A text made with the other optimisation setting is written again.
+  options.Optimize = true;
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, optimized);
+  EXPECT_EQ(Occurrences(optimized.Texts.at("shop.js"), "var cachedmarker=1;"), 0);
+  EXPECT_TRUE(FOpenSink.Errors.empty());
 }
 
 } // namespace
