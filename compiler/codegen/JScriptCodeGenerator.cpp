@@ -8,6 +8,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/DeclarationNames.h"
 #include "compiler/model/Diagnostics.h"
+#include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -219,6 +220,14 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
     WriteLn(Indent("", 1) + declaration);
   WriteLn(Indent("", 1) + (FOptions.ServerSide ? "isQuendrelApp=false;" : "isQuendrelApp=true;"));
 
+  // The localizable constants of every unit the main script holds, in one
+  // place where the run time can find and replace their texts.
+  const bool separate = FOptions.ServerSide || !FOptions.PackageResources;
+  for (TUnit *unit : units)
+    if (!separate || IsSystemUnitName(unit->GetName()) || unit->IsControlsSTDUnit() || unit->GetModuleMode() == 1 ||
+        rtl::SameText(unit->GetName(), programme->GetProjectUnit()->GetName() + "Vapp"))
+      WriteLocalizableConstants(unit);
+  WriteLocalizableConstants(programme->GetProjectUnit());
   WriteRegistrationFlags(units);
   WriteRegClasses(units);
   WriteJMain(units);
@@ -286,6 +295,7 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       MutableOutput().clear();
       SetLineCount(0);
       FLineLength = 0;
+      WriteLocalizableConstants(unit);
       WriteUnit(unit);
       CheckStop();
       sink.AddScript(FOutputName, Output());
@@ -328,6 +338,21 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
 }
 
 // The start of the main script
+
+void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
+  const TNamedEntityList *constants = unit->GetBlock() ? unit->GetBlock()->GetConstants() : nullptr;
+  std::string text;
+  for (int32_t i = 0; i < EntityListCount(constants); ++i) {
+    auto *constant = EntityAs<TLocalizableConstant>(constants->GetItem(i));
+    if (!constant || constant->GetUsage() != TDeclaration::Used)
+      continue;
+    TConstantExpression *value = constant->GetValue();
+    text += (text.empty() ? "var " : ",") + constant->GetTargetName(false, false) + "=" +
+            (value && value->GetExpression() ? ExpressionText(value->GetExpression()) : std::string("''"));
+  }
+  if (!text.empty())
+    WriteLn(text + ";");
+}
 
 namespace {
 

@@ -106,6 +106,7 @@ private:
   std::vector<model::TUnit *> CollectUnits() const;
   void CollectExternalFiles(const std::vector<model::TUnit *> &units);
   void WriteUnit(model::TUnit *unit);
+  void WriteLocalizableConstants(model::TUnit *unit);
   void WriteRegistrationFlags(const std::vector<model::TUnit *> &units);
   void WriteRegClasses(const std::vector<model::TUnit *> &units);
   void WriteJMain(const std::vector<model::TUnit *> &units);
