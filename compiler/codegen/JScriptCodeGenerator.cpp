@@ -173,7 +173,7 @@ void TJScriptCodeGenerator::CollectExternalFiles(const std::vector<TUnit *> &uni
         return;
     FExternalFiles.push_back(name);
   };
-  auto visit = [&](TUnit *unit, bool firstItemOnly) {
+  auto visit = [&](TUnit *unit) {
     std::vector<TReference *> references;
     unit->CollectReferences(references);
     for (TReference *reference : references) {
@@ -186,17 +186,27 @@ void TJScriptCodeGenerator::CollectExternalFiles(const std::vector<TUnit *> &uni
         const auto *owner = EntityAs<TDeclaration>(holder);
         std::string value;
         if (owner && owner->GetAttribute("External", value)) {
-          const std::string first = value.substr(0, value.find(','));
-          if (!rtl::Trim(first).empty())
-            addName(firstItemOnly ? rtl::Trim(first) : rtl::Trim(value));
+          // A comma-separated value names several files, each its own.
+          size_t from = 0;
+          while (from <= value.size()) {
+            const size_t comma = value.find(',', from);
+            const std::string item = rtl::Trim(value.substr(from, comma == std::string::npos ? std::string::npos
+                                                                                                : comma - from));
+            if (from == 0 && item.empty())
+              break;
+            addName(item);
+            if (comma == std::string::npos)
+              break;
+            from = comma + 1;
+          }
           break;
         }
       }
     }
   };
   for (TUnit *unit : units)
-    visit(unit, false);
-  visit(Programme()->GetProjectUnit(), true);
+    visit(unit);
+  visit(Programme()->GetProjectUnit());
 }
 
 void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) {

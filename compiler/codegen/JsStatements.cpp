@@ -1,6 +1,8 @@
 // JavaScript for routines and statements.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsTypes.h"
+#include "compiler/codegen/Messages.h"
+#include "compiler/model/Diagnostics.h"
 
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -292,6 +294,11 @@ bool TJScriptCodeGenerator::WriteStatement(const std::string &indent, TStatement
     }
     return false;
   }
+  case TEntityKind::GotoStatement:
+    // Scripts have no jump to a label: the statement is reported where it
+    // stands and nothing is written.
+    statement->Error(messages::GotoNotSupported, statement->GetSourcePosition(), &MakeDiagnostic<TGeneratorError>);
+    return false;
   case TEntityKind::BreakStatement:
     WriteLn(indent + "break;");
     return false;

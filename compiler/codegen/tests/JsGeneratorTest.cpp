@@ -2,6 +2,8 @@
 // the forms of declarations and statements where they matter.
 #include "GeneratorFixture.h"
 #include "compiler/codegen/JsUnitCache.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/StatementEntities.h"
 
 namespace bravel::compiler::codegen::test {
 namespace {
@@ -172,6 +174,40 @@ TEST_F(JsGenerator, UnchangedUnitsAreCopiedFromTheCacheByteForByte) {
   GenerateJavaScript(programme, TJsGenerationType::Both, options, optimized);
   EXPECT_EQ(Occurrences(optimized.Texts.at("shop.js"), "var cachedmarker=1;"), 0);
   EXPECT_TRUE(FOpenSink.Errors.empty());
+}
+
+TEST_F(JsGenerator, EveryFileOfACommaSeparatedExternalValueIsCopied) {
+  AddSource("Widgets", R"(unit Widgets;
+interface
+procedure Show; ['External=first, second'];
+implementation
+end.
+)");
+  AddSource("Board", "program Board;\nuses\n  Widgets;\nbegin\n  Show;\nend.\n");
+  std::ofstream(std::filesystem::path(FFolder) / "first.js") << "function Show(){}\n";
+  std::ofstream(std::filesystem::path(FFolder) / "second.js") << "var secondLoaded=true;\n";
+  const std::string text = Generate("Board", {}).Texts.at("board.js");
+  EXPECT_EQ(Occurrences(text, "function Show(){}"), 1);
+  EXPECT_EQ(Occurrences(text, "var secondLoaded=true;"), 1);
+}
+
+TEST_F(JsGenerator, GotoIsReportedWhereItStands) {
+  TProgramme *programme = LoadOpen("Shop");
+  TCompoundStatement *body = programme->GetProjectUnit()->GetBlock()->GetBody();
+  auto *jump = new TGotoStatement(body);
+  TSourcePosition at;
+  at.Line = 7;
+  at.StartColumn = 3;
+  at.EndColumn = 8;
+  jump->SetLocation(at);
+  body->GetStatements()->Add(jump);
+  TScripts scripts;
+  TJsGenerationOptions options;
+  options.SearchPath = {std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, scripts);
+  ASSERT_EQ(FOpenSink.Errors.size(), 1u);
+  EXPECT_NE(FOpenSink.Errors.front().find("(7,3)"), std::string::npos) << FOpenSink.Errors.front();
+  EXPECT_NE(FOpenSink.Errors.front().find("Goto statements cannot be translated to JavaScript"), std::string::npos);
 }
 
 } // namespace
