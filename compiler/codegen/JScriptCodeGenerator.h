@@ -153,6 +153,8 @@ private:
   bool WriteCall(const std::string &indent, model::TStatement *statement);
   void StatementEnd();
   std::string ResultValue();
+  bool IsRealValue(model::TExpression *value);
+  std::string WrittenValue(model::TExpression *value);
 
   // Expressions and references.
   void WriteExpression(model::TExpression *expression);

@@ -176,6 +176,32 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
   finish();
 }
 
+// A double or single value is written in fpc's exponent form even when it
+// holds a whole number, which the script's numbers cannot tell apart.
+int RealKind(TExpression *value) {
+  const TCodeEntity *type = value ? TTypeChecker::Unalias(value->GetResultType()) : nullptr;
+  const auto *declaration = EntityAs<TDeclaration>(type);
+  if (!declaration || !TTypeChecker::IsReal(type))
+    return 0;
+  const std::string name = rtl::LowerCase(declaration->GetName());
+  if (name == "double" || name == "real")
+    return 1;
+  return name == "single" ? 2 : 0;
+}
+
+bool TJScriptCodeGenerator::IsRealValue(TExpression *value) { return RealKind(value) != 0; }
+
+std::string TJScriptCodeGenerator::WrittenValue(TExpression *value) {
+  switch (RealKind(value)) {
+  case 1:
+    return "_FloatText(" + ExpressionText(value) + ")";
+  case 2:
+    return "_FloatText(" + ExpressionText(value) + ",9,2)";
+  default:
+    return ExpressionText(value);
+  }
+}
+
 std::string TJScriptCodeGenerator::ResultValue() {
   ++FResultUses;
   const bool wrapped = !FResultWrapped.empty() && FResultWrapped.back();
@@ -470,13 +496,13 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
     auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
     TReference *arguments = call->GetNext();
     if (header && header->IsExternal() && arguments && arguments->IsSymbolChar('(') && !arguments->GetNext() &&
-        arguments->GetArgumentCount() > 1) {
+        (arguments->GetArgumentCount() > 1 || IsRealValue(arguments->GetArgument(0)))) {
       const int32_t count = arguments->GetArgumentCount();
       std::string text = indent;
       for (int32_t i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
         text += (last ? call->GetTargetName(false, false) : std::string("Write")) + "(" +
-                ExpressionText(arguments->GetArgument(i)) + ")" + (last ? "" : ";");
+                WrittenValue(arguments->GetArgument(i)) + ")" + (last ? "" : ";");
       }
       Write(text);
       StatementEnd();

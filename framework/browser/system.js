@@ -137,16 +137,22 @@ function setlength(a, n) {
 
 // Console output: Write gathers a line, WriteLn hands it to console.log.
 var _outbuf = "";
+// A real as fpc writes it: a blank or the sign, the digits in exponent
+// form, the exponent with its sign and a fixed number of digits (a double:
+// 16 decimals and 3 exponent digits; a single: 9 and 2).
+function _FloatText(v, decimals, exponentDigits) {
+  v = _RtVal(v);
+  if (decimals === void (0)) { decimals = 16; exponentDigits = 3; }
+  var t = v.toExponential(decimals).split("e");
+  var e = parseInt(t[1], 10);
+  var digits = String(Math.abs(e));
+  while (digits.length < exponentDigits) digits = "0" + digits;
+  return (v < 0 || (v == 0 && 1 / v < 0) ? "" : " ") + t[0] + "E" + (e < 0 ? "-" : "+") + digits;
+}
 function _Text(v) {
   v = _RtVal(v);
   if (typeof v == "boolean") return v ? "TRUE" : "FALSE";
-  if (typeof v == "number" && !Number.isInteger(v)) {
-    var t = v.toExponential(16).split("e");
-    var e = parseInt(t[1], 10);
-    var digits = String(Math.abs(e));
-    while (digits.length < 3) digits = "0" + digits;
-    return (v < 0 ? "" : " ") + t[0] + "E" + (e < 0 ? "-" : "+") + digits;
-  }
+  if (typeof v == "number" && !Number.isInteger(v)) return _FloatText(v);
   if (v == null) return "";
   return String(v);
 }
