@@ -419,13 +419,35 @@ bool TJScriptCodeGenerator::WriteLowHigh(TReference *part) {
   TCodeEntity *type = single ? (single->IsTypeName() ? single->GetDeclaration() : single->GetResolvedType(true))
                              : argument->GetResultType();
   TTypeDeclaration *base = BaseType(type);
+  if (TTypeChecker::IsBoolean(base)) {
+    Write(low ? "false" : "true");
+    return true;
+  }
+  if (const auto *primitive = EntityAs<TPrimitiveType>(base)) {
+    // The bounds of the ordinal types, by name.
+    static const struct {
+      const char *Name, *Low, *High;
+    } Bounds[] = {{"integer", "-2147483648", "2147483647"}, {"longint", "-2147483648", "2147483647"},
+                  {"cardinal", "0", "4294967295"},          {"longword", "0", "4294967295"},
+                  {"shortint", "-128", "127"},              {"smallint", "-32768", "32767"},
+                  {"byte", "0", "255"},                     {"word", "0", "65535"},
+                  {"int64", "-9223372036854775808", "9223372036854775807"},
+                  {"char", "'\\x00'", "'\\xff'"},       {"ansichar", "'\\x00'", "'\\xff'"},
+                  {"widechar", "'\\x00'", "'\\uffff'"}};
+    const std::string name = rtl::LowerCase(primitive->GetName());
+    for (const auto &bound : Bounds)
+      if (name == bound.Name) {
+        Write(low ? bound.Low : bound.High);
+        return true;
+      }
+  }
   if (auto *array = EntityAs<TArrayTypeDeclaration>(base); array && EntityListCount(array->GetDimensions()) > 0) {
     TCodeEntity *dimension = array->GetDimensions()->Item<TCodeEntity>(0);
     const std::string first = ArrayLowBound(dimension);
     Write(low ? first : "(" + first + "+" + ArrayLength(dimension) + "-1)");
     return true;
   }
-  if (TTypeChecker::IsString(base)) {
+  if (TTypeChecker::IsString(base) && !(single && single->IsTypeName())) {
     Write(low ? std::string("1") : "Length(" + ExpressionText(argument) + ")");
     return true;
   }

@@ -26,4 +26,7 @@ begin
   WriteLn(S);
   Str(42, S);
   WriteLn(S + '!');
+  WriteLn(High(Integer), ' ', Low(Integer), ' ', High(Byte));
+  WriteLn(High(Word), ' ', Low(ShortInt));
+  WriteLn(Ord(High(Char)), ' ', Ord(Low(Char)), ' ', High(Boolean));
 end.
