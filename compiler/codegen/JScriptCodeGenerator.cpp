@@ -14,6 +14,8 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 #include <filesystem>
 
 namespace bravel::compiler::codegen {
@@ -73,6 +75,35 @@ std::string JsStringLiteral(std::string_view text) {
     }
   }
   result += '\'';
+  return result;
+}
+
+std::string JsIdentifier(std::string_view name) {
+  static const char Hex[] = "0123456789abcdef";
+  // Reserved words of the script that are no reserved words of the source
+  // dialects, and globals that generated code and the run time rely on.
+  static const std::set<std::string> Avoided = {
+      "arguments", "await",     "catch",    "console",     "debugger",   "default",    "delete",
+      "enum",      "eval",      "exceptobject", "export",  "exports",    "extends",    "finally", "function",
+      "globalthis", "implements", "import", "infinity",    "instanceof", "json",       "let",     "math",
+      "module",    "nan",       "new",      "null",        "package",    "private",    "process", "protected",
+      "public",    "require",   "return",   "static",      "super",      "switch",     "symbol",  "this",
+      "throw",     "typeof",    "undefined", "var",        "void",       "yield"};
+  std::string result;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (std::isalnum(code) || c == '_' || c == '$') {
+      result += c;
+    } else {
+      result += '$';
+      result += Hex[code >> 4];
+      result += Hex[code & 15];
+    }
+  }
+  if (!result.empty() && std::isdigit(static_cast<unsigned char>(result[0])))
+    result.insert(result.begin(), '$');
+  if (Avoided.count(rtl::LowerCase(result)))
+    result += '_';
   return result;
 }
 
@@ -357,7 +388,7 @@ void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
     if (!constant || constant->GetUsage() != TDeclaration::Used)
       continue;
     TConstantExpression *value = constant->GetValue();
-    text += (text.empty() ? "var " : ",") + constant->GetTargetName(false, false) + "=" +
+    text += (text.empty() ? "var " : ",") + JsIdentifier(constant->GetTargetName(false, false)) + "=" +
             (value && value->GetExpression() ? ExpressionText(value->GetExpression()) : std::string("''"));
   }
   if (!text.empty())
@@ -389,14 +420,14 @@ void TJScriptCodeGenerator::WriteRegistrationFlags(const std::vector<TUnit *> &u
   all.push_back(Programme()->GetProjectUnit());
   for (TUnit *unit : all)
     for (TClassDeclaration *type : WrittenClasses(unit))
-      WriteLn(Indent("", 1) + Name(TJsName::IsRegisteredPrefix) + type->GetTargetName(false, false) + "=false;");
+      WriteLn(Indent("", 1) + Name(TJsName::IsRegisteredPrefix) + JsIdentifier(type->GetTargetName(false, false)) + "=false;");
 }
 
 void TJScriptCodeGenerator::WriteClassRegistrationCalls(const std::string &indent, TUnit *unit) {
   for (TClassDeclaration *type : WrittenClasses(unit)) {
     if (type->IsJObject())
       continue;
-    Line(indent, 1, Name(TJsName::RegisterPrefix) + type->GetTargetName(false, false) + "();");
+    Line(indent, 1, Name(TJsName::RegisterPrefix) + JsIdentifier(type->GetTargetName(false, false)) + "();");
   }
 }
 

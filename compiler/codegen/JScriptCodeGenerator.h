@@ -78,6 +78,13 @@ void GenerateJavaScript(model::TProgramme *programme, TJsGenerationType type, co
 // stand inside a script element.
 std::string JsStringLiteral(std::string_view text);
 
+// A written name made safe as a script identifier: every byte other than a
+// letter, a digit, "_" or "$" becomes "$" and its two hexadecimal digits, a
+// leading digit gets a "$" in front, and a name the script reserves or the
+// run time's own globals use (any case) gets a trailing "_". Declarations
+// and the references to them pass through it alike.
+std::string JsIdentifier(std::string_view name);
+
 // The generator itself; one lives for one GenerateJavaScript call, on the
 // compilation run's thread.
 class TJScriptCodeGenerator : public TCodeGenerator {

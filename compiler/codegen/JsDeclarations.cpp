@@ -21,7 +21,7 @@ namespace {
 // The written name of a type; a type declared in place carries its number,
 // so that two anonymous types of a unit never share their helpers.
 std::string TypeName(const TTypeDeclaration *type, bool obfuscated) {
-  std::string name = type->GetTargetName(false, false);
+  std::string name = JsIdentifier(type->GetTargetName(false, false));
   if (IsDeclaredInPlace(type) && !obfuscated)
     name += std::to_string(type->GetShortNameNumber());
   return name;
@@ -197,7 +197,7 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
     Line(indent, 1, "}");
     for (TRecordField *field : list)
       Line(indent, 1,
-           "q." + field->GetTargetName(false, false) + InitialiserCall(DeclaredType(field), IsWrapped(field), true) +
+           "q." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(DeclaredType(field), IsWrapped(field), true) +
                ";");
     Line(indent, 1, "if(d != void(0)){");
     Line(indent, 2, setter + "(d,p);");
@@ -211,7 +211,7 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
     Line(indent, 0, "function " + setter + "(d,p){");
     Line(indent, 1, "p=" + Name(TJsName::GetVal) + "(p);");
     for (TRecordField *field : list) {
-      const std::string f = field->GetTargetName(false, false);
+      const std::string f = JsIdentifier(field->GetTargetName(false, false));
       TTypeDeclaration *type = DeclaredType(field);
       if (IsStructuredType(type))
         Line(indent, 1, SetterName(type) + "(" + Name(TJsName::GetVal) + "(d." + f + "),p." + f + ");");
@@ -365,7 +365,7 @@ TClassDeclaration *ParentOf(const TClassDeclaration *type) {
 } // namespace
 
 void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassDeclaration *type) {
-  const std::string c = type->GetTargetName(false, false);
+  const std::string c = JsIdentifier(type->GetTargetName(false, false));
   const std::string create = Name(TJsName::CreatePrefix);
   const TNamedEntityList *fields = type->GetFields();
   if (type->IsJObject()) {
@@ -396,7 +396,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
         if (!field || field->GetUsage() != TDeclaration::Used)
           continue;
         TTypeDeclaration *fieldType = DeclaredType(field);
-        members += (members.empty() ? "" : ",") + field->GetTargetName(false, false) + ":" +
+        members += (members.empty() ? "" : ",") + JsIdentifier(field->GetTargetName(false, false)) + ":" +
                    (fieldType ? fieldType->GetScriptDefault() : std::string("null"));
       }
       Line(indent, 1, "return {" + members + "};");
@@ -405,7 +405,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
     EndOfRoutine(false);
   } else if (!type->IsExternal()) {
     TClassDeclaration *parent = ParentOf(type);
-    const std::string p = parent ? parent->GetTargetName(false, false) : std::string();
+    const std::string p = parent ? JsIdentifier(parent->GetTargetName(false, false)) : std::string();
     Line(indent, 0, "function " + c + "(){}");
     Line(indent, 0, "function " + Name(TJsName::RegisterPrefix) + c + "(){");
     Line(indent, 1, "if(" + Name(TJsName::IsRegisteredPrefix) + c + ")return;");
@@ -429,7 +429,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
       if (header->GetFunctionKind() == TFunctionKind::Destructor)
         text += Name(TJsName::DestructorMember) + "=p.";
       Line(indent, 1,
-           text + MethodMemberName(header) + "=" + c + Name(TJsName::Separator) + header->GetTargetName(false, false) +
+           text + MethodMemberName(header) + "=" + c + Name(TJsName::Separator) + JsIdentifier(header->GetTargetName(false, false)) +
                ";");
     };
     for (int32_t i = 0; i < EntityListCount(methods); ++i) {
@@ -458,7 +458,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
       if (fieldType && IsDeclaredInPlace(fieldType))
         WriteTypeSupport(Indent(indent, 1), fieldType);
       Line(indent, 1,
-           "p." + field->GetTargetName(false, false) + InitialiserCall(fieldType, IsWrapped(field), true) + ";");
+           "p." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(fieldType, IsWrapped(field), true) + ";");
     }
     Line(indent, 1, "return p");
     Write(Indent(indent, 0) + "}");
@@ -490,7 +490,7 @@ void TJScriptCodeGenerator::WriteVariables(const std::string &indent, TBlock *bl
       WriteTypeSupport(indent, type);
     if (block->IsUnitBlock())
       MarkStartLine(variable);
-    const std::string name = variable->GetTargetName(false, false);
+    const std::string name = JsIdentifier(variable->GetTargetName(false, false));
     const bool wrapped = IsWrapped(variable);
     Write(indent + "var " + name + InitialiserCall(type, wrapped, true) + ";");
     if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
@@ -515,7 +515,7 @@ void TJScriptCodeGenerator::WriteConstants(const std::string &indent, TBlock *bl
       WriteTypeSupport(indent, type);
     if (block->IsUnitBlock())
       MarkStartLine(constant);
-    const std::string name = constant->GetTargetName(false, false);
+    const std::string name = JsIdentifier(constant->GetTargetName(false, false));
     const bool wrapped = IsWrapped(constant);
     Write(indent + "var " + name + InitialiserCall(type, wrapped, false) + ";");
     if (TConstantExpression *value = constant->GetValue(); value && value->IsAssigned()) {

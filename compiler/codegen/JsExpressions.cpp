@@ -609,7 +609,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           Write("." + Name(TJsName::WrapperValue));
       } else if (p->IsInherited()) {
         TClassDeclaration *parent = ParentClassOf(EnclosingMethodClass(p));
-        Write((parent ? parent->GetTargetName(false, false) : std::string("Object")) + ".prototype");
+        Write((parent ? JsIdentifier(parent->GetTargetName(false, false)) : std::string("Object")) + ".prototype");
         if (!p->GetNext() || !wholeChain) {
           // A bare "inherited": the parent's method of the same name with
           // the method's own parameters.
@@ -618,7 +618,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
             ++FSelfUses;
             const TNamedEntityList *parameters = method->GetParameters();
             for (int32_t i = 0; i < EntityListCount(parameters); ++i)
-              Write("," + parameters->Item<TDeclaration>(i)->GetTargetName(false, false));
+              Write("," + JsIdentifier(parameters->Item<TDeclaration>(i)->GetTargetName(false, false)));
             Write(")");
           }
           return;
@@ -626,7 +626,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
         nextThisCall = true;
       } else if (p->IsConstructorCallOnClass() && p->IsClassReferenceValue()) {
         // The class is found at run time by the name its prototype holds.
-        Write("eval(\"" + Name(TJsName::CreatePrefix) + "\"+" + p->GetTargetName(false, false) +
+        Write("eval(\"" + Name(TJsName::CreatePrefix) + "\"+" + JsIdentifier(p->GetTargetName(false, false)) +
               (NeedsUnwrapping(p) ? "." + Name(TJsName::WrapperValue) : std::string()) + ".prototype." +
               Name(TJsName::ClassNameMember) + ")()");
         if (!wholeChain)
@@ -640,13 +640,13 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           Write("[]");
           return;
         }
-        Write(Name(TJsName::CreatePrefix) + p->GetTargetName(false, false) + "()");
+        Write(Name(TJsName::CreatePrefix) + JsIdentifier(p->GetTargetName(false, false)) + "()");
         if (type && type->IsJObject())
           return;
       } else if (header) {
         const bool member = header->FindOwner<TClassDeclaration>() && !header->IsExternal() &&
                             !p->IsExternal();
-        Write(member ? MethodMemberName(header) : p->GetTargetName(false, false));
+        Write(member ? MethodMemberName(header) : JsIdentifier(p->GetTargetName(false, false)));
         if (thisCall)
           Write(".call");
         const bool argumentsFollow = p->GetNext() && p->GetNext()->IsSymbolChar('(');
@@ -656,14 +656,14 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           nextThisCall = thisCall;
       } else if (property) {
         if (p->IsExternal()) {
-          Write(p->GetTargetName(false, false));
+          Write(JsIdentifier(p->GetTargetName(false, false)));
         } else {
           auto *assignment = EntityAs<TAssignment>(p->GetChainStart()->GetParent());
           const bool target = assignment && assignment->GetTarget() &&
                               SameEntity(assignment->GetTarget()->GetChainEnd(), p);
           TReference *accessor = target ? property->GetEffectiveWriter() : property->GetEffectiveReader();
           auto *accessed = accessor ? EntityAs<TDeclaration>(accessor->GetChainEnd()->GetDeclaration()) : nullptr;
-          Write(accessed ? accessed->GetTargetName(false, false) : p->GetTargetName(false, false));
+          Write(accessed ? JsIdentifier(accessed->GetTargetName(false, false)) : JsIdentifier(p->GetTargetName(false, false)));
           if (auto *field = EntityAs<TContainerDeclaration>(accessed); field && !accessed->Is<TFunctionHeader>()) {
             if (IsWrapped(field))
               Write("." + Name(TJsName::WrapperValue));
@@ -672,10 +672,10 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           }
         }
       } else if (p->IsClassTypeName()) {
-        Write(p->GetTargetName(false, false));
+        Write(JsIdentifier(p->GetTargetName(false, false)));
         afterClass = true;
       } else {
-        Write(p->GetTargetName(false, false));
+        Write(JsIdentifier(p->GetTargetName(false, false)));
       }
     }
     if (NeedsUnwrapping(p))

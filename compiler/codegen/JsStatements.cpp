@@ -99,17 +99,17 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
   };
 
   try {
-    std::string name = header->GetTargetName(false, false);
+    std::string name = JsIdentifier(header->GetTargetName(false, false));
     if (TReference *owner = header->GetOwnerReference()) {
       auto *ownerType = EntityAs<TDeclaration>(owner->GetChainEnd()->GetDeclaration());
-      name = (ownerType ? ownerType->GetTargetName(false, false) : owner->GetName()) + Name(TJsName::Separator) + name;
+      name = (ownerType ? JsIdentifier(ownerType->GetTargetName(false, false)) : JsIdentifier(owner->GetName())) + Name(TJsName::Separator) + name;
     }
     std::string parameters;
     const TNamedEntityList *list = header->GetParameters();
     for (int32_t i = 0; i < EntityListCount(list); ++i) {
       auto *parameter = EntityAs<TFunctionParameter>(list->GetItem(i));
       if (parameter)
-        parameters += (parameters.empty() ? "" : ",") + parameter->GetTargetName(false, false);
+        parameters += (parameters.empty() ? "" : ",") + JsIdentifier(parameter->GetTargetName(false, false));
     }
     Write(indent + "function " + name + "(" + parameters + "){");
     if (header->IsJavaScript() && header->GetJavaScriptCode()) {
@@ -150,7 +150,7 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
         const bool ownInitialiser = type && (IsRecordType(type) || IsStaticArrayType(type) || IsDynamicArrayType(type) ||
                                              IsMethodPointerType(type));
         if (ownInitialiser || wrapped) {
-          const std::string p = parameter->GetTargetName(false, false);
+          const std::string p = JsIdentifier(parameter->GetTargetName(false, false));
           WriteLn(inner + p + InitialiserCall(type, wrapped, true, p) + ";");
         }
       }
@@ -501,7 +501,7 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
       std::string text = indent;
       for (int32_t i = 0; i < count; ++i) {
         const bool last = i + 1 == count;
-        text += (last ? call->GetTargetName(false, false) : std::string("Write")) + "(" +
+        text += (last ? JsIdentifier(call->GetTargetName(false, false)) : std::string("Write")) + "(" +
                 WrittenValue(arguments->GetArgument(i)) + ")" + (last ? "" : ";");
       }
       Write(text);
@@ -746,11 +746,11 @@ void TJScriptCodeGenerator::WriteTry(const std::string &indent, TStatement *stat
     for (TOnException *on : handlers) {
       auto *variable = EntityAs<TContainerDeclaration>(on->GetExceptionVariable());
       TTypeDeclaration *type = DeclaredType(variable);
-      Write("if(" + Name(TJsName::Is) + "(ExceptObject," + (type ? type->GetTargetName(false, false) : "Exception") +
+      Write("if(" + Name(TJsName::Is) + "(ExceptObject," + (type ? JsIdentifier(type->GetTargetName(false, false)) : "Exception") +
             ")){");
       NewLine();
       if (variable && !variable->GetName().empty())
-        WriteLn(Indent(inner, 1) + "var " + variable->GetTargetName(false, false) + "=ExceptObject;");
+        WriteLn(Indent(inner, 1) + "var " + JsIdentifier(variable->GetTargetName(false, false)) + "=ExceptObject;");
       WriteStatement(Indent(inner, 1), on->GetHandler());
       Write(inner + "}else ");
     }

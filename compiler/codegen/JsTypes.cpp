@@ -1,6 +1,8 @@
 // Type questions of the JavaScript writers.
 #include "compiler/codegen/JsTypes.h"
 
+#include "compiler/codegen/JScriptCodeGenerator.h"
+
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -120,8 +122,8 @@ std::string MethodMemberName(const model::TFunctionHeader *header) {
   const model::TFunctionHeader *primary = header->GetPrimaryHeader();
   if (primary->IsVirtualMethod())
     if (const model::TFunctionHeader *introducing = primary->GetIntroducingDeclaration())
-      return introducing->GetTargetName(false, false);
-  return header->GetTargetName(false, false);
+      return JsIdentifier(introducing->GetTargetName(false, false));
+  return JsIdentifier(header->GetTargetName(false, false));
 }
 
 } // namespace bravel::compiler::codegen

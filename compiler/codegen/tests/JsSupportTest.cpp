@@ -48,6 +48,34 @@ TEST(JsStringLiteral, HostileTextsGiveValidScriptsThatKeepTheText) {
   }
 }
 
+TEST(JsIdentifier, MakesAnyWrittenNameASafeScriptIdentifier) {
+  struct TCase {
+    std::string Name, Expected;
+  };
+  const TCase cases[] = {
+      {"count", "count"},        {"odd name", "odd$20name"}, {"x</script>", "x$3c$2fscript$3e"},
+      {"a\"b'c", "a$22b$27c"},   {"1st", "$1st"},            {"this", "this_"},
+      {"Console", "Console_"},   {"eval", "eval_"},          {"Delete_", "Delete_"},
+      {"caf\xC3\xA9", "caf$c3$a9"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(JsIdentifier(c.Name), c.Expected);
+  }
+}
+
+TEST(JsIdentifier, HostileNamesGiveValidScripts) {
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  for (const std::string name : {"x</script>", "line\xE2\x80\xA8sep", "q\"uo'te", "new", "0"}) {
+    SCOPED_TRACE(name);
+    std::string output;
+    const std::string id = JsIdentifier(name);
+    ASSERT_EQ(testing::RunNode("var " + id + "=1;\nfunction f_" + id + "(){return " + id + "}\n", "--check", output), 0)
+        << output;
+  }
+}
+
 TEST(JsNames, ObfuscatedFormsKeepTheMembersTheRunTimeReads) {
   EXPECT_EQ(JsName(TJsName::UnionSet, false), "_UnionSet");
   EXPECT_EQ(JsName(TJsName::UnionSet, true), "zs7");

@@ -7,6 +7,8 @@
            code 1 and no script written
   names    node loads the browser run-time library and finds every name the
            browser System unit declares External
+  hostile  identifiers and literals holding "</script>", quotes and U+2028
+           give scripts node accepts and runs, readable and obfuscated
 
 Processes start with argument vectors. Exits 77 (skipped) without node.
 """
@@ -112,9 +114,30 @@ def check_names(framework, node, scratch):
     return []
 
 
+def check_hostile(tool, data, node, scratch):
+    failures = []
+    with open(os.path.join(data, 'hostile', 'expected.txt'), 'rb') as expected_file:
+        expected = expected_file.read().decode('utf-8')
+    for extra in ([], ['--obfuscate']):
+        target = os.path.join(scratch, 'hostile' + ''.join(extra))
+        code, output = generate(tool, os.path.join(data, 'hostile', 'Hostile.pas'), target, extra)
+        if code != 0:
+            failures.append(f'hostile {extra}: the tool fails (exit {code})\n{output}')
+            continue
+        script = os.path.join(target, 'hostile.js')
+        code, output = run([node, '--check', script])
+        if code != 0:
+            failures.append(f'hostile {extra}: node --check fails\n{output}')
+            continue
+        code, output = run([node, script])
+        if code != 0 or output != expected:
+            failures.append(f'hostile {extra}: node exits with {code} and prints\n{output}')
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['layout', 'missing', 'names'])
+    parser.add_argument('check', choices=['layout', 'missing', 'names', 'hostile'])
     parser.add_argument('--tool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--framework', required=True)
@@ -129,6 +152,8 @@ def main():
             failures = check_layout(tool, options.data, node, scratch)
         elif options.check == 'missing':
             failures = check_missing(tool, options.data, scratch)
+        elif options.check == 'hostile':
+            failures = check_hostile(tool, options.data, node, scratch)
         else:
             failures = check_names(options.framework, node, scratch)
     for failure in failures:
