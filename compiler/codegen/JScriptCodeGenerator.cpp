@@ -645,7 +645,14 @@ void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJs
   // when the output is obfuscated.
   TNamingSwitchesScope naming({true, programme->GetObfuscate() != 0});
   TJScriptCodeGenerator generator(programme, options);
-  generator.Generate(type, sink);
+  try {
+    generator.Generate(type, sink);
+  } catch (const TBravelError &) {
+    throw;
+  } catch (const std::exception &failure) {
+    // Whatever else fails reaches the run as its internal error.
+    throw TUnknownError(&failure, TargetBrowser, programme->GetProjectUnit()->GetName());
+  }
 }
 
 } // namespace bravel::compiler::codegen

@@ -66,9 +66,9 @@ struct TJsGenerationOptions {
 enum class TJsGenerationType : uint8_t { Resources = 0, ScriptList = 1, Both = 2 };
 
 // Writes the programme's main script (and module scripts) into the sink.
-// Raises TGeneratorError for a missing outside file and
-// TCompilationTerminatedError when stopped; the sink then has nothing of
-// the script being written.
+// Raises TGeneratorError for a missing outside file,
+// TCompilationTerminatedError when stopped, and TUnknownError for any other
+// failure; the sink then has nothing of the script being written.
 void GenerateJavaScript(model::TProgramme *programme, TJsGenerationType type, const TJsGenerationOptions &options,
                         TScriptSink &sink);
 
