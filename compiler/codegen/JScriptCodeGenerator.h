@@ -160,6 +160,7 @@ private:
   bool WriteCall(const std::string &indent, model::TStatement *statement);
   void StatementEnd();
   std::string ResultValue();
+  std::string WrappedValue(model::TTypeDeclaration *type, model::TExpression *value);
   bool IsRealValue(model::TExpression *value);
   std::string WrittenValue(model::TExpression *value);
 
@@ -208,6 +209,9 @@ private:
   // While set, a chain's last part passed to a var parameter is still
   // unwrapped (Inc and Dec write the operation in place).
   bool FForceUnwrap = false;
+  // While set, integer products are written with Math.imul: the value goes
+  // to a 32-bit variable and needs only its low 32 bits.
+  bool FWrap32 = false;
 };
 
 } // namespace bravel::compiler::codegen

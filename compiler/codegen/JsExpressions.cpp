@@ -193,13 +193,16 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
       return;
     }
   }
-  // div inside a longer list of multiplicative terms: folded from the left.
-  bool longDivision = false;
-  if (count > 3)
-    for (int32_t i = 1; i < count; i += 2)
-      if (auto *op = EntityAs<TOperator>(expression->GetTerm(i)))
-        longDivision = longDivision || op->GetCode() == 15 || (op->GetCode() == 14 && IsIntegerExpression(expression));
-  if (longDivision) {
+  // div inside a longer list of multiplicative terms, and products kept to
+  // 32 bits: folded from the left.
+  bool longDivision = false, product = false;
+  for (int32_t i = 1; i < count; i += 2)
+    if (auto *op = EntityAs<TOperator>(expression->GetTerm(i))) {
+      longDivision = longDivision || (count > 3 && (op->GetCode() == 15 ||
+                                                    (op->GetCode() == 14 && IsIntegerExpression(expression))));
+      product = product || (FWrap32 && op->GetCode() == 13 && IsIntegerExpression(expression));
+    }
+  if (longDivision || product) {
     std::string text;
     auto termText = [this](TCodeEntity *term) {
       if (auto *reference = EntityAs<TReference>(term))
@@ -214,6 +217,8 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
       const std::string right = termText(expression->GetTerm(i + 1));
       if (op && (op->GetCode() == 15 || op->GetCode() == 14)) {
         text = "_IDiv(" + text + "," + right + ")";
+      } else if (op && op->GetCode() == 13 && product) {
+        text = "Math.imul(" + text + "," + right + ")";
       } else {
         const std::string opText = ReferenceOperatorText(op);
         text = "(" + text + opText + right + ")";

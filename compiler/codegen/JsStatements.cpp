@@ -11,6 +11,7 @@
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
+#include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -187,6 +188,57 @@ int RealKind(TExpression *value) {
   if (name == "double" || name == "real")
     return 1;
   return name == "single" ? 2 : 0;
+}
+
+namespace {
+
+// The operators whose results, taken modulo 2^32, depend only on their
+// operands modulo 2^32.
+bool OnlyRingOperators(const TExpression *expression) {
+  for (int32_t i = 0; i < expression->GetTermCount(); ++i) {
+    TCodeEntity *term = expression->GetTerm(i);
+    if (const auto *op = EntityAs<TOperator>(term)) {
+      const int code = op->GetCode();
+      if (code != 9 && code != 10 && code != 11 && code != 12 && code != 13 && code != 18 && code != 19)
+        return false;
+    } else if (const auto *inner = EntityAs<TExpression>(term)) {
+      if (!OnlyRingOperators(inner))
+        return false;
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+// A value for a variable of an integer type of 32 bits or less is cut to
+// the type's bits, as fpc stores it; products of such values keep their low
+// 32 bits exact.
+std::string TJScriptCodeGenerator::WrappedValue(TTypeDeclaration *type, TExpression *value) {
+  const auto *primitive = EntityAs<TPrimitiveType>(type);
+  if (!primitive || !value || value->GetTermCount() < 2 || !TTypeChecker::IsInteger(primitive))
+    return ExpressionText(value);
+  const std::string name = rtl::LowerCase(primitive->GetName());
+  std::string cut;
+  if (name == "integer" || name == "longint")
+    cut = "|0";
+  else if (name == "cardinal" || name == "longword")
+    cut = ">>>0";
+  else if (name == "word")
+    cut = "&65535";
+  else if (name == "byte")
+    cut = "&255";
+  else if (name == "smallint")
+    cut = "<<16>>16";
+  else if (name == "shortint")
+    cut = "<<24>>24";
+  else
+    return ExpressionText(value);
+  const bool saved = FWrap32;
+  FWrap32 = OnlyRingOperators(value);
+  const std::string text = "(" + ExpressionText(value) + ")" + cut;
+  FWrap32 = saved;
+  return text;
 }
 
 bool TJScriptCodeGenerator::IsRealValue(TExpression *value) { return RealKind(value) != 0; }
@@ -557,7 +609,7 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
   if (optimize && !FRoutines.empty() && FRoutines.back()->GetFunctionKind() == TFunctionKind::Function &&
       target->IsResultReference() && !target->GetNext() && !(!FResultWrapped.empty() && FResultWrapped.back()) &&
       !FCommaMode && IsLastInRoutine(assignment)) {
-    Write(indent + "return " + value);
+    Write(indent + "return " + (condition ? value : WrappedValue(type, assignment->GetValue())));
     StatementEnd();
     return true;
   }
@@ -574,7 +626,12 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
       allPlus = allPlus && later && later->GetCode() == 9;
     }
     const bool integerDivision = code == 14 && TTypeChecker::IsInteger(TTypeChecker::Unalias(expression->GetResultType()));
-    if (first && SameChain(first, target) && (code == 9 || code == 10 || code == 13 || code == 14) &&
+    // A product is cut to the target's bits: no compound form for it.
+    bool cut = false;
+    for (int32_t i = 1; i < expression->GetTermCount(); i += 2)
+      if (auto *later = EntityAs<TOperator>(expression->GetTerm(i)); later && (later->GetCode() == 13 || later->GetCode() == 19))
+        cut = cut || WrappedValue(type, expression) != ExpressionText(expression);
+    if (!cut && first && SameChain(first, target) && (code == 9 || code == 10 || code == 13 || code == 14) &&
         !integerDivision && (expression->GetTermCount() == 3 || allPlus)) {
       const std::string opText = code == 9 ? "+" : code == 10 ? "-" : code == 13 ? "*" : "/";
       TReference *third = SingleReferenceTerm(expression->GetTerm(2));
@@ -599,6 +656,8 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
       return false;
     }
   }
+  if (!condition)
+    value = WrappedValue(type, expression);
   Write(indent + ReferenceText(target, true, false) + "=" + value);
   StatementEnd();
   return false;
