@@ -17,6 +17,7 @@
 #include <cctype>
 #include <set>
 #include <filesystem>
+#include <random>
 
 namespace bravel::compiler::codegen {
 
@@ -105,6 +106,11 @@ std::string JsIdentifier(std::string_view name) {
   if (Avoided.count(rtl::LowerCase(result)))
     result += '_';
   return result;
+}
+
+std::string JsDoubleQuoted(std::string_view text) {
+  const std::string single = JsStringLiteral(text);
+  return "\"" + single.substr(1, single.size() - 2) + "\"";
 }
 
 TJScriptCodeGenerator::TJScriptCodeGenerator(TProgramme *programme, const TJsGenerationOptions &options)
@@ -341,6 +347,85 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       CheckStop();
       sink.AddScript(FOutputName, Output());
     }
+  if (!FOptions.ServerSide && FOptions.StartPage.Write)
+    WriteStartPage(sink);
+}
+
+namespace {
+
+std::string HtmlAttribute(std::string_view text) {
+  std::string result;
+  for (const char c : text) {
+    switch (c) {
+    case '&': result += "&amp;"; break;
+    case '<': result += "&lt;"; break;
+    case '>': result += "&gt;"; break;
+    case '"': result += "&quot;"; break;
+    default: result += c; break;
+    }
+  }
+  return result;
+}
+
+std::string NewGuidText() {
+  std::random_device device;
+  std::mt19937_64 generator((uint64_t(device()) << 32) ^ device());
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string text = "{";
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20)
+      text += '-';
+    text += Hex[generator() & 15];
+  }
+  return text + "}";
+}
+
+} // namespace
+
+void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
+  const TJsStartPage &page = FOptions.StartPage;
+  const std::string projectName = Programme()->GetProjectUnit()->GetName();
+  const std::string scriptName = FOutputName;
+  FOutputName = projectName + ".html";
+  MutableOutput().clear();
+  SetLineCount(0);
+  FLineLength = 0;
+  const bool packed = FPackLines;
+  FPackLines = false;
+  WriteLn("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"");
+  WriteLn("       \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">");
+  WriteLn("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">");
+  WriteLn("<head>");
+  WriteLn("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttribute(page.Charset) + "\">");
+  if (!page.ProjectFolder.empty())
+    WriteFile((std::filesystem::path(page.ProjectFolder) / (projectName + ".tpl")).string());
+  WriteLn("<script type=\"text/javascript\">");
+  WriteLn("   var gvsiteloadstart=new Date();");
+  WriteLn("   var gvmainformid=" + JsDoubleQuoted(page.MainFormName) + ";");
+  WriteLn("   var securityid=\"\";");
+  WriteLn("   var vappguid=" + JsDoubleQuoted(NewGuidText()) + ";");
+  WriteLn("   var vappname=" + JsDoubleQuoted(projectName) + ";");
+  WriteLn("   var gvStartingParameters=\"\";");
+  WriteLn("   var currenttheme=" + JsDoubleQuoted(page.ThemeName) + ";");
+  WriteLn("   var gvCharset=" + JsDoubleQuoted(page.Charset) + ";");
+  WriteLn("   var gvBaseURL=" + JsDoubleQuoted(page.BaseURL) + ";");
+  WriteLn("   var currentlanguage=\"\";");
+  WriteLn("</script>");
+  if (!FOptions.PackageResources)
+    for (const std::string &name : FExternalFiles)
+      WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(rtl::LowerCase(name)) +
+              ".js\"></script>");
+  WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(scriptName) + "\"></script>");
+  WriteLn("</head>");
+  std::string body;
+  if (!page.RenderBody || !page.RenderBody(body)) {
+    FPackLines = packed;
+    throw TGeneratorError(Formatted(messages::StartPageWithoutBody, FOutputName), TCodeLocation());
+  }
+  WriteLn(body);
+  WriteLn("</html>");
+  FPackLines = packed;
+  sink.AddScript(FOutputName, Output());
 }
 
 void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {

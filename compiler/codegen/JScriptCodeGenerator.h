@@ -35,6 +35,20 @@ public:
   virtual void AddScript(const std::string &name, const std::string &text) = 0;
 };
 
+// What the start page of a browser-only project shows. The page's body is
+// the project's rendered root page; without a renderer the page is not
+// written and the run reports an error.
+struct TJsStartPage {
+  bool Write = false;
+  std::string ProjectFolder;
+  std::string MainFormName;
+  std::string ThemeName;
+  std::string Charset = "utf-8";
+  std::string BaseURL;
+  // Fills the body's HTML; answers false when it cannot.
+  std::function<bool(std::string &body)> RenderBody;
+};
+
 // The switches of one generation run. Nothing here is process-wide: two
 // runs on two threads each carry their own.
 struct TJsGenerationOptions {
@@ -59,6 +73,7 @@ struct TJsGenerationOptions {
   // The texts of earlier runs; a unit that has not changed since is copied
   // from it byte for byte. Nil: every unit is written anew.
   TJsUnitCache *UnitCache = nullptr;
+  TJsStartPage StartPage;
 };
 
 // Generation types: the first (obfuscated) and second (readable) call of an
@@ -84,6 +99,10 @@ std::string JsStringLiteral(std::string_view text);
 // run time's own globals use (any case) gets a trailing "_". Declarations
 // and the references to them pass through it alike.
 std::string JsIdentifier(std::string_view name);
+
+// A text as a double-quoted script string literal, escaped as
+// JsStringLiteral escapes.
+std::string JsDoubleQuoted(std::string_view text);
 
 // The generator itself; one lives for one GenerateJavaScript call, on the
 // compilation run's thread.
@@ -114,6 +133,7 @@ private:
   void CollectExternalFiles(const std::vector<model::TUnit *> &units);
   void WriteUnit(model::TUnit *unit);
   void WriteLocalizableConstants(model::TUnit *unit);
+  void WriteStartPage(TScriptSink &sink);
   void WriteRegistrationFlags(const std::vector<model::TUnit *> &units);
   void WriteRegClasses(const std::vector<model::TUnit *> &units);
   void WriteJMain(const std::vector<model::TUnit *> &units);

@@ -1,6 +1,7 @@
 // The JavaScript generator on small programmes: the driver's choices and
 // the forms of declarations and statements where they matter.
 #include "GeneratorFixture.h"
+#include "NodeRunner.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/StatementEntities.h"
@@ -208,6 +209,45 @@ TEST_F(JsGenerator, GotoIsReportedWhereItStands) {
   ASSERT_EQ(FOpenSink.Errors.size(), 1u);
   EXPECT_NE(FOpenSink.Errors.front().find("(7,3)"), std::string::npos) << FOpenSink.Errors.front();
   EXPECT_NE(FOpenSink.Errors.front().find("Goto statements cannot be translated to JavaScript"), std::string::npos);
+}
+
+TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsABody) {
+  TJsGenerationOptions options;
+  options.StartPage.Write = true;
+  options.StartPage.ThemeName = "</script><script>alert(1)//";
+  options.StartPage.BaseURL = "http://x/\"q'\xE2\x80\xA8";
+  options.StartPage.MainFormName = "Main";
+  options.StartPage.Charset = "utf-8\"><b";
+  std::string failure;
+  const TScripts without = Generate("Shop", options, &failure);
+  EXPECT_NE(failure.find("Cannot write the start page \"shop.html\""), std::string::npos) << failure;
+  EXPECT_EQ(without.Texts.count("shop.html"), 0u);
+
+  options.StartPage.RenderBody = [](std::string &body) {
+    body = "<body onload=\"JMain()\"></body>";
+    return true;
+  };
+  const TScripts scripts = Generate("Shop", options);
+  ASSERT_EQ(scripts.Texts.count("shop.html"), 1u);
+  const std::string &page = scripts.Texts.at("shop.html");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"\r\n", 0), 0u);
+  EXPECT_NE(page.find("charset=utf-8&quot;&gt;&lt;b\">"), std::string::npos);
+  EXPECT_NE(page.find("<script language=\"JavaScript\" src=\"Scripts/System/shop.js\"></script>"), std::string::npos);
+  EXPECT_NE(page.find("<body onload=\"JMain()\"></body>\r\n</html>\r\n"), std::string::npos);
+  // Only the page's own closing tags end its script block.
+  const size_t open = page.find("<script type=\"text/javascript\">");
+  const size_t close = page.find("</script>", open);
+  ASSERT_NE(close, std::string::npos);
+  const std::string block = page.substr(open + 31, close - open - 31);
+  EXPECT_NE(block.find("var currenttheme=\"<\\/script><script>alert(1)//\";"), std::string::npos) << block;
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  std::string output;
+  EXPECT_EQ(testing::RunNode(block + "\nconsole.log(currenttheme==\"</script><script>alert(1)//\", gvBaseURL.length);",
+                             "", output),
+            0)
+      << output;
+  EXPECT_EQ(output, "true 13\n");
 }
 
 } // namespace
