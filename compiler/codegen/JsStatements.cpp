@@ -129,17 +129,22 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
     } else {
       const std::string inner = Indent(indent, 1);
       const TFunctionKind kind = header->GetFunctionKind();
+      // The debugger's lines: where the body's statements start (the last
+      // prologue line, else the header's) and end (the closing brace).
+      int32_t bodyLine = LineCount() - 1;
       NewLine();
       if (header->IsMethod()) {
         selfLine = int32_t(FLineBuffer->size());
         ++FSelfUses;
         WriteLn(inner + "var " + Name(TJsName::Self) + "=this;");
+        bodyLine = LineCount() - 1;
       }
       if (kind == TFunctionKind::Function) {
         resultLine = int32_t(FLineBuffer->size());
         ++FResultUses;
         WriteLn(inner + "var " + Name(TJsName::Result) + InitialiserCall(DeclaredType(header), resultWrapped, true) +
                 ";");
+        bodyLine = LineCount() - 1;
       }
       for (int32_t i = 0; i < EntityListCount(list); ++i) {
         auto *parameter = EntityAs<TFunctionParameter>(list->GetItem(i));
@@ -153,8 +158,12 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
         if (ownInitialiser || wrapped) {
           const std::string p = JsIdentifier(parameter->GetTargetName(false, false));
           WriteLn(inner + p + InitialiserCall(type, wrapped, true, p) + ";");
+          bodyLine = LineCount() - 1;
         }
       }
+      TCompoundStatement *statements = header->GetBlock() ? header->GetBlock()->GetBody() : nullptr;
+      if (statements)
+        statements->SetGeneratedLine(uint16_t(bodyLine));
       const bool terminal = WriteBlock(inner, header->GetBlock(), true);
       if (!terminal) {
         if (kind == TFunctionKind::Function) {
@@ -166,6 +175,8 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
       }
     }
     Write(indent + "}");
+    if (TBlock *block = header->GetBlock(); block && block->GetBody() && !header->IsJavaScript())
+      block->GetBody()->SetGeneratedEndLine(uint16_t(LineCount()));
     if (topLevel)
       EndOfRoutine(false);
     else

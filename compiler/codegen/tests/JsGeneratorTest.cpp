@@ -211,6 +211,29 @@ TEST_F(JsGenerator, GotoIsReportedWhereItStands) {
   EXPECT_NE(FOpenSink.Errors.front().find("Goto statements cannot be translated to JavaScript"), std::string::npos);
 }
 
+TEST_F(JsGenerator, MarksTheGeneratedLinesOfRoutineBodies) {
+  TProgramme *programme = LoadOpen("Shop");
+  AcquireScratchTables();
+  TScripts scripts;
+  TJsGenerationOptions options;
+  options.SearchPath = {std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, scripts);
+  std::vector<std::string> lines;
+  const std::string &text = scripts.Texts.at("shop.js");
+  for (size_t from = 0, at; (at = text.find("\r\n", from)) != std::string::npos; from = at + 2)
+    lines.push_back(text.substr(from, at - from));
+  auto *size = EntityAs<TFunctionHeader>(programme->GetProjectUnit()->GetBlock()->GetFunctions()->FindByName("TShape_Size"));
+  ASSERT_NE(size, nullptr);
+  const TCompoundStatement *body = size->GetBlock()->GetBody();
+  const uint16_t start = body->GetGeneratedLine(), end = body->GetGeneratedEndLine();
+  ReleaseScratchTables();
+  ASSERT_LT(end, lines.size());
+  EXPECT_EQ(lines[start], "  var result=0;");
+  EXPECT_EQ(lines[start + 1], "  result=1;");
+  EXPECT_EQ(lines[end], "}");
+  EXPECT_EQ(lines[start - 2], "function tshape_size(){");
+}
+
 TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsABody) {
   TJsGenerationOptions options;
   options.StartPage.Write = true;
