@@ -348,21 +348,6 @@ void TJScriptCodeGenerator::WriteDynamicArraySupport(const std::string &indent, 
   }
 }
 
-namespace {
-
-// The class a class derives from: its parent, else the root class of the
-// System unit (every class without a named parent descends from it).
-TClassDeclaration *ParentOf(const TClassDeclaration *type) {
-  if (TClassDeclaration *parent = type->GetParentClass())
-    return parent;
-  if (rtl::SameText(type->GetName(), "TObject"))
-    return nullptr;
-  TProgramme *programme = ProgrammeOf(type);
-  auto *root = programme ? EntityAs<TClassDeclaration>(programme->FindSystemDeclaration("TObject")) : nullptr;
-  return root == type ? nullptr : root;
-}
-
-} // namespace
 
 void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassDeclaration *type) {
   const std::string c = JsIdentifier(type->GetTargetName(false, false));
@@ -404,7 +389,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
     Write(Indent(indent, 0) + "}");
     EndOfRoutine(false);
   } else if (!type->IsExternal()) {
-    TClassDeclaration *parent = ParentOf(type);
+    TClassDeclaration *parent = ParentClassOf(type);
     const std::string p = parent ? JsIdentifier(parent->GetTargetName(false, false)) : std::string();
     Line(indent, 0, "function " + c + "(){}");
     Line(indent, 0, "function " + Name(TJsName::RegisterPrefix) + c + "(){");

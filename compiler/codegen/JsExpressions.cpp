@@ -44,16 +44,6 @@ TFunctionHeader *EnclosingMethod(TCodeEntity *entity) {
   return nullptr;
 }
 
-TClassDeclaration *ParentClassOf(TClassDeclaration *type) {
-  if (!type)
-    return nullptr;
-  if (TClassDeclaration *parent = type->GetParentClass())
-    return parent;
-  TProgramme *programme = ProgrammeOf(type);
-  auto *root = programme ? EntityAs<TClassDeclaration>(programme->FindSystemDeclaration("TObject")) : nullptr;
-  return root == type ? nullptr : root;
-}
-
 bool IsBooleanValue(const TCodeEntity *declaration) {
   const auto *value = EntityAs<TEnumeratedTypeValue>(declaration);
   const auto *type = value ? EntityAs<TEnumeratedTypeDeclaration>(value->GetParent()) : nullptr;

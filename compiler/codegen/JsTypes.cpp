@@ -9,6 +9,8 @@
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::codegen {
 
@@ -124,6 +126,23 @@ std::string MethodMemberName(const model::TFunctionHeader *header) {
     if (const model::TFunctionHeader *introducing = primary->GetIntroducingDeclaration())
       return JsIdentifier(introducing->GetTargetName(false, false));
   return JsIdentifier(header->GetTargetName(false, false));
+}
+
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+
+model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
+  if (!type)
+    return nullptr;
+  if (model::TClassDeclaration *parent = type->GetParentClass())
+    return parent;
+  if (rtl::SameText(type->GetName(), "TObject"))
+    return nullptr;
+  model::TProgramme *programme = model::ProgrammeOf(type);
+  auto *root =
+      programme ? model::EntityAs<model::TClassDeclaration>(programme->FindSystemDeclaration("TObject")) : nullptr;
+  return root == type ? nullptr : root;
 }
 
 } // namespace bravel::compiler::codegen

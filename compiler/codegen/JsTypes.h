@@ -5,6 +5,7 @@
 
 namespace bravel::compiler::model {
 class TCodeEntity;
+class TClassDeclaration;
 class TContainerDeclaration;
 class TFunctionHeader;
 class TTypeDeclaration;
@@ -55,4 +56,11 @@ namespace bravel::compiler::codegen {
 // it share the name of the method that introduces it, in both naming
 // variants.
 std::string MethodMemberName(const model::TFunctionHeader *header);
+} // namespace bravel::compiler::codegen
+
+namespace bravel::compiler::codegen {
+// The class a class derives from: its parent, else the System unit's root
+// class (every class without a named parent descends from it); nil for the
+// root class and for nil.
+model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type);
 } // namespace bravel::compiler::codegen
