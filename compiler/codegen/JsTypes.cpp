@@ -69,9 +69,6 @@ bool IsDeclaredInPlace(const TTypeDeclaration *type) {
   return type && EntityAs<TReference>(type->GetParent()) != nullptr;
 }
 
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 
 bool IsStringPart(const model::TReference *part) {
   if (!part || !part->IsResolved())
@@ -80,9 +77,6 @@ bool IsStringPart(const model::TReference *part) {
   return model::TTypeChecker::IsString(type) || model::TTypeChecker::IsChar(type);
 }
 
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 
 namespace {
 
@@ -116,9 +110,6 @@ bool IsWrapped(const model::TContainerDeclaration *declaration) {
          PassedToOutParameter(declaration->GetExternalReferences());
 }
 
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 
 std::string MethodMemberName(const model::TFunctionHeader *header) {
   const model::TFunctionHeader *primary = header->GetPrimaryHeader();
@@ -128,9 +119,6 @@ std::string MethodMemberName(const model::TFunctionHeader *header) {
   return JsIdentifier(header->GetTargetName(false, false));
 }
 
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 
 model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
   if (!type)

@@ -31,34 +31,19 @@ bool IsStructuredType(const model::TTypeDeclaration *type);
 // The type is declared in place by the reference that owns it.
 bool IsDeclaredInPlace(const model::TTypeDeclaration *type);
 
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 // The part (a whole chain up to it) is of a string or character type.
 bool IsStringPart(const model::TReference *part);
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 // The last part of a chain that is the whole argument of a var or out
 // parameter: the wrapper itself is passed.
 bool PassedToVarParameter(const model::TReference *part);
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 // Generated code keeps the declaration in a wrapper: the model's aliasing
 // (var parameters, arguments of var parameters, addresses taken), and the
 // same for out parameters and the arguments passed to them.
 bool IsWrapped(const model::TContainerDeclaration *declaration);
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 // The prototype member of a method: a virtual method and every override of
 // it share the name of the method that introduces it, in both naming
 // variants.
 std::string MethodMemberName(const model::TFunctionHeader *header);
-} // namespace bravel::compiler::codegen
-
-namespace bravel::compiler::codegen {
 // The class a class derives from: its parent, else the System unit's root
 // class (every class without a named parent descends from it); nil for the
 // root class and for nil.
