@@ -11,6 +11,7 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/LocaleInfo.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -330,6 +331,9 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
       WriteUnit(unit);
     }
   WriteUnit(programme->GetProjectUnit());
+  WriteLocaleTable(foundation::LocaleInfo(), "gv_invariantlocale");
+  if (FOptions.CurrentLocale)
+    WriteLocaleTable(*FOptions.CurrentLocale, "gv_currentlocale");
   WriteLn(std::string("gv_enableanimations=") + (FOptions.EnableAnimations ? "true" : "false") + ";");
   WriteLn(std::string("gv_enablescreendimming=") + (FOptions.EnableScreenDimming ? "true" : "false") + ";");
   if (!FOptions.ServerSide)
@@ -464,6 +468,42 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
 }
 
 // The start of the main script
+
+// A locale's tables; every value is escaped as a script string.
+void TJScriptCodeGenerator::WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable) {
+  const foundation::TNumericLocale &numbers = locale.NumericLocale();
+  const foundation::TDateTimeLocale &dates = locale.DateTimeLocale();
+  auto entry = [](const char *name, const std::string &value) {
+    return std::string(name) + ":" + JsDoubleQuoted(value);
+  };
+  WriteLn(variable + " = {");
+  WriteLn("  NumericLocale:{");
+  Write(entry("Percent", numbers.Percent()) + "," + entry("PerMill", numbers.PerMill()) + "," +
+        entry("PlusSign", numbers.PlusSign()) + "," + entry("MinusSign", numbers.MinusSign()) + "," +
+        entry("ZeroDigit", numbers.ZeroDigit()) + "," + entry("NotNumber", numbers.NotNumber()) + "," +
+        entry("Infinity", numbers.Infinity()) + "," + entry("CurrencyCode", numbers.CurrencyCode()) + "," +
+        entry("ExponentialSymbol", numbers.ExponentialSymbol()) + "," +
+        entry("DecimalSeparator", numbers.DecimalSeparator()) + "," +
+        entry("GroupingSeparator", numbers.GroupingSeparator()) + "," +
+        entry("MonetarySeparator", numbers.MonetarySeparator()) + "," +
+        entry("MonetaryGroupingSeparator", numbers.MonetaryGroupingSeparator()) + "," +
+        entry("DecimalFormat", numbers.DecimalFormat()) + "," + entry("ScientificFormat", numbers.ScientificFormat()) +
+        "," + entry("PercentFormat", numbers.PercentFormat()) + "," + entry("GeneralFormat", numbers.GeneralFormat()) +
+        "," + entry("CurrencyFormat", numbers.CurrencyFormat()) + "},");
+  NewLine();
+  WriteLn("  DateTimeLocale:{");
+  Write(entry("MonthNames", dates.MonthNames()) + "," + entry("ShortMonthNames", dates.ShortMonthNames()) + "," +
+        entry("AbbreviatedMonthNames", dates.AbbreviatedMonthNames()) + "," + entry("DayNames", dates.DayNames()) +
+        "," + entry("ShortDayNames", dates.ShortDayNames()) + "," +
+        entry("AbbreviatedDayNames", dates.AbbreviatedDayNames()) + "," +
+        entry("AMPMDesignators", dates.AMPMDesignators()) + "," + entry("EraNames", dates.EraNames()) + "," +
+        entry("ShortEraNames", dates.ShortEraNames()) + "," + entry("DateFormats", dates.DateFormats()) + "," +
+        entry("TimeFormats", dates.TimeFormats()) + "," + entry("TodayName", dates.TodayName()) + "," +
+        "FirstDayOfTheWeek:" + std::to_string(dates.FirstDayOfTheWeek()) + "}");
+  NewLine();
+  // The statement ends with ";": packed output joins it to the next one.
+  WriteLn("};");
+}
 
 void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
   const TNamedEntityList *constants = unit->GetBlock() ? unit->GetBlock()->GetConstants() : nullptr;

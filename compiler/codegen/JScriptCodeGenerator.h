@@ -24,6 +24,10 @@ class TTypeDeclaration;
 class TUnit;
 } // namespace bravel::compiler::model
 
+namespace bravel::foundation {
+class TLocaleInfo;
+}
+
 namespace bravel::compiler::codegen {
 
 class TJsUnitCache;
@@ -74,6 +78,9 @@ struct TJsGenerationOptions {
   // from it byte for byte. Nil: every unit is written anew.
   TJsUnitCache *UnitCache = nullptr;
   TJsStartPage StartPage;
+  // The project's locale among the installed ones; nil when it is not
+  // installed (only the invariant table is written then).
+  const foundation::TLocaleInfo *CurrentLocale = nullptr;
 };
 
 // Generation types: the first (obfuscated) and second (readable) call of an
@@ -134,6 +141,7 @@ private:
   void WriteUnit(model::TUnit *unit);
   void WriteLocalizableConstants(model::TUnit *unit);
   void WriteStartPage(TScriptSink &sink);
+  void WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable);
   void WriteRegistrationFlags(const std::vector<model::TUnit *> &units);
   void WriteRegClasses(const std::vector<model::TUnit *> &units);
   void WriteJMain(const std::vector<model::TUnit *> &units);

@@ -2,6 +2,7 @@
 // the forms of declarations and statements where they matter.
 #include "GeneratorFixture.h"
 #include "NodeRunner.h"
+#include "foundation/LocaleInfo.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/StatementEntities.h"
@@ -232,6 +233,29 @@ TEST_F(JsGenerator, MarksTheGeneratedLinesOfRoutineBodies) {
   EXPECT_EQ(lines[start + 1], "  result=1;");
   EXPECT_EQ(lines[end], "}");
   EXPECT_EQ(lines[start - 2], "function tshape_size(){");
+}
+
+TEST_F(JsGenerator, LocaleTablesHoldEscapedValues) {
+  foundation::TLocaleInfo locale;
+  locale.NumericLocale().SetDecimalSeparator("\"</script>");
+  locale.DateTimeLocale().SetTodayName("it's\xE2\x80\xA8now");
+  locale.DateTimeLocale().SetFirstDayOfTheWeek(1);
+  TJsGenerationOptions options;
+  options.CurrentLocale = &locale;
+  const std::string text = Generate("Shop", options).Texts.at("shop.js");
+  EXPECT_EQ(Occurrences(text, "gv_invariantlocale = {"), 1);
+  EXPECT_NE(text.find("DecimalSeparator:\"\\\"<\\/script>\""), std::string::npos);
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  std::string output;
+  ASSERT_EQ(testing::RunNode(text + "\nconsole.log(gv_invariantlocale.NumericLocale.DecimalSeparator+\" \"+"
+                                    "gv_currentlocale.NumericLocale.DecimalSeparator+\" \"+"
+                                    "gv_currentlocale.DateTimeLocale.TodayName.length+\" \"+"
+                                    "gv_currentlocale.DateTimeLocale.FirstDayOfTheWeek);",
+                             "", output),
+            0)
+      << output;
+  EXPECT_EQ(output, "13TRUE\n. \"</script> 8 1\n") << output;
 }
 
 TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsABody) {
