@@ -25,8 +25,10 @@ bool TJScriptCodeGenerator::WriteBlock(const std::string &indent, TBlock *block,
   const TNamedEntityList *types = block->GetTypes();
   for (int32_t i = 0; i < EntityListCount(types); ++i)
     WriteTypeSupport(indent, EntityAs<TTypeDeclaration>(types->GetItem(i)));
-  WriteVariables(indent, block);
+  // Constants first: a variable's initialiser may use them (array bounds),
+  // and they never use variables.
   WriteConstants(indent, block);
+  WriteVariables(indent, block);
   const TNamedEntityList *functions = block->GetFunctions();
   for (int32_t i = 0; i < EntityListCount(functions); ++i)
     WriteRoutine(indent, EntityAs<TFunctionHeader>(functions->GetItem(i)));

@@ -96,6 +96,11 @@ bool PassedToOutParameter(const model::TCodeEntityList *references) {
 bool IsWrapped(const model::TContainerDeclaration *declaration) {
   if (!declaration)
     return false;
+  // Records, static arrays and object-type instances are objects of the
+  // script, passed by reference already and copied by their setters: a
+  // wrapper would only hide the object from the callee.
+  if (!declaration->Is<model::TFunctionHeader>() && IsStructuredType(DeclaredType(declaration)))
+    return false;
   if (declaration->IsAliased())
     return true;
   if (declaration->Is<model::TFunctionHeader>() || declaration->Is<model::TProperty>() || declaration->IsExternal())

@@ -38,7 +38,8 @@ bool IsStringPart(const model::TReference *part);
 bool PassedToVarParameter(const model::TReference *part);
 // Generated code keeps the declaration in a wrapper: the model's aliasing
 // (var parameters, arguments of var parameters, addresses taken), and the
-// same for out parameters and the arguments passed to them.
+// same for out parameters and the arguments passed to them; never for a
+// record, static array or object type, whose values are script objects.
 bool IsWrapped(const model::TContainerDeclaration *declaration);
 // The prototype member of a method: a virtual method and every override of
 // it share the name of the method that introduces it, in both naming

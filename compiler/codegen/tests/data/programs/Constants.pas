@@ -17,6 +17,8 @@ const
   Start = Medium;
 
 var
+  Slots: array[1..Limit] of Integer;
+
   I, Sum: Integer;
   Level: TLevel;
 begin
@@ -29,4 +31,6 @@ begin
   if Level = Medium then
     WriteLn('medium ', Ord(Level), ' ', Ord(High1));
   WriteLn(Farewell);
+  Slots[Limit] := 4;
+  WriteLn(Length(Slots), ' ', Slots[Limit], ' ', Slots[1]);
 end.

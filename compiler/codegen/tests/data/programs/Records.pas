@@ -49,4 +49,6 @@ begin
   WriteLn(L.Name, ' ', Length2(L), ' ', L.A.X, ' ', L.B.Y);
   L.A.X := 0;
   WriteLn(P.X, ' ', L.A.X);
+  Move(L.B, 1, 1);
+  WriteLn(L.B.X, ' ', L.B.Y, ' ', Length2(L));
 end.
