@@ -18,7 +18,6 @@ const
 
 var
   Slots: array[1..Limit] of Integer;
-
   I, Sum: Integer;
   Level: TLevel;
 begin
