@@ -401,6 +401,9 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
       Write(Indent(indent, 1) + "var p={};");
     }
     Line(indent, 1, "p." + Name(TJsName::ClassNameMember) + "=\"" + c + "\";");
+    // The name as declared, which ClassName answers whatever the written
+    // name is.
+    Line(indent, 1, "p.zn=" + JsDoubleQuoted(type->GetName()) + ";");
     Line(indent, 1, "p." + Name(TJsName::ClassFunctionMember) + "=" + c + ";");
     Line(indent, 1, "p." + Name(TJsName::ParentClass) + "=" + (parent ? p : std::string("null")) + ";");
     const TNamedEntityList *methods = type->GetMethods();

@@ -37,8 +37,8 @@ _RtClass("TObject", TObject, null, {
   Free: function () { free(this); },
   AfterConstruction: function () {},
   BeforeDestruction: function () {},
-  ClassName: function () { return this.zb; },
-  ClassNameIs: function (n) { return String(this.zb).toLowerCase() == String(n).toLowerCase(); },
+  ClassName: function () { return this.zn || this.zb; },
+  ClassNameIs: function (n) { return String(this.ClassName()).toLowerCase() == String(n).toLowerCase(); },
   InheritsFrom: function (c) { return _RtIs(this, c); },
   ToString: function () { return this.zb; }
 });

@@ -40,7 +40,7 @@ begin
   WriteLn('made ', B.Name, ' ', Make(TBase).Name);
   B.Free;
   B := TDerived.Create;
-  WriteLn(B.Name, ' ', B is TDerived, ' ', B is TBase);
+  WriteLn(B.Name, ' ', B is TDerived, ' ', B is TBase, ' ', B.ClassName);
   D := B as TDerived;
   D.Extra := 3;
   WriteLn(TDerived(B).Extra, ' ', (B as TDerived).Extra);
