@@ -669,6 +669,8 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       } else if (p->IsClassTypeName()) {
         Write(JsIdentifier(p->GetTargetName(false, false)));
         afterClass = true;
+      } else if (const std::string caught = ExceptionVariableName(declaration); !caught.empty()) {
+        Write(caught);
       } else {
         Write(JsIdentifier(p->GetTargetName(false, false)));
       }

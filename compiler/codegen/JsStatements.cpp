@@ -822,7 +822,7 @@ void TJScriptCodeGenerator::WriteTry(const std::string &indent, TStatement *stat
             ")){");
       NewLine();
       if (variable && !variable->GetName().empty())
-        WriteLn(Indent(inner, 1) + "var " + JsIdentifier(variable->GetTargetName(false, false)) + "=ExceptObject;");
+        WriteLn(Indent(inner, 1) + "var " + ExceptionVariableName(variable) + "=ExceptObject;");
       WriteStatement(Indent(inner, 1), on->GetHandler());
       Write(inner + "}else ");
     }

@@ -7,6 +7,7 @@
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
@@ -124,6 +125,13 @@ std::string MethodMemberName(const model::TFunctionHeader *header) {
   return JsIdentifier(header->GetTargetName(false, false));
 }
 
+
+std::string ExceptionVariableName(const model::TCodeEntity *declaration) {
+  const auto *variable = model::EntityAs<model::TDeclaration>(declaration);
+  if (!variable || !model::EntityAs<model::TOnException>(variable->GetParent()))
+    return {};
+  return "_E" + std::to_string(variable->GetSequenceNumber());
+}
 
 model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
   if (!type)

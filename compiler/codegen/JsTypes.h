@@ -49,4 +49,8 @@ std::string MethodMemberName(const model::TFunctionHeader *header);
 // class (every class without a named parent descends from it); nil for the
 // root class and for nil.
 model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type);
+// The variable an "on" handler declares gets a name of its own: compact
+// names number it like the routine's locals, and a script variable is
+// shared by the whole function. Empty for any other declaration.
+std::string ExceptionVariableName(const model::TCodeEntity *declaration);
 } // namespace bravel::compiler::codegen

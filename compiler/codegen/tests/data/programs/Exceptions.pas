@@ -64,7 +64,25 @@ begin
   end;
 end;
 
+procedure Loop;
+var
+  I, Count: Integer;
 begin
+  Count := 0;
+  for I := 1 to 3 do
+    try
+      if I = 2 then
+        raise Exception.Create('two');
+      Count := Count + I;
+    except
+      on E: Exception do
+        WriteLn(I, ' ', E.Message, ' ', Count);
+    end;
+  WriteLn('loop ', Count);
+end;
+
+begin
+  Loop;
   WriteLn(Divide(7, 2), ' ', Divide(1, 0));
   Run(1);
   Run(5);
