@@ -16,7 +16,9 @@ struct TJsNameEntry {
 // One row per role, in the enumeration's order; the run-time library and
 // module scripts of older builds call these names: never change a form.
 constexpr std::array<TJsNameEntry, size_t(TJsName::LastName) + 1> Table{{
-    {TJsName::Separator, "_", ""},
+    // Obfuscated, "$": joined without it, a class's and a method's compact
+    // names could spell another declaration's compact name.
+    {TJsName::Separator, "_", "$"},
     {TJsName::SetterPrefix, "SetVal_", "g"},
     {TJsName::GetVal, "GetVal", "h"},
     {TJsName::SetVal, "SetVal", "i"},

@@ -80,7 +80,9 @@ TEST(JsNames, ObfuscatedFormsKeepTheMembersTheRunTimeReads) {
   EXPECT_EQ(JsName(TJsName::UnionSet, false), "_UnionSet");
   EXPECT_EQ(JsName(TJsName::UnionSet, true), "zs7");
   EXPECT_EQ(JsName(TJsName::GetSetVal, true), "zsa");
-  EXPECT_EQ(JsName(TJsName::Separator, true), "");
+  // Compact names use letters only: a method's function name joined with
+  // "$" is never another declaration's compact name.
+  EXPECT_EQ(JsName(TJsName::Separator, true), "$");
   for (TJsName kept : {TJsName::ClassNameMember, TJsName::ClassFunctionMember, TJsName::DestructorMember,
                        TJsName::MethodObject, TJsName::MethodName, TJsName::WrapperValue, TJsName::Free}) {
     SCOPED_TRACE(int(kept));
