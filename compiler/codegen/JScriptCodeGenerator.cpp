@@ -94,7 +94,7 @@ std::string JsIdentifier(std::string_view name) {
   std::string result;
   for (const char c : name) {
     const auto code = static_cast<unsigned char>(c);
-    if (std::isalnum(code) || c == '_' || c == '$') {
+    if (std::isalnum(code) || c == '_') {
       result += c;
     } else {
       result += '$';

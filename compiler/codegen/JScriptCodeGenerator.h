@@ -101,7 +101,9 @@ void GenerateJavaScript(model::TProgramme *programme, TJsGenerationType type, co
 std::string JsStringLiteral(std::string_view text);
 
 // A written name made safe as a script identifier: every byte other than a
-// letter, a digit, "_" or "$" becomes "$" and its two hexadecimal digits, a
+// letter, a digit or "_" becomes "$" and its two lower-case hexadecimal
+// digits (so "$" followed by an upper-case letter is left to the generator's
+// own temporaries), a
 // leading digit gets a "$" in front, and a name the script reserves or the
 // run time's own globals use (any case) gets a trailing "_". Declarations
 // and the references to them pass through it alike.

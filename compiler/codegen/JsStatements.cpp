@@ -489,7 +489,7 @@ void TJScriptCodeGenerator::WriteFor(const std::string &indent, TStatement *stat
     number = number && (std::isdigit(static_cast<unsigned char>(c)) || c == '-');
   std::string init = variable + "=" + start;
   if (!number) {
-    const std::string temporary = "_e" + std::to_string(++FTemporaries);
+    const std::string temporary = "$T" + std::to_string(++FTemporaries);
     WriteLn(indent + "var " + temporary + ";");
     init += "," + temporary + "=" + finish;
     finish = temporary;

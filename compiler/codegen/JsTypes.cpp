@@ -130,7 +130,7 @@ std::string ExceptionVariableName(const model::TCodeEntity *declaration) {
   const auto *variable = model::EntityAs<model::TDeclaration>(declaration);
   if (!variable || !model::EntityAs<model::TOnException>(variable->GetParent()))
     return {};
-  return "_E" + std::to_string(variable->GetSequenceNumber());
+  return "$E" + std::to_string(variable->GetSequenceNumber());
 }
 
 model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
