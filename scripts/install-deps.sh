@@ -38,6 +38,7 @@ packages=(
   fp-units-fcl    # JSON, data-set and class units of the run-time framework (framework/server)
   mono-mcs        # the C# compiler checks the C# loader's valid fixtures
   default-jdk-headless  # javac checks the Java loader's valid fixtures
+  nodejs          # runs the generated JavaScript and the browser run-time library (compiler/codegen tests)
   fpc-source-3.2.2  # the tokenizer runs over every Pascal source of it (tools/tokendump, bench/)
   libfbclient2    # the Firebird client library (platform/firebird)
   firebird-dev

@@ -1,0 +1,783 @@
+// The JavaScript driver: layout rules, the order of the main script, the
+// outside files and the run-time support functions.
+#include "compiler/codegen/JScriptCodeGenerator.h"
+
+#include "compiler/codegen/JsUnitCache.h"
+#include "compiler/codegen/Messages.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/DeclarationNames.h"
+#include "compiler/model/Diagnostics.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/LocaleInfo.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+#include <filesystem>
+#include <random>
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+namespace {
+
+bool IsSystemUnitName(std::string_view name) {
+  for (const char *system : {"SystemControls", "SystemForm", "SystemClasses", "System", "SystemCatalog", "Globals",
+                             "brlCatalog"})
+    if (rtl::SameText(name, system))
+      return true;
+  return false;
+}
+
+std::string Formatted(const char *pattern, const std::string &value) {
+  std::string text(pattern);
+  const size_t at = text.find("%s");
+  if (at != std::string::npos)
+    text.replace(at, 2, value);
+  return text;
+}
+
+} // namespace
+
+std::string JsStringLiteral(std::string_view text) {
+  static const char Hex[] = "0123456789abcdef";
+  std::string result = "'";
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    switch (c) {
+    case '\b': result += "\\b"; continue;
+    case '\t': result += "\\t"; continue;
+    case '\n': result += "\\n"; continue;
+    case '\r': result += "\\r"; continue;
+    case '"': result += "\\\""; continue;
+    case '\'': result += "\\'"; continue;
+    case '\\': result += "\\\\"; continue;
+    default: break;
+    }
+    if (c < 32 || c == 127) {
+      result += "\\x";
+      result += Hex[c >> 4];
+      result += Hex[c & 15];
+    } else if (c == 0xE2 && i + 2 < text.size() && static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+               (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+      // U+2028 and U+2029 end a line inside older script engines' strings.
+      result += static_cast<unsigned char>(text[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
+      i += 2;
+    } else if (c == '<' && i + 1 < text.size() && text[i + 1] == '/') {
+      // "</script" must not close the element the script stands in.
+      result += "<\\/";
+      ++i;
+    } else {
+      result += char(c);
+    }
+  }
+  result += '\'';
+  return result;
+}
+
+std::string JsIdentifier(std::string_view name) {
+  static const char Hex[] = "0123456789abcdef";
+  // Reserved words of the script that are no reserved words of the source
+  // dialects, and globals that generated code and the run time rely on.
+  static const std::set<std::string> Avoided = {
+      "arguments", "await",     "catch",    "console",     "debugger",   "default",    "delete",
+      "enum",      "eval",      "exceptobject", "export",  "exports",    "extends",    "finally", "function",
+      "globalthis", "implements", "import", "infinity",    "instanceof", "json",       "let",     "math",
+      "module",    "nan",       "new",      "null",        "package",    "private",    "process", "protected",
+      "public",    "require",   "return",   "static",      "super",      "switch",     "symbol",  "this",
+      "throw",     "typeof",    "undefined", "var",        "void",       "yield"};
+  std::string result;
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (std::isalnum(code) || c == '_') {
+      result += c;
+    } else {
+      result += '$';
+      result += Hex[code >> 4];
+      result += Hex[code & 15];
+    }
+  }
+  if (!result.empty() && std::isdigit(static_cast<unsigned char>(result[0])))
+    result.insert(result.begin(), '$');
+  if (Avoided.count(rtl::LowerCase(result)))
+    result += '_';
+  return result;
+}
+
+std::string JsDoubleQuoted(std::string_view text) {
+  const std::string single = JsStringLiteral(text);
+  return "\"" + single.substr(1, single.size() - 2) + "\"";
+}
+
+TJScriptCodeGenerator::TJScriptCodeGenerator(TProgramme *programme, const TJsGenerationOptions &options)
+    : TCodeGenerator(programme), FOptions(options), FObfuscated(programme && programme->GetObfuscate() != 0),
+      FCompactOutput(programme && programme->GetCompactOutput() != 0), FPackLines(FCompactOutput) {
+  if (FCompactOutput)
+    SetIndentUnit("");
+}
+
+TJScriptCodeGenerator::~TJScriptCodeGenerator() = default;
+
+std::string TJScriptCodeGenerator::Indent(std::string_view text, int level) const {
+  if (FCompactOutput)
+    return std::string(text);
+  return TCodeGenerator::Indent(text, level);
+}
+
+void TJScriptCodeGenerator::Write(std::string_view text) {
+  if (text.empty())
+    return;
+  if (FLineBuffer) {
+    FCurrentLine.append(text);
+    return;
+  }
+  WriteText(text, false);
+  if (!FPackLines)
+    return;
+  if (text.size() >= 2 && text.substr(text.size() - 2) == LineEnd)
+    FLineLength = 0;
+  else
+    FLineLength += int32_t(text.size());
+}
+
+void TJScriptCodeGenerator::NewLine() {
+  if (FNoBreakDepth > 0)
+    return;
+  if (FLineBuffer) {
+    FLineBuffer->push_back(FCurrentLine);
+    SetLineCount(LineCount() + 1);
+    FCurrentLine.clear();
+    return;
+  }
+  if (FPackLines && FLineLength <= 100)
+    return;
+  WriteText({}, true);
+  FLineLength = 0;
+}
+
+void TJScriptCodeGenerator::Line(const std::string &indent, int level, std::string_view text) {
+  WriteLn(Indent(indent, level) + std::string(text));
+}
+
+void TJScriptCodeGenerator::EndOfRoutine(bool flag) {
+  if (flag)
+    return;
+  if (!FPackLines)
+    NewLine();
+  if (!FCompactOutput && !FPackLines)
+    NewLine();
+}
+
+void TJScriptCodeGenerator::CheckStop() const {
+  if (FOptions.StopRequested && FOptions.StopRequested())
+    throw TCompilationTerminatedError();
+}
+
+// Units
+
+std::vector<TUnit *> TJScriptCodeGenerator::CollectUnits() const {
+  std::vector<TUnit *> units;
+  const TNamedEntityList *list = Programme()->GetUnits();
+  for (int32_t i = 0; i < EntityListCount(list); ++i) {
+    auto *unit = EntityAs<TUnit>(list->GetItem(i));
+    if (!unit || unit->GetUsage() != TDeclaration::Used)
+      continue;
+    if (unit->GetItemKind() == uint8_t(TUnitItemKind::Table) && !FOptions.ServerSide)
+      continue;
+    units.push_back(unit);
+  }
+  std::stable_sort(units.begin(), units.end(), [](TUnit *a, TUnit *b) {
+    const bool formA = a->GetItemKind() == uint8_t(TUnitItemKind::Form);
+    const bool formB = b->GetItemKind() == uint8_t(TUnitItemKind::Form);
+    if (formA != formB)
+      return formB;
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  return units;
+}
+
+void TJScriptCodeGenerator::CollectExternalFiles(const std::vector<TUnit *> &units) {
+  FExternalFiles.clear();
+  auto addName = [this](const std::string &name) {
+    if (name.empty())
+      return;
+    for (const std::string &known : FExternalFiles)
+      if (rtl::SameText(known, name))
+        return;
+    FExternalFiles.push_back(name);
+  };
+  auto visit = [&](TUnit *unit) {
+    std::vector<TReference *> references;
+    unit->CollectReferences(references);
+    for (TReference *reference : references) {
+      const auto *declaration = EntityAs<TDeclaration>(reference->GetDeclaration());
+      if (!declaration || !declaration->IsExternal())
+        continue;
+      // The attribute sits on the declaration, or on the class or unit
+      // that holds it.
+      for (const TCodeEntity *holder = declaration; holder; holder = holder->GetParent()) {
+        const auto *owner = EntityAs<TDeclaration>(holder);
+        std::string value;
+        if (owner && owner->GetAttribute("External", value)) {
+          // A comma-separated value names several files, each its own.
+          size_t from = 0;
+          while (from <= value.size()) {
+            const size_t comma = value.find(',', from);
+            const std::string item = rtl::Trim(value.substr(from, comma == std::string::npos ? std::string::npos
+                                                                                                : comma - from));
+            if (from == 0 && item.empty())
+              break;
+            addName(item);
+            if (comma == std::string::npos)
+              break;
+            from = comma + 1;
+          }
+          break;
+        }
+      }
+    }
+  };
+  for (TUnit *unit : units)
+    visit(unit);
+  visit(Programme()->GetProjectUnit());
+}
+
+void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) {
+  TProgramme *programme = Programme();
+  const std::vector<TUnit *> units = CollectUnits();
+  CollectExternalFiles(units);
+  FOutputName = programme->GetProjectUnit()->GetName() + ".js";
+  MutableOutput().clear();
+  MutableOutput().reserve(4194304);
+  SetLineCount(0);
+  FLineLength = 0;
+
+  if (type != TJsGenerationType::ScriptList && !FOptions.Obfuscate) {
+    WriteLn("// WARNING: Obfuscation was not used.");
+    WriteLn("// It is recommended to enable Obfuscation before deployment.");
+    WriteLn("// That option can be found in \"Project Options | Compiler\" dialog.");
+    WriteLn("");
+  }
+  for (const char *declaration : {"var gv_themevalues;", "var gv_controlstyles;", "var gv_invariantlocale;",
+                                  "var gv_currentlocale;", "var gv_enableanimations;", "var gv_enablescreendimming;"})
+    WriteLn(Indent("", 1) + declaration);
+  WriteLn(Indent("", 1) + (FOptions.ServerSide ? "isQuendrelApp=false;" : "isQuendrelApp=true;"));
+
+  // The localizable constants of every unit the main script holds, in one
+  // place where the run time can find and replace their texts.
+  const bool separate = FOptions.ServerSide || !FOptions.PackageResources;
+  for (TUnit *unit : units)
+    if (!separate || IsSystemUnitName(unit->GetName()) || unit->IsControlsSTDUnit() || unit->GetModuleMode() == 1 ||
+        rtl::SameText(unit->GetName(), programme->GetProjectUnit()->GetName() + "Vapp"))
+      WriteLocalizableConstants(unit);
+  WriteLocalizableConstants(programme->GetProjectUnit());
+  WriteRegistrationFlags(units);
+  WriteRegClasses(units);
+  WriteJMain(units);
+  WriteRunTimeSupport();
+  // The class tests and casts live in the set library: it is written with
+  // the run-time support, whether or not a set type asks for it.
+  WriteSetLibrary();
+
+  const std::string vappName = programme->GetProjectUnit()->GetName() + "Vapp";
+  std::vector<TUnit *> system, library, application, modules;
+  for (TUnit *unit : units) {
+    if (IsSystemUnitName(unit->GetName()))
+      system.push_back(unit);
+    else if (rtl::SameText(unit->GetName(), vappName))
+      application.push_back(unit);
+    else if (unit->IsControlsSTDUnit() || unit->GetModuleMode() == 1)
+      library.push_back(unit);
+    else
+      modules.push_back(unit);
+  }
+  for (TUnit *unit : system) {
+    CheckStop();
+    WriteUnit(unit);
+  }
+  if (FOptions.ServerSide || FOptions.PackageResources)
+    for (const std::string &name : FExternalFiles) {
+      CheckStop();
+      std::string found;
+      for (const std::string &folder : FOptions.SearchPath) {
+        std::error_code error;
+        const std::filesystem::path folderPath(folder);
+        // Outside script files are named in lower case.
+        for (const std::string &candidate : {name + ".js", rtl::LowerCase(name) + ".js"})
+          if (std::filesystem::is_regular_file(folderPath / candidate, error)) {
+            found = (folderPath / candidate).string();
+            break;
+          }
+        if (!found.empty())
+          break;
+      }
+      if (found.empty())
+        throw TGeneratorError(Formatted(messages::CannotFindExternalFile, name), TCodeLocation());
+      WriteFile(found);
+    }
+  for (TUnit *unit : library)
+    WriteUnit(unit);
+  for (TUnit *unit : application)
+    WriteUnit(unit);
+  const bool separateModules = FOptions.ServerSide || !FOptions.PackageResources;
+  if (!separateModules)
+    for (TUnit *unit : modules) {
+      CheckStop();
+      WriteUnit(unit);
+    }
+  WriteUnit(programme->GetProjectUnit());
+  WriteLocaleTable(foundation::LocaleInfo(), "gv_invariantlocale");
+  if (FOptions.CurrentLocale)
+    WriteLocaleTable(*FOptions.CurrentLocale, "gv_currentlocale");
+  WriteLn(std::string("gv_enableanimations=") + (FOptions.EnableAnimations ? "true" : "false") + ";");
+  WriteLn(std::string("gv_enablescreendimming=") + (FOptions.EnableScreenDimming ? "true" : "false") + ";");
+  if (!FOptions.ServerSide)
+    WriteLn("JMain();");
+  sink.AddScript(FOutputName, Output());
+
+  if (separateModules)
+    for (TUnit *unit : modules) {
+      FOutputName = unit->GetName() + ".js";
+      MutableOutput().clear();
+      SetLineCount(0);
+      FLineLength = 0;
+      WriteLocalizableConstants(unit);
+      WriteUnit(unit);
+      CheckStop();
+      sink.AddScript(FOutputName, Output());
+    }
+  if (!FOptions.ServerSide && FOptions.StartPage.Write)
+    WriteStartPage(sink);
+}
+
+namespace {
+
+std::string HtmlAttribute(std::string_view text) {
+  std::string result;
+  for (const char c : text) {
+    switch (c) {
+    case '&': result += "&amp;"; break;
+    case '<': result += "&lt;"; break;
+    case '>': result += "&gt;"; break;
+    case '"': result += "&quot;"; break;
+    default: result += c; break;
+    }
+  }
+  return result;
+}
+
+std::string NewGuidText() {
+  std::random_device device;
+  std::mt19937_64 generator((uint64_t(device()) << 32) ^ device());
+  static const char Hex[] = "0123456789ABCDEF";
+  std::string text = "{";
+  for (int i = 0; i < 32; ++i) {
+    if (i == 8 || i == 12 || i == 16 || i == 20)
+      text += '-';
+    text += Hex[generator() & 15];
+  }
+  return text + "}";
+}
+
+} // namespace
+
+void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
+  const TJsStartPage &page = FOptions.StartPage;
+  const std::string projectName = Programme()->GetProjectUnit()->GetName();
+  const std::string scriptName = FOutputName;
+  FOutputName = projectName + ".html";
+  MutableOutput().clear();
+  SetLineCount(0);
+  FLineLength = 0;
+  const bool packed = FPackLines;
+  FPackLines = false;
+  WriteLn("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\"");
+  WriteLn("       \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">");
+  WriteLn("<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"en\" lang=\"en\">");
+  WriteLn("<head>");
+  WriteLn("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=" + HtmlAttribute(page.Charset) + "\">");
+  if (!page.ProjectFolder.empty())
+    WriteFile((std::filesystem::path(page.ProjectFolder) / (projectName + ".tpl")).string());
+  WriteLn("<script type=\"text/javascript\">");
+  WriteLn("   var gvsiteloadstart=new Date();");
+  WriteLn("   var gvmainformid=" + JsDoubleQuoted(page.MainFormName) + ";");
+  WriteLn("   var securityid=\"\";");
+  WriteLn("   var vappguid=" + JsDoubleQuoted(NewGuidText()) + ";");
+  WriteLn("   var vappname=" + JsDoubleQuoted(projectName) + ";");
+  WriteLn("   var gvStartingParameters=\"\";");
+  WriteLn("   var currenttheme=" + JsDoubleQuoted(page.ThemeName) + ";");
+  WriteLn("   var gvCharset=" + JsDoubleQuoted(page.Charset) + ";");
+  WriteLn("   var gvBaseURL=" + JsDoubleQuoted(page.BaseURL) + ";");
+  WriteLn("   var currentlanguage=\"\";");
+  WriteLn("</script>");
+  if (!FOptions.PackageResources)
+    for (const std::string &name : FExternalFiles)
+      WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(rtl::LowerCase(name)) +
+              ".js\"></script>");
+  WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(scriptName) + "\"></script>");
+  WriteLn("</head>");
+  std::string body;
+  if (!page.RenderBody || !page.RenderBody(body)) {
+    FPackLines = packed;
+    throw TGeneratorError(Formatted(messages::StartPageWithoutBody, FOutputName), TCodeLocation());
+  }
+  WriteLn(body);
+  WriteLn("</html>");
+  FPackLines = packed;
+  sink.AddScript(FOutputName, Output());
+}
+
+void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
+  TJsUnitCache *cache = FOptions.UnitCache;
+  const bool optimize = Programme()->GetOptimize() != 0;
+  const int32_t startLine = LineCount();
+  if (cache && !FLineBuffer && !unit->GetNeedsGeneration() && !(optimize && unit->GetNeedsOptimizedGeneration())) {
+    TJsCachedUnit entry;
+    if (cache->Find(unit->GetName(), FObfuscated, entry) && entry.Optimized == optimize) {
+      WriteText(entry.Text, false);
+      SetLineCount(LineCount() + entry.Lines);
+      const size_t lastEnd = entry.Text.rfind(LineEnd);
+      FLineLength = lastEnd == std::string::npos ? FLineLength + int32_t(entry.Text.size())
+                                                 : int32_t(entry.Text.size() - lastEnd - LineEnd.size());
+      cache->SetStartLine(unit->GetName(), startLine);
+      return;
+    }
+  }
+  const size_t startPosition = Output().size();
+  unit->SetGeneratedLine(0xFFFF);
+  unit->SetOutputName(FOutputName);
+  WriteBlock("", unit->GetBlock(), false);
+  WriteLn("_lddmods[\"" + unit->GetName() + "\"]=true;");
+  if (unit->GetModuleMode() != 1 && !unit->IsMainUnit()) {
+    WriteClassRegistrationCalls("", unit);
+    if (unit->GetInitialization())
+      WriteStatement(Indent("", 1), unit->GetInitialization());
+  }
+  if (!FOptions.ServerSide && !FOptions.PackageResources && unit->GetItemKind() == uint8_t(TUnitItemKind::Module))
+    WriteLn("_ModuleLoadCallBack(\"" + unit->GetName() + "\");");
+  if (cache && !FLineBuffer) {
+    cache->Store(unit->GetName(), FObfuscated,
+                 {Output().substr(startPosition), LineCount() - startLine, optimize});
+    cache->SetStartLine(unit->GetName(), startLine);
+  }
+}
+
+// The start of the main script
+
+// A locale's tables; every value is escaped as a script string.
+void TJScriptCodeGenerator::WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable) {
+  const foundation::TNumericLocale &numbers = locale.NumericLocale();
+  const foundation::TDateTimeLocale &dates = locale.DateTimeLocale();
+  auto entry = [](const char *name, const std::string &value) {
+    return std::string(name) + ":" + JsDoubleQuoted(value);
+  };
+  WriteLn(variable + " = {");
+  WriteLn("  NumericLocale:{");
+  Write(entry("Percent", numbers.Percent()) + "," + entry("PerMill", numbers.PerMill()) + "," +
+        entry("PlusSign", numbers.PlusSign()) + "," + entry("MinusSign", numbers.MinusSign()) + "," +
+        entry("ZeroDigit", numbers.ZeroDigit()) + "," + entry("NotNumber", numbers.NotNumber()) + "," +
+        entry("Infinity", numbers.Infinity()) + "," + entry("CurrencyCode", numbers.CurrencyCode()) + "," +
+        entry("ExponentialSymbol", numbers.ExponentialSymbol()) + "," +
+        entry("DecimalSeparator", numbers.DecimalSeparator()) + "," +
+        entry("GroupingSeparator", numbers.GroupingSeparator()) + "," +
+        entry("MonetarySeparator", numbers.MonetarySeparator()) + "," +
+        entry("MonetaryGroupingSeparator", numbers.MonetaryGroupingSeparator()) + "," +
+        entry("DecimalFormat", numbers.DecimalFormat()) + "," + entry("ScientificFormat", numbers.ScientificFormat()) +
+        "," + entry("PercentFormat", numbers.PercentFormat()) + "," + entry("GeneralFormat", numbers.GeneralFormat()) +
+        "," + entry("CurrencyFormat", numbers.CurrencyFormat()) + "},");
+  NewLine();
+  WriteLn("  DateTimeLocale:{");
+  Write(entry("MonthNames", dates.MonthNames()) + "," + entry("ShortMonthNames", dates.ShortMonthNames()) + "," +
+        entry("AbbreviatedMonthNames", dates.AbbreviatedMonthNames()) + "," + entry("DayNames", dates.DayNames()) +
+        "," + entry("ShortDayNames", dates.ShortDayNames()) + "," +
+        entry("AbbreviatedDayNames", dates.AbbreviatedDayNames()) + "," +
+        entry("AMPMDesignators", dates.AMPMDesignators()) + "," + entry("EraNames", dates.EraNames()) + "," +
+        entry("ShortEraNames", dates.ShortEraNames()) + "," + entry("DateFormats", dates.DateFormats()) + "," +
+        entry("TimeFormats", dates.TimeFormats()) + "," + entry("TodayName", dates.TodayName()) + "," +
+        "FirstDayOfTheWeek:" + std::to_string(dates.FirstDayOfTheWeek()) + "}");
+  NewLine();
+  // The statement ends with ";": packed output joins it to the next one.
+  WriteLn("};");
+}
+
+void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
+  const TNamedEntityList *constants = unit->GetBlock() ? unit->GetBlock()->GetConstants() : nullptr;
+  std::string text;
+  for (int32_t i = 0; i < EntityListCount(constants); ++i) {
+    auto *constant = EntityAs<TLocalizableConstant>(constants->GetItem(i));
+    if (!constant || constant->GetUsage() != TDeclaration::Used)
+      continue;
+    TConstantExpression *value = constant->GetValue();
+    text += (text.empty() ? "var " : ",") + JsIdentifier(constant->GetTargetName(false, false)) + "=" +
+            (value && value->GetExpression() ? ExpressionText(value->GetExpression()) : std::string("''"));
+  }
+  if (!text.empty())
+    WriteLn(text + ";");
+}
+
+namespace {
+
+// The classes of a block that get a constructor function: used, not
+// external, exactly class declarations.
+std::vector<TClassDeclaration *> WrittenClasses(TUnit *unit) {
+  std::vector<TClassDeclaration *> classes;
+  const TNamedEntityList *types = unit->GetBlock() ? unit->GetBlock()->GetTypes() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(types); ++i) {
+    TAbstractCodeEntity *item = types->GetItem(i);
+    if (!item || item->GetEntityKind() != TEntityKind::ClassDeclaration)
+      continue;
+    auto *type = static_cast<TClassDeclaration *>(item);
+    if (type->GetUsage() == TDeclaration::Used && !type->IsExternal())
+      classes.push_back(type);
+  }
+  return classes;
+}
+
+} // namespace
+
+void TJScriptCodeGenerator::WriteRegistrationFlags(const std::vector<TUnit *> &units) {
+  std::vector<TUnit *> all = units;
+  all.push_back(Programme()->GetProjectUnit());
+  for (TUnit *unit : all)
+    for (TClassDeclaration *type : WrittenClasses(unit))
+      WriteLn(Indent("", 1) + Name(TJsName::IsRegisteredPrefix) + JsIdentifier(type->GetTargetName(false, false)) + "=false;");
+}
+
+void TJScriptCodeGenerator::WriteClassRegistrationCalls(const std::string &indent, TUnit *unit) {
+  for (TClassDeclaration *type : WrittenClasses(unit)) {
+    if (type->IsJObject())
+      continue;
+    Line(indent, 1, Name(TJsName::RegisterPrefix) + JsIdentifier(type->GetTargetName(false, false)) + "();");
+  }
+}
+
+void TJScriptCodeGenerator::WriteRegClasses(const std::vector<TUnit *> &units) {
+  EndOfRoutine(false);
+  WriteLn("function " + Name(TJsName::RegClasses) + "(){");
+  for (TUnit *unit : units)
+    if (unit->GetModuleMode() == 1)
+      WriteClassRegistrationCalls("", unit);
+  WriteClassRegistrationCalls("", Programme()->GetProjectUnit());
+  Write("}");
+  EndOfRoutine(false);
+}
+
+void TJScriptCodeGenerator::WriteJMain(const std::vector<TUnit *> &units) {
+  WriteLn("function JMain(){");
+  Line("", 1, Name(TJsName::RegClasses) + "();");
+  for (TUnit *unit : units)
+    if (unit->GetModuleMode() == 1 && unit->GetInitialization())
+      WriteStatement(Indent("", 1), unit->GetInitialization());
+  if (TBlock *block = Programme()->GetProjectUnit()->GetBlock(); block && block->GetBody())
+    WriteStatement(Indent("", 1), block->GetBody());
+  WriteLn("}");
+}
+
+// Run-time support
+
+void TJScriptCodeGenerator::WriteRunTimeSupport() {
+  if (Generated(Name(TJsName::GetVal)))
+    return;
+  for (TJsName role : {TJsName::GetVal, TJsName::GetSetVal, TJsName::SetVal, TJsName::AddWrapper})
+    MarkGenerated(Name(role));
+  const std::string v = Name(TJsName::WrapperValue);
+  const std::string dotV = "." + v;
+  Line("", 0, "function " + Name(TJsName::GetVal) + "(p){");
+  Line("", 1, "if(p==null)return p;");
+  Line("", 1, "if(p[\"" + v + "\"]!=void(0)){");
+  Line("", 2, "return p" + dotV);
+  Line("", 1, "}else{");
+  Line("", 2, "return p");
+  Line("", 1, "}");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+  Line("", 0, "function " + Name(TJsName::GetSetVal) + "(p){");
+  Line("", 1, "if(p==null)return p;");
+  Line("", 1, "if(typeof p[\"" + v + "\"]==\"object\"){");
+  Line("", 2, "return p" + dotV);
+  Line("", 1, "}else{");
+  Line("", 2, "return p");
+  Line("", 1, "}");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+  Line("", 0, "function " + Name(TJsName::SetVal) + "(p,v){");
+  Line("", 1, "if(p==null)return v;");
+  Line("", 1, "if(p[\"" + v + "\"]!=void(0)){");
+  Line("", 2, "p" + dotV + "=v;");
+  Line("", 2, "return p");
+  Line("", 1, "} else {");
+  Line("", 2, "return v");
+  Line("", 1, "}");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+  // p and q are declared: an undeclared assignment would make globals (and
+  // fail in strict code).
+  Line("", 0, "var _IWR=false;");
+  Line("", 0, "function _twrapper(){}");
+  Line("", 0, "function " + Name(TJsName::AddWrapper) + "(v){");
+  Line("", 1, "var p,q;");
+  Line("", 1, "if(!_IWR){");
+  Line("", 2, "_twrapper.prototype=q={};");
+  Line("", 2, "q.v=null;");
+  Line("", 2, "_IWR=true;");
+  Line("", 1, "}");
+  Line("", 1, "p=new _twrapper();");
+  Line("", 1, "if(v!=void(0)){p.v=v}");
+  Line("", 1, "return p");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+  Line("", 0, "var _lddmods = new Array();");
+  Line("", 0, "function IsModuleLoaded(m){");
+  Line("", 0, "   return (typeof(_lddmods[m])!=\"undefined\")");
+  Line("", 0, "}");
+  // Integer division stays exact past 32 bits: the quotient of the
+  // doubles, truncated and corrected by the remainder's sign.
+  Line("", 0, "function _IDiv(a,b){");
+  Line("", 1, "if(b==0)throw (typeof Create_EDivByZero==\"function\")?Create_EDivByZero().Create(\"Division by "
+              "zero\"):new Error(\"Division by zero\");");
+  Line("", 1, "var q=Math.trunc(a/b),r=a-q*b;");
+  Line("", 1, "if(r!=0&&((r<0)!=(a<0)))q+=((a<0)!=(b<0))?1:-1;");
+  Line("", 1, "else if(Math.abs(r)>=Math.abs(b))q+=((a<0)!=(b<0))?-1:1;");
+  Line("", 1, "return q");
+  Line("", 0, "}");
+  EndOfRoutine(false);
+}
+
+void TJScriptCodeGenerator::WriteSetLibrary() {
+  if (Generated(Name(TJsName::ISet)))
+    return;
+  for (TJsName role : {TJsName::ISet, TJsName::ISetC, TJsName::DSet, TJsName::SSet})
+    MarkGenerated(Name(role));
+  const std::string dotV = "." + Name(TJsName::WrapperValue);
+  const std::string getSet = Name(TJsName::GetSetVal);
+  auto close = [this] {
+    Write("}");
+    EndOfRoutine(false);
+  };
+  auto constructor = [&](TJsName role, const std::string &loop, const std::string &key) {
+    Line("", 0, "function " + Name(role) + "(w){");
+    Line("", 1, "if(w){");
+    Line("", 2, "var p={};");
+    Line("", 2, "var q=p" + dotV + "={};");
+    Line("", 2, "for(var i=1;i<=arguments.length-1;i+=2){");
+    Line("", 3, loop);
+    Line("", 3, "{p" + dotV + "[" + key + "]=1;}");
+    Line("", 2, "}");
+    Line("", 1, "} else {");
+    Line("", 2, "var p={};");
+    Line("", 2, "for(var i=1;i<=arguments.length-1;i+=2){");
+    Line("", 3, loop);
+    Line("", 3, "{p[" + key + "]=1;}");
+    Line("", 2, "}");
+    Line("", 1, "}");
+    Line("", 1, "return p");
+    close();
+  };
+  constructor(TJsName::ISet, "for(var k=arguments[i];k<=arguments[i+1];k++)", "k");
+  constructor(TJsName::ISetC, "for(var k=arguments[i].charCodeAt(0);k<=arguments[i+1].charCodeAt(0);k++)",
+              "String.fromCharCode(k)");
+  Line("", 0, "function " + Name(TJsName::DSet) + "(w,d){");
+  Line("", 1, "d=" + getSet + "(d);");
+  Line("", 1, "var p=" + Name(TJsName::ISet) + "(w);");
+  Line("", 1, Name(TJsName::SSet) + "(d,p);");
+  Line("", 1, "return p");
+  close();
+  Line("", 0, "function " + Name(TJsName::SSet) + "(d,p){");
+  Line("", 1, "p=" + getSet + "(p);");
+  Line("", 1, "for(var i in p){delete p[i]}");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "p[i]=d[i];");
+  Line("", 1, "}");
+  close();
+  const std::string parent = Name(TJsName::ParentClass);
+  Line("", 0, "function " + Name(TJsName::Is) + "(t,s){");
+  Line("", 1, "if(t==null)return false;");
+  Line("", 1, "while(t." + Name(TJsName::ClassFunctionMember) + "!=s){");
+  Line("", 2, "if(t." + parent + "==null)return false;");
+  Line("", 2, "t=t." + parent + ".prototype;");
+  Line("", 1, "}");
+  Line("", 1, "return true");
+  close();
+  Line("", 0, "function " + Name(TJsName::As) + "(t,s){");
+  // An EInvalidCast when the run-time library has one, so that handlers
+  // of Exception see it; the bare text otherwise.
+  Line("", 1, "if(!" + Name(TJsName::Is) +
+                  "(t,s))throw (typeof Create_EInvalidCast==\"function\")?Create_EInvalidCast().Create(\"Invalid "
+                  "class typecast\"):\"Invalid class typecast\";");
+  Line("", 1, "return t");
+  close();
+  Line("", 0, "function " + Name(TJsName::InSet) + "(m,s){");
+  Line("", 1, "s=" + getSet + "(s);");
+  Line("", 1, "return s[m]==1");
+  close();
+  auto header = [&](TJsName role, bool unwrap) {
+    Line("", 0, "function " + Name(role) + "(d,p){");
+    if (unwrap) {
+      Line("", 1, "p=" + getSet + "(p);");
+      Line("", 1, "d=" + getSet + "(d);");
+    }
+  };
+  header(TJsName::DiffSet, true);
+  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if((d[i]==1)&&(p[i]!=1))u[i]=1");
+  Line("", 1, "}");
+  Line("", 1, "return u");
+  close();
+  header(TJsName::UnionSet, true);
+  Line("", 1, "var u=" + Name(TJsName::DSet) + "(false,d);");
+  Line("", 1, "for(var i in p){");
+  Line("", 2, "if(p[i]==1)u[i]=1");
+  Line("", 1, "}");
+  Line("", 1, "return u");
+  close();
+  header(TJsName::IntSet, true);
+  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if((p[i]==1)&&(d[i]==1))u[i]=1");
+  Line("", 1, "}");
+  Line("", 1, "return u");
+  close();
+  header(TJsName::SubSet, true);
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if((d[i]==1)&&(p[i]!=1))return false");
+  Line("", 1, "}");
+  Line("", 1, "return true");
+  close();
+  header(TJsName::SupSet, false);
+  Line("", 1, "return " + Name(TJsName::SubSet) + "(p,d)");
+  close();
+  header(TJsName::EquSet, true);
+  Line("", 1, "for(var i in p){");
+  Line("", 2, "if(p[i]!=d[i])return false");
+  Line("", 1, "}");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if(d[i]!=p[i])return false");
+  Line("", 1, "}");
+  Line("", 1, "return true");
+  close();
+}
+
+void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJsGenerationOptions &options,
+                        TScriptSink &sink) {
+  programme->ConfigureOptions(type == TJsGenerationType::ScriptList, false, options.Obfuscate, options.Optimize);
+  // The naming switches belong to this thread's run: compact names exactly
+  // when the output is obfuscated.
+  TNamingSwitchesScope naming({true, programme->GetObfuscate() != 0});
+  TJScriptCodeGenerator generator(programme, options);
+  try {
+    generator.Generate(type, sink);
+  } catch (const TBravelError &) {
+    throw;
+  } catch (const std::exception &failure) {
+    // Whatever else fails reaches the run as its internal error.
+    throw TUnknownError(&failure, TargetBrowser, programme->GetProjectUnit()->GetName());
+  }
+}
+
+} // namespace bravel::compiler::codegen

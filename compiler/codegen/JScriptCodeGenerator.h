@@ -1,0 +1,247 @@
+// The JavaScript generator of a bound browser programme.
+#pragma once
+
+#include "compiler/codegen/CodeGenerator.h"
+#include "compiler/codegen/JsNames.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::model {
+class TBlock;
+class TClassDeclaration;
+class TCodeEntity;
+class TContainerDeclaration;
+class TExpression;
+class TFunctionHeader;
+class TReference;
+class TStatement;
+class TTypeDeclaration;
+class TUnit;
+} // namespace bravel::compiler::model
+
+namespace bravel::foundation {
+class TLocaleInfo;
+}
+
+namespace bravel::compiler::codegen {
+
+class TJsUnitCache;
+
+// Where generated scripts go: the compilation run's resources, or files.
+class TScriptSink {
+public:
+  virtual ~TScriptSink() = default;
+  virtual void AddScript(const std::string &name, const std::string &text) = 0;
+};
+
+// What the start page of a browser-only project shows. The page's body is
+// the project's rendered root page; without a renderer the page is not
+// written and the run reports an error.
+struct TJsStartPage {
+  bool Write = false;
+  std::string ProjectFolder;
+  std::string MainFormName;
+  std::string ThemeName;
+  std::string Charset = "utf-8";
+  std::string BaseURL;
+  // Fills the body's HTML; answers false when it cannot.
+  std::function<bool(std::string &body)> RenderBody;
+};
+
+// The switches of one generation run. Nothing here is process-wide: two
+// runs on two threads each carry their own.
+struct TJsGenerationOptions {
+  // The project's obfuscation option: compact names and the packed layout.
+  bool Obfuscate = false;
+  // The project's optimisation option: the routine writer drops unused
+  // prologue lines and writes returns, compound and conditional
+  // assignments.
+  bool Optimize = false;
+  // The project has a server side (no start routine call at the end).
+  bool ServerSide = false;
+  // A browser-only project that packages its resources writes its module
+  // units and outside files into the main script.
+  bool PackageResources = true;
+  bool EnableAnimations = false;
+  bool EnableScreenDimming = false;
+  // The folders searched, in order, for outside script files.
+  std::vector<std::string> SearchPath;
+  // Asked before each unit; a true answer ends the run with
+  // TCompilationTerminatedError.
+  std::function<bool()> StopRequested;
+  // The texts of earlier runs; a unit that has not changed since is copied
+  // from it byte for byte. Nil: every unit is written anew.
+  TJsUnitCache *UnitCache = nullptr;
+  TJsStartPage StartPage;
+  // The project's locale among the installed ones; nil when it is not
+  // installed (only the invariant table is written then).
+  const foundation::TLocaleInfo *CurrentLocale = nullptr;
+};
+
+// Generation types: the first (obfuscated) and second (readable) call of an
+// obfuscating build, and the one call of a build without obfuscation.
+enum class TJsGenerationType : uint8_t { Resources = 0, ScriptList = 1, Both = 2 };
+
+// Writes the programme's main script (and module scripts) into the sink.
+// Raises TGeneratorError for a missing outside file,
+// TCompilationTerminatedError when stopped, and TUnknownError for any other
+// failure; the sink then has nothing of the script being written.
+void GenerateJavaScript(model::TProgramme *programme, TJsGenerationType type, const TJsGenerationOptions &options,
+                        TScriptSink &sink);
+
+// The JavaScript string literal of a text, in single quotes: backslash,
+// quotes and line terminators (also U+2028 and U+2029) escaped, control
+// characters as "\x" escapes and "</" written "<\/" so that the text can
+// stand inside a script element.
+std::string JsStringLiteral(std::string_view text);
+
+// A written name made safe as a script identifier: every byte other than a
+// letter, a digit or "_" becomes "$" and its two lower-case hexadecimal
+// digits (so "$" followed by an upper-case letter is left to the generator's
+// own temporaries), a
+// leading digit gets a "$" in front, and a name the script reserves or the
+// run time's own globals use (any case) gets a trailing "_". Declarations
+// and the references to them pass through it alike.
+std::string JsIdentifier(std::string_view name);
+
+// A text as a double-quoted script string literal, escaped as
+// JsStringLiteral escapes.
+std::string JsDoubleQuoted(std::string_view text);
+
+// The generator itself; one lives for one GenerateJavaScript call, on the
+// compilation run's thread.
+class TJScriptCodeGenerator : public TCodeGenerator {
+public:
+  TJScriptCodeGenerator(model::TProgramme *programme, const TJsGenerationOptions &options);
+  ~TJScriptCodeGenerator() override;
+
+  std::string Indent(std::string_view text, int level) const override;
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  std::string GetOutputName() const override { return FOutputName; }
+
+  void Generate(TJsGenerationType type, TScriptSink &sink);
+
+  // The written form of a name-table role in this run's naming variant.
+  std::string Name(TJsName role) const { return std::string(JsName(role, FObfuscated)); }
+  // The run-time support functions (written once per run).
+  void WriteRunTimeSupport();
+  // The set and class helper library (written once per run).
+  void WriteSetLibrary();
+  bool CompactOutput() const { return FCompactOutput; }
+  bool PackLines() const { return FPackLines; }
+
+private:
+  // Driver.
+  std::vector<model::TUnit *> CollectUnits() const;
+  void CollectExternalFiles(const std::vector<model::TUnit *> &units);
+  void WriteUnit(model::TUnit *unit);
+  void WriteLocalizableConstants(model::TUnit *unit);
+  void WriteStartPage(TScriptSink &sink);
+  void WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable);
+  void WriteRegistrationFlags(const std::vector<model::TUnit *> &units);
+  void WriteRegClasses(const std::vector<model::TUnit *> &units);
+  void WriteJMain(const std::vector<model::TUnit *> &units);
+  void WriteClassRegistrationCalls(const std::string &indent, model::TUnit *unit);
+  void CheckStop() const;
+  void EndOfRoutine(bool flag);
+  bool Generated(const std::string &name) const { return FGeneratedNames.count(name) > 0; }
+  void MarkGenerated(const std::string &name) { FGeneratedNames.insert(name); }
+  // A line at a level below the indent given.
+  void Line(const std::string &indent, int level, std::string_view text);
+
+  // Declarations.
+  void WriteTypeSupport(const std::string &indent, model::TTypeDeclaration *type);
+  void WriteSharedInitialiser(const std::string &indent, model::TTypeDeclaration *type, const std::string &defaultText,
+                              bool classVariant);
+  void WriteRecordSupport(const std::string &indent, model::TTypeDeclaration *record);
+  void WriteStaticArraySupport(const std::string &indent, model::TTypeDeclaration *array);
+  void WriteDynamicArraySupport(const std::string &indent, model::TTypeDeclaration *array);
+  void WriteMethodPointerSupport(const std::string &indent);
+  void WriteClassSupport(const std::string &indent, model::TClassDeclaration *type);
+  void WriteVariables(const std::string &indent, model::TBlock *block);
+  void WriteConstants(const std::string &indent, model::TBlock *block);
+  void WriteConstantValue(model::TCodeEntity *value);
+  void EndRule(model::TTypeDeclaration *type);
+  std::string InitialiserName(model::TTypeDeclaration *type) const;
+  std::string SetterName(model::TTypeDeclaration *type) const;
+  std::string InitialiserCall(model::TTypeDeclaration *type, bool wrapped, bool valueAsked,
+                              const std::string &source = {}) const;
+  std::string ArrayLength(model::TCodeEntity *dimension);
+  std::string ArrayLowBound(model::TCodeEntity *dimension);
+
+  // Routines and statements.
+  void WriteRoutine(const std::string &indent, model::TFunctionHeader *header);
+  void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
+  bool WriteBlock(const std::string &indent, model::TBlock *block, bool withStatements);
+  bool WriteStatement(const std::string &indent, model::TStatement *statement);
+  bool WriteAssignment(const std::string &indent, model::TStatement *assignment, model::TExpression *condition,
+                       model::TExpression *alternative);
+  bool WriteIf(const std::string &indent, model::TStatement *statement);
+  bool WriteCase(const std::string &indent, model::TStatement *statement);
+  void WriteTry(const std::string &indent, model::TStatement *statement);
+  void WriteFor(const std::string &indent, model::TStatement *statement);
+  void WriteReturn(const std::string &indent, model::TStatement *statement);
+  bool WriteCall(const std::string &indent, model::TStatement *statement);
+  void StatementEnd();
+  std::string ResultValue();
+  std::string WrappedValue(model::TTypeDeclaration *type, model::TExpression *value);
+  bool IsRealValue(model::TExpression *value);
+  std::string WrittenValue(model::TExpression *value);
+
+  // Expressions and references.
+  void WriteExpression(model::TExpression *expression);
+  void WriteTerm(model::TCodeEntity *term);
+  void WriteOperator(model::TCodeEntity *op);
+  std::string ReferenceOperatorText(model::TCodeEntity *op);
+  void WriteReference(model::TReference *part, bool wholeChain, bool nameOnly);
+  void WriteChain(model::TReference *part, bool wholeChain, bool nameOnly);
+  void WriteArguments(model::TReference *part, bool thisCall);
+  void WriteLiteral(model::TReference *part);
+  bool WriteLowHigh(model::TReference *part);
+  bool NeedsUnwrapping(model::TReference *part) const;
+  std::string ExpressionText(model::TExpression *expression);
+  // A method pointer value as a new object of its two members.
+  std::string MethodPointerText(model::TExpression *value);
+  std::string ReferenceText(model::TReference *part, bool wholeChain, bool nameOnly);
+
+  const TJsGenerationOptions &FOptions;
+  bool FObfuscated;
+  bool FCompactOutput;
+  bool FPackLines;
+  int32_t FLineLength = 0;
+  std::set<std::string> FGeneratedNames;
+  std::vector<std::string> FExternalFiles;
+  std::string FOutputName;
+  std::unique_ptr<std::vector<std::string>> FLineBuffer;
+  std::string FCurrentLine;
+  int32_t FFreeDepth = 0;
+  int32_t FNoBreakDepth = 0;
+  bool FCommaMode = false;
+  // Uses of the result and object variable names in the routine being
+  // written.
+  int32_t FResultUses = 0;
+  int32_t FSelfUses = 0;
+  // The routines being written, innermost last.
+  std::vector<model::TFunctionHeader *> FRoutines;
+  // Per routine being written: its result is passed to a var parameter and
+  // so lives in a wrapper.
+  std::vector<bool> FResultWrapped;
+  // Try statements whose except part is being written, innermost last.
+  int32_t FExceptDepth = 0;
+  // A temporary name counter for loop ends evaluated once.
+  int32_t FTemporaries = 0;
+  // While set, a chain's last part passed to a var parameter is still
+  // unwrapped (Inc and Dec write the operation in place).
+  bool FForceUnwrap = false;
+  // While set, integer products are written with Math.imul: the value goes
+  // to a 32-bit variable and needs only its low 32 bits.
+  bool FWrap32 = false;
+};
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,149 @@
+// Type questions of the JavaScript writers.
+#include "compiler/codegen/JsTypes.h"
+
+#include "compiler/codegen/JScriptCodeGenerator.h"
+
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeChecker.h"
+#include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+TTypeDeclaration *BaseType(TCodeEntity *entity) {
+  auto *type = FullDeclarationOf(EntityAs<TTypeDeclaration>(entity));
+  // Alias chains are short; the bound stops a cycle of bad declarations.
+  for (int step = 0; type && step < 32; ++step) {
+    const auto *alias = EntityAs<TTypeAssignmentDeclaration>(type);
+    if (!alias || !alias->GetTypeReference())
+      break;
+    TTypeDeclaration *next = ResolvedTypeOf(alias->GetTypeReference()->GetChainEnd());
+    if (!next)
+      break;
+    type = FullDeclarationOf(next);
+  }
+  return type;
+}
+
+TTypeDeclaration *DeclaredType(const TContainerDeclaration *declaration) {
+  if (!declaration || !declaration->GetTypeReference())
+    return nullptr;
+  return BaseType(ResolvedTypeOf(declaration->GetTypeReference()->GetChainEnd()));
+}
+
+bool IsRecordType(const TTypeDeclaration *type) { return EntityAs<TRecordDeclaration>(type) != nullptr; }
+
+bool IsStaticArrayType(const TTypeDeclaration *type) {
+  const auto *array = EntityAs<TArrayTypeDeclaration>(type);
+  return array && EntityListCount(array->GetDimensions()) > 0;
+}
+
+bool IsDynamicArrayType(const TTypeDeclaration *type) {
+  const auto *array = EntityAs<TArrayTypeDeclaration>(type);
+  return array && EntityListCount(array->GetDimensions()) == 0;
+}
+
+bool IsSetType(const TTypeDeclaration *type) { return EntityAs<TSetTypeDeclaration>(type) != nullptr; }
+
+bool IsMethodPointerType(const TTypeDeclaration *type) {
+  const auto *procedural = EntityAs<TFunctionType>(type);
+  return procedural && procedural->IsOfObject();
+}
+
+bool IsObjectType(const TTypeDeclaration *type) {
+  const auto *object = EntityAs<TClassDeclaration>(type);
+  return object && object->IsObjectType();
+}
+
+bool IsStructuredType(const TTypeDeclaration *type) {
+  return IsRecordType(type) || IsStaticArrayType(type) || IsObjectType(type);
+}
+
+bool IsDeclaredInPlace(const TTypeDeclaration *type) {
+  return type && EntityAs<TReference>(type->GetParent()) != nullptr;
+}
+
+
+bool IsStringPart(const model::TReference *part) {
+  if (!part || !part->IsResolved())
+    return false;
+  const model::TCodeEntity *type = model::TTypeChecker::Unalias(part->GetPartType());
+  return model::TTypeChecker::IsString(type) || model::TTypeChecker::IsChar(type);
+}
+
+
+namespace {
+
+bool PassedToOutParameter(const model::TCodeEntityList *references) {
+  for (int32_t i = 0; i < model::EntityListCount(references); ++i) {
+    const auto *reference = model::EntityAs<model::TReference>(references->GetItem(i));
+    bool open = false;
+    const model::TFunctionParameter *formal = reference ? model::FormalParameterOf(reference, open) : nullptr;
+    if (formal && formal->GetParameterMode() == model::TFunctionParameter::ModeOut)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool IsWrapped(const model::TContainerDeclaration *declaration) {
+  if (!declaration)
+    return false;
+  // Records, static arrays and object-type instances are objects of the
+  // script, passed by reference already and copied by their setters: a
+  // wrapper would only hide the object from the callee.
+  if (!declaration->Is<model::TFunctionHeader>() && IsStructuredType(DeclaredType(declaration)))
+    return false;
+  if (declaration->IsAliased())
+    return true;
+  if (declaration->Is<model::TFunctionHeader>() || declaration->Is<model::TProperty>() || declaration->IsExternal())
+    return false;
+  if (const auto *parameter = model::EntityAs<model::TFunctionParameter>(declaration);
+      parameter && parameter->GetParameterMode() == model::TFunctionParameter::ModeOut)
+    return true;
+  if (const auto *field = model::EntityAs<model::TField>(declaration))
+    if (const auto *owner = model::EntityAs<model::TClassDeclaration>(field->GetParent()); owner && owner->IsJObject())
+      return false;
+  return PassedToOutParameter(declaration->GetReferences()) ||
+         PassedToOutParameter(declaration->GetExternalReferences());
+}
+
+
+std::string MethodMemberName(const model::TFunctionHeader *header) {
+  const model::TFunctionHeader *primary = header->GetPrimaryHeader();
+  if (primary->IsVirtualMethod())
+    if (const model::TFunctionHeader *introducing = primary->GetIntroducingDeclaration())
+      return JsIdentifier(introducing->GetTargetName(false, false));
+  return JsIdentifier(header->GetTargetName(false, false));
+}
+
+
+std::string ExceptionVariableName(const model::TCodeEntity *declaration) {
+  const auto *variable = model::EntityAs<model::TDeclaration>(declaration);
+  if (!variable || !model::EntityAs<model::TOnException>(variable->GetParent()))
+    return {};
+  return "$E" + std::to_string(variable->GetSequenceNumber());
+}
+
+model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
+  if (!type)
+    return nullptr;
+  if (model::TClassDeclaration *parent = type->GetParentClass())
+    return parent;
+  if (rtl::SameText(type->GetName(), "TObject"))
+    return nullptr;
+  model::TProgramme *programme = model::ProgrammeOf(type);
+  auto *root =
+      programme ? model::EntityAs<model::TClassDeclaration>(programme->FindSystemDeclaration("TObject")) : nullptr;
+  return root == type ? nullptr : root;
+}
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,56 @@
+// Type questions the JavaScript writers ask of the code model.
+#pragma once
+
+#include <string>
+
+namespace bravel::compiler::model {
+class TCodeEntity;
+class TClassDeclaration;
+class TContainerDeclaration;
+class TFunctionHeader;
+class TTypeDeclaration;
+class TReference;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// A type with aliases followed and forward declarations replaced; nil for
+// nil.
+model::TTypeDeclaration *BaseType(model::TCodeEntity *type);
+// The type of a variable, field, parameter, constant or result.
+model::TTypeDeclaration *DeclaredType(const model::TContainerDeclaration *declaration);
+// What the writers tell apart.
+bool IsRecordType(const model::TTypeDeclaration *type);
+bool IsStaticArrayType(const model::TTypeDeclaration *type);
+bool IsDynamicArrayType(const model::TTypeDeclaration *type);
+bool IsSetType(const model::TTypeDeclaration *type);
+bool IsMethodPointerType(const model::TTypeDeclaration *type);
+bool IsObjectType(const model::TTypeDeclaration *type);
+// Records, static arrays and "object" classes are copied by value.
+bool IsStructuredType(const model::TTypeDeclaration *type);
+// The type is declared in place by the reference that owns it.
+bool IsDeclaredInPlace(const model::TTypeDeclaration *type);
+
+// The part (a whole chain up to it) is of a string or character type.
+bool IsStringPart(const model::TReference *part);
+// The last part of a chain that is the whole argument of a var or out
+// parameter: the wrapper itself is passed.
+bool PassedToVarParameter(const model::TReference *part);
+// Generated code keeps the declaration in a wrapper: the model's aliasing
+// (var parameters, arguments of var parameters, addresses taken), and the
+// same for out parameters and the arguments passed to them; never for a
+// record, static array or object type, whose values are script objects.
+bool IsWrapped(const model::TContainerDeclaration *declaration);
+// The prototype member of a method: a virtual method and every override of
+// it share the name of the method that introduces it, in both naming
+// variants.
+std::string MethodMemberName(const model::TFunctionHeader *header);
+// The class a class derives from: its parent, else the System unit's root
+// class (every class without a named parent descends from it); nil for the
+// root class and for nil.
+model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type);
+// The variable an "on" handler declares gets a name of its own: compact
+// names number it like the routine's locals, and a script variable is
+// shared by the whole function. Empty for any other declaration.
+std::string ExceptionVariableName(const model::TCodeEntity *declaration);
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,12 @@
+// The texts of the code generators' errors.
+#pragma once
+
+namespace bravel::compiler::codegen::messages {
+
+inline constexpr const char *CannotFindExternalFile = "Cannot find external file \"%s.js\"";
+inline constexpr const char *CannotLocateClass = "Cannot locate class \"%s\" in module %s";
+inline constexpr const char *StartPageWithoutBody =
+    "Cannot write the start page \"%s\": the root page could not be rendered";
+inline constexpr const char *GotoNotSupported = "Goto statements cannot be translated to JavaScript";
+
+} // namespace bravel::compiler::codegen::messages

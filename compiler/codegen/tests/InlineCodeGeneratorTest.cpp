@@ -1,0 +1,91 @@
+// The inline generator base: the uses clause and declarations added to a
+// class of a loaded unit.
+#include "compiler/codegen/InlineCodeGenerator.h"
+
+#include "GeneratorFixture.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+
+namespace bravel::compiler::codegen::test {
+namespace {
+
+class InlineGenerator : public GeneratorFixture {
+protected:
+  void SetUp() override {
+    GeneratorFixture::SetUp();
+    AddSource("Page", R"(program Page;
+type
+  TPage = class
+  public
+    Title: String;
+  end;
+begin
+end.
+)");
+  }
+};
+
+TEST_F(InlineGenerator, AddsFieldsMethodsPropertiesAndParametersToAClassOfTheUnit) {
+  TProgramme *programme = LoadOpen("Page");
+  TUnit *unit = programme->GetProjectUnit();
+  TInlineCodeGenerator generator(programme, unit);
+  TClassDeclaration *page = generator.FindClass("tpage");
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(generator.FindClass("Title"), nullptr);
+
+  TField *field = generator.AddField("TPage", "Count", "Integer");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(page->GetFields()->FindByName("count"), field);
+  EXPECT_EQ(field->GetTypeReference()->GetName(), "Integer");
+  EXPECT_TRUE(field->GetTypeReference()->IsTypeReference());
+
+  TFunctionHeader *create = generator.AddMethod("TPage", "Create", 0, "", fdVirtual);
+  ASSERT_NE(create, nullptr);
+  EXPECT_EQ(create->GetFunctionKind(), TFunctionKind::Constructor);
+  EXPECT_EQ(create->GetTypeReference()->GetName(), "TPage");
+  EXPECT_TRUE(create->GetDirectives() & fdVirtual);
+  EXPECT_TRUE(generator.HasMethod("tpage", "create"));
+  generator.AddParameter(create, "Owner", 2, "TObject");
+  ASSERT_EQ(EntityListCount(create->GetParametersField()), 1);
+  auto *parameter = create->GetParametersField()->Item<TFunctionParameter>(0);
+  EXPECT_EQ(parameter->GetName(), "Owner");
+  EXPECT_EQ(parameter->GetParameterMode(), TFunctionParameter::ModeConst);
+
+  TFunctionHeader *size = generator.AddMethod("TPage", "Size", 3, "Integer", 0);
+  ASSERT_NE(size, nullptr);
+  EXPECT_EQ(size->GetTypeReference()->GetName(), "Integer");
+  EXPECT_EQ(generator.AddMethod("TPage", "Clear", 2, "", 0)->GetTypeReference(), nullptr);
+
+  TProperty *property = generator.AddProperty("TPage", "Total", "Integer", "Count", "");
+  ASSERT_NE(property, nullptr);
+  EXPECT_EQ(property->GetReader()->GetName(), "Count");
+  EXPECT_EQ(property->GetWriter(), nullptr);
+  EXPECT_EQ(page->GetProperties()->FindByName("total"), property);
+  EXPECT_TRUE(FOpenSink.Errors.empty());
+}
+
+TEST_F(InlineGenerator, UnknownClassGivesNothingAndOneError) {
+  TProgramme *programme = LoadOpen("Page");
+  TInlineCodeGenerator generator(programme, programme->GetProjectUnit());
+  EXPECT_EQ(generator.AddField("TNone", "X", "Integer"), nullptr);
+  ASSERT_EQ(FOpenSink.Errors.size(), 1u);
+  EXPECT_NE(FOpenSink.Errors.front().find("Cannot locate class \"TNone\" in module page"), std::string::npos)
+      << FOpenSink.Errors.front();
+  EXPECT_EQ(generator.AddMethod("TNone", "M", 2, "", 0), nullptr);
+  EXPECT_EQ(generator.AddProperty("TNone", "P", "Integer", "", ""), nullptr);
+  EXPECT_EQ(FOpenSink.Errors.size(), 3u);
+}
+
+TEST_F(InlineGenerator, WritesTheUsesClauseOneNameALine) {
+  TInlineCodeGenerator generator(nullptr, nullptr);
+  generator.WriteUses({});
+  EXPECT_EQ(generator.Output(), "");
+  generator.WriteUses({"SystemForm", "Orders"});
+  EXPECT_EQ(generator.Output(), "Uses\r\n    SystemForm,\r\n    Orders;\r\n");
+  EXPECT_EQ(generator.FindClass("TPage"), nullptr);
+}
+
+} // namespace
+} // namespace bravel::compiler::codegen::test

@@ -1,0 +1,4 @@
+program Layout;
+begin
+  WriteLn('layout');
+end.

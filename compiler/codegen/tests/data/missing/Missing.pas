@@ -1,0 +1,8 @@
+program Missing;
+
+uses
+  Outside;
+
+begin
+  Hello;
+end.

@@ -1,0 +1,9 @@
+unit Outside;
+
+interface
+
+procedure Hello; ['External=nosuch'];
+
+implementation
+
+end.

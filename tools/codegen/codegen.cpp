@@ -1,0 +1,243 @@
+// Writes the JavaScript of a folder's or project source's browser programme.
+//
+//   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
+//
+// PATH is a project's own source file or a folder of sources, loaded, bound
+// and validated as tools/codecheck does. Errors are printed and nothing is
+// written; otherwise every script goes into DIR. Exit code 1 on errors, 2
+// on a usage error.
+#include "compiler/binder/BinderServices.h"
+#include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/loaders/LoaderDump.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/Diagnostics.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/Folders.h"
+#include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace bravel;
+using namespace bravel::compiler;
+using namespace bravel::compiler::model;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int ExitClean = 0;
+constexpr int ExitErrors = 1;
+constexpr int ExitUsage = 2;
+
+struct TOptions {
+  std::string Path;
+  std::string OutputFolder;
+  std::string Framework;
+  codegen::TJsGenerationOptions Generation;
+};
+
+class TGenerationProject final : public loaders::TFolderProject {
+public:
+  TGenerationProject(std::string folder, std::string name, bool serverSide)
+      : TFolderProject(std::move(folder), std::move(name)), FServerSide(serverSide) {}
+  bool HasServerSide() const override { return FServerSide; }
+
+private:
+  bool FServerSide;
+};
+
+class TToolSink final : public TDiagnosticSink {
+public:
+  void AddError(std::unique_ptr<TBravelError> error) override {
+    ++Errors;
+    Entries.push_back(std::move(error));
+  }
+  void AddWarning(std::unique_ptr<TBravelError>) override {}
+  std::vector<std::unique_ptr<TBravelError>> Entries;
+  int64_t Errors = 0;
+};
+
+class TToolServices final : public binder::TBinderServices {
+public:
+  explicit TToolServices(const TToolSink &sink) : FSink(sink) {}
+  int64_t ErrorCount() const override { return FSink.Errors; }
+
+private:
+  const TToolSink &FSink;
+};
+
+// Scripts kept until the run has succeeded, then written.
+class TMemorySink final : public codegen::TScriptSink {
+public:
+  void AddScript(const std::string &name, const std::string &text) override { Scripts[name] = text; }
+  std::map<std::string, std::string> Scripts;
+};
+
+bool IsUnitFile(const fs::path &path) {
+  return loaders::LanguageOfFile(path.string()) >= 0 && rtl::LowerCase(path.extension().string()) != ".inc";
+}
+
+void LoadAndBind(TProgramme *programme, const TGenerationProject &project, const std::vector<fs::path> &files) {
+  programme->SetProject(const_cast<TGenerationProject *>(&project));
+  {
+    loaders::TProgrammeLoader loader(programme, nullptr);
+    for (const fs::path &file : files) {
+      const std::string name = file.stem().string();
+      if (rtl::SameText(name, project.GetName())) {
+        TUnit *projectUnit = programme->GetProjectUnit();
+        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+        loader.ParseUnit(projectUnit);
+      } else if (!programme->FindUnit(name)) {
+        loader.ParseUnit(programme->CreateUnit(name));
+      }
+    }
+    loader.LoadUsedUnits(true);
+  }
+  binder::TProgrammeBinder binder(programme);
+  binder.Bind(true);
+}
+
+std::string FrameworkRoot(const TOptions &options) {
+  std::error_code error;
+  auto hasSides = [&error](const fs::path &root) {
+    return fs::is_directory(root / "server", error) && fs::is_directory(root / "browser", error);
+  };
+  if (!options.Framework.empty())
+    return hasSides(options.Framework) ? options.Framework : std::string();
+  const std::string installed = foundation::FrameworkFolder();
+  if (hasSides(installed))
+    return installed;
+  return std::string(BRAVEL_SOURCE_DIR) + "/framework";
+}
+
+int Usage() {
+  std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]\n";
+  return ExitUsage;
+}
+
+bool ParseOptions(int argc, char **argv, TOptions &options) {
+  if (argc < 2 || std::string(argv[1]) != "js")
+    return false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "-o" && i + 1 < argc)
+      options.OutputFolder = argv[++i];
+    else if (argument == "--obfuscate")
+      options.Generation.Obfuscate = true;
+    else if (argument == "--optimize")
+      options.Generation.Optimize = true;
+    else if (argument == "--server-side")
+      options.Generation.ServerSide = true;
+    else if (argument == "--framework" && i + 1 < argc)
+      options.Framework = argv[++i];
+    else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+      return false;
+    else
+      options.Path = argument;
+  }
+  return !options.Path.empty() && !options.OutputFolder.empty();
+}
+
+int Run(TOptions &options) {
+  std::error_code error;
+  const fs::path path(options.Path);
+  const bool folderMode = fs::is_directory(path, error);
+  if (!folderMode && !(fs::is_regular_file(path, error) && IsUnitFile(path))) {
+    std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
+    return ExitUsage;
+  }
+  fs::path absolute = fs::absolute(path).lexically_normal();
+  if (absolute.filename().empty())
+    absolute = absolute.parent_path();
+  const fs::path folder = folderMode ? absolute : absolute.parent_path();
+  const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
+  TGenerationProject project(folder.string(), name, options.Generation.ServerSide);
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codegen: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project.SetFrameworkRoot(framework);
+  options.Generation.SearchPath = {folder.string(), framework + "/browser"};
+  std::vector<fs::path> files;
+  if (folderMode) {
+    for (const auto &entry : fs::directory_iterator(absolute, error))
+      if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+  } else {
+    files.push_back(absolute);
+  }
+
+  foundation::TSymbolTable symbols;
+  TSemanticMap map(ProgrammeHooks(name), &symbols);
+  SetOpenSemanticMap(&map);
+  TToolSink sink;
+  TToolServices services(sink);
+  binder::SetBinderServices(&services);
+  TMemorySink scripts;
+  int result = ExitClean;
+  if (map.BeginTransaction(TTransactionKind::Write)) {
+    try {
+      TDiagnosticSinkScope scope(&sink);
+      auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+      LoadAndBind(programme, project, files);
+      if (sink.Errors == 0)
+        codegen::GenerateJavaScript(programme,
+                                    options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
+                                                                 : codegen::TJsGenerationType::Both,
+                                    options.Generation, scripts);
+      programme->SetProject(nullptr);
+    } catch (const TBravelError &failure) {
+      std::cerr << failure.GetText() << '\n';
+      result = ExitErrors;
+    }
+    TSemanticMap::EndTransaction();
+  }
+  binder::SetBinderServices(nullptr);
+  SetOpenSemanticMap(nullptr);
+  for (const auto &diagnostic : sink.Entries)
+    std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
+  if (sink.Errors > 0 || result != ExitClean)
+    return ExitErrors;
+  fs::create_directories(options.OutputFolder, error);
+  for (const auto &[file, text] : scripts.Scripts) {
+    std::ofstream out(fs::path(options.OutputFolder) / file, std::ios::binary);
+    out << text;
+    if (!out) {
+      std::cerr << "codegen: cannot write " << file << '\n';
+      return ExitErrors;
+    }
+  }
+  return ExitClean;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  TOptions options;
+  if (!ParseOptions(argc, argv, options))
+    return Usage();
+  loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+  foundation::RecordMainThread();
+  StartSemanticMapCollector();
+  int result = ExitUsage;
+  try {
+    result = Run(options);
+  } catch (const std::exception &failure) {
+    std::cerr << "codegen: " << failure.what() << '\n';
+    result = ExitErrors;
+  }
+  StopSemanticMapCollector();
+  return result;
+}
