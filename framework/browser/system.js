@@ -292,6 +292,23 @@ function Format(fmt, args) {
   });
 }
 function FormatFloat(fmt, x) { return String(x); }
+// ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency, in the order of TFloatFormat.
+function FloatToStrF(x, format, precision, digits) {
+  switch (format) {
+    case 1: return Number(x).toExponential(Math.max(precision - 1, 0)).toUpperCase();
+    case 2: return Number(x).toFixed(Math.max(digits, 0));
+    case 3:
+    case 4: {
+      var parts = Number(x).toFixed(Math.max(digits, 0)).split(".");
+      parts[0] = parts[0].replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+      return parts.join(".");
+    }
+    default: return String(Number(Number(x).toPrecision(Math.min(Math.max(precision, 1), 21))));
+  }
+}
+function CurrToStr(x) { return String(Math.round(x * 10000) / 10000); }
+function StrToCurr(s) { return Math.round(StrToFloat(s) * 10000) / 10000; }
+function UIntToStr(n) { return String(n); }
 
 // String operations
 function Trim(s) { return String(s).replace(/^[\x00-\x20]+|[\x00-\x20]+$/g, ""); }
@@ -302,6 +319,19 @@ function LowerCase(s) { return String(s).replace(/[A-Z]+/g, function (t) { retur
 function CompareStr(a, b) { return a < b ? -1 : (a > b ? 1 : 0); }
 function CompareText(a, b) { return CompareStr(UpperCase(a), UpperCase(b)); }
 function SameText(a, b) { return CompareText(a, b) == 0; }
+function AnsiUpperCase(s) { return String(s).toUpperCase(); }
+function AnsiLowerCase(s) { return String(s).toLowerCase(); }
+function AnsiCompareStr(a, b) { var c = String(a).localeCompare(String(b)); return c < 0 ? -1 : (c > 0 ? 1 : 0); }
+function AnsiCompareText(a, b) { return AnsiCompareStr(AnsiUpperCase(a), AnsiUpperCase(b)); }
+function AnsiSameText(a, b) { return AnsiCompareText(a, b) == 0; }
+function AnsiPos(sub, s) { return String(s).indexOf(sub) + 1; }
+// The position of the last character of s that is one of the delimiters, or 0.
+function LastDelimiter(delimiters, s) {
+  var t = String(s);
+  for (var i = t.length - 1; i >= 0; i--)
+    if (String(delimiters).indexOf(t.charAt(i)) >= 0) return i + 1;
+  return 0;
+}
 function QuotedStr(s) { return "'" + String(s).replace(/'/g, "''") + "'"; }
 function StringReplace(s, oldPattern, newPattern, flags) {
   flags = _RtSetVal(flags) || {};
@@ -355,6 +385,17 @@ function StrToDateTime(s) {
   return EncodeDate(+m[1], +m[2], +m[3]) + EncodeTime(+(m[4] || 0), +(m[5] || 0), +(m[6] || 0), 0);
 }
 function StrToDate(s) { return Math.floor(StrToDateTime(s)); }
+function StrToDateDef(s, d) { try { return StrToDate(s); } catch (e) { return d; } }
+function TryStrToDate(s, v) { try { v.v = StrToDate(s); return true; } catch (e) { return false; } }
+function IsLeapYear(y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+// The same day of a month that many months on, or that month's last day.
+function IncMonth(t, months) {
+  if (months === void (0)) months = 1;
+  var x = _FromDateTime(t), y = x.getUTCFullYear(), m = x.getUTCMonth() + months, d = x.getUTCDate();
+  y += Math.floor(m / 12); m = ((m % 12) + 12) % 12;
+  var last = new Date(Date.UTC(y, m + 1, 0)).getUTCDate();
+  return EncodeDate(y, m + 1, Math.min(d, last)) + (t - Math.floor(t));
+}
 // yyyy, mm, dd, hh, nn and ss; other characters as they stand.
 function FormatDateTime(fmt, t) {
   var x = _FromDateTime(t);
