@@ -2,11 +2,13 @@
 // margins, and TBRTooltip, the small caption control of the design surface.
 #pragma once
 
+#include "controls/ControlFont.h"
 #include "controls/Geometry.h"
 #include "controls/LayoutTypes.h"
 #include "platform/component/Component.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,25 +33,6 @@ public:
 protected:
   friend class TBRControl;
   std::vector<TBRControl *> FChildren;
-};
-
-// The four margins of a control in design pixels; negative values allowed.
-class TBRMargins : public component::TPersistent {
-public:
-  int Left() const { return FLeft; }
-  int Top() const { return FTop; }
-  int Right() const { return FRight; }
-  int Bottom() const { return FBottom; }
-  void SetLeft(int v) { Change(FLeft, v); }
-  void SetTop(int v) { Change(FTop, v); }
-  void SetRight(int v) { Change(FRight, v); }
-  void SetBottom(int v) { Change(FBottom, v); }
-  void Assign(const TBRMargins &source);
-  std::function<void()> OnChange;
-
-private:
-  void Change(int &field, int value);
-  int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
 };
 
 // One design-time web control. It is not a window: its host window container
@@ -171,6 +154,69 @@ public:
   void SetAllowedTransforms(const std::string &v) { FAllowedTransforms = v; }
   TBRMargins *Margins() const { return const_cast<TBRMargins *>(&FMargins); }
   virtual void MarginsChanged();
+  TBRPadding *Padding() const { return const_cast<TBRPadding *>(&FPadding); }
+  virtual void PaddingChanged() { Invalidate(); }
+  TBRFont *Font() const { return const_cast<TBRFont *>(&FFont); }
+
+  // --- styles and states: one style item per run-time state, the one with
+  // an empty state being the default item
+  themes::TControlStyles *GetControlStyles() const;
+  TBRControlStyle *GetDefaultStyleItem();
+  // Made when missing; a state item starts from the default item.
+  TBRControlStyle *GetStyleItem(const std::string &state);
+  TBRControlStyle *FindStyleItem(const std::string &state) const;
+  TBRControlStyle *GetCurrentStyleItem() { return GetStyleItem(GetCurrentState()); }
+  TWebControlThemedProperties &ThemedProperties();
+  TWebControlThemedProperties &GetDefaultThemedProperties();
+  // Reading makes no item: the current state's item, else the default
+  // item, else none (every value then reads as its default).
+  const TWebControlThemedProperties *FindThemedProperties() const;
+  std::string GetCurrentState() const;
+  const std::string &AppliedState() const { return FAppliedState; }
+  void ApplyState(const std::string &state, bool refresh);
+  const std::string &DisplayState() const { return FDisplayState; }
+  void SetDisplayState(const std::string &state);
+  void RemoveState(const std::string &state);
+  // Frees the temporary items; the writer asks before the styles go out.
+  void DropTemporaryStyles() const;
+  bool HasStoredStyles() const;
+  virtual void RefreshThemedValue(const std::string &name);
+  void ClearStyles(bool all);
+  // "Class", or the style scopes above with ":", then "-" and the ID.
+  std::string QualifiedControlName() const;
+  virtual bool IsStyleScope() const { return false; }
+  bool IsStyleProperty(const std::string &name) const;
+  bool IsTransformAllowed(const std::string &name) const;
+  virtual void SetDefaultThemedValues();
+  bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
+  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying);
+  virtual bool FollowsOwnerState() const { return false; }
+
+  // --- themed values of the current style item
+  int Color() const;
+  void SetColor(int value);
+  int BorderColor() const;
+  void SetBorderColor(int value);
+  THTMLBorderStyle BorderStyle() const;
+  void SetBorderStyle(THTMLBorderStyle value);
+  THTMLBorderSides BorderSides() const;
+  void SetBorderSides(THTMLBorderSides value);
+  int BorderWidth() const;
+  void SetBorderWidth(int value);
+  int Cursor() const;
+  void SetCursor(int value);
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment value);
+  virtual TAlignment GetDefaultAlignment() const { return TAlignment::taLeftJustify; }
+  // What the control shows when no themed value says otherwise.
+  int PlatformColor() const { return FPlatformColor; }
+  void SetPlatformColor(int value) { FPlatformColor = value; }
+  virtual void ColorChanged() {}
+  virtual void BorderColorChanged() {}
+  virtual void BorderStyleChanged() {}
+  virtual void BorderSidesChanged() {}
+  virtual void BorderWidthChanged() {}
+  virtual void AlignmentChanged() {}
 
   // --- design visibility and selection
   bool IsShownAtDesignTime() const;
@@ -228,7 +274,14 @@ private:
   bool FUseDefaultStyle = true;
   THorizontalPlacement FHorizontalPlacement = THorizontalPlacement::hpNone;
   TVerticalPlacement FVerticalPlacement = TVerticalPlacement::vpNone;
-  TBRMargins FMargins;
+  TBRMargins FMargins{this};
+  TBRPadding FPadding{this};
+  TBRFont FFont{this};
+  mutable std::unique_ptr<themes::TControlStyles> FControlStyles;
+  std::string FAppliedState;
+  std::string FDisplayState;
+  int FPlatformColor = 0xFFFFFF;
+  int FPlatformCursor = 0;
   std::string FOriginalOwnerID;
   bool FIsDesignVisible = true;
   bool FIsShadowCopy = false;

@@ -337,6 +337,15 @@ int Sample(const std::string &outFile) {
   TBRControl *header = add(&root, new TBRContainer(&root), "Header", BoundsRect(8, 8, 624, 60));
   auto *title = static_cast<TBRTooltip *>(add(header, new TBRTooltip(&root), "Title", BoundsRect(10, 10, 120, 20)));
   title->SetCaption("Orders");
+  // A look of its own: themed values, a font, padding and a second state.
+  header->SetColor(0x00C0FF);
+  header->SetBorderStyle(THTMLBorderStyle::bsSingle);
+  header->SetBorderWidth(1);
+  header->SetBorderSides(0x0A);
+  header->Font()->SetName("DejaVu Sans");
+  SetSizeStored(*header->Font(), 12);
+  header->Padding()->SetLeft(4);
+  header->GetStyleItem("MouseOver")->Properties().SetValue("Color", "16777215");
   TBRControl *body = add(&root, new TBRContainer(&root), "Body", BoundsRect(8, 76, 400, 300));
   auto *list = static_cast<TBRContainer *>(add(&root, new TBRContainer(&root), "List", BoundsRect(416, 76, 216, 300)));
   for (int i = 0; i < 3; ++i) {
@@ -345,7 +354,8 @@ int Sample(const std::string &outFile) {
     row->Margins()->SetBottom(i == 1 ? -5 : 6);
   }
   list->SetLayout(TLayout::lVertFlow);
-  add(body, new TBRContainer(&root), "Filter", BoundsRect(20, 20, 120, 40));
+  // Shown in a state it has no item for: the item is temporary, the state stored.
+  add(body, new TBRContainer(&root), "Filter", BoundsRect(20, 20, 120, 40))->SetDisplayState("Disabled");
   add(body, new TBRTooltip(&root), "Hint", BoundsRect(20, 70, 80, 18))->SetTag("help");
   Split(*body->AsContainer(), TSplitDirection::sdVertical);
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
