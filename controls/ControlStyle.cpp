@@ -127,7 +127,23 @@ TBRControl *TWebControlThemedProperties::Control() const { return FItem->Control
 std::string TWebControlThemedProperties::GetValue(std::string_view name) const {
   std::string value = TStyleThemedProperties::GetValue(name);
   const TBRControl *control = Control();
-  if (!value.empty() || !control)
+  if (!control)
+    return value;
+  // A state item's reference to another state's value of the same control
+  // ("#Theme#States.Normal.Color") reads that item when no theme answers
+  // (an unanswered reference comes back as its own text).
+  const std::string raw = RawValue(name);
+  const std::string prefix = "#Theme#States.";
+  if (raw.size() > prefix.size() && rtl::SameText(raw.substr(0, prefix.size()), prefix) &&
+      (value.empty() || value == raw.substr(7))) {
+    value.clear();
+    const std::string rest = raw.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot != std::string::npos)
+      if (const themes::TStyleItem *item = FindStateItem(rest.substr(0, dot)); item && item != FItem)
+        value = item->Properties().GetValue(rest.substr(dot + 1));
+  }
+  if (!value.empty())
     return value;
   if (rtl::SameText(std::string(name), "Color"))
     return std::to_string(control->PlatformColor());
