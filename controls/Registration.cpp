@@ -5,6 +5,7 @@
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/ControlStyle.h"
+#include "platform/component/BinaryStream.h"
 #include "themes/ControlStyles.h"
 #include "controls/Splitter.h"
 
@@ -55,8 +56,11 @@ void RegisterControlClasses() {
   (void)vertical;
 
   RegisterControlStyleClasses();
-  const TEnumInfo &borderStyle = registry.RegisterEnum(
+  TEnumInfo &borderStyle = registry.RegisterEnum(
       "THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
+  // Designs may hold the older border enumeration's names; any other name
+  // reads as bsNone instead of failing the design.
+  borderStyle.FromName = [](std::string_view name) { return int(BorderStyleFromName(name)); };
   const TEnumInfo &borderSide = registry.RegisterEnum("THTMLBorderSide", {"bsLeft", "bsTop", "bsRight", "bsBottom"});
   const TEnumInfo &alignment = registry.RegisterEnum("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
   const TEnumInfo &fontStyle = registry.RegisterEnum("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
@@ -111,7 +115,16 @@ void RegisterControlClasses() {
       inStyles;
   AddObjectProperty(control, "ControlStyles", *registry.FindClass("TControlStyles"), &TBRControl::GetControlStyles)
       .Stored = [](const TPersistent &c) { return static_cast<const TBRControl &>(c).HasStoredStyles(); };
-  AddProperty(control, "Tag", TPropertyKind::pkString, &TBRControl::Tag, &TBRControl::SetTag);
+  // Older designs stored an integer Tag: it is dropped.
+  AddProperty(control, "Tag", TPropertyKind::pkString, &TBRControl::Tag, &TBRControl::SetTag).Read =
+      [](TPersistent &, TBinaryReader &reader) {
+        const auto kind = TValueKind(reader.PeekKindByte());
+        if (kind != TValueKind::vaInt8 && kind != TValueKind::vaInt16 && kind != TValueKind::vaInt32 &&
+            kind != TValueKind::vaInt64)
+          return false;
+        reader.ReadInteger();
+        return true;
+      };
 
   // What descendants publish of the control's look.
   TClassInfo &container = registry.Register<TBRContainer>("TBRContainer", &control, ControlFactory<TBRContainer>());
