@@ -10,7 +10,10 @@
 #include "foundation/SystemNames.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 
 #include <algorithm>
 #include <cassert>
@@ -730,7 +733,7 @@ bool TBRControl::IsTransformAllowed(const std::string &name) const {
 void TBRControl::SetDefaultThemedValues() {
   TWebControlThemedProperties &list = ThemedProperties();
   TListUpdate update(list);
-  if (AcceptsChildren()) {
+  if (AsContainer()) {
     list.SetValue("Color", "Colors.Color3");
     list.SetValue("BorderColor", "Colors.Color2");
     return;
@@ -746,11 +749,155 @@ bool TBRControl::ApplyNamedStyle(const std::string &styleName, const std::string
   return applying ? list.ApplyStyleGuarded(name, state) : list.ApplyStyle(name, state);
 }
 
-bool TBRControl::ApplyStyle(const std::string &styleName, const std::string &state, bool applying) {
+bool TBRControl::ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
+                            bool restoreBounds) {
   const bool found = ApplyNamedStyle(styleName, state, applying);
   if (!found)
     SetDefaultThemedValues();
+  else if (restoreBounds)
+    RestoreBoundsFromStyle(state, false);
   return found;
+}
+
+namespace {
+bool DesignRestoring = false;
+
+template <class F> void ForEachChild(const TBRControl &control, F &&f) {
+  if (TControlList *list = ChildListOf(const_cast<TBRControl *>(&control)))
+    for (TBRControl *child : std::vector<TBRControl *>(list->Children()))
+      f(*child);
+}
+} // namespace
+
+void SetDesignRestoring(bool restoring) { DesignRestoring = restoring; }
+bool IsDesignRestoring() { return DesignRestoring; }
+
+bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRef, const std::string &state,
+                                 bool restoreBounds, bool onlyUseDefault, bool applying) {
+  if (DesignRestoring)
+    return false;
+  const size_t dot = styleRef.find('.');
+  const std::string styleName = dot == std::string::npos ? styleRef : styleRef.substr(dot + 1);
+  bool result = false;
+  if (!onlyUseDefault || control.UseDefaultStyle())
+    result = control.ApplyStyle(styleName, state, applying, restoreBounds);
+  ForEachChild(control, [&](TBRControl &child) {
+    ApplyStylePropertyRecursive(child, styleRef, state, restoreBounds, onlyUseDefault, applying);
+  });
+  return result;
+}
+
+void TBRControl::ApplyStyleByName(const std::string &styleName) {
+  FAppliedState.clear();
+  ApplyStylePropertyRecursive(*this, styleName, {}, false, false, false);
+}
+
+void TBRControl::ApplyStyleRecursive(const std::string &styleName, bool clearFirst) {
+  if (clearFirst)
+    ClearStylesRecursive(true);
+  ApplyStyleByName(styleName);
+  ForEachChild(*this, [&](TBRControl &child) { child.ApplyStyleRecursive(styleName, false); });
+}
+
+void TBRControl::ClearStylesRecursive(bool all) {
+  ClearStyles(all);
+  ForEachChild(*this, [&](TBRControl &child) { child.ClearStylesRecursive(all); });
+}
+
+bool TBRControl::HasPersistentStateStyle(const std::string &state) const {
+  if (const TBRControlStyle *item = FindStyleItem(state); item && !item->IsTemporary())
+    return true;
+  bool found = false;
+  ForEachChild(*this, [&](TBRControl &child) { found = found || child.HasPersistentStateStyle(state); });
+  return found;
+}
+
+bool StyleItemHasEffect(const themes::TStyleItem &item) {
+  return item.HasTransformations() || item.Properties().HasEffects(item.RuntimeState());
+}
+
+bool TBRControl::NeedsImageEffect() const {
+  std::string style;
+  if (FControlStyles)
+    for (int i = 0; i < FControlStyles->Count(); ++i) {
+      const themes::TStyleItem &item = *FControlStyles->GetItem(i);
+      if (StyleItemHasEffect(item))
+        return true;
+      if (item.RuntimeState().empty())
+        style = item.Properties().GetValue("Style");
+    }
+  if (style.empty())
+    return false;
+  themes::TDesignTheme *theme = themes::ThemeManager().GetCurrentTheme();
+  if (!theme)
+    return false;
+  for (const std::string &state : GetRuntimeStates()) {
+    if (FindStyleItem(state))
+      continue;
+    const themes::TStyleItem *item = theme->Styles().FindStyle(QualifiedControlName(), style, false, state);
+    if (item && StyleItemHasEffect(*item))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+const char *const BoundNames[4] = {"Left", "Top", "Width", "Height"};
+}
+
+void TBRControl::SaveBoundsToStyle(TBRControlStyle &item) const {
+  const uint8_t kept = GetStyleStoredBounds();
+  const int values[4] = {FLeft, FTop, FWidth, FHeight};
+  for (int i = 0; i < 4; ++i)
+    if (kept >> i & 1)
+      item.Properties().SetValue(BoundNames[i], std::to_string(values[i]));
+}
+
+void TBRControl::RestoreBoundsFromStyle(const std::string &state, bool sizeOnly) {
+  const TBRControlStyle *item = FindStyleItem(state);
+  if (!item)
+    return;
+  int values[4] = {FLeft, FTop, FWidth, FHeight};
+  for (int i = sizeOnly ? 2 : 0; i < 4; ++i)
+    values[i] = IntValue(item->Properties().GetValue(BoundNames[i]), values[i]);
+  SetBounds(values[0], values[1], values[2], values[3]);
+}
+
+void TBRControl::SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const {
+  ++FSnapshotLock;
+  try {
+    if (!stream)
+      stream = std::make_unique<rtl::TMemoryStream>();
+    stream->SetSize(0);
+    stream->SetPosition(0);
+    DropTemporaryStyles();
+    GetControlStyles()->WriteToStream(*stream);
+  } catch (...) {
+    --FSnapshotLock;
+    throw;
+  }
+  --FSnapshotLock;
+}
+
+void TBRControl::LoadSnapshot(rtl::TStream *stream) {
+  ++FSnapshotLock;
+  try {
+    if (stream) {
+      stream->SetPosition(0);
+      GetControlStyles()->ReadFromStream(*stream);
+    }
+  } catch (...) {
+    --FSnapshotLock;
+    throw;
+  }
+  --FSnapshotLock;
+  Invalidate();
+}
+
+void TBRControl::RestoreSnapshot() {
+  Invalidate();
+  LoadSnapshot(FSnapshot.get());
+  FSnapshot.reset();
 }
 
 // ---- themed values ----

@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+namespace bravel::rtl {
+class TStream;
+class TMemoryStream;
+} // namespace bravel::rtl
+
 namespace bravel::controls {
 
 class TBRContainer;
@@ -189,8 +194,36 @@ public:
   bool IsTransformAllowed(const std::string &name) const;
   virtual void SetDefaultThemedValues();
   bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
-  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying);
+  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying, bool restoreBounds = false);
+  // Frees the applied state, then applies the style to the control and its
+  // children.
+  void ApplyStyleByName(const std::string &styleName);
+  void ApplyStyleRecursive(const std::string &styleName, bool clearFirst);
+  void ClearStylesRecursive(bool all);
   virtual bool FollowsOwnerState() const { return false; }
+  // The control or a child has an item of the state that is not temporary.
+  bool HasPersistentStateStyle(const std::string &state) const;
+  // The states the control shows at run time besides the default one.
+  virtual std::vector<std::string> GetRuntimeStates() const { return {"MouseOver", "Disabled"}; }
+  // An own item, or the theme's item of the default item's style for a
+  // state without an own item, has transformations.
+  bool NeedsImageEffect() const;
+
+  // --- bounds a state's style keeps: bit 0 left, 1 top, 2 width, 3 height
+  virtual uint8_t GetStyleStoredBounds() const { return 0; }
+  void SaveBoundsToStyle(TBRControlStyle &item) const;
+  // An absent value keeps the current one.
+  void RestoreBoundsFromStyle(const std::string &state, bool sizeOnly);
+  void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
+
+  // --- snapshots of the look: the style items, brought back by
+  // RestoreSnapshot (position, size and the other values are not)
+  void SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const;
+  void LoadSnapshot(rtl::TStream *stream);
+  void TakeSnapshot() { SaveSnapshot(FSnapshot); }
+  void RestoreSnapshot();
+  bool HasSnapshot() const { return FSnapshot != nullptr; }
+  bool IsSnapshotLocked() const { return FSnapshotLock > 0; }
 
   // --- themed values of the current style item
   int Color() const;
@@ -279,6 +312,8 @@ private:
   TBRFont FFont{this};
   mutable std::unique_ptr<themes::TControlStyles> FControlStyles;
   std::string FAppliedState;
+  std::unique_ptr<rtl::TMemoryStream> FSnapshot;
+  mutable int FSnapshotLock = 0;
   std::string FDisplayState;
   int FPlatformColor = 0xFFFFFF;
   int FPlatformCursor = 0;
@@ -312,6 +347,19 @@ public:
   using TBRControl::TBRControl;
   bool UsesZoom() const override { return false; }
 };
+
+// Applies the style a reference names ("Styles.Container.Default" names
+// "Container.Default"; a reference without "." is taken whole) to the
+// control and its children; with onlyUseDefault only where UseDefaultStyle
+// is on. Nothing while the form designer restores a design.
+bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRef, const std::string &state,
+                                 bool restoreBounds, bool onlyUseDefault, bool applying);
+// The form designer's restore (undo, redo, paste) is running: styles are
+// not applied meanwhile. The designers set it.
+void SetDesignRestoring(bool restoring);
+bool IsDesignRestoring();
+// The item has transformations, or its values name an effect for its state.
+bool StyleItemHasEffect(const themes::TStyleItem &item);
 
 // Frees a control (and a container's children) once its ValidateDelete
 // accepts; a refusal raises with nothing changed.

@@ -319,5 +319,83 @@ TEST(ControlStyles, AStyledDesignRoundTripsAndKeepsReferences) {
   EXPECT_EQ(Save(*loaded), bytes);
 }
 
+TEST(ControlStyles, SnapshotBringsBackTheStylesButNotTheBounds) {
+  TDesign design;
+  TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
+  panel.SetColor(10);
+  panel.GetStyleItem("MouseOver");
+  panel.TakeSnapshot();
+  EXPECT_TRUE(panel.HasSnapshot());
+  EXPECT_FALSE(panel.IsSnapshotLocked());
+  panel.ClearStyles(true);
+  panel.SetColor(20);
+  panel.SetBounds(5, 6, 70, 80);
+  panel.RestoreSnapshot();
+  EXPECT_FALSE(panel.HasSnapshot());
+  EXPECT_EQ(panel.Color(), 10);
+  EXPECT_NE(panel.FindStyleItem("MouseOver"), nullptr);
+  EXPECT_EQ(panel.BoundsRect(), BoundsRect(5, 6, 70, 80));
+}
+
+TEST(ControlStyles, BoundsKeptByAStateComeBackWhereStored) {
+  struct TSizedPanel : TTestPanel {
+    using TTestPanel::TTestPanel;
+    uint8_t GetStyleStoredBounds() const override { return 0x0C; } // width and height
+  };
+  TDesign design;
+  auto *panel = new TSizedPanel(design.Root.get());
+  panel->SetParentControl(design.Root.get());
+  panel->SetBounds(10, 20, 100, 50);
+  TBRControlStyle &item = *panel->GetStyleItem("MouseOver");
+  panel->SaveBoundsToStyle(item);
+  EXPECT_FALSE(item.Properties().HasValue("Left"));
+  EXPECT_EQ(item.Properties().RawValue("Width"), "100");
+  panel->SetBounds(30, 40, 60, 30);
+  item.Properties().SetValue("Left", "1");
+  panel->RestoreBoundsFromStyle("MouseOver", true);
+  EXPECT_EQ(panel->BoundsRect(), BoundsRect(30, 40, 100, 50));
+  panel->RestoreBoundsFromStyle("MouseOver", false);
+  EXPECT_EQ(panel->BoundsRect(), BoundsRect(1, 40, 100, 50));
+  // A state without an item keeps the bounds.
+  panel->RestoreBoundsFromStyle("Disabled", false);
+  EXPECT_EQ(panel->BoundsRect(), BoundsRect(1, 40, 100, 50));
+}
+
+TEST(ControlStyles, StylesApplyDownTheTreeUnlessADesignIsRestored) {
+  TDesign design;
+  TTestPanel &outer = design.Panel(design.Root.get(), "Outer", BoundsRect(0, 0, 200, 100));
+  TTestPanel &inner = design.Panel(&outer, "Inner", BoundsRect(0, 0, 50, 50));
+  TTestPanel &fixed = design.Panel(&outer, "Fixed", BoundsRect(60, 0, 50, 50));
+  fixed.SetUseDefaultStyle(false);
+  SetDesignRestoring(true);
+  EXPECT_FALSE(ApplyStylePropertyRecursive(outer, "Styles.Container.Default", "", false, true, true));
+  SetDesignRestoring(false);
+  EXPECT_EQ(outer.GetControlStyles()->Count(), 0);
+  // No theme knows the style: each control takes the theme's default colours.
+  EXPECT_FALSE(ApplyStylePropertyRecursive(outer, "Styles.Container.Default", "", false, true, true));
+  EXPECT_EQ(outer.FindThemedProperties()->RawValue("Color"), "#Theme#Colors.Color3");
+  EXPECT_EQ(inner.FindThemedProperties()->RawValue("BorderColor"), "#Theme#Colors.Color2");
+  EXPECT_EQ(fixed.FindThemedProperties(), nullptr);
+
+  inner.GetStyleItem("Disabled");
+  fixed.SetDisplayState("MouseOver");
+  EXPECT_TRUE(outer.HasPersistentStateStyle("Disabled"));
+  EXPECT_FALSE(outer.HasPersistentStateStyle("MouseOver"));
+  outer.ClearStylesRecursive(false);
+  EXPECT_FALSE(outer.HasPersistentStateStyle("Disabled"));
+  EXPECT_NE(inner.FindStyleItem({}), nullptr);
+}
+
+TEST(ControlStyles, AnItemWithTransformationsNeedsAnEffect) {
+  TDesign design;
+  TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
+  EXPECT_FALSE(panel.NeedsImageEffect());
+  TBRControlStyle &over = *panel.GetStyleItem("MouseOver");
+  EXPECT_FALSE(panel.NeedsImageEffect());
+  over.GetTransformations()->FindTransformation("GradientTransform", true);
+  EXPECT_TRUE(StyleItemHasEffect(over));
+  EXPECT_TRUE(panel.NeedsImageEffect());
+}
+
 } // namespace
 } // namespace bravel::controls::test
