@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <utility>
 
 namespace bravel::controls {
 
@@ -56,6 +57,27 @@ const std::array<const char *, 5> IconValueNames = {"Picture", "VertAlign", "Hor
 
 template <size_t N> std::string NameAt(const std::array<const char *, N> &names, int index) {
   return index >= 0 && size_t(index) < N ? names[size_t(index)] : std::string();
+}
+
+// A state item's reference to another state's value of the same control
+// ("#Theme#States.Normal.Color", "#Theme#States.Normal.Font.Size") reads that
+// item when no theme answers it (an unanswered reference comes back as its
+// own text without the prefix).
+std::string ReadStateReference(const themes::TThemedProperties &list, std::string_view name, std::string value) {
+  const std::string raw = list.RawValue(name);
+  const std::string prefix = "#Theme#States.";
+  if (raw.size() <= prefix.size() || !rtl::SameText(raw.substr(0, prefix.size()), prefix) ||
+      !(value.empty() || value == raw.substr(7)))
+    return value;
+  const themes::TThemedProperties *top = list.Parent() ? list.Parent() : &list;
+  const std::string rest = raw.substr(prefix.size());
+  const size_t dot = rest.find('.');
+  if (dot == std::string::npos)
+    return {};
+  const themes::TStyleItem *item = top->FindStateItem(rest.substr(0, dot));
+  if (!item || &item->Properties() == top)
+    return {};
+  return item->Properties().GetValue(rest.substr(dot + 1));
 }
 
 } // namespace
@@ -129,20 +151,7 @@ std::string TWebControlThemedProperties::GetValue(std::string_view name) const {
   const TBRControl *control = Control();
   if (!control)
     return value;
-  // A state item's reference to another state's value of the same control
-  // ("#Theme#States.Normal.Color") reads that item when no theme answers
-  // (an unanswered reference comes back as its own text).
-  const std::string raw = RawValue(name);
-  const std::string prefix = "#Theme#States.";
-  if (raw.size() > prefix.size() && rtl::SameText(raw.substr(0, prefix.size()), prefix) &&
-      (value.empty() || value == raw.substr(7))) {
-    value.clear();
-    const std::string rest = raw.substr(prefix.size());
-    const size_t dot = rest.find('.');
-    if (dot != std::string::npos)
-      if (const themes::TStyleItem *item = FindStateItem(rest.substr(0, dot)); item && item != FItem)
-        value = item->Properties().GetValue(rest.substr(dot + 1));
-  }
+  value = ReadStateReference(*this, name, std::move(value));
   if (!value.empty())
     return value;
   if (rtl::SameText(std::string(name), "Color"))
@@ -212,7 +221,7 @@ TBRFont *TBRFontThemedProperties::Font() const {
 }
 
 std::string TBRFontThemedProperties::GetValue(std::string_view name) const {
-  std::string value = TFontThemedProperties::GetValue(name);
+  std::string value = ReadStateReference(*this, name, TFontThemedProperties::GetValue(name));
   const TBRFont *font = Font();
   if (!value.empty() || HasValue(name) || !font)
     return value;
@@ -272,7 +281,7 @@ TControlIconThemedProperties::TControlIconThemedProperties(TControlIcon *icon, t
     : TIconThemedProperties(icon, parent), FIcon(icon) {}
 
 std::string TControlIconThemedProperties::GetValue(std::string_view name) const {
-  std::string value = TIconThemedProperties::GetValue(name);
+  std::string value = ReadStateReference(*this, name, TIconThemedProperties::GetValue(name));
   if (!value.empty())
     return value;
   const std::string key(name);

@@ -199,6 +199,24 @@ TEST(ControlFont, SizeFollowsTheShownState) {
   EXPECT_EQ(panel.Font()->Data().Height, -13);
 }
 
+TEST(ControlFont, AStateItemReadsTheDefaultItemsFontUntilItHasItsOwn) {
+  TDesign design;
+  TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
+  panel.Font()->SetName("DejaVu Serif");
+  SetSizeStored(*panel.Font(), 14);
+  panel.Font()->SetStyle(0x02);
+  panel.SetDisplayState("MouseOver");
+  EXPECT_EQ(panel.FindStyleItem("MouseOver")->Properties().FontPart()->RawValue("Name"),
+            "#Theme#States.Normal.Font.Name");
+  EXPECT_EQ(panel.Font()->Name(), "DejaVu Serif");
+  EXPECT_EQ(panel.Font()->Size(), 14);
+  EXPECT_EQ(panel.Font()->Style(), 0x02);
+  panel.Font()->SetName("DejaVu Sans");
+  EXPECT_EQ(panel.Font()->Name(), "DejaVu Sans");
+  panel.SetDisplayState("");
+  EXPECT_EQ(panel.Font()->Name(), "DejaVu Serif");
+}
+
 TEST(ControlFont, PublishedSizeChangesOnlyThePlatformFont) {
   TDesign design;
   TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
