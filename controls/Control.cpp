@@ -12,6 +12,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeReferences.h"
 #include "themes/ThemeStyles.h"
 #include "themes/Themes.h"
 
@@ -802,6 +803,78 @@ void TBRControl::ApplyStyleRecursive(const std::string &styleName, bool clearFir
 void TBRControl::ClearStylesRecursive(bool all) {
   ClearStyles(all);
   ForEachChild(*this, [&](TBRControl &child) { child.ClearStylesRecursive(all); });
+}
+
+bool TBRControl::HasNamedStyle(const std::string &styleName) {
+  return ThemedProperties().HasThemeStyle(styleName.empty() ? std::string("Default") : styleName);
+}
+
+void TBRControl::ResetEffect() {
+  if (FControlStyles)
+    for (int i = 0; i < FControlStyles->Count(); ++i)
+      if (auto *item = dynamic_cast<themes::TControlEffectItem *>(FControlStyles->GetItem(i)))
+        item->ClearTransformations();
+  {
+    TListUpdate update(ThemedProperties());
+    update.List.SetValue("Effect", "");
+    update.List.SetValue("Style", "");
+  }
+  Invalidate();
+}
+
+namespace {
+// Every listed name without an entry of its own gets what it reads now.
+void StoreResolvedValues(themes::TThemedProperties &list) {
+  TListUpdate update(list);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string name = list.GetName(i);
+    if (!name.empty() && !list.HasValue(name))
+      values.emplace_back(name, list.GetValue(name));
+  }
+  // References that no theme answers are read as well, so that the look
+  // holds without the style.
+  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines()))
+    if (themes::IsThemeReference(line.Value))
+      values.emplace_back(line.Name, list.GetValue(line.Name));
+  for (const auto &[name, value] : values)
+    list.SetValue(name, value);
+}
+} // namespace
+
+void TBRControl::DetachStateFromStyle() {
+  TWebControlThemedProperties &list = ThemedProperties();
+  StoreResolvedValues(list);
+  for (int i = 0; i < list.PartCount(); ++i)
+    if (themes::TThemedProperties *part = list.GetPart(i))
+      StoreResolvedValues(*part);
+  TListUpdate update(list);
+  list.SetValue("Effect", "");
+  list.SetValue("Style", "");
+}
+
+void TBRControl::AddThemeStateStyles() {
+  const std::string remembered = GetCurrentState();
+  auto *owner = dynamic_cast<TBRControl *>(Owner());
+  TBRControl &stateHolder = FollowsOwnerState() && owner && IsCompositePart() ? *owner : *this;
+  try {
+    if (FControlStyles)
+      for (int i = FControlStyles->Count() - 1; i >= 0; --i) {
+        stateHolder.FAppliedState = FControlStyles->GetItem(i)->RuntimeState();
+        DetachStateFromStyle();
+      }
+  } catch (...) {
+    stateHolder.FAppliedState.clear();
+    ApplyState(remembered, true);
+    throw;
+  }
+  stateHolder.FAppliedState.clear();
+  ApplyState(remembered, true);
+}
+
+void TBRControl::AddThemeStateStylesRecursive() {
+  AddThemeStateStyles();
+  ForEachChild(*this, [](TBRControl &child) { child.AddThemeStateStylesRecursive(); });
 }
 
 bool TBRControl::HasPersistentStateStyle(const std::string &state) const {

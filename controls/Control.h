@@ -200,6 +200,18 @@ public:
   void ApplyStyleByName(const std::string &styleName);
   void ApplyStyleRecursive(const std::string &styleName, bool clearFirst);
   void ClearStylesRecursive(bool all);
+  // Whether the theme has a style of the name ("Default" when empty) for
+  // the control's class.
+  bool HasNamedStyle(const std::string &styleName);
+  // Empties every item's transformations and the shown item's "Effect" and
+  // "Style".
+  void ResetEffect();
+  // Freezes the shown state's look as own values and cuts it from its style.
+  void DetachStateFromStyle();
+  // Detaches every state item of the control from its style, then shows
+  // the state it showed before.
+  void AddThemeStateStyles();
+  void AddThemeStateStylesRecursive();
   virtual bool FollowsOwnerState() const { return false; }
   // The control or a child has an item of the state that is not temporary.
   bool HasPersistentStateStyle(const std::string &state) const;

@@ -415,5 +415,30 @@ TEST(ControlStyles, AnItemWithTransformationsNeedsAnEffect) {
   EXPECT_TRUE(panel.NeedsImageEffect());
 }
 
+TEST(ControlStyles, DetachingStatesKeepsTheirLookWithoutTheStyle) {
+  TDesign design;
+  TTestPanel &panel = design.Panel(design.Root.get(), "Panel", BoundsRect(0, 0, 100, 50));
+  panel.SetColor(100);
+  panel.Font()->SetName("DejaVu Serif");
+  panel.ThemedProperties().SetValue("Style", "Fancy");
+  TBRControlStyle &over = *panel.GetStyleItem("MouseOver");
+  panel.SetDisplayState("MouseOver");
+  EXPECT_FALSE(over.IsTemporary());
+  panel.AddThemeStateStyles();
+  EXPECT_EQ(panel.GetCurrentState(), "MouseOver");
+  EXPECT_EQ(over.Properties().RawValue("Color"), "100");
+  EXPECT_EQ(over.Properties().FontPart()->RawValue("Name"), "DejaVu Serif");
+  EXPECT_EQ(over.Properties().RawValue("Style"), "");
+  EXPECT_EQ(panel.FindStyleItem({})->Properties().RawValue("Style"), "");
+  EXPECT_EQ(panel.Color(), 100);
+
+  over.GetTransformations()->FindTransformation("GradientTransform", true);
+  over.Properties().SetValue("Effect", "Glow");
+  panel.ResetEffect();
+  EXPECT_FALSE(over.HasTransformations());
+  EXPECT_EQ(over.Properties().RawValue("Effect"), "");
+  EXPECT_FALSE(panel.NeedsImageEffect());
+}
+
 } // namespace
 } // namespace bravel::controls::test
