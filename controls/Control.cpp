@@ -517,7 +517,11 @@ TBRWinContainer *TBRControl::GetHostWinContainer() const { return controls::GetH
 
 void TBRControl::GetChildren(const std::function<void(TComponent &)> &) const {}
 
-void TBRControl::Loaded() { TComponent::Loaded(); }
+void TBRControl::Loaded() {
+  TComponent::Loaded();
+  // The platform font follows the values read.
+  SyncVCLFont(FFont);
+}
 
 // ---- styles and states ----
 

@@ -333,6 +333,7 @@ TEST(ControlStyles, AStyledDesignRoundTripsAndKeepsReferences) {
   EXPECT_EQ(copy->BorderStyle(), THTMLBorderStyle::bsDotted);
   EXPECT_EQ(copy->Padding()->Left(), 3);
   EXPECT_EQ(copy->Font()->Size(), 9);
+  EXPECT_EQ(copy->Font()->Data().Height, -12);
   EXPECT_NE(copy->FindStyleItem("Disabled"), nullptr);
   EXPECT_EQ(Save(*loaded), bytes);
 }
