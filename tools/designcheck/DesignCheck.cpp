@@ -37,9 +37,11 @@ int Usage() {
                "      the design's control tree, one control a line\n"
                "  bravel_designcheck run DESIGN SCRIPT [--expect DUMP] [--save OUT]\n"
                "      applies the script's edits (rename, reparent, resize, drag, zorder,\n"
-               "      layout, split, merge, mode, position), one a line, then dumps the tree;\n"
-               "      with --expect compares the output with a file; --save writes the design\n"
-               "      in the form of OUT's extension (.xml or binary)\n"
+               "      layout, restyle, split, merge, mode, position), one a line, then dumps\n"
+               "      the tree; with --expect compares the output with a file; --save writes\n"
+               "      the design in the form of OUT's extension (.xml or binary); restyle\n"
+               "      NAME VALUE-NAME VALUE [STATE] sets a themed value (\"Font.Size\" for\n"
+               "      a font value, \"-\" for an empty one) in the state's style item\n"
                "  bravel_designcheck roundtrip DESIGN\n"
                "      load, save, load, save in the design's own form: both saves and the\n"
                "      file must have the same bytes\n"
@@ -103,6 +105,21 @@ void DumpControl(const TBRControl &control, int depth, std::ostream &out) {
   const TBRMargins &m = *control.Margins();
   if (m.Left() || m.Top() || m.Right() || m.Bottom())
     out << " margins=" << m.Left() << "," << m.Top() << "," << m.Right() << "," << m.Bottom();
+  // The look of the default item and of each state item: its own values.
+  if (const themes::TControlStyles *styles = control.GetControlStyles())
+    for (int i = 0; i < styles->Count(); ++i) {
+      const themes::TStyleItem &item = *styles->GetItem(i);
+      const auto &lines = item.Properties().Lines();
+      const auto &font = item.Properties().FontPart()->Lines();
+      if (lines.empty() && font.empty())
+        continue;
+      out << " [" << (item.RuntimeState().empty() ? std::string("Normal") : item.RuntimeState());
+      for (const themes::TThemedLine &line : lines)
+        out << " " << line.Text();
+      for (const themes::TThemedLine &line : font)
+        out << " Font." << line.Text();
+      out << "]";
+    }
   if (!control.IsDesignVisible())
     out << " hidden";
   if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control))
@@ -208,6 +225,19 @@ void Apply(TBRWinContainer &root, const std::string &line) {
       splitter->SetSplitMode(TSplitMode(IndexOf(ModeNames, value)));
     else
       splitter->SetPosition(std::stoi(value));
+  } else if (command == "restyle") {
+    // restyle NAME VALUE-NAME VALUE [STATE]: a themed value of a state's
+    // item ("Font.Size" for a font value); "-" for an empty value.
+    std::string valueName, value, state;
+    in >> valueName >> value >> state;
+    if (value == "-")
+      value.clear();
+    TBRControl &control = Need(root, name);
+    themes::TThemedProperties &list = control.GetStyleItem(state)->Properties();
+    if (valueName.rfind("Font.", 0) == 0)
+      list.FindPart("Font")->SetValue(valueName.substr(5), value);
+    else
+      list.SetValue(valueName, value);
   } else if (command == "margins") {
     int l = 0, t = 0, r = 0, b = 0;
     in >> l >> t >> r >> b;
