@@ -2,6 +2,7 @@
 #include "controls/Control.h"
 
 #include "controls/Container.h"
+#include "controls/ControlStyle.h"
 #include "controls/FlowLayout.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
@@ -9,10 +10,15 @@
 #include "foundation/SystemNames.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeReferences.h"
+#include "themes/ThemeStyles.h"
+#include "themes/Themes.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace bravel::controls {
 
@@ -24,24 +30,6 @@ int TControlList::IndexOfChild(const TBRControl *control) const {
 }
 
 void TControlList::MoveChild(int from, int to) { MoveToListIndex(FChildren, from, to); }
-
-void TBRMargins::Assign(const TBRMargins &source) {
-  const bool changed = FLeft != source.FLeft || FTop != source.FTop || FRight != source.FRight || FBottom != source.FBottom;
-  FLeft = source.FLeft;
-  FTop = source.FTop;
-  FRight = source.FRight;
-  FBottom = source.FBottom;
-  if (changed && OnChange)
-    OnChange();
-}
-
-void TBRMargins::Change(int &field, int value) {
-  if (field == value)
-    return;
-  field = value;
-  if (OnChange)
-    OnChange();
-}
 
 TControlList *ChildListOf(TComponent *parent) {
   if (auto *container = dynamic_cast<TBRContainer *>(parent))
@@ -98,6 +86,7 @@ std::string MakeUniqueName(const TComponent &component, const std::string &baseN
 
 TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
   FMargins.OnChange = [this] { MarginsChanged(); };
+  FPadding.OnChange = [this] { PaddingChanged(); };
 }
 
 TBRControl::~TBRControl() {
@@ -528,6 +517,557 @@ TBRWinContainer *TBRControl::GetHostWinContainer() const { return controls::GetH
 
 void TBRControl::GetChildren(const std::function<void(TComponent &)> &) const {}
 
-void TBRControl::Loaded() { TComponent::Loaded(); }
+void TBRControl::Loaded() {
+  TComponent::Loaded();
+  // The platform font follows the values read.
+  SyncVCLFont(FFont);
+}
+
+// ---- styles and states ----
+
+namespace {
+
+int IntValue(const std::string &text, int fallback) {
+  if (text.empty())
+    return fallback;
+  char *end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 10);
+  return *end == '\0' && value >= INT32_MIN && value <= INT32_MAX ? int(value) : fallback;
+}
+
+const component::TClassInfo &ControlStyleClass() {
+  RegisterControlStyleClasses();
+  return *component::TClassRegistry::Instance().FindClass("TBRControlStyle");
+}
+
+// Closes a style collection's update on every exit.
+struct TStylesUpdate {
+  explicit TStylesUpdate(themes::TControlStyles &styles) : Styles(styles) { Styles.BeginUpdate(); }
+  ~TStylesUpdate() { Styles.EndUpdate(); }
+  themes::TControlStyles &Styles;
+};
+
+struct TListUpdate {
+  explicit TListUpdate(themes::TThemedProperties &list) : List(list) { List.BeginUpdate(); }
+  ~TListUpdate() { List.EndUpdate(); }
+  themes::TThemedProperties &List;
+};
+
+} // namespace
+
+themes::TControlStyles *TBRControl::GetControlStyles() const {
+  if (!FControlStyles) {
+    FControlStyles = std::make_unique<themes::TControlStyles>(const_cast<TBRControl *>(this), ControlStyleClass());
+    FControlStyles->OnChange = [this](themes::TControlStyles &) {
+      const_cast<TBRControl *>(this)->RefreshThemedValue({});
+    };
+  }
+  return FControlStyles.get();
+}
+
+TBRControlStyle *TBRControl::FindStyleItem(const std::string &state) const {
+  if (!FControlStyles)
+    return nullptr;
+  return static_cast<TBRControlStyle *>(FControlStyles->FindByState(state));
+}
+
+TBRControlStyle *TBRControl::GetDefaultStyleItem() {
+  if (TBRControlStyle *item = FindStyleItem({}))
+    return item;
+  return static_cast<TBRControlStyle *>(GetControlStyles()->AddItem({}));
+}
+
+// A new state item starts as references to the default item's values.
+void InitStyleItemFromBase(TBRControlStyle &item, TBRControlStyle &base) {
+  themes::TThemedProperties &list = item.Properties();
+  {
+    TListUpdate update(list);
+    if (base.Properties().HasValue("Style"))
+      list.SetValue("Style", base.Properties().RawValue("Style"));
+    const std::string state = base.RuntimeState().empty() ? std::string("Normal") : base.RuntimeState();
+    if (list.RawValue("Style").empty())
+      list.SetValue("Style", "States." + state + ".Style");
+    base.Properties().CopyValuesTo(list, "States." + state, false, false);
+  }
+  const std::string style = list.GetValue("Style");
+  if (!style.empty())
+    list.ApplyStyle(style, item.RuntimeState());
+}
+
+TBRControlStyle *TBRControl::GetStyleItem(const std::string &state) {
+  if (TBRControlStyle *item = FindStyleItem(state))
+    return item;
+  if (state.empty())
+    return GetDefaultStyleItem();
+  TBRControlStyle &base = *GetDefaultStyleItem();
+  auto *item = static_cast<TBRControlStyle *>(GetControlStyles()->AddItem(state));
+  InitStyleItemFromBase(*item, base);
+  return item;
+}
+
+TWebControlThemedProperties &TBRControl::ThemedProperties() {
+  return static_cast<TWebControlThemedProperties &>(GetCurrentStyleItem()->Properties());
+}
+
+TWebControlThemedProperties &TBRControl::GetDefaultThemedProperties() {
+  return static_cast<TWebControlThemedProperties &>(GetDefaultStyleItem()->Properties());
+}
+
+const TWebControlThemedProperties *TBRControl::FindThemedProperties() const {
+  const TBRControlStyle *item = FindStyleItem(GetCurrentState());
+  if (!item)
+    item = FindStyleItem({});
+  return item ? &static_cast<const TWebControlThemedProperties &>(item->Properties()) : nullptr;
+}
+
+std::string TBRControl::GetCurrentState() const {
+  const auto *owner = dynamic_cast<const TBRControl *>(Owner());
+  if (owner && IsCompositePart()) {
+    std::string ownerState = owner->GetCurrentState();
+    if (FollowsOwnerState())
+      return ownerState;
+    if (ownerState == "Disabled")
+      return ownerState;
+  }
+  return FAppliedState;
+}
+
+void TBRControl::ApplyState(const std::string &state, bool refresh) {
+  if (state == FAppliedState)
+    return;
+  FAppliedState = state;
+  if (refresh && !Loading()) {
+    if (!state.empty())
+      GetStyleItem(state);
+    Invalidate();
+  }
+}
+
+void TBRControl::SetDisplayState(const std::string &state) {
+  if (FIsPreview)
+    return;
+  FDisplayState = state;
+  if (Loading())
+    return;
+  const bool isNew = !state.empty() && !FindStyleItem(state);
+  ApplyState(state, true);
+  if (isNew)
+    if (TBRControlStyle *item = FindStyleItem(state))
+      item->SetIsTemporary(true);
+}
+
+void TBRControl::RemoveState(const std::string &state) {
+  if (FControlStyles)
+    if (TBRControlStyle *item = FindStyleItem(state))
+      FControlStyles->DeleteItem(item->Index());
+  if (!state.empty() && state == FDisplayState) {
+    FAppliedState.clear();
+    SetDisplayState(state);
+  }
+}
+
+void TBRControl::DropTemporaryStyles() const {
+  if (!FControlStyles)
+    return;
+  for (int i = FControlStyles->Count() - 1; i >= 0; --i)
+    if (static_cast<TBRControlStyle *>(FControlStyles->GetItem(i))->IsTemporary())
+      FControlStyles->DeleteItem(i);
+}
+
+bool TBRControl::HasStoredStyles() const {
+  DropTemporaryStyles();
+  return FControlStyles && FControlStyles->Count() > 0;
+}
+
+void TBRControl::RefreshThemedValue(const std::string &name) {
+  if (Loading() || FDestroying || (FControlStyles && FControlStyles->IsUpdating()))
+    return;
+  if (name.empty() || rtl::SameText(name, "Color"))
+    ColorChanged();
+  if (name.empty() || rtl::SameText(name, "BorderColor"))
+    BorderColorChanged();
+  if (name.empty() || rtl::SameText(name, "Alignment"))
+    AlignmentChanged();
+  Invalidate();
+}
+
+void TBRControl::ClearStyles(bool all) {
+  FAppliedState.clear();
+  if (!FControlStyles)
+    return;
+  TStylesUpdate update(*FControlStyles);
+  for (int i = FControlStyles->Count() - 1; i >= 0; --i)
+    if (all || !FControlStyles->GetItem(i)->RuntimeState().empty())
+      FControlStyles->DeleteItem(i);
+}
+
+std::string TBRControl::QualifiedControlName() const {
+  std::string name;
+  for (const auto *parent = dynamic_cast<const TBRControl *>(FDesignParent); parent;
+       parent = dynamic_cast<const TBRControl *>(parent->FDesignParent))
+    if (parent->IsStyleScope())
+      name = parent->ClassInfo()->Name() + ":" + name;
+  name += ClassInfo() ? ClassInfo()->Name() : std::string("TBRControl");
+  const std::string id = GetControlID();
+  if (!id.empty())
+    name += "-" + id;
+  return name;
+}
+
+bool TBRControl::IsStyleProperty(const std::string &name) const {
+  for (const char *style : {"Color", "BorderColor", "BorderWidth", "BorderStyle", "BorderSides", "Cursor"})
+    if (rtl::SameText(name, style))
+      return true;
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  return list && list->FindPart(name);
+}
+
+bool TBRControl::IsTransformAllowed(const std::string &name) const {
+  if (FAllowedTransforms.empty())
+    return true;
+  size_t start = 0;
+  while (start <= FAllowedTransforms.size()) {
+    const size_t comma = std::min(FAllowedTransforms.find(',', start), FAllowedTransforms.size());
+    if (rtl::SameText(rtl::Trim(FAllowedTransforms.substr(start, comma - start)), name))
+      return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+void TBRControl::SetDefaultThemedValues() {
+  TWebControlThemedProperties &list = ThemedProperties();
+  TListUpdate update(list);
+  if (AsContainer()) {
+    list.SetValue("Color", "Colors.Color3");
+    list.SetValue("BorderColor", "Colors.Color2");
+    return;
+  }
+  list.SetValue("Color", "Colors.Color5");
+  list.SetValue("BorderColor", "Colors.Color4");
+  list.SetValue("BorderSides", BorderSidesToString(AllBorderSides, false));
+}
+
+bool TBRControl::ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying) {
+  const std::string name = styleName.empty() ? std::string("Default") : styleName;
+  TWebControlThemedProperties &list = ThemedProperties();
+  return applying ? list.ApplyStyleGuarded(name, state) : list.ApplyStyle(name, state);
+}
+
+bool TBRControl::ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
+                            bool restoreBounds) {
+  const bool found = ApplyNamedStyle(styleName, state, applying);
+  if (!found)
+    SetDefaultThemedValues();
+  else if (restoreBounds)
+    RestoreBoundsFromStyle(state, false);
+  return found;
+}
+
+namespace {
+bool DesignRestoring = false;
+
+template <class F> void ForEachChild(const TBRControl &control, F &&f) {
+  if (TControlList *list = ChildListOf(const_cast<TBRControl *>(&control)))
+    for (TBRControl *child : std::vector<TBRControl *>(list->Children()))
+      f(*child);
+}
+} // namespace
+
+void SetDesignRestoring(bool restoring) { DesignRestoring = restoring; }
+bool IsDesignRestoring() { return DesignRestoring; }
+
+bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRef, const std::string &state,
+                                 bool restoreBounds, bool onlyUseDefault, bool applying) {
+  if (DesignRestoring)
+    return false;
+  const size_t dot = styleRef.find('.');
+  const std::string styleName = dot == std::string::npos ? styleRef : styleRef.substr(dot + 1);
+  bool result = false;
+  if (!onlyUseDefault || control.UseDefaultStyle())
+    result = control.ApplyStyle(styleName, state, applying, restoreBounds);
+  ForEachChild(control, [&](TBRControl &child) {
+    ApplyStylePropertyRecursive(child, styleRef, state, restoreBounds, onlyUseDefault, applying);
+  });
+  return result;
+}
+
+void TBRControl::ApplyStyleByName(const std::string &styleName) {
+  FAppliedState.clear();
+  ApplyStylePropertyRecursive(*this, styleName, {}, false, false, false);
+}
+
+void TBRControl::ApplyStyleRecursive(const std::string &styleName, bool clearFirst) {
+  if (clearFirst)
+    ClearStylesRecursive(true);
+  ApplyStyleByName(styleName);
+  ForEachChild(*this, [&](TBRControl &child) { child.ApplyStyleRecursive(styleName, false); });
+}
+
+void TBRControl::ClearStylesRecursive(bool all) {
+  ClearStyles(all);
+  ForEachChild(*this, [&](TBRControl &child) { child.ClearStylesRecursive(all); });
+}
+
+bool TBRControl::HasNamedStyle(const std::string &styleName) {
+  return ThemedProperties().HasThemeStyle(styleName.empty() ? std::string("Default") : styleName);
+}
+
+void TBRControl::ResetEffect() {
+  if (FControlStyles)
+    for (int i = 0; i < FControlStyles->Count(); ++i)
+      if (auto *item = dynamic_cast<themes::TControlEffectItem *>(FControlStyles->GetItem(i)))
+        item->ClearTransformations();
+  {
+    TListUpdate update(ThemedProperties());
+    update.List.SetValue("Effect", "");
+    update.List.SetValue("Style", "");
+  }
+  Invalidate();
+}
+
+namespace {
+// Every listed name without an entry of its own gets what it reads now.
+void StoreResolvedValues(themes::TThemedProperties &list) {
+  TListUpdate update(list);
+  std::vector<std::pair<std::string, std::string>> values;
+  for (int i = 0; i < list.Count(); ++i) {
+    const std::string name = list.GetName(i);
+    if (!name.empty() && !list.HasValue(name))
+      values.emplace_back(name, list.GetValue(name));
+  }
+  // References that no theme answers are read as well, so that the look
+  // holds without the style.
+  for (const themes::TThemedLine &line : std::vector<themes::TThemedLine>(list.Lines()))
+    if (themes::IsThemeReference(line.Value))
+      values.emplace_back(line.Name, list.GetValue(line.Name));
+  for (const auto &[name, value] : values)
+    list.SetValue(name, value);
+}
+} // namespace
+
+void TBRControl::DetachStateFromStyle() {
+  TWebControlThemedProperties &list = ThemedProperties();
+  StoreResolvedValues(list);
+  for (int i = 0; i < list.PartCount(); ++i)
+    if (themes::TThemedProperties *part = list.GetPart(i))
+      StoreResolvedValues(*part);
+  TListUpdate update(list);
+  list.SetValue("Effect", "");
+  list.SetValue("Style", "");
+}
+
+void TBRControl::AddThemeStateStyles() {
+  const std::string remembered = GetCurrentState();
+  auto *owner = dynamic_cast<TBRControl *>(Owner());
+  TBRControl &stateHolder = FollowsOwnerState() && owner && IsCompositePart() ? *owner : *this;
+  try {
+    if (FControlStyles)
+      for (int i = FControlStyles->Count() - 1; i >= 0; --i) {
+        stateHolder.FAppliedState = FControlStyles->GetItem(i)->RuntimeState();
+        DetachStateFromStyle();
+      }
+  } catch (...) {
+    stateHolder.FAppliedState.clear();
+    ApplyState(remembered, true);
+    throw;
+  }
+  stateHolder.FAppliedState.clear();
+  ApplyState(remembered, true);
+}
+
+void TBRControl::AddThemeStateStylesRecursive() {
+  AddThemeStateStyles();
+  ForEachChild(*this, [](TBRControl &child) { child.AddThemeStateStylesRecursive(); });
+}
+
+bool TBRControl::HasPersistentStateStyle(const std::string &state) const {
+  if (const TBRControlStyle *item = FindStyleItem(state); item && !item->IsTemporary())
+    return true;
+  bool found = false;
+  ForEachChild(*this, [&](TBRControl &child) { found = found || child.HasPersistentStateStyle(state); });
+  return found;
+}
+
+bool StyleItemHasEffect(const themes::TStyleItem &item) {
+  return item.HasTransformations() || item.Properties().HasEffects(item.RuntimeState());
+}
+
+bool TBRControl::NeedsImageEffect() const {
+  std::string style;
+  if (FControlStyles)
+    for (int i = 0; i < FControlStyles->Count(); ++i) {
+      const themes::TStyleItem &item = *FControlStyles->GetItem(i);
+      if (StyleItemHasEffect(item))
+        return true;
+      if (item.RuntimeState().empty())
+        style = item.Properties().GetValue("Style");
+    }
+  if (style.empty())
+    return false;
+  themes::TDesignTheme *theme = themes::ThemeManager().GetCurrentTheme();
+  if (!theme)
+    return false;
+  for (const std::string &state : GetRuntimeStates()) {
+    if (FindStyleItem(state))
+      continue;
+    const themes::TStyleItem *item = theme->Styles().FindStyle(QualifiedControlName(), style, false, state);
+    if (item && StyleItemHasEffect(*item))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+const char *const BoundNames[4] = {"Left", "Top", "Width", "Height"};
+}
+
+void TBRControl::SaveBoundsToStyle(TBRControlStyle &item) const {
+  const uint8_t kept = GetStyleStoredBounds();
+  const int values[4] = {FLeft, FTop, FWidth, FHeight};
+  for (int i = 0; i < 4; ++i)
+    if (kept >> i & 1)
+      item.Properties().SetValue(BoundNames[i], std::to_string(values[i]));
+}
+
+void TBRControl::RestoreBoundsFromStyle(const std::string &state, bool sizeOnly) {
+  const TBRControlStyle *item = FindStyleItem(state);
+  if (!item)
+    return;
+  int values[4] = {FLeft, FTop, FWidth, FHeight};
+  for (int i = sizeOnly ? 2 : 0; i < 4; ++i)
+    values[i] = IntValue(item->Properties().GetValue(BoundNames[i]), values[i]);
+  SetBounds(values[0], values[1], values[2], values[3]);
+}
+
+void TBRControl::SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const {
+  ++FSnapshotLock;
+  try {
+    if (!stream)
+      stream = std::make_unique<rtl::TMemoryStream>();
+    stream->SetSize(0);
+    stream->SetPosition(0);
+    DropTemporaryStyles();
+    GetControlStyles()->WriteToStream(*stream);
+  } catch (...) {
+    --FSnapshotLock;
+    throw;
+  }
+  --FSnapshotLock;
+}
+
+void TBRControl::LoadSnapshot(rtl::TStream *stream) {
+  ++FSnapshotLock;
+  try {
+    if (stream) {
+      stream->SetPosition(0);
+      GetControlStyles()->ReadFromStream(*stream);
+    }
+  } catch (...) {
+    --FSnapshotLock;
+    throw;
+  }
+  --FSnapshotLock;
+  Invalidate();
+}
+
+void TBRControl::RestoreSnapshot() {
+  Invalidate();
+  LoadSnapshot(FSnapshot.get());
+  FSnapshot.reset();
+}
+
+// ---- themed values ----
+
+namespace {
+std::string CurrentValue(const TBRControl &control, const char *name) {
+  const TWebControlThemedProperties *list = control.FindThemedProperties();
+  return list ? list->GetValue(name) : std::string();
+}
+} // namespace
+
+int TBRControl::Color() const { return IntValue(CurrentValue(*this, "Color"), FPlatformColor); }
+
+void TBRControl::SetColor(int value) {
+  if (value == Color())
+    return;
+  ThemedProperties().SetValue("Color", std::to_string(value));
+  Invalidate();
+}
+
+int TBRControl::BorderColor() const { return IntValue(CurrentValue(*this, "BorderColor"), 0); }
+
+void TBRControl::SetBorderColor(int value) {
+  if (value == BorderColor())
+    return;
+  ThemedProperties().SetValue("BorderColor", std::to_string(value));
+  Invalidate();
+}
+
+THTMLBorderStyle TBRControl::BorderStyle() const { return BorderStyleFromName(CurrentValue(*this, "BorderStyle")); }
+
+void TBRControl::SetBorderStyle(THTMLBorderStyle value) {
+  const THTMLBorderStyle old = BorderStyle();
+  if (value == old)
+    return;
+  TWebControlThemedProperties &list = ThemedProperties();
+  if ((old == THTMLBorderStyle::bsNone) != (value == THTMLBorderStyle::bsNone)) {
+    // Switching a border on or off keeps its width.
+    const int width = BorderWidth();
+    SetBorderWidth(0);
+    list.SetValue("BorderStyle", BorderStyleName(value));
+    SetBorderWidth(width);
+  } else {
+    list.SetValue("BorderStyle", BorderStyleName(value));
+  }
+  BorderStyleChanged();
+  Invalidate();
+}
+
+THTMLBorderSides TBRControl::BorderSides() const {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  if (!list || !list->HasValue("BorderSides"))
+    return AllBorderSides;
+  return StringToBorderSides(list->GetValue("BorderSides"));
+}
+
+void TBRControl::SetBorderSides(THTMLBorderSides value) {
+  if (value == BorderSides() && FindThemedProperties() && FindThemedProperties()->HasValue("BorderSides"))
+    return;
+  ThemedProperties().SetValue("BorderSides", BorderSidesToString(value, false));
+  BorderSidesChanged();
+  Invalidate();
+}
+
+int TBRControl::BorderWidth() const { return IntValue(CurrentValue(*this, "BorderWidth"), 0); }
+
+void TBRControl::SetBorderWidth(int value) {
+  if (value == BorderWidth())
+    return;
+  ThemedProperties().SetValue("BorderWidth", std::to_string(value));
+  BorderWidthChanged();
+}
+
+int TBRControl::Cursor() const { return IntValue(CurrentValue(*this, "Cursor"), FPlatformCursor); }
+
+void TBRControl::SetCursor(int value) { ThemedProperties().SetValue("Cursor", std::to_string(value)); }
+
+TAlignment TBRControl::Alignment() const {
+  const TBRControlStyle *item = FindStyleItem({});
+  const std::string text = item ? item->Properties().GetResolvedValue("Alignment", {}) : std::string();
+  if (rtl::SameText(text, "left"))
+    return TAlignment::taLeftJustify;
+  if (rtl::SameText(text, "right"))
+    return TAlignment::taRightJustify;
+  if (rtl::SameText(text, "center"))
+    return TAlignment::taCenter;
+  return GetDefaultAlignment();
+}
+
+void TBRControl::SetAlignment(TAlignment value) {
+  static const char *const names[] = {"left", "right", "center"};
+  GetDefaultThemedProperties().SetValue("Alignment", names[size_t(value)]);
+  AlignmentChanged();
+}
 
 } // namespace bravel::controls

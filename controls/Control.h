@@ -2,13 +2,20 @@
 // margins, and TBRTooltip, the small caption control of the design surface.
 #pragma once
 
+#include "controls/ControlFont.h"
 #include "controls/Geometry.h"
 #include "controls/LayoutTypes.h"
 #include "platform/component/Component.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace bravel::rtl {
+class TStream;
+class TMemoryStream;
+} // namespace bravel::rtl
 
 namespace bravel::controls {
 
@@ -31,25 +38,6 @@ public:
 protected:
   friend class TBRControl;
   std::vector<TBRControl *> FChildren;
-};
-
-// The four margins of a control in design pixels; negative values allowed.
-class TBRMargins : public component::TPersistent {
-public:
-  int Left() const { return FLeft; }
-  int Top() const { return FTop; }
-  int Right() const { return FRight; }
-  int Bottom() const { return FBottom; }
-  void SetLeft(int v) { Change(FLeft, v); }
-  void SetTop(int v) { Change(FTop, v); }
-  void SetRight(int v) { Change(FRight, v); }
-  void SetBottom(int v) { Change(FBottom, v); }
-  void Assign(const TBRMargins &source);
-  std::function<void()> OnChange;
-
-private:
-  void Change(int &field, int value);
-  int FLeft = 0, FTop = 0, FRight = 0, FBottom = 0;
 };
 
 // One design-time web control. It is not a window: its host window container
@@ -171,6 +159,109 @@ public:
   void SetAllowedTransforms(const std::string &v) { FAllowedTransforms = v; }
   TBRMargins *Margins() const { return const_cast<TBRMargins *>(&FMargins); }
   virtual void MarginsChanged();
+  TBRPadding *Padding() const { return const_cast<TBRPadding *>(&FPadding); }
+  virtual void PaddingChanged() { Invalidate(); }
+  TBRFont *Font() const { return const_cast<TBRFont *>(&FFont); }
+
+  // --- styles and states: one style item per run-time state, the one with
+  // an empty state being the default item
+  themes::TControlStyles *GetControlStyles() const;
+  TBRControlStyle *GetDefaultStyleItem();
+  // Made when missing; a state item starts from the default item.
+  TBRControlStyle *GetStyleItem(const std::string &state);
+  TBRControlStyle *FindStyleItem(const std::string &state) const;
+  TBRControlStyle *GetCurrentStyleItem() { return GetStyleItem(GetCurrentState()); }
+  TWebControlThemedProperties &ThemedProperties();
+  TWebControlThemedProperties &GetDefaultThemedProperties();
+  // Reading makes no item: the current state's item, else the default
+  // item, else none (every value then reads as its default).
+  const TWebControlThemedProperties *FindThemedProperties() const;
+  std::string GetCurrentState() const;
+  const std::string &AppliedState() const { return FAppliedState; }
+  void ApplyState(const std::string &state, bool refresh);
+  const std::string &DisplayState() const { return FDisplayState; }
+  void SetDisplayState(const std::string &state);
+  void RemoveState(const std::string &state);
+  // Frees the temporary items; the writer asks before the styles go out.
+  void DropTemporaryStyles() const;
+  bool HasStoredStyles() const;
+  virtual void RefreshThemedValue(const std::string &name);
+  void ClearStyles(bool all);
+  // "Class", or the style scopes above with ":", then "-" and the ID.
+  std::string QualifiedControlName() const;
+  virtual bool IsStyleScope() const { return false; }
+  bool IsStyleProperty(const std::string &name) const;
+  bool IsTransformAllowed(const std::string &name) const;
+  virtual void SetDefaultThemedValues();
+  bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
+  bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying, bool restoreBounds = false);
+  // Frees the applied state, then applies the style to the control and its
+  // children.
+  void ApplyStyleByName(const std::string &styleName);
+  void ApplyStyleRecursive(const std::string &styleName, bool clearFirst);
+  void ClearStylesRecursive(bool all);
+  // Whether the theme has a style of the name ("Default" when empty) for
+  // the control's class.
+  bool HasNamedStyle(const std::string &styleName);
+  // Empties every item's transformations and the shown item's "Effect" and
+  // "Style".
+  void ResetEffect();
+  // Freezes the shown state's look as own values and cuts it from its style.
+  void DetachStateFromStyle();
+  // Detaches every state item of the control from its style, then shows
+  // the state it showed before.
+  void AddThemeStateStyles();
+  void AddThemeStateStylesRecursive();
+  virtual bool FollowsOwnerState() const { return false; }
+  // The control or a child has an item of the state that is not temporary.
+  bool HasPersistentStateStyle(const std::string &state) const;
+  // The states the control shows at run time besides the default one.
+  virtual std::vector<std::string> GetRuntimeStates() const { return {"MouseOver", "Disabled"}; }
+  // An own item, or the theme's item of the default item's style for a
+  // state without an own item, has transformations.
+  bool NeedsImageEffect() const;
+
+  // --- bounds a state's style keeps: bit 0 left, 1 top, 2 width, 3 height
+  virtual uint8_t GetStyleStoredBounds() const { return 0; }
+  void SaveBoundsToStyle(TBRControlStyle &item) const;
+  // An absent value keeps the current one.
+  void RestoreBoundsFromStyle(const std::string &state, bool sizeOnly);
+  void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
+
+  // --- snapshots of the look: the style items, brought back by
+  // RestoreSnapshot (position, size and the other values are not)
+  void SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const;
+  void LoadSnapshot(rtl::TStream *stream);
+  void TakeSnapshot() { SaveSnapshot(FSnapshot); }
+  void RestoreSnapshot();
+  bool HasSnapshot() const { return FSnapshot != nullptr; }
+  bool IsSnapshotLocked() const { return FSnapshotLock > 0; }
+
+  // --- themed values of the current style item
+  int Color() const;
+  void SetColor(int value);
+  int BorderColor() const;
+  void SetBorderColor(int value);
+  THTMLBorderStyle BorderStyle() const;
+  void SetBorderStyle(THTMLBorderStyle value);
+  THTMLBorderSides BorderSides() const;
+  void SetBorderSides(THTMLBorderSides value);
+  int BorderWidth() const;
+  void SetBorderWidth(int value);
+  int Cursor() const;
+  void SetCursor(int value);
+  TAlignment Alignment() const;
+  void SetAlignment(TAlignment value);
+  virtual TAlignment GetDefaultAlignment() const { return TAlignment::taLeftJustify; }
+  // What the control shows when no themed value says otherwise.
+  int PlatformColor() const { return FPlatformColor; }
+  void SetPlatformColor(int value) { FPlatformColor = value; }
+  virtual void ColorChanged() {}
+  virtual void BorderColorChanged() {}
+  virtual void BorderStyleChanged() {}
+  virtual void BorderSidesChanged() {}
+  virtual void BorderWidthChanged() {}
+  virtual void AlignmentChanged() {}
 
   // --- design visibility and selection
   bool IsShownAtDesignTime() const;
@@ -228,7 +319,16 @@ private:
   bool FUseDefaultStyle = true;
   THorizontalPlacement FHorizontalPlacement = THorizontalPlacement::hpNone;
   TVerticalPlacement FVerticalPlacement = TVerticalPlacement::vpNone;
-  TBRMargins FMargins;
+  TBRMargins FMargins{this};
+  TBRPadding FPadding{this};
+  TBRFont FFont{this};
+  mutable std::unique_ptr<themes::TControlStyles> FControlStyles;
+  std::string FAppliedState;
+  std::unique_ptr<rtl::TMemoryStream> FSnapshot;
+  mutable int FSnapshotLock = 0;
+  std::string FDisplayState;
+  int FPlatformColor = 0xFFFFFF;
+  int FPlatformCursor = 0;
   std::string FOriginalOwnerID;
   bool FIsDesignVisible = true;
   bool FIsShadowCopy = false;
@@ -259,6 +359,19 @@ public:
   using TBRControl::TBRControl;
   bool UsesZoom() const override { return false; }
 };
+
+// Applies the style a reference names ("Styles.Container.Default" names
+// "Container.Default"; a reference without "." is taken whole) to the
+// control and its children; with onlyUseDefault only where UseDefaultStyle
+// is on. Nothing while the form designer restores a design.
+bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRef, const std::string &state,
+                                 bool restoreBounds, bool onlyUseDefault, bool applying);
+// The form designer's restore (undo, redo, paste) is running: styles are
+// not applied meanwhile. The designers set it.
+void SetDesignRestoring(bool restoring);
+bool IsDesignRestoring();
+// The item has transformations, or its values name an effect for its state.
+bool StyleItemHasEffect(const themes::TStyleItem &item);
 
 // Frees a control (and a container's children) once its ValidateDelete
 // accepts; a refusal raises with nothing changed.

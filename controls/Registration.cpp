@@ -3,6 +3,10 @@
 
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/ControlFont.h"
+#include "controls/ControlStyle.h"
+#include "platform/component/BinaryStream.h"
+#include "themes/ControlStyles.h"
 #include "controls/Splitter.h"
 
 namespace bravel::controls {
@@ -51,6 +55,26 @@ void RegisterControlClasses() {
   (void)horizontal;
   (void)vertical;
 
+  RegisterControlStyleClasses();
+  TEnumInfo &borderStyle = registry.RegisterEnum(
+      "THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
+  // Designs may hold the older border enumeration's names; any other name
+  // reads as bsNone instead of failing the design.
+  borderStyle.FromName = [](std::string_view name) { return int(BorderStyleFromName(name)); };
+  const TEnumInfo &borderSide = registry.RegisterEnum("THTMLBorderSide", {"bsLeft", "bsTop", "bsRight", "bsBottom"});
+  const TEnumInfo &alignment = registry.RegisterEnum("TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"});
+  const TEnumInfo &fontStyle = registry.RegisterEnum("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"});
+  // Themed values travel in "ControlStyles"; their published properties
+  // read older designs and serve the inspector but write nothing.
+  const auto inStyles = [](const TPersistent &) { return false; };
+
+  TClassInfo &font = registry.Register<TBRFont>("TBRFont", registry.FindClass("TPersistent"), nullptr);
+  AddProperty(font, "Color", TPropertyKind::pkInteger, &TBRFont::Color, &TBRFont::SetColor);
+  AddProperty(font, "Height", TPropertyKind::pkInteger, &TBRFont::Height, &TBRFont::SetHeight);
+  AddProperty(font, "Name", TPropertyKind::pkString, &TBRFont::Name, &TBRFont::SetName);
+  AddProperty(font, "Size", TPropertyKind::pkInteger, &TBRFont::Size, &TBRFont::SetSize).Stored = inStyles;
+  AddProperty(font, "Style", TPropertyKind::pkSet, &TBRFont::Style, &TBRFont::SetStyle, &fontStyle);
+
   TClassInfo &margins = registry.Register<TBRMargins>("TBRMargins", registry.FindClass("TPersistent"), nullptr);
   AddProperty(margins, "Left", TPropertyKind::pkInteger, &TBRMargins::Left, &TBRMargins::SetLeft).HasDefault = true;
   AddProperty(margins, "Top", TPropertyKind::pkInteger, &TBRMargins::Top, &TBRMargins::SetTop).HasDefault = true;
@@ -83,10 +107,44 @@ void RegisterControlClasses() {
   AddFlag(control, "ShadowCopyRequired", &TBRControl::ShadowCopyRequired, &TBRControl::SetShadowCopyRequired, 1);
   AddProperty(control, "AllowedTransforms", TPropertyKind::pkString, &TBRControl::AllowedTransforms,
               &TBRControl::SetAllowedTransforms);
-  AddObjectProperty(control, "Margins", margins, &TBRControl::Margins);
-  AddProperty(control, "Tag", TPropertyKind::pkString, &TBRControl::Tag, &TBRControl::SetTag);
+  AddObjectProperty(control, "Margins", margins, &TBRControl::Margins).Stored = inStyles;
+  TClassInfo &padding = registry.Register<TBRPadding>("TBRPadding", &margins, nullptr);
+  AddProperty(control, "DisplayState", TPropertyKind::pkString, &TBRControl::DisplayState, &TBRControl::SetDisplayState)
+      .Stored = [](const TPersistent &c) { return !static_cast<const TBRControl &>(c).DisplayState().empty(); };
+  AddProperty(control, "Cursor", TPropertyKind::pkInteger, &TBRControl::Cursor, &TBRControl::SetCursor).Stored =
+      inStyles;
+  AddObjectProperty(control, "ControlStyles", *registry.FindClass("TControlStyles"), &TBRControl::GetControlStyles)
+      .Stored = [](const TPersistent &c) { return static_cast<const TBRControl &>(c).HasStoredStyles(); };
+  // Older designs stored an integer Tag: it is dropped.
+  AddProperty(control, "Tag", TPropertyKind::pkString, &TBRControl::Tag, &TBRControl::SetTag).Read =
+      [](TPersistent &, TBinaryReader &reader) {
+        const auto kind = TValueKind(reader.PeekKindByte());
+        if (kind != TValueKind::vaInt8 && kind != TValueKind::vaInt16 && kind != TValueKind::vaInt32 &&
+            kind != TValueKind::vaInt64)
+          return false;
+        reader.ReadInteger();
+        return true;
+      };
 
-  registry.Register<TBRContainer>("TBRContainer", &control, ControlFactory<TBRContainer>());
+  // What descendants publish of the control's look.
+  TClassInfo &container = registry.Register<TBRContainer>("TBRContainer", &control, ControlFactory<TBRContainer>());
+  AddProperty(container, "Caption", TPropertyKind::pkWideString, &TBRControl::Caption, &TBRControl::SetCaption);
+  AddProperty(container, "Color", TPropertyKind::pkInteger, &TBRControl::Color, &TBRControl::SetColor).Stored = inStyles;
+  AddProperty(container, "BorderColor", TPropertyKind::pkInteger, &TBRControl::BorderColor, &TBRControl::SetBorderColor)
+      .Stored = inStyles;
+  AddProperty(container, "BorderStyle", TPropertyKind::pkEnum, &TBRControl::BorderStyle, &TBRControl::SetBorderStyle,
+              &borderStyle)
+      .Stored = inStyles;
+  AddProperty(container, "BorderSides", TPropertyKind::pkSet, &TBRControl::BorderSides, &TBRControl::SetBorderSides,
+              &borderSide)
+      .Stored = inStyles;
+  AddProperty(container, "BorderWidth", TPropertyKind::pkInteger, &TBRControl::BorderWidth, &TBRControl::SetBorderWidth)
+      .Stored = inStyles;
+  AddProperty(container, "Alignment", TPropertyKind::pkEnum, &TBRControl::Alignment, &TBRControl::SetAlignment,
+              &alignment)
+      .Stored = inStyles;
+  AddObjectProperty(container, "Font", font, &TBRControl::Font).Stored = inStyles;
+  AddObjectProperty(container, "Padding", padding, &TBRControl::Padding).Stored = inStyles;
 
   TClassInfo &splitter = registry.Register<TBRSplitter>("TBRSplitter", &control, nullptr);
   AddProperty(splitter, "SplitMode", TPropertyKind::pkEnum, &TBRSplitter::SplitMode, &TBRSplitter::SetSplitMode, &splitMode);

@@ -32,6 +32,7 @@ packages=(
   libxcb1-dev     # the wait window's own X11 window
   xvfb            # screenshot checks under xvfb-run
   xauth
+  chromium        # the floating-block layout oracle of the control model (controls/tests)
   fonts-dejavu-core  # a face for text painted under the offscreen platform and xvfb
   fp-compiler     # the component stream oracle (foundation tests) and the outside compiler
   fp-units-rtl

@@ -1,6 +1,7 @@
 // The painting order of a design and the thin faces of the model's controls.
 #include "controls/gui/DesignPainter.h"
 
+#include "controls/gui/QtFont.h"
 #include "controls/Handles.h"
 #include "controls/Splitter.h"
 
@@ -42,7 +43,10 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
   }
   if (dynamic_cast<const TBRTooltip *>(&control)) {
     painter.fillRect(QRect(0, 0, w, h), QColor(255, 255, 225));
-    painter.setPen(Qt::black);
+    // The caption in the control's font (its platform record, kept in step
+    // with the themed values).
+    painter.setFont(ToQFont(control.Font()->Data()));
+    painter.setPen(FontColor(control.Font()->Data()));
     painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                       QString::fromStdString(control.Caption()));
   }

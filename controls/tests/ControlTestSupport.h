@@ -1,5 +1,5 @@
 // A panel class for the control model's tests: a container that publishes
-// its caption, placements and layout, and a design with a counted repaint.
+// its placements and layout, and a design with a counted repaint.
 #pragma once
 
 #include "controls/Container.h"
@@ -47,7 +47,6 @@ inline void RegisterTestControls() {
   component::TClassInfo &panel =
       registry.Register<TTestPanel>("TTestPanel", registry.FindClass("TBRContainer"), ControlFactory<TTestPanel>());
   using component::TPropertyKind;
-  AddProperty(panel, "Caption", TPropertyKind::pkWideString, &TBRControl::Caption, &TBRControl::SetCaption);
   AddProperty(panel, "HorizontalPlacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
               &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))
       .HasDefault = true;

@@ -1,5 +1,7 @@
 // Stacks, collapsed gaps, floating blocks, nearest sides and drop positions.
 #include "controls/FlowLayout.h"
+#include "controls/tests/FloatingBlockTable.h"
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,23 @@ TEST(TFlowLayout, MoveToListIndexClampsAndKeepsOrder) {
   EXPECT_EQ(std::string(list.begin(), list.end()), "bacd");
   MoveToListIndex(list, 2, -1);
   EXPECT_EQ(std::string(list.begin(), list.end()), "bacd");
+}
+
+// The committed table's corners are a browser's (tools/designcheck
+// floatoracle checks them against headless Chromium).
+TEST(FloatingBlocks, FallbackPlacesBlocksWhereTheBrowserDoes) {
+  const auto cases = test::ParseFloatingCases(rtl::ReadFileBytes(BRAVEL_TEST_DATA "/FloatingBlocks.txt"));
+  ASSERT_GE(cases.size(), 7u);
+  for (size_t c = 0; c < cases.size(); ++c) {
+    std::vector<TLayoutItem> blocks = cases[c].Blocks;
+    ASSERT_EQ(cases[c].Expected.size(), blocks.size()) << "case " << c + 1 << " has no answers";
+    LayoutFloatingBlocks(blocks, cases[c].Width);
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      SCOPED_TRACE("case " + std::to_string(c + 1) + " block " + std::to_string(b + 1));
+      EXPECT_EQ(blocks[b].Left, cases[c].Expected[b].first);
+      EXPECT_EQ(blocks[b].Top, cases[c].Expected[b].second);
+    }
+  }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Start-up registrations and the inspector's property filters.
 #include "controls/Splitter.h"
 #include "controls/Startup.h"
+#include "controls/Container.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +33,57 @@ TEST(ControlsStartup, RegistersClassesAndFiltersInspectorProperties) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Property);
     EXPECT_EQ(FindPublishedProperty(*c.Control, c.Property) != nullptr, c.Found);
+  }
+  Finalize();
+}
+
+// Older designs: an integer Tag is dropped, border styles load by their
+// older names, and an unknown border style loads as none.
+TEST(ControlsStartup, ReaderTakesOlderTagsAndBorderStyleNames) {
+  Initialize({});
+  struct TCase {
+    const char *Name;
+    void (*Values)(component::TBinaryWriter &);
+    THTMLBorderStyle Style;
+    const char *Tag;
+  };
+  const TCase cases[] = {
+      {"integer tag", [](component::TBinaryWriter &w) { w.WriteShortString("Tag"); w.WriteInteger(42); },
+       THTMLBorderStyle::bsNone, ""},
+      {"text tag", [](component::TBinaryWriter &w) { w.WriteShortString("Tag"); w.WriteString("help"); },
+       THTMLBorderStyle::bsNone, "help"},
+      {"bbs3D", [](component::TBinaryWriter &w) { w.WriteShortString("BorderStyle"); w.WriteIdent("bbs3D"); },
+       THTMLBorderStyle::bsOutSet, ""},
+      {"bbsFlat", [](component::TBinaryWriter &w) { w.WriteShortString("BorderStyle"); w.WriteIdent("BBSFLAT"); },
+       THTMLBorderStyle::bsSingle, ""},
+      {"bsDashed", [](component::TBinaryWriter &w) { w.WriteShortString("BorderStyle"); w.WriteIdent("bsDashed"); },
+       THTMLBorderStyle::bsDashed, ""},
+      {"unknown", [](component::TBinaryWriter &w) { w.WriteShortString("BorderStyle"); w.WriteIdent("bsGroove"); },
+       THTMLBorderStyle::bsNone, ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::TMemoryStream stream;
+    {
+      component::TBinaryWriter w(stream);
+      w.WriteSignature();
+      w.WriteShortString("TBRWinContainer");
+      w.WriteShortString("Page");
+      w.WriteListEnd();
+      w.WriteShortString("TBRContainer");
+      w.WriteShortString("Panel");
+      c.Values(w);
+      w.WriteListEnd();
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    stream.SetPosition(0);
+    TBRWinContainer root;
+    component::ReadComponent(stream, root);
+    auto *panel = dynamic_cast<TBRControl *>(root.FindComponent("Panel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->BorderStyle(), c.Style);
+    EXPECT_EQ(panel->Tag(), c.Tag);
   }
   Finalize();
 }

@@ -11,6 +11,8 @@
 namespace bravel::component {
 
 int TEnumInfo::ValueOf(std::string_view name) const {
+  if (FromName)
+    return FromName(name);
   for (size_t i = 0; i < Values.size(); ++i)
     if (rtl::SameText(Values[i], name))
       return int(i);

@@ -51,11 +51,14 @@ using TValue = std::variant<int64_t, long double, std::string, TPersistent *>;
 struct TEnumInfo {
   std::string Name;
   std::vector<std::string> Values;
+  // Replaces the look-up by name when set (older names of a stored type).
+  std::function<int(std::string_view)> FromName = nullptr;
   // The ordinal of a value name (ignoring ASCII case), -1 when none.
   int ValueOf(std::string_view name) const;
 };
 
 class TClassInfo;
+class TBinaryReader;
 
 // One published property.
 struct TPropertyInfo {
@@ -70,6 +73,10 @@ struct TPropertyInfo {
   int64_t Default = 0;
   // Written only while this answers true (empty: always).
   std::function<bool(const TPersistent &)> Stored;
+  // Asked first when the reader meets the property, with the reader at the
+  // value's kind byte: true when it has read (or skipped) the value itself,
+  // as a property does for a value kind of its older form.
+  std::function<bool(TPersistent &, TBinaryReader &)> Read;
 };
 
 // A published method: an event handler found by name.

@@ -397,6 +397,8 @@ private:
   }
 
   void ReadValue(TPersistent &instance, const TPropertyInfo &property, TComponent *owner) {
+    if (property.Read && property.Read(instance, FReader))
+      return;
     switch (property.Kind) {
     case TPropertyKind::pkInteger:
     case TPropertyKind::pkInt64:

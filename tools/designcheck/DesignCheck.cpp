@@ -5,6 +5,8 @@
 #include "controls/gui/DesignPainter.h"
 #include "controls/Registration.h"
 #include "controls/Splitter.h"
+#include "controls/tests/FloatingBlockTable.h"
+#include "foundation/Processes.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
@@ -12,12 +14,17 @@
 
 #include <QApplication>
 
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace bravel;
 using namespace bravel::controls;
@@ -30,9 +37,11 @@ int Usage() {
                "      the design's control tree, one control a line\n"
                "  bravel_designcheck run DESIGN SCRIPT [--expect DUMP] [--save OUT]\n"
                "      applies the script's edits (rename, reparent, resize, drag, zorder,\n"
-               "      layout, split, merge, mode, position), one a line, then dumps the tree;\n"
-               "      with --expect compares the output with a file; --save writes the design\n"
-               "      in the form of OUT's extension (.xml or binary)\n"
+               "      layout, restyle, split, merge, mode, position), one a line, then dumps\n"
+               "      the tree; with --expect compares the output with a file; --save writes\n"
+               "      the design in the form of OUT's extension (.xml or binary); restyle\n"
+               "      NAME VALUE-NAME VALUE [STATE] sets a themed value (\"Font.Size\" for\n"
+               "      a font value, \"-\" for an empty one) in the state's style item\n"
                "  bravel_designcheck roundtrip DESIGN\n"
                "      load, save, load, save in the design's own form: both saves and the\n"
                "      file must have the same bytes\n"
@@ -43,6 +52,11 @@ int Usage() {
                "      paints the design at the zoom into a PNG with the named controls\n"
                "      selected; --probe reads the PNG back and checks that each selected\n"
                "      control's top-left handle is 8 pixels at its zoomed corner\n"
+               "  bravel_designcheck floatoracle TABLE PAGE [--write]\n"
+               "      lays out the table's floating-block cases in headless Chromium (the\n"
+               "      page reads the cases from its address) and compares the corners with\n"
+               "      the table's; --write puts Chromium's corners in the table; exit code 77\n"
+               "      when no chromium is on PATH\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
@@ -91,6 +105,21 @@ void DumpControl(const TBRControl &control, int depth, std::ostream &out) {
   const TBRMargins &m = *control.Margins();
   if (m.Left() || m.Top() || m.Right() || m.Bottom())
     out << " margins=" << m.Left() << "," << m.Top() << "," << m.Right() << "," << m.Bottom();
+  // The look of the default item and of each state item: its own values.
+  if (const themes::TControlStyles *styles = control.GetControlStyles())
+    for (int i = 0; i < styles->Count(); ++i) {
+      const themes::TStyleItem &item = *styles->GetItem(i);
+      const auto &lines = item.Properties().Lines();
+      const auto &font = item.Properties().FontPart()->Lines();
+      if (lines.empty() && font.empty())
+        continue;
+      out << " [" << (item.RuntimeState().empty() ? std::string("Normal") : item.RuntimeState());
+      for (const themes::TThemedLine &line : lines)
+        out << " " << line.Text();
+      for (const themes::TThemedLine &line : font)
+        out << " Font." << line.Text();
+      out << "]";
+    }
   if (!control.IsDesignVisible())
     out << " hidden";
   if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control))
@@ -196,6 +225,19 @@ void Apply(TBRWinContainer &root, const std::string &line) {
       splitter->SetSplitMode(TSplitMode(IndexOf(ModeNames, value)));
     else
       splitter->SetPosition(std::stoi(value));
+  } else if (command == "restyle") {
+    // restyle NAME VALUE-NAME VALUE [STATE]: a themed value of a state's
+    // item ("Font.Size" for a font value); "-" for an empty value.
+    std::string valueName, value, state;
+    in >> valueName >> value >> state;
+    if (value == "-")
+      value.clear();
+    TBRControl &control = Need(root, name);
+    themes::TThemedProperties &list = control.GetStyleItem(state)->Properties();
+    if (valueName.rfind("Font.", 0) == 0)
+      list.FindPart("Font")->SetValue(valueName.substr(5), value);
+    else
+      list.SetValue(valueName, value);
   } else if (command == "margins") {
     int l = 0, t = 0, r = 0, b = 0;
     in >> l >> t >> r >> b;
@@ -337,6 +379,15 @@ int Sample(const std::string &outFile) {
   TBRControl *header = add(&root, new TBRContainer(&root), "Header", BoundsRect(8, 8, 624, 60));
   auto *title = static_cast<TBRTooltip *>(add(header, new TBRTooltip(&root), "Title", BoundsRect(10, 10, 120, 20)));
   title->SetCaption("Orders");
+  // A look of its own: themed values, a font, padding and a second state.
+  header->SetColor(0x00C0FF);
+  header->SetBorderStyle(THTMLBorderStyle::bsSingle);
+  header->SetBorderWidth(1);
+  header->SetBorderSides(0x0A);
+  header->Font()->SetName("DejaVu Sans");
+  SetSizeStored(*header->Font(), 12);
+  header->Padding()->SetLeft(4);
+  header->GetStyleItem("MouseOver")->Properties().SetValue("Color", "16777215");
   TBRControl *body = add(&root, new TBRContainer(&root), "Body", BoundsRect(8, 76, 400, 300));
   auto *list = static_cast<TBRContainer *>(add(&root, new TBRContainer(&root), "List", BoundsRect(416, 76, 216, 300)));
   for (int i = 0; i < 3; ++i) {
@@ -345,11 +396,125 @@ int Sample(const std::string &outFile) {
     row->Margins()->SetBottom(i == 1 ? -5 : 6);
   }
   list->SetLayout(TLayout::lVertFlow);
-  add(body, new TBRContainer(&root), "Filter", BoundsRect(20, 20, 120, 40));
+  // Shown in a state it has no item for: the item is temporary, the state stored.
+  add(body, new TBRContainer(&root), "Filter", BoundsRect(20, 20, 120, 40))->SetDisplayState("Disabled");
   add(body, new TBRTooltip(&root), "Hint", BoundsRect(20, 70, 80, 18))->SetTag("help");
   Split(*body->AsContainer(), TSplitDirection::sdVertical);
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
   return 0;
+}
+
+// The program on PATH, or empty.
+std::string FindOnPath(const std::string &program) {
+  const char *path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    const std::filesystem::path candidate = std::filesystem::path(folder.empty() ? "." : folder) / program;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(candidate, error) && access(candidate.c_str(), X_OK) == 0)
+      return candidate.string();
+  }
+  return {};
+}
+
+std::string PercentEncoded(const std::string &text) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_') {
+      out += char(c);
+      continue;
+    }
+    out += '%';
+    out += hex[c >> 4];
+    out += hex[c & 15];
+  }
+  return out;
+}
+
+int FloatOracle(const std::string &tableFile, const std::string &pageFile, bool write) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) {
+    std::cout << "skipped: no chromium on PATH\n";
+    return 77;
+  }
+  const std::string table = rtl::ReadFileBytes(tableFile);
+  const std::vector<test::TFloatingCase> cases = test::ParseFloatingCases(table);
+  std::string request;
+  for (const test::TFloatingCase &c : cases) {
+    request += "width " + std::to_string(c.Width) + "\n";
+    for (const TLayoutItem &b : c.Blocks)
+      request += std::to_string(b.Width) + " " + std::to_string(b.Height) + " " + std::to_string(b.MarginLeft) + " " +
+                 std::to_string(b.MarginTop) + " " + std::to_string(b.MarginRight) + " " +
+                 std::to_string(b.MarginBottom) + "\n";
+  }
+  std::string scratch = (std::filesystem::temp_directory_path() / "designcheck-chromium-XXXXXX").string();
+  if (!mkdtemp(scratch.data()))
+    throw rtl::Exception("cannot make a scratch folder");
+  const std::string output = scratch + "/dom.txt";
+  const std::string url = "file://" + std::filesystem::absolute(pageFile).string() + "#" + PercentEncoded(request);
+  // A page from a file: no network is asked for, and the browser's own
+  // background traffic is switched off.
+  const std::vector<std::string> arguments = {"--headless",
+                                              "--no-sandbox",
+                                              "--disable-gpu",
+                                              "--no-first-run",
+                                              "--no-default-browser-check",
+                                              "--disable-background-networking",
+                                              "--disable-component-update",
+                                              "--disable-sync",
+                                              "--disable-extensions",
+                                              "--force-device-scale-factor=1",
+                                              "--user-data-dir=" + scratch + "/profile",
+                                              "--dump-dom",
+                                              url};
+  const foundation::TProcessResult run = foundation::RunProcess(chromium, arguments, scratch, false, output);
+  std::string dom;
+  if (run.Error == 0)
+    dom = rtl::ReadFileBytes(output);
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch, ignored);
+  const size_t begin = dom.find("BEGIN\n"), end = dom.find("\nEND");
+  if (run.Error != 0 || begin == std::string::npos || end == std::string::npos) {
+    std::cerr << "error: chromium gave no positions (exit code " << run.ExitCode << ")\n";
+    return 1;
+  }
+  std::istringstream answer(dom.substr(begin + 6, end - begin - 6));
+  std::vector<std::pair<int, int>> corners;
+  std::string line;
+  while (std::getline(answer, line)) {
+    if (line == "case")
+      continue;
+    std::istringstream fields(line);
+    int x = 0, y = 0;
+    if (fields >> x >> y)
+      corners.emplace_back(x, y);
+  }
+  size_t blocks = 0;
+  for (const test::TFloatingCase &c : cases)
+    blocks += c.Blocks.size();
+  if (corners.size() != blocks) {
+    std::cerr << "error: chromium placed " << corners.size() << " of " << blocks << " blocks\n";
+    return 1;
+  }
+  if (write) {
+    rtl::WriteFileBytes(tableFile, test::WriteFloatingAnswers(table, corners));
+    return 0;
+  }
+  int wrong = 0;
+  size_t index = 0;
+  for (size_t c = 0; c < cases.size(); ++c)
+    for (size_t b = 0; b < cases[c].Blocks.size(); ++b, ++index) {
+      const std::pair<int, int> expected = b < cases[c].Expected.size() ? cases[c].Expected[b] : std::pair{-1, -1};
+      if (corners[index] == expected)
+        continue;
+      ++wrong;
+      std::cerr << "case " << c + 1 << " block " << b + 1 << ": chromium " << corners[index].first << ","
+                << corners[index].second << ", table " << expected.first << "," << expected.second << "\n";
+    }
+  std::cout << blocks - size_t(wrong) << " of " << blocks << " blocks where the table has them\n";
+  return wrong ? 1 : 0;
 }
 
 } // namespace
@@ -383,6 +548,8 @@ int main(int argc, char **argv) {
       return Damage(args[1]);
     if (command == "render" && args.size() >= 3)
       return Render(args);
+    if (command == "floatoracle" && (args.size() == 3 || (args.size() == 4 && args[3] == "--write")))
+      return FloatOracle(args[1], args[2], args.size() == 4);
     if (command == "sample" && args.size() == 2)
       return Sample(args[1]);
   } catch (const rtl::Exception &e) {

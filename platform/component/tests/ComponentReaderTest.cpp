@@ -3,7 +3,9 @@
 #include "platform/component/ComponentReader.h"
 
 #include "platform/component/tests/TestWidgets.h"
+#include "platform/component/BinaryStream.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,85 @@ TEST(ComponentReader, FailureFreesWhatItMadeAndNamesTheFault) {
     EXPECT_NE(root.FindComponent("Good"), nullptr);
     EXPECT_EQ(root.FindComponent("Bad") != nullptr, c.BadRead);
     EXPECT_EQ(TWidget::Live, before + 3 + (c.BadRead ? 1 : 0));
+  }
+}
+
+// A component whose enumeration also takes older names and whose text
+// property drops the integers its older form stored.
+class THooked : public TComponent {
+public:
+  using TComponent::TComponent;
+  int Mode() const { return FMode; }
+  void SetMode(int v) { FMode = v; }
+  const std::string &Note() const { return FNote; }
+  void SetNote(const std::string &v) { FNote = v; }
+
+private:
+  int FMode = 0;
+  std::string FNote;
+};
+
+TEST(ComponentReader, HooksReadOlderNamesAndValueKinds) {
+  TClassRegistry &registry = TClassRegistry::Instance();
+  RegisterComponentClasses();
+  if (!registry.FindClass("THooked")) {
+    TEnumInfo &mode = registry.RegisterEnum("THookMode", {"hmOff", "hmOn"});
+    mode.FromName = [&mode](std::string_view name) {
+      if (rtl::SameText(std::string(name), "hmLegacyOn"))
+        return 1;
+      for (size_t i = 0; i < mode.Values.size(); ++i)
+        if (rtl::SameText(mode.Values[i], name))
+          return int(i);
+      return 0; // any other name reads as the first value
+    };
+    TClassInfo &hooked = registry.Register<THooked>("THooked", registry.FindClass("TComponent"), nullptr);
+    AddProperty(hooked, "Mode", TPropertyKind::pkEnum, &THooked::Mode, &THooked::SetMode, &mode);
+    AddProperty(hooked, "Note", TPropertyKind::pkString, &THooked::Note, &THooked::SetNote).Read =
+        [](TPersistent &, TBinaryReader &reader) {
+          const auto kind = TValueKind(reader.PeekKindByte());
+          if (kind != TValueKind::vaInt8 && kind != TValueKind::vaInt16 && kind != TValueKind::vaInt32)
+            return false;
+          reader.ReadInteger();
+          return true;
+        };
+  }
+  struct TCase {
+    const char *Name;
+    void (*Values)(TBinaryWriter &);
+    int Mode;
+    const char *Note;
+  };
+  const TCase cases[] = {
+      {"current names", [](TBinaryWriter &w) { w.WriteShortString("Mode"); w.WriteIdent("HMON"); }, 1, ""},
+      {"older name", [](TBinaryWriter &w) { w.WriteShortString("Mode"); w.WriteIdent("hmLegacyOn"); }, 1, ""},
+      {"unknown name", [](TBinaryWriter &w) { w.WriteShortString("Mode"); w.WriteIdent("hmSideways"); }, 0, ""},
+      {"older integer dropped",
+       [](TBinaryWriter &w) {
+         w.WriteShortString("Note");
+         w.WriteInteger(70000);
+         w.WriteShortString("Mode");
+         w.WriteIdent("hmOn");
+       },
+       1, ""},
+      {"text read as ever", [](TBinaryWriter &w) { w.WriteShortString("Note"); w.WriteString("kept"); }, 0, "kept"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    rtl::TMemoryStream stream;
+    {
+      TBinaryWriter w(stream);
+      w.WriteSignature();
+      w.WriteShortString("THooked");
+      w.WriteShortString("H");
+      c.Values(w);
+      w.WriteListEnd();
+      w.WriteListEnd();
+    }
+    stream.SetPosition(0);
+    THooked root(nullptr);
+    ReadComponent(stream, root);
+    EXPECT_EQ(root.Mode(), c.Mode);
+    EXPECT_EQ(root.Note(), c.Note);
   }
 }
 
