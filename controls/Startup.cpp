@@ -4,6 +4,8 @@
 #include "controls/Control.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
+#include "controls/WebControl.h"
+#include "controls/WebControlFactory.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <array>
@@ -40,10 +42,14 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
 
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
+  RegisterWebControlClasses();
   LayoutManager().SetFlowService(setup.FlowService);
 }
 
-void Finalize() { FreeLayoutManager(); }
+void Finalize() {
+  FreeLayoutManager();
+  FreeWebControlFactory();
+}
 
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
   if (Inherits(cls, "TBRSplitter") && Holds(SplitterHidden, name))
