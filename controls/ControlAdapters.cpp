@@ -435,4 +435,6 @@ TControlAdapterManager &ControlAdapterManager() {
 
 void FreeControlAdapterManager() { ManagerSlot().reset(); }
 
+void SetControlAdapterManager(std::unique_ptr<TControlAdapterManager> manager) { ManagerSlot() = std::move(manager); }
+
 } // namespace bravel::controls

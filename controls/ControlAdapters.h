@@ -159,5 +159,7 @@ private:
 // on first use.
 TControlAdapterManager &ControlAdapterManager();
 void FreeControlAdapterManager();
+// Puts a manager over another folder in its place (tools and tests).
+void SetControlAdapterManager(std::unique_ptr<TControlAdapterManager> manager);
 
 } // namespace bravel::controls

@@ -1,7 +1,9 @@
 // Registrations, the flow service and the property filters.
 #include "controls/Startup.h"
 
+#include "controls/AdaptedControl.h"
 #include "controls/Control.h"
+#include "controls/ControlAdapters.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
 #include "controls/WebControl.h"
@@ -43,12 +45,14 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   RegisterWebControlClasses();
+  RegisterAdaptedControl();
   LayoutManager().SetFlowService(setup.FlowService);
 }
 
 void Finalize() {
   FreeLayoutManager();
   FreeWebControlFactory();
+  FreeControlAdapterManager();
 }
 
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {

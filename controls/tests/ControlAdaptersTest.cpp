@@ -1,7 +1,11 @@
 // Control adapters: the scan of the adapters folder, descriptions, event
 // signatures, libraries confined to their adapter's folder, and drawing
 // through the adapter library.
+#include "controls/AdaptedControl.h"
 #include "controls/ControlAdapters.h"
+#include "controls/LengthUnits.h"
+#include "controls/WebControlFactory.h"
+#include "controls/tests/ControlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +190,53 @@ TEST_F(ControlAdapters, TheLibraryDrawsTheControl) {
   EXPECT_EQ(pixels[4 * 10 + 5], 0xFF0000FFu);
   EXPECT_FALSE(box->Draw(pixels.data(), 10, 8, 40, "Refuse:Boolean=True\r\n"));
   EXPECT_FALSE(box->Draw(pixels.data(), 10, 8, 20, "")) << "a stride shorter than a row";
+}
+
+TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
+  Write(Folder / "RedBox" / "RedBox.cta", RedBoxDescription);
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  RegisterAdaptedControl();
+  test::TDesign d;
+  auto *control = dynamic_cast<TAdaptedControl *>(
+      component::TClassRegistry::Instance().FindClass("AdaptedControl")->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Adapted1");
+  control->SetParentControl(d.Root.get());
+  EXPECT_EQ(control->Width(), PixelsToUnits(105));
+  control->SetAdapterName("RedBox");
+  control->SetAdaptedControlName("Box");
+  EXPECT_EQ(control->Configuration(), (std::vector<std::string>{"Fill:Color=00FF00", "Secret:String="}));
+  EXPECT_EQ(control->CodeClassName(), "TRedBox");
+  control->SetConfiguration({"Fill:Color=0000FF", "Secret:String=x"});
+  EXPECT_EQ(control->ConfigurationText(), "Fill:Color=0000FF\r\nSecret:String=x\r\n");
+
+  // Saved and loaded with its adapter gone, the control keeps its lines.
+  const std::string bytes = test::Save(*d.Root);
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>((Root / "None").string()));
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<TAdaptedControl *>(loaded->FindComponent("Adapted1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Adapter(), nullptr);
+  EXPECT_EQ(copy->Configuration(), control->Configuration());
+  EXPECT_EQ(copy->CodeClassName(), "AdaptedControl");
+  EXPECT_EQ(test::Save(*loaded), bytes);
+
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  std::string name = "AdaptedControl";
+  std::unique_ptr<TDFMObject> node = WebControlFactory().CreateEmitter(name);
+  ASSERT_NE(dynamic_cast<TAdaptedControlObject *>(node.get()), nullptr);
+  node->SetName("Adapted1");
+  node->SetAttribute("AdapterName", "'RedBox'");
+  node->SetAttribute("AdaptedControlName", "'Box'");
+  std::vector<std::string> lines;
+  node->WriteSetupCode(lines, "  ");
+  EXPECT_TRUE(lines.empty()) << "no configuration, no setup line";
+  node->SetStringsAttribute("CONFIGURATION.STRINGS", {"Caption:String=It's", "Secret:String=hidden", "Size:Integer=3"});
+  node->WriteSetupCode(lines, "  ");
+  EXPECT_EQ(lines, std::vector<std::string>{"  Adapted1.SetupAdaptedControlSpecificAttrs('Caption:It''s`Size:3');"});
+  static_cast<TAdaptedControlObject &>(*node).ApplyDefinitionClassName();
+  EXPECT_EQ(node->ClassName(), "TRedBox");
+  FreeControlAdapterManager();
 }
 
 } // namespace
