@@ -181,8 +181,12 @@ void TAdaptedControlObject::WriteSetupCode(std::vector<std::string> &lines, std:
 void RegisterAdaptedControl() {
   RegisterWebControlClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
-  if (registry.FindClass("AdaptedControl"))
+  if (const TClassInfo *published = registry.FindClass("AdaptedControl")) {
+    // The control registry may have been freed and made again since.
+    if (!WebControlFactory().FindByClass(*published))
+      WebControlFactory().RegisterControl(*published, &AdaptedControlObject, false, false, dkForms);
     return;
+  }
   TClassInfo &base = registry.Register<TAdaptedControl>("TAdaptedControl", registry.FindClass("TWebControl"), nullptr);
   PublishBorderProperties<TAdaptedControl>(base);
   AddProperty(base, "DataField", TPropertyKind::pkString, &TAdaptedControl::DataField, &TAdaptedControl::SetDataField);
