@@ -1,7 +1,9 @@
 // The painting order of a design and the thin faces of the model's controls.
 #include "controls/gui/DesignPainter.h"
 
+#include "controls/AdaptedControl.h"
 #include "controls/Handles.h"
+#include "controls/gui/AdaptedControlPainter.h"
 #include "controls/Splitter.h"
 
 #include "platform/rtl/Exception.h"
@@ -46,6 +48,8 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                       QString::fromStdString(control.Caption()));
   }
+  if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
+    PaintAdaptedControl(*adapted, painter);
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
