@@ -295,13 +295,26 @@ void TControlAdapter::CloseLibrary() {
 
 std::string TControlAdapter::GetFolder() const { return fs::path(FFileName).parent_path().string(); }
 
-std::string TControlAdapter::GetLibraryPath() const {
-  const fs::path relative(SlashPath(AdapterDLL));
-  if (AdapterDLL.empty() || relative.is_absolute() || relative.has_root_name())
-    return {};
+namespace {
+
+// A path of a description that must stay inside the adapter's folder: not
+// empty, relative, without "..".
+bool IsInsidePath(const std::string &text) {
+  const fs::path relative(SlashPath(text));
+  if (text.empty() || relative.is_absolute() || relative.has_root_name())
+    return false;
   for (const fs::path &part : relative)
     if (part == "..")
-      return {};
+      return false;
+  return true;
+}
+
+} // namespace
+
+std::string TControlAdapter::GetLibraryPath() const {
+  if (!IsInsidePath(AdapterDLL))
+    return {};
+  const fs::path relative(SlashPath(AdapterDLL));
   std::error_code ec;
   const fs::path folder = fs::weakly_canonical(GetFolder(), ec);
   if (ec)
@@ -317,6 +330,8 @@ std::string TControlAdapter::GetLibraryPath() const {
 }
 
 std::string TControlAdapter::GetResourcesFolder() const {
+  if (!IsInsidePath(Resources))
+    return {};
   std::string folder = GetFolder() + "/" + SlashPath(Resources);
   if (folder.back() != '/')
     folder += '/';
@@ -373,7 +388,7 @@ std::unique_ptr<TControlAdapterManager> &ManagerSlot() {
 
 std::string TControlAdapter::LocateResource(const std::string &fileName) const {
   const std::string folder = GetResourcesFolder();
-  if (!foundation::DirectoryAccessible(folder))
+  if (folder.empty() || !foundation::DirectoryAccessible(folder))
     return {};
   return FindFileBelow(folder, fileName, 0);
 }

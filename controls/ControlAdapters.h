@@ -117,7 +117,8 @@ public:
   // is empty or would lead out of the folder (an absolute path, "..", or a
   // link pointing elsewhere).
   std::string GetLibraryPath() const;
-  // The resources folder with a trailing "/".
+  // The resources folder with a trailing "/"; empty when Resources would
+  // lead out of the adapter's folder.
   std::string GetResourcesFolder() const;
   // The .cta file's name without folder and without anything from its
   // first ".".

@@ -169,10 +169,15 @@ TEST_F(ControlAdapters, LibrariesStayInsideTheirAdaptersFolder) {
     Write(Folder / row.name / (std::string(row.name) + ".cta"),
           "[Adapter]\nAdapterDLL=" + dll + "\n[Controls]\n1=Box\n[Box]\nDrawProc=DrawRedBox\n");
   }
+  Write(Folder / "Up" / "_Resources" / "inside.js", "//");
+  Write(Folder / "Outside" / "Outside.cta", "[Adapter]\nResources=../Up/_Resources\n");
   TControlAdapterManager manager(Folder.string());
-  ASSERT_EQ(manager.Adapters().size(), std::size(rows));
-  for (const auto &adapter : manager.Adapters()) {
-    SCOPED_TRACE(adapter->GetAdapterName());
+  ASSERT_EQ(manager.Adapters().size(), std::size(rows) + 1);
+  EXPECT_EQ(manager.FindAdapter("Outside")->LocateResource("inside.js"), "") << "resources outside the folder";
+  EXPECT_EQ(manager.FindAdapter("Outside")->GetResourcesFolder(), "");
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const TControlAdapter *adapter = manager.FindAdapter(row.name);
     EXPECT_EQ(adapter->GetLibraryPath(), "");
     EXPECT_FALSE(adapter->LibraryLoaded());
     EXPECT_EQ(adapter->Definitions().at(0)->DrawProcAddress, nullptr);
