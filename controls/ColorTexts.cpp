@@ -256,6 +256,8 @@ std::basic_string_view<TNamedColor> ColorTable(TColorTableKind table) {
   return {};
 }
 
+uint32_t ColorToRGB(TColor color) { return themes::ColorToRGB(color); }
+
 std::string ColorToHtmlColor(TColor color) {
   const uint32_t value = color < 0 ? themes::ColorToRGB(color) : uint32_t(color);
   std::string text = "#";

@@ -15,6 +15,8 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor SystemColorBase = TColor(0xFF000000u);
 inline constexpr TColor clBtnFace = SystemColorBase + 15;
 inline constexpr TColor clWindow = SystemColorBase + 5;
+inline constexpr TColor clBtnShadow = SystemColorBase + 16;
+inline constexpr TColor clBtnHighlight = SystemColorBase + 20;
 
 // The three colour tables in search order; the table index of
 // FindNamedColor.
@@ -26,6 +28,10 @@ struct TNamedColor {
 };
 // One table's entries in table order (23 standard, 30 system, 140 web).
 std::basic_string_view<TNamedColor> ColorTable(TColorTableKind table);
+
+// The colour as red, green and blue in the low three bytes (red lowest),
+// system colours resolved to the design surface's palette.
+uint32_t ColorToRGB(TColor color);
 
 // "#" and the red, green and blue of the resolved colour as hex pairs; a
 // value above 0xFFFFFF writes its high byte first.

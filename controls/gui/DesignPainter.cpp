@@ -4,6 +4,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Handles.h"
 #include "controls/gui/AdaptedControlPainter.h"
+#include "controls/gui/BorderPainter.h"
 #include "controls/Splitter.h"
 
 #include "platform/rtl/Exception.h"
@@ -18,6 +19,7 @@
 #include <QTransform>
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace bravel::controls::gui {
@@ -25,6 +27,18 @@ namespace bravel::controls::gui {
 namespace {
 
 QColor ToQColor(windowing::TColor c) { return QColor(windowing::RedOf(c), windowing::GreenOf(c), windowing::BlueOf(c)); }
+
+// Fill and HTML border of a web control or container: a transparent
+// control shows its parent's colour, a transparent container nothing.
+template <class T> void PaintWebBackground(const T &control, QPainter &painter, const TPaintOptions &options) {
+  const bool isContainer = std::is_base_of_v<TBRContainer, T>;
+  const TColor fill = !isContainer && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
+                                                            : control.Color();
+  PaintHTMLBorder(painter, TRect{0, 0, control.Width(), control.Height()}, control.BorderStyle(),
+                  control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
+                  isContainer && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
+                  options.ShowBoundingRect && !options.Offscreen);
+}
 
 // The model's controls have no look of their own yet: the splitter draws
 // its bar, a tooltip its caption, and every control its bounding frame
@@ -50,6 +64,10 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
   }
   if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
     PaintAdaptedControl(*adapted, painter);
+  else if (auto *web = dynamic_cast<const TWebControl *>(&control))
+    PaintWebBackground(*web, painter, options);
+  else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
+    PaintWebBackground(*container, painter, options);
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
