@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace bravel::controls::gui {
@@ -61,6 +62,40 @@ TEST(PaintHTMLBorder, DashedTopRowsTakeTheFillInTheirGaps) {
   // top, puts a gap in the corner.
   EXPECT_EQ(Row(dotted, 29, 0, 9), "WWWWRWWWR") << "gaps take the fill colour";
   EXPECT_EQ(Row(dotted, 4, 0, 3), "Roo") << "a transparent control keeps its border but no fill";
+}
+
+// The picture against its committed golden in tests/data
+// (BRAVEL_UPDATE_GOLDENS=1 rewrites it: look at the picture and the diff).
+void ExpectGolden(const QImage &image, const std::string &name) {
+  const QString golden = QString::fromStdString(std::string(BRAVEL_TEST_DATA) + "/" + name + ".png");
+  if (std::getenv("BRAVEL_UPDATE_GOLDENS")) {
+    ASSERT_TRUE(image.save(golden));
+  }
+  const QImage expected = QImage(golden).convertToFormat(QImage::Format_ARGB32);
+  ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+  ASSERT_EQ(expected.size(), image.size());
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      ASSERT_EQ(image.pixel(x, y), expected.pixel(x, y)) << name << " at " << x << "," << y;
+}
+
+TEST(PaintHTMLBorder, PicturesMatchTheirGoldens) {
+  ExpectGolden(Paint("golden-dashed", [](QPainter &p) {
+                 PaintHTMLBorder(p, Units(40, 30), THTMLBorderStyle::bsDashed, bsTop, false, false, White, Red,
+                                 PixelsToUnits(2));
+               }),
+               "border-dashed-top-2");
+  ExpectGolden(Paint("golden-inset", [](QPainter &p) {
+                 PaintHTMLBorder(p, Units(40, 30), THTMLBorderStyle::bsInSet, AllBorderSides, false, false, clBtnFace,
+                                 Red, PixelsToUnits(2));
+               }),
+               "border-inset-btnface-2");
+  ExpectGolden(Paint("golden-mixed", [](QPainter &p) {
+                 PaintHTMLBorder(p, TRect{PixelsToUnits(3), PixelsToUnits(2), PixelsToUnits(37), PixelsToUnits(28)},
+                                 THTMLBorderStyle::bsDotted, bsLeft | bsRight | bsBottom, false, false, 0xE0FFE0,
+                                 0x800000, PixelsToUnits(3));
+               }),
+               "border-dotted-3-sides");
 }
 
 TEST(PaintHTMLBorder, InsetOnButtonFaceUsesTheSystemShades) {
