@@ -4,6 +4,7 @@
 
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
+#include "foundation/Hooks.h"
 #include "foundation/SystemNames.h"
 #include "platform/component/Messages.h"
 #include "platform/rtl/Exception.h"
@@ -188,6 +189,47 @@ TPrettyContainer::TPrettyContainer(TComponent *owner) : THTMLBorderContainer(own
   SetDefaultBorder(THTMLBorderStyle::bsSingle, PixelsToUnits(1));
 }
 
+TBRCustomContainer::TBRCustomContainer(TComponent *owner) : THTMLBorderContainer(owner) {
+  SetShadowCopyRequired(false);
+}
+
+void TBRCustomContainer::SetBackgndImage(const std::string &value) {
+  if (value == FBackgndImage)
+    return;
+  FBackgndImage = value;
+  Invalidate();
+}
+
+TBandType TBRCustomContainer::GetBandType() const { return GetEnclosingBandType(*this); }
+
+TWebSubDocument::TWebSubDocument(TComponent *owner) : TBRCustomContainer(owner) { SetColor(0xC0C0C0); }
+
+void TWebSubDocument::SetName(const std::string &newName) {
+  TBRCustomContainer::SetName(newName);
+  Invalidate(); // the name is painted
+}
+
+void TWebSubDocument::SetCanGrow(TCanGrow value) {
+  FCanGrow = value == TCanGrow::Scroll && foundation::IsReportControl(this) ? TCanGrow::Yes : value;
+}
+
+std::string TWebSubDocument::PlaceholderText() const {
+  const std::string document = GetDocumentName();
+  return Name() + (document.empty() ? " (Empty)" : " (" + document + ")");
+}
+
+bool IsBandContainer(const TBRControl &control) {
+  const auto *container = dynamic_cast<const TBRCustomContainer *>(&control);
+  return container && container->IsBand();
+}
+
+TBandType GetEnclosingBandType(const TBRControl &control) {
+  for (const TBRControl *c = &control; c; c = dynamic_cast<const TBRControl *>(c->DesignParent()))
+    if (IsBandContainer(*c))
+      return static_cast<const TBRCustomContainer *>(c)->GetBandType();
+  return btDetail;
+}
+
 void SetBoundsInUnits(TBRControl &control, int32_t left, int32_t top, int32_t width, int32_t height) {
   control.SetBounds(UnitsToPixels(left), UnitsToPixels(top), UnitsToPixels(width), UnitsToPixels(height));
 }
@@ -357,6 +399,20 @@ void RegisterWebControlClasses() {
 
   TClassInfo &border = registry.Register<THTMLBorderContainer>("THTMLBorderContainer", &coord, nullptr);
   PublishBorderProperties<THTMLBorderContainer>(border);
+  TClassInfo &custom = registry.Register<TBRCustomContainer>("TBRCustomContainer", &border, nullptr);
+  AddProperty(custom, "HorizontalPlacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
+              &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))
+      .HasDefault = true;
+  AddProperty(custom, "VerticalPlacement", TPropertyKind::pkEnum, &TBRControl::VerticalPlacement,
+              &TBRControl::SetVerticalPlacement, registry.FindEnum("TVerticalPlacement"))
+      .HasDefault = true;
+  TClassInfo &subDocument = registry.Register<TWebSubDocument>("TWebSubDocument", &custom, nullptr);
+  const TEnumInfo &canGrow = registry.RegisterEnum("TCanGrow", {"Yes", "No", "Scroll"});
+  AddProperty(subDocument, "CanGrow", TPropertyKind::pkEnum, &TWebSubDocument::CanGrow, &TWebSubDocument::SetCanGrow,
+              &canGrow)
+      .HasDefault = true;
+  AddProperty(subDocument, "CanShrink", TPropertyKind::pkBoolean, &TWebSubDocument::CanShrink,
+              &TWebSubDocument::SetCanShrink);
   TClassInfo &pretty = registry.Register<TPrettyContainer>("TPrettyContainer", &border, nullptr);
   registry.Register<TCompositeControl>("TCompositeControl", &pretty, nullptr);
 }

@@ -129,6 +129,56 @@ public:
   explicit TPrettyContainer(component::TComponent *owner);
 };
 
+// Report band types; a control inside no band is in the detail band.
+using TBandType = uint8_t;
+inline constexpr TBandType btDetail = 12;
+
+// A container that knows report bands and has a background picture.
+class TBRCustomContainer : public THTMLBorderContainer {
+public:
+  explicit TBRCustomContainer(component::TComponent *owner);
+  const std::string &BackgndImage() const { return FBackgndImage; }
+  void SetBackgndImage(const std::string &value);
+  // The band the container is in (GetEnclosingBandType); the band control
+  // answers its own.
+  virtual TBandType GetBandType() const;
+  virtual bool IsBand() const { return false; }
+
+private:
+  std::string FBackgndImage;
+};
+
+// Whether an embedded form or report grows with its content.
+enum class TCanGrow : uint8_t { Yes, No, Scroll };
+
+// The placeholder of an embedded form or report (sub-form, sub-report): a
+// hatched silver area with its name and the embedded document's.
+class TWebSubDocument : public TBRCustomContainer {
+public:
+  explicit TWebSubDocument(component::TComponent *owner);
+  bool AcceptsChildren() const override { return false; }
+  void SetName(const std::string &newName) override;
+  TCanGrow CanGrow() const { return FCanGrow; }
+  // Inside a report Scroll is stored as Yes.
+  void SetCanGrow(TCanGrow value);
+  bool CanShrink() const { return FCanShrink; }
+  void SetCanShrink(bool value) { FCanShrink = value; }
+  // The embedded item's name; none here.
+  virtual std::string GetDocumentName() const { return {}; }
+  // "Name (Document)", or "Name (Empty)" without a document.
+  std::string PlaceholderText() const;
+
+private:
+  TCanGrow FCanGrow = TCanGrow::Yes;
+  bool FCanShrink = true;
+};
+
+// A TBRCustomContainer that is a band.
+bool IsBandContainer(const TBRControl &control);
+// The band type of the nearest band among the control and its design
+// ancestors; btDetail without one.
+TBandType GetEnclosingBandType(const TBRControl &control);
+
 // One named part of a composite control: its class, the composite's field
 // that holds it (so the part is reachable through the field and the list)
 // and its name, which is also the part's ControlID.

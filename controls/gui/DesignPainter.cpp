@@ -13,11 +13,13 @@
 #include "platform/rtl/Stream.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -38,6 +40,30 @@ template <class T> void PaintWebBackground(const T &control, QPainter &painter, 
                   control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
                   isContainer && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
                   options.ShowBoundingRect && !options.Offscreen);
+}
+
+// An embedded form or report: its border on the parent's background, a
+// hatched frame, and its name with the document's, bold and centred.
+void PaintSubDocument(const TWebSubDocument &sub, QPainter &painter) {
+  painter.save();
+  const TRect units{0, 0, sub.Width(), sub.Height()};
+  PaintHTMLBorder(painter, units, sub.BorderStyle(), sub.BorderSides(), false, false,
+                  GetParentBackgroundColor(sub, 0xFFFFFF), sub.BorderColor(), sub.BorderWidth());
+  const uint32_t rgb = ColorToRGB(GetParentBackgroundColor(sub, 0xC0C0C0));
+  int h = 0, s = 0, l = 0;
+  QColor(int(rgb & 0xFF), int(rgb >> 8 & 0xFF), int(rgb >> 16 & 0xFF)).getHsl(&h, &s, &l);
+  const int darker = std::max(l - 30, 0);
+  painter.setPen(QPen(QColor::fromHsl(std::max(h, 0), s, darker == 0 ? std::min(l + 30, 255) : darker), 0));
+  painter.setBrush(QBrush(QColor(0xE9, 0xE9, 0xE9), Qt::DiagCrossPattern));
+  RectangleInUnits(painter, units);
+  painter.setBrush(Qt::NoBrush);
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  DrawTextInUnits(painter, units, sub.PlaceholderText(), true, false, false, TTextLayout::taVerticalCenter,
+                  TTextAlignment::taCenter);
+  painter.restore();
 }
 
 // The model's controls have no look of their own yet: the splitter draws
@@ -64,6 +90,8 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
   }
   if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
     PaintAdaptedControl(*adapted, painter);
+  else if (auto *sub = dynamic_cast<const TWebSubDocument *>(&control))
+    PaintSubDocument(*sub, painter);
   else if (auto *web = dynamic_cast<const TWebControl *>(&control))
     PaintWebBackground(*web, painter, options);
   else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))

@@ -4,6 +4,8 @@
 #include "controls/WebControl.h"
 #include "controls/tests/ControlTestSupport.h"
 
+#include "foundation/Hooks.h"
+
 #include <gtest/gtest.h>
 
 namespace bravel::controls {
@@ -251,6 +253,53 @@ TEST(TCompositeControl, FindsOrCreatesPartsByClassName) {
   }
   EXPECT_THROW(composite.FindOrCreatePart("TFont", "Other"), rtl::EComponentError);
   EXPECT_EQ(composite.GetChildCount(), children);
+}
+
+// A band of a report: answers its own band type.
+class TTestBand : public TBRCustomContainer {
+public:
+  using TBRCustomContainer::TBRCustomContainer;
+  bool IsBand() const override { return true; }
+  TBandType GetBandType() const override { return 3; }
+};
+
+class TTestSubForm : public TWebSubDocument {
+public:
+  using TWebSubDocument::TWebSubDocument;
+  std::string Document;
+  std::string GetDocumentName() const override { return Document; }
+};
+
+TEST(TBRCustomContainer, ControlsAnswerTheBandTheyAreIn) {
+  TWebDesign d;
+  auto &band = d.Add<TTestBand>(d.Root.get(), "Band1");
+  auto &inner = d.Add<TTestWebContainer>(&band, "Inner");
+  auto &control = d.Add<TTestWebControl>(&inner, "Control1");
+  auto &outside = d.Add<TTestWebControl>(d.Root.get(), "Control2");
+  auto &plain = d.Add<TBRCustomContainer>(&inner, "Plain");
+  EXPECT_EQ(GetEnclosingBandType(control), 3);
+  EXPECT_EQ(plain.GetBandType(), 3);
+  EXPECT_EQ(GetEnclosingBandType(outside), btDetail);
+  EXPECT_TRUE(IsBandContainer(band));
+  EXPECT_FALSE(IsBandContainer(inner));
+}
+
+TEST(TWebSubDocument, PaintsItsNamesAndGrowsOnlyInsideForms) {
+  TWebDesign d;
+  auto &sub = d.Add<TTestSubForm>(d.Root.get(), "SubForm1");
+  EXPECT_EQ(sub.Color(), 0xC0C0C0);
+  EXPECT_FALSE(sub.AcceptsChildren());
+  EXPECT_EQ(sub.PlaceholderText(), "SubForm1 (Empty)");
+  sub.Document = "Orders";
+  EXPECT_EQ(sub.PlaceholderText(), "SubForm1 (Orders)");
+
+  sub.SetCanGrow(TCanGrow::Scroll);
+  EXPECT_EQ(sub.CanGrow(), TCanGrow::Scroll);
+  const auto saved = foundation::hooks::IsReportControl;
+  foundation::hooks::IsReportControl = [](const component::TComponent *) { return true; };
+  sub.SetCanGrow(TCanGrow::Scroll);
+  foundation::hooks::IsReportControl = saved;
+  EXPECT_EQ(sub.CanGrow(), TCanGrow::Yes) << "reports do not scroll";
 }
 
 } // namespace
