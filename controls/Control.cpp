@@ -248,9 +248,13 @@ void TBRControl::SetBounds(int left, int top, int width, int height) {
   FWidth = width;
   FHeight = height;
   Invalidate();
+  NotifyParentContainer();
+  BoundsChanged(moved, resized);
+}
+
+void TBRControl::NotifyParentContainer() {
   if (auto *container = GetParentContainer())
     container->ChildChanged(*this);
-  BoundsChanged(moved, resized);
 }
 
 void TBRControl::AdjustSize(int &width, int &height) {

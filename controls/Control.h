@@ -86,6 +86,8 @@ public:
   virtual void GetMinimumSize(int &width, int &height) const;
   virtual void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height);
   virtual void BoundsChanged(bool moved, bool resized);
+  // Tells the parent container that the control's bounds changed.
+  virtual void NotifyParentContainer();
   bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool value);
   void AdjustAutoSize();

@@ -3,6 +3,8 @@
 // forms of font styles, border sides and border-style names.
 #pragma once
 
+#include "controls/HTMLBorder.h"
+
 #include "themes/ControlStyles.h"
 #include "themes/ThemedProperties.h"
 
@@ -17,15 +19,11 @@ class TBRFont;
 class TControlIcon;
 
 // Stored by name: append, never reorder.
-enum class THTMLBorderStyle : uint8_t { bsNone, bsSingle, bsInSet, bsOutSet, bsDotted, bsDashed };
 enum class TAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter };
 enum class TVerticalAlignment : uint8_t { taAlignTop, taAlignBottom, taVerticalCenter };
 
-// Sets as bits: border sides left 0, top 1, right 2, bottom 3; font styles
-// bold 0, italic 1, underline 2, strike-out 3.
-using THTMLBorderSides = uint8_t;
+// Font styles as bits: bold 0, italic 1, underline 2, strike-out 3.
 using TFontStyles = uint8_t;
-inline constexpr THTMLBorderSides AllBorderSides = 0x0F;
 
 // A style is in the set when its word occurs anywhere in the text, in any
 // case, so that "Bold,Underline" and "[fsBold,fsUnderline]" read alike.

@@ -7,3 +7,10 @@ inline constexpr const char SelfParent[] = "A control cannot have itself as its 
 inline constexpr const char InvalidTypecast[] = "Invalid class typecast";
 
 } // namespace bravel::controls::msg
+
+namespace bravel::controls::msg {
+
+// Length texts and web controls.
+inline constexpr const char InvalidLengthValue[] = "Invalid Property Value \"%s\"";
+
+} // namespace bravel::controls::msg

@@ -1,9 +1,13 @@
 // Registrations, the flow service and the property filters.
 #include "controls/Startup.h"
 
+#include "controls/AdaptedControl.h"
 #include "controls/Control.h"
+#include "controls/ControlAdapters.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
+#include "controls/WebControl.h"
+#include "controls/WebControlFactory.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <array>
@@ -40,10 +44,16 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
 
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
+  RegisterWebControlClasses();
+  RegisterAdaptedControl();
   LayoutManager().SetFlowService(setup.FlowService);
 }
 
-void Finalize() { FreeLayoutManager(); }
+void Finalize() {
+  FreeLayoutManager();
+  FreeWebControlFactory();
+  FreeControlAdapterManager();
+}
 
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
   if (Inherits(cls, "TBRSplitter") && Holds(SplitterHidden, name))

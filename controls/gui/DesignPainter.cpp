@@ -1,8 +1,11 @@
 // The painting order of a design and the thin faces of the model's controls.
 #include "controls/gui/DesignPainter.h"
 
+#include "controls/AdaptedControl.h"
 #include "controls/gui/QtFont.h"
 #include "controls/Handles.h"
+#include "controls/gui/AdaptedControlPainter.h"
+#include "controls/gui/BorderPainter.h"
 #include "controls/Splitter.h"
 
 #include "platform/rtl/Exception.h"
@@ -11,12 +14,15 @@
 #include "platform/rtl/Stream.h"
 
 #include <QBuffer>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace bravel::controls::gui {
@@ -24,6 +30,42 @@ namespace bravel::controls::gui {
 namespace {
 
 QColor ToQColor(windowing::TColor c) { return QColor(windowing::RedOf(c), windowing::GreenOf(c), windowing::BlueOf(c)); }
+
+// Fill and HTML border of a web control or container: a transparent
+// control shows its parent's colour, a transparent container nothing.
+template <class T> void PaintWebBackground(const T &control, QPainter &painter, const TPaintOptions &options) {
+  const bool isContainer = std::is_base_of_v<TBRContainer, T>;
+  const TColor fill = !isContainer && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
+                                                            : control.Color();
+  PaintHTMLBorder(painter, TRect{0, 0, control.Width(), control.Height()}, control.BorderStyle(),
+                  control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
+                  isContainer && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
+                  options.ShowBoundingRect && !options.Offscreen);
+}
+
+// An embedded form or report: its border on the parent's background, a
+// hatched frame, and its name with the document's, bold and centred.
+void PaintSubDocument(const TWebSubDocument &sub, QPainter &painter) {
+  painter.save();
+  const TRect units{0, 0, sub.Width(), sub.Height()};
+  PaintHTMLBorder(painter, units, sub.BorderStyle(), sub.BorderSides(), false, false,
+                  GetParentBackgroundColor(sub, 0xFFFFFF), sub.BorderColor(), sub.BorderWidth());
+  const uint32_t rgb = ColorToRGB(GetParentBackgroundColor(sub, 0xC0C0C0));
+  int h = 0, s = 0, l = 0;
+  QColor(int(rgb & 0xFF), int(rgb >> 8 & 0xFF), int(rgb >> 16 & 0xFF)).getHsl(&h, &s, &l);
+  const int darker = std::max(l - 30, 0);
+  painter.setPen(QPen(QColor::fromHsl(std::max(h, 0), s, darker == 0 ? std::min(l + 30, 255) : darker), 0));
+  painter.setBrush(QBrush(QColor(0xE9, 0xE9, 0xE9), Qt::DiagCrossPattern));
+  RectangleInUnits(painter, units);
+  painter.setBrush(Qt::NoBrush);
+  QFont font = painter.font();
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(Qt::black);
+  DrawTextInUnits(painter, units, sub.PlaceholderText(), true, false, false, TTextLayout::taVerticalCenter,
+                  TTextAlignment::taCenter);
+  painter.restore();
+}
 
 // The model's controls have no look of their own yet: the splitter draws
 // its bar, a tooltip its caption, and every control its bounding frame
@@ -50,6 +92,14 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                       QString::fromStdString(control.Caption()));
   }
+  if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
+    PaintAdaptedControl(*adapted, painter);
+  else if (auto *sub = dynamic_cast<const TWebSubDocument *>(&control))
+    PaintSubDocument(*sub, painter);
+  else if (auto *web = dynamic_cast<const TWebControl *>(&control))
+    PaintWebBackground(*web, painter, options);
+  else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
+    PaintWebBackground(*container, painter, options);
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);

@@ -15,7 +15,8 @@ TEST(ControlsStartup, RegistersClassesAndFiltersInspectorProperties) {
   Initialize({});
   component::TClassRegistry &registry = component::TClassRegistry::Instance();
   for (const char *name : {"TBRControl", "TBRContainer", "TBRSplitter", "ContainerSplitter", "TBRTooltip",
-                           "TBRWinContainer", "TBRMargins"})
+                           "TBRWinContainer", "TBRMargins", "TWebControl", "TBRCoordContainer",
+                           "THTMLBorderContainer", "TPrettyContainer", "TCompositeControl"})
     EXPECT_NE(registry.FindClass(name), nullptr) << name;
   TBRWinContainer root;
   auto *splitter = new ContainerSplitter(&root);

@@ -36,7 +36,11 @@ TPersistent *TClassInfo::Create(TComponent *owner) const {
 }
 
 TPropertyInfo &TClassInfo::AddProperty(TPropertyInfo property) {
-  assert(!FindProperty(property.Name) && "published property declared twice");
+  // A descendant may publish an ancestor's property again with accessors of
+  // its own; one class declares a name once.
+  assert(std::none_of(FProperties.begin(), FProperties.end(),
+                      [&](const auto &p) { return rtl::SameText(p->Name, property.Name); }) &&
+         "published property declared twice");
   FProperties.push_back(std::make_unique<TPropertyInfo>(std::move(property)));
   return *FProperties.back();
 }
@@ -88,10 +92,18 @@ std::vector<const TPropertyInfo *> TClassInfo::Properties() const {
   std::vector<const TClassInfo *> chain;
   for (const TClassInfo *c = this; c; c = c->FParent)
     chain.push_back(c);
+  // A property published again further down keeps the ancestor's place in
+  // the order and takes the descendant's accessors.
   std::vector<const TPropertyInfo *> all;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    for (const auto &property : (*it)->FProperties)
-      all.push_back(property.get());
+    for (const auto &property : (*it)->FProperties) {
+      auto same = std::find_if(all.begin(), all.end(),
+                               [&](const TPropertyInfo *p) { return rtl::SameText(p->Name, property->Name); });
+      if (same != all.end())
+        *same = property.get();
+      else
+        all.push_back(property.get());
+    }
   return all;
 }
 

@@ -108,7 +108,8 @@ public:
   TPropertyInfo &AddStoredValueProperty(std::string name, TPropertyKind kind, const TEnumInfo *enumInfo = nullptr);
   // The property by name (ignoring ASCII case), searched from this class up.
   const TPropertyInfo *FindProperty(std::string_view name) const;
-  // Every property, the ancestors' first, each class's in declaration order.
+  // Every property, the ancestors' first, each class's in declaration order;
+  // a property published again by a descendant keeps its first place.
   std::vector<const TPropertyInfo *> Properties() const;
 
   void AddMethod(std::string name, std::function<void(TPersistent &, TPersistent *)> call);

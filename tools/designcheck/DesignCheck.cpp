@@ -1,6 +1,8 @@
 // Loads designs of design-time controls, applies scripted edits, dumps the
 // tree, and checks round trips and damaged copies of a design.
+#include "controls/AdaptedControl.h"
 #include "controls/Container.h"
+#include "controls/ControlAdapters.h"
 #include "controls/Handles.h"
 #include "controls/gui/DesignPainter.h"
 #include "controls/Registration.h"
@@ -13,6 +15,7 @@
 #include "platform/rtl/Stream.h"
 
 #include <QApplication>
+#include <QColor>
 
 #include <cctype>
 #include <cstdlib>
@@ -33,6 +36,10 @@ namespace {
 
 int Usage() {
   std::cerr << "usage:\n"
+               "  bravel_designcheck adapter ADAPTERS ADAPTER CONTROL PNG [--expect drawn|placeholder]\n"
+               "      places the adapter's control (configured with a caption holding a\n"
+               "      quote, a design-only secret and a green fill) on a page, renders it\n"
+               "      into PNG, prints its class and setup line and whether the library drew it\n"
                "  bravel_designcheck dump DESIGN\n"
                "      the design's control tree, one control a line\n"
                "  bravel_designcheck run DESIGN SCRIPT [--expect DUMP] [--save OUT]\n"
@@ -517,6 +524,63 @@ int FloatOracle(const std::string &tableFile, const std::string &pageFile, bool 
   return wrong ? 1 : 0;
 }
 
+// An adapted control of an adapter below the ADAPTERS folder, rendered
+// through the adapter's library; the picture is probed at the control's
+// frame (red when the red-box library drew it) and its centre.
+int Adapter(const std::vector<std::string> &args) {
+  std::string expect;
+  for (size_t i = 5; i < args.size(); i += 2) {
+    if (args[i] != "--expect" || i + 1 >= args.size())
+      return Usage();
+    expect = args[i + 1];
+  }
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(args[1]));
+  RegisterAdaptedControl();
+  TBRWinContainer root;
+  root.SetName("Page");
+  root.SetBounds(200, 150);
+  auto *control = dynamic_cast<TAdaptedControl *>(
+      component::TClassRegistry::Instance().FindClass("AdaptedControl")->Create(&root));
+  control->SetName("Adapted1");
+  control->SetParentControl(&root);
+  control->SetBounds(20, 10, 105, 105);
+  control->SetAdapterName(args[2]);
+  control->SetAdaptedControlName(args[3]);
+  control->SetConfiguration({"Caption:String=It's red", "Secret:String=hidden", "Fill:Color=00C000"});
+
+  TAdaptedControlObject node;
+  node.SetName(control->Name());
+  node.SetClassName("AdaptedControl");
+  node.SetAttribute("AdapterName", "'" + control->AdapterName() + "'");
+  node.SetAttribute("AdaptedControlName", "'" + control->AdaptedControlName() + "'");
+  node.SetStringsAttribute("CONFIGURATION.STRINGS", control->Configuration());
+  node.ApplyDefinitionClassName();
+  std::vector<std::string> lines;
+  node.WriteSetupCode(lines, "");
+  std::cout << "class " << node.ClassName() << "\n";
+  for (const std::string &line : lines)
+    std::cout << line << "\n";
+
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  gui::TPaintOptions options;
+  options.ShowBoundingRect = false;
+  options.Offscreen = true;
+  const windowing::TBitmap image = gui::RenderDesign(root, options);
+  if (!image.SaveToFile(args[4], "PNG"))
+    throw rtl::Exception("cannot write " + args[4]);
+  windowing::TBitmap written;
+  if (!written.LoadFromFile(args[4]))
+    throw rtl::Exception("cannot read " + args[4]);
+  const QColor frame = written.Image().pixelColor(20, 10);
+  const QColor centre = written.Image().pixelColor(20 + 52, 10 + 52);
+  const bool drawn = frame == QColor(255, 0, 0) && centre == QColor(0, 0xC0, 0);
+  std::cout << (drawn ? "drawn" : "placeholder") << "\n";
+  return expect.empty() || expect == (drawn ? "drawn" : "placeholder") ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -552,6 +616,8 @@ int main(int argc, char **argv) {
       return FloatOracle(args[1], args[2], args.size() == 4);
     if (command == "sample" && args.size() == 2)
       return Sample(args[1]);
+    if (command == "adapter" && args.size() >= 5)
+      return Adapter(args);
   } catch (const rtl::Exception &e) {
     std::cerr << "error: " << e.Message() << "\n";
     return 1;

@@ -38,6 +38,33 @@ TEST(TClassRegistry, FindsClassesPropertiesAndMethodsByName) {
   EXPECT_EQ(instance.Left(), -1);
 }
 
+// A descendant that publishes Left again, doubled on the way in and out.
+class TDoubledWidget : public TWidget {
+public:
+  using TWidget::TWidget;
+  int DoubledLeft() const { return Left() * 2; }
+  void SetDoubledLeft(int v) { SetLeft(v / 2); }
+};
+
+TEST(TClassRegistry, APropertyPublishedAgainKeepsItsPlaceWithTheNewAccessors) {
+  const TClassInfo &widget = RegisterTestWidgets();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  TClassInfo &doubled = registry.Register<TDoubledWidget>(
+      "TDoubledWidget", &widget, [](TComponent *owner) { return new TDoubledWidget(owner); });
+  if (doubled.Properties().front() == widget.FindProperty("Left")) // not published again yet
+    AddProperty(doubled, "left", TPropertyKind::pkInteger, &TDoubledWidget::DoubledLeft,
+                &TDoubledWidget::SetDoubledLeft);
+  const std::vector<const TPropertyInfo *> all = doubled.Properties();
+  EXPECT_EQ(all.size(), widget.Properties().size());
+  EXPECT_EQ(all.front(), doubled.FindProperty("LEFT"));
+  EXPECT_NE(all.front(), widget.FindProperty("Left"));
+
+  TDoubledWidget instance(nullptr);
+  all.front()->Set(instance, int64_t(10));
+  EXPECT_EQ(instance.Left(), 5);
+  EXPECT_EQ(std::get<int64_t>(all.front()->Get(instance)), 10);
+}
+
 TEST(TClassRegistry, ClassDeclaredAtRunTimeStreamsItsOwnProperties) {
   const TClassInfo &widget = RegisterTestWidgets();
   TClassRegistry &registry = TClassRegistry::Instance();

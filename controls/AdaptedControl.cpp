@@ -1,0 +1,201 @@
+// Adapted controls and their emitter.
+#include "controls/AdaptedControl.h"
+
+#include "controls/ControlAdapters.h"
+#include "controls/LengthUnits.h"
+#include "controls/Registration.h"
+#include "controls/WebControlFactory.h"
+#include "foundation/SystemNames.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/Messages.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::controls {
+
+using namespace component;
+
+namespace {
+
+// The published class bears the run-time class name and adds nothing.
+class AdaptedControl : public TAdaptedControl {
+public:
+  using TAdaptedControl::TAdaptedControl;
+};
+
+std::string ReadStringValue(TBinaryReader &reader) {
+  switch (TValueKind(reader.ReadKindByte())) {
+  case TValueKind::vaString:
+    return reader.ReadShortString();
+  case TValueKind::vaLString:
+  case TValueKind::vaUTF8String:
+    return reader.ReadLongString();
+  case TValueKind::vaWString:
+    return reader.ReadWideString();
+  default:
+    throw rtl::EReadError(component::msg::InvalidPropertyValue);
+  }
+}
+
+std::string Trimmed(std::string_view text) { return rtl::Trim(std::string(text)); }
+
+} // namespace
+
+TAdaptedControl::TAdaptedControl(TComponent *owner) : TWebControl(owner) { SetBounds(0, 0, 105, 105); }
+
+void TAdaptedControl::SetAdapterName(const std::string &value) {
+  if (value == FAdapterName)
+    return;
+  FAdapterName = value;
+  ResolveAdapter();
+}
+
+void TAdaptedControl::SetAdaptedControlName(const std::string &value) {
+  if (value == FAdaptedControlName)
+    return;
+  FAdaptedControlName = value;
+  RebuildConfiguration();
+}
+
+std::string TAdaptedControl::ConfigurationText() const {
+  std::string text;
+  for (const std::string &line : FConfiguration)
+    text += line + "\r\n";
+  return text;
+}
+
+void TAdaptedControl::ResolveAdapter() {
+  FAdapter = ControlAdapterManager().FindAdapter(FAdapterName);
+  RebuildConfiguration();
+}
+
+void TAdaptedControl::RebuildConfiguration() {
+  FConfiguration.clear();
+  if (const TControlDefinition *definition = GetControlDefinition())
+    for (const auto &property : definition->Properties)
+      FConfiguration.push_back(property->Name + ":" + property->Type + "=" + property->DefaultValue);
+}
+
+TControlDefinition *TAdaptedControl::GetControlDefinition() const {
+  return FAdapter ? FAdapter->FindControlDefinition(FAdaptedControlName) : nullptr;
+}
+
+std::string TAdaptedControl::CodeClassName() const {
+  const TControlDefinition *definition = GetControlDefinition();
+  if (definition && !definition->ClassName.empty())
+    return definition->ClassName;
+  const TClassInfo *cls = ClassInfo();
+  return cls ? cls->Name() : std::string("TAdaptedControl");
+}
+
+void TAdaptedControl::Loaded() {
+  TWebControl::Loaded();
+  // The lines read from the stream stay; only the adapter is looked up.
+  if (!FAdapter)
+    FAdapter = ControlAdapterManager().FindAdapter(FAdapterName);
+}
+
+void TAdaptedControl::DefineProperties(TFiler &filer) {
+  TWebControl::DefineProperties(filer);
+  filer.DefineProperty(
+      "Configuration",
+      [this](TBinaryReader &reader) {
+        if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        std::vector<std::string> lines;
+        while (!reader.EndOfList())
+          lines.push_back(ReadStringValue(reader));
+        reader.ReadListEnd();
+        FConfiguration = std::move(lines);
+      },
+      [this](TBinaryWriter &writer) {
+        writer.WriteKind(TValueKind::vaList);
+        for (const std::string &line : FConfiguration)
+          writer.WriteString(line);
+        writer.WriteListEnd();
+      },
+      !FConfiguration.empty());
+}
+
+// ---- the emitter
+
+TControlDefinition *TAdaptedControlObject::GetControlDefinition() const {
+  const std::string adapterName = GetAttributeValue("AdapterName");
+  const std::string controlName = GetAttributeValue("AdaptedControlName");
+  if (adapterName.empty() || controlName.empty())
+    return nullptr;
+  TControlAdapter *adapter = ControlAdapterManager().FindAdapter(adapterName);
+  return adapter ? adapter->FindControlDefinition(controlName) : nullptr;
+}
+
+void TAdaptedControlObject::ApplyDefinitionClassName() {
+  if (!rtl::SameText(ClassName(), "AdaptedControl"))
+    return;
+  const TControlDefinition *definition = GetControlDefinition();
+  if (definition && !definition->ClassName.empty())
+    SetClassName(definition->ClassName);
+}
+
+std::string TAdaptedControlObject::BuildConfigurationText() const {
+  const TDFMAttribute *attribute = FindAttribute("CONFIGURATION.STRINGS");
+  if (!attribute)
+    return {};
+  const TControlDefinition *definition = GetControlDefinition();
+  std::string text;
+  bool first = true;
+  for (const std::string &stored : attribute->Lines) {
+    if (!definition) {
+      text += (first ? "" : "`") + stored;
+      first = false;
+      continue;
+    }
+    const size_t colon = stored.find(':');
+    if (definition->IsDesignOnlyProperty(Trimmed(std::string_view(stored).substr(0, colon == std::string::npos ? 0 : colon))))
+      continue;
+    std::string line = stored;
+    if (line.size() >= 2 && line.front() == '\'' && line.back() == '\'')
+      line = line.substr(1, line.size() - 2);
+    std::string doubled;
+    for (char c : line) {
+      doubled += c;
+      if (c == '\'')
+        doubled += '\'';
+    }
+    const size_t lineColon = doubled.find(':');
+    const size_t eq = doubled.find('=');
+    const std::string name = Trimmed(std::string_view(doubled).substr(0, lineColon == std::string::npos ? 0 : lineColon));
+    const std::string value = eq == std::string::npos ? std::string() : Trimmed(std::string_view(doubled).substr(eq + 1));
+    text += (first ? "" : "`") + name + ":" + value;
+    first = false;
+  }
+  return text;
+}
+
+void TAdaptedControlObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  const std::string configuration = BuildConfigurationText();
+  if (configuration.empty())
+    return;
+  lines.push_back(SetupLine(indentation, {"'" + configuration + "'"}, "SetupAdaptedControlSpecificAttrs"));
+}
+
+void RegisterAdaptedControl() {
+  RegisterWebControlClasses();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (const TClassInfo *published = registry.FindClass("AdaptedControl")) {
+    // The control registry may have been freed and made again since.
+    if (!WebControlFactory().FindByClass(*published))
+      WebControlFactory().RegisterControl(*published, &AdaptedControlObject, false, false, dkForms);
+    return;
+  }
+  TClassInfo &base = registry.Register<TAdaptedControl>("TAdaptedControl", registry.FindClass("TWebControl"), nullptr);
+  PublishBorderProperties<TAdaptedControl>(base);
+  AddProperty(base, "DataField", TPropertyKind::pkString, &TAdaptedControl::DataField, &TAdaptedControl::SetDataField);
+  AddProperty(base, "AdapterName", TPropertyKind::pkString, &TAdaptedControl::AdapterName,
+              &TAdaptedControl::SetAdapterName);
+  AddProperty(base, "AdaptedControlName", TPropertyKind::pkString, &TAdaptedControl::AdaptedControlName,
+              &TAdaptedControl::SetAdaptedControlName);
+  TClassInfo &published = registry.Register<AdaptedControl>("AdaptedControl", &base, ControlFactory<AdaptedControl>());
+  WebControlFactory().RegisterControl(published, &AdaptedControlObject, false, false, dkForms);
+}
+
+} // namespace bravel::controls

@@ -1,0 +1,274 @@
+// The web control layer over the design-time control base: geometry in the
+// internal length unit, the HTML border, web containers and composite
+// controls made of named parts.
+#pragma once
+
+#include "controls/ColorTexts.h"
+#include "controls/Container.h"
+#include "controls/HTMLBorder.h"
+#include "platform/component/ClassRegistry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bravel::component {
+class TClassInfo;
+}
+
+namespace bravel::controls {
+
+// Geometry and border of a web control or container on top of a control
+// base (TBRControl or TBRContainer). Left, Top, Width and Height are design
+// values in the internal length unit (thousandths of a millimetre) and hide
+// the base's pixel accessors; the pixel bounds stay the base's. Every write
+// goes through the pixel bounds and the design values are read back from
+// them, so each is the internal equivalent of a whole pixel count: Left :=
+// 1000 stores 1058 (4 pixels). The border values are plain fields here.
+// Main thread only.
+template <class Base> class TUnitGeometry : public Base {
+public:
+  TUnitGeometry(component::TComponent *owner, int widthPixels, int heightPixels);
+
+  int32_t Left() const { return FUnitLeft; }
+  int32_t Top() const { return FUnitTop; }
+  int32_t Width() const { return FUnitWidth; }
+  int32_t Height() const { return FUnitHeight; }
+  virtual void SetLeft(int32_t value);
+  void SetTop(int32_t value);
+  virtual void SetWidth(int32_t value);
+  virtual void SetHeight(int32_t value);
+  // Pixels. Nested calls (the base moving the control again inside its own
+  // SetBounds) reach the parent container once.
+  void SetBounds(int left, int top, int width, int height) override;
+  void NotifyParentContainer() override;
+  int BoundsUpdateCount() const { return FBoundsUpdateCount; }
+
+  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
+  // Switching between bsNone and a visible style keeps the width.
+  void SetBorderStyle(THTMLBorderStyle value);
+  int32_t BorderWidth() const { return FBorderWidth; }
+  void SetBorderWidth(int32_t value);
+  THTMLBorderSides BorderSides() const { return FBorderSides; }
+  void SetBorderSides(THTMLBorderSides value);
+  TColor BorderColor() const { return FBorderColor; }
+  void SetBorderColor(TColor value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor value);
+  // True exactly when Color is clNone; writing False changes nothing.
+  bool Transparent() const { return FColor == clNone; }
+  void SetTransparent(bool value);
+
+  // Keeps the content area in place while the border changes; nothing
+  // while loading.
+  virtual void AdjustForBorderChange(THTMLBorderSides oldSides, int32_t widthDelta);
+  void GetMinimumSize(int &width, int &height) const override;
+
+  const std::string &ModuleName() const { return FModuleName; }
+  void SetModuleName(const std::string &value) { FModuleName = value; }
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool value) { FLocked = value; }
+
+protected:
+  // Containers give a border change that would leave a negative size 2
+  // pixels instead.
+  virtual bool ClampsNegativeSize() const { return false; }
+  // The border a class starts with, stored without moving the bounds.
+  void SetDefaultBorder(THTMLBorderStyle style, int32_t width) {
+    FBorderStyle = style;
+    FBorderWidth = width;
+  }
+
+private:
+  void ReadBackUnits();
+  int32_t FUnitLeft = 0, FUnitTop = 0, FUnitWidth = 0, FUnitHeight = 0;
+  int FBoundsUpdateCount = 0;
+  THTMLBorderStyle FBorderStyle = THTMLBorderStyle::bsNone;
+  int32_t FBorderWidth = 0;
+  THTMLBorderSides FBorderSides = AllBorderSides;
+  TColor FBorderColor = 0;
+  TColor FColor = 0xFFFFFF;
+  std::string FModuleName;
+  bool FLocked = false;
+};
+
+extern template class TUnitGeometry<TBRControl>;
+extern template class TUnitGeometry<TBRContainer>;
+
+// Base of the simple web controls (button, edit, label, image, ...): 100 by
+// 100 pixels when made.
+class TWebControl : public TUnitGeometry<TBRControl> {
+public:
+  explicit TWebControl(component::TComponent *owner);
+  const std::vector<std::string> &SpecialBinding() const { return FSpecialBinding; }
+  void SetSpecialBinding(const std::vector<std::string> &lines) { FSpecialBinding = lines; }
+
+private:
+  std::vector<std::string> FSpecialBinding;
+};
+
+// A container with the internal-unit geometry: 150 by 100 pixels when made.
+class TBRCoordContainer : public TUnitGeometry<TBRContainer> {
+public:
+  explicit TBRCoordContainer(component::TComponent *owner);
+
+protected:
+  bool ClampsNegativeSize() const override { return true; }
+};
+
+// A container that publishes its HTML border and colour.
+class THTMLBorderContainer : public TBRCoordContainer {
+public:
+  using TBRCoordContainer::TBRCoordContainer;
+};
+
+// A container that always allows image effects; its border defaults to one
+// pixel, single.
+class TPrettyContainer : public THTMLBorderContainer {
+public:
+  explicit TPrettyContainer(component::TComponent *owner);
+};
+
+// Report band types; a control inside no band is in the detail band.
+using TBandType = uint8_t;
+inline constexpr TBandType btDetail = 12;
+
+// A container that knows report bands and has a background picture.
+class TBRCustomContainer : public THTMLBorderContainer {
+public:
+  explicit TBRCustomContainer(component::TComponent *owner);
+  const std::string &BackgndImage() const { return FBackgndImage; }
+  void SetBackgndImage(const std::string &value);
+  // The band the container is in (GetEnclosingBandType); the band control
+  // answers its own.
+  virtual TBandType GetBandType() const;
+  virtual bool IsBand() const { return false; }
+
+private:
+  std::string FBackgndImage;
+};
+
+// Whether an embedded form or report grows with its content.
+enum class TCanGrow : uint8_t { Yes, No, Scroll };
+
+// The placeholder of an embedded form or report (sub-form, sub-report): a
+// hatched silver area with its name and the embedded document's.
+class TWebSubDocument : public TBRCustomContainer {
+public:
+  explicit TWebSubDocument(component::TComponent *owner);
+  bool AcceptsChildren() const override { return false; }
+  void SetName(const std::string &newName) override;
+  TCanGrow CanGrow() const { return FCanGrow; }
+  // Inside a report Scroll is stored as Yes.
+  void SetCanGrow(TCanGrow value);
+  bool CanShrink() const { return FCanShrink; }
+  void SetCanShrink(bool value) { FCanShrink = value; }
+  // The embedded item's name; none here.
+  virtual std::string GetDocumentName() const { return {}; }
+  // "Name (Document)", or "Name (Empty)" without a document.
+  std::string PlaceholderText() const;
+
+private:
+  TCanGrow FCanGrow = TCanGrow::Yes;
+  bool FCanShrink = true;
+};
+
+// A TBRCustomContainer that is a band.
+bool IsBandContainer(const TBRControl &control);
+// The band type of the nearest band among the control and its design
+// ancestors; btDetail without one.
+TBandType GetEnclosingBandType(const TBRControl &control);
+
+// One named part of a composite control: its class, the composite's field
+// that holds it (so the part is reachable through the field and the list)
+// and its name, which is also the part's ControlID.
+struct TPartControlInfo {
+  const component::TClassInfo *PartClass = nullptr;
+  TBRControl **PartField = nullptr;
+  std::string PartName;
+};
+
+// A control built of named part controls (an edit and a button, a header
+// and day cells) that the user selects and styles as one. The parts are
+// its design children; descendants make them in their constructors with
+// CreatePart and place them in ArrangeParts. Main thread only.
+class TCompositeControl : public TPrettyContainer {
+public:
+  explicit TCompositeControl(component::TComponent *owner);
+
+  const std::vector<std::unique_ptr<TPartControlInfo>> &Parts() const { return FParts; }
+  bool AutoArrangeParts() const { return FAutoArrangeParts; }
+  void SetAutoArrangeParts(bool value) { FAutoArrangeParts = value; }
+  bool ArrangingParts() const { return FArrangingParts; }
+
+  // A new part of the class owned by the composite's owner, as a design
+  // child, with its ControlID set to the name; recorded in Parts when a
+  // field is given (which then holds it). Named after its class and a
+  // number unless the owner is loading.
+  TBRControl *CreatePart(const component::TClassInfo &partClass, TBRControl **field, const std::string &partName);
+  // The child whose ControlID is the part name, else a new unrecorded part
+  // of the registered class of that name; raises "Class %s not found".
+  TBRControl *FindOrCreatePart(const std::string &className, const std::string &partName);
+  // The first recorded part of exactly that class, else nullptr.
+  TBRControl *FindPartByClass(const component::TClassInfo &partClass) const;
+  // The first recorded part that exists and is a popup part.
+  TBRControl *GetPopupPart() const;
+  // Names every recorded part without a name (class name and a number that
+  // no component of the owners bears), inside part composites too.
+  void NameParts();
+  bool IsPopupShown() const;
+  // Places the parts; runs only through the guard, never re-entered.
+  void ArrangePartsGuarded();
+  virtual void PartDeleting(TBRControl &) {}
+
+  bool ChildrenAreParts() const override { return true; }
+  bool DrawsMoveHandle() const override;
+  void ChildChanged(TBRControl &child) override;
+  void SetBounds(int left, int top, int width, int height) override;
+  void Loaded() override;
+  // The first recorded part that can be selected at design time.
+  TBRControl *GetFirstSelectablePart() const;
+  bool HasSelectableParts() const { return true; }
+
+protected:
+  virtual void ArrangeParts() = 0;
+
+private:
+  // The part a record holds while it is still one of the composite's
+  // children; a deleted part is not handed out.
+  TBRControl *PartOf(const TPartControlInfo &info) const;
+  std::vector<std::unique_ptr<TPartControlInfo>> FParts;
+  bool FAutoArrangeParts = true;
+  bool FArrangingParts = false;
+};
+
+// The control's SetBounds with each internal-unit value in whole pixels.
+void SetBoundsInUnits(TBRControl &control, int32_t left, int32_t top, int32_t width, int32_t height);
+// The colour of the design parent when it is a web container, else the
+// default.
+TColor GetParentBackgroundColor(const TBRControl &control, TColor defaultColor);
+// No control of this layer asks for a design frame.
+inline bool DesignFrameNeeded(const TBRControl &, THTMLBorderStyle, int32_t, TColor) { return false; }
+
+// Registers TWebControl, TBRCoordContainer, THTMLBorderContainer,
+// TPrettyContainer and TCompositeControl with their properties and the
+// border enumerations. Part of start-up; repeating it does nothing.
+void RegisterWebControlClasses();
+// Publishes BorderStyle, BorderWidth, BorderColor, BorderSides and Color
+// for a class whose instances are T (a descendant of TUnitGeometry).
+template <class T> void PublishBorderProperties(component::TClassInfo &cls) {
+  using component::TPropertyKind;
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  AddProperty(cls, "BorderStyle", TPropertyKind::pkEnum, &T::BorderStyle, &T::SetBorderStyle,
+              registry.FindEnum("THTMLBorderStyle"))
+      .HasDefault = true;
+  AddProperty(cls, "BorderWidth", TPropertyKind::pkInteger, &T::BorderWidth, &T::SetBorderWidth).HasDefault = true;
+  AddProperty(cls, "BorderColor", TPropertyKind::pkInteger, &T::BorderColor, &T::SetBorderColor).HasDefault = true;
+  component::TPropertyInfo &sides = AddProperty(cls, "BorderSides", TPropertyKind::pkSet, &T::BorderSides,
+                                                &T::SetBorderSides, registry.FindEnum("THTMLBorderSide"));
+  sides.HasDefault = true;
+  sides.Default = AllBorderSides;
+  AddProperty(cls, "Color", TPropertyKind::pkInteger, &T::Color, &T::SetColor);
+}
+
+} // namespace bravel::controls

@@ -1,0 +1,248 @@
+// Control adapters: the scan of the adapters folder, descriptions, event
+// signatures, libraries confined to their adapter's folder, and drawing
+// through the adapter library.
+#include "controls/AdaptedControl.h"
+#include "controls/ControlAdapters.h"
+#include "controls/LengthUnits.h"
+#include "controls/WebControlFactory.h"
+#include "controls/tests/ControlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace bravel::controls {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char RedBoxDescription[] = R"([Adapter]
+ID=RedBox
+Publisher=Tests
+AdapterDLL=RedBox.so
+[Controls]
+1=Box
+[Box]
+ClassName=TRedBox
+DrawProc=DrawRedBox
+EditorProc=NoSuchExport
+DisplayName=Red box
+Grouped=0
+[Box.Properties]
+1=Fill
+2=Secret
+[Box.Fill]
+Type=Color
+DefaultValue=00FF00
+[Box.Secret]
+Type=String
+DesignOnly=1
+InspectorTab=3
+[Box.Events]
+1=OnChange
+2=OnCheck
+[Box.OnChange]
+Params=(Sender: TObject; var Value: string)
+Type=Procedure
+[Box.OnCheck]
+Type=function
+ReturnType=Boolean
+Params=const Items: array of Integer; out Count: Integer
+)";
+
+// A fresh adapters folder with the red-box library copied in where a test
+// puts it.
+class ControlAdapters : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/bravel-adapters-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    Root = pattern;
+    Folder = Root / "Adapters";
+    fs::create_directories(Folder);
+  }
+  void TearDown() override { fs::remove_all(Root); }
+  void Write(const fs::path &path, const std::string &text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  }
+  void CopyLibrary(const fs::path &to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(BRAVEL_TEST_ADAPTER_LIBRARY, to);
+  }
+  fs::path Root, Folder;
+};
+
+TEST_F(ControlAdapters, ScansSubFoldersAndReadsDescriptions) {
+  Write(Folder / "Vendor" / "Deep" / "RedBox.CTA", RedBoxDescription);
+  CopyLibrary(Folder / "Vendor" / "Deep" / "RedBox.so");
+  Write(Folder / "Vendor" / "Deep" / "_Resources" / "js" / "redbox.js", "//");
+  Write(Folder / "Broken.cta", "<?xml version=\"1.0\"?><Adapter><unclosed");
+  Write(Folder / "notes.txt", "not a description");
+  Write(Folder / "ZZ" / "redbox.cta", "[Adapter]\nID=Second\n");
+
+  TControlAdapterManager manager(Folder.string());
+  ASSERT_EQ(manager.Adapters().size(), 3u);
+  EXPECT_EQ(manager.Adapters()[0]->GetAdapterName(), "Broken");
+  EXPECT_TRUE(manager.Adapters()[0]->Definitions().empty());
+  TControlAdapter *adapter = manager.FindAdapter("REDBOX");
+  ASSERT_NE(adapter, nullptr);
+  EXPECT_EQ(adapter->ID, "RedBox") << "the first of two adapters of one name";
+  EXPECT_EQ(adapter->Publisher, "Tests");
+  EXPECT_EQ(adapter->Resources, "_Resources");
+  EXPECT_TRUE(adapter->LibraryLoaded());
+
+  TControlDefinition *box = adapter->FindControlDefinition("box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->ClassName, "TRedBox");
+  EXPECT_EQ(box->DisplayName, "Red box");
+  EXPECT_EQ(box->BitmapName, "TWebButton.bmp");
+  EXPECT_FALSE(box->Grouped);
+  EXPECT_NE(box->DrawProcAddress, nullptr);
+  EXPECT_EQ(box->EditorProcAddress, nullptr) << "an export the library lacks stays empty";
+  ASSERT_EQ(box->Properties.size(), 2u);
+  EXPECT_EQ(box->Properties[0]->DefaultValue, "00FF00");
+  EXPECT_EQ(box->Properties[1]->InspectorTab, 3);
+  EXPECT_TRUE(box->IsDesignOnlyProperty("SECRET"));
+  EXPECT_FALSE(box->IsDesignOnlyProperty("Fill"));
+  EXPECT_FALSE(box->IsDesignOnlyProperty("Nothing"));
+
+  EXPECT_EQ(manager.GetAdapterFolders(),
+            Folder.string() + ";" + (Folder / "Vendor" / "Deep").string() + ";" + (Folder / "ZZ").string());
+  EXPECT_EQ(manager.FindAdapterResource("REDBOX.JS"),
+            (Folder / "Vendor" / "Deep" / "_Resources" / "js" / "redbox.js").string());
+  EXPECT_EQ(manager.FindAdapterResource("missing.js"), "");
+  EXPECT_EQ(manager.FindFileInAdapterFolders("RedBox.so"), (Folder / "Vendor" / "Deep" / "RedBox.so").string());
+  EXPECT_EQ(manager.FindFileInAdapterFolders("../Adapters/notes.txt"), "");
+}
+
+TEST_F(ControlAdapters, BuildsEventSignatures) {
+  Write(Folder / "RedBox.cta", RedBoxDescription);
+  TControlAdapterManager manager(Folder.string());
+  TControlDefinition *box = manager.FindAdapter("RedBox")->FindControlDefinition("Box");
+  ASSERT_EQ(box->Events.size(), 2u);
+  const auto &change = box->Events[0]->MethodTypeData;
+  const uint8_t expectedChange[] = {0, 2, 0, 6, 'S', 'e', 'n', 'd', 'e', 'r', 7, 'T', 'O', 'b', 'j', 'e', 'c', 't',
+                                    1, 5, 'V', 'a', 'l', 'u', 'e', 6, 's', 't', 'r', 'i', 'n', 'g', 0};
+  EXPECT_TRUE(std::equal(std::begin(expectedChange), std::end(expectedChange), change.begin()));
+  const auto &check = box->Events[1]->MethodTypeData;
+  const uint8_t expectedCheck[] = {1, 2, 2 + 4, 5, 'I', 't', 'e', 'm', 's', 7, 'I', 'n', 't', 'e', 'g', 'e', 'r',
+                                   32, 5, 'C', 'o', 'u', 'n', 't', 7, 'I', 'n', 't', 'e', 'g', 'e', 'r',
+                                   7, 'B', 'o', 'o', 'l', 'e', 'a', 'n', 0};
+  EXPECT_TRUE(std::equal(std::begin(expectedCheck), std::end(expectedCheck), check.begin()));
+  EXPECT_EQ(box->Events[1]->InspectorTab, 2);
+
+  EXPECT_EQ(ParseParameterList("A, B: Integer").size(), 0u) << "each parameter carries its own type";
+  EXPECT_EQ(ParseParameterList("A: Integer; B").size(), 1u);
+}
+
+TEST_F(ControlAdapters, SignaturesThatDoNotFitReadAsEmpty) {
+  TEventDefinition event;
+  event.Type = "Function";
+  std::string params;
+  for (int i = 0; i < 40; ++i)
+    params += "P" + std::to_string(i) + std::string(20, 'x') + ": " + std::string(20, 'T') + ";";
+  event.Params = params;
+  event.ReturnType = "Boolean";
+  event.BuildMethodTypeData();
+  EXPECT_EQ(event.MethodTypeData[0], 1);
+  EXPECT_TRUE(
+      std::all_of(event.MethodTypeData.begin() + 1, event.MethodTypeData.end(), [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(ControlAdapters, LibrariesStayInsideTheirAdaptersFolder) {
+  CopyLibrary(Root / "Outside.so");
+  fs::create_directories(Folder / "Linked");
+  fs::create_symlink(Root / "Outside.so", Folder / "Linked" / "Linked.so");
+  struct Row {
+    const char *name;
+    const char *adapterDLL;
+  } rows[] = {{"Up", "../Outside.so"},          {"Absolute", ""},
+              {"Backslash", "..\\Outside.so"}, {"Linked", "Linked.so"},
+              {"Empty", ""}};
+  for (const Row &row : rows) {
+    std::string dll = row.adapterDLL;
+    if (std::string(row.name) == "Absolute")
+      dll = (Root / "Outside.so").string();
+    Write(Folder / row.name / (std::string(row.name) + ".cta"),
+          "[Adapter]\nAdapterDLL=" + dll + "\n[Controls]\n1=Box\n[Box]\nDrawProc=DrawRedBox\n");
+  }
+  Write(Folder / "Up" / "_Resources" / "inside.js", "//");
+  Write(Folder / "Outside" / "Outside.cta", "[Adapter]\nResources=../Up/_Resources\n");
+  TControlAdapterManager manager(Folder.string());
+  ASSERT_EQ(manager.Adapters().size(), std::size(rows) + 1);
+  EXPECT_EQ(manager.FindAdapter("Outside")->LocateResource("inside.js"), "") << "resources outside the folder";
+  EXPECT_EQ(manager.FindAdapter("Outside")->GetResourcesFolder(), "");
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    const TControlAdapter *adapter = manager.FindAdapter(row.name);
+    EXPECT_EQ(adapter->GetLibraryPath(), "");
+    EXPECT_FALSE(adapter->LibraryLoaded());
+    EXPECT_EQ(adapter->Definitions().at(0)->DrawProcAddress, nullptr);
+  }
+}
+
+TEST_F(ControlAdapters, TheLibraryDrawsTheControl) {
+  Write(Folder / "RedBox" / "RedBox.cta", RedBoxDescription);
+  CopyLibrary(Folder / "RedBox" / "RedBox.so");
+  TControlAdapterManager manager(Folder.string());
+  const TControlDefinition *box = manager.FindAdapter("RedBox")->FindControlDefinition("Box");
+  std::vector<uint32_t> pixels(10 * 8, 0);
+  ASSERT_TRUE(box->Draw(pixels.data(), 10, 8, 40, "Fill:Color=0000FF\r\n"));
+  EXPECT_EQ(pixels[0], 0xFFFF0000u);
+  EXPECT_EQ(pixels[4 * 10 + 5], 0xFF0000FFu);
+  EXPECT_FALSE(box->Draw(pixels.data(), 10, 8, 40, "Refuse:Boolean=True\r\n"));
+  EXPECT_FALSE(box->Draw(pixels.data(), 10, 8, 20, "")) << "a stride shorter than a row";
+}
+
+TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
+  Write(Folder / "RedBox" / "RedBox.cta", RedBoxDescription);
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  RegisterAdaptedControl();
+  test::TDesign d;
+  auto *control = dynamic_cast<TAdaptedControl *>(
+      component::TClassRegistry::Instance().FindClass("AdaptedControl")->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Adapted1");
+  control->SetParentControl(d.Root.get());
+  EXPECT_EQ(control->Width(), PixelsToUnits(105));
+  control->SetAdapterName("RedBox");
+  control->SetAdaptedControlName("Box");
+  EXPECT_EQ(control->Configuration(), (std::vector<std::string>{"Fill:Color=00FF00", "Secret:String="}));
+  EXPECT_EQ(control->CodeClassName(), "TRedBox");
+  control->SetConfiguration({"Fill:Color=0000FF", "Secret:String=x"});
+  EXPECT_EQ(control->ConfigurationText(), "Fill:Color=0000FF\r\nSecret:String=x\r\n");
+
+  // Saved and loaded with its adapter gone, the control keeps its lines.
+  const std::string bytes = test::Save(*d.Root);
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>((Root / "None").string()));
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<TAdaptedControl *>(loaded->FindComponent("Adapted1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Adapter(), nullptr);
+  EXPECT_EQ(copy->Configuration(), control->Configuration());
+  EXPECT_EQ(copy->CodeClassName(), "AdaptedControl");
+  EXPECT_EQ(test::Save(*loaded), bytes);
+
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  std::string name = "AdaptedControl";
+  std::unique_ptr<TDFMObject> node = WebControlFactory().CreateEmitter(name);
+  ASSERT_NE(dynamic_cast<TAdaptedControlObject *>(node.get()), nullptr);
+  node->SetName("Adapted1");
+  node->SetAttribute("AdapterName", "'RedBox'");
+  node->SetAttribute("AdaptedControlName", "'Box'");
+  std::vector<std::string> lines;
+  node->WriteSetupCode(lines, "  ");
+  EXPECT_TRUE(lines.empty()) << "no configuration, no setup line";
+  node->SetStringsAttribute("CONFIGURATION.STRINGS", {"Caption:String=It's", "Secret:String=hidden", "Size:Integer=3"});
+  node->WriteSetupCode(lines, "  ");
+  EXPECT_EQ(lines, std::vector<std::string>{"  Adapted1.SetupAdaptedControlSpecificAttrs('Caption:It''s`Size:3');"});
+  static_cast<TAdaptedControlObject &>(*node).ApplyDefinitionClassName();
+  EXPECT_EQ(node->ClassName(), "TRedBox");
+  FreeControlAdapterManager();
+}
+
+} // namespace
+} // namespace bravel::controls
