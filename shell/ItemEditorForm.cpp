@@ -7,8 +7,11 @@
 
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "shell/DockPanels.h"
+#include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 
@@ -107,6 +110,10 @@ void TItemEditorForm::ShowFrameWidget(project::TItemEditorFrame &frame) {
 
 void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
   auto *form = new TItemEditorForm(item);
+  // The project's own document shows its application object and items.
+  if (item.Kind == project::ikProject)
+    if (auto *owner = dynamic_cast<project::TBRProject *>(&item))
+      form->layout()->addWidget(new TProjectEditorView(*owner, form));
   QPointer<TItemEditorForm> guard(form);
   item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
   if (TDocumentTabs *tabs = TDocumentTabs::Instance())
@@ -179,6 +186,12 @@ void TShellItemEditorHost::SendItemEvent(int kind, project::TBRProjectItem *item
   project::TBRProject *project = item ? item->Project : nullptr;
   if (kind == project::ie::CloseRefused) {
     TRobotEvent::Send(std::make_unique<TRobotEvent>(uint16_t(kind), project));
+    return;
+  }
+  if (kind == project::ie::ItemModified) {
+    // The change carries the frame it happened in (the one shown).
+    project::TItemEditorFrame *frame = item && item->Editor ? item->Editor->VisibleFrame() : nullptr;
+    TRobotEvent::Send(std::make_unique<TModifiedEvent>(uint16_t(kind), project, frame));
     return;
   }
   TRobotEvent::Send(std::make_unique<TProjectItemChangeEvent>(uint16_t(kind), project, item, std::string(), nullptr, true));

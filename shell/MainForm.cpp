@@ -1,6 +1,7 @@
 // The main window.
 #include "shell/MainForm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,10 +35,13 @@
 #include "platform/rtl/Stream.h"
 #include "platform/windowing/Application.h"
 #include "project/ItemEditorHost.h"
+#include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/Vapp.h"
+#include "project/ProjectServices.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -729,8 +733,22 @@ void TMainForm::dropEvent(QDropEvent *event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  // No debug session can run yet, and the documents open so far are loose
-  // files shown without an editor: nothing asks to be saved.
+  // No debug session can run yet. Each document, at its first tab, asks to
+  // save its changes; the first refusal keeps the environment open.
+  std::vector<TDocumentForm *> asked;
+  for (int i = 0; i < FDocumentTabs->TabCount(); ++i) {
+    TDocumentForm *form = GetTabForm(FDocumentTabs->TabItem(i));
+    if (!form || std::find(asked.begin(), asked.end(), form) != asked.end())
+      continue;
+    asked.push_back(form);
+    // The project's own document asks about the project's code.
+    auto *editor = dynamic_cast<TItemEditorForm *>(form);
+    auto *owner = editor ? dynamic_cast<project::TBRProject *>(&editor->Item()) : nullptr;
+    const bool agreed = owner && owner->GetEditor() ? owner->GetEditor()->QueryCloseSaveAction()
+                                                    : form->QueryCloseSaveAction();
+    if (!agreed)
+      return false;
+  }
   return true;
 }
 
@@ -752,15 +770,50 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 void TMainForm::FormClose() {
   FClosed = true;
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
+  // The tabs as they stand are the next start's desktop.
+  FProjectManager.SaveDesktop();
   GClosing = true;
   FWindowClosing = true;
   foundation::SetMainWindowClosing(true);
-  // Every item open in a tab is closed once.
-  if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
-    misc->Close(false);
+  // Every item open in a tab is closed once, as its save question decided
+  // (saved, or its changes dropped); the project object goes with its
+  // project.
+  std::vector<project::TBRProjectItem *> items;
+  for (int i = 0; i < FDocumentTabs->TabCount(); ++i)
+    if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(FDocumentTabs->TabItem(i))))
+      if (form->Item().Kind != project::ikProject &&
+          std::find(items.begin(), items.end(), &form->Item()) == items.end())
+        items.push_back(&form->Item());
+  for (project::TBRProjectItem *item : items) {
+    try {
+      item->Close(true);
+    } catch (const std::exception &e) {
+      foundation::ReportError(e.what());
+    }
+  }
   SaveSettings();
   gui::ShowWaitMessage(messages::ClosingBravel, true, false);
   hide();
+  FDocking->RetractAutoHidePanels();
+  if (project::TBRProject *open = FProjectManager.Project) {
+    try {
+      // The project's changes are saved when its question said so.
+      if (open->IsModified() && open->GetEditor() && open->GetEditor()->CloseAction == project::caSave)
+        open->Save();
+      if (open->HasEditor())
+        open->Close(true);
+      else
+        project::ProjectServices().ProjectClosed(*open);
+    } catch (const std::exception &e) {
+      foundation::ReportError(e.what());
+    }
+    project::ProjectServices().ProcessMessages();
+  }
+  if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
+    misc->Close(false);
+  // A project that goes announces broadcasting on again once it is gone;
+  // nothing is broadcast while the environment ends.
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
 }
 
 } // namespace bravel::shell

@@ -3,6 +3,7 @@
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/ProjectCommands.h"
 
 #include <algorithm>
 #include <cctype>
@@ -103,6 +104,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (QWidget *form = foundation::gui::MainForm())
       form->close();
   });
+  // Projects and documents. A run with parameters names the file in
+  // "FileName"; without it the open or save dialog asks.
+  auto fileNameOf = [](TAction &sender) {
+    auto *run = dynamic_cast<TParameterAction *>(&sender);
+    return run ? run->GetParameterValue("FileName") : std::string();
+  };
+  Publish("ACT_Open", [fileNameOf](TAction &sender) { OpenProjectCommand(fileNameOf(sender)); });
+  for (const char *name : {"ACT_RunProjectWizard", "ACT_NewPalvoProject"})
+    Publish(name, [fileNameOf](TAction &sender) { NewProjectCommand(fileNameOf(sender)); });
+  Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
+  Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())

@@ -2,6 +2,7 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CompilerServices.h"
+#include "apps/bravel/EnvironmentServices.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -220,10 +221,14 @@ TStartup::TStartup(int &argc, char **argv) {
     themes::SetThemeEventSink(SendThemeEvent);
     themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
     // The project side: its services show the environment's boxes and the
-    // login dialog; the manager opens the start-up project or desktop in
-    // the main window's deferred start-up step, and dropped or recent
+    // login dialog, tell the main window of opened and closed projects,
+    // and reach the robots, the document tabs and the command modules; the
+    // upgrader asks the compiler to bind an updated project; new items
+    // start with their kind's source text; the project theme finds the
+    // installed themes. The manager opens the start-up project or desktop
+    // in the main window's deferred start-up step, and dropped or recent
     // project files.
-    project::gui::InstallGuiProjectServices();
+    InstallEnvironmentServices();
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
     // The compiler's Output lines, dock panels and wait window, and message
@@ -296,8 +301,8 @@ void TStartup::ShutDown() {
     FProjectManager->Project = nullptr;
     project::SetProjectManager(nullptr);
     FProjectManager.reset();
-    project::SetProjectServices(nullptr);
   }
+  UninstallEnvironmentServices();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)

@@ -13,8 +13,10 @@
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
 //   setup layout TEXT          the dock layout file, "|" for a line break
+//   setup copy FROM TO         a copy of the folder FROM (a project to open)
+//   setup argument TEXT        one more command-line argument of the program
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
-//   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
+//   drop FILE... | recent FILE | shortcut ACTION [TEXT]
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
@@ -22,12 +24,23 @@
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
-//   makeproject FILE NAME:KIND...  a new stored project with these items, closed
+//   makeproject FILE NAME:KIND[=SOURCE]...  a new stored project with these
+//                              items (new sources, or the server code read
+//                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
+//   projectview NAME           double-clicks NAME in the project's own window
+//   forget                     clears the recorded messages, actions and
+//                              robot events
+//   close                      closes the main window as a user does (its
+//                              questions are answered as scripted); when it
+//                              closes, the environment shuts down
 //   exit
-//   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
+//   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
+//   expect KEY absent | expect KEY atleast NUMBER
+//   checkfile PATH TEXT        the file holds exactly TEXT (counts as an
+//                              expectation)
 // "exit" closes the main window and shuts down; keys read after it are the
-// stored settings and folders. The exit code is the number of failed
+// stored settings (the "Open Files" desktop as desktop.KEY) and folders. The exit code is the number of failed
 // expectations (1 for a script error).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,10 +72,12 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
 #include "apps/bravel/Startup.h"
+#include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -81,6 +96,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
@@ -99,6 +115,10 @@ struct TDriver {
   std::vector<std::string> Messages, Executed, Robots;
   std::map<std::string, std::string> PidFolders;
   std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
+  // The program's command line after its name.
+  std::vector<std::string> Arguments;
+  std::vector<char *> ProgramArgs;
+  int ProgramArgc = 0;
   int SaveAnswer = foundation::gui::mrCancel;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
@@ -157,6 +177,16 @@ void ReadSettings(TState &state) {
     }
     state[std::string("settings.") + section] = Join(names, ",");
   }
+  // The desktop: its keys, and its entries in order.
+  bravel::rtl::TStringList keys;
+  ini->ReadSection("Open Files", keys);
+  std::vector<std::string> files;
+  for (int i = 0; i < keys.Count(); ++i)
+    state["desktop." + keys[i]] = ini->ReadString("Open Files", keys[i], "");
+  const int count = ini->ReadInteger("Open Files", "Count", 0);
+  for (int i = 1; i <= count; ++i)
+    files.push_back(ini->ReadString("Open Files", "File" + std::to_string(i), ""));
+  state["desktop"] = Join(files, ",");
 }
 
 TState Snapshot(TDriver &driver) {
@@ -190,15 +220,21 @@ TState Snapshot(TDriver &driver) {
   state["documents"] = Join(form->OpenDocuments(), ",");
   shell::TDocumentTabs &tabs = *form->DocumentTabs();
   state["document.current"] = std::to_string(tabs.TabIndex());
-  std::vector<std::string> captions;
+  std::vector<std::string> captions, items;
   for (int i = 0; i < tabs.TabCount(); ++i) {
     shell::TDocumentTabItem *item = tabs.TabItem(i);
     captions.push_back(tabs.Bar()->tabText(i).toStdString());
     state["tab." + std::to_string(i) + ".closeAction"] = std::to_string(item->Form->GetCloseAction());
     state["tab." + std::to_string(i) + ".modified"] = item->Form->IsModified() ? "1" : "0";
+    if (auto *editor = dynamic_cast<shell::TItemEditorForm *>(item->Form))
+      items.push_back(editor->Item().GetName());
   }
+  state["tabs.items"] = Join(items, ",");
   state["tabs"] = Join(captions, ",");
   state["tabs.count"] = std::to_string(tabs.TabCount());
+  if (QWidget *page = tabs.Panel()->currentWidget(); page && page->objectName() == "EmptyPage")
+    if (auto *label = qobject_cast<QLabel *>(page))
+      state["document.empty"] = label->text().toStdString();
   if (shell::TDocumentForm *current = tabs.Panel()->CurrentForm()) {
     state["document.form"] = current->GetDisplayName();
     for (QLabel *label : current->findChildren<QLabel *>())
@@ -213,16 +249,27 @@ TState Snapshot(TDriver &driver) {
       state[key + ".site"] = site ? site->objectName().toStdString() : "";
       state[key + ".active"] = site && site->ActivePanel() == panel->DockPanel() ? "1" : "0";
       state[key + ".caption"] = panel->DockPanel()->windowTitle().toStdString();
+      state[key + ".width"] = std::to_string(panel->DockPanel()->width());
+      state[key + ".height"] = std::to_string(panel->DockPanel()->height());
     }
     for (const char *name : {"LeftDockSite", "RightDockSite", "BottomDockSite"})
       if (shell::TBRDockSite *site = docking->Site(name)) {
         state[std::string("site.") + name + ".autoHide"] = site->AutoHide() ? "1" : "0";
         state[std::string("site.") + name + ".slidOut"] =
             site->SlidOut() && site->SlidOut()->Panel() ? site->SlidOut()->Panel()->Name() : "";
+        // What the user sees of the site: its auto-hide bar or a panel.
+        bool shown = false;
+        for (QWidget *child : form->findChildren<QWidget *>(QString::fromUtf8(name) + "AutoHideBar"))
+          shown = shown || child->isVisible();
+        for (shell::TBRDockPanel *dock : site->Panels())
+          shown = shown || dock->isVisible();
+        state[std::string("site.") + name + ".shown"] = shown ? "1" : "0";
       }
     state["layout.loaded"] = docking->LayoutLoaded() ? "1" : "0";
   }
-  state["project.open"] = project::ProjectManager() && project::ProjectManager()->Project ? "1" : "0";
+  project::TBRProject *open = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  state["project.open"] = open ? "1" : "0";
+  state["project.name"] = open ? open->GetName() : "";
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
   state["actions.count"] = std::to_string(actions.Actions().size());
@@ -285,6 +332,8 @@ bool Expect(TDriver &driver, const std::string &line) {
     ok = it->second.find(value) != std::string::npos;
   else if (op == "lacks")
     ok = it->second.find(value) == std::string::npos;
+  else if (op == "atleast")
+    ok = !it->second.empty() && std::atoll(it->second.c_str()) >= std::atoll(value.c_str());
   if (!ok) {
     ++driver.Failures;
     std::cerr << "FAILED: " << line << "\n  actual: " << (it == state.end() ? "(absent)" : JsonString(it->second))
@@ -329,6 +378,12 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "copy") {
+    fs::remove_all(words.at(3));
+    fs::create_directories(fs::path(words.at(3)).parent_path());
+    fs::copy(words.at(2), words.at(3), fs::copy_options::recursive);
+  } else if (words[1] == "argument") {
+    driver.Arguments.push_back(Rest(line, 2));
   } else if (words[1] == "layout") {
     // The dock layout file, "|" standing for a line break.
     std::string text = Rest(line, 2);
@@ -484,7 +539,14 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
   }
 
   InstallDialogScript(driver);
-  driver.Startup = std::make_unique<bravel::app::TStartup>(argc, argv);
+  // The program's name and the scripted arguments; the application keeps
+  // referring to them while it lives.
+  driver.ProgramArgs.assign(argv, argv + argc);
+  for (std::string &argument : driver.Arguments)
+    driver.ProgramArgs.push_back(argument.data());
+  driver.ProgramArgc = int(driver.ProgramArgs.size());
+  driver.ProgramArgs.push_back(nullptr);
+  driver.Startup = std::make_unique<bravel::app::TStartup>(driver.ProgramArgc, driver.ProgramArgs.data());
   shell::RibbonActions().SetExecuteObserver(
       [&driver](const std::string &module, const std::string &action) { driver.Executed.push_back(module + ":" + action); });
   shell::RobotEventManager().SetObserver([&driver](const shell::TRobot &robot, const shell::TRobotEvent &event) {
@@ -509,6 +571,16 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     if (command == "exit") {
       Shutdown(driver);
+      continue;
+    }
+    if (command == "checkfile") {
+      std::ifstream file(words.at(1), std::ios::binary);
+      std::stringstream text;
+      text << file.rdbuf();
+      if (!file || text.str() != Rest(line, 2)) {
+        ++driver.Failures;
+        std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text.str()) << "\n";
+      }
       continue;
     }
     if (!live)
@@ -577,12 +649,28 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       made->Open(false, 0);
       for (size_t i = 2; i < words.size(); ++i) {
         const size_t colon = words[i].find(':');
+        const size_t equals = words[i].find('=', colon);
         auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
-        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1, equals == std::string::npos
+                                                                            ? std::string::npos
+                                                                            : equals - colon - 1)));
         project::TBRProjectItem &added = made->AddItem(std::move(item));
-        // Stored with an empty record.
         if (!added.Data->CheckOut(true, true))
           throw bravel::rtl::Exception("cannot store " + words[i]);
+        if (equals == std::string::npos) {
+          // The sources a new item of its kind starts with.
+          added.InitNewSources();
+        } else {
+          std::ifstream source(words[i].substr(equals + 1), std::ios::binary);
+          std::stringstream text;
+          text << source.rdbuf();
+          if (!source)
+            throw bravel::rtl::Exception("cannot read " + words[i].substr(equals + 1));
+          const std::string code = text.str();
+          added.Data->SetField(1, "Server");
+          if (foundation::TBRMemoryStream *stream = added.Data->GetEditStream(2))
+            stream->WriteBuffer(code.data(), int32_t(code.size()));
+        }
         added.Data->CheckIn(false);
       }
       if (!made->Save())
@@ -594,6 +682,24 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
       item->Open(false, 0);
+    } else if (command == "projectview") {
+      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
+      if (!view)
+        throw bravel::rtl::Exception("no project window");
+      const QList<QTreeWidgetItem *> rows =
+          view->Items()->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
+      if (rows.isEmpty())
+        throw bravel::rtl::Exception("no row " + words.at(1));
+      emit view->Items()->itemActivated(rows.front(), 0);
+    } else if (command == "forget") {
+      driver.Messages.clear();
+      driver.Executed.clear();
+      driver.Robots.clear();
+    } else if (command == "close") {
+      live->close();
+      QApplication::processEvents();
+      if (!live->isVisible())
+        Shutdown(driver);
     } else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
