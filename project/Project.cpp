@@ -337,9 +337,9 @@ void TBRProject::Open(bool hidden, TItemOpenOptions options) {
   ProjectServices().ProjectOpened(*this);
   if (GObserver)
     GObserver->ProjectOpened(*this);
-  CreateEditor(nullptr);
+  // The item open makes the project editor with its window and tab, and
+  // reloads the project (its items) once the editor exists.
   TBRProjectItem::Open(hidden, options);
-  Reload();
 }
 
 void TBRProject::Reload() {

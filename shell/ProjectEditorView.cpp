@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -23,7 +24,10 @@ TProjectEditorView::TProjectEditorView(project::TBRProject &project, QWidget *pa
   auto *heading = new QLabel(this);
   heading->setObjectName("ProjectHeading");
   QFont font = heading->font();
-  font.setPointSizeF(font.pointSizeF() * 1.4);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+  else
+    font.setPixelSize(font.pixelSize() * 14 / 10);
   font.setBold(true);
   heading->setFont(font);
   heading->setText(QString::fromStdString(project.GetDisplayName()));
@@ -41,6 +45,21 @@ TProjectEditorView::TProjectEditorView(project::TBRProject &project, QWidget *pa
       OpenItem(name.toString().toStdString());
   });
   Refresh();
+  // The project reads its items once its editor and this window exist.
+  QTimer::singleShot(0, this, [this] { Refresh(); });
+}
+
+int TProjectEditorView::ItemCount() const {
+  int count = 0;
+  for (int list = 0; list < project::ItemListCount; ++list)
+    count += FProject.ItemList(list).Count();
+  return count;
+}
+
+void TProjectEditorView::paintEvent(QPaintEvent *event) {
+  if (ItemCount() != FShownCount)
+    QTimer::singleShot(0, this, [this] { Refresh(); });
+  QWidget::paintEvent(event);
 }
 
 void TProjectEditorView::showEvent(QShowEvent *event) {
@@ -63,6 +82,7 @@ void TProjectEditorView::Refresh() {
     }
   }
   FItems->clear();
+  FShownCount = ItemCount();
   for (int list = 0; list < project::ItemListCount; ++list) {
     const project::TBRItemList &items = FProject.ItemList(list);
     if (items.Count() == 0)

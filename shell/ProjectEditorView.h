@@ -15,7 +15,9 @@ class TBRProject;
 namespace bravel::shell {
 
 // Lives in the project's editor window; main thread. The lists are read
-// again each time the view is shown.
+// again each time the view is shown, and when the project's number of
+// items has changed since (the project loads its items after its window
+// exists).
 class TProjectEditorView : public QWidget {
 public:
   TProjectEditorView(project::TBRProject &project, QWidget *parent);
@@ -26,9 +28,13 @@ public:
 
 protected:
   void showEvent(QShowEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
 private:
+  int ItemCount() const;
+
   project::TBRProject &FProject;
+  int FShownCount = -1;
   QFormLayout *FProperties = nullptr;
   QTreeWidget *FItems = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 
@@ -43,7 +44,10 @@ QImage DrawSplashPicture() {
   background.setColorAt(1, QColor(18, 120, 132));
   painter.setPen(Qt::NoPen);
   painter.setBrush(background);
-  painter.drawRoundedRect(QRectF(0.5, 0.5, 433, 319), 18, 18);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(0.5, 0.5, 433, 319), 18, 18);
+  painter.drawPath(card);
+  painter.setClipPath(card);
   painter.setBrush(QColor(255, 255, 255, 28));
   painter.drawEllipse(QPointF(360, 60), 150, 150);
   const QColor bars[] = {QColor(255, 196, 61), QColor(94, 214, 190), QColor(240, 244, 250)};
@@ -62,7 +66,7 @@ QImage DrawSplashPicture() {
   painter.setFont(subtitle);
   painter.setPen(QColor(214, 232, 240));
   painter.drawText(QRect(118, 122, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("Database web applications, designed and run"));
+                   QStringLiteral("Database web applications"));
   painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
   painter.drawLine(QPointF(116, 168), QPointF(400, 168));
   return image;

@@ -240,8 +240,16 @@ TStartup::TStartup(int &argc, char **argv) {
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
-    for (int i = 1; i < argc; ++i)
-      FArguments.emplace_back(argv[i]);
+    // A file named relative to the working folder is passed on by its full
+    // name: the project manager opens only absolute names.
+    for (int i = 1; i < argc; ++i) {
+      std::error_code error;
+      const std::filesystem::path argument(argv[i]);
+      if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
+        FArguments.push_back(std::filesystem::absolute(argument, error).lexically_normal().string());
+      else
+        FArguments.emplace_back(argv[i]);
+    }
     shell::SetStartupOpener([this] { FinishStartup(); });
     shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
 

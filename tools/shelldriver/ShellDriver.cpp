@@ -6,7 +6,8 @@
 //
 // Script lines (blank lines and "#" comments are skipped; ${DIR} is the
 // script's folder, ${BRAVEL_CONFIG_FILE} the configuration file, any other
-// ${NAME} the environment variable):
+// ${NAME} the environment variable; a word with blanks is written in double
+// quotes):
 //   setup config KEY=VALUE...  configuration file with these "General" keys
 //   setup ini SECTION KEY VALUE  one value of the configuration file
 //   setup config-text TEXT     configuration file holding TEXT
@@ -39,6 +40,7 @@
 //   expect KEY absent | expect KEY atleast NUMBER
 //   checkfile PATH TEXT        the file holds exactly TEXT (counts as an
 //                              expectation)
+//   samefile PATH OTHER        both files hold the same bytes (the same)
 // "exit" closes the main window and shuts down; keys read after it are the
 // stored settings (the "Open Files" desktop as desktop.KEY) and folders. The exit code is the number of failed
 // expectations (1 for a script error).
@@ -132,24 +134,42 @@ std::string Join(const std::vector<std::string> &parts, const char *separator) {
   return text;
 }
 
-std::vector<std::string> Words(const std::string &line) {
-  std::istringstream in(line);
+// The words of a line; a word in double quotes may hold blanks. ends gets
+// where each word ends in the line.
+std::vector<std::string> Words(const std::string &line, std::vector<size_t> *ends = nullptr) {
   std::vector<std::string> words;
-  for (std::string word; in >> word;)
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos)
+      break;
+    std::string word;
+    if (line[at] == '"') {
+      const size_t close = line.find('"', at + 1);
+      word = line.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+      at = close == std::string::npos ? line.size() : close + 1;
+    } else {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      word = line.substr(at, end - at);
+      at = end;
+    }
     words.push_back(word);
+    if (ends)
+      ends->push_back(at);
+  }
   return words;
 }
 
+// The text after the first `words` words, as written.
 std::string Rest(const std::string &line, size_t words) {
-  size_t at = 0;
-  for (size_t i = 0; i < words; ++i) {
-    at = line.find_first_not_of(' ', at);
-    at = line.find(' ', at);
-    if (at == std::string::npos)
-      return {};
-  }
-  return line.substr(line.find_first_not_of(' ', at) == std::string::npos ? line.size()
-                                                                           : line.find_first_not_of(' ', at));
+  std::vector<size_t> ends;
+  Words(line, &ends);
+  if (words == 0)
+    return line.substr(std::min(line.find_first_not_of(' '), line.size()));
+  if (words > ends.size())
+    return {};
+  const size_t start = line.find_first_not_of(' ', ends[words - 1]);
+  return start == std::string::npos ? std::string() : line.substr(start);
 }
 
 void ReadSettings(TState &state) {
@@ -573,13 +593,20 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       Shutdown(driver);
       continue;
     }
-    if (command == "checkfile") {
-      std::ifstream file(words.at(1), std::ios::binary);
-      std::stringstream text;
-      text << file.rdbuf();
-      if (!file || text.str() != Rest(line, 2)) {
+    if (command == "checkfile" || command == "samefile") {
+      auto read = [](const std::string &name, bool &ok) {
+        std::ifstream file(name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        ok = bool(file);
+        return text.str();
+      };
+      bool ok = true, otherOk = true;
+      const std::string text = read(words.at(1), ok);
+      const std::string expected = command == "checkfile" ? Rest(line, 2) : read(words.at(2), otherOk);
+      if (!ok || !otherOk || text != expected) {
         ++driver.Failures;
-        std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text.str()) << "\n";
+        std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text) << "\n";
       }
       continue;
     }
