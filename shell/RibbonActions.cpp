@@ -3,6 +3,7 @@
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 
@@ -116,6 +118,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->PreviousTab();
   });
+  // The search dialog of the active item's code view.
+  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); });
   // The tool panels.
   Publish("ACT_ResetLayout", [](TAction &) {
     // The next start takes the first places: the saved layout goes and the
@@ -147,7 +151,16 @@ TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}
-TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) { BRAVEL_PUBLISH_ALL(Module) }
+TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {
+  BRAVEL_PUBLISH_ALL(Module)
+  // The code editor's dialogs.
+  using editor::gui::TSearchCommand;
+  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
+  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); });
+  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
+  Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+}
 TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
 TProjectActions::TProjectActions() : TCommonActions("Project") { BRAVEL_PUBLISH_ALL(Project) }
