@@ -50,7 +50,7 @@ protected:
     project::SetProjectManager(&Manager);
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
-    Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", "utf-8", std::move(store));
+    Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", Charset(), std::move(store));
     Manager.Project = Project.get();
   }
   void TearDown() override {
@@ -85,6 +85,8 @@ protected:
   static TModuleDesignerFrame &CodeFrame(project::TBRProjectItem &item, const std::string &name = "Code") {
     return dynamic_cast<TModuleDesignerFrame &>(item.Editor->FrameByName(name));
   }
+
+  virtual std::string Charset() const { return "utf-8"; }
 
   TErrors Services;
   project::TProjectManager Manager;
@@ -139,6 +141,23 @@ public:
   }
   const char *Name() const override { return "TModifiedRecorder"; }
 };
+
+// A project whose text is stored in a one-byte character set.
+class ModuleDesignerFrameLatinTest : public ModuleDesignerFrameTest {
+protected:
+  std::string Charset() const override { return "windows-1252"; }
+};
+
+TEST_F(ModuleDesignerFrameLatinTest, TheEditorHoldsUtf8AndTheStreamTheProjectsCharacterSet) {
+  TBRModule &module = AddModule("Caf", "Server", 0, "// caf\xE9");
+  module.Open(true, project::ooShowTab);
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  EXPECT_EQ(frame.Text(), "// caf\xC3\xA9");
+  frame.Source().InsertText(0, 8, " \xC3\xBC");
+  EXPECT_TRUE(module.Save());
+  EXPECT_EQ(StoredCode(module, database::sdServerCode), "// caf\xE9 \xFC");
+  module.Close(false);
+}
 
 TEST_F(ModuleDesignerFrameTest, AnEditTellsTheRobotsOfTheModifiedFrame) {
   std::vector<void *> seen;
