@@ -22,8 +22,9 @@
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
-//   makeproject FILE NAME:KIND[:SOURCE]...  a new stored project with these
-//                              items (the server code read from SOURCE), closed
+//   makeproject FILE NAME:KIND[=SOURCE]...  a new stored project with these
+//                              items (new sources, or the server code read
+//                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
 //   type TEXT                  types into the current document's code editor
 //                              through its editing commands ("\n" Return,
@@ -78,10 +79,10 @@
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
-#include "database/StorageRecord.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
+#include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -741,22 +742,27 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       made->Open(false, 0);
       for (size_t i = 2; i < words.size(); ++i) {
         const size_t colon = words[i].find(':');
-        const size_t source = words[i].find(':', colon + 1);
+        const size_t equals = words[i].find('=', colon);
         auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
-        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1, source - colon - 1)));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1, equals == std::string::npos
+                                                                            ? std::string::npos
+                                                                            : equals - colon - 1)));
         project::TBRProjectItem &added = made->AddItem(std::move(item));
-        // Stored with an empty record, or the server code of the file.
         if (!added.Data->CheckOut(true, true))
           throw bravel::rtl::Exception("cannot store " + words[i]);
-        if (source != std::string::npos) {
-          std::ifstream file(words[i].substr(source + 1), std::ios::binary);
-          if (!file)
-            throw bravel::rtl::Exception("cannot read " + words[i].substr(source + 1));
-          std::stringstream bytes;
-          bytes << file.rdbuf();
-          const std::string code = bytes.str();
-          added.Data->SetCharset("utf-8");
-          added.Data->GetEditStream(bravel::database::sdServerCode)->WriteBuffer(code.data(), int32_t(code.size()));
+        if (equals == std::string::npos) {
+          // The sources a new item of its kind starts with.
+          added.InitNewSources();
+        } else {
+          std::ifstream source(words[i].substr(equals + 1), std::ios::binary);
+          std::stringstream text;
+          text << source.rdbuf();
+          if (!source)
+            throw bravel::rtl::Exception("cannot read " + words[i].substr(equals + 1));
+          const std::string code = text.str();
+          added.Data->SetField(1, "Server");
+          if (foundation::TBRMemoryStream *stream = added.Data->GetEditStream(2))
+            stream->WriteBuffer(code.data(), int32_t(code.size()));
         }
         added.Data->CheckIn(false);
       }
