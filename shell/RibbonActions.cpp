@@ -9,11 +9,18 @@
 #include <cctype>
 #include <filesystem>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
+#include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
@@ -94,6 +101,20 @@ void TActionModule::Publish(const std::string &actionName, TActionEvent handler,
     entry.Update = std::move(update);
 }
 
+namespace {
+
+// The code editor the editing actions work on: none while a plain edit
+// control has the focus.
+editor::gui::TBRMemo *EditingCodeMemo() {
+  QWidget *focus = QApplication::focusWidget();
+  if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
+      qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+    return nullptr;
+  return ActiveCodeMemo();
+}
+
+} // namespace
+
 #define BRAVEL_PUBLISH_ALL(module)                                                                     \
   for (const char *name : module##Handlers)                                                            \
     Publish(name);
@@ -160,6 +181,37 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
   Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
   Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
           [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+  // Editing in the code editor. While a plain edit has the focus these are
+  // off, so that its own keys reach it.
+  using TMemo = editor::gui::TBRMemo;
+  struct TEditCommand {
+    const char *Action;
+    void (*Run)(TMemo &);
+    bool (*Can)(TMemo &);
+  };
+  static const TEditCommand commands[] = {
+      {"ACT_Undo", [](TMemo &memo) { memo.undo(); }, [](TMemo &memo) { return memo.isUndoAvailable(); }},
+      {"ACT_Redo", [](TMemo &memo) { memo.redo(); }, [](TMemo &memo) { return memo.isRedoAvailable(); }},
+      {"ACT_Cut", [](TMemo &memo) { memo.cut(); },
+       [](TMemo &memo) { return memo.hasSelectedText() && !memo.isReadOnly(); }},
+      {"ACT_Copy", [](TMemo &memo) { memo.copy(); }, [](TMemo &memo) { return memo.hasSelectedText(); }},
+      {"ACT_Delete", [](TMemo &memo) { memo.removeSelectedText(); },
+       [](TMemo &memo) { return memo.hasSelectedText() && !memo.isReadOnly(); }},
+      {"ACT_Paste", [](TMemo &memo) { memo.paste(); },
+       [](TMemo &memo) { return memo.SendScintilla(TMemo::SCI_CANPASTE) != 0; }},
+      {"ACT_SelectALL", [](TMemo &memo) { memo.selectAll(); }, [](TMemo &) { return true; }},
+  };
+  for (const TEditCommand &command : commands)
+    Publish(
+        command.Action,
+        [&command](TAction &) {
+          if (TMemo *memo = EditingCodeMemo())
+            command.Run(*memo);
+        },
+        [&command](TAction &action) {
+          TMemo *memo = EditingCodeMemo();
+          action.Enabled = memo && command.Can(*memo);
+        });
 }
 TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
