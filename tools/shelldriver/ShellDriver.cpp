@@ -79,7 +79,6 @@
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
-#include "editor/HighlightParser.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/BRClasses.h"
