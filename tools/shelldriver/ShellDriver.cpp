@@ -249,6 +249,7 @@ TState Snapshot(TDriver &driver) {
   state["tabs.count"] = std::to_string(tabs.TabCount());
   if (shell::TDocumentForm *current = tabs.Panel()->CurrentForm()) {
     state["document.form"] = current->GetDisplayName();
+    state["document.modified"] = current->IsModified() ? "1" : "0";
     for (QLabel *label : current->findChildren<QLabel *>())
       if (label->isVisibleTo(current))
         state["document.frame"] = label->objectName().toStdString() + ": " + label->text().toStdString();
