@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/Messages.h"
+#include "editor/gui/Memo.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
@@ -12,6 +15,7 @@
 #include "project/ProjectItem.h"
 #include "shell/DockPanels.h"
 #include "shell/ProjectEditorView.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 
@@ -81,6 +85,12 @@ void TItemEditorForm::SetCloseAction(uint8_t value) {
 
 QWidget *TItemEditorForm::FrameWidget(project::TItemEditorFrame &frame) {
   QPointer<QWidget> &widget = FFrameWidgets[&frame];
+  if (!widget)
+    if (auto *code = dynamic_cast<TModuleDesignerFrame *>(&frame)) {
+      widget = code->CreateView(this);
+      widget->hide();
+      layout()->addWidget(widget);
+    }
   if (!widget) {
     // Frames of kinds whose editor is still to come show what they are.
     auto *label = new QLabel(this);
@@ -104,6 +114,28 @@ void TItemEditorForm::ShowFrameWidget(project::TItemEditorFrame &frame) {
       widget->hide();
   shown->show();
   shown->raise();
+  // The editor's focus goes to the code editor of a code view.
+  setFocusProxy(dynamic_cast<TModuleDesignerFrame *>(&frame) ? shown : nullptr);
+}
+
+editor::gui::TBRMemo *ActiveCodeMemo() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  TModuleDesignerFrame *frame = form ? VisibleCodeFrame(form->Item()) : nullptr;
+  return frame ? frame->GetMemo() : nullptr;
+}
+
+void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return;
+  editor::TEditorSearchSettings &settings = editor::EditorSearchSettings();
+  const editor::gui::TSearchOutcome outcome = editor::gui::RunSearchCommand(*memo, command, gui::MainForm(), settings);
+  if (outcome == editor::gui::TSearchOutcome::NotFound && settings.ShowNotFound) {
+    std::string text = editor::msg::SearchTextNotFound;
+    text.replace(text.find("%s"), 2, settings.TextToFind);
+    gui::ShowInformation(text);
+  }
 }
 
 // ---- TShellItemEditorHost ----
@@ -175,8 +207,11 @@ void TShellItemEditorHost::PostEditorFocus(project::TBRProjectItem &item) {
     return;
   QPointer<TItemEditorForm> guard(form);
   QTimer::singleShot(0, form, [guard] {
-    if (guard && guard->isVisible())
-      gui::SafeSetFocus(guard);
+    if (!guard || !guard->isVisible())
+      return;
+    // The code editor of a code view shown, else the editor.
+    TModuleDesignerFrame *code = VisibleCodeFrame(guard->Item());
+    gui::SafeSetFocus(code && code->GetMemo() ? static_cast<QWidget *>(code->GetMemo()) : guard.data());
   });
 }
 

@@ -43,6 +43,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ModuleEditor.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
@@ -238,6 +239,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
+    // Items of the kinds that have their own class (code modules with their
+    // code editors) are made as such while a project loads.
+    project::SetItemFactory(shell::MakeEnvironmentItem);
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     // A file named relative to the working folder is passed on by its full
@@ -311,6 +315,7 @@ void TStartup::ShutDown() {
     FProjectManager.reset();
   }
   UninstallEnvironmentServices();
+  project::SetItemFactory(nullptr);
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)

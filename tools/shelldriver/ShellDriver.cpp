@@ -35,6 +35,14 @@
 //   close                      closes the main window as a user does (its
 //                              questions are answered as scripted); when it
 //                              closes, the environment shuts down
+//   type TEXT                  types into the current document's code editor
+//                              through its editing commands ("\n" Return,
+//                              "\e" Ctrl+End); typekeys TEXT as key events
+//   probe WORD                 the colour the code editor draws WORD's first
+//                              occurrence in (key probe.WORD, "#rrggbb")
+//   dialog [NAME=VALUE...] ok|cancel|all  answers the next modal dialog: the
+//                              named edits and combos get the values, then OK,
+//                              Cancel or "Replace All"
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -65,6 +73,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QPixmap>
@@ -78,7 +90,11 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <Qsci/qscilexer.h>
+
 #include "apps/bravel/Startup.h"
+#include "editor/gui/Memo.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
@@ -99,6 +115,7 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ProjectEditorView.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
@@ -124,6 +141,12 @@ struct TDriver {
   int SaveAnswer = foundation::gui::mrCancel;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
+  // The answer armed for the next modal dialog (dialog ...), and the title
+  // of the last dialog answered.
+  std::unique_ptr<QTimer> DialogAnswer;
+  std::string LastDialog;
+  // Colours found by probe, by word.
+  std::map<std::string, std::string> Probes;
   int Failures = 0;
 };
 
@@ -219,6 +242,28 @@ TState Snapshot(TDriver &driver) {
   state["executed"] = Join(driver.Executed, ",");
   state["robots"] = Join(driver.Robots, ",");
   state["worker.question"] = driver.WorkerQuestion;
+  state["dialog.last"] = driver.LastDialog;
+  for (const auto &[word, colour] : driver.Probes)
+    state["probe." + word] = colour;
+  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
+    const int lines = memo->lines();
+    state["editor.lines"] = std::to_string(lines);
+    for (int line = 0; line < lines; ++line) {
+      std::string text = memo->text(line).toStdString();
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+      state["editor.line." + std::to_string(line + 1)] = text;
+    }
+    int line = 0, column = 0;
+    memo->getCursorPosition(&line, &column);
+    state["editor.caret"] = std::to_string(line + 1) + "," + std::to_string(column + 1);
+    state["editor.selection"] = memo->selectedText().toStdString();
+    // The window's focus widget, whether or not the window is active.
+    state["editor.focused"] = memo->window()->focusWidget() == memo ? "1" : "0";
+    state["editor.frame"] = memo->objectName().toStdString();
+    const char *language = memo->lexer() ? memo->lexer()->language() : "";
+    state["editor.language"] = language ? language : "";
+  }
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
@@ -257,6 +302,7 @@ TState Snapshot(TDriver &driver) {
       state["document.empty"] = label->text().toStdString();
   if (shell::TDocumentForm *current = tabs.Panel()->CurrentForm()) {
     state["document.form"] = current->GetDisplayName();
+    state["document.modified"] = current->IsModified() ? "1" : "0";
     for (QLabel *label : current->findChildren<QLabel *>())
       if (label->isVisibleTo(current))
         state["document.frame"] = label->objectName().toStdString() + ": " + label->text().toStdString();
@@ -519,6 +565,122 @@ void CloseTabServingWorker(TDriver &driver, shell::TMainForm &live, int index) {
   InstallDialogScript(driver);
 }
 
+// Types into the current document's code editor: "\n" is Return, "\e"
+// Ctrl+End. With keys, as key events to the control (which a disabled
+// window drops); else through the editor's own commands those keys run,
+// at the caret.
+void TypeIntoEditor(const std::string &text, bool keys) {
+  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  if (!memo)
+    throw bravel::rtl::Exception("no code editor is shown");
+  using Sci = QsciScintillaBase;
+  std::string run;
+  auto flush = [&] {
+    if (run.empty())
+      return;
+    if (keys)
+      QTest::keyClicks(memo, QString::fromStdString(run));
+    else
+      memo->SendScintilla(Sci::SCI_REPLACESEL, 0UL, run.c_str());
+    run.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'e')) {
+      flush();
+      const bool newLine = text[++i] == 'n';
+      if (keys)
+        QTest::keyClick(memo, newLine ? Qt::Key_Return : Qt::Key_End, newLine ? Qt::NoModifier : Qt::ControlModifier);
+      else
+        memo->SendScintilla(newLine ? Sci::SCI_NEWLINE : Sci::SCI_DOCUMENTEND);
+      continue;
+    }
+    run += text[i];
+  }
+  flush();
+}
+
+// The most frequent colour other than the paper's inside the box the code
+// editor draws the word's first occurrence in.
+std::string ProbeWord(const std::string &word) {
+  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  if (!memo)
+    throw bravel::rtl::Exception("no code editor is shown");
+  const std::string text = memo->text().toStdString();
+  const size_t at = text.find(word);
+  if (at == std::string::npos)
+    throw bravel::rtl::Exception("the code editor does not hold " + word);
+  using Sci = QsciScintillaBase;
+  memo->SendScintilla(Sci::SCI_SCROLLRANGE, at + word.size(), long(at));
+  QApplication::processEvents();
+  const int left = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(at)));
+  const int right = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(at + word.size())));
+  const int top = int(memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, long(at)));
+  const int line = int(memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
+  const int height = int(memo->SendScintilla(Sci::SCI_TEXTHEIGHT, (unsigned long)line));
+  const QImage image = memo->viewport()->grab().toImage();
+  const QRgb paper = memo->paper().rgb();
+  const double ratio = image.width() / double(std::max(1, memo->viewport()->width()));
+  std::map<QRgb, int> counts;
+  for (int y = int(top * ratio); y < int((top + height) * ratio) && y < image.height(); ++y)
+    for (int x = int(left * ratio); x < int(right * ratio) && x < image.width(); ++x)
+      if (const QRgb pixel = image.pixel(x, y) & 0xFFFFFF; pixel != (paper & 0xFFFFFF))
+        ++counts[pixel];
+  if (counts.empty())
+    return "none";
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto &a, const auto &b) { return a.second < b.second; });
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "#%06x", unsigned(most->first));
+  return buffer;
+}
+
+// Arms the answer of the next modal dialog.
+void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (size_t i = 1; i + 1 < words.size(); ++i) {
+    const size_t eq = words[i].find('=');
+    if (eq == std::string::npos)
+      throw bravel::rtl::Exception("dialog values are NAME=VALUE: " + words[i]);
+    values.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+  }
+  const std::string button = words.size() > 1 ? words.back() : "ok";
+  driver.DialogAnswer = std::make_unique<QTimer>();
+  driver.DialogAnswer->setInterval(0);
+  QObject::connect(driver.DialogAnswer.get(), &QTimer::timeout, [&driver, values, button] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    driver.DialogAnswer->stop();
+    driver.LastDialog = dialog->windowTitle().toStdString();
+    for (const auto &[name, value] : values) {
+      // The find dialogs' text combos by their field names (their object
+      // names are their history names).
+      QWidget *field = dialog->findChild<QWidget *>(QString::fromStdString(name));
+      if (auto *find = dynamic_cast<bravel::editor::gui::TSrchDialog *>(dialog); find && name == "SearText")
+        field = find->SearText;
+      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
+        field = replace->ReplText;
+      if (auto *combo = qobject_cast<QComboBox *>(field))
+        combo->setEditText(QString::fromStdString(value));
+      else if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->setText(QString::fromStdString(value));
+      else
+        throw bravel::rtl::Exception("the dialog has no field " + name);
+    }
+    if (button == "cancel")
+      dialog->reject();
+    else if (button == "all") {
+      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog))
+        replace->ReplaceAllClicked();
+    } else
+      dialog->accept();
+    // A refused OK leaves the dialog open: it goes as cancelled.
+    if (dialog->isVisible())
+      dialog->reject();
+  });
+  driver.DialogAnswer->start();
+}
+
 void Shutdown(TDriver &driver) {
   if (!driver.Startup)
     return;
@@ -727,7 +889,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QApplication::processEvents();
       if (!live->isVisible())
         Shutdown(driver);
-    } else if (command == "makedir")
+    } else if (command == "type" || command == "typekeys")
+      TypeIntoEditor(Rest(line, 1), command == "typekeys");
+    else if (command == "probe")
+      driver.Probes[words.at(1)] = ProbeWord(words.at(1));
+    else if (command == "dialog")
+      AnswerNextDialog(driver, words);
+    else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
       QApplication::processEvents();
