@@ -49,6 +49,7 @@
 //   checkfile PATH TEXT        the file holds exactly TEXT (counts as an
 //                              expectation)
 //   samefile PATH OTHER        both files hold the same bytes (the same)
+//   filecontains PATH TEXT     the file holds TEXT somewhere (the same)
 // "exit" closes the main window and shuts down; keys read after it are the
 // stored settings (the "Open Files" desktop as desktop.KEY) and folders. The exit code is the number of failed
 // expectations (1 for a script error).
@@ -755,7 +756,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       Shutdown(driver);
       continue;
     }
-    if (command == "checkfile" || command == "samefile") {
+    if (command == "checkfile" || command == "samefile" || command == "filecontains") {
       auto read = [](const std::string &name, bool &ok) {
         std::ifstream file(name, std::ios::binary);
         std::stringstream text;
@@ -765,8 +766,9 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       };
       bool ok = true, otherOk = true;
       const std::string text = read(words.at(1), ok);
-      const std::string expected = command == "checkfile" ? Rest(line, 2) : read(words.at(2), otherOk);
-      if (!ok || !otherOk || text != expected) {
+      const std::string expected = command == "samefile" ? read(words.at(2), otherOk) : Rest(line, 2);
+      const bool matches = command == "filecontains" ? text.find(expected) != std::string::npos : text == expected;
+      if (!ok || !otherOk || !matches) {
         ++driver.Failures;
         std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text) << "\n";
       }
