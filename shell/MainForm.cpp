@@ -746,8 +746,19 @@ bool TMainForm::FormCloseQuery() {
     auto *owner = editor ? dynamic_cast<project::TBRProject *>(&editor->Item()) : nullptr;
     const bool agreed = owner && owner->GetEditor() ? owner->GetEditor()->QueryCloseSaveAction()
                                                     : form->QueryCloseSaveAction();
-    if (!agreed)
+    if (!agreed) {
+      // The environment stays: the answers given so far are forgotten, so
+      // that a document answered "No" is asked again rather than dropped.
+      for (int j = 0; j < FDocumentTabs->TabCount(); ++j)
+        if (TDocumentForm *open = GetTabForm(FDocumentTabs->TabItem(j))) {
+          open->SetCloseAction(project::caAsk);
+          auto *openEditor = dynamic_cast<TItemEditorForm *>(open);
+          if (auto *openProject = openEditor ? dynamic_cast<project::TBRProject *>(&openEditor->Item()) : nullptr)
+            if (openProject->GetEditor())
+              openProject->GetEditor()->CloseAction = project::caAsk;
+        }
       return false;
+    }
   }
   return true;
 }

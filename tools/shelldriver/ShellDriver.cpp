@@ -21,6 +21,8 @@
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   answer A B... C            A, B ... answer the next questions, one each,
+//                              then C from then on
 //   closetab N worker          the save question shown for real while a worker
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
@@ -140,6 +142,8 @@ struct TDriver {
   std::vector<char *> ProgramArgs;
   int ProgramArgc = 0;
   int SaveAnswer = foundation::gui::mrCancel;
+  // Answers for the next save questions, one each, before SaveAnswer.
+  std::vector<int> NextAnswers;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
   // The answer armed for the next modal dialog (dialog ...), and the title
@@ -502,8 +506,13 @@ void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
 void InstallDialogScript(TDriver &driver) {
   foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
     driver.Messages.push_back(request.Text);
-    if (request.Buttons & foundation::gui::mbCancel)
-      return driver.SaveAnswer;
+    if (request.Buttons & foundation::gui::mbCancel) {
+      if (driver.NextAnswers.empty())
+        return driver.SaveAnswer;
+      const int answer = driver.NextAnswers.front();
+      driver.NextAnswers.erase(driver.NextAnswers.begin());
+      return answer;
+    }
     return foundation::gui::mrOk;
   });
 }
@@ -814,10 +823,15 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
-    } else if (command == "answer")
-      driver.SaveAnswer = words.at(1) == "yes"  ? foundation::gui::mrYes
-                          : words.at(1) == "no" ? foundation::gui::mrNo
-                                                : foundation::gui::mrCancel;
+    } else if (command == "answer") {
+      auto answerOf = [](const std::string &word) {
+        return word == "yes" ? foundation::gui::mrYes : word == "no" ? foundation::gui::mrNo : foundation::gui::mrCancel;
+      };
+      driver.NextAnswers.clear();
+      for (size_t i = 1; i + 1 < words.size(); ++i)
+        driver.NextAnswers.push_back(answerOf(words[i]));
+      driver.SaveAnswer = answerOf(words.at(words.size() - 1));
+    }
     else if (command == "modify") {
       auto *form = dynamic_cast<shell::TItemEditorForm *>(
           shell::GetTabForm(live->DocumentTabs()->TabItem(std::stoi(words.at(1)))));
