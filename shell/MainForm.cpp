@@ -249,6 +249,21 @@ void TMainForm::FormCreate() {
   FRibbon->setObjectName("Ribbon");
   FRibbon->setMovable(false);
   addToolBar(Qt::TopToolBarArea, FRibbon);
+  // Until the ribbon lands, the file commands have buttons of their own on
+  // the bar, enabled as their actions are.
+  for (const char *name : {"ACT_Open", "ACT_NewPalvoProject", "ACT_Save", "ACT_SaveAll", "ACT_Close"}) {
+    auto *button = new QToolButton(FRibbon);
+    button->setObjectName(QString::fromUtf8(name));
+    if (TAction *action = RibbonActions().FindAction(name)) {
+      button->setText(QString::fromStdString(name == std::string("ACT_NewPalvoProject") ? "New Project"
+                                                                                         : action->Caption));
+      button->setToolTip(QString::fromStdString(action->Hint));
+    }
+    FRibbon->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, name] { RunActionByName(name); });
+    FCommandButtons.push_back(button);
+  }
+  FRibbon->addSeparator();
   FApplicationButton2 = new QToolButton(FRibbon);
   FApplicationButton2->setObjectName("ApplicationButton2");
   FApplicationButton2->setText("Run");
@@ -608,6 +623,9 @@ void TMainForm::UpdateActions(bool force) {
   RibbonActions().UpdateActions();
   if (TAction *run = RibbonActions().FindAction("ACT_Run"))
     FApplicationButton2->setEnabled(run->Enabled);
+  for (QToolButton *button : FCommandButtons)
+    if (TAction *action = RibbonActions().FindAction(button->objectName().toStdString()))
+      button->setEnabled(action->Enabled);
   if (!FPendingGlyph.empty()) {
     if (FPendingGlyph != FShownGlyph)
       LoadApplication2Glyph(FPendingGlyph);
