@@ -14,8 +14,8 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "shell/DockPanels.h"
-#include "shell/ProjectEditorView.h"
 #include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 

@@ -40,8 +40,8 @@
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
-#include "project/Vapp.h"
 #include "project/ProjectServices.h"
+#include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -817,7 +817,7 @@ void TMainForm::FormClose() {
     try {
       item->Close(true);
     } catch (const std::exception &e) {
-      foundation::ReportError(e.what());
+      foundation::ReportError(project::ErrorText(e));
     }
   }
   SaveSettings();
@@ -834,7 +834,7 @@ void TMainForm::FormClose() {
       else
         project::ProjectServices().ProjectClosed(*open);
     } catch (const std::exception &e) {
-      foundation::ReportError(e.what());
+      foundation::ReportError(project::ErrorText(e));
     }
     project::ProjectServices().ProcessMessages();
   }

@@ -3,8 +3,8 @@
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
-#include "shell/ProjectCommands.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ProjectCommands.h"
 
 #include <algorithm>
 #include <cctype>
