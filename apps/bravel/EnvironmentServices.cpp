@@ -5,6 +5,7 @@
 
 #include "compiler/build/Compiler.h"
 #include "compiler/model/Diagnostics.h"
+#include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
@@ -97,7 +98,13 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
   const auto known = FThemes.find(name);
   if (known != FThemes.end())
     return known->second.get();
-  const themes::TDesignTheme *installed = themes::ThemeManager().FindTheme(name, true);
+  const themes::TDesignTheme *installed = nullptr;
+  try {
+    installed = themes::ThemeManager().FindTheme(name, true);
+  } catch (const std::exception &error) {
+    // Unreadable installed themes leave the project its own copy.
+    foundation::ReportError(project::ErrorText(error));
+  }
   if (!installed) {
     FThemes[name] = nullptr;
     return nullptr;
