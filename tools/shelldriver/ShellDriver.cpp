@@ -825,7 +825,9 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
     } else if (command == "answer") {
       auto answerOf = [](const std::string &word) {
-        return word == "yes" ? foundation::gui::mrYes : word == "no" ? foundation::gui::mrNo : foundation::gui::mrCancel;
+        return word == "yes"  ? foundation::gui::mrYes
+               : word == "no" ? foundation::gui::mrNo
+                              : foundation::gui::mrCancel;
       };
       driver.NextAnswers.clear();
       for (size_t i = 1; i + 1 < words.size(); ++i)
