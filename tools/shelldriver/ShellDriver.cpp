@@ -16,6 +16,7 @@
 //   setup layout TEXT          the dock layout file, "|" for a line break
 //   setup copy FROM TO         a copy of the folder FROM (a project to open)
 //   setup argument TEXT        one more command-line argument of the program
+//   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT]
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
@@ -121,6 +122,7 @@
 #include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
+#include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 
 namespace fs = std::filesystem;
@@ -141,6 +143,8 @@ struct TDriver {
   std::vector<std::string> Arguments;
   std::vector<char *> ProgramArgs;
   int ProgramArgc = 0;
+  // Where the splash's picture goes (setup splashshot).
+  std::string SplashShot;
   int SaveAnswer = foundation::gui::mrCancel;
   // Answers for the next save questions, one each, before SaveAnswer.
   std::vector<int> NextAnswers;
@@ -455,6 +459,8 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::copy(words.at(2), words.at(3), fs::copy_options::recursive);
   } else if (words[1] == "argument") {
     driver.Arguments.push_back(Rest(line, 2));
+  } else if (words[1] == "splashshot") {
+    driver.SplashShot = words.at(2);
   } else if (words[1] == "layout") {
     // The dock layout file, "|" standing for a line break.
     std::string text = Rest(line, 2);
@@ -744,6 +750,14 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
   shell::RobotEventManager().SetObserver([&driver](const shell::TRobot &robot, const shell::TRobotEvent &event) {
     driver.Robots.push_back(std::string(robot.Name()) + ":" + std::to_string(event.Kind));
   });
+  if (!driver.SplashShot.empty()) {
+    shell::TSplashScreen *splash = shell::SplashScreen();
+    if (!splash)
+      throw bravel::rtl::Exception("no splash is shown");
+    fs::create_directories(fs::path(driver.SplashShot).parent_path());
+    if (!splash->Bitmap().save(QString::fromStdString(driver.SplashShot), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + driver.SplashShot);
+  }
   shell::TMainForm &form = driver.Startup->CreateMainForm();
   // The deferred start-up message and the first idle turns.
   while (shell::IsStarting())
