@@ -14,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -246,7 +245,8 @@ void TFrmGotoLineDlg::accept() {
   try {
     StoreNumber();
   } catch (const rtl::Exception &e) {
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.Message()));
+    // The environment reports it (its error dialog); the dialog stays.
+    foundation::ReportError(e.Message());
     return;
   }
   QDialog::accept();

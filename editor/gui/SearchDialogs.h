@@ -105,7 +105,8 @@ public:
   // Stores the typed whole number; raises EConvertError (the settings keep
   // their number) when it is not one.
   void StoreNumber();
-  // Reports a bad number and stays open.
+  // A bad number is reported (the environment's error report) and the
+  // dialog stays open.
   void accept() override;
 
   QLineEdit *PropEdit;
