@@ -11,8 +11,18 @@
 
 namespace bravel::project {
 
+void TItemEditorFrame::SetModified(bool value) {
+  if (value)
+    ModifiedTime = rtl::Now();
+  Modified = value;
+  if (value && Editor)
+    if (TItemEditorHost *host = ItemEditorHost())
+      host->SendItemEvent(ie::ItemModified, &Editor->Item);
+}
+
 TItemEditorFrame &TProjectItemEditor::AddFrame(std::unique_ptr<TItemEditorFrame> frame) {
   frame->Order = CountFramesOfTab(frame->TabId);
+  frame->Editor = this;
   FFrames.push_back(std::move(frame));
   return *FFrames.back();
 }

@@ -51,6 +51,9 @@ public:
   virtual void FrameActivated() {}
   // The placeholder of kinds whose editor is still to come.
   virtual bool IsPlaceholder() const { return false; }
+  // Marks the frame changed (with the time) or unchanged; a change is
+  // announced as the item-modified event.
+  void SetModified(bool value);
 
   std::string Name, Caption;
   int TabId = 0;
@@ -58,6 +61,8 @@ public:
   bool Modified = false;
   bool Visible = false;
   rtl::TDateTime ModifiedTime = 0;
+  // The editor that holds the frame (set when it is added).
+  TProjectItemEditor *Editor = nullptr;
 };
 using TProjectItemDesignerFrame = TItemEditorFrame;
 

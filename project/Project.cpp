@@ -32,6 +32,7 @@
 #include "project/ItemIterator.h"
 #include "project/NewDatabaseFile.h"
 #include "project/Messages.h"
+#include "project/MiscProject.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
@@ -337,9 +338,9 @@ void TBRProject::Open(bool hidden, TItemOpenOptions options) {
   ProjectServices().ProjectOpened(*this);
   if (GObserver)
     GObserver->ProjectOpened(*this);
-  CreateEditor(nullptr);
+  // The item open makes the project editor with its window and tab, and
+  // reloads the project (its items) once the editor exists.
   TBRProjectItem::Open(hidden, options);
-  Reload();
 }
 
 void TBRProject::Reload() {
@@ -527,6 +528,25 @@ bool TBRProject::CanCloseAll() {
   TProjectEditor *editor = GetEditor();
   if (editor && editor->CloseAction != caAsk)
     return true;
+  // Every open editor of these kinds, of the application project and of the
+  // loose files, asks to save its changes; the first refusal (which sends
+  // the close-refused event) keeps everything open.
+  std::vector<TBRProject *> projects;
+  if (TProjectManager *manager = ProjectManager()) {
+    if (manager->Project)
+      projects.push_back(manager->Project);
+    if (TBRMiscProject *misc = manager->MiscProject())
+      projects.push_back(misc);
+  }
+  if (std::find(projects.begin(), projects.end(), this) == projects.end())
+    projects.push_back(this);
+  for (uint8_t kind : {ikTable, ikQuery, ikReport, ikForm, ikModule, ikWebMethod, ikWidget})
+    for (TBRProject *project : projects) {
+      const TBRItemList &list = project->FLists[size_t(ItemListIndex(kind))];
+      for (int i = 0; i < list.Count(); ++i)
+        if (TBRProjectItem *item = list.GetItem(i); item->Editor && !item->Editor->QueryCloseSaveAction())
+          return false;
+    }
   if (editor)
     editor->CloseAction = caSave;
   return true;

@@ -300,6 +300,31 @@ void TBRProjectItem::ShowEditor() {
     ProjectServices().ShowItemEditor(*this);
 }
 
+std::string TBRProjectItem::GetCategory() {
+  switch (Kind) {
+  case ikTable:
+    return "Table";
+  case ikQuery:
+    return "Query";
+  case ikForm:
+    return "Form";
+  case ikReport:
+    return "Report";
+  case ikWebMethod:
+    return "WebMethod";
+  case ikModule:
+    return "Module";
+  case ikProject:
+    return "Project";
+  case ikPage:
+    return "Page";
+  case ikWidget:
+    return "Widget";
+  default:
+    return "Common";
+  }
+}
+
 std::string RibbonGroupOfKind(int kind) {
   switch (kind) {
   case ikForm:
@@ -483,7 +508,7 @@ rtl::TDateTime TBRProjectItem::GetModifiedTime() {
 void TBRProjectItem::MarkModified() {
   if (Editor)
     for (int i = 0; i < Editor->FrameCount(); ++i)
-      Editor->Frame(i).Modified = true;
+      Editor->Frame(i).SetModified(true);
 }
 
 bool TBRProjectItem::IsUnsaved() {

@@ -76,7 +76,9 @@ public:
   virtual bool IsLooseFile();
   virtual void SaveComponentToStream(rtl::TStream &stream) { (void)stream; }
   virtual std::string GetDisplayName() { return GetName(); }
-  virtual std::string GetCategory() { return "Common"; }
+  // The command module that works on the item: its kind's ("Table",
+  // "Module", ...), "Common" for kinds without one.
+  virtual std::string GetCategory();
   // Activates the ribbon's action group of the item's kind (RibbonGroupOfKind)
   // through the project services; the ribbon installs the activation there.
   virtual void ActivateRibbon();

@@ -211,8 +211,9 @@ void TProjectManager::StartUp(const std::vector<std::string> &arguments) {
 }
 
 void TProjectManager::SaveDesktop() {
+  std::unique_ptr<foundation::TXMLIniFile> config;
   try {
-    auto config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
+    config = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", false);
     config->EraseSection(OpenFilesSection);
     if (!ProjectServices().ReloadLastProject()) {
       config->WriteInteger(OpenFilesSection, "Count", 0);
@@ -243,6 +244,9 @@ void TProjectManager::SaveDesktop() {
     if (text.find(fixed) == std::string::npos)
       ProjectServices().ShowError(text);
   }
+  // Reported once: the file's own last try at closing stays quiet.
+  if (config)
+    config->SetQuiet(true);
 }
 
 void TProjectManager::OpenProject(const std::string &fileName) {

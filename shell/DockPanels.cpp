@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <QAction>
+#include <QLayout>
 #include <QMainWindow>
 #include <QPainter>
 #include <QSettings>
@@ -299,6 +300,23 @@ void TBRDockSite::SlideOut(TBRDockPanel *panel) {
   panel->setProperty("bravelClosed", false);
   panel->show();
   panel->raise();
+  // Qt gives a dock area that had no visible panel only the panel's least
+  // size: a panel that slides out for the first time smaller than its
+  // default size gets the default; later the size the user gave it stays.
+  if (panel->property("bravelSlid").toBool()) {
+    RefreshBar();
+    return;
+  }
+  panel->setProperty("bravelSlid", true);
+  if (QLayout *layout = FMainWindow.layout())
+    layout->activate();
+  const bool across = FArea != Qt::BottomDockWidgetArea;
+  const QSize wanted = DefaultDockSize(FArea == Qt::LeftDockWidgetArea    ? dpLeft
+                                       : FArea == Qt::RightDockWidgetArea ? dpRight
+                                                                          : dpBottom);
+  const int goal = across ? wanted.width() : wanted.height();
+  if ((across ? panel->width() : panel->height()) < goal)
+    FMainWindow.resizeDocks({panel}, {goal}, across ? Qt::Horizontal : Qt::Vertical);
   RefreshBar();
 }
 

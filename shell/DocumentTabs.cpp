@@ -11,6 +11,7 @@
 
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ProjectManager.h"
+#include "shell/Messages.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
@@ -130,7 +131,12 @@ void TDocumentForm::Toggle() {
 
 TDocumentFormPanel::TDocumentFormPanel(QWidget *parent) : QStackedWidget(parent) {
   setObjectName("DocumentFormPanel");
-  FEmpty = new QWidget(this);
+  // Without a document the panel says how to begin.
+  auto *empty = new QLabel(QString::fromUtf8(messages::NoDocumentHint), this);
+  empty->setObjectName("EmptyPage");
+  empty->setAlignment(Qt::AlignCenter);
+  empty->setWordWrap(true);
+  FEmpty = empty;
   addWidget(FEmpty);
 }
 

@@ -5,10 +5,17 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "editor/Messages.h"
+#include "editor/gui/Memo.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "shell/DockPanels.h"
+#include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 
@@ -78,6 +85,12 @@ void TItemEditorForm::SetCloseAction(uint8_t value) {
 
 QWidget *TItemEditorForm::FrameWidget(project::TItemEditorFrame &frame) {
   QPointer<QWidget> &widget = FFrameWidgets[&frame];
+  if (!widget)
+    if (auto *code = dynamic_cast<TModuleDesignerFrame *>(&frame)) {
+      widget = code->CreateView(this);
+      widget->hide();
+      layout()->addWidget(widget);
+    }
   if (!widget) {
     // Frames of kinds whose editor is still to come show what they are.
     auto *label = new QLabel(this);
@@ -101,12 +114,38 @@ void TItemEditorForm::ShowFrameWidget(project::TItemEditorFrame &frame) {
       widget->hide();
   shown->show();
   shown->raise();
+  // The editor's focus goes to the code editor of a code view.
+  setFocusProxy(dynamic_cast<TModuleDesignerFrame *>(&frame) ? shown : nullptr);
+}
+
+editor::gui::TBRMemo *ActiveCodeMemo() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  TModuleDesignerFrame *frame = form ? VisibleCodeFrame(form->Item()) : nullptr;
+  return frame ? frame->GetMemo() : nullptr;
+}
+
+void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
+  editor::gui::TBRMemo *memo = ActiveCodeMemo();
+  if (!memo)
+    return;
+  editor::TEditorSearchSettings &settings = editor::EditorSearchSettings();
+  const editor::gui::TSearchOutcome outcome = editor::gui::RunSearchCommand(*memo, command, gui::MainForm(), settings);
+  if (outcome == editor::gui::TSearchOutcome::NotFound && settings.ShowNotFound) {
+    std::string text = editor::msg::SearchTextNotFound;
+    text.replace(text.find("%s"), 2, settings.TextToFind);
+    gui::ShowInformation(text);
+  }
 }
 
 // ---- TShellItemEditorHost ----
 
 void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
   auto *form = new TItemEditorForm(item);
+  // The project's own document shows its application object and items.
+  if (item.Kind == project::ikProject)
+    if (auto *owner = dynamic_cast<project::TBRProject *>(&item))
+      form->layout()->addWidget(new TProjectEditorView(*owner, form));
   QPointer<TItemEditorForm> guard(form);
   item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
   if (TDocumentTabs *tabs = TDocumentTabs::Instance())
@@ -168,8 +207,11 @@ void TShellItemEditorHost::PostEditorFocus(project::TBRProjectItem &item) {
     return;
   QPointer<TItemEditorForm> guard(form);
   QTimer::singleShot(0, form, [guard] {
-    if (guard && guard->isVisible())
-      gui::SafeSetFocus(guard);
+    if (!guard || !guard->isVisible())
+      return;
+    // The code editor of a code view shown, else the editor.
+    TModuleDesignerFrame *code = VisibleCodeFrame(guard->Item());
+    gui::SafeSetFocus(code && code->GetMemo() ? static_cast<QWidget *>(code->GetMemo()) : guard.data());
   });
 }
 
@@ -179,6 +221,12 @@ void TShellItemEditorHost::SendItemEvent(int kind, project::TBRProjectItem *item
   project::TBRProject *project = item ? item->Project : nullptr;
   if (kind == project::ie::CloseRefused) {
     TRobotEvent::Send(std::make_unique<TRobotEvent>(uint16_t(kind), project));
+    return;
+  }
+  if (kind == project::ie::ItemModified) {
+    // The change carries the frame it happened in (the one shown).
+    project::TItemEditorFrame *frame = item && item->Editor ? item->Editor->VisibleFrame() : nullptr;
+    TRobotEvent::Send(std::make_unique<TModifiedEvent>(uint16_t(kind), project, frame));
     return;
   }
   TRobotEvent::Send(std::make_unique<TProjectItemChangeEvent>(uint16_t(kind), project, item, std::string(), nullptr, true));

@@ -17,6 +17,11 @@ class TBRProjectItem;
 class TItemEditorFrame;
 }
 
+namespace bravel::editor::gui {
+class TBRMemo;
+enum class TSearchCommand;
+} // namespace bravel::editor::gui
+
 namespace bravel::shell {
 
 // One per open item, owned by the item's editor (not freed by its tab).
@@ -51,6 +56,13 @@ private:
 
 // The editor form of an item, nullptr without one.
 TItemEditorForm *EditorFormOf(project::TBRProjectItem &item);
+
+// The code editor of the current document's visible code view, nullptr
+// when the current document shows none.
+editor::gui::TBRMemo *ActiveCodeMemo();
+// Find, find again, replace or go to line on the active code editor, a
+// search that matched nothing told in a message box; nothing without one.
+void RunCodeSearchCommand(editor::gui::TSearchCommand command);
 
 // The shell's side of opening, closing and activating items. Installed by
 // the main window; main thread.

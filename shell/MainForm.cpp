@@ -1,6 +1,7 @@
 // The main window.
 #include "shell/MainForm.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,10 +35,13 @@
 #include "platform/rtl/Stream.h"
 #include "platform/windowing/Application.h"
 #include "project/ItemEditorHost.h"
+#include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "project/Vapp.h"
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -245,6 +249,21 @@ void TMainForm::FormCreate() {
   FRibbon->setObjectName("Ribbon");
   FRibbon->setMovable(false);
   addToolBar(Qt::TopToolBarArea, FRibbon);
+  // Until the ribbon lands, the file commands have buttons of their own on
+  // the bar, enabled as their actions are.
+  for (const char *name : {"ACT_Open", "ACT_NewPalvoProject", "ACT_Save", "ACT_SaveAll", "ACT_Close"}) {
+    auto *button = new QToolButton(FRibbon);
+    button->setObjectName(QString::fromUtf8(name));
+    if (TAction *action = RibbonActions().FindAction(name)) {
+      button->setText(QString::fromStdString(name == std::string("ACT_NewPalvoProject") ? "New Project"
+                                                                                         : action->Caption));
+      button->setToolTip(QString::fromStdString(action->Hint));
+    }
+    FRibbon->addWidget(button);
+    connect(button, &QToolButton::clicked, this, [this, name] { RunActionByName(name); });
+    FCommandButtons.push_back(button);
+  }
+  FRibbon->addSeparator();
   FApplicationButton2 = new QToolButton(FRibbon);
   FApplicationButton2->setObjectName("ApplicationButton2");
   FApplicationButton2->setText("Run");
@@ -604,6 +623,9 @@ void TMainForm::UpdateActions(bool force) {
   RibbonActions().UpdateActions();
   if (TAction *run = RibbonActions().FindAction("ACT_Run"))
     FApplicationButton2->setEnabled(run->Enabled);
+  for (QToolButton *button : FCommandButtons)
+    if (TAction *action = RibbonActions().FindAction(button->objectName().toStdString()))
+      button->setEnabled(action->Enabled);
   if (!FPendingGlyph.empty()) {
     if (FPendingGlyph != FShownGlyph)
       LoadApplication2Glyph(FPendingGlyph);
@@ -729,8 +751,33 @@ void TMainForm::dropEvent(QDropEvent *event) {
 }
 
 bool TMainForm::FormCloseQuery() {
-  // No debug session can run yet, and the documents open so far are loose
-  // files shown without an editor: nothing asks to be saved.
+  // No debug session can run yet. Each document, at its first tab, asks to
+  // save its changes; the first refusal keeps the environment open.
+  std::vector<TDocumentForm *> asked;
+  for (int i = 0; i < FDocumentTabs->TabCount(); ++i) {
+    TDocumentForm *form = GetTabForm(FDocumentTabs->TabItem(i));
+    if (!form || std::find(asked.begin(), asked.end(), form) != asked.end())
+      continue;
+    asked.push_back(form);
+    // The project's own document asks about the project's code.
+    auto *editor = dynamic_cast<TItemEditorForm *>(form);
+    auto *owner = editor ? dynamic_cast<project::TBRProject *>(&editor->Item()) : nullptr;
+    const bool agreed = owner && owner->GetEditor() ? owner->GetEditor()->QueryCloseSaveAction()
+                                                    : form->QueryCloseSaveAction();
+    if (!agreed) {
+      // The environment stays: the answers given so far are forgotten, so
+      // that a document answered "No" is asked again rather than dropped.
+      for (int j = 0; j < FDocumentTabs->TabCount(); ++j)
+        if (TDocumentForm *open = GetTabForm(FDocumentTabs->TabItem(j))) {
+          open->SetCloseAction(project::caAsk);
+          auto *openEditor = dynamic_cast<TItemEditorForm *>(open);
+          if (auto *openProject = openEditor ? dynamic_cast<project::TBRProject *>(&openEditor->Item()) : nullptr)
+            if (openProject->GetEditor())
+              openProject->GetEditor()->CloseAction = project::caAsk;
+        }
+      return false;
+    }
+  }
   return true;
 }
 
@@ -752,15 +799,50 @@ void TMainForm::closeEvent(QCloseEvent *event) {
 void TMainForm::FormClose() {
   FClosed = true;
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
+  // The tabs as they stand are the next start's desktop.
+  FProjectManager.SaveDesktop();
   GClosing = true;
   FWindowClosing = true;
   foundation::SetMainWindowClosing(true);
-  // Every item open in a tab is closed once.
-  if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
-    misc->Close(false);
+  // Every item open in a tab is closed once, as its save question decided
+  // (saved, or its changes dropped); the project object goes with its
+  // project.
+  std::vector<project::TBRProjectItem *> items;
+  for (int i = 0; i < FDocumentTabs->TabCount(); ++i)
+    if (auto *form = dynamic_cast<TItemEditorForm *>(GetTabForm(FDocumentTabs->TabItem(i))))
+      if (form->Item().Kind != project::ikProject &&
+          std::find(items.begin(), items.end(), &form->Item()) == items.end())
+        items.push_back(&form->Item());
+  for (project::TBRProjectItem *item : items) {
+    try {
+      item->Close(true);
+    } catch (const std::exception &e) {
+      foundation::ReportError(project::ErrorText(e));
+    }
+  }
   SaveSettings();
   gui::ShowWaitMessage(messages::ClosingBravel, true, false);
   hide();
+  FDocking->RetractAutoHidePanels();
+  if (project::TBRProject *open = FProjectManager.Project) {
+    try {
+      // The project's changes are saved when its question said so.
+      if (open->IsModified() && open->GetEditor() && open->GetEditor()->CloseAction == project::caSave)
+        open->Save();
+      if (open->HasEditor())
+        open->Close(true);
+      else
+        project::ProjectServices().ProjectClosed(*open);
+    } catch (const std::exception &e) {
+      foundation::ReportError(project::ErrorText(e));
+    }
+    project::ProjectServices().ProcessMessages();
+  }
+  if (project::TBRMiscProject *misc = FProjectManager.MiscProject())
+    misc->Close(false);
+  // A project that goes announces broadcasting on again once it is gone;
+  // nothing is broadcast while the environment ends.
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
 }
 
 } // namespace bravel::shell

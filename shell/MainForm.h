@@ -147,6 +147,8 @@ private:
   QPlainTextEdit *FOutput = nullptr;
   QToolBar *FRibbon = nullptr;
   QToolButton *FApplicationButton2 = nullptr;
+  // Open, New Project, Save, Save All and Close.
+  std::vector<QToolButton *> FCommandButtons;
   std::string FPendingGlyph, FShownGlyph, FApplicationTitle;
   int FIdleHandler = -1;
   uint64_t FLastActionUpdate = 0;

@@ -18,6 +18,9 @@ inline constexpr const char DockLayoutDamagedTail[] = " is damaged; the panels t
 inline constexpr const char SearchInProgress[] = "Search in progress....";
 inline constexpr const char SearchCaptionHead[] = "Search (";
 inline constexpr const char SearchCaptionTail[] = ")";
+inline constexpr const char NoDocumentHint[] =
+    "To open a project, choose Open (Ctrl+O),\ndrop a project file (.bvp or .bvs) on this window,\n"
+    "or start Bravel with the project file's name: bravel MyProject.bvp";
 inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no project store reader is installed.";
 
 } // namespace bravel::shell::messages

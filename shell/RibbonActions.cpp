@@ -3,16 +3,26 @@
 
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/ProjectCommands.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
+#include "editor/gui/Memo.h"
+#include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 
@@ -92,6 +102,20 @@ void TActionModule::Publish(const std::string &actionName, TActionEvent handler,
     entry.Update = std::move(update);
 }
 
+namespace {
+
+// The code editor the editing actions work on: none while a plain edit
+// control has the focus.
+editor::gui::TBRMemo *EditingCodeMemo() {
+  QWidget *focus = QApplication::focusWidget();
+  if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QComboBox *>(focus) || qobject_cast<QAbstractSpinBox *>(focus) ||
+      qobject_cast<QTextEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+    return nullptr;
+  return ActiveCodeMemo();
+}
+
+} // namespace
+
 #define BRAVEL_PUBLISH_ALL(module)                                                                     \
   for (const char *name : module##Handlers)                                                            \
     Publish(name);
@@ -103,6 +127,17 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (QWidget *form = foundation::gui::MainForm())
       form->close();
   });
+  // Projects and documents. A run with parameters names the file in
+  // "FileName"; without it the open or save dialog asks.
+  auto fileNameOf = [](TAction &sender) {
+    auto *run = dynamic_cast<TParameterAction *>(&sender);
+    return run ? run->GetParameterValue("FileName") : std::string();
+  };
+  Publish("ACT_Open", [fileNameOf](TAction &sender) { OpenProjectCommand(fileNameOf(sender)); });
+  for (const char *name : {"ACT_RunProjectWizard", "ACT_NewPalvoProject"})
+    Publish(name, [fileNameOf](TAction &sender) { NewProjectCommand(fileNameOf(sender)); });
+  Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
+  Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
@@ -116,6 +151,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->PreviousTab();
   });
+  // The search dialog of the active item's code view.
+  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); });
   // The tool panels.
   Publish("ACT_ResetLayout", [](TAction &) {
     // The next start takes the first places: the saved layout goes and the
@@ -147,7 +184,47 @@ TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
 TWidgetActions::TWidgetActions() : TWebDocumentActions("Widget") {}
 TPageActions::TPageActions() : TWebDocumentActions("Page") {}
-TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) { BRAVEL_PUBLISH_ALL(Module) }
+TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name)) {
+  BRAVEL_PUBLISH_ALL(Module)
+  // The code editor's dialogs.
+  using editor::gui::TSearchCommand;
+  Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Find); });
+  Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); });
+  Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
+  Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+  // Editing in the code editor. While a plain edit has the focus these are
+  // off, so that its own keys reach it.
+  using TMemo = editor::gui::TBRMemo;
+  struct TEditCommand {
+    const char *Action;
+    void (*Run)(TMemo &);
+    bool (*Can)(TMemo &);
+  };
+  static const TEditCommand commands[] = {
+      {"ACT_Undo", [](TMemo &memo) { memo.undo(); }, [](TMemo &memo) { return memo.isUndoAvailable(); }},
+      {"ACT_Redo", [](TMemo &memo) { memo.redo(); }, [](TMemo &memo) { return memo.isRedoAvailable(); }},
+      {"ACT_Cut", [](TMemo &memo) { memo.cut(); },
+       [](TMemo &memo) { return memo.hasSelectedText() && !memo.isReadOnly(); }},
+      {"ACT_Copy", [](TMemo &memo) { memo.copy(); }, [](TMemo &memo) { return memo.hasSelectedText(); }},
+      {"ACT_Delete", [](TMemo &memo) { memo.removeSelectedText(); },
+       [](TMemo &memo) { return memo.hasSelectedText() && !memo.isReadOnly(); }},
+      {"ACT_Paste", [](TMemo &memo) { memo.paste(); },
+       [](TMemo &memo) { return memo.SendScintilla(TMemo::SCI_CANPASTE) != 0; }},
+      {"ACT_SelectALL", [](TMemo &memo) { memo.selectAll(); }, [](TMemo &) { return true; }},
+  };
+  for (const TEditCommand &command : commands)
+    Publish(
+        command.Action,
+        [&command](TAction &) {
+          if (TMemo *memo = EditingCodeMemo())
+            command.Run(*memo);
+        },
+        [&command](TAction &action) {
+          TMemo *memo = EditingCodeMemo();
+          action.Enabled = memo && command.Can(*memo);
+        });
+}
 TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
 TProjectActions::TProjectActions() : TCommonActions("Project") { BRAVEL_PUBLISH_ALL(Project) }

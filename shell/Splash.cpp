@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,11 +32,51 @@ std::vector<int> FadeAlphas(int direction) {
 
 void SetFadeStepDelay(std::chrono::milliseconds delay) { GStepDelayMs.store(delay.count()); }
 
+QImage DrawSplashPicture() {
+  // A rounded card: a deep blue to teal gradient, a mark of three stacked
+  // bars (tables, pages, code) and the product's name above the build line.
+  QImage image(434, 320, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient background(0, 0, 434, 320);
+  background.setColorAt(0, QColor(16, 38, 84));
+  background.setColorAt(1, QColor(18, 120, 132));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(background);
+  QPainterPath card;
+  card.addRoundedRect(QRectF(0.5, 0.5, 433, 319), 18, 18);
+  painter.drawPath(card);
+  painter.setClipPath(card);
+  painter.setBrush(QColor(255, 255, 255, 28));
+  painter.drawEllipse(QPointF(360, 60), 150, 150);
+  const QColor bars[] = {QColor(255, 196, 61), QColor(94, 214, 190), QColor(240, 244, 250)};
+  for (int i = 0; i < 3; ++i) {
+    painter.setBrush(bars[i]);
+    painter.drawRoundedRect(QRectF(40 + i * 10, 52 + i * 26, 56 - i * 10, 18), 5, 5);
+  }
+  QFont title("DejaVu Sans");
+  title.setPixelSize(46);
+  title.setBold(true);
+  painter.setFont(title);
+  painter.setPen(Qt::white);
+  painter.drawText(QRect(116, 60, 310, 60), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(messages::ProductName));
+  QFont subtitle("DejaVu Sans");
+  subtitle.setPixelSize(15);
+  painter.setFont(subtitle);
+  painter.setPen(QColor(214, 232, 240));
+  painter.drawText(QRect(118, 122, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("Database web applications"));
+  painter.setPen(QPen(QColor(255, 255, 255, 90), 1));
+  painter.drawLine(QPointF(116, 168), QPointF(400, 168));
+  return image;
+}
+
 QImage MakeSplashBitmap() {
   QImage image(QString::fromStdString(foundation::ButtonsFolder() + "splash_wq.png"));
   if (image.isNull()) {
-    image = QImage(434, 320, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    // No picture installed: the environment's own.
+    image = DrawSplashPicture();
   } else {
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }

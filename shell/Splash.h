@@ -64,9 +64,11 @@ std::vector<int> FadeAlphas(int direction);
 // The pause between two steps (20 ms; tests set 0).
 void SetFadeStepDelay(std::chrono::milliseconds delay);
 
-// The splash image: "splash_wq.png" from the buttons folder (an empty
-// transparent image of 434 x 320 when it is missing) with the build text.
+// The splash image: "splash_wq.png" from the buttons folder (the drawn
+// picture of 434 x 320 when it is missing) with the build text.
 QImage MakeSplashBitmap();
+// The splash picture drawn when no "splash_wq.png" is installed.
+QImage DrawSplashPicture();
 
 void CreateSplashScreen();
 // Fades the splash out, waits for the fade and frees it; nothing without one.

@@ -2,6 +2,7 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CompilerServices.h"
+#include "apps/bravel/EnvironmentServices.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -42,6 +43,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/ModuleEditor.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
@@ -220,10 +222,14 @@ TStartup::TStartup(int &argc, char **argv) {
     themes::SetThemeEventSink(SendThemeEvent);
     themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
     // The project side: its services show the environment's boxes and the
-    // login dialog; the manager opens the start-up project or desktop in
-    // the main window's deferred start-up step, and dropped or recent
+    // login dialog, tell the main window of opened and closed projects,
+    // and reach the robots, the document tabs and the command modules; the
+    // upgrader asks the compiler to bind an updated project; new items
+    // start with their kind's source text; the project theme finds the
+    // installed themes. The manager opens the start-up project or desktop
+    // in the main window's deferred start-up step, and dropped or recent
     // project files.
-    project::gui::InstallGuiProjectServices();
+    InstallEnvironmentServices();
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
     // The compiler's Output lines, dock panels and wait window, and message
@@ -233,10 +239,21 @@ TStartup::TStartup(int &argc, char **argv) {
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
+    // Items of the kinds that have their own class (code modules with their
+    // code editors) are made as such while a project loads.
+    project::SetItemFactory(shell::MakeEnvironmentItem);
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
-    for (int i = 1; i < argc; ++i)
-      FArguments.emplace_back(argv[i]);
+    // A file named relative to the working folder is passed on by its full
+    // name: the project manager opens only absolute names.
+    for (int i = 1; i < argc; ++i) {
+      std::error_code error;
+      const std::filesystem::path argument(argv[i]);
+      if (argument.is_relative() && std::filesystem::is_regular_file(argument, error))
+        FArguments.push_back(std::filesystem::absolute(argument, error).lexically_normal().string());
+      else
+        FArguments.emplace_back(argv[i]);
+    }
     shell::SetStartupOpener([this] { FinishStartup(); });
     shell::SetProjectOpener([this](const std::string &fileName) { FProjectManager->OpenProject(fileName); });
 
@@ -296,8 +313,9 @@ void TStartup::ShutDown() {
     FProjectManager->Project = nullptr;
     project::SetProjectManager(nullptr);
     FProjectManager.reset();
-    project::SetProjectServices(nullptr);
   }
+  UninstallEnvironmentServices();
+  project::SetItemFactory(nullptr);
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)

@@ -46,7 +46,9 @@ std::string UdfLibraryFile();
 // and waiting window; the project
 // manager with the project services that show the environment's boxes and
 // the login dialog; the compiler's services (Output panel, wait window, the
-// route of its threads' message boxes); and the removal of stale process folders. Run makes the main
+// route of its threads' message boxes); the code editors' dialogs and the
+// item classes of the kinds (code modules with their code views); and the
+// removal of stale process folders. Run makes the main
 // window, runs the main loop until it closes and removes stale process
 // folders again.
 // Destruction shuts down in reverse: the compiler (its threads joined), the

@@ -454,18 +454,19 @@ int TBRMemo::Search(const TEditorSearchSettings &settings, bool replace) {
     rangeEnd = size_t(SendScintilla(SCI_GETSELECTIONEND));
   }
   if (replace && settings.ReplaceAll) {
-    std::string replaced = text;
-    size_t end = rangeEnd;
-    size_t count = search.ReplaceAll(replaced, rangeStart, end);
-    if (count == 0)
+    const std::vector<TTextMatch> matches = search.FindAll(text, rangeStart, rangeEnd);
+    if (matches.empty())
       return 0;
-    // One undoable step that replaces only the scope.
+    // One undoable step that replaces each match alone, the last first, so
+    // the lines in between keep their marks and the caret its text.
     beginUndoAction();
-    SendScintilla(SCI_SETTARGETRANGE, rangeStart, rangeEnd);
-    const std::string part = replaced.substr(rangeStart, end - rangeStart);
-    SendScintilla(SCI_REPLACETARGET, part.size(), part.c_str());
+    for (auto match = matches.rbegin(); match != matches.rend(); ++match) {
+      const std::string replacement = search.Replacement(text, *match);
+      SendScintilla(SCI_SETTARGETRANGE, match->Start, match->Start + match->Length);
+      SendScintilla(SCI_REPLACETARGET, replacement.size(), replacement.c_str());
+    }
     endUndoAction();
-    return int(count);
+    return int(matches.size());
   }
   size_t caret = size_t(SendScintilla(SCI_GETCURRENTPOS));
   size_t from = settings.Origin == 1 ? (settings.Direction == 1 ? rangeEnd : rangeStart) : caret;

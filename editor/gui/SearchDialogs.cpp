@@ -1,6 +1,8 @@
 // The find, replace and go-to-line dialogs of the code editor.
 #include "editor/gui/SearchDialogs.h"
 
+#include "editor/gui/Memo.h"
+
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
@@ -12,7 +14,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -223,6 +224,7 @@ TFrmGotoLineDlg::TFrmGotoLineDlg(QWidget *parent, TEditorSearchSettings &setting
   auto *layout = new QGridLayout(this);
   auto *label = new QLabel("&Enter new line number:", this);
   PropEdit = new QLineEdit(QString::number(settings.GotoLineNumber), this);
+  PropEdit->setObjectName("PropEdit");
   label->setBuddy(PropEdit);
   auto *ok = new QPushButton("OK", this);
   ok->setDefault(true);
@@ -243,12 +245,59 @@ void TFrmGotoLineDlg::accept() {
   try {
     StoreNumber();
   } catch (const rtl::Exception &e) {
-    QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.Message()));
+    // The environment reports it (its error dialog); the dialog stays.
+    foundation::ReportError(e.Message());
     return;
   }
   QDialog::accept();
 }
 
 void InstallSearchDialogs() { EditorSearchSettings().ShowNotFound = true; }
+
+namespace {
+
+TSearchOutcome SearchOutcome(TBRMemo &memo, const TEditorSearchSettings &settings, bool replace) {
+  const int found = memo.Search(settings, replace);
+  // A global search reports into its own panel.
+  return found > 0 || settings.Scope >= 2 ? TSearchOutcome::Done : TSearchOutcome::NotFound;
+}
+
+} // namespace
+
+TSearchOutcome RunSearchCommand(TBRMemo &memo, TSearchCommand command, QWidget *parent,
+                                TEditorSearchSettings &settings) {
+  switch (command) {
+  case TSearchCommand::FindAgain:
+    if (!settings.TextToFind.empty()) {
+      TEditorSearchSettings again = settings;
+      again.Origin = 0;
+      again.ReplaceAll = false;
+      return SearchOutcome(memo, again, false);
+    }
+    [[fallthrough]];
+  case TSearchCommand::Find: {
+    TSrchDialog dialog(parent, settings);
+    if (dialog.exec() != QDialog::Accepted)
+      return TSearchOutcome::Cancelled;
+    return SearchOutcome(memo, settings, false);
+  }
+  case TSearchCommand::Replace: {
+    TReplDialog dialog(parent, settings);
+    const int result = dialog.exec();
+    if (result != QDialog::Accepted && result != ModalResultAll)
+      return TSearchOutcome::Cancelled;
+    return SearchOutcome(memo, settings, true);
+  }
+  case TSearchCommand::GotoLine: {
+    TFrmGotoLineDlg dialog(parent, settings);
+    if (dialog.exec() != QDialog::Accepted)
+      return TSearchOutcome::Cancelled;
+    memo.GotoLineNumber(settings.GotoLineNumber);
+    memo.setFocus();
+    return TSearchOutcome::Done;
+  }
+  }
+  return TSearchOutcome::Cancelled;
+}
 
 } // namespace bravel::editor::gui

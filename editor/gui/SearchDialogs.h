@@ -105,7 +105,8 @@ public:
   // Stores the typed whole number; raises EConvertError (the settings keep
   // their number) when it is not one.
   void StoreNumber();
-  // Reports a bad number and stays open.
+  // A bad number is reported (the environment's error report) and the
+  // dialog stays open.
   void accept() override;
 
   QLineEdit *PropEdit;
@@ -117,5 +118,20 @@ private:
 // What the editor's search command opens, and the editor-wide switches the
 // dialogs need: called once at start-up.
 void InstallSearchDialogs();
+
+class TBRMemo;
+
+// The editor's dialog commands.
+enum class TSearchCommand { Find, FindAgain, Replace, GotoLine };
+// What a command came to: the dialog was cancelled, the search matched (or
+// handed over to the global search, or the caret moved), or nothing matched.
+enum class TSearchOutcome { Cancelled, Done, NotFound };
+
+// Runs a command on the memo: the dialog, parented to parent, edits the
+// editor-wide settings, then the memo searches, replaces or moves its caret.
+// Find again repeats the last search from the caret (the find dialog when
+// nothing was searched yet). "Not found" is the caller's to report.
+TSearchOutcome RunSearchCommand(TBRMemo &memo, TSearchCommand command, QWidget *parent,
+                                TEditorSearchSettings &settings = EditorSearchSettings());
 
 } // namespace bravel::editor::gui

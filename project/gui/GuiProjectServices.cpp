@@ -4,6 +4,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "foundation/Dispatcher.h"
+#include "foundation/MainThread.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/gui/DBLoginDialog.h"
 
@@ -21,9 +23,40 @@ int TGuiProjectServices::Ask(const std::string &text, bool withCancel) {
                                  fgui::mbYes | fgui::mbNo | (withCancel ? fgui::mbCancel : 0u));
 }
 
-void TGuiProjectServices::ShowWaitMessage(const std::string &text) { fgui::ShowWaitMessage(text, false, false); }
+void TGuiProjectServices::ShowWaitMessage(const std::string &text) {
+  FWaitShown.push_back(fgui::ShowWaitMessage(text, false, false));
+}
 
-void TGuiProjectServices::HideWaitMessage() { fgui::HideWaitMessage(false, false); }
+void TGuiProjectServices::HideWaitMessage() {
+  // The hide that matches the first showing unlocks what it locked.
+  bool first = false;
+  if (!FWaitShown.empty()) {
+    first = FWaitShown.back();
+    FWaitShown.pop_back();
+  }
+  fgui::HideWaitMessage(first, first);
+}
+
+void TGuiProjectServices::ProjectOpened(TBRProject &project) {
+  foundation::TDispatcher &dispatcher = foundation::MainDispatcher();
+  if (dispatcher.IsBound(ProjectOpenedMessage))
+    dispatcher.Send(ProjectOpenedMessage, reinterpret_cast<uintptr_t>(&project));
+}
+
+void TGuiProjectServices::ProjectClosed(TBRProject &project) {
+  foundation::TDispatcher &dispatcher = foundation::MainDispatcher();
+  if (!dispatcher.IsBound(ProjectClosedMessage)) {
+    TProjectServices::ProjectClosed(project);
+    return;
+  }
+  // The window's handler frees the project.
+  dispatcher.Post(ProjectClosedMessage, reinterpret_cast<uintptr_t>(&project));
+}
+
+void TGuiProjectServices::ProcessMessages() {
+  TProjectServices::ProcessMessages();
+  foundation::MainDispatcher().ProcessMessages();
+}
 
 bool TGuiProjectServices::PromptLogin(std::string &user, std::string &password, const std::string &message,
                                       bool &remember) {

@@ -1,6 +1,10 @@
 // The project services of the running environment: the message boxes and
-// questions, the please-wait window and the database login dialog.
+// questions, the please-wait window, the database login dialog, the open
+// dialog and the main window's project-opened and project-closed messages.
 #pragma once
+
+#include <cstdint>
+#include <vector>
 
 #include "project/ProjectServices.h"
 
@@ -16,6 +20,19 @@ public:
   void HideWaitMessage() override;
   bool PromptLogin(std::string &user, std::string &password, const std::string &message, bool &remember) override;
   bool ShowOpenProjectDialog(std::vector<std::string> &fileNames) override;
+  // Sent (opened) and posted (closed) to the main window through the main
+  // dispatcher; without a window bound to them the default handling holds.
+  void ProjectOpened(TBRProject &project) override;
+  void ProjectClosed(TBRProject &project) override;
+  void ProcessMessages() override;
+
+  // The main window's message numbers.
+  static constexpr uint32_t ProjectClosedMessage = 0x2403, ProjectOpenedMessage = 0x2413;
+
+private:
+  // One entry per shown wait message: whether that showing was the first,
+  // so that its hide is the final one that unlocks the main window.
+  std::vector<bool> FWaitShown;
 };
 
 // Installs the services for the rest of the program run (start-up).

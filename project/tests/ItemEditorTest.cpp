@@ -140,6 +140,41 @@ TEST_F(ItemEditorTest, TheSaveQuestionDecidesTheCloseActionAndCancelKeepsAsking)
   EXPECT_EQ(Host.Events, std::vector<int>{ie::CloseRefused});
 }
 
+TEST_F(ItemEditorTest, AChangedFrameAnnouncesTheItemModifiedEventOnlyWhenItChanges) {
+  TBRProjectItem &item = Add("Module1", ikModule);
+  MakeEditor(item, {{"Code", 0}, {"BrowserCode", 0}});
+  item.Editor->Frame(0).SetModified(false);
+  EXPECT_TRUE(Host.Events.empty());
+  item.Editor->Frame(0).SetModified(true);
+  EXPECT_TRUE(item.Editor->Frame(0).Modified);
+  EXPECT_GT(item.Editor->Frame(0).ModifiedTime, 0);
+  EXPECT_EQ(Host.Events, std::vector<int>{ie::ItemModified});
+  // Marking the item modified marks each frame, each announced.
+  item.MarkModified();
+  EXPECT_EQ(Host.Events, (std::vector<int>{ie::ItemModified, ie::ItemModified, ie::ItemModified}));
+}
+
+TEST_F(ItemEditorTest, ClosingTheProjectAsksEveryChangedEditorAndARefusalKeepsItOpen) {
+  TBRProjectItem &table = Add("Orders", ikTable);
+  TBRProjectItem &module = Add("Util", ikModule);
+  Add("Closed", ikForm);
+  MakeEditor(table, {{"Design", 0}});
+  MakeEditor(module, {{"Code", 0}});
+  table.Editor->Frame(0).Modified = true;
+  module.Editor->Frame(0).Modified = true;
+  Host.Answer = sq::Cancel;
+  EXPECT_FALSE(Project->CanCloseAll());
+  EXPECT_EQ(Host.Questions, std::vector<std::string>{"Orders"});
+  Host.Answer = sq::No;
+  EXPECT_TRUE(Project->CanCloseAll());
+  EXPECT_EQ(Host.Questions, (std::vector<std::string>{"Orders", "Orders", "Util"}));
+  EXPECT_EQ(table.Editor->CloseAction, 1);
+  EXPECT_EQ(module.Editor->CloseAction, 1);
+  // Decided editors are not asked again.
+  EXPECT_TRUE(Project->CanCloseAll());
+  EXPECT_EQ(Host.Questions.size(), 3u);
+}
+
 TEST_F(ItemEditorTest, ClosingASecondaryTabWithNoReloadsOnlyThatTabsModifiedFrames) {
   TBRProjectItem &item = Add("Project1", ikModule);
   TTestEditor &editor = MakeEditor(item, {{"Main", 0}, {"Code", 5}, {"BrowserCode", 5}});

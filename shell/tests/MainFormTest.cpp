@@ -149,5 +149,22 @@ TEST(Splash, ClosingEndsTheFadesAndASecondCloseDoesNothing) {
   SetFadeStepDelay(std::chrono::milliseconds(20));
 }
 
+TEST(Splash, WithoutAnInstalledPictureShowsItsOwnWithTheBuildLine) {
+  // No "splash_wq.png" is installed beside the tests: the drawn picture
+  // is opaque inside its rounded corners, and the build line is painted
+  // in its yellow where the picture has none.
+  const QImage drawn = DrawSplashPicture();
+  const QImage splash = MakeSplashBitmap();
+  ASSERT_EQ(splash.size(), QSize(434, 320));
+  EXPECT_EQ(qAlpha(splash.pixel(217, 160)), 255);
+  EXPECT_EQ(qAlpha(splash.pixel(0, 0)), 0);
+  bool buildText = false;
+  for (int y = 184; y < 200 && !buildText; ++y)
+    for (int x = 116; x < 200 && !buildText; ++x)
+      buildText = splash.pixel(x, y) != drawn.pixel(x, y) && qRed(splash.pixel(x, y)) > 200 &&
+                  qBlue(splash.pixel(x, y)) < 100;
+  EXPECT_TRUE(buildText);
+}
+
 } // namespace
 } // namespace bravel::shell

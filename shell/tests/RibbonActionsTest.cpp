@@ -59,7 +59,8 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
       {"Table", "ACT_PrimaryKey", true},
       {"Query", "ACT_PrimaryKey", false},
       {"QuerySQL", "ACT_QueryParameters", true},
-      {"Module", "ACT_GotoLineNumber", true},
+      {"Module", "ACT_Replace", true},
+      {"Module", "ACT_GotoLineNumber", false}, // no code editor is shown
       {"Common", "ACT_NewBrowserVappProject", false}, // no module handles it
       {"Form", "ACT_ViewConfigFrame", false},
       {"NoSuchModule", "ACT_Save", false},

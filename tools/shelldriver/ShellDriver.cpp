@@ -6,28 +6,55 @@
 //
 // Script lines (blank lines and "#" comments are skipped; ${DIR} is the
 // script's folder, ${BRAVEL_CONFIG_FILE} the configuration file, any other
-// ${NAME} the environment variable):
+// ${NAME} the environment variable; a word with blanks is written in double
+// quotes):
 //   setup config KEY=VALUE...  configuration file with these "General" keys
 //   setup ini SECTION KEY VALUE  one value of the configuration file
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
 //   setup layout TEXT          the dock layout file, "|" for a line break
+//   setup copy FROM TO         a copy of the folder FROM (a project to open)
+//   setup argument TEXT        one more command-line argument of the program
+//   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
-//   drop FILE... | recent FILE | shortcut ACTION [TEXT] | broadcast on|off
+//   drop FILE... | recent FILE | shortcut ACTION [TEXT]
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   answer A B... C            A, B ... answer the next questions, one each,
+//                              then C from then on
 //   closetab N worker          the save question shown for real while a worker
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
-//   makeproject FILE NAME:KIND...  a new stored project with these items, closed
+//   makeproject FILE NAME:KIND[=SOURCE]...  a new stored project with these
+//                              items (new sources, or the server code read
+//                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
+//   projectview NAME           double-clicks NAME in the project's own window
+//   forget                     clears the recorded messages, actions and
+//                              robot events
+//   close                      closes the main window as a user does (its
+//                              questions are answered as scripted); when it
+//                              closes, the environment shuts down
+//   type TEXT                  types into the current document's code editor
+//                              through its editing commands ("\n" Return,
+//                              "\e" Ctrl+End); typekeys TEXT as key events
+//   probe WORD                 the colour the code editor draws WORD's first
+//                              occurrence in (key probe.WORD, "#rrggbb")
+//   dialog [NAME=VALUE...] ok|cancel|all  answers the next modal dialog: the
+//                              named edits and combos get the values, then OK,
+//                              Cancel or "Replace All"
 //   exit
-//   expect KEY = VALUE | expect KEY contains TEXT | expect KEY absent
+//   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
+//   expect KEY absent | expect KEY atleast NUMBER
+//   checkfile PATH TEXT        the file holds exactly TEXT (counts as an
+//                              expectation)
+//   samefile PATH OTHER        both files hold the same bytes (the same)
+//   filecontains PATH TEXT     the file holds TEXT somewhere (the same)
 // "exit" closes the main window and shuts down; keys read after it are the
-// stored settings and folders. The exit code is the number of failed
+// stored settings (the "Open Files" desktop as desktop.KEY) and folders. The exit code is the number of failed
 // expectations (1 for a script error).
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,6 +77,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QPixmap>
@@ -59,10 +90,16 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabBar>
+#include <QTreeWidget>
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <Qsci/qscilexer.h>
+
 #include "apps/bravel/Startup.h"
+#include "editor/gui/Memo.h"
+#include "editor/gui/SearchDialogs.h"
+#include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -81,8 +118,11 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/ModuleDesignerFrame.h"
+#include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
 #include "shell/RobotEvents.h"
+#include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
 
 namespace fs = std::filesystem;
@@ -99,9 +139,23 @@ struct TDriver {
   std::vector<std::string> Messages, Executed, Robots;
   std::map<std::string, std::string> PidFolders;
   std::vector<std::unique_ptr<project::TBRLooseFileItem>> Items;
+  // The program's command line after its name.
+  std::vector<std::string> Arguments;
+  std::vector<char *> ProgramArgs;
+  int ProgramArgc = 0;
+  // Where the splash's picture goes (setup splashshot).
+  std::string SplashShot;
   int SaveAnswer = foundation::gui::mrCancel;
+  // Answers for the next save questions, one each, before SaveAnswer.
+  std::vector<int> NextAnswers;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
+  // The answer armed for the next modal dialog (dialog ...), and the title
+  // of the last dialog answered.
+  std::unique_ptr<QTimer> DialogAnswer;
+  std::string LastDialog;
+  // Colours found by probe, by word.
+  std::map<std::string, std::string> Probes;
   int Failures = 0;
 };
 
@@ -112,24 +166,42 @@ std::string Join(const std::vector<std::string> &parts, const char *separator) {
   return text;
 }
 
-std::vector<std::string> Words(const std::string &line) {
-  std::istringstream in(line);
+// The words of a line; a word in double quotes may hold blanks. ends gets
+// where each word ends in the line.
+std::vector<std::string> Words(const std::string &line, std::vector<size_t> *ends = nullptr) {
   std::vector<std::string> words;
-  for (std::string word; in >> word;)
+  size_t at = 0;
+  while (true) {
+    at = line.find_first_not_of(' ', at);
+    if (at == std::string::npos)
+      break;
+    std::string word;
+    if (line[at] == '"') {
+      const size_t close = line.find('"', at + 1);
+      word = line.substr(at + 1, close == std::string::npos ? std::string::npos : close - at - 1);
+      at = close == std::string::npos ? line.size() : close + 1;
+    } else {
+      const size_t end = std::min(line.find(' ', at), line.size());
+      word = line.substr(at, end - at);
+      at = end;
+    }
     words.push_back(word);
+    if (ends)
+      ends->push_back(at);
+  }
   return words;
 }
 
+// The text after the first `words` words, as written.
 std::string Rest(const std::string &line, size_t words) {
-  size_t at = 0;
-  for (size_t i = 0; i < words; ++i) {
-    at = line.find_first_not_of(' ', at);
-    at = line.find(' ', at);
-    if (at == std::string::npos)
-      return {};
-  }
-  return line.substr(line.find_first_not_of(' ', at) == std::string::npos ? line.size()
-                                                                           : line.find_first_not_of(' ', at));
+  std::vector<size_t> ends;
+  Words(line, &ends);
+  if (words == 0)
+    return line.substr(std::min(line.find_first_not_of(' '), line.size()));
+  if (words > ends.size())
+    return {};
+  const size_t start = line.find_first_not_of(' ', ends[words - 1]);
+  return start == std::string::npos ? std::string() : line.substr(start);
 }
 
 void ReadSettings(TState &state) {
@@ -157,6 +229,16 @@ void ReadSettings(TState &state) {
     }
     state[std::string("settings.") + section] = Join(names, ",");
   }
+  // The desktop: its keys, and its entries in order.
+  bravel::rtl::TStringList keys;
+  ini->ReadSection("Open Files", keys);
+  std::vector<std::string> files;
+  for (int i = 0; i < keys.Count(); ++i)
+    state["desktop." + keys[i]] = ini->ReadString("Open Files", keys[i], "");
+  const int count = ini->ReadInteger("Open Files", "Count", 0);
+  for (int i = 1; i <= count; ++i)
+    files.push_back(ini->ReadString("Open Files", "File" + std::to_string(i), ""));
+  state["desktop"] = Join(files, ",");
 }
 
 TState Snapshot(TDriver &driver) {
@@ -169,6 +251,28 @@ TState Snapshot(TDriver &driver) {
   state["executed"] = Join(driver.Executed, ",");
   state["robots"] = Join(driver.Robots, ",");
   state["worker.question"] = driver.WorkerQuestion;
+  state["dialog.last"] = driver.LastDialog;
+  for (const auto &[word, colour] : driver.Probes)
+    state["probe." + word] = colour;
+  if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
+    const int lines = memo->lines();
+    state["editor.lines"] = std::to_string(lines);
+    for (int line = 0; line < lines; ++line) {
+      std::string text = memo->text(line).toStdString();
+      while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+      state["editor.line." + std::to_string(line + 1)] = text;
+    }
+    int line = 0, column = 0;
+    memo->getCursorPosition(&line, &column);
+    state["editor.caret"] = std::to_string(line + 1) + "," + std::to_string(column + 1);
+    state["editor.selection"] = memo->selectedText().toStdString();
+    // The window's focus widget, whether or not the window is active.
+    state["editor.focused"] = memo->window()->focusWidget() == memo ? "1" : "0";
+    state["editor.frame"] = memo->objectName().toStdString();
+    const char *language = memo->lexer() ? memo->lexer()->language() : "";
+    state["editor.language"] = language ? language : "";
+  }
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
@@ -190,17 +294,24 @@ TState Snapshot(TDriver &driver) {
   state["documents"] = Join(form->OpenDocuments(), ",");
   shell::TDocumentTabs &tabs = *form->DocumentTabs();
   state["document.current"] = std::to_string(tabs.TabIndex());
-  std::vector<std::string> captions;
+  std::vector<std::string> captions, items;
   for (int i = 0; i < tabs.TabCount(); ++i) {
     shell::TDocumentTabItem *item = tabs.TabItem(i);
     captions.push_back(tabs.Bar()->tabText(i).toStdString());
     state["tab." + std::to_string(i) + ".closeAction"] = std::to_string(item->Form->GetCloseAction());
     state["tab." + std::to_string(i) + ".modified"] = item->Form->IsModified() ? "1" : "0";
+    if (auto *editor = dynamic_cast<shell::TItemEditorForm *>(item->Form))
+      items.push_back(editor->Item().GetName());
   }
+  state["tabs.items"] = Join(items, ",");
   state["tabs"] = Join(captions, ",");
   state["tabs.count"] = std::to_string(tabs.TabCount());
+  if (QWidget *page = tabs.Panel()->currentWidget(); page && page->objectName() == "EmptyPage")
+    if (auto *label = qobject_cast<QLabel *>(page))
+      state["document.empty"] = label->text().toStdString();
   if (shell::TDocumentForm *current = tabs.Panel()->CurrentForm()) {
     state["document.form"] = current->GetDisplayName();
+    state["document.modified"] = current->IsModified() ? "1" : "0";
     for (QLabel *label : current->findChildren<QLabel *>())
       if (label->isVisibleTo(current))
         state["document.frame"] = label->objectName().toStdString() + ": " + label->text().toStdString();
@@ -213,16 +324,27 @@ TState Snapshot(TDriver &driver) {
       state[key + ".site"] = site ? site->objectName().toStdString() : "";
       state[key + ".active"] = site && site->ActivePanel() == panel->DockPanel() ? "1" : "0";
       state[key + ".caption"] = panel->DockPanel()->windowTitle().toStdString();
+      state[key + ".width"] = std::to_string(panel->DockPanel()->width());
+      state[key + ".height"] = std::to_string(panel->DockPanel()->height());
     }
     for (const char *name : {"LeftDockSite", "RightDockSite", "BottomDockSite"})
       if (shell::TBRDockSite *site = docking->Site(name)) {
         state[std::string("site.") + name + ".autoHide"] = site->AutoHide() ? "1" : "0";
         state[std::string("site.") + name + ".slidOut"] =
             site->SlidOut() && site->SlidOut()->Panel() ? site->SlidOut()->Panel()->Name() : "";
+        // What the user sees of the site: its auto-hide bar or a panel.
+        bool shown = false;
+        for (QWidget *child : form->findChildren<QWidget *>(QString::fromUtf8(name) + "AutoHideBar"))
+          shown = shown || child->isVisible();
+        for (shell::TBRDockPanel *dock : site->Panels())
+          shown = shown || dock->isVisible();
+        state[std::string("site.") + name + ".shown"] = shown ? "1" : "0";
       }
     state["layout.loaded"] = docking->LayoutLoaded() ? "1" : "0";
   }
-  state["project.open"] = project::ProjectManager() && project::ProjectManager()->Project ? "1" : "0";
+  project::TBRProject *open = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  state["project.open"] = open ? "1" : "0";
+  state["project.name"] = open ? open->GetName() : "";
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
   state["actions.count"] = std::to_string(actions.Actions().size());
@@ -285,6 +407,8 @@ bool Expect(TDriver &driver, const std::string &line) {
     ok = it->second.find(value) != std::string::npos;
   else if (op == "lacks")
     ok = it->second.find(value) == std::string::npos;
+  else if (op == "atleast")
+    ok = !it->second.empty() && std::atoll(it->second.c_str()) >= std::atoll(value.c_str());
   if (!ok) {
     ++driver.Failures;
     std::cerr << "FAILED: " << line << "\n  actual: " << (it == state.end() ? "(absent)" : JsonString(it->second))
@@ -329,6 +453,14 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
+  } else if (words[1] == "copy") {
+    fs::remove_all(words.at(3));
+    fs::create_directories(fs::path(words.at(3)).parent_path());
+    fs::copy(words.at(2), words.at(3), fs::copy_options::recursive);
+  } else if (words[1] == "argument") {
+    driver.Arguments.push_back(Rest(line, 2));
+  } else if (words[1] == "splashshot") {
+    driver.SplashShot = words.at(2);
   } else if (words[1] == "layout") {
     // The dock layout file, "|" standing for a line break.
     std::string text = Rest(line, 2);
@@ -380,8 +512,13 @@ void SendRobotEvent(TDriver &driver, const std::vector<std::string> &words) {
 void InstallDialogScript(TDriver &driver) {
   foundation::gui::SetDialogScript([&driver](foundation::gui::TDialogRequest &request) {
     driver.Messages.push_back(request.Text);
-    if (request.Buttons & foundation::gui::mbCancel)
-      return driver.SaveAnswer;
+    if (request.Buttons & foundation::gui::mbCancel) {
+      if (driver.NextAnswers.empty())
+        return driver.SaveAnswer;
+      const int answer = driver.NextAnswers.front();
+      driver.NextAnswers.erase(driver.NextAnswers.begin());
+      return answer;
+    }
     return foundation::gui::mrOk;
   });
 }
@@ -444,6 +581,122 @@ void CloseTabServingWorker(TDriver &driver, shell::TMainForm &live, int index) {
   InstallDialogScript(driver);
 }
 
+// Types into the current document's code editor: "\n" is Return, "\e"
+// Ctrl+End. With keys, as key events to the control (which a disabled
+// window drops); else through the editor's own commands those keys run,
+// at the caret.
+void TypeIntoEditor(const std::string &text, bool keys) {
+  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  if (!memo)
+    throw bravel::rtl::Exception("no code editor is shown");
+  using Sci = QsciScintillaBase;
+  std::string run;
+  auto flush = [&] {
+    if (run.empty())
+      return;
+    if (keys)
+      QTest::keyClicks(memo, QString::fromStdString(run));
+    else
+      memo->SendScintilla(Sci::SCI_REPLACESEL, 0UL, run.c_str());
+    run.clear();
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == 'n' || text[i + 1] == 'e')) {
+      flush();
+      const bool newLine = text[++i] == 'n';
+      if (keys)
+        QTest::keyClick(memo, newLine ? Qt::Key_Return : Qt::Key_End, newLine ? Qt::NoModifier : Qt::ControlModifier);
+      else
+        memo->SendScintilla(newLine ? Sci::SCI_NEWLINE : Sci::SCI_DOCUMENTEND);
+      continue;
+    }
+    run += text[i];
+  }
+  flush();
+}
+
+// The most frequent colour other than the paper's inside the box the code
+// editor draws the word's first occurrence in.
+std::string ProbeWord(const std::string &word) {
+  bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+  if (!memo)
+    throw bravel::rtl::Exception("no code editor is shown");
+  const std::string text = memo->text().toStdString();
+  const size_t at = text.find(word);
+  if (at == std::string::npos)
+    throw bravel::rtl::Exception("the code editor does not hold " + word);
+  using Sci = QsciScintillaBase;
+  memo->SendScintilla(Sci::SCI_SCROLLRANGE, at + word.size(), long(at));
+  QApplication::processEvents();
+  const int left = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(at)));
+  const int right = int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, long(at + word.size())));
+  const int top = int(memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, long(at)));
+  const int line = int(memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
+  const int height = int(memo->SendScintilla(Sci::SCI_TEXTHEIGHT, (unsigned long)line));
+  const QImage image = memo->viewport()->grab().toImage();
+  const QRgb paper = memo->paper().rgb();
+  const double ratio = image.width() / double(std::max(1, memo->viewport()->width()));
+  std::map<QRgb, int> counts;
+  for (int y = int(top * ratio); y < int((top + height) * ratio) && y < image.height(); ++y)
+    for (int x = int(left * ratio); x < int(right * ratio) && x < image.width(); ++x)
+      if (const QRgb pixel = image.pixel(x, y) & 0xFFFFFF; pixel != (paper & 0xFFFFFF))
+        ++counts[pixel];
+  if (counts.empty())
+    return "none";
+  const auto most = std::max_element(counts.begin(), counts.end(),
+                                     [](const auto &a, const auto &b) { return a.second < b.second; });
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "#%06x", unsigned(most->first));
+  return buffer;
+}
+
+// Arms the answer of the next modal dialog.
+void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
+  std::vector<std::pair<std::string, std::string>> values;
+  for (size_t i = 1; i + 1 < words.size(); ++i) {
+    const size_t eq = words[i].find('=');
+    if (eq == std::string::npos)
+      throw bravel::rtl::Exception("dialog values are NAME=VALUE: " + words[i]);
+    values.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+  }
+  const std::string button = words.size() > 1 ? words.back() : "ok";
+  driver.DialogAnswer = std::make_unique<QTimer>();
+  driver.DialogAnswer->setInterval(0);
+  QObject::connect(driver.DialogAnswer.get(), &QTimer::timeout, [&driver, values, button] {
+    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+    if (!dialog)
+      return;
+    driver.DialogAnswer->stop();
+    driver.LastDialog = dialog->windowTitle().toStdString();
+    for (const auto &[name, value] : values) {
+      // The find dialogs' text combos by their field names (their object
+      // names are their history names).
+      QWidget *field = dialog->findChild<QWidget *>(QString::fromStdString(name));
+      if (auto *find = dynamic_cast<bravel::editor::gui::TSrchDialog *>(dialog); find && name == "SearText")
+        field = find->SearText;
+      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
+        field = replace->ReplText;
+      if (auto *combo = qobject_cast<QComboBox *>(field))
+        combo->setEditText(QString::fromStdString(value));
+      else if (auto *edit = qobject_cast<QLineEdit *>(field))
+        edit->setText(QString::fromStdString(value));
+      else
+        throw bravel::rtl::Exception("the dialog has no field " + name);
+    }
+    if (button == "cancel")
+      dialog->reject();
+    else if (button == "all") {
+      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog))
+        replace->ReplaceAllClicked();
+    } else
+      dialog->accept();
+    // A refused OK leaves the dialog open: it goes as cancelled.
+    if (dialog->isVisible())
+      dialog->reject();
+  });
+  driver.DialogAnswer->start();
+}
+
 void Shutdown(TDriver &driver) {
   if (!driver.Startup)
     return;
@@ -484,12 +737,27 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
   }
 
   InstallDialogScript(driver);
-  driver.Startup = std::make_unique<bravel::app::TStartup>(argc, argv);
+  // The program's name and the scripted arguments; the application keeps
+  // referring to them while it lives.
+  driver.ProgramArgs.assign(argv, argv + argc);
+  for (std::string &argument : driver.Arguments)
+    driver.ProgramArgs.push_back(argument.data());
+  driver.ProgramArgc = int(driver.ProgramArgs.size());
+  driver.ProgramArgs.push_back(nullptr);
+  driver.Startup = std::make_unique<bravel::app::TStartup>(driver.ProgramArgc, driver.ProgramArgs.data());
   shell::RibbonActions().SetExecuteObserver(
       [&driver](const std::string &module, const std::string &action) { driver.Executed.push_back(module + ":" + action); });
   shell::RobotEventManager().SetObserver([&driver](const shell::TRobot &robot, const shell::TRobotEvent &event) {
     driver.Robots.push_back(std::string(robot.Name()) + ":" + std::to_string(event.Kind));
   });
+  if (!driver.SplashShot.empty()) {
+    shell::TSplashScreen *splash = shell::SplashScreen();
+    if (!splash)
+      throw bravel::rtl::Exception("no splash is shown");
+    fs::create_directories(fs::path(driver.SplashShot).parent_path());
+    if (!splash->Bitmap().save(QString::fromStdString(driver.SplashShot), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + driver.SplashShot);
+  }
   shell::TMainForm &form = driver.Startup->CreateMainForm();
   // The deferred start-up message and the first idle turns.
   while (shell::IsStarting())
@@ -509,6 +777,24 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     }
     if (command == "exit") {
       Shutdown(driver);
+      continue;
+    }
+    if (command == "checkfile" || command == "samefile" || command == "filecontains") {
+      auto read = [](const std::string &name, bool &ok) {
+        std::ifstream file(name, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        ok = bool(file);
+        return text.str();
+      };
+      bool ok = true, otherOk = true;
+      const std::string text = read(words.at(1), ok);
+      const std::string expected = command == "samefile" ? read(words.at(2), otherOk) : Rest(line, 2);
+      const bool matches = command == "filecontains" ? text.find(expected) != std::string::npos : text == expected;
+      if (!ok || !otherOk || !matches) {
+        ++driver.Failures;
+        std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text) << "\n";
+      }
       continue;
     }
     if (!live)
@@ -551,10 +837,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
-    } else if (command == "answer")
-      driver.SaveAnswer = words.at(1) == "yes"  ? foundation::gui::mrYes
-                          : words.at(1) == "no" ? foundation::gui::mrNo
-                                                : foundation::gui::mrCancel;
+    } else if (command == "answer") {
+      auto answerOf = [](const std::string &word) {
+        return word == "yes"  ? foundation::gui::mrYes
+               : word == "no" ? foundation::gui::mrNo
+                              : foundation::gui::mrCancel;
+      };
+      driver.NextAnswers.clear();
+      for (size_t i = 1; i + 1 < words.size(); ++i)
+        driver.NextAnswers.push_back(answerOf(words[i]));
+      driver.SaveAnswer = answerOf(words.at(words.size() - 1));
+    }
     else if (command == "modify") {
       auto *form = dynamic_cast<shell::TItemEditorForm *>(
           shell::GetTabForm(live->DocumentTabs()->TabItem(std::stoi(words.at(1)))));
@@ -577,12 +870,28 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       made->Open(false, 0);
       for (size_t i = 2; i < words.size(); ++i) {
         const size_t colon = words[i].find(':');
+        const size_t equals = words[i].find('=', colon);
         auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
-        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1, equals == std::string::npos
+                                                                            ? std::string::npos
+                                                                            : equals - colon - 1)));
         project::TBRProjectItem &added = made->AddItem(std::move(item));
-        // Stored with an empty record.
         if (!added.Data->CheckOut(true, true))
           throw bravel::rtl::Exception("cannot store " + words[i]);
+        if (equals == std::string::npos) {
+          // The sources a new item of its kind starts with.
+          added.InitNewSources();
+        } else {
+          std::ifstream source(words[i].substr(equals + 1), std::ios::binary);
+          std::stringstream text;
+          text << source.rdbuf();
+          if (!source)
+            throw bravel::rtl::Exception("cannot read " + words[i].substr(equals + 1));
+          const std::string code = text.str();
+          added.Data->SetField(1, "Server");
+          if (foundation::TBRMemoryStream *stream = added.Data->GetEditStream(2))
+            stream->WriteBuffer(code.data(), int32_t(code.size()));
+        }
         added.Data->CheckIn(false);
       }
       if (!made->Save())
@@ -594,7 +903,31 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (!item)
         throw bravel::rtl::Exception("no item " + words.at(1));
       item->Open(false, 0);
-    } else if (command == "makedir")
+    } else if (command == "projectview") {
+      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
+      if (!view)
+        throw bravel::rtl::Exception("no project window");
+      const QList<QTreeWidgetItem *> rows =
+          view->Items()->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
+      if (rows.isEmpty())
+        throw bravel::rtl::Exception("no row " + words.at(1));
+      emit view->Items()->itemActivated(rows.front(), 0);
+    } else if (command == "forget") {
+      driver.Messages.clear();
+      driver.Executed.clear();
+      driver.Robots.clear();
+    } else if (command == "close") {
+      live->close();
+      QApplication::processEvents();
+      if (!live->isVisible())
+        Shutdown(driver);
+    } else if (command == "type" || command == "typekeys")
+      TypeIntoEditor(Rest(line, 1), command == "typekeys");
+    else if (command == "probe")
+      driver.Probes[words.at(1)] = ProbeWord(words.at(1));
+    else if (command == "dialog")
+      AnswerNextDialog(driver, words);
+    else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
     else if (command == "screenshot") {
       QApplication::processEvents();

@@ -2,6 +2,7 @@
 // own: every hook and service it promises is in place afterwards, and the
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
+#include "apps/bravel/EnvironmentServices.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
@@ -46,7 +47,9 @@
 #include "platform/windowing/Cursors.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectTheme.h"
 #include "project/tests/ProjectFixture.h"
 #include "project/gui/GuiProjectServices.h"
 #include "shell/DatabaseServices.h"
@@ -203,8 +206,17 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
 
   // The project side: its classes, the environment's services, the manager.
   EXPECT_NE(component::TClassRegistry::Instance().FindClass("TVapp"), nullptr);
-  EXPECT_NE(dynamic_cast<project::gui::TGuiProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_NE(dynamic_cast<TEnvironmentProjectServices *>(&project::ProjectServices()), nullptr);
+  EXPECT_NE(dynamic_cast<TEnvironmentProjectUpgrader *>(&project::ProjectUpgrader()), nullptr);
   EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+  // The project theme finds the installed themes and takes "Default" when
+  // a project has none; new items start with their kind's source text.
+  ASSERT_TRUE(bool(project::ThemeManager().FindInstalledTheme));
+  EXPECT_TRUE(project::ThemeManager().WatchThemeUpdates);
+  ASSERT_NE(project::ThemeManager().DefaultTheme, nullptr);
+  EXPECT_EQ(project::ThemeManager().DefaultTheme->SourceName, "Default");
+  EXPECT_FALSE(project::ThemeManager().DefaultTheme->SubThemes[0].Settings.empty());
+  EXPECT_EQ(project::ThemeManager().FindInstalledTheme("No Such Theme"), nullptr);
   EXPECT_TRUE(bravel::editor::EditorSearchSettings().ShowNotFound);
 
   // The wait window shows its start-up text until the deferred start-up step.
@@ -417,6 +429,37 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_FALSE(themes::ThemeManagerExists());
   EXPECT_EQ(dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices()), nullptr);
   EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
+}
+
+TEST(SourceTemplates, EachKindStartsWithItsOwnTextInEachLanguage) {
+  struct TCase {
+    int Language, Kind, Side;
+    const char *Contains, *Lacks;
+  };
+  const TCase cases[] = {
+      {0, project::ikTable, project::ssServer, "%2Provider = Class(TableProvider)", "QueryProvider"},
+      {0, project::ikQuery, project::ssServer, "%2Provider = Class(QueryProvider)", "TableProvider"},
+      {1, project::ikReport, project::ssServer, "Inherits Report", "Form"},
+      {2, project::ikWidget, project::ssServer, "public class %2 : Widget", "Form"},
+      {0, project::ikWebMethod, project::ssServer, "Procedure %2.Execute;", "HandleResponse"},
+      {0, project::ikWebMethod, project::ssBrowser, "Procedure %2.HandleResponse;", "Execute"},
+      {1, project::ikWebMethod, project::ssBrowser, "Public Overrides Sub HandleResponse\r\n", "Execute"},
+      {2, project::ikWebMethod, project::ssBrowser, "    }\r\n\r\n}", "Execute"},
+      {3, project::ikModule, project::ssServer, "package %1;", "class"},
+      {0, project::ikProject, project::ssServer, "%2Vapp = Class(TVapp)", "%2 ="},
+      {2, project::ikWidget, project::ssDesign, "RegisterWidget('%2');", "namespace"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Language) + "/" + std::to_string(c.Kind) + "/" + std::to_string(c.Side));
+    const std::string text = NewItemSourceTemplate(c.Language, c.Kind, c.Side);
+    EXPECT_NE(text.find(c.Contains), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.Lacks), std::string::npos) << text;
+  }
+  // Pages and generic items start empty; the module's Pascal text whole.
+  EXPECT_EQ(NewItemSourceTemplate(0, project::ikPage, project::ssServer), "");
+  EXPECT_EQ(NewItemSourceTemplate(0, project::ikGeneric, project::ssServer), "");
+  EXPECT_EQ(NewItemSourceTemplate(0, project::ikModule, project::ssBrowser),
+            "Unit %1;\r\n\r\nInterface\r\n\r\nImplementation\r\n\r\nEnd.");
 }
 
 } // namespace

@@ -207,6 +207,24 @@ TEST(TBRMemo, SearchInScopesAndGlobalHandOff) {
   EXPECT_TRUE(source.Undo());
   EXPECT_EQ(source.Text(), "one two one\nthree one\n");
 
+  // Replacing all over several lines keeps the marks of the lines and the
+  // caret on its text, and undoes as one step.
+  source.SetText("one\nkeep\none two\n");
+  source.SetLineMark(1, MarkEnabledBreakpoint, true);
+  memo.setCursorPosition(2, 4);
+  s.Scope = 0;
+  s.ReplaceText = "eins";
+  EXPECT_EQ(memo.Search(s, true), 2);
+  EXPECT_EQ(source.Text(), "eins\nkeep\neins two\n");
+  EXPECT_EQ(source.LinesWithMark(MarkEnabledBreakpoint), std::vector<int>{1});
+  int line = 0, column = 0;
+  memo.getCursorPosition(&line, &column);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(column, 5);
+  EXPECT_TRUE(source.Undo());
+  EXPECT_EQ(source.Text(), "one\nkeep\none two\n");
+  source.SetText("one two one\nthree one\n");
+
   int global = 0;
   TBRMemo::SetGlobalSearchHandler([&](const TEditorSearchSettings &) { ++global; });
   s.Scope = 2;

@@ -5,13 +5,16 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,4 +162,93 @@ TEST(TBRMemo, GotoLineNumberClampsToTheText) {
     memo.getCursorPosition(&line, &column);
     EXPECT_EQ(line, c.Line);
   }
+}
+
+// The editor's dialog commands, each answered the way a user would.
+TEST(RunSearchCommand, OpensItsDialogThenSearchesReplacesOrMoves) {
+  using TAnswer = std::function<void(QDialog &)>;
+  auto find = [](const char *text) {
+    return TAnswer([text](QDialog &dialog) {
+      dynamic_cast<TSrchDialog &>(dialog).SearText->setEditText(text);
+      dialog.accept();
+    });
+  };
+  struct TCase {
+    const char *Name;
+    TSearchCommand Command;
+    TAnswer Answer; // none: no dialog opens
+    TSearchOutcome Outcome;
+    const char *Selection;
+    int CaretLine;
+    const char *Text;
+  };
+  const char *text = "alpha beta\ngamma beta\ndelta";
+  const TCase cases[] = {
+      {"find", TSearchCommand::Find, find("beta"), TSearchOutcome::Done, "beta", 0, text},
+      {"find again", TSearchCommand::FindAgain, {}, TSearchOutcome::Done, "beta", 1, text},
+      // The selection stays where the last search left it.
+      {"nothing found", TSearchCommand::Find, find("zeta"), TSearchOutcome::NotFound, "beta", 1, text},
+      {"cancelled", TSearchCommand::Find, [](QDialog &dialog) { dialog.reject(); }, TSearchOutcome::Cancelled, "beta",
+       1, text},
+      {"replace all",
+       TSearchCommand::Replace,
+       [](QDialog &dialog) {
+         auto &replace = dynamic_cast<TReplDialog &>(dialog);
+         replace.SearText->setEditText("beta");
+         replace.ReplText->setEditText("B");
+         replace.ReplaceAllClicked();
+       },
+       TSearchOutcome::Done, "", 1, "alpha B\ngamma B\ndelta"},
+      {"go to line",
+       TSearchCommand::GotoLine,
+       [](QDialog &dialog) {
+         dynamic_cast<TFrmGotoLineDlg &>(dialog).PropEdit->setText("3");
+         dialog.accept();
+       },
+       TSearchOutcome::Done, "", 2, "alpha B\ngamma B\ndelta"},
+  };
+  TEditorSearchSettings settings;
+  TBRMemoSource source;
+  source.SetText(text);
+  TBRMemo memo;
+  memo.SetSource(&source);
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    bool answered = false;
+    if (c.Answer)
+      QTimer::singleShot(0, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+          answered = true;
+          c.Answer(*dialog);
+        }
+      });
+    EXPECT_EQ(RunSearchCommand(memo, c.Command, nullptr, settings), c.Outcome);
+    EXPECT_EQ(answered, bool(c.Answer));
+    EXPECT_EQ(memo.selectedText().toStdString(), c.Selection);
+    int line = 0, column = 0;
+    memo.getCursorPosition(&line, &column);
+    EXPECT_EQ(line, c.CaretLine);
+    EXPECT_EQ(source.Text(), c.Text);
+  }
+}
+
+TEST(RunSearchCommand, FindAgainAsksFirstAndTheGlobalScopeHandsOver) {
+  TEditorSearchSettings settings;
+  TBRMemoSource source;
+  source.SetText("one two");
+  TBRMemo memo;
+  memo.SetSource(&source);
+  std::vector<std::string> global;
+  TBRMemo::SetGlobalSearchHandler([&global](const TEditorSearchSettings &s) { global.push_back(s.TextToFind); });
+  QTimer::singleShot(0, [] {
+    auto *dialog = dynamic_cast<TSrchDialog *>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "nothing searched yet: the find dialog asks";
+    dialog->SearText->setEditText("two");
+    dialog->ScopeGroup->SetItemIndex(2);
+    dialog->accept();
+  });
+  EXPECT_EQ(RunSearchCommand(memo, TSearchCommand::FindAgain, nullptr, settings), TSearchOutcome::Done);
+  EXPECT_EQ(global, std::vector<std::string>{"two"});
+  EXPECT_FALSE(memo.hasSelectedText());
+  TBRMemo::SetGlobalSearchHandler(nullptr);
 }

@@ -8,6 +8,7 @@
 
 #include "database/DBAddress.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "foundation/gui/WaitWindow.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 #include "project/DatabaseServer.h"
@@ -100,6 +101,30 @@ TEST_F(ProjectGuiTest, LoginDialogShowsItsMessageOnlyWhenThereIsOne) {
     EXPECT_FALSE(TDBLoginDialog::Execute(user, password, message, remember));
     EXPECT_EQ(user, "u");
   }
+}
+
+TEST_F(ProjectGuiTest, NestedWaitMessagesUnlockTheMainWindowAtTheirLastHide) {
+  // Opening a project shows "Opening Project..." around the project's own
+  // messages: the main window takes input again only after the last hide,
+  // and then for good.
+  QWidget mainWindow;
+  mainWindow.show();
+  fgui::StartWaitWindow();
+  fgui::SetWaitWindowOwner(&mainWindow);
+  TProjectServices &services = ProjectServices();
+  services.ShowWaitMessage("Opening Project...");
+  services.ShowWaitMessage("Closing Project...");
+  EXPECT_FALSE(mainWindow.isEnabled());
+  services.HideWaitMessage();
+  EXPECT_FALSE(mainWindow.isEnabled());
+  EXPECT_EQ(fgui::GetWaitWindowText(), "Opening Project...");
+  services.HideWaitMessage();
+  EXPECT_TRUE(mainWindow.isEnabled());
+  // A hide without a show changes nothing.
+  services.HideWaitMessage();
+  EXPECT_TRUE(mainWindow.isEnabled());
+  fgui::SetWaitWindowOwner(nullptr);
+  fgui::StopWaitWindow();
 }
 
 } // namespace

@@ -1,0 +1,155 @@
+// The program's answers to the project model.
+#include "apps/bravel/EnvironmentServices.h"
+
+#include <algorithm>
+
+#include "compiler/build/Compiler.h"
+#include "compiler/model/Diagnostics.h"
+#include "foundation/Hooks.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectTheme.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/MainForm.h"
+#include "shell/RibbonActions.h"
+#include "shell/RobotEvents.h"
+#include "themes/Themes.h"
+
+namespace bravel::app {
+
+namespace {
+
+TEnvironmentProjectServices GProjectServices;
+TEnvironmentProjectUpgrader GUpgrader;
+std::unique_ptr<TInstalledThemes> GInstalledThemes;
+
+shell::TDocumentTabs *Tabs() {
+  shell::TMainForm *form = shell::TMainForm::Instance();
+  return form ? form->DocumentTabs() : nullptr;
+}
+
+project::TBRProjectItem *ItemOfTab(shell::TDocumentTabItem *tab) {
+  auto *form = dynamic_cast<shell::TItemEditorForm *>(shell::GetTabForm(tab));
+  return form ? &form->Item() : nullptr;
+}
+
+} // namespace
+
+// ---- project services
+
+void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *project) {
+  shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
+}
+
+void TEnvironmentProjectServices::ActivateRibbonGroup(const std::string &group) {
+  shell::RibbonActions().ActivateGroup(group);
+}
+
+void TEnvironmentProjectServices::ShowItemEditor(project::TBRProjectItem &item) {
+  shell::TDocumentTabs *tabs = Tabs();
+  shell::TItemEditorForm *form = shell::EditorFormOf(item);
+  if (!tabs || !form)
+    return;
+  tabs->Panel()->SetCurrentForm(form);
+  shell::RibbonActions().SetCommandModule(form->CommandModule());
+}
+
+std::vector<project::TBRProjectItem *> TEnvironmentProjectServices::Documents() {
+  shell::TDocumentTabs *tabs = Tabs();
+  if (!tabs)
+    return TGuiProjectServices::Documents();
+  std::vector<project::TBRProjectItem *> items;
+  for (int i = 0; i < tabs->TabCount(); ++i)
+    if (project::TBRProjectItem *item = ItemOfTab(tabs->TabItem(i)))
+      if (std::find(items.begin(), items.end(), item) == items.end())
+        items.push_back(item);
+  return items;
+}
+
+project::TBRProjectItem *TEnvironmentProjectServices::ActiveDocument() {
+  shell::TDocumentTabs *tabs = Tabs();
+  if (!tabs)
+    return TGuiProjectServices::ActiveDocument();
+  const int index = tabs->TabIndex();
+  return index >= 0 ? ItemOfTab(tabs->TabItem(index)) : nullptr;
+}
+
+// ---- upgrader
+
+void TEnvironmentProjectUpgrader::RequestLoadAndBind(project::TBRProject &project) {
+  compiler::model::TSourceReferenceList sources;
+  if (project.HasServerSide())
+    sources.AddReference(compiler::model::TargetServer, project.GetName() + "Vapp");
+  if (project.HasBrowserSide())
+    sources.AddReference(compiler::model::TargetBrowser, project.GetName() + "Vapp");
+  compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, false, true);
+}
+
+// ---- installed themes
+
+TInstalledThemes::TInstalledThemes() = default;
+TInstalledThemes::~TInstalledThemes() = default;
+
+const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
+  const auto known = FThemes.find(name);
+  if (known != FThemes.end())
+    return known->second.get();
+  const themes::TDesignTheme *installed = nullptr;
+  try {
+    installed = themes::ThemeManager().FindTheme(name, true);
+  } catch (const std::exception &error) {
+    // Unreadable installed themes leave the project its own copy.
+    foundation::ReportError(project::ErrorText(error));
+  }
+  if (!installed) {
+    FThemes[name] = nullptr;
+    return nullptr;
+  }
+  // The project keeps a copy of the installed theme's four parts.
+  auto copy = std::make_unique<project::TDesignTheme>();
+  copy->SourceName = installed->GetThemeName();
+  copy->FileDate = installed->GetFileDate();
+  for (project::TSubTheme &part : copy->SubThemes) {
+    rtl::TStringList keys;
+    installed->ThemeFile().ReadSection(part.SectionName, keys);
+    for (int i = 0; i < keys.Count(); ++i)
+      part.Settings.emplace_back(keys[i], installed->ThemeFile().ReadString(part.SectionName, keys[i], ""));
+  }
+  return (FThemes[name] = std::move(copy)).get();
+}
+
+// ---- install
+
+void InstallEnvironmentServices() {
+  project::SetProjectServices(&GProjectServices);
+  project::SetProjectUpgrader(&GUpgrader);
+  project::SetSourceTemplateHook(NewItemSourceTemplate);
+  // A project without a theme of its own takes the installed "Default";
+  // one that names an installed theme is offered its newer versions.
+  GInstalledThemes = std::make_unique<TInstalledThemes>();
+  project::TThemeManager &projectThemes = project::ThemeManager();
+  projectThemes.FindInstalledTheme = [](const std::string &name) { return GInstalledThemes->Find(name); };
+  projectThemes.WatchThemeUpdates = true;
+  if (const project::TDesignTheme *standard = GInstalledThemes->Find("Default")) {
+    projectThemes.DefaultTheme = std::make_unique<project::TDesignTheme>();
+    projectThemes.DefaultTheme->AssignTheme(*standard);
+  }
+}
+
+void UninstallEnvironmentServices() {
+  project::TThemeManager &projectThemes = project::ThemeManager();
+  projectThemes.FindInstalledTheme = nullptr;
+  projectThemes.WatchThemeUpdates = false;
+  projectThemes.DefaultTheme.reset();
+  GInstalledThemes.reset();
+  project::SetSourceTemplateHook(nullptr);
+  project::SetProjectUpgrader(nullptr);
+  if (&project::ProjectServices() == &GProjectServices)
+    project::SetProjectServices(nullptr);
+}
+
+} // namespace bravel::app

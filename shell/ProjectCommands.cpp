@@ -1,0 +1,79 @@
+// The project and document commands of the common actions.
+#include "shell/ProjectCommands.h"
+
+#include <filesystem>
+
+#include <QFileDialog>
+
+#include "foundation/Hooks.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "shell/DocumentTabs.h"
+
+namespace bravel::shell {
+
+namespace fs = std::filesystem;
+
+void OpenProjectCommand(const std::string &fileName) {
+  if (project::TProjectManager *manager = project::ProjectManager())
+    manager->OpenProject(fileName);
+}
+
+void NewProjectCommand(const std::string &fileName) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager)
+    return;
+  std::string target = fileName;
+  if (target.empty()) {
+    target = QFileDialog::getSaveFileName(foundation::gui::MainForm(), QStringLiteral("New Project"),
+                                          QString::fromStdString(manager->NewProjectFileName()),
+                                          QStringLiteral("Bravel Projects (*.bvp)"))
+                 .toStdString();
+    if (target.empty())
+      return;
+  }
+  if (!project::TProjectManager::IsProjectFileName(target))
+    target += ".bvp";
+  std::error_code error;
+  if (fs::exists(target, error)) {
+    project::ProjectServices().ShowError("The project file " + target + " exists already.");
+    return;
+  }
+  if (!manager->CloseCurrentProject())
+    return;
+  project::TBRProject *made = nullptr;
+  try {
+    fs::create_directories(fs::path(target).parent_path());
+    made = new project::TBRProject(target, "utf-8", 0, true);
+    made->Open(false, 0);
+    made->Save();
+  } catch (const std::exception &e) {
+    project::ProjectServices().ShowError(project::ErrorText(e));
+    if (made && manager->Project == made) {
+      if (made->HasEditor())
+        made->Close(true);
+      else
+        project::ProjectServices().ProjectClosed(*made);
+      project::ProjectServices().ProcessMessages();
+    }
+  }
+}
+
+void SaveCurrentDocument() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  if (!tabs || tabs->TabIndex() < 0)
+    return;
+  // A document without changes has nothing to write.
+  if (TDocumentForm *form = GetTabForm(tabs->TabItem(tabs->TabIndex())); form && form->IsModified())
+    form->Save();
+}
+
+void SaveAllDocuments() {
+  if (project::TProjectManager *manager = project::ProjectManager())
+    manager->SaveAll();
+}
+
+} // namespace bravel::shell

@@ -1,0 +1,21 @@
+// The commands of the common actions that work on projects and documents:
+// open, new project, save, save all.
+#pragma once
+
+#include <string>
+
+namespace bravel::shell {
+
+// Opens a project or files: the name given, else those chosen in the open
+// dialog.
+void OpenProjectCommand(const std::string &fileName);
+// Creates an empty folder project, at the name given or one chosen in the
+// save dialog (the first free default name offered), and opens it. The
+// open project closes first (its questions may refuse).
+void NewProjectCommand(const std::string &fileName);
+// Saves the current document tab's document.
+void SaveCurrentDocument();
+// Saves every modified item and document.
+void SaveAllDocuments();
+
+} // namespace bravel::shell

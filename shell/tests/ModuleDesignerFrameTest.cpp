@@ -1,0 +1,255 @@
+// The code views of module editors: the stream they load and save, the
+// modified mark, which views a module shows, and the highlighter chosen.
+#include "shell/ModuleDesignerFrame.h"
+#include "shell/ModuleEditor.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
+
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "database/FileSystemStorage.h"
+#include "database/StorageRecord.h"
+#include "editor/HighlightParser.h"
+#include "editor/gui/Memo.h"
+#include "foundation/BRClasses.h"
+#include "foundation/FileUtils.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "shell/RobotEvents.h"
+
+namespace bravel::shell {
+namespace {
+
+using editor::THighlightLanguage;
+
+class TErrors : public project::TProjectServices {
+public:
+  TErrors() { project::SetProjectServices(this); }
+  ~TErrors() override { project::SetProjectServices(nullptr); }
+  void ShowError(const std::string &text) override { Errors.push_back(text); }
+  std::vector<std::string> Errors;
+};
+
+// A project on a folder store in a fresh temporary folder, whose modules
+// are the environment's own.
+class ModuleDesignerFrameTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    database::ClearDriverRegistry();
+    database::RegisterFileSystemDrivers();
+    Folder = foundation::CreateUniqueTempFolder();
+    std::ofstream(Folder + "App.bvp") << "";
+    project::SetProjectManager(&Manager);
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "App.bvp");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    Project = std::make_unique<project::TBRProject>("App", Folder + "App.bvp", Charset(), std::move(store));
+    Manager.Project = Project.get();
+  }
+  void TearDown() override {
+    Manager.Project = nullptr;
+    Project.reset();
+    project::SetProjectManager(nullptr);
+    std::filesystem::remove_all(Folder);
+    database::ClearDriverRegistry();
+  }
+
+  // A stored module: its "ModuleKind" field, language and server code.
+  TBRModule &AddModule(const std::string &name, const std::string &moduleKind = "", int language = 0,
+                       const std::string &serverCode = "") {
+    auto &module = static_cast<TBRModule &>(Project->AddItem(std::make_unique<TBRModule>(Project.get(), name)));
+    EXPECT_TRUE(module.Data->CheckOut(true, true));
+    module.Data->SetField(project::ifModuleKind, moduleKind);
+    module.Data->SetCodeLanguage(language);
+    if (!serverCode.empty())
+      module.Data->GetEditStream(database::sdServerCode)->WriteBuffer(serverCode.data(), int32_t(serverCode.size()));
+    module.Data->CheckIn(false);
+    module.Data->Load(false);
+    return module;
+  }
+  std::string StoredCode(project::TBRProjectItem &item, int stream) {
+    item.Data->Load(false);
+    EXPECT_TRUE(item.Data->CheckOut(false, true));
+    foundation::TBRMemoryStream bytes;
+    item.Data->CopyStream(bytes, stream);
+    item.Data->CheckIn(false);
+    return std::string(bytes.Bytes());
+  }
+  static TModuleDesignerFrame &CodeFrame(project::TBRProjectItem &item, const std::string &name = "Code") {
+    return dynamic_cast<TModuleDesignerFrame &>(item.Editor->FrameByName(name));
+  }
+
+  virtual std::string Charset() const { return "utf-8"; }
+
+  TErrors Services;
+  project::TProjectManager Manager;
+  std::string Folder;
+  std::unique_ptr<project::TBRProject> Project;
+};
+
+TEST_F(ModuleDesignerFrameTest, LoadsTheServerCodeAndSavesTheEditedTextBack) {
+  TBRModule &module = AddModule("Util", "Server", 0, "unit Util;\r\n\r\nend.");
+  module.Open(true, project::ooShowTab);
+  ASSERT_TRUE(module.HasEditor());
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  EXPECT_EQ(VisibleCodeFrame(module), &frame);
+  EXPECT_EQ(frame.Text(), "unit Util;\r\n\r\nend.");
+  EXPECT_FALSE(frame.Modified) << "loading is no edit";
+  EXPECT_FALSE(module.IsModified());
+
+  // Typing into the view edits the source and marks the frame modified.
+  QWidget window;
+  QWidget *view = frame.CreateView(&window);
+  EXPECT_EQ(frame.CreateView(&window), view) << "one view per frame";
+  ASSERT_NE(frame.GetMemo(), nullptr);
+  EXPECT_EQ(frame.GetMemo()->GetSource(), &frame.Source());
+  frame.GetMemo()->setCursorPosition(1, 0);
+  QTest::keyClicks(frame.GetMemo()->viewport(), "uses Sys;");
+  EXPECT_TRUE(frame.Modified);
+  EXPECT_GT(frame.ModifiedTime, 0);
+  EXPECT_TRUE(module.IsModified());
+
+  // The save writes the text, with a final line break dropped.
+  frame.Source().InsertText(2, 4, "\n");
+  EXPECT_TRUE(module.Save());
+  EXPECT_TRUE(Services.Errors.empty());
+  EXPECT_FALSE(frame.Modified);
+  EXPECT_FALSE(frame.Source().Modified());
+  EXPECT_EQ(StoredCode(module, database::sdServerCode), "unit Util;\r\nuses Sys;\r\nend.");
+  EXPECT_EQ(StoredCode(module, database::sdBrowserCode), "") << "the unchanged browser view writes nothing";
+
+  // Opened again, the view holds what was saved.
+  module.Close(false);
+  module.Open(true, project::ooShowTab);
+  EXPECT_EQ(CodeFrame(module).Text(), "unit Util;\r\nuses Sys;\r\nend.");
+  EXPECT_FALSE(module.IsModified());
+  module.Close(false);
+}
+
+// Records the frames of the modified events it gets.
+class TModifiedRecorder : public TRobot {
+public:
+  explicit TModifiedRecorder(std::vector<void *> &seen) {
+    On({rk::ItemModified}, [&seen](TRobotEvent &event) { seen.push_back(static_cast<TModifiedEvent &>(event).Frame); });
+  }
+  const char *Name() const override { return "TModifiedRecorder"; }
+};
+
+// A project whose text is stored in a one-byte character set.
+class ModuleDesignerFrameLatinTest : public ModuleDesignerFrameTest {
+protected:
+  std::string Charset() const override { return "windows-1252"; }
+};
+
+TEST_F(ModuleDesignerFrameLatinTest, TheEditorHoldsUtf8AndTheStreamTheProjectsCharacterSet) {
+  TBRModule &module = AddModule("Caf", "Server", 0, "// caf\xE9");
+  module.Open(true, project::ooShowTab);
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  EXPECT_EQ(frame.Text(), "// caf\xC3\xA9");
+  frame.Source().InsertText(0, 8, " \xC3\xBC");
+  EXPECT_TRUE(module.Save());
+  EXPECT_EQ(StoredCode(module, database::sdServerCode), "// caf\xE9 \xFC");
+  module.Close(false);
+}
+
+TEST_F(ModuleDesignerFrameTest, AnEditTellsTheRobotsOfTheModifiedFrame) {
+  std::vector<void *> seen;
+  new TModifiedRecorder(seen);
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOn, nullptr));
+  TBRModule &module = AddModule("Util", "Server", 0, "unit Util;");
+  module.Open(true, project::ooShowTab);
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  EXPECT_TRUE(seen.empty()) << "loading sends nothing";
+  frame.Source().InsertText(0, 0, "x");
+  EXPECT_EQ(seen, std::vector<void *>{&frame});
+  module.Close(false);
+  FreeRobotEventManager();
+}
+
+TEST_F(ModuleDesignerFrameTest, AModuleShowsTheViewsOfItsSides) {
+  struct TCase {
+    const char *ModuleKind;
+    const char *Shown;
+    bool Server, Browser;
+  };
+  const TCase cases[] = {{"", "Code", true, false},
+                         {"Server", "Code", true, false},
+                         {"Browser", "BrowserCode", false, true},
+                         {"dual", "BrowserCode", true, true},
+                         {"2", "BrowserCode", true, true}};
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.ModuleKind);
+    TBRModule &module = AddModule("M" + std::to_string(n++), c.ModuleKind);
+    module.Open(true, project::ooShowTab);
+    ASSERT_NE(VisibleCodeFrame(module), nullptr);
+    EXPECT_EQ(VisibleCodeFrame(module)->Name, c.Shown);
+    EXPECT_EQ(module.GetCategory(), "Module");
+    EXPECT_EQ(CodeFrame(module, "Code").IsAvailable(), c.Server);
+    EXPECT_EQ(CodeFrame(module, "BrowserCode").IsAvailable(), c.Browser);
+    EXPECT_EQ(CodeFrame(module, "Code").GetDebugDomain(), 3);
+    EXPECT_EQ(CodeFrame(module, "BrowserCode").GetDebugDomain(), 2);
+    EXPECT_FALSE(module.Editor->HasFrame("DesignCode"));
+    module.Close(false);
+  }
+}
+
+TEST_F(ModuleDesignerFrameTest, TheHighlighterFollowsTheLanguageOrTheFileExtension) {
+  struct TCase {
+    int Language;
+    const char *FileName;
+    THighlightLanguage Expected;
+  };
+  const TCase cases[] = {{0, "", THighlightLanguage::Pascal},        {1, "", THighlightLanguage::Basic},
+                         {2, "", THighlightLanguage::CSharp},        {3, "", THighlightLanguage::Java},
+                         {0, "site.CSS", THighlightLanguage::Css},   {0, "app.js", THighlightLanguage::JavaScript},
+                         {0, "page.htm", THighlightLanguage::Html},  {0, "data.xml", THighlightLanguage::Xml},
+                         {0, "notes", THighlightLanguage::Pascal},   {1, "site.css", THighlightLanguage::Basic}};
+  int n = 0;
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Language) + " " + c.FileName);
+    TBRModule &module = AddModule("L" + std::to_string(n++), "Dual", c.Language);
+    module.Data->FileName = c.FileName;
+    module.Open(true, project::ooShowTab);
+    for (const char *view : {"Code", "BrowserCode"}) {
+      TModuleDesignerFrame &frame = CodeFrame(module, view);
+      ASSERT_NE(frame.Parser(), nullptr);
+      EXPECT_EQ(frame.Parser()->Language(), c.Expected);
+      if (auto *dialect = dynamic_cast<const editor::TBravelLanguageVisualParser *>(frame.Parser().get())) {
+        EXPECT_EQ(dialect->ServerView(), frame.IsServerView());
+      }
+    }
+    module.Close(false);
+  }
+}
+
+std::string ModuleTemplate(int language, int kind, int side) {
+  return language == 0 && kind == project::ikModule && side == project::ssServer ? "unit %1;\r\n\r\nend.\r\n" : "";
+}
+
+TEST_F(ModuleDesignerFrameTest, ANewModuleStartsWithItsTemplateAndAnEmptySavedOneStaysEmpty) {
+  project::SetSourceTemplateHook(ModuleTemplate);
+  TBRModule &module = AddModule("Fresh", "Server");
+  module.SetUnsaved(true);
+  module.Open(true, project::ooShowTab);
+  EXPECT_EQ(CodeFrame(module).Text(), "unit Fresh;\r\n\r\nend.");
+  EXPECT_EQ(CodeFrame(module, "BrowserCode").Text(), "") << "a server module has no browser code";
+  CodeFrame(module).Source().SetText("");
+  CodeFrame(module).SetModified(true);
+  EXPECT_TRUE(module.Save());
+  module.Close(false);
+  module.Open(true, project::ooShowTab);
+  EXPECT_EQ(CodeFrame(module).Text(), "");
+  module.Close(false);
+  project::SetSourceTemplateHook(nullptr);
+}
+
+} // namespace
+} // namespace bravel::shell
