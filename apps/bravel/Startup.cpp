@@ -6,6 +6,7 @@
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
+#include "controls/Startup.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
@@ -221,6 +222,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // installed themes read, on first use.
     themes::SetThemeEventSink(SendThemeEvent);
     themes::SetThemeStyleServices(EnvironmentThemeStyleServices());
+    // The design-time control classes, their reader hooks and the layout
+    // manager, before any design is read. No browser host yet: flows are
+    // laid out as floating blocks.
+    controls::Initialize({});
+    FControlsStarted = true;
     // The project side: its services show the environment's boxes and the
     // login dialog, tell the main window of opened and closed projects,
     // and reach the robots, the document tabs and the command modules; the
@@ -325,6 +331,9 @@ void TStartup::ShutDown() {
     project::SetProjectManager(nullptr);
   FProjectManager.reset();
   shell::FreeStatusbarManager();
+  if (FControlsStarted)
+    controls::Finalize();
+  FControlsStarted = false;
   themes::FreeThemeManager();
   themes::SetThemeStyleServices({});
   themes::SetThemeEventSink(nullptr);

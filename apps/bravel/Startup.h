@@ -87,6 +87,7 @@ private:
   std::unique_ptr<shell::TMainForm> FMainForm;
   std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
+  bool FControlsStarted = false;
   bool FWaitWindowStarted = false;
   bool FWaitTextShown = false;
 };

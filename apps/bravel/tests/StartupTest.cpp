@@ -111,7 +111,8 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   auto startup = std::make_unique<TStartup>(Argc, Argv);
 
   // Classes found by name by the component streams.
-  for (const char *name : {"TComponent", "TLocaleInfo", "TNumericLocale", "TDateTimeLocale"}) {
+  for (const char *name : {"TComponent", "TLocaleInfo", "TNumericLocale", "TDateTimeLocale", "TBRControl",
+                           "TBRContainer", "TBRWinContainer", "AdaptedControl"}) {
     SCOPED_TRACE(name);
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
