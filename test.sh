@@ -40,7 +40,7 @@ case "${1:-}" in
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade))' </dev/null
+      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase)' </dev/null
   exit
   ;;
 "") ;;

@@ -30,9 +30,9 @@ TEST(TFlowLayout, VerticalStackCollapsesGapsBetweenMargins) {
   // Three children with (10, 20) and (-5, -8) between them.
   std::vector<TLayoutItem> items = {Item(50, 30, 0, 5, 0, 10), Item(50, 30, 0, 20, 0, -5), Item(50, 30, 0, -8, 0, 3)};
   LayoutVertStack(items, TRect{0, 0, 200, 300});
-  EXPECT_EQ(items[0].Top, 5);
-  EXPECT_EQ(items[1].Top - (items[0].Top + items[0].Height), 20);
-  EXPECT_EQ(items[2].Top - (items[1].Top + items[1].Height), -8);
+  EXPECT_EQ(+items[0].Top, 5);
+  EXPECT_EQ(+items[1].Top - (items[0].Top + items[0].Height), 20);
+  EXPECT_EQ(+items[2].Top - (items[1].Top + items[1].Height), -8);
 }
 
 TEST(TFlowLayout, HorizontalStackAddsMarginsAndJustifiesHeight) {
@@ -40,11 +40,11 @@ TEST(TFlowLayout, HorizontalStackAddsMarginsAndJustifiesHeight) {
   items[0].VerticalPlacement = uint8_t(TVerticalPlacement::vpJustify);
   items[1].HorizontalPlacement = uint8_t(THorizontalPlacement::hpJustify); // no effect across
   LayoutHorzStack(items, TRect{2, 1, 302, 101});
-  EXPECT_EQ(items[0].Left, 7);
-  EXPECT_EQ(items[0].Top, 4);
-  EXPECT_EQ(items[0].Height, 93);
-  EXPECT_EQ(items[1].Left - (items[0].Left + items[0].Width), 30);
-  EXPECT_EQ(items[1].Width, 30);
+  EXPECT_EQ(+items[0].Left, 7);
+  EXPECT_EQ(+items[0].Top, 4);
+  EXPECT_EQ(+items[0].Height, 93);
+  EXPECT_EQ(+items[1].Left - (items[0].Left + items[0].Width), 30);
+  EXPECT_EQ(+items[1].Width, 30);
 }
 
 TEST(TFlowLayout, InvisibleChildTakesNoRoomAndKeepsItsValues) {
@@ -54,10 +54,10 @@ TEST(TFlowLayout, InvisibleChildTakesNoRoomAndKeepsItsValues) {
   items[1].Top = 456;
   items[2].HorizontalPlacement = uint8_t(THorizontalPlacement::hpJustify);
   LayoutVertStack(items, TRect{0, 0, 6, 300});
-  EXPECT_EQ(items[1].Left, 123);
-  EXPECT_EQ(items[1].Top, 456);
-  EXPECT_EQ(items[2].Top, 30 + 20); // the gap of the visible neighbours
-  EXPECT_EQ(items[2].Width, 0);     // never below 0
+  EXPECT_EQ(+items[1].Left, 123);
+  EXPECT_EQ(+items[1].Top, 456);
+  EXPECT_EQ(+items[2].Top, 30 + 20); // the gap of the visible neighbours
+  EXPECT_EQ(+items[2].Width, 0);     // never below 0
 }
 
 TEST(TFlowLayout, FloatingBlocksWrapAndDropBelowTallerBlocks) {
@@ -69,8 +69,8 @@ TEST(TFlowLayout, FloatingBlocksWrapAndDropBelowTallerBlocks) {
   const TPoint expected[] = {{0, 0}, {40, 0}, {40, 10}, {5, 32}};
   for (size_t i = 0; i < items.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(items[i].Left, expected[i].X);
-    EXPECT_EQ(items[i].Top, expected[i].Y);
+    EXPECT_EQ(+items[i].Left, expected[i].X);
+    EXPECT_EQ(+items[i].Top, expected[i].Y);
   }
   // A block wider than the area stays at the left edge.
   std::vector<TLayoutItem> wide = {Item(150, 10)};
@@ -175,8 +175,8 @@ TEST(FloatingBlocks, FallbackPlacesBlocksWhereTheBrowserDoes) {
     LayoutFloatingBlocks(blocks, cases[c].Width);
     for (size_t b = 0; b < blocks.size(); ++b) {
       SCOPED_TRACE("case " + std::to_string(c + 1) + " block " + std::to_string(b + 1));
-      EXPECT_EQ(blocks[b].Left, cases[c].Expected[b].first);
-      EXPECT_EQ(blocks[b].Top, cases[c].Expected[b].second);
+      EXPECT_EQ(+blocks[b].Left, cases[c].Expected[b].first);
+      EXPECT_EQ(+blocks[b].Top, cases[c].Expected[b].second);
     }
   }
 }
