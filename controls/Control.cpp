@@ -2,6 +2,7 @@
 #include "controls/Control.h"
 
 #include "controls/Container.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/FlowLayout.h"
 #include "controls/Handles.h"
@@ -91,6 +92,11 @@ TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
 
 TBRControl::~TBRControl() {
   FDestroying = true;
+  if (FImageEffect) {
+    FImageEffect->OwnerDestroying();
+    delete FImageEffect;
+    FImageEffect = nullptr;
+  }
   DetachFromParent();
 }
 
@@ -247,6 +253,8 @@ void TBRControl::SetBounds(int left, int top, int width, int height) {
   FTop = top;
   FWidth = width;
   FHeight = height;
+  if (resized)
+    RefreshImageEffect();
   Invalidate();
   if (auto *container = GetParentContainer())
     container->ChildChanged(*this);
@@ -383,6 +391,7 @@ void TBRControl::SetCaption(const std::string &value) {
     return;
   FCaption = value;
   AdjustAutoSize();
+  TextChanged();
   Invalidate();
 }
 
@@ -515,7 +524,10 @@ void TBRControl::Invalidate() {
 
 TBRWinContainer *TBRControl::GetHostWinContainer() const { return controls::GetHostWinContainer(*this); }
 
-void TBRControl::GetChildren(const std::function<void(TComponent &)> &) const {}
+void TBRControl::GetChildren(const std::function<void(TComponent &)> &proc) const {
+  if (FImageEffect && AllowImageEffects() && (!FImageEffect->IsEmpty() || NeedsImageEffect()))
+    proc(*FImageEffect);
+}
 
 void TBRControl::Loaded() {
   TComponent::Loaded();
@@ -639,6 +651,7 @@ void TBRControl::ApplyState(const std::string &state, bool refresh) {
   if (refresh && !Loading()) {
     if (!state.empty())
       GetStyleItem(state);
+    UpdateImageEffects(true);
     Invalidate();
   }
 }
@@ -688,6 +701,8 @@ void TBRControl::RefreshThemedValue(const std::string &name) {
     BorderColorChanged();
   if (name.empty() || rtl::SameText(name, "Alignment"))
     AlignmentChanged();
+  if (name.empty() || rtl::SameText(name, "Effect") || rtl::SameText(name, "Style"))
+    UpdateImageEffect(false);
   Invalidate();
 }
 
@@ -789,10 +804,12 @@ bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRe
   ForEachChild(control, [&](TBRControl &child) {
     ApplyStylePropertyRecursive(child, styleRef, state, restoreBounds, onlyUseDefault, applying);
   });
+  control.UpdateImageEffects(false);
   return result;
 }
 
 void TBRControl::ApplyStyleByName(const std::string &styleName) {
+  FreeImageEffect();
   FAppliedState.clear();
   ApplyStylePropertyRecursive(*this, styleName, {}, false, false, false);
 }
@@ -814,6 +831,7 @@ bool TBRControl::HasNamedStyle(const std::string &styleName) {
 }
 
 void TBRControl::ResetEffect() {
+  FreeImageEffect();
   if (FControlStyles)
     for (int i = 0; i < FControlStyles->Count(); ++i)
       if (auto *item = dynamic_cast<themes::TControlEffectItem *>(FControlStyles->GetItem(i)))
@@ -918,6 +936,106 @@ bool TBRControl::NeedsImageEffect() const {
   return false;
 }
 
+void TBRControl::ThemeStyleChanged(const std::string &styleName) {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  if (list && rtl::SameText(list->GetValue("Style"), styleName))
+    ReapplyStyleEffect();
+}
+
+// ---- the image effect ----
+
+TBRControlImageEffect *TBRControl::CreateImageEffect() { return new TBRControlImageEffect(this); }
+
+TBRControlImageEffect *TBRControl::GetImageEffect() {
+  if (!FImageEffect)
+    FImageEffect = CreateImageEffect();
+  return FImageEffect;
+}
+
+void TBRControl::FreeImageEffect() {
+  // The effect's destructor clears the field.
+  delete FImageEffect;
+  FImageEffect = nullptr;
+}
+
+TBRControlImageEffect *TBRControl::CreateComponentForReading() {
+  FreeImageEffect();
+  return GetImageEffect();
+}
+
+bool TBRControl::ImageEffectsHeld() const {
+  return Loading() || FDestroying || (FControlStyles && FControlStyles->IsUpdating());
+}
+
+void TBRControl::RefreshImageEffect() {
+  if (FImageEffect && !ImageEffectsHeld())
+    FImageEffect->Refresh();
+}
+
+void TBRControl::UpdateImageEffect(bool force) {
+  if (ImageEffectsHeld() || !AllowImageEffects())
+    return;
+  if (force || NeedsImageEffect())
+    GetImageEffect()->Refresh();
+}
+
+void TBRControl::UpdateImageEffects(bool recursive) {
+  if (ImageEffectsHeld() || !AllowImageEffects())
+    return;
+  if (FImageEffect || NeedsImageEffect())
+    GetImageEffect()->Refresh();
+  if (!recursive)
+    return;
+  const bool disabled = FAppliedState == "Disabled";
+  ForEachChild(*this, [&](TBRControl &child) {
+    if (disabled || child.FollowsOwnerState())
+      child.UpdateImageEffects(false);
+  });
+}
+
+void TBRControl::ReapplyStyleEffect() {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  const bool styled = list && (!list->GetValue("Style").empty() || !list->GetValue("Effect").empty());
+  if (FImageEffect || styled) {
+    if (!ImageEffectsHeld() && AllowImageEffects()) {
+      TBRControlImageEffect *effect = GetImageEffect();
+      if (effect->IsThemed())
+        effect->Refresh();
+      if (effect->IsEmpty() && !NeedsImageEffect())
+        FreeImageEffect();
+    }
+  }
+  if (TBRContainer *container = AsContainer()) {
+    ForEachChild(*this, [](TBRControl &child) { child.ReapplyStyleEffect(); });
+    container->RequestLayout();
+  }
+}
+
+void TBRControl::PaintImageEffect(themes::raster::TBitmap32 &canvas) const {
+  if (!AllowImageEffects() || !FImageEffect)
+    return;
+  const TBRControl *owner = const_cast<TBRControl *>(this)->GetOwnerControl();
+  FImageEffect->SetGhost(FIsShadowCopy || (owner && owner->FIsShadowCopy));
+  FImageEffect->PaintGhosted(canvas);
+}
+
+void TBRControl::ColorChanged() { RefreshImageEffect(); }
+
+void TBRControl::BorderColorChanged() {
+  if (FImageEffect && !FImageEffect->IsPlainRectangle())
+    RefreshImageEffect();
+}
+
+void TBRControl::BorderSidesChanged() {
+  if (FImageEffect && !FImageEffect->IsPlainRectangle())
+    RefreshImageEffect();
+}
+
+void TBRControl::TextChanged() {
+  if (FImageEffect && FImageEffect->UseEffectText())
+    RefreshImageEffect();
+}
+
 namespace {
 const char *const BoundNames[4] = {"Left", "Top", "Width", "Height"};
 }
@@ -957,6 +1075,7 @@ void TBRControl::SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const
 }
 
 void TBRControl::LoadSnapshot(rtl::TStream *stream) {
+  FreeImageEffect();
   ++FSnapshotLock;
   try {
     if (stream) {
@@ -1067,6 +1186,7 @@ TAlignment TBRControl::Alignment() const {
 void TBRControl::SetAlignment(TAlignment value) {
   static const char *const names[] = {"left", "right", "center"};
   GetDefaultThemedProperties().SetValue("Alignment", names[size_t(value)]);
+  RefreshImageEffect();
   AlignmentChanged();
 }
 

@@ -4,6 +4,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "platform/component/BinaryStream.h"
 #include "themes/ControlStyles.h"
@@ -56,6 +57,7 @@ void RegisterControlClasses() {
   (void)vertical;
 
   RegisterControlStyleClasses();
+  RegisterControlImageEffectClass();
   TEnumInfo &borderStyle = registry.RegisterEnum(
       "THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
   // Designs may hold the older border enumeration's names; any other name
