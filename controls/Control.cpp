@@ -5,6 +5,7 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/FlowLayout.h"
+#include "controls/GroupStyles.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Messages.h"
@@ -150,6 +151,8 @@ void TBRControl::ParentChanged() {
   if (!FDesignParent)
     return;
   Invalidate();
+  if (auto *container = dynamic_cast<TBRContainer *>(FDesignParent))
+    ApplyGroupStyleToChild(*container, *this);
   if (Loading() || FIsShadowCopy)
     return;
   if (auto *container = dynamic_cast<TBRContainer *>(FDesignParent); container && container->HasLayout())
@@ -689,7 +692,31 @@ void TBRControl::DropTemporaryStyles() const {
 
 bool TBRControl::HasStoredStyles() const {
   DropTemporaryStyles();
+  // A group member's styles travel with its container's group.
+  if (UsesContainerGroupStyle() && !IsSnapshotLocked())
+    return false;
   return FControlStyles && FControlStyles->Count() > 0;
+}
+
+bool TBRControl::UsesContainerGroupStyle() const {
+  return HasGroupStyle() && !Loading() && GetParentContainer() != nullptr;
+}
+
+void TBRControl::SetSharedStyle(const std::string &name) {
+  if (name == FGroupStyle)
+    return;
+  FGroupStyle = name;
+  SharedStyleChanged();
+  if (!name.empty() && !Loading())
+    if (TBRContainer *container = GetParentContainer())
+      ApplyGroupStyleToChild(*container, *this);
+}
+
+void TBRControl::PaddingChanged() {
+  Invalidate();
+  // A preview's padding reaches the group it shows.
+  if (FIsPreview)
+    TObjectNotifier::Instance().Broadcast(ObjectsChangedMessage, {this});
 }
 
 void TBRControl::RefreshThemedValue(const std::string &name) {
@@ -708,6 +735,8 @@ void TBRControl::RefreshThemedValue(const std::string &name) {
 
 void TBRControl::ClearStyles(bool all) {
   FAppliedState.clear();
+  if (TBRContainer *container = AsContainer())
+    container->ClearGroupStyles();
   if (!FControlStyles)
     return;
   TStylesUpdate update(*FControlStyles);
@@ -771,11 +800,15 @@ bool TBRControl::ApplyNamedStyle(const std::string &styleName, const std::string
 
 bool TBRControl::ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
                             bool restoreBounds) {
+  if (applying)
+    ResetEffect();
   const bool found = ApplyNamedStyle(styleName, state, applying);
   if (!found)
     SetDefaultThemedValues();
   else if (restoreBounds)
     RestoreBoundsFromStyle(state, false);
+  if (!FGroupStyle.empty() && !applying && !Loading())
+    UpdateGroupSiblings(*this, GetCurrentState(), nullptr);
   return found;
 }
 

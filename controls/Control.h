@@ -165,7 +165,7 @@ public:
   TBRMargins *Margins() const { return const_cast<TBRMargins *>(&FMargins); }
   virtual void MarginsChanged();
   TBRPadding *Padding() const { return const_cast<TBRPadding *>(&FPadding); }
-  virtual void PaddingChanged() { Invalidate(); }
+  virtual void PaddingChanged();
   TBRFont *Font() const { return const_cast<TBRFont *>(&FFont); }
 
   // --- styles and states: one style item per run-time state, the one with
@@ -225,6 +225,16 @@ public:
   // An own item, or the theme's item of the default item's style for a
   // state without an own item, has transformations.
   bool NeedsImageEffect() const;
+  // --- style groups: controls of a container with one group name share the
+  // container's style collection of that name
+  const std::string &GroupStyle() const { return FGroupStyle; }
+  void SetGroupStyle(const std::string &name) { FGroupStyle = name; }
+  // Joins the group: the container's collection is shared with the control.
+  void SetSharedStyle(const std::string &name);
+  virtual void SharedStyleChanged() {}
+  bool HasGroupStyle() const { return !FGroupStyle.empty() && !FIsPreview; }
+  bool UsesContainerGroupStyle() const;
+
   // When the current values' style is the one named, the effect is made
   // again from the theme.
   void ThemeStyleChanged(const std::string &styleName);
@@ -382,6 +392,7 @@ private:
   bool FIsCreatedPart = false;
   std::string FTag;
   std::string FAllowedTransforms;
+  std::string FGroupStyle;
   uint8_t FHandleKind = 0;
   uint8_t FHotHandle = 0;
   TPositionSet FHandlePositions = 0;

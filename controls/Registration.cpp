@@ -109,6 +109,9 @@ void RegisterControlClasses() {
   AddFlag(control, "ShadowCopyRequired", &TBRControl::ShadowCopyRequired, &TBRControl::SetShadowCopyRequired, 1);
   AddProperty(control, "AllowedTransforms", TPropertyKind::pkString, &TBRControl::AllowedTransforms,
               &TBRControl::SetAllowedTransforms);
+  AddProperty(control, "GroupStyle", TPropertyKind::pkString, &TBRControl::GroupStyle, &TBRControl::SetGroupStyle);
+  // The same name; writing it joins the group.
+  AddProperty(control, "SharedStyle", TPropertyKind::pkString, &TBRControl::GroupStyle, &TBRControl::SetSharedStyle);
   AddObjectProperty(control, "Margins", margins, &TBRControl::Margins).Stored = inStyles;
   TClassInfo &padding = registry.Register<TBRPadding>("TBRPadding", &margins, nullptr);
   AddProperty(control, "DisplayState", TPropertyKind::pkString, &TBRControl::DisplayState, &TBRControl::SetDisplayState)

@@ -2,6 +2,7 @@
 #include "controls/Startup.h"
 
 #include "controls/Control.h"
+#include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
 #include "platform/rtl/SysUtils.h"
@@ -41,9 +42,13 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   LayoutManager().SetFlowService(setup.FlowService);
+  CreateGroupSiblingsUpdater();
 }
 
-void Finalize() { FreeLayoutManager(); }
+void Finalize() {
+  FreeGroupSiblingsUpdater();
+  FreeLayoutManager();
+}
 
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
   if (Inherits(cls, "TBRSplitter") && Holds(SplitterHidden, name))
