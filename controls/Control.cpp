@@ -536,6 +536,7 @@ void TBRControl::Loaded() {
   TComponent::Loaded();
   // The platform font follows the values read.
   SyncVCLFont(FFont);
+  UpdateImageEffects(false);
 }
 
 // ---- styles and states ----
@@ -903,6 +904,18 @@ void TBRControl::DetachStateFromStyle() {
   for (int i = 0; i < list.PartCount(); ++i)
     if (themes::TThemedProperties *part = list.GetPart(i))
       StoreResolvedValues(*part);
+  if (FImageEffect) {
+    // What the effect shows, the style's share included, becomes the
+    // item's own.
+    TBRControlStyle &item = *GetCurrentStyleItem();
+    FImageEffect->Refresh();
+    FImageEffect->BeginUpdate();
+    themes::TGraphicTransformations shown;
+    shown.Assign(FImageEffect->EffectiveTransformations());
+    item.GetTransformations()->Assign(shown);
+    item.GetRemovedTransforms()->Clear();
+    FImageEffect->EndUpdate();
+  }
   TListUpdate update(list);
   list.SetValue("Effect", "");
   list.SetValue("Style", "");

@@ -106,6 +106,21 @@ TEST(ControlImageEffect, ShowsTheTransformationsOfTheShownStateLessItsRemovedOne
   EXPECT_TRUE(Shows(panel, "RoundCornersTransform"));
 }
 
+TEST(ControlImageEffect, DetachingAStateKeepsWhatTheEffectShowsAsTheItemsOwn) {
+  TEffectDesign d;
+  TEffectPanel &panel = d.EffectPanel(d.Root.get(), "Box", BoundsRect(0, 0, 40, 30));
+  TBRControlStyle &item = *panel.GetDefaultStyleItem();
+  AddTransform(item, "RoundCornersTransform");
+  AddTransform(item, "ShadowTransform");
+  item.SetRemovedTransformsText("ShadowTransform");
+  panel.UpdateImageEffect(false);
+  panel.DetachStateFromStyle();
+  ASSERT_EQ(item.GetTransformations()->Count(), 1);
+  EXPECT_EQ(item.GetTransformations()->Item(0)->Transform(), "RoundCornersTransform");
+  EXPECT_EQ(item.GetRemovedTransforms()->Count(), 0);
+  EXPECT_TRUE(Shows(panel, "RoundCornersTransform"));
+}
+
 TEST(ControlImageEffect, NothingHappensWhileLoadingOrWhileTheStylesAreUpdated) {
   const std::vector<std::pair<const char *, std::function<void(TEffectPanel &, const std::function<void()> &)>>>
       holds = {
