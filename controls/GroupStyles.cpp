@@ -85,6 +85,8 @@ void ApplyGroupStyleToChild(TBRContainer &container, TBRControl &child) {
     child.DropTemporaryStyles();
     child.GetControlStyles()->AssignStyles(*group);
     child.UpdateImageEffects(false);
+    // The group's margins may place the child elsewhere in a flow.
+    child.MarginsChanged();
   } else {
     child.DropTemporaryStyles();
     container.GetGroupStyles(child.GroupStyle(), true)->AssignStyles(*child.GetControlStyles());
