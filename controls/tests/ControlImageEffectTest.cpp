@@ -4,6 +4,7 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/tests/ControlTestSupport.h"
+#include "foundation/ComponentStreaming.h"
 #include "themes/ControlStyles.h"
 #include "themes/effects/Transforms.h"
 #include "themes/raster/Bitmap32.h"
@@ -261,6 +262,15 @@ TEST(ControlImageEffect, TheEffectStreamsWithTheDesignAndComesBack) {
   EXPECT_TRUE(Shows(*box, "RoundCornersTransform"));
   EXPECT_FALSE(dynamic_cast<TEffectPanel *>(loaded->FindComponent("Plain"))->HasImageEffect());
   EXPECT_EQ(Save(*loaded), first);
+  // Through the XML form and back: the same bytes.
+  rtl::TStringStream binary(first);
+  rtl::TMemoryStream xml;
+  foundation::ComponentStreamToXMLStream(binary, xml, "UTF-8");
+  EXPECT_NE(std::string(xml.Bytes()).find("TBRControlImageEffect"), std::string::npos);
+  rtl::TStringStream xmlInput(std::string(xml.Bytes()));
+  rtl::TMemoryStream back;
+  foundation::XMLStreamToComponentStream(xmlInput, back);
+  EXPECT_EQ(std::string(back.Bytes()), first);
 
   // A damaged copy loads or fails, never leaving a dangling effect.
   for (size_t cut = first.size() / 2; cut < first.size(); ++cut) {
