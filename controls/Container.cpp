@@ -2,6 +2,8 @@
 // data, the window container's model and hit testing.
 #include "controls/Container.h"
 
+#include "controls/ControlStyle.h"
+#include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Messages.h"
 #include "controls/Splitter.h"
@@ -10,6 +12,8 @@
 #include "platform/component/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <cmath>
 #include <memory>
@@ -206,6 +210,12 @@ void TBRContainer::SetBounds(int left, int top, int width, int height) {
 }
 
 void TBRContainer::Loaded() {
+  // Group members read with the container take their group's styles (they
+  // stored none of their own).
+  for (TBRControl *child : FChildren)
+    if (child->HasGroupStyle() && child->Loading() && !child->IsSnapshotLocked())
+      if (themes::TControlStyles *group = GetGroupStyles(child->GroupStyle(), false))
+        child->GetControlStyles()->AssignStyles(*group);
   TBRControl::Loaded();
   SetupSplitAfterLoad(*this);
   if (!HasLayout())
@@ -327,6 +337,40 @@ void TBRContainer::DefineProperties(component::TFiler &filer) {
   using component::TBinaryReader;
   using component::TBinaryWriter;
   using component::TValueKind;
+  // A list: per group its name, then its collection's stream.
+  filer.DefineProperty(
+      "GroupStyles",
+      [this](TBinaryReader &reader) {
+        if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        FGroupStyles.clear();
+        while (!reader.EndOfList()) {
+          const uint8_t kind = reader.ReadKindByte();
+          std::string name;
+          if (kind == uint8_t(TValueKind::vaString))
+            name = reader.ReadShortString();
+          else if (kind == uint8_t(TValueKind::vaLString) || kind == uint8_t(TValueKind::vaUTF8String))
+            name = reader.ReadLongString();
+          else
+            throw rtl::EReadError(component::msg::InvalidPropertyValue);
+          if (reader.ReadKindByte() != uint8_t(TValueKind::vaBinary))
+            throw rtl::EReadError(component::msg::InvalidPropertyValue);
+          rtl::TStringStream data(reader.ReadLongString());
+          GetGroupStyles(name, true)->ReadFromStream(data);
+        }
+        reader.ReadListEnd();
+      },
+      [this](TBinaryWriter &writer) {
+        writer.WriteKind(TValueKind::vaList);
+        for (const auto &[name, styles] : FGroupStyles) {
+          writer.WriteString(name);
+          rtl::TMemoryStream data;
+          styles->WriteToStream(data);
+          writer.WriteBinary(data.Bytes());
+        }
+        writer.WriteListEnd();
+      },
+      !FGroupStyles.empty());
   filer.DefineProperty(
       "SplitMode",
       [this](TBinaryReader &reader) {
@@ -375,6 +419,37 @@ void TBRContainer::DefineProperties(component::TFiler &filer) {
         writer.WriteListEnd();
       },
       Ask(StoresChildPositionsQuery()) && !FChildren.empty());
+}
+
+themes::TControlStyles *TBRContainer::GetGroupStyles(const std::string &name, bool create) {
+  for (auto &[groupName, styles] : FGroupStyles)
+    if (rtl::SameText(groupName, name))
+      return styles.get();
+  if (!create)
+    return nullptr;
+  FGroupStyles.emplace_back(
+      name, std::make_unique<themes::TControlStyles>(nullptr, *component::TClassRegistry::Instance().FindClass(
+                                                                  "TBRControlStyle")));
+  return FGroupStyles.back().second.get();
+}
+
+void TBRContainer::CopyGroupStylesFrom(const TBRContainer &source) {
+  FGroupStyles.clear();
+  for (const auto &[name, styles] : source.FGroupStyles)
+    GetGroupStyles(name, true)->AssignStyles(*styles);
+  for (TBRControl *child : std::vector<TBRControl *>(FChildren))
+    ApplyGroupStyleToChild(*this, *child);
+}
+
+bool SameGroupStyles(const TBRContainer &a, const TBRContainer &b) {
+  if (a.GroupCount() != b.GroupCount())
+    return false;
+  for (int i = 0; i < a.GroupCount(); ++i) {
+    themes::TControlStyles *other = const_cast<TBRContainer &>(b).GetGroupStyles(a.GroupName(i), false);
+    if (!other || !a.Group(i).IsEqual(*other))
+      return false;
+  }
+  return true;
 }
 
 // --- TBRWinContainer

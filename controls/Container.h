@@ -7,6 +7,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bravel::controls {
 
@@ -24,6 +26,9 @@ void AnchorRealign(const std::vector<TBRControl *> &children, int newWidth, int 
 // "VerticalPlacement" property, else none.
 THorizontalPlacement GetHorizontalPlacementOf(const TBRControl &control);
 TVerticalPlacement GetVerticalPlacementOf(const TBRControl &control);
+
+// Both containers have the same groups (by name) with equal collections.
+bool SameGroupStyles(const TBRContainer &a, const TBRContainer &b);
 
 // A design-time control that keeps design children, lays them out and may be
 // split into two panes. Main thread only.
@@ -87,7 +92,18 @@ public:
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   void DefineProperties(component::TFiler &filer) override;
 
+  // --- style groups of the children, by group name (compared without case)
+  themes::TControlStyles *GetGroupStyles(const std::string &name, bool create);
+  int GroupCount() const { return int(FGroupStyles.size()); }
+  const std::string &GroupName(int index) const { return FGroupStyles.at(size_t(index)).first; }
+  themes::TControlStyles &Group(int index) const { return *FGroupStyles.at(size_t(index)).second; }
+  void ClearGroupStyles() { FGroupStyles.clear(); }
+  // The groups become copies of the source's; then every child takes its
+  // group's styles.
+  void CopyGroupStylesFrom(const TBRContainer &source);
+
 private:
+  std::vector<std::pair<std::string, std::unique_ptr<themes::TControlStyles>>> FGroupStyles;
   int FLayoutLock = 0;
   TSplitDirection FSplitDirection = TSplitDirection::sdNone;
   TBRContainer *FFirstPane = nullptr;

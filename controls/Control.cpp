@@ -2,8 +2,10 @@
 #include "controls/Control.h"
 
 #include "controls/Container.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "controls/FlowLayout.h"
+#include "controls/GroupStyles.h"
 #include "controls/Handles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Messages.h"
@@ -91,6 +93,11 @@ TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
 
 TBRControl::~TBRControl() {
   FDestroying = true;
+  if (FImageEffect) {
+    FImageEffect->OwnerDestroying();
+    delete FImageEffect;
+    FImageEffect = nullptr;
+  }
   DetachFromParent();
 }
 
@@ -144,6 +151,8 @@ void TBRControl::ParentChanged() {
   if (!FDesignParent)
     return;
   Invalidate();
+  if (auto *container = dynamic_cast<TBRContainer *>(FDesignParent))
+    ApplyGroupStyleToChild(*container, *this);
   if (Loading() || FIsShadowCopy)
     return;
   if (auto *container = dynamic_cast<TBRContainer *>(FDesignParent); container && container->HasLayout())
@@ -247,6 +256,8 @@ void TBRControl::SetBounds(int left, int top, int width, int height) {
   FTop = top;
   FWidth = width;
   FHeight = height;
+  if (resized)
+    RefreshImageEffect();
   Invalidate();
   NotifyParentContainer();
   BoundsChanged(moved, resized);
@@ -387,6 +398,7 @@ void TBRControl::SetCaption(const std::string &value) {
     return;
   FCaption = value;
   AdjustAutoSize();
+  TextChanged();
   Invalidate();
 }
 
@@ -519,12 +531,16 @@ void TBRControl::Invalidate() {
 
 TBRWinContainer *TBRControl::GetHostWinContainer() const { return controls::GetHostWinContainer(*this); }
 
-void TBRControl::GetChildren(const std::function<void(TComponent &)> &) const {}
+void TBRControl::GetChildren(const std::function<void(TComponent &)> &proc) const {
+  if (FImageEffect && AllowImageEffects() && (!FImageEffect->IsEmpty() || NeedsImageEffect()))
+    proc(*FImageEffect);
+}
 
 void TBRControl::Loaded() {
   TComponent::Loaded();
   // The platform font follows the values read.
   SyncVCLFont(FFont);
+  UpdateImageEffects(false);
 }
 
 // ---- styles and states ----
@@ -643,6 +659,7 @@ void TBRControl::ApplyState(const std::string &state, bool refresh) {
   if (refresh && !Loading()) {
     if (!state.empty())
       GetStyleItem(state);
+    UpdateImageEffects(true);
     Invalidate();
   }
 }
@@ -680,7 +697,31 @@ void TBRControl::DropTemporaryStyles() const {
 
 bool TBRControl::HasStoredStyles() const {
   DropTemporaryStyles();
+  // A group member's styles travel with its container's group.
+  if (UsesContainerGroupStyle() && !IsSnapshotLocked())
+    return false;
   return FControlStyles && FControlStyles->Count() > 0;
+}
+
+bool TBRControl::UsesContainerGroupStyle() const {
+  return HasGroupStyle() && !Loading() && GetParentContainer() != nullptr;
+}
+
+void TBRControl::SetSharedStyle(const std::string &name) {
+  if (name == FGroupStyle)
+    return;
+  FGroupStyle = name;
+  SharedStyleChanged();
+  if (!name.empty() && !Loading())
+    if (TBRContainer *container = GetParentContainer())
+      ApplyGroupStyleToChild(*container, *this);
+}
+
+void TBRControl::PaddingChanged() {
+  Invalidate();
+  // A preview's padding reaches the group it shows.
+  if (FIsPreview)
+    TObjectNotifier::Instance().Broadcast(ObjectsChangedMessage, {this});
 }
 
 void TBRControl::RefreshThemedValue(const std::string &name) {
@@ -692,11 +733,15 @@ void TBRControl::RefreshThemedValue(const std::string &name) {
     BorderColorChanged();
   if (name.empty() || rtl::SameText(name, "Alignment"))
     AlignmentChanged();
+  if (name.empty() || rtl::SameText(name, "Effect") || rtl::SameText(name, "Style"))
+    UpdateImageEffect(false);
   Invalidate();
 }
 
 void TBRControl::ClearStyles(bool all) {
   FAppliedState.clear();
+  if (TBRContainer *container = AsContainer())
+    container->ClearGroupStyles();
   if (!FControlStyles)
     return;
   TStylesUpdate update(*FControlStyles);
@@ -760,11 +805,15 @@ bool TBRControl::ApplyNamedStyle(const std::string &styleName, const std::string
 
 bool TBRControl::ApplyStyle(const std::string &styleName, const std::string &state, bool applying,
                             bool restoreBounds) {
+  if (applying)
+    ResetEffect();
   const bool found = ApplyNamedStyle(styleName, state, applying);
   if (!found)
     SetDefaultThemedValues();
   else if (restoreBounds)
     RestoreBoundsFromStyle(state, false);
+  if (!FGroupStyle.empty() && !applying && !Loading())
+    UpdateGroupSiblings(*this, GetCurrentState(), nullptr);
   return found;
 }
 
@@ -793,10 +842,12 @@ bool ApplyStylePropertyRecursive(TBRControl &control, const std::string &styleRe
   ForEachChild(control, [&](TBRControl &child) {
     ApplyStylePropertyRecursive(child, styleRef, state, restoreBounds, onlyUseDefault, applying);
   });
+  control.UpdateImageEffects(false);
   return result;
 }
 
 void TBRControl::ApplyStyleByName(const std::string &styleName) {
+  FreeImageEffect();
   FAppliedState.clear();
   ApplyStylePropertyRecursive(*this, styleName, {}, false, false, false);
 }
@@ -818,6 +869,7 @@ bool TBRControl::HasNamedStyle(const std::string &styleName) {
 }
 
 void TBRControl::ResetEffect() {
+  FreeImageEffect();
   if (FControlStyles)
     for (int i = 0; i < FControlStyles->Count(); ++i)
       if (auto *item = dynamic_cast<themes::TControlEffectItem *>(FControlStyles->GetItem(i)))
@@ -856,6 +908,18 @@ void TBRControl::DetachStateFromStyle() {
   for (int i = 0; i < list.PartCount(); ++i)
     if (themes::TThemedProperties *part = list.GetPart(i))
       StoreResolvedValues(*part);
+  if (FImageEffect) {
+    // What the effect shows, the style's share included, becomes the
+    // item's own.
+    TBRControlStyle &item = *GetCurrentStyleItem();
+    FImageEffect->Refresh();
+    FImageEffect->BeginUpdate();
+    themes::TGraphicTransformations shown;
+    shown.Assign(FImageEffect->EffectiveTransformations());
+    item.GetTransformations()->Assign(shown);
+    item.GetRemovedTransforms()->Clear();
+    FImageEffect->EndUpdate();
+  }
   TListUpdate update(list);
   list.SetValue("Effect", "");
   list.SetValue("Style", "");
@@ -922,6 +986,106 @@ bool TBRControl::NeedsImageEffect() const {
   return false;
 }
 
+void TBRControl::ThemeStyleChanged(const std::string &styleName) {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  if (list && rtl::SameText(list->GetValue("Style"), styleName))
+    ReapplyStyleEffect();
+}
+
+// ---- the image effect ----
+
+TBRControlImageEffect *TBRControl::CreateImageEffect() { return new TBRControlImageEffect(this); }
+
+TBRControlImageEffect *TBRControl::GetImageEffect() {
+  if (!FImageEffect)
+    FImageEffect = CreateImageEffect();
+  return FImageEffect;
+}
+
+void TBRControl::FreeImageEffect() {
+  // The effect's destructor clears the field.
+  delete FImageEffect;
+  FImageEffect = nullptr;
+}
+
+TBRControlImageEffect *TBRControl::CreateComponentForReading() {
+  FreeImageEffect();
+  return GetImageEffect();
+}
+
+bool TBRControl::ImageEffectsHeld() const {
+  return Loading() || FDestroying || (FControlStyles && FControlStyles->IsUpdating());
+}
+
+void TBRControl::RefreshImageEffect() {
+  if (FImageEffect && !ImageEffectsHeld())
+    FImageEffect->Refresh();
+}
+
+void TBRControl::UpdateImageEffect(bool force) {
+  if (ImageEffectsHeld() || !AllowImageEffects())
+    return;
+  if (force || NeedsImageEffect())
+    GetImageEffect()->Refresh();
+}
+
+void TBRControl::UpdateImageEffects(bool recursive) {
+  if (ImageEffectsHeld() || !AllowImageEffects())
+    return;
+  if (FImageEffect || NeedsImageEffect())
+    GetImageEffect()->Refresh();
+  if (!recursive)
+    return;
+  const bool disabled = FAppliedState == "Disabled";
+  ForEachChild(*this, [&](TBRControl &child) {
+    if (disabled || child.FollowsOwnerState())
+      child.UpdateImageEffects(false);
+  });
+}
+
+void TBRControl::ReapplyStyleEffect() {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  const bool styled = list && (!list->GetValue("Style").empty() || !list->GetValue("Effect").empty());
+  if (FImageEffect || styled) {
+    if (!ImageEffectsHeld() && AllowImageEffects()) {
+      TBRControlImageEffect *effect = GetImageEffect();
+      if (effect->IsThemed())
+        effect->Refresh();
+      if (effect->IsEmpty() && !NeedsImageEffect())
+        FreeImageEffect();
+    }
+  }
+  if (TBRContainer *container = AsContainer()) {
+    ForEachChild(*this, [](TBRControl &child) { child.ReapplyStyleEffect(); });
+    container->RequestLayout();
+  }
+}
+
+void TBRControl::PaintImageEffect(themes::raster::TBitmap32 &canvas) const {
+  if (!AllowImageEffects() || !FImageEffect)
+    return;
+  const TBRControl *owner = const_cast<TBRControl *>(this)->GetOwnerControl();
+  FImageEffect->SetGhost(FIsShadowCopy || (owner && owner->FIsShadowCopy));
+  FImageEffect->PaintGhosted(canvas);
+}
+
+void TBRControl::ColorChanged() { RefreshImageEffect(); }
+
+void TBRControl::BorderColorChanged() {
+  if (FImageEffect && !FImageEffect->IsPlainRectangle())
+    RefreshImageEffect();
+}
+
+void TBRControl::BorderSidesChanged() {
+  if (FImageEffect && !FImageEffect->IsPlainRectangle())
+    RefreshImageEffect();
+}
+
+void TBRControl::TextChanged() {
+  if (FImageEffect && FImageEffect->UseEffectText())
+    RefreshImageEffect();
+}
+
 namespace {
 const char *const BoundNames[4] = {"Left", "Top", "Width", "Height"};
 }
@@ -961,6 +1125,7 @@ void TBRControl::SaveSnapshot(std::unique_ptr<rtl::TMemoryStream> &stream) const
 }
 
 void TBRControl::LoadSnapshot(rtl::TStream *stream) {
+  FreeImageEffect();
   ++FSnapshotLock;
   try {
     if (stream) {
@@ -1071,6 +1236,7 @@ TAlignment TBRControl::Alignment() const {
 void TBRControl::SetAlignment(TAlignment value) {
   static const char *const names[] = {"left", "right", "center"};
   GetDefaultThemedProperties().SetValue("Alignment", names[size_t(value)]);
+  RefreshImageEffect();
   AlignmentChanged();
 }
 

@@ -17,11 +17,16 @@ class TStream;
 class TMemoryStream;
 } // namespace bravel::rtl
 
+namespace bravel::themes::raster {
+class TBitmap32;
+}
+
 namespace bravel::controls {
 
 class TBRContainer;
 class TBRWinContainer;
 class TBRControl;
+class TBRControlImageEffect;
 
 // The children a design parent keeps in paint and layout order (later
 // children paint over earlier ones). TBRContainer and TBRWinContainer hold one.
@@ -162,7 +167,7 @@ public:
   TBRMargins *Margins() const { return const_cast<TBRMargins *>(&FMargins); }
   virtual void MarginsChanged();
   TBRPadding *Padding() const { return const_cast<TBRPadding *>(&FPadding); }
-  virtual void PaddingChanged() { Invalidate(); }
+  virtual void PaddingChanged();
   TBRFont *Font() const { return const_cast<TBRFont *>(&FFont); }
 
   // --- styles and states: one style item per run-time state, the one with
@@ -222,6 +227,44 @@ public:
   // An own item, or the theme's item of the default item's style for a
   // state without an own item, has transformations.
   bool NeedsImageEffect() const;
+  // --- style groups: controls of a container with one group name share the
+  // container's style collection of that name
+  const std::string &GroupStyle() const { return FGroupStyle; }
+  void SetGroupStyle(const std::string &name) { FGroupStyle = name; }
+  // Joins the group: the container's collection is shared with the control.
+  void SetSharedStyle(const std::string &name);
+  virtual void SharedStyleChanged() {}
+  bool HasGroupStyle() const { return !FGroupStyle.empty() && !FIsPreview; }
+  bool UsesContainerGroupStyle() const;
+
+  // When the current values' style is the one named, the effect is made
+  // again from the theme.
+  void ThemeStyleChanged(const std::string &styleName);
+
+  // --- the image effect: at most one, owned by the control; made only for
+  // classes that render their look through it
+  virtual bool AllowImageEffects() const { return false; }
+  bool HasImageEffect() const { return FImageEffect != nullptr; }
+  TBRControlImageEffect *ImageEffect() const { return FImageEffect; }
+  // The effect, made when missing.
+  TBRControlImageEffect *GetImageEffect();
+  virtual TBRControlImageEffect *CreateImageEffect();
+  void FreeImageEffect();
+  // The reader's fresh effect for a stored one: the current one goes.
+  TBRControlImageEffect *CreateComponentForReading();
+  // Nothing happens to the effect while loading, destroying or while the
+  // style items are being updated.
+  bool ImageEffectsHeld() const;
+  void RefreshImageEffect();
+  void UpdateImageEffect(bool force);
+  // With recursive, the children follow when the control shows "Disabled"
+  // or when they follow their owner's state.
+  void UpdateImageEffects(bool recursive);
+  // Rebuilds a themed effect; frees one that became empty and is not needed.
+  void ReapplyStyleEffect();
+  // Paints the effect onto a straight-alpha canvas at the control's origin;
+  // faint while the control (or its owner control) is a shadow copy.
+  void PaintImageEffect(themes::raster::TBitmap32 &canvas) const;
 
   // --- bounds a state's style keeps: bit 0 left, 1 top, 2 width, 3 height
   virtual uint8_t GetStyleStoredBounds() const { return 0; }
@@ -258,12 +301,13 @@ public:
   // What the control shows when no themed value says otherwise.
   int PlatformColor() const { return FPlatformColor; }
   void SetPlatformColor(int value) { FPlatformColor = value; }
-  virtual void ColorChanged() {}
-  virtual void BorderColorChanged() {}
+  virtual void ColorChanged();
+  virtual void BorderColorChanged();
   virtual void BorderStyleChanged() {}
-  virtual void BorderSidesChanged() {}
+  virtual void BorderSidesChanged();
   virtual void BorderWidthChanged() {}
   virtual void AlignmentChanged() {}
+  virtual void TextChanged();
 
   // --- design visibility and selection
   bool IsShownAtDesignTime() const;
@@ -299,6 +343,7 @@ public:
 
 protected:
   friend class TBRContainer;
+  friend class TBRControlImageEffect;
   // Removes the control from its parent's list without the checks of
   // SetParentControl; for destruction.
   void DetachFromParent();
@@ -325,6 +370,7 @@ private:
   TBRPadding FPadding{this};
   TBRFont FFont{this};
   mutable std::unique_ptr<themes::TControlStyles> FControlStyles;
+  TBRControlImageEffect *FImageEffect = nullptr;
   std::string FAppliedState;
   std::unique_ptr<rtl::TMemoryStream> FSnapshot;
   mutable int FSnapshotLock = 0;
@@ -348,6 +394,7 @@ private:
   bool FIsCreatedPart = false;
   std::string FTag;
   std::string FAllowedTransforms;
+  std::string FGroupStyle;
   uint8_t FHandleKind = 0;
   uint8_t FHotHandle = 0;
   TPositionSet FHandlePositions = 0;

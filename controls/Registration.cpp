@@ -4,6 +4,7 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/ControlStyle.h"
 #include "platform/component/BinaryStream.h"
 #include "themes/ControlStyles.h"
@@ -56,6 +57,7 @@ void RegisterControlClasses() {
   (void)vertical;
 
   RegisterControlStyleClasses();
+  RegisterControlImageEffectClass();
   TEnumInfo &borderStyle = registry.RegisterEnum(
       "THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
   // Designs may hold the older border enumeration's names; any other name
@@ -107,6 +109,9 @@ void RegisterControlClasses() {
   AddFlag(control, "ShadowCopyRequired", &TBRControl::ShadowCopyRequired, &TBRControl::SetShadowCopyRequired, 1);
   AddProperty(control, "AllowedTransforms", TPropertyKind::pkString, &TBRControl::AllowedTransforms,
               &TBRControl::SetAllowedTransforms);
+  AddProperty(control, "GroupStyle", TPropertyKind::pkString, &TBRControl::GroupStyle, &TBRControl::SetGroupStyle);
+  // The same name; writing it joins the group.
+  AddProperty(control, "SharedStyle", TPropertyKind::pkString, &TBRControl::GroupStyle, &TBRControl::SetSharedStyle);
   AddObjectProperty(control, "Margins", margins, &TBRControl::Margins).Stored = inStyles;
   TClassInfo &padding = registry.Register<TBRPadding>("TBRPadding", &margins, nullptr);
   AddProperty(control, "DisplayState", TPropertyKind::pkString, &TBRControl::DisplayState, &TBRControl::SetDisplayState)

@@ -4,6 +4,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
+#include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
 #include "controls/WebControl.h"
@@ -47,9 +48,11 @@ void Initialize(const TControlsSetup &setup) {
   RegisterWebControlClasses();
   RegisterAdaptedControl();
   LayoutManager().SetFlowService(setup.FlowService);
+  CreateGroupSiblingsUpdater();
 }
 
 void Finalize() {
+  FreeGroupSiblingsUpdater();
   FreeLayoutManager();
   FreeWebControlFactory();
   FreeControlAdapterManager();

@@ -7,6 +7,7 @@
 #include "controls/gui/AdaptedControlPainter.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/Splitter.h"
+#include "themes/raster/Bitmap32.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
@@ -91,6 +92,15 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.setPen(FontColor(control.Font()->Data()));
     painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                       QString::fromStdString(control.Caption()));
+  }
+  if (control.AllowImageEffects() && control.HasImageEffect() && w > 0 && h > 0) {
+    // The effect renders the look in design units; the world transform
+    // zooms it with the rest of the design.
+    themes::raster::TBitmap32 look(w, h);
+    look.Clear(0);
+    control.PaintImageEffect(look);
+    const QImage image(reinterpret_cast<const uchar *>(look.Bits()), w, h, w * 4, QImage::Format_ARGB32);
+    painter.drawImage(QRect(0, 0, w, h), image);
   }
   if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
     PaintAdaptedControl(*adapted, painter);

@@ -271,6 +271,7 @@ void RegisterImageEffectClasses();
 // the border width on the bordered sides when a border style is set.
 class TControlImageEffect : public TImageEffect {
 public:
+  using TImageEffect::TImageEffect;
   // The owner control's name and client rectangle, asked on every use.
   std::function<std::string()> OwnerName;
   std::function<TRect()> OwnerClientRect;

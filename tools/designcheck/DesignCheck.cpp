@@ -44,11 +44,12 @@ int Usage() {
                "      the design's control tree, one control a line\n"
                "  bravel_designcheck run DESIGN SCRIPT [--expect DUMP] [--save OUT]\n"
                "      applies the script's edits (rename, reparent, resize, drag, zorder,\n"
-               "      layout, restyle, split, merge, mode, position), one a line, then dumps\n"
+               "      layout, restyle, group, split, merge, mode, position), one a line, then dumps\n"
                "      the tree; with --expect compares the output with a file; --save writes\n"
                "      the design in the form of OUT's extension (.xml or binary); restyle\n"
                "      NAME VALUE-NAME VALUE [STATE] sets a themed value (\"Font.Size\" for\n"
-               "      a font value, \"-\" for an empty one) in the state's style item\n"
+               "      a font value, \"-\" for an empty one) in the state's style item;\n"
+               "      group NAME GROUP makes the control join its container's style group\n"
                "  bravel_designcheck roundtrip DESIGN\n"
                "      load, save, load, save in the design's own form: both saves and the\n"
                "      file must have the same bytes\n"
@@ -127,6 +128,8 @@ void DumpControl(const TBRControl &control, int depth, std::ostream &out) {
         out << " Font." << line.Text();
       out << "]";
     }
+  if (!control.GroupStyle().empty())
+    out << " group=" << control.GroupStyle();
   if (!control.IsDesignVisible())
     out << " hidden";
   if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control))
@@ -245,6 +248,11 @@ void Apply(TBRWinContainer &root, const std::string &line) {
       list.FindPart("Font")->SetValue(valueName.substr(5), value);
     else
       list.SetValue(valueName, value);
+  } else if (command == "group") {
+    // group NAME GROUP: the control joins its container's style group.
+    std::string group;
+    in >> group;
+    Need(root, name).SetSharedStyle(group);
   } else if (command == "margins") {
     int l = 0, t = 0, r = 0, b = 0;
     in >> l >> t >> r >> b;
