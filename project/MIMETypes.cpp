@@ -5,6 +5,8 @@
 
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/Messages.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::project {
 
@@ -216,6 +218,7 @@ void TMIMETypes::SaveToIni(foundation::TBRMemIniStream &ini) const {
 }
 
 void TMIMETypes::LoadFromIni(foundation::TBRMemIniStream &ini) {
+  TWaitMessage wait(msg::LoadingMIMETable);
   int count = ini.ReadInteger("MIMETypes", "Count", 0);
   int version = ini.ReadInteger("MIMETypes", "Version", 0);
   if ((version == 0 && count == 32) || count <= 0)
@@ -224,6 +227,15 @@ void TMIMETypes::LoadFromIni(foundation::TBRMemIniStream &ini) {
   for (int i = 0; i < count; ++i)
     Add(ini.ReadString("MIMETypes", "Ext" + std::to_string(i), ""),
         ini.ReadString("MIMETypes", "Type" + std::to_string(i), ""));
+}
+
+std::string CheckMIMETypeEdit(const TMIMETypes &table, const TMIMEType *entry, const std::string &ext) {
+  if (ext.empty() || ext.find(' ') != std::string::npos)
+    return msg::InvalidExtension;
+  const TMIMEType *found = table.FindByExt(ext);
+  if (found && found != entry)
+    return msg::ExtensionExists;
+  return {};
 }
 
 } // namespace bravel::project

@@ -45,4 +45,9 @@ private:
   std::vector<std::unique_ptr<TMIMEType>> FEntries;
 };
 
+// The check of the entry dialog's OK: the text of the information box that
+// keeps the dialog open, empty when ext may be written into entry. entry is
+// the one being edited (a new one is not in the table yet).
+std::string CheckMIMETypeEdit(const TMIMETypes &table, const TMIMEType *entry, const std::string &ext);
+
 } // namespace bravel::project

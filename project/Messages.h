@@ -33,6 +33,11 @@ inline constexpr const char PortBusy[] =
 inline constexpr const char TableNeedsEmbeddedDatabase[] = "Project contains table (%s) which requires embedded database";
 inline constexpr const char CertificateFailed[] = "Unable to create the certificate of the project: %s";
 
+// MIME table
+inline constexpr const char LoadingMIMETable[] = "Loading MIME table...";
+inline constexpr const char InvalidExtension[] = "Invalid extension!";
+inline constexpr const char ExtensionExists[] = "This extension already exist!";
+
 // Project manager
 inline constexpr const char LoadingDesktop[] = "Loading desktop...";
 inline constexpr const char OpeningProject[] = "Opening Project...";

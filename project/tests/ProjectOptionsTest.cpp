@@ -163,6 +163,83 @@ TEST(TMIMETypes, BuiltInTableLookupsAndStoredForms) {
   EXPECT_EQ(clone->Count(), 189);
 }
 
+TEST(TMIMETypes, StoredFormRoundTripsEveryEntryAndOnlyAVersionlessTableOf32IsStale) {
+  TMIMETypes table;
+  table.Add("bravel", "application/x-test");
+  table.Item(0).MimeType = "text/changed";
+  foundation::TBRMemIniStream ini;
+  table.SaveToIni(ini);
+  TMIMETypes back;
+  back.LoadFromIni(ini);
+  ASSERT_EQ(back.Count(), 190);
+  for (int i = 0; i < table.Count(); ++i) {
+    EXPECT_EQ(back.Item(i).Ext, table.Item(i).Ext) << i;
+    EXPECT_EQ(back.Item(i).MimeType, table.Item(i).MimeType) << i;
+  }
+
+  struct TCase {
+    const char *Name;
+    const char *Head;
+    int Count;
+    int Stored;
+  };
+  const TCase cases[] = {
+      {"32 without a version: stale", "Count=32\r\n", 32, 189},
+      {"32 with a version", "Version=3\r\nCount=32\r\n", 32, 32},
+      {"31 without a version", "Count=31\r\n", 31, 31},
+      {"33 without a version", "Count=33\r\n", 33, 33},
+      {"negative count", "Version=3\r\nCount=-4\r\n", 0, 189},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string text = std::string("[MIMETypes]\r\n") + c.Head;
+    for (int i = 0; i < c.Count; ++i)
+      text += "Ext" + std::to_string(i) + "=e" + std::to_string(i) + "\r\nType" + std::to_string(i) + "=t/" +
+              std::to_string(i) + "\r\n";
+    foundation::TBRMemIniStream stored;
+    stored.SetText(text);
+    TMIMETypes loaded;
+    loaded.LoadFromIni(stored);
+    ASSERT_EQ(loaded.Count(), c.Stored);
+    if (c.Stored != 189) {
+      EXPECT_EQ(loaded.Item(0).Ext, "e0");
+      EXPECT_EQ(loaded.Item(c.Stored - 1).MimeType, "t/" + std::to_string(c.Stored - 1));
+    }
+  }
+}
+
+TEST(TMIMETypes, EntryDialogRefusesBadAndTakenExtensions) {
+  TMIMETypes table;
+  const TMIMEType *textRtf = nullptr;
+  for (int i = 0; i < table.Count(); ++i)
+    if (table.Item(i).MimeType == "text/rtf")
+      textRtf = &table.Item(i);
+  ASSERT_NE(textRtf, nullptr);
+  TMIMEType *css = table.FindByExt("css");
+  TMIMEType fresh("", "");
+  struct TCase {
+    const char *Name;
+    const TMIMEType *Entry;
+    const char *Ext;
+    std::string Text;
+  };
+  const TCase cases[] = {
+      {"empty", css, "", "Invalid extension!"},
+      {"blank inside", &fresh, "a b", "Invalid extension!"},
+      {"blank only", &fresh, " ", "Invalid extension!"},
+      {"own extension kept", css, "css", ""},
+      {"own extension in other case", css, "CSS", ""},
+      {"another entry's", css, "Html", "This extension already exist!"},
+      {"new entry on a taken one", &fresh, "png", "This extension already exist!"},
+      {"second rtf entry meets the first", textRtf, "rtf", "This extension already exist!"},
+      {"new entry on a free one", &fresh, "bravel", ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(CheckMIMETypeEdit(table, c.Entry, c.Ext), c.Text);
+  }
+}
+
 class TInformationServices : public TProjectServices {
 public:
   void ShowInformation(const std::string &text) override { Texts.push_back(text); }
