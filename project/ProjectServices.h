@@ -23,6 +23,8 @@ enum TRobotEventKind : int {
   reBroadcastOn = 5121,
   reBroadcastOff = 5122,
   reCloseRefused = 5123,
+  reItemRenamed = 5225,
+  reItemRemoved = 5227,
   reItemOpened = 5229,
 };
 

@@ -1,0 +1,344 @@
+// References between items, read from their stored facts.
+#include "project/DependencyManager.h"
+
+#include <memory>
+
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemIterator.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
+
+namespace bravel::project {
+
+namespace {
+
+constexpr char FastLookup[] = "FastLookup";
+constexpr char DataSourceKey[] = "DataSource";
+constexpr char LookupSourcesKey[] = "LookupDataSources";
+constexpr char ChildFormsKey[] = "ChildForms";
+constexpr char MainFormKey[] = "WebDocName";
+constexpr char MasterPageKey[] = "ParentPage";
+constexpr char WidgetsUsedKey[] = "WidgetsUsed";
+constexpr char OriginalTables[] = "Original Tables";
+
+bool IsDocument(const TBRProjectItem &item) { return item.Kind == ikForm || item.Kind == ikReport; }
+bool IsDesigned(const TBRProjectItem &item) {
+  return IsDocument(item) || item.Kind == ikPage || item.Kind == ikWidget;
+}
+
+std::string Fact(TBRProjectItem &item, const char *key) {
+  foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
+  return header ? header->ReadString(FastLookup, key, "") : std::string();
+}
+
+std::unique_ptr<rtl::TStringList> CommaList(const std::string &text) {
+  auto list = std::make_unique<rtl::TStringList>();
+  list->SetCommaText(text);
+  return list;
+}
+
+// The name part of a name=value entry (the whole entry without "=").
+std::string NameOfEntry(const std::string &entry) {
+  size_t equals = entry.find('=');
+  return rtl::Trim(equals == std::string::npos ? entry : entry.substr(0, equals));
+}
+
+// The class part of a used-widget entry of exactly three "."-separated
+// parts; false for any other entry.
+bool WidgetClassOf(const std::string &entry, std::string &className) {
+  size_t first = entry.find('.');
+  if (first == std::string::npos)
+    return false;
+  size_t second = entry.find('.', first + 1);
+  if (second == std::string::npos || entry.find('.', second + 1) != std::string::npos)
+    return false;
+  className = entry.substr(first + 1, second - first - 1);
+  return true;
+}
+
+std::vector<std::string> OriginalTablesOf(TBRProjectItem &query) {
+  std::vector<std::string> tables;
+  foundation::TXMLIniFile *header = query.Data ? query.Data->GetHeader() : nullptr;
+  if (!header)
+    return tables;
+  rtl::TStringList values;
+  header->ReadSectionValues(OriginalTables, values);
+  for (int i = 0; i < values.Count(); ++i)
+    tables.push_back(TDependencyManager::ValueOfEntry(values[i]));
+  return tables;
+}
+
+void AddOnce(rtl::TStrings &list, int kind, TBRProjectItem *item) {
+  if (!item)
+    return;
+  std::string label = DependencyLabel(kind);
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Objects(i) == item && list[i] == label)
+      return;
+  list.AddObject(label, item);
+}
+
+// Does candidate refer to name by a reference of that kind?
+bool Refers(TBRProjectItem &candidate, int kind, const std::string &name) {
+  switch (TDependencyKind(kind)) {
+  case dkDataSource:
+    return IsDocument(candidate) && rtl::SameText(Fact(candidate, DataSourceKey), name);
+  case dkLookupSource: {
+    if (!IsDocument(candidate))
+      return false;
+    auto entries = CommaList(Fact(candidate, LookupSourcesKey));
+    for (int i = 0; i < entries->Count(); ++i)
+      if (rtl::SameText(NameOfEntry((*entries)[i]), name))
+        return true;
+    return false;
+  }
+  case dkBaseTable:
+    if (candidate.Kind != ikQuery)
+      return false;
+    for (const std::string &table : OriginalTablesOf(candidate))
+      if (rtl::SameText(table, name))
+        return true;
+    return false;
+  case dkSubForm: {
+    if (!IsDocument(candidate))
+      return false;
+    auto forms = CommaList(Fact(candidate, ChildFormsKey));
+    for (int i = 0; i < forms->Count(); ++i)
+      if (rtl::SameText(rtl::Trim((*forms)[i]), name))
+        return true;
+    return false;
+  }
+  case dkWidget: {
+    if (!IsDesigned(candidate))
+      return false;
+    auto entries = CommaList(Fact(candidate, WidgetsUsedKey));
+    std::string className;
+    for (int i = 0; i < entries->Count(); ++i)
+      if (WidgetClassOf((*entries)[i], className) && rtl::SameText(className, name))
+        return true;
+    return false;
+  }
+  case dkPageSection:
+  case dkUsesSection:
+  case dkHyperlink:
+    return false;
+  }
+  return false;
+}
+
+// Rewrites candidate's references of that kind from oldName to newName;
+// an empty newName drops them. Commits when the record could be written.
+void Rewrite(TBRProjectItem &candidate, int kind, const std::string &oldName, const std::string &newName) {
+  if (!candidate.Data)
+    return;
+  bool checkedOut = candidate.Data->CheckOut(true, false);
+  if (!checkedOut && !candidate.Data->Writable)
+    return;
+  foundation::TXMLIniFile &header = *candidate.Data->GetHeader();
+  auto rewriteList = [&](const char *key, auto &&nameOf, auto &&renamed) {
+    auto entries = CommaList(header.ReadString(FastLookup, key, ""));
+    for (int i = entries->Count() - 1; i >= 0; --i) {
+      std::string entry = (*entries)[i];
+      if (!rtl::SameText(nameOf(entry), oldName))
+        continue;
+      if (newName.empty())
+        entries->Delete(i);
+      else
+        entries->Put(i, renamed(entry));
+    }
+    header.WriteString(FastLookup, key, entries->CommaText());
+  };
+  auto replaceValue = [&](const char *key, bool withCase) {
+    std::string value = header.ReadString(FastLookup, key, "");
+    if (withCase ? value == oldName : rtl::SameText(value, oldName))
+      header.WriteString(FastLookup, key, newName);
+  };
+  switch (TDependencyKind(kind)) {
+  case dkDataSource:
+    replaceValue(DataSourceKey, false);
+    break;
+  case dkLookupSource:
+    rewriteList(
+        LookupSourcesKey, [](const std::string &e) { return NameOfEntry(e); },
+        [&](const std::string &e) {
+          size_t equals = e.find('=');
+          return equals == std::string::npos ? newName : newName + e.substr(equals);
+        });
+    break;
+  case dkBaseTable: {
+    // A removed table stays named by the query's own text.
+    if (newName.empty())
+      break;
+    rtl::TStringList values;
+    header.ReadSectionValues(OriginalTables, values);
+    for (int i = 0; i < values.Count(); ++i)
+      if (rtl::SameText(TDependencyManager::ValueOfEntry(values[i]), oldName))
+        header.WriteString(OriginalTables, NameOfEntry(values[i]), newName);
+    break;
+  }
+  case dkSubForm:
+    rewriteList(
+        ChildFormsKey, [](const std::string &e) { return rtl::Trim(e); },
+        [&](const std::string &) { return newName; });
+    break;
+  case dkPageSection:
+    if (candidate.Kind == ikPage) {
+      replaceValue(MainFormKey, false);
+      replaceValue(MasterPageKey, true);
+    }
+    break;
+  case dkWidget:
+    rewriteList(
+        WidgetsUsedKey,
+        [](const std::string &e) {
+          std::string className;
+          return WidgetClassOf(e, className) ? className : std::string();
+        },
+        [&](const std::string &e) {
+          size_t first = e.find('.'), second = e.find('.', first + 1);
+          return e.substr(0, first + 1) + newName + e.substr(second);
+        });
+    break;
+  case dkUsesSection:
+  case dkHyperlink:
+    break;
+  }
+  if (checkedOut)
+    candidate.Data->CheckIn(false);
+}
+
+void CarryInto(TDependencyManager &manager, TBRProjectItem &item, const std::string &oldName,
+               const std::string &newName) {
+  rtl::TStringList users;
+  manager.GetUsers(item, oldName, users, dkAll);
+  for (int i = 0; i < users.Count(); ++i) {
+    auto *user = static_cast<TBRProjectItem *>(users.Objects(i));
+    for (int kind = 1; kind <= dkWidget; kind <<= 1)
+      if (users[i] == DependencyLabel(kind))
+        Rewrite(*user, kind, oldName, newName);
+  }
+}
+
+} // namespace
+
+std::string DependencyLabel(int kind) {
+  switch (kind) {
+  case dkDataSource:
+    return "Assigned To DataSource";
+  case dkLookupSource:
+    return "Assigned To LookupSource";
+  case dkBaseTable:
+    return "Base Table/Query";
+  case dkSubForm:
+    return "SubForm/SubReport";
+  case dkUsesSection:
+    return "Uses Section";
+  case dkPageSection:
+    return "Page Section";
+  case dkHyperlink:
+    return "Hyperlink";
+  case dkWidget:
+    return "Widget";
+  default:
+    return {};
+  }
+}
+
+std::string TDependencyManager::ValueOfEntry(const std::string &entry) {
+  size_t equals = entry.find('=');
+  return equals == std::string::npos ? std::string() : rtl::Trim(entry.substr(equals + 1));
+}
+
+void TDependencyManager::GetUsers(TBRProjectItem &item, const std::string &name, rtl::TStrings &list, int mask) {
+  list.Clear();
+  if (!item.Project)
+    return;
+  TBRItemIterator items(item.Project, ksWithSource);
+  for (TBRProjectItem *candidate = items.First(); candidate; candidate = items.Next()) {
+    if (rtl::SameText(candidate->GetName(), name))
+      continue;
+    auto test = [&](int kind, bool passes) {
+      if ((mask & kind) && passes)
+        list.AddObject(DependencyLabel(kind), candidate);
+    };
+    switch (item.Kind) {
+    case ikTable:
+    case ikQuery:
+      test(dkDataSource, Refers(*candidate, dkDataSource, name));
+      test(dkLookupSource, Refers(*candidate, dkLookupSource, name));
+      test(dkBaseTable, Refers(*candidate, dkBaseTable, name));
+      break;
+    case ikForm:
+    case ikReport:
+      test(dkSubForm, Refers(*candidate, dkSubForm, name));
+      if (item.Kind == ikForm)
+        test(dkPageSection, candidate->Kind == ikPage && rtl::SameText(Fact(*candidate, MainFormKey), name));
+      break;
+    case ikPage:
+      test(dkPageSection, candidate->Kind == ikPage && Fact(*candidate, MasterPageKey) == name);
+      break;
+    case ikWidget:
+      test(dkWidget, Refers(*candidate, dkWidget, name));
+      break;
+    default:
+      break;
+    }
+  }
+}
+
+void TDependencyManager::GetDependencies(TBRProjectItem &item, int mask, rtl::TStrings &list) {
+  list.Clear();
+  TBRProject *project = item.Project;
+  if (!project)
+    return;
+  if (item.Kind == ikQuery && (mask & dkBaseTable)) {
+    for (const std::string &table : OriginalTablesOf(item))
+      AddOnce(list, dkBaseTable, project->FindItem(table));
+  } else if (IsDocument(item)) {
+    if (mask & dkDataSource) {
+      std::string source = Fact(item, DataSourceKey);
+      if (!source.empty())
+        AddOnce(list, dkDataSource, project->FindItem(source));
+    }
+    if (mask & dkLookupSource) {
+      auto entries = CommaList(Fact(item, LookupSourcesKey));
+      for (int i = 0; i < entries->Count(); ++i)
+        AddOnce(list, dkLookupSource, project->FindItem(NameOfEntry((*entries)[i])));
+    }
+    if (mask & dkSubForm) {
+      auto forms = CommaList(Fact(item, ChildFormsKey));
+      for (int i = 0; i < forms->Count(); ++i)
+        AddOnce(list, dkSubForm, project->FindItem(rtl::Trim((*forms)[i])));
+    }
+  }
+}
+
+void TDependencyManager::GetPageSections(TBRProjectItem &page, int mask, rtl::TStrings &list) {
+  if (!(mask & dkPageSection) || !page.Project)
+    return;
+  std::string mainForm = Fact(page, MainFormKey);
+  if (TBRProjectItem *form = mainForm.empty() ? nullptr : page.Project->FindForm(mainForm))
+    list.AddObject(DependencyLabel(dkPageSection), form);
+}
+
+void TDependencyManager::ItemRenamed(TBRProjectItem &item, const std::string &oldName) {
+  if (IsActive())
+    CarryInto(*this, item, oldName, item.GetName());
+  ProjectServices().SendRobotEvent(reItemRenamed, item.Project);
+}
+
+void TDependencyManager::ItemRemoved(TBRProjectItem &item) {
+  if (IsActive())
+    CarryInto(*this, item, item.GetName(), "");
+  ProjectServices().SendRobotEvent(reItemRemoved, item.Project);
+}
+
+TDependencyManager &GetDependencyManager() {
+  static TDependencyManager manager;
+  return manager;
+}
+
+} // namespace bravel::project

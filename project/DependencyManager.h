@@ -1,0 +1,68 @@
+// Which items of a project use which: answered on demand from the stored
+// facts of the items' records (section "FastLookup" of the header, and
+// "Original Tables" of queries), and carried into the users when an item is
+// renamed or removed.
+#pragma once
+
+#include <string>
+
+namespace bravel::rtl {
+class TStrings;
+}
+
+namespace bravel::project {
+
+class TBRProjectItem;
+
+// Kinds of reference, one bit each in a mask.
+enum TDependencyKind : int {
+  dkDataSource = 1,
+  dkLookupSource = 2,
+  dkBaseTable = 4,
+  dkSubForm = 8,
+  dkUsesSection = 16,
+  dkPageSection = 32,
+  dkHyperlink = 64,
+  dkWidget = 128,
+};
+inline constexpr int dkAll = 255;
+
+// The label of one kind bit ("Assigned To DataSource", ...); empty for a
+// mask that is not a single known bit.
+std::string DependencyLabel(int kind);
+
+// Answer lists hold one entry per reference: the label, with the item as the
+// entry's object; an item may appear once per label. Main thread only.
+class TDependencyManager {
+public:
+  // Updates are on while the count is 0; every BeginSuspend is matched by
+  // one EndSuspend.
+  void BeginSuspend() { ++SuspendCount; }
+  void EndSuspend() { --SuspendCount; }
+  bool IsActive() const { return SuspendCount == 0; }
+
+  // The items of item's project that use the item named name (item itself
+  // never), in iteration order.
+  void GetUsers(TBRProjectItem &item, const std::string &name, rtl::TStrings &list, int mask);
+  // The items that item uses, each (label, item) once.
+  void GetDependencies(TBRProjectItem &item, int mask, rtl::TStrings &list);
+  // The page's main form, with dkPageSection in mask.
+  void GetPageSections(TBRProjectItem &page, int mask, rtl::TStrings &list);
+  // The text after the first "=" of a name=value entry, trimmed; empty
+  // without "=".
+  static std::string ValueOfEntry(const std::string &entry);
+
+  // Announce a rename (robot event 5225) and a removal (5227) through the
+  // project services. While updates are on, the users' stored references
+  // follow: a rename writes the new name in place of oldName, a removal
+  // drops the references to name. item is still in its project.
+  void ItemRenamed(TBRProjectItem &item, const std::string &oldName);
+  void ItemRemoved(TBRProjectItem &item);
+
+  int SuspendCount = 0;
+};
+
+// The one instance of the process, made on first use.
+TDependencyManager &GetDependencyManager();
+
+} // namespace bravel::project

@@ -1,0 +1,240 @@
+// Who uses whom among the items of a small project on the folder store, and
+// how the users follow a rename or a removal.
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
+#include "project/DependencyManager.h"
+#include "project/ProjectItemData.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project {
+namespace {
+
+using testing::ProjectFixture;
+using testing::TRecordingProjectServices;
+
+class TRobotServices : public TRecordingProjectServices {
+public:
+  void SendRobotEvent(int kind, TBRProject *project) override { Events.emplace_back(kind, project); }
+  std::vector<std::pair<int, TBRProject *>> Events;
+};
+
+// "section/key" -> value, written into the item's record header.
+using TFacts = std::map<std::string, std::string>;
+
+class DependencyManagerTest : public ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    Item("Orders", ikTable, {});
+    Item("Customers", ikTable, {});
+    Item("QOrders", ikQuery,
+         {{"Original Tables/ID", "Orders"}, {"Original Tables/Total", " orders "}, {"Original Tables/Name", "Customers"}});
+    Item("QSelf", ikQuery, {{"Original Tables/ID", "QSelf"}});
+    Item("Form1", ikForm,
+         {{"FastLookup/DataSource", "orders"},
+          {"FastLookup/LookupDataSources", "Customers=CustID,Orders=OrderID,Missing=X"},
+          {"FastLookup/ChildForms", "Form2"}});
+    Item("Form2", ikForm, {{"FastLookup/DataSource", "QOrders"}});
+    Item("Report1", ikReport, {{"FastLookup/ChildForms", "Form2,Form1"}});
+    Item("Form3", ikForm, {{"FastLookup/WidgetsUsed", "Ctl1.Clock.3,Ctl2.Clock.4,Bad.Clock,Ctl3.Other.1"}});
+    Item("Master", ikPage, {});
+    Item("Page1", ikPage, {{"FastLookup/WebDocName", "Form1"}, {"FastLookup/ParentPage", "Master"}});
+    Item("Page2", ikPage, {{"FastLookup/ParentPage", "master"}});
+    Item("Clock", ikWidget, {});
+  }
+
+  TBRProjectItem &Item(const std::string &name, uint8_t kind, const TFacts &facts) {
+    TBRProjectItem &item = Add(name, kind);
+    EXPECT_TRUE(item.Data->CheckOut(true, false));
+    for (const auto &[path, value] : facts) {
+      size_t slash = path.find('/');
+      item.Data->GetHeader()->WriteString(path.substr(0, slash), path.substr(slash + 1), value);
+    }
+    item.Data->CheckIn(false);
+    return item;
+  }
+  TBRProjectItem &Find(const std::string &name) {
+    TBRProjectItem *item = Project->FindItem(name);
+    EXPECT_NE(item, nullptr) << name;
+    return *item;
+  }
+  static std::string Fact(TBRProjectItem &item, const std::string &path) {
+    size_t slash = path.find('/');
+    return item.Data->GetHeader()->ReadString(path.substr(0, slash), path.substr(slash + 1), "");
+  }
+  // "label: name" per entry.
+  static std::vector<std::string> Lines(const rtl::TStrings &list) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < list.Count(); ++i)
+      lines.push_back(list[i] + ": " + static_cast<TBRProjectItem *>(list.Objects(i))->GetName());
+    return lines;
+  }
+
+  TRobotServices Robot;
+  TDependencyManager Manager;
+};
+
+TEST_F(DependencyManagerTest, UsersAreLabelledByTheKindOfReference) {
+  struct TCase {
+    const char *Item;
+    int Mask;
+    std::vector<std::string> Users;
+  };
+  const TCase cases[] = {
+      {"Orders",
+       dkAll,
+       {"Base Table/Query: QOrders", "Assigned To DataSource: Form1", "Assigned To LookupSource: Form1"}},
+      {"Orders", dkDataSource, {"Assigned To DataSource: Form1"}},
+      {"Customers", dkAll, {"Base Table/Query: QOrders", "Assigned To LookupSource: Form1"}},
+      {"QOrders", dkAll, {"Assigned To DataSource: Form2"}},
+      {"QSelf", dkAll, {}},
+      {"Form2", dkAll, {"SubForm/SubReport: Report1", "SubForm/SubReport: Form1"}},
+      {"Form1", dkAll, {"SubForm/SubReport: Report1", "Page Section: Page1"}},
+      {"Form1", dkSubForm, {"SubForm/SubReport: Report1"}},
+      {"Master", dkAll, {"Page Section: Page1"}},
+      {"Clock", dkAll, {"Widget: Form3"}},
+      {"Page1", dkAll, {}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::string(c.Item) + " mask " + std::to_string(c.Mask));
+    rtl::TStringList users;
+    users.Add("left over");
+    Manager.GetUsers(Find(c.Item), c.Item, users, c.Mask);
+    EXPECT_EQ(Lines(users), c.Users);
+  }
+}
+
+TEST_F(DependencyManagerTest, DependenciesAreFoundItemsEachOncePerLabel) {
+  struct TCase {
+    const char *Item;
+    int Mask;
+    std::vector<std::string> Dependencies;
+  };
+  const TCase cases[] = {
+      {"QOrders", dkAll, {"Base Table/Query: Customers", "Base Table/Query: Orders"}},
+      {"QSelf", dkAll, {"Base Table/Query: QSelf"}},
+      {"Form1",
+       dkAll,
+       {"Assigned To DataSource: Orders", "Assigned To LookupSource: Customers", "Assigned To LookupSource: Orders",
+        "SubForm/SubReport: Form2"}},
+      {"Form1", dkLookupSource | dkSubForm,
+       {"Assigned To LookupSource: Customers", "Assigned To LookupSource: Orders", "SubForm/SubReport: Form2"}},
+      {"Report1", dkAll, {"SubForm/SubReport: Form2", "SubForm/SubReport: Form1"}},
+      {"Orders", dkAll, {}},
+      {"Page1", dkAll, {}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Item);
+    rtl::TStringList list;
+    Manager.GetDependencies(Find(c.Item), c.Mask, list);
+    std::vector<std::string> lines = Lines(list);
+    if (std::string(c.Item) == "QOrders")
+      std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, c.Dependencies);
+  }
+  rtl::TStringList sections;
+  Manager.GetPageSections(Find("Page1"), dkAll, sections);
+  EXPECT_EQ(Lines(sections), std::vector<std::string>{"Page Section: Form1"});
+  sections.Clear();
+  Manager.GetPageSections(Find("Page1"), dkSubForm, sections);
+  EXPECT_EQ(sections.Count(), 0);
+}
+
+TEST_F(DependencyManagerTest, RenamesCarryIntoTheUsersRecordsAndAreAnnounced) {
+  struct TCase {
+    const char *OldName;
+    const char *NewName;
+    std::vector<std::pair<std::string, std::string>> Facts; // item, "section/key=value"
+  };
+  const TCase cases[] = {
+      {"Orders",
+       "SalesOrders",
+       {{"Form1", "FastLookup/DataSource=SalesOrders"},
+        {"Form1", "FastLookup/LookupDataSources=Customers=CustID,SalesOrders=OrderID,Missing=X"},
+        {"QOrders", "Original Tables/ID=SalesOrders"},
+        {"QOrders", "Original Tables/Total=SalesOrders"},
+        {"QOrders", "Original Tables/Name=Customers"}}},
+      {"Form2",
+       "Detail",
+       {{"Form1", "FastLookup/ChildForms=Detail"}, {"Report1", "FastLookup/ChildForms=Detail,Form1"}}},
+      {"Form1", "Main", {{"Page1", "FastLookup/WebDocName=Main"}, {"Report1", "FastLookup/ChildForms=Detail,Main"}}},
+      {"Master",
+       "Top",
+       {{"Page1", "FastLookup/ParentPage=Top"}, {"Page2", "FastLookup/ParentPage=master"}}},
+      {"Clock",
+       "Timer",
+       {{"Form3", "FastLookup/WidgetsUsed=Ctl1.Timer.3,Ctl2.Timer.4,Bad.Clock,Ctl3.Other.1"}}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.OldName);
+    Robot.Events.clear();
+    TBRProjectItem &item = Find(c.OldName);
+    item.Data->Rename(c.NewName);
+    Manager.ItemRenamed(item, c.OldName);
+    for (const auto &[name, fact] : c.Facts) {
+      size_t equals = fact.find('=');
+      EXPECT_EQ(Fact(Find(name), fact.substr(0, equals)), fact.substr(equals + 1)) << name << " " << fact;
+    }
+    ASSERT_EQ(Robot.Events.size(), 1u);
+    EXPECT_EQ(Robot.Events[0].first, 5225);
+    EXPECT_EQ(Robot.Events[0].second, Project.get());
+  }
+
+  // What was written is in the store: a project opened anew reads it.
+  std::unique_ptr<TBRProject> reopened = OpenProject();
+  TBRProjectItem &form = Add("Main", ikForm, reopened.get());
+  form.Data->Load(false);
+  EXPECT_EQ(Fact(form, "FastLookup/DataSource"), "SalesOrders");
+  EXPECT_EQ(Fact(form, "FastLookup/ChildForms"), "Detail");
+}
+
+TEST_F(DependencyManagerTest, SuspendedUpdatesLeaveUsersAloneUntilTheyEnd) {
+  TBRProjectItem &orders = Find("Orders");
+  Manager.BeginSuspend();
+  Manager.BeginSuspend();
+  orders.Data->Rename("SalesOrders");
+  Manager.ItemRenamed(orders, "Orders");
+  Manager.EndSuspend();
+  EXPECT_FALSE(Manager.IsActive());
+  EXPECT_EQ(Fact(Find("Form1"), "FastLookup/DataSource"), "orders");
+  EXPECT_EQ(Robot.Events.size(), 1u) << "the rename is announced all the same";
+
+  Manager.EndSuspend();
+  EXPECT_TRUE(Manager.IsActive());
+  orders.Data->Rename("Orders");
+  Manager.ItemRenamed(orders, "SalesOrders");
+  orders.Data->Rename("Sales");
+  Manager.ItemRenamed(orders, "Orders");
+  EXPECT_EQ(Fact(Find("Form1"), "FastLookup/DataSource"), "Sales");
+}
+
+TEST_F(DependencyManagerTest, RemovalDropsTheReferencesButNotTheQueryText) {
+  Manager.ItemRemoved(Find("Orders"));
+  Manager.ItemRemoved(Find("Form2"));
+  TBRProjectItem &form1 = Find("Form1");
+  EXPECT_EQ(Fact(form1, "FastLookup/DataSource"), "");
+  EXPECT_EQ(Fact(form1, "FastLookup/LookupDataSources"), "Customers=CustID,Missing=X");
+  EXPECT_EQ(Fact(form1, "FastLookup/ChildForms"), "");
+  EXPECT_EQ(Fact(Find("Report1"), "FastLookup/ChildForms"), "Form1");
+  EXPECT_EQ(Fact(Find("QOrders"), "Original Tables/ID"), "Orders");
+  ASSERT_EQ(Robot.Events.size(), 2u);
+  EXPECT_EQ(Robot.Events[0].first, 5227);
+}
+
+TEST(TDependencyManager, EntryValuesAndLabels) {
+  EXPECT_EQ(TDependencyManager::ValueOfEntry("Orders= ID "), "ID");
+  EXPECT_EQ(TDependencyManager::ValueOfEntry("a=b=c"), "b=c");
+  EXPECT_EQ(TDependencyManager::ValueOfEntry("Orders"), "");
+  EXPECT_EQ(DependencyLabel(dkDataSource | dkSubForm), "");
+  EXPECT_EQ(&GetDependencyManager(), &GetDependencyManager());
+}
+
+} // namespace
+} // namespace bravel::project
