@@ -9,6 +9,7 @@
 #include "project/ItemIterator.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 
 namespace bravel::project {
@@ -322,6 +323,73 @@ void TDependencyManager::GetPageSections(TBRProjectItem &page, int mask, rtl::TS
   std::string mainForm = Fact(page, MainFormKey);
   if (TBRProjectItem *form = mainForm.empty() ? nullptr : page.Project->FindForm(mainForm))
     list.AddObject(DependencyLabel(dkPageSection), form);
+}
+
+namespace {
+
+// The forms and widgets of the open project, in iteration order.
+std::vector<TBRProjectItem *> OpenFormsAndWidgets(bool withWidgets) {
+  std::vector<TBRProjectItem *> items;
+  TProjectManager *manager = ProjectManager();
+  if (!manager || !manager->Project)
+    return items;
+  TBRItemIterator all(manager->Project, ksWithSource);
+  for (TBRProjectItem *item = all.First(); item; item = all.Next())
+    if (item->Kind == ikForm || (withWidgets && item->Kind == ikWidget))
+      items.push_back(item);
+  return items;
+}
+
+} // namespace
+
+void TDependencyManager::GetWidgetUsers(const std::string &widgetClassName, rtl::TStrings &list) {
+  list.Clear();
+  for (TBRProjectItem *item : OpenFormsAndWidgets(true))
+    if (Refers(*item, dkWidget, widgetClassName))
+      list.AddObject(item->GetName(), item);
+}
+
+void TDependencyManager::GetCustomControlUsers(const std::string &controlName, rtl::TStrings &list) {
+  list.Clear();
+  for (TBRProjectItem *item : OpenFormsAndWidgets(false)) {
+    auto entries = CommaList(Fact(*item, "CustomControlsUsed"));
+    for (int i = 0; i < entries->Count(); ++i) {
+      std::string entry = (*entries)[i];
+      size_t dot = entry.find('.');
+      if (dot != std::string::npos && entry.find('.', dot + 1) == std::string::npos &&
+          rtl::SameText(entry.substr(dot + 1), controlName)) {
+        list.AddObject(item->GetName(), item);
+        break;
+      }
+    }
+  }
+}
+
+void TDependencyManager::GetStyleUsers(const std::string &group, const std::string &style, bool skipOwnPackage,
+                                       rtl::TStrings &names) {
+  std::string fullName = group + "." + style;
+  for (TBRProjectItem *item : OpenFormsAndWidgets(true)) {
+    if (skipOwnPackage) {
+      std::string package = item->PackageID.substr(0, item->PackageID.find('.'));
+      if (package.size() >= style.size() && rtl::SameText(package.substr(0, style.size()), style))
+        continue;
+    }
+    auto styles = CommaList(Fact(*item, "StylesUsed"));
+    for (int i = 0; i < styles->Count(); ++i)
+      if ((*styles)[i] == fullName) {
+        names.Add(item->GetName());
+        break;
+      }
+  }
+}
+
+void TDependencyManager::GetStyleUsersOf(const std::string &styleFullName, rtl::TStrings &names,
+                                         bool skipOwnPackage) {
+  size_t dot = styleFullName.find('.');
+  if (dot == std::string::npos)
+    GetStyleUsers("", styleFullName, skipOwnPackage, names);
+  else
+    GetStyleUsers(styleFullName.substr(0, dot), styleFullName.substr(dot + 1), skipOwnPackage, names);
 }
 
 void TDependencyManager::ItemRenamed(TBRProjectItem &item, const std::string &oldName) {

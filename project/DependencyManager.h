@@ -48,6 +48,20 @@ public:
   void GetDependencies(TBRProjectItem &item, int mask, rtl::TStrings &list);
   // The page's main form, with dkPageSection in mask.
   void GetPageSections(TBRProjectItem &page, int mask, rtl::TStrings &list);
+  // Forms and widgets of the open project that place the widget class,
+  // each once.
+  void GetWidgetUsers(const std::string &widgetClassName, rtl::TStrings &list);
+  // Forms of the open project with a custom control entry "a.b" whose b is
+  // controlName (without case).
+  void GetCustomControlUsers(const std::string &controlName, rtl::TStrings &list);
+  // Names of the forms and widgets of the open project whose used styles
+  // hold exactly group + "." + style; with skipOwnPackage, items whose
+  // package identifier's first dotted part begins with style (without case)
+  // are left out.
+  void GetStyleUsers(const std::string &group, const std::string &style, bool skipOwnPackage,
+                     rtl::TStrings &names);
+  // The full name split at its first "." (no "." gives an empty group).
+  void GetStyleUsersOf(const std::string &styleFullName, rtl::TStrings &names, bool skipOwnPackage);
   // The text after the first "=" of a name=value entry, trimmed; empty
   // without "=".
   static std::string ValueOfEntry(const std::string &entry);

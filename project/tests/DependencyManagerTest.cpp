@@ -228,6 +228,47 @@ TEST_F(DependencyManagerTest, RemovalDropsTheReferencesButNotTheQueryText) {
   EXPECT_EQ(Robot.Events[0].first, 5227);
 }
 
+TEST_F(DependencyManagerTest, WidgetCustomControlAndStyleUsersOfTheOpenProject) {
+  Item("Form4", ikForm,
+       {{"FastLookup/CustomControlsUsed", "Grid1.TChart,Grid2.TChart,A.B.TChart"},
+        {"FastLookup/StylesUsed", "Buttons.Big,Plain"},
+        {"FastLookup/WidgetsUsed", "Ctl.Clock.1"}});
+  Item("Widget2", ikWidget, {{"FastLookup/StylesUsed", "buttons.big,Buttons.Big"}}).PackageID = "BigPack.Widgets";
+  Item("Report2", ikReport,
+       {{"FastLookup/CustomControlsUsed", "G.TChart"}, {"FastLookup/StylesUsed", "Buttons.Big"}});
+  Item("Page3", ikPage, {{"FastLookup/WidgetsUsed", "Ctl.Clock.1"}});
+
+  rtl::TStringList list;
+  list.Add("left over");
+  Manager.GetWidgetUsers("clock", list);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Form3: Form3", "Form4: Form4"}));
+  Manager.GetCustomControlUsers("tchart", list);
+  EXPECT_EQ(Lines(list), std::vector<std::string>{"Form4: Form4"});
+
+  struct TCase {
+    const char *FullName;
+    bool SkipOwnPackage;
+    std::vector<std::string> Names;
+  };
+  const TCase cases[] = {
+      {"Buttons.Big", false, {"Form4", "Widget2"}},
+      {"Buttons.Big", true, {"Form4"}},
+      {"buttons.big", false, {"Widget2"}},
+      {"Plain", false, {}},
+      {".Plain", false, {}},
+      {"Buttons", false, {}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.FullName);
+    rtl::TStringList names;
+    Manager.GetStyleUsersOf(c.FullName, names, c.SkipOwnPackage);
+    std::vector<std::string> got;
+    for (int i = 0; i < names.Count(); ++i)
+      got.push_back(names[i]);
+    EXPECT_EQ(got, c.Names);
+  }
+}
+
 TEST(TDependencyManager, EntryValuesAndLabels) {
   EXPECT_EQ(TDependencyManager::ValueOfEntry("Orders= ID "), "ID");
   EXPECT_EQ(TDependencyManager::ValueOfEntry("a=b=c"), "b=c");
