@@ -392,6 +392,28 @@ void TDependencyManager::GetStyleUsersOf(const std::string &styleFullName, rtl::
     GetStyleUsers(styleFullName.substr(0, dot), styleFullName.substr(dot + 1), skipOwnPackage, names);
 }
 
+void TDependencyManager::OpenDependentQueries(TBRProjectItem &item, rtl::TStrings &list) {
+  GetUsers(item, item.GetName(), list, dkBaseTable);
+  for (int i = 0; i < list.Count(); ++i) {
+    auto *query = static_cast<TBRProjectItem *>(list.Objects(i));
+    if (query->HasEditor())
+      continue;
+    query->Open(true, 0);
+    if (query->HasEditor())
+      FOpenedAutomatically.insert(query);
+  }
+}
+
+void TDependencyManager::CloseOpenedQueries(rtl::TStrings &list) {
+  for (int i = 0; i < list.Count(); ++i) {
+    auto *query = static_cast<TBRProjectItem *>(list.Objects(i));
+    if (!FOpenedAutomatically.erase(query) || !query->HasEditor())
+      continue;
+    query->Save();
+    query->Close(false);
+  }
+}
+
 void TDependencyManager::ItemRenamed(TBRProjectItem &item, const std::string &oldName) {
   if (IsActive())
     CarryInto(*this, item, oldName, item.GetName());

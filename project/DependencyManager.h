@@ -4,6 +4,7 @@
 // renamed or removed.
 #pragma once
 
+#include <set>
 #include <string>
 
 namespace bravel::rtl {
@@ -48,6 +49,13 @@ public:
   void GetDependencies(TBRProjectItem &item, int mask, rtl::TStrings &list);
   // The page's main form, with dkPageSection in mask.
   void GetPageSections(TBRProjectItem &page, int mask, rtl::TStrings &list);
+  // Before a table or query is renamed or removed: list fills with the
+  // queries based on item, and those without an editor are opened hidden
+  // (counted as opened automatically).
+  void OpenDependentQueries(TBRProjectItem &item, rtl::TStrings &list);
+  // Saves and closes the listed items that are open because
+  // OpenDependentQueries opened them.
+  void CloseOpenedQueries(rtl::TStrings &list);
   // Forms and widgets of the open project that place the widget class,
   // each once.
   void GetWidgetUsers(const std::string &widgetClassName, rtl::TStrings &list);
@@ -74,6 +82,9 @@ public:
   void ItemRemoved(TBRProjectItem &item);
 
   int SuspendCount = 0;
+
+private:
+  std::set<TBRProjectItem *> FOpenedAutomatically;
 };
 
 // The one instance of the process, made on first use.

@@ -228,6 +228,21 @@ TEST_F(DependencyManagerTest, RemovalDropsTheReferencesButNotTheQueryText) {
   EXPECT_EQ(Robot.Events[0].first, 5227);
 }
 
+TEST_F(DependencyManagerTest, DependentQueriesOpenedForAChangeAreTheOnlyOnesClosed) {
+  TBRProjectItem &open = Item("QOpen", ikQuery, {{"Original Tables/ID", "Orders"}});
+  open.Open(true, 0);
+  ASSERT_TRUE(open.HasEditor());
+  rtl::TStringList list;
+  Manager.OpenDependentQueries(Find("Orders"), list);
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{"Base Table/Query: QOrders", "Base Table/Query: QOpen"}));
+  EXPECT_TRUE(Find("QOrders").HasEditor());
+  Manager.CloseOpenedQueries(list);
+  EXPECT_FALSE(Find("QOrders").HasEditor());
+  EXPECT_TRUE(open.HasEditor()) << "a query the developer opened stays open";
+  Manager.CloseOpenedQueries(list);
+  open.Close(false);
+}
+
 TEST_F(DependencyManagerTest, WidgetCustomControlAndStyleUsersOfTheOpenProject) {
   Item("Form4", ikForm,
        {{"FastLookup/CustomControlsUsed", "Grid1.TChart,Grid2.TChart,A.B.TChart"},
