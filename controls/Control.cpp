@@ -1087,6 +1087,24 @@ void TBRControl::TextChanged() {
 }
 
 namespace {
+TTextMeasure &TextMeasure() {
+  static TTextMeasure measure;
+  return measure;
+}
+} // namespace
+
+void SetTextMeasure(TTextMeasure measure) { TextMeasure() = std::move(measure); }
+const TTextMeasure &GetTextMeasure() { return TextMeasure(); }
+
+void TBRTooltip::TextChanged() {
+  TBRControl::TextChanged();
+  if (Loading() || !TextMeasure())
+    return;
+  const TPoint size = TextMeasure()(*Font(), Caption());
+  SetBounds(Left(), Top(), size.X + 10, size.Y + 6);
+}
+
+namespace {
 const char *const BoundNames[4] = {"Left", "Top", "Width", "Height"};
 }
 

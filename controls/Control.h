@@ -407,7 +407,17 @@ class TBRTooltip : public TBRControl {
 public:
   using TBRControl::TBRControl;
   bool UsesZoom() const override { return false; }
+  // Outside loading the bounds take the caption's size, measured on one
+  // line in the control's font, plus 10 by 6.
+  void TextChanged() override;
 };
+
+// Measures one line of text in a font in pixels (width, height); the GUI
+// share installs the measure (controls/gui/QtFont.h); without one, nothing
+// is measured. Main thread.
+using TTextMeasure = std::function<TPoint(const TBRFont &font, const std::string &text)>;
+void SetTextMeasure(TTextMeasure measure);
+const TTextMeasure &GetTextMeasure();
 
 // Applies the style a reference names ("Styles.Container.Default" names
 // "Container.Default"; a reference without "." is taken whole) to the
