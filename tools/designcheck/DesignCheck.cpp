@@ -381,14 +381,14 @@ int Render(const std::vector<std::string> &args) {
   const windowing::TBitmap image = gui::RenderDesign(*root, gui::TPaintOptions{});
   if (!image.SaveToFile(args[2], "PNG"))
     throw rtl::Exception("cannot write " + args[2]);
-  if (!probe)
-    return 0;
-  windowing::TBitmap written;
-  if (!written.LoadFromFile(args[2]))
-    throw rtl::Exception("cannot read " + args[2]);
   bool ok = true;
-  for (const TBRControl *control : selected)
-    ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
+  if (probe) {
+    windowing::TBitmap written;
+    if (!written.LoadFromFile(args[2]))
+      throw rtl::Exception("cannot read " + args[2]);
+    for (const TBRControl *control : selected)
+      ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
+  }
   if (faded) {
     // At opacity 0 the picture is the one without the control; shown, the
     // control changes it.
