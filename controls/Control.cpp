@@ -91,8 +91,20 @@ TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
   FPadding.OnChange = [this] { PaddingChanged(); };
 }
 
+namespace {
+bool GSmartTagMenuOpen = false;
+TBRControl *GSmartTagControl = nullptr;
+} // namespace
+
+bool IsSmartTagMenuOpen() { return GSmartTagMenuOpen; }
+void SetSmartTagMenuOpen(bool open) { GSmartTagMenuOpen = open; }
+TBRControl *GetSmartTagControl() { return GSmartTagControl; }
+void SetSmartTagControl(TBRControl *control) { GSmartTagControl = control; }
+
 TBRControl::~TBRControl() {
   FDestroying = true;
+  if (GSmartTagControl == this)
+    GSmartTagControl = nullptr;
   if (FImageEffect) {
     FImageEffect->OwnerDestroying();
     delete FImageEffect;

@@ -412,6 +412,13 @@ public:
   void TextChanged() override;
 };
 
+// The smart-tag menu's state, written by the form designer's frame: whether
+// the menu is open and whose it is (cleared when that control goes).
+bool IsSmartTagMenuOpen();
+void SetSmartTagMenuOpen(bool open);
+TBRControl *GetSmartTagControl();
+void SetSmartTagControl(TBRControl *control);
+
 // Measures one line of text in a font in pixels (width, height); the GUI
 // share installs the measure (controls/gui/QtFont.h); without one, nothing
 // is measured. Main thread.
