@@ -6,6 +6,7 @@
 #include "controls/Splitter.h"
 #include "platform/windowing/Canvas.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -96,6 +97,17 @@ void TWinContainerWidget::mouseReleaseEvent(QMouseEvent *event) {
     splitter->MouseMove(SplitContainerPoint(*splitter, event->position().toPoint()));
     splitter->MouseUp();
   }
+}
+
+TDragTarget FindDragTarget(QPoint globalPoint) {
+  TDragTarget target;
+  target.Widget = QApplication::widgetAt(globalPoint);
+  for (QWidget *w = target.Widget; w; w = w->parentWidget())
+    if (auto *window = dynamic_cast<TWinContainerWidget *>(w)) {
+      target.Control = window->ControlAt(window->mapFromGlobal(globalPoint));
+      break;
+    }
+  return target;
 }
 
 } // namespace bravel::controls::gui

@@ -63,6 +63,16 @@ private:
 
 namespace bravel::controls::gui {
 
+// What a drag finds under a screen point: the widget there and, when that
+// is a design window, the design control under the point (nullptr for the
+// window's own area). Design controls are no widgets, so drag and drop
+// asks here rather than Qt alone. Main thread.
+struct TDragTarget {
+  QWidget *Widget = nullptr;
+  TBRControl *Control = nullptr;
+};
+TDragTarget FindDragTarget(QPoint globalPoint);
+
 // AltGr pressed: Qt reports the key as the group-switch modifier, the
 // keyboard layout's own answer (there is no layout table to read here).
 inline bool IsAltGrDown(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::GroupSwitchModifier); }

@@ -76,6 +76,19 @@ TEST(TWinContainerWidget, PressesFindTheControlOrTheHandleUnderTheMouse) {
   EXPECT_EQ(press.Count, 3);
 }
 
+TEST(TWinContainerWidget, DragTargetIsTheDesignControlUnderThePoint) {
+  TSplitPage p;
+  TWinContainerWidget widget(p.Root);
+  widget.move(30, 20);
+  widget.show();
+  TDragTarget target = FindDragTarget(widget.mapToGlobal(QPoint(2 * 270 + 10, 2 * 40 + 10)));
+  EXPECT_EQ(target.Widget, &widget);
+  EXPECT_EQ(target.Control, p.Label);
+  target = FindDragTarget(widget.mapToGlobal(QPoint(5, 5)));
+  EXPECT_EQ(target.Widget, &widget);
+  EXPECT_EQ(target.Control, nullptr);
+}
+
 TEST(TWinContainerWidget, SplitterFollowsTheMouseInDesignUnitsAtZoom) {
   TSplitPage p;
   TWinContainerWidget widget(p.Root);
