@@ -925,12 +925,15 @@ void TBRControl::DetachStateFromStyle() {
     // item's own.
     TBRControlStyle &item = *GetCurrentStyleItem();
     FImageEffect->Refresh();
-    FImageEffect->BeginUpdate();
+    struct TEffectUpdate {
+      TBRControlImageEffect &Effect;
+      explicit TEffectUpdate(TBRControlImageEffect &effect) : Effect(effect) { Effect.BeginUpdate(); }
+      ~TEffectUpdate() { Effect.EndUpdate(); }
+    } effectUpdate(*FImageEffect);
     themes::TGraphicTransformations shown;
     shown.Assign(FImageEffect->EffectiveTransformations());
     item.GetTransformations()->Assign(shown);
     item.GetRemovedTransforms()->Clear();
-    FImageEffect->EndUpdate();
   }
   TListUpdate update(list);
   list.SetValue("Effect", "");
