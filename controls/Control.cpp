@@ -1111,6 +1111,18 @@ TTextMeasure &TextMeasure() {
 void SetTextMeasure(TTextMeasure measure) { TextMeasure() = std::move(measure); }
 const TTextMeasure &GetTextMeasure() { return TextMeasure(); }
 
+void TBRControl::MouseEnter() {
+  FMouseOver = true;
+  if (HighlightOnHover())
+    Invalidate();
+}
+
+void TBRControl::MouseLeave() {
+  FMouseOver = false;
+  if (HighlightOnHover())
+    Invalidate();
+}
+
 void TBRTooltip::TextChanged() {
   TBRControl::TextChanged();
   if (Loading() || !TextMeasure())

@@ -103,6 +103,12 @@ public:
   // selection area when handles show; scaled by the zoom when UsesZoom.
   virtual TRect GetBoundsRect(bool local, bool withSelection) const;
   virtual bool UsesZoom() const { return !FIsPreview; }
+  // The mouse over the control on the design surface (not over a child):
+  // set and cleared by the design window; repaints when HighlightOnHover.
+  bool MouseOver() const { return FMouseOver; }
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual bool HighlightOnHover() const { return false; }
   double GetDesignZoom() const;
   // Mode 0 nothing, 1 set the bounds, 2 drop into a flow-layout parent at
   // the rectangle's top-left (then only a size change applies) or set them.
@@ -381,6 +387,7 @@ private:
   bool FIsDesignVisible = true;
   bool FIsShadowCopy = false;
   bool FIsPreview = false;
+  bool FMouseOver = false;
   bool FPartEditing = false;
   bool FDesignTimeOnly = false;
   bool FIsPopupPart = false;

@@ -78,6 +78,11 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     const bool vertical = splitter->SplitContainer() &&
                           splitter->SplitContainer()->SplitDirection() == TSplitDirection::sdVertical;
     const QLine line = vertical ? QLine(w / 2, 0, w / 2, h) : QLine(0, h / 2, w, h / 2);
+    if (splitter->Hover()) {
+      painter.setPen(QPen(QColor(128, 128, 128), 3));
+      painter.drawLine(line);
+      return;
+    }
     painter.setPen(QPen(Qt::white, 3));
     painter.drawLine(line);
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -114,6 +119,12 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  }
+  if (control.AsContainer() && control.MouseOver() && control.HighlightOnHover()) {
+    // A split pane under the mouse: a 2-pixel frame 4 inside its edges.
+    painter.setPen(QPen(QColor(255, 200, 64), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(5, 5, w - 10, h - 10));
   }
 }
 

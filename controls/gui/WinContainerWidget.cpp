@@ -84,6 +84,7 @@ void TWinContainerWidget::mouseMoveEvent(QMouseEvent *event) {
     splitter->MouseMove(SplitContainerPoint(*splitter, point));
     return;
   }
+  SetHovered(ControlAt(point));
   // The hot handle of every selected control follows the mouse.
   for (TBRControl *child : FWindow.Children())
     WalkDesignTree(*child, [&](TBRControl &control) {
@@ -97,6 +98,24 @@ void TWinContainerWidget::mouseReleaseEvent(QMouseEvent *event) {
     splitter->MouseMove(SplitContainerPoint(*splitter, event->position().toPoint()));
     splitter->MouseUp();
   }
+}
+
+void TWinContainerWidget::leaveEvent(QEvent *) { SetHovered(nullptr); }
+
+void TWinContainerWidget::SetHovered(TBRControl *control) {
+  if (control == FHovered)
+    return;
+  // The control once under the mouse may have gone since: only one still in
+  // the design leaves.
+  bool present = false;
+  if (FHovered)
+    for (TBRControl *child : FWindow.Children())
+      WalkDesignTree(*child, [&](TBRControl &c) { present = present || &c == FHovered; });
+  if (present)
+    FHovered->MouseLeave();
+  FHovered = control;
+  if (FHovered)
+    FHovered->MouseEnter();
 }
 
 TDragTarget FindDragTarget(QPoint globalPoint) {

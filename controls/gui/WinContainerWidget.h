@@ -50,11 +50,15 @@ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
+  void leaveEvent(QEvent *event) override;
 
 private:
   // The point in a control's split container's client coordinates (design
   // units).
   TPoint SplitContainerPoint(const TBRSplitter &splitter, QPoint point) const;
+  // The control the mouse is over: it leaves, the new one enters.
+  void SetHovered(TBRControl *control);
+  TBRControl *FHovered = nullptr;
   TBRWinContainer &FWindow;
   TPaintOptions FOptions;
 };

@@ -76,6 +76,36 @@ TEST(TWinContainerWidget, PressesFindTheControlOrTheHandleUnderTheMouse) {
   EXPECT_EQ(press.Count, 3);
 }
 
+// The splitter and the split panes light up under the mouse, one at a time.
+TEST(TWinContainerWidget, HoverLightsTheSplitterAndTheSplitPane) {
+  TSplitPage p;
+  p.Root.SetZoomFactor(1);
+  TWinContainerWidget widget(p.Root);
+  widget.Options().ShowBoundingRect = false;
+  TBRSplitter *splitter = p.Box->Splitter();
+  TBRContainer *first = p.Box->FirstPane();
+  const QPoint bar(50 + 200, 100); // the middle of the 3-pixel bar
+  Hover(widget, bar);
+  EXPECT_TRUE(splitter->Hover());
+  EXPECT_EQ(QColor(widget.grab().toImage().pixel(bar)), QColor(128, 128, 128));
+  // Over the first pane: the bar is plain again and the pane is framed 4
+  // pixels inside its edges.
+  Hover(widget, QPoint(100, 100));
+  EXPECT_FALSE(splitter->Hover());
+  EXPECT_TRUE(first->MouseOver());
+  QImage shown = widget.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(50 + 5, 100)), QColor(255, 200, 64));
+  EXPECT_EQ(QColor(shown.pixel(50 + 8, 100)), QColor(255, 255, 255));
+  EXPECT_NE(QColor(shown.pixel(bar)), QColor(128, 128, 128));
+  // A control that is no split pane does not light up; leaving clears all.
+  Hover(widget, QPoint(280, 50)); // the label
+  EXPECT_TRUE(p.Label->MouseOver());
+  EXPECT_FALSE(first->MouseOver());
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&widget, &leave);
+  EXPECT_FALSE(p.Label->MouseOver());
+}
+
 TEST(TWinContainerWidget, DragTargetIsTheDesignControlUnderThePoint) {
   TSplitPage p;
   TWinContainerWidget widget(p.Root);
