@@ -37,6 +37,8 @@ public:
   explicit TBRContainer(component::TComponent *owner);
   // Frees the children, last first.
   ~TBRContainer() override;
+  // A split pane lights up under the mouse.
+  bool HighlightOnHover() const override;
 
   TBRContainer *AsContainer() override { return this; }
   bool AcceptsChildren() const override { return FAcceptsControls; }

@@ -91,8 +91,20 @@ TBRControl::TBRControl(TComponent *owner) : TComponent(owner) {
   FPadding.OnChange = [this] { PaddingChanged(); };
 }
 
+namespace {
+bool GSmartTagMenuOpen = false;
+TBRControl *GSmartTagControl = nullptr;
+} // namespace
+
+bool IsSmartTagMenuOpen() { return GSmartTagMenuOpen; }
+void SetSmartTagMenuOpen(bool open) { GSmartTagMenuOpen = open; }
+TBRControl *GetSmartTagControl() { return GSmartTagControl; }
+void SetSmartTagControl(TBRControl *control) { GSmartTagControl = control; }
+
 TBRControl::~TBRControl() {
   FDestroying = true;
+  if (GSmartTagControl == this)
+    GSmartTagControl = nullptr;
   if (FImageEffect) {
     FImageEffect->OwnerDestroying();
     delete FImageEffect;
@@ -913,12 +925,15 @@ void TBRControl::DetachStateFromStyle() {
     // item's own.
     TBRControlStyle &item = *GetCurrentStyleItem();
     FImageEffect->Refresh();
-    FImageEffect->BeginUpdate();
+    struct TEffectUpdate {
+      TBRControlImageEffect &Effect;
+      explicit TEffectUpdate(TBRControlImageEffect &effect) : Effect(effect) { Effect.BeginUpdate(); }
+      ~TEffectUpdate() { Effect.EndUpdate(); }
+    } effectUpdate(*FImageEffect);
     themes::TGraphicTransformations shown;
     shown.Assign(FImageEffect->EffectiveTransformations());
     item.GetTransformations()->Assign(shown);
     item.GetRemovedTransforms()->Clear();
-    FImageEffect->EndUpdate();
   }
   TListUpdate update(list);
   list.SetValue("Effect", "");
@@ -1084,6 +1099,36 @@ void TBRControl::BorderSidesChanged() {
 void TBRControl::TextChanged() {
   if (FImageEffect && FImageEffect->UseEffectText())
     RefreshImageEffect();
+}
+
+namespace {
+TTextMeasure &TextMeasure() {
+  static TTextMeasure measure;
+  return measure;
+}
+} // namespace
+
+void SetTextMeasure(TTextMeasure measure) { TextMeasure() = std::move(measure); }
+const TTextMeasure &GetTextMeasure() { return TextMeasure(); }
+
+void TBRControl::MouseEnter() {
+  FMouseOver = true;
+  if (HighlightOnHover())
+    Invalidate();
+}
+
+void TBRControl::MouseLeave() {
+  FMouseOver = false;
+  if (HighlightOnHover())
+    Invalidate();
+}
+
+void TBRTooltip::TextChanged() {
+  TBRControl::TextChanged();
+  if (Loading() || !TextMeasure())
+    return;
+  const TPoint size = TextMeasure()(*Font(), Caption());
+  SetBounds(Left(), Top(), size.X + 10, size.Y + 6);
 }
 
 namespace {

@@ -103,6 +103,12 @@ public:
   // selection area when handles show; scaled by the zoom when UsesZoom.
   virtual TRect GetBoundsRect(bool local, bool withSelection) const;
   virtual bool UsesZoom() const { return !FIsPreview; }
+  // The mouse over the control on the design surface (not over a child):
+  // set and cleared by the design window; repaints when HighlightOnHover.
+  bool MouseOver() const { return FMouseOver; }
+  virtual void MouseEnter();
+  virtual void MouseLeave();
+  virtual bool HighlightOnHover() const { return false; }
   double GetDesignZoom() const;
   // Mode 0 nothing, 1 set the bounds, 2 drop into a flow-layout parent at
   // the rectangle's top-left (then only a size change applies) or set them.
@@ -381,6 +387,7 @@ private:
   bool FIsDesignVisible = true;
   bool FIsShadowCopy = false;
   bool FIsPreview = false;
+  bool FMouseOver = false;
   bool FPartEditing = false;
   bool FDesignTimeOnly = false;
   bool FIsPopupPart = false;
@@ -407,7 +414,24 @@ class TBRTooltip : public TBRControl {
 public:
   using TBRControl::TBRControl;
   bool UsesZoom() const override { return false; }
+  // Outside loading the bounds take the caption's size, measured on one
+  // line in the control's font, plus 10 by 6.
+  void TextChanged() override;
 };
+
+// The smart-tag menu's state, written by the form designer's frame: whether
+// the menu is open and whose it is (cleared when that control goes).
+bool IsSmartTagMenuOpen();
+void SetSmartTagMenuOpen(bool open);
+TBRControl *GetSmartTagControl();
+void SetSmartTagControl(TBRControl *control);
+
+// Measures one line of text in a font in pixels (width, height); the GUI
+// share installs the measure (controls/gui/QtFont.h); without one, nothing
+// is measured. Main thread.
+using TTextMeasure = std::function<TPoint(const TBRFont &font, const std::string &text)>;
+void SetTextMeasure(TTextMeasure measure);
+const TTextMeasure &GetTextMeasure();
 
 // Applies the style a reference names ("Styles.Container.Default" names
 // "Container.Default"; a reference without "." is taken whole) to the

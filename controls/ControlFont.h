@@ -112,6 +112,7 @@ public:
   void LockChange() { ++FChangeLockCount; }
   void UnlockChange();
   virtual std::string GetPrefix() const { return "Margins"; }
+  TBRControl *Control() const { return FControl; }
   std::function<void()> OnChange;
 
 private:

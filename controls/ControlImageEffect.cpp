@@ -53,7 +53,12 @@ void TBRControlImageEffect::MergeItemTransformations() {
   if (!item)
     return;
   themes::TGraphicTransformations &effective = EffectiveTransformations();
-  effective.BeginUpdate();
+  // Closed on every exit, also when a transformation fails to copy.
+  struct TTransformationsUpdate {
+    themes::TGraphicTransformations &List;
+    explicit TTransformationsUpdate(themes::TGraphicTransformations &list) : List(list) { List.BeginUpdate(); }
+    ~TTransformationsUpdate() { List.EndUpdate(); }
+  } update(effective);
   if (const themes::TGraphicTransformations *own = item->GetTransformations())
     for (int i = 0; i < own->Count(); ++i) {
       const themes::TGraphicTransformation &t = *own->Item(i);
@@ -71,7 +76,6 @@ void TBRControlImageEffect::MergeItemTransformations() {
           break;
         }
   themes::effects::SortByOrder(effective);
-  effective.EndUpdate();
 }
 
 void TBRControlImageEffect::Refresh() { Changed(); }

@@ -55,6 +55,22 @@ void TBRSplitter::MouseMove(TPoint point) {
   ShowHints();
 }
 
+void TBRSplitter::MouseEnter() {
+  TBRControl::MouseEnter();
+  FHover = true;
+  Invalidate();
+  if (FSplitContainer)
+    FSplitContainer->Invalidate();
+}
+
+void TBRSplitter::MouseLeave() {
+  TBRControl::MouseLeave();
+  FHover = false;
+  Invalidate();
+  if (FSplitContainer)
+    FSplitContainer->Invalidate();
+}
+
 void TBRSplitter::MouseUp() {
   SetCapturedSplitter(nullptr);
   if (!FDragging)
@@ -221,6 +237,8 @@ void TBRSplitter::Loaded() {
   if (!container->Loading() && container->Splitter() == this)
     RealignSplit(*container);
 }
+
+bool TBRContainer::HighlightOnHover() const { return IsSplitContainer(GetParentContainer()); }
 
 bool IsSplitContainer(const TBRControl *control) {
   const TBRContainer *container = control ? control->AsContainer() : nullptr;

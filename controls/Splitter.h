@@ -39,6 +39,10 @@ public:
   int Position() const { return FPosition; }
   void SetPosition(int value);
   bool Dragging() const { return FDragging; }
+  // The mouse is over the bar: it and its container repaint.
+  bool Hover() const { return FHover; }
+  void MouseEnter() override;
+  void MouseLeave() override;
   // Selection handles never show while dragging.
   void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
   // Moves the bar along the split axis by delta (kept 8 pixels inside the
@@ -65,6 +69,7 @@ private:
   TPoint FDragStart;
   TBRContainer *FSplitContainer = nullptr;
   bool FDragging = false;
+  bool FHover = false;
   TSplitMode FSplitMode = TSplitMode::smRatio;
   int FPosition = 0;
 };

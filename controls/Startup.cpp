@@ -4,6 +4,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
+#include "controls/ControlFont.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Registration.h"
@@ -11,6 +12,7 @@
 #include "controls/WebControlFactory.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <array>
 
 namespace bravel::controls {
@@ -41,7 +43,46 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
   return base && cls.InheritsFrom(*base);
 }
 
+TInspectorEditHooks &EditHooks() {
+  static TInspectorEditHooks hooks;
+  return hooks;
+}
+
 } // namespace
+
+void SetInspectorEditHooks(TInspectorEditHooks hooks) { EditHooks() = std::move(hooks); }
+
+component::TComponent *EditedComponent(component::TPersistent *object) {
+  if (auto *component = dynamic_cast<component::TComponent *>(object))
+    return component;
+  if (auto *font = dynamic_cast<TBRFont *>(object))
+    return font->Owner();
+  if (auto *margins = dynamic_cast<TBRMargins *>(object))
+    return margins->Control();
+  if (auto *icon = dynamic_cast<TControlIcon *>(object))
+    return icon->Control();
+  return nullptr;
+}
+
+TInspectorEdit::TInspectorEdit(const std::vector<component::TPersistent *> &objects, uint8_t flags,
+                               const std::string &propertyName) {
+  const TInspectorEditHooks &hooks = EditHooks();
+  if (!hooks.BeginChange || !hooks.EndChange)
+    return;
+  std::vector<component::TComponent *> components;
+  for (component::TPersistent *object : objects) {
+    component::TComponent *component = EditedComponent(object);
+    if (component && std::find(components.begin(), components.end(), component) == components.end())
+      components.push_back(component);
+  }
+  FStarted = hooks.BeginChange(components, (flags & 0x20) != 0, propertyName);
+}
+
+TInspectorEdit::~TInspectorEdit() {
+  // The hooks may have been replaced meanwhile; the change still ends.
+  if (FStarted && EditHooks().EndChange)
+    EditHooks().EndChange();
+}
 
 void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();

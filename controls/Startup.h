@@ -4,7 +4,10 @@
 
 #include "platform/component/ClassRegistry.h"
 
+#include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace bravel::controls {
 
@@ -29,5 +32,37 @@ bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name);
 // The published property of the control's class by name; nullptr when the
 // class has none or the inspector hides it.
 const component::TPropertyInfo *FindPublishedProperty(const TBRControl &control, std::string_view name);
+
+// The object inspector's edits as grouped changes of the form designer: the
+// designer installs both; BeginChange answers whether it started a change
+// (false when the edited property has no form designer). Main thread.
+struct TInspectorEditHooks {
+  std::function<bool(const std::vector<component::TComponent *> &components, bool merge,
+                     const std::string &propertyName)>
+      BeginChange;
+  std::function<void()> EndChange;
+};
+void SetInspectorEditHooks(TInspectorEditHooks hooks);
+
+// The component an edited object belongs to: a component itself; a
+// control's font, margins, padding or icon its control; nullptr otherwise.
+component::TComponent *EditedComponent(component::TPersistent *object);
+
+// Brackets one property edit of the inspector: the edited objects, each
+// replaced by its component and without duplicates, start one change; the
+// change ends when the bracket goes, also when the edit raised. flags is the
+// inspector's flag byte of the property; bit 5 merges with the previous
+// change.
+class TInspectorEdit {
+public:
+  TInspectorEdit(const std::vector<component::TPersistent *> &objects, uint8_t flags,
+                 const std::string &propertyName);
+  ~TInspectorEdit();
+  TInspectorEdit(const TInspectorEdit &) = delete;
+  TInspectorEdit &operator=(const TInspectorEdit &) = delete;
+
+private:
+  bool FStarted = false;
+};
 
 } // namespace bravel::controls

@@ -78,6 +78,11 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     const bool vertical = splitter->SplitContainer() &&
                           splitter->SplitContainer()->SplitDirection() == TSplitDirection::sdVertical;
     const QLine line = vertical ? QLine(w / 2, 0, w / 2, h) : QLine(0, h / 2, w, h / 2);
+    if (splitter->Hover()) {
+      painter.setPen(QPen(QColor(128, 128, 128), 3));
+      painter.drawLine(line);
+      return;
+    }
     painter.setPen(QPen(Qt::white, 3));
     painter.drawLine(line);
     painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
@@ -114,6 +119,12 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  }
+  if (control.AsContainer() && control.MouseOver() && control.HighlightOnHover()) {
+    // A split pane under the mouse: a 2-pixel frame 4 inside its edges.
+    painter.setPen(QPen(QColor(255, 200, 64), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(5, 5, w - 10, h - 10));
   }
 }
 
@@ -235,19 +246,14 @@ private:
       if (!(control.HandlePositions() & PositionBit(position)))
         continue;
       const TRect r = control.GetHandleRectAt(false, position);
-      if (IsRectEmpty(r))
-        continue;
-      const QRect q(r.Left, r.Top, RectWidth(r), RectHeight(r));
-      const bool hot = control.HotHandle() == position;
-      FPainter.fillRect(q, position == HandleSmartTag ? QColor(hot ? 255 : 240, 200, 0) : QColor(0, 0, 0));
-      if (position <= 8)
-        FPainter.fillRect(q.adjusted(1, 1, -1, -1), control.HandleStyle() == 0 ? QColor(255, 255, 255) : QColor(0, 0, 128));
+      if (!IsRectEmpty(r))
+        DrawHandle(FPainter, r.Left, r.Top, control.HotHandle(), control.HandleStyle(), position);
     }
     if (const TBRContainer *container = control.AsContainer(); container && container->DropMarkerSide() != 0) {
       const TPoint origin = container->GetDesignOffset();
       const TPoint m = container->DropMarker();
-      FPainter.fillRect(QRect(ZoomToPixels(origin.X + m.X, FZoom), ZoomToPixels(origin.Y + m.Y, FZoom), 16, 16),
-                        QColor(0, 90, 255));
+      DrawDropMarker(FPainter, ZoomToPixels(origin.X + m.X, FZoom), ZoomToPixels(origin.Y + m.Y, FZoom),
+                     container->DropMarkerSide());
     }
   }
 
@@ -259,7 +265,106 @@ private:
   std::vector<const TBRControl *> FDecorated;
 };
 
+// The pictures of the handles, by number: 0 a corner and 1 a side of the
+// default look, 3 a handle of the designer's other looks, 4 the first
+// handle of look 1.
+void DrawHandleImage(QPainter &painter, int x, int y, int image) {
+  const QRect r(x, y, HandleSize, HandleSize);
+  const QColor navy(0, 0, 128);
+  switch (image) {
+  case 0:
+  case 1:
+    painter.fillRect(r, Qt::black);
+    painter.fillRect(r.adjusted(1, 1, -1, -1), image == 0 ? QColor(255, 255, 255) : QColor(224, 224, 224));
+    break;
+  case 4:
+    painter.fillRect(r, navy);
+    painter.fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
+    break;
+  default:
+    painter.fillRect(r, Qt::black);
+    painter.fillRect(r.adjusted(1, 1, -1, -1), navy);
+    break;
+  }
+}
+
+// The smart tag: 0 at rest, 1 hot, 2 with its menu open; a small arrow
+// pointing down.
+void DrawSmartTagImage(QPainter &painter, int x, int y, int image) {
+  const QRect r(x, y, SmartTagSize, SmartTagSize);
+  const QColor fill[3] = {QColor(240, 240, 240), QColor(255, 240, 180), QColor(255, 200, 0)};
+  painter.fillRect(r, image == 0 ? QColor(128, 128, 128) : QColor(0, 0, 128));
+  painter.fillRect(r.adjusted(1, 1, -1, -1), fill[image]);
+  for (int row = 0; row < 3; ++row)
+    painter.fillRect(QRect(x + 3 + row, y + 4 + row, 5 - 2 * row - 1, 1), Qt::black);
+}
+
+// The move handle: a framed square with a cross of arrows.
+void DrawMoveHandleImage(QPainter &painter, int x, int y) {
+  constexpr int size = 15;
+  const QRect r(x, y, size, size);
+  painter.fillRect(r, Qt::black);
+  painter.fillRect(r.adjusted(1, 1, -1, -1), Qt::white);
+  const int c = size / 2;
+  painter.fillRect(QRect(x + 3, y + c, size - 6, 1), Qt::black);
+  painter.fillRect(QRect(x + c, y + 3, 1, size - 6), Qt::black);
+  for (int i = 1; i <= 2; ++i) {
+    painter.fillRect(QRect(x + 3 + i, y + c - i, 1, 2 * i + 1), Qt::black);      // left head
+    painter.fillRect(QRect(x + size - 4 - i, y + c - i, 1, 2 * i + 1), Qt::black); // right head
+    painter.fillRect(QRect(x + c - i, y + 3 + i, 2 * i + 1, 1), Qt::black);      // top head
+    painter.fillRect(QRect(x + c - i, y + size - 4 - i, 2 * i + 1, 1), Qt::black); // bottom head
+  }
+}
+
 } // namespace
+
+void DrawHandle(QPainter &painter, int x, int y, uint8_t hotHandle, uint8_t handleStyle, uint8_t position) {
+  if (position == HandleMove) {
+    DrawMoveHandleImage(painter, x, y);
+    return;
+  }
+  if (position == HandleSmartTag) {
+    DrawSmartTagImage(painter, x, y, IsSmartTagMenuOpen() ? 2 : hotHandle == HandleSmartTag ? 1 : 0);
+    return;
+  }
+  const bool side = position == 2 || position == 4 || position == 5 || position == 7;
+  int image = side ? 1 : 0;
+  if (handleStyle == 1)
+    image = position == 1 ? 4 : 3;
+  else if (handleStyle == 2)
+    image = 3;
+  DrawHandleImage(painter, x, y, image);
+}
+
+void DrawDropMarker(QPainter &painter, int x, int y, uint8_t side) {
+  if (side != 2 && side != 4 && side != 5 && side != 7)
+    return;
+  // A bar along the side the control would join and an arrow toward it.
+  const QColor blue(0, 90, 255);
+  constexpr int size = 16;
+  for (int i = 0; i < 6; ++i) {
+    const int len = 2 * (5 - i) + 1; // 11, 9, ... 1 pixels, the tip last
+    const int from = (size - len) / 2;
+    switch (side) {
+    case 2: // top: the tip points up
+      painter.fillRect(QRect(x + from, y + size - 3 - i, len, 1), blue);
+      break;
+    case 7:
+      painter.fillRect(QRect(x + from, y + 2 + i, len, 1), blue);
+      break;
+    case 4:
+      painter.fillRect(QRect(x + size - 3 - i, y + from, 1, len), blue);
+      break;
+    case 5:
+      painter.fillRect(QRect(x + 2 + i, y + from, 1, len), blue);
+      break;
+    }
+  }
+  if (side == 2 || side == 7)
+    painter.fillRect(QRect(x, side == 2 ? y : y + size - 2, size, 2), blue);
+  else
+    painter.fillRect(QRect(side == 4 ? x : x + size - 2, y, 2, size), blue);
+}
 
 void PaintDesign(const TBRWinContainer &window, windowing::TCanvas &canvas, const TPaintOptions &options) {
   TDesignPainter(window, canvas.Painter(), options).Paint();

@@ -7,6 +7,8 @@
 #include "platform/windowing/Bitmap.h"
 #include "platform/windowing/Canvas.h"
 
+class QPainter;
+
 namespace bravel::controls::gui {
 
 struct TPaintOptions {
@@ -39,5 +41,14 @@ void RenderToBitmap(const TBRContainer &container, windowing::TBitmap &bitmap, i
 // The container at its size, transparent, as a PNG file (written aside and
 // renamed). Raises rtl::EFCreateError when it cannot be written.
 void SaveContainerImage(const TBRContainer &container, const std::string &fileName);
+
+// The handle pictures, drawn at their pixel size with the top-left corner
+// at (x, y): 8 x 8 squares for positions 1 to 8 (corners and sides, by the
+// handle style), the 15 x 15 move handle (9), the 10 x 10 smart tag (10;
+// lit when hot, filled while its menu is open).
+void DrawHandle(QPainter &painter, int x, int y, uint8_t hotHandle, uint8_t handleStyle, uint8_t position);
+// The 16 x 16 drop marker: an arrow toward the side (2 top, 4 left, 5 right,
+// 7 bottom); nothing for other sides.
+void DrawDropMarker(QPainter &painter, int x, int y, uint8_t side);
 
 } // namespace bravel::controls::gui

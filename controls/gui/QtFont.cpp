@@ -1,7 +1,19 @@
 // The Qt font of a control's font.
 #include "controls/gui/QtFont.h"
 
+#include "controls/Control.h"
+
+#include <QFontMetrics>
+
 namespace bravel::controls::gui {
+
+void InstallTextMeasure() {
+  SetTextMeasure([](const TBRFont &font, const std::string &text) {
+    const QFontMetrics metrics(ToQFont(font.Data()));
+    const QString line = QString::fromStdString(text);
+    return TPoint{metrics.horizontalAdvance(line), metrics.height()};
+  });
+}
 
 QFont ToQFont(const TFontData &data) {
   QFont font(QString::fromStdString(data.Name));

@@ -14,6 +14,10 @@ QFont ToQFont(const TFontData &data);
 // The record's colour (red in the low byte).
 QColor FontColor(const TFontData &data);
 
+// Installs the Qt measure of one-line texts for the model (tooltips size
+// themselves by it). The design window installs it; so may a tool.
+void InstallTextMeasure();
+
 // Keeps a QFont in step with one TBRFont through its change notification.
 // Main thread only; unbinds itself when destroyed.
 class TQtFontLink {

@@ -1,8 +1,13 @@
 // The design window: paint and repaint requests.
 #include "controls/gui/WinContainerWidget.h"
 
+#include "controls/Handles.h"
+#include "controls/gui/QtFont.h"
+#include "controls/Splitter.h"
 #include "platform/windowing/Canvas.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,6 +15,8 @@ namespace bravel::controls::gui {
 
 TWinContainerWidget::TWinContainerWidget(TBRWinContainer &window, QWidget *parent) : QWidget(parent), FWindow(window) {
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true); // hot handles follow the mouse without a button
+  InstallTextMeasure();
   FWindow.OnInvalidate = [this](const TRect &r) { update(QRect(r.Left, r.Top, RectWidth(r), RectHeight(r))); };
   UpdateSize();
 }
@@ -25,6 +32,101 @@ void TWinContainerWidget::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   windowing::TCanvas canvas(painter);
   PaintDesign(FWindow, canvas, FOptions);
+}
+
+TBRControl *TWinContainerWidget::ControlAt(QPoint point) const {
+  return FindControlAtPoint(FWindow, TPoint{point.x(), point.y()});
+}
+
+TBRControl *TWinContainerWidget::HandleAt(QPoint point, uint8_t &position) const {
+  TBRControl *found = nullptr;
+  position = 0;
+  for (TBRControl *child : FWindow.Children())
+    WalkDesignTree(*child, [&](TBRControl &control) {
+      if (control.HandleKind() == 0 || control.HandleStyle() == HandleStyleNone)
+        return;
+      if (const uint8_t at = control.HandleAt(TPoint{point.x(), point.y()}); at != 0) {
+        found = &control;
+        position = at;
+      }
+    });
+  return found;
+}
+
+TPoint TWinContainerWidget::SplitContainerPoint(const TBRSplitter &splitter, QPoint point) const {
+  const double zoom = FWindow.ZoomFactor();
+  TPoint p{PixelsToDesign(point.x(), zoom), PixelsToDesign(point.y(), zoom)};
+  if (const TBRContainer *container = splitter.SplitContainer()) {
+    const TPoint origin = container->GetDesignOffset();
+    p.X -= origin.X;
+    p.Y -= origin.Y;
+  }
+  return p;
+}
+
+void TWinContainerWidget::mousePressEvent(QMouseEvent *event) {
+  const QPoint point = event->position().toPoint();
+  uint8_t handle = 0;
+  TBRControl *control = HandleAt(point, handle);
+  if (!control)
+    control = ControlAt(point);
+  if (auto *splitter = dynamic_cast<TBRSplitter *>(control); splitter && handle == 0) {
+    splitter->MouseDown(SplitContainerPoint(*splitter, point), event->button() == Qt::LeftButton);
+    return;
+  }
+  if (OnDesignMouseDown)
+    OnDesignMouseDown(control, handle, point, event->button(), event->modifiers());
+}
+
+void TWinContainerWidget::mouseMoveEvent(QMouseEvent *event) {
+  const QPoint point = event->position().toPoint();
+  if (TBRSplitter *splitter = GetCapturedSplitter()) {
+    splitter->MouseMove(SplitContainerPoint(*splitter, point));
+    return;
+  }
+  SetHovered(ControlAt(point));
+  // The hot handle of every selected control follows the mouse.
+  for (TBRControl *child : FWindow.Children())
+    WalkDesignTree(*child, [&](TBRControl &control) {
+      if (control.HandleKind() != 0)
+        control.SetHotHandle(control.HandleAt(TPoint{point.x(), point.y()}));
+    });
+}
+
+void TWinContainerWidget::mouseReleaseEvent(QMouseEvent *event) {
+  if (TBRSplitter *splitter = GetCapturedSplitter()) {
+    splitter->MouseMove(SplitContainerPoint(*splitter, event->position().toPoint()));
+    splitter->MouseUp();
+  }
+}
+
+void TWinContainerWidget::leaveEvent(QEvent *) { SetHovered(nullptr); }
+
+void TWinContainerWidget::SetHovered(TBRControl *control) {
+  if (control == FHovered)
+    return;
+  // The control once under the mouse may have gone since: only one still in
+  // the design leaves.
+  bool present = false;
+  if (FHovered)
+    for (TBRControl *child : FWindow.Children())
+      WalkDesignTree(*child, [&](TBRControl &c) { present = present || &c == FHovered; });
+  if (present)
+    FHovered->MouseLeave();
+  FHovered = control;
+  if (FHovered)
+    FHovered->MouseEnter();
+}
+
+TDragTarget FindDragTarget(QPoint globalPoint) {
+  TDragTarget target;
+  target.Widget = QApplication::widgetAt(globalPoint);
+  for (QWidget *w = target.Widget; w; w = w->parentWidget())
+    if (auto *window = dynamic_cast<TWinContainerWidget *>(w)) {
+      target.Control = window->ControlAt(window->mapFromGlobal(globalPoint));
+      break;
+    }
+  return target;
 }
 
 } // namespace bravel::controls::gui

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace bravel::controls {
 namespace {
 
@@ -87,6 +89,58 @@ TEST(ControlsStartup, ReaderTakesOlderTagsAndBorderStyleNames) {
     EXPECT_EQ(panel->Tag(), c.Tag);
   }
   Finalize();
+}
+
+} // namespace
+} // namespace bravel::controls
+
+namespace bravel::controls {
+namespace {
+
+// The inspector's edits: one change per edit over the edited objects'
+// components, closed also when the edit raises.
+TEST(InspectorEdit, StartsOneChangeOverTheComponentsAndEndsItOnEveryExit) {
+  TBRWinContainer root;
+  auto *a = new TBRControl(&root);
+  auto *b = new TBRControl(&root);
+  std::vector<component::TComponent *> seen;
+  bool merged = false;
+  std::string property;
+  int open = 0;
+  bool answer = true;
+  SetInspectorEditHooks({[&](const std::vector<component::TComponent *> &components, bool merge,
+                             const std::string &name) {
+                           seen = components;
+                           merged = merge;
+                           property = name;
+                           if (answer)
+                             ++open;
+                           return answer;
+                         },
+                         [&] { --open; }});
+  {
+    // A's font and margins are A's; duplicates go.
+    TInspectorEdit edit({a->Font(), a->Margins(), b, a}, 0x20, "Size");
+    EXPECT_EQ(open, 1);
+  }
+  EXPECT_EQ(open, 0);
+  EXPECT_EQ(seen, (std::vector<component::TComponent *>{a, b}));
+  EXPECT_TRUE(merged);
+  EXPECT_EQ(property, "Size");
+  EXPECT_THROW(
+      {
+        TInspectorEdit edit({b}, 0, "Caption");
+        EXPECT_FALSE(merged);
+        throw std::runtime_error("refused");
+      },
+      std::runtime_error);
+  EXPECT_EQ(open, 0);
+  // No form designer for the property: nothing to end.
+  answer = false;
+  { TInspectorEdit edit({a}, 0, "Caption"); }
+  EXPECT_EQ(open, 0);
+  SetInspectorEditHooks({});
+  { TInspectorEdit edit({a}, 0, "Caption"); }
 }
 
 } // namespace

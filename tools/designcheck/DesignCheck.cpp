@@ -57,9 +57,12 @@ int Usage() {
                "      loads the design cut at every byte: each copy loads or fails with a\n"
                "      message\n"
                "  bravel_designcheck render DESIGN PNG [--zoom Z] [--select NAME]... [--probe]\n"
+               "      [--opacity-zero NAME]\n"
                "      paints the design at the zoom into a PNG with the named controls\n"
                "      selected; --probe reads the PNG back and checks that each selected\n"
-               "      control's top-left handle is 8 pixels at its zoomed corner\n"
+               "      control's top-left handle is 8 pixels at its zoomed corner;\n"
+               "      --opacity-zero checks that the control at opacity 0 leaves the\n"
+               "      picture as it is without the control\n"
                "  bravel_designcheck floatoracle TABLE PAGE [--write]\n"
                "      lays out the table's floating-block cases in headless Chromium (the\n"
                "      page reads the cases from its address) and compares the corners with\n"
@@ -334,8 +337,14 @@ int Damage(const std::string &designFile) {
 
 // The top-left handle of a selected control in the written picture: a black
 // 8 x 8 frame around white at the zoomed corner less 4.
-bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control) {
+bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control, double zoom) {
   const TRect r = control.GetHandleRectAt(false, 1);
+  // The corner from the design units, zoomed here.
+  const TPoint corner = control.GetDesignOffset();
+  if (r.Left != ZoomToPixels(corner.X, zoom) - 4 || r.Top != ZoomToPixels(corner.Y, zoom) - 4) {
+    std::cout << "FAIL " << control.Name() << ": handle at (" << r.Left << "," << r.Top << "), not at the zoomed corner\n";
+    return false;
+  }
   const windowing::TColor black = windowing::RGBColor(0, 0, 0);
   const windowing::TColor white = windowing::RGBColor(255, 255, 255);
   const bool ok = RectWidth(r) == 8 && image.Pixel(r.Left, r.Top) == black &&
@@ -349,6 +358,7 @@ int Render(const std::vector<std::string> &args) {
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
   std::vector<TBRControl *> selected;
   bool probe = false;
+  TBRControl *faded = nullptr;
   for (size_t i = 3; i < args.size(); ++i) {
     if (args[i] == "--zoom" && i + 1 < args.size()) {
       root->SetZoomFactor(std::stod(args[++i]));
@@ -358,6 +368,8 @@ int Render(const std::vector<std::string> &args) {
       selected.push_back(&control);
     } else if (args[i] == "--probe") {
       probe = true;
+    } else if (args[i] == "--opacity-zero" && i + 1 < args.size()) {
+      faded = &Need(*root, args[++i]);
     } else {
       return Usage();
     }
@@ -369,14 +381,28 @@ int Render(const std::vector<std::string> &args) {
   const windowing::TBitmap image = gui::RenderDesign(*root, gui::TPaintOptions{});
   if (!image.SaveToFile(args[2], "PNG"))
     throw rtl::Exception("cannot write " + args[2]);
-  if (!probe)
-    return 0;
-  windowing::TBitmap written;
-  if (!written.LoadFromFile(args[2]))
-    throw rtl::Exception("cannot read " + args[2]);
   bool ok = true;
-  for (const TBRControl *control : selected)
-    ok = ProbeHandle(written, *control) && ok;
+  if (probe) {
+    windowing::TBitmap written;
+    if (!written.LoadFromFile(args[2]))
+      throw rtl::Exception("cannot read " + args[2]);
+    for (const TBRControl *control : selected)
+      ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
+  }
+  if (faded) {
+    // At opacity 0 the picture is the one without the control; shown, the
+    // control changes it.
+    faded->SetOpacity(0);
+    const windowing::TBitmap transparent = gui::RenderDesign(*root, gui::TPaintOptions{});
+    faded->SetOpacity(100);
+    faded->SetIsDesignVisible(false);
+    const windowing::TBitmap without = gui::RenderDesign(*root, gui::TPaintOptions{});
+    const bool same = transparent.Image() == without.Image();
+    const bool shows = image.Image() != without.Image();
+    std::cout << (same && shows ? "ok   " : "FAIL ") << faded->Name() << ": opacity 0 leaves the pixels"
+              << (same ? "" : " changed") << (shows ? "" : " (the control paints nothing)") << "\n";
+    ok = same && shows && ok;
+  }
   return ok ? 0 : 1;
 }
 

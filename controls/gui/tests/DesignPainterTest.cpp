@@ -6,6 +6,8 @@
 #include "controls/Registration.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -100,6 +102,75 @@ TEST(DesignPainter, ContainerImageIsTransparentWhereNothingPaints) {
   EXPECT_EQ(plain.PixelFormat(), windowing::TPixelFormat::pf24bit);
   EXPECT_EQ(plain.Pixel(50, 20), RGBColor(0, 255, 0));
   EXPECT_EQ(plain.Pixel(0, 0), RGBColor(128, 128, 128)); // the frame
+}
+
+// The handle pictures: which picture a position, look and state draw, and
+// their pixel sizes.
+TEST(HandlePictures, PositionLookAndStateChooseThePicture) {
+  const QColor white(255, 255, 255), side(224, 224, 224), navy(0, 0, 128), green(0, 255, 0);
+  struct TCase {
+    uint8_t Position, Style, Hot;
+    bool MenuOpen;
+    QPoint Probe; // relative to the corner
+    QColor Expected;
+  } cases[] = {
+      {1, 0, 0, false, {3, 3}, white},   // a corner
+      {2, 0, 0, false, {3, 3}, side},    // a side
+      {8, 0, 0, false, {7, 7}, Qt::black},
+      {8, 0, 0, false, {8, 8}, green},   // 8 pixels
+      {1, 1, 0, false, {0, 0}, navy},    // the first handle of look 1
+      {1, 1, 0, false, {3, 3}, white},
+      {5, 1, 0, false, {3, 3}, navy},    // the others
+      {4, 2, 0, false, {3, 3}, navy},
+      {10, 0, 0, false, {1, 1}, QColor(240, 240, 240)},
+      {10, 0, 10, false, {1, 1}, QColor(255, 240, 180)}, // hot
+      {10, 0, 10, true, {1, 1}, QColor(255, 200, 0)},    // its menu open
+      {10, 0, 0, false, {10, 10}, green},
+      {9, 0, 0, false, {14, 14}, Qt::black}, // 15 pixels
+      {9, 0, 0, false, {15, 15}, green},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.Position) << " style " << int(c.Style) << " hot " << int(c.Hot));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(green);
+    SetSmartTagMenuOpen(c.MenuOpen);
+    {
+      QPainter painter(&image);
+      DrawHandle(painter, 10, 10, c.Hot, c.Style, c.Position);
+    }
+    EXPECT_EQ(QColor(image.pixel(QPoint(10, 10) + c.Probe)), c.Expected);
+  }
+  SetSmartTagMenuOpen(false);
+}
+
+TEST(HandlePictures, DropMarkerPointsToItsSide) {
+  const QColor blue(0, 90, 255), green(0, 255, 0);
+  struct TCase {
+    uint8_t Side;
+    QPoint Bar, Arrow, Open; // a pixel of the bar, of the arrow, one left as it was
+  } cases[] = {{2, {8, 0}, {7, 11}, {8, 15}},
+               {7, {8, 15}, {7, 4}, {8, 0}},
+               {4, {0, 8}, {11, 7}, {15, 8}},
+               {5, {15, 8}, {4, 7}, {0, 8}}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Side));
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(green);
+    {
+      QPainter painter(&image);
+      DrawDropMarker(painter, 0, 0, c.Side);
+    }
+    EXPECT_EQ(QColor(image.pixel(c.Bar)), blue);
+    EXPECT_EQ(QColor(image.pixel(c.Open)), green);
+    EXPECT_EQ(QColor(image.pixel(c.Arrow)), blue);
+  }
+  QImage image(16, 16, QImage::Format_RGB32);
+  image.fill(green);
+  {
+    QPainter painter(&image);
+    DrawDropMarker(painter, 0, 0, 3);
+  }
+  EXPECT_EQ(image.pixel(8, 8), QColor(green).rgb());
 }
 
 TEST(TWinContainerWidget, RepaintsWhatTheModelInvalidates) {
