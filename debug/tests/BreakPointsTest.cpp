@@ -160,6 +160,7 @@ TEST(TBRBreakPointList, AnnouncesAdditionsChangesAndRemovals) {
 TEST(TBRBreakPointList, HandlesAreCheckedIdsNeverReused) {
   TBRBreakPointList list;
   TBRBreakPoint &kept = list.Add(At(dkBravelSvr, "Main", 3));
+  const TBreakPointHandle keptHandle = kept.Handle();
   TBRBreakPoint &gone = list.Add(At(dkBravelSvr, "Main", 4));
   const TBreakPointHandle goneHandle = gone.Handle();
   EXPECT_EQ(list.FindByHandle(kept.Handle()), &kept);
@@ -169,7 +170,7 @@ TEST(TBRBreakPointList, HandlesAreCheckedIdsNeverReused) {
   EXPECT_EQ(list.FindByHandle(0), nullptr);
   EXPECT_EQ(list.FindByHandle(0xffffffffu), nullptr);
   list.Clear();
-  EXPECT_EQ(list.FindByHandle(kept.Handle() + 0), nullptr);
+  EXPECT_EQ(list.FindByHandle(keptHandle), nullptr);
 }
 
 TEST(TBRBreakPointList, ShiftLinesMovesBreakpointsBelowTheLine) {
