@@ -837,9 +837,12 @@ bool THost::TryRequest(TConnection *connection) {
   exchange->Connection = connection;
   connection->InHead = false;
   connection->Busy = true;
-  std::lock_guard<std::mutex> hold(FLock);
-  ++FLive;
-  FQueue.push_back(std::move(exchange));
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    ++FLive;
+    FQueue.push_back(std::move(exchange));
+  }
+  // Outside the lock, so that the woken worker does not wait for it.
   FReady.notify_one();
   return true;
 }
@@ -1078,7 +1081,9 @@ size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
 
 // Puts the status line and headers (and what body is buffered) on the wire;
 // final: the whole answer is known, so its length is counted.
-void Commit(TExchange &exchange, bool final) {
+// Sends the head and what the answer holds so far; a whole body given at
+// once (whole) goes out from the caller's buffer instead.
+void Commit(TExchange &exchange, bool final, const std::string_view *whole = nullptr) {
   if (exchange.HeadersSent)
     return;
   if (!exchange.HeadersGiven) {
@@ -1132,18 +1137,21 @@ void Commit(TExchange &exchange, bool final) {
   exchange.Declared = length;
   std::string body;
   body.swap(exchange.Out);
+  std::string_view payload = whole ? *whole : std::string_view(body);
   if (noBody)
-    body.clear();
+    payload = {};
   exchange.HeadersSent = true;
-  if (exchange.Framing == TExchange::TFraming::Chunked && !body.empty()) {
+  exchange.BodySent += int64_t(payload.size());
+  if (exchange.Framing == TExchange::TFraming::Chunked && !payload.empty()) {
     char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    std::snprintf(size, sizeof size, "%zx\r\n", payload.size());
     head += size;
+    body.assign(payload);
     body += "\r\n";
+    payload = body;
   }
-  exchange.BodySent += int64_t(noBody ? 0 : (exchange.Framing == TExchange::TFraming::Chunked ? body.size() - 2 : body.size()));
   try {
-    exchange.Host->Send(*exchange.Connection, head, body);
+    exchange.Host->Send(*exchange.Connection, head, payload);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -1154,6 +1162,12 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
   if (size == 0)
     return;
   if (!exchange.HeadersSent) {
+    if (exchange.HeadersGiven && exchange.Out.empty() && exchange.Declared >= 0 && int64_t(size) == exchange.Declared) {
+      // The whole declared body at once: no copy of it is kept.
+      std::string_view whole(data, size);
+      Commit(exchange, false, &whole);
+      return;
+    }
     exchange.Out.append(data, size);
     if (exchange.Out.size() >= 256 * 1024)
       Commit(exchange, false);
