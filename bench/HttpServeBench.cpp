@@ -245,6 +245,8 @@ void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
     state.SetIterationTime(2 * Seconds);
     state.counters["requests_ratio"] = reference.RequestsPerSecond > 0 ? ours.RequestsPerSecond / reference.RequestsPerSecond : 0;
     state.counters["p99_ratio"] = reference.P99Ms > 0 ? ours.P99Ms / reference.P99Ms : 0;
+    state.counters["ours_per_s"] = ours.RequestsPerSecond;
+    state.counters["nginx_per_s"] = reference.RequestsPerSecond;
   }
 }
 

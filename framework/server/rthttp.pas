@@ -560,6 +560,11 @@ begin
     ContentEncoding := 'deflate';
     SetHeader('Content-Encoding', 'deflate');
   end;
+  { A whole answer (the final send, nothing flushed before) tells its length,
+    so that the host sends it counted straight from this buffer. }
+  if CompressionAllowed and (ContentLength = -1) and not NoBody and (Size > 0) and (FBinding <> nil) and
+    (FBinding.GetStatus <> 204) and (FBinding.GetStatus <> 304) and (GetHeader('Content-Length') = '') then
+    SetHeader('Content-Length', IntToStr(Size));
   if FBinding <> nil then
     FBinding.SendHeaders(FHeaders);
   FHeadersWritten := True;

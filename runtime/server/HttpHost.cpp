@@ -162,6 +162,7 @@ enum class TAfter { KeepAlive, Linger, Close };
 // and queues the answer, and the epoll thread only drains the queued answer.
 // Lock guards the socket and TLS calls, Out and the flags the two share.
 struct TLoop;
+struct TExchange;
 
 struct TConnection {
   int Fd = -1;
@@ -190,6 +191,10 @@ struct TConnection {
 
   int KernelQueue = 0; // bytes the socket held unsent when it last refused more
 
+  // The request being answered, kept for the connection's next request so
+  // that its buffers are reused; handed to a worker while Busy.
+  std::unique_ptr<TExchange> Exchange;
+
   size_t Pending() const { return Out.size() - OutAt; }
   // Whether the client took bytes from the socket since the last look.
   bool KernelProgress() {
@@ -203,12 +208,7 @@ struct TConnection {
   TConnection() = default;
   TConnection(const TConnection &) = delete;
   TConnection &operator=(const TConnection &) = delete;
-  ~TConnection() {
-    if (Tls)
-      SSL_free(Tls);
-    if (Fd >= 0)
-      close(Fd);
-  }
+  ~TConnection();
 };
 
 class THost;
@@ -241,7 +241,38 @@ struct TExchange : THttpRequestHead {
   std::string Out; // the answer not yet on the wire
 
   bool NoBodyStatus() const { return HeadRequest || Status == 204 || Status == 304 || (Status >= 100 && Status < 200); }
+
+  // Back to a fresh answer; the head is cleared by its parser. Large
+  // buffers are let go, so that idle connections hold little.
+  void Reset() {
+    auto clear = [](std::string &text) {
+      if (text.capacity() > 4096)
+        std::string().swap(text);
+      else
+        text.clear();
+    };
+    Connection = nullptr;
+    ContinueSent = false;
+    clear(Preread);
+    BodyTaken = 0;
+    clear(LogData);
+    Status = 0;
+    Reason.clear();
+    Answer.clear();
+    HeadersGiven = HeadersSent = Broken = false;
+    Framing = TFraming::Counted;
+    Declared = -1;
+    BodySent = 0;
+    clear(Out);
+  }
 };
+
+TConnection::~TConnection() {
+  if (Tls)
+    SSL_free(Tls);
+  if (Fd >= 0)
+    close(Fd);
+}
 
 // A log file that is renamed aside (name.1, name.2, ...) once it holds the
 // rotation size; written under the host's log lock.
@@ -340,7 +371,7 @@ private:
 
   std::mutex FLock; // the ready queue, the loops' returned queues and the live count
   std::condition_variable FReady, FIdle;
-  std::deque<std::unique_ptr<TExchange>> FQueue;
+  std::deque<TExchange *> FQueue; // owned by their connections
   size_t FLive = 0;
 
   std::mutex FLogLock;
@@ -817,7 +848,10 @@ bool THost::TryRequest(TConnection *connection) {
     Arm(connection, EPOLLIN);
     return true;
   }
-  auto exchange = std::make_unique<TExchange>();
+  if (!connection->Exchange)
+    connection->Exchange = std::make_unique<TExchange>();
+  TExchange *exchange = connection->Exchange.get();
+  exchange->Reset();
   std::string why;
   if (int refusal = ParseRequestHead(std::string_view(in.data(), end), *exchange, why)) {
     Reject(connection, refusal, why);
@@ -832,14 +866,17 @@ bool THost::TryRequest(TConnection *connection) {
     Arm(connection, EPOLLIN);
     return true;
   }
-  exchange->Preread = in.substr(bodyAt, wanted);
+  exchange->Preread.assign(in, bodyAt, wanted);
   in.erase(0, bodyAt + wanted);
   exchange->Connection = connection;
   connection->InHead = false;
   connection->Busy = true;
-  std::lock_guard<std::mutex> hold(FLock);
-  ++FLive;
-  FQueue.push_back(std::move(exchange));
+  {
+    std::lock_guard<std::mutex> hold(FLock);
+    ++FLive;
+    FQueue.push_back(exchange);
+  }
+  // Outside the lock, so that the woken worker does not wait for it.
   FReady.notify_one();
   return true;
 }
@@ -918,7 +955,7 @@ TExchange *THost::Next() {
   FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
   if (FStopping)
     return nullptr;
-  TExchange *exchange = FQueue.front().release();
+  TExchange *exchange = FQueue.front();
   FQueue.pop_front();
   return exchange;
 }
@@ -1078,7 +1115,9 @@ size_t ReadBody(TExchange &exchange, char *buffer, size_t size) {
 
 // Puts the status line and headers (and what body is buffered) on the wire;
 // final: the whole answer is known, so its length is counted.
-void Commit(TExchange &exchange, bool final) {
+// Sends the head and what the answer holds so far; a whole body given at
+// once (whole) goes out from the caller's buffer instead.
+void Commit(TExchange &exchange, bool final, const std::string_view *whole = nullptr) {
   if (exchange.HeadersSent)
     return;
   if (!exchange.HeadersGiven) {
@@ -1132,18 +1171,21 @@ void Commit(TExchange &exchange, bool final) {
   exchange.Declared = length;
   std::string body;
   body.swap(exchange.Out);
+  std::string_view payload = whole ? *whole : std::string_view(body);
   if (noBody)
-    body.clear();
+    payload = {};
   exchange.HeadersSent = true;
-  if (exchange.Framing == TExchange::TFraming::Chunked && !body.empty()) {
+  exchange.BodySent += int64_t(payload.size());
+  if (exchange.Framing == TExchange::TFraming::Chunked && !payload.empty()) {
     char size[32];
-    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    std::snprintf(size, sizeof size, "%zx\r\n", payload.size());
     head += size;
+    body.assign(payload);
     body += "\r\n";
+    payload = body;
   }
-  exchange.BodySent += int64_t(noBody ? 0 : (exchange.Framing == TExchange::TFraming::Chunked ? body.size() - 2 : body.size()));
   try {
-    exchange.Host->Send(*exchange.Connection, head, body);
+    exchange.Host->Send(*exchange.Connection, head, payload);
   } catch (...) {
     exchange.Broken = true;
     throw;
@@ -1154,6 +1196,12 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
   if (size == 0)
     return;
   if (!exchange.HeadersSent) {
+    if (exchange.HeadersGiven && exchange.Out.empty() && exchange.Declared >= 0 && int64_t(size) == exchange.Declared) {
+      // The whole declared body at once: no copy of it is kept.
+      std::string_view whole(data, size);
+      Commit(exchange, false, &whole);
+      return;
+    }
     exchange.Out.append(data, size);
     if (exchange.Out.size() >= 256 * 1024)
       Commit(exchange, false);
@@ -1194,8 +1242,9 @@ void WriteBody(TExchange &exchange, const char *data, size_t size) {
   }
 }
 
+// The exchange stays with its connection: nothing here touches it once the
+// connection is handed back.
 void THost::Finish(TExchange *exchange) {
-  std::unique_ptr<TExchange> owned(exchange);
   TConnection &connection = *exchange->Connection;
   TAfter after = TAfter::KeepAlive;
   try {

@@ -98,16 +98,27 @@ int Refuse(int status, const char *reason, std::string &why) {
 } // namespace
 
 int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &why) {
-  out = THttpRequestHead();
+  // Cleared field by field, so that a head parsed into the same object again
+  // reuses its buffers.
+  out.Method.clear();
+  out.Target.clear();
+  out.Version.clear();
+  out.Path.clear();
+  out.Query.clear();
+  out.Headers.clear();
+  out.Http11 = true;
+  out.KeepAlive = true;
+  out.ExpectContinue = out.HeadRequest = out.HasContentLength = false;
+  out.ContentLength = 0;
   why.clear();
   size_t lineEnd = head.find('\n');
   std::string_view requestLine = TrimField(head.substr(0, lineEnd));
   size_t first = requestLine.find(' '), last = requestLine.rfind(' ');
   if (first == std::string_view::npos || last == first)
     return Refuse(400, "Malformed request line", why);
-  out.Method = std::string(requestLine.substr(0, first));
-  out.Target = std::string(TrimField(requestLine.substr(first + 1, last - first - 1)));
-  out.Version = std::string(requestLine.substr(last + 1));
+  out.Method.assign(requestLine.substr(0, first));
+  out.Target.assign(TrimField(requestLine.substr(first + 1, last - first - 1)));
+  out.Version.assign(requestLine.substr(last + 1));
   if (!IsHttpToken(out.Method) || out.Target.empty() ||
       out.Target.find_first_of(std::string_view(" \t\r\0", 4)) != std::string::npos)
     return Refuse(400, "Malformed request line", why);
@@ -172,7 +183,7 @@ int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &
     return Refuse(400, "Malformed request target", why);
   size_t question = target.find('?');
   if (question != std::string_view::npos)
-    out.Query = std::string(target.substr(question + 1));
+    out.Query.assign(target.substr(question + 1));
   if (!DecodePath(target.substr(0, question), out.Path))
     return Refuse(400, "Malformed escape in the request path", why);
   if (ClimbsOut(out.Path))

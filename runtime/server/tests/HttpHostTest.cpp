@@ -341,6 +341,12 @@ TEST(HttpHost, FlushSendsChunksAndHeadAnswersCarryNoBody) {
       Answer(request, 200, "Content-Length: 5", "");
       brv_http_flush(request);
       brv_http_write_client(request, "12345", 5);
+    } else if (url == "/whole") {
+      // A declared body written at once; the buffer is reused as soon as
+      // the write returns, so what the socket did not take must be a copy.
+      std::string body(1 << 20, 'w');
+      Answer(request, 200, "Content-Length: " + std::to_string(body.size()), body);
+      body.assign(body.size(), '!');
     } else if (url == "/none") {
       // no answer at all
     } else if (url == "/304") {
@@ -363,6 +369,14 @@ TEST(HttpHost, FlushSendsChunksAndHeadAnswersCarryNoBody) {
   std::string head = Exchange(host.Port(), "HEAD /x HTTP/1.1\r\nConnection: close\r\n\r\n");
   EXPECT_NE(head.find("Content-Length: 9\r\n"), std::string::npos) << head;
   EXPECT_EQ(head.find("body text"), std::string::npos);
+  std::string whole = Exchange(host.Port(), "GET /whole HTTP/1.1\r\n\r\n");
+  EXPECT_NE(whole.find("Content-Length: 1048576\r\n"), std::string::npos) << whole.substr(0, 300);
+  size_t wholeAt = whole.find("\r\n\r\n");
+  ASSERT_NE(wholeAt, std::string::npos);
+  EXPECT_EQ(whole.substr(wholeAt + 4), std::string(1 << 20, 'w'));
+  std::string wholeHead = Exchange(host.Port(), "HEAD /whole HTTP/1.1\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(wholeHead.find("Content-Length: 1048576\r\n"), std::string::npos) << wholeHead;
+  EXPECT_EQ(wholeHead.substr(wholeHead.size() - 4), "\r\n\r\n");
   std::string none = Exchange(host.Port(), "GET /none HTTP/1.1\r\n\r\n");
   EXPECT_EQ(none.substr(0, 12), "HTTP/1.1 500") << none;
   std::string notModified = Exchange(host.Port(), "GET /304 HTTP/1.1\r\n\r\n");
