@@ -202,6 +202,11 @@ TBRProject::~TBRProject() {
 void TBRProject::ReadOwnRecord() {
   database::TStorageRecord record("", GetStorageKey(), FStore.get(), BrowserCharSet, true, database::smReadOnly);
   record.Load();
+  // A record that is there but gave no header is not an old project's: an
+  // old record still has its header. Opening it as one would offer an
+  // update that rewrites a file nobody can read.
+  if (record.Header()->Size() == 0 && FStore->StoredItemExists("", GetStorageKey()))
+    throw rtl::Exception(FormatMessage(msg::CannotOpenFile, {FileName}));
   if (foundation::TXMLIniFile *config = record.Config()) {
     UseBVD = config->ReadBool("Directories", "UseBVD", true);
     VappKind = config->ReadInteger("Directories", "VappKind", 0);
