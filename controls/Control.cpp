@@ -1123,6 +1123,10 @@ void TBRControl::MouseLeave() {
     Invalidate();
 }
 
+TBRTooltip::TBRTooltip(component::TComponent *owner) : TBRControl(owner) {
+  ApplyFontData(*Font(), 8, Font()->Data().Style, "Segoe UI");
+}
+
 void TBRTooltip::TextChanged() {
   TBRControl::TextChanged();
   if (Loading() || !TextMeasure())

@@ -412,7 +412,10 @@ private:
 // same size at every zoom.
 class TBRTooltip : public TBRControl {
 public:
-  using TBRControl::TBRControl;
+  // The platform font starts as "Segoe UI" at 8 points: the tooltip's
+  // default, so it is written nowhere (the system substitutes the face where
+  // it is missing).
+  explicit TBRTooltip(component::TComponent *owner);
   bool UsesZoom() const override { return false; }
   // Outside loading the bounds take the caption's size, measured on one
   // line in the control's font, plus 10 by 6.

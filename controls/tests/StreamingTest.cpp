@@ -79,6 +79,33 @@ TEST(DesignStreaming, SaveLoadSaveIsByteIdenticalInBinaryAndXML) {
   EXPECT_NE(xml.find("Grüße"), std::string::npos);
 }
 
+TEST(DesignStreaming, TooltipFontDefaultIsWrittenNowhere) {
+  TDesign d;
+  BuildSample(d);
+  auto *tip = static_cast<TBRTooltip *>(d.Root->GetChild(1));
+  EXPECT_EQ(tip->Font()->Name(), "Segoe UI");
+  EXPECT_EQ(tip->Font()->Size(), 8);
+  EXPECT_EQ(tip->Font()->Data().Height, -11);
+  // Other controls keep the platform's font.
+  EXPECT_EQ(d.Root->GetChild(0)->Font()->Name(), "Tahoma");
+  const std::string first = Save(*d.Root);
+  EXPECT_EQ(first.find("Segoe"), std::string::npos);
+  std::unique_ptr<TBRWinContainer> loaded = Load(first);
+  EXPECT_EQ(loaded->GetChild(1)->Font()->Name(), "Segoe UI");
+  EXPECT_EQ(loaded->GetChild(1)->Font()->Size(), 8);
+  EXPECT_EQ(Save(*loaded), first);
+
+  // A font the user picks is stored and read back over the default.
+  tip->Font()->SetName("DejaVu Sans");
+  SetSizeStored(*tip->Font(), 12);
+  const std::string picked = Save(*d.Root);
+  loaded = Load(picked);
+  EXPECT_EQ(loaded->GetChild(1)->Font()->Name(), "DejaVu Sans");
+  EXPECT_EQ(loaded->GetChild(1)->Font()->Size(), 12);
+  EXPECT_EQ(loaded->GetChild(1)->Font()->Data().Name, "DejaVu Sans");
+  EXPECT_EQ(Save(*loaded), picked);
+}
+
 TEST(DesignStreaming, ChildPositionsOfMissingChildrenAreSkipped) {
   TDesign d;
   BuildSample(d);
