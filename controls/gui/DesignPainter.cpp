@@ -7,6 +7,7 @@
 #include "controls/gui/AdaptedControlPainter.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/Splitter.h"
+#include "foundation/gui/ColorSchemes.h"
 #include "themes/raster/Bitmap32.h"
 
 #include "platform/rtl/Exception.h"
@@ -31,6 +32,16 @@ namespace bravel::controls::gui {
 namespace {
 
 QColor ToQColor(windowing::TColor c) { return QColor(windowing::RedOf(c), windowing::GreenOf(c), windowing::BlueOf(c)); }
+
+// The palette slot of the environment's hint windows ("SCREENTIP").
+constexpr int HintSlot = 40;
+
+// The current colour scheme's hint background; a scheme without that slot
+// gives the classic pale yellow.
+QColor HintBackground() {
+  const windowing::TColor color = foundation::gui::SchemeColor(HintSlot, foundation::gui::vsNormal);
+  return color == windowing::clNone ? QColor(255, 255, 225) : ToQColor(color);
+}
 
 // Fill and HTML border of a web control or container: a transparent
 // control shows its parent's colour, a transparent container nothing.
@@ -90,7 +101,7 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     return;
   }
   if (dynamic_cast<const TBRTooltip *>(&control)) {
-    painter.fillRect(QRect(0, 0, w, h), QColor(255, 255, 225));
+    painter.fillRect(QRect(0, 0, w, h), HintBackground());
     // The caption in the control's font (its platform record, kept in step
     // with the themed values).
     painter.setFont(ToQFont(control.Font()->Data()));

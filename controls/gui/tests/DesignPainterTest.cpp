@@ -4,6 +4,8 @@
 #include "controls/gui/WinContainerWidget.h"
 #include "controls/Handles.h"
 #include "controls/Registration.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "foundation/tests/ScratchFolder.h"
 #include "platform/windowing/tests/OffscreenApplication.h"
 
 #include <QPainter>
@@ -17,8 +19,27 @@ namespace {
 
 using windowing::RGBColor;
 
+// Two colour schemes of one colour each: "Pale", the classic hint yellow,
+// is current; "Night" is dark.
+void UseTestSchemes() {
+  static const bool installed = [] {
+    foundation::testing::TScratchFolder folder;
+    const std::pair<const char *, QColor> schemes[] = {{"Pale", QColor(255, 255, 225)}, {"Night", QColor(10, 20, 30)}};
+    for (const auto &[name, color] : schemes) {
+      windowing::TBitmap palette(100, 500, windowing::TPixelFormat::pf24bit);
+      palette.Image().fill(color);
+      palette.SaveToFile(folder / (std::string("Palette_") + name + ".png"));
+    }
+    foundation::gui::InitColorSchemes(folder.Path());
+    return true;
+  }();
+  (void)installed;
+  foundation::gui::ColorSchemeManager().SetCurrentScheme("Pale");
+}
+
 struct TPainted {
   TPainted() {
+    UseTestSchemes();
     RegisterControlClasses();
     Root.SetName("Page");
     Root.SetBounds(300, 200);
@@ -78,6 +99,30 @@ TEST(DesignPainter, OpacityZeroLeavesThePixelsAndFiftyBlends) {
   tip->SetOpacity(50);
   const windowing::TColor half = RenderDesign(p.Root, options).Pixel(12, 12);
   EXPECT_EQ(windowing::BlueOf(half), 240); // 225 over 255 at alpha 128
+}
+
+// The tooltip's background is the current colour scheme's hint colour; its
+// caption is drawn over it.
+TEST(DesignPainter, TooltipBackgroundFollowsTheColourScheme) {
+  TPainted p;
+  auto *tip = new TBRTooltip(&p.Root);
+  tip->SetParentControl(&p.Root);
+  tip->SetBounds(10, 10, 60, 20);
+  tip->SetCaption("MMMM");
+  TPaintOptions options;
+  options.ShowBoundingRect = false;
+  EXPECT_EQ(RenderDesign(p.Root, options).Pixel(12, 12), RGBColor(255, 255, 225));
+  foundation::gui::ColorSchemeManager().SetCurrentScheme("Night");
+  const windowing::TBitmap night = RenderDesign(p.Root, options);
+  foundation::gui::ColorSchemeManager().SetCurrentScheme("Pale");
+  EXPECT_EQ(night.Pixel(12, 12), RGBColor(10, 20, 30));
+  EXPECT_EQ(night.Pixel(68, 28), RGBColor(10, 20, 30));
+  EXPECT_EQ(night.Pixel(70, 30), RGBColor(255, 255, 255)); // outside
+  // The caption darkens some pixels of its middle row.
+  bool caption = false;
+  for (int x = 12; x < 68; ++x)
+    caption = caption || night.Pixel(x, 20) != RGBColor(10, 20, 30);
+  EXPECT_TRUE(caption);
 }
 
 TEST(DesignPainter, ContainerImageIsTransparentWhereNothingPaints) {
