@@ -301,6 +301,12 @@ public:
   void SetBorderWidth(int value);
   int Cursor() const;
   void SetCursor(int value);
+  // The cursor shown when no themed value names one (not stored).
+  int PlatformCursor() const { return FPlatformCursor; }
+  void SetPlatformCursor(int value) { FPlatformCursor = value; }
+  // The design window shows the control's Cursor over it (when not
+  // crDefault); other controls show the designer's own.
+  virtual bool UsesOwnDesignCursor() const { return false; }
   TAlignment Alignment() const;
   void SetAlignment(TAlignment value);
   virtual TAlignment GetDefaultAlignment() const { return TAlignment::taLeftJustify; }

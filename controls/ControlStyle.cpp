@@ -157,7 +157,7 @@ std::string TWebControlThemedProperties::GetValue(std::string_view name) const {
   if (rtl::SameText(std::string(name), "Color"))
     return std::to_string(control->PlatformColor());
   if (rtl::SameText(std::string(name), "Cursor"))
-    return "0";
+    return std::to_string(control->PlatformCursor());
   if (rtl::SameText(std::string(name), "BorderColor") || rtl::SameText(std::string(name), "BorderWidth"))
     return "0";
   if (rtl::SameText(std::string(name), "BorderStyle"))

@@ -1,6 +1,7 @@
 // Splitting containers, pane geometry, splitter moves and merging.
 #include "controls/Splitter.h"
 
+#include "controls/Cursors.h"
 #include "controls/Messages.h"
 #include "platform/rtl/Exception.h"
 
@@ -226,6 +227,22 @@ void TBRSplitter::DragBy(int delta) {
       OnChange();
   }
   FPosition = PositionFromPanes(FSplitMode);
+}
+
+void TBRSplitter::SetSplitContainer(TBRContainer *container) {
+  FSplitContainer = container;
+  if (!container)
+    return;
+  switch (container->SplitDirection()) {
+  case TSplitDirection::sdNone:
+    break;
+  case TSplitDirection::sdVertical:
+    SetPlatformCursor(crSizeWE);
+    break;
+  case TSplitDirection::sdHorizontal:
+    SetPlatformCursor(crSizeNS);
+    break;
+  }
 }
 
 void TBRSplitter::Loaded() {

@@ -32,7 +32,9 @@ public:
   ~TBRSplitter() override;
 
   TBRContainer *SplitContainer() const { return FSplitContainer; }
-  void SetSplitContainer(TBRContainer *container) { FSplitContainer = container; }
+  // Also takes the sizing cursor across the split's direction.
+  void SetSplitContainer(TBRContainer *container);
+  bool UsesOwnDesignCursor() const override { return true; }
   TSplitMode SplitMode() const { return FSplitMode; }
   // Recomputes Position from the panes in the new mode, so the panes stay.
   void SetSplitMode(TSplitMode value);

@@ -1,6 +1,7 @@
 // The design window: paint and repaint requests.
 #include "controls/gui/WinContainerWidget.h"
 
+#include "controls/Cursors.h"
 #include "controls/Handles.h"
 #include "controls/gui/QtFont.h"
 #include "controls/Splitter.h"
@@ -84,7 +85,9 @@ void TWinContainerWidget::mouseMoveEvent(QMouseEvent *event) {
     splitter->MouseMove(SplitContainerPoint(*splitter, point));
     return;
   }
-  SetHovered(ControlAt(point));
+  TBRControl *under = ControlAt(point);
+  SetHovered(under);
+  UpdateDesignCursor(under);
   // The hot handle of every selected control follows the mouse.
   for (TBRControl *child : FWindow.Children())
     WalkDesignTree(*child, [&](TBRControl &control) {
@@ -116,6 +119,61 @@ void TWinContainerWidget::SetHovered(TBRControl *control) {
   FHovered = control;
   if (FHovered)
     FHovered->MouseEnter();
+}
+
+void TWinContainerWidget::UpdateDesignCursor(TBRControl *control) {
+  const std::optional<Qt::CursorShape> shape =
+      control && control->UsesOwnDesignCursor() ? DesignCursorShape(control->Cursor()) : std::nullopt;
+  if (shape)
+    setCursor(*shape);
+  else
+    unsetCursor();
+}
+
+std::optional<Qt::CursorShape> DesignCursorShape(int cursor) {
+  switch (cursor) {
+  case crNone:
+    return Qt::BlankCursor;
+  case crArrow:
+    return Qt::ArrowCursor;
+  case crCross:
+    return Qt::CrossCursor;
+  case crIBeam:
+    return Qt::IBeamCursor;
+  case crSizeNESW:
+    return Qt::SizeBDiagCursor;
+  case crSizeNS:
+    return Qt::SizeVerCursor;
+  case crSizeNWSE:
+    return Qt::SizeFDiagCursor;
+  case crSizeWE:
+    return Qt::SizeHorCursor;
+  case crUpArrow:
+    return Qt::UpArrowCursor;
+  case crHourGlass:
+  case crSQLWait:
+    return Qt::WaitCursor;
+  case crDrag:
+  case crMultiDrag:
+    return Qt::DragCopyCursor;
+  case crNoDrop:
+  case crNo:
+    return Qt::ForbiddenCursor;
+  case crHSplit:
+    return Qt::SplitHCursor;
+  case crVSplit:
+    return Qt::SplitVCursor;
+  case crAppStart:
+    return Qt::BusyCursor;
+  case crHelp:
+    return Qt::WhatsThisCursor;
+  case crHandPoint:
+    return Qt::PointingHandCursor;
+  case crSizeAll:
+    return Qt::SizeAllCursor;
+  default:
+    return std::nullopt;
+  }
 }
 
 TDragTarget FindDragTarget(QPoint globalPoint) {

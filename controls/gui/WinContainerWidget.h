@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 namespace bravel::controls {
 class TBRSplitter;
@@ -58,6 +59,9 @@ private:
   TPoint SplitContainerPoint(const TBRSplitter &splitter, QPoint point) const;
   // The control the mouse is over: it leaves, the new one enters.
   void SetHovered(TBRControl *control);
+  // A control under the mouse that shows its own cursor sets the window's;
+  // elsewhere the window's cursor is unset.
+  void UpdateDesignCursor(TBRControl *control);
   TBRControl *FHovered = nullptr;
   TBRWinContainer &FWindow;
   TPaintOptions FOptions;
@@ -76,6 +80,10 @@ struct TDragTarget {
   TBRControl *Control = nullptr;
 };
 TDragTarget FindDragTarget(QPoint globalPoint);
+
+// The Qt shape of a control's cursor; none for crDefault and for numbers
+// that are no built-in cursor.
+std::optional<Qt::CursorShape> DesignCursorShape(int cursor);
 
 // AltGr pressed: Qt reports the key as the group-switch modifier, the
 // keyboard layout's own answer (there is no layout table to read here).

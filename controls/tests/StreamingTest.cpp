@@ -1,6 +1,7 @@
 // Designs through the component streams: byte-identical round trips in the
 // binary and XML forms, unknown classes, damaged streams, split set-up.
 #include "controls/Container.h"
+#include "controls/Cursors.h"
 #include "controls/Messages.h"
 #include "controls/Splitter.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -68,6 +69,7 @@ TEST(DesignStreaming, SaveLoadSaveIsByteIdenticalInBinaryAndXML) {
   EXPECT_EQ(split->SplitDirection(), TSplitDirection::sdVertical);
   ASSERT_NE(split->Splitter(), nullptr);
   EXPECT_EQ(split->Splitter()->BoundsRect(), BoundsRect(199, 0, 3, 300));
+  EXPECT_EQ(split->Splitter()->Cursor(), crSizeWE); // taken from the split, not stored
   EXPECT_EQ(split->FirstPane()->GetChild(0)->Name(), "Kept");
   EXPECT_EQ(loaded->GetChild(1)->Caption(), "Grüße \"quoted\"");
   EXPECT_EQ(loaded->GetChild(0)->AsContainer()->GetChild(0)->AsContainer()->GetChild(1)->Name(), "Row1");

@@ -1,5 +1,6 @@
 // Mouse input of the design window: hit tests, handles, splitter drags in
 // the split container's coordinates at a zoom.
+#include "controls/Cursors.h"
 #include "controls/gui/QtFont.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "controls/Registration.h"
@@ -156,6 +157,57 @@ namespace bravel::controls::gui {
 namespace {
 
 // A tooltip takes its caption's size in its font, whatever the zoom.
+// Over a splitter the window shows its sizing cursor across the split;
+// controls that show the designer's cursor leave the window's unset, even
+// with a Cursor of their own.
+TEST(TWinContainerWidget, DesignCursorFollowsTheControlUnderTheMouse) {
+  TSplitPage p;
+  p.Root.SetZoomFactor(1);
+  TBRContainer *down = new TBRContainer(&p.Root);
+  down->SetParentControl(&p.Root);
+  down->SetBounds(50, 330, 400, 60);
+  Split(*down, TSplitDirection::sdHorizontal);
+  QWidget host; // a child widget's cursor can be unset, a window's cannot
+  TWinContainerWidget widget(p.Root, &host);
+  p.Label->SetCursor(crHandPoint);
+  struct TCase {
+    QPoint Point;
+    bool Set;
+    Qt::CursorShape Shape;
+  };
+  const TCase cases[] = {
+      {QPoint(50 + 200, 100), true, Qt::SizeHorCursor}, // the vertical split's bar
+      {QPoint(100, 100), false, Qt::ArrowCursor},       // a pane
+      {QPoint(250 + 30, 20 + 30), false, Qt::ArrowCursor}, // the label: not its own cursor
+      {QPoint(100, 330 + 30), true, Qt::SizeVerCursor},    // the horizontal split's bar
+      {QPoint(5, 5), false, Qt::ArrowCursor},              // the window's own area
+  };
+  for (const TCase &c : cases) {
+    Hover(widget, c.Point);
+    EXPECT_EQ(widget.testAttribute(Qt::WA_SetCursor), c.Set) << c.Point.x() << "," << c.Point.y();
+    if (c.Set) {
+      EXPECT_EQ(widget.cursor().shape(), c.Shape) << c.Point.x() << "," << c.Point.y();
+    }
+  }
+  // A splitter given a Cursor of its own shows that.
+  p.Box->Splitter()->SetCursor(crHSplit);
+  Hover(widget, QPoint(50 + 200, 100));
+  EXPECT_EQ(widget.cursor().shape(), Qt::SplitHCursor);
+}
+
+TEST(DesignCursorShape, MapsTheCursorKinds) {
+  const std::pair<int, std::optional<Qt::CursorShape>> cases[] = {
+      {crDefault, std::nullopt},        {crNone, Qt::BlankCursor},        {crArrow, Qt::ArrowCursor},
+      {crIBeam, Qt::IBeamCursor},       {crSizeNESW, Qt::SizeBDiagCursor}, {crSizeNWSE, Qt::SizeFDiagCursor},
+      {crSizeWE, Qt::SizeHorCursor},    {crSizeNS, Qt::SizeVerCursor},    {crHourGlass, Qt::WaitCursor},
+      {crNoDrop, Qt::ForbiddenCursor},  {crHSplit, Qt::SplitHCursor},     {crVSplit, Qt::SplitVCursor},
+      {crHandPoint, Qt::PointingHandCursor}, {crSizeAll, Qt::SizeAllCursor}, {-5, std::nullopt},
+      {-23, std::nullopt},              {999, std::nullopt},
+  };
+  for (const auto &[cursor, shape] : cases)
+    EXPECT_EQ(DesignCursorShape(cursor), shape) << cursor;
+}
+
 TEST(TBRTooltip, SizesItselfToItsCaption) {
   TSplitPage p;
   TWinContainerWidget widget(p.Root); // installs the text measure
