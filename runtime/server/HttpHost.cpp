@@ -9,6 +9,8 @@
 #include "runtime/server/ApiGuard.h"
 #include "runtime/server/HttpRequestHead.h"
 
+#include "platform/rtl/Stream.h"
+
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 
@@ -304,10 +306,13 @@ struct TLogFile {
   }
   void Rotate(int keep) {
     Close();
+    // A name that cannot move keeps its file: the log goes on in the file
+    // it has, and the next rotation tries again.
+    std::error_code ignored;
     for (int i = keep - 1; i >= 1; --i)
-      std::rename((Path + "." + std::to_string(i)).c_str(), (Path + "." + std::to_string(i + 1)).c_str());
+      bravel::rtl::RenameFile(Path + "." + std::to_string(i), Path + "." + std::to_string(i + 1), ignored);
     if (keep > 0)
-      std::rename(Path.c_str(), (Path + ".1").c_str());
+      bravel::rtl::RenameFile(Path, Path + ".1", ignored);
     else
       std::remove(Path.c_str());
     Reopen();
