@@ -17,11 +17,11 @@
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -211,14 +211,9 @@ int Run(TOptions &options) {
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
   fs::create_directories(options.OutputFolder, error);
-  for (const auto &[file, text] : scripts.Scripts) {
-    std::ofstream out(fs::path(options.OutputFolder) / file, std::ios::binary);
-    out << text;
-    if (!out) {
-      std::cerr << "codegen: cannot write " << file << '\n';
-      return ExitErrors;
-    }
-  }
+  // A script that cannot be written raises; main reports it.
+  for (const auto &[file, text] : scripts.Scripts)
+    rtl::WriteFileBytes((fs::path(options.OutputFolder) / file).string(), text);
   return ExitClean;
 }
 
