@@ -51,6 +51,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectTheme.h"
 #include "project/tests/ProjectFixture.h"
+#include "project/ProjectServices.h"
 #include "project/gui/GuiProjectServices.h"
 #include "shell/DatabaseServices.h"
 #include "shell/GlobalSearch.h"
@@ -384,11 +385,12 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
       if (events.empty() || events.back() != line)
         events.push_back(line);
     });
-    // Broadcasting is on while a project is open.
-    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::BroadcastOn, &project));
+    // Broadcasting is on while a project is open: the project announces it
+    // through the program's project services, as opening one does.
+    project::ProjectServices().SendRobotEvent(project::reBroadcastOn, &project);
     services.SendTableEvent(shell::rk::ColumnRenamed, "ORDERS", "TOTAL", "AMOUNT");
     services.SendTableEvent(shell::rk::TableDefinitionChanged, "ORDERS", "", "");
-    shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::BroadcastOff, &project));
+    project::ProjectServices().SendRobotEvent(project::reBroadcastOff, &project);
     shell::RobotEventManager().SetObserver(nullptr);
     EXPECT_EQ(events, (std::vector<std::string>{"5234 ORDERS TOTAL AMOUNT", "5231 ORDERS"}));
     startup->ProjectManager().Project = nullptr;
