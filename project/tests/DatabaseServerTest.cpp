@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include "database/DBAddress.h"
-#include "foundation/MD5.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "platform/firebird/tests/TestServer.h"
 #include "project/DatabaseServer.h"
@@ -30,9 +29,7 @@ namespace bravel::project {
 namespace {
 
 namespace fs = std::filesystem;
-using firebird::testing::FreeLoopbackPort;
 using firebird::testing::ServerProgram;
-using firebird::testing::WaitForListener;
 
 class TLoginServices : public TProjectServices {
 public:
@@ -56,55 +53,14 @@ protected:
     if (!fs::exists(ServerProgram()))
       return;
     firebird::testing::PrepareTestEngine("server-client");
-    Root = std::string(BRAVEL_BINARY_DIR) + "/temp/firebird-server-" + std::to_string(getpid());
-    fs::remove_all(Root);
-    fs::create_directories(Root + "/lock");
-    fs::create_directories(Root + "/intl");
-    const std::string installed = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
-    for (const char *part : {"firebird.msg", "lib", "plugins", "UDF", "plugins.conf"})
-      fs::create_symlink(installed + "/" + part, Root + "/" + part);
-    for (const auto &entry : fs::directory_iterator(installed + "/intl"))
-      fs::copy_file(entry.path(), Root + "/intl/" + entry.path().filename().string());
-    Port = FreeLoopbackPort();
-    std::ofstream(Root + "/firebird.conf") << "ServerMode = Super\nRemoteServicePort = " << Port
-                                           << "\nRemoteBindAddress = 127.0.0.1\nAuthServer = Srp\n"
-                                           << "UserManager = Srp\nSecurityDatabase = " << Root
-                                           << "/security3.fdb\n";
-    // A password of this run alone.
-    Password = foundation::MD5OfString(std::to_string(getpid()) + Root + std::to_string(random())).substr(0, 20);
-    std::string environment = "FIREBIRD='" + Root + "' FIREBIRD_LOCK='" + Root + "/lock' ";
-    std::string script = "create database '" + Root + "/security3.fdb' user SYSDBA;\n"
-                         "create user SYSDBA password '" + Password + "' using plugin Srp;\ncommit;\n";
-    FILE *isql = popen((environment + "isql-fb -q > /dev/null 2>&1").c_str(), "w");
-    ASSERT_NE(isql, nullptr);
-    fputs(script.c_str(), isql);
-    ASSERT_EQ(pclose(isql), 0);
-    Server = fork();
-    if (Server == 0) {
-      setenv("FIREBIRD", Root.c_str(), 1);
-      setenv("FIREBIRD_LOCK", (Root + "/lock").c_str(), 1);
-      execl(ServerProgram().c_str(), "firebird", static_cast<char *>(nullptr));
-      _exit(127);
-    }
-    Listening = WaitForListener(Port);
+    ASSERT_TRUE(Own.Start(std::string(BRAVEL_BINARY_DIR) + "/temp/firebird-server-" + std::to_string(getpid())));
+    Root = Own.Root;
+    Password = Own.Password;
+    Port = Own.Port;
+    Listening = Own.Listening;
   }
   static void TearDownTestSuite() {
-    if (Server > 0) {
-      // A server that does not stop within a bounded time is killed, so it
-      // cannot hold the test run.
-      kill(Server, SIGTERM);
-      pid_t done = 0;
-      for (int tick = 0; tick < 3000 && done == 0; ++tick) {
-        done = waitpid(Server, nullptr, WNOHANG);
-        if (done == 0)
-          poll(nullptr, 0, 10);
-      }
-      if (done == 0) {
-        kill(Server, SIGKILL);
-        waitpid(Server, nullptr, 0);
-      }
-    }
-    Server = 0;
+    Own.Stop();
     if (!Root.empty())
       fs::remove_all(Root);
   }
@@ -126,7 +82,7 @@ protected:
 
   static inline std::string Root, Password;
   static inline int Port = 0;
-  static inline pid_t Server = 0;
+  static inline firebird::testing::TPrivateServer Own;
   static inline bool Listening = false;
   TLoginServices Services;
 };

@@ -1,15 +1,21 @@
 // Test helper: a Firebird server program of the test's own on a loopback
-// port (where to find the program, a free port, waiting until it listens).
+// port (where to find the program, a free port, waiting until it listens,
+// and a whole server with its own root folder and administrator password).
 #pragma once
 
 #include <netinet/in.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <string>
 
 namespace bravel::firebird::testing {
@@ -54,5 +60,85 @@ inline bool WaitForListener(int port) {
   }
   return false;
 }
+
+// The installed server program run on a free loopback port with a root
+// folder of its own: links to the installed engine's parts, a copy of its
+// character sets, its own firebird.conf and a security database whose
+// administrator has a password of this run alone.
+struct TPrivateServer {
+  std::string Root;
+  int Port = 0;
+  std::string Password;
+  pid_t Pid = 0;
+  bool Listening = false;
+
+  // False when the folder, the security database or the server could not
+  // be made; Listening tells whether the server came up.
+  bool Start(const std::string &root) {
+    namespace fs = std::filesystem;
+    Root = root;
+    fs::remove_all(Root);
+    fs::create_directories(Root + "/lock");
+    fs::create_directories(Root + "/intl");
+    const std::string installed = "/usr/lib/x86_64-linux-gnu/firebird/3.0";
+    for (const char *part : {"firebird.msg", "lib", "plugins", "UDF", "plugins.conf"})
+      fs::create_symlink(installed + "/" + part, Root + "/" + part);
+    for (const auto &entry : fs::directory_iterator(installed + "/intl"))
+      fs::copy_file(entry.path(), Root + "/intl/" + entry.path().filename().string());
+    Port = FreeLoopbackPort();
+    std::ofstream(Root + "/firebird.conf") << "ServerMode = Super\nRemoteServicePort = " << Port
+                                           << "\nRemoteBindAddress = 127.0.0.1\nAuthServer = Srp\n"
+                                           << "UserManager = Srp\nSecurityDatabase = " << Root
+                                           << "/security3.fdb\n";
+    std::random_device random;
+    Password.clear();
+    for (int i = 0; i < 20; ++i)
+      Password += "0123456789abcdef"[random() % 16];
+    // The password goes through the pipe, never the command line.
+    const std::string environment = "FIREBIRD='" + Root + "' FIREBIRD_LOCK='" + Root + "/lock' ";
+    const std::string script = "create database '" + Root + "/security3.fdb' user SYSDBA;\n"
+                               "create user SYSDBA password '" + Password + "' using plugin Srp;\ncommit;\n";
+    FILE *isql = popen((environment + "isql-fb -q > /dev/null 2>&1").c_str(), "w");
+    if (!isql)
+      return false;
+    fputs(script.c_str(), isql);
+    if (pclose(isql) != 0)
+      return false;
+    Pid = fork();
+    if (Pid == 0) {
+      setenv("FIREBIRD", Root.c_str(), 1);
+      setenv("FIREBIRD_LOCK", (Root + "/lock").c_str(), 1);
+      execl(ServerProgram().c_str(), "firebird", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    Listening = Pid > 0 && WaitForListener(Port);
+    return Pid > 0;
+  }
+
+  // A server that does not stop within a bounded time is killed, so it
+  // cannot hold the test run.
+  void Stop() {
+    if (Pid > 0) {
+      kill(Pid, SIGTERM);
+      pid_t done = 0;
+      for (int tick = 0; tick < 3000 && done == 0; ++tick) {
+        done = waitpid(Pid, nullptr, WNOHANG);
+        if (done == 0)
+          poll(nullptr, 0, 10);
+      }
+      if (done == 0) {
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+      }
+    }
+    Pid = 0;
+    Listening = false;
+  }
+
+  // "127.0.0.1/<port>:<root>/<file>".
+  std::string DatabaseName(const std::string &file) const {
+    return "127.0.0.1/" + std::to_string(Port) + ":" + Root + "/" + file;
+  }
+};
 
 } // namespace bravel::firebird::testing
