@@ -30,6 +30,70 @@ function _RtClass(name, ctor, parent, methods) {
   for (var m in methods) p[m] = methods[m];
   ctor.prototype = p;
 }
+// A run-time class with its registration and creator under both prefixes,
+// its parent named. A member given as {get: ..., set: ...} becomes a
+// property of the prototype; init sets up each new object's own state after
+// the parent's. A class whose parent is not built yet (its file comes
+// later) is built as soon as the parent is.
+var _RtScope = (typeof globalThis != "undefined") ? globalThis : this;
+var _RtPending;
+function _RtReady(name) {
+  var ctor = _RtScope[name];
+  return typeof ctor == "function" && ctor.prototype != null && ctor.prototype.zb === name;
+}
+function _RtDefine(name, parentName, members, init) {
+  if (!_RtPending) _RtPending = [];
+  if (!_RtReady(parentName)) {
+    _RtPending.push([name, parentName, members, init]);
+    return;
+  }
+  var ctor = _RtScope[name], parent = _RtScope[parentName];
+  if (typeof ctor != "function") ctor = function () {};
+  var methods = {}, accessors = {};
+  for (var m in members) {
+    var member = members[m];
+    if (member != null && typeof member == "object") accessors[m] = member; else methods[m] = member;
+  }
+  _RtClass(name, ctor, parent, methods);
+  for (var a in accessors)
+    Object.defineProperty(ctor.prototype, a, { get: accessors[a].get, set: accessors[a].set, configurable: true });
+  if (typeof methods.Destroy == "function") ctor.prototype.zd = methods.Destroy;
+  var creator = function (p) {
+    if (p == void (0)) p = new ctor();
+    p = _RtScope["Create_" + parentName](p);
+    if (init) init.call(p);
+    return p;
+  };
+  _RtScope[name] = ctor;
+  _RtScope["Register_" + name] = _RtScope["j" + name] = function () {};
+  _RtScope["Create_" + name] = _RtScope["q" + name] = creator;
+  var waiting = _RtPending;
+  _RtPending = [];
+  for (var i = 0; i < waiting.length; i++) _RtDefine(waiting[i][0], waiting[i][1], waiting[i][2], waiting[i][3]);
+  _RtRunWhen();
+}
+// Runs work as soon as its test passes: now, or after a later class or file
+// has made what it needs.
+var _RtWaiting;
+function _RtWhen(test, work) {
+  if (!_RtWaiting) _RtWaiting = [];
+  _RtWaiting.push([test, work]);
+  _RtRunWhen();
+}
+function _RtRunWhen() {
+  if (!_RtWaiting) return;
+  for (var i = 0; i < _RtWaiting.length; i++)
+    if (_RtWaiting[i][0]()) {
+      var work = _RtWaiting[i][1];
+      _RtWaiting.splice(i--, 1);
+      work();
+    }
+}
+// Raises an exception of the class named, with the message.
+function _RtRaise(className, message) {
+  throw _RtScope["Create_" + className]().Create(message);
+}
+
 function TObject() {}
 _RtClass("TObject", TObject, null, {
   Create: function () { return this; },
@@ -40,80 +104,199 @@ _RtClass("TObject", TObject, null, {
   ClassName: function () { return this.zn || this.zb; },
   ClassNameIs: function (n) { return String(this.ClassName()).toLowerCase() == String(n).toLowerCase(); },
   InheritsFrom: function (c) { return _RtIs(this, c); },
-  ToString: function () { return this.zb; }
+  ToString: function () { return this.zn || this.zb; },
+  ClassType: function () { return this.zc; },
+  ClassParent: function () { return this.ParentClass; },
+  NewInstance: function () { return new this.zc(); },
+  Equals: function (obj) { return this === obj; },
+  // A number of its own for each object, given at the first call.
+  GetHashCode: function () {
+    if (!Object.prototype.hasOwnProperty.call(this, "_hash"))
+      Object.defineProperty(this, "_hash", { value: ++_RtHashes, enumerable: false });
+    return this._hash;
+  }
 });
+var _RtHashes = 0;
 TObject.prototype.zd = TObject.prototype.Destroy;
 function Register_TObject() {}
 function Create_TObject(p) { if (p == void (0)) p = new TObject(); return p; }
 
-function Exception() {}
-_RtClass("Exception", Exception, TObject, {
-  Create: function (m) { this.Message = m; this.FMessage = m; return this; },
+// Exceptions: the message and help context are properties over their
+// fields.
+_RtDefine("Exception", "TObject", {
+  Create: function (m) { this.FMessage = String(m); return this; },
   CreateFmt: function (m, a) { return this.Create(Format(m, a)); },
-  CreateHelp: function (m, h) { this.HelpContext = h; return this.Create(m); }
+  CreateHelp: function (m, h) { this.FHelpContext = h; return this.Create(m); },
+  Message: { get: function () { return this.FMessage; }, set: function (v) { this.FMessage = v; } },
+  HelpContext: { get: function () { return this.FHelpContext; }, set: function (v) { this.FHelpContext = v; } }
+}, function () {
+  this.FMessage = "";
+  this.FHelpContext = 0;
 });
-function Register_Exception() {}
-function Create_Exception(p) {
-  if (p == void (0)) p = new Exception();
-  p.Message = ""; p.FMessage = ""; p.HelpContext = 0;
-  return p;
-}
-// The exception classes System.pas declares, each with its creator.
-(function () {
-  var tree = [["EAbort", "Exception"], ["EConvertError", "Exception"], ["EExternal", "Exception"],
-    ["EAccessViolation", "EExternal"], ["EIntError", "EExternal"], ["EDivByZero", "EIntError"],
-    ["ERangeError", "EIntError"], ["EIntOverflow", "EIntError"], ["EMathError", "EExternal"],
-    ["EInvalidOp", "EMathError"], ["EZeroDivide", "EMathError"], ["EOverflow", "EMathError"],
-    ["EUnderflow", "EMathError"], ["EInvalidCast", "Exception"], ["EInvalidPointer", "Exception"],
-    ["EOutOfMemory", "Exception"], ["EInOutError", "Exception"], ["EVariantError", "Exception"],
-    ["EArgumentException", "Exception"], ["EArgumentOutOfRangeException", "EArgumentException"],
-    ["ENotImplemented", "Exception"], ["ENotSupportedException", "Exception"]];
-  var scope = (typeof globalThis != "undefined") ? globalThis : this;
-  var made = { Exception: Exception }, creators = { Exception: Create_Exception };
-  tree.forEach(function (entry) {
-    var ctor = function () {};
-    var parentCreator = creators[entry[1]];
-    var creator = function (p) {
-      if (p == void (0)) p = new ctor();
-      return parentCreator(p);
-    };
-    _RtClass(entry[0], ctor, made[entry[1]], {});
-    made[entry[0]] = ctor;
-    creators[entry[0]] = creator;
-    scope[entry[0]] = ctor;
-    scope["Register_" + entry[0]] = scope["j" + entry[0]] = function () {};
-    scope["Create_" + entry[0]] = scope["q" + entry[0]] = creator;
-  });
-})();
+// The exception classes System.pas declares, each under its parent.
+[["EAbort", "Exception"], ["EConvertError", "Exception"], ["EExternal", "Exception"],
+  ["EAccessViolation", "EExternal"], ["EIntError", "EExternal"], ["EDivByZero", "EIntError"],
+  ["ERangeError", "EIntError"], ["EIntOverflow", "EIntError"], ["EMathError", "EExternal"],
+  ["EInvalidOp", "EMathError"], ["EZeroDivide", "EMathError"], ["EOverflow", "EMathError"],
+  ["EUnderflow", "EMathError"], ["EInvalidCast", "Exception"], ["EInvalidPointer", "Exception"],
+  ["EOutOfMemory", "Exception"], ["EVariantError", "Exception"],
+  ["EArgumentException", "Exception"], ["EArgumentOutOfRangeException", "EArgumentException"],
+  ["ENotImplemented", "Exception"], ["ENotSupportedException", "Exception"]].forEach(function (entry) {
+  _RtDefine(entry[0], entry[1], {});
+});
+_RtDefine("EInOutError", "Exception", {}, function () { this.ErrorCode = 0; });
 
-// The serialisable bases: their members come with the serialiser.
-function TInterfacedObject() {}
-_RtClass("TInterfacedObject", TInterfacedObject, TObject, {});
-function TSerializable() {}
-_RtClass("TSerializable", TSerializable, TObject, {
+// Interfaces count their references.
+_RtDefine("TInterfacedObject", "TObject", {
+  RefCount: { get: function () { return this.FRefCount; } }
+}, function () { this.FRefCount = 0; });
+
+// Serialisable objects: generated classes override Serialize and
+// DeSerialize, and generated lists the item methods of TAbstractList.
+_RtDefine("TSerializable", "TObject", {
+  Create: function () { this.AutoInitialize(); return this; },
   AutoInitialize: function () {},
   AutoFinalize: function () {},
-  TypeName: function () { return this.zb; }
+  Serialize: function (s) {},
+  DeSerialize: function (s) {},
+  TypeName: function () { return this.zn || this.zb; }
 });
-function TAbstractList() {}
-_RtClass("TAbstractList", TAbstractList, TSerializable, {});
-function TSerializer() {}
-_RtClass("TSerializer", TSerializer, TSerializable, {});
-function Register_TInterfacedObject() {}
-function Register_TSerializable() {}
-function Register_TAbstractList() {}
-function Register_TSerializer() {}
-function Create_TInterfacedObject(p) { return Create_TObject(p == void (0) ? new TInterfacedObject() : p); }
-function Create_TSerializable(p) { return Create_TObject(p == void (0) ? new TSerializable() : p); }
-function Create_TAbstractList(p) { return Create_TSerializable(p == void (0) ? new TAbstractList() : p); }
-function Create_TSerializer(p) { return Create_TSerializable(p == void (0) ? new TSerializer() : p); }
+// Generated lists implement the abstract methods.
+function _AbstractError() { _RtRaise("ENotImplemented", "Abstract method called"); }
+_RtDefine("TAbstractList", "TSerializable", {
+  Clear: _AbstractError,
+  AddNewItem: _AbstractError,
+  AddressOf: _AbstractError,
+  Delete: _AbstractError,
+  SerializeItem: _AbstractError,
+  DeSerializeItem: _AbstractError,
+  Count: _AbstractError,
+  SetCount: _AbstractError,
+  ObjectAt: function (index) { return _RtVal(this.AddressOf(index)); }
+}, function () {
+  this.MemberClass = null;
+  this.MemberTypeName = "";
+  this.FreeOnClear = false;
+});
 
+// The serialiser writes values into a tree of plain objects and arrays (the
+// shape of JSON) and reads them back: each Write puts a member under its
+// name into the object being written, each Read takes it from the object
+// being read and leaves the variable as it is when the member is missing.
+// Dates are numbers, or ISO texts with ISODates.
+function _JsonDate(t) { return DateToStr(t); }
+function _JsonTime(t) { return TimeToStr(t); }
+function _JsonDateTime(t) { return DateToStr(t) + "T" + TimeToStr(t); }
+function _JsonToDateTime(v) {
+  if (typeof v == "number") return v;
+  var text = String(v), m = /^(\d{1,2}):(\d{2})(?::(\d{2}))?$/.exec(text);
+  if (m) return EncodeTime(+m[1], +m[2], +(m[3] || 0), 0);
+  return StrToDateTime(text);
+}
+_RtDefine("TSerializer", "TSerializable", {
+  _Has: function (name) { return this._data != null && Object.prototype.hasOwnProperty.call(this._data, name); },
+  _Put: function (name, value) { this._data[name] = value; },
+  _Read: function (name, variable, convert) {
+    if (this._Has(name)) variable.v = convert(this._data[name]);
+  },
+  ReadString: function (n, v) { this._Read(n, v, function (x) { return x == null ? "" : String(x); }); },
+  WriteString: function (n, value) { this._Put(n, String(value)); },
+  ReadInteger: function (n, v) { this._Read(n, v, function (x) { return Math.trunc(Number(x)) | 0; }); },
+  WriteInteger: function (n, value) { this._Put(n, value); },
+  ReadInt64: function (n, v) { this._Read(n, v, function (x) { return Math.trunc(Number(x)); }); },
+  WriteInt64: function (n, value) { this._Put(n, value); },
+  ReadBoolean: function (n, v) { this._Read(n, v, function (x) { return x === true || x === "true" || x === 1; }); },
+  WriteBoolean: function (n, value) { this._Put(n, !!value); },
+  ReadFloat: function (n, v) { this._Read(n, v, Number); },
+  WriteFloat: function (n, value) { this._Put(n, value); },
+  ReadDouble: function (n, v) { this._Read(n, v, Number); },
+  WriteDouble: function (n, value) { this._Put(n, value); },
+  ReadCurrency: function (n, v) { this._Read(n, v, function (x) { return Math.round(Number(x) * 10000) / 10000; }); },
+  WriteCurrency: function (n, value) { this._Put(n, Math.round(value * 10000) / 10000); },
+  ReadDateTime: function (n, v) { this._Read(n, v, _JsonToDateTime); },
+  WriteDateTime: function (n, value) { this._Put(n, this.ISODates ? _JsonDateTime(value) : value); },
+  ReadDate: function (n, v) { this._Read(n, v, function (x) { return Math.floor(_JsonToDateTime(x)); }); },
+  WriteDate: function (n, value) { this._Put(n, this.ISODates ? _JsonDate(value) : Math.floor(value)); },
+  ReadTime: function (n, v) { this._Read(n, v, function (x) { var t = _JsonToDateTime(x); return t - Math.floor(t); }); },
+  WriteTime: function (n, value) { this._Put(n, this.ISODates ? _JsonTime(value) : value - Math.floor(value)); },
+  // An enumeration value as its name from the comma-separated names; read
+  // back from the name (without regard to case) or the ordinal.
+  ReadEnum: function (n, v, names) {
+    this._Read(n, v, function (x) {
+      if (typeof x == "number") return x;
+      var list = String(names).split(",");
+      for (var i = 0; i < list.length; i++)
+        if (AnsiSameText(Trim(list[i]), x)) return i;
+      return StrToInt(x);
+    });
+  },
+  WriteEnum: function (n, value, names) {
+    var list = String(names).split(",");
+    this._Put(n, value >= 0 && value < list.length ? Trim(list[value]) : value);
+  },
+  // An object is a member object of its own; nil is null.
+  _Nested: function (data, run) {
+    var saved = this._data;
+    this._data = data;
+    try { run(); } finally { this._data = saved; }
+  },
+  ReadObject: function (n, obj) {
+    var data = this._Has(n) ? this._data[n] : null, self = this;
+    if (obj == null || data == null || typeof data != "object") return;
+    this._Nested(data, function () { obj.DeSerialize(self); });
+  },
+  WriteObject: function (n, obj) {
+    if (obj == null) { this._Put(n, null); return; }
+    var data = {}, self = this;
+    if (this.WriteTypes) data["@type"] = obj.TypeName();
+    this._Nested(data, function () { obj.Serialize(self); });
+    this._Put(n, data);
+  },
+  // A list is an array of its items, each written by the list itself.
+  ReadList: function (n, list) {
+    var items = this._Has(n) ? this._data[n] : null, self = this;
+    if (list == null || !Array.isArray(items)) return;
+    list.Clear();
+    for (var i = 0; i < items.length; i++) {
+      var index = list.AddNewItem();
+      this._Nested({ item: items[i] }, function () { list.DeSerializeItem("item", index, self); });
+    }
+  },
+  WriteList: function (n, list) {
+    if (list == null) { this._Put(n, null); return; }
+    var items = [], self = this;
+    for (var i = 0; i < list.Count(); i++) {
+      var holder = {};
+      this._Nested(holder, function () { list.SerializeItem("item", i, self); });
+      items.push(holder.item);
+    }
+    this._Put(n, items);
+  },
+  ReadEncodedArray: function (n, list) { this.ReadList(n, list); },
+  WriteEncodedArray: function (n, list) { this.WriteList(n, list); },
+  // A string list is an array of its lines.
+  ReadStrings: function (n, strings) {
+    var lines = this._Has(n) ? this._data[n] : null;
+    if (strings == null || !Array.isArray(lines)) return;
+    strings.Clear();
+    for (var i = 0; i < lines.length; i++) strings.Add(lines[i] == null ? "" : String(lines[i]));
+  },
+  WriteStrings: function (n, strings) {
+    if (strings == null) { this._Put(n, null); return; }
+    var lines = [];
+    for (var i = 0; i < strings.GetCount(); i++) lines.push(strings.Get(i));
+    this._Put(n, lines);
+  },
+  // The whole tree as JSON text, and a tree read from JSON text.
+  _ToJSON: function () { return JSON.stringify(this._data); },
+  _FromJSON: function (text) { this._data = JSON.parse(text); }
+}, function () {
+  this.ISODates = false;
+  this.PlainNames = false;
+  this.WriteTypes = false;
+  this._data = {};
+});
 var jTObject = Register_TObject, qTObject = Create_TObject;
-var jException = Register_Exception, qException = Create_Exception;
-var jTInterfacedObject = Register_TInterfacedObject, qTInterfacedObject = Create_TInterfacedObject;
-var jTSerializable = Register_TSerializable, qTSerializable = Create_TSerializable;
-var jTAbstractList = Register_TAbstractList, qTAbstractList = Create_TAbstractList;
-var jTSerializer = Register_TSerializer, qTSerializer = Create_TSerializer;
 
 var MaxInt = 2147483647;
 var MaxLongInt = 2147483647;
@@ -200,6 +383,7 @@ function Copy(s, i, n) {
 }
 function Pos(sub, s, offset) {
   if (offset === void (0)) offset = 1;
+  if (String(sub) == "" || offset < 1) return 0;
   return String(s).indexOf(sub, offset - 1) + 1;
 }
 function Insert(source, s, i) {
@@ -358,14 +542,19 @@ function Time() { return Now() - Math.floor(Now()); }
 function EncodeDate(y, m, d) { return Date.UTC(y, m - 1, d) / 86400000 + 25569; }
 function EncodeTime(h, m, s, ms) { return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86400000; }
 function DayOfWeek(dt) { return ((Math.floor(dt) - 1) % 7 + 7) % 7 + 1; }
-function _FromDateTime(t) { return new Date(Math.round((t - 25569) * 86400000)); }
+// The day is the whole part; the time of day is the fraction's size, also
+// before 1899-12-30 where the value is negative.
+function _FromDateTime(t) {
+  var day = Math.trunc(t);
+  return new Date((day - 25569) * 86400000 + Math.round(Math.abs(t - day) * 86400000));
+}
 function _Pad(n, width) { var s = String(n); while (s.length < width) s = "0" + s; return s; }
 function DecodeDate(t, y, m, d) {
   var x = _FromDateTime(t);
   y.v = x.getUTCFullYear(); m.v = x.getUTCMonth() + 1; d.v = x.getUTCDate();
 }
 function DecodeTime(t, h, m, s, ms) {
-  var total = Math.round((t - Math.floor(t)) * 86400000);
+  var total = Math.round(Math.abs(t - Math.trunc(t)) * 86400000);
   h.v = Math.floor(total / 3600000); m.v = Math.floor(total / 60000) % 60;
   s.v = Math.floor(total / 1000) % 60; ms.v = total % 1000;
 }
@@ -410,3 +599,28 @@ function FormatDateTime(fmt, t) {
     }
   });
 }
+
+// A plain object of the script and an array are the script's own; an
+// array also answers Length.
+var TJObject = Object;
+var TArray = Array;
+if (!Array.prototype.Length)
+  Object.defineProperty(Array.prototype, "Length", {
+    value: function () { return this.length; }, writable: true, configurable: true, enumerable: false
+  });
+
+// The other dialects' names of TObject and of the exceptions name the same
+// classes.
+[["object", "TObject"], ["ArgumentException", "EArgumentException"],
+  ["ArgumentOutOfRangeException", "EArgumentOutOfRangeException"], ["FormatException", "EConvertError"],
+  ["DivideByZeroException", "EDivByZero"], ["OverflowException", "EIntOverflow"],
+  ["IndexOutOfRangeException", "ERangeError"], ["InvalidCastException", "EInvalidCast"],
+  ["OutOfMemoryException", "EOutOfMemory"], ["NotImplementedException", "ENotImplemented"],
+  ["NotSupportedException", "ENotSupportedException"], ["RuntimeException", "Exception"],
+  ["IllegalArgumentException", "EArgumentException"], ["NumberFormatException", "EConvertError"],
+  ["ArithmeticException", "EIntError"], ["IndexOutOfBoundsException", "ERangeError"],
+  ["ClassCastException", "EInvalidCast"], ["UnsupportedOperationException", "ENotSupportedException"]
+].forEach(function (alias) {
+  var prefixes = ["", "Register_", "j", "Create_", "q"];
+  for (var i = 0; i < prefixes.length; i++) _RtScope[prefixes[i] + alias[0]] = _RtScope[prefixes[i] + alias[1]];
+});
