@@ -539,7 +539,17 @@ function _ToDateTime(d) {
 }
 function Now() { return _ToDateTime(new Date()); }
 function Time() { return Now() - Math.floor(Now()); }
-function EncodeDate(y, m, d) { return Date.UTC(y, m - 1, d) / 86400000 + 25569; }
+function _DaysInMonth(y, m) {
+  return m == 2 ? (IsLeapYear(y) ? 29 : 28) : [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
+}
+// Years below 100 are years of the first century, not of the 1900s.
+function EncodeDate(y, m, d) {
+  if (!(y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= _DaysInMonth(y, m)))
+    throw Create_EConvertError().Create("Invalid argument to date encode");
+  var x = new Date(0);
+  x.setUTCFullYear(y, m - 1, d);
+  return x.getTime() / 86400000 + 25569;
+}
 function EncodeTime(h, m, s, ms) { return (((h * 60 + m) * 60 + s) * 1000 + ms) / 86400000; }
 function DayOfWeek(dt) { return ((Math.floor(dt) - 1) % 7 + 7) % 7 + 1; }
 // The day is the whole part; the time of day is the fraction's size, also
@@ -582,8 +592,8 @@ function IncMonth(t, months) {
   if (months === void (0)) months = 1;
   var x = _FromDateTime(t), y = x.getUTCFullYear(), m = x.getUTCMonth() + months, d = x.getUTCDate();
   y += Math.floor(m / 12); m = ((m % 12) + 12) % 12;
-  var last = new Date(Date.UTC(y, m + 1, 0)).getUTCDate();
-  return EncodeDate(y, m + 1, Math.min(d, last)) + (t - Math.floor(t));
+  var day = EncodeDate(y, m + 1, Math.min(d, _DaysInMonth(y, m + 1))), time = Math.abs(t - Math.trunc(t));
+  return day >= 0 ? day + time : day - time;
 }
 // yyyy, mm, dd, hh, nn and ss; other characters as they stand.
 function FormatDateTime(fmt, t) {

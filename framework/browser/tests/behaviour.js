@@ -1,0 +1,380 @@
+// The behaviour of the browser run-time library's non-trivial routines, as
+// a table of cases: node behaviour.js LIBRARY_FOLDER. Each case computes a
+// value that must equal the expected one (compared as JSON), or names the
+// exception class and message it must raise.
+"use strict";
+const { loadLibrary } = require("./load.js");
+
+loadLibrary(process.argv[2]);
+const g = globalThis;
+
+// A variable passed to a var or out parameter.
+const ref = (v) => ({ v: v });
+const strings = (...lines) => {
+  const list = g.Create_TStringList().Create();
+  for (const line of lines) list.Add(line);
+  return list;
+};
+const lines = (list) => {
+  const out = [];
+  for (let i = 0; i < list.Count; i++) out.push(list[i]);
+  return out;
+};
+const date = (y, m, d) => g.EncodeDate(y, m, d);
+const stamp = (t) => g.FormatDateTime("yyyy-mm-dd hh:nn:ss", t);
+const raises = (name, message) => ({ raises: name, message: message });
+// An object that counts how often it was freed.
+const freed = [];
+const tracked = (label) => {
+  const o = g.Create_TObject().Create();
+  o.Destroy = () => freed.push(label);
+  o.zd = o.Destroy;
+  return o;
+};
+// A method pointer to a function that records its sender.
+const handler = (log) => ({ _o: { run: (sender) => log.push(sender.Name) }, _p: "run" });
+
+// A serialisable record and a list of them, as generated classes are.
+function Person() {}
+Person.prototype = new g.TSerializable();
+Person.prototype.zb = "Person";
+Person.prototype.Serialize = function (s) {
+  s.WriteString("Name", this.Name);
+  s.WriteInteger("Age", this.Age);
+  s.WriteDateTime("Born", this.Born);
+  s.WriteEnum("Kind", this.Kind, "pkChild,pkAdult");
+  s.WriteStrings("Tags", this.Tags);
+};
+Person.prototype.DeSerialize = function (s) {
+  const name = ref(this.Name), age = ref(this.Age), born = ref(this.Born), kind = ref(this.Kind);
+  s.ReadString("Name", name);
+  s.ReadInteger("Age", age);
+  s.ReadDateTime("Born", born);
+  s.ReadEnum("Kind", kind, "pkChild,pkAdult");
+  s.ReadStrings("Tags", this.Tags);
+  this.Name = name.v; this.Age = age.v; this.Born = born.v; this.Kind = kind.v;
+};
+const person = (name, age) => {
+  const p = g.Create_TSerializable(new Person()).Create();
+  p.Name = name; p.Age = age; p.Born = date(2000, 1, 2) + 0.5; p.Kind = 1; p.Tags = strings("x", "y");
+  return p;
+};
+function People() {}
+People.prototype = new g.TAbstractList();
+People.prototype.Count = function () { return this.items.length; };
+People.prototype.Clear = function () { this.items = []; };
+People.prototype.AddNewItem = function () { return this.items.push(person("", 0)) - 1; };
+People.prototype.AddressOf = function (i) { return this.items[i]; };
+People.prototype.SerializeItem = function (n, i, s) { s.WriteObject(n, this.items[i]); };
+People.prototype.DeSerializeItem = function (n, i, s) { s.ReadObject(n, this.items[i]); };
+const people = (...items) => {
+  const list = g.Create_TAbstractList(new People());
+  list.items = items;
+  return list;
+};
+const roundTrip = (write, read, iso) => {
+  const out = g.Create_TSerializer().Create();
+  out.ISODates = !!iso;
+  write(out);
+  const text = out._ToJSON();
+  const back = g.Create_TSerializer().Create();
+  back._FromJSON(text);
+  return { text: text, read: read(back) };
+};
+
+const cases = [
+  // Strings: positions from 1, counts out of range, case rules.
+  ["LeftStr beyond the end and negative", () => [g.LeftStr("abc", 5), g.LeftStr("abc", -1)], ["abc", ""]],
+  ["RightStr", () => [g.RightStr("abcdef", 2), g.RightStr("ab", 9), g.RightStr("ab", 0)], ["ef", "ab", ""]],
+  ["MidStr from before the start", () => [g.MidStr("abcdef", 2, 3), g.MidStr("abc", 0, 2)], ["bcd", "ab"]],
+  ["StartsText/EndsText ignore case", () => [g.StartsText("AB", "abc"), g.EndsText("BC", "abc"),
+    g.EndsText("abcd", "bcd"), g.StartsText("", "x")], [true, true, false, true]],
+  ["StartsStr/EndsStr respect case", () => [g.StartsStr("AB", "abc"), g.EndsStr("bc", "abc")], [false, true]],
+  ["ContainsText and ContainsStr", () => [g.ContainsText("Hello", "LL"), g.ContainsStr("Hello", "LL")], [true, false]],
+  ["ReplaceStr every occurrence, empty pattern", () => [g.ReplaceStr("a.b.c", ".", "--"), g.ReplaceStr("abc", "", "x")],
+    ["a--b--c", "abc"]],
+  ["ReplaceText ignores case", () => g.ReplaceText("aXbxc", "x", "_"), "a_b_c"],
+  ["ReverseString and DupeString", () => [g.ReverseString("abc"), g.DupeString("ab", 3), g.DupeString("ab", 0)],
+    ["cba", "ababab", ""]],
+  ["PosEx from an offset, outside, empty", () => [g.PosEx("a", "banana", 3), g.PosEx("a", "banana", 7),
+    g.PosEx("", "abc", 1), g.PosEx("a", "banana", 0)], [4, 0, 0, 0]],
+  ["Pos of an empty text finds nothing", () => [g.Pos("", "abc"), g.Pos("c", "abc")], [0, 3]],
+  ["RemoveQuoteMark one pair", () => [g.RemoveQuoteMark("\"NAME\""), g.RemoveQuoteMark("'a'"),
+    g.RemoveQuoteMark("\"a'"), g.RemoveQuoteMark("\"")], ["NAME", "a", "\"a'", "\""]],
+  ["Max, Min, Ceil, Floor, Power, Log10", () => [g.Max(3, -4), g.Min(2.5, 1), g.Ceil(1.2), g.Floor(-1.2),
+    g.Power(2, 10), g.Log10(1000)], [3, 1, 2, -2, 1024, 3]],
+
+  // Dates: days since 1899-12-30; the time of day is the fraction's size.
+  ["IncDay and IncYear over a leap day", () => [stamp(g.IncDay(date(2020, 2, 28), 2)),
+    stamp(g.IncYear(date(2020, 2, 29)))], ["2020-03-01 00:00:00", "2021-02-28 00:00:00"]],
+  ["IncMonth to a shorter month keeps the time", () => stamp(g.IncMonth(date(2021, 1, 31) + 0.25, 1)),
+    "2021-02-28 06:00:00"],
+  ["IncHour across midnight, back and forth", () => [stamp(g.IncHour(date(2021, 3, 1) + 23 / 24, 2)),
+    stamp(g.IncHour(date(2021, 3, 1), -1))], ["2021-03-02 01:00:00", "2021-02-28 23:00:00"]],
+  ["IncMinute sixty times is an hour exactly", () => {
+    let t = date(2021, 3, 1);
+    for (let i = 0; i < 60; i++) t = g.IncMinute(t);
+    return stamp(t);
+  }, "2021-03-01 01:00:00"],
+  ["Before 1899-12-30 the fraction is the time of day", () => [stamp(-1.25), g.HourOf(-1.25),
+    stamp(g.IncHour(-1.25, 1))], ["1899-12-29 06:00:00", 6, "1899-12-29 07:00:00"]],
+  ["DecodeTime of a negative date", () => {
+    const h = ref(0), m = ref(0), s = ref(0), ms = ref(0);
+    g.DecodeTime(-2.5, h, m, s, ms);
+    return [h.v, m.v, s.v, ms.v];
+  }, [12, 0, 0, 0]],
+  ["DaysBetween counts whole days either way", () => [g.DaysBetween(date(2021, 1, 3) + 0.5, date(2021, 1, 1)),
+    g.DaysBetween(date(2021, 1, 1), date(2021, 1, 3) + 0.25)], [2, 2]],
+  ["YearOf to SecondOf", () => {
+    const t = date(2024, 12, 31) + g.EncodeTime(13, 14, 15, 0);
+    return [g.YearOf(t), g.MonthOf(t), g.DayOf(t), g.HourOf(t), g.MinuteOf(t), g.SecondOf(t)];
+  }, [2024, 12, 31, 13, 14, 15]],
+  ["Years of the first century; the day before is NilDateTime", () => [g.EncodeDate(1, 1, 1),
+    g.DateToStr(g.EncodeDate(99, 12, 31)), g.EncodeDate(1, 1, 1) - 1 == g.NilDateTime], [-693593, "0099-12-31", true]],
+  ["EncodeDate refuses a day the month does not have", () => g.EncodeDate(2021, 2, 29),
+    raises("EConvertError", "Invalid argument to date encode")],
+
+  // Lists: items are the list's indexed members; bounds are checked.
+  ["TList add, insert, delete, exchange", () => {
+    const l = g.Create_TList().Create();
+    l.Add("a"); l.Add("c"); l.Insert(1, "b"); l.Add("d"); l.Delete(0); l.Exchange(0, 2);
+    return [l.Count, l[0], l[1], l[2], l.IndexOf("c"), l.First(), l.Last(), 3 in l];
+  }, [3, "d", "c", "b", 1, "d", "b", false]],
+  ["TList index out of bounds", () => g.Create_TList().Create().Get(0), raises("EListError",
+    "List index (0) out of bounds")],
+  ["TList Items reads and writes", () => {
+    const l = g.Create_TList().Create();
+    l.Add(1); l.Items(0, 5);
+    return [l.Items(0), l.Remove(5), l.Count];
+  }, [5, 0, 0]],
+  ["TObjectList frees what it owns, not what it extracts", () => {
+    freed.length = 0;
+    const l = g.Create_TObjectList().Create(true);
+    const a = tracked("a"), b = tracked("b"), c = tracked("c");
+    l.Add(a); l.Add(b); l.Add(c);
+    l.Delete(0);
+    const out = l.Extract(b);
+    l.Clear();
+    return [freed.slice(), out === b, l.Count];
+  }, [["a", "c"], true, 0]],
+  ["TObjectList that does not own frees nothing", () => {
+    freed.length = 0;
+    const l = g.Create_TObjectList().Create(false);
+    l.Add(tracked("x")); l.Clear();
+    return freed.length;
+  }, 0],
+  ["A component frees the components it owns", () => {
+    freed.length = 0;
+    const owner = g.Create_TComponent().Create(null);
+    const child = g.Create_TComponent().Create(owner);
+    child.Destroy = function () { freed.push("child"); g.TComponent.prototype.Destroy.call(this); };
+    child.zd = child.Destroy;
+    const other = g.Create_TComponent().Create(owner);
+    g.free(other);
+    g.free(owner);
+    return [freed, owner._components.length, child.Owner];
+  }, [["child"], 0, null]],
+  ["TPersistent.Assign of another class raises", () => g.Create_TPersistent().Create().Assign(null),
+    raises("EConvertError", "Cannot assign a nil to a TPersistent")],
+
+  // String lists
+  ["Sorted keeps order; duplicates ignored", () => {
+    const l = strings("b", "a");
+    l.Sorted = true;
+    l.Add("c"); l.Add("B");
+    return [lines(l), l.IndexOf("C")];
+  }, [["a", "b", "c"], 2]],
+  ["Sorted with duplicates refused", () => {
+    const l = strings("a");
+    l.Sorted = true; l.Duplicates = 2;
+    l.Add("A");
+  }, raises("EStringListError", "String list does not allow duplicates")],
+  ["Sorted and case sensitive accepts both cases", () => {
+    const l = strings("b", "B", "a");
+    l.CaseSensitive = true; l.Sorted = true;
+    const found = ref(-1);
+    return [lines(l), l.Find("B", found), found.v, l.IndexOf("A")];
+  }, [["a", "b", "B"], true, 2, -1]],
+  ["Find with duplicates accepted gives the first", () => {
+    const l = strings("a", "b", "b", "b", "c");
+    l.Duplicates = 1; l.Sorted = true;
+    const found = ref(-1);
+    return [l.Find("b", found), found.v, l.Find("bb", found), found.v];
+  }, [true, 1, false, 4]],
+  ["Insert into a sorted list raises", () => { const l = strings(); l.Sorted = true; l.Insert(0, "x"); },
+    raises("EStringListError", "Operation not allowed on sorted list")],
+  ["Text: CR LF, LF and CR lines, a trailing break adds no line", () => {
+    const l = strings();
+    l.Text = "a\r\nb\nc\rd\n";
+    return [lines(l), l.Text];
+  }, [["a", "b", "c", "d"], "a\nb\nc\nd\n"]],
+  ["CommaText quotes blanks, quotes and empty lines", () => strings("a b", "c\"d", "", "e").CommaText,
+    "\"a b\",\"c\"\"d\",,e"],
+  ["CommaText reads quoted items, blanks and a trailing comma", () => {
+    const l = strings();
+    l.CommaText = " \"a b\", c\"\"d  e,\"x\"\"y\",";
+    return lines(l);
+  }, ["a b", "c\"\"d", "e", "x\"y", ""]],
+  ["A single empty line is a pair of quotes", () => strings("").CommaText, "\"\""],
+  ["DelimitedText with a strict delimiter keeps blanks", () => {
+    const l = strings();
+    l.Delimiter = ";"; l.StrictDelimiter = true;
+    l.DelimitedText = "a b;c";
+    return [lines(l), l.DelimitedText];
+  }, [["a b", "c"], "a b;c"]],
+  // A replaced line takes the name as the write spells it.
+  ["Values: set, replace, read, remove by an empty value", () => {
+    const l = strings("x=1");
+    l.Values("y", "2"); l.Values("X", "3");
+    const before = [lines(l), l.Values("Y"), l.Names(0), l.Values("z")];
+    l.Values("x", "");
+    return [before, lines(l)];
+  }, [[["X=3", "y=2"], "2", "X", ""], ["y=2"]]],
+  ["Move and Exchange carry their objects", () => {
+    const l = strings("a", "b", "c");
+    l.Objects(0, l);
+    l.Move(0, 2);
+    l.Exchange(0, 1);
+    return [lines(l), l.Objects(2) === l, l.GetObject(0)];
+  }, [["c", "b", "a"], true, null]],
+  ["Assign copies another string list", () => {
+    const l = strings("old");
+    l.Assign(strings("a", "b"));
+    return lines(l);
+  }, ["a", "b"]],
+  ["Strings index out of bounds", () => strings("a").Strings(1),
+    raises("EStringListError", "List index (1) out of bounds")],
+  ["Files cannot be read in the browser", () => strings().LoadFromFile("x.txt"),
+    raises("ENotSupportedException", "Cannot read the file \"x.txt\" in the browser")],
+
+  // Data: the serialiser's tree, read back; data sources and actions.
+  ["Serialiser round trip of an object with a list", () => roundTrip(
+    (s) => s.WriteList("People", people(person("Ann", 30), person("Bob", 4))),
+    (s) => {
+      const list = people();
+      s.ReadList("People", list);
+      return list.items.map((p) => [p.Name, p.Age, stamp(p.Born), p.Kind, lines(p.Tags)]);
+    }).read, [["Ann", 30, "2000-01-02 12:00:00", 1, ["x", "y"]], ["Bob", 4, "2000-01-02 12:00:00", 1, ["x", "y"]]]],
+  ["Serialiser writes enumerations by name and ISO dates", () => JSON.parse(roundTrip(
+    (s) => s.WriteObject("P", person("Ann", 30)), () => null, true).text),
+    { P: { Name: "Ann", Age: 30, Born: "2000-01-02T12:00:00", Kind: "pkAdult", Tags: ["x", "y"] } }],
+  ["Serialiser leaves missing members as they are", () => {
+    const s = g.Create_TSerializer().Create();
+    s._FromJSON("{\"A\":\"7\",\"K\":\"PKCHILD\"}");
+    const a = ref(0), b = ref("keep"), k = ref(1);
+    s.ReadInteger("A", a); s.ReadString("B", b); s.ReadEnum("K", k, "pkChild,pkAdult");
+    return [a.v, b.v, k.v];
+  }, [7, "keep", 0]],
+  ["A data source tells of its changes", () => {
+    const log = [];
+    const source = g.Create_TWebDataSource().Create(null);
+    source.Name = "Orders";
+    source.OnDataChange = handler(log);
+    source.Refresh(); source.Post();
+    return log;
+  }, ["Orders", "Orders"]],
+  ["Actions run their handler unless disabled", () => {
+    const log = [];
+    const list = g.Create_TActionList().Create(null);
+    const a = g.Create_TAction().Create(list), b = g.Create_TAction().Create(list);
+    a.Name = "A"; b.Name = "B";
+    a.OnExecute = handler(log);
+    b.Enabled = false; b.OnExecute = handler(log);
+    return [a.Execute(), b.Execute(), log, list.ActionCount, list[1] === b, list.Actions(0) === a];
+  }, [true, false, ["A"], 2, true, true]],
+
+  // Controls over the page's elements.
+  ["Hide and Show set the element's hidden state", () => {
+    const element = g.document.createElement("div");
+    element.id = "Button1";
+    g.document.body.appendChild(element);
+    const button = g.Create_TWebButton().Create(null);
+    button.Name = "Button1";
+    button.Hide();
+    const hidden = [button.Visible, element.hidden];
+    button.Show();
+    return [hidden, button.Visible, element.hidden];
+  }, [[false, true], true, false]],
+  ["A click of the element runs OnClick", () => {
+    const log = [];
+    const element = g.document.createElement("button");
+    element.id = "Go";
+    g.document.body.appendChild(element);
+    const button = g.Create_TWebButton().Create(null);
+    button.Name = "Go";
+    button.OnClick = handler(log);
+    button.InitializeParts();
+    element.click();
+    button.Enabled = false;
+    element.click();
+    return log;
+  }, ["Go"]],
+  ["The standard controls are registered", () => [g.WebControlFactory._Find("twebedit").ControlClass === g.TWebEdit,
+    g.WebControlFactory._Find("TNoSuchControl")], [true, null]],
+  ["InitFromTemplate copies position and state", () => {
+    const template = g.Create_TWebLabel().Create(null);
+    template.Left = 5; template.Width = 40; template.Enabled = false; template.Hint = "h";
+    const label = g.Create_TWebLabel().Create(null);
+    label.InitFromTemplate(template);
+    return [label.Left, label.Width, label.Enabled, label.Hint];
+  }, [5, 40, false, "h"]],
+
+  // The stand-in document.
+  ["Elements by id, text and markup", () => {
+    const d = g.document, outer = d.createElement("p"), inner = d.createElement("span");
+    outer.setAttribute("ID", "outer");
+    inner.textContent = "a<b>";
+    outer.appendChild(inner);
+    d.body.appendChild(outer);
+    const found = d.getElementById("outer");
+    return [found === outer, found.innerHTML, found.textContent, inner.parentNode === outer,
+      d.getElementById("none")];
+  }, [true, "<span>a&lt;b&gt;</span>", "a<b>", true, null]],
+  ["An input element", () => {
+    const input = g.document.createElement("input");
+    input.value = "x"; input.focus();
+    return [input.value, input.checked, g.document.activeElement === input, input instanceof g.TJSHTMLElement];
+  }, ["x", false, true, true]],
+  ["A web method without HTTP requests raises", () => {
+    const m = new g.WebMethod();
+    m.URL = "/rpc/Sum";
+    m.Execute();
+  }, raises("ENotSupportedException", "Cannot call the web method \"/rpc/Sum\": no HTTP requests here")],
+  ["A web method's response fills its members", () => {
+    const m = new g.WebMethod();
+    m.ParseResponse({ Result: 3 });
+    return m.Result;
+  }, 3],
+
+  // The System unit's objects.
+  ["Exceptions keep their message and class", () => {
+    try {
+      throw g.Create_EConvertError().Create("bad");
+    } catch (e) {
+      e.Message = e.Message + "!";
+      return [e.Message, e.ClassName(), e.InheritsFrom(g.Exception), g._RtIs(e, g.EAbort)];
+    }
+  }, ["bad!", "EConvertError", true, false]],
+  ["The other dialects' names are the same classes", () => [g.Create_FormatException().Create("x").ClassName(),
+    g.NotSupportedException === g.ENotSupportedException], ["EConvertError", true]],
+  ["Hash codes differ per object and stay", () => {
+    const a = g.Create_TObject().Create(), b = g.Create_TObject().Create();
+    return [a.GetHashCode() == a.GetHashCode(), a.GetHashCode() != b.GetHashCode(), a.Equals(a), a.Equals(b)];
+  }, [true, true, true, false]],
+];
+
+let failures = 0;
+for (const [name, run, expected] of cases) {
+  let actual;
+  try {
+    actual = run();
+  } catch (e) {
+    actual = (e && typeof e.ClassName == "function") ? raises(e.ClassName(), e.Message) : "threw " + e;
+  }
+  if (JSON.stringify(actual) !== JSON.stringify(expected)) {
+    failures++;
+    console.log("FAIL " + name + "\n  expected " + JSON.stringify(expected) + "\n  got      " + JSON.stringify(actual));
+  }
+}
+console.log(cases.length + " cases, " + failures + " failed");
+process.exit(failures > 0 ? 1 : 0);
