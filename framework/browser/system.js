@@ -41,6 +41,17 @@ function _RtReady(name) {
   var ctor = _RtScope[name];
   return typeof ctor == "function" && ctor.prototype != null && ctor.prototype.zb === name;
 }
+// Names that generated code writes with a "_" after them (the script's
+// reserved words and the globals it relies on), in lower case.
+var _RtEscaped = {};
+["arguments", "await", "catch", "console", "debugger", "default", "delete", "enum", "eval", "exceptobject",
+  "export", "exports", "extends", "finally", "function", "globalthis", "implements", "import", "infinity",
+  "instanceof", "json", "let", "math", "module", "nan", "new", "null", "package", "private", "process", "protected",
+  "public", "require", "return", "static", "super", "switch", "symbol", "this", "throw", "typeof", "undefined",
+  "var", "void", "yield"].forEach(function (word) { _RtEscaped[word] = true; });
+function _RtCallEscaped(escaped) {
+  return function () { return this[escaped].apply(this, arguments); };
+}
 function _RtDefine(name, parentName, members, init) {
   if (!_RtPending) _RtPending = [];
   if (!_RtReady(parentName)) {
@@ -54,6 +65,13 @@ function _RtDefine(name, parentName, members, init) {
     var member = members[m];
     if (member != null && typeof member == "object") accessors[m] = member; else methods[m] = member;
   }
+  // A method whose name generated code escapes lives under the escaped
+  // name, where a generated class overrides it; the plain name calls it.
+  for (var e in methods)
+    if (_RtEscaped[e.toLowerCase()] && typeof methods[e] == "function") {
+      methods[e + "_"] = methods[e];
+      methods[e] = _RtCallEscaped(e + "_");
+    }
   _RtClass(name, ctor, parent, methods);
   for (var a in accessors)
     Object.defineProperty(ctor.prototype, a, { get: accessors[a].get, set: accessors[a].set, configurable: true });
@@ -120,6 +138,12 @@ var _RtHashes = 0;
 TObject.prototype.zd = TObject.prototype.Destroy;
 function Register_TObject() {}
 function Create_TObject(p) { if (p == void (0)) p = new TObject(); return p; }
+// Where the script is not the page's (a module of node), its functions are
+// no members of the global object: the classes built on TObject find it
+// there.
+_RtScope.TObject = TObject;
+_RtScope.Register_TObject = _RtScope.jTObject = Register_TObject;
+_RtScope.Create_TObject = _RtScope.qTObject = Create_TObject;
 
 // Exceptions: the message and help context are properties over their
 // fields.
@@ -296,7 +320,6 @@ _RtDefine("TSerializer", "TSerializable", {
   this.WriteTypes = false;
   this._data = {};
 });
-var jTObject = Register_TObject, qTObject = Create_TObject;
 
 var MaxInt = 2147483647;
 var MaxLongInt = 2147483647;

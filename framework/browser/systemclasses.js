@@ -139,7 +139,7 @@ _RtDefine("TObjectList", "TList", {
   },
   Delete: function (index) {
     var old = this.Get(index);
-    TList.prototype.Delete.call(this, index);
+    TList.prototype.Delete_.call(this, index);
     if (this.OwnsObjects) free(old);
   },
   Clear: function () {
@@ -148,7 +148,7 @@ _RtDefine("TObjectList", "TList", {
   Extract: function (item) {
     var index = this.IndexOf(item);
     if (index < 0) return null;
-    TList.prototype.Delete.call(this, index);
+    TList.prototype.Delete_.call(this, index);
     return item;
   },
   Items: function (index, object) {

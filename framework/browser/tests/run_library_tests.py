@@ -32,6 +32,21 @@ VISIBILITY = re.compile(r'^\s*(private|protected|public|published|strict)\b', re
 EXTERNAL = re.compile(r"'External=([^']*)'", re.I)
 
 
+# Names generated code writes with a "_" after them (the script's reserved
+# words and the globals generated code and the run time rely on), compared
+# without regard to case.
+ESCAPED = {'arguments', 'await', 'catch', 'console', 'debugger', 'default', 'delete', 'enum', 'eval',
+           'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'implements',
+           'import', 'infinity', 'instanceof', 'json', 'let', 'math', 'module', 'nan', 'new', 'null', 'package',
+           'private', 'process', 'protected', 'public', 'require', 'return', 'static', 'super', 'switch', 'symbol',
+           'this', 'throw', 'typeof', 'undefined', 'var', 'void', 'yield'}
+
+
+def script_name(name):
+    """The name as generated code writes it."""
+    return name + '_' if name.lower() in ESCAPED else name
+
+
 def strip_comments(text):
     text = re.sub(r'\{[^}]*\}', '', text)
     return re.sub(r'//[^\n]*', '', text)
@@ -114,15 +129,15 @@ def read_declarations(browser):
         return False
 
     class_names = {c['name'].lower() for c in classes}
-    declared = {'globals': [], 'routines': sorted(routines), 'classes': []}
+    declared = {'globals': [], 'routines': sorted({script_name(r) for r in routines}), 'classes': []}
     for kind, name, target in sorted(names):
         if kind == 'name' or target.lower() in class_names:
-            declared['globals'].append(name)
+            declared['globals'].append(script_name(name))
     for c in classes:
         own = jobject(c['name'])
         # Objects of the script are reached by their public members; the
         # default property of one is its indexing.
-        members = sorted({m for m, private, default in c['members'] if not (own and (private or default))})
+        members = sorted({script_name(m) for m, private, default in c['members'] if not (own and (private or default))})
         declared['classes'].append({'name': c['name'], 'parent': c['parent'], 'jobject': own, 'members': members})
     return declared, files
 
