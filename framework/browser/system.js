@@ -561,7 +561,10 @@ function _ToDateTime(d) {
   return (d.getTime() - d.getTimezoneOffset() * 60000) / 86400000 + 25569;
 }
 function Now() { return _ToDateTime(new Date()); }
-function Time() { return Now() - Math.floor(Now()); }
+function Time() { var t = Now(); return t - Math.floor(t); }
+// Today, for generated code that writes the routine Date under its escaped
+// name (the script's own Date is the date class).
+function Date_() { return Math.floor(Now()); }
 function _DaysInMonth(y, m) {
   return m == 2 ? (IsLeapYear(y) ? 29 : 28) : [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31][m - 1];
 }

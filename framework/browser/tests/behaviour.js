@@ -129,6 +129,10 @@ const cases = [
     const t = date(2024, 12, 31) + g.EncodeTime(13, 14, 15, 0);
     return [g.YearOf(t), g.MonthOf(t), g.DayOf(t), g.HourOf(t), g.MinuteOf(t), g.SecondOf(t)];
   }, [2024, 12, 31, 13, 14, 15]],
+  ["Date_ is today: Now without its time", () => {
+    const before = g.Now(), today = g.Date_(), after = g.Now();
+    return [Number.isInteger(today), today == Math.floor(before) || today == Math.floor(after)];
+  }, [true, true]],
   ["Years of the first century; the day before is NilDateTime", () => [g.EncodeDate(1, 1, 1),
     g.DateToStr(g.EncodeDate(99, 12, 31)), g.EncodeDate(1, 1, 1) - 1 == g.NilDateTime], [-693593, "0099-12-31", true]],
   ["EncodeDate refuses a day the month does not have", () => g.EncodeDate(2021, 2, 29),
