@@ -3,12 +3,16 @@
 
   names      every External declaration of the browser units is defined
   behaviour  the table of behaviour cases of behaviour.js
-  program    the programs of data/ generated with the codegen tool (plain
-             and obfuscated) print what their .expected files hold
+  program    the programs of data/ generated with the codegen tool (plain,
+             obfuscated and optimized) print what their .expected files hold
+  browser    the library's files loaded by a page of headless Chromium:
+             browser_checks.js finds the browser's own DOM classes and
+             controls working on the page (skipped without Chromium)
 
 Processes start with argument vectors. Exits 77 (skipped) without node.
 """
 import argparse
+import html
 import json
 import os
 import re
@@ -196,9 +200,32 @@ def check_programs(tool, framework, node, scratch):
     return failures
 
 
+def check_browser(browser, scratch):
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    if not chromium:
+        return None
+    files = sorted(f for f in os.listdir(browser) if f.endswith('.js'))
+    files.remove('system.js')
+    scripts = [os.path.join(browser, f) for f in ['system.js'] + files] + [os.path.join(HERE, 'browser_checks.js')]
+    page = os.path.join(scratch, 'page.html')
+    with open(page, 'w', encoding='utf-8') as out:
+        out.write('<!DOCTYPE html>\n<html><head>\n')
+        for script in scripts:
+            out.write('<script src="file://' + html.escape(script) + '"></script>\n')
+        out.write('</head><body></body></html>\n')
+    profile = os.path.join(scratch, 'profile')
+    done = subprocess.run([chromium, '--headless', '--no-sandbox', '--disable-gpu', '--user-data-dir=' + profile,
+                           '--dump-dom', 'file://' + page], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          text=True, timeout=120)
+    match = re.search(r'data-result="([^"]*)"', done.stdout)
+    result = html.unescape(match.group(1)) if match else 'no result in the page'
+    print('browser: ' + result)
+    return [] if result == 'passed' else ['browser: ' + result]
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['names', 'behaviour', 'program'])
+    parser.add_argument('check', choices=['names', 'behaviour', 'program', 'browser'])
     parser.add_argument('--framework', required=True)
     parser.add_argument('--tool', default='')
     options = parser.parse_args()
@@ -212,6 +239,11 @@ def main():
             failures = check_names(browser, node, scratch)
         elif options.check == 'behaviour':
             failures = check_behaviour(browser, node)
+        elif options.check == 'browser':
+            failures = check_browser(browser, scratch)
+            if failures is None:
+                print('chromium is not installed: skipped')
+                return 77
         else:
             failures = check_programs(os.path.abspath(options.tool), os.path.abspath(options.framework), node,
                                       scratch)
