@@ -471,7 +471,6 @@ function StrToInt(s) {
 function StrToInt64(s) { return StrToInt(s); }
 function StrToIntDef(s, d) { try { return StrToInt(s); } catch (e) { return d; } }
 function TryStrToInt(s, v) { try { v.v = StrToInt(s); return true; } catch (e) { return false; } }
-function FloatToStr(x) { return String(x); }
 function StrToFloat(s) {
   var n = Number(String(s).trim());
   if (String(s).trim() == "" || isNaN(n)) throw Create_EConvertError().Create("\"" + s + "\" is an invalid float");
@@ -486,34 +485,206 @@ function StrToBool(s) {
   if (t == "false" || t == "0") return false;
   throw Create_EConvertError().Create("\"" + s + "\" is not a valid boolean value");
 }
-// %d, %s, %x and %% with their width; enough for messages.
-function Format(fmt, args) {
-  var i = 0;
-  args = _RtVal(args) || [];
-  return String(fmt).replace(/%(-?)(\d*)([dsxu%])/gi, function (all, left, width, kind) {
-    if (kind == "%") return "%";
-    var v = args[i++];
-    var t = kind.toLowerCase() == "x" ? IntToHex(v, 0) : _Text(v);
-    while (width && t.length < Number(width)) t = left ? t + " " : " " + t;
-    return t;
-  });
+// A real in general form with that many significant digits: plain digits,
+// or the exponent form (no leading zeros, sign only when negative) when the
+// exponent reaches the precision or falls below -5, as fpc writes it.
+function _GeneralText(x, precision) {
+  x = Number(x);
+  if (isNaN(x)) return "Nan";
+  if (!isFinite(x)) return x > 0 ? "+Inf" : "-Inf";
+  if (x == 0) return "0";
+  precision = Math.min(Math.max(precision, 1), 18);
+  var parts = Math.abs(x).toExponential(precision - 1).split("e");
+  var e = parseInt(parts[1], 10), digits = parts[0].replace(".", "").replace(/0+$/, "");
+  var sign = x < 0 ? "-" : "";
+  if (e >= precision || e < -5)
+    return sign + digits.charAt(0) + (digits.length > 1 ? "." + digits.substr(1) : "") + "E" + (e < 0 ? "-" : "") +
+      Math.abs(e);
+  if (e < 0) return sign + "0." + new Array(-e).join("0") + digits;
+  var whole = digits.substr(0, e + 1), fraction = digits.substr(e + 1);
+  while (whole.length < e + 1) whole += "0";
+  return sign + whole + (fraction ? "." + fraction : "");
 }
-function FormatFloat(fmt, x) { return String(x); }
-// ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency, in the order of TFloatFormat.
+// d.dddE+ddd: that many significant digits and at least that many exponent
+// digits.
+function _ExponentText(x, precision, exponentDigits) {
+  var parts = Number(x).toExponential(Math.min(Math.max(precision, 1), 18) - 1).split("e");
+  var e = parseInt(parts[1], 10), digits = String(Math.abs(e));
+  while (digits.length < exponentDigits) digits = "0" + digits;
+  return parts[0] + "E" + (e < 0 ? "-" : "+") + digits;
+}
+function _Thousands(digits) { return digits.replace(/\B(?=(\d{3})+(?!\d))/g, ","); }
+// Fixed decimals, with a thousands separator when asked; a value that
+// rounds to zero keeps no minus sign.
+function _FixedText(x, decimals, thousands) {
+  var t = Math.abs(x).toFixed(Math.min(Math.max(decimals, 0), 18)), sign = "";
+  if (x < 0 && /[1-9]/.test(t)) sign = "-";
+  var parts = t.split(".");
+  if (thousands) parts[0] = _Thousands(parts[0]);
+  return sign + parts.join(".");
+}
+function FloatToStr(x) { return _GeneralText(x, 15); }
+// ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency, in the order of
+// TFloatFormat; the general form gives way to the exponent form when the
+// whole digits exceed the precision.
 function FloatToStrF(x, format, precision, digits) {
   switch (format) {
-    case 1: return Number(x).toExponential(Math.max(precision - 1, 0)).toUpperCase();
-    case 2: return Number(x).toFixed(Math.max(digits, 0));
+    case 1: return _ExponentText(x, precision, Math.max(digits, 0));
+    case 2: return Math.abs(x) >= Math.pow(10, precision) ? _ExponentText(x, precision, 0) : _FixedText(x, digits, false);
     case 3:
-    case 4: {
-      var parts = Number(x).toFixed(Math.max(digits, 0)).split(".");
-      parts[0] = parts[0].replace(/\B(?=(\d{3})+(?!\d))/g, ",");
-      return parts.join(".");
-    }
-    default: return String(Number(Number(x).toPrecision(Math.min(Math.max(precision, 1), 21))));
+    case 4: return _FixedText(x, digits, true);
+    default: return _GeneralText(x, precision);
   }
 }
-function CurrToStr(x) { return String(Math.round(x * 10000) / 10000); }
+function CurrToStr(x) { return _GeneralText(Math.round(x * 10000) / 10000, 19); }
+
+// Format: %[index:][-][width][.precision]type of the types d, u, e, f, g, n,
+// m, p, s and x; "*" takes the width or precision from the arguments. As
+// fpc, %e has 17 digits unless told.
+function _FormatError(fmt) {
+  return Create_EConvertError().Create("Format \"" + fmt + "\" invalid or incompatible with argument");
+}
+function Format(fmt, args) {
+  var text = String(fmt), next = 0;
+  args = _RtVal(args) || [];
+  return text.replace(/%(?:(\d+|\*):)?(-)?(\d+|\*)?(?:\.(\d+|\*))?(.)/g,
+    function (all, index, left, width, precision, kind) {
+      if (kind == "%" && index === void (0) && !left && width === void (0) && precision === void (0)) return "%";
+      var take = function () {
+        if (next >= args.length) throw _FormatError(text);
+        return _RtVal(args[next++]);
+      };
+      if (index !== void (0)) next = index == "*" ? take() : Number(index);
+      if (width == "*") width = take();
+      if (precision == "*") precision = take();
+      width = width === void (0) ? 0 : Number(width);
+      var hasPrecision = precision !== void (0);
+      precision = hasPrecision ? Number(precision) : 0;
+      var v = take(), t;
+      var integer = function () {
+        if (typeof v != "number" || !Number.isInteger(v)) throw _FormatError(text);
+      };
+      var number = function () {
+        if (typeof v != "number") throw _FormatError(text);
+      };
+      switch (kind.toLowerCase()) {
+        case "d":
+        case "u":
+          integer();
+          t = String(Math.abs(kind.toLowerCase() == "u" && v < 0 ? v + 4294967296 : v));
+          while (t.length < precision) t = "0" + t;
+          if (v < 0 && kind.toLowerCase() == "d") t = "-" + t;
+          break;
+        case "e": number(); t = _ExponentText(v, hasPrecision ? precision : 17, 3); break;
+        case "f": number(); t = _FixedText(v, hasPrecision ? precision : 2, false); break;
+        case "g": number(); t = _GeneralText(v, hasPrecision ? precision : 15); break;
+        case "n": number(); t = _FixedText(v, hasPrecision ? precision : 2, true); break;
+        case "m": number(); t = "$" + _FixedText(v, hasPrecision ? precision : 2, true); break;
+        case "x": integer(); t = IntToHex(v, precision); break;
+        case "p": t = IntToHex(0, 8); break;
+        case "s":
+          t = typeof v == "string" ? v : (typeof v == "boolean" ? (v ? "True" : "False") : null);
+          if (t === null) throw _FormatError(text);
+          if (hasPrecision) t = t.substr(0, precision);
+          break;
+        default:
+          throw _FormatError(text);
+      }
+      while (t.length < width) t = left ? t + " " : " " + t;
+      return t;
+    });
+}
+
+// FormatFloat: up to three sections (positive;negative;zero) of "0" and
+// "#" digit places, "." and "," (thousands), an exponent "E+00"/"E-00",
+// and literal text (also in quotes) before and after the digits.
+function _FormatSections(fmt) {
+  var sections = [""], quote = "";
+  for (var i = 0; i < fmt.length; i++) {
+    var c = fmt.charAt(i);
+    if (quote) {
+      if (c == quote) quote = "";
+    } else if (c == "\"" || c == "'") {
+      quote = c;
+    } else if (c == ";") {
+      sections.push("");
+      continue;
+    }
+    sections[sections.length - 1] += c;
+  }
+  return sections;
+}
+function _FormatSection(section, x) {
+  // Literal text and the digit places, in order.
+  var before = "", after = "", places = "", i = 0, seenPlace = false, quote = "";
+  while (i < section.length) {
+    var c = section.charAt(i);
+    if (quote) {
+      if (c == quote) quote = ""; else if (seenPlace) after += c; else before += c;
+      i++;
+      continue;
+    }
+    if (c == "\"" || c == "'") {
+      quote = c;
+      i++;
+      continue;
+    }
+    var exponent = /^[eE][+-]0+/.exec(section.substr(i));
+    if (seenPlace && exponent && after == "") {
+      places += exponent[0];
+      i += exponent[0].length;
+      continue;
+    }
+    if ((c == "0" || c == "#" || c == "." || c == ",") && after == "") {
+      places += c;
+      seenPlace = true;
+    } else if (seenPlace) {
+      after += c;
+    } else {
+      before += c;
+    }
+    i++;
+  }
+  var exponentPart = /[eE][+-]0+$/.exec(places), exponentText = "";
+  if (exponentPart) places = places.substr(0, places.length - exponentPart[0].length);
+  var dot = places.indexOf("."), whole = dot < 0 ? places : places.substr(0, dot);
+  var fraction = dot < 0 ? "" : places.substr(dot + 1).replace(/,/g, "");
+  var thousands = whole.indexOf(",") >= 0;
+  whole = whole.replace(/,/g, "");
+  var minWhole = whole.indexOf("0") < 0 ? 0 : whole.length - whole.indexOf("0");
+  var minFraction = /^0*/.exec(fraction)[0].length, maxFraction = fraction.length;
+  var value = Math.abs(x);
+  if (exponentPart) {
+    var e = 0, wholePlaces = Math.max(whole.length, 1);
+    if (value != 0) {
+      e = Math.floor(Math.log10(value)) - (wholePlaces - 1);
+      value = value / Math.pow(10, e);
+      if (Number(value.toFixed(maxFraction)) >= Math.pow(10, wholePlaces)) {
+        e++;
+        value /= 10;
+      }
+    }
+    var digits = String(Math.abs(e));
+    while (digits.length < exponentPart[0].length - 2) digits = "0" + digits;
+    exponentText = exponentPart[0].charAt(0) + (e < 0 ? "-" : (exponentPart[0].charAt(1) == "+" ? "+" : "")) + digits;
+  }
+  var t = value.toFixed(maxFraction).split("."), w = t[0], f = t.length > 1 ? t[1] : "";
+  while (f.length > minFraction && f.charAt(f.length - 1) == "0") f = f.substr(0, f.length - 1);
+  if (w == "0" && minWhole == 0) w = "";
+  while (w.length < minWhole) w = "0" + w;
+  if (thousands) w = _Thousands(w);
+  return before + w + (f ? "." + f : "") + exponentText + after;
+}
+function FormatFloat(fmt, x) {
+  var sections = _FormatSections(String(fmt)), value = Number(x);
+  if (sections.length == 1 && sections[0] == "") return FloatToStr(value);
+  var section = sections[0], sign = "";
+  if (value < 0 && sections.length > 1 && sections[1] != "") section = sections[1];
+  else if (value < 0) sign = "-";
+  if (value == 0 && sections.length > 2 && sections[2] != "") return _FormatSection(sections[2], value);
+  // A negative value keeps its sign also where it rounds to zero.
+  return sign + _FormatSection(section, value);
+}
 function StrToCurr(s) { return Math.round(StrToFloat(s) * 10000) / 10000; }
 function UIntToStr(n) { return String(n); }
 
@@ -621,19 +792,69 @@ function IncMonth(t, months) {
   var day = EncodeDate(y, m + 1, Math.min(d, _DaysInMonth(y, m + 1))), time = Math.abs(t - Math.trunc(t));
   return day >= 0 ? day + time : day - time;
 }
-// yyyy, mm, dd, hh, nn and ss; other characters as they stand.
+// FormatDateTime: y, yy, yyyy; m, mm, mmm, mmmm (minutes right after an
+// hour); d, dd, ddd, dddd; h, hh; n, nn; s, ss; z, zzz; am/pm and a/p (a
+// twelve-hour clock); c (the date, and the time when there is one); "/"
+// and ":" the separators; quoted text as it stands.
+var _MonthNames = ["January", "February", "March", "April", "May", "June", "July", "August", "September",
+  "October", "November", "December"];
+var _DayNames = ["Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"];
 function FormatDateTime(fmt, t) {
-  var x = _FromDateTime(t);
-  return String(fmt).replace(/yyyy|mm|dd|hh|nn|ss/gi, function (p) {
-    switch (p.toLowerCase()) {
-      case "yyyy": return _Pad(x.getUTCFullYear(), 4);
-      case "mm": return _Pad(x.getUTCMonth() + 1, 2);
-      case "dd": return _Pad(x.getUTCDate(), 2);
-      case "hh": return _Pad(x.getUTCHours(), 2);
-      case "nn": return _Pad(x.getUTCMinutes(), 2);
-      default: return _Pad(x.getUTCSeconds(), 2);
+  var x = _FromDateTime(t), text = String(fmt), tokens = [], i = 0;
+  while (i < text.length) {
+    var c = text.charAt(i), rest = text.substr(i);
+    var m = /^("[^"]*"?|'[^']*'?)/.exec(rest) || /^(am\/pm|a\/p|ampm)/i.exec(rest) ||
+      /^(y+|m+|d+|h+|n+|s+|z+)/i.exec(rest);
+    var token = m ? m[0] : c;
+    tokens.push(token);
+    i += token.length;
+  }
+  var twelve = tokens.some(function (k) { return /^(am\/pm|a\/p|ampm)$/i.test(k); });
+  var hours = x.getUTCHours(), out = "", afterHour = false;
+  for (var k = 0; k < tokens.length; k++) {
+    var token = tokens[k], lower = token.toLowerCase(), kind = lower.charAt(0), n = token.length;
+    if (kind == "\"" || kind == "'") {
+      out += token.substr(1, token.length - (token.charAt(token.length - 1) == kind && n > 1 ? 2 : 1));
+      continue;
     }
-  });
+    if (/^(am\/pm|a\/p|ampm)$/.test(lower)) {
+      var pm = hours >= 12;
+      out += lower == "a/p" ? (pm ? "p" : "a") : (pm ? "PM" : "AM");
+      if (token.charAt(0) == "a" && lower != "a/p" && lower != "ampm") out = out.substr(0, out.length - 2) +
+        (pm ? "pm" : "am");
+      continue;
+    }
+    switch (kind) {
+      case "y":
+        out += n <= 2 ? _Pad(x.getUTCFullYear() % 100, 2) : _Pad(x.getUTCFullYear(), 4);
+        break;
+      case "m":
+        if (afterHour && n <= 2) out += n == 2 ? _Pad(x.getUTCMinutes(), 2) : x.getUTCMinutes();
+        else if (n >= 4) out += _MonthNames[x.getUTCMonth()];
+        else if (n == 3) out += _MonthNames[x.getUTCMonth()].substr(0, 3);
+        else out += n == 2 ? _Pad(x.getUTCMonth() + 1, 2) : x.getUTCMonth() + 1;
+        break;
+      case "d":
+        if (n >= 4) out += _DayNames[x.getUTCDay()];
+        else if (n == 3) out += _DayNames[x.getUTCDay()].substr(0, 3);
+        else out += n == 2 ? _Pad(x.getUTCDate(), 2) : x.getUTCDate();
+        break;
+      case "h": {
+        var h = twelve ? (hours % 12 == 0 ? 12 : hours % 12) : hours;
+        out += n >= 2 ? _Pad(h, 2) : h;
+        break;
+      }
+      case "n": out += n >= 2 ? _Pad(x.getUTCMinutes(), 2) : x.getUTCMinutes(); break;
+      case "s": out += n >= 2 ? _Pad(x.getUTCSeconds(), 2) : x.getUTCSeconds(); break;
+      case "z": out += n >= 3 ? _Pad(x.getUTCMilliseconds(), 3) : x.getUTCMilliseconds(); break;
+      case "c": out += t == Math.trunc(t) ? DateToStr(t) : DateTimeToStr(t); break;
+      case "/": out += "-"; break;
+      default: out += token;
+    }
+    if (kind == "h") afterHour = true;
+    else if (kind != ":" && kind != " " && !(kind == "m" && afterHour)) afterHour = false;
+  }
+  return out;
 }
 
 // A plain object of the script and an array are the script's own; an

@@ -104,6 +104,17 @@ const cases = [
   ["Max, Min, Ceil, Floor, Power, Log10", () => [g.Max(3, -4), g.Min(2.5, 1), g.Ceil(1.2), g.Floor(-1.2),
     g.Power(2, 10), g.Log10(1000)], [3, 1, 2, -2, 1024, 3]],
 
+  // Format, as fpc formats (%e with 17 digits unless told).
+  ["Format of integers, reals and texts", () => g.Format("%d|%5d|%-5d|%.3d|%x|%8.2f|%g|%n|%s|%.2s|%%|%2:d",
+    [42, 7, -7, 5, 255, 3.14159, 0.5, 1234567.891, "abc", "xyz"]),
+    "42|    7|-7   |005|FF|    3.14|0.5|1,234,567.89|abc|xy|%|-7"],
+  ["Format of exponents, widths from the arguments, a rounded zero", () => g.Format("%e|%.3e|%-8s|%*d|%.2f",
+    [1.5, -12345.678, "ab", 4, 9, -0.001]), "1.5000000000000000E+000|-1.23E+004|ab      |   9|0.00"],
+  ["Format of a text as a number raises", () => g.Format("%d", ["x"]),
+    raises("EConvertError", "Format \"%d\" invalid or incompatible with argument")],
+  ["Format with too few arguments raises", () => g.Format("%s %s", ["x"]),
+    raises("EConvertError", "Format \"%s %s\" invalid or incompatible with argument")],
+
   // Dates: days since 1899-12-30; the time of day is the fraction's size.
   ["IncDay and IncYear over a leap day", () => [stamp(g.IncDay(date(2020, 2, 28), 2)),
     stamp(g.IncYear(date(2020, 2, 29)))], ["2020-03-01 00:00:00", "2021-02-28 00:00:00"]],
