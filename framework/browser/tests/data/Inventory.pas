@@ -15,6 +15,19 @@ type
     function Total: Double;
   end;
 
+  { A string list that reports the lines it deletes, also those that its
+    own methods delete }
+  TLoggedList = class(TStringList)
+  public
+    procedure Delete(Index: Integer); override;
+  end;
+
+procedure TLoggedList.Delete(Index: Integer);
+begin
+  WriteLn('deleting ', Self[Index]);
+  inherited Delete(Index);
+end;
+
 constructor TItem.Create(AOwner: TComponent; const AName: String; AQuantity: Integer);
 begin
   inherited Create(AOwner);
@@ -32,6 +45,7 @@ var
   Store: TComponent;
   Items: TObjectList;
   Names: TStringList;
+  Logged: TLoggedList;
   Item: TItem;
   I, Index: Integer;
   Line: String;
@@ -73,6 +87,16 @@ begin
       WriteLn('error: ', E.Message);
   end;
   Items.Remove(Items[0]);
+  if (Items[0] is TComponent) and not (Items[0] is TStrings) then
+    WriteLn((Items[0] as TItem).Quantity, ' ', Items[0].ClassName, ' ', TItem(Items[0]).Owner = Store);
+  Logged := TLoggedList.Create;
+  Logged.Add('one');
+  Logged.Add('two');
+  Logged.Add('three');
+  Logged.Move(0, 2);
+  Logged.Delete(0);
+  WriteLn(Logged.CommaText, ' ', Logged.Count);
+  Logged.Free;
   WriteLn(Items.Count, ' ', TItem(Items.First).Name, ' ', Max(3, 7), ' ', Floor(-2.5));
   Items.Free;
   Names.Free;
