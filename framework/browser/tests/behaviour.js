@@ -351,15 +351,32 @@ const cases = [
     return [input.value, input.checked, g.document.activeElement === input, input instanceof g.TJSHTMLElement];
   }, ["x", false, true, true]],
   ["A web method without HTTP requests raises", () => {
-    const m = new g.WebMethod();
+    const m = g.Create_WebMethod().Create("SumRequest");
     m.URL = "/rpc/Sum";
     m.Execute();
   }, raises("ENotSupportedException", "Cannot call the web method \"/rpc/Sum\": no HTTP requests here")],
-  ["A web method's response fills its members", () => {
-    const m = new g.WebMethod();
-    m.ParseResponse({ Result: 3 });
-    return m.Result;
-  }, 3],
+  ["A web method posts its request under the request name and reads the answer", () => {
+    const sent = [], read = [];
+    g.XMLHttpRequest = function () {
+      this.open = (method, url, async) => sent.push(method, url, async);
+      this.setRequestHeader = () => {};
+      this.send = (body) => {
+        sent.push(body);
+        this.status = 200;
+        this.responseText = "{\"Sum\":5}";
+      };
+    };
+    try {
+      const m = g.Create_WebMethod().Create("SumRequest");
+      m.URL = "/rpc/Sum";
+      m.CreateRequestObject = () => ({ a: 2, b: 3 });
+      m.ParseResponse = (response) => read.push(response.Sum);
+      m.Execute();
+    } finally {
+      delete g.XMLHttpRequest;
+    }
+    return [sent, read];
+  }, [["POST", "/rpc/Sum", false, "{\"SumRequest\":{\"a\":2,\"b\":3}}"], [5]]],
 
   // The System unit's objects.
   ["Exceptions keep their message and class", () => {
