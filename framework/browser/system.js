@@ -424,10 +424,19 @@ function _SetChar(s, i, c) { return s.substr(0, i - 1) + c + s.substr(i); }
 function UpCase(c) { return c.toUpperCase(); }
 function StringOfChar(c, n) { return n > 0 ? new Array(n + 1).join(c) : ""; }
 function Str(x, s) { s.v = _Text(x).replace(/^ /, ""); }
+// Code is 0, or the position of the first character that does not belong
+// to the number (leading blanks are passed over); the variable keeps its
+// value then.
 function Val(s, v, code) {
-  var n = Number(String(s).trim());
-  if (String(s).trim() == "" || isNaN(n)) { code.v = 1; return; }
-  v.v = n; code.v = 0;
+  var t = String(s), start = /^[ \t]*/.exec(t)[0].length;
+  var m = /^[+-]?(\$[0-9a-fA-F]+|\d+(\.\d+)?([eE][+-]?\d+)?)/.exec(t.substr(start));
+  if (!m || start + m[0].length < t.length) {
+    code.v = start + (m ? m[0].length : 0) + 1;
+    return;
+  }
+  var number = m[0].replace(/^([+-]?)\$(.*)$/, function (all, sign, hex) { return sign + String(parseInt(hex, 16)); });
+  v.v = Number(number);
+  code.v = 0;
 }
 
 // Numbers

@@ -104,6 +104,13 @@ const cases = [
   ["Max, Min, Ceil, Floor, Power, Log10", () => [g.Max(3, -4), g.Min(2.5, 1), g.Ceil(1.2), g.Floor(-1.2),
     g.Power(2, 10), g.Log10(1000)], [3, 1, 2, -2, 1024, 3]],
 
+  ["Val: the position of the first wrong character, as fpc gives it", () => ["12", " 12", "12x", "", "$1F", "-7",
+    "1.5e2", "1.5.2", "abc", "12 "].map((text) => {
+    const v = ref(-1), code = ref(-1);
+    g.Val(text, v, code);
+    return [v.v, code.v];
+  }), [[12, 0], [12, 0], [-1, 3], [-1, 1], [31, 0], [-7, 0], [150, 0], [-1, 4], [-1, 1], [-1, 3]]],
+
   // Format, as fpc formats (%e with 17 digits unless told).
   ["Format of integers, reals and texts", () => g.Format("%d|%5d|%-5d|%.3d|%x|%8.2f|%g|%n|%s|%.2s|%%|%2:d",
     [42, 7, -7, 5, 255, 3.14159, 0.5, 1234567.891, "abc", "xyz"]),
