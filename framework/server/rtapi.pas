@@ -14,6 +14,7 @@ const
   BRV_OK = 0;
   BRV_ERROR = -1;
   BRV_IO_ERROR = -2;
+  BRV_DB_LOST = -3;
   BRV_MESSAGE_CAP = 64512;
 
   BRV_NL_PERCENT = 0;

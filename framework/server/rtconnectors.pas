@@ -45,6 +45,10 @@ const
 
 type
   EDBError = class(Exception);
+  { The database connection is gone (server stopped, network broken): the
+    request that meets it ends with status 500, and the next connection is a
+    new one. }
+  EDBConnectionLost = class(EDBError);
 
   TServiceConnector = class;
   TServiceConnection = class;

@@ -256,8 +256,9 @@ procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; cons
 { The date kind callers pass: 2 a time, 1 a date, 0 a date and time. }
 function FieldDateKind(Field: TAnyDBField): Integer;
 
-{ The thread's last engine error as an exception. }
-procedure RaiseEngineError;
+{ The thread's last engine error as an exception: EDBConnectionLost for
+  BRV_DB_LOST, else EDBError. }
+procedure RaiseEngineError(Code: cint = BRV_ERROR);
 procedure CheckEngine(Code: cint);
 
 implementation
@@ -265,7 +266,7 @@ implementation
 uses
   BaseUnix, rtcatalog, rthttp;
 
-procedure RaiseEngineError;
+procedure RaiseEngineError(Code: cint);
 var
   Len: SizeUInt;
   P: PChar;
@@ -274,13 +275,15 @@ begin
   Len := 0;
   P := brv_last_error(@Len);
   SetString(Text, P, Len);
+  if Code = BRV_DB_LOST then
+    raise EDBConnectionLost.Create(Text);
   raise EDBError.Create(Text);
 end;
 
 procedure CheckEngine(Code: cint);
 begin
   if Code < 0 then
-    RaiseEngineError;
+    RaiseEngineError(Code);
 end;
 
 procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;

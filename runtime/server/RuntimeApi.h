@@ -19,6 +19,10 @@ extern "C" {
 // A file-system failure: brv_last_error holds the message, brv_last_io_code
 // the operating system's error number.
 #define BRV_IO_ERROR (-2)
+// A database call failed because the connection is gone (the server stopped,
+// the network broke or the attachment was shut down); brv_last_error holds
+// the client's message. The connection is not handed out by the pool again.
+#define BRV_DB_LOST (-3)
 
 void brv_free(void *memory);
 // The message of the last failed call on this thread (a pointer into
