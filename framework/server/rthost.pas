@@ -449,6 +449,7 @@ begin
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
   Catalog.LoadPlugIns;
+  Catalog.OpenConnectors;
   ForceDirectories(ServerCacheFolder);
   if not DirectoryExists(ServerCacheFolder) then
     raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
@@ -509,6 +510,7 @@ begin
     Hosts.Free;
   end;
   Vapp.RunEventHandlers(False, '(ServerMode=Master)');
+  Catalog.CloseConnectors;
   Catalog.UnloadPlugIns;
 end;
 

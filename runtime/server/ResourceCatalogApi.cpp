@@ -191,6 +191,12 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
            return lines;
          }},
           {"DBPassword", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBPassword; }},
+          {"DBConnectionString", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBConnectionString; }},
+          {"DBNeedToSetDir", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.Connector.DBNeedToSetDir); }},
+          {"DBIdentifierLeftQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBIdentifierLeftQuote; }},
+          {"DBIdentifierRightQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBIdentifierRightQuote; }},
+          {"DBParameterLeftQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBParameterLeftQuote; }},
+          {"DBParameterRightQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBParameterRightQuote; }},
           {"Locales",
          []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
            std::string lines;
@@ -225,6 +231,12 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
         for (const std::string &line : theme->Values)
           lines += line + "\n";
       GiveText(lines, out, outLength);
+      return BRV_OK;
+    }
+    // "MIMEType:" + a file extension (with or without its "."): the catalog's
+    // MIME type of it, empty when it has none.
+    if (asked.substr(0, 9) == "MIMEType:") {
+      GiveText(c.GetMIMEType(asked.substr(9)), out, outLength);
       return BRV_OK;
     }
     const auto found = settings.find(asked);
