@@ -9,7 +9,8 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors;
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
+  rtdatabase;
 
 type
   TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
@@ -170,6 +171,7 @@ type
     FDefaultConnector: TDatabaseServiceConnector;
     FConnectors: TStringList; { connector identifier -> TServiceConnector, owned }
     FOpenConnections: TList; { TDatabaseServiceConnection held while serving }
+    FTables: TStringList; { "N:" or "S:" + upper-cased name -> TDBTableInfo, owned }
     procedure MakeDefaultConnector;
     procedure ReadCredentials;
     procedure ComputePaths;
@@ -230,6 +232,10 @@ type
     { The system SQL of a catalog query by name (case ignored); False when
       the catalog has no such query. }
     function QuerySystemSQL(const QueryName: string; out SystemSQL: string): Boolean;
+    { A table's record (its fields with their key flags and blob settings)
+      by name, or with BySQLName by its SQL name (case ignored); nil when
+      there is none. The catalog owns it. }
+    function FindTable(const Name: string; BySQLName: Boolean = False): TDBTableInfo;
 
     function GetRootDirectory: string;
     function GetModuleFileName: string;
@@ -293,7 +299,7 @@ procedure SetCatalogApplicationName(const Name: string);
 implementation
 
 uses
-  TypInfo, BaseUnix, rtxml, rtdatabase, rtconnectorsibo;
+  TypInfo, BaseUnix, rtxml, rtconnectorsibo;
 
 var
   GCatalog: TCatalog = nil;
@@ -632,12 +638,15 @@ begin
   FConnectors.OwnsObjects := True;
   FConnectors.CaseSensitive := True;
   FOpenConnections := TList.Create;
+  FTables := TStringList.Create;
+  FTables.OwnsObjects := True;
 end;
 
 destructor TCatalog.Destroy;
 begin
   CloseConnectors;
   FOpenConnections.Free;
+  FTables.Free;
   FConnectors.Free;
   FDefaultConnector.Free;
   FPlugIns.Free;
@@ -762,6 +771,7 @@ begin
   try
     FResources.Clear;
     FPages.Clear;
+    FTables.Clear;
     FForms.Clear;
     FReports.Clear;
     if FHandle <> nil then
@@ -1054,6 +1064,63 @@ begin
     Result := Text('MIMEType:' + Copy(Extension, 2, MaxInt))
   else
     Result := Text('MIMEType:.' + Extension);
+end;
+
+function TCatalog.FindTable(const Name: string; BySQLName: Boolean): TDBTableInfo;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Key, Line, Value: string;
+  Lines, Parts: TStringList;
+  I, Index: Integer;
+  Field: TDBFieldInfo;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  Key := SysUtils.BoolToStr(BySQLName, 'S:', 'N:') + UpperCase(Name);
+  FLock.Enter;
+  try
+    Index := FTables.IndexOf(Key);
+    if Index >= 0 then
+      Exit(TDBTableInfo(FTables.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_table(FHandle, Ord(BySQLName), PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Parts.Delimiter := #9;
+      Parts.StrictDelimiter := True;
+      Lines.Text := TakeText(P, Len);
+      Result := TDBTableInfo.Create;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Copy(Line, 1, 5) = 'Name=' then
+          Result.Name := Value
+        else if Copy(Line, 1, 8) = 'SQLName=' then
+          Result.SQLName := Value
+        else if Copy(Line, 1, 6) = 'Field=' then
+        begin
+          Parts.DelimitedText := Value;
+          while Parts.Count < 5 do
+            Parts.Add('');
+          Field := Result.AddField(Parts[0], Parts[1], Parts[2] = '1');
+          Field.StoredInDatabase := Parts[3] = '1';
+          Field.BlobFolder := Parts[4];
+        end;
+      end;
+      FTables.AddObject(Key, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
 end;
 
 function ResolveCatalogQuery(const QueryName: string; out SystemSQL: string): Boolean;

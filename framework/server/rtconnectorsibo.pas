@@ -197,6 +197,7 @@ type
     procedure SetTimeZoneOffset(Value: Integer); override;
   public
     function TableName: string;
+    function SourceTableName: string; override;
     procedure SaveToStream(Stream: TStream); override;
     procedure LoadFromStream(Stream: TStream); override;
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
@@ -1039,6 +1040,11 @@ begin
 end;
 
 function TIBODBField.TableName: string;
+begin
+  Result := Column.TableName;
+end;
+
+function TIBODBField.SourceTableName: string;
 begin
   Result := Column.TableName;
 end;

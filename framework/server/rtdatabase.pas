@@ -128,6 +128,8 @@ type
     function FieldCount: Integer;
     { The last field whose key flag is set, or nil. }
     function KeyField: TDBFieldInfo;
+    { A field by its SQL name (case ignored), or nil. }
+    function FindFieldBySQLName(const ASQLName: string): TDBFieldInfo;
     property Fields[Index: Integer]: TDBFieldInfo read GetField;
   end;
 
@@ -138,6 +140,9 @@ type
   public
     constructor Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject); virtual;
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
+    { The SQL name of the table the column comes from; empty when the client
+      does not say. }
+    function SourceTableName: string; virtual;
     property Recordset: TAnyDBRecordset read FRecordset;
     property ClientColumn: TObject read FClientColumn;
   end;
@@ -225,6 +230,8 @@ type
     function IsEmpty: Boolean;
     function Differs(Other: TDBFileBlob): Boolean;
     function GetFolder: string;
+    { The catalog's MIME type of Extension; empty when it has none. }
+    function GetMIMEType: string;
     { The stored file's path; raises when StoredPath would leave the folder. }
     function GetFullPath: string;
     procedure Clear(DeleteFile: Boolean);
@@ -256,6 +263,17 @@ procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; cons
 { The date kind callers pass: 2 a time, 1 a date, 0 a date and time. }
 function FieldDateKind(Field: TAnyDBField): Integer;
 
+{ The text converted between two database character sets (UTF8, ISO8859_1,
+  WIN1251, WIN1252 ...); unchanged when either is empty or both are the same. }
+function ChangeEncoding(const Text, FromCharSet, ToCharSet: string): string;
+{ The database character set of a browser character set ("utf-8" gives
+  UTF8); empty for one the database does not name. }
+function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
+{ The URL through which the browser fetches the blob of a record set's
+  column: the column's catalog record is found by the table the column comes
+  from; empty when the catalog has none. Thumbnail is not used yet. }
+function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;
+
 { The thread's last engine error as an exception: EDBConnectionLost for
   BRV_DB_LOST, else EDBError. }
 procedure RaiseEngineError(Code: cint = BRV_ERROR);
@@ -265,6 +283,50 @@ implementation
 
 uses
   BaseUnix, rtcatalog, rthttp;
+
+{ The character set iconv knows for a database character set name. }
+function ConverterName(const DatabaseCharSet: string): string;
+begin
+  if SameText(DatabaseCharSet, 'UTF8') or SameText(DatabaseCharSet, 'UNICODE_FSS') then
+    Result := 'utf-8'
+  else if SameText(DatabaseCharSet, 'ISO8859_1') then
+    Result := 'iso-8859-1'
+  else if SameText(Copy(DatabaseCharSet, 1, 3), 'WIN') then
+    Result := 'windows-' + Copy(DatabaseCharSet, 4, MaxInt)
+  else
+    Result := DatabaseCharSet;
+end;
+
+function ChangeEncoding(const Text, FromCharSet, ToCharSet: string): string;
+begin
+  if (FromCharSet = '') or (ToCharSet = '') or SameText(FromCharSet, 'NONE') or SameText(ToCharSet, 'NONE') or
+    SameText(ConverterName(FromCharSet), ConverterName(ToCharSet)) then
+    Exit(Text);
+  Result := ConvertCharset(Text, ConverterName(FromCharSet), ConverterName(ToCharSet));
+end;
+
+function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
+begin
+  Result := DatabaseCharsetName(CharSet);
+end;
+
+function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;
+var
+  Field: TAnyDBField;
+  Table: TDBTableInfo;
+  Info: TDBFieldInfo;
+begin
+  Result := '';
+  Field := Recordset.FieldByName(ColumnName);
+  if not (Field is TNativeDBField) then
+    Exit;
+  Table := Catalog.FindTable(TNativeDBField(Field).SourceTableName, True);
+  if Table = nil then
+    Exit;
+  Info := Table.FindFieldBySQLName(ColumnName);
+  if Info <> nil then
+    Field.GetBlobURL(Info, False, Result, False);
+end;
 
 procedure RaiseEngineError(Code: cint);
 var
@@ -373,6 +435,16 @@ begin
   FFields.Add(Result);
 end;
 
+function TDBTableInfo.FindFieldBySQLName(const ASQLName: string): TDBFieldInfo;
+var
+  I: Integer;
+begin
+  for I := 0 to FFields.Count - 1 do
+    if SameText(Fields[I].SQLName, ASQLName) then
+      Exit(Fields[I]);
+  Result := nil;
+end;
+
 function TDBTableInfo.FieldCount: Integer;
 begin
   Result := FFields.Count;
@@ -396,6 +468,11 @@ begin
   FRecordset := ARecordset;
   FName := AName;
   FClientColumn := AClientColumn;
+end;
+
+function TNativeDBField.SourceTableName: string;
+begin
+  Result := '';
 end;
 
 procedure TNativeDBField.GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean);
@@ -847,6 +924,11 @@ begin
     if Reserved[I] <> Other.Reserved[I] then
       Exit;
   Result := False;
+end;
+
+function TDBFileBlob.GetMIMEType: string;
+begin
+  Result := Catalog.GetMIMEType(Extension);
 end;
 
 function TDBFileBlob.GetFolder: string;

@@ -97,6 +97,26 @@ int brv_catalog_page(void *catalog, const char *name, size_t length, char **out,
   });
 }
 
+int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TResourceCatalog &c = CatalogOf(catalog);
+    const TTableData *table = bySQLName ? c.FindTableBySQLName(Arg(name, length)) : c.FindTable(Arg(name, length));
+    if (!table)
+      return 0;
+    auto line = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+      return value;
+    };
+    std::string text = "Name=" + line(table->Name) + "\nSQLName=" + line(table->SQLName) + "\n";
+    for (const TDBFieldInfo &field : table->Fields)
+      text += "Field=" + line(field.Name) + "\t" + line(field.SQLName) + "\t" + (field.IsKeyField ? "1" : "0") + "\t" +
+              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
+
 int brv_catalog_describe(void *catalog, char **out, size_t *outLength) {
   return Guard([&] {
     GiveText(CatalogOf(catalog).Describe(), out, outLength);

@@ -599,6 +599,71 @@ end;
 
 { Every truncation of a written record, and records with lengths that
   point past their end, read without an exception as an empty blob. }
+{ The catalog's tables and MIME types, the blob URL of a column found
+  through them, and the character-set helpers of generated record code. }
+procedure CaseCatalogTablesAndLooseRoutines;
+var
+  Error: string;
+  Products: TDBTableInfo;
+  C: TIBOServiceConnection;
+  R: TAnyDBRecordset;
+  Blob: TDBFileBlob;
+  Ext: string;
+begin
+  if not Catalog.LoadResourceFileFrom(ShopCatalog, Error) then
+    Fail('catalog: ' + Error);
+  CatalogQueryResolver := @ResolveFromCatalog;
+  Products := Catalog.FindTable('products');
+  Put('table by name', Products.SQLName + ' key ' + Products.KeyField.SQLName + ' fields ' +
+    IntToStr(Products.FieldCount));
+  Put('table by SQL name', Catalog.FindTable('Orders', True).Name + ' photo in database ' +
+    BoolToStr(Catalog.FindTable('ORDERS', True).FindFieldBySQLName('photo').StoredInDatabase, True) + ' folder ' +
+    Catalog.FindTable('ORDERS', True).FindFieldBySQLName('PHOTO').BlobFolder);
+  Put('unknown table', BoolToStr(Catalog.FindTable('CUSTOMERS') = nil, True));
+  C := Connect;
+  try
+    R := Query(C, 'SELECT ID, PICTURE FROM PRODUCTS');
+    try
+      R.Open;
+      Put('blob URL through the catalog', GetBlobFieldAsBravelURL(R, 'PICTURE', False));
+    finally
+      R.Free;
+    end;
+    R := Query(C, 'SELECT ID, PHOTO, BRN$GUID FROM ORDERS WHERE ID = 10');
+    try
+      R.Open;
+      Put('GUID blob URL through the catalog', GetBlobFieldAsBravelURL(R, 'photo', False));
+    finally
+      R.Free;
+    end;
+    R := Query(C, 'SELECT ID, NAME FROM CUSTOMERS');
+    try
+      R.Open;
+      Put('blob URL of a table the catalog lacks', '"' + GetBlobFieldAsBravelURL(R, 'NAME', False) + '"');
+    finally
+      R.Free;
+    end;
+  finally
+    C.Free;
+  end;
+  Blob := TDBFileBlob.Create(nil, True, False, nil);
+  try
+    for Ext in ['JPG', 'txt', 'xyz', ''] do
+    begin
+      Blob.Extension := Ext;
+      Put('MIME type of "' + Ext + '"', '"' + Blob.GetMIMEType + '"');
+    end;
+  finally
+    Blob.Free;
+  end;
+  Put('browser to database character set', BrowserCharSetToDatabaseCharSet('UTF-8') + ' ' +
+    BrowserCharSetToDatabaseCharSet('windows-1252') + ' "' + BrowserCharSetToDatabaseCharSet('koi8-r') + '"');
+  Put('UTF8 to WIN1252', Printable(ChangeEncoding('caf'#$C3#$A9, 'UTF8', 'WIN1252')));
+  Put('WIN1252 to UTF8', Printable(ChangeEncoding('caf'#$E9, 'WIN1252', 'UTF8')));
+  Put('no character set leaves the text', Printable(ChangeEncoding('caf'#$E9, '', 'UTF8')) + ' ' +
+    Printable(ChangeEncoding('caf'#$E9, 'NONE', 'UTF8')));
+end;
+
 procedure CaseDamagedRecords;
 var
   Table: TDBTableInfo;
@@ -1130,6 +1195,7 @@ begin
     CaseSharedDatabase;
     CasePool;
     CaseBlobRecordsAndURLs;
+    CaseCatalogTablesAndLooseRoutines;
     CaseDamagedRecords;
     CaseFileBlobs;
     CaseBlobThreads;
