@@ -200,6 +200,9 @@ type
 
   TAnyDBParameter = class(TAnyDBColumn)
   public
+    { Whether a value (null included) was given since the parameter was
+      made; True where the client cannot tell. }
+    function Given: Boolean; virtual;
     procedure SaveToStream(Stream: TStream); virtual;
     procedure LoadFromStream(Stream: TStream); virtual;
     function IsBlob: Boolean; virtual;
@@ -548,6 +551,11 @@ begin
 end;
 
 { TAnyDBParameter }
+
+function TAnyDBParameter.Given: Boolean;
+begin
+  Result := True;
+end;
 
 procedure TAnyDBParameter.SaveToStream(Stream: TStream);
 begin

@@ -599,6 +599,128 @@ end;
 
 { Every truncation of a written record, and records with lengths that
   point past their end, read without an exception as an empty blob. }
+type
+  { A CUSTOMERS record as the record generator writes it: loaded by
+    position, bound to "P<position>" and the key parameter "ID_K". }
+  TCustomerRecord = class(TDBRecord)
+  public
+    Id: LongInt;
+    Name, City: string;
+    procedure Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset); override;
+    procedure Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation); override;
+  end;
+
+  TCustomerProvider = class(TDBProvider)
+  public
+    procedure Initialize; override;
+  end;
+
+procedure TCustomerRecord.Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset);
+begin
+  Id := Recordset.Fields[0].AsInteger;
+  Name := Recordset.Fields[1].AsString;
+  City := Recordset.Fields[2].AsString;
+end;
+
+procedure TCustomerRecord.Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation);
+begin
+  if Operation in [soUpdate, soDelete] then
+    Recordset.ParamByName('ID_K').AsInteger := Id;
+  if Operation = soDelete then
+    Exit;
+  if Operation = soInsert then
+    Recordset.ParamByName('P0').AsInteger := Id;
+  Recordset.ParamByName('P1').AsString := Name;
+  { An empty city is left to the column (NULL). }
+  if City <> '' then
+    Recordset.ParamByName('P2').AsString := City;
+end;
+
+procedure TCustomerProvider.Initialize;
+begin
+  inherited Initialize;
+  SQLWhere.Add('ID');
+  SQLOrderBy.Add('ID');
+end;
+
+{ A provider over the catalog's default connector: a page of records, then
+  an insert (with a value that tries to end the statement), an update and a
+  delete stored in one go. }
+procedure CaseProvider;
+var
+  Provider: TCustomerProvider;
+  Count, I: Integer;
+  Text: string;
+  Rec: TCustomerRecord;
+  C: TIBOServiceConnection;
+begin
+  Catalog.DefaultConnector.DBName := Database;
+  Catalog.DefaultConnector.DBLocation := '';
+  Catalog.DefaultConnector.DBUserID := 'SYSDBA';
+  Catalog.DefaultConnector.DBCharSet := 'UTF8';
+  Provider := TCustomerProvider.Create(nil, TCustomerRecord, 'CUSTOMERS', nil);
+  try
+    Provider.Initialize;
+    Count := -1;
+    Provider.Load(1, 2, Count);
+    Text := 'count ' + IntToStr(Count) + ':';
+    for I := 0 to Provider.Records.Count - 1 do
+    begin
+      Rec := TCustomerRecord(Provider.Records[I]);
+      Text := Text + ' ' + IntToStr(Rec.Id) + '/' + Rec.Name + '/' + Rec.City + '/' +
+        BoolToStr(Rec.IsChanged, True);
+    end;
+    Put('provider page from offset 1', Text);
+    TCustomerRecord(Provider.Records[0]).City := 'Paris';
+    TCustomerRecord(Provider.Records[0]).Status := dbsModified;
+    TCustomerRecord(Provider.Records[1]).Status := dbsDeleted;
+    Rec := TCustomerRecord.Create;
+    Rec.Id := 80;
+    Rec.Name := 'O''Brien''); DELETE FROM CUSTOMERS; --';
+    Rec.Status := dbsNew;
+    Provider.Records.Add(Rec);
+    Provider.Update(False);
+    Put('provider records after the update', IntToStr(Provider.Records.Count) + ' changed ' +
+      BoolToStr(TCustomerRecord(Provider.Records[0]).IsChanged or TCustomerRecord(Provider.Records[1]).IsChanged,
+      True));
+    Provider.SQLFilter := '1=1';
+    try
+      Provider.Load(0, 10, Count);
+      Put('provider filter', 'accepted');
+    except
+      on E: EDBError do
+        Put('provider filter', E.Message);
+    end;
+  finally
+    Provider.Free;
+  end;
+  C := Connect;
+  try
+    Put('customers after the provider', Rows(C,
+      'SELECT ID || ''/'' || NAME || ''/'' || COALESCE(CITY, ''-'') FROM CUSTOMERS ORDER BY ID'));
+    with C.CreateRecordset('DELETE FROM CUSTOMERS WHERE ID = 80', 'd', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+    with C.CreateRecordset('INSERT INTO CUSTOMERS VALUES (3, ''Cy'', NULL)', 'i', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+    with C.CreateRecordset('UPDATE CUSTOMERS SET CITY = ''Lyon'' WHERE ID = 2', 'u', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+  finally
+    C.Free;
+  end;
+end;
+
 { The catalog's tables and MIME types, the blob URL of a column found
   through them, and the character-set helpers of generated record code. }
 procedure CaseCatalogTablesAndLooseRoutines;
@@ -1196,6 +1318,7 @@ begin
     CasePool;
     CaseBlobRecordsAndURLs;
     CaseCatalogTablesAndLooseRoutines;
+    CaseProvider;
     CaseDamagedRecords;
     CaseFileBlobs;
     CaseBlobThreads;
