@@ -610,6 +610,11 @@ TEST_F(DemoDatabase, AnswersFiveHundredWhileItsDatabaseServerIsAwayAndRecovers) 
   if (bravel::firebird::testing::ServerProgram().empty())
     GTEST_SKIP() << "no Firebird server program";
   bravel::firebird::testing::TPrivateServer server;
+  // The server goes when the test ends, whichever assertion ends it.
+  struct TStopServer {
+    bravel::firebird::testing::TPrivateServer &Server;
+    ~TStopServer() { Server.Stop(); }
+  } stopServer{server};
   ASSERT_TRUE(server.Start((Root / "server").string()));
   ASSERT_TRUE(server.Listening);
   const std::string database = server.DatabaseName("shop.fdb");
