@@ -10,9 +10,19 @@
 #include <openssl/ssl.h>
 #include <zlib.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <cstdlib>
 #include <ctime>
@@ -638,7 +648,10 @@ TEST_F(DemoDatabase, AnswersFiveHundredWhileItsDatabaseServerIsAwayAndRecovers) 
   ASSERT_TRUE(demo.Listening);
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
 
-  server.Stop();
+  // The server dies (a stop could wait for the application's attachments).
+  kill(server.Pid, SIGKILL);
+  waitpid(server.Pid, nullptr, 0);
+  server.Pid = 0;
   std::string lost = Get(demo.Port, "/?cls=rows");
   EXPECT_EQ(StatusLine(lost).substr(0, 12), "HTTP/1.1 500") << lost;
   EXPECT_EQ(BodyOf(lost), "");
@@ -656,6 +669,110 @@ TEST_F(DemoDatabase, AnswersFiveHundredWhileItsDatabaseServerIsAwayAndRecovers) 
     if (entry.is_regular_file() && entry.path().extension() == ".log")
       log += ReadFile(entry.path());
   EXPECT_EQ(log.find(server.Password), std::string::npos) << "the password is never logged";
+}
+
+// The environment's side of the debug channel, as the environment keeps it
+// for the applications it runs: the message window (texts, each answered
+// once taken) and the two events it signals.
+class TEnvironmentSide {
+public:
+  explicit TEnvironmentSide(const fs::path &runtimeFolder) : FEvents(runtimeFolder / "bravel-events") {
+    fs::create_directories(FEvents);
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    fs::permissions(FEvents, fs::perms::owner_all);
+    for (const char *name : {"QDE_ServerForceDebugBreak", "QDE_UpdateSQLMonitorSettings"})
+      if (mkfifo((FEvents / name).c_str(), 0600) != 0)
+        ADD_FAILURE() << "cannot make the event " << name;
+    FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "BravelIPCMessageWindow" + std::to_string(getpid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(FSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(FSocket, 64) != 0)
+      ADD_FAILURE() << "cannot listen as the message window";
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TEnvironmentSide() {
+    shutdown(FSocket, SHUT_RDWR);
+    FThread.join();
+    close(FSocket);
+  }
+  void Signal(const char *event) {
+    int fd = open((FEvents / event).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << event;
+    EXPECT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+  }
+  // Waits (at most ten seconds) for a text holding part; the text or "".
+  std::string WaitForText(const std::string &part) {
+    std::unique_lock lock(FLock);
+    std::string found;
+    FArrived.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const std::string &text : FTexts)
+        if (text.find(part) != std::string::npos)
+          found = text;
+      return !found.empty();
+    });
+    return found;
+  }
+
+private:
+  static bool ReadAll(int fd, char *data, size_t length) {
+    for (ssize_t got = 0; length > 0; data += got, length -= size_t(got))
+      if ((got = recv(fd, data, length, 0)) <= 0)
+        return false;
+    return true;
+  }
+  void Run() {
+    for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0; close(client)) {
+      unsigned char header[8];
+      if (!ReadAll(client, reinterpret_cast<char *>(header), 8))
+        continue;
+      const uint32_t size = header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24;
+      std::string data(size, '\0');
+      if (ReadAll(client, data.data(), size) && !data.empty()) {
+        data.pop_back();
+        std::lock_guard lock(FLock);
+        FTexts.push_back(data);
+      }
+      FArrived.notify_all();
+      send(client, "k", 1, MSG_NOSIGNAL);
+    }
+  }
+  fs::path FEvents;
+  int FSocket = -1;
+  std::thread FThread;
+  std::mutex FLock;
+  std::condition_variable FArrived;
+  std::vector<std::string> FTexts;
+};
+
+TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
+  const std::string database = (Root / "shop.fdb").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  // The events live in a runtime folder of this test alone.
+  TEnvironmentSide environment(Root / "run");
+  std::vector<std::string> lines = Environment;
+  lines.push_back("XDG_RUNTIME_DIR=" + (Root / "run").string());
+  lines.push_back("BRAVEL_ENVIRONMENT_PID=" + std::to_string(getpid()));
+  TDemo demo(Root, {"-x"}, lines);
+  ASSERT_TRUE(demo.Listening);
+
+  // The SQL monitor with its statement and prepare groups; the other
+  // monitors off.
+  const fs::path settings = Root / "Monitor.txt";
+  std::ofstream(settings) << "True\nFalse\nFalse\nFalse\nFalse\nStatement=True\nPrepare=True\n";
+  environment.Signal("QDE_UpdateSQLMonitorSettings");
+  for (int tick = 0; tick < 1000 && fs::exists(settings); ++tick)
+    poll(nullptr, 0, 10);
+  EXPECT_FALSE(fs::exists(settings)) << "the application reads and deletes the settings";
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
+  std::string text = environment.WaitForText("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID");
+  EXPECT_EQ(text.rfind("SQL~$!@$^", 0), 0u) << text;
+  EXPECT_TRUE(demo.Stop());
 }
 
 } // namespace
