@@ -14,6 +14,7 @@ const
   BRV_OK = 0;
   BRV_ERROR = -1;
   BRV_IO_ERROR = -2;
+  BRV_DB_LOST = -3;
   BRV_MESSAGE_CAP = 64512;
 
   BRV_NL_PERCENT = 0;
@@ -110,6 +111,8 @@ function brv_catalog_match_page(catalog: Pointer; path: PChar; length: SizeUInt;
 function brv_catalog_document(catalog: Pointer; report: cint; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_page(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
+  outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_table(catalog: Pointer; bySQLName: cint; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;

@@ -9,7 +9,8 @@ unit rtcatalog;
 interface
 
 uses
-  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale;
+  Classes, SysUtils, SyncObjs, IniFiles, rtapi, rtos, rtlog, rtplugins, rtlanguages, rtlocale, rtconnectors,
+  rtdatabase;
 
 type
   TVappType = (wvStandAlone, wvBravelPlugIn, wvIISPlugIn, wvApachePlugIn);
@@ -167,6 +168,12 @@ type
     FBaseURLsDone: Boolean;
     FDBUserID, FDBPassword: string;
     FLanguages: TLanguages;
+    FDefaultConnector: TDatabaseServiceConnector;
+    FConnectors: TStringList; { connector identifier -> TServiceConnector, owned }
+    FOpenConnections: TList; { TDatabaseServiceConnection held while serving }
+    FTables: TStringList; { "N:" or "S:" + upper-cased name -> TDBTableInfo, owned }
+    procedure MakeDefaultConnector;
+    procedure ReadCredentials;
     procedure ComputePaths;
     function FindIn(Handle: Pointer; const Name: string): TResourceData;
     function FindDocumentOf(Report: Boolean; const Name: string): TWebDocumentData;
@@ -193,9 +200,42 @@ type
     property PlugIns: TVappPlugins read FPlugIns;
     property PlugInsConfigured: Boolean read FPlugInsConfigured;
     property WebForwarding: TStringList read FWebForwarding;
-    { The default connector's login, after the node file. }
+    { The default connector's login: the user name of the resource file,
+      then the [Database] section of the application settings file, then the
+      node file. The password never comes from the resource file. }
     property DBUserID: string read FDBUserID;
     property DBPassword: string read FDBPassword;
+    { The application's own database (a Firebird connector over the global
+      record's settings and the login above); nil before the resource file
+      is read. }
+    property DefaultConnector: TDatabaseServiceConnector read FDefaultConnector;
+    { The further connectors, registered by the application's generated
+      start-up code; the catalog owns them. Identifiers compare exactly. }
+    procedure AddConnector(Connector: TServiceConnector);
+    function FindConnector(const ConnectorID: string): TServiceConnector;
+    function ConnectorCount: Integer;
+    function GetConnector(Index: Integer): TServiceConnector;
+    { Connects to the default connector's database and closes again; a
+      failure is fatal ("Unable to connect to the Firebird database server;
+      the Vapp will now terminate", exit code 1). }
+    procedure TestDatabaseConnection;
+    { Before serving: tests the default database when UseBVD is set, then
+      opens one connection of the default and of every registered database
+      connector (a further connector that cannot be reached is logged, not
+      fatal) and holds them until CloseConnectors. }
+    procedure OpenConnectors;
+    { At shut-down: closes the held connections and the engine's pool. }
+    procedure CloseConnectors;
+    { The MIME type of a file extension (with or without its "."; case
+      ignored), empty when the catalog has none. }
+    function GetMIMEType(const Extension: string): string;
+    { The system SQL of a catalog query by name (case ignored); False when
+      the catalog has no such query. }
+    function QuerySystemSQL(const QueryName: string; out SystemSQL: string): Boolean;
+    { A table's record (its fields with their key flags and blob settings)
+      by name, or with BySQLName by its SQL name (case ignored); nil when
+      there is none. The catalog owns it. }
+    function FindTable(const Name: string; BySQLName: Boolean = False): TDBTableInfo;
 
     function GetRootDirectory: string;
     function GetModuleFileName: string;
@@ -259,7 +299,7 @@ procedure SetCatalogApplicationName(const Name: string);
 implementation
 
 uses
-  TypInfo, rtxml;
+  TypInfo, BaseUnix, rtxml, rtconnectorsibo;
 
 var
   GCatalog: TCatalog = nil;
@@ -594,10 +634,21 @@ begin
   FWebForwarding := TStringList.Create;
   FBaseURLs := TStringList.Create;
   FLanguages := TLanguages.Create;
+  FConnectors := TStringList.Create;
+  FConnectors.OwnsObjects := True;
+  FConnectors.CaseSensitive := True;
+  FOpenConnections := TList.Create;
+  FTables := TStringList.Create;
+  FTables.OwnsObjects := True;
 end;
 
 destructor TCatalog.Destroy;
 begin
+  CloseConnectors;
+  FOpenConnections.Free;
+  FTables.Free;
+  FConnectors.Free;
+  FDefaultConnector.Free;
   FPlugIns.Free;
   FPostLimits.Free;
   FWebForwarding.Free;
@@ -720,6 +771,7 @@ begin
   try
     FResources.Clear;
     FPages.Clear;
+    FTables.Clear;
     FForms.Clear;
     FReports.Clear;
     if FHandle <> nil then
@@ -730,8 +782,10 @@ begin
     FLock.Leave;
   end;
   FDBUserID := Text('DBUserID');
-  FDBPassword := Text('DBPassword');
+  FDBPassword := '';
+  ReadCredentials;
   ReadNodeFile;
+  MakeDefaultConnector;
   { The base path follows the global record. }
   FBasePath := '/';
   if (VappType in [wvIISPlugIn, wvApachePlugIn]) and not IsHostedNode and (BaseURL <> '') then
@@ -829,6 +883,265 @@ begin
     LoadSettingsFile;
   end;
   Log('Catalog initialization complete');
+end;
+
+procedure TCatalog.ReadCredentials;
+var
+  Ini: TIniFile;
+  FileName, Password: string;
+  Info: Stat;
+begin
+  FileName := GetRootDirectory + PathDelim + CatalogApplicationName + '.ini';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  try
+    FDBUserID := Ini.ReadString('Database', 'UserName', FDBUserID);
+    Password := Ini.ReadString('Database', 'Password', '');
+  finally
+    Ini.Free;
+  end;
+  if Password = '' then
+    Exit;
+  { A password that others can read is no secret: it is refused, so that
+    the file gets fixed rather than the login silently shared. }
+  if (fpStat(FileName, Info) <> 0) or ((Info.st_mode and &077) <> 0) then
+    Log('The database password of ' + FileName + ' is ignored: the file may be read by other users ' +
+      '(make it readable by its owner only)')
+  else
+    FDBPassword := Password;
+end;
+
+procedure TCatalog.MakeDefaultConnector;
+var
+  Connector: TIBOServiceConnector;
+begin
+  FreeAndNil(FDefaultConnector);
+  Connector := TIBOServiceConnector.Create;
+  Connector.ConnectorID := 'Default';
+  Connector.DBDriverID := Text('DBDriverID');
+  Connector.DBName := Text('DBName');
+  { A relative database name lives in the application's folder, opened by
+    the embedded engine; a connection string names a server. }
+  if (Connector.DBName <> '') and (Connector.DBName[1] <> PathDelim) and (Pos(':', Connector.DBName) = 0) then
+    Connector.DBLocation := GetRootDirectory;
+  Connector.DBConnectionString := Text('DBConnectionString');
+  Connector.DBNeedToSetDir := Text('DBNeedToSetDir') = '1';
+  Connector.DBIdentifierLeftQuote := Text('DBIdentifierLeftQuote');
+  Connector.DBIdentifierRightQuote := Text('DBIdentifierRightQuote');
+  Connector.DBParameterLeftQuote := Text('DBParameterLeftQuote');
+  Connector.DBParameterRightQuote := Text('DBParameterRightQuote');
+  Connector.DBCharSet := Text('DBCharSet');
+  Connector.DBUserID := FDBUserID;
+  Connector.DBPassword := FDBPassword;
+  FDefaultConnector := Connector;
+end;
+
+procedure TCatalog.AddConnector(Connector: TServiceConnector);
+begin
+  FConnectors.AddObject(Connector.ConnectorID, Connector);
+end;
+
+function TCatalog.FindConnector(const ConnectorID: string): TServiceConnector;
+var
+  Index: Integer;
+begin
+  Index := FConnectors.IndexOf(ConnectorID);
+  if Index < 0 then
+    Result := nil
+  else
+    Result := TServiceConnector(FConnectors.Objects[Index]);
+end;
+
+function TCatalog.ConnectorCount: Integer;
+begin
+  Result := FConnectors.Count;
+end;
+
+function TCatalog.GetConnector(Index: Integer): TServiceConnector;
+begin
+  Result := TServiceConnector(FConnectors.Objects[Index]);
+end;
+
+const
+  UnableToConnect = 'Unable to connect to the Firebird database server; the Vapp will now terminate';
+
+procedure TCatalog.TestDatabaseConnection;
+var
+  Connection: TDatabaseServiceConnection;
+  Connected: Boolean;
+begin
+  Connected := False;
+  Connection := nil;
+  try
+    try
+      if FDefaultConnector <> nil then
+      begin
+        Connection := FDefaultConnector.CreateConnection as TDatabaseServiceConnection;
+        Connection.Connected := True;
+        Connected := Connection.Connected;
+        Connection.Connected := False;
+      end;
+    finally
+      Connection.Free;
+    end;
+  except
+    on E: Exception do
+    begin
+      { The engine's message names the database, never the login. }
+      Log('Database connection failed: ' + E.Message);
+      Connected := False;
+    end;
+  end;
+  if not Connected then
+    Log(UnableToConnect, True);
+end;
+
+procedure TCatalog.OpenConnectors;
+
+  procedure Hold(Connector: TDatabaseServiceConnector; Fatal: Boolean);
+  var
+    Connection: TDatabaseServiceConnection;
+  begin
+    Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+    try
+      Connection.Connected := True;
+      FOpenConnections.Add(Connection);
+    except
+      on E: Exception do
+      begin
+        Connection.Free;
+        if Fatal then
+        begin
+          Log('Database connection failed: ' + E.Message);
+          Log(UnableToConnect, True);
+        end;
+        Log('The connector ' + Connector.ConnectorID + ' cannot reach its database: ' + E.Message);
+      end;
+    end;
+  end;
+
+var
+  I: Integer;
+begin
+  if UseBVD and (FDefaultConnector <> nil) then
+  begin
+    Log('Testing the database connection...');
+    TestDatabaseConnection;
+    Hold(FDefaultConnector, True);
+  end;
+  for I := 0 to FConnectors.Count - 1 do
+    if FConnectors.Objects[I] is TDatabaseServiceConnector then
+      Hold(TDatabaseServiceConnector(FConnectors.Objects[I]), False);
+end;
+
+procedure TCatalog.CloseConnectors;
+var
+  I: Integer;
+begin
+  if FOpenConnections = nil then
+    Exit;
+  for I := FOpenConnections.Count - 1 downto 0 do
+    try
+      TObject(FOpenConnections[I]).Free;
+    except
+      on E: Exception do
+        Log('Closing a database connection failed: ' + E.Message);
+    end;
+  FOpenConnections.Clear;
+  brv_db_pool_clear;
+end;
+
+function TCatalog.GetMIMEType(const Extension: string): string;
+begin
+  Result := '';
+  if Extension = '' then
+    Exit;
+  Result := Text('MIMEType:' + Extension);
+  if Result <> '' then
+    Exit;
+  if Extension[1] = '.' then
+    Result := Text('MIMEType:' + Copy(Extension, 2, MaxInt))
+  else
+    Result := Text('MIMEType:.' + Extension);
+end;
+
+function TCatalog.FindTable(const Name: string; BySQLName: Boolean): TDBTableInfo;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Key, Line, Value: string;
+  Lines, Parts: TStringList;
+  I, Index: Integer;
+  Field: TDBFieldInfo;
+begin
+  Result := nil;
+  if FHandle = nil then
+    Exit;
+  Key := SysUtils.BoolToStr(BySQLName, 'S:', 'N:') + UpperCase(Name);
+  FLock.Enter;
+  try
+    Index := FTables.IndexOf(Key);
+    if Index >= 0 then
+      Exit(TDBTableInfo(FTables.Objects[Index]));
+    P := nil;
+    Len := 0;
+    if brv_catalog_table(FHandle, Ord(BySQLName), PChar(Name), Length(Name), @P, @Len) <> 1 then
+      Exit;
+    Lines := TStringList.Create;
+    Parts := TStringList.Create;
+    try
+      Parts.Delimiter := #9;
+      Parts.StrictDelimiter := True;
+      Lines.Text := TakeText(P, Len);
+      Result := TDBTableInfo.Create;
+      for I := 0 to Lines.Count - 1 do
+      begin
+        Line := Lines[I];
+        Value := Copy(Line, Pos('=', Line) + 1, MaxInt);
+        if Copy(Line, 1, 5) = 'Name=' then
+          Result.Name := Value
+        else if Copy(Line, 1, 8) = 'SQLName=' then
+          Result.SQLName := Value
+        else if Copy(Line, 1, 6) = 'Field=' then
+        begin
+          Parts.DelimitedText := Value;
+          while Parts.Count < 5 do
+            Parts.Add('');
+          Field := Result.AddField(Parts[0], Parts[1], Parts[2] = '1');
+          Field.StoredInDatabase := Parts[3] = '1';
+          Field.BlobFolder := Parts[4];
+        end;
+      end;
+      FTables.AddObject(Key, Result);
+    finally
+      Parts.Free;
+      Lines.Free;
+    end;
+  finally
+    FLock.Leave;
+  end;
+end;
+
+function ResolveCatalogQuery(const QueryName: string; out SystemSQL: string): Boolean;
+begin
+  Result := Catalog.QuerySystemSQL(QueryName, SystemSQL);
+end;
+
+function TCatalog.QuerySystemSQL(const QueryName: string; out SystemSQL: string): Boolean;
+var
+  P: PChar;
+  Len: SizeUInt;
+begin
+  SystemSQL := '';
+  Result := False;
+  if FHandle = nil then
+    Exit;
+  P := nil;
+  Len := 0;
+  Result := brv_db_query_system_sql(FHandle, PChar(QueryName), Length(QueryName), @P, @Len) = 1;
+  if Result then
+    SystemSQL := TakeText(P, Len);
 end;
 
 procedure TCatalog.ReadNodeFile;
@@ -1507,6 +1820,7 @@ end;
 
 initialization
   GCatalogLock := TCriticalSection.Create;
+  CatalogQueryResolver := @ResolveCatalogQuery;
 
 finalization
   FreeAndNil(GCatalog);

@@ -45,6 +45,10 @@ const
 
 type
   EDBError = class(Exception);
+  { The database connection is gone (server stopped, network broken): the
+    request that meets it ends with status 500, and the next connection is a
+    new one. }
+  EDBConnectionLost = class(EDBError);
 
   TServiceConnector = class;
   TServiceConnection = class;
@@ -196,6 +200,9 @@ type
 
   TAnyDBParameter = class(TAnyDBColumn)
   public
+    { Whether a value (null included) was given since the parameter was
+      made; True where the client cannot tell. }
+    function Given: Boolean; virtual;
     procedure SaveToStream(Stream: TStream); virtual;
     procedure LoadFromStream(Stream: TStream); virtual;
     function IsBlob: Boolean; virtual;
@@ -544,6 +551,11 @@ begin
 end;
 
 { TAnyDBParameter }
+
+function TAnyDBParameter.Given: Boolean;
+begin
+  Result := True;
+end;
 
 procedure TAnyDBParameter.SaveToStream(Stream: TStream);
 begin

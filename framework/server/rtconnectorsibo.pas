@@ -197,6 +197,7 @@ type
     procedure SetTimeZoneOffset(Value: Integer); override;
   public
     function TableName: string;
+    function SourceTableName: string; override;
     procedure SaveToStream(Stream: TStream); override;
     procedure LoadFromStream(Stream: TStream); override;
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
@@ -219,6 +220,7 @@ type
     FValue: Variant;
     FBlob: string;
     FHasBlob: Boolean;
+    FGiven: Boolean;
     function Column: TIBOClientColumn; inline;
     procedure Store(const Value: Variant);
   protected
@@ -252,6 +254,7 @@ type
     constructor Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject); override;
     { Hands the value to the statement (after a new preparation too). }
     procedure Apply;
+    function Given: Boolean; override;
     procedure SaveToStream(Stream: TStream); override;
     procedure LoadFromStream(Stream: TStream); override;
     function IsBlob: Boolean; override;
@@ -856,6 +859,7 @@ var
     Value: Variant;
     Blob: string;
     HasBlob: Boolean;
+    Given: Boolean;
   end;
   Parameter: TIBODBParameter;
 begin
@@ -868,6 +872,7 @@ begin
     Old[I].Value := Parameter.FValue;
     Old[I].Blob := Parameter.FBlob;
     Old[I].HasBlob := Parameter.FHasBlob;
+    Old[I].Given := Parameter.FGiven;
   end;
   Client.Prepare;
   BuildColumns;
@@ -880,6 +885,7 @@ begin
         Parameter.FValue := Old[J].Value;
         Parameter.FBlob := Old[J].Blob;
         Parameter.FHasBlob := Old[J].HasBlob;
+        Parameter.FGiven := Old[J].Given;
       end;
     Parameter.Apply;
   end;
@@ -1039,6 +1045,11 @@ begin
 end;
 
 function TIBODBField.TableName: string;
+begin
+  Result := Column.TableName;
+end;
+
+function TIBODBField.SourceTableName: string;
 begin
   Result := Column.TableName;
 end;
@@ -1395,6 +1406,7 @@ begin
   FValue := Value;
   FHasBlob := False;
   FBlob := '';
+  FGiven := True;
   Apply;
 end;
 
@@ -1586,6 +1598,11 @@ begin
     Store(Null);
 end;
 
+function TIBODBParameter.Given: Boolean;
+begin
+  Result := FGiven;
+end;
+
 procedure TIBODBParameter.SaveToStream(Stream: TStream);
 begin
   if FHasBlob and (FBlob <> '') then
@@ -1595,6 +1612,7 @@ end;
 procedure TIBODBParameter.LoadFromStream(Stream: TStream);
 begin
   FValue := Null;
+  FGiven := True;
   SetLength(FBlob, Stream.Size - Stream.Position);
   if FBlob <> '' then
     Stream.ReadBuffer(FBlob[1], Length(FBlob));

@@ -100,6 +100,7 @@ type
   TDBObjectUpdateStatus = (dusUnchanged, dusModifiedByOthers, dusDeletedByOthers);
 
   TDBTableInfo = class;
+  TDBProvider = class;
 
   { The catalog's record of one column of a table: its names, key flag and
     blob settings. }
@@ -128,6 +129,8 @@ type
     function FieldCount: Integer;
     { The last field whose key flag is set, or nil. }
     function KeyField: TDBFieldInfo;
+    { A field by its SQL name (case ignored), or nil. }
+    function FindFieldBySQLName(const ASQLName: string): TDBFieldInfo;
     property Fields[Index: Integer]: TDBFieldInfo read GetField;
   end;
 
@@ -138,6 +141,9 @@ type
   public
     constructor Create(ARecordset: TAnyDBRecordset; const AName: string; AClientColumn: TObject); virtual;
     procedure GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean); override;
+    { The SQL name of the table the column comes from; empty when the client
+      does not say. }
+    function SourceTableName: string; virtual;
     property Recordset: TAnyDBRecordset read FRecordset;
     property ClientColumn: TObject read FClientColumn;
   end;
@@ -190,8 +196,8 @@ type
     function BravelGUID: string; virtual;
     function BravelLMTS: TDateTime; virtual;
     function IsChanged: Boolean; virtual;
-    procedure Load(Provider: TObject; Recordset: TAnyDBRecordset); virtual;
-    procedure Bind(Provider: TObject; Recordset: TAnyDBRecordset; Operation: TDBOperation); virtual;
+    procedure Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset); virtual;
+    procedure Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation); virtual;
     procedure Serialize(S: TSerializer); override;
     procedure DeSerialize(S: TSerializer); override;
     procedure SerializeJSON(J: TJSONObject); override;
@@ -200,6 +206,66 @@ type
 
   TDBRecord = class(TDBObject);
   TDBRecordClass = class of TDBRecord;
+
+  { Loads pages of one table's records into record objects and stores their
+    changes. Generated provider classes fill SQLWhere with the key columns
+    (parameters "<SQL name>_K") and SQLOrderBy in Initialize; the record
+    classes load themselves from a row by position and bind the field
+    parameters "P<position>" and the key parameters. Every value reaches the
+    database as a parameter and every name as a quoted identifier. }
+  TDBProvider = class(TObject)
+  private
+    FSoapServer: Pointer;
+    FDataPage: Pointer;
+    FRecordClass: TDBRecordClass;
+    FTableName: string;
+    FRecords: TFPObjectList;
+    FColumns: TStringList;
+    function Quote(const Name: string): string;
+    procedure NeedConnected;
+    procedure NeedColumns;
+    function KeyCondition: string;
+    { The statement of Operation for Rec, with only the field parameters the
+      record binds (so that the others keep their column defaults). }
+    function StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
+    procedure Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
+    procedure Fire(Event: TNotifyEvent);
+  public
+    DBServiceConnection: TDatabaseServiceConnection;
+    SQLWhere: TStringList;
+    SQLOrderBy: TStringList;
+    { Not supported yet: a filter must be empty (outside text never becomes
+      SQL), and a table takes no parameters. }
+    SQLFilter: string;
+    Parameters: string;
+    OnBeforeGetData: TNotifyEvent;
+    OnAfterGetData: TNotifyEvent;
+    OnBeforeUpdateData: TNotifyEvent;
+    OnAfterUpdateData: TNotifyEvent;
+    { Called when storing the changes fails (they are rolled back); without
+      it the failure is raised. }
+    OnUpdateError: TNotifyEvent;
+    OnLoadData: TNotifyEvent;
+    OnSaveData: TNotifyEvent;
+    { A provider of TableName (its SQL name) over the catalog's default
+      connector; SoapServer and DataPage are kept for the web method. }
+    constructor Create(SoapServer: Pointer; RecordClass: TDBRecordClass; const TableName: string;
+      DataPage: Pointer); virtual;
+    destructor Destroy; override;
+    procedure Initialize; virtual;
+    { Reads PageSize records from StartingOffset (0: the first) in SQLOrderBy
+      order into Records, each unchanged; RecordCount: all of the table's. }
+    procedure Load(StartingOffset, PageSize: Integer; var RecordCount: Integer); virtual;
+    { Stores the records of Records by their Status in one transaction:
+      new ones inserted, modified ones updated, deleted ones deleted (and
+      dropped from Records); afterwards each is unchanged. }
+    procedure Update(ForceSubmit: Boolean); virtual;
+    property Records: TFPObjectList read FRecords;
+    property RecordClass: TDBRecordClass read FRecordClass;
+    property TableName: string read FTableName;
+    property SoapServer: Pointer read FSoapServer;
+    property DataPage: Pointer read FDataPage;
+  end;
 
   { An uploaded file held by a blob column: either in the column itself
     (database mode) or in a file under the column's blob folder (file mode),
@@ -225,6 +291,8 @@ type
     function IsEmpty: Boolean;
     function Differs(Other: TDBFileBlob): Boolean;
     function GetFolder: string;
+    { The catalog's MIME type of Extension; empty when it has none. }
+    function GetMIMEType: string;
     { The stored file's path; raises when StoredPath would leave the folder. }
     function GetFullPath: string;
     procedure Clear(DeleteFile: Boolean);
@@ -256,8 +324,20 @@ procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; cons
 { The date kind callers pass: 2 a time, 1 a date, 0 a date and time. }
 function FieldDateKind(Field: TAnyDBField): Integer;
 
-{ The thread's last engine error as an exception. }
-procedure RaiseEngineError;
+{ The text converted between two database character sets (UTF8, ISO8859_1,
+  WIN1251, WIN1252 ...); unchanged when either is empty or both are the same. }
+function ChangeEncoding(const Text, FromCharSet, ToCharSet: string): string;
+{ The database character set of a browser character set ("utf-8" gives
+  UTF8); empty for one the database does not name. }
+function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
+{ The URL through which the browser fetches the blob of a record set's
+  column: the column's catalog record is found by the table the column comes
+  from; empty when the catalog has none. Thumbnail is not used yet. }
+function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;
+
+{ The thread's last engine error as an exception: EDBConnectionLost for
+  BRV_DB_LOST, else EDBError. }
+procedure RaiseEngineError(Code: cint = BRV_ERROR);
 procedure CheckEngine(Code: cint);
 
 implementation
@@ -265,7 +345,325 @@ implementation
 uses
   BaseUnix, rtcatalog, rthttp;
 
-procedure RaiseEngineError;
+{ TDBProvider }
+
+constructor TDBProvider.Create(SoapServer: Pointer; RecordClass: TDBRecordClass; const TableName: string;
+  DataPage: Pointer);
+begin
+  inherited Create;
+  FSoapServer := SoapServer;
+  FDataPage := DataPage;
+  FRecordClass := RecordClass;
+  FTableName := TableName;
+  FRecords := TFPObjectList.Create(True);
+  FColumns := TStringList.Create;
+  SQLWhere := TStringList.Create;
+  SQLOrderBy := TStringList.Create;
+  if Catalog.DefaultConnector = nil then
+    raise EDBError.Create('The application has no database');
+  DBServiceConnection := Catalog.DefaultConnector.CreateConnection as TDatabaseServiceConnection;
+end;
+
+destructor TDBProvider.Destroy;
+begin
+  FRecords.Free;
+  FColumns.Free;
+  SQLWhere.Free;
+  SQLOrderBy.Free;
+  DBServiceConnection.Free;
+  inherited Destroy;
+end;
+
+procedure TDBProvider.Initialize;
+begin
+end;
+
+function TDBProvider.Quote(const Name: string): string;
+begin
+  Result := DBServiceConnection.GetConnector.QuoteIdentifier(Name);
+end;
+
+procedure TDBProvider.Fire(Event: TNotifyEvent);
+begin
+  if Assigned(Event) then
+    Event(Self);
+end;
+
+procedure TDBProvider.NeedConnected;
+begin
+  if not DBServiceConnection.Connected then
+    DBServiceConnection.Connected := True;
+end;
+
+procedure TDBProvider.NeedColumns;
+var
+  R: TAnyDBRecordset;
+  I: Integer;
+begin
+  if FColumns.Count > 0 then
+    Exit;
+  NeedConnected;
+  R := DBServiceConnection.CreateRecordset('SELECT * FROM ' + Quote(FTableName), 'columns', False, 0);
+  try
+    R.Prepare;
+    for I := 0 to R.FieldCount - 1 do
+      FColumns.Add(R.Fields[I].Name);
+  finally
+    R.Free;
+  end;
+end;
+
+function TDBProvider.KeyCondition: string;
+var
+  I: Integer;
+begin
+  if SQLWhere.Count = 0 then
+    raise EDBError.Create('The provider of ' + FTableName + ' has no key columns');
+  Result := '';
+  for I := 0 to SQLWhere.Count - 1 do
+  begin
+    if I > 0 then
+      Result := Result + ' AND ';
+    Result := Result + Quote(SQLWhere[I]) + ' = :' + SQLWhere[I] + '_K';
+  end;
+end;
+
+procedure TDBProvider.Load(StartingOffset, PageSize: Integer; var RecordCount: Integer);
+var
+  R: TAnyDBRecordset;
+  SQL: string;
+  I: Integer;
+  Rec: TDBRecord;
+begin
+  if SQLFilter <> '' then
+    raise EDBError.Create('The provider of ' + FTableName + ' takes no filter');
+  Fire(OnBeforeGetData);
+  NeedConnected;
+  FRecords.Clear;
+  R := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName), 'count', False, 0);
+  try
+    R.Open;
+    RecordCount := R.Fields[0].AsInteger;
+  finally
+    R.Free;
+  end;
+  SQL := 'SELECT FIRST (:page_size) SKIP (:page_offset) * FROM ' + Quote(FTableName);
+  for I := 0 to SQLOrderBy.Count - 1 do
+    if I = 0 then
+      SQL := SQL + ' ORDER BY ' + Quote(SQLOrderBy[I])
+    else
+      SQL := SQL + ', ' + Quote(SQLOrderBy[I]);
+  R := DBServiceConnection.CreateRecordset(SQL, 'page', False, 0);
+  try
+    R.Prepare;
+    if PageSize < 0 then
+      PageSize := 0;
+    if StartingOffset < 0 then
+      StartingOffset := 0;
+    R.ParamByName('page_size').AsInteger := PageSize;
+    R.ParamByName('page_offset').AsInteger := StartingOffset;
+    R.Open;
+    if FColumns.Count = 0 then
+      for I := 0 to R.FieldCount - 1 do
+        FColumns.Add(R.Fields[I].Name);
+    while not R.Eof do
+    begin
+      Rec := FRecordClass.Create;
+      FRecords.Add(Rec);
+      Rec.Load(Self, R);
+      Rec.Status := dbsUnChanged;
+      Rec.UpdateStatus := dusUnchanged;
+      Fire(OnLoadData);
+      R.Next;
+    end;
+  finally
+    R.Free;
+  end;
+  Fire(OnAfterGetData);
+end;
+
+function TDBProvider.StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
+var
+  Probe: TAnyDBRecordset;
+  SQL, Names, Values: string;
+  I: Integer;
+  Param: TAnyDBParameter;
+begin
+  if Operation = soDelete then
+    Exit('DELETE FROM ' + Quote(FTableName) + ' WHERE ' + KeyCondition);
+  NeedColumns;
+  { The probe, prepared and never run, takes every field parameter; the
+    record binds those it sets. }
+  Names := '';
+  Values := '';
+  for I := 0 to FColumns.Count - 1 do
+  begin
+    if I > 0 then
+    begin
+      Names := Names + ', ';
+      Values := Values + ', ';
+    end;
+    if Operation = soInsert then
+    begin
+      Names := Names + Quote(FColumns[I]);
+      Values := Values + ':P' + IntToStr(I);
+    end
+    else
+      Names := Names + Quote(FColumns[I]) + ' = :P' + IntToStr(I);
+  end;
+  if Operation = soInsert then
+    SQL := 'INSERT INTO ' + Quote(FTableName) + ' (' + Names + ') VALUES (' + Values + ')'
+  else
+    SQL := 'UPDATE ' + Quote(FTableName) + ' SET ' + Names + ' WHERE ' + KeyCondition;
+  Probe := DBServiceConnection.CreateRecordset(SQL, 'probe', True, 0);
+  try
+    Probe.Prepare;
+    Rec.Bind(Self, Probe, Operation);
+    Names := '';
+    Values := '';
+    for I := 0 to FColumns.Count - 1 do
+    begin
+      Param := Probe.FindParam('P' + IntToStr(I));
+      if (Param = nil) or not Param.Given then
+        Continue;
+      if Operation = soInsert then
+      begin
+        if Names <> '' then
+        begin
+          Names := Names + ', ';
+          Values := Values + ', ';
+        end;
+        Names := Names + Quote(FColumns[I]);
+        Values := Values + ':P' + IntToStr(I);
+      end
+      else
+      begin
+        if Names <> '' then
+          Names := Names + ', ';
+        Names := Names + Quote(FColumns[I]) + ' = :P' + IntToStr(I);
+      end;
+    end;
+  finally
+    Probe.Free;
+  end;
+  if Names = '' then
+    Exit('');
+  if Operation = soInsert then
+    Result := 'INSERT INTO ' + Quote(FTableName) + ' (' + Names + ') VALUES (' + Values + ')'
+  else
+    Result := 'UPDATE ' + Quote(FTableName) + ' SET ' + Names + ' WHERE ' + KeyCondition;
+end;
+
+procedure TDBProvider.Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
+var
+  SQL: string;
+  Command: TAnyDBRecordset;
+begin
+  SQL := StatementFor(Rec, Operation);
+  if SQL = '' then
+    Exit;
+  Command := DBServiceConnection.CreateRecordset(SQL, 'update', True, 0);
+  try
+    Command.Transaction := Transaction;
+    Command.Prepare;
+    Rec.Bind(Self, Command, Operation);
+    Command.Execute;
+  finally
+    Command.Free;
+  end;
+end;
+
+procedure TDBProvider.Update(ForceSubmit: Boolean);
+var
+  Transaction: TAnyDBTransaction;
+  I: Integer;
+  Rec: TDBRecord;
+begin
+  Fire(OnBeforeUpdateData);
+  NeedConnected;
+  Transaction := DBServiceConnection.CreateTransaction;
+  try
+    Transaction.StartTransaction;
+    try
+      for I := 0 to FRecords.Count - 1 do
+      begin
+        Rec := TDBRecord(FRecords[I]);
+        case Rec.Status of
+          dbsNew: Run(Rec, soInsert, Transaction);
+          dbsModified: Run(Rec, soUpdate, Transaction);
+          dbsDeleted: Run(Rec, soDelete, Transaction);
+          dbsUnChanged: ;
+        end;
+        if Rec.Status <> dbsUnChanged then
+          Fire(OnSaveData);
+      end;
+      Transaction.Commit;
+    except
+      Transaction.Rollback;
+      if not Assigned(OnUpdateError) then
+        raise;
+      OnUpdateError(Self);
+      Exit;
+    end;
+  finally
+    Transaction.Free;
+  end;
+  for I := FRecords.Count - 1 downto 0 do
+    if TDBRecord(FRecords[I]).Status = dbsDeleted then
+      FRecords.Delete(I)
+    else
+    begin
+      TDBRecord(FRecords[I]).Status := dbsUnChanged;
+      TDBRecord(FRecords[I]).UpdateStatus := dusUnchanged;
+    end;
+  Fire(OnAfterUpdateData);
+end;
+
+{ The character set iconv knows for a database character set name. }
+function ConverterName(const DatabaseCharSet: string): string;
+begin
+  if SameText(DatabaseCharSet, 'UTF8') or SameText(DatabaseCharSet, 'UNICODE_FSS') then
+    Result := 'utf-8'
+  else if SameText(DatabaseCharSet, 'ISO8859_1') then
+    Result := 'iso-8859-1'
+  else if SameText(Copy(DatabaseCharSet, 1, 3), 'WIN') then
+    Result := 'windows-' + Copy(DatabaseCharSet, 4, MaxInt)
+  else
+    Result := DatabaseCharSet;
+end;
+
+function ChangeEncoding(const Text, FromCharSet, ToCharSet: string): string;
+begin
+  if (FromCharSet = '') or (ToCharSet = '') or SameText(FromCharSet, 'NONE') or SameText(ToCharSet, 'NONE') or
+    SameText(ConverterName(FromCharSet), ConverterName(ToCharSet)) then
+    Exit(Text);
+  Result := ConvertCharset(Text, ConverterName(FromCharSet), ConverterName(ToCharSet));
+end;
+
+function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
+begin
+  Result := DatabaseCharsetName(CharSet);
+end;
+
+function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;
+var
+  Field: TAnyDBField;
+  Table: TDBTableInfo;
+  Info: TDBFieldInfo;
+begin
+  Result := '';
+  Field := Recordset.FieldByName(ColumnName);
+  if not (Field is TNativeDBField) then
+    Exit;
+  Table := Catalog.FindTable(TNativeDBField(Field).SourceTableName, True);
+  if Table = nil then
+    Exit;
+  Info := Table.FindFieldBySQLName(ColumnName);
+  if Info <> nil then
+    Field.GetBlobURL(Info, False, Result, False);
+end;
+
+procedure RaiseEngineError(Code: cint);
 var
   Len: SizeUInt;
   P: PChar;
@@ -274,13 +672,15 @@ begin
   Len := 0;
   P := brv_last_error(@Len);
   SetString(Text, P, Len);
+  if Code = BRV_DB_LOST then
+    raise EDBConnectionLost.Create(Text);
   raise EDBError.Create(Text);
 end;
 
 procedure CheckEngine(Code: cint);
 begin
   if Code < 0 then
-    RaiseEngineError;
+    RaiseEngineError(Code);
 end;
 
 procedure FormatFieldValue(Field: TAnyDBField; RichText: PRichTextSettings; const Format: string; out Text: string;
@@ -370,6 +770,16 @@ begin
   FFields.Add(Result);
 end;
 
+function TDBTableInfo.FindFieldBySQLName(const ASQLName: string): TDBFieldInfo;
+var
+  I: Integer;
+begin
+  for I := 0 to FFields.Count - 1 do
+    if SameText(Fields[I].SQLName, ASQLName) then
+      Exit(Fields[I]);
+  Result := nil;
+end;
+
 function TDBTableInfo.FieldCount: Integer;
 begin
   Result := FFields.Count;
@@ -393,6 +803,11 @@ begin
   FRecordset := ARecordset;
   FName := AName;
   FClientColumn := AClientColumn;
+end;
+
+function TNativeDBField.SourceTableName: string;
+begin
+  Result := '';
 end;
 
 procedure TNativeDBField.GetBlobURL(FieldInfo: TObject; Anchored: Boolean; out URL: string; Escaped: Boolean);
@@ -550,11 +965,11 @@ begin
   Result := Status <> dbsUnChanged;
 end;
 
-procedure TDBObject.Load(Provider: TObject; Recordset: TAnyDBRecordset);
+procedure TDBObject.Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset);
 begin
 end;
 
-procedure TDBObject.Bind(Provider: TObject; Recordset: TAnyDBRecordset; Operation: TDBOperation);
+procedure TDBObject.Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation);
 begin
 end;
 
@@ -844,6 +1259,11 @@ begin
     if Reserved[I] <> Other.Reserved[I] then
       Exit;
   Result := False;
+end;
+
+function TDBFileBlob.GetMIMEType: string;
+begin
+  Result := Catalog.GetMIMEType(Extension);
 end;
 
 function TDBFileBlob.GetFolder: string;

@@ -86,6 +86,13 @@ function DumpRequest(Request: THttpRequest): string;
   renamed logs are kept (LogKeep, default 5). }
 procedure RunStandAloneServer;
 
+{ In the Debug server mode: listens for the environment's events (a break
+  request answered with "_PauseDebugger", and the monitor settings to
+  reread); False when the environment made no such events. Stopped by
+  StopDebugReceiver. }
+function StartDebugReceiver: Boolean;
+procedure StopDebugReceiver;
+
 const
   DefaultLogRotateBytes = 100 * 1024 * 1024;
   DefaultLogKeep = 5;
@@ -93,7 +100,7 @@ const
 implementation
 
 uses
-  BaseUnix, IniFiles, rtos;
+  BaseUnix, IniFiles, rtos, rtdebug;
 
 { THttpHostBinding }
 
@@ -365,6 +372,45 @@ begin
   Response.WriteText(DumpRequest(Request));
 end;
 
+{ Debug channel }
+
+var
+  GDebugReceiver: TDebugEventReceiver = nil;
+
+procedure PauseRequested;
+begin
+  SendToEnvironment('_PauseDebugger');
+end;
+
+procedure MonitorSettingsChanged;
+begin
+  try
+    Vapp.LoadMonitorSettings(Vapp.MonitorSettingsFileName);
+  except
+    on E: Exception do
+      Log('Reading the monitor settings failed: ' + E.Message);
+  end;
+end;
+
+function StartDebugReceiver: Boolean;
+begin
+  StopDebugReceiver;
+  GDebugReceiver := TDebugEventReceiver.Create;
+  GDebugReceiver.AddHandler(ServerForceDebugBreakEventName, @PauseRequested);
+  GDebugReceiver.AddHandler(UpdateSQLMonitorSettingsEventName, @MonitorSettingsChanged);
+  Result := GDebugReceiver.Start;
+  if not Result then
+    FreeAndNil(GDebugReceiver);
+end;
+
+procedure StopDebugReceiver;
+begin
+  if GDebugReceiver = nil then
+    Exit;
+  GDebugReceiver.Stop;
+  FreeAndNil(GDebugReceiver);
+end;
+
 { Start-up }
 
 var
@@ -449,6 +495,9 @@ begin
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
   Catalog.LoadPlugIns;
+  Catalog.OpenConnectors;
+  if (Vapp.ServerMode = rmDebug) and not StartDebugReceiver then
+    Log('No environment to debug with: the debug channel is off');
   ForceDirectories(ServerCacheFolder);
   if not DirectoryExists(ServerCacheFolder) then
     raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
@@ -509,6 +558,8 @@ begin
     Hosts.Free;
   end;
   Vapp.RunEventHandlers(False, '(ServerMode=Master)');
+  StopDebugReceiver;
+  Catalog.CloseConnectors;
   Catalog.UnloadPlugIns;
 end;
 

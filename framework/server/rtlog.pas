@@ -26,6 +26,8 @@ var
   LoggingEnabled: Boolean = True;
 
 function LogFile: TLogFile;
+{ Writes a line to the log; with Halt_ the message is fatal: it also goes to
+  standard error and the process ends with exit code 1. }
 procedure Log(const Text: string; Halt_: Boolean = False);
 { Deletes "*.log" files of the log folder dated more than 30 days back. }
 procedure PurgeOldLogs;
@@ -108,7 +110,10 @@ procedure Log(const Text: string; Halt_: Boolean);
 begin
   LogFile.WriteLine(Text);
   if Halt_ then
-    Halt(0);
+  begin
+    WriteLn(StdErr, Text);
+    Halt(1);
+  end;
 end;
 
 procedure PurgeOldLogs;

@@ -129,6 +129,9 @@ const
 
 implementation
 
+uses
+  rtconnectors;
+
 var
   GFilters: TList = nil;
   GServerCache: TServerCache = nil;
@@ -381,7 +384,15 @@ begin
       Log('  |_URL: ' + FRequest.GetURL);
       Log('  |_QUERY: ' + FRequest.GetDecodedQuery);
       try
-        HandleError(E);
+        { A lost database connection is the server's failure, not the
+          request's: 500 without a page, whatever the class answers. }
+        if E is EDBConnectionLost then
+        begin
+          FResponse.Clear;
+          FResponse.SetStatus(500);
+        end
+        else
+          HandleError(E);
       except
         on Inner: Exception do
           Log('  |_HANDLER: ' + Inner.Message);

@@ -48,6 +48,16 @@ type
       sender, between log lines naming the mode text; an Exception is
       logged and raised again. Nothing when the event is not assigned. }
     procedure RunEventHandlers(Start: Boolean; const ModeText: string);
+    { The environment's monitor settings file ("Monitor.txt" in the root
+      directory). }
+    function MonitorSettingsFileName: string;
+    { Reads the monitor settings file when it exists and deletes it: lines 1
+      to 5 switch the SQL, HTTP, HTTP-headers-only, SOAP and JSON monitors
+      ("True", case ignored, is on; a missing line is off), the further
+      lines are the SQL monitor's group settings; the SQL switch and those
+      lines go to the SQL monitor. Runs on the debug channel's receiver
+      thread. }
+    procedure LoadMonitorSettings(const FileName: string);
     function GetResourcesFolder: string;
     function GetServerCacheFolder: string;
     function FindRegisteredServerClass(Request: THttpRequest): THttpServerClass;
@@ -88,7 +98,7 @@ const
 implementation
 
 uses
-  BaseUnix;
+  BaseUnix, rtconnectors;
 
 type
   TRegistryEntry = class(TObject)
@@ -374,6 +384,49 @@ begin
     end;
   finally
     Request.Free;
+  end;
+end;
+
+function TVapp.MonitorSettingsFileName: string;
+begin
+  Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + 'Monitor.txt';
+end;
+
+procedure TVapp.LoadMonitorSettings(const FileName: string);
+var
+  Lines, Filter: TStringList;
+  I: Integer;
+
+  function Switch(Index: Integer): Boolean;
+  begin
+    Result := (Index < Lines.Count) and SameText(Trim(Lines[Index]), 'True');
+  end;
+
+begin
+  if not FileExists(FileName) then
+    Exit;
+  Lines := TStringList.Create;
+  Filter := TStringList.Create;
+  try
+    try
+      Lines.LoadFromFile(FileName);
+    finally
+      DeleteFile(FileName);
+    end;
+    if Lines.Count > 0 then
+    begin
+      FSQLMonitor := Switch(0);
+      FHTTPMonitor := Switch(1);
+      FHTTPMonitorNoBodies := Switch(2);
+      FSOAPMonitor := Switch(3);
+      FJSONMonitor := Switch(4);
+    end;
+    for I := 5 to Lines.Count - 1 do
+      Filter.Add(Lines[I]);
+    ApplySQLMonitorSettings(FSQLMonitor, Filter);
+  finally
+    Filter.Free;
+    Lines.Free;
   end;
 end;
 

@@ -4,6 +4,7 @@
 #include "runtime/server/ResourceCatalog.h"
 
 #include "platform/firebird/EmbeddedEngine.h"
+#include "platform/firebird/FirebirdError.h"
 #include "platform/firebird/Monitor.h"
 
 #include <mutex>
@@ -46,13 +47,28 @@ const firebird::TColumnDescription &Describe(brv_db_statement *handle, int param
   return param ? statement.ParamDescription(index) : statement.ColumnDescription(index);
 }
 
+// Guard, with a failure of a lost connection answered BRV_DB_LOST.
+template <typename TBody> int DbGuard(TBody &&body) noexcept {
+  try {
+    return body();
+  } catch (const firebird::EFirebirdError &failure) {
+    SetLastError(failure.what());
+    return IsConnectionLost(failure.GDSCode()) ? BRV_DB_LOST : BRV_ERROR;
+  } catch (const std::exception &failure) {
+    SetLastError(failure.what());
+  } catch (...) {
+    SetLastError("Unknown failure");
+  }
+  return BRV_ERROR;
+}
+
 } // namespace
 
 extern "C" {
 
 int brv_db_use_engine_folders(const char *root, size_t rootLength, const char *lock, size_t lockLength,
                               const char *temp, size_t tempLength) {
-  return Guard([&] {
+  return DbGuard([&] {
     std::string rootFolder(Arg(root, rootLength));
     if (rootFolder.empty())
       return BRV_OK;
@@ -65,7 +81,7 @@ int brv_db_use_engine_folders(const char *root, size_t rootLength, const char *l
 int brv_db_connect(const char *database, size_t databaseLength, const char *user, size_t userLength,
                    const char *password, size_t passwordLength, const char *charset, size_t charsetLength,
                    brv_db_connection **connection) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(connection);
     *connection = nullptr;
     firebird::TConnectParams params;
@@ -82,7 +98,7 @@ int brv_db_connect(const char *database, size_t databaseLength, const char *user
 
 int brv_db_disconnect(brv_db_connection *connection, int pooled) {
   std::unique_ptr<brv_db_connection> handle(connection);
-  return Guard([&] {
+  return DbGuard([&] {
     if (handle)
       TConnectionPool::Instance().Give(std::move(handle->Connection), pooled != 0);
     return BRV_OK;
@@ -101,7 +117,7 @@ void brv_db_pool_clear(void) {
 }
 
 int brv_db_transaction_create(brv_db_connection *connection, int isolation, brv_db_transaction **transaction) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(transaction);
     *transaction = nullptr;
     if (isolation < 0 || isolation > 2)
@@ -114,28 +130,28 @@ int brv_db_transaction_create(brv_db_connection *connection, int isolation, brv_
 }
 
 int brv_db_transaction_start(brv_db_transaction *transaction) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(transaction).Transaction->Start();
     return BRV_OK;
   });
 }
 
 int brv_db_transaction_commit(brv_db_transaction *transaction) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(transaction).Transaction->Commit();
     return BRV_OK;
   });
 }
 
 int brv_db_transaction_rollback(brv_db_transaction *transaction) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(transaction).Transaction->Rollback();
     return BRV_OK;
   });
 }
 
 int brv_db_transaction_active(brv_db_transaction *transaction) {
-  return Guard([&] { return Need(transaction).Transaction->Active() ? 1 : 0; });
+  return DbGuard([&] { return Need(transaction).Transaction->Active() ? 1 : 0; });
 }
 
 void brv_db_transaction_free(brv_db_transaction *transaction) {
@@ -147,7 +163,7 @@ void brv_db_transaction_free(brv_db_transaction *transaction) {
 
 int brv_db_statement_create(brv_db_connection *connection, const char *sql, size_t length,
                             brv_db_statement **statement) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(statement);
     *statement = nullptr;
     auto handle = std::make_unique<brv_db_statement>();
@@ -158,54 +174,54 @@ int brv_db_statement_create(brv_db_connection *connection, const char *sql, size
 }
 
 int brv_db_statement_set_sql(brv_db_statement *statement, const char *sql, size_t length) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).SetSQL(std::string(Arg(sql, length)));
     return BRV_OK;
   });
 }
 
 int brv_db_statement_set_transaction(brv_db_statement *statement, brv_db_transaction *transaction) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).SetTransaction(transaction ? transaction->Transaction.get() : nullptr);
     return BRV_OK;
   });
 }
 
 int brv_db_statement_prepare(brv_db_statement *statement) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Prepare();
     return BRV_OK;
   });
 }
 
 int brv_db_statement_unprepare(brv_db_statement *statement) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Unprepare();
     return BRV_OK;
   });
 }
 
 int brv_db_statement_prepared(brv_db_statement *statement) {
-  return Guard([&] { return StatementOf(statement).Prepared() ? 1 : 0; });
+  return DbGuard([&] { return StatementOf(statement).Prepared() ? 1 : 0; });
 }
 
 int brv_db_statement_is_select(brv_db_statement *statement) {
-  return Guard([&] { return StatementOf(statement).Statement().IsSelect() ? 1 : 0; });
+  return DbGuard([&] { return StatementOf(statement).Statement().IsSelect() ? 1 : 0; });
 }
 
 int brv_db_statement_execute(brv_db_statement *statement) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Execute();
     return BRV_OK;
   });
 }
 
 int brv_db_statement_fetch(brv_db_statement *statement) {
-  return Guard([&] { return StatementOf(statement).Fetch() ? 1 : 0; });
+  return DbGuard([&] { return StatementOf(statement).Fetch() ? 1 : 0; });
 }
 
 int brv_db_statement_close(brv_db_statement *statement) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).CloseCursor();
     return BRV_OK;
   });
@@ -223,7 +239,7 @@ void brv_db_statement_free(brv_db_statement *statement) {
 }
 
 int brv_db_column_count(brv_db_statement *statement, int param) {
-  return Guard([&] {
+  return DbGuard([&] {
     firebird::TStatement &fb = StatementOf(statement).Statement();
     return param ? fb.ParamCount() : fb.ColumnCount();
   });
@@ -231,7 +247,7 @@ int brv_db_column_count(brv_db_statement *statement, int param) {
 
 int brv_db_column_name(brv_db_statement *statement, int param, int index, int which, const char **text,
                        size_t *length) {
-  return Guard([&] {
+  return DbGuard([&] {
     const firebird::TColumnDescription &column = Describe(statement, param, index);
     const std::string *name = nullptr;
     switch (which) {
@@ -255,7 +271,7 @@ int brv_db_column_name(brv_db_statement *statement, int param, int index, int wh
 
 int brv_db_column_info(brv_db_statement *statement, int param, int index, int *sqlType, int *subType, int *scale,
                        int *length, int *charset, int *flags) {
-  return Guard([&] {
+  return DbGuard([&] {
     const firebird::TColumnDescription &column = Describe(statement, param, index);
     if (sqlType)
       *sqlType = column.SQLType;
@@ -274,11 +290,11 @@ int brv_db_column_info(brv_db_statement *statement, int param, int index, int *s
 }
 
 int brv_db_get_null(brv_db_statement *statement, int index) {
-  return Guard([&] { return StatementOf(statement).Statement().IsNull(index) ? 1 : 0; });
+  return DbGuard([&] { return StatementOf(statement).Statement().IsNull(index) ? 1 : 0; });
 }
 
 int brv_db_get_text(brv_db_statement *statement, int index, const char **text, size_t *length) {
-  return Guard([&] {
+  return DbGuard([&] {
     TDbStatement &db = StatementOf(statement);
     if (!text || !length)
       throw std::invalid_argument("No place for the result");
@@ -291,70 +307,70 @@ int brv_db_get_text(brv_db_statement *statement, int index, const char **text, s
 }
 
 int brv_db_get_int64(brv_db_statement *statement, int index, int64_t *value) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(value) = StatementOf(statement).Statement().AsInt64(index);
     return BRV_OK;
   });
 }
 
 int brv_db_get_double(brv_db_statement *statement, int index, double *value) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(value) = StatementOf(statement).Statement().AsDouble(index);
     return BRV_OK;
   });
 }
 
 int brv_db_get_date_time(brv_db_statement *statement, int index, double *value) {
-  return Guard([&] {
+  return DbGuard([&] {
     Need(value) = StatementOf(statement).Statement().AsDateTime(index);
     return BRV_OK;
   });
 }
 
 int brv_db_get_blob(brv_db_statement *statement, int index, char **bytes, size_t *length) {
-  return Guard([&] {
+  return DbGuard([&] {
     GiveText(StatementOf(statement).Statement().AsBlob(index), bytes, length);
     return BRV_OK;
   });
 }
 
 int brv_db_set_null(brv_db_statement *statement, int index) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetNull(index);
     return BRV_OK;
   });
 }
 
 int brv_db_set_text(brv_db_statement *statement, int index, const char *text, size_t length) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetString(index, std::string(Arg(text, length)));
     return BRV_OK;
   });
 }
 
 int brv_db_set_int64(brv_db_statement *statement, int index, int64_t value) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetInt64(index, value);
     return BRV_OK;
   });
 }
 
 int brv_db_set_double(brv_db_statement *statement, int index, double value) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetDouble(index, value);
     return BRV_OK;
   });
 }
 
 int brv_db_set_date_time(brv_db_statement *statement, int index, double value) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetDateTime(index, value);
     return BRV_OK;
   });
 }
 
 int brv_db_set_blob(brv_db_statement *statement, int index, const void *bytes, size_t length) {
-  return Guard([&] {
+  return DbGuard([&] {
     StatementOf(statement).Statement().SetBlob(index,
                                                std::string(Arg(static_cast<const char *>(bytes), length)));
     return BRV_OK;
@@ -390,7 +406,7 @@ int brv_db_day_of_week(double dateTime) {
 }
 
 int brv_db_query_system_sql(void *catalog, const char *name, size_t length, char **sql, size_t *sqlLength) {
-  return Guard([&] {
+  return DbGuard([&] {
     const TQueryData *query = Need(static_cast<TResourceCatalog *>(catalog)).FindQuery(Arg(name, length));
     if (!query)
       return 0;
@@ -401,7 +417,7 @@ int brv_db_query_system_sql(void *catalog, const char *name, size_t length, char
 
 int brv_db_blob_file_path(const char *folder, size_t folderLength, const char *storedPath, size_t storedLength,
                           char **path, size_t *pathLength) {
-  return Guard([&] {
+  return DbGuard([&] {
     GiveText(BlobFilePath(std::string(Arg(folder, folderLength)), std::string(Arg(storedPath, storedLength))), path,
              pathLength);
     return BRV_OK;

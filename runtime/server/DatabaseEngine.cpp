@@ -96,6 +96,23 @@ TDbConnection::~TDbConnection() {
   FDefault.reset();
 }
 
+bool IsConnectionLost(long gdsCode) {
+  switch (gdsCode) {
+  case isc_unavailable:
+  case isc_shutdown:
+  case isc_conn_lost:
+  case isc_network_error:
+  case isc_net_connect_err:
+  case isc_net_read_err:
+  case isc_net_write_err:
+  case isc_lost_db_connection:
+  case isc_att_shutdown:
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool TDbConnection::Alive() {
   try {
     return !FConnection.DatabaseInfo({firebird::diODSVersion}).empty();

@@ -162,6 +162,10 @@ int DayOfWeek(double dateTime);
 // (rtl::Exception): absolute paths, ".." segments ("/" and "\" both
 // separators), and any existing part of the path that is a symbolic link or
 // resolves outside the folder.
+// Whether a client error code says the connection itself is gone (network
+// failures, a lost or shut-down attachment, a database that went away).
+bool IsConnectionLost(long gdsCode);
+
 std::string BlobFilePath(const std::string &folder, const std::string &storedPath);
 
 } // namespace bravel::runtime::db

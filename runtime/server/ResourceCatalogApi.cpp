@@ -97,6 +97,26 @@ int brv_catalog_page(void *catalog, const char *name, size_t length, char **out,
   });
 }
 
+int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t length, char **out, size_t *outLength) {
+  return Guard([&] {
+    const TResourceCatalog &c = CatalogOf(catalog);
+    const TTableData *table = bySQLName ? c.FindTableBySQLName(Arg(name, length)) : c.FindTable(Arg(name, length));
+    if (!table)
+      return 0;
+    auto line = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+      return value;
+    };
+    std::string text = "Name=" + line(table->Name) + "\nSQLName=" + line(table->SQLName) + "\n";
+    for (const TDBFieldInfo &field : table->Fields)
+      text += "Field=" + line(field.Name) + "\t" + line(field.SQLName) + "\t" + (field.IsKeyField ? "1" : "0") + "\t" +
+              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\n";
+    GiveText(text, out, outLength);
+    return 1;
+  });
+}
+
 int brv_catalog_describe(void *catalog, char **out, size_t *outLength) {
   return Guard([&] {
     GiveText(CatalogOf(catalog).Describe(), out, outLength);
@@ -191,6 +211,12 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
            return lines;
          }},
           {"DBPassword", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBPassword; }},
+          {"DBConnectionString", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBConnectionString; }},
+          {"DBNeedToSetDir", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.Connector.DBNeedToSetDir); }},
+          {"DBIdentifierLeftQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBIdentifierLeftQuote; }},
+          {"DBIdentifierRightQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBIdentifierRightQuote; }},
+          {"DBParameterLeftQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBParameterLeftQuote; }},
+          {"DBParameterRightQuote", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBParameterRightQuote; }},
           {"Locales",
          []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
            std::string lines;
@@ -225,6 +251,12 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
         for (const std::string &line : theme->Values)
           lines += line + "\n";
       GiveText(lines, out, outLength);
+      return BRV_OK;
+    }
+    // "MIMEType:" + a file extension (with or without its "."): the catalog's
+    // MIME type of it, empty when it has none.
+    if (asked.substr(0, 9) == "MIMEType:") {
+      GiveText(c.GetMIMEType(asked.substr(9)), out, outLength);
       return BRV_OK;
     }
     const auto found = settings.find(asked);

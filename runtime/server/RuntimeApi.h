@@ -19,6 +19,10 @@ extern "C" {
 // A file-system failure: brv_last_error holds the message, brv_last_io_code
 // the operating system's error number.
 #define BRV_IO_ERROR (-2)
+// A database call failed because the connection is gone (the server stopped,
+// the network broke or the attachment was shut down); brv_last_error holds
+// the client's message. The connection is not handed out by the pool again.
+#define BRV_DB_LOST (-3)
 
 void brv_free(void *memory);
 // The message of the last failed call on this thread (a pointer into
@@ -251,6 +255,12 @@ int brv_catalog_document(void *catalog, int report, const char *name, size_t len
 // and parameter text separated by tabs); line breaks and tabs inside values
 // read as blanks. 0 when there is no such page.
 int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
+// A table by name, or with bySQLName by its SQL name (case ignored): 1 with
+// "Name=" and "SQLName=" lines and one "Field=" line per field (name, SQL
+// name, key flag, stored-in-database flag and blob folder, separated by tabs;
+// flags 0 or 1); line breaks and tabs inside values read as blanks. 0 when
+// there is no such table.
+int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,
 // UseCompression, CertificateFile, ...) as text; BRV_ERROR for an unknown name.
 // MainModuleUnits and Locales give one name per line (LF); "Background.Color",

@@ -5,6 +5,9 @@
     ?cls=fail       a class whose generation fails
     ?cls=res&rn=N   a resource of the catalog, deflated when the client allows
     ?cls=started    "started" once the application's OnStart has run
+    ?cls=rows       the rows of the database's CUSTOMERS table, "ID NAME"
+                    a line, through the catalog's default connector
+    ?cls=addrow&id=N&name=X   inserts a CUSTOMERS row (values as parameters)
     /<page URL>     the page the URL pattern picks, with its parameters
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
@@ -12,7 +15,7 @@ program bravdemo;
 {$mode objfpc}{$H+}
 
 uses
-  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost;
+  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors;
 
 type
   THelloServer = class(THttpServer)
@@ -50,6 +53,16 @@ type
   end;
 
   TStartedServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+  TRowsServer = class(THttpServer)
+  public
+    procedure Generate; override;
+  end;
+
+  TAddRowServer = class(THttpServer)
   public
     procedure Generate; override;
   end;
@@ -161,6 +174,64 @@ begin
     Response.WriteText(Request.Params[I].Name + '=' + Request.Params[I].Value + #10);
 end;
 
+{ A connection of the application's database, for one request. }
+function OpenDatabase: TDatabaseServiceConnection;
+begin
+  Result := Catalog.DefaultConnector.CreateConnection as TDatabaseServiceConnection;
+  try
+    Result.Connected := True;
+  except
+    Result.Free;
+    raise;
+  end;
+end;
+
+procedure TRowsServer.Generate;
+var
+  Connection: TDatabaseServiceConnection;
+  Rows: TAnyDBRecordset;
+begin
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Connection := OpenDatabase;
+  try
+    Rows := Connection.CreateRecordset('SELECT ID, NAME FROM CUSTOMERS ORDER BY ID', 'rows', False, 0);
+    try
+      Rows.Open;
+      while not Rows.Eof do
+      begin
+        Response.WriteText(Rows.Fields[0].AsString + ' ' + Rows.Fields[1].AsString + #10);
+        Rows.Next;
+      end;
+    finally
+      Rows.Free;
+    end;
+  finally
+    Connection.Free;
+  end;
+end;
+
+procedure TAddRowServer.Generate;
+var
+  Connection: TDatabaseServiceConnection;
+  Command: TAnyDBRecordset;
+begin
+  Connection := OpenDatabase;
+  try
+    Command := Connection.CreateRecordset('INSERT INTO CUSTOMERS (ID, NAME) VALUES (:id, :name)', 'add', True, 0);
+    try
+      Command.ParamByName('id').AsInteger := StrToInt(Request.GetParam('id'));
+      Command.ParamByName('name').AsString := Request.GetParam('name');
+      Command.Execute;
+    finally
+      Command.Free;
+    end;
+  finally
+    Connection.Free;
+  end;
+  Response.ContentType := 'text/plain; charset=utf-8';
+  Response.WriteText('added');
+end;
+
 function DemoServerOfKind(Kind: Byte): THttpServerClass;
 begin
   case Kind of
@@ -180,6 +251,8 @@ begin
   RegisterServerClass('hello', THelloServer);
   RegisterServerClass('cached', TCachedServer);
   RegisterServerClass('fail', TFailingServer);
+  RegisterServerClass('rows', TRowsServer);
+  RegisterServerClass('addrow', TAddRowServer);
   SetServerClassOfKind(@DemoServerOfKind);
   try
     RunStandAloneServer;

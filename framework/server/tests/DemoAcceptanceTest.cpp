@@ -1,6 +1,7 @@
 // The demo application, built by fpc over the framework, serving on loopback
 // ports: what a browser or curl sees of its classes, pages, resources, caches,
 // errors and limits, over HTTP and HTTPS, and the request-dump mode.
+#include "platform/firebird/EmbeddedEngine.h"
 #include "platform/firebird/tests/TestServer.h"
 #include "runtime/server/tests/HttpTestClient.h"
 #include "tools/hostileclients/HostileClients.h"
@@ -9,9 +10,19 @@
 #include <openssl/ssl.h>
 #include <zlib.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <cstdlib>
 #include <ctime>
@@ -77,20 +88,23 @@ std::string HttpDate(time_t when) {
 // One run of the demo program in a root folder of its own.
 class TDemo {
 public:
-  TDemo(const fs::path &root, std::vector<std::string> switches) : FRoot(root) {
+  // environment: further NAME=value lines for the program.
+  TDemo(const fs::path &root, std::vector<std::string> switches, std::vector<std::string> environment = {})
+      : FRoot(root) {
     Port = FreeLoopbackPort();
     HttpsPort = FreeLoopbackPort();
     std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
                                           "--https-port", std::to_string(HttpsPort), "--workers", "4"};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
-    std::string environment = "BRAVDEMO_ROOT_DIRECTORY=" + root.string();
+    environment.push_back("BRAVDEMO_ROOT_DIRECTORY=" + root.string());
     FPid = fork();
     if (FPid == 0) {
       std::vector<char *> argv;
       for (auto &argument : arguments)
         argv.push_back(argument.data());
       argv.push_back(nullptr);
-      putenv(environment.data());
+      for (auto &line : environment)
+        putenv(line.data());
       execv(argv[0], argv.data());
       _exit(127);
     }
@@ -461,6 +475,304 @@ TEST(DemoApplicationDump, ShowsTheRequestAsDecoded) {
   EXPECT_TRUE(running->Stop()) << "SIGTERM stops the application with exit code 0";
   running.reset();
   fs::remove_all(root);
+}
+
+// The demo application over a database: the rows it lists and adds through
+// the catalog's default connector, another process sharing the database,
+// its start-up test and a database server that goes away and comes back.
+class DemoDatabase : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("bravdemo-db-" + std::to_string(getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+    // The embedded engine in SuperClassic mode, so that two processes open
+    // one database.
+    bravel::firebird::PrepareRootFolder((Root / "engine").string());
+    fs::create_directories(Root / "lock");
+    Environment = {"FIREBIRD=" + (Root / "engine").string(), "FIREBIRD_LOCK=" + (Root / "lock").string()};
+  }
+  void TearDown() override { fs::remove_all(Root); }
+
+  // isql-fb over the script (given on a file of the owner's only, so that a
+  // password in it shows on no command line); its output.
+  std::string Isql(const std::string &script) {
+    const fs::path file = Root / "script.sql";
+    {
+      std::ofstream out(file);
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+      out << script;
+    }
+    std::string command;
+    for (const std::string &line : Environment)
+      command += line.substr(0, line.find('=') + 1) + "'" + line.substr(line.find('=') + 1) + "' ";
+    command += "isql-fb -q -i '" + file.string() + "' 2>&1";
+    std::string output;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+      pclose(pipe);
+    }
+    fs::remove(file);
+    return output;
+  }
+
+  // A database with a CUSTOMERS table holding one row; login is the user
+  // (and password) clause of isql's CREATE DATABASE.
+  void MakeDatabase(const std::string &name, const std::string &login) {
+    std::string output = Isql("CREATE DATABASE '" + name + "' " + login + " DEFAULT CHARACTER SET UTF8;\n"
+                              "CREATE TABLE CUSTOMERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60));\n"
+                              "INSERT INTO CUSTOMERS VALUES (1, 'Ada');\nCOMMIT;\n");
+    ASSERT_TRUE(output.find("error") == std::string::npos && output.find("Statement failed") == std::string::npos)
+      << output;
+  }
+
+  // The demo's catalog with its database settings in the global record.
+  void WriteCatalog(const std::string &databaseSettings) {
+    std::string json = ReadFile(BRAVDEMO_JSON);
+    const std::string off = "\"UseBVD\": false";
+    json.replace(json.find(off), off.size(), "\"UseBVD\": true, " + databaseSettings);
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+  }
+
+  // Runs the demo until it ends by itself (at most ten seconds): its exit
+  // status (-1 when it had to be killed) and what it wrote on standard error.
+  int RunToExit(std::string &errors) {
+    const fs::path errorFile = Root / "stderr.txt";
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen(errorFile.c_str(), "w", stderr))
+        _exit(126);
+      std::string rootLine = "BRAVDEMO_ROOT_DIRECTORY=" + Root.string();
+      putenv(rootLine.data());
+      for (auto &line : Environment)
+        putenv(line.data());
+      execl(BRAVDEMO_PROGRAM, BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", "0", static_cast<char *>(nullptr));
+      _exit(127);
+    }
+    int status = 0, result = -1;
+    bool ended = false;
+    for (int tick = 0; tick < 1000 && !ended; ++tick) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended)
+        poll(nullptr, 0, 10);
+    }
+    if (ended && WIFEXITED(status))
+      result = WEXITSTATUS(status);
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    errors = ReadFile(errorFile);
+    return result;
+  }
+
+  static std::string Get(int port, const std::string &target) {
+    return Exchange(port, "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  }
+
+  fs::path Root;
+  std::vector<std::string> Environment;
+};
+
+const char *const UnableToConnect = "Unable to connect to the Firebird database server; the Vapp will now terminate";
+
+TEST_F(DemoDatabase, EndsWithAnErrorWhenItsDatabaseCannotBeOpened) {
+  WriteCatalog("\"DBName\": \"missing.fdb\", \"ConnectorSettings\": true, \"DBUserID\": \"SYSDBA\"");
+  std::string errors;
+  EXPECT_EQ(RunToExit(errors), 1);
+  EXPECT_NE(errors.find(UnableToConnect), std::string::npos) << errors;
+}
+
+TEST_F(DemoDatabase, SharesItsDatabaseWithAnotherProcess) {
+  const std::string database = (Root / "shop.fdb").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+  // A relative name lives in the application's folder.
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
+
+  // A row the other process commits shows in the next request.
+  std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
+                            "INSERT INTO CUSTOMERS VALUES (2, 'from isql');\nCOMMIT;\n");
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n2 from isql\n");
+
+  // The application's rows are seen by the other process; a value that
+  // tries to end the statement is stored as it is.
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=addrow&id=3&name=from+the+application")), "added");
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=addrow&id=4&name=x%27)%3B+DROP+TABLE+CUSTOMERS%3B+--")), "added");
+  output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\nSET HEADING OFF;\n"
+                "SELECT TRIM(NAME) FROM CUSTOMERS WHERE ID >= 3 ORDER BY ID;\n");
+  EXPECT_NE(output.find("from the application"), std::string::npos) << output;
+  EXPECT_NE(output.find("x'); DROP TABLE CUSTOMERS; --"), std::string::npos) << output;
+  EXPECT_TRUE(demo.Stop());
+}
+
+TEST_F(DemoDatabase, AnswersFiveHundredWhileItsDatabaseServerIsAwayAndRecovers) {
+  if (bravel::firebird::testing::ServerProgram().empty())
+    GTEST_SKIP() << "no Firebird server program";
+  bravel::firebird::testing::TPrivateServer server;
+  // The server goes when the test ends, whichever assertion ends it.
+  struct TStopServer {
+    bravel::firebird::testing::TPrivateServer &Server;
+    ~TStopServer() { Server.Stop(); }
+  } stopServer{server};
+  ASSERT_TRUE(server.Start((Root / "server").string()));
+  ASSERT_TRUE(server.Listening);
+  const std::string database = server.DatabaseName("shop.fdb");
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA' PASSWORD '" + server.Password + "'"));
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\", "
+                                       "\"DBConnectionString\": \"" + database + "\""));
+  // The login's password comes from the settings file, and only when no one
+  // but its owner may read it: otherwise the server refuses the login.
+  const fs::path settings = Root / "bravdemo.ini";
+  std::ofstream(settings) << "[Database]\nPassword=" << server.Password << "\n";
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+  std::string errors;
+  EXPECT_EQ(RunToExit(errors), 1);
+  EXPECT_NE(errors.find(UnableToConnect), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(server.Password), std::string::npos) << "the password is never shown";
+  fs::permissions(settings, fs::perms::owner_read | fs::perms::owner_write);
+
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
+
+  // The server dies (a stop could wait for the application's attachments).
+  kill(server.Pid, SIGKILL);
+  waitpid(server.Pid, nullptr, 0);
+  server.Pid = 0;
+  std::string lost = Get(demo.Port, "/?cls=rows");
+  EXPECT_EQ(StatusLine(lost).substr(0, 12), "HTTP/1.1 500") << lost;
+  EXPECT_EQ(BodyOf(lost), "");
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
+
+  ASSERT_TRUE(server.Restart());
+  ASSERT_TRUE(server.Listening);
+  std::string back = Get(demo.Port, "/?cls=rows");
+  EXPECT_EQ(StatusLine(back), "HTTP/1.1 200 OK");
+  EXPECT_EQ(BodyOf(back), "1 Ada\n");
+  EXPECT_TRUE(demo.Stop()) << "the application closes its connectors and ends with 0";
+  server.Stop();
+  std::string log;
+  for (auto &entry : fs::recursive_directory_iterator(Root))
+    if (entry.is_regular_file() && entry.path().extension() == ".log")
+      log += ReadFile(entry.path());
+  EXPECT_EQ(log.find(server.Password), std::string::npos) << "the password is never logged";
+}
+
+// The environment's side of the debug channel, as the environment keeps it
+// for the applications it runs: the message window (texts, each answered
+// once taken) and the two events it signals.
+class TEnvironmentSide {
+public:
+  explicit TEnvironmentSide(const fs::path &runtimeFolder) : FEvents(runtimeFolder / "bravel-events") {
+    fs::create_directories(FEvents);
+    fs::permissions(runtimeFolder, fs::perms::owner_all);
+    fs::permissions(FEvents, fs::perms::owner_all);
+    for (const char *name : {"QDE_ServerForceDebugBreak", "QDE_UpdateSQLMonitorSettings"})
+      if (mkfifo((FEvents / name).c_str(), 0600) != 0)
+        ADD_FAILURE() << "cannot make the event " << name;
+    FSocket = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string name = "BravelIPCMessageWindow" + std::to_string(getpid());
+    std::memcpy(address.sun_path + 1, name.data(), name.size());
+    const socklen_t length = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (bind(FSocket, reinterpret_cast<sockaddr *>(&address), length) != 0 || listen(FSocket, 64) != 0)
+      ADD_FAILURE() << "cannot listen as the message window";
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TEnvironmentSide() {
+    shutdown(FSocket, SHUT_RDWR);
+    FThread.join();
+    close(FSocket);
+  }
+  void Signal(const char *event) {
+    int fd = open((FEvents / event).c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << event;
+    EXPECT_EQ(write(fd, "x", 1), 1);
+    close(fd);
+  }
+  // Waits (at most ten seconds) for a text holding part; the text or "".
+  std::string WaitForText(const std::string &part) {
+    std::unique_lock lock(FLock);
+    std::string found;
+    FArrived.wait_for(lock, std::chrono::seconds(10), [&] {
+      for (const std::string &text : FTexts)
+        if (text.find(part) != std::string::npos)
+          found = text;
+      return !found.empty();
+    });
+    return found;
+  }
+
+private:
+  static bool ReadAll(int fd, char *data, size_t length) {
+    for (ssize_t got = 0; length > 0; data += got, length -= size_t(got))
+      if ((got = recv(fd, data, length, 0)) <= 0)
+        return false;
+    return true;
+  }
+  void Run() {
+    for (int client; (client = accept(FSocket, nullptr, nullptr)) >= 0; close(client)) {
+      unsigned char header[8];
+      if (!ReadAll(client, reinterpret_cast<char *>(header), 8))
+        continue;
+      const uint32_t size = header[4] | header[5] << 8 | header[6] << 16 | uint32_t(header[7]) << 24;
+      std::string data(size, '\0');
+      if (ReadAll(client, data.data(), size) && !data.empty()) {
+        data.pop_back();
+        std::lock_guard lock(FLock);
+        FTexts.push_back(data);
+      }
+      FArrived.notify_all();
+      send(client, "k", 1, MSG_NOSIGNAL);
+    }
+  }
+  fs::path FEvents;
+  int FSocket = -1;
+  std::thread FThread;
+  std::mutex FLock;
+  std::condition_variable FArrived;
+  std::vector<std::string> FTexts;
+};
+
+TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
+  const std::string database = (Root / "shop.fdb").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  // The events live in a runtime folder of this test alone.
+  TEnvironmentSide environment(Root / "run");
+  std::vector<std::string> lines = Environment;
+  lines.push_back("XDG_RUNTIME_DIR=" + (Root / "run").string());
+  lines.push_back("BRAVEL_ENVIRONMENT_PID=" + std::to_string(getpid()));
+  TDemo demo(Root, {"-x"}, lines);
+  ASSERT_TRUE(demo.Listening);
+
+  // The SQL monitor with its statement and prepare groups; the other
+  // monitors off.
+  const fs::path settings = Root / "Monitor.txt";
+  std::ofstream(settings) << "True\nFalse\nFalse\nFalse\nFalse\nStatement=True\nPrepare=True\n";
+  environment.Signal("QDE_UpdateSQLMonitorSettings");
+  for (int tick = 0; tick < 1000 && fs::exists(settings); ++tick)
+    poll(nullptr, 0, 10);
+  EXPECT_FALSE(fs::exists(settings)) << "the application reads and deletes the settings";
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
+  std::string text = environment.WaitForText("SELECT ID, NAME FROM CUSTOMERS ORDER BY ID");
+  EXPECT_EQ(text.rfind("SQL~$!@$^", 0), 0u) << text;
+  EXPECT_TRUE(demo.Stop());
 }
 
 } // namespace

@@ -599,6 +599,193 @@ end;
 
 { Every truncation of a written record, and records with lengths that
   point past their end, read without an exception as an empty blob. }
+type
+  { A CUSTOMERS record as the record generator writes it: loaded by
+    position, bound to "P<position>" and the key parameter "ID_K". }
+  TCustomerRecord = class(TDBRecord)
+  public
+    Id: LongInt;
+    Name, City: string;
+    procedure Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset); override;
+    procedure Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation); override;
+  end;
+
+  TCustomerProvider = class(TDBProvider)
+  public
+    procedure Initialize; override;
+  end;
+
+procedure TCustomerRecord.Load(DBProvider: TDBProvider; Recordset: TAnyDBRecordset);
+begin
+  Id := Recordset.Fields[0].AsInteger;
+  Name := Recordset.Fields[1].AsString;
+  City := Recordset.Fields[2].AsString;
+end;
+
+procedure TCustomerRecord.Bind(DBProvider: TDBProvider; Recordset: TAnyDBRecordset; Operation: TDBOperation);
+begin
+  if Operation in [soUpdate, soDelete] then
+    Recordset.ParamByName('ID_K').AsInteger := Id;
+  if Operation = soDelete then
+    Exit;
+  if Operation = soInsert then
+    Recordset.ParamByName('P0').AsInteger := Id;
+  Recordset.ParamByName('P1').AsString := Name;
+  { An empty city is left to the column (NULL). }
+  if City <> '' then
+    Recordset.ParamByName('P2').AsString := City;
+end;
+
+procedure TCustomerProvider.Initialize;
+begin
+  inherited Initialize;
+  SQLWhere.Add('ID');
+  SQLOrderBy.Add('ID');
+end;
+
+{ A provider over the catalog's default connector: a page of records, then
+  an insert (with a value that tries to end the statement), an update and a
+  delete stored in one go. }
+procedure CaseProvider;
+var
+  Provider: TCustomerProvider;
+  Count, I: Integer;
+  Text: string;
+  Rec: TCustomerRecord;
+  C: TIBOServiceConnection;
+begin
+  Catalog.DefaultConnector.DBName := Database;
+  Catalog.DefaultConnector.DBLocation := '';
+  Catalog.DefaultConnector.DBUserID := 'SYSDBA';
+  Catalog.DefaultConnector.DBCharSet := 'UTF8';
+  Provider := TCustomerProvider.Create(nil, TCustomerRecord, 'CUSTOMERS', nil);
+  try
+    Provider.Initialize;
+    Count := -1;
+    Provider.Load(1, 2, Count);
+    Text := 'count ' + IntToStr(Count) + ':';
+    for I := 0 to Provider.Records.Count - 1 do
+    begin
+      Rec := TCustomerRecord(Provider.Records[I]);
+      Text := Text + ' ' + IntToStr(Rec.Id) + '/' + Rec.Name + '/' + Rec.City + '/' +
+        BoolToStr(Rec.IsChanged, True);
+    end;
+    Put('provider page from offset 1', Text);
+    TCustomerRecord(Provider.Records[0]).City := 'Paris';
+    TCustomerRecord(Provider.Records[0]).Status := dbsModified;
+    TCustomerRecord(Provider.Records[1]).Status := dbsDeleted;
+    Rec := TCustomerRecord.Create;
+    Rec.Id := 80;
+    Rec.Name := 'O''Brien''); DELETE FROM CUSTOMERS; --';
+    Rec.Status := dbsNew;
+    Provider.Records.Add(Rec);
+    Provider.Update(False);
+    Put('provider records after the update', IntToStr(Provider.Records.Count) + ' changed ' +
+      BoolToStr(TCustomerRecord(Provider.Records[0]).IsChanged or TCustomerRecord(Provider.Records[1]).IsChanged,
+      True));
+    Provider.SQLFilter := '1=1';
+    try
+      Provider.Load(0, 10, Count);
+      Put('provider filter', 'accepted');
+    except
+      on E: EDBError do
+        Put('provider filter', E.Message);
+    end;
+  finally
+    Provider.Free;
+  end;
+  C := Connect;
+  try
+    Put('customers after the provider', Rows(C,
+      'SELECT ID || ''/'' || NAME || ''/'' || COALESCE(CITY, ''-'') FROM CUSTOMERS ORDER BY ID'));
+    with C.CreateRecordset('DELETE FROM CUSTOMERS WHERE ID = 80', 'd', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+    with C.CreateRecordset('INSERT INTO CUSTOMERS VALUES (3, ''Cy'', NULL)', 'i', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+    with C.CreateRecordset('UPDATE CUSTOMERS SET CITY = ''Lyon'' WHERE ID = 2', 'u', True, 0) do
+      try
+        Execute;
+      finally
+        Free;
+      end;
+  finally
+    C.Free;
+  end;
+end;
+
+{ The catalog's tables and MIME types, the blob URL of a column found
+  through them, and the character-set helpers of generated record code. }
+procedure CaseCatalogTablesAndLooseRoutines;
+var
+  Error: string;
+  Products: TDBTableInfo;
+  C: TIBOServiceConnection;
+  R: TAnyDBRecordset;
+  Blob: TDBFileBlob;
+  Ext: string;
+begin
+  if not Catalog.LoadResourceFileFrom(ShopCatalog, Error) then
+    Fail('catalog: ' + Error);
+  CatalogQueryResolver := @ResolveFromCatalog;
+  Products := Catalog.FindTable('products');
+  Put('table by name', Products.SQLName + ' key ' + Products.KeyField.SQLName + ' fields ' +
+    IntToStr(Products.FieldCount));
+  Put('table by SQL name', Catalog.FindTable('Orders', True).Name + ' photo in database ' +
+    BoolToStr(Catalog.FindTable('ORDERS', True).FindFieldBySQLName('photo').StoredInDatabase, True) + ' folder ' +
+    Catalog.FindTable('ORDERS', True).FindFieldBySQLName('PHOTO').BlobFolder);
+  Put('unknown table', BoolToStr(Catalog.FindTable('CUSTOMERS') = nil, True));
+  C := Connect;
+  try
+    R := Query(C, 'SELECT ID, PICTURE FROM PRODUCTS');
+    try
+      R.Open;
+      Put('blob URL through the catalog', GetBlobFieldAsBravelURL(R, 'PICTURE', False));
+    finally
+      R.Free;
+    end;
+    R := Query(C, 'SELECT ID, PHOTO, BRN$GUID FROM ORDERS WHERE ID = 10');
+    try
+      R.Open;
+      Put('GUID blob URL through the catalog', GetBlobFieldAsBravelURL(R, 'photo', False));
+    finally
+      R.Free;
+    end;
+    R := Query(C, 'SELECT ID, NAME FROM CUSTOMERS');
+    try
+      R.Open;
+      Put('blob URL of a table the catalog lacks', '"' + GetBlobFieldAsBravelURL(R, 'NAME', False) + '"');
+    finally
+      R.Free;
+    end;
+  finally
+    C.Free;
+  end;
+  Blob := TDBFileBlob.Create(nil, True, False, nil);
+  try
+    for Ext in ['JPG', 'txt', 'xyz', ''] do
+    begin
+      Blob.Extension := Ext;
+      Put('MIME type of "' + Ext + '"', '"' + Blob.GetMIMEType + '"');
+    end;
+  finally
+    Blob.Free;
+  end;
+  Put('browser to database character set', BrowserCharSetToDatabaseCharSet('UTF-8') + ' ' +
+    BrowserCharSetToDatabaseCharSet('windows-1252') + ' "' + BrowserCharSetToDatabaseCharSet('koi8-r') + '"');
+  Put('UTF8 to WIN1252', Printable(ChangeEncoding('caf'#$C3#$A9, 'UTF8', 'WIN1252')));
+  Put('WIN1252 to UTF8', Printable(ChangeEncoding('caf'#$E9, 'WIN1252', 'UTF8')));
+  Put('no character set leaves the text', Printable(ChangeEncoding('caf'#$E9, '', 'UTF8')) + ' ' +
+    Printable(ChangeEncoding('caf'#$E9, 'NONE', 'UTF8')));
+end;
+
 procedure CaseDamagedRecords;
 var
   Table: TDBTableInfo;
@@ -1130,6 +1317,8 @@ begin
     CaseSharedDatabase;
     CasePool;
     CaseBlobRecordsAndURLs;
+    CaseCatalogTablesAndLooseRoutines;
+    CaseProvider;
     CaseDamagedRecords;
     CaseFileBlobs;
     CaseBlobThreads;

@@ -8,7 +8,8 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground;
+  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
+  rtconnectors;
 
 var
   Failures: Integer = 0;
@@ -1354,6 +1355,74 @@ begin
   Response.WriteText('second');
 end;
 
+procedure TestMonitorSettings;
+type
+  TCase = record
+    Lines: string;
+    SQL, HTTP, NoBodies, SOAP, JSON: Boolean;
+    MonitorGroups, StatementGroups: LongWord;
+  end;
+const
+  Cases: array[0..3] of TCase = (
+    { Three lines: the missing switches are off. }
+    (Lines: 'true'#10'TRUE'#10'yes'; SQL: True; HTTP: True; NoBodies: False; SOAP: False; JSON: False;
+      MonitorGroups: 0; StatementGroups: 0),
+    { The first line that begins with a group's name decides it. }
+    (Lines: 'True'#10'False'#10'False'#10'True'#10'True'#10'StatementInfo=True'#10'Statement=False'#10 +
+      'connection=true'#10'Prepare=TRUE'#10'Prepare=False';
+      SQL: True; HTTP: False; NoBodies: False; SOAP: True; JSON: True;
+      MonitorGroups: mgStatement or mgConnection; StatementGroups: sgStatementInfo or sgPrepare),
+    { With the SQL switch off the monitor stays silent whatever the groups. }
+    (Lines: 'False'#10'True'#10'True'#10'False'#10'False'#10'Connection=True';
+      SQL: False; HTTP: True; NoBodies: True; SOAP: False; JSON: False;
+      MonitorGroups: mgConnection; StatementGroups: 0),
+    (Lines: ''; SQL: False; HTTP: False; NoBodies: False; SOAP: False; JSON: False;
+      MonitorGroups: 0; StatementGroups: 0));
+var
+  FileName, What: string;
+  I: Integer;
+  F: TStringList;
+begin
+  FileName := Scratch + PathDelim + 'Monitor.txt';
+  for I := Low(Cases) to High(Cases) do
+  begin
+    What := 'monitor settings case ' + IntToStr(I) + ': ';
+    { A file left from the case before must not leak into this one. }
+    Vapp.SQLMonitor := True;
+    Vapp.HTTPMonitor := True;
+    F := TStringList.Create;
+    try
+      F.Text := Cases[I].Lines;
+      F.SaveToFile(FileName);
+    finally
+      F.Free;
+    end;
+    Vapp.LoadMonitorSettings(FileName);
+    Check(not FileExists(FileName), What + 'the file is deleted');
+    if Cases[I].Lines = '' then
+    begin
+      Check(Vapp.SQLMonitor and Vapp.HTTPMonitor, What + 'an empty file keeps the switches');
+      Check(SQLMonitorEnabled and (SQLMonitorMonitorGroups = 0), What + 'the monitor keeps the SQL switch, no groups');
+      Continue;
+    end;
+    Check(Vapp.SQLMonitor = Cases[I].SQL, What + 'SQL');
+    Check(Vapp.HTTPMonitor = Cases[I].HTTP, What + 'HTTP');
+    Check(Vapp.HTTPMonitorNoBodies = Cases[I].NoBodies, What + 'headers only');
+    Check(Vapp.SOAPMonitor = Cases[I].SOAP, What + 'SOAP');
+    Check(Vapp.JSONMonitor = Cases[I].JSON, What + 'JSON');
+    Check(SQLMonitorEnabled = Cases[I].SQL, What + 'SQL monitor on');
+    CheckEqual(IntToHex(SQLMonitorMonitorGroups, 2), IntToHex(Cases[I].MonitorGroups, 2), What + 'monitor groups');
+    CheckEqual(IntToHex(SQLMonitorStatementGroups, 2), IntToHex(Cases[I].StatementGroups, 2),
+      What + 'statement groups');
+  end;
+  { No file: nothing changes. }
+  Vapp.LoadMonitorSettings(FileName);
+  Check(Vapp.SQLMonitor, 'without a file the switches stay');
+  Vapp.SQLMonitor := False;
+  Vapp.HTTPMonitor := False;
+  ApplySQLMonitorSettings(False, nil);
+end;
+
 procedure TestVapp;
 var
   Binding: TFakeBinding;
@@ -1476,6 +1545,7 @@ begin
   TestLogThreads;
   TestSupport;
   TestDebugChannel;
+  TestMonitorSettings;
   TestJSON;
   TestCatalog;
   TestDebugModules;

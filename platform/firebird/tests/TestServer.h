@@ -104,6 +104,12 @@ struct TPrivateServer {
     fputs(script.c_str(), isql);
     if (pclose(isql) != 0)
       return false;
+    return Restart();
+  }
+
+  // Starts the stopped server again over the same folder, port, databases
+  // and password.
+  bool Restart() {
     Pid = fork();
     if (Pid == 0) {
       setenv("FIREBIRD", Root.c_str(), 1);

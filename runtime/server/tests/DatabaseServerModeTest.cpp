@@ -128,10 +128,24 @@ TEST_F(DatabaseServerModeTest, LostServerLeavesNoDeadConnectionInThePool) {
   ASSERT_FALSE(Attachment(connection).empty());
   brv_db_disconnect(connection, 1);
   ASSERT_EQ(brv_db_pool_idle_count(), 1);
+  brv_db_connection *held = nullptr;
+  ASSERT_EQ(Connect(Password, &held), BRV_OK) << EngineError();
   StopServer();
 
+  // A statement on a connection whose server went away fails as lost, not
+  // as an ordinary SQL error.
+  const std::string sql = "SELECT 1 FROM RDB$DATABASE";
+  brv_db_statement *statement = nullptr;
+  int result = brv_db_statement_create(held, sql.data(), sql.size(), &statement);
+  if (result == BRV_OK)
+    result = brv_db_statement_execute(statement);
+  EXPECT_EQ(result, BRV_DB_LOST) << EngineError();
+  brv_db_statement_free(statement);
+  brv_db_disconnect(held, 0);
+
+  // The dead attachment is dropped, and the new one fails as a lost server.
   brv_db_connection *next = nullptr;
-  EXPECT_EQ(Connect(Password, &next), BRV_ERROR);
+  EXPECT_EQ(Connect(Password, &next), BRV_DB_LOST);
   EXPECT_EQ(next, nullptr);
   EXPECT_EQ(brv_db_pool_idle_count(), 0);
 }
