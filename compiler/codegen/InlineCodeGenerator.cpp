@@ -7,17 +7,67 @@
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::compiler::codegen {
 
 using namespace model;
 
 TInlineCodeGenerator::TInlineCodeGenerator(TProgramme *programme, TUnit *unit)
-    : TCodeGenerator(programme), FUnit(unit) {}
+    : TCodeGenerator(programme), FUnit(unit) {
+  if (FUnit)
+    LoadProjectItem();
+}
 
 TInlineCodeGenerator::~TInlineCodeGenerator() = default;
+
+// The item list is the programme's view of the project, which the project
+// layer keeps readable while a compilation runs.
+void TInlineCodeGenerator::LoadProjectItem() {
+  const TProgrammeProject *project = Programme() ? Programme()->GetProjectInfo() : nullptr;
+  if (!project)
+    return;
+  for (const TProgrammeItem &item : project->GetItems())
+    if (rtl::SameText(item.Name, FUnit->GetName())) {
+      SetProjectItem(item);
+      return;
+    }
+}
+
+void TInlineCodeGenerator::SetProjectItem(const TProgrammeItem &item) {
+  FItemInfo = std::make_unique<TProgrammeItem>(item);
+}
+
+bool TInlineCodeGenerator::HasInlineCode() const {
+  if (!FUnit)
+    return false;
+  const uint8_t kind = FUnit->GetItemKind();
+  if (kind > uint8_t(TUnitItemKind::WebMethod) && kind != uint8_t(TUnitItemKind::Page) &&
+      kind != uint8_t(TUnitItemKind::Widget))
+    return true;
+  return FItemInfo != nullptr;
+}
+
+std::string TInlineCodeGenerator::RunInlineMagic(uint8_t kind) {
+  Reset();
+  // The uses clause is asked of every unit: a document's uses can be
+  // needed before its item is known.
+  if (kind != 6 && kind != 4 && !HasInlineCode())
+    return {};
+  switch (kind) {
+  case 0: WriteDeclarationsSource(); break;
+  case 1: WriteImplementationSource(); break;
+  case 2: WriteInitializationSource(); break;
+  case 3: WriteFinalizationSource(); break;
+  case 4: WriteUsesSource(); break;
+  case 5: WriteSecondUsesSource(); break;
+  default: break;
+  }
+  return Output();
+}
 
 void TInlineCodeGenerator::WriteUses(const std::vector<std::string> &names) {
   for (const std::string &line : UsesClauseLines(names))

@@ -5,6 +5,8 @@
 
 #include "compiler/codegen/CodeGenerator.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +19,7 @@ class TFunctionHeader;
 class TProperty;
 class TReference;
 class TUnit;
+struct TProgrammeItem;
 } // namespace bravel::compiler::model
 
 namespace bravel::compiler::codegen {
@@ -37,6 +40,21 @@ public:
   virtual void WriteImplementationSource() {}
   virtual void WriteInitializationSource() {}
   virtual void WriteFinalizationSource() {}
+
+  // The document's project item (the project's item of the unit's name),
+  // looked up when the generator is made; nil when the project has none.
+  const model::TProgrammeItem *ItemInfo() const { return FItemInfo.get(); }
+  virtual void SetProjectItem(const model::TProgrammeItem &item);
+  // Whether the unit takes inline code at all: code modules, the project
+  // unit and other non-document units do, and documents whose project item
+  // was found.
+  virtual bool HasInlineCode() const;
+  // The Pascal source of one magic kind (0 declarations, 1 routine
+  // implementations, 2 initialization and 3 finalization statements, 4 the
+  // uses clause, 5 the second uses clause) for the loader to parse into
+  // the unit; empty for nothing. Every call starts a new output. Kind 6
+  // (the class of a dynamic list type) gives nothing here.
+  std::string RunInlineMagic(uint8_t kind);
 
   // "Uses" and one name a line, each through WriteLn; nothing for none.
   void WriteUses(const std::vector<std::string> &names);
@@ -65,8 +83,10 @@ public:
 
 private:
   model::TClassDeclaration *ClassOrError(std::string_view className) const;
+  void LoadProjectItem();
 
   model::TUnit *FUnit;
+  std::unique_ptr<model::TProgrammeItem> FItemInfo;
 };
 
 } // namespace bravel::compiler::codegen

@@ -249,7 +249,9 @@ void TJScriptCodeGenerator::CollectExternalFiles(const std::vector<TUnit *> &uni
 
 void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) {
   TProgramme *programme = Programme();
+  FType = type;
   const std::vector<TUnit *> units = CollectUnits();
+  FUnits = units;
   CollectExternalFiles(units);
   FOutputName = programme->GetProjectUnit()->GetName() + ".js";
   MutableOutput().clear();
@@ -271,11 +273,12 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   // The localizable constants of every unit the main script holds, in one
   // place where the run time can find and replace their texts.
   const bool separate = FOptions.ServerSide || !FOptions.PackageResources;
+  std::vector<TUnit *> mainUnits;
   for (TUnit *unit : units)
     if (!separate || IsSystemUnitName(unit->GetName()) || unit->IsControlsSTDUnit() || unit->GetModuleMode() == 1 ||
         rtl::SameText(unit->GetName(), programme->GetProjectUnit()->GetName() + "Vapp"))
-      WriteLocalizableConstants(unit);
-  WriteLocalizableConstants(programme->GetProjectUnit());
+      mainUnits.push_back(unit);
+  WriteLocalizableConstantRecords(mainUnits, nullptr, sink);
   WriteRegistrationFlags(units);
   WriteRegClasses(units);
   WriteJMain(units);
@@ -343,16 +346,16 @@ void TJScriptCodeGenerator::Generate(TJsGenerationType type, TScriptSink &sink) 
   if (separateModules)
     for (TUnit *unit : modules) {
       FOutputName = unit->GetName() + ".js";
-      MutableOutput().clear();
-      SetLineCount(0);
-      FLineLength = 0;
-      WriteLocalizableConstants(unit);
+      RestartOutput();
+      WriteLocalizableConstantRecords({}, unit, sink);
       WriteUnit(unit);
       CheckStop();
       sink.AddScript(FOutputName, Output());
     }
   if (!FOptions.ServerSide && FOptions.StartPage.Write)
     WriteStartPage(sink);
+  WriteThemeScripts(units, sink);
+  WriteLocaleScripts(sink);
 }
 
 namespace {
@@ -422,9 +425,20 @@ void TJScriptCodeGenerator::WriteStartPage(TScriptSink &sink) {
   WriteLn("<script language=\"JavaScript\" src=\"Scripts/System/" + HtmlAttribute(scriptName) + "\"></script>");
   WriteLn("</head>");
   std::string body;
-  if (!page.RenderBody || !page.RenderBody(body)) {
+  if (page.RenderBody) {
+    if (!page.RenderBody(body)) {
+      FPackLines = packed;
+      throw TGeneratorError(Formatted(messages::StartPageWithoutBody, FOutputName), TCodeLocation());
+    }
+  } else if (HasDesign()) {
+    // A page without the rendered design would show nothing: the run
+    // reports it rather than hand over an empty page.
     FPackLines = packed;
     throw TGeneratorError(Formatted(messages::StartPageWithoutBody, FOutputName), TCodeLocation());
+  } else {
+    // Nothing is designed (no form, no application object): the body
+    // stays for the programme to fill.
+    body = "<body></body>";
   }
   WriteLn(body);
   WriteLn("</html>");
@@ -458,6 +472,8 @@ void TJScriptCodeGenerator::WriteUnit(TUnit *unit) {
     if (unit->GetInitialization())
       WriteStatement(Indent("", 1), unit->GetInitialization());
   }
+  if (!FOptions.ServerSide && !FOptions.PackageResources && unit->GetItemKind() == uint8_t(TUnitItemKind::Form))
+    WriteFormHtmlFunction(unit, FOptions.Theme ? *FOptions.Theme : TJsTheme());
   if (!FOptions.ServerSide && !FOptions.PackageResources && unit->GetItemKind() == uint8_t(TUnitItemKind::Module))
     WriteLn("_ModuleLoadCallBack(\"" + unit->GetName() + "\");");
   if (cache && !FLineBuffer) {
@@ -505,7 +521,8 @@ void TJScriptCodeGenerator::WriteLocaleTable(const foundation::TLocaleInfo &loca
   WriteLn("};");
 }
 
-void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
+void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit, std::vector<std::string> &declared,
+                                                      std::vector<std::string> &written) {
   const TNamedEntityList *constants = unit->GetBlock() ? unit->GetBlock()->GetConstants() : nullptr;
   std::string text;
   for (int32_t i = 0; i < EntityListCount(constants); ++i) {
@@ -513,7 +530,10 @@ void TJScriptCodeGenerator::WriteLocalizableConstants(TUnit *unit) {
     if (!constant || constant->GetUsage() != TDeclaration::Used)
       continue;
     TConstantExpression *value = constant->GetValue();
-    text += (text.empty() ? "var " : ",") + JsIdentifier(constant->GetTargetName(false, false)) + "=" +
+    const std::string name = JsIdentifier(constant->GetTargetName(false, false));
+    declared.push_back(constant->GetName());
+    written.push_back(name);
+    text += (text.empty() ? "var " : ",") + name + "=" +
             (value && value->GetExpression() ? ExpressionText(value->GetExpression()) : std::string("''"));
   }
   if (!text.empty())

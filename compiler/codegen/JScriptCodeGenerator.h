@@ -4,6 +4,7 @@
 #include "compiler/codegen/CodeGenerator.h"
 #include "compiler/codegen/JsNames.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <set>
@@ -37,6 +38,85 @@ class TScriptSink {
 public:
   virtual ~TScriptSink() = default;
   virtual void AddScript(const std::string &name, const std::string &text) = 0;
+  // A data record of the run's resources (the records that locate the
+  // localizable constants in the scripts). Sinks that keep only scripts
+  // drop it.
+  virtual void AddData(const std::string &name, const std::string &bytes) {
+    (void)name;
+    (void)bytes;
+  }
+};
+
+// One picture of a style item's image bundle.
+struct TJsStyleImage {
+  std::string Image;
+  std::string Slice;
+  std::string Source;
+  std::string Bundle;
+  std::string Position;
+  std::string Repeat;
+  // RGB, red in the high byte.
+  int32_t Color = 0;
+  int32_t Left = 0;
+  int32_t Top = 0;
+  int32_t Right = 0;
+  int32_t Bottom = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+  int32_t OffsetX = 0;
+  int32_t OffsetY = 0;
+  bool UseBackground = false;
+  bool UseText = false;
+  bool HasImage = false;
+};
+
+// One style item of a control: the look of one run-time state.
+struct TJsStyleItem {
+  std::string Name;
+  // The state's suffix of the item name ("Default", "Hover" ...).
+  std::string StateSuffix;
+  std::string RuntimeState;
+  std::string Theme;
+  int32_t Color = 0;
+  int32_t BorderColor = 0;
+  // Names as the designer stores them: a border style name, border sides
+  // and font styles as comma lists of names.
+  std::string BorderStyle;
+  std::string BorderSides;
+  int32_t BorderWidth = 0;
+  std::string FontName;
+  int32_t FontHeight = 0;
+  std::string FontStyle;
+  int32_t FontColor = 0;
+  std::string Cursor;
+  std::vector<TJsStyleImage> Images;
+};
+
+// The style data of one form (or of the application, or of the navigator):
+// a named set of style items and the text of its image bundle.
+struct TJsStyleSet {
+  std::string Name;
+  std::vector<TJsStyleItem> Items;
+  std::string BundleText;
+};
+
+// The project's current theme: its name and its values (the "Colors" and
+// "Fonts" values, then the others) as parallel lists.
+struct TJsTheme {
+  std::string Name;
+  std::vector<std::string> Names;
+  std::vector<std::string> Values;
+};
+
+// What a form's HTML is rendered from, for one browser.
+struct TJsFormRendering {
+  std::string FormName;
+  std::string ThemeName;
+  // The theme's names and values as lines, name and value alternating.
+  std::string ThemeText;
+  std::string BundleText;
+  std::string Browser;
+  int32_t Version = 0;
 };
 
 // What the start page of a browser-only project shows. The page's body is
@@ -78,6 +158,19 @@ struct TJsGenerationOptions {
   // from it byte for byte. Nil: every unit is written anew.
   TJsUnitCache *UnitCache = nullptr;
   TJsStartPage StartPage;
+  // The project's current theme; nil: no theme script is written.
+  const TJsTheme *Theme = nullptr;
+  // The cached style data of a form, the application ("<project>Vapp") or
+  // the navigator ("Navigator_Styles"); nil when there is none.
+  std::function<const TJsStyleSet *(const std::string &name)> StyleData;
+  // The project's locales folder; each "*.xml" in it becomes a locale
+  // script. Empty: none.
+  std::string LocalesFolder;
+  // The project's option for old Internet Explorer versions.
+  bool OldBrowsers = false;
+  // Renders a form's HTML; answers false when it cannot. Without it a
+  // form's HTML function is not written and the run reports an error.
+  std::function<bool(const TJsFormRendering &request, std::string &html)> RenderForm;
   // The project's locale among the installed ones; nil when it is not
   // installed (only the invariant table is written then).
   const foundation::TLocaleInfo *CurrentLocale = nullptr;
@@ -141,14 +234,31 @@ private:
   std::vector<model::TUnit *> CollectUnits() const;
   void CollectExternalFiles(const std::vector<model::TUnit *> &units);
   void WriteUnit(model::TUnit *unit);
-  void WriteLocalizableConstants(model::TUnit *unit);
+  void WriteLocalizableConstants(model::TUnit *unit, std::vector<std::string> &declared,
+                                 std::vector<std::string> &written);
   void WriteStartPage(TScriptSink &sink);
   void WriteLocaleTable(const foundation::TLocaleInfo &locale, const std::string &variable);
+  void WriteThemeScripts(const std::vector<model::TUnit *> &units, TScriptSink &sink);
+  void WriteLocaleScripts(TScriptSink &sink);
+  void WriteControlStyles(const std::vector<model::TUnit *> &units);
+  void WriteStyleImages(const std::vector<TJsStyleImage> &images);
+  std::string SystemStyleName(const TJsStyleItem &item, const std::vector<model::TUnit *> &units) const;
+  void WriteFormHtmlFunction(model::TUnit *unit, const TJsTheme &theme);
+  void WriteHtmlArray(const std::string &name, const std::string &html);
+  // Empties the output for the next script.
+  void RestartOutput();
+  // The localizable constants of the main script (unit nil) or of one
+  // module script, with the record that locates them in the script.
+  void WriteLocalizableConstantRecords(const std::vector<model::TUnit *> &mainUnits, model::TUnit *unit,
+                                       TScriptSink &sink);
   void WriteRegistrationFlags(const std::vector<model::TUnit *> &units);
   void WriteRegClasses(const std::vector<model::TUnit *> &units);
   void WriteJMain(const std::vector<model::TUnit *> &units);
   void WriteClassRegistrationCalls(const std::string &indent, model::TUnit *unit);
   void CheckStop() const;
+  // The programme has a form or an application object, whose rendering
+  // the start page's body is.
+  bool HasDesign() const;
   void EndOfRoutine(bool flag);
   bool Generated(const std::string &name) const { return FGeneratedNames.count(name) > 0; }
   void MarkGenerated(const std::string &name) { FGeneratedNames.insert(name); }
@@ -218,6 +328,8 @@ private:
   std::set<std::string> FGeneratedNames;
   std::vector<std::string> FExternalFiles;
   std::string FOutputName;
+  TJsGenerationType FType = TJsGenerationType::Both;
+  std::vector<model::TUnit *> FUnits;
   std::unique_ptr<std::vector<std::string>> FLineBuffer;
   std::string FCurrentLine;
   int32_t FFreeDepth = 0;

@@ -7,6 +7,9 @@ inline constexpr const char *CannotFindExternalFile = "Cannot find external file
 inline constexpr const char *CannotLocateClass = "Cannot locate class \"%s\" in module %s";
 inline constexpr const char *StartPageWithoutBody =
     "Cannot write the start page \"%s\": the root page could not be rendered";
+inline constexpr const char *FormWithoutHtml =
+    "Cannot write the HTML of form \"%s\": the form could not be rendered";
+inline constexpr const char *CannotReadLocale = "Cannot read the locale file \"%s\"";
 inline constexpr const char *GotoNotSupported = "Goto statements cannot be translated to JavaScript";
 
 } // namespace bravel::compiler::codegen::messages

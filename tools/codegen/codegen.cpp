@@ -1,6 +1,7 @@
 // Writes the JavaScript of a folder's or project source's browser programme.
 //
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
+//              [--theme FILE] [--locales DIR] [--start-page]
 //
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
@@ -15,10 +16,14 @@
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/Folders.h"
+#include "foundation/LocaleInfo.h"
+#include "foundation/XMLIniFile.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/Themes.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -43,6 +48,7 @@ struct TOptions {
   std::string Path;
   std::string OutputFolder;
   std::string Framework;
+  std::string ThemeFile;
   codegen::TJsGenerationOptions Generation;
 };
 
@@ -76,12 +82,37 @@ private:
   const TToolSink &FSink;
 };
 
-// Scripts kept until the run has succeeded, then written.
+// Scripts kept until the run has succeeded, then written. Data records
+// (named with a leading byte 1) are written as "NAME.dat".
 class TMemorySink final : public codegen::TScriptSink {
 public:
   void AddScript(const std::string &name, const std::string &text) override { Scripts[name] = text; }
+  void AddData(const std::string &name, const std::string &bytes) override {
+    Scripts[(name.empty() || name[0] != '\x01' ? name : name.substr(1)) + ".dat"] = bytes;
+  }
   std::map<std::string, std::string> Scripts;
 };
+
+// A script's name is a plain file name: it never leaves the output folder.
+bool IsPlainFileName(const std::string &name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+// The theme file's values as the generator writes them: the "Colors" and
+// "Fonts" values, then the "Design" values, each named "Section.Key".
+void ReadTheme(const std::string &fileName, codegen::TJsTheme &theme) {
+  themes::TDesignTheme design(fileName, true);
+  theme.Name = design.GetThemeName();
+  for (const char *section : {"Colors", "Fonts", "Design"}) {
+    rtl::TStringList values;
+    design.ThemeFile().ReadSectionValues(section, values);
+    for (int i = 0; i < values.Count(); ++i) {
+      theme.Names.push_back(std::string(section) + "." + values.Names(i));
+      theme.Values.push_back(values.ValueFromIndex(i));
+    }
+  }
+}
 
 bool IsUnitFile(const fs::path &path) {
   return loaders::LanguageOfFile(path.string()) >= 0 && rtl::LowerCase(path.extension().string()) != ".inc";
@@ -121,7 +152,8 @@ std::string FrameworkRoot(const TOptions &options) {
 }
 
 int Usage() {
-  std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]\n";
+  std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
+               " [--theme FILE] [--locales DIR] [--start-page]\n";
   return ExitUsage;
 }
 
@@ -140,6 +172,12 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Generation.ServerSide = true;
     else if (argument == "--framework" && i + 1 < argc)
       options.Framework = argv[++i];
+    else if (argument == "--theme" && i + 1 < argc)
+      options.ThemeFile = argv[++i];
+    else if (argument == "--locales" && i + 1 < argc)
+      options.Generation.LocalesFolder = argv[++i];
+    else if (argument == "--start-page")
+      options.Generation.StartPage.Write = true;
     else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
       return false;
     else
@@ -168,6 +206,17 @@ int Run(TOptions &options) {
     return ExitUsage;
   }
   project.SetFrameworkRoot(framework);
+  codegen::TJsTheme theme;
+  if (!options.ThemeFile.empty()) {
+    if (!fs::is_regular_file(options.ThemeFile, error)) {
+      std::cerr << "codegen: no theme file " << options.ThemeFile << '\n';
+      return ExitUsage;
+    }
+    ReadTheme(options.ThemeFile, theme);
+    options.Generation.Theme = &theme;
+  }
+  options.Generation.StartPage.ProjectFolder = folder.string();
+  options.Generation.StartPage.ThemeName = theme.Name;
   options.Generation.SearchPath = {folder.string(), framework + "/browser"};
   std::vector<fs::path> files;
   if (folderMode) {
@@ -210,6 +259,11 @@ int Run(TOptions &options) {
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
+  for (const auto &[file, text] : scripts.Scripts)
+    if (!IsPlainFileName(file)) {
+      std::cerr << "codegen: a script name is not a plain file name: " << file << '\n';
+      return ExitErrors;
+    }
   fs::create_directories(options.OutputFolder, error);
   // A script that cannot be written raises; main reports it.
   for (const auto &[file, text] : scripts.Scripts)
@@ -225,6 +279,8 @@ int main(int argc, char **argv) {
     return Usage();
   loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
   foundation::RecordMainThread();
+  foundation::RegisterLocaleClasses();
+  themes::RegisterThemeClasses();
   StartSemanticMapCollector();
   int result = ExitUsage;
   try {

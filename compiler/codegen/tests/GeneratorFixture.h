@@ -67,7 +67,9 @@ private:
 class TScripts final : public TScriptSink {
 public:
   void AddScript(const std::string &name, const std::string &text) override { Texts[name] = text; }
+  void AddData(const std::string &name, const std::string &bytes) override { Data[name] = bytes; }
   std::map<std::string, std::string> Texts;
+  std::map<std::string, std::string> Data;
 };
 
 class GeneratorFixture : public ::testing::Test {
@@ -113,6 +115,9 @@ protected:
         loader.ParseUnit(projectUnit);
         loader.LoadUsedUnits(true);
       }
+      for (const std::string &form : FForms)
+        if (TUnit *unit = programme->FindUnit(form))
+          unit->SetItemKind(uint8_t(TUnitItemKind::Form));
       binder::TProgrammeBinder binder(programme);
       binder.Bind(true);
       EXPECT_TRUE(sink.Errors.empty()) << (sink.Errors.empty() ? "" : sink.Errors.front());
@@ -177,6 +182,8 @@ protected:
 
   std::string FFolder;
   TFixtureSink FOpenSink;
+  // Units that Generate marks as forms once they are loaded.
+  std::vector<std::string> FForms;
   std::unique_ptr<TFixtureProject> FOpenProject;
   std::unique_ptr<foundation::TSymbolTable> FOpenSymbols;
   std::unique_ptr<TSemanticMap> FOpenMap;

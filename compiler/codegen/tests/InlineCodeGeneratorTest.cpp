@@ -3,6 +3,10 @@
 #include "compiler/codegen/InlineCodeGenerator.h"
 
 #include "GeneratorFixture.h"
+#include "NodeRunner.h"
+#include "compiler/codegen/InlineMagic.h"
+#include "compiler/loaders/ModuleLoader.h"
+#include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -85,6 +89,95 @@ TEST_F(InlineGenerator, WritesTheUsesClauseOneNameALine) {
   generator.WriteUses({"SystemForm", "Orders"});
   EXPECT_EQ(generator.Output(), "Uses\r\n    SystemForm,\r\n    Orders;\r\n");
   EXPECT_EQ(generator.FindClass("TPage"), nullptr);
+}
+
+// A document generator that declares a variable and a routine and writes
+// the routine's body.
+class TCountingGenerator final : public TInlineCodeGenerator {
+public:
+  using TInlineCodeGenerator::TInlineCodeGenerator;
+  void WriteDeclarationsSource() override {
+    WriteLn("var");
+    WriteLn("  Extra: Integer;");
+    WriteLn("procedure Added;");
+  }
+  void WriteImplementationSource() override {
+    WriteLn("procedure Added;");
+    WriteLn("begin");
+    WriteLn("  Extra := Extra + 1;");
+    WriteLn("end;");
+  }
+};
+
+TEST_F(InlineGenerator, MagicTextsAreLoadedIntoTheUnitAndRun) {
+  AddSource("Host", R"(program Host;
+uses
+  Helper;
+begin
+  Extra := 40;
+  Added;
+  Added;
+  Show;
+  WriteLn(Extra);
+end.
+)");
+  AddSource("Helper", R"(unit Helper;
+interface
+procedure Show;
+implementation
+procedure Show;
+begin
+  WriteLn('show ', Extra);
+end;
+initialization
+end.
+)");
+  loaders::SetInlineGeneratorFactory(
+      [](TProgramme *programme, TUnit *unit) -> std::unique_ptr<loaders::TInlineCodeGenerator> {
+        if (unit->GetName() != "Helper")
+          return nullptr;
+        return MakeInlineMagic(std::make_unique<TCountingGenerator>(programme, unit));
+      });
+  const TScripts scripts = Generate("Host", {});
+  loaders::SetInlineGeneratorFactory(nullptr);
+  ASSERT_EQ(scripts.Texts.count("host.js"), 1u);
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  std::string output;
+  EXPECT_EQ(testing::RunNode(scripts.Texts.at("host.js"), "", output), 0) << output;
+  EXPECT_EQ(output, "show 42\n42\n");
+}
+
+TEST_F(InlineGenerator, OnlyUnitsThatTakeInlineCodeGetMagicTexts) {
+  TProgramme *programme = LoadOpen("Page");
+  TUnit *unit = programme->GetProjectUnit();
+  struct Case {
+    TUnitItemKind kind;
+    bool withItem;
+    bool declarations;
+  };
+  const Case cases[] = {
+      {TUnitItemKind::Module, false, true},  {TUnitItemKind::Generic, false, true},
+      {TUnitItemKind::Form, false, false},   {TUnitItemKind::Form, true, true},
+      {TUnitItemKind::Page, false, false},   {TUnitItemKind::Widget, true, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(int(c.kind) * 10 + c.withItem);
+    unit->SetItemKind(uint8_t(c.kind));
+    TCountingGenerator generator(programme, unit);
+    EXPECT_EQ(generator.ItemInfo(), nullptr) << "the folder project lists no items";
+    if (c.withItem) {
+      TProgrammeItem item;
+      item.Name = "Page";
+      item.Kind = uint8_t(c.kind);
+      generator.SetProjectItem(item);
+    }
+    EXPECT_EQ(generator.HasInlineCode(), c.declarations);
+    EXPECT_EQ(generator.RunInlineMagic(0), c.declarations ? "var\r\n  Extra: Integer;\r\nprocedure Added;\r\n" : "");
+    // The uses clause is asked of every unit; each text stands alone.
+    EXPECT_EQ(generator.RunInlineMagic(4), "");
+    EXPECT_EQ(generator.RunInlineMagic(6), "");
+  }
 }
 
 } // namespace

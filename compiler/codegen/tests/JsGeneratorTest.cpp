@@ -258,17 +258,24 @@ TEST_F(JsGenerator, LocaleTablesHoldEscapedValues) {
   EXPECT_EQ(output, "13TRUE\n. \"</script> 8 1\n") << output;
 }
 
-TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsABody) {
+TEST_F(JsGenerator, StartPageEscapesItsValuesAndNeedsTheRenderingOfADesign) {
   TJsGenerationOptions options;
   options.StartPage.Write = true;
   options.StartPage.ThemeName = "</script><script>alert(1)//";
   options.StartPage.BaseURL = "http://x/\"q'\xE2\x80\xA8";
   options.StartPage.MainFormName = "Main";
   options.StartPage.Charset = "utf-8\"><b";
+  // A designed programme's page is its rendering: without one, no page.
+  FForms = {"Stock"};
   std::string failure;
   const TScripts without = Generate("Shop", options, &failure);
   EXPECT_NE(failure.find("Cannot write the start page \"shop.html\""), std::string::npos) << failure;
   EXPECT_EQ(without.Texts.count("shop.html"), 0u);
+  // Nothing designed: the page's body is left to the programme.
+  FForms.clear();
+  const TScripts designLess = Generate("Shop", options);
+  ASSERT_EQ(designLess.Texts.count("shop.html"), 1u);
+  EXPECT_NE(designLess.Texts.at("shop.html").find("</head>\r\n<body></body>\r\n</html>\r\n"), std::string::npos);
 
   options.StartPage.RenderBody = [](std::string &body) {
     body = "<body onload=\"JMain()\"></body>";

@@ -9,8 +9,12 @@
            browser System unit declares External
   hostile  identifiers and literals holding "</script>", quotes and U+2028
            give scripts node accepts and runs, readable and obfuscated
+  startpage a browser-only project's start page loads its main script in
+           headless Chromium: the start routine runs and prints what node
+           prints, and the console shows nothing else (no script error)
 
-Processes start with argument vectors. Exits 77 (skipped) without node.
+Processes start with argument vectors. Exits 77 (skipped) without node, or
+for startpage without chromium.
 """
 import argparse
 import os
@@ -135,9 +139,46 @@ def check_hostile(tool, data, node, scratch):
     return failures
 
 
+CONSOLE_LINE = re.compile(r':CONSOLE[^\]]*\] "(.*)", source: ')
+
+
+def check_startpage(tool, data, scratch, chromium):
+    failures = []
+    with open(os.path.join(data, 'startpage', 'expected.txt'), encoding='utf-8') as expected_file:
+        expected = expected_file.read().splitlines()
+    for extra in ([], ['--obfuscate']):
+        target = os.path.join(scratch, 'startpage' + ''.join(extra))
+        code, output = generate(tool, os.path.join(data, 'startpage', 'Greeter.pas'), target,
+                                ['--start-page'] + extra)
+        if code != 0:
+            failures.append(f'startpage {extra}: the tool fails (exit {code})\n{output}')
+            continue
+        # The page finds the main script where the site keeps it.
+        scripts = os.path.join(target, 'Scripts', 'System')
+        os.makedirs(scripts)
+        shutil.move(os.path.join(target, 'greeter.js'), os.path.join(scripts, 'greeter.js'))
+        page = os.path.join(target, 'greeter.html')
+        profile = os.path.join(scratch, 'profile' + ''.join(extra))
+        # A page from a file: no network is asked for, and the browser's own
+        # background traffic is switched off.
+        done = subprocess.run([chromium, '--headless', '--no-sandbox', '--disable-gpu', '--no-first-run',
+                               '--no-default-browser-check', '--disable-background-networking',
+                               '--disable-component-update', '--disable-sync', '--disable-extensions',
+                               '--user-data-dir=' + profile, '--enable-logging=stderr', '--v=0', '--dump-dom',
+                               'file://' + page],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=120)
+        messages = [match.group(1) for match in map(CONSOLE_LINE.search, done.stderr.splitlines()) if match]
+        if done.returncode != 0 or messages != expected:
+            failures.append(f'startpage {extra}: chromium exits with {done.returncode}, console:\n' +
+                            '\n'.join(messages))
+        if not re.search(r'<body>\s*</body>', done.stdout) or 'greeter.js' not in done.stdout:
+            failures.append(f'startpage {extra}: the page\'s document is\n{done.stdout}')
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument('check', choices=['layout', 'missing', 'names', 'hostile'])
+    parser.add_argument('check', choices=['layout', 'missing', 'names', 'hostile', 'startpage'])
     parser.add_argument('--tool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--framework', required=True)
@@ -147,6 +188,10 @@ def main():
         print('node is not installed: skipped')
         return 77
     tool = os.path.abspath(options.tool)
+    chromium = shutil.which('chromium') or shutil.which('chromium-browser')
+    if options.check == 'startpage' and not chromium:
+        print('chromium is not installed (scripts/install-deps.sh installs it): skipped')
+        return 77
     with tempfile.TemporaryDirectory() as scratch:
         if options.check == 'layout':
             failures = check_layout(tool, options.data, node, scratch)
@@ -154,6 +199,8 @@ def main():
             failures = check_missing(tool, options.data, scratch)
         elif options.check == 'hostile':
             failures = check_hostile(tool, options.data, node, scratch)
+        elif options.check == 'startpage':
+            failures = check_startpage(tool, options.data, scratch, chromium)
         else:
             failures = check_names(options.framework, node, scratch)
     for failure in failures:
