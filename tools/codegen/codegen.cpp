@@ -1,7 +1,13 @@
-// Writes the JavaScript of a folder's or project source's browser programme.
+// Writes the JavaScript of a folder's or project source's browser programme,
+// or the Object Pascal units of its server programme.
 //
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
+//   codegen pascal PATH -o DIR [--compile] [--vapp-type N] [--framework DIR]
 //
+// For pascal, PATH may also be a project file (.bvp): its folder is loaded
+// and its name is the project's. DIR is the build folder; files whose
+// contents did not change keep their time stamps. --compile then builds the
+// main program there with fpc (-Mdelphi -gw2) and passes on its exit code.
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
 // written; otherwise every script goes into DIR. Exit code 1 on errors, 2
@@ -9,6 +15,7 @@
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -16,6 +23,7 @@
 #include "compiler/model/UnitEntities.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
+#include "foundation/Processes.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,6 +52,9 @@ struct TOptions {
   std::string OutputFolder;
   std::string Framework;
   codegen::TJsGenerationOptions Generation;
+  bool Pascal = false;
+  bool Compile = false;
+  int32_t VappType = 0;
 };
 
 class TGenerationProject final : public loaders::TFolderProject {
@@ -121,13 +132,15 @@ std::string FrameworkRoot(const TOptions &options) {
 }
 
 int Usage() {
-  std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]\n";
+  std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]\n"
+               "       codegen pascal PATH -o DIR [--compile] [--vapp-type N] [--framework DIR]\n";
   return ExitUsage;
 }
 
 bool ParseOptions(int argc, char **argv, TOptions &options) {
-  if (argc < 2 || std::string(argv[1]) != "js")
+  if (argc < 2 || (std::string(argv[1]) != "js" && std::string(argv[1]) != "pascal"))
     return false;
+  options.Pascal = std::string(argv[1]) == "pascal";
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "-o" && i + 1 < argc)
@@ -138,6 +151,10 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Generation.Optimize = true;
     else if (argument == "--server-side")
       options.Generation.ServerSide = true;
+    else if (argument == "--compile" && options.Pascal)
+      options.Compile = true;
+    else if (argument == "--vapp-type" && options.Pascal && i + 1 < argc)
+      options.VappType = std::atoi(argv[++i]);
     else if (argument == "--framework" && i + 1 < argc)
       options.Framework = argv[++i];
     else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
@@ -150,9 +167,11 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
 
 int Run(TOptions &options) {
   std::error_code error;
+  options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);
   const bool folderMode = fs::is_directory(path, error);
-  if (!folderMode && !(fs::is_regular_file(path, error) && IsUnitFile(path))) {
+  const bool projectFile = options.Pascal && rtl::LowerCase(path.extension().string()) == ".bvp";
+  if (!folderMode && !(fs::is_regular_file(path, error) && (IsUnitFile(path) || projectFile))) {
     std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
     return ExitUsage;
   }
@@ -161,7 +180,7 @@ int Run(TOptions &options) {
     absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
   const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
-  TGenerationProject project(folder.string(), name, options.Generation.ServerSide);
+  TGenerationProject project(folder.string(), name, options.Generation.ServerSide || options.Pascal);
   const std::string framework = FrameworkRoot(options);
   if (framework.empty()) {
     std::cerr << "codegen: no framework folder " << options.Framework << '\n';
@@ -170,8 +189,8 @@ int Run(TOptions &options) {
   project.SetFrameworkRoot(framework);
   options.Generation.SearchPath = {folder.string(), framework + "/browser"};
   std::vector<fs::path> files;
-  if (folderMode) {
-    for (const auto &entry : fs::directory_iterator(absolute, error))
+  if (folderMode || projectFile) {
+    for (const auto &entry : fs::directory_iterator(folder, error))
       if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -186,20 +205,30 @@ int Run(TOptions &options) {
   TToolServices services(sink);
   binder::SetBinderServices(&services);
   TMemorySink scripts;
+  std::string mainProgram;
   int result = ExitClean;
   if (map.BeginTransaction(TTransactionKind::Write)) {
     try {
       TDiagnosticSinkScope scope(&sink);
-      auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+      auto *programme = static_cast<TProgramme *>(options.Pascal ? map.GetServerProgramme()
+                                                                  : map.GetBrowserProgramme());
       LoadAndBind(programme, project, files);
-      if (sink.Errors == 0)
+      if (sink.Errors == 0 && options.Pascal) {
+        codegen::TPascalGenerationOptions pascal;
+        pascal.OutputFolder = options.OutputFolder;
+        pascal.VappType = options.VappType;
+        pascal.FrameworkFolder = framework + "/server";
+        mainProgram = codegen::GeneratePascal(programme, pascal).MainProgram;
+      } else if (sink.Errors == 0)
         codegen::GenerateJavaScript(programme,
                                     options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
                                                                  : codegen::TJsGenerationType::Both,
                                     options.Generation, scripts);
       programme->SetProject(nullptr);
     } catch (const TBravelError &failure) {
-      std::cerr << failure.GetText() << '\n';
+      // A located error is already among the diagnostics.
+      if (sink.Errors == 0)
+        std::cerr << failure.GetText() << '\n';
       result = ExitErrors;
     }
     TSemanticMap::EndTransaction();
@@ -210,6 +239,18 @@ int Run(TOptions &options) {
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
+  if (options.Pascal) {
+    if (!options.Compile)
+      return ExitClean;
+    const foundation::TProcessResult compiled = foundation::RunProcess(
+        "fpc", {"-Mdelphi", "-gw2", "-FU" + options.OutputFolder, "-FE" + options.OutputFolder, mainProgram},
+        options.OutputFolder, false);
+    if (compiled.Error != 0) {
+      std::cerr << "codegen: fpc cannot be started\n";
+      return ExitErrors;
+    }
+    return compiled.ExitCode == 0 ? ExitClean : ExitErrors;
+  }
   fs::create_directories(options.OutputFolder, error);
   // A script that cannot be written raises; main reports it.
   for (const auto &[file, text] : scripts.Scripts)

@@ -1,0 +1,170 @@
+// The Object Pascal generator of a bound server programme: one unit file per
+// server unit, one typed list unit per element type of a list type, and the
+// main program, for an outside Pascal compiler to build.
+#pragma once
+
+#include "compiler/codegen/CodeGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::model {
+class TBlock;
+class TClassDeclaration;
+class TCodeEntity;
+class TCompoundStatement;
+class TConstant;
+class TContainerDeclaration;
+class TDeclaration;
+class TDynaListTypeDeclaration;
+class TExpression;
+class TFunctionHeader;
+class TReference;
+class TStatement;
+class TTypeDeclaration;
+class TUnit;
+class TVariable;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// The switches of one server generation run; nothing here is process-wide.
+struct TPascalGenerationOptions {
+  // The build folder the files go to ("_" + project name + "Build" beside
+  // the project file).
+  std::string OutputFolder;
+  // The project's outside compiler: "FPC" or "BPC".
+  std::string Compiler = "FPC";
+  // The project's target platform ("Linux", "WIN32").
+  std::string TargetPlatform = "Linux";
+  // The project's server kind; 3 is a stand-alone serving program.
+  int32_t VappType = 0;
+  // The server framework folder (holds "ListTemplate.tem").
+  std::string FrameworkFolder;
+  // Asked before each unit; a true answer ends the run with
+  // TCompilationTerminatedError.
+  std::function<bool()> StopRequested;
+  // A unit whose item is open in an editor with unsaved changes; nil: none.
+  std::function<bool(const std::string &unitName)> IsOpenWithChanges;
+};
+
+// What one run wrote: the files whose contents changed (or were missing),
+// and every file the build needs (written or kept).
+struct TPascalGenerationResult {
+  std::vector<std::string> Written;
+  std::vector<std::string> Files;
+  std::string MainProgram;
+};
+
+// Writes the programme's units, list units and main program into the
+// output folder. Raises TGeneratorError for what cannot be generated (a
+// missing list template, an interface or unknown type) and for a file that
+// cannot be written; files written before stay.
+TPascalGenerationResult GeneratePascal(model::TProgramme *programme, const TPascalGenerationOptions &options);
+
+// The pattern with its first "%s" replaced by the value.
+std::string FillIn(const char *pattern, const std::string &value);
+
+// The identifier as fpc reads it: a word fpc reserves gets "&" in front.
+std::string PascalIdentifier(std::string_view name);
+
+// The generator; one lives for one GeneratePascal call on the compilation
+// run's thread, or prints single expressions without programme.
+class TPascalCodeGenerator : public TCodeGenerator {
+public:
+  // Longest generated line before it is broken.
+  static constexpr int32_t MaxLineLength = 200;
+  // String literals of this length or more are split.
+  static constexpr int32_t LiteralSplitLength = 150;
+
+  enum class TMode : uint8_t { UnitCode = 0, ListUnits = 1, SourcePrinting = 2 };
+
+  TPascalCodeGenerator(model::TProgramme *programme, const TPascalGenerationOptions &options);
+  ~TPascalCodeGenerator() override;
+
+  void Reset() override;
+  // The prefix and level indent units; a negative level removes up to that
+  // many leading units.
+  std::string Indent(std::string_view text, int level) const override;
+  // Long texts are cut after a bracket, comma or semicolon.
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  std::string GetOutputName() const override { return FOutputName; }
+  std::string GetOutputName(model::TUnit *unit) const;
+
+  virtual void WriteStatements(const std::string &indent, model::TCompoundStatement *statements);
+  virtual void WriteStatement(const std::string &indent, model::TStatement *statement);
+
+  void WriteExpression(model::TExpression *expression);
+  void WriteReference(model::TReference *reference);
+  void WriteLiteral(model::TReference *reference);
+
+  TPascalGenerationResult Run();
+  // The text of one unit (written to the output only by Run).
+  void WriteUnit(model::TUnit *unit);
+  void WriteMainProgram(model::TUnit *unit);
+  // The typed list unit of a list type; answers whether a file was written.
+  bool WriteListUnit(model::TDynaListTypeDeclaration *list);
+
+  void SetLineBreaking(bool value) { FLineBreaking = value; }
+  void SetMode(TMode mode) { FMode = mode; }
+  int32_t Column() const { return FColumn; }
+
+private:
+  // Reports a located generator error on the entity and stops the run.
+  [[noreturn]] void Fail(model::TCodeEntity *entity, const std::string &text);
+
+  // Driver.
+  bool NeedsGeneration(model::TUnit *unit) const;
+  std::vector<std::string> UsesNames(model::TUnit *unit, int section, const std::vector<std::string> &interfaceNames);
+  void WriteUsesClause(const std::vector<std::string> &names);
+  void WriteExports(const std::string &indent, model::TBlock *block);
+  void WriteHeaderDirectives(model::TUnit *unit);
+  bool Save(const std::string &fileName, bool always);
+  void CheckStop() const;
+  void MarkSerialisableTypes();
+  void MarkType(model::TTypeDeclaration *type);
+
+  // Declarations.
+  void WriteBlock(const std::string &indent, model::TBlock *block, int section);
+  void WriteType(const std::string &indent, model::TTypeDeclaration *type, bool &pending, bool inLine);
+  void WriteVariable(const std::string &indent, model::TVariable *variable, bool &pending, bool inLine);
+  void WriteConstant(const std::string &indent, model::TConstant *constant, bool &pending);
+  void WriteConstantValue(model::TCodeEntity *value);
+  void WriteRoutine(const std::string &indent, model::TFunctionHeader *header, bool &pending);
+  void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
+  void WriteClass(const std::string &indent, model::TClassDeclaration *type);
+  void WriteParameters(model::TFunctionHeader *header);
+  std::string Directives(model::TFunctionHeader *header) const;
+  std::string TypeText(model::TContainerDeclaration *declaration);
+  std::string TypeReferenceText(model::TReference *reference);
+  void WriteSerialisation(model::TUnit *unit);
+  void WriteWebMethodEntries(model::TUnit *unit);
+
+  // Statements and expressions.
+  void WriteIf(const std::string &indent, model::TStatement *statement);
+  void WriteCase(const std::string &indent, model::TStatement *statement);
+  void WriteAssignment(const std::string &indent, model::TStatement *statement);
+  void WriteTerm(model::TCodeEntity *term);
+  void WriteArguments(model::TReference *part);
+  std::string ExpressionText(model::TExpression *expression);
+  std::string ReferenceText(model::TReference *reference);
+
+  const TPascalGenerationOptions &FOptions;
+  TMode FMode = TMode::UnitCode;
+  bool FLineBreaking = true;
+  int32_t FColumn = 0;
+  std::string FOutputName;
+  // Element types whose list unit this run has handled.
+  std::set<std::string> FListElementTypes;
+  // The loop statements being written, innermost last (a continue in a
+  // C-style loop runs its increment first).
+  std::vector<model::TStatement *> FLoops;
+  TPascalGenerationResult FResult;
+};
+
+} // namespace bravel::compiler::codegen

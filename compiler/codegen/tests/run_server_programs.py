@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The server generator next to Free Pascal on the programs of folders.
+
+Each program is built with fpc -Mdelphi and run; then the codegen tool writes
+its server units into a build folder and builds them with fpc (--compile), and
+the generated program is run: both must print the same lines. Every process
+starts with an argument vector. Exits 77 (skipped) when fpc is not installed.
+"""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+def run(arguments, folder):
+    done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                          errors='replace', timeout=300)
+    return done.returncode, done.stdout
+
+
+def is_program(path):
+    with open(path, encoding='utf-8', errors='replace') as source:
+        for line in source:
+            words = line.split()
+            if words:
+                return words[0].lower() == 'program'
+    return False
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--fpc', default='')
+    parser.add_argument('--tool', required=True)
+    parser.add_argument('--programs', action='append', required=True)
+    parser.add_argument('--only', default='', help='one program name')
+    options = parser.parse_args()
+    fpc = options.fpc or shutil.which('fpc')
+    if not fpc or not os.path.exists(fpc):
+        print('fpc is not installed: skipped')
+        return 77
+    tool = os.path.abspath(options.tool)
+    failures = []
+    count = 0
+    with tempfile.TemporaryDirectory() as scratch:
+        for folder in options.programs:
+            programs = os.path.abspath(folder)
+            # Units are built through the programs that use them.
+            names = sorted(f for f in os.listdir(programs)
+                           if f.endswith('.pas') and is_program(os.path.join(programs, f)))
+            for name in names:
+                if options.only and options.only != name:
+                    continue
+                count += 1
+                stem = os.path.splitext(name)[0]
+                source = os.path.join(programs, name)
+                native = os.path.join(scratch, 'fpc-' + stem)
+                os.makedirs(native)
+                code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
+                if code != 0:
+                    failures.append(f'{name}: fpc does not build it\n{output}')
+                    continue
+                code, expected = run([os.path.join(native, stem)], programs)
+                if code != 0:
+                    failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
+                    continue
+                target = os.path.join(scratch, 'pas-' + stem)
+                code, output = run([tool, 'pascal', source, '-o', target, '--compile'], programs)
+                if code != 0:
+                    failures.append(f'{name}: generating or building fails (exit {code})\n{output}')
+                    continue
+                built = [f for f in os.listdir(target)
+                         if os.path.isfile(os.path.join(target, f)) and os.access(os.path.join(target, f), os.X_OK)
+                         and '.' not in f]
+                if len(built) != 1:
+                    failures.append(f'{name}: no program built in {sorted(os.listdir(target))}')
+                    continue
+                code, actual = run([os.path.join(target, built[0])], programs)
+                if code != 0 or actual != expected:
+                    failures.append(f'{name}: the generated program exits with {code}; expected\n{expected}\ngot\n{actual}')
+    print(f'{count} programs')
+    for failure in failures:
+        print('FAIL ' + failure)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
