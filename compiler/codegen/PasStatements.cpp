@@ -10,6 +10,7 @@
 #include "compiler/model/DeclarationEntities.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/StatementEntities.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
@@ -334,9 +335,12 @@ void TPascalCodeGenerator::WriteAssignment(const std::string &indent, TStatement
   auto *assignment = static_cast<TAssignment *>(statement);
   TReference *target = assignment->GetTarget();
   TExpression *value = assignment->GetValue();
-  TCodeEntity *targetType = target ? target->GetResolvedType(true) : nullptr;
+  TCodeEntity *targetType = target ? GetReferenceType(target) : nullptr;
   if (target && value && value->GetTermCount() == 3 && IsEnumerationType(targetType)) {
-    auto *first = EntityAs<TReference>(value->GetTerm(0));
+    TCodeEntity *term = value->GetTerm(0);
+    auto *first = EntityAs<TReference>(term);
+    if (auto *inner = EntityAs<TExpression>(term); inner && inner->GetUnaryOperator() == TExpression::UnaryNone)
+      first = inner->GetSingleReference();
     auto *op = EntityAs<TOperator>(value->GetTerm(1));
     if (first && op && (op->GetCode() == 9 || op->GetCode() == 10) && ReferenceText(first) == ReferenceText(target)) {
       // A step of an enumeration: by one, or by the amount added.
@@ -344,6 +348,8 @@ void TPascalCodeGenerator::WriteAssignment(const std::string &indent, TStatement
       WriteReference(target);
       TCodeEntity *step = value->GetTerm(2);
       auto *one = EntityAs<TReference>(step);
+      if (auto *inner = EntityAs<TExpression>(step); inner && inner->GetUnaryOperator() == TExpression::UnaryNone)
+        one = inner->GetSingleReference();
       if (!(one && one->IsLiteral() && one->GetName() == "1" && !one->GetNext())) {
         Write(", ");
         WriteTerm(step);

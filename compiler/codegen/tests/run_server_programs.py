@@ -16,7 +16,7 @@ import tempfile
 
 def run(arguments, folder):
     done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                          errors='replace', timeout=300)
+                          encoding='latin-1', timeout=300)
     return done.returncode, done.stdout
 
 
@@ -57,14 +57,22 @@ def main():
                 source = os.path.join(programs, name)
                 native = os.path.join(scratch, 'fpc-' + stem)
                 os.makedirs(native)
-                code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
-                if code != 0:
-                    failures.append(f'{name}: fpc does not build it\n{output}')
-                    continue
-                code, expected = run([os.path.join(native, stem)], programs)
-                if code != 0:
-                    failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
-                    continue
+                # A program that is not Free Pascal as written (fpc's
+                # reserved words as names, steps of enumerations) carries
+                # its expected output beside it.
+                expected_file = os.path.join(programs, stem + '.out')
+                if os.path.exists(expected_file):
+                    with open(expected_file, encoding='latin-1', newline='') as text:
+                        expected = text.read()
+                else:
+                    code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
+                    if code != 0:
+                        failures.append(f'{name}: fpc does not build it\n{output}')
+                        continue
+                    code, expected = run([os.path.join(native, stem)], programs)
+                    if code != 0:
+                        failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
+                        continue
                 target = os.path.join(scratch, 'pas-' + stem)
                 code, output = run([tool, 'pascal', source, '-o', target, '--compile'], programs)
                 if code != 0:
