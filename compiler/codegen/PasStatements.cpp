@@ -12,6 +12,7 @@
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,7 +45,10 @@ bool IsControlStatement(const TStatement *statement) {
          statement->Is<TWith>() || statement->Is<TTryStatement>();
 }
 
-bool IsVariantType(TCodeEntity *type) { return EntityAs<TVariantType>(BaseType(type)) != nullptr; }
+bool IsVariantType(TCodeEntity *type) {
+  TTypeDeclaration *base = BaseType(type);
+  return base && (base->Is<TVariantType>() || TTypeChecker::IsVariant(base));
+}
 
 bool IsEnumerationType(TCodeEntity *type) { return EntityAs<TEnumeratedTypeDeclaration>(BaseType(type)) != nullptr; }
 

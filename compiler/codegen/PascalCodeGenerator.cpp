@@ -11,6 +11,7 @@
 #include "compiler/model/DeclarationNames.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "foundation/SystemNames.h"
@@ -106,6 +107,9 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     unit->ForEach([&](TCodeEntity *entity) {
       auto *reference = EntityAs<TReference>(entity);
       auto *declaration = reference ? EntityAs<TDeclaration>(reference->GetDeclaration()) : nullptr;
+      // Variant values need fpc's variant manager (and Null).
+      if (declaration && TTypeChecker::IsVariant(declaration) && !Contains(modules, "variants"))
+        modules.push_back("variants");
       if (!declaration || !declaration->IsExternal() || declaration->Is<TUnit>())
         return;
       const std::string module = declaration->GetExternalName();

@@ -218,6 +218,12 @@ int Run(TOptions &options) {
         pascal.OutputFolder = options.OutputFolder;
         pascal.VappType = options.VappType;
         pascal.FrameworkFolder = framework + "/server";
+        // Every unit was read from its source in this run: each is written
+        // again when its text differs from its file.
+        const TNamedEntityList *units = programme->GetUnits();
+        for (int32_t i = 0; i < EntityListCount(units); ++i)
+          if (auto *unit = EntityAs<TUnit>(units->GetItem(i)))
+            unit->SetChanged(true);
         mainProgram = codegen::GeneratePascal(programme, pascal).MainProgram;
       } else if (sink.Errors == 0)
         codegen::GenerateJavaScript(programme,

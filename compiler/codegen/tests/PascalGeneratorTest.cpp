@@ -1,0 +1,323 @@
+// The server generator: the line layout, the text of declarations and
+// statements on small programmes, files written only when they change, and
+// the errors of what cannot be generated.
+#include "GeneratorFixture.h"
+
+#include "compiler/codegen/PascalCodeGenerator.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bravel::compiler::codegen::test {
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The lines from the first that equals first, as many as expected has.
+std::vector<std::string> LinesFrom(const std::string &text, const std::string &first, size_t count) {
+  const std::vector<std::string> lines = Lines(text);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == first)
+      return std::vector<std::string>(lines.begin() + long(i), lines.begin() + long(std::min(lines.size(), i + count)));
+  return {};
+}
+
+} // namespace
+
+class PascalGenerator : public GeneratorFixture {
+protected:
+  // Loads and binds the project's server programme from the sources added,
+  // generates it into the build folder and answers the failure's text (empty
+  // on success); located errors are added to errors.
+  std::string Build(const std::string &project, TPascalGenerationOptions options = {},
+                    std::vector<std::string> *errors = nullptr) {
+    TFixtureProject folderProject(FFolder, project, true);
+    folderProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+    if (options.OutputFolder.empty())
+      options.OutputFolder = BuildFolder();
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks(project), &symbols);
+    SetOpenSemanticMap(&map);
+    TFixtureSink sink;
+    TFixtureServices services(sink);
+    binder::SetBinderServices(&services);
+    std::string failure;
+    EXPECT_TRUE(map.BeginTransaction(TTransactionKind::Write));
+    {
+      TDiagnosticSinkScope scope(&sink);
+      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+      programme->SetProject(&folderProject);
+      {
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        TUnit *projectUnit = programme->GetProjectUnit();
+        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+        loader.ParseUnit(projectUnit);
+        loader.LoadUsedUnits(true);
+      }
+      binder::TProgrammeBinder binder(programme);
+      binder.Bind(true);
+      EXPECT_TRUE(sink.Errors.empty()) << (sink.Errors.empty() ? "" : sink.Errors.front());
+      // Read from source in this run, as a compilation marks what it parsed.
+      for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
+        if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
+          unit->SetChanged(FChanged);
+      try {
+        FResult = GeneratePascal(programme, options);
+      } catch (const TBravelError &error) {
+        failure = error.GetText();
+      }
+      programme->SetProject(nullptr);
+    }
+    TSemanticMap::EndTransaction();
+    binder::SetBinderServices(nullptr);
+    SetOpenSemanticMap(nullptr);
+    if (errors)
+      *errors = sink.Errors;
+    return failure;
+  }
+
+  std::string BuildFolder() const { return FFolder + "/_build"; }
+  std::string File(const std::string &name) const { return rtl::ReadFileBytes(BuildFolder() + "/" + name); }
+
+  TPascalGenerationResult FResult;
+  bool FChanged = true;
+};
+
+// Line layout ----------------------------------------------------------------
+
+TEST(PascalLayout, LongTextsBreakAfterBracketsAndCommasAndEveryPieceEndsItsLine) {
+  TPascalGenerationOptions options;
+  TPascalCodeGenerator generator(nullptr, options);
+  generator.SetLineBreaking(true);
+  std::string call = "Call(";
+  for (int i = 0; call.size() < 440; ++i)
+    call += "Argument" + std::to_string(i) + ",";
+  call += "Last)";
+  ASSERT_GE(call.size(), 440u);
+  generator.Write(call);
+  const std::string text = generator.Output();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::vector<std::string> lines = Lines(text);
+  lines.pop_back(); // after the last line end
+  ASSERT_GE(lines.size(), 3u);
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    joined += lines[i];
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(lines[i].size(), 200u) << i;
+      EXPECT_TRUE(std::string("(),").find(lines[i].back()) != std::string::npos) << lines[i];
+    } else {
+      EXPECT_LT(lines[i].size(), 200u);
+    }
+  }
+  EXPECT_EQ(joined, call);
+}
+
+TEST(PascalLayout, IndentAddsAndRemovesUnits) {
+  TPascalGenerationOptions options;
+  TPascalCodeGenerator generator(nullptr, options);
+  EXPECT_EQ(generator.Indent("  ", 2), "      ");
+  EXPECT_EQ(generator.Indent("      ", -2), "  ");
+  EXPECT_EQ(generator.Indent(" x", -1), " x");
+  EXPECT_EQ(generator.Indent("", -3), "");
+}
+
+TEST(PascalLayout, ReservedWordsAreEscaped) {
+  const struct {
+    const char *Name;
+    const char *Written;
+  } Cases[] = {{"operator", "&operator"}, {"Object", "&Object"}, {"LABEL", "&LABEL"},
+               {"Value", "Value"},        {"Self", "Self"},       {"Result", "Result"}};
+  for (const auto &c : Cases)
+    EXPECT_EQ(PascalIdentifier(c.Name), c.Written) << c.Name;
+}
+
+// Declarations and statements -------------------------------------------------
+
+TEST_F(PascalGenerator, GoldenTextsOfDeclarationsAndStatements) {
+  const std::string long400(400, 'x');
+  AddSource("Golden", "program Golden;\n"
+                      "uses Second;\n"
+                      "type TStep = (sA, sB, sC, sD);\n"
+                      "  TBase = class\n"
+                      "  published\n"
+                      "    Name: string;\n"
+                      "  public\n"
+                      "    procedure Run; virtual;\n"
+                      "  private\n"
+                      "    FCount: Integer;\n"
+                      "  end;\n"
+                      "  TCallback = procedure(Value: Integer); stdcall;\n"
+                      "procedure TBase.Run;\nbegin\nend;\n"
+                      "var S: TStep; N: Integer; V: Variant; T: string;\n"
+                      "begin\n"
+                      "  S := S + 1;\n  S := S - 1;\n  S := S + 2;\n"
+                      "  V := nil;\n"
+                      "  if N < 0 then N := 1 else if N = 0 then N := 2 else N := 3;\n"
+                      "  case N of 1: N := 5; 2..4: N := 6; end;\n"
+                      "  T := '" + long400 + "';\n"
+                      "  Show(N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, "
+                      "N, N, N, N, N, N, N, N, N, N, '" + std::string(120, 'y') + "');\n"
+                      "end.\n");
+  AddSource("Second", "unit Second;\ninterface\n"
+                      "const A = 1; B = 2;\n"
+                      "type TR = record X: Integer; end;\n"
+                      "var G: Integer;\n"
+                      "procedure Show(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, "
+                      "a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, "
+                      "a36, a37, a38: Integer; const Text: string);\n"
+                      "implementation\n"
+                      "procedure Later; begin end;\n"
+                      "procedure Show(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, "
+                      "a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, "
+                      "a36, a37, a38: Integer; const Text: string);\nbegin Later; end;\n"
+                      "const Z = 3;\n"
+                      "end.\n");
+  ASSERT_EQ(Build("Golden"), "");
+  const std::string unit = File("_second.pas");
+  // Interface: Const once, a blank line, Type, a blank line, Var.
+  EXPECT_EQ(LinesFrom(unit, "Const", 9), (std::vector<std::string>{"Const", "A = 1;", "B = 2;", "", "Type",
+                                                                     "TR= Record", "  X : Integer;", "End;", ""}));
+  EXPECT_NE(unit.find("\r\nVar\r\nG : Integer;\r\n"), std::string::npos);
+  // Implementation: constants first, then routines in source order.
+  const size_t z = unit.find("Z = 3;"), later = unit.find("Procedure Later;"), show = unit.rfind("Procedure Show(");
+  ASSERT_NE(z, std::string::npos);
+  EXPECT_LT(z, later);
+  EXPECT_LT(later, show);
+  // An empty body still has a statement.
+  EXPECT_EQ(LinesFrom(unit, "Procedure Later;", 4), (std::vector<std::string>{"Procedure Later;", "Begin", "  ;", "End;"}));
+
+  const std::string main = File("golden.pas");
+  EXPECT_NE(main.find("  Inc(S);\r\n  Dec(S);\r\n  Inc(S, 2);\r\n"), std::string::npos) << main;
+  EXPECT_NE(main.find("  V:=Null;"), std::string::npos);
+  // Published without a persistent ancestor is public; a field after a
+  // method of the same visibility repeats the keyword.
+  EXPECT_EQ(LinesFrom(main, "TBase= Class(TObject)", 7),
+            (std::vector<std::string>{"TBase= Class(TObject)", "Public", "  Name : String;", "Public",
+                                      "  Procedure Run; virtual;", "Private", "  FCount : Integer;"}));
+  EXPECT_NE(main.find("{%StdCall+}TCallback= Procedure(Value : Integer); stdcall;{%StdCall-}"), std::string::npos)
+      << main;
+  // if-else-if keeps every If at its level; a case without else still has
+  // its Else.
+  EXPECT_EQ(LinesFrom(main, "  If N < 0 Then", 17),
+            (std::vector<std::string>{"  If N < 0 Then", "  Begin", "    N:=1;", "  End", "  Else", "  If N = 0 Then",
+                                      "  Begin", "    N:=2;", "  End", "  Else", "    N:=3;", "  Case N Of", "    1:",
+                                      "    Begin", "      N:=5;", "    End;", "    2..4:"}));
+  EXPECT_NE(main.find("    End;\r\n  Else\r\n  End;\r\n"), std::string::npos);
+  // A 400-character literal in three pieces, the first two ending "'+".
+  std::vector<std::string> lines = Lines(main);
+  auto at = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("  T:=", 0) == 0; });
+  ASSERT_NE(at, lines.end());
+  // The literal would pass the line's end: it starts the next line.
+  EXPECT_EQ(*at, "  T:=");
+  ++at;
+  EXPECT_EQ(at->substr(at->size() - 2), "'+");
+  EXPECT_EQ((at + 1)->substr((at + 1)->size() - 2), "'+");
+  EXPECT_EQ((at + 2)->back(), ';');
+  EXPECT_EQ(std::count(at->begin(), at->end(), 'x') + std::count((at + 1)->begin(), (at + 1)->end(), 'x') +
+                std::count((at + 2)->begin(), (at + 2)->end(), 'x'),
+            400);
+  // A literal that would pass the line's end starts a new line.
+  auto split = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("'yyy") == 0; });
+  ASSERT_NE(split, lines.end());
+  EXPECT_EQ(*split, "'" + std::string(120, 'y') + "');");
+}
+
+TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWithTheirHeapAndThreads) {
+  AddSource("Main", "program Main;\nuses Alpha, Beta;\nbegin\n  WriteLn(IntToStr(AlphaValue + BetaValue));\nend.\n");
+  AddSource("Alpha", "unit Alpha;\ninterface\nfunction AlphaValue: Integer;\nimplementation\n"
+                     "function AlphaValue: Integer; begin Result := 1; end;\nend.\n");
+  AddSource("Beta", "unit Beta;\ninterface\nuses Alpha;\nfunction BetaValue: Integer;\nimplementation\n"
+                    "function BetaValue: Integer; begin Result := AlphaValue + 1; end;\nend.\n");
+  TPascalGenerationOptions options;
+  options.VappType = 3;
+  ASSERT_EQ(Build("Main", options), "");
+  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 6),
+            (std::vector<std::string>{"Uses", "  cmem,", "  cthreads,", "  _alpha,", "  _beta,", "  sysutils;"}));
+  EXPECT_EQ(LinesFrom(File("_beta.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha;"}));
+  ASSERT_EQ(Build("Main"), "");
+  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha,"}));
+}
+
+// Files ---------------------------------------------------------------------
+
+TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
+  AddSource("Algo", "program Algo;\nuses One, Two;\nbegin\n  WriteLn(OneValue + TwoValue);\nend.\n");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 1; end;\nend.\n");
+  AddSource("Two", "unit Two;\ninterface\nfunction TwoValue: Integer;\nimplementation\n"
+                   "function TwoValue: Integer; begin Result := 2; end;\nend.\n");
+  ASSERT_EQ(Build("Algo"), "");
+  EXPECT_EQ(FResult.Written.size(), 3u);
+  ASSERT_EQ(Build("Algo"), "");
+  ASSERT_EQ(FResult.Written.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(FResult.Written[0]).filename(), "algo.pas");
+  std::filesystem::remove(BuildFolder() + "/_two.pas");
+  ASSERT_EQ(Build("Algo"), "");
+  ASSERT_EQ(FResult.Written.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(FResult.Written[0]).filename(), "_two.pas");
+  EXPECT_EQ(FResult.Files.size(), 3u);
+  // Units that did not change and have their files are not even generated.
+  FChanged = false;
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 5; end;\nend.\n");
+  ASSERT_EQ(Build("Algo"), "");
+  EXPECT_EQ(FResult.Written.size(), 1u);
+  EXPECT_NE(File("_one.pas").find("Result:=1;"), std::string::npos);
+}
+
+TEST_F(PascalGenerator, AnUnwritableFileFailsTheRunAndKeepsTheEarlierFile) {
+  AddSource("Keep", "program Keep;\nuses Part;\nbegin\n  WriteLn(PartValue);\nend.\n");
+  AddSource("Part", "unit Part;\ninterface\nfunction PartValue: Integer;\nimplementation\n"
+                    "function PartValue: Integer; begin Result := 1; end;\nend.\n");
+  ASSERT_EQ(Build("Keep"), "");
+  const std::string before = File("_part.pas");
+  AddSource("Part", "unit Part;\ninterface\nfunction PartValue: Integer;\nimplementation\n"
+                    "function PartValue: Integer; begin Result := 2; end;\nend.\n");
+  // The disk is full when the new text is written.
+  rtl::SetSaveFaultHook([](std::string_view step) { return step == "write"; }, ENOSPC);
+  const std::string failure = Build("Keep");
+  rtl::SetSaveFaultHook(nullptr);
+  EXPECT_NE(failure.find("_part.pas"), std::string::npos) << failure;
+  EXPECT_EQ(File("_part.pas"), before);
+}
+
+TEST_F(PascalGenerator, WhatServerCodeCannotHoldIsALocatedError) {
+  const struct {
+    const char *Source;
+    const char *Message;
+  } Cases[] = {
+      {"program Bad;\ntype IThing = interface\n  procedure Run;\nend;\nbegin\nend.\n",
+       "Interface type \"IThing\" cannot be used in server code"},
+      {"program Bad;\nuses Part;\nbegin\nend.\n", "Interface type \"IPart\" cannot be used in server code"},
+  };
+  for (const auto &c : Cases) {
+    AddSource("Bad", c.Source);
+    AddSource("Part", "unit Part;\ninterface\ntype IPart = interface\n  function Size: Integer;\nend;\n"
+                      "procedure Use(P: IPart);\nimplementation\nprocedure Use(P: IPart);\nbegin\nend;\nend.\n");
+    std::vector<std::string> errors;
+    const std::string failure = Build("Bad", {}, &errors);
+    EXPECT_NE(failure.find(c.Message), std::string::npos) << failure;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.Message), std::string::npos) << errors[0];
+  }
+}
+
+} // namespace bravel::compiler::codegen::test
