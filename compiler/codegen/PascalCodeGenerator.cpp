@@ -129,12 +129,15 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
       continue;
     add(target->GetTargetName(false, false));
   }
-  if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux") && FOptions.VappType == 3) {
-    // A serving program: the threads unit first, the C heap before it.
+  if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
+    // The framework's units run threads of their own: the thread driver
+    // comes first in every program, and a serving program puts the C heap
+    // before it.
     std::erase(names, std::string("cthreads"));
     std::erase(names, std::string("cmem"));
     names.push_back("cthreads");
-    names.push_back("cmem");
+    if (FOptions.VappType == 3)
+      names.push_back("cmem");
   }
   return names;
 }
@@ -293,10 +296,14 @@ TPascalGenerationResult TPascalCodeGenerator::Run() {
   for (TUnit *unit : units)
     if (NeedsGeneration(unit))
       pending.push_back(unit);
-  if (!pending.empty()) {
+  {
     MarkSerialisableTypes();
     FMode = TMode::ListUnits;
-    for (TUnit *unit : pending) {
+    // The main program is written on every run: its lists are looked at
+    // on every run too.
+    std::vector<TUnit *> listed = pending;
+    listed.push_back(programme->GetProjectUnit());
+    for (TUnit *unit : listed) {
       CheckStop();
       std::vector<TDynaListTypeDeclaration *> lists;
       unit->ForEach([&](TCodeEntity *entity) {

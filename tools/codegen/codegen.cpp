@@ -2,12 +2,14 @@
 // or the Object Pascal units of its server programme.
 //
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
-//   codegen pascal PATH -o DIR [--compile] [--vapp-type N] [--framework DIR]
+//   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //
 // For pascal, PATH may also be a project file (.bvp): its folder is loaded
 // and its name is the project's. DIR is the build folder; files whose
 // contents did not change keep their time stamps. --compile then builds the
-// main program there with fpc (-Mdelphi -gw2) and passes on its exit code.
+// main program there with fpc (-Mdelphi -gw2, the framework's server units,
+// and the run-time library's folder from --library) and passes on its exit
+// code.
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
 // written; otherwise every script goes into DIR. Exit code 1 on errors, 2
@@ -55,6 +57,7 @@ struct TOptions {
   bool Pascal = false;
   bool Compile = false;
   int32_t VappType = 0;
+  std::string LibraryFolder;
 };
 
 class TGenerationProject final : public loaders::TFolderProject {
@@ -133,7 +136,7 @@ std::string FrameworkRoot(const TOptions &options) {
 
 int Usage() {
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]\n"
-               "       codegen pascal PATH -o DIR [--compile] [--vapp-type N] [--framework DIR]\n";
+               "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]\n";
   return ExitUsage;
 }
 
@@ -153,6 +156,8 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Generation.ServerSide = true;
     else if (argument == "--compile" && options.Pascal)
       options.Compile = true;
+    else if (argument == "--library" && options.Pascal && i + 1 < argc)
+      options.LibraryFolder = argv[++i];
     else if (argument == "--vapp-type" && options.Pascal && i + 1 < argc)
       options.VappType = std::atoi(argv[++i]);
     else if (argument == "--framework" && i + 1 < argc)
@@ -206,6 +211,7 @@ int Run(TOptions &options) {
   binder::SetBinderServices(&services);
   TMemorySink scripts;
   std::string mainProgram;
+  const std::string frameworkServer = framework + "/server";
   int result = ExitClean;
   if (map.BeginTransaction(TTransactionKind::Write)) {
     try {
@@ -248,9 +254,14 @@ int Run(TOptions &options) {
   if (options.Pascal) {
     if (!options.Compile)
       return ExitClean;
-    const foundation::TProcessResult compiled = foundation::RunProcess(
-        "fpc", {"-Mdelphi", "-gw2", "-FU" + options.OutputFolder, "-FE" + options.OutputFolder, mainProgram},
-        options.OutputFolder, false);
+    std::vector<std::string> arguments{"-Mdelphi", "-gw2", "-Fu" + frameworkServer, "-FU" + options.OutputFolder,
+                                       "-FE" + options.OutputFolder};
+    if (!options.LibraryFolder.empty()) {
+      arguments.push_back("-Fl" + options.LibraryFolder);
+      arguments.push_back("-k-rpath=" + options.LibraryFolder);
+    }
+    arguments.push_back(mainProgram);
+    const foundation::TProcessResult compiled = foundation::RunProcess("fpc", arguments, options.OutputFolder, false);
     if (compiled.Error != 0) {
       std::cerr << "codegen: fpc cannot be started\n";
       return ExitErrors;

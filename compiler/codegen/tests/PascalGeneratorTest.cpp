@@ -253,7 +253,7 @@ TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWith
             (std::vector<std::string>{"Uses", "  cmem,", "  cthreads,", "  _alpha,", "  _beta,", "  sysutils;"}));
   EXPECT_EQ(LinesFrom(File("_beta.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha;"}));
   ASSERT_EQ(Build("Main"), "");
-  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha,"}));
+  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 3), (std::vector<std::string>{"Uses", "  cthreads,", "  _alpha,"}));
 }
 
 // Files ---------------------------------------------------------------------

@@ -29,13 +29,61 @@ def is_program(path):
     return False
 
 
+def stamps(folder):
+    """Identity and time of each .pas file: a rewrite (a new file renamed over
+    the old one) changes both."""
+    result = {}
+    for name in os.listdir(folder):
+        if name.endswith('.pas'):
+            info = os.stat(os.path.join(folder, name))
+            result[name] = (info.st_ino, info.st_mtime_ns)
+    return result
+
+
+def incremental(tool, project):
+    """A second build rewrites only the main program; a deleted unit file is
+    written again, alone."""
+    failures = []
+    folder = os.path.dirname(os.path.abspath(project))
+    main_file = os.path.splitext(os.path.basename(project))[0].lower() + '.pas'
+    with tempfile.TemporaryDirectory() as scratch:
+        target = os.path.join(scratch, 'build')
+        code, output = run([tool, 'pascal', project, '-o', target], folder)
+        if code != 0:
+            return [f'the first build fails\n{output}']
+        first = stamps(target)
+        units = sorted(n for n in first if n != main_file)
+        if not units:
+            return ['the project has no units']
+        code, output = run([tool, 'pascal', project, '-o', target], folder)
+        second = stamps(target)
+        rewritten = sorted(n for n in second if first.get(n) != second[n])
+        if code != 0 or rewritten != [main_file]:
+            failures.append(f'a build without changes rewrites {rewritten}\n{output}')
+        os.remove(os.path.join(target, units[0]))
+        code, output = run([tool, 'pascal', project, '-o', target], folder)
+        third = stamps(target)
+        rewritten = sorted(n for n in third if second.get(n) != third[n])
+        if code != 0 or rewritten != sorted([main_file, units[0]]):
+            failures.append(f'after deleting {units[0]} a build rewrites {rewritten}\n{output}')
+    return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--fpc', default='')
     parser.add_argument('--tool', required=True)
-    parser.add_argument('--programs', action='append', required=True)
+    parser.add_argument('--programs', action='append', default=[])
     parser.add_argument('--only', default='', help='one program name')
+    parser.add_argument('--framework', default='', help='the server framework folder')
+    parser.add_argument('--library', default='', help='the folder of the run-time library')
+    parser.add_argument('--incremental', default='', help='a project whose rebuilds are checked instead')
     options = parser.parse_args()
+    if options.incremental:
+        failures = incremental(os.path.abspath(options.tool), os.path.abspath(options.incremental))
+        for failure in failures:
+            print('FAIL ' + failure)
+        return 1 if failures else 0
     fpc = options.fpc or shutil.which('fpc')
     if not fpc or not os.path.exists(fpc):
         print('fpc is not installed: skipped')
@@ -74,10 +122,18 @@ def main():
                         failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
                         continue
                 target = os.path.join(scratch, 'pas-' + stem)
-                code, output = run([tool, 'pascal', source, '-o', target, '--compile'], programs)
+                extra = ['--library', os.path.abspath(options.library)] if options.library else []
+                code, output = run([tool, 'pascal', source, '-o', target, '--compile'] + extra, programs)
                 if code != 0:
                     failures.append(f'{name}: generating or building fails (exit {code})\n{output}')
                     continue
+                # Typed list units are built on their own against the
+                # framework's units.
+                for unit in sorted(f for f in os.listdir(target) if f.endswith('listunit.pas')):
+                    code, output = run([fpc, '-Mdelphi', '-Fu' + os.path.abspath(options.framework), '-FU' + target,
+                                        os.path.join(target, unit)], target)
+                    if code != 0:
+                        failures.append(f'{name}: fpc does not build {unit}\n{output}')
                 built = [f for f in os.listdir(target)
                          if os.path.isfile(os.path.join(target, f)) and os.access(os.path.join(target, f), os.X_OK)
                          and '.' not in f]

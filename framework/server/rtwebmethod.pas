@@ -1,0 +1,219 @@
+{ Web methods and the helpers that generated server code calls: the
+  web-method base class that a generated entry routine creates, runs and
+  frees, and the conversions between JSON values and Pascal values used by
+  generated serialisation code and typed lists. }
+unit rtwebmethod;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, DateUtils, fpjson, rtserial;
+
+type
+  { The JSON array type generated code names. }
+  TJSONList = TJSONArray;
+
+  { Base of the web methods: the published members are the parameters, set
+    before DoExecute and read back after it. Server is what the request
+    arrived through. }
+  TWebMethod = class(TSerializable)
+  private
+    FServer: TObject;
+  public
+    constructor Create(AServer: TObject); reintroduce; virtual;
+    procedure DoExecute; virtual;
+    property Server: TObject read FServer;
+  end;
+
+  TWebMethodClass = class of TWebMethod;
+
+{ A new instance of AClass through its virtual constructor (nil for nil). }
+function _AutoConstruct(AClass: TClass): Pointer;
+
+function JSONObjectToInteger(J: TJSONData): Integer;
+function JSONObjectToString(J: TJSONData): string;
+function JSONObjectToChar(J: TJSONData): Char;
+function JSONObjectToBoolean(J: TJSONData): Boolean;
+function JSONObjectToDouble(J: TJSONData): Double;
+function JSONObjectToDateTime(J: TJSONData): TDateTime;
+function JSONObjectToDate(J: TJSONData): TDateTime;
+function JSONObjectToTime(J: TJSONData): TDateTime;
+function DateTimeToJSONString(Value: TDateTime): string;
+function DateToJSONString(Value: TDateTime): string;
+function TimeToJSONString(Value: TDateTime): string;
+{ The object's fields as a JSON object; a null value for nil. }
+function CreateJSONObject(Obj: TObject): TJSONData;
+function CreateJSONStrings(Strings: TStrings): TJSONData;
+function CreateJSONList(List: TAbstractList): TJSONData;
+procedure ReadJSONObject(J: TJSONObject; Obj: TObject);
+procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
+procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
+
+implementation
+
+constructor TWebMethod.Create(AServer: TObject);
+begin
+  inherited Create;
+  FServer := AServer;
+end;
+
+procedure TWebMethod.DoExecute;
+begin
+end;
+
+function _AutoConstruct(AClass: TClass): Pointer;
+begin
+  if AClass = nil then
+    Result := nil
+  else
+    Result := CreateInstance(AClass);
+end;
+
+function IsNull(J: TJSONData): Boolean;
+begin
+  Result := (J = nil) or (J.JSONType = jtNull);
+end;
+
+function JSONObjectToInteger(J: TJSONData): Integer;
+begin
+  if IsNull(J) then Result := 0 else Result := J.AsInteger;
+end;
+
+function JSONObjectToString(J: TJSONData): string;
+begin
+  if IsNull(J) then Result := '' else Result := J.AsString;
+end;
+
+function JSONObjectToChar(J: TJSONData): Char;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := #0 else Result := S[1];
+end;
+
+function JSONObjectToBoolean(J: TJSONData): Boolean;
+begin
+  if IsNull(J) then Result := False else Result := J.AsBoolean;
+end;
+
+function JSONObjectToDouble(J: TJSONData): Double;
+begin
+  if IsNull(J) then Result := 0 else Result := J.AsFloat;
+end;
+
+function JSONObjectToDateTime(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then
+    Result := 0
+  else
+    Result := ScanDateTime('yyyy"-"mm"-"dd"T"hh":"nn":"ss', S);
+end;
+
+function JSONObjectToDate(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := 0 else Result := ScanDateTime('yyyy"-"mm"-"dd', S);
+end;
+
+function JSONObjectToTime(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := 0 else Result := ScanDateTime('hh":"nn":"ss', S);
+end;
+
+function DateTimeToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('yyyy"-"mm"-"dd"T"hh":"nn":"ss', Value);
+end;
+
+function DateToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('yyyy"-"mm"-"dd', Value);
+end;
+
+function TimeToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('hh":"nn":"ss', Value);
+end;
+
+function CreateJSONObject(Obj: TObject): TJSONData;
+var
+  J: TJSONObject;
+begin
+  if not (Obj is TSerializable) then
+    Exit(TJSONNull.Create);
+  J := TJSONObject.Create;
+  TSerializable(Obj).SerializeJSON(J);
+  Result := J;
+end;
+
+function CreateJSONStrings(Strings: TStrings): TJSONData;
+var
+  A: TJSONArray;
+  I: Integer;
+begin
+  if Strings = nil then
+    Exit(TJSONNull.Create);
+  A := TJSONArray.Create;
+  for I := 0 to Strings.Count - 1 do
+    A.Add(Strings[I]);
+  Result := A;
+end;
+
+function CreateJSONList(List: TAbstractList): TJSONData;
+var
+  A: TJSONArray;
+  I: Integer;
+begin
+  if List = nil then
+    Exit(TJSONNull.Create);
+  A := TJSONArray.Create;
+  for I := 0 to List.Count - 1 do
+    List.SerializeItemJSON(I, A);
+  Result := A;
+end;
+
+procedure ReadJSONObject(J: TJSONObject; Obj: TObject);
+begin
+  if (J <> nil) and (Obj is TSerializable) then
+    TSerializable(Obj).DeSerializeJSON(J);
+end;
+
+procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
+var
+  I: Integer;
+begin
+  if (J = nil) or (Strings = nil) then
+    Exit;
+  Strings.Clear;
+  for I := 0 to J.Count - 1 do
+    Strings.Add(J.Strings[I]);
+end;
+
+procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
+var
+  I, Index: Integer;
+begin
+  if (J = nil) or (List = nil) then
+    Exit;
+  List.Clear;
+  for I := 0 to J.Count - 1 do
+  begin
+    Index := List.AddNewItem;
+    { The element itself is handed over; the typed list reads it through
+      TJSONData's own value operations, whatever its JSON type. }
+    List.DeSerializeItemJSON(Index, TJSONObject(J.Items[I]));
+  end;
+end;
+
+end.
