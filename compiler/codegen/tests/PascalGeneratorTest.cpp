@@ -76,7 +76,8 @@ protected:
       // Read from source in this run, as a compilation marks what it parsed.
       for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
         if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
-          unit->SetChanged(FChanged);
+          unit->SetChanged(FChangedOnly.empty() ? FChanged
+                                                : std::count(FChangedOnly.begin(), FChangedOnly.end(), unit->GetName()) > 0);
       try {
         FResult = GeneratePascal(programme, options);
       } catch (const TBravelError &error) {
@@ -97,6 +98,8 @@ protected:
 
   TPascalGenerationResult FResult;
   bool FChanged = true;
+  // When not empty, only the units of these names count as changed.
+  std::vector<std::string> FChangedOnly;
 };
 
 // Line layout ----------------------------------------------------------------
@@ -254,6 +257,79 @@ TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWith
   EXPECT_EQ(LinesFrom(File("_beta.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha;"}));
   ASSERT_EQ(Build("Main"), "");
   EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 3), (std::vector<std::string>{"Uses", "  cthreads,", "  _alpha,"}));
+}
+
+// Typed list units --------------------------------------------------------------
+
+TEST_F(PascalGenerator, ListUnitsFillTheTemplateByElementKind) {
+  AddSource("Lists", "program Lists;\nuses Kinds;\ntype TA = List of Integer; TB = List of TKind; TC = List of TPt;\n"
+                     "  TD = List of TThing; TE = List of Integer;\nbegin\nend.\n");
+  AddSource("Kinds", "unit Kinds;\ninterface\ntype TKind = (kOne, kTwo);\n  TPt = record X: Integer; Name: string; end;\n"
+                     "  TThing = class(TSerializable) public Size: Integer; end;\nimplementation\nend.\n");
+  TPascalGenerationOptions options;
+  options.FrameworkFolder = std::string(BRAVEL_SOURCE_DIR) + "/framework/server";
+  ASSERT_EQ(Build("Lists", options), "");
+  // One unit per element type.
+  const std::vector<std::string> names = {"_integerlistunit.pas", "_tkindlistunit.pas", "_tptlistunit.pas",
+                                          "_tthinglistunit.pas"};
+  for (const std::string &name : names)
+    EXPECT_TRUE(std::filesystem::exists(BuildFolder() + "/" + name)) << name;
+  const std::string integers = File("_integerlistunit.pas"), kinds = File("_tkindlistunit.pas"),
+                    points = File("_tptlistunit.pas"), things = File("_tthinglistunit.pas");
+  const struct {
+    const std::string *Text;
+    const char *Part;
+  } Cases[] = {
+      {&integers, "Unit _IntegerListUnit;"},
+      {&integers, "_IntegerList = Class(TAbstractList)"},
+      {&integers, "  Count := Count + 1;"},
+      {&integers, "MemberClass := Nil;"},
+      {&integers, "   Serializer.WriteInteger(Name,Items[Index]);"},
+      {&integers, "Begin\r\n    Serializer.ReadInteger(Name,fList[Index]);"},
+      {&integers, "  SysUtils, Classes, TypInfo, fpjson, rtserial,  rtwebmethod;"},
+      {&integers, "    Result:=False;\r\n    If Item1 <> Item2 Then Exit;\r\n    Result:=True;"},
+      {&kinds, "Serializer.WriteString(Name, TypInfo.GetEnumName(TypeInfo(TKind), Ord(FList[Index])));"},
+      {&kinds, "fList[Index] := TKind(TypInfo.GetEnumValue(TypeInfo(TKind), _S));"},
+      {&kinds, "rtserial, _kinds, rtwebmethod;"},
+      {&points, "_NullMember :TPt=(X:-1; Name:'')"},
+      {&points, "    If Item1.X <> Item2.X Then Exit;\r\n    If Item1.Name <> Item2.Name Then Exit;"},
+      {&things, "If MemberClass <> Nil Then Add(TThing(_AutoConstruct(MemberClass))) Else Add(_AutoConstruct(TThing));"},
+      {&things, "MemberClass := TThing;"},
+      {&things, "If FreeOnClear And (MemberClass <> Nil) Then For i := 0 To Count - 1 Do TObject(Items[i]).Free;"},
+      {&things, "If TObject(Items[Index]) Is TSerializable Then TSerializable(Items[Index]).Serialize(Serializer);"},
+  };
+  for (const auto &c : Cases)
+    EXPECT_NE(c.Text->find(c.Part), std::string::npos) << c.Part;
+  for (const std::string &name : names)
+    for (const char *placeholder : {"$UNITNAME", "$NULLMEMBER", "$LISTMEMBER", "$MEMBERTYPEUNIT", "$SORTFUNCTIONTYPE",
+                                    "$CREATENEWITEM", "$LISTNAME", "$SERIALIZEITEM", "$DESERIALIZEITEM", "$MEMBERCLASS",
+                                    "$CLEARITEMS", "$COMPARISON"})
+      EXPECT_EQ(File(name).find(placeholder), std::string::npos) << name << " " << placeholder;
+
+  // A list unit is written again when its element's unit changed, and
+  // only then.
+  FChangedOnly = {"Lists"};
+  ASSERT_EQ(Build("Lists", options), "");
+  for (const std::string &written : FResult.Written)
+    EXPECT_EQ(written.find("listunit"), std::string::npos) << written;
+  AddSource("Kinds", "unit Kinds;\ninterface\ntype TKind = (kOne, kTwo);\n  TPt = record X: Integer; Name: string; Y: Integer; end;\n"
+                     "  TThing = class(TSerializable) public Size: Integer; end;\nimplementation\nend.\n");
+  FChangedOnly = {"Kinds"};
+  ASSERT_EQ(Build("Lists", options), "");
+  std::vector<std::string> written;
+  for (const std::string &file : FResult.Written)
+    written.push_back(std::filesystem::path(file).filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"_kinds.pas", "_tptlistunit.pas", "lists.pas"}));
+}
+
+TEST_F(PascalGenerator, AMissingListTemplateFailsTheRun) {
+  AddSource("Lists", "program Lists;\ntype TA = List of Integer;\nbegin\nend.\n");
+  TPascalGenerationOptions options;
+  options.FrameworkFolder = FFolder + "/nowhere";
+  const std::string failure = Build("Lists", options);
+  EXPECT_NE(failure.find("File '" + FFolder + "/nowhere/ListTemplate.tem' not found"), std::string::npos) << failure;
+  EXPECT_FALSE(std::filesystem::exists(BuildFolder() + "/lists.pas"));
 }
 
 // Files ---------------------------------------------------------------------
