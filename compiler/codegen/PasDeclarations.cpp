@@ -526,6 +526,7 @@ void TPascalCodeGenerator::WriteClass(const std::string &indent, TClassDeclarati
       NewLine();
     }
   }
+  WriteSerialisationDeclarations(inner, type);
   Write(indent + "End;");
   NewLine();
   NewLine();

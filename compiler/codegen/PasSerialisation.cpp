@@ -10,6 +10,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "compiler/model/DeclarationNames.h"
 #include "compiler/model/SerialiserFragments.h"
 #include "compiler/model/TypeChecker.h"
 #include "foundation/SystemNames.h"
@@ -24,11 +25,282 @@ namespace bravel::compiler::codegen {
 
 using namespace model;
 
-void TPascalCodeGenerator::MarkSerialisableTypes() {}
+namespace {
 
-void TPascalCodeGenerator::MarkType(TTypeDeclaration *) {}
+bool HasMethod(const TClassDeclaration *type, std::string_view name) {
+  const TNamedEntityList *methods = type->GetMethods();
+  for (int32_t i = 0; i < EntityListCount(methods); ++i)
+    if (const auto *method = EntityAs<TDeclaration>(methods->GetItem(i)); method && rtl::SameText(method->GetName(), name))
+      return true;
+  return false;
+}
 
-void TPascalCodeGenerator::WriteSerialisation(TUnit *) {}
+// The fields that serialisation writes: in field order, resolved, neither
+// private nor protected.
+std::vector<TField *> SerialisedFields(const TClassDeclaration *type) {
+  std::vector<TField *> fields;
+  const TNamedEntityList *list = type->GetFields();
+  for (int32_t i = 0; i < EntityListCount(list); ++i) {
+    auto *field = EntityAs<TField>(list->GetItem(i));
+    if (!field || field->GetVisibility() == 1 || field->GetVisibility() == 3 || !DeclaredType(field))
+      continue;
+    fields.push_back(field);
+  }
+  return fields;
+}
+
+bool IsEnumerationValue(const TTypeDeclaration *type) {
+  return type && type->Is<TEnumeratedTypeDeclaration>() && !TTypeChecker::IsBoolean(type);
+}
+
+std::string EnumTableName(const TTypeDeclaration *type) {
+  return foundation::MakeSystemName(type->GetTargetName(false, false) + "_EnumValues", false, -1);
+}
+
+} // namespace
+
+void TPascalCodeGenerator::MarkSerialisableTypes() {
+  FSerializableMarks.clear();
+  FWebMethodMarks.clear();
+  TProgramme *programme = Programme();
+  std::vector<TUnit *> units;
+  const TNamedEntityList *list = programme->GetUnits();
+  for (int32_t i = 0; i < EntityListCount(list); ++i)
+    if (auto *unit = EntityAs<TUnit>(list->GetItem(i)))
+      units.push_back(unit);
+  units.push_back(programme->GetProjectUnit());
+  for (TUnit *unit : units) {
+    TBlock *block = unit->GetBlock();
+    const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+    for (int32_t i = 0; i < EntityListCount(types); ++i) {
+      auto *type = EntityAs<TClassDeclaration>(types->GetItem(i));
+      if (!type || !type->IsWebMethod() || type->IsWSAbstract())
+        continue;
+      FSerializableMarks.insert(type);
+      FSerializableMarks.insert(unit);
+      if (!type->IsExternal()) {
+        FWebMethodMarks.insert(type);
+        FWebMethodMarks.insert(unit);
+      }
+      for (int32_t k = 0; k < type->GetWebMethodParameterCount(); ++k)
+        if (TField *parameter = type->GetWebMethodParameter(k))
+          MarkType(DeclaredType(parameter));
+    }
+  }
+}
+
+void TPascalCodeGenerator::MarkType(TTypeDeclaration *type) {
+  type = BaseType(type);
+  if (!type || FSerializableMarks.count(type))
+    return;
+  TUnit *unit = type->GetUnit();
+  auto mark = [&] {
+    FSerializableMarks.insert(type);
+    if (unit)
+      FSerializableMarks.insert(unit);
+  };
+  if (type->Is<TEnumeratedTypeDeclaration>()) {
+    if (!TTypeChecker::IsBoolean(type))
+      FSerializableMarks.insert(type);
+    return;
+  }
+  if (auto *list = EntityAs<TDynaListTypeDeclaration>(type)) {
+    TTypeDeclaration *element = BaseType(list->GetElementType());
+    if (element && rtl::SameText(element->GetName(), "tobject"))
+      return;
+    mark();
+    MarkType(element);
+    return;
+  }
+  if (auto *array = EntityAs<TArrayTypeDeclaration>(type)) {
+    if (TTypeChecker::IsString(array))
+      return;
+    mark();
+    MarkType(BaseType(array->GetElementType()));
+    return;
+  }
+  if (auto *record = EntityAs<TRecordDeclaration>(type)) {
+    mark();
+    if (TRecordFieldSection *section = record->GetFieldSection())
+      for (int32_t i = 0; i < EntityListCount(section->GetFields()); ++i)
+        if (auto *field = EntityAs<TRecordField>(section->GetFields()->GetItem(i)))
+          MarkType(DeclaredType(field));
+    return;
+  }
+  if (auto *type2 = EntityAs<TClassDeclaration>(type)) {
+    if (type2->IsWebMethod() || !type2->GetParentClass())
+      return;
+    mark();
+    const TNamedEntityList *fields = type2->GetFields();
+    for (int32_t i = 0; i < EntityListCount(fields); ++i)
+      if (auto *field = EntityAs<TField>(fields->GetItem(i)); field && field->GetVisibility() != 1 && field->GetVisibility() != 3)
+        MarkType(DeclaredType(field));
+    MarkType(type2->GetParentClass());
+  }
+}
+
+bool TPascalCodeGenerator::IsSerialisedClass(TClassDeclaration *type) const {
+  if (!type || type->IsExternal() || !FSerializableMarks.count(type) || !type->IsOrDescendsFrom("tserializable"))
+    return false;
+  const TNamedEntityList *fields = type->GetFields();
+  for (int32_t i = 0; i < EntityListCount(fields); ++i)
+    if (auto *field = EntityAs<TField>(fields->GetItem(i)); field && field->GetVisibility() != 1)
+      return true;
+  return false;
+}
+
+bool TPascalCodeGenerator::UnitSerialises(TUnit *unit) const {
+  if (FWebMethodMarks.count(unit))
+    return true;
+  TBlock *block = unit->GetBlock();
+  const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(types); ++i)
+    if (IsSerialisedClass(EntityAs<TClassDeclaration>(types->GetItem(i))))
+      return true;
+  return false;
+}
+
+void TPascalCodeGenerator::WriteSerialisationDeclarations(const std::string &indent, TClassDeclaration *type) {
+  if (FMode != TMode::UnitCode || !IsSerialisedClass(type))
+    return;
+  const bool record = type->IsOrDescendsFrom("TDBRecord");
+  const std::pair<const char *, const char *> methods[] = {
+      {"serialize", "Procedure Serialize(Serializer : TSerializer); Override;"},
+      {"deserialize", "Procedure DeSerialize(Serializer : TSerializer); Override;"},
+      {record ? "SerializeFieldsJSON" : "serializejson",
+       record ? "Procedure SerializeFieldsJSON(JSONObject : TJSONObject); Override;"
+              : "Procedure SerializeJSON(JSONObject : TJSONObject); Override;"},
+      {record ? "DeSerializeFieldsJSON" : "deserializejson",
+       record ? "Procedure DeSerializeFieldsJSON(JSONObject : TJSONObject); Override;"
+              : "Procedure DeSerializeJSON(JSONObject : TJSONObject); Override;"},
+  };
+  bool any = false;
+  for (const auto &[name, text] : methods) {
+    if (HasMethod(type, name))
+      continue;
+    if (!any) {
+      // They override public methods: they are public too.
+      Write(Indent(indent, -1) + "Public");
+      NewLine();
+      any = true;
+    }
+    Write(indent + text);
+    NewLine();
+  }
+}
+
+void TPascalCodeGenerator::WriteSerialisation(TUnit *unit) {
+  TBlock *block = unit->GetBlock();
+  const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+  // Value tables of the marked enumerations.
+  bool constants = false;
+  for (int32_t i = 0; i < EntityListCount(types); ++i) {
+    auto *type = EntityAs<TEnumeratedTypeDeclaration>(types->GetItem(i));
+    if (!type || !FSerializableMarks.count(type) || TTypeChecker::IsBoolean(type))
+      continue;
+    const std::string name = EnumTableName(type);
+    if (EntityAs<TDeclaration>(block->GetConstants() ? block->GetConstants()->FindByName(name) : nullptr))
+      continue;
+    if (!constants) {
+      Write("Const");
+      NewLine();
+      constants = true;
+    }
+    Write(name + " = ");
+    NewLine();
+    const TNamedEntityList *values = type->GetValues();
+    for (int32_t k = 0; k < EntityListCount(values); ++k) {
+      const std::string value = MakeIdentifier(values->Item<TDeclaration>(k)->GetName());
+      Write("    '" + value + (k + 1 < values->GetCount() ? "|'+" : "';"));
+      NewLine();
+    }
+    NewLine();
+  }
+  for (int32_t i = 0; i < EntityListCount(types); ++i) {
+    auto *type = EntityAs<TClassDeclaration>(types->GetItem(i));
+    if (!IsSerialisedClass(type))
+      continue;
+    const std::string c = PascalIdentifier(type->GetTargetName(false, false));
+    const std::vector<TField *> fields = SerialisedFields(type);
+    const bool record = type->IsOrDescendsFrom("TDBRecord");
+    auto fieldName = [](TField *field) { return PascalIdentifier(field->GetTargetName(false, false)); };
+    auto wireName = [](TField *field) { return MakeIdentifier(field->GetName()); };
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool writing = pass == 0;
+      const char *method = writing ? "Serialize" : "DeSerialize";
+      if (HasMethod(type, method))
+        continue;
+      Write("Procedure " + c + "." + method + "(Serializer : TSerializer);");
+      NewLine();
+      bool enumerations = false;
+      for (TField *field : fields)
+        enumerations = enumerations || IsEnumerationValue(DeclaredType(field));
+      if (!writing && enumerations) {
+        // Enumerations are read as their ordinal numbers.
+        Write("Var");
+        NewLine();
+        Write("    _Ordinal : Integer;");
+        NewLine();
+      }
+      Write("Begin");
+      NewLine();
+      Write(std::string("    Inherited ") + method + "(Serializer);");
+      NewLine();
+      for (TField *field : fields) {
+        TTypeDeclaration *fieldType = DeclaredType(field);
+        const std::string operation =
+            writing ? GetSerializerWriteMethod(fieldType) : GetSerializerReadMethod(fieldType);
+        if (operation.empty())
+          continue;
+        const std::string f = fieldName(field), s = wireName(field);
+        if (IsEnumerationValue(fieldType)) {
+          if (writing) {
+            Write("    Serializer." + operation + "('" + s + "',Ord(" + f + ")," + EnumTableName(fieldType) + ");");
+          } else {
+            Write("    _Ordinal := Ord(" + f + ");");
+            NewLine();
+            Write("    Serializer." + operation + "('" + s + "',_Ordinal," + EnumTableName(fieldType) + ");");
+            NewLine();
+            Write("    " + f + " := " + PascalIdentifier(fieldType->GetTargetName(false, false)) + "(_Ordinal);");
+          }
+        } else {
+          Write("    Serializer." + operation + "('" + s + "'," + f + ");");
+        }
+        NewLine();
+      }
+      Write("End;");
+      NewLine();
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+      const bool writing = pass == 0;
+      const std::string method = std::string(writing ? "" : "De") + (record ? "SerializeFieldsJSON" : "SerializeJSON");
+      if (HasMethod(type, method))
+        continue;
+      Write("Procedure " + c + "." + method + "(JSONObject : TJSONObject);");
+      NewLine();
+      Write("Begin");
+      NewLine();
+      Write("    Inherited " + method + "(JSONObject);");
+      NewLine();
+      for (TField *field : fields) {
+        TTypeDeclaration *fieldType = DeclaredType(field);
+        if (!IsSerializableType(fieldType))
+          continue;
+        const std::string f = fieldName(field);
+        // A member that is missing or null reads as absent.
+        const std::string source = "JSONField(JSONObject, '" + DoubleSingleQuotes(field->GetName()) + "')";
+        if (writing)
+          Write("    JSONObject.Add('" + DoubleSingleQuotes(field->GetName()) + "', " +
+                (TTypeChecker::IsBoolean(fieldType) ? f : GetJSONWriteExpression(fieldType, f)) + ");");
+        else
+          Write("    " + GetJSONReadStatement(fieldType, f, source));
+        NewLine();
+      }
+      Write("End;");
+      NewLine();
+    }
+  }
+}
 
 void TPascalCodeGenerator::WriteWebMethodEntries(TUnit *) {}
 

@@ -11,6 +11,7 @@
 #include "compiler/model/DeclarationNames.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/ExpressionTyping.h"
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
@@ -119,6 +120,22 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     for (const std::string &module : modules)
       add(module);
   }
+  if (section == 1) {
+    // Typed list units of the list values the unit uses.
+    std::vector<std::string> lists;
+    unit->ForEach([&](TCodeEntity *entity) {
+      auto *reference = EntityAs<TReference>(entity);
+      auto *list = reference ? EntityAs<TDynaListTypeDeclaration>(BaseType(GetReferenceType(reference))) : nullptr;
+      TTypeDeclaration *element = list ? BaseType(list->GetElementType()) : nullptr;
+      if (element) {
+        const std::string name = foundation::MakeSystemName("_" + element->GetTargetName(false, false) + "ListUnit", false, -1);
+        if (!Contains(lists, name))
+          lists.push_back(name);
+      }
+    });
+    for (const std::string &name : lists)
+      add(name);
+  }
   const TNamedEntityList *used = unit->GetUsedUnits();
   for (int32_t i = EntityListCount(used) - 1; i >= 0; --i) {
     auto *entry = EntityAs<TUsedUnitReference>(used->GetItem(i));
@@ -129,6 +146,10 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
       continue;
     add(target->GetTargetName(false, false));
   }
+  // The framework units that generated serialisation code calls.
+  if (section != 1 && !unit->IsMainUnit() && UnitSerialises(unit))
+    for (const char *name : {"fpjson", "rtserial", "rtwebmethod"})
+      add(name);
   if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
     // The framework's units run threads of their own: the thread driver
     // comes first in every program, and a serving program puts the C heap

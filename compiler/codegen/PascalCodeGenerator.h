@@ -128,6 +128,11 @@ private:
   void CheckStop() const;
   void MarkSerialisableTypes();
   void MarkType(model::TTypeDeclaration *type);
+  // Marked, descends from TSerializable and has a field that is not
+  // private: the class gets the serialisation methods it lacks.
+  bool IsSerialisedClass(model::TClassDeclaration *type) const;
+  bool UnitSerialises(model::TUnit *unit) const;
+  void WriteSerialisationDeclarations(const std::string &indent, model::TClassDeclaration *type);
 
   // Declarations.
   void WriteBlock(const std::string &indent, model::TBlock *block, int section);
@@ -165,6 +170,11 @@ private:
   // C-style loop runs its increment first).
   std::vector<model::TStatement *> FLoops;
   TPascalGenerationResult FResult;
+  // The generator marks of this run: types reached from a web method's
+  // published members (and their units), and web-method classes with
+  // their units.
+  std::set<const model::TCodeEntity *> FSerializableMarks;
+  std::set<const model::TCodeEntity *> FWebMethodMarks;
 };
 
 } // namespace bravel::compiler::codegen

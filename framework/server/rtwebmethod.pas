@@ -9,29 +9,36 @@ unit rtwebmethod;
 interface
 
 uses
-  Classes, SysUtils, DateUtils, fpjson, rtserial;
+  Classes, SysUtils, DateUtils, fpjson, rtserial, rtserver;
 
 type
   { The JSON array type generated code names. }
   TJSONList = TJSONArray;
 
   { Base of the web methods: the published members are the parameters, set
-    before DoExecute and read back after it. Server is what the request
-    arrived through. }
-  TWebMethod = class(TSerializable)
+    before DoExecute and read back after it; Execute is the method's own
+    code. HTTPServer is what the request arrived through. }
+  WebMethod = class(TSerializable)
   private
-    FServer: TObject;
+    FHTTPServer: THttpServer;
   public
-    constructor Create(AServer: TObject); reintroduce; virtual;
+    constructor Create(AServer: THttpServer); reintroduce; overload; virtual;
+    procedure Execute; virtual;
     procedure DoExecute; virtual;
-    property Server: TObject read FServer;
+    property HTTPServer: THttpServer read FHTTPServer;
   end;
 
-  TWebMethodClass = class of TWebMethod;
+  WebMethodClass = class of WebMethod;
+
+{ Web methods by name, for the servers that dispatch requests to them. }
+procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
+function FindWebMethod(const Name: string): WebMethodClass;
 
 { A new instance of AClass through its virtual constructor (nil for nil). }
 function _AutoConstruct(AClass: TClass): Pointer;
 
+{ The member Name of J; nil when J has none or it is null. }
+function JSONField(J: TJSONObject; const Name: string): TJSONData;
 function JSONObjectToInteger(J: TJSONData): Integer;
 function JSONObjectToString(J: TJSONData): string;
 function JSONObjectToChar(J: TJSONData): Char;
@@ -53,14 +60,44 @@ procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
 
 implementation
 
-constructor TWebMethod.Create(AServer: TObject);
+var
+  WebMethods: TStringList = nil;
+
+constructor WebMethod.Create(AServer: THttpServer);
 begin
-  inherited Create;
-  FServer := AServer;
+  Create;
+  FHTTPServer := AServer;
 end;
 
-procedure TWebMethod.DoExecute;
+procedure WebMethod.Execute;
 begin
+end;
+
+procedure WebMethod.DoExecute;
+begin
+  Execute;
+end;
+
+procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
+begin
+  if WebMethods = nil then
+  begin
+    WebMethods := TStringList.Create;
+    WebMethods.CaseSensitive := False;
+  end;
+  WebMethods.AddObject(Name, TObject(AClass));
+end;
+
+function FindWebMethod(const Name: string): WebMethodClass;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if WebMethods = nil then
+    Exit;
+  I := WebMethods.IndexOf(Name);
+  if I >= 0 then
+    Result := WebMethodClass(WebMethods.Objects[I]);
 end;
 
 function _AutoConstruct(AClass: TClass): Pointer;
@@ -74,6 +111,15 @@ end;
 function IsNull(J: TJSONData): Boolean;
 begin
   Result := (J = nil) or (J.JSONType = jtNull);
+end;
+
+function JSONField(J: TJSONObject; const Name: string): TJSONData;
+begin
+  if J = nil then
+    Exit(nil);
+  Result := J.Find(Name);
+  if (Result <> nil) and (Result.JSONType = jtNull) then
+    Result := nil;
 end;
 
 function JSONObjectToInteger(J: TJSONData): Integer;
@@ -216,4 +262,6 @@ begin
   end;
 end;
 
+finalization
+  WebMethods.Free;
 end.

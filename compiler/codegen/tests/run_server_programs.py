@@ -69,6 +69,37 @@ def incremental(tool, project):
     return failures
 
 
+def graph(tool, fpc, folder, framework, library):
+    """The serialisation of the generated units: graphcheck writes an object
+    graph as XML and JSON and reads both back; the files must be well-formed."""
+    xmllint, jq = shutil.which('xmllint'), shutil.which('jq')
+    if not xmllint or not jq:
+        print('xmllint or jq is not installed: skipped')
+        return None
+    with tempfile.TemporaryDirectory() as scratch:
+        target = os.path.join(scratch, 'build')
+        code, output = run([tool, 'pascal', os.path.join(folder, 'Graph.pas'), '-o', target], folder)
+        if code != 0:
+            return [f'generating the graph units fails\n{output}']
+        arguments = [fpc, '-Mdelphi', '-Fu' + target, '-Fu' + framework, '-FU' + target, '-FE' + target]
+        if library:
+            arguments += ['-Fl' + library, '-k-rpath=' + library]
+        code, output = run(arguments + [os.path.join(folder, 'graphcheck.pas')], target)
+        if code != 0:
+            return [f'fpc does not build graphcheck over the generated units\n{output}']
+        code, output = run([os.path.join(target, 'graphcheck'), scratch], scratch)
+        if code != 0 or output != 'ok\n':
+            return [f'the graph does not read back (exit {code})\n{output}']
+        failures = []
+        code, output = run([xmllint, '--noout', os.path.join(scratch, 'graph.xml')], scratch)
+        if code != 0:
+            failures.append(f'graph.xml is not well-formed\n{output}')
+        code, output = run([jq, '.', os.path.join(scratch, 'graph.json')], scratch)
+        if code != 0:
+            failures.append(f'graph.json is not JSON\n{output}')
+        return failures
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--fpc', default='')
@@ -77,8 +108,21 @@ def main():
     parser.add_argument('--only', default='', help='one program name')
     parser.add_argument('--framework', default='', help='the server framework folder')
     parser.add_argument('--library', default='', help='the folder of the run-time library')
+    parser.add_argument('--graph', default='', help='the folder of the serialisation check instead')
     parser.add_argument('--incremental', default='', help='a project whose rebuilds are checked instead')
     options = parser.parse_args()
+    if options.graph:
+        fpc = options.fpc or shutil.which('fpc')
+        if not fpc:
+            print('fpc is not installed: skipped')
+            return 77
+        failures = graph(os.path.abspath(options.tool), fpc, os.path.abspath(options.graph),
+                         os.path.abspath(options.framework), os.path.abspath(options.library) if options.library else '')
+        if failures is None:
+            return 77
+        for failure in failures:
+            print('FAIL ' + failure)
+        return 1 if failures else 0
     if options.incremental:
         failures = incremental(os.path.abspath(options.tool), os.path.abspath(options.incremental))
         for failure in failures:
