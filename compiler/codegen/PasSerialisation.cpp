@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <utility>
 
 namespace bravel::compiler::codegen {
@@ -302,7 +303,204 @@ void TPascalCodeGenerator::WriteSerialisation(TUnit *unit) {
   }
 }
 
-void TPascalCodeGenerator::WriteWebMethodEntries(TUnit *) {}
+namespace {
+
+struct TParameter {
+  TField *Field;
+  TTypeDeclaration *Type;
+  std::string Name;     // the field's written name
+  std::string WireName; // identifier-safe published name
+  uint8_t Kind;         // 0 in, 1 in/out, 3 out
+  bool Header;
+};
+
+bool IsListType(const TTypeDeclaration *type) { return type && type->Is<TDynaListTypeDeclaration>(); }
+
+std::string ListClassName(const TTypeDeclaration *type) {
+  TTypeDeclaration *element = BaseType(static_cast<const TDynaListTypeDeclaration *>(type)->GetElementType());
+  return element ? foundation::MakeSystemName("_" + element->GetTargetName(false, false) + "List", false, -1)
+                 : std::string("TAbstractList");
+}
+
+std::string ParameterTypeText(const TTypeDeclaration *type) {
+  if (IsListType(type))
+    return ListClassName(type);
+  const std::string name = type->GetTargetName(false, false);
+  return type->IsExternal() ? name : PascalIdentifier(name);
+}
+
+} // namespace
+
+std::vector<TClassDeclaration *> WebMethodsOf(TUnit *unit, const std::set<const TCodeEntity *> &marks) {
+  std::vector<TClassDeclaration *> methods;
+  TBlock *block = unit->GetBlock();
+  const TNamedEntityList *types = block ? block->GetTypes() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(types); ++i)
+    if (auto *type = EntityAs<TClassDeclaration>(types->GetItem(i));
+        type && marks.count(type) && type->IsWebMethod() && !type->IsWSAbstract())
+      methods.push_back(type);
+  return methods;
+}
+
+void TPascalCodeGenerator::WriteWebMethodEntries(TUnit *unit) {
+  if (!FWebMethodMarks.count(unit))
+    return;
+  const std::vector<TClassDeclaration *> methods = WebMethodsOf(unit, FWebMethodMarks);
+  const std::string u = unit->GetTargetName(false, false);
+  auto line = [this](const std::string &text) {
+    Write(text);
+    NewLine();
+  };
+  NewLine();
+  line("Type");
+  line("_" + u + " = Class(TUnitStub)");
+  line("  published");
+  for (TClassDeclaration *method : methods)
+    line("    Procedure " + PascalIdentifier(method->GetTargetName(false, false)) + "_(Server : THTTPServer);");
+  line("End;");
+  NewLine();
+  for (int form = 0; form < 2; ++form) {
+    const bool soap = form == 0;
+    if (!soap)
+      NewLine();
+    for (TClassDeclaration *method : methods) {
+      const std::string c = PascalIdentifier(method->GetTargetName(false, false));
+      std::vector<TParameter> parameters;
+      for (int32_t k = 0; k < method->GetWebMethodParameterCount(); ++k)
+        if (TField *field = method->GetWebMethodParameter(k))
+          parameters.push_back({field, DeclaredType(field), PascalIdentifier(field->GetTargetName(false, false)),
+                                MakeIdentifier(field->GetName()), field->GetWSFieldKind(), field->IsWSHeader()});
+      if (soap)
+        line("Procedure _" + u + "." + c + "_(Server : THTTPServer);");
+      else
+        line("Function " + c + "_JSON(Server : TJSONServer) : TJSONObject;");
+      bool enumerations = false;
+      for (const TParameter &p : parameters)
+        enumerations = enumerations || IsEnumerationValue(p.Type);
+      if (!parameters.empty()) {
+        line("Var");
+        line("    i : Integer;");
+        if (soap && enumerations)
+          line("    _Ordinal : Integer;");
+        for (const TParameter &p : parameters)
+          if (p.Type)
+            line("    _" + p.Name + " : " + ParameterTypeText(p.Type) + ";");
+      }
+      line("Var");
+      line("    WS : " + c + ";");
+      line("Begin");
+      bool created = false;
+      for (const TParameter &p : parameters)
+        if (p.Type && (IsListType(p.Type) || p.Type->Is<TClassDeclaration>())) {
+          line("    _" + p.Name + " := " + ParameterTypeText(p.Type) + ".Create;");
+          created = true;
+        }
+      if (created)
+        NewLine();
+      line("    Try");
+      if (soap) {
+        for (int headers = 1; headers >= 0; --headers)
+          for (const TParameter &p : parameters) {
+            if (p.Kind == 3 || !p.Type || p.Header != (headers == 1))
+              continue;
+            const std::string read = GetSerializerReadMethod(p.Type);
+            if (read.empty())
+              continue;
+            const std::string serializer =
+                std::string("TSoapServer(Server).") + (p.Header ? "RequestHeaderSerializer" : "RequestSerializer");
+            if (IsEnumerationValue(p.Type)) {
+              line("        _Ordinal := Ord(_" + p.Name + ");");
+              line("        " + serializer + "." + read + "('" + p.WireName + "',_Ordinal," + EnumTableName(p.Type) + ");");
+              line("        _" + p.Name + " := " + ParameterTypeText(p.Type) + "(_Ordinal);");
+            } else {
+              line("        " + serializer + "." + read + "('" + p.WireName + "',_" + p.Name + ");");
+            }
+          }
+      } else {
+        for (const TParameter &p : parameters)
+          if (p.Kind != 3 && p.Type && IsSerializableType(p.Type))
+            line("        " + GetJSONReadStatement(p.Type, "_" + p.Name,
+                                                  "JSONField(TJSONServer(Server).JSONRequest, '" + p.WireName + "')"));
+      }
+      NewLine();
+      line("        WS := " + c + ".Create(Server);");
+      line("        Try");
+      for (const TParameter &p : parameters)
+        if (p.Type && !(p.Kind == 3 && !p.Type->Is<TClassDeclaration>() && !IsListType(p.Type)))
+          line("            WS." + p.Name + " := _" + p.Name + ";");
+      line("            WS.DoExecute;");
+      for (const TParameter &p : parameters)
+        if (p.Type && (p.Kind == 1 || p.Kind == 3))
+          line("            _" + p.Name + " := WS." + p.Name + ";");
+      line("        Finally");
+      line("            WS.Free;");
+      line("        End;");
+      NewLine();
+      if (soap) {
+        for (int headers = 1; headers >= 0; --headers)
+          for (const TParameter &p : parameters) {
+            if (!(p.Kind == 1 || p.Kind == 3) || !p.Type || p.Header != (headers == 1))
+              continue;
+            const std::string write = GetSerializerWriteMethod(p.Type);
+            if (write.empty())
+              continue;
+            const std::string serializer =
+                std::string("TSoapServer(Server).") + (p.Header ? "ResponseHeaderSerializer" : "ResponseSerializer");
+            if (IsEnumerationValue(p.Type))
+              line("        " + serializer + "." + write + "('" + p.WireName + "',Ord(_" + p.Name + ")," +
+                   EnumTableName(p.Type) + ");");
+            else
+              line("        " + serializer + "." + write + "('" + p.WireName + "',_" + p.Name + ");");
+          }
+      } else {
+        line("        Result := TJSONObject.Create;");
+        for (const TParameter &p : parameters)
+          if ((p.Kind == 1 || p.Kind == 3) && p.Type && IsSerializableType(p.Type))
+            line("        Result.Add('" + p.WireName + "'," +
+                 (TTypeChecker::IsBoolean(p.Type) ? "_" + p.Name : GetJSONWriteExpression(p.Type, "_" + p.Name)) + ");");
+      }
+      line("    Finally");
+      for (const TParameter &p : parameters) {
+        if (!p.Type)
+          continue;
+        if (IsListType(p.Type)) {
+          TTypeDeclaration *element = BaseType(static_cast<TDynaListTypeDeclaration *>(p.Type)->GetElementType());
+          if (element && element->Is<TClassDeclaration>()) {
+            line("        For i := 0 To _" + p.Name + ".Count - 1 Do");
+            line("            TObject(_" + p.Name + "[i]).Free;");
+          }
+          line("        _" + p.Name + ".Clear;");
+          line("        _" + p.Name + ".Free;");
+        } else if (p.Type->Is<TClassDeclaration>()) {
+          line("        _" + p.Name + ".Free;");
+        }
+      }
+      line("    End;");
+      line("End;");
+      NewLine();
+    }
+  }
+}
+
+void TPascalCodeGenerator::WriteWebMethodRegistration(TUnit *unit) {
+  if (!FWebMethodMarks.count(unit))
+    return;
+  const std::string u = unit->GetTargetName(false, false);
+  Write("    StubManager.RegisterUnitStub(_" + u + ".Create('" + MakeIdentifier(unit->GetName()) + "'));");
+  NewLine();
+  if (unit->GetItemKind() < 2) {
+    std::string n = u;
+    if (!n.empty() && n[0] == '_')
+      n.erase(0, 1);
+    Write("    DBProviderManager.RegisterProvider('" + n + "', " + n + "Provider);");
+    NewLine();
+  }
+  for (TClassDeclaration *method : WebMethodsOf(unit, FWebMethodMarks)) {
+    const std::string c = PascalIdentifier(method->GetTargetName(false, false));
+    Write("    JSONMethods.RegisterJSONWebMethod('" + method->GetTargetName(false, false) + "', " + c + "_JSON);");
+    NewLine();
+  }
+}
 
 namespace {
 

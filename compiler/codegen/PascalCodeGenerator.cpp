@@ -150,6 +150,8 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
   if (section != 1 && !unit->IsMainUnit() && UnitSerialises(unit))
     for (const char *name : {"fpjson", "rtserial", "rtwebmethod"})
       add(name);
+  if (section == 1 && FWebMethodMarks.count(unit))
+    add("rtserver");
   if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
     // The framework's units run threads of their own: the thread driver
     // comes first in every program, and a serving program puts the C heap
@@ -271,6 +273,7 @@ void TPascalCodeGenerator::WriteUnit(TUnit *unit) {
   Write("Initialization");
   NewLine();
   WriteStatements("", unit->GetInitialization());
+  WriteWebMethodRegistration(unit);
   if (TCompoundStatement *finalization = unit->GetFinalization();
       finalization && EntityListCount(finalization->GetStatements()) > 0) {
     Write("Finalization");

@@ -149,6 +149,7 @@ private:
   std::string TypeReferenceText(model::TReference *reference);
   void WriteSerialisation(model::TUnit *unit);
   void WriteWebMethodEntries(model::TUnit *unit);
+  void WriteWebMethodRegistration(model::TUnit *unit);
 
   // Statements and expressions.
   void WriteIf(const std::string &indent, model::TStatement *statement);

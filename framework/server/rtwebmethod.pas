@@ -30,6 +30,64 @@ type
 
   WebMethodClass = class of WebMethod;
 
+  { The servers of the two call forms: SOAP reads the parameters through
+    the request serializers and writes the results through the response
+    ones; JSON reads them from the request object. }
+  TSoapServer = class(THttpServer)
+  public
+    RequestSerializer: TSerializer;
+    RequestHeaderSerializer: TSerializer;
+    ResponseSerializer: TSerializer;
+    ResponseHeaderSerializer: TSerializer;
+  end;
+
+  TJSONServer = class(THttpServer)
+  public
+    JSONRequest: TJSONObject;
+  end;
+
+  { The entries of one unit's web methods: a published method per web
+    method, found by its name + "_". }
+  {$M+}
+  TUnitStub = class(TObject)
+  private
+    FName: string;
+  public
+    constructor Create(const AName: string);
+    property Name: string read FName;
+  end;
+  {$M-}
+
+  TUnitStubProc = procedure(Server: THttpServer) of object;
+
+  TStubManager = class(TObject)
+  private
+    FStubs: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Takes the stub over. }
+    procedure RegisterUnitStub(Stub: TUnitStub);
+    function FindUnitStub(const Name: string): TUnitStub;
+    { The SOAP entry of a web method of a unit; nil when there is none. }
+    function FindEntry(const AUnitName, AMethodName: string): TMethod;
+  end;
+
+  TJSONWebMethodEntry = function(Server: TJSONServer): TJSONObject;
+
+  TJSONMethods = class(TObject)
+  private
+    FNames: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
+    function Find(const Name: string): TJSONWebMethodEntry;
+  end;
+
+function StubManager: TStubManager;
+function JSONMethods: TJSONMethods;
+
 { Web methods by name, for the servers that dispatch requests to them. }
 procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
 function FindWebMethod(const Name: string): WebMethodClass;
@@ -62,6 +120,101 @@ implementation
 
 var
   WebMethods: TStringList = nil;
+  GStubManager: TStubManager = nil;
+  GJSONMethods: TJSONMethods = nil;
+
+function StubManager: TStubManager;
+begin
+  if GStubManager = nil then
+    GStubManager := TStubManager.Create;
+  Result := GStubManager;
+end;
+
+function JSONMethods: TJSONMethods;
+begin
+  if GJSONMethods = nil then
+    GJSONMethods := TJSONMethods.Create;
+  Result := GJSONMethods;
+end;
+
+constructor TUnitStub.Create(const AName: string);
+begin
+  inherited Create;
+  FName := AName;
+end;
+
+constructor TStubManager.Create;
+begin
+  inherited Create;
+  FStubs := TStringList.Create;
+  FStubs.CaseSensitive := False;
+  FStubs.OwnsObjects := True;
+end;
+
+destructor TStubManager.Destroy;
+begin
+  FStubs.Free;
+  inherited Destroy;
+end;
+
+procedure TStubManager.RegisterUnitStub(Stub: TUnitStub);
+begin
+  FStubs.AddObject(Stub.Name, Stub);
+end;
+
+function TStubManager.FindUnitStub(const Name: string): TUnitStub;
+var
+  I: Integer;
+begin
+  I := FStubs.IndexOf(Name);
+  if I < 0 then
+    Result := nil
+  else
+    Result := TUnitStub(FStubs.Objects[I]);
+end;
+
+function TStubManager.FindEntry(const AUnitName, AMethodName: string): TMethod;
+var
+  Stub: TUnitStub;
+begin
+  Result.Code := nil;
+  Result.Data := nil;
+  Stub := FindUnitStub(AUnitName);
+  if Stub = nil then
+    Exit;
+  Result.Code := Stub.MethodAddress(AMethodName + '_');
+  if Result.Code <> nil then
+    Result.Data := Stub;
+end;
+
+constructor TJSONMethods.Create;
+begin
+  inherited Create;
+  FNames := TStringList.Create;
+  FNames.CaseSensitive := False;
+end;
+
+destructor TJSONMethods.Destroy;
+begin
+  FNames.Free;
+  inherited Destroy;
+end;
+
+procedure TJSONMethods.RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
+begin
+  FNames.AddObject(Name, TObject(Pointer(Entry)));
+end;
+
+function TJSONMethods.Find(const Name: string): TJSONWebMethodEntry;
+var
+  I: Integer;
+begin
+  I := FNames.IndexOf(Name);
+  if I < 0 then
+    Result := nil
+  else
+    Result := TJSONWebMethodEntry(Pointer(FNames.Objects[I]));
+end;
 
 constructor WebMethod.Create(AServer: THttpServer);
 begin
@@ -264,4 +417,6 @@ end;
 
 finalization
   WebMethods.Free;
+  GStubManager.Free;
+  GJSONMethods.Free;
 end.

@@ -332,6 +332,49 @@ TEST_F(PascalGenerator, AMissingListTemplateFailsTheRun) {
   EXPECT_FALSE(std::filesystem::exists(BuildFolder() + "/lists.pas"));
 }
 
+// Serialisation and web-method entries ---------------------------------------
+
+TEST_F(PascalGenerator, WebMethodEntriesAndSerialisationMethods) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod;\n"
+                   "type TLevel = (A, B, C);\n"
+                   "  TOwn = class(TSerializable)\n  public\n    Size: Integer;\n    Level: TLevel;\n"
+                   "    procedure Serialize(S: TSerializer); override;\n  end;\n"
+                   "  TPing = class(WebMethod)\n  end;\n"
+                   "  TAsk = class(WebMethod)\n  public\n"
+                   "    Own: TOwn; ['WSPublished=true'];\n"
+                   "    Answer: Integer; ['WSPublished=true', 'WSFieldKind=OUT'];\n  end;\n"
+                   "implementation\nprocedure TOwn.Serialize(S: TSerializer);\nbegin\nend;\nend.\n");
+  ASSERT_EQ(Build("Calls"), "");
+  const std::string unit = File("_api.pas");
+  // The value table reads A|B|C.
+  EXPECT_NE(unit.find("TLevel_EnumValues = \r\n    'A|'+\r\n    'B|'+\r\n    'C';\r\n"), std::string::npos) << unit;
+  // A method the class declares itself is neither declared nor written again.
+  EXPECT_EQ(unit.find("Procedure TOwn.Serialize(Serializer"), std::string::npos) << unit;
+  EXPECT_EQ(GeneratorFixture::Occurrences(unit, "  Procedure Serialize(Serializer : TSerializer); Override;"), 1);
+  EXPECT_NE(unit.find("Procedure TOwn.DeSerialize(Serializer : TSerializer);"), std::string::npos);
+  EXPECT_NE(unit.find("    Serializer.ReadEnum('Level',_Ordinal,TLevel_EnumValues);\r\n    Level := TLevel(_Ordinal);"),
+            std::string::npos);
+  EXPECT_NE(unit.find("    JSONObject.Add('Level', Ord(Level));"), std::string::npos);
+  // A web method without parameters still runs in its frame.
+  EXPECT_NE(unit.find("Procedure __Api.TPing_(Server : THTTPServer);\r\nVar\r\n    WS : TPing;\r\nBegin\r\n    Try\r\n"
+                      "\r\n        WS := TPing.Create(Server);\r\n        Try\r\n            WS.DoExecute;"),
+            std::string::npos)
+      << unit;
+  // An out parameter of a simple type is not read nor handed in, but
+  // answered.
+  EXPECT_EQ(unit.find("'Answer',_Answer);\r\n\r\n        WS :="), std::string::npos);
+  EXPECT_EQ(unit.find("WS.Answer := _Answer;"), std::string::npos);
+  EXPECT_NE(unit.find("            _Answer := WS.Answer;"), std::string::npos);
+  EXPECT_NE(unit.find("        TSoapServer(Server).ResponseSerializer.WriteInteger('Answer',_Answer);"), std::string::npos);
+  EXPECT_NE(unit.find("        Result.Add('Answer',_Answer);"), std::string::npos);
+  EXPECT_NE(unit.find("    StubManager.RegisterUnitStub(__Api.Create('Api'));\r\n"
+                      "    JSONMethods.RegisterJSONWebMethod('TPing', TPing_JSON);\r\n"
+                      "    JSONMethods.RegisterJSONWebMethod('TAsk', TAsk_JSON);"),
+            std::string::npos)
+      << unit;
+}
+
 // Files ---------------------------------------------------------------------
 
 TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {

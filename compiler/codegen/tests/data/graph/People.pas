@@ -28,7 +28,8 @@ type
   TFindPerson = class(WebMethod)
   public
     Who: TPerson; ['WSPublished=true'];
-    Count: Integer; ['WSPublished=true'];
+    Count: Integer; ['WSPublished=true', 'WSFieldKind=IN/OUT'];
+    Colour: TColour; ['WSPublished=true', 'WSFieldKind=OUT'];
     procedure Execute; override;
   end;
 
@@ -37,6 +38,7 @@ implementation
 procedure TFindPerson.Execute;
 begin
   Count := Count + 1;
+  Colour := cGreen;
 end;
 
 end.

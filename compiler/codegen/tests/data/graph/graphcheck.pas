@@ -7,7 +7,7 @@ program graphcheck;
 {$mode delphi}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, fpjson, jsonparser, rtserial, rtxml, _people, _taddresslistunit;
+  cthreads, Classes, SysUtils, fpjson, jsonparser, rtserial, rtxml, rtwebmethod, _people, _taddresslistunit;
 
 function MakeAddress(const Street: string; Number: Integer): TAddress;
 begin
@@ -80,6 +80,26 @@ begin
   end;
 end;
 
+{ The web method through its JSON entry: the request's values in, the
+  in/out and out values back. }
+function CallThroughJSON: string;
+var
+  Server: TJSONServer;
+  Answer: TJSONObject;
+  Entry: TJSONWebMethodEntry;
+begin
+  Server := TJSONServer.Create(nil, nil);
+  Server.JSONRequest := TJSONObject(GetJSON('{"Count": 4, "Who": {"Name": "Bo"}, "Colour": 0}'));
+  Entry := JSONMethods.Find('TFindPerson');
+  if not Assigned(Entry) then
+    Exit('no JSON entry');
+  Answer := Entry(Server);
+  Result := Answer.AsJSON;
+  Answer.Free;
+  Server.JSONRequest.Free;
+  Server.Free;
+end;
+
 var
   A, B, C: TPerson;
   Doc, Doc2: TXMLDocument;
@@ -116,6 +136,17 @@ begin
     if Differences(A, C) <> '' then
     begin
       WriteLn('json: ', Differences(A, C));
+      Failed := True;
+    end;
+    Text := CallThroughJSON;
+    if Text <> '{ "Count" : 5, "Colour" : 1 }' then
+    begin
+      WriteLn('web method: ', Text);
+      Failed := True;
+    end;
+    if StubManager.FindEntry('People', 'TFindPerson').Code = nil then
+    begin
+      WriteLn('web method: no SOAP entry');
       Failed := True;
     end;
     if not Failed then
