@@ -402,6 +402,31 @@ TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
   EXPECT_NE(File("_one.pas").find("Result:=1;"), std::string::npos);
 }
 
+TEST_F(PascalGenerator, AStopRequestEndsTheRunAndAnItemOpenWithChangesIsWrittenAgain) {
+  AddSource("Algo", "program Algo;\nuses One;\nbegin\n  WriteLn(OneValue);\nend.\n");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 1; end;\nend.\n");
+  TPascalGenerationOptions options;
+  options.StopRequested = [] { return true; };
+  EXPECT_NE(Build("Algo", options), "");
+  EXPECT_FALSE(std::filesystem::exists(BuildFolder() + "/_one.pas"));
+  ASSERT_EQ(Build("Algo"), "");
+  // Unchanged, its file there, but open in an editor with changes.
+  FChanged = false;
+  std::filesystem::remove(BuildFolder() + "/algo.pas");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 3; end;\nend.\n");
+  TPascalGenerationOptions open;
+  std::vector<std::string> asked;
+  open.IsOpenWithChanges = [&asked](const std::string &name) {
+    asked.push_back(name);
+    return name == "One";
+  };
+  ASSERT_EQ(Build("Algo", open), "");
+  EXPECT_NE(File("_one.pas").find("Result:=3;"), std::string::npos);
+  EXPECT_EQ(asked, std::vector<std::string>{"One"});
+}
+
 TEST_F(PascalGenerator, AnUnwritableFileFailsTheRunAndKeepsTheEarlierFile) {
   AddSource("Keep", "program Keep;\nuses Part;\nbegin\n  WriteLn(PartValue);\nend.\n");
   AddSource("Part", "unit Part;\ninterface\nfunction PartValue: Integer;\nimplementation\n"
