@@ -81,6 +81,20 @@ uint8_t MemberVisibility(const TDeclaration *member) {
   return 0;
 }
 
+// The body gives Self a new value.
+bool AssignsSelf(TFunctionHeader *header) {
+  TFunctionBody *body = header->GetBody();
+  if (!body)
+    return false;
+  bool assigns = false;
+  body->ForEach([&assigns](TCodeEntity *entity) {
+    if (auto *assignment = EntityAs<TAssignment>(entity))
+      if (TReference *target = assignment->GetTarget(); target && target->IsSelf() && !target->GetNext())
+        assigns = true;
+  });
+  return assigns;
+}
+
 } // namespace
 
 // Type texts
@@ -178,6 +192,23 @@ void TPascalCodeGenerator::WriteBlock(const std::string &indent, TBlock *block, 
     else if (auto *header = EntityAs<TFunctionHeader>(declaration))
       WriteRoutine(indent, header, pending);
     previous = declaration;
+  }
+  // Value-type methods that declare themselves in the implementation are
+  // routines of the unit: their headers go into the interface.
+  if (section == 0 && block->IsUnitBlock() && !block->IsMainUnitBlock()) {
+    const TNamedEntityList *routines = block->GetFunctions();
+    bool any = false;
+    for (int32_t i = 0; i < EntityListCount(routines); ++i) {
+      auto *header = EntityAs<TFunctionHeader>(routines->GetItem(i));
+      if (!header || !ValueMethodOwner(header) || header->IsSeparateImplementation() || !Live(header))
+        continue;
+      if (!any && previous)
+        NewLine();
+      any = true;
+      FHeadsOnly = true;
+      WriteRoutine(indent, header, pending);
+      FHeadsOnly = false;
+    }
   }
 }
 
@@ -556,16 +587,16 @@ std::string TPascalCodeGenerator::Directives(TFunctionHeader *header) const {
   return list;
 }
 
-void TPascalCodeGenerator::WriteParameters(TFunctionHeader *header) {
+void TPascalCodeGenerator::WriteParameters(TFunctionHeader *header, const std::string &first) {
   const TNamedEntityList *parameters = header->GetParameters();
-  if (EntityListCount(parameters) == 0)
+  if (EntityListCount(parameters) == 0 && first.empty())
     return;
-  Write("(");
-  for (int32_t i = 0; i < parameters->GetCount(); ++i) {
+  Write("(" + first);
+  for (int32_t i = 0; i < EntityListCount(parameters); ++i) {
     auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i));
     if (!parameter)
       continue;
-    if (i > 0)
+    if (i > 0 || !first.empty())
       Write("; ");
     switch (parameter->GetParameterMode()) {
     case TFunctionParameter::ModeVar:
@@ -609,6 +640,10 @@ void TPascalCodeGenerator::WriteOneRoutine(const std::string &indent, TFunctionH
   if (!Live(header) || (header->IsExternal() && FMode != TMode::SourcePrinting))
     return;
   MarkStartLine(header);
+  // A method of a record or another value type becomes a routine that
+  // takes its receiver first.
+  TTypeDeclaration *valueOwner = ValueMethodOwner(header);
+  const bool headOnly = FHeadsOnly || header->IsDeclarationOnly() || !header->GetBody();
   std::string text = indent;
   if (header->IsMethod() && header->IsClassMethod())
     text += "Class ";
@@ -627,36 +662,62 @@ void TPascalCodeGenerator::WriteOneRoutine(const std::string &indent, TFunctionH
     break;
   }
   text += " ";
-  if (header->OwnsBody() && header->GetOwnerReference()) {
-    auto *owner = EntityAs<TDeclaration>(header->GetOwnerReference()->GetDeclaration());
-    text += (owner ? NameOf(owner) : header->GetOwnerReference()->GetName()) + ".";
+  std::string receiver;
+  if (valueOwner) {
+    Write(text + ValueMethodName(header));
+    if (!header->IsClassMethod()) {
+      const std::string type = NameOf(valueOwner);
+      receiver = (valueOwner->Is<TRecordDeclaration>() || AssignsSelf(header) ? "Var __self : " : "__self : ") + type;
+    }
+  } else {
+    if (header->OwnsBody() && header->GetOwnerReference()) {
+      auto *owner = EntityAs<TDeclaration>(header->GetOwnerReference()->GetDeclaration());
+      text += (owner ? NameOf(owner) : header->GetOwnerReference()->GetName()) + ".";
+    }
+    Write(text + NameOf(header));
   }
-  Write(text + NameOf(header));
-  WriteParameters(header);
+  WriteParameters(header, receiver);
   if (header->GetFunctionKind() == TFunctionKind::Function)
     Write(" : " + TypeText(header) + ";");
   else
     Write(";");
-  if (!header->IsSeparateImplementation() || header->IsDeclarationOnly()) {
+  if (!header->IsSeparateImplementation() || header->IsDeclarationOnly() || FHeadsOnly) {
     const std::string list = Directives(header);
     if (!list.empty())
       Write(" " + list + ";");
   }
   NewLine();
-  if (header->IsDeclarationOnly() || !header->GetBody())
+  if (headOnly)
     return;
   TBlock *block = header->GetBody()->GetBlock();
+  if (valueOwner)
+    ++FValueMethodDepth;
   WriteBlock(Indent(indent, 1), block, 2);
   Write(indent + "Begin");
   MarkStartLine(header->GetBody());
   NewLine();
   TCompoundStatement *statements = block ? block->GetBody() : nullptr;
+  // A record's fields are reached through the receiver.
+  const bool wrapped = valueOwner && !header->IsClassMethod() && valueOwner->Is<TRecordDeclaration>();
+  const std::string inner = Indent(indent, wrapped ? 2 : 1);
+  if (wrapped) {
+    Write(Indent(indent, 1) + "With __self Do");
+    NewLine();
+    Write(Indent(indent, 1) + "Begin");
+    NewLine();
+  }
   if (!statements || EntityListCount(statements->GetStatements()) == 0) {
-    Write(Indent(indent, 1) + ";");
+    Write(inner + ";");
     NewLine();
   } else {
-    WriteStatements(Indent(indent, 1), statements);
+    WriteStatements(inner, statements);
   }
+  if (wrapped) {
+    Write(Indent(indent, 1) + "End;");
+    NewLine();
+  }
+  if (valueOwner)
+    --FValueMethodDepth;
   Write(indent + "End;");
   NewLine();
   NewLine();

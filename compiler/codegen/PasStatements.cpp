@@ -15,6 +15,7 @@
 #include "compiler/model/TypeChecker.h"
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/SystemNames.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -200,8 +201,16 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
     auto *with = static_cast<TWith *>(statement);
     const TCodeEntityList *objects = with->GetExpressions();
     for (int32_t i = 0; i < EntityListCount(objects); ++i) {
+      auto *object = objects->Item<TExpression>(i);
+      // A value of another type (an enumeration, ...) only lends its
+      // methods, whose calls carry it as their receiver: fpc takes no
+      // with over it.
+      TTypeDeclaration *type = object ? BaseType(object->GetResultType()) : nullptr;
+      if (type && !type->Is<TRecordDeclaration>() && !type->Is<TClassDeclaration>() &&
+          !type->Is<TPointerTypeDeclaration>() && !type->Is<TInterfaceDeclaration>())
+        continue;
       Write(indent + "With ");
-      WriteExpression(objects->Item<TExpression>(i));
+      WriteExpression(object);
       Write(" Do");
       NewLine();
     }
@@ -523,6 +532,78 @@ void TPascalCodeGenerator::WriteArguments(TReference *part) {
   Write(")");
 }
 
+TTypeDeclaration *ValueMethodOwner(const TFunctionHeader *header) {
+  if (!header)
+    return nullptr;
+  TReference *owner = header->GetOwnerReference();
+  if (!owner || header->IsMethod())
+    return nullptr;
+  TTypeDeclaration *type = BaseType(ResolvedTypeOf(owner));
+  if (!type || type->Is<TClassDeclaration>() || type->Is<TInterfaceDeclaration>())
+    return nullptr;
+  return type;
+}
+
+std::string ValueMethodName(const TFunctionHeader *header) {
+  TTypeDeclaration *owner = ValueMethodOwner(header);
+  const std::string type = owner ? owner->GetTargetName(false, false) : std::string();
+  return foundation::MakeSystemName(std::string(header->IsClassMethod() ? "___" : "__") + type + "_" + header->GetName(),
+                                    false, -1);
+}
+
+std::string TPascalCodeGenerator::ChainText(TReference *start, TReference *end) {
+  // The chain from start up to (not including) end, cut there for the
+  // moment.
+  TReference *before = end ? end->GetPrevious() : nullptr;
+  const int32_t next = before ? before->GetNextRaw() : 0;
+  if (before)
+    before->SetNextRaw(0);
+  std::string text = ReferenceText(start);
+  if (before)
+    before->SetNextRaw(next);
+  return text;
+}
+
+bool TPascalCodeGenerator::WriteValueMethodCall(TReference *chain) {
+  if (FMode == TMode::SourcePrinting)
+    return false;
+  // The last part of the chain that calls a value-type method.
+  TReference *method = nullptr;
+  for (TReference *part = chain; part; part = part->GetNext())
+    if (ValueMethodOwner(EntityAs<TFunctionHeader>(part->GetDeclaration())))
+      method = part;
+  if (!method)
+    return false;
+  auto *header = EntityAs<TFunctionHeader>(method->GetDeclaration());
+  std::string receiver;
+  if (!header->IsClassMethod()) {
+    if (method->HasPrevious()) {
+      receiver = ChainText(chain, method);
+    } else if (method->HasWithIndex()) {
+      auto *with = method->FindOwner<TWith>();
+      const TCodeEntityList *objects = with ? with->GetExpressions() : nullptr;
+      if (objects && method->GetWithIndex() < EntityListCount(objects))
+        receiver = ExpressionText(objects->Item<TExpression>(method->GetWithIndex()));
+    } else {
+      receiver = "__self";
+    }
+  }
+  Write(ValueMethodName(header) + "(" + receiver);
+  TReference *arguments = method->GetNext() && method->GetNext()->IsSymbolChar('(') ? method->GetNext() : method;
+  for (int32_t i = 0; i < arguments->GetArgumentCount(); ++i) {
+    if (i > 0 || !receiver.empty())
+      Write(",");
+    WriteExpression(arguments->GetArgument(i));
+  }
+  Write(")");
+  if (TReference *rest = arguments->GetNext()) {
+    if (!rest->IsSymbolChar('(') && !rest->IsSymbolChar('[') && !rest->IsDereference())
+      Write(".");
+    WriteParts(rest, false);
+  }
+  return true;
+}
+
 void TPascalCodeGenerator::WriteReference(TReference *reference) {
   if (!reference)
     return;
@@ -530,6 +611,8 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
   MarkStartLine(part);
   if (part->IsAddressOf())
     Write("@");
+  if (WriteValueMethodCall(part))
+    return;
   if (part->IsLiteral() || IsReservedLiteral(part)) {
     WriteLiteral(part);
     if (!part->GetNext())
@@ -556,7 +639,10 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
     if (part && !part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
       Write(".");
   }
-  bool written = false;
+  WriteParts(part, false);
+}
+
+void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
   bool afterInherited = false;
   for (; part; part = part->GetNext()) {
     if (part->IsDereference()) {
@@ -598,6 +684,8 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
           Write(unit->GetExternalName());
         else
           Write(unit ? unit->GetTargetName(false, false) : part->GetName());
+      } else if (FValueMethodDepth > 0 && part->IsSelf()) {
+        Write("__self");
       } else {
         const std::string name = part->GetTargetName(false, true);
         const bool keep = declaration && declaration->IsExternal();

@@ -69,6 +69,13 @@ TPascalGenerationResult GeneratePascal(model::TProgramme *programme, const TPasc
 // The pattern with its first "%s" replaced by the value.
 std::string FillIn(const char *pattern, const std::string &value);
 
+// The type a routine written Type.Method is attached to when that type is
+// not a class (a record, an enumeration, ...); nil for any other routine.
+model::TTypeDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
+// The routine such a method becomes: "__" + type + "_" + method, "___" for
+// a class method.
+std::string ValueMethodName(const model::TFunctionHeader *header);
+
 // The identifier as fpc reads it: a word fpc reserves gets "&" in front.
 std::string PascalIdentifier(std::string_view name);
 
@@ -143,7 +150,7 @@ private:
   void WriteRoutine(const std::string &indent, model::TFunctionHeader *header, bool &pending);
   void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
   void WriteClass(const std::string &indent, model::TClassDeclaration *type);
-  void WriteParameters(model::TFunctionHeader *header);
+  void WriteParameters(model::TFunctionHeader *header, const std::string &first = {});
   std::string Directives(model::TFunctionHeader *header) const;
   std::string TypeText(model::TContainerDeclaration *declaration);
   std::string TypeReferenceText(model::TReference *reference);
@@ -156,6 +163,11 @@ private:
   void WriteCase(const std::string &indent, model::TStatement *statement);
   void WriteAssignment(const std::string &indent, model::TStatement *statement);
   void WriteTerm(model::TCodeEntity *term);
+  // The parts from part on; written tells whether a part came before.
+  void WriteParts(model::TReference *part, bool written);
+  // A call of a value-type method: the routine, the receiver first.
+  bool WriteValueMethodCall(model::TReference *chain);
+  std::string ChainText(model::TReference *start, model::TReference *end);
   void WriteArguments(model::TReference *part);
   std::string ExpressionText(model::TExpression *expression);
   std::string ReferenceText(model::TReference *reference);
@@ -170,6 +182,11 @@ private:
   // The loop statements being written, innermost last (a continue in a
   // C-style loop runs its increment first).
   std::vector<model::TStatement *> FLoops;
+  // Inside the body of a value-type method: "Self" is its "__self".
+  int32_t FValueMethodDepth = 0;
+  // Routine headers are written without their bodies (the interface
+  // declarations of value-type methods).
+  bool FHeadsOnly = false;
   TPascalGenerationResult FResult;
   // The generator marks of this run: types reached from a web method's
   // published members (and their units), and web-method classes with

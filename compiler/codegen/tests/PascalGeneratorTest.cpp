@@ -259,6 +259,41 @@ TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWith
   EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 3), (std::vector<std::string>{"Uses", "  cthreads,", "  _alpha,"}));
 }
 
+// Methods of records and other value types ------------------------------------
+
+TEST_F(PascalGenerator, ValueTypeMethodsBecomeRoutinesThatTakeTheirReceiverFirst) {
+  AddSource("Main", "program Main;\nuses Geo;\nvar V: TVec; D: TDir; K: TKind;\nbegin\n"
+                    "  V := TVec.Zero;\n  V.Scale(2);\n  with V do Scale(3);\n  D.Turn;\n  with D do Turn;\n"
+                    "  WriteLn(K.Name);\nend.\n");
+  AddSource("Geo", "unit Geo;\ninterface\ntype TVec = record X, Y: Integer; end;\n  TDir = (North, South);\n"
+                   "  TKind = (kA, kB);\nimplementation\n"
+                   "procedure TVec.Scale(F: Integer);\nbegin\n  X := X * F;\n  Self.Y := Y * F;\nend;\n"
+                   "class function TVec.Zero: TVec;\nbegin\n  Result.X := 0;\n  Result.Y := 0;\nend;\n"
+                   "procedure TDir.Turn;\nbegin\n  if Self = North then Self := South else Self := North;\nend;\n"
+                   "function TKind.Name: string;\nbegin\n  if Self = kA then Result := 'a' else Result := 'b';\nend;\n"
+                   "end.\n");
+  ASSERT_EQ(Build("Main"), "");
+  const std::string unit = File("_geo.pas"), main = File("main.pas");
+  const struct {
+    const std::string *Text;
+    const char *Part;
+  } Cases[] = {
+      // Declared in the interface, as routines of the unit.
+      {&unit, "Procedure __TVec_Scale(Var __self : TVec; F : Integer);\r\nFunction ___TVec_Zero : TVec;\r\n"
+              "Procedure __TDir_Turn(Var __self : TDir);\r\nFunction __TKind_Name(__self : TKind) : String;\r\n"
+              "\r\nImplementation"},
+      // A record's fields through the receiver; Self is the receiver.
+      {&unit, "Begin\r\n  With __self Do\r\n  Begin\r\n    X:=X * F;\r\n    __self.Y:=Y * F;\r\n  End;\r\nEnd;"},
+      {&unit, "  If __self = North Then"},
+      {&main, "  V:=___TVec_Zero();\r\n  __TVec_Scale(V,2);\r\n  With V Do\r\n  Begin\r\n    __TVec_Scale(V,3);\r\n"},
+      // No with over an enumeration: its calls carry it.
+      {&main, "  __TDir_Turn(D);\r\n  Begin\r\n    __TDir_Turn(D);\r\n  End;\r\n"},
+      {&main, "  WriteLn(__TKind_Name(K));"},
+  };
+  for (const auto &c : Cases)
+    EXPECT_NE(c.Text->find(c.Part), std::string::npos) << c.Part << "\n" << *c.Text;
+}
+
 // Typed list units --------------------------------------------------------------
 
 TEST_F(PascalGenerator, ListUnitsFillTheTemplateByElementKind) {
