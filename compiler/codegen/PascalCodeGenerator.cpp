@@ -120,6 +120,23 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     for (const std::string &module : modules)
       add(module);
   }
+  if (section != 0) {
+    // A method of a value type may be declared by a unit the caller does
+    // not name: the routine's unit is used.
+    std::vector<std::string> owners;
+    unit->ForEach([&](TCodeEntity *entity) {
+      auto *reference = EntityAs<TReference>(entity);
+      auto *header = reference ? EntityAs<TFunctionHeader>(reference->GetDeclaration()) : nullptr;
+      TUnit *declaring = header && ValueMethodOwner(header) ? header->GetUnit() : nullptr;
+      if (declaring && declaring != unit && !declaring->IsMainUnit() && !declaring->IsExternal()) {
+        const std::string name = rtl::LowerCase(declaring->GetTargetName(false, false));
+        if (!Contains(owners, name))
+          owners.push_back(name);
+      }
+    });
+    for (const std::string &name : owners)
+      add(name);
+  }
   if (section == 1) {
     // Typed list units of the list values the unit uses.
     std::vector<std::string> lists;
