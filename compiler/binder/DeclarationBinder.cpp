@@ -537,9 +537,10 @@ bool TDeclarationBinder::BindExtensionMethod(TReference *reference, const TTypeD
     if (auto *method = EntityAs<TDeclaration>(methods->FindByName(key)))
       return Store(reference, method);
   // A routine written Type.Method for a record or another value type: the
-  // units of the programme list it under that key.
+  // units of the programme list it under that key. Only the server
+  // generator writes such routines so far.
   const TProgramme *programme = ProgrammeOf(reference);
-  if (!programme || type->Is<TClassDeclaration>())
+  if (!programme || !programme->IsServerSide() || type->Is<TClassDeclaration>())
     return false;
   std::vector<TUnit *> units;
   for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
@@ -851,9 +852,11 @@ bool TDeclarationBinder::BindMethodMember(TReference *reference) {
     if (BindClassMember(reference, owner))
       return true;
   const TTypeDeclaration *valueType = header->GetOwnerValueType();
-  if (const auto *record = EntityAs<TRecordDeclaration>(SeeThrough(const_cast<TTypeDeclaration *>(valueType))))
-    if (BindRecordField(reference, record))
-      return true;
+  const TProgramme *programme = ProgrammeOf(reference);
+  if (programme && programme->IsServerSide())
+    if (const auto *record = EntityAs<TRecordDeclaration>(SeeThrough(const_cast<TTypeDeclaration *>(valueType))))
+      if (BindRecordField(reference, record))
+        return true;
   return valueType && BindExtensionMethod(reference, valueType);
 }
 
