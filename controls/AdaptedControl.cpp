@@ -188,7 +188,7 @@ void RegisterAdaptedControl() {
     return;
   }
   TClassInfo &base = registry.Register<TAdaptedControl>("TAdaptedControl", registry.FindClass("TWebControl"), nullptr);
-  PublishBorderProperties<TAdaptedControl>(base);
+  PublishBorderProperties(base);
   AddProperty(base, "DataField", TPropertyKind::pkString, &TAdaptedControl::DataField, &TAdaptedControl::SetDataField);
   AddProperty(base, "AdapterName", TPropertyKind::pkString, &TAdaptedControl::AdapterName,
               &TAdaptedControl::SetAdapterName);

@@ -294,11 +294,13 @@ public:
   int BorderColor() const;
   void SetBorderColor(int value);
   THTMLBorderStyle BorderStyle() const;
-  void SetBorderStyle(THTMLBorderStyle value);
+  // Virtual: web controls keep their content area in place when the
+  // border changes (the style's switch on or off goes through the width).
+  virtual void SetBorderStyle(THTMLBorderStyle value);
   THTMLBorderSides BorderSides() const;
-  void SetBorderSides(THTMLBorderSides value);
+  virtual void SetBorderSides(THTMLBorderSides value);
   int BorderWidth() const;
-  void SetBorderWidth(int value);
+  virtual void SetBorderWidth(int value);
   int Cursor() const;
   void SetCursor(int value);
   // The cursor shown when no themed value names one (not stored).

@@ -106,64 +106,40 @@ template <class Base> void TUnitGeometry<Base>::NotifyParentContainer() {
     Base::NotifyParentContainer();
 }
 
-template <class Base> void TUnitGeometry<Base>::SetBorderStyle(THTMLBorderStyle value) {
-  if (value == FBorderStyle)
+template <class Base> void TUnitGeometry<Base>::SetBorderWidth(int value) {
+  const int32_t old = Base::BorderWidth();
+  if (value == old)
     return;
-  const bool visibilityChanges = (value == THTMLBorderStyle::bsNone) != (FBorderStyle == THTMLBorderStyle::bsNone);
-  if (visibilityChanges) {
-    const int32_t width = FBorderWidth;
-    SetBorderWidth(0);
-    FBorderStyle = value;
-    SetBorderWidth(width);
-  } else {
-    FBorderStyle = value;
-  }
-  this->Invalidate();
-}
-
-template <class Base> void TUnitGeometry<Base>::SetBorderWidth(int32_t value) {
-  if (value == FBorderWidth)
-    return;
-  const int32_t old = FBorderWidth;
-  FBorderWidth = value;
-  AdjustForBorderChange(FBorderSides, value - old);
+  Base::SetBorderWidth(value);
+  AdjustForBorderChange(Base::BorderSides(), value - old);
   this->Invalidate();
 }
 
 template <class Base> void TUnitGeometry<Base>::SetBorderSides(THTMLBorderSides value) {
   value &= AllBorderSides;
-  if (value == FBorderSides)
-    return;
-  const THTMLBorderSides old = FBorderSides;
-  FBorderSides = value;
-  AdjustForBorderChange(old, 0);
-  this->Invalidate();
+  const THTMLBorderSides old = Base::BorderSides();
+  Base::SetBorderSides(value);
+  if (value != old)
+    AdjustForBorderChange(old, 0);
 }
 
-template <class Base> void TUnitGeometry<Base>::SetBorderColor(TColor value) {
-  if (value == FBorderColor)
-    return;
-  FBorderColor = value;
-  this->Invalidate();
-}
-
-template <class Base> void TUnitGeometry<Base>::SetColor(TColor value) {
-  if (value == FColor)
-    return;
-  FColor = value;
-  this->Invalidate();
+template <class Base> void TUnitGeometry<Base>::SetDefaultBorder(THTMLBorderStyle style, int32_t width) {
+  // The bounds already hold the border: write the values past the geometry.
+  Base::SetBorderStyle(style);
+  Base::SetBorderWidth(width);
 }
 
 template <class Base> void TUnitGeometry<Base>::SetTransparent(bool value) {
   if (value)
-    SetColor(clNone);
+    this->SetColor(clNone);
 }
 
 template <class Base> void TUnitGeometry<Base>::AdjustForBorderChange(THTMLBorderSides oldSides, int32_t widthDelta) {
   if (this->Loading())
     return;
   const TRect r = BorderChangeBounds(TRect{FUnitLeft, FUnitTop, FUnitLeft + FUnitWidth, FUnitTop + FUnitHeight},
-                                     oldSides, FBorderSides, FBorderWidth, widthDelta, ClampsNegativeSize());
+                                     oldSides, Base::BorderSides(), Base::BorderWidth(), widthDelta,
+                                     ClampsNegativeSize());
   SetBoundsInUnits(*this, r.Left, r.Top, RectWidth(r), RectHeight(r));
 }
 
@@ -171,7 +147,7 @@ template <class Base> void TUnitGeometry<Base>::GetMinimumSize(int &width, int &
   Base::GetMinimumSize(width, height);
   int borderWidth = 0;
   int borderHeight = 0;
-  BorderMinimumSize(FBorderStyle, FBorderWidth, FBorderSides, borderWidth, borderHeight);
+  BorderMinimumSize(Base::BorderStyle(), Base::BorderWidth(), Base::BorderSides(), borderWidth, borderHeight);
   width = std::max(width, borderWidth);
   height = std::max(height, borderHeight);
 }
@@ -360,6 +336,22 @@ void TCompositeControl::Loaded() {
 
 // ---- registration
 
+void PublishBorderProperties(TClassInfo &cls) {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  const auto inStyles = [](const TPersistent &) { return false; };
+  AddProperty(cls, "BorderStyle", TPropertyKind::pkEnum, &TBRControl::BorderStyle, &TBRControl::SetBorderStyle,
+              registry.FindEnum("THTMLBorderStyle"))
+      .Stored = inStyles;
+  AddProperty(cls, "BorderWidth", TPropertyKind::pkInteger, &TBRControl::BorderWidth, &TBRControl::SetBorderWidth)
+      .Stored = inStyles;
+  AddProperty(cls, "BorderColor", TPropertyKind::pkInteger, &TBRControl::BorderColor, &TBRControl::SetBorderColor)
+      .Stored = inStyles;
+  AddProperty(cls, "BorderSides", TPropertyKind::pkSet, &TBRControl::BorderSides, &TBRControl::SetBorderSides,
+              registry.FindEnum("THTMLBorderSide"))
+      .Stored = inStyles;
+  AddProperty(cls, "Color", TPropertyKind::pkInteger, &TBRControl::Color, &TBRControl::SetColor).Stored = inStyles;
+}
+
 void RegisterWebControlClasses() {
   RegisterControlClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
@@ -398,7 +390,7 @@ void RegisterWebControlClasses() {
       .HasDefault = true;
 
   TClassInfo &border = registry.Register<THTMLBorderContainer>("THTMLBorderContainer", &coord, nullptr);
-  PublishBorderProperties<THTMLBorderContainer>(border);
+  PublishBorderProperties(border);
   TClassInfo &custom = registry.Register<TBRCustomContainer>("TBRCustomContainer", &border, nullptr);
   AddProperty(custom, "HorizontalPlacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
               &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))

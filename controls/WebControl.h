@@ -24,7 +24,8 @@ namespace bravel::controls {
 // the base's pixel accessors; the pixel bounds stay the base's. Every write
 // goes through the pixel bounds and the design values are read back from
 // them, so each is the internal equivalent of a whole pixel count: Left :=
-// 1000 stores 1058 (4 pixels). The border values are plain fields here.
+// 1000 stores 1058 (4 pixels). The border values and the colour are the
+// base's themed values (the current style item's).
 // Main thread only.
 template <class Base> class TUnitGeometry : public Base {
 public:
@@ -44,19 +45,12 @@ public:
   void NotifyParentContainer() override;
   int BoundsUpdateCount() const { return FBoundsUpdateCount; }
 
-  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
-  // Switching between bsNone and a visible style keeps the width.
-  void SetBorderStyle(THTMLBorderStyle value);
-  int32_t BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int32_t value);
-  THTMLBorderSides BorderSides() const { return FBorderSides; }
-  void SetBorderSides(THTMLBorderSides value);
-  TColor BorderColor() const { return FBorderColor; }
-  void SetBorderColor(TColor value);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor value);
+  // The border and colour are the control base's themed values; a change
+  // of width or sides moves the outer edges.
+  void SetBorderWidth(int value) override;
+  void SetBorderSides(THTMLBorderSides value) override;
   // True exactly when Color is clNone; writing False changes nothing.
-  bool Transparent() const { return FColor == clNone; }
+  bool Transparent() const { return this->Color() == clNone; }
   void SetTransparent(bool value);
 
   // Keeps the content area in place while the border changes; nothing
@@ -74,20 +68,12 @@ protected:
   // pixels instead.
   virtual bool ClampsNegativeSize() const { return false; }
   // The border a class starts with, stored without moving the bounds.
-  void SetDefaultBorder(THTMLBorderStyle style, int32_t width) {
-    FBorderStyle = style;
-    FBorderWidth = width;
-  }
+  void SetDefaultBorder(THTMLBorderStyle style, int32_t width);
 
 private:
   void ReadBackUnits();
   int32_t FUnitLeft = 0, FUnitTop = 0, FUnitWidth = 0, FUnitHeight = 0;
   int FBoundsUpdateCount = 0;
-  THTMLBorderStyle FBorderStyle = THTMLBorderStyle::bsNone;
-  int32_t FBorderWidth = 0;
-  THTMLBorderSides FBorderSides = AllBorderSides;
-  TColor FBorderColor = 0;
-  TColor FColor = 0xFFFFFF;
   std::string FModuleName;
   bool FLocked = false;
 };
@@ -255,20 +241,10 @@ inline bool DesignFrameNeeded(const TBRControl &, THTMLBorderStyle, int32_t, TCo
 // border enumerations. Part of start-up; repeating it does nothing.
 void RegisterWebControlClasses();
 // Publishes BorderStyle, BorderWidth, BorderColor, BorderSides and Color
-// for a class whose instances are T (a descendant of TUnitGeometry).
-template <class T> void PublishBorderProperties(component::TClassInfo &cls) {
-  using component::TPropertyKind;
-  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
-  AddProperty(cls, "BorderStyle", TPropertyKind::pkEnum, &T::BorderStyle, &T::SetBorderStyle,
-              registry.FindEnum("THTMLBorderStyle"))
-      .HasDefault = true;
-  AddProperty(cls, "BorderWidth", TPropertyKind::pkInteger, &T::BorderWidth, &T::SetBorderWidth).HasDefault = true;
-  AddProperty(cls, "BorderColor", TPropertyKind::pkInteger, &T::BorderColor, &T::SetBorderColor).HasDefault = true;
-  component::TPropertyInfo &sides = AddProperty(cls, "BorderSides", TPropertyKind::pkSet, &T::BorderSides,
-                                                &T::SetBorderSides, registry.FindEnum("THTMLBorderSide"));
-  sides.HasDefault = true;
-  sides.Default = AllBorderSides;
-  AddProperty(cls, "Color", TPropertyKind::pkInteger, &T::Color, &T::SetColor);
-}
+// for a class of web controls (the base's themed accessors; the setters
+// are virtual, so a web control's keeps its content area). They read older
+// designs and serve the inspector; the values travel in the control's
+// "ControlStyles".
+void PublishBorderProperties(component::TClassInfo &cls);
 
 } // namespace bravel::controls

@@ -61,7 +61,7 @@ void RegisterWebTestControls() {
     return;
   component::TClassInfo &control = registry.Register<TTestWebControl>(
       "TTestWebControl", registry.FindClass("TWebControl"), ControlFactory<TTestWebControl>());
-  PublishBorderProperties<TTestWebControl>(control);
+  PublishBorderProperties(control);
   registry.Register<TTestWebContainer>("TTestWebContainer", registry.FindClass("THTMLBorderContainer"),
                                        ControlFactory<TTestWebContainer>());
   registry.Register<TTestComposite>("TTestComposite", registry.FindClass("TCompositeControl"),
@@ -170,6 +170,27 @@ TEST(TWebControl, BorderChangesMoveTheOuterEdges) {
   container.SetBorderWidth(PixelsToUnits(-3)); // would leave a negative size
   EXPECT_EQ(container.TBRControl::Width(), 2);
   EXPECT_EQ(container.TBRControl::Height(), 2);
+}
+
+TEST(TWebControl, BorderValuesAreTheThemedValuesOfTheCurrentStyleItem) {
+  TWebDesign d;
+  auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
+  control.SetBounds(20, 30, 100, 50);
+  TBRControl &base = control; // the inspector and scripts write through the base
+  base.SetBorderWidth(PixelsToUnits(2));
+  EXPECT_EQ(control.BoundsRect(), BoundsRect(18, 28, 104, 54)) << "the content area stays in place";
+  EXPECT_EQ(control.ThemedProperties().GetValue("BorderWidth"), std::to_string(PixelsToUnits(2)));
+  base.SetBorderSides(bsTop);
+  EXPECT_EQ(control.BoundsRect(), BoundsRect(20, 28, 100, 52));
+
+  // A state's own item shows its border while the state is displayed.
+  control.GetStyleItem("MouseOver")->Properties().SetValue("BorderStyle", "bsDashed");
+  control.GetStyleItem("MouseOver")->Properties().SetValue("BorderColor", "255");
+  control.SetDisplayState("MouseOver");
+  EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsDashed);
+  EXPECT_EQ(control.BorderColor(), 255);
+  control.SetDisplayState("");
+  EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsNone);
 }
 
 TEST(TWebControl, TransparentIsTheNoneColour) {
