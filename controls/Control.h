@@ -206,6 +206,14 @@ public:
   bool IsStyleProperty(const std::string &name) const;
   bool IsTransformAllowed(const std::string &name) const;
   virtual void SetDefaultThemedValues();
+  // Whether the named value may come from a theme style when one is
+  // applied; values holds the item's values before applying. A value that
+  // is not themed keeps what the item held.
+  virtual bool IsThemedValue(const std::vector<std::pair<std::string, std::string>> &, std::string_view) const {
+    return true;
+  }
+  // Whether the designer shows the ribbon group of the name for the control.
+  virtual bool ShowsRibbonGroup(const std::string &) const { return false; }
   bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
   bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying, bool restoreBounds = false);
   // Frees the applied state, then applies the style to the control and its
@@ -218,7 +226,7 @@ public:
   bool HasNamedStyle(const std::string &styleName);
   // Empties every item's transformations and the shown item's "Effect" and
   // "Style".
-  void ResetEffect();
+  virtual void ResetEffect();
   // Freezes the shown state's look as own values and cuts it from its style.
   void DetachStateFromStyle();
   // Detaches every state item of the control from its style, then shows
@@ -277,7 +285,7 @@ public:
   void SaveBoundsToStyle(TBRControlStyle &item) const;
   // An absent value keeps the current one.
   void RestoreBoundsFromStyle(const std::string &state, bool sizeOnly);
-  void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
+  virtual void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
 
   // --- snapshots of the look: the style items, brought back by
   // RestoreSnapshot (position, size and the other values are not)

@@ -7,6 +7,7 @@
 #include "controls/ControlFont.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
+#include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
@@ -88,6 +89,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   RegisterWebControlClasses();
   RegisterAdaptedControl();
+  RegisterPanelClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
