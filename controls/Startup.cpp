@@ -2,6 +2,7 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/CompositeShape.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
@@ -90,6 +91,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterWebControlClasses();
   RegisterAdaptedControl();
   RegisterPanelClasses();
+  RegisterCompositeShapeClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
