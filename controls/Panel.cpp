@@ -147,6 +147,12 @@ void RegisterPanelClasses() {
                                             &TWebPanel::SetShrinkOnHide);
   shrinkOnHide.HasDefault = true;
   shrinkOnHide.Default = 1;
+  AddProperty(panel, "TabOrder", TPropertyKind::pkInteger, &TWebPanel::TabOrder, &TWebPanel::SetTabOrder)
+      .HasDefault = true;
+  PublishEvents<TWebPanel>(panel, DOMEvents);
+  PublishEvents<TWebPanel>(panel, PushEvents);
+  PublishEvents<TWebPanel>(panel, GrowEvents);
+  PublishEvents<TWebPanel>(panel, PrintEvents);
   TClassInfo &published = registry.Register<Container>("Container", &panel, ControlFactory<Container>());
   WebControlFactory().RegisterControl(published, &PanelObject, true, false, dkForms | dkReports);
 }

@@ -9,6 +9,7 @@
 #include "platform/component/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 
@@ -127,6 +128,27 @@ template <class Base> void TUnitGeometry<Base>::SetDefaultBorder(THTMLBorderStyl
   // The bounds already hold the border: write the values past the geometry.
   Base::SetBorderStyle(style);
   Base::SetBorderWidth(width);
+}
+
+template <class Base> std::string TUnitGeometry<Base>::EventHandler(std::string_view event) const {
+  for (const auto &[name, handler] : FEventHandlers)
+    if (rtl::SameText(name, std::string(event)))
+      return handler;
+  return {};
+}
+
+template <class Base>
+void TUnitGeometry<Base>::SetEventHandler(std::string_view event, const std::string &handler) {
+  for (auto it = FEventHandlers.begin(); it != FEventHandlers.end(); ++it)
+    if (rtl::SameText(it->first, std::string(event))) {
+      if (handler.empty())
+        FEventHandlers.erase(it);
+      else
+        it->second = handler;
+      return;
+    }
+  if (!handler.empty())
+    FEventHandlers.emplace_back(std::string(event), handler);
 }
 
 template <class Base> void TUnitGeometry<Base>::SetTransparent(bool value) {

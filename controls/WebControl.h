@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bravel::component {
@@ -60,6 +62,13 @@ public:
 
   const std::string &ModuleName() const { return FModuleName; }
   void SetModuleName(const std::string &value) { FModuleName = value; }
+  // The handler bound to an event ("OnClick", "OnBeforePrint", ...): the
+  // name of a method of the form's code; empty when unbound. Names compare
+  // ignoring case.
+  std::string EventHandler(std::string_view event) const;
+  void SetEventHandler(std::string_view event, const std::string &handler);
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int value) { FTabOrder = value; }
   bool Locked() const { return FLocked; }
   void SetLocked(bool value) { FLocked = value; }
 
@@ -75,6 +84,8 @@ private:
   int32_t FUnitLeft = 0, FUnitTop = 0, FUnitWidth = 0, FUnitHeight = 0;
   int FBoundsUpdateCount = 0;
   std::string FModuleName;
+  std::vector<std::pair<std::string, std::string>> FEventHandlers;
+  int FTabOrder = 0;
   bool FLocked = false;
 };
 
@@ -246,5 +257,31 @@ void RegisterWebControlClasses();
 // designs and serve the inspector; the values travel in the control's
 // "ControlStyles".
 void PublishBorderProperties(component::TClassInfo &cls);
+
+// The events web controls publish, by family. Browser DOM events:
+inline constexpr const char *DOMEvents[] = {"OnFocus", "OnBlur", "OnClick", "OnDblClick", "OnMouseDown",
+                                            "OnMouseOut", "OnMouseOver", "OnMouseUp"};
+// The keyboard and move events some controls add to those.
+inline constexpr const char *DOMKeyEvents[] = {"OnMouseMove", "OnKeyDown", "OnKeyUp"};
+// Report events: pushing and pulling with link clicks, growing, printing.
+inline constexpr const char *PushEvents[] = {"OnBeforePushedOrPulled", "OnAfterPushedOrPulled", "OnHyperlinkClick"};
+inline constexpr const char *GrowEvents[] = {"OnBeforeGrowOrShrink", "OnAfterGrowOrShrink"};
+inline constexpr const char *PrintEvents[] = {"OnBeforePrint", "OnAfterPrint", "OnPrintStyle"};
+// Publishes each named event of a web control or container class (a
+// descendant of TUnitGeometry, given as T) as a handler name.
+template <class T, size_t N> void PublishEvents(component::TClassInfo &cls, const char *const (&names)[N]) {
+  for (const char *name : names) {
+    component::TPropertyInfo info;
+    info.Name = name;
+    info.Kind = component::TPropertyKind::pkMethod;
+    info.Get = [name](const component::TPersistent &o) {
+      return component::TValue(static_cast<const T &>(o).EventHandler(name));
+    };
+    info.Set = [name](component::TPersistent &o, const component::TValue &v) {
+      static_cast<T &>(o).SetEventHandler(name, std::get<std::string>(v));
+    };
+    cls.AddProperty(std::move(info));
+  }
+}
 
 } // namespace bravel::controls

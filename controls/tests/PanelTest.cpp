@@ -58,6 +58,27 @@ TEST(TWebPanel, StartsAsABorderedContainerOfOneHundredAndFiftyByOneHundredPixels
   EXPECT_EQ(WebControlFactory().FindControlClass(name), entry);
 }
 
+TEST(TWebPanel, EventBindingsAndTabOrderRoundTrip) {
+  TPanelDesign d;
+  Container &panel = d.Add("Container1");
+  panel.SetEventHandler("OnClick", "Container1Click");
+  panel.SetEventHandler("OnAfterGrowOrShrink", "Container1Grown");
+  panel.SetEventHandler("OnBeforePrint", "Container1Print");
+  panel.SetTabOrder(3);
+  const std::string bytes = test::Save(*d.Root);
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<Container *>(loaded->FindComponent("Container1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->EventHandler("onclick"), "Container1Click");
+  EXPECT_EQ(copy->EventHandler("OnAfterGrowOrShrink"), "Container1Grown");
+  EXPECT_EQ(copy->EventHandler("OnBeforePrint"), "Container1Print");
+  EXPECT_EQ(copy->EventHandler("OnBlur"), "");
+  EXPECT_EQ(copy->TabOrder(), 3);
+  copy->SetEventHandler("OnClick", "");
+  EXPECT_EQ(copy->EventHandler("OnClick"), "") << "an empty handler unbinds";
+  EXPECT_EQ(test::Save(*loaded).size() < bytes.size(), true);
+}
+
 TEST(TWebPanel, ScrollingIsStoredAsGrowingInsideAReport) {
   TPanelDesign d;
   Container &panel = d.Add("Container1");
