@@ -353,7 +353,29 @@ void TCompositeControl::SetBounds(int left, int top, int width, int height) {
 
 void TCompositeControl::Loaded() {
   TPrettyContainer::Loaded();
+  AdoptStoredParts();
   ArrangePartsGuarded();
+}
+
+void TCompositeControl::AdoptStoredParts() {
+  for (const auto &info : FParts) {
+    if (!info->PartField)
+      continue;
+    TBRControl *made = PartOf(*info);
+    TBRControl *stored = nullptr;
+    for (TBRControl *child : Children())
+      if (child != made && child->ControlID() == info->PartName &&
+          (!info->PartClass || child->ClassInfo() == info->PartClass)) {
+        stored = child;
+        break;
+      }
+    if (!stored)
+      continue;
+    *info->PartField = stored;
+    stored->SetIsCreatedPart(true);
+    // The part made by the constructor gives way to the stored one.
+    delete made;
+  }
 }
 
 // ---- registration

@@ -231,6 +231,10 @@ protected:
   virtual void ArrangeParts() = 0;
 
 private:
+  // After reading: a stored child whose ControlID is a recorded part's name
+  // (and of its class) takes the place of the part the constructor made,
+  // which is freed; the stream holds the parts, so none exists twice.
+  void AdoptStoredParts();
   // The part a record holds while it is still one of the composite's
   // children; a deleted part is not handed out.
   TBRControl *PartOf(const TPartControlInfo &info) const;

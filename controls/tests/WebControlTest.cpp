@@ -257,6 +257,24 @@ TEST(TCompositeControl, MakesNamedPartsAndArrangesThem) {
   EXPECT_FALSE(composite.DrawsMoveHandle());
 }
 
+TEST(TCompositeControl, StoredPartsTakeThePlaceOfTheMadeOnesByControlID) {
+  TWebDesign d;
+  auto &composite = d.Add<TTestComposite>(d.Root.get(), "Composite1");
+  static_cast<TTestWebControl *>(composite.Button)->SetModuleName("Stored"); // only the stored part has it
+  const std::string bytes = test::Save(*d.Root);
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<TTestComposite *>(loaded->FindComponent("Composite1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetChildCount(), 2) << "no part twice";
+  ASSERT_NE(copy->Button, nullptr);
+  EXPECT_EQ(copy->Button->ControlID(), "Button");
+  EXPECT_EQ(static_cast<TTestWebControl *>(copy->Button)->ModuleName(), "Stored");
+  EXPECT_EQ(copy->Button->Name(), composite.Button->Name());
+  EXPECT_EQ(copy->Edit->Name(), composite.Edit->Name());
+  EXPECT_EQ(copy->Parts().size(), 2u);
+  EXPECT_EQ(test::Save(*loaded), bytes);
+}
+
 TEST(TCompositeControl, FindsOrCreatesPartsByClassName) {
   TWebDesign d;
   auto &composite = d.Add<TTestComposite>(d.Root.get(), "Composite1");
