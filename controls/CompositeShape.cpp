@@ -49,7 +49,7 @@ void TCompositeShapeControl::GetShapeRects(TRect &controlRect, TRect &dropRect, 
 
 // ---- TCompositeShapeImageEffect
 
-TCompositeShapeImageEffect::TCompositeShapeImageEffect(TComponent *owner) : TBRControlImageEffect(owner) {}
+TCompositeShapeImageEffect::TCompositeShapeImageEffect(TComponent *owner) : TPrettyContainerImageEffect(owner) {}
 
 const TCompositeShapeControl *TCompositeShapeImageEffect::ShapeOwner() const {
   return dynamic_cast<const TCompositeShapeControl *>(Control());
@@ -149,13 +149,8 @@ void RegisterCompositeShapeClasses() {
     return;
   registry.Register<TCompositeShapeControl>("TCompositeShapeControl", registry.FindClass("TCompositeControl"), nullptr);
   const TEnumInfo &orientation = registry.RegisterEnum("TDropOrientation", {"doLeft", "doTop", "doRight", "doBottom"});
-  TClassInfo &effect = registry.Register<TCompositeShapeImageEffect>(
-      "TCompositeShapeImageEffect", registry.FindClass("TBRControlImageEffect"),
-      [](TComponent *owner) -> TPersistent * {
-        if (auto *control = dynamic_cast<TBRControl *>(owner))
-          return control->CreateComponentForReading();
-        return new TCompositeShapeImageEffect(owner);
-      });
+  TClassInfo &effect =
+      *RegisterEffectClass<TCompositeShapeImageEffect>("TCompositeShapeImageEffect", "TPrettyContainerImageEffect");
   TPropertyInfo &orientationInfo = AddProperty(effect, "Orientation", TPropertyKind::pkEnum,
                                                &TCompositeShapeImageEffect::Orientation,
                                                &TCompositeShapeImageEffect::SetOrientation, &orientation);

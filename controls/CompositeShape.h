@@ -35,7 +35,7 @@ protected:
 
 // The image effect of a TCompositeShapeControl, or a free-standing one
 // that keeps its drop values. Owned by its control.
-class TCompositeShapeImageEffect : public TBRControlImageEffect {
+class TCompositeShapeImageEffect : public TPrettyContainerImageEffect {
 public:
   using TRect = themes::effects::TRect;
   explicit TCompositeShapeImageEffect(component::TComponent *owner);

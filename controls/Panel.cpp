@@ -94,23 +94,19 @@ bool TWebPanel::ShowsRibbonGroup(const std::string &name) const { return IsNamed
 bool TWebPanelImageEffect::IsResizeable() const {
   if (const auto *panel = dynamic_cast<const TWebPanel *>(Control()))
     return panel->IsResizeable();
-  return TBRControlImageEffect::IsResizeable();
+  return TBRCustomContainerImageEffect::IsResizeable();
 }
 
 themes::raster::TRect TWebPanelImageEffect::GetCropMargins() const {
   return IsResizeable() ? GetCropRect() : themes::raster::TRect{};
 }
 
-std::string TWebPanelImageEffect::Image() const {
-  if (const auto *panel = dynamic_cast<const TWebPanel *>(Control()))
-    return panel->BackgndImage();
-  return TBRControlImageEffect::Image();
-}
+std::string TWebPanelImageEffect::Image() const { return TBRCustomContainerImageEffect::Image(); }
 
 void TWebPanelImageEffect::SyncWithPanel() {
   SetResizeable(IsResizeable());
   const std::string image = Image();
-  if (image != TBRControlImageEffect::Image())
+  if (image != themes::effects::TImageEffect::Image())
     SetImage(image);
 }
 
@@ -136,6 +132,7 @@ void RegisterPanelClasses() {
       WebControlFactory().RegisterControl(*published, &PanelObject, true, false, dkForms | dkReports);
     return;
   }
+  RegisterEffectClass<TWebPanelImageEffect>("TWebPanelImageEffect", "TBRCustomContainerImageEffect");
   TClassInfo &panel = registry.Register<TWebPanel>("TWebPanel", registry.FindClass("TBRCustomContainer"), nullptr);
   AddProperty(panel, "BackgndImage", TPropertyKind::pkString, &TWebPanel::BackgndImage, &TWebPanel::SetBackgndImage);
   AddProperty(panel, "CanGrow", TPropertyKind::pkEnum, &TWebPanel::CanGrow, &TWebPanel::SetCanGrow,

@@ -55,9 +55,9 @@ public:
 // The image effect of a panel: a panel whose size follows its content or
 // its parent paints a nine-part stretched picture (the crop margins count),
 // a fixed one a plain picture; the picture is the panel's background image.
-class TWebPanelImageEffect : public TBRControlImageEffect {
+class TWebPanelImageEffect : public TBRCustomContainerImageEffect {
 public:
-  using TBRControlImageEffect::TBRControlImageEffect;
+  using TBRCustomContainerImageEffect::TBRCustomContainerImageEffect;
   bool IsResizeable() const;
   // The crop margins the paint uses: none unless resizeable.
   themes::raster::TRect GetCropMargins() const;

@@ -195,7 +195,47 @@ void TBRCustomContainer::SetBackgndImage(const std::string &value) {
   if (value == FBackgndImage)
     return;
   FBackgndImage = value;
+  if (AllowImageEffects())
+    if (auto *effect = dynamic_cast<TBRCustomContainerImageEffect *>(GetImageEffect()))
+      effect->SyncImage();
   Invalidate();
+}
+
+// ---- image effects and icons
+
+std::string TBRCustomContainerImageEffect::Image() const {
+  if (const auto *container = dynamic_cast<const TBRCustomContainer *>(Control()))
+    return container->BackgndImage();
+  return TBRControlImageEffect::Image();
+}
+
+bool TBRCustomContainerImageEffect::UsesCropMargins() const {
+  for (int i = 0; i < 4; ++i)
+    if (CropValue(i) > 0)
+      return true;
+  return false;
+}
+
+void TBRCustomContainerImageEffect::SyncImage() {
+  const std::string image = Image();
+  if (image != TBRControlImageEffect::Image())
+    SetImage(image);
+  else
+    ReloadImage();
+}
+
+void TWebIcon::Changed() {
+  // The icon's own OnChange is left out on purpose.
+  if (TBRControl *control = Control()) {
+    if (control->HasImageEffect() || !GetPicture().empty())
+      control->GetImageEffect()->ReloadImage();
+    NotifyControl();
+  }
+}
+
+void TWebIcon::NotifyControl() {
+  if (TBRControl *control = Control())
+    control->Invalidate();
 }
 
 TBandType TBRCustomContainer::GetBandType() const { return GetEnclosingBandType(*this); }
@@ -401,6 +441,10 @@ void RegisterWebControlClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   if (registry.FindClass("TWebControl"))
     return;
+  RegisterControlImageEffectClass();
+  RegisterEffectClass<TWebControlImageEffect>("TWebControlImageEffect", "TBRControlImageEffect");
+  RegisterEffectClass<TPrettyContainerImageEffect>("TPrettyContainerImageEffect", "TBRControlImageEffect");
+  RegisterEffectClass<TBRCustomContainerImageEffect>("TBRCustomContainerImageEffect", "TBRControlImageEffect");
   registry.RegisterEnum("THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
   registry.RegisterEnum("THTMLBorderSide", {"bsLeft", "bsTop", "bsRight", "bsBottom"});
 

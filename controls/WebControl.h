@@ -4,6 +4,8 @@
 #pragma once
 
 #include "controls/ColorTexts.h"
+#include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/Container.h"
 #include "controls/HTMLBorder.h"
 #include "platform/component/ClassRegistry.h"
@@ -92,11 +94,42 @@ private:
 extern template class TUnitGeometry<TBRControl>;
 extern template class TUnitGeometry<TBRContainer>;
 
+// The image effects of the three families of web controls.
+class TWebControlImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+};
+class TPrettyContainerImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+};
+// Its picture is the owning container's background image.
+class TBRCustomContainerImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+  std::string Image() const;
+  // Whether any of the four crop margins is above 0.
+  bool UsesCropMargins() const;
+  // Takes the owner's background image as its picture.
+  void SyncImage();
+};
+
+// The icon of a web control: a change reloads the control's effect
+// picture (unless the control has no effect and the icon no picture) and
+// repaints the control; the icon's own OnChange is not fired.
+class TWebIcon : public TControlIcon {
+public:
+  using TControlIcon::TControlIcon;
+  void Changed() override;
+  void NotifyControl();
+};
+
 // Base of the simple web controls (button, edit, label, image, ...): 100 by
 // 100 pixels when made.
 class TWebControl : public TUnitGeometry<TBRControl> {
 public:
   explicit TWebControl(component::TComponent *owner);
+  TBRControlImageEffect *CreateImageEffect() override { return new TWebControlImageEffect(this); }
   const std::vector<std::string> &SpecialBinding() const { return FSpecialBinding; }
   void SetSpecialBinding(const std::vector<std::string> &lines) { FSpecialBinding = lines; }
 
@@ -124,6 +157,8 @@ public:
 class TPrettyContainer : public THTMLBorderContainer {
 public:
   explicit TPrettyContainer(component::TComponent *owner);
+  bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override { return new TPrettyContainerImageEffect(this); }
 };
 
 // Report band types; a control inside no band is in the detail band.
@@ -135,7 +170,10 @@ class TBRCustomContainer : public THTMLBorderContainer {
 public:
   explicit TBRCustomContainer(component::TComponent *owner);
   const std::string &BackgndImage() const { return FBackgndImage; }
+  // A new picture reaches the image effect (made when the class allows
+  // effects).
   void SetBackgndImage(const std::string &value);
+  TBRControlImageEffect *CreateImageEffect() override { return new TBRCustomContainerImageEffect(this); }
   // The band the container is in (GetEnclosingBandType); the band control
   // answers its own.
   virtual TBandType GetBandType() const;
@@ -250,6 +288,20 @@ void SetBoundsInUnits(TBRControl &control, int32_t left, int32_t top, int32_t wi
 TColor GetParentBackgroundColor(const TBRControl &control, TColor defaultColor);
 // No control of this layer asks for a design frame.
 inline bool DesignFrameNeeded(const TBRControl &, THTMLBorderStyle, int32_t, TColor) { return false; }
+
+// Registers an image-effect class for streams: a stored effect read into a
+// control replaces the control's own effect. The new class, for its
+// properties; nullptr when it was registered already.
+template <class T> component::TClassInfo *RegisterEffectClass(const char *name, const char *base) {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass(name))
+    return nullptr;
+  return &registry.Register<T>(name, registry.FindClass(base), [](component::TComponent *owner) -> component::TPersistent * {
+    if (auto *control = dynamic_cast<TBRControl *>(owner))
+      return control->CreateComponentForReading();
+    return new T(owner);
+  });
+}
 
 // Registers TWebControl, TBRCoordContainer, THTMLBorderContainer,
 // TPrettyContainer and TCompositeControl with their properties and the

@@ -8,6 +8,7 @@
 #include "controls/tests/ControlTestSupport.h"
 #include "foundation/Hooks.h"
 #include "themes/ThemeStyles.h"
+#include "themes/effects/Transforms.h"
 #include "themes/Themes.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,22 @@ TEST(TWebPanel, EventBindingsAndTabOrderRoundTrip) {
   copy->SetEventHandler("OnClick", "");
   EXPECT_EQ(copy->EventHandler("OnClick"), "") << "an empty handler unbinds";
   EXPECT_EQ(test::Save(*loaded).size() < bytes.size(), true);
+}
+
+TEST(TWebPanelImageEffect, TravelsWithThePanel) {
+  TPanelDesign d;
+  themes::effects::RegisterStandardTransforms();
+  Container &panel = d.Add("Container1");
+  panel.GetDefaultStyleItem()->GetTransformations()->FindTransformation("RoundCornersTransform", true);
+  ASSERT_NE(dynamic_cast<TWebPanelImageEffect *>(panel.ImageEffect()), nullptr);
+  panel.SetBackgndImage("paper.png");
+  EXPECT_EQ(panel.ImageEffect()->Image(), "paper.png") << "a new background reaches the effect";
+  const std::string bytes = test::Save(*d.Root);
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<Container *>(loaded->FindComponent("Container1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(dynamic_cast<TWebPanelImageEffect *>(copy->ImageEffect()), nullptr);
+  EXPECT_EQ(test::Save(*loaded), bytes);
 }
 
 TEST(TWebPanel, ScrollingIsStoredAsGrowingInsideAReport) {

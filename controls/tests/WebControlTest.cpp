@@ -193,6 +193,23 @@ TEST(TWebControl, BorderValuesAreTheThemedValuesOfTheCurrentStyleItem) {
   EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsNone);
 }
 
+TEST(TWebIcon, AChangeReachesTheControlsEffectNotTheIconsOwnHandler) {
+  TWebDesign d;
+  auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
+  TWebIcon icon(&control);
+  int ownHandler = 0;
+  icon.OnChange = [&](TControlIcon &) { ++ownHandler; };
+  int repaints = d.Repaints;
+  icon.Changed();
+  EXPECT_FALSE(control.HasImageEffect()) << "no effect made for an icon without a picture";
+  EXPECT_GT(d.Repaints, repaints);
+  icon.SetPicture("star.png");
+  icon.Changed();
+  EXPECT_TRUE(control.HasImageEffect());
+  EXPECT_NE(dynamic_cast<TWebControlImageEffect *>(control.ImageEffect()), nullptr);
+  EXPECT_EQ(ownHandler, 0);
+}
+
 TEST(TWebControl, TransparentIsTheNoneColour) {
   TWebDesign d;
   auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
