@@ -2,6 +2,7 @@
 // composite controls.
 #include "controls/WebControl.h"
 
+#include "controls/ControlStyle.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "foundation/Hooks.h"
@@ -185,6 +186,15 @@ TBRCoordContainer::TBRCoordContainer(TComponent *owner) : TUnitGeometry<TBRConta
 
 TPrettyContainer::TPrettyContainer(TComponent *owner) : THTMLBorderContainer(owner) {
   SetDefaultBorder(THTMLBorderStyle::bsSingle, PixelsToUnits(1));
+}
+
+void TPrettyContainer::SetDefaultThemedValues() {
+  THTMLBorderContainer::SetDefaultThemedValues();
+  TWebControlThemedProperties &list = ThemedProperties();
+  list.BeginUpdate();
+  list.SetValue("BorderWidth", std::to_string(PixelsToUnits(1)));
+  list.SetValue("BorderStyle", BorderStyleName(THTMLBorderStyle::bsSingle));
+  list.EndUpdate();
 }
 
 TBRCustomContainer::TBRCustomContainer(TComponent *owner) : THTMLBorderContainer(owner) {

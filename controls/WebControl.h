@@ -159,6 +159,8 @@ public:
   explicit TPrettyContainer(component::TComponent *owner);
   bool AllowImageEffects() const override { return true; }
   TBRControlImageEffect *CreateImageEffect() override { return new TPrettyContainerImageEffect(this); }
+  // The container's, then a single border of one pixel.
+  void SetDefaultThemedValues() override;
 };
 
 // Report band types; a control inside no band is in the detail band.

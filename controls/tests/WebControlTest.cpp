@@ -191,6 +191,13 @@ TEST(TWebControl, BorderValuesAreTheThemedValuesOfTheCurrentStyleItem) {
   EXPECT_EQ(control.BorderColor(), 255);
   control.SetDisplayState("");
   EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsNone);
+
+  // Without a theme style a pretty container falls back to a single pixel.
+  auto &composite = d.Add<TTestComposite>(d.Root.get(), "Composite1");
+  composite.SetBorderStyle(THTMLBorderStyle::bsDashed);
+  composite.SetDefaultThemedValues();
+  EXPECT_EQ(composite.BorderStyle(), THTMLBorderStyle::bsSingle);
+  EXPECT_EQ(composite.BorderWidth(), PixelsToUnits(1));
 }
 
 TEST(TWebIcon, AChangeReachesTheControlsEffectNotTheIconsOwnHandler) {
