@@ -144,6 +144,15 @@ TEST(RichTextFormat, DamagedRecordsNeverStopTheReading) {
     THyperLinks links;
     EXPECT_NO_THROW(SetRichTextFormat(content, format, links));
   }
+  // Every truncation of a full format reads too.
+  const std::string full = "\"S(0:5:n=Times New Roman:s=12:c=255:t=BI)\",\"S(5:11:s:t)\",\"P(0:11:a=2:f=3:n=1)\","
+                           "\"H(6:11:http~//h:8080/x:0)\",#1234";
+  for (size_t cut = 0; cut <= full.size(); ++cut) {
+    TMemoryContent content(u"Hello world");
+    THyperLinks links;
+    EXPECT_NO_THROW(SetRichTextFormat(content, full.substr(0, cut), links)) << cut;
+  }
+
   TMemoryContent content(u"Hello world");
   THyperLinks links;
   SetRichTextFormat(content, "\"S(abc:3:t=B)\",\"S(4:6:s=big:c=255)\"", links);
