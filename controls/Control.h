@@ -133,6 +133,14 @@ public:
   // children, the component name.
   std::string GetControlID() const;
   const std::string &ControlID() const { return FControlID; }
+  // The link a control leads to when clicked, the window it opens in and
+  // its title; published by the controls that offer them.
+  const std::string &HyperLink() const { return FHyperLink; }
+  void SetHyperLink(const std::string &value) { FHyperLink = value; }
+  const std::string &HyperlinkTarget() const { return FHyperlinkTarget; }
+  void SetHyperlinkTarget(const std::string &value) { FHyperlinkTarget = value; }
+  const std::string &HyperlinkTitle() const { return FHyperlinkTitle; }
+  void SetHyperlinkTitle(const std::string &value) { FHyperlinkTitle = value; }
   // Children whose GetControlID equals id (ignoring case): the direct ones
   // first, then inside each child container, depth first.
   void FindChildrenByControlID(const std::string &id, std::vector<TBRControl *> &found) const;
@@ -383,6 +391,7 @@ private:
   int FOpacity = 100;
   std::string FCaption;
   std::string FControlID;
+  std::string FHyperLink, FHyperlinkTarget, FHyperlinkTitle;
   bool FShowRuntimeStates = false;
   bool FCanBeSelectedAtDesignTime = true;
   bool FUseDefaultStyle = true;

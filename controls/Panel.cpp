@@ -146,6 +146,11 @@ void RegisterPanelClasses() {
   shrinkOnHide.Default = 1;
   AddProperty(panel, "TabOrder", TPropertyKind::pkInteger, &TWebPanel::TabOrder, &TWebPanel::SetTabOrder)
       .HasDefault = true;
+  AddProperty(panel, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
+  AddProperty(panel, "HyperlinkTarget", TPropertyKind::pkString, &TBRControl::HyperlinkTarget,
+              &TBRControl::SetHyperlinkTarget);
+  AddProperty(panel, "HyperlinkTitle", TPropertyKind::pkString, &TBRControl::HyperlinkTitle,
+              &TBRControl::SetHyperlinkTitle);
   PublishEvents<TWebPanel>(panel, DOMEvents);
   PublishEvents<TWebPanel>(panel, PushEvents);
   PublishEvents<TWebPanel>(panel, GrowEvents);

@@ -66,6 +66,8 @@ TEST(TWebPanel, EventBindingsAndTabOrderRoundTrip) {
   panel.SetEventHandler("OnAfterGrowOrShrink", "Container1Grown");
   panel.SetEventHandler("OnBeforePrint", "Container1Print");
   panel.SetTabOrder(3);
+  panel.SetHyperLink("https://example.org/orders");
+  panel.SetHyperlinkTarget("_blank");
   const std::string bytes = test::Save(*d.Root);
   auto loaded = test::Load(bytes);
   auto *copy = dynamic_cast<Container *>(loaded->FindComponent("Container1"));
@@ -75,6 +77,8 @@ TEST(TWebPanel, EventBindingsAndTabOrderRoundTrip) {
   EXPECT_EQ(copy->EventHandler("OnBeforePrint"), "Container1Print");
   EXPECT_EQ(copy->EventHandler("OnBlur"), "");
   EXPECT_EQ(copy->TabOrder(), 3);
+  EXPECT_EQ(copy->HyperLink(), "https://example.org/orders");
+  EXPECT_EQ(copy->HyperlinkTarget(), "_blank");
   copy->SetEventHandler("OnClick", "");
   EXPECT_EQ(copy->EventHandler("OnClick"), "") << "an empty handler unbinds";
   EXPECT_EQ(test::Save(*loaded).size() < bytes.size(), true);
