@@ -115,6 +115,39 @@ void TAdaptedControl::DefineProperties(TFiler &filer) {
         writer.WriteListEnd();
       },
       !FConfiguration.empty());
+  filer.DefineProperty(
+      "ConfigurationEvents",
+      [this](TBinaryReader &reader) {
+        if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        while (!reader.EndOfList()) {
+          const std::string entry = ReadStringValue(reader);
+          const size_t equals = entry.find('=');
+          const std::string name = equals == std::string::npos ? std::string() : rtl::Trim(entry.substr(0, equals));
+          TConfigurationEvent &event = FindOrAddConfigurationEvent(name);
+          if (equals != std::string::npos)
+            event.GenericEvent = rtl::Trim(entry.substr(equals + 1));
+        }
+        reader.ReadListEnd();
+      },
+      [this](TBinaryWriter &writer) {
+        writer.WriteKind(TValueKind::vaList);
+        writer.WriteString("");
+        for (const TConfigurationEvent &event : FConfigurationEvents)
+          if (!event.GenericEvent.empty())
+            writer.WriteString(event.Name + "=" + event.GenericEvent);
+        writer.WriteString("");
+        writer.WriteListEnd();
+      },
+      !FConfigurationEvents.empty());
+}
+
+TConfigurationEvent &TAdaptedControl::FindOrAddConfigurationEvent(const std::string &name) {
+  for (TConfigurationEvent &event : FConfigurationEvents)
+    if (rtl::SameText(event.Name, name))
+      return event;
+  FConfigurationEvents.push_back({name, {}});
+  return FConfigurationEvents.back();
 }
 
 // ---- the emitter
@@ -188,12 +221,17 @@ void RegisterAdaptedControl() {
     return;
   }
   TClassInfo &base = registry.Register<TAdaptedControl>("TAdaptedControl", registry.FindClass("TWebControl"), nullptr);
-  PublishBorderProperties<TAdaptedControl>(base);
+  PublishBorderProperties(base);
   AddProperty(base, "DataField", TPropertyKind::pkString, &TAdaptedControl::DataField, &TAdaptedControl::SetDataField);
   AddProperty(base, "AdapterName", TPropertyKind::pkString, &TAdaptedControl::AdapterName,
               &TAdaptedControl::SetAdapterName);
   AddProperty(base, "AdaptedControlName", TPropertyKind::pkString, &TAdaptedControl::AdaptedControlName,
               &TAdaptedControl::SetAdaptedControlName);
+  PublishEvents<TAdaptedControl>(base, DOMEvents);
+  PublishEvents<TAdaptedControl>(base, PushEvents);
+  PublishEvents<TAdaptedControl>(base, PrintEvents);
+  AddProperty(base, "ConfigurationEvent", TPropertyKind::pkMethod, &TAdaptedControl::ConfigurationEvent,
+              &TAdaptedControl::SetConfigurationEvent);
   TClassInfo &published = registry.Register<AdaptedControl>("AdaptedControl", &base, ControlFactory<AdaptedControl>());
   WebControlFactory().RegisterControl(published, &AdaptedControlObject, false, false, dkForms);
 }

@@ -13,6 +13,13 @@ namespace bravel::controls {
 class TControlAdapter;
 class TControlDefinition;
 
+// The handler bound to the adapter's event of a name: the name of a method
+// of the form's code.
+struct TConfigurationEvent {
+  std::string Name;
+  std::string GenericEvent;
+};
+
 // One control of an adapter on the design surface: which adapter and which
 // of its controls it is, and its configuration, one "Name:Type=Value" line
 // per property the adapter describes. The adapter library draws it
@@ -43,7 +50,17 @@ public:
   // ClassName, else the control's own class name.
   std::string CodeClassName() const;
 
+  const std::vector<TConfigurationEvent> &ConfigurationEvents() const { return FConfigurationEvents; }
+  // The event whose name equals the name ignoring case; a new one when
+  // there is none.
+  TConfigurationEvent &FindOrAddConfigurationEvent(const std::string &name);
+  const std::string &ConfigurationEvent() const { return FConfigurationEvent; }
+  void SetConfigurationEvent(const std::string &handler) { FConfigurationEvent = handler; }
+
   void Loaded() override;
+  // "Configuration" and, while there are configuration events,
+  // "ConfigurationEvents": an empty string, "Name=Handler" for each bound
+  // event, an empty string.
   void DefineProperties(component::TFiler &filer) override;
 
 private:
@@ -52,6 +69,8 @@ private:
   std::string FAdapterName;
   std::string FAdaptedControlName;
   std::vector<std::string> FConfiguration;
+  std::vector<TConfigurationEvent> FConfigurationEvents;
+  std::string FConfigurationEvent;
 };
 
 // The emitter of adapted controls: one setup line passing the

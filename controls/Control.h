@@ -133,6 +133,14 @@ public:
   // children, the component name.
   std::string GetControlID() const;
   const std::string &ControlID() const { return FControlID; }
+  // The link a control leads to when clicked, the window it opens in and
+  // its title; published by the controls that offer them.
+  const std::string &HyperLink() const { return FHyperLink; }
+  void SetHyperLink(const std::string &value) { FHyperLink = value; }
+  const std::string &HyperlinkTarget() const { return FHyperlinkTarget; }
+  void SetHyperlinkTarget(const std::string &value) { FHyperlinkTarget = value; }
+  const std::string &HyperlinkTitle() const { return FHyperlinkTitle; }
+  void SetHyperlinkTitle(const std::string &value) { FHyperlinkTitle = value; }
   // Children whose GetControlID equals id (ignoring case): the direct ones
   // first, then inside each child container, depth first.
   void FindChildrenByControlID(const std::string &id, std::vector<TBRControl *> &found) const;
@@ -206,6 +214,14 @@ public:
   bool IsStyleProperty(const std::string &name) const;
   bool IsTransformAllowed(const std::string &name) const;
   virtual void SetDefaultThemedValues();
+  // Whether the named value may come from a theme style when one is
+  // applied; values holds the item's values before applying. A value that
+  // is not themed keeps what the item held.
+  virtual bool IsThemedValue(const std::vector<std::pair<std::string, std::string>> &, std::string_view) const {
+    return true;
+  }
+  // Whether the designer shows the ribbon group of the name for the control.
+  virtual bool ShowsRibbonGroup(const std::string &) const { return false; }
   bool ApplyNamedStyle(const std::string &styleName, const std::string &state, bool applying);
   bool ApplyStyle(const std::string &styleName, const std::string &state, bool applying, bool restoreBounds = false);
   // Frees the applied state, then applies the style to the control and its
@@ -218,7 +234,7 @@ public:
   bool HasNamedStyle(const std::string &styleName);
   // Empties every item's transformations and the shown item's "Effect" and
   // "Style".
-  void ResetEffect();
+  virtual void ResetEffect();
   // Freezes the shown state's look as own values and cuts it from its style.
   void DetachStateFromStyle();
   // Detaches every state item of the control from its style, then shows
@@ -277,7 +293,7 @@ public:
   void SaveBoundsToStyle(TBRControlStyle &item) const;
   // An absent value keeps the current one.
   void RestoreBoundsFromStyle(const std::string &state, bool sizeOnly);
-  void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
+  virtual void ResetSizeFromStyle() { RestoreBoundsFromStyle({}, true); }
 
   // --- snapshots of the look: the style items, brought back by
   // RestoreSnapshot (position, size and the other values are not)
@@ -294,11 +310,13 @@ public:
   int BorderColor() const;
   void SetBorderColor(int value);
   THTMLBorderStyle BorderStyle() const;
-  void SetBorderStyle(THTMLBorderStyle value);
+  // Virtual: web controls keep their content area in place when the
+  // border changes (the style's switch on or off goes through the width).
+  virtual void SetBorderStyle(THTMLBorderStyle value);
   THTMLBorderSides BorderSides() const;
-  void SetBorderSides(THTMLBorderSides value);
+  virtual void SetBorderSides(THTMLBorderSides value);
   int BorderWidth() const;
-  void SetBorderWidth(int value);
+  virtual void SetBorderWidth(int value);
   int Cursor() const;
   void SetCursor(int value);
   // The cursor shown when no themed value names one (not stored).
@@ -373,6 +391,7 @@ private:
   int FOpacity = 100;
   std::string FCaption;
   std::string FControlID;
+  std::string FHyperLink, FHyperlinkTarget, FHyperlinkTitle;
   bool FShowRuntimeStates = false;
   bool FCanBeSelectedAtDesignTime = true;
   bool FUseDefaultStyle = true;

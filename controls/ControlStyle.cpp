@@ -188,10 +188,40 @@ themes::TStyleItem *TWebControlThemedProperties::FindStateItem(const std::string
 }
 
 bool TWebControlThemedProperties::ApplyStyle(const std::string &styleName, const std::string &state) {
+  const TBRControl *control = Control();
+  std::vector<std::pair<std::string, std::string>> before;
+  for (const themes::TThemedLine &line : Lines())
+    before.emplace_back(line.Name, line.Value);
   const bool applied = TStyleThemedProperties::ApplyStyle(styleName, state);
+  if (control && !before.empty())
+    KeepUnthemedValues(*control, before);
   if (!applied && !state.empty())
     SetValue("Style", styleName);
   return applied;
+}
+
+void TWebControlThemedProperties::KeepUnthemedValues(const TBRControl &control,
+                                                     const std::vector<std::pair<std::string, std::string>> &before) {
+  const auto valueBefore = [&](const std::string &name) -> const std::string * {
+    for (const auto &[key, value] : before)
+      if (rtl::SameText(key, name))
+        return &value;
+    return nullptr;
+  };
+  std::vector<std::string> pairs;
+  bool changed = false;
+  for (const themes::TThemedLine &line : Lines()) {
+    const std::string *old = valueBefore(line.Name);
+    if (control.IsThemedValue(before, line.Name) || (old && *old == line.Value)) {
+      pairs.insert(pairs.end(), {line.Name, line.Value});
+      continue;
+    }
+    changed = true;
+    if (old) // the item's own value comes back; one it did not hold stays out
+      pairs.insert(pairs.end(), {line.Name, *old});
+  }
+  if (changed)
+    SetValuesFromPairs(pairs);
 }
 
 std::string TWebControlThemedProperties::GetControlClassName() const {

@@ -71,6 +71,8 @@ public:
   themes::TIconThemedProperties *CreateIconPart() override;
 
 private:
+  // Puts back the values the control does not take from a theme style.
+  void KeepUnthemedValues(const TBRControl &control, const std::vector<std::pair<std::string, std::string>> &before);
   TBRControlStyle *FItem;
 };
 

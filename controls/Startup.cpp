@@ -2,11 +2,13 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/CompositeShape.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
+#include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
@@ -88,6 +90,8 @@ void Initialize(const TControlsSetup &setup) {
   RegisterControlClasses();
   RegisterWebControlClasses();
   RegisterAdaptedControl();
+  RegisterPanelClasses();
+  RegisterCompositeShapeClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }

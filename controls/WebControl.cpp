@@ -2,6 +2,7 @@
 // composite controls.
 #include "controls/WebControl.h"
 
+#include "controls/ControlStyle.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "foundation/Hooks.h"
@@ -9,6 +10,7 @@
 #include "platform/component/Messages.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
 
@@ -106,64 +108,61 @@ template <class Base> void TUnitGeometry<Base>::NotifyParentContainer() {
     Base::NotifyParentContainer();
 }
 
-template <class Base> void TUnitGeometry<Base>::SetBorderStyle(THTMLBorderStyle value) {
-  if (value == FBorderStyle)
+template <class Base> void TUnitGeometry<Base>::SetBorderWidth(int value) {
+  const int32_t old = Base::BorderWidth();
+  if (value == old)
     return;
-  const bool visibilityChanges = (value == THTMLBorderStyle::bsNone) != (FBorderStyle == THTMLBorderStyle::bsNone);
-  if (visibilityChanges) {
-    const int32_t width = FBorderWidth;
-    SetBorderWidth(0);
-    FBorderStyle = value;
-    SetBorderWidth(width);
-  } else {
-    FBorderStyle = value;
-  }
-  this->Invalidate();
-}
-
-template <class Base> void TUnitGeometry<Base>::SetBorderWidth(int32_t value) {
-  if (value == FBorderWidth)
-    return;
-  const int32_t old = FBorderWidth;
-  FBorderWidth = value;
-  AdjustForBorderChange(FBorderSides, value - old);
+  Base::SetBorderWidth(value);
+  AdjustForBorderChange(Base::BorderSides(), value - old);
   this->Invalidate();
 }
 
 template <class Base> void TUnitGeometry<Base>::SetBorderSides(THTMLBorderSides value) {
   value &= AllBorderSides;
-  if (value == FBorderSides)
-    return;
-  const THTMLBorderSides old = FBorderSides;
-  FBorderSides = value;
-  AdjustForBorderChange(old, 0);
-  this->Invalidate();
+  const THTMLBorderSides old = Base::BorderSides();
+  Base::SetBorderSides(value);
+  if (value != old)
+    AdjustForBorderChange(old, 0);
 }
 
-template <class Base> void TUnitGeometry<Base>::SetBorderColor(TColor value) {
-  if (value == FBorderColor)
-    return;
-  FBorderColor = value;
-  this->Invalidate();
+template <class Base> void TUnitGeometry<Base>::SetDefaultBorder(THTMLBorderStyle style, int32_t width) {
+  // The bounds already hold the border: write the values past the geometry.
+  Base::SetBorderStyle(style);
+  Base::SetBorderWidth(width);
 }
 
-template <class Base> void TUnitGeometry<Base>::SetColor(TColor value) {
-  if (value == FColor)
-    return;
-  FColor = value;
-  this->Invalidate();
+template <class Base> std::string TUnitGeometry<Base>::EventHandler(std::string_view event) const {
+  for (const auto &[name, handler] : FEventHandlers)
+    if (rtl::SameText(name, std::string(event)))
+      return handler;
+  return {};
+}
+
+template <class Base>
+void TUnitGeometry<Base>::SetEventHandler(std::string_view event, const std::string &handler) {
+  for (auto it = FEventHandlers.begin(); it != FEventHandlers.end(); ++it)
+    if (rtl::SameText(it->first, std::string(event))) {
+      if (handler.empty())
+        FEventHandlers.erase(it);
+      else
+        it->second = handler;
+      return;
+    }
+  if (!handler.empty())
+    FEventHandlers.emplace_back(std::string(event), handler);
 }
 
 template <class Base> void TUnitGeometry<Base>::SetTransparent(bool value) {
   if (value)
-    SetColor(clNone);
+    this->SetColor(clNone);
 }
 
 template <class Base> void TUnitGeometry<Base>::AdjustForBorderChange(THTMLBorderSides oldSides, int32_t widthDelta) {
   if (this->Loading())
     return;
   const TRect r = BorderChangeBounds(TRect{FUnitLeft, FUnitTop, FUnitLeft + FUnitWidth, FUnitTop + FUnitHeight},
-                                     oldSides, FBorderSides, FBorderWidth, widthDelta, ClampsNegativeSize());
+                                     oldSides, Base::BorderSides(), Base::BorderWidth(), widthDelta,
+                                     ClampsNegativeSize());
   SetBoundsInUnits(*this, r.Left, r.Top, RectWidth(r), RectHeight(r));
 }
 
@@ -171,7 +170,7 @@ template <class Base> void TUnitGeometry<Base>::GetMinimumSize(int &width, int &
   Base::GetMinimumSize(width, height);
   int borderWidth = 0;
   int borderHeight = 0;
-  BorderMinimumSize(FBorderStyle, FBorderWidth, FBorderSides, borderWidth, borderHeight);
+  BorderMinimumSize(Base::BorderStyle(), Base::BorderWidth(), Base::BorderSides(), borderWidth, borderHeight);
   width = std::max(width, borderWidth);
   height = std::max(height, borderHeight);
 }
@@ -189,6 +188,15 @@ TPrettyContainer::TPrettyContainer(TComponent *owner) : THTMLBorderContainer(own
   SetDefaultBorder(THTMLBorderStyle::bsSingle, PixelsToUnits(1));
 }
 
+void TPrettyContainer::SetDefaultThemedValues() {
+  THTMLBorderContainer::SetDefaultThemedValues();
+  TWebControlThemedProperties &list = ThemedProperties();
+  list.BeginUpdate();
+  list.SetValue("BorderWidth", std::to_string(PixelsToUnits(1)));
+  list.SetValue("BorderStyle", BorderStyleName(THTMLBorderStyle::bsSingle));
+  list.EndUpdate();
+}
+
 TBRCustomContainer::TBRCustomContainer(TComponent *owner) : THTMLBorderContainer(owner) {
   SetShadowCopyRequired(false);
 }
@@ -197,7 +205,47 @@ void TBRCustomContainer::SetBackgndImage(const std::string &value) {
   if (value == FBackgndImage)
     return;
   FBackgndImage = value;
+  if (AllowImageEffects())
+    if (auto *effect = dynamic_cast<TBRCustomContainerImageEffect *>(GetImageEffect()))
+      effect->SyncImage();
   Invalidate();
+}
+
+// ---- image effects and icons
+
+std::string TBRCustomContainerImageEffect::Image() const {
+  if (const auto *container = dynamic_cast<const TBRCustomContainer *>(Control()))
+    return container->BackgndImage();
+  return TBRControlImageEffect::Image();
+}
+
+bool TBRCustomContainerImageEffect::UsesCropMargins() const {
+  for (int i = 0; i < 4; ++i)
+    if (CropValue(i) > 0)
+      return true;
+  return false;
+}
+
+void TBRCustomContainerImageEffect::SyncImage() {
+  const std::string image = Image();
+  if (image != TBRControlImageEffect::Image())
+    SetImage(image);
+  else
+    ReloadImage();
+}
+
+void TWebIcon::Changed() {
+  // The icon's own OnChange is left out on purpose.
+  if (TBRControl *control = Control()) {
+    if (control->HasImageEffect() || !GetPicture().empty())
+      control->GetImageEffect()->ReloadImage();
+    NotifyControl();
+  }
+}
+
+void TWebIcon::NotifyControl() {
+  if (TBRControl *control = Control())
+    control->Invalidate();
 }
 
 TBandType TBRCustomContainer::GetBandType() const { return GetEnclosingBandType(*this); }
@@ -355,16 +403,58 @@ void TCompositeControl::SetBounds(int left, int top, int width, int height) {
 
 void TCompositeControl::Loaded() {
   TPrettyContainer::Loaded();
+  AdoptStoredParts();
   ArrangePartsGuarded();
 }
 
+void TCompositeControl::AdoptStoredParts() {
+  for (const auto &info : FParts) {
+    if (!info->PartField)
+      continue;
+    TBRControl *made = PartOf(*info);
+    TBRControl *stored = nullptr;
+    for (TBRControl *child : Children())
+      if (child != made && child->ControlID() == info->PartName &&
+          (!info->PartClass || child->ClassInfo() == info->PartClass)) {
+        stored = child;
+        break;
+      }
+    if (!stored)
+      continue;
+    *info->PartField = stored;
+    stored->SetIsCreatedPart(true);
+    // The part made by the constructor gives way to the stored one.
+    delete made;
+  }
+}
+
 // ---- registration
+
+void PublishBorderProperties(TClassInfo &cls) {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  const auto inStyles = [](const TPersistent &) { return false; };
+  AddProperty(cls, "BorderStyle", TPropertyKind::pkEnum, &TBRControl::BorderStyle, &TBRControl::SetBorderStyle,
+              registry.FindEnum("THTMLBorderStyle"))
+      .Stored = inStyles;
+  AddProperty(cls, "BorderWidth", TPropertyKind::pkInteger, &TBRControl::BorderWidth, &TBRControl::SetBorderWidth)
+      .Stored = inStyles;
+  AddProperty(cls, "BorderColor", TPropertyKind::pkInteger, &TBRControl::BorderColor, &TBRControl::SetBorderColor)
+      .Stored = inStyles;
+  AddProperty(cls, "BorderSides", TPropertyKind::pkSet, &TBRControl::BorderSides, &TBRControl::SetBorderSides,
+              registry.FindEnum("THTMLBorderSide"))
+      .Stored = inStyles;
+  AddProperty(cls, "Color", TPropertyKind::pkInteger, &TBRControl::Color, &TBRControl::SetColor).Stored = inStyles;
+}
 
 void RegisterWebControlClasses() {
   RegisterControlClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
   if (registry.FindClass("TWebControl"))
     return;
+  RegisterControlImageEffectClass();
+  RegisterEffectClass<TWebControlImageEffect>("TWebControlImageEffect", "TBRControlImageEffect");
+  RegisterEffectClass<TPrettyContainerImageEffect>("TPrettyContainerImageEffect", "TBRControlImageEffect");
+  RegisterEffectClass<TBRCustomContainerImageEffect>("TBRCustomContainerImageEffect", "TBRControlImageEffect");
   registry.RegisterEnum("THTMLBorderStyle", {"bsNone", "bsSingle", "bsInSet", "bsOutSet", "bsDotted", "bsDashed"});
   registry.RegisterEnum("THTMLBorderSide", {"bsLeft", "bsTop", "bsRight", "bsBottom"});
 
@@ -398,7 +488,7 @@ void RegisterWebControlClasses() {
       .HasDefault = true;
 
   TClassInfo &border = registry.Register<THTMLBorderContainer>("THTMLBorderContainer", &coord, nullptr);
-  PublishBorderProperties<THTMLBorderContainer>(border);
+  PublishBorderProperties(border);
   TClassInfo &custom = registry.Register<TBRCustomContainer>("TBRCustomContainer", &border, nullptr);
   AddProperty(custom, "HorizontalPlacement", TPropertyKind::pkEnum, &TBRControl::HorizontalPlacement,
               &TBRControl::SetHorizontalPlacement, registry.FindEnum("THorizontalPlacement"))

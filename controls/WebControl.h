@@ -4,12 +4,16 @@
 #pragma once
 
 #include "controls/ColorTexts.h"
+#include "controls/ControlFont.h"
+#include "controls/ControlImageEffect.h"
 #include "controls/Container.h"
 #include "controls/HTMLBorder.h"
 #include "platform/component/ClassRegistry.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bravel::component {
@@ -24,7 +28,8 @@ namespace bravel::controls {
 // the base's pixel accessors; the pixel bounds stay the base's. Every write
 // goes through the pixel bounds and the design values are read back from
 // them, so each is the internal equivalent of a whole pixel count: Left :=
-// 1000 stores 1058 (4 pixels). The border values are plain fields here.
+// 1000 stores 1058 (4 pixels). The border values and the colour are the
+// base's themed values (the current style item's).
 // Main thread only.
 template <class Base> class TUnitGeometry : public Base {
 public:
@@ -44,19 +49,12 @@ public:
   void NotifyParentContainer() override;
   int BoundsUpdateCount() const { return FBoundsUpdateCount; }
 
-  THTMLBorderStyle BorderStyle() const { return FBorderStyle; }
-  // Switching between bsNone and a visible style keeps the width.
-  void SetBorderStyle(THTMLBorderStyle value);
-  int32_t BorderWidth() const { return FBorderWidth; }
-  void SetBorderWidth(int32_t value);
-  THTMLBorderSides BorderSides() const { return FBorderSides; }
-  void SetBorderSides(THTMLBorderSides value);
-  TColor BorderColor() const { return FBorderColor; }
-  void SetBorderColor(TColor value);
-  TColor Color() const { return FColor; }
-  void SetColor(TColor value);
+  // The border and colour are the control base's themed values; a change
+  // of width or sides moves the outer edges.
+  void SetBorderWidth(int value) override;
+  void SetBorderSides(THTMLBorderSides value) override;
   // True exactly when Color is clNone; writing False changes nothing.
-  bool Transparent() const { return FColor == clNone; }
+  bool Transparent() const { return this->Color() == clNone; }
   void SetTransparent(bool value);
 
   // Keeps the content area in place while the border changes; nothing
@@ -66,6 +64,13 @@ public:
 
   const std::string &ModuleName() const { return FModuleName; }
   void SetModuleName(const std::string &value) { FModuleName = value; }
+  // The handler bound to an event ("OnClick", "OnBeforePrint", ...): the
+  // name of a method of the form's code; empty when unbound. Names compare
+  // ignoring case.
+  std::string EventHandler(std::string_view event) const;
+  void SetEventHandler(std::string_view event, const std::string &handler);
+  int TabOrder() const { return FTabOrder; }
+  void SetTabOrder(int value) { FTabOrder = value; }
   bool Locked() const { return FLocked; }
   void SetLocked(bool value) { FLocked = value; }
 
@@ -74,32 +79,57 @@ protected:
   // pixels instead.
   virtual bool ClampsNegativeSize() const { return false; }
   // The border a class starts with, stored without moving the bounds.
-  void SetDefaultBorder(THTMLBorderStyle style, int32_t width) {
-    FBorderStyle = style;
-    FBorderWidth = width;
-  }
+  void SetDefaultBorder(THTMLBorderStyle style, int32_t width);
 
 private:
   void ReadBackUnits();
   int32_t FUnitLeft = 0, FUnitTop = 0, FUnitWidth = 0, FUnitHeight = 0;
   int FBoundsUpdateCount = 0;
-  THTMLBorderStyle FBorderStyle = THTMLBorderStyle::bsNone;
-  int32_t FBorderWidth = 0;
-  THTMLBorderSides FBorderSides = AllBorderSides;
-  TColor FBorderColor = 0;
-  TColor FColor = 0xFFFFFF;
   std::string FModuleName;
+  std::vector<std::pair<std::string, std::string>> FEventHandlers;
+  int FTabOrder = 0;
   bool FLocked = false;
 };
 
 extern template class TUnitGeometry<TBRControl>;
 extern template class TUnitGeometry<TBRContainer>;
 
+// The image effects of the three families of web controls.
+class TWebControlImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+};
+class TPrettyContainerImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+};
+// Its picture is the owning container's background image.
+class TBRCustomContainerImageEffect : public TBRControlImageEffect {
+public:
+  using TBRControlImageEffect::TBRControlImageEffect;
+  std::string Image() const;
+  // Whether any of the four crop margins is above 0.
+  bool UsesCropMargins() const;
+  // Takes the owner's background image as its picture.
+  void SyncImage();
+};
+
+// The icon of a web control: a change reloads the control's effect
+// picture (unless the control has no effect and the icon no picture) and
+// repaints the control; the icon's own OnChange is not fired.
+class TWebIcon : public TControlIcon {
+public:
+  using TControlIcon::TControlIcon;
+  void Changed() override;
+  void NotifyControl();
+};
+
 // Base of the simple web controls (button, edit, label, image, ...): 100 by
 // 100 pixels when made.
 class TWebControl : public TUnitGeometry<TBRControl> {
 public:
   explicit TWebControl(component::TComponent *owner);
+  TBRControlImageEffect *CreateImageEffect() override { return new TWebControlImageEffect(this); }
   const std::vector<std::string> &SpecialBinding() const { return FSpecialBinding; }
   void SetSpecialBinding(const std::vector<std::string> &lines) { FSpecialBinding = lines; }
 
@@ -127,6 +157,10 @@ public:
 class TPrettyContainer : public THTMLBorderContainer {
 public:
   explicit TPrettyContainer(component::TComponent *owner);
+  bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override { return new TPrettyContainerImageEffect(this); }
+  // The container's, then a single border of one pixel.
+  void SetDefaultThemedValues() override;
 };
 
 // Report band types; a control inside no band is in the detail band.
@@ -138,7 +172,10 @@ class TBRCustomContainer : public THTMLBorderContainer {
 public:
   explicit TBRCustomContainer(component::TComponent *owner);
   const std::string &BackgndImage() const { return FBackgndImage; }
+  // A new picture reaches the image effect (made when the class allows
+  // effects).
   void SetBackgndImage(const std::string &value);
+  TBRControlImageEffect *CreateImageEffect() override { return new TBRCustomContainerImageEffect(this); }
   // The band the container is in (GetEnclosingBandType); the band control
   // answers its own.
   virtual TBandType GetBandType() const;
@@ -234,6 +271,10 @@ protected:
   virtual void ArrangeParts() = 0;
 
 private:
+  // After reading: a stored child whose ControlID is a recorded part's name
+  // (and of its class) takes the place of the part the constructor made,
+  // which is freed; the stream holds the parts, so none exists twice.
+  void AdoptStoredParts();
   // The part a record holds while it is still one of the composite's
   // children; a deleted part is not handed out.
   TBRControl *PartOf(const TPartControlInfo &info) const;
@@ -250,25 +291,55 @@ TColor GetParentBackgroundColor(const TBRControl &control, TColor defaultColor);
 // No control of this layer asks for a design frame.
 inline bool DesignFrameNeeded(const TBRControl &, THTMLBorderStyle, int32_t, TColor) { return false; }
 
+// Registers an image-effect class for streams: a stored effect read into a
+// control replaces the control's own effect. The new class, for its
+// properties; nullptr when it was registered already.
+template <class T> component::TClassInfo *RegisterEffectClass(const char *name, const char *base) {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass(name))
+    return nullptr;
+  return &registry.Register<T>(name, registry.FindClass(base), [](component::TComponent *owner) -> component::TPersistent * {
+    if (auto *control = dynamic_cast<TBRControl *>(owner))
+      return control->CreateComponentForReading();
+    return new T(owner);
+  });
+}
+
 // Registers TWebControl, TBRCoordContainer, THTMLBorderContainer,
 // TPrettyContainer and TCompositeControl with their properties and the
 // border enumerations. Part of start-up; repeating it does nothing.
 void RegisterWebControlClasses();
 // Publishes BorderStyle, BorderWidth, BorderColor, BorderSides and Color
-// for a class whose instances are T (a descendant of TUnitGeometry).
-template <class T> void PublishBorderProperties(component::TClassInfo &cls) {
-  using component::TPropertyKind;
-  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
-  AddProperty(cls, "BorderStyle", TPropertyKind::pkEnum, &T::BorderStyle, &T::SetBorderStyle,
-              registry.FindEnum("THTMLBorderStyle"))
-      .HasDefault = true;
-  AddProperty(cls, "BorderWidth", TPropertyKind::pkInteger, &T::BorderWidth, &T::SetBorderWidth).HasDefault = true;
-  AddProperty(cls, "BorderColor", TPropertyKind::pkInteger, &T::BorderColor, &T::SetBorderColor).HasDefault = true;
-  component::TPropertyInfo &sides = AddProperty(cls, "BorderSides", TPropertyKind::pkSet, &T::BorderSides,
-                                                &T::SetBorderSides, registry.FindEnum("THTMLBorderSide"));
-  sides.HasDefault = true;
-  sides.Default = AllBorderSides;
-  AddProperty(cls, "Color", TPropertyKind::pkInteger, &T::Color, &T::SetColor);
+// for a class of web controls (the base's themed accessors; the setters
+// are virtual, so a web control's keeps its content area). They read older
+// designs and serve the inspector; the values travel in the control's
+// "ControlStyles".
+void PublishBorderProperties(component::TClassInfo &cls);
+
+// The events web controls publish, by family. Browser DOM events:
+inline constexpr const char *DOMEvents[] = {"OnFocus", "OnBlur", "OnClick", "OnDblClick", "OnMouseDown",
+                                            "OnMouseOut", "OnMouseOver", "OnMouseUp"};
+// The keyboard and move events some controls add to those.
+inline constexpr const char *DOMKeyEvents[] = {"OnMouseMove", "OnKeyDown", "OnKeyUp"};
+// Report events: pushing and pulling with link clicks, growing, printing.
+inline constexpr const char *PushEvents[] = {"OnBeforePushedOrPulled", "OnAfterPushedOrPulled", "OnHyperlinkClick"};
+inline constexpr const char *GrowEvents[] = {"OnBeforeGrowOrShrink", "OnAfterGrowOrShrink"};
+inline constexpr const char *PrintEvents[] = {"OnBeforePrint", "OnAfterPrint", "OnPrintStyle"};
+// Publishes each named event of a web control or container class (a
+// descendant of TUnitGeometry, given as T) as a handler name.
+template <class T, size_t N> void PublishEvents(component::TClassInfo &cls, const char *const (&names)[N]) {
+  for (const char *name : names) {
+    component::TPropertyInfo info;
+    info.Name = name;
+    info.Kind = component::TPropertyKind::pkMethod;
+    info.Get = [name](const component::TPersistent &o) {
+      return component::TValue(static_cast<const T &>(o).EventHandler(name));
+    };
+    info.Set = [name](component::TPersistent &o, const component::TValue &v) {
+      static_cast<T &>(o).SetEventHandler(name, std::get<std::string>(v));
+    };
+    cls.AddProperty(std::move(info));
+  }
 }
 
 } // namespace bravel::controls

@@ -3,7 +3,10 @@
 
 #include "controls/LengthUnits.h"
 
+#include <QApplication>
 #include <QColor>
+#include <QStyle>
+#include <QStyleOption>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -172,6 +175,185 @@ void DrawTextInUnits(QPainter &painter, const TRect &rectUnits, const std::strin
     }
   }
   painter.drawText(r, flags | hFlag | vFlag, caption);
+}
+
+// ---- glyphs
+
+namespace {
+
+QRect ToQRect(const TRect &r) { return QRect(r.Left, r.Top, RectWidth(r), RectHeight(r)); }
+
+// The widget style when the program runs one (a widget application).
+QStyle *WidgetStyle() { return qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::style() : nullptr; }
+
+void ClassicArrow(QPainter &painter, const QRect &square, bool up) {
+  // A filled triangle of the window-text colour in the square's middle.
+  const int half = std::max(square.width() / 4, 1);
+  const int cx = square.center().x(), cy = square.center().y();
+  painter.save();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::black);
+  const int tip = up ? cy - half / 2 : cy + half / 2;
+  const int base = up ? tip + half : tip - half;
+  const QPoint triangle[3] = {QPoint(cx, tip), QPoint(cx - half, base), QPoint(cx + half, base)};
+  painter.drawPolygon(triangle, 3);
+  painter.restore();
+}
+
+void ButtonGlyph(QPainter &painter, const TRect &rectUnits, bool checked, bool radio) {
+  DrawThemedElement(painter, ToPixels(rectUnits), [checked, radio](QPainter &p, const QRect &r) {
+    if (QStyle *style = WidgetStyle()) {
+      QStyleOptionButton option;
+      option.rect = r;
+      option.state = QStyle::State_Enabled | (checked ? QStyle::State_On : QStyle::State_Off);
+      style->drawPrimitive(radio ? QStyle::PE_IndicatorRadioButton : QStyle::PE_IndicatorCheckBox, &option, &p);
+      return;
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, radio);
+    p.setPen(ToQColor(clBtnShadow));
+    p.setBrush(Qt::white);
+    const QRect box = r.adjusted(0, 0, -1, -1);
+    if (radio)
+      p.drawEllipse(box);
+    else
+      p.drawRect(box);
+    if (checked) {
+      p.setPen(Qt::NoPen);
+      p.setBrush(Qt::black);
+      const QRect mark = box.adjusted(box.width() / 4 + 1, box.height() / 4 + 1, -box.width() / 4, -box.height() / 4);
+      if (radio)
+        p.drawEllipse(mark);
+      else
+        p.drawRect(mark);
+    }
+    p.restore();
+  });
+}
+
+} // namespace
+
+void DrawThemedElement(QPainter &painter, const TRect &rectPixels,
+                       const std::function<void(QPainter &, const QRect &)> &element) {
+  const QRect r = ToQRect(rectPixels);
+  if (r.isEmpty())
+    return;
+  if (GetCanvasZoom(painter) == 1.0) {
+    element(painter, r);
+    return;
+  }
+  // The element at its own size, over what the canvas holds there.
+  QImage picture(r.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  if (auto *image = dynamic_cast<QImage *>(painter.device())) {
+    const QRect onDevice = painter.worldTransform().mapRect(r);
+    picture = image->copy(onDevice).scaled(r.size()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  {
+    QPainter inner(&picture);
+    element(inner, QRect(QPoint(0, 0), r.size()));
+  }
+  painter.drawImage(r.topLeft(), picture);
+}
+
+void DrawScrollBarGlyph(QPainter &painter, const TRect &rectUnits) {
+  DrawThemedElement(painter, ToPixels(rectUnits), [](QPainter &p, const QRect &r) {
+    const int side = std::min(r.width(), r.height() / 2);
+    const QRect up(r.left(), r.top(), r.width(), side);
+    const QRect down(r.left(), r.bottom() + 1 - side, r.width(), side);
+    if (QStyle *style = WidgetStyle()) {
+      QStyleOption track;
+      track.rect = r;
+      track.state = QStyle::State_Enabled;
+      p.fillRect(r, track.palette.brush(QPalette::Window).color().darker(105));
+      for (const auto &[square, element] :
+           {std::pair{up, QStyle::PE_IndicatorArrowUp}, std::pair{down, QStyle::PE_IndicatorArrowDown}}) {
+        QStyleOption arrow;
+        arrow.rect = square;
+        arrow.state = QStyle::State_Enabled;
+        style->drawPrimitive(QStyle::PE_PanelButtonBevel, &arrow, &p);
+        style->drawPrimitive(element, &arrow, &p);
+      }
+      return;
+    }
+    p.fillRect(r, ToQColor(SystemColorBase + 0));
+    for (const QRect &square : {up, down}) {
+      p.fillRect(square, ToQColor(clBtnFace));
+      ClassicArrow(p, square, square == up);
+    }
+  });
+}
+
+void DrawRadioGlyph(QPainter &painter, const TRect &rectUnits, bool checked) {
+  ButtonGlyph(painter, rectUnits, checked, true);
+}
+
+void DrawCheckBoxGlyph(QPainter &painter, const TRect &rectUnits, bool checked) {
+  ButtonGlyph(painter, rectUnits, checked, false);
+}
+
+// ---- the border highlighter
+
+struct TBorderHighlighter::TPatterns {
+  QImage Horizontal, Vertical;
+};
+
+const TBorderHighlighter::TPatterns &TBorderHighlighter::PatternsOf(TColor color) {
+  std::shared_ptr<TPatterns> &slot = FPatterns[color];
+  if (slot)
+    return *slot;
+  slot = std::make_shared<TPatterns>();
+  const QColor ink = ToQColor(color);
+  // Even pixels of the horizontal pattern and odd ones of the vertical are
+  // coloured, so that the lines meet at the corners in step.
+  slot->Horizontal = QImage(256, 1, QImage::Format_ARGB32);
+  slot->Vertical = QImage(1, 256, QImage::Format_ARGB32);
+  for (int i = 0; i < 256; ++i) {
+    slot->Horizontal.setPixelColor(i, 0, i % 2 == 0 ? ink : QColor(Qt::transparent));
+    slot->Vertical.setPixelColor(0, i, i % 2 == 1 ? ink : QColor(Qt::transparent));
+  }
+  return *slot;
+}
+
+void TBorderHighlighter::Draw(QPainter &painter, const TRect &rect, int kind, TColor color) {
+  const QTransform saved = painter.worldTransform();
+  const double zoom = GetCanvasZoom(painter);
+  // Zoomed by hand and drawn at scale 1; the transform's offset stays.
+  const TRect r = InflateRect(ZoomRect(rect, zoom), -4, -4);
+  painter.setWorldTransform(QTransform::fromTranslate(saved.dx(), saved.dy()));
+  painter.save();
+  if (kind == 1 || kind == 2) {
+    QPen pen(ToQColor(color));
+    pen.setWidth(kind);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top));
+  } else if (kind == 0) {
+    const TPatterns &patterns = PatternsOf(color);
+    const auto tile = [&](int x, int y, int length, bool horizontal, double opacity) {
+      painter.setOpacity(opacity);
+      for (int done = 0; done < length; done += 256) {
+        const int piece = std::min(256, length - done);
+        if (horizontal)
+          painter.drawImage(QPoint(x + done, y), patterns.Horizontal, QRect(0, 0, piece, 1));
+        else
+          painter.drawImage(QPoint(x, y + done), patterns.Vertical, QRect(0, 0, 1, piece));
+      }
+    };
+    const int width = r.Right - r.Left, height = r.Bottom - r.Top;
+    tile(r.Left, r.Top, width, true, 170 / 255.0);
+    tile(r.Left, r.Bottom, width, true, 170 / 255.0);
+    tile(r.Left, r.Top, height, false, 1.0);
+    tile(r.Right, r.Top, height, false, 1.0);
+  }
+  painter.restore();
+  painter.setWorldTransform(saved);
+}
+
+TBorderHighlighter &BorderHighlighter() {
+  static TBorderHighlighter highlighter;
+  return highlighter;
 }
 
 } // namespace bravel::controls::gui

@@ -6,9 +6,14 @@
 #include "controls/Geometry.h"
 #include "controls/HTMLBorder.h"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
+class QImage;
 class QPainter;
+class QRect;
 
 namespace bravel::controls::gui {
 
@@ -50,5 +55,38 @@ enum class TTextLayout : uint8_t { taAlignTop, taAlignBottom, taVerticalCenter }
 // the spare height.
 void DrawTextInUnits(QPainter &painter, const TRect &rectUnits, const std::string &text, bool adjust, bool wordWrap,
                      bool multiLine, TTextLayout vertical, TTextAlignment horizontal);
+
+// A platform element (check box, arrow, ...) drawn by element into the
+// pixel rectangle so that the painter's zoom applies to it: at a scale
+// other than 1 the element is drawn into a picture of the rectangle's size
+// over a copy of what lies there, and the picture is drawn back.
+void DrawThemedElement(QPainter &painter, const TRect &rectPixels,
+                       const std::function<void(QPainter &, const QRect &)> &element);
+// A vertical scroll bar: the track, an up arrow in the top square and a
+// down arrow in the bottom square (rectangle in internal units). With a
+// widget style (visual themes) its elements are drawn; without, the flat
+// classic look on the scroll-bar system colour.
+void DrawScrollBarGlyph(QPainter &painter, const TRect &rectUnits);
+void DrawRadioGlyph(QPainter &painter, const TRect &rectUnits, bool checked);
+void DrawCheckBoxGlyph(QPainter &painter, const TRect &rectUnits, bool checked);
+
+// Marks hot and selected areas of the design surface. Kind 0 is a dotted
+// frame (the top and bottom lines faint), 1 a one-pixel and 2 a two-pixel
+// outline; the rectangle is in pixels at zoom 1 and drawn 4 pixels inside
+// its zoomed edges at scale 1. The dotted patterns are made once per colour
+// and kept for the process. Main thread.
+class TBorderHighlighter {
+public:
+  void Draw(QPainter &painter, const TRect &rect, int kind, TColor color);
+  // How many colours have patterns.
+  size_t PatternCount() const { return FPatterns.size(); }
+
+private:
+  struct TPatterns;
+  const TPatterns &PatternsOf(TColor color);
+  std::map<TColor, std::shared_ptr<TPatterns>> FPatterns;
+};
+// The process's highlighter, made on first use.
+TBorderHighlighter &BorderHighlighter();
 
 } // namespace bravel::controls::gui

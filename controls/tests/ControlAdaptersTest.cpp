@@ -197,6 +197,45 @@ TEST_F(ControlAdapters, TheLibraryDrawsTheControl) {
   EXPECT_FALSE(box->Draw(pixels.data(), 10, 8, 20, "")) << "a stride shorter than a row";
 }
 
+TEST_F(ControlAdapters, EventBindingsTravelWithTheDesign) {
+  SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));
+  RegisterAdaptedControl();
+  test::TDesign d;
+  auto *control = dynamic_cast<TAdaptedControl *>(
+      component::TClassRegistry::Instance().FindClass("AdaptedControl")->Create(d.Root.get()));
+  ASSERT_NE(control, nullptr);
+  control->SetName("Adapted1");
+  control->SetParentControl(d.Root.get());
+  const component::TClassInfo &cls = *control->ClassInfo();
+  for (const char *event : {"OnClick", "OnMouseUp", "OnHyperlinkClick", "OnPrintStyle", "ConfigurationEvent"}) {
+    SCOPED_TRACE(event);
+    const component::TPropertyInfo *property = cls.FindProperty(event);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->Kind, component::TPropertyKind::pkMethod);
+  }
+  EXPECT_EQ(cls.FindProperty("OnBeforeGrowOrShrink"), nullptr) << "an adapted control does not grow";
+  control->SetEventHandler("onclick", "Adapted1Click");
+  control->SetConfigurationEvent("Adapted1Configure");
+  control->FindOrAddConfigurationEvent("Changed").GenericEvent = "Adapted1Changed";
+  control->FindOrAddConfigurationEvent("Unbound");
+  EXPECT_EQ(&control->FindOrAddConfigurationEvent("CHANGED"), &control->ConfigurationEvents()[0]);
+
+  const std::string bytes = test::Save(*d.Root);
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<TAdaptedControl *>(loaded->FindComponent("Adapted1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->EventHandler("OnClick"), "Adapted1Click");
+  EXPECT_EQ(copy->ConfigurationEvent(), "Adapted1Configure");
+  // The list opens and closes with an empty string, which reads as an
+  // event without a name; an unbound event is not written.
+  ASSERT_EQ(copy->ConfigurationEvents().size(), 2u);
+  EXPECT_EQ(copy->ConfigurationEvents()[0].Name, "");
+  EXPECT_EQ(copy->ConfigurationEvents()[1].Name, "Changed");
+  EXPECT_EQ(copy->ConfigurationEvents()[1].GenericEvent, "Adapted1Changed");
+  EXPECT_EQ(test::Save(*loaded), bytes);
+  FreeControlAdapterManager();
+}
+
 TEST_F(ControlAdapters, AdaptedControlsKeepTheirConfigurationAndEmitIt) {
   Write(Folder / "RedBox" / "RedBox.cta", RedBoxDescription);
   SetControlAdapterManager(std::make_unique<TControlAdapterManager>(Folder.string()));

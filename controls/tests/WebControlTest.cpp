@@ -61,7 +61,7 @@ void RegisterWebTestControls() {
     return;
   component::TClassInfo &control = registry.Register<TTestWebControl>(
       "TTestWebControl", registry.FindClass("TWebControl"), ControlFactory<TTestWebControl>());
-  PublishBorderProperties<TTestWebControl>(control);
+  PublishBorderProperties(control);
   registry.Register<TTestWebContainer>("TTestWebContainer", registry.FindClass("THTMLBorderContainer"),
                                        ControlFactory<TTestWebContainer>());
   registry.Register<TTestComposite>("TTestComposite", registry.FindClass("TCompositeControl"),
@@ -172,6 +172,51 @@ TEST(TWebControl, BorderChangesMoveTheOuterEdges) {
   EXPECT_EQ(container.TBRControl::Height(), 2);
 }
 
+TEST(TWebControl, BorderValuesAreTheThemedValuesOfTheCurrentStyleItem) {
+  TWebDesign d;
+  auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
+  control.SetBounds(20, 30, 100, 50);
+  TBRControl &base = control; // the inspector and scripts write through the base
+  base.SetBorderWidth(PixelsToUnits(2));
+  EXPECT_EQ(control.BoundsRect(), BoundsRect(18, 28, 104, 54)) << "the content area stays in place";
+  EXPECT_EQ(control.ThemedProperties().GetValue("BorderWidth"), std::to_string(PixelsToUnits(2)));
+  base.SetBorderSides(bsTop);
+  EXPECT_EQ(control.BoundsRect(), BoundsRect(20, 28, 100, 52));
+
+  // A state's own item shows its border while the state is displayed.
+  control.GetStyleItem("MouseOver")->Properties().SetValue("BorderStyle", "bsDashed");
+  control.GetStyleItem("MouseOver")->Properties().SetValue("BorderColor", "255");
+  control.SetDisplayState("MouseOver");
+  EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsDashed);
+  EXPECT_EQ(control.BorderColor(), 255);
+  control.SetDisplayState("");
+  EXPECT_EQ(control.BorderStyle(), THTMLBorderStyle::bsNone);
+
+  // Without a theme style a pretty container falls back to a single pixel.
+  auto &composite = d.Add<TTestComposite>(d.Root.get(), "Composite1");
+  composite.SetBorderStyle(THTMLBorderStyle::bsDashed);
+  composite.SetDefaultThemedValues();
+  EXPECT_EQ(composite.BorderStyle(), THTMLBorderStyle::bsSingle);
+  EXPECT_EQ(composite.BorderWidth(), PixelsToUnits(1));
+}
+
+TEST(TWebIcon, AChangeReachesTheControlsEffectNotTheIconsOwnHandler) {
+  TWebDesign d;
+  auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
+  TWebIcon icon(&control);
+  int ownHandler = 0;
+  icon.OnChange = [&](TControlIcon &) { ++ownHandler; };
+  int repaints = d.Repaints;
+  icon.Changed();
+  EXPECT_FALSE(control.HasImageEffect()) << "no effect made for an icon without a picture";
+  EXPECT_GT(d.Repaints, repaints);
+  icon.SetPicture("star.png");
+  icon.Changed();
+  EXPECT_TRUE(control.HasImageEffect());
+  EXPECT_NE(dynamic_cast<TWebControlImageEffect *>(control.ImageEffect()), nullptr);
+  EXPECT_EQ(ownHandler, 0);
+}
+
 TEST(TWebControl, TransparentIsTheNoneColour) {
   TWebDesign d;
   auto &control = d.Add<TTestWebControl>(d.Root.get(), "Control1");
@@ -234,6 +279,24 @@ TEST(TCompositeControl, MakesNamedPartsAndArrangesThem) {
   composite.Button->SetIsPopupPart(true);
   EXPECT_EQ(composite.GetPopupPart(), composite.Button);
   EXPECT_FALSE(composite.DrawsMoveHandle());
+}
+
+TEST(TCompositeControl, StoredPartsTakeThePlaceOfTheMadeOnesByControlID) {
+  TWebDesign d;
+  auto &composite = d.Add<TTestComposite>(d.Root.get(), "Composite1");
+  static_cast<TTestWebControl *>(composite.Button)->SetModuleName("Stored"); // only the stored part has it
+  const std::string bytes = test::Save(*d.Root);
+  auto loaded = test::Load(bytes);
+  auto *copy = dynamic_cast<TTestComposite *>(loaded->FindComponent("Composite1"));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->GetChildCount(), 2) << "no part twice";
+  ASSERT_NE(copy->Button, nullptr);
+  EXPECT_EQ(copy->Button->ControlID(), "Button");
+  EXPECT_EQ(static_cast<TTestWebControl *>(copy->Button)->ModuleName(), "Stored");
+  EXPECT_EQ(copy->Button->Name(), composite.Button->Name());
+  EXPECT_EQ(copy->Edit->Name(), composite.Edit->Name());
+  EXPECT_EQ(copy->Parts().size(), 2u);
+  EXPECT_EQ(test::Save(*loaded), bytes);
 }
 
 TEST(TCompositeControl, FindsOrCreatesPartsByClassName) {

@@ -171,14 +171,16 @@ public:
   bool IsThemed() const;
   bool HasShape() const;
   bool HasTransformations() const { return HasShape(); }
-  bool IsEmpty() const { return !HasShape() && !HasPicture(); }
+  virtual bool IsEmpty() const { return !HasShape() && !HasPicture(); }
   bool UseEffectText() const;
   bool UseEffectBackground() const { return !IsPlainRectangle(); }
 
   // Geometry, in pixels.
   TRect GetBorderRect() const;
   TBorderPath &GetBorderPath() const;
-  std::unique_ptr<TBorderPath> CreateShapePath(const TRect &rect) const;
+  // Virtual: effects whose shape joins more than one rectangle make their
+  // own path.
+  virtual std::unique_ptr<TBorderPath> CreateShapePath(const TRect &rect) const;
   std::unique_ptr<TBorderPath> CreateBorderPath(const TRect &rect) const { return CreateShapePath(rect); }
   // True when the transformations reach outside the border path.
   bool GetOuterRect(TRect &rect) const;

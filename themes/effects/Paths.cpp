@@ -254,71 +254,98 @@ void TBorderPath::Draw(TCanvas32 &canvas) {
     canvas.Rectangle(FRect.Left, FRect.Top, FRect.Right, FRect.Bottom);
 }
 
-TShapeVertexList TBorderPath::BuildVertices() const {
-  TShapeVertexList list;
-  const int L = FRect.Left, T = FRect.Top, R = FRect.Right, B = FRect.Bottom;
-  const TCornerExtents cap = MaxCornerExtents(FRect, Corners);
-  struct TCorner {
-    int rv = 0, rh = 0;
-    bool rounded = false;
-  };
-  std::array<TCorner, 4> c;
-  for (int i = 0; i < 4; ++i) {
-    const int radius = CornerRadiusPixels(i);
-    c[size_t(i)] = {std::min(radius, cap.V), std::min(radius, cap.H), IsRounded(i)};
+TBorderPath::TOutlineRect TBorderPath::OutlineOf(const TRect &rect, int corners,
+                                                 const std::array<int, 4> &radii) const {
+  TOutlineRect outline;
+  outline.Rect = rect;
+  outline.Corners = corners;
+  const TCornerExtents cap = MaxCornerExtents(rect, corners);
+  for (size_t i = 0; i < 4; ++i) {
+    outline.RadiusV[i] = std::min(radii[i], cap.V);
+    outline.RadiusH[i] = std::min(radii[i], cap.H);
   }
-  auto add = [&](TVertexKind kind, int x, int y, bool visible, std::vector<TPoint> points = {}) {
+  return outline;
+}
+
+void TBorderPath::AddOutlineStart(TShapeVertexList &list, const TOutlineRect &o) const {
+  const bool rounded = (o.Corners & 1) != 0;
+  list.push_back({o.Rect.Left, rounded ? o.Rect.Top + o.RadiusV[0] / 2 : o.Rect.Top, {}, TVertexKind::Move, true});
+}
+
+void TBorderPath::AddOutlineCorner(TShapeVertexList &list, const TOutlineRect &o, int corner) const {
+  const int L = o.Rect.Left, T = o.Rect.Top, R = o.Rect.Right, B = o.Rect.Bottom;
+  if ((o.Corners & (1 << corner)) == 0 || L >= R || T >= B)
+    return;
+  // Sides next to each corner (left/top, top/right, right/bottom, bottom/left).
+  static constexpr int beside[4] = {SideLeft | SideTop, SideTop | SideRight, SideRight | SideBottom,
+                                    SideBottom | SideLeft};
+  const bool visible = (Sides & beside[corner]) != 0;
+  const int rv = o.RadiusV[size_t(corner)], rh = o.RadiusH[size_t(corner)];
+  auto add = [&](TVertexKind kind, int x, int y, std::vector<TPoint> points = {}) {
     list.push_back({x, y, std::move(points), kind, visible});
   };
-  const bool hasArea = !(L >= R || T >= B);
-  const bool allZero = L == 0 && T == 0 && R == 0 && B == 0;
-  add(TVertexKind::Move, L, c[0].rounded ? T + c[0].rv / 2 : T, true);
-  // Sides next to each corner (left/top, top/right, right/bottom, bottom/left).
-  const int beside[4] = {SideLeft | SideTop, SideTop | SideRight, SideRight | SideBottom, SideBottom | SideLeft};
-  // The side each step leads along.
-  const int along[4] = {SideTop, SideRight, SideBottom, SideLeft};
+  switch (corner) {
+  case 0:
+    add(TVertexKind::Arc, L + rh / 2, T, {{L, T + rv / 2}, {L, T}, {L + rh, T + rv}});
+    add(TVertexKind::Line, L + rh / 2, T);
+    break;
+  case 1:
+    add(TVertexKind::Arc, R, T + rv / 2, {{R - rh / 2, T}, {R - rh, T}, {R, T + rv}});
+    add(TVertexKind::Line, R - 1, T + rv / 2);
+    break;
+  case 2:
+    add(TVertexKind::Arc, R - rh / 2, B, {{R, B - rv / 2}, {R - rh, B - rv}, {R, B}});
+    add(TVertexKind::Line, R - rh / 2 - 1, B - 1);
+    break;
+  case 3:
+    add(TVertexKind::Arc, L, B - rv / 2, {{L + rh / 2, B}, {L, B - rv}, {L + rh, B}});
+    add(TVertexKind::Line, L, B - rv / 2 - 1);
+    break;
+  default:
+    break;
+  }
+}
+
+void TBorderPath::AddOutlineEdge(TShapeVertexList &list, const TOutlineRect &o, int edge) const {
+  const int L = o.Rect.Left, T = o.Rect.Top, R = o.Rect.Right, B = o.Rect.Bottom;
+  if ((L == 0 && T == 0 && R == 0 && B == 0) || L >= R || T >= B)
+    return;
+  // Each edge ends where the next corner clockwise begins.
+  static constexpr int sideOf[4] = {SideLeft, SideTop, SideRight, SideBottom};
+  const int next = edge; // edge 1 (top) ends at corner 1, ... edge 0 (left) at corner 0
+  const bool rounded = (o.Corners & (1 << next)) != 0;
+  const int rv = o.RadiusV[size_t(next)], rh = o.RadiusH[size_t(next)];
+  const bool visible = (Sides & sideOf[edge]) != 0;
+  auto add = [&](int x, int y) { list.push_back({x, y, {}, TVertexKind::Line, visible}); };
+  switch (edge) {
+  case 1:
+    add(rounded ? R - rh / 2 - 1 : R - 1, T);
+    break;
+  case 2:
+    add(R - 1, rounded ? B - rv / 2 - 1 : B - 1);
+    break;
+  case 3:
+    add(rounded ? L + rh / 2 : L, B - 1);
+    break;
+  case 0:
+    add(L, rounded ? T + rv / 2 : T);
+    break;
+  default:
+    break;
+  }
+}
+
+TShapeVertexList TBorderPath::BuildVertices() const {
+  std::array<int, 4> radii{};
+  for (int i = 0; i < 4; ++i)
+    radii[size_t(i)] = CornerRadiusPixels(i);
+  const TOutlineRect outline = OutlineOf(FRect, Corners, radii);
+  TShapeVertexList list;
+  AddOutlineStart(list, outline);
+  // Clockwise from the top-left: each corner, then the edge after it.
   for (int i = 0; i < 4; ++i) {
-    const TCorner &k = c[size_t(i)];
-    if (k.rounded && hasArea) {
-      const bool visible = (Sides & beside[i]) != 0;
-      const int rv = k.rv, rh = k.rh;
-      switch (i) {
-      case 0:
-        add(TVertexKind::Arc, L + rh / 2, T, visible, {{L, T + rv / 2}, {L, T}, {L + rh, T + rv}});
-        add(TVertexKind::Line, L + rh / 2, T, visible);
-        break;
-      case 1:
-        add(TVertexKind::Arc, R, T + rv / 2, visible, {{R - rh / 2, T}, {R - rh, T}, {R, T + rv}});
-        add(TVertexKind::Line, R - 1, T + rv / 2, visible);
-        break;
-      case 2:
-        add(TVertexKind::Arc, R - rh / 2, B, visible, {{R, B - rv / 2}, {R - rh, B - rv}, {R, B}});
-        add(TVertexKind::Line, R - rh / 2 - 1, B - 1, visible);
-        break;
-      case 3:
-        add(TVertexKind::Arc, L, B - rv / 2, visible, {{L + rh / 2, B}, {L, B - rv}, {L + rh, B}});
-        add(TVertexKind::Line, L, B - rv / 2 - 1, visible);
-        break;
-      }
-    }
-    if (allZero || !hasArea)
-      continue;
-    const TCorner &n = c[size_t((i + 1) % 4)];
-    const bool visible = (Sides & along[i]) != 0;
-    switch (i) {
-    case 0:
-      add(TVertexKind::Line, n.rounded ? R - n.rh / 2 - 1 : R - 1, T, visible);
-      break;
-    case 1:
-      add(TVertexKind::Line, R - 1, n.rounded ? B - n.rv / 2 - 1 : B - 1, visible);
-      break;
-    case 2:
-      add(TVertexKind::Line, n.rounded ? L + n.rh / 2 : L, B - 1, visible);
-      break;
-    case 3:
-      add(TVertexKind::Line, L, n.rounded ? T + n.rv / 2 : T, visible);
-      break;
-    }
+    AddOutlineCorner(list, outline, i);
+    AddOutlineEdge(list, outline, (i + 1) % 4);
   }
   return list;
 }

@@ -72,15 +72,15 @@ public:
   // when negative) by the amount; a negative amount shrinks them.
   virtual void Inflate(int amount, int sides = -1);
   void Deflate(int left, int top, int right, int bottom);
-  void Offset(int dx, int dy);
+  virtual void Offset(int dx, int dy);
   // The smallest rectangle holding both; a path without area adds nothing.
-  void UnionWith(const TGraphicPath &path);
+  virtual void UnionWith(const TGraphicPath &path);
   void Union(const TGraphicPath &path) { UnionWith(path); }
-  void IntersectWith(const TGraphicPath &path);
+  virtual void IntersectWith(const TGraphicPath &path);
   void Intersect(const TGraphicPath &path) { IntersectWith(path); }
   // A width that is not 0 moves the left edge by dx and sets the right one
   // from it; a height likewise for the top and bottom.
-  void SetExtent(int dx, int dy, int width, int height);
+  virtual void SetExtent(int dx, int dy, int width, int height);
   void MoveAndResize(int dx, int dy, int width, int height) { SetExtent(dx, dy, width, height); }
   void PushState();
   // Restores and drops the last saved copy; nothing when none is saved.
@@ -172,6 +172,22 @@ protected:
   std::unique_ptr<TGraphicPath> NewSame() const override { return std::make_unique<TBorderPath>(); }
   // Grows (or shrinks) only the bordered sides.
   void InflateBordered(int amount);
+
+  // The outline of one rectangle in pieces, for paths that join several:
+  // its corner set and its corner radii (pixels) capped to the rectangle.
+  struct TOutlineRect {
+    TRect Rect;
+    int Corners = 15;
+    std::array<int, 4> RadiusV{0, 0, 0, 0}, RadiusH{0, 0, 0, 0};
+  };
+  TOutlineRect OutlineOf(const TRect &rect, int corners, const std::array<int, 4> &radii) const;
+  // The move to the start on the left edge.
+  void AddOutlineStart(TShapeVertexList &list, const TOutlineRect &outline) const;
+  // Corner 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left: its arc
+  // when rounded. Edge 0 left, 1 top, 2 right, 3 bottom: the line to the
+  // next corner clockwise. Both stroke where the path's Sides border them.
+  void AddOutlineCorner(TShapeVertexList &list, const TOutlineRect &outline, int corner) const;
+  void AddOutlineEdge(TShapeVertexList &list, const TOutlineRect &outline, int edge) const;
 };
 
 // Radius helpers of effect shapes.

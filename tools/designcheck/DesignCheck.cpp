@@ -4,7 +4,9 @@
 #include "controls/Container.h"
 #include "controls/ControlAdapters.h"
 #include "controls/Handles.h"
+#include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Splitter.h"
 #include "controls/tests/FloatingBlockTable.h"
@@ -16,6 +18,8 @@
 
 #include <QApplication>
 #include <QColor>
+#include <QImage>
+#include <QPainter>
 
 #include <cctype>
 #include <cstdlib>
@@ -68,6 +72,11 @@ int Usage() {
                "      page reads the cases from its address) and compares the corners with\n"
                "      the table's; --write puts Chromium's corners in the table; exit code 77\n"
                "      when no chromium is on PATH\n"
+               "  bravel_designcheck borderoracle PAGE [--save PNG]\n"
+               "      screenshots the page's solid-border boxes in headless Chromium and\n"
+               "      paints the same boxes (their data-box attributes) with the border\n"
+               "      painter; every pixel must agree; --save keeps Chromium's picture;\n"
+               "      exit code 77 when no chromium is on PATH\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
@@ -558,6 +567,116 @@ int FloatOracle(const std::string &tableFile, const std::string &pageFile, bool 
   return wrong ? 1 : 0;
 }
 
+// One box of the border page: the painter's arguments.
+struct TBorderBox {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  THTMLBorderSides Sides = 0;
+  int BorderWidth = 0;
+  TColor BorderColor = 0, Fill = 0;
+};
+
+// "RRGGBB" as a colour (red in the low byte).
+TColor HexColor(const std::string &hex) {
+  const uint32_t rgb = uint32_t(std::stoul(hex, nullptr, 16));
+  return TColor((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+}
+
+std::vector<TBorderBox> ReadBorderBoxes(const std::string &page) {
+  std::vector<TBorderBox> boxes;
+  static const std::string key = "data-box=\"";
+  for (size_t at = page.find(key); at != std::string::npos; at = page.find(key, at + 1)) {
+    const size_t start = at + key.size();
+    std::istringstream fields(page.substr(start, page.find('"', start) - start));
+    TBorderBox box;
+    std::string sides, colour, fill;
+    if (!(fields >> box.Left >> box.Top >> box.Width >> box.Height >> sides >> box.BorderWidth >> colour >> fill))
+      throw rtl::Exception("unreadable data-box at byte " + std::to_string(at));
+    for (char c : sides)
+      box.Sides |= c == 'L' ? bsLeft : c == 'T' ? bsTop : c == 'R' ? bsRight : c == 'B' ? bsBottom : 0;
+    box.BorderColor = HexColor(colour);
+    box.Fill = HexColor(fill);
+    boxes.push_back(box);
+  }
+  return boxes;
+}
+
+// Headless Chromium's picture of the page against the border painter's of
+// the same boxes. Only solid borders are compared: Chromium draws dashes
+// and dots of its own length and blends its inset shades, where the
+// painter keeps the 3-on, 3-off pattern and the system's shades.
+int BorderOracle(const std::string &pageFile, const std::string &save) {
+  const std::string chromium = FindOnPath("chromium");
+  if (chromium.empty()) {
+    std::cout << "skipped: no chromium on PATH\n";
+    return 77;
+  }
+  const std::vector<TBorderBox> boxes = ReadBorderBoxes(rtl::ReadFileBytes(pageFile));
+  if (boxes.empty()) {
+    std::cerr << "error: the page has no data-box\n";
+    return 1;
+  }
+  int width = 0, height = 0;
+  for (const TBorderBox &box : boxes) {
+    width = std::max(width, box.Left + box.Width + 10);
+    height = std::max(height, box.Top + box.Height + 10);
+  }
+  std::string scratch = (std::filesystem::temp_directory_path() / "designcheck-chromium-XXXXXX").string();
+  if (!mkdtemp(scratch.data()))
+    throw rtl::Exception("cannot make a scratch folder");
+  const std::string shot = scratch + "/shot.png";
+  const std::vector<std::string> arguments = {"--headless",
+                                              "--no-sandbox",
+                                              "--disable-gpu",
+                                              "--no-first-run",
+                                              "--no-default-browser-check",
+                                              "--disable-background-networking",
+                                              "--disable-component-update",
+                                              "--disable-sync",
+                                              "--disable-extensions",
+                                              "--hide-scrollbars",
+                                              "--force-device-scale-factor=1",
+                                              "--user-data-dir=" + scratch + "/profile",
+                                              "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+                                              "--screenshot=" + shot,
+                                              "file://" + std::filesystem::absolute(pageFile).string()};
+  std::string ignored;
+  const foundation::TProcessResult run = foundation::RunProcess(chromium, arguments, scratch, false, ignored);
+  QImage browser(QString::fromStdString(shot));
+  if (!save.empty() && !browser.isNull())
+    browser.save(QString::fromStdString(save));
+  std::error_code removeError;
+  std::filesystem::remove_all(scratch, removeError);
+  if (run.Error != 0 || browser.isNull()) {
+    std::cerr << "error: chromium gave no picture (exit code " << run.ExitCode << ")\n";
+    return 1;
+  }
+  browser = browser.convertToFormat(QImage::Format_RGB32);
+  QImage painted(browser.size(), QImage::Format_RGB32);
+  painted.fill(Qt::white);
+  {
+    QPainter painter(&painted);
+    for (const TBorderBox &box : boxes)
+      gui::PaintHTMLBorder(painter,
+                           TRect{PixelsToUnits(box.Left), PixelsToUnits(box.Top), PixelsToUnits(box.Left + box.Width),
+                                 PixelsToUnits(box.Top + box.Height)},
+                           THTMLBorderStyle::bsSingle, box.Sides, false, false, box.Fill, box.BorderColor,
+                           PixelsToUnits(box.BorderWidth));
+  }
+  int wrong = 0, checked = 0;
+  for (const TBorderBox &box : boxes)
+    for (int y = box.Top; y < box.Top + box.Height && y < browser.height(); ++y)
+      for (int x = box.Left; x < box.Left + box.Width && x < browser.width(); ++x) {
+        ++checked;
+        if (browser.pixel(x, y) == painted.pixel(x, y))
+          continue;
+        if (++wrong <= 10)
+          std::cerr << "pixel " << x << "," << y << ": chromium " << std::hex << (browser.pixel(x, y) & 0xFFFFFF)
+                    << ", painter " << (painted.pixel(x, y) & 0xFFFFFF) << std::dec << "\n";
+      }
+  std::cout << checked - wrong << " of " << checked << " pixels of " << boxes.size() << " boxes agree\n";
+  return wrong ? 1 : 0;
+}
+
 // An adapted control of an adapter below the ADAPTERS folder, rendered
 // through the adapter's library; the picture is probed at the control's
 // frame (red when the red-box library drew it) and its centre.
@@ -648,6 +767,8 @@ int main(int argc, char **argv) {
       return Render(args);
     if (command == "floatoracle" && (args.size() == 3 || (args.size() == 4 && args[3] == "--write")))
       return FloatOracle(args[1], args[2], args.size() == 4);
+    if (command == "borderoracle" && (args.size() == 2 || (args.size() == 4 && args[2] == "--save")))
+      return BorderOracle(args[1], args.size() == 4 ? args[3] : std::string());
     if (command == "sample" && args.size() == 2)
       return Sample(args[1]);
     if (command == "adapter" && args.size() >= 5)

@@ -172,6 +172,94 @@ TEST(DrawTextInUnits, ACentredCaptionWiderThanItsControlStartsAtItsLeftEdge) {
   EXPECT_LT(draw(false), 50) << "without adjusting the line is centred over both edges";
 }
 
+TEST(BorderHighlighter, DrawsFourPixelsInsideTheZoomedRectangle) {
+  // Red at 170 of 255 over white: 85 green and blue, give or take the
+  // blend's rounding.
+  const auto faintRed = [](QColor c) { return c.red() == 255 && std::abs(c.green() - 85) <= 1 && c.green() == c.blue(); };
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    QImage dotted(40, 30, QImage::Format_ARGB32);
+    dotted.fill(Qt::white);
+    {
+      QPainter p(&dotted);
+      p.scale(zoom, zoom);
+      BorderHighlighter().Draw(p, TRect{0, 0, int(40 / zoom), int(30 / zoom)}, 0, Red);
+      EXPECT_DOUBLE_EQ(GetCanvasZoom(p), zoom) << "the painter's zoom comes back";
+    }
+    // Top and bottom rows: even positions faint red; left and right
+    // columns: odd positions full red.
+    for (int y : {4, 26}) {
+      EXPECT_TRUE(faintRed(dotted.pixelColor(6, y))) << y;
+      EXPECT_EQ(dotted.pixelColor(7, y), QColor(Qt::white));
+    }
+    for (int x : {4, 36}) {
+      EXPECT_EQ(dotted.pixelColor(x, 11), QColor(Qt::red));
+      EXPECT_EQ(dotted.pixelColor(x, 12), QColor(Qt::white));
+    }
+    EXPECT_EQ(dotted.pixelColor(3, 11), QColor(Qt::white));
+    EXPECT_EQ(dotted.pixelColor(20, 15), QColor(Qt::white));
+  }
+  const size_t patterns = BorderHighlighter().PatternCount();
+  QImage solid(40, 30, QImage::Format_ARGB32);
+  solid.fill(Qt::white);
+  {
+    QPainter p(&solid);
+    BorderHighlighter().Draw(p, TRect{0, 0, 40, 30}, 2, Red);
+    BorderHighlighter().Draw(p, TRect{10, 10, 16, 13}, 0, Red); // narrower than 8: an inverted rectangle
+  }
+  EXPECT_EQ(BorderHighlighter().PatternCount(), patterns) << "a colour's patterns are made once";
+  EXPECT_EQ(solid.pixelColor(4, 15), QColor(Qt::red));
+  EXPECT_EQ(solid.pixelColor(20, 4), QColor(Qt::red));
+  EXPECT_EQ(solid.pixelColor(20, 7), QColor(Qt::white));
+}
+
+// Pixels of the picture that are not white.
+int InkCount(const QImage &image, const QRect &area) {
+  int count = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      count += image.pixelColor(x, y) != QColor(Qt::white);
+  return count;
+}
+
+TEST(Glyphs, CheckedGlyphsDifferAndTheZoomAppliesToThem) {
+  const auto draw = [](double zoom, const std::function<void(QPainter &)> &glyph) {
+    QImage image(60, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.scale(zoom, zoom);
+    glyph(p);
+    return image;
+  };
+  const TRect box{PixelsToUnits(2), PixelsToUnits(2), PixelsToUnits(15), PixelsToUnits(15)};
+  for (bool radio : {false, true}) {
+    SCOPED_TRACE(radio);
+    const auto glyph = [&](bool checked) {
+      return [&, checked](QPainter &p) {
+        if (radio)
+          DrawRadioGlyph(p, box, checked);
+        else
+          DrawCheckBoxGlyph(p, box, checked);
+      };
+    };
+    const QImage off = draw(1, glyph(false)), on = draw(1, glyph(true));
+    EXPECT_GT(InkCount(on, QRect(5, 5, 7, 7)), InkCount(off, QRect(5, 5, 7, 7)));
+    EXPECT_EQ(InkCount(on, QRect(16, 0, 44, 60)), 0) << "nothing outside the rectangle";
+    const QImage zoomed = draw(2, glyph(true));
+    EXPECT_GT(InkCount(zoomed, QRect(17, 17, 12, 12)), 0) << "the glyph grows with the zoom";
+    EXPECT_EQ(InkCount(zoomed, QRect(31, 0, 29, 60)), 0);
+  }
+  const QImage bar = draw(1, [](QPainter &p) {
+    DrawScrollBarGlyph(p, TRect{0, 0, PixelsToUnits(16), PixelsToUnits(60)});
+  });
+  EXPECT_GT(InkCount(bar, QRect(0, 0, 16, 60)), 0);
+  EXPECT_EQ(InkCount(bar, QRect(16, 0, 44, 60)), 0);
+  // The arrows point away from each other: the top square's ink sits lower
+  // in the bottom square mirrored.
+  EXPECT_NE(bar.copy(0, 0, 16, 16), bar.copy(0, 44, 16, 16).mirrored(false, true).convertToFormat(bar.format()))
+      << "an up and a down arrow";
+}
+
 TEST(ZoomArithmetic, RoundsHalvesToEven) {
   EXPECT_EQ(ZoomScale(3, 1.5), 4);
   EXPECT_EQ(ZoomScale(5, 1.5), 8);
