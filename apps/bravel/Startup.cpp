@@ -2,6 +2,7 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CompilerServices.h"
+#include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
@@ -196,6 +197,9 @@ TStartup::TStartup(int &argc, char **argv) {
     FApplication->AddIdleHandler([] {
       if (QThread::currentThread()->loopLevel() <= 1)
         compiler::model::EndPrimaryReads();
+      // The engines of a debug session are called at most every 100 ms.
+      if (debug::IsDebugging())
+        debug::Debugger().IdleTick();
       return false;
     });
     shell::SetStarting(true);
@@ -236,6 +240,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // in the main window's deferred start-up step, and dropped or recent
     // project files.
     InstallEnvironmentServices();
+    // The debugger controller with the environment's boxes and Output
+    // panel; it follows the project that opens (its breakpoints are read
+    // then).
+    FDebugServices = std::make_unique<TEnvironmentDebugServices>();
+    InstallDebugger(*FDebugServices);
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
     // The compiler's Output lines, dock panels and wait window, and message
@@ -321,6 +330,8 @@ void TStartup::ShutDown() {
     FProjectManager.reset();
   }
   UninstallEnvironmentServices();
+  UninstallDebugger();
+  FDebugServices.reset();
   project::SetItemFactory(nullptr);
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
