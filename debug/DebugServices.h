@@ -40,6 +40,19 @@ public:
   // After the controller took an engine's new state; for views that follow
   // the session.
   virtual void RunStateChanged(uint8_t engineKind, uint8_t state) { (void)engineKind, (void)state; }
+
+  // The panels the debugger libraries feed. Each does nothing when its
+  // panel does not exist.
+  virtual void StackFramesBeginUpdate() {}
+  // A frame in front of the others.
+  virtual void AddStackFrame(uint8_t kind, const std::string &fileName, int32_t line, const std::string &caption) {
+    (void)kind, (void)fileName, (void)line, (void)caption;
+  }
+  virtual void StackFramesEndUpdate() {}
+  virtual void AddToLogPanel(const std::string &text) { (void)text; }
+  virtual void ShowOutputPanel() {}
+  // Any thread: the name of the current colour scheme. Default: none.
+  virtual std::string ColorSchemeName() { return {}; }
 };
 
 // The installed services; a default set before SetDebugServices.

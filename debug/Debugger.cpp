@@ -185,6 +185,27 @@ bool ProbeRunningVapp(const std::string &url, std::string &error) {
   return fail(head.empty() ? ECONNRESET : EPROTO);
 }
 
+// --- exception options ---
+
+bool TDbgExceptionOptions::StopOnOSException(uint32_t code) const {
+  const int index = IndexOfOSException(code);
+  return index >= 0 && OSExceptions[size_t(index)].second;
+}
+
+int TDbgExceptionOptions::IndexOfOSException(uint32_t code) const {
+  for (size_t i = 0; i < OSExceptions.size(); ++i)
+    if (OSExceptions[i].first == code)
+      return int(i);
+  return -1;
+}
+
+bool TDbgExceptionOptions::StopOnLanguageException(const std::string &className) const {
+  for (const auto &[name, stop] : LanguageExceptions)
+    if (SameTextAscii(className, name.c_str()))
+      return stop;
+  return true;
+}
+
 // --- the controller ---
 
 TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "debug/BreakPoints.h"
 #include "debug/DbgEngine.h"
@@ -48,6 +50,28 @@ public:
   virtual std::string ProgramFile() const = 0;
   // Where "Monitor.txt" is written.
   virtual std::string ProjectFolder() const = 0;
+  // What the native debugger library asks through the environment's
+  // callbacks: the build folder (absolute), the project's name, its
+  // compiler search path (";"-separated) and the browser character set.
+  virtual std::string BuildFolder() const { return {}; }
+  virtual std::string Name() const { return {}; }
+  virtual std::string CompilerSearchPath() const { return {}; }
+  virtual std::string BrowserCharSet() const { return "utf-8"; }
+};
+
+// Where the debugger stops on exceptions: the operating system's codes (a
+// table in order, each with its stop flag) and the language's exception
+// classes (a class that is not listed stops). The shell's options page
+// fills them. Main thread only.
+struct TDbgExceptionOptions {
+  std::vector<std::pair<uint32_t, bool>> OSExceptions;
+  std::vector<std::pair<std::string, bool>> LanguageExceptions;
+  // False for a code not in the table.
+  bool StopOnOSException(uint32_t code) const;
+  // -1 for a code not in the table.
+  int IndexOfOSException(uint32_t code) const;
+  // Class names compare ignoring case.
+  bool StopOnLanguageException(const std::string &className) const;
 };
 
 // The debugger options that the core reads.
@@ -100,6 +124,7 @@ public:
   TMonitorRouter &Monitors() { return FMonitors; }
   TMonitorOptions &MonitorOptions() { return FMonitorOptions; }
   TDebuggerOptions &Options() { return FOptions; }
+  TDbgExceptionOptions &ExceptionOptions() { return FExceptionOptions; }
   TDebugProject *Project() const { return FProject; }
   TNativeDbgEngine *NativeEngine() const { return FNativeEngine.get(); }
   TScriptDbgEngine *ScriptEngine() const { return FScriptEngine.get(); }
@@ -170,6 +195,7 @@ private:
   TMonitorRouter FMonitors;
   TMonitorOptions FMonitorOptions;
   TDebuggerOptions FOptions;
+  TDbgExceptionOptions FExceptionOptions;
   std::unique_ptr<TNativeDbgEngine> FNativeEngine;
   std::unique_ptr<TScriptDbgEngine> FScriptEngine;
   std::unique_ptr<TMessageReceiver> FMessageWindow;
