@@ -4,6 +4,7 @@
 #include "debug/BrowserDebuggerLibrary.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -67,6 +68,8 @@ bool TEnvironmentDebugServices::AskYesNo(const std::string &text) {
 bool TEnvironmentDebugServices::AskOKCancel(const std::string &text) {
   return gui::ShowMessageDialog(text, gui::mtConfirmation, gui::mbOK | gui::mbCancel) == gui::mrOk;
 }
+
+std::string TEnvironmentDebugServices::ColorSchemeName() { return gui::ColorSchemeManager().GetCurrentSchemeName(); }
 
 void InstallDebugger(debug::TDebugServices &services) {
   debug::SetDebugServices(&services);

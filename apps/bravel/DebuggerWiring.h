@@ -45,6 +45,7 @@ public:
   void WriteToOutputPanel(const std::string &text, bool replaceLast) override;
   bool AskYesNo(const std::string &text) override;
   bool AskOKCancel(const std::string &text) override;
+  std::string ColorSchemeName() override;
 };
 
 // Installs the services (kept by the caller) and the browser debugger

@@ -4,6 +4,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "debug/IdeCallbacks.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -287,6 +288,9 @@ shell::TMainForm &TStartup::CreateMainForm() {
   if (!FMainForm) {
     // The main window's deferred start-up step runs FinishStartup.
     FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
+    // The main window's step-over and continue messages reach the debugger
+    // controller.
+    debug::BindDebuggerMessages();
     FMainForm->show();
   }
   return *FMainForm;
