@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -141,8 +141,19 @@ void TProcessDbgEngine::StartProgram() {
   envp.push_back(const_cast<char *>(pidVariable.c_str()));
   envp.push_back(nullptr);
 
-  pid_t pid = 0;
-  if (posix_spawn(&pid, FProgramFile.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) {
+  // The program ends with the environment, also when the environment is
+  // killed: it must not keep the run's ports. Only system calls run between
+  // fork and exec.
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+      _exit(127);
+    execve(FProgramFile.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  if (pid < 0) {
     ReportEngineState(ekNative, rsNone, rsStopped);
     return;
   }

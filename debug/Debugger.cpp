@@ -315,6 +315,8 @@ bool TDebugger::StartSession(const std::string &url) {
   const bool browser = FProject && FProject->HasBrowserSide();
   if (server)
     OpenMessageWindow();
+  for (TMonitorKind kind : {mkSOAP, mkJSON, mkHTTP})
+    FMonitors.Monitor(kind).Clear();
   DebugServices().ClearSessionPanels();
   if (FProject)
     FMonitorOptions.Apply(FProject->ProjectFolder(), uint32_t(getpid()));

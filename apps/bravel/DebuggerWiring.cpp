@@ -71,6 +71,17 @@ bool TEnvironmentDebugServices::AskOKCancel(const std::string &text) {
 
 std::string TEnvironmentDebugServices::ColorSchemeName() { return gui::ColorSchemeManager().GetCurrentSchemeName(); }
 
+void TEnvironmentDebugServices::SetRunButton(const std::string &action, const std::string &glyph, bool now) {
+  (void)action;
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->SetApplication2Glyph(glyph, now);
+}
+
+void TEnvironmentDebugServices::ClearSessionPanels() {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->ClearOutput();
+}
+
 void InstallDebugger(debug::TDebugServices &services) {
   debug::SetDebugServices(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");

@@ -46,6 +46,9 @@ public:
   bool AskYesNo(const std::string &text) override;
   bool AskOKCancel(const std::string &text) override;
   std::string ColorSchemeName() override;
+  // The glyph of the main window's run button.
+  void SetRunButton(const std::string &action, const std::string &glyph, bool now) override;
+  void ClearSessionPanels() override;
 };
 
 // Installs the services (kept by the caller) and the browser debugger

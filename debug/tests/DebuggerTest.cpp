@@ -626,3 +626,19 @@ TEST_F(DebuggerFixture, RunsAnFpcBuiltProgramUntilReset) {
     EXPECT_EQ(Services.FStates, (std::vector<std::string>{"0:2", "0:3", "0:1"}));
   }
 }
+
+TEST_F(DebuggerFixture, NewSessionEmptiesTheTrafficMonitorsButNotTheSQLMonitor) {
+  UseStateEngines();
+  UseWaits(1, {});
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  for (TMonitorKind kind : {mkHTTP, mkSOAP, mkJSON, mkSQL})
+    Debugger().Monitors().Monitor(kind).Add("head", "body");
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkHTTP).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkSOAP).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkJSON).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkSQL).Count(), 1);
+  // "Monitor.txt" was written into the project folder for the program.
+  EXPECT_TRUE(std::filesystem::exists(Project.Folder + "/Monitor.txt"));
+}

@@ -43,7 +43,7 @@ begin
   fpClose(Fd);
 end;
 
-procedure Serve(Port: Word);
+procedure Serve(Port: Word; Signal: Boolean);
 const
   Answer = 'HTTP/1.0 200 OK'#13#10'Content-Length: 2'#13#10#13#10'ok';
 var
@@ -62,6 +62,9 @@ begin
   if fpBind(Listener, @Address, SizeOf(Address)) <> 0 then
     Halt(2);
   fpListen(Listener, 16);
+  { Ready once requests can be taken. }
+  if Signal then
+    SignalReady;
   while True do
   begin
     Client := fpAccept(Listener, nil, nil);
@@ -83,7 +86,5 @@ begin
     while True do
       fpPause;
   end;
-  if Pos('silent', Name) = 0 then
-    SignalReady;
-  Serve(StrToIntDef(SwitchValue('--port'), 9119));
+  Serve(StrToIntDef(SwitchValue('--port'), 9119), Pos('silent', Name) = 0);
 end.
