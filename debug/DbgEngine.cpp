@@ -175,8 +175,9 @@ void TProcessDbgEngine::StartProgram() {
 }
 
 void TProcessDbgEngine::ProgramReset() {
+  // The first reset asks the program to stop, a further one kills it.
   if (const int pid = FShared->Pid; pid > 0 && FShared->State != rsStopped)
-    kill(pid, SIGTERM);
+    kill(pid, FResets++ == 0 ? SIGTERM : SIGKILL);
 }
 
 uint8_t TProcessDbgEngine::GetDebuggerstate() { return FShared->State; }

@@ -102,8 +102,9 @@ private:
 
 // Runs the built program as a child process, without a debugger: "started"
 // and "running" once it runs, "stopped" when it ends (also when it could not
-// be started). ProgramReset ends the program; it is killed when the engine
-// goes while it runs, and when the environment's process ends. The program learns the
+// be started). ProgramReset asks the program to end (SIGTERM), a second one
+// kills it; it is killed when the engine goes while it runs, and when the
+// environment's process ends. The program learns the
 // environment's process id from BRAVEL_ENVIRONMENT_PID and its ports from
 // "--port" and "--https-port".
 class TProcessDbgEngine : public TNativeDbgEngine {
@@ -126,6 +127,7 @@ private:
   std::string FProgramFile;
   std::vector<std::string> FArguments;
   std::shared_ptr<TShared> FShared;
+  int FResets = 0;
 };
 
 // The export IDEAPI_DebuggerStateChange does this: runs the controller's

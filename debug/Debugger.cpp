@@ -456,14 +456,21 @@ void TDebugger::StopSession(bool noWait) {
     FNativeEngine->ProgramReset();
   if (FScriptEngine)
     FScriptEngine->ProgramReset();
+  // Without its library the browser side can never report its stop.
+  if (FScriptEngine && !BrowserDebuggerLibraryLoaded())
+    FScriptEngine.reset();
   CloseMessageWindow();
   if (noWait)
     return;
-  // The engines report their stop as main-thread actions.
-  while (FNativeEngine || FScriptEngine) {
+  // The engines report their stop as main-thread actions. A program that
+  // has not ended after about 5 s is reset again (the run-only engine then
+  // kills it).
+  for (int turn = 1; FNativeEngine || FScriptEngine; ++turn) {
     foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
                                                 foundation::MainThreadActionMessage, std::chrono::milliseconds(100));
     foundation::ProcessPendingActions();
+    if (turn % 50 == 0 && FNativeEngine)
+      FNativeEngine->ProgramReset();
   }
 }
 

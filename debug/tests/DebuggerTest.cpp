@@ -642,3 +642,16 @@ TEST_F(DebuggerFixture, NewSessionEmptiesTheTrafficMonitorsButNotTheSQLMonitor) 
   // "Monitor.txt" was written into the project folder for the program.
   EXPECT_TRUE(std::filesystem::exists(Project.Folder + "/Monitor.txt"));
 }
+
+TEST_F(DebuggerFixture, ResetWithoutTheBrowserLibraryDoesNotWaitForever) {
+  SetBrowserDebuggerLibraryPath("/nonexistent/libbrdbg.so");
+  Project.Server = false;
+  Project.Browser = true;
+  UseWaits(0, {true});
+  ASSERT_TRUE(Debugger().StartSession("http://127.0.0.1:8080/App.html"));
+  RunUntilStarted();
+  ASSERT_TRUE(IsDebugging());
+  Debugger().StopSession(false);
+  EXPECT_FALSE(IsDebugging());
+  SetBrowserDebuggerLibraryPath("");
+}
