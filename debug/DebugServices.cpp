@@ -13,6 +13,8 @@ TDebugServices *GServices = &GDefaultServices;
 
 void TDebugServices::ShowInformation(const std::string &text) { foundation::ReportError(text); }
 
+void TDebugServices::ShowError(const std::string &text) { foundation::ReportError(text); }
+
 TDebugServices &DebugServices() { return *GServices; }
 
 void SetDebugServices(TDebugServices *services) { GServices = services ? services : &GDefaultServices; }

@@ -19,4 +19,17 @@ inline constexpr const char SwitchToIntermediateSource[] =
     "Execution stopped due to encountering a breakpoint.\rCannot locate execution point in \"%s\". "
     "Switch to intermediate source?";
 
+// The debug session.
+inline constexpr const char DebuggerAlreadyRunning[] = "Debugger is already running.";
+inline constexpr const char PluginVappsCannotBeDebugged[] =
+    "Cannot start debugger! \"Plug-in\" Vapps cannot be debugged.";
+inline constexpr const char OnlyWin32CanBeDebugged[] =
+    "Cannot start debugger! Only applications that are targeted for the Win32 platform can be debugged.";
+inline constexpr const char ConfirmTerminateSession[] = "Debug session in Progress. Terminate?";
+inline constexpr const char ErrorDetectingVapp[] = "Error detecting Vapp!";
+inline constexpr const char ErrorConnectingToVapp[] = "Error connecting to Vapp";
+inline constexpr const char ProbeErrorCode[] = "Error : %d";
+inline constexpr const char CannotLocateExecutionPoint[] = "Cannot locate execution point.";
+inline constexpr const char ProcessNotAccessible[] = "process not accessible";
+
 } // namespace bravel::debug::msg

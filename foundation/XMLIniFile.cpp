@@ -405,7 +405,89 @@ bool TXMLIniFile::SameName(const std::string &a, const std::string &b) const {
   return FCaseSensitive ? a == b : rtl::SameText(a, b);
 }
 
+std::string TXMLIniFile::SectionKey(std::string_view name) const {
+  std::string key(name);
+  if (!FCaseSensitive)
+    for (char &c : key)
+      c = rtl::UpCase(c);
+  return key;
+}
+
+void TXMLIniFile::RebuildSectionIndex() const {
+  FSectionIndex.clear();
+  FIndexHasDuplicates = false;
+  const int count = FDocument->ChildCount();
+  for (int i = 0; i < count; ++i) {
+    TXMLElement *child = FDocument->GetChild(i);
+    if (child->Kind() != TXMLNodeKind::nkElement)
+      continue;
+    const TXMLAttribute *attribute = child->FindAttribute(NameAttribute);
+    if (!attribute)
+      continue;
+    if (!FSectionIndex.emplace(SectionKey(attribute->Value()), TIndexedSection{child, i}).second)
+      FIndexHasDuplicates = true;
+  }
+  FIndexedCount = count;
+}
+
+TXMLElement *TXMLIniFile::IndexedSection(const std::string &section) const {
+  if (FIndexedCount != FDocument->ChildCount())
+    RebuildSectionIndex();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto found = FSectionIndex.find(SectionKey(section));
+    if (found == FSectionIndex.end())
+      return nullptr;
+    TIndexedSection &entry = found->second;
+    const int count = FDocument->ChildCount();
+    if (entry.Position >= count || FDocument->GetChild(entry.Position) != entry.Element) {
+      // Sections before it were erased: find it again by address.
+      entry.Position = -1;
+      for (int i = 0; i < count; ++i)
+        if (FDocument->GetChild(i) == entry.Element) {
+          entry.Position = i;
+          break;
+        }
+    }
+    if (entry.Position >= 0) {
+      const TXMLAttribute *attribute = entry.Element->FindAttribute(NameAttribute);
+      if (attribute && SameName(attribute->Value(), section))
+        return entry.Element;
+    }
+    RebuildSectionIndex();
+  }
+  return nullptr;
+}
+
+void TXMLIniFile::SectionAdded(TXMLElement *section) const {
+  const int position = FDocument->ChildCount() - 1;
+  if (FIndexedCount != position || FDocument->GetChild(position) != section) {
+    InvalidateSectionIndex();
+    return;
+  }
+  if (!FSectionIndex.emplace(SectionKey(section->GetAttribute(NameAttribute)), TIndexedSection{section, position})
+           .second)
+    FIndexHasDuplicates = true;
+  ++FIndexedCount;
+}
+
+void TXMLIniFile::SectionRemoved(const std::string &section) {
+  if (FIndexHasDuplicates || FIndexedCount != FDocument->ChildCount() + 1) {
+    InvalidateSectionIndex();
+    return;
+  }
+  FSectionIndex.erase(SectionKey(section));
+  --FIndexedCount;
+}
+
 TXMLElement *TXMLIniFile::FindKeyElement(TXMLElement *parent, const std::string &name, bool create) const {
+  if (parent == FDocument.get()) {
+    if (TXMLElement *section = IndexedSection(name); section || !create)
+      return section;
+    TXMLElement *section = parent->AddChild(SectionElementName);
+    section->SetAttribute(NameAttribute, name);
+    SectionAdded(section);
+    return section;
+  }
   for (int i = 0; i < parent->ChildCount(); ++i) {
     TXMLElement *child = parent->GetChild(i);
     if (child->Kind() != TXMLNodeKind::nkElement)
@@ -500,8 +582,10 @@ void TXMLIniFile::ReadSectionValues(const std::string &section, rtl::TStrings &v
 }
 
 void TXMLIniFile::EraseSection(const std::string &section) {
-  if (TXMLElement *sectionElement = FindSectionElement(section))
+  if (TXMLElement *sectionElement = FindSectionElement(section)) {
     FDocument->RemoveChild(sectionElement);
+    SectionRemoved(section);
+  }
 }
 
 void TXMLIniFile::DeleteKey(const std::string &section, const std::string &key) {
@@ -627,17 +711,22 @@ void TXMLIniFile::SaveToFile(const std::string &fileName) {
   rtl::WriteFileBytes(fileName, stream.Bytes());
 }
 
-void TXMLIniFile::Clear() { FDocument->Clear(); }
+void TXMLIniFile::Clear() {
+  FDocument->Clear();
+  InvalidateSectionIndex();
+}
 
 void TXMLIniFile::TakeSettingsFrom(TXMLIniFile &source) {
   assert(&source != this && "settings taken from another file");
   FDocument.swap(source.FDocument);
+  InvalidateSectionIndex();
   FLoadError.clear();
   source.Clear();
 }
 
 void TXMLIniFile::TakeRootFrom(TXMLElement &element, const std::string &encoding) {
   FDocument->TakeContentFrom(element);
+  InvalidateSectionIndex();
   FDocument->SetEncoding(encoding);
   FLoadError.clear();
 }
@@ -652,8 +741,10 @@ void TXMLIniFile::CopySection(TSettingsFile &source, TSettingsFile &target, cons
   }
   TXMLElement *from = xmlSource->FindSectionElement(sourceSection);
   if (!from) {
-    if (TXMLElement *to = xmlTarget->FindSectionElement(targetSection))
+    if (TXMLElement *to = xmlTarget->FindSectionElement(targetSection)) {
       xmlTarget->FDocument->RemoveChild(to);
+      xmlTarget->InvalidateSectionIndex();
+    }
     return;
   }
   CheckStorableName(targetSection);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/Hooks.h"
@@ -151,7 +152,12 @@ public:
   // message; it never leaves the destructor.
   ~TXMLIniFile() override;
 
-  TBRXMLDocument &Document() { return *FDocument; }
+  // The document itself; what the caller may change in it is not seen by
+  // the index of sections, which is therefore made again on its next use.
+  TBRXMLDocument &Document() {
+    InvalidateSectionIndex();
+    return *FDocument;
+  }
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool readOnly) { FReadOnly = readOnly; }
   bool CaseSensitive() const { return FCaseSensitive; }
@@ -223,8 +229,30 @@ private:
   // Loads the document from the stream; false and the reason when it fails
   // (the document is then empty).
   bool LoadDocument(rtl::TStream &stream, std::string &error);
+  // The index of sections: a section's name (folded unless case-sensitive)
+  // to its element and last known position among the root's children, so
+  // that finding a section does not walk all of them. It is in step while
+  // FIndexedCount is the root's child count (every change made here keeps
+  // it so; Document() gives it up). An element is trusted only once it is
+  // found among the current children, at its position or by a walk that
+  // compares only addresses; else the index is made again.
+  struct TIndexedSection {
+    TXMLElement *Element;
+    int Position;
+  };
+  std::string SectionKey(std::string_view name) const;
+  void InvalidateSectionIndex() const { FIndexedCount = -1; }
+  void RebuildSectionIndex() const;
+  TXMLElement *IndexedSection(const std::string &section) const;
+  void SectionAdded(TXMLElement *section) const;
+  void SectionRemoved(const std::string &section);
 
   std::unique_ptr<TBRXMLDocument> FDocument;
+  mutable std::unordered_map<std::string, TIndexedSection> FSectionIndex;
+  mutable int FIndexedCount = -1;
+  // Two sections of one name: the first is found, and a removal makes the
+  // index again.
+  mutable bool FIndexHasDuplicates = false;
   std::string FLoadError;
   bool FAttributeValues = true;
   bool FReadOnly;

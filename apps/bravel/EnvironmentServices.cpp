@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "apps/bravel/DebuggerWiring.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/model/Diagnostics.h"
 #include "foundation/Hooks.h"
@@ -43,6 +44,18 @@ project::TBRProjectItem *ItemOfTab(shell::TDocumentTabItem *tab) {
 
 void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *project) {
   shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
+}
+
+bool TEnvironmentProjectServices::IsDebugging() { return debug::IsDebugging(); }
+
+void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
+  DebuggerProjectOpened(project);
+  project::gui::TGuiProjectServices::ProjectOpened(project);
+}
+
+void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
+  DebuggerProjectClosed(project);
+  project::gui::TGuiProjectServices::ProjectClosed(project);
 }
 
 void TEnvironmentProjectServices::ActivateRibbonGroup(const std::string &group) {

@@ -32,6 +32,11 @@ public:
   // the item of the current tab; without a main window, the plain list.
   std::vector<project::TBRProjectItem *> Documents() override;
   project::TBRProjectItem *ActiveDocument() override;
+  // A project is not opened while a debug session runs; the debugger
+  // follows the project that opens and closes.
+  bool IsDebugging() override;
+  void ProjectOpened(project::TBRProject &project) override;
+  void ProjectClosed(project::TBRProject &project) override;
 };
 
 // The upgrader of the running environment: after an update, the compiler

@@ -2,7 +2,9 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CompilerServices.h"
+#include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "debug/IdeCallbacks.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -196,6 +198,9 @@ TStartup::TStartup(int &argc, char **argv) {
     FApplication->AddIdleHandler([] {
       if (QThread::currentThread()->loopLevel() <= 1)
         compiler::model::EndPrimaryReads();
+      // The engines of a debug session are called at most every 100 ms.
+      if (debug::IsDebugging())
+        debug::Debugger().IdleTick();
       return false;
     });
     shell::SetStarting(true);
@@ -236,6 +241,11 @@ TStartup::TStartup(int &argc, char **argv) {
     // in the main window's deferred start-up step, and dropped or recent
     // project files.
     InstallEnvironmentServices();
+    // The debugger controller with the environment's boxes and Output
+    // panel; it follows the project that opens (its breakpoints are read
+    // then).
+    FDebugServices = std::make_unique<TEnvironmentDebugServices>();
+    InstallDebugger(*FDebugServices);
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
     // The compiler's Output lines, dock panels and wait window, and message
@@ -278,6 +288,9 @@ shell::TMainForm &TStartup::CreateMainForm() {
   if (!FMainForm) {
     // The main window's deferred start-up step runs FinishStartup.
     FMainForm = std::make_unique<shell::TMainForm>(*FProjectManager);
+    // The main window's step-over and continue messages reach the debugger
+    // controller.
+    debug::BindDebuggerMessages();
     FMainForm->show();
   }
   return *FMainForm;
@@ -321,6 +334,8 @@ void TStartup::ShutDown() {
     FProjectManager.reset();
   }
   UninstallEnvironmentServices();
+  UninstallDebugger();
+  FDebugServices.reset();
   project::SetItemFactory(nullptr);
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();

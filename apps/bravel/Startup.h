@@ -12,6 +12,9 @@
 namespace bravel::windowing {
 class TApplication;
 }
+namespace bravel::debug {
+class TDebugServices;
+}
 namespace bravel::project {
 class TProjectManager;
 }
@@ -85,6 +88,7 @@ private:
   std::unique_ptr<windowing::TApplication> FApplication;
   std::unique_ptr<project::TProjectManager> FProjectManager;
   std::unique_ptr<shell::TMainForm> FMainForm;
+  std::unique_ptr<debug::TDebugServices> FDebugServices;
   std::vector<std::string> FArguments;
   bool FCollectorStarted = false;
   bool FControlsStarted = false;

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <memory>
 
+#include "apps/bravel/CallbackSelfTest.h"
+#include "apps/bravel/DebugRun.h"
 #include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -19,6 +21,10 @@ int main(int argc, char **argv) {
     std::printf("%s\n", foundation::BravelVersionInfo::ProductTitle().c_str());
     return 0;
   }
+  if (argc > 1 && std::strcmp(argv[1], "--debug-run") == 0)
+    return bravel::app::RunDebugCommand(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--selftest-callbacks") == 0)
+    return bravel::app::RunCallbackSelfTest(argc, argv);
 
   std::unique_ptr<bravel::app::TStartup> startup;
   try {

@@ -8,6 +8,7 @@
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/rtl/tests/CommaLocale.h"
 
 #include <gtest/gtest.h>
@@ -586,6 +587,106 @@ TEST(TXMLIniFile, TakesARootOverAsWritingAndReadingItWould) {
       EXPECT_EQ(element.ChildCount() + element.AttributeCount(), 0);
     }
   }
+}
+
+// The index of sections against a plain model that walks the sections as
+// a list (first match wins): writes, erasures, duplicates and sections
+// added and removed behind the file's back through Document(), in either
+// letter case, for a case-sensitive file and one that is not.
+TEST(TXMLIniFile, FindsSectionsThroughItsIndexAsAWalkWould) {
+  for (const bool caseSensitive : {false, true}) {
+    SCOPED_TRACE(caseSensitive ? "case-sensitive" : "ignoring case");
+    TXMLIniFile file("", "Root", true, caseSensitive);
+    struct TModelSection {
+      std::string Name;
+      std::string Value; // of the one key "K"
+    };
+    std::vector<TModelSection> model;
+    const auto same = [caseSensitive](const std::string &a, const std::string &b) {
+      return caseSensitive ? a == b : rtl::SameText(a, b);
+    };
+    const auto find = [&](const std::string &name) {
+      for (size_t i = 0; i < model.size(); ++i)
+        if (same(model[i].Name, name))
+          return int(i);
+      return -1;
+    };
+    const std::vector<std::string> names{"Breakpoint0", "breakpoint0", "Breakpoint1", "BREAKPOINT2", "Other", "x"};
+    uint32_t seed = 12345;
+    const auto next = [&seed](uint32_t range) {
+      seed = seed * 1103515245u + 12345u;
+      return (seed >> 16) % range;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      const std::string name = names[next(uint32_t(names.size()))];
+      const std::string value = std::to_string(step);
+      switch (next(5)) {
+      case 0:
+      case 1:
+        file.WriteString(name, "K", value);
+        if (const int at = find(name); at >= 0)
+          model[size_t(at)].Value = value;
+        else
+          model.push_back({name, value});
+        break;
+      case 2:
+        file.EraseSection(name);
+        if (const int at = find(name); at >= 0)
+          model.erase(model.begin() + at);
+        break;
+      case 3: {
+        // Behind the file's back: a section appended, duplicates allowed.
+        TXMLElement *section = file.Document().AddChild("brn:section");
+        section->SetAttribute("brn:name", name);
+        section->SetAttribute("K", value);
+        model.push_back({name, value});
+        break;
+      }
+      case 4:
+        if (!model.empty()) {
+          const size_t at = next(uint32_t(model.size()));
+          TBRXMLDocument &document = file.Document();
+          int seen = -1;
+          for (int i = 0; i < document.ChildCount(); ++i)
+            if (document.GetChild(i)->FindAttribute("brn:name") && ++seen == int(at)) {
+              document.RemoveChild(document.GetChild(i));
+              break;
+            }
+          model.erase(model.begin() + long(at));
+        }
+        break;
+      }
+      for (const std::string &probe : names) {
+        const int at = find(probe);
+        ASSERT_EQ(file.ReadString(probe, "K", "<none>"), at >= 0 ? model[size_t(at)].Value : "<none>")
+            << "step " << step << " section " << probe;
+        ASSERT_EQ(file.SectionExists(probe), at >= 0);
+      }
+    }
+  }
+}
+
+// 10,000 sections written, read and erased one by one, as breakpoints are
+// saved: each step finds its section without walking the others (a walk
+// would take minutes under the test's limit).
+TEST(TXMLIniFile, ManySectionsAreWrittenReadAndErasedOneByOne) {
+  TXMLIniFile file("", "Root", true);
+  constexpr int Count = 10000;
+  for (int i = 0; i < Count; ++i) {
+    file.WriteString("Breakpoint" + std::to_string(i), "Line", std::to_string(i));
+    file.WriteString("Breakpoint" + std::to_string(i), "Enabled", "1");
+  }
+  rtl::TStringList sections;
+  file.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), Count);
+  for (int i = 0; i < Count; i += 997)
+    EXPECT_EQ(file.ReadInteger("breakpoint" + std::to_string(i), "Line", -1), i);
+  for (int i = 0; i < Count; i += 2)
+    file.EraseSection("Breakpoint" + std::to_string(i));
+  file.ReadSections(sections);
+  EXPECT_EQ(sections.Count(), Count / 2);
+  EXPECT_FALSE(file.SectionExists("Breakpoint9998"));
+  EXPECT_EQ(file.ReadInteger("Breakpoint9999", "Line", -1), 9999);
 }
 
 TEST(TBRMemIniStream, KeepsPlainIniText) {

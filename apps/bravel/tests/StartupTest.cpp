@@ -3,6 +3,7 @@
 // shut-down undoes what must not outlive it.
 #include "apps/bravel/Startup.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/DebuggerWiring.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
@@ -138,6 +139,12 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
 
   // Old component descriptions in stored records read through the converter.
   EXPECT_EQ(database::VisualPropertiesConverter(), &database::ConvertComponentDescription);
+
+  // The debugger core answers through the environment's services; the
+  // project model asks the controller whether a session runs.
+  EXPECT_NE(dynamic_cast<TEnvironmentDebugServices *>(&debug::DebugServices()), nullptr);
+  EXPECT_EQ(debug::DebugServices().ColorSchemeName(), "Teal");
+  EXPECT_FALSE(project::ProjectServices().IsDebugging());
 
   // The item iterator tells what kind of item a file holds.
   EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);

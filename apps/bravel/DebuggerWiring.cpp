@@ -1,0 +1,127 @@
+// The program's wiring of the debugger core.
+#include "apps/bravel/DebuggerWiring.h"
+
+#include "debug/BrowserDebuggerLibrary.h"
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
+#include "foundation/gui/ColorSchemes.h"
+#include "foundation/gui/MessageDialogs.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
+#include "shell/MainForm.h"
+
+#include <memory>
+
+namespace bravel::app {
+namespace {
+
+namespace gui = foundation::gui;
+
+std::unique_ptr<TProjectDebugAdapter> GAdapter;
+bool GInstalled = false;
+
+} // namespace
+
+bool TProjectDebugAdapter::HasServerSide() const { return FProject.HasServerSide(); }
+bool TProjectDebugAdapter::HasBrowserSide() const { return FProject.HasBrowserSide(); }
+std::string TProjectDebugAdapter::TargetPlatform() const { return FProject.TargetPlatform; }
+int TProjectDebugAdapter::VappType() const { return FProject.VappType; }
+void TProjectDebugAdapter::ChooseRunPorts() { FProject.ChooseRunPorts(); }
+int TProjectDebugAdapter::RunHTTPPort() const { return FProject.RunHTTPPort; }
+int TProjectDebugAdapter::RunHTTPSPort() const { return FProject.RunHTTPSPort; }
+
+std::string TProjectDebugAdapter::RunURL(foundation::TBRObject *item) {
+  auto *projectItem = dynamic_cast<project::TBRProjectItem *>(item);
+  std::string url = project::GetRunURL(projectItem ? *projectItem : FProject);
+  // The item's URL names the configured port; the run may have another.
+  if (!FProject.HasServerSide() || FProject.HTTPPort == FProject.RunHTTPPort)
+    return url;
+  const auto base = [](int port) { return "http://127.0.0.1" + (port != 80 ? ":" + std::to_string(port) : "") + "/"; };
+  const std::string configured = base(FProject.HTTPPort);
+  if (url.compare(0, configured.size(), configured) == 0)
+    url = base(FProject.RunHTTPPort) + url.substr(configured.size());
+  return url;
+}
+
+std::string TProjectDebugAdapter::ProgramFile() const {
+  const project::TProjectFiles files = FProject.Files();
+  return files.ProjectFolder() + "/" + files.BaseName();
+}
+
+std::string TProjectDebugAdapter::ProjectFolder() const { return FProject.Files().ProjectFolder(); }
+
+void TEnvironmentDebugServices::ShowInformation(const std::string &text) {
+  gui::ShowMessageDialog(text, gui::mtInformation, gui::mbOK);
+}
+
+void TEnvironmentDebugServices::WriteToOutputPanel(const std::string &text, bool replaceLast) {
+  (void)replaceLast;
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->WriteOutput(text);
+}
+
+bool TEnvironmentDebugServices::AskYesNo(const std::string &text) {
+  return gui::ShowMessageDialog(text, gui::mtConfirmation, gui::mbYes | gui::mbNo) == gui::mrYes;
+}
+
+bool TEnvironmentDebugServices::AskOKCancel(const std::string &text) {
+  return gui::ShowMessageDialog(text, gui::mtConfirmation, gui::mbOK | gui::mbCancel) == gui::mrOk;
+}
+
+std::string TEnvironmentDebugServices::ColorSchemeName() { return gui::ColorSchemeManager().GetCurrentSchemeName(); }
+
+void TEnvironmentDebugServices::SetRunButton(const std::string &action, const std::string &glyph, bool now) {
+  (void)action;
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->SetApplication2Glyph(glyph, now);
+}
+
+void TEnvironmentDebugServices::ClearSessionPanels() {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->ClearOutput();
+}
+
+void InstallDebugger(debug::TDebugServices &services) {
+  debug::SetDebugServices(&services);
+  debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
+  debug::Debugger();
+  GInstalled = true;
+}
+
+void UninstallDebugger() {
+  if (!GInstalled)
+    return;
+  GInstalled = false;
+  if (debug::IsDebugging())
+    debug::Debugger().StopSession(true);
+  debug::FreeDebugger();
+  debug::UnloadBrowserDebuggerLibrary();
+  GAdapter.reset();
+  debug::SetDebugServices(nullptr);
+}
+
+void DebuggerProjectOpened(project::TBRProject &project) {
+  if (!GInstalled)
+    return;
+  auto adapter = std::make_unique<TProjectDebugAdapter>(project);
+  debug::Debugger().SetProject(adapter.get());
+  GAdapter = std::move(adapter);
+  // The breakpoints of the project's settings, read from its own record.
+  if (!project.Data)
+    return;
+  const bool checkedOut = project.Data->CheckOut(false, true);
+  if (foundation::TXMLIniFile *settings = project.Data->GetConfig())
+    debug::Debugger().BreakPoints().LoadFromSettings(*settings);
+  if (checkedOut)
+    project.Data->CheckIn(false);
+}
+
+void DebuggerProjectClosed(project::TBRProject &project) {
+  if (!GInstalled || !GAdapter || &GAdapter->Project() != &project)
+    return;
+  debug::Debugger().ClearProject(GAdapter.get());
+  GAdapter.reset();
+}
+
+} // namespace bravel::app

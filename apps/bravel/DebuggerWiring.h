@@ -1,0 +1,64 @@
+// The program's wiring of the debugger core: the open project as the
+// controller sees it, the environment's debug services, and what happens to
+// the controller when a project opens or closes.
+#pragma once
+
+#include <string>
+
+#include "debug/DebugServices.h"
+#include "debug/Debugger.h"
+
+namespace bravel::project {
+class TBRProject;
+}
+
+namespace bravel::app {
+
+// The project model seen by the debugger controller. The built server
+// program is the project file's name without its extension, in the project
+// folder. Main thread.
+class TProjectDebugAdapter : public debug::TDebugProject {
+public:
+  explicit TProjectDebugAdapter(project::TBRProject &project) : FProject(project) {}
+  project::TBRProject &Project() const { return FProject; }
+  bool HasServerSide() const override;
+  bool HasBrowserSide() const override;
+  std::string TargetPlatform() const override;
+  int VappType() const override;
+  void ChooseRunPorts() override;
+  int RunHTTPPort() const override;
+  int RunHTTPSPort() const override;
+  // The item's run URL, on the port the run was given.
+  std::string RunURL(foundation::TBRObject *item) override;
+  std::string ProgramFile() const override;
+  std::string ProjectFolder() const override;
+
+private:
+  project::TBRProject &FProject;
+};
+
+// The environment's answers: message boxes, the Output panel and the
+// status of the main window's run button. Main thread.
+class TEnvironmentDebugServices : public debug::TDebugServices {
+public:
+  void ShowInformation(const std::string &text) override;
+  void WriteToOutputPanel(const std::string &text, bool replaceLast) override;
+  bool AskYesNo(const std::string &text) override;
+  bool AskOKCancel(const std::string &text) override;
+  std::string ColorSchemeName() override;
+  // The glyph of the main window's run button.
+  void SetRunButton(const std::string &action, const std::string &glyph, bool now) override;
+  void ClearSessionPanels() override;
+};
+
+// Installs the services (kept by the caller) and the browser debugger
+// library's place beside the program; UninstallDebugger ends a session
+// without waiting, frees the controller and takes the services out.
+void InstallDebugger(debug::TDebugServices &services);
+void UninstallDebugger();
+// The controller follows the open project: its breakpoints are read from
+// the project's settings when it opens, and cleared when it closes.
+void DebuggerProjectOpened(project::TBRProject &project);
+void DebuggerProjectClosed(project::TBRProject &project);
+
+} // namespace bravel::app

@@ -1,0 +1,668 @@
+// The debugger controller and the debug session's start thread.
+#include "debug/Debugger.h"
+
+#include "debug/BrowserDebuggerLibrary.h"
+#include "debug/DebugServices.h"
+#include "debug/MessageReceiver.h"
+#include "debug/Messages.h"
+#include "foundation/Dispatcher.h"
+#include "foundation/MainThread.h"
+#include "platform/rtl/Format.h"
+#include "runtime/server/RuntimeApi.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bravel::debug {
+namespace {
+
+std::unique_ptr<TDebugger> GDebugger;
+
+bool SameTextAscii(const std::string &a, const char *b) {
+  const size_t length = std::strlen(b);
+  if (a.size() != length)
+    return false;
+  for (size_t i = 0; i < length; ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z')
+      x = char(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z')
+      y = char(y - 'a' + 'A');
+    if (x != y)
+      return false;
+  }
+  return true;
+}
+
+void Drain(int fd) {
+  char bytes[64];
+  while (fd >= 0 && read(fd, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool IsFile(const std::string &fileName) {
+  struct stat info {};
+  return !fileName.empty() && stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// A main-thread action made of a function.
+class TCallAction : public foundation::TMainThreadAction {
+public:
+  explicit TCallAction(std::function<void()> call) : FCall(std::move(call)) {}
+  void Execute() override { FCall(); }
+
+private:
+  std::function<void()> FCall;
+};
+
+void RunOnMainThread(std::function<void()> call) {
+  TCallAction action(std::move(call));
+  foundation::RunInMainThread(action);
+}
+
+} // namespace
+
+// --- waiting for the started program ---
+
+std::string ProbeURL(int httpPort) {
+  std::string url = "http://127.0.0.1";
+  if (httpPort != 80)
+    url += ":" + std::to_string(httpPort);
+  return url + "/?cls=test";
+}
+
+TSessionWaits TSessionWaits::System() {
+  TSessionWaits waits;
+  waits.Wait = [](int readyEvent, int cancelEvent, int milliseconds) {
+    const int handles[2] = {readyEvent, cancelEvent};
+    const int which = brv_event_wait_any(handles, 2, milliseconds);
+    return which == 0 || which == 1 ? which : -1;
+  };
+  waits.Sleep = [](int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); };
+  waits.Probe = ProbeRunningVapp;
+  return waits;
+}
+
+TDebuggeeWait WaitForDebuggee(const TSessionWaits &waits, int readyEvent, int cancelEvent, int httpPort,
+                              std::string &error) {
+  const std::string url = ProbeURL(httpPort);
+  error.clear();
+  switch (waits.Wait(readyEvent, cancelEvent, 10000)) {
+  case 0:
+    for (int probe = 0; probe < 20; ++probe) {
+      if (waits.Probe(url, error))
+        return dwReady;
+      waits.Sleep(100);
+    }
+    return dwConnectionFailed;
+  case 1:
+    return dwCancelled;
+  case -1:
+    return waits.Probe(url, error) ? dwReady : dwNotDetected;
+  default:
+    return dwCancelled;
+  }
+}
+
+bool ProbeRunningVapp(const std::string &url, std::string &error) {
+  error.clear();
+  // Only the loopback URLs of ProbeURL are probed: "http://127.0.0.1",
+  // an optional port, then the path.
+  constexpr std::string_view Prefix = "http://127.0.0.1";
+  if (url.compare(0, Prefix.size(), Prefix) != 0)
+    return false;
+  size_t at = Prefix.size();
+  int port = 80;
+  if (at < url.size() && url[at] == ':') {
+    port = 0;
+    for (++at; at < url.size() && url[at] >= '0' && url[at] <= '9' && port < 65536; ++at)
+      port = port * 10 + (url[at] - '0');
+  }
+  const std::string path = at < url.size() ? url.substr(at) : "/";
+  if (port <= 0 || port > 65535 || path[0] != '/')
+    return false;
+
+  auto fail = [&error](int code) {
+    error = code != 0 ? std::string(std::strerror(code)) : rtl::Format(msg::ProbeErrorCode, code);
+    return false;
+  };
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false; // no session: no text
+  struct TCloser {
+    int Fd;
+    ~TCloser() { close(Fd); }
+  } closer{fd};
+  // A program that takes the connection but never answers does not hold
+  // the start thread for long.
+  timeval limit{10, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(uint16_t(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0)
+    return fail(errno);
+  const std::string request = "GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1" +
+                              (port != 80 ? ":" + std::to_string(port) : std::string()) +
+                              "\r\nUser-Agent: bravel\r\nCache-Control: no-store\r\nConnection: close\r\n\r\n";
+  for (size_t sent = 0; sent < request.size();) {
+    const ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      return fail(errno);
+    sent += size_t(n);
+  }
+  // The status line: "HTTP/" then a version, a blank and three digits.
+  std::string head;
+  char buffer[32];
+  while (head.size() < 64 && head.find('\n') == std::string::npos) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n < 0)
+      return fail(errno);
+    if (n == 0)
+      break;
+    head.append(buffer, size_t(n));
+  }
+  const size_t blank = head.find(' ');
+  if (head.compare(0, 5, "HTTP/") == 0 && blank != std::string::npos && head.size() >= blank + 4 &&
+      std::isdigit(static_cast<unsigned char>(head[blank + 1])) &&
+      std::isdigit(static_cast<unsigned char>(head[blank + 2])) &&
+      std::isdigit(static_cast<unsigned char>(head[blank + 3])))
+    return true;
+  return fail(head.empty() ? ECONNRESET : EPROTO);
+}
+
+// --- exception options ---
+
+bool TDbgExceptionOptions::StopOnOSException(uint32_t code) const {
+  const int index = IndexOfOSException(code);
+  return index >= 0 && OSExceptions[size_t(index)].second;
+}
+
+int TDbgExceptionOptions::IndexOfOSException(uint32_t code) const {
+  for (size_t i = 0; i < OSExceptions.size(); ++i)
+    if (OSExceptions[i].first == code)
+      return int(i);
+  return -1;
+}
+
+bool TDbgExceptionOptions::StopOnLanguageException(const std::string &className) const {
+  for (const auto &[name, stop] : LanguageExceptions)
+    if (SameTextAscii(className, name.c_str()))
+      return stop;
+  return true;
+}
+
+// --- the controller ---
+
+TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
+  FNativeFactory = [](TDebugger &debugger) -> std::unique_ptr<TNativeDbgEngine> {
+    TDebugProject *project = debugger.Project();
+    if (!project)
+      return nullptr;
+    return std::make_unique<TProcessDbgEngine>(
+        debugger, project->ProgramFile(),
+        std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
+                                 std::to_string(project->RunHTTPSPort())});
+  };
+  FScriptFactory = [](TDebugger &debugger) { return std::make_unique<TScriptDbgEngine>(debugger); };
+  FTicks = [] {
+    return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch())
+                        .count());
+  };
+  FReadyEventName = GetDebugeeReadyEventName(uint32_t(getpid()));
+  if (brv_event_create(FReadyEventName.data(), FReadyEventName.size(), &FReadyEvent) != BRV_OK)
+    FReadyEvent = -1;
+  if (pipe2(FCancelPipe, O_NONBLOCK | O_CLOEXEC) != 0)
+    FCancelPipe[0] = FCancelPipe[1] = -1;
+  FBreakPoints.SetCrossRefTables({&FSources.Server().CrossRef(), &FSources.Browser().CrossRef()});
+  FBreakPoints.SetLiveBreakPoints(this);
+}
+
+TDebugger::~TDebugger() {
+  if (FCancelPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(FCancelPipe[1], &byte, 1);
+  }
+  JoinStartThread();
+  CloseMessageWindow();
+  FBreakPoints.SetLiveBreakPoints(nullptr);
+  if (FReadyEvent >= 0) {
+    brv_event_close(FReadyEvent);
+    brv_event_remove(FReadyEventName.data(), FReadyEventName.size());
+  }
+  for (int fd : FCancelPipe)
+    if (fd >= 0)
+      close(fd);
+}
+
+void TDebugger::ResetLists() {
+  FBreakPoints.Clear();
+  for (uint8_t kind : {dkQKPascal, dkScript, dkBravelBwr, dkBravelSvr})
+    if (TDbgSourceDomain *domain = FSources.GetDomain(kind))
+      domain->ClearDocuments();
+}
+
+void TDebugger::SetProject(TDebugProject *project) {
+  ResetLists();
+  FProject = project;
+}
+
+void TDebugger::ClearProject(TDebugProject *project) {
+  if (project != FProject)
+    return;
+  ResetLists();
+  FProject = nullptr;
+}
+
+bool TDebugger::CanStart() {
+  if (FNativeEngine || FScriptEngine) {
+    DebugServices().ShowError(msg::DebuggerAlreadyRunning);
+    return false;
+  }
+  if (!FProject || !FProject->HasServerSide())
+    return true;
+  if (SameTextAscii(FProject->TargetPlatform(), "WIN32")) {
+    if (FProject->VappType() == 0)
+      return true;
+    DebugServices().ShowError(msg::PluginVappsCannotBeDebugged);
+    return false;
+  }
+  DebugServices().ShowError(msg::OnlyWin32CanBeDebugged);
+  return false;
+}
+
+bool TDebugger::ConfirmStop() {
+  if (!FNativeEngine && !FScriptEngine)
+    return true;
+  if (!DebugServices().AskOKCancel(msg::ConfirmTerminateSession))
+    return false;
+  StopSession(true);
+  return true;
+}
+
+void TDebugger::RunProject(foundation::TBRObject *item) {
+  if (!FProject)
+    return;
+  if (FProject->HasServerSide())
+    FProject->ChooseRunPorts();
+  StartSession(FProject->RunURL(item));
+}
+
+std::string TDebugger::StartURL() const {
+  std::lock_guard<std::mutex> lock(FURLLock);
+  return FStartURL;
+}
+
+bool TDebugger::StartSession(const std::string &url) {
+  if (!CanStart() || !ConfirmStop())
+    return false;
+  const bool server = FProject && FProject->HasServerSide();
+  const bool browser = FProject && FProject->HasBrowserSide();
+  if (server)
+    OpenMessageWindow();
+  for (TMonitorKind kind : {mkSOAP, mkJSON, mkHTTP})
+    FMonitors.Monitor(kind).Clear();
+  DebugServices().ClearSessionPanels();
+  if (FProject)
+    FMonitorOptions.Apply(FProject->ProjectFolder(), uint32_t(getpid()));
+  FBrowsing = false;
+  if (browser && FScriptFactory)
+    FScriptEngine = FScriptFactory(*this);
+  if (server && FNativeFactory)
+    FNativeEngine = FNativeFactory(*this);
+  try {
+    CheckBreakpoints();
+    {
+      std::lock_guard<std::mutex> lock(FURLLock);
+      FStartURL = url;
+    }
+    JoinStartThread();
+    FThreadEnded = false;
+    FStartThread = std::thread([this] { StartThread(); });
+    return true;
+  } catch (...) {
+    FNativeEngine.reset();
+    FScriptEngine.reset();
+    return false;
+  }
+}
+
+void TDebugger::JoinStartThread() {
+  if (!FStartThread.joinable())
+    return;
+  // The thread's last steps may wait for this thread: serve them.
+  while (!FThreadEnded) {
+    foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                foundation::MainThreadActionMessage, std::chrono::milliseconds(50));
+    foundation::ProcessPendingActions();
+  }
+  FStartThread.join();
+}
+
+void TDebugger::StartThread() {
+  int result = -1;
+  const auto finish = [this, &result] {
+    RunOnMainThread([this, result] {
+      if (FStartFinished)
+        FStartFinished(result);
+    });
+    FThreadEnded = true;
+    foundation::MainDispatcher().Wake();
+  };
+  TDebugProject *project = FProject;
+  if (!project) {
+    finish();
+    return;
+  }
+  const std::string url = StartURL();
+  if (project->HasBrowserSide() && url.empty()) {
+    // The engines are the main thread's: its idle handler calls them.
+    RunOnMainThread([this] { ReleaseEngines(); });
+    finish();
+    return;
+  }
+  result = dwReady;
+  if (project->HasServerSide() && IsFile(project->ProgramFile())) {
+    Drain(FReadyEvent);
+    Drain(FCancelPipe[0]);
+    RunOnMainThread([this] {
+      if (FNativeEngine)
+        FNativeEngine->StartProgram();
+    });
+    std::string error;
+    result = WaitForDebuggee(FWaits, FReadyEvent, FCancelPipe[0], project->RunHTTPPort(), error);
+    switch (result) {
+    case dwNotDetected:
+      RunOnMainThread([this] {
+        if (FNativeEngine)
+          DebugServices().ShowInformation(msg::ErrorDetectingVapp);
+      });
+      finish();
+      return;
+    case dwCancelled:
+      finish();
+      return;
+    case dwConnectionFailed: {
+      const std::string text =
+          std::string(msg::ErrorConnectingToVapp) + (error.empty() ? std::string() : " - " + error);
+      RunOnMainThread([this, text] {
+        if (FNativeEngine)
+          DebugServices().ShowInformation(text);
+      });
+      finish();
+      return;
+    }
+    default:
+      break;
+    }
+  }
+  if (project->HasBrowserSide())
+    RunOnMainThread([this, url] {
+      if (!FScriptEngine)
+        return;
+      BdAPI_StartDebug();
+      // Only a browser that came up can end the session later.
+      FBrowsing = BdAPI_LaunchBrowser(url) != 0;
+    });
+  finish();
+}
+
+void TDebugger::ReleaseEngines() {
+  FNativeEngine.reset();
+  FScriptEngine.reset();
+}
+
+void TDebugger::OpenMessageWindow() {
+  if (FMessageWindow)
+    return;
+  FMessageWindow = std::make_unique<TMessageReceiver>(uint32_t(getpid()), FMonitors);
+  if (!FMessageWindow->Start())
+    FMessageWindow.reset();
+}
+
+void TDebugger::CloseMessageWindow() {
+  // Stopping serves the main thread's actions, which may end the session
+  // and come here again: the window is taken out first.
+  const std::unique_ptr<TMessageReceiver> window = std::move(FMessageWindow);
+  if (window)
+    window->Stop();
+}
+
+void TDebugger::StopSession(bool noWait) {
+  if (!FNativeEngine && !FScriptEngine) {
+    EngineStateChanged(ekNative, rsRunning, rsStopped);
+    return;
+  }
+  if (FCancelPipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t written = write(FCancelPipe[1], &byte, 1);
+  }
+  if (FNativeEngine)
+    FNativeEngine->ProgramReset();
+  if (FScriptEngine)
+    FScriptEngine->ProgramReset();
+  // Without its library the browser side can never report its stop.
+  if (FScriptEngine && !BrowserDebuggerLibraryLoaded())
+    FScriptEngine.reset();
+  CloseMessageWindow();
+  if (noWait)
+    return;
+  // The engines report their stop as main-thread actions. A program that
+  // has not ended after about 5 s is reset again (the run-only engine then
+  // kills it).
+  for (int turn = 1; FNativeEngine || FScriptEngine; ++turn) {
+    foundation::MainDispatcher().WaitForMessage(foundation::MainThreadActionMessage,
+                                                foundation::MainThreadActionMessage, std::chrono::milliseconds(100));
+    foundation::ProcessPendingActions();
+    if (turn % 50 == 0 && FNativeEngine)
+      FNativeEngine->ProgramReset();
+  }
+}
+
+void TDebugger::IdleTick() {
+  const uint32_t now = FTicks();
+  if (uint32_t(now - FLastIdleTick) <= 100)
+    return;
+  if (FNativeEngine)
+    FNativeEngine->Idle();
+  if (FScriptEngine)
+    FScriptEngine->Idle();
+  FLastIdleTick = FTicks();
+}
+
+uint8_t TDebugger::GetRunState(bool refresh) {
+  if (!refresh)
+    return FRunState;
+  const uint8_t s = FNativeEngine ? FNativeEngine->GetDebuggerstate() : uint8_t(rsNone);
+  const uint8_t b = FScriptEngine ? FScriptEngine->GetDebuggerstate() : uint8_t(rsNone);
+  const auto either = [s, b](uint8_t state) { return s == state || b == state; };
+  if (s == rsStopped && b == rsStopped)
+    FRunState = rsStopped;
+  else if (either(rsRunning))
+    FRunState = rsRunning;
+  else if (either(rsPaused))
+    FRunState = rsPaused;
+  else if (either(rsPausedNoSource))
+    FRunState = rsPausedNoSource;
+  else if (either(rsStarted))
+    FRunState = rsStarted;
+  return FRunState;
+}
+
+void TDebugger::EngineStateChanged(uint8_t engineKind, uint8_t oldState, uint8_t newState) {
+  (void)oldState;
+  TDebugServices &services = DebugServices();
+  FRunState = newState;
+  switch (newState) {
+  case rsStopped:
+    services.SetRunButton("ACT_RUN", "Play.Png", true);
+    if (engineKind == ekNative) {
+      if (FBrowsing && FScriptEngine)
+        FScriptEngine->ProgramReset();
+      else
+        FScriptEngine.reset();
+      FBrowsing = false;
+      FNativeEngine.reset();
+      CloseMessageWindow();
+    } else if (engineKind == ekScript) {
+      FScriptEngine.reset();
+      if (FNativeEngine)
+        FNativeEngine->ProgramReset();
+    }
+    if (FDebugTabRaised && services.ActiveRibbonTab() == "Debug")
+      services.SelectRibbonTab("Home");
+    break;
+  case rsStarted:
+    FDebugTabRaised = false;
+    services.SetRunButton("ACT_ProgramReset", "Stop.Png", true);
+    break;
+  case rsRunning:
+    services.SetRunButton("ACT_ProgramReset", "Stop.Png", false);
+    break;
+  case rsPaused:
+    services.SetRunButton("ACT_Continue", "Continue.Png", true);
+    FBreakPoints.RemoveTemporary();
+    services.HideWaitWindow();
+    if (!FDebugTabRaised) {
+      services.SelectRibbonTab("Debug");
+      FDebugTabRaised = true;
+    }
+    break;
+  default:
+    break;
+  }
+  services.RunStateChanged(engineKind, newState);
+}
+
+// --- commands ---
+
+void TDebugger::Continue() {
+  if (FNativeEngine)
+    FNativeEngine->Continue();
+  if (FScriptEngine)
+    FScriptEngine->Continue();
+}
+
+void TDebugger::PauseProgram() {
+  if (FNativeEngine)
+    FNativeEngine->PauseProgram();
+  if (FScriptEngine)
+    FScriptEngine->PauseProgram();
+}
+
+void TDebugger::StepOver() {
+  if (FNativeEngine)
+    FNativeEngine->StepOver();
+  if (FScriptEngine)
+    FScriptEngine->StepOver();
+}
+
+void TDebugger::TraceInto() {
+  if (FNativeEngine)
+    FNativeEngine->TraceInto();
+  if (FScriptEngine)
+    FScriptEngine->TraceInto();
+}
+
+void TDebugger::UntilReturn() {
+  if (FNativeEngine)
+    FNativeEngine->UntilReturn();
+  if (FScriptEngine)
+    FScriptEngine->UntilReturn();
+}
+
+void TDebugger::RestartProgram() {
+  if (FNativeEngine)
+    FNativeEngine->RestartProgram();
+  if (FScriptEngine)
+    FScriptEngine->RestartProgram();
+}
+
+bool TDebugger::Evaluate(const std::string &expression, std::string &text) {
+  text = msg::ProcessNotAccessible;
+  if (FNativeEngine && FNativeEngine->Evaluate(expression, text))
+    return true;
+  return FScriptEngine && FScriptEngine->Evaluate(expression, text);
+}
+
+bool TDebugger::Modify(const std::string &expression, const std::string &value) {
+  bool result = FNativeEngine && FNativeEngine->Modify(expression, value);
+  if (FScriptEngine)
+    result = FScriptEngine->Modify(expression, value);
+  return result;
+}
+
+bool TDebugger::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
+  text = "Error";
+  bool result = false;
+  if (FNativeEngine)
+    result = FNativeEngine->Inspect(expression, text, flag);
+  if (FScriptEngine)
+    result = FScriptEngine->Inspect(expression, text, flag);
+  return result;
+}
+
+int TDebugger::ThreadCount() { return FNativeEngine ? FNativeEngine->GetThreadCount() : 0; }
+
+void TDebugger::GetThreadText(int index, std::string &text) {
+  if (FNativeEngine)
+    FNativeEngine->GetThreadText(index, text);
+}
+
+void TDebugger::ToggleThread(int index) {
+  if (FNativeEngine)
+    FNativeEngine->ToggleThreadState(index);
+}
+
+void TDebugger::CheckBreakpoints() {
+  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
+  for (int i = 0; i < FBreakPoints.Count(); ++i) {
+    TBRBreakPoint &breakPoint = FBreakPoints.Items(i);
+    TDebugTextCoord coord;
+    const bool valid = breakPoint.GetCoord(dkScript, coord, tables) || breakPoint.GetCoord(dkQKPascal, coord, tables);
+    FBreakPoints.SetValid(breakPoint, valid);
+  }
+}
+
+void TDebugger::AddLiveBreakpoint(TBRBreakPoint &breakPoint) {
+  const TCrossRefTables &tables = FBreakPoints.CrossRefTables();
+  TDebugTextCoord coord;
+  if (FNativeEngine && breakPoint.GetCoord(dkQKPascal, coord, tables))
+    FNativeEngine->AddLiveBreakpoint(dkQKPascal, breakPoint);
+  if (FScriptEngine && breakPoint.GetCoord(dkScript, coord, tables))
+    FScriptEngine->AddLiveBreakpoint(dkScript, breakPoint);
+}
+
+void TDebugger::RemoveLiveBreakpoint(TBRBreakPoint &breakPoint) {
+  if (FNativeEngine)
+    FNativeEngine->RemoveLiveBreakpoint(dkQKPascal, breakPoint);
+  if (FScriptEngine)
+    FScriptEngine->RemoveLiveBreakpoint(dkScript, breakPoint);
+}
+
+TDebugger &Debugger() {
+  if (!GDebugger)
+    GDebugger = std::make_unique<TDebugger>();
+  return *GDebugger;
+}
+
+void FreeDebugger() { GDebugger.reset(); }
+
+bool IsDebugging() { return GDebugger && (GDebugger->NativeEngine() || GDebugger->ScriptEngine()); }
+
+} // namespace bravel::debug

@@ -1,0 +1,657 @@
+// The debugger controller: start rules, the wait for the started program
+// and its probe, the combined run state, the idle throttle, the session's
+// start thread with injected waits, the browser debugger binding over a
+// recording library, and a real run of an fpc-built program under the
+// run-only engine.
+#include "debug/Debugger.h"
+
+#include "debug/BrowserDebuggerLibrary.h"
+#include "debug/Messages.h"
+#include "foundation/Dispatcher.h"
+#include "foundation/FileUtils.h"
+#include "foundation/MainThread.h"
+#include "platform/rtl/Exception.h"
+
+#include "DebugTestServices.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <fstream>
+#include <filesystem>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace bravel::debug;
+using namespace bravel::foundation;
+
+namespace debuggertest {
+
+class TMainThreadEnvironment : public ::testing::Environment {
+public:
+  void SetUp() override { RecordMainThread(); }
+};
+[[maybe_unused]] ::testing::Environment *const GMainThreadEnvironment =
+    ::testing::AddGlobalTestEnvironment(new TMainThreadEnvironment);
+
+class TServices : public bravel::debug::testing::TRecordingServices {
+public:
+  void ShowError(const std::string &text) override { FErrors.push_back(text); }
+  bool AskOKCancel(const std::string &text) override {
+    FQuestions.push_back(text);
+    return FAnswerYes;
+  }
+  void SetRunButton(const std::string &action, const std::string &glyph, bool now) override {
+    FButtons.push_back(action + " " + glyph + (now ? "" : " later"));
+  }
+  std::string ActiveRibbonTab() override { return FTab; }
+  void SelectRibbonTab(const std::string &name) override { FTab = name; }
+  void RunStateChanged(uint8_t engineKind, uint8_t state) override {
+    FStates.push_back(std::to_string(engineKind) + ":" + std::to_string(state));
+  }
+  std::vector<std::string> FErrors, FButtons, FStates;
+  std::string FTab = "Home";
+};
+
+class TProject : public TDebugProject {
+public:
+  bool HasServerSide() const override { return Server; }
+  bool HasBrowserSide() const override { return Browser; }
+  std::string TargetPlatform() const override { return Platform; }
+  int VappType() const override { return Type; }
+  void ChooseRunPorts() override {
+    if (PortsBusy)
+      throw bravel::rtl::Exception("ports busy");
+  }
+  int RunHTTPPort() const override { return Port; }
+  int RunHTTPSPort() const override { return Port + 1; }
+  std::string RunURL(TBRObject *) override { return URL; }
+  std::string ProgramFile() const override { return Program; }
+  std::string ProjectFolder() const override { return Folder; }
+
+  bool Server = true, Browser = false, PortsBusy = false;
+  std::string Platform = "WIN32";
+  int Type = 0;
+  int Port = 9119;
+  std::string URL = "http://127.0.0.1:9119/";
+  std::string Program;
+  std::string Folder;
+};
+
+// An engine with a state set by the test, recording what it is asked.
+class TStateEngine : public TNativeDbgEngine {
+public:
+  TStateEngine(TDebugger &debugger, std::vector<std::string> &log) : TNativeDbgEngine(debugger), FLog(log) {}
+  void StartProgram() override { FLog.push_back("start"); }
+  void ProgramReset() override { FLog.push_back("reset"); }
+  void Idle() override { FLog.push_back("idle"); }
+  uint8_t GetDebuggerstate() override { return State; }
+  uint8_t State = rsStopped;
+  std::vector<std::string> &FLog;
+};
+
+class TScriptStateEngine : public TScriptDbgEngine {
+public:
+  using TScriptDbgEngine::TScriptDbgEngine;
+  uint8_t GetDebuggerstate() override { return State; }
+  uint8_t State = rsStopped;
+};
+
+// The recording browser debugger library, opened a second time to read
+// its log.
+struct TFakeLibrary {
+  TFakeLibrary() {
+    SetBrowserDebuggerLibraryPath(BRAVEL_FAKE_BRDBG);
+    Handle = dlopen(BRAVEL_FAKE_BRDBG, RTLD_NOW);
+    Reset(3);
+  }
+  ~TFakeLibrary() {
+    SetBrowserDebuggerLibraryPath("");
+    if (Handle)
+      dlclose(Handle);
+  }
+  std::string Log() { return reinterpret_cast<const char *(*)()>(dlsym(Handle, "FakeBd_Log"))(); }
+  void Reset(uint8_t state) { reinterpret_cast<void (*)(uint8_t)>(dlsym(Handle, "FakeBd_Reset"))(state); }
+  void *Handle = nullptr;
+};
+
+class DebuggerFixture : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetMainWindowClosing(false);
+    SetMainWindowHasHandle(true);
+    SetMainWindowExists(true);
+    Project.Folder = CreateUniqueTempFolder();
+    Debugger().SetProject(&Project);
+    Debugger().SetStartFinishedHandler([this](int result) {
+      Finished = true;
+      Result = result;
+    });
+  }
+  void TearDown() override {
+    if (IsDebugging())
+      Debugger().StopSession(true);
+    FreeDebugger();
+    SetMainWindowExists(false);
+    SetMainWindowHasHandle(false);
+    std::filesystem::remove_all(Project.Folder);
+  }
+  // Serves the main thread until the start thread has ended.
+  void RunUntilStarted() {
+    while (!Finished) {
+      MainDispatcher().WaitForMessage();
+      MainDispatcher().ProcessMessages();
+    }
+  }
+  void UseStateEngines() {
+    Debugger().SetNativeEngineFactory([this](TDebugger &debugger) {
+      auto engine = std::make_unique<TStateEngine>(debugger, Log);
+      Native = engine.get();
+      return engine;
+    });
+    Debugger().SetScriptEngineFactory([this](TDebugger &debugger) {
+      auto engine = std::make_unique<TScriptStateEngine>(debugger);
+      Script = engine.get();
+      return engine;
+    });
+  }
+  // Waits that take no time: the wait answers `wait`, the probes answer in
+  // turn from `probes` (false once they run out).
+  void UseWaits(int wait, std::vector<bool> probes) {
+    TSessionWaits waits;
+    waits.Wait = [this, wait](int, int, int milliseconds) {
+      Log.push_back("wait " + std::to_string(milliseconds));
+      return wait;
+    };
+    waits.Sleep = [this](int milliseconds) { Log.push_back("sleep " + std::to_string(milliseconds)); };
+    waits.Probe = [this, probes](const std::string &url, std::string &error) {
+      const size_t index = ProbeCount++;
+      Log.push_back("probe " + url);
+      const bool ok = index < probes.size() && probes[index];
+      error = ok ? "" : "Connection refused";
+      return ok;
+    };
+    Debugger().SetSessionWaits(waits);
+  }
+  size_t Count(const std::string &entry) const { return size_t(std::count(Log.begin(), Log.end(), entry)); }
+
+  TServices Services;
+  TProject Project;
+  std::vector<std::string> Log;
+  TStateEngine *Native = nullptr;
+  TScriptStateEngine *Script = nullptr;
+  size_t ProbeCount = 0;
+  bool Finished = false;
+  int Result = -2;
+};
+
+std::string WriteProgramStandIn(const std::string &folder) {
+  const std::string program = folder + "/app";
+  std::ofstream(program) << "#!/bin/sh\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+  return program;
+}
+
+} // namespace debuggertest
+
+using namespace debuggertest;
+
+TEST_F(DebuggerFixture, StartRulesRefuseWithTheirTexts) {
+  struct TCase {
+    const char *Name;
+    bool Server;
+    const char *Platform;
+    int Type;
+    const char *Error; // nullptr: allowed
+  } cases[] = {
+      {"browser only", false, "LINUX", 5, nullptr},
+      {"stand-alone Win32", true, "WIN32", 0, nullptr},
+      {"platform in any case", true, "win32", 0, nullptr},
+      {"plug-in", true, "Win32", 1, msg::PluginVappsCannotBeDebugged},
+      {"other platform", true, "LINUX", 0, msg::OnlyWin32CanBeDebugged},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Services.FErrors.clear();
+    Project.Server = c.Server;
+    Project.Platform = c.Platform;
+    Project.Type = c.Type;
+    EXPECT_EQ(Debugger().CanStart(), c.Error == nullptr);
+    EXPECT_EQ(Services.FErrors, c.Error ? std::vector<std::string>{c.Error} : std::vector<std::string>{});
+  }
+}
+
+TEST(WaitForDebuggee, ReadyEventThenProbesElseOneProbeAfterTheTimeOut) {
+  struct TCase {
+    const char *Name;
+    int Wait;
+    int ProbeOkAt; // -1 never
+    TDebuggeeWait Result;
+    int Probes;
+    int Sleeps;
+  } cases[] = {
+      {"ready, answers at once", 0, 0, dwReady, 1, 0},
+      {"ready, answers at the fifth probe", 0, 4, dwReady, 5, 4},
+      {"ready, never answers", 0, -1, dwConnectionFailed, 20, 20},
+      {"cancelled", 1, 0, dwCancelled, 0, 0},
+      {"no signal, answers", -1, 0, dwReady, 1, 0},
+      {"no signal, no answer", -1, -1, dwNotDetected, 1, 0},
+      {"failed wait", -2, 0, dwCancelled, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    int probes = 0, sleeps = 0, waited = 0;
+    std::string url;
+    TSessionWaits waits;
+    waits.Wait = [&](int, int, int milliseconds) {
+      waited = milliseconds;
+      return c.Wait;
+    };
+    waits.Sleep = [&](int milliseconds) {
+      EXPECT_EQ(milliseconds, 100);
+      ++sleeps;
+    };
+    waits.Probe = [&](const std::string &probeURL, std::string &error) {
+      url = probeURL;
+      error = "refused";
+      return probes++ == c.ProbeOkAt;
+    };
+    std::string error;
+    EXPECT_EQ(WaitForDebuggee(waits, 3, 4, 9120, error), c.Result);
+    EXPECT_EQ(waited, 10000);
+    EXPECT_EQ(probes, c.Probes);
+    EXPECT_EQ(sleeps, c.Sleeps);
+    if (c.Probes > 0) {
+      EXPECT_EQ(url, "http://127.0.0.1:9120/?cls=test");
+    }
+  }
+  EXPECT_EQ(ProbeURL(80), "http://127.0.0.1/?cls=test");
+}
+
+TEST(ProbeRunningVapp, AnyStatusCountsAndAClosedPortGivesTheSystemText) {
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length);
+  listen(listener, 4);
+  const int port = ntohs(address.sin_port);
+  std::string request;
+  std::thread server([&] {
+    const int client = accept(listener, nullptr, nullptr);
+    char buffer[1024];
+    const ssize_t got = recv(client, buffer, sizeof buffer, 0);
+    request.assign(buffer, got > 0 ? size_t(got) : 0);
+    const std::string answer = "HTTP/1.1 500 Internal Server Error\r\n\r\n";
+    send(client, answer.data(), answer.size(), 0);
+    close(client);
+  });
+  std::string error;
+  EXPECT_TRUE(ProbeRunningVapp(ProbeURL(port), error)) << error;
+  server.join();
+  EXPECT_EQ(request.substr(0, 26), "GET /?cls=test HTTP/1.0\r\nH");
+  close(listener);
+  // The port is free now: nobody answers.
+  EXPECT_FALSE(ProbeRunningVapp(ProbeURL(port), error));
+  EXPECT_EQ(error, "Connection refused");
+  EXPECT_FALSE(ProbeRunningVapp("http://example.com/", error));
+}
+
+TEST_F(DebuggerFixture, CombinedRunStateFollowsBothEngines) {
+  struct TCase {
+    const char *Name;
+    int Native; // -1: no engine
+    int Script;
+    uint8_t Before;
+    uint8_t After;
+  } cases[] = {
+      {"both stopped", 1, 1, 3, 1},
+      {"one stopped, other absent", 1, -1, 3, 3},
+      {"paused and running", 4, 3, 1, 3},
+      {"paused without source and started", 5, 2, 1, 5},
+      {"started alone", -1, 2, 1, 2},
+      {"paused beats no source", 5, 4, 1, 4},
+  };
+  UseStateEngines();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Project.Server = c.Native >= 0;
+    Project.Browser = c.Script >= 0;
+    Project.Program = "/nonexistent";
+    Project.URL = "";
+    Native = nullptr;
+    Script = nullptr;
+    UseWaits(0, {true});
+    // Engines made by a session that ends at once (empty URL without a
+    // browser side, or no program): the state is asked meanwhile.
+    Debugger().SetScriptEngineFactory([this](TDebugger &debugger) {
+      auto engine = std::make_unique<TScriptStateEngine>(debugger);
+      Script = engine.get();
+      return engine;
+    });
+    Debugger().EngineStateChanged(ekNative, 0, c.Before);
+    ASSERT_TRUE(Debugger().StartSession("x"));
+    if (Native)
+      Native->State = uint8_t(c.Native);
+    if (Script)
+      Script->State = uint8_t(c.Script);
+    EXPECT_EQ(Debugger().GetRunState(true), c.After);
+    EXPECT_EQ(Debugger().GetRunState(false), c.After);
+    Finished = false;
+    RunUntilStarted();
+    Debugger().SetStartFinishedHandler([this](int result) {
+      Finished = true;
+      Result = result;
+    });
+    Debugger().EngineStateChanged(ekScript, 3, 1);
+    Debugger().EngineStateChanged(ekNative, 3, 1);
+    ASSERT_FALSE(IsDebugging());
+  }
+}
+
+TEST_F(DebuggerFixture, IdleCallsTheEnginesAtMostEveryHundredMilliseconds) {
+  UseStateEngines();
+  UseWaits(1, {});
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  uint32_t now = 1000;
+  Debugger().SetTickSource([&now] { return now; });
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  Debugger().IdleTick();
+  now += 100;
+  Debugger().IdleTick();
+  now += 1;
+  Debugger().IdleTick();
+  EXPECT_EQ(Count("idle"), 2u);
+}
+
+TEST_F(DebuggerFixture, StartThreadStartsTheProgramAndEndsByTheWaitResult) {
+  struct TCase {
+    const char *Name;
+    bool ProgramExists;
+    int Wait;
+    std::vector<bool> Probes;
+    int Result;
+    std::vector<std::string> Information;
+  } cases[] = {
+      {"ready and answering", true, 0, {true}, dwReady, {}},
+      {"ready, refusing", true, 0, {}, dwConnectionFailed, {"Error connecting to Vapp - Connection refused"}},
+      {"never ready, answering after the time-out", true, -1, {true}, dwReady, {}},
+      {"never ready, silent", true, -1, {}, dwNotDetected, {"Error detecting Vapp!"}},
+      {"cancelled", true, 1, {}, dwCancelled, {}},
+      {"no built program", false, 0, {}, dwReady, {}},
+  };
+  UseStateEngines();
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Log.clear();
+    ProbeCount = 0;
+    Finished = false;
+    Services.FInformation.clear();
+    Project.Program = c.ProgramExists ? WriteProgramStandIn(Project.Folder) : Project.Folder + "/missing";
+    UseWaits(c.Wait, c.Probes);
+    ASSERT_TRUE(Debugger().StartSession(Project.URL));
+    RunUntilStarted();
+    EXPECT_EQ(Result, c.Result);
+    EXPECT_EQ(Count("start"), c.ProgramExists ? 1u : 0u);
+    EXPECT_EQ(Services.FInformation, c.Information);
+    // The engine stays until the user resets.
+    EXPECT_TRUE(IsDebugging());
+    Debugger().StopSession(true);
+    EXPECT_EQ(Count("reset"), 1u);
+    Debugger().EngineStateChanged(ekNative, 3, 1);
+    EXPECT_FALSE(IsDebugging());
+  }
+}
+
+TEST_F(DebuggerFixture, BrowserSideIsLaunchedThroughTheLibrary) {
+  TFakeLibrary library;
+  ASSERT_NE(library.Handle, nullptr);
+  Project.Server = false;
+  Project.Browser = true;
+  UseWaits(0, {true});
+  ASSERT_TRUE(Debugger().StartSession("http://127.0.0.1:8080/App.html"));
+  ASSERT_NE(Debugger().ScriptEngine(), nullptr);
+  EXPECT_EQ(Debugger().NativeEngine(), nullptr);
+  RunUntilStarted();
+  // No port choice, no program, no wait: the browser at once.
+  EXPECT_TRUE(Log.empty());
+  EXPECT_EQ(library.Log(), "StartDebug;Launch http://127.0.0.1:8080/App.html;");
+  EXPECT_TRUE(Debugger().Browsing());
+  EXPECT_EQ(Debugger().GetRunState(true), rsRunning);
+
+  // The wrappers reach the library; Idle is not exported and does nothing.
+  library.Reset(3);
+  Debugger().StepOver();
+  Debugger().TraceInto();
+  Debugger().UntilReturn();
+  Debugger().IdleTick();
+  std::string text;
+  EXPECT_TRUE(Debugger().Evaluate("x", text));
+  EXPECT_EQ(text, "value of x");
+  EXPECT_FALSE(Debugger().Evaluate("unknown", text));
+  EXPECT_EQ(text, msg::ProcessNotAccessible);
+  EXPECT_TRUE(Debugger().Inspect(std::string(2000, 'a'), text, 7));
+  EXPECT_EQ(library.Log(), "RunCommand 1;RunCommand 2;RunCommand 3;Evaluate 1 5000 0 0 0;Evaluate 7 5000 0 0 0;"
+                           "Evaluate 1023 2000 1 1 7;");
+
+  // A breakpoint without a script coordinate is marked invalid, never sent.
+  library.Reset(3);
+  auto breakPoint = std::make_unique<TBRBreakPoint>();
+  breakPoint->SetCoord({dkBravelSvr, "Unit1", 4, 0});
+  TBRBreakPoint &added = Debugger().BreakPoints().Add(std::move(breakPoint));
+  EXPECT_TRUE(added.Valid());
+  Debugger().ScriptEngine()->AddLiveBreakpoint(dkScript, added);
+  EXPECT_FALSE(added.Valid());
+  EXPECT_EQ(library.Log(), "");
+  auto scriptPoint = std::make_unique<TBRBreakPoint>();
+  scriptPoint->SetCoord({dkScript, "app.js", 4, 0});
+  TBRBreakPoint &live = Debugger().BreakPoints().Add(std::move(scriptPoint));
+  EXPECT_EQ(library.Log(), "Add " + std::to_string(live.Handle()) + ";");
+
+  // The browser ends: the engine goes, and every breakpoint is valid again.
+  Debugger().EngineStateChanged(ekScript, 3, 1);
+  EXPECT_FALSE(IsDebugging());
+  EXPECT_TRUE(added.Valid());
+}
+
+TEST_F(DebuggerFixture, EmptyStartURLReleasesTheEnginesOnTheMainThread) {
+  UseStateEngines();
+  UseWaits(0, {true});
+  Project.Browser = true;
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(""));
+  EXPECT_TRUE(IsDebugging());
+  RunUntilStarted();
+  EXPECT_FALSE(IsDebugging());
+  EXPECT_TRUE(Log.empty());
+}
+
+TEST_F(DebuggerFixture, MissingLibraryLaunchesNothingAndTheServerStopEndsTheSession) {
+  SetBrowserDebuggerLibraryPath("/nonexistent/libbrdbg.so");
+  UseStateEngines();
+  UseWaits(0, {true});
+  Project.Browser = true;
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  EXPECT_FALSE(Debugger().Browsing());
+  EXPECT_TRUE(Services.FInformation.empty());
+  Debugger().EngineStateChanged(ekNative, 3, 1);
+  EXPECT_FALSE(IsDebugging());
+  SetBrowserDebuggerLibraryPath("");
+}
+
+TEST_F(DebuggerFixture, ServerStopWhileBrowsingEndsTheBrowserFirst) {
+  TFakeLibrary library;
+  UseStateEngines();
+  UseWaits(0, {true});
+  Project.Browser = true;
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  ASSERT_TRUE(Debugger().Browsing());
+  library.Reset(3);
+  Debugger().EngineStateChanged(ekNative, 3, 1);
+  EXPECT_EQ(Debugger().NativeEngine(), nullptr);
+  EXPECT_NE(Debugger().ScriptEngine(), nullptr);
+  EXPECT_EQ(library.Log(), "EndDebug;");
+  Debugger().EngineStateChanged(ekScript, 3, 1);
+  EXPECT_FALSE(IsDebugging());
+}
+
+TEST_F(DebuggerFixture, StateChangesDriveTheRunButtonAndTheDebugTab) {
+  UseStateEngines();
+  UseWaits(1, {});
+  // Without a session, a stop only resets the button.
+  Debugger().StopSession(false);
+  EXPECT_EQ(Services.FButtons, (std::vector<std::string>{"ACT_RUN Play.Png"}));
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  // A second start is refused while the engines exist.
+  EXPECT_FALSE(Debugger().StartSession(Project.URL));
+  EXPECT_EQ(Services.FErrors, std::vector<std::string>{msg::DebuggerAlreadyRunning});
+  auto temporary = std::make_unique<TBRBreakPoint>();
+  temporary->SetTemporary(true);
+  Debugger().BreakPoints().Add(std::move(temporary));
+  Services.FButtons.clear();
+  Debugger().EngineStateChanged(ekNative, 1, 2);
+  Debugger().EngineStateChanged(ekNative, 2, 3);
+  Debugger().EngineStateChanged(ekNative, 3, 4);
+  EXPECT_EQ(Services.FTab, "Debug");
+  EXPECT_EQ(Debugger().BreakPoints().Count(), 0);
+  Debugger().EngineStateChanged(ekNative, 4, 3);
+  Debugger().EngineStateChanged(ekNative, 3, 1);
+  EXPECT_EQ(Services.FTab, "Home");
+  EXPECT_EQ(Services.FButtons, (std::vector<std::string>{"ACT_ProgramReset Stop.Png", "ACT_ProgramReset Stop.Png later",
+                                                         "ACT_Continue Continue.Png", "ACT_ProgramReset Stop.Png later",
+                                                         "ACT_RUN Play.Png"}));
+  EXPECT_EQ(Services.FStates, (std::vector<std::string>{"0:1", "0:2", "0:3", "0:4", "0:3", "0:1"}));
+  EXPECT_FALSE(IsDebugging());
+}
+
+TEST_F(DebuggerFixture, ConfirmStopAsksWhileASessionRuns) {
+  UseStateEngines();
+  UseWaits(1, {});
+  EXPECT_TRUE(Debugger().ConfirmStop());
+  EXPECT_TRUE(Services.FQuestions.empty());
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  EXPECT_FALSE(Debugger().ConfirmStop());
+  EXPECT_EQ(Count("reset"), 0u);
+  Services.FAnswerYes = true;
+  EXPECT_TRUE(Debugger().ConfirmStop());
+  EXPECT_EQ(Services.FQuestions, (std::vector<std::string>(2, msg::ConfirmTerminateSession)));
+  EXPECT_EQ(Count("reset"), 1u);
+}
+
+TEST_F(DebuggerFixture, RunProjectLetsTheBusyPortTextThrough) {
+  UseStateEngines();
+  Project.PortsBusy = true;
+  EXPECT_THROW(Debugger().RunProject(nullptr), bravel::rtl::Exception);
+  EXPECT_FALSE(IsDebugging());
+}
+
+// The run-only engine with a program built by fpc: signals ready and
+// answers, or signals and refuses. The program is given the environment's
+// process id and its port.
+TEST_F(DebuggerFixture, RunsAnFpcBuiltProgramUntilReset) {
+  const std::string folder = Project.Folder + "/build";
+  std::filesystem::create_directories(folder);
+  const std::string source = std::string(BRAVEL_SOURCE_DIR) + "/tests/data/dbg/vapp.pas";
+  {
+    std::vector<std::string> arguments{"fpc", "-Mobjfpc", "-FE" + folder, "-FU" + folder, "-o" + folder + "/app",
+                                       source};
+    std::vector<char *> argv;
+    for (std::string &argument : arguments)
+      argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "fpc", &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "fpc failed";
+  }
+  std::filesystem::copy_file(folder + "/app", folder + "/app-refuse");
+  // A free port for the program.
+  const int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address);
+  socklen_t length = sizeof address;
+  getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length);
+  close(probe);
+  Project.Port = ntohs(address.sin_port);
+
+  struct TCase {
+    const char *Program;
+    int Result;
+    std::vector<std::string> Information;
+  } cases[] = {
+      {"app", dwReady, {}},
+      {"app-refuse", dwConnectionFailed, {"Error connecting to Vapp - Connection refused"}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Program);
+    Finished = false;
+    Services.FStates.clear();
+    Services.FInformation.clear();
+    Project.Program = folder + "/" + c.Program;
+    // Real waits, but no real pause between probes.
+    TSessionWaits waits = TSessionWaits::System();
+    waits.Sleep = [](int) {};
+    Debugger().SetSessionWaits(waits);
+    ASSERT_TRUE(Debugger().StartSession(Project.URL));
+    RunUntilStarted();
+    EXPECT_EQ(Result, c.Result);
+    EXPECT_EQ(Services.FInformation, c.Information);
+    EXPECT_EQ(Debugger().GetRunState(true), rsRunning);
+    Debugger().StopSession(false);
+    EXPECT_FALSE(IsDebugging());
+    EXPECT_EQ(Services.FStates, (std::vector<std::string>{"0:2", "0:3", "0:1"}));
+  }
+}
+
+TEST_F(DebuggerFixture, NewSessionEmptiesTheTrafficMonitorsButNotTheSQLMonitor) {
+  UseStateEngines();
+  UseWaits(1, {});
+  Project.Program = WriteProgramStandIn(Project.Folder);
+  for (TMonitorKind kind : {mkHTTP, mkSOAP, mkJSON, mkSQL})
+    Debugger().Monitors().Monitor(kind).Add("head", "body");
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkHTTP).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkSOAP).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkJSON).Count(), 0);
+  EXPECT_EQ(Debugger().Monitors().Monitor(mkSQL).Count(), 1);
+  // "Monitor.txt" was written into the project folder for the program.
+  EXPECT_TRUE(std::filesystem::exists(Project.Folder + "/Monitor.txt"));
+}
+
+TEST_F(DebuggerFixture, ResetWithoutTheBrowserLibraryDoesNotWaitForever) {
+  SetBrowserDebuggerLibraryPath("/nonexistent/libbrdbg.so");
+  Project.Server = false;
+  Project.Browser = true;
+  UseWaits(0, {true});
+  ASSERT_TRUE(Debugger().StartSession("http://127.0.0.1:8080/App.html"));
+  RunUntilStarted();
+  ASSERT_TRUE(IsDebugging());
+  Debugger().StopSession(false);
+  EXPECT_FALSE(IsDebugging());
+  SetBrowserDebuggerLibraryPath("");
+}
