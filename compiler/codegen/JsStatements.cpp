@@ -614,11 +614,12 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
     object = ReferenceText(target, true, false);
     cut->SetNextRaw(next);
     if (named == last) {
-      TReference *writer = ProgrammeDefaultProperty(last)->GetEffectiveWriter();
+      TProperty *indexed = WrittenDefaultProperty(last);
+      TReference *writer = IsFrameworkMember(indexed) ? nullptr : indexed->GetEffectiveWriter();
       auto *accessed = writer ? EntityAs<TDeclaration>(writer->GetChainEnd()->GetDeclaration()) : nullptr;
       auto *method = EntityAs<TFunctionHeader>(accessed);
       object += "." + (method ? MethodMemberName(method)
-                              : JsIdentifier((accessed ? accessed : ProgrammeDefaultProperty(last))->GetTargetName(false, false)));
+                              : JsIdentifier((accessed ? accessed : indexed)->GetTargetName(false, false)));
     }
     std::string arguments;
     for (int32_t i = 0; i < last->GetArgumentCount(); ++i)

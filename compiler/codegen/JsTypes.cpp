@@ -93,13 +93,24 @@ model::TProperty *ProgrammeDefaultProperty(const model::TReference *part) {
   return property && !IsFrameworkMember(property) ? property : nullptr;
 }
 
+model::TProperty *WrittenDefaultProperty(const model::TReference *part) {
+  if (model::TProperty *property = ProgrammeDefaultProperty(part))
+    return property;
+  const model::TReference *before = part ? part->GetPrevious() : nullptr;
+  if (!part || !part->IsSymbolChar('[') || !before || before->IsIndexedProperty())
+    return nullptr;
+  auto *property = model::EntityAs<model::TProperty>(part->GetDefaultProperty());
+  const auto *owner = property ? property->FindOwner<model::TClassDeclaration>() : nullptr;
+  return owner && !owner->IsJObject() ? property : nullptr;
+}
+
 model::TReference *IndexedPropertyPart(model::TReference *last) {
   if (!last || !last->IsSymbolChar('['))
     return nullptr;
   model::TReference *before = last->GetPrevious();
   if (before && before->IsIndexedProperty())
     return before;
-  return ProgrammeDefaultProperty(last) ? last : nullptr;
+  return WrittenDefaultProperty(last) ? last : nullptr;
 }
 
 namespace {

@@ -42,9 +42,15 @@ bool IsFrameworkMember(const model::TDeclaration *declaration);
 // reaches (through the class of the part before it); nil for a framework
 // class's, whose items are the list's own members, and for other parts.
 model::TProperty *ProgrammeDefaultProperty(const model::TReference *part);
+// The default property an indexer part writes through: a programme
+// class's, or a framework class's (its items are read as members, but
+// written through the property, whose writer checks the index and may
+// free what it replaces); nil for the script's own objects, whose default
+// property is their indexing, and for other parts.
+model::TProperty *WrittenDefaultProperty(const model::TReference *part);
 // The part of a chain ending in an indexer that names the indexed property
 // written through it: the property part before the indexer, or the indexer
-// itself for a programme class's default property; nil for other chains.
+// itself for a default property; nil for other chains.
 model::TReference *IndexedPropertyPart(model::TReference *last);
 // The last part of a chain that is the whole argument of a var or out
 // parameter: the wrapper itself is passed.

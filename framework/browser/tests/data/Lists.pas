@@ -25,11 +25,31 @@ type
     property Title: String read FTitle write SetTitle;
   end;
 
-  { A string list that reports the lines put into it }
+  { A piece that reports its end }
+  TPiece = class
+  public
+    Name: String;
+    constructor Create(const AName: String);
+    destructor Destroy; override;
+  end;
+
+  { A string list that fills itself through its own properties }
   TNoisyList = class(TStringList)
   public
     procedure Fill;
   end;
+
+constructor TPiece.Create(const AName: String);
+begin
+  inherited Create;
+  Name := AName;
+end;
+
+destructor TPiece.Destroy;
+begin
+  WriteLn('freed ', Name);
+  inherited Destroy;
+end;
 
 function TTable.GetName(Index: Integer): String;
 begin
@@ -86,6 +106,7 @@ var
   L: TStringList;
   N: TNoisyList;
   T: TTable;
+  Pieces: TObjectList;
   X: Integer;
   S: String;
 begin
@@ -111,6 +132,19 @@ begin
   WriteLn(T['zz'], ' ', T.Title, ' ', T.Names[2][2]);
   N := TNoisyList.Create;
   N.Fill;
+  L[0] := L[0] + '!';
+  try
+    L[9] := 'x';
+  except
+    on E: EStringListError do
+      WriteLn(E.ClassName, ': ', E.Message);
+  end;
+  WriteLn(L[0], ' ', L.Count);
+  Pieces := TObjectList.Create;
+  Pieces.Add(TPiece.Create('a'));
+  Pieces[0] := TPiece.Create('b');
+  WriteLn(TPiece(Pieces[0]).Name, ' ', Pieces.Count);
+  Pieces.Free;
   X := 3;
   S := 'b';
   WriteLn(Format('%d %d %d|%s%s|%.2f', [X, 1, X, S, 'a', 2.5]));
