@@ -78,6 +78,12 @@ begin
   Result := Values[0] + Length(Values);
 end;
 
+procedure Mark(var Grid: TGrid; const Caption: String);
+begin
+  Grid[0, 0] := Grid[0, 0] + 100;
+  Grid.Captions[2] := Caption;
+end;
+
 var
   G: TGrid;
   A: array[0..1] of Integer;
@@ -91,6 +97,8 @@ begin
   G.Captions[0] := 'first';
   G.Captions[1] := G.Captions[0] + '-' + G.Captions[0][2];
   WriteLn(G.Captions[1], ' ', Length(G.Captions[2]), ' ', G.Captions[1][3]);
+  Mark(G, 'last');
+  WriteLn(G[0, 0], ' ', G.Captions[2]);
   N := 4;
   WriteLn(Total([3, 1, 3]), ' ', Total([N, N + 1]), ' ', Total([]), ' ', Shifted([1, 2, 3]));
   A[0] := 7;
