@@ -689,7 +689,11 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
                               SameEntity(assignment->GetTarget()->GetChainEnd(), p);
           TReference *accessor = target ? property->GetEffectiveWriter() : property->GetEffectiveReader();
           auto *accessed = accessor ? EntityAs<TDeclaration>(accessor->GetChainEnd()->GetDeclaration()) : nullptr;
-          Write(accessed ? JsIdentifier(accessed->GetTargetName(false, false)) : JsIdentifier(p->GetTargetName(false, false)));
+          // A virtual accessor is the member its introducing method names.
+          if (auto *method = EntityAs<TFunctionHeader>(accessed))
+            Write(MethodMemberName(method));
+          else
+            Write(JsIdentifier(accessed ? accessed->GetTargetName(false, false) : p->GetTargetName(false, false)));
           if (auto *field = EntityAs<TContainerDeclaration>(accessed); field && !accessed->Is<TFunctionHeader>()) {
             if (IsWrapped(field))
               Write("." + Name(TJsName::WrapperValue));
