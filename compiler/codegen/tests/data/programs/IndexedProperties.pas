@@ -105,6 +105,12 @@ begin
   A[1] := 8;
   WriteLn(Shifted(A), ' ', A[0], ' ', Total(A));
   WriteLn(Format('%d|%s|%d|%s', [N, 'x', N, 'x']), ' ', Format('%2d%%', [N * 2]));
+  try
+    raise EConvertError.CreateFmt('bad %s at %d,%d', ['cell', N, N]);
+  except
+    on E: Exception do
+      WriteLn(E.ClassName, ': ', E.Message);
+  end;
   WriteLn(Frac(Date) = 0, ' ', Date <= Now, ' ', Time < 1);
   G.Free;
 end.
