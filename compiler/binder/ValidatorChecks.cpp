@@ -802,7 +802,11 @@ void ValidateAssignment(TAssignment *assignment) {
       parameter->GetParameterMode() == TFunctionParameter::ModeConst)
     ValidatorError(target, msg::CannotAssignConstantParameter);
   const TUnit *unit = assignment->GetUnit();
-  if (unit && !unit->IsServerSide() && assignment->AssignsStringCharacter())
+  // A string-typed indexed property is written through its writer, not as
+  // a character of a string.
+  const TReference *indexed = last->IsSymbolChar('[') ? last->GetPrevious() : nullptr;
+  if (unit && !unit->IsServerSide() && assignment->AssignsStringCharacter() &&
+      !(indexed && indexed->IsIndexedProperty()))
     ValidatorError(target, msg::StringIndexReadOnly);
 }
 

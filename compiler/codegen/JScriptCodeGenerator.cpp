@@ -85,7 +85,7 @@ std::string JsIdentifier(std::string_view name) {
   // Reserved words of the script that are no reserved words of the source
   // dialects, and globals that generated code and the run time rely on.
   static const std::set<std::string> Avoided = {
-      "arguments", "await",     "catch",    "console",     "debugger",   "default",    "delete",
+      "arguments", "await",     "catch",    "console",     "date",       "debugger",   "default",    "delete",
       "enum",      "eval",      "exceptobject", "export",  "exports",    "extends",    "finally", "function",
       "globalthis", "implements", "import", "infinity",    "instanceof", "json",       "let",     "math",
       "module",    "nan",       "new",      "null",        "package",    "private",    "process", "protected",

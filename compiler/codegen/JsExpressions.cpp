@@ -381,13 +381,33 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall) {
     Write(Name(TJsName::Self));
     any = true;
   }
+  // An array constructor passed to an open array (array of const too) is a
+  // script array of its values in order; the brackets alone would read as
+  // a set. Empty for any other argument.
+  auto OpenArrayText = [this](TExpression *argument, TFunctionParameter *formal) {
+    if (!formal || !IsDynamicArrayType(DeclaredType(formal)) || !argument ||
+        argument->GetUnaryOperator() != TExpression::UnaryNone)
+      return std::string();
+    TReference *single = argument->GetSingleReference();
+    if (!single || single->GetNext() || !single->IsSetConstructorReference())
+      return std::string();
+    const TCodeEntityList *elements = single->GetDeclaration<TSetConstructor>()->GetElements();
+    std::string text = "[";
+    for (int32_t i = 0; i < EntityListCount(elements); ++i)
+      text += (i > 0 ? "," : "") + ExpressionText(elements->Item<TSetElement>(i)->GetLowValue());
+    return text + "]";
+  };
+  const TNamedEntityList *parameters = header ? header->GetParameters() : nullptr;
   for (int32_t i = 0; i < count; ++i) {
     if (any)
       Write(",");
-    WriteExpression(part->GetArgument(i));
+    auto *formal = i < EntityListCount(parameters) ? EntityAs<TFunctionParameter>(parameters->GetItem(i)) : nullptr;
+    if (const std::string values = OpenArrayText(part->GetArgument(i), formal); !values.empty())
+      Write(values);
+    else
+      WriteExpression(part->GetArgument(i));
     any = true;
   }
-  const TNamedEntityList *parameters = header ? header->GetParameters() : nullptr;
   for (int32_t i = count; i < EntityListCount(parameters); ++i) {
     auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i));
     if (!parameter || !parameter->GetDefaultValue())
@@ -540,15 +560,18 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       WriteArguments(p, thisCall);
     } else if (p->IsSymbolChar('[')) {
       TReference *before = p->GetPrevious();
-      if (before && IsStringPart(before)) {
-        Write(".charAt(");
-        for (int32_t i = 0; i < p->GetArgumentCount(); ++i) {
-          if (i > 0)
-            Write(",");
-          WriteExpression(p->GetArgument(i));
-        }
-        Write("-1)");
-      } else if (before && before->IsIndexedProperty()) {
+      // An indexed property is a call with its indexes, whatever its type;
+      // so is the default property of a class of the programme (a framework
+      // list's items are its own members, indexed as an array).
+      const TProperty *indexed = ProgrammeDefaultProperty(p);
+      if (indexed) {
+        TReference *reader = indexed->GetEffectiveReader();
+        auto *accessed = reader ? EntityAs<TDeclaration>(reader->GetChainEnd()->GetDeclaration()) : nullptr;
+        auto *method = EntityAs<TFunctionHeader>(accessed);
+        Write("." + (method ? MethodMemberName(method)
+                            : JsIdentifier((accessed ? accessed : indexed)->GetTargetName(false, false))));
+      }
+      if (indexed || (before && before->IsIndexedProperty())) {
         Write("(");
         for (int32_t i = 0; i < p->GetArgumentCount(); ++i) {
           if (i > 0)
@@ -556,6 +579,14 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
           WriteExpression(p->GetArgument(i));
         }
         Write(")");
+      } else if (before && IsStringPart(before)) {
+        Write(".charAt(");
+        for (int32_t i = 0; i < p->GetArgumentCount(); ++i) {
+          if (i > 0)
+            Write(",");
+          WriteExpression(p->GetArgument(i));
+        }
+        Write("-1)");
       } else {
         // Static arrays are stored from index 0: the low bound is taken
         // off each index.
@@ -658,7 +689,11 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
                               SameEntity(assignment->GetTarget()->GetChainEnd(), p);
           TReference *accessor = target ? property->GetEffectiveWriter() : property->GetEffectiveReader();
           auto *accessed = accessor ? EntityAs<TDeclaration>(accessor->GetChainEnd()->GetDeclaration()) : nullptr;
-          Write(accessed ? JsIdentifier(accessed->GetTargetName(false, false)) : JsIdentifier(p->GetTargetName(false, false)));
+          // A virtual accessor is the member its introducing method names.
+          if (auto *method = EntityAs<TFunctionHeader>(accessed))
+            Write(MethodMemberName(method));
+          else
+            Write(JsIdentifier(accessed ? accessed->GetTargetName(false, false) : p->GetTargetName(false, false)));
           if (auto *field = EntityAs<TContainerDeclaration>(accessed); field && !accessed->Is<TFunctionHeader>()) {
             if (IsWrapped(field))
               Write("." + Name(TJsName::WrapperValue));

@@ -157,8 +157,19 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
         const bool wrapped = IsWrapped(parameter);
         const bool ownInitialiser = type && (IsRecordType(type) || IsStaticArrayType(type) || IsDynamicArrayType(type) ||
                                              IsMethodPointerType(type));
+        const std::string p = JsIdentifier(parameter->GetTargetName(false, false));
+        if (IsDynamicArrayType(type) && IsDeclaredInPlace(type)) {
+          // An open array: the array handed over, copied for a value
+          // parameter; its type has no initialiser of its own.
+          const bool copied = parameter->GetParameterMode() != TFunctionParameter::ModeConst;
+          if (copied || wrapped) {
+            const std::string value = copied ? p + ".slice()" : p;
+            WriteLn(inner + p + "=" + (wrapped ? "{" + Name(TJsName::WrapperValue) + ":" + value + "}" : value) + ";");
+            bodyLine = LineCount() - 1;
+          }
+          continue;
+        }
         if (ownInitialiser || wrapped) {
-          const std::string p = JsIdentifier(parameter->GetTargetName(false, false));
           WriteLn(inner + p + InitialiserCall(type, wrapped, true, p) + ";");
           bodyLine = LineCount() - 1;
         }
@@ -592,8 +603,35 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
   // A method pointer is copied member by member, never shared.
   if (IsMethodPointerType(type) && !condition)
     value = MethodPointerText(assignment->GetValue());
+  // An indexed property is written by a call with its indexes and the
+  // value: the writer method of a class of the programme, the property's
+  // own method on a framework class.
+  if (TReference *named = IndexedPropertyPart(last)) {
+    std::string object;
+    TReference *cut = named == last ? last->GetPrevious() : named;
+    const int32_t next = cut->GetNextRaw();
+    cut->SetNextRaw(0);
+    object = ReferenceText(target, true, false);
+    cut->SetNextRaw(next);
+    if (named == last) {
+      TProperty *indexed = WrittenDefaultProperty(last);
+      TReference *writer = IsFrameworkMember(indexed) ? nullptr : indexed->GetEffectiveWriter();
+      auto *accessed = writer ? EntityAs<TDeclaration>(writer->GetChainEnd()->GetDeclaration()) : nullptr;
+      auto *method = EntityAs<TFunctionHeader>(accessed);
+      object += "." + (method ? MethodMemberName(method)
+                              : JsIdentifier((accessed ? accessed : indexed)->GetTargetName(false, false)));
+    }
+    std::string arguments;
+    for (int32_t i = 0; i < last->GetArgumentCount(); ++i)
+      arguments += ExpressionText(last->GetArgument(i)) + ",";
+    Write(indent + object + "(" + arguments + value + ")");
+    StatementEnd();
+    return false;
+  }
+  // A framework class's property is a property of the script object (its
+  // setter runs); a programme class's writer method is called.
   TProperty *property = nullptr;
-  if (assignment->AssignsPropertyWithSetter(property)) {
+  if (assignment->AssignsPropertyWithSetter(property) && !IsFrameworkMember(property)) {
     Write(indent + ReferenceText(target, true, false) + "(" + value + ")");
     StatementEnd();
     return false;

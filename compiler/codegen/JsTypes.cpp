@@ -78,6 +78,40 @@ bool IsStringPart(const model::TReference *part) {
   return model::TTypeChecker::IsString(type) || model::TTypeChecker::IsChar(type);
 }
 
+bool IsFrameworkMember(const model::TDeclaration *declaration) {
+  if (!declaration)
+    return false;
+  const auto *owner = declaration->FindOwner<model::TClassDeclaration>();
+  return declaration->IsExternal() || (owner && owner->IsExternal());
+}
+
+model::TProperty *ProgrammeDefaultProperty(const model::TReference *part) {
+  const model::TReference *before = part ? part->GetPrevious() : nullptr;
+  if (!part || !part->IsSymbolChar('[') || !before || before->IsIndexedProperty())
+    return nullptr;
+  auto *property = model::EntityAs<model::TProperty>(part->GetDefaultProperty());
+  return property && !IsFrameworkMember(property) ? property : nullptr;
+}
+
+model::TProperty *WrittenDefaultProperty(const model::TReference *part) {
+  if (model::TProperty *property = ProgrammeDefaultProperty(part))
+    return property;
+  const model::TReference *before = part ? part->GetPrevious() : nullptr;
+  if (!part || !part->IsSymbolChar('[') || !before || before->IsIndexedProperty())
+    return nullptr;
+  auto *property = model::EntityAs<model::TProperty>(part->GetDefaultProperty());
+  const auto *owner = property ? property->FindOwner<model::TClassDeclaration>() : nullptr;
+  return owner && !owner->IsJObject() ? property : nullptr;
+}
+
+model::TReference *IndexedPropertyPart(model::TReference *last) {
+  if (!last || !last->IsSymbolChar('['))
+    return nullptr;
+  model::TReference *before = last->GetPrevious();
+  if (before && before->IsIndexedProperty())
+    return before;
+  return WrittenDefaultProperty(last) ? last : nullptr;
+}
 
 namespace {
 

@@ -7,6 +7,8 @@ namespace bravel::compiler::model {
 class TCodeEntity;
 class TClassDeclaration;
 class TContainerDeclaration;
+class TDeclaration;
+class TProperty;
 class TFunctionHeader;
 class TTypeDeclaration;
 class TReference;
@@ -33,6 +35,23 @@ bool IsDeclaredInPlace(const model::TTypeDeclaration *type);
 
 // The part (a whole chain up to it) is of a string or character type.
 bool IsStringPart(const model::TReference *part);
+// A member of a class of the framework (or the declaration is External
+// itself): the run-time library implements it under its own name.
+bool IsFrameworkMember(const model::TDeclaration *declaration);
+// The default property of a class of the programme that the indexer part
+// reaches (through the class of the part before it); nil for a framework
+// class's, whose items are the list's own members, and for other parts.
+model::TProperty *ProgrammeDefaultProperty(const model::TReference *part);
+// The default property an indexer part writes through: a programme
+// class's, or a framework class's (its items are read as members, but
+// written through the property, whose writer checks the index and may
+// free what it replaces); nil for the script's own objects, whose default
+// property is their indexing, and for other parts.
+model::TProperty *WrittenDefaultProperty(const model::TReference *part);
+// The part of a chain ending in an indexer that names the indexed property
+// written through it: the property part before the indexer, or the indexer
+// itself for a default property; nil for other chains.
+model::TReference *IndexedPropertyPart(model::TReference *last);
 // The last part of a chain that is the whole argument of a var or out
 // parameter: the wrapper itself is passed.
 bool PassedToVarParameter(const model::TReference *part);

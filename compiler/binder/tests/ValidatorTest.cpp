@@ -255,6 +255,29 @@ TEST_F(ValidatorTest, StringCharactersAreReadOnlyInBrowserCode) {
   EXPECT_THAT(Errors(), IsEmpty());
 }
 
+TEST_F(ValidatorTest, StringIndexedPropertiesAreWritableInBrowserCode) {
+  const std::string declarations = "type\n"
+                                   "  TNames = class\n"
+                                   "    function Get(Index: Integer): String;\n"
+                                   "    procedure Put(Index: Integer; const Value: String);\n"
+                                   "    property Strings[Index: Integer]: String read Get write Put; default;\n"
+                                   "  end;\n"
+                                   "function TNames.Get(Index: Integer): String; begin Result := ''; end;\n"
+                                   "procedure TNames.Put(Index: Integer; const Value: String); begin end;\n"
+                                   "var Names: TNames;\n";
+  const std::string lines[] = {"Names.Strings[1] := 'x';", "Names[1] := 'x';", "Names.Strings[1] := S;"};
+  for (const std::string &body : lines) {
+    SCOPED_TRACE(body);
+    Reset();
+    Validate("Body", BodyUnit(declarations, body), true);
+    EXPECT_THAT(Errors(), IsEmpty());
+  }
+  // A character of the property's string still cannot be written.
+  Reset();
+  Validate("Body", BodyUnit(declarations, "Names.Strings[1][2] := 'x';"), true);
+  EXPECT_THAT(Errors(), ElementsAre(testing::HasSubstr("String[] operator is read-only.")));
+}
+
 TEST_F(ValidatorTest, ForLoopControlVariableMustBeLocal) {
   Validate("Loops", R"(unit Loops;
 interface

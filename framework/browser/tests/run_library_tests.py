@@ -39,7 +39,7 @@ EXTERNAL = re.compile(r"'External=([^']*)'", re.I)
 # Names generated code writes with a "_" after them (the script's reserved
 # words and the globals generated code and the run time rely on), compared
 # without regard to case.
-ESCAPED = {'arguments', 'await', 'catch', 'console', 'debugger', 'default', 'delete', 'enum', 'eval',
+ESCAPED = {'arguments', 'await', 'catch', 'console', 'date', 'debugger', 'default', 'delete', 'enum', 'eval',
            'exceptobject', 'export', 'exports', 'extends', 'finally', 'function', 'globalthis', 'implements',
            'import', 'infinity', 'instanceof', 'json', 'let', 'math', 'module', 'nan', 'new', 'null', 'package',
            'private', 'process', 'protected', 'public', 'require', 'return', 'static', 'super', 'switch', 'symbol',
