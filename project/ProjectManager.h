@@ -74,6 +74,30 @@ public:
   // Copies the open one-file project's records into a new folder store.
   void ConvertToMultiFileProject(const std::string &target);
 
+  // Item operations: each keeps the item, its record, its database object
+  // and the windows in step, and reports a failure in a message box.
+  // moduleSide: 0 server, 1 browser, 2 both, 3 any. A new item's record
+  // gets the connector id, the flags, the source kind and the language;
+  // nullptr when it is refused or fails.
+  TBRProjectItem *CreateProjectItem(TBRProject &project, int kind, int moduleSide, const std::string &name,
+                                    bool openEditor, bool unsaved, bool system, bool hidden, int language,
+                                    int editorView, int sourceKind, bool allowOutsideDatabase,
+                                    const std::string &connectorID, const std::string &packageID);
+  TBRProjectItem *NewProjectItem(TBRProject &project, int kind, int moduleSide, const std::string &name,
+                                 bool openEditor, bool unsaved, bool system, bool hidden, int language,
+                                 int sourceKind = 0);
+  // A refused or failed rename sets newName back to the item's name.
+  bool RenameProjectItem(TBRProjectItem &item, std::string &newName);
+  // With freeIt the item is freed and the variable cleared; otherwise it is
+  // handed to kept (freed when kept is nullptr).
+  bool RemoveProjectItem(TBRProjectItem *&item, bool freeIt, bool eventFlag, bool silent,
+                         std::unique_ptr<TBRProjectItem> *kept = nullptr);
+  // True when no item of the open project has the name's base name, or
+  // the user chose to replace it and it was removed.
+  bool ConfirmReplaceItem(const std::string &name);
+  // Writes the item's record to a loose file chosen in the save dialog.
+  void SaveItemAs(TBRProjectItem &item);
+
 private:
   void OpenProjectFile(const std::string &fileName);
   std::unique_ptr<TBRMiscProject> FMiscProject;

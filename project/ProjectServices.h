@@ -24,6 +24,7 @@ enum TRobotEventKind : int {
   reBroadcastOff = 5122,
   reCloseRefused = 5123,
   reItemRenamed = 5225,
+  reItemCreated = 5226,
   reItemRemoved = 5227,
   reItemOpened = 5229,
 };
@@ -54,6 +55,16 @@ public:
   virtual void ProjectClosed(TBRProject &project);
   virtual void ProcessMessages();
   virtual void SendRobotEvent(int kind, TBRProject *project) { (void)kind, (void)project; }
+  // A reserved word of the source language (0 Pascal, 1 Basic, 2 C#, 3
+  // Java) refused as an item name, with the reason in message. The code
+  // model installs the check; the default refuses nothing.
+  virtual bool IsReservedWord(const std::string &name, int language, std::string &message) {
+    (void)name, (void)language, (void)message;
+    return false;
+  }
+  // The save dialog of a loose item file: the proposed name in, the chosen
+  // path out; false when cancelled.
+  virtual bool ChooseSaveFileName(std::string &fileName) { (void)fileName; return false; }
   // Whether the desktop is saved and restored (an environment option).
   virtual bool ReloadLastProject() { return true; }
 
