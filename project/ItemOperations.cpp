@@ -27,22 +27,14 @@ namespace {
 
 std::string KindName(int kind) { return ItemKindNames(kind); }
 
-std::string Status(bool done, const char *yes, const char *no) {
-  return done ? yes : no;
-}
+std::string Status(bool done, const char *yes, const char *no) { return done ? yes : no; }
 
-bool IsOutside(database::TDatabase *database) {
-  return database && database->External();
-}
+bool IsOutside(database::TDatabase *database) { return database && database->External(); }
 
 // The database a table or query of the project lives in.
-database::TDatabase *ItemDatabase(TBRProjectItem &item) {
-  return item.Project ? item.Project->AppDatabase() : nullptr;
-}
+database::TDatabase *ItemDatabase(TBRProjectItem &item) { return item.Project ? item.Project->AppDatabase() : nullptr; }
 
-bool IsDatabaseItem(const TBRProjectItem &item) {
-  return item.Kind == ikTable || item.Kind == ikQuery;
-}
+bool IsDatabaseItem(const TBRProjectItem &item) { return item.Kind == ikTable || item.Kind == ikQuery; }
 
 // The page part of a page address: the text before "/[" (backslashes read
 // as "/").
@@ -57,8 +49,7 @@ std::string PageNamePart(const std::string &url) {
 // ---------------------------------------------------------------------------
 // Naming rules
 
-bool TBRProject::ValidateItemName(const std::string &name, int language,
-                                  TBRProjectItem *item, std::string &message) {
+bool TBRProject::ValidateItemName(const std::string &name, int language, TBRProjectItem *item, std::string &message) {
   message.clear();
   if (rtl::SameText(name, GetName())) {
     message = msg::SameNameAsProject;
@@ -85,24 +76,20 @@ bool TBRProject::ValidateItemName(const std::string &name, int language,
     std::vector<TBRProjectItem *> items;
     CollectItems(items);
     for (TBRProjectItem *candidate : items)
-      if (candidate != item &&
-          foundation::MakeSystemName(candidate->GetName()) == systemName) {
-        message =
-            FormatMessage(msg::NameTooSimilar, {name, candidate->GetName()});
+      if (candidate != item && foundation::MakeSystemName(candidate->GetName()) == systemName) {
+        message = FormatMessage(msg::NameTooSimilar, {name, candidate->GetName()});
         return false;
       }
   }
   std::string prefix = Data->GetPackagePrefix();
-  if (!prefix.empty() &&
-      !rtl::SameText(checked.substr(0, prefix.size()), prefix)) {
+  if (!prefix.empty() && !rtl::SameText(checked.substr(0, prefix.size()), prefix)) {
     message = FormatMessage(msg::PackageNamePrefix, {prefix});
     return false;
   }
   return true;
 }
 
-void TBRProject::MakeUniqueItemName(int kind, const std::string &wanted,
-                                    std::string &result, int start) {
+void TBRProject::MakeUniqueItemName(int kind, const std::string &wanted, std::string &result, int start) {
   std::string base = wanted.empty() ? KindName(kind) : wanted;
   result = base;
   std::string prefix = Data->GetPackagePrefix();
@@ -114,8 +101,7 @@ void TBRProject::MakeUniqueItemName(int kind, const std::string &wanted,
     result = base + std::to_string(++number);
 }
 
-void TBRProject::MakeNumberedName(const std::string &base,
-                                  std::string &result) {
+void TBRProject::MakeNumberedName(const std::string &base, std::string &result) {
   for (int number = 1;; ++number) {
     result = base + std::to_string(number);
     if (!FindItem(result, true))
@@ -149,8 +135,7 @@ bool TBRProject::CanHoldItemKind(int kind, int moduleSide) {
   }
 }
 
-void TBRProject::GetTableRelations(const std::string &tableName,
-                                   std::vector<std::string> &list) {
+void TBRProject::GetTableRelations(const std::string &tableName, std::vector<std::string> &list) {
   list.clear();
   database::TDatabase *database = AppDatabase();
   if (!database || !HasServerSide())
@@ -161,15 +146,11 @@ void TBRProject::GetTableRelations(const std::string &tableName,
     database::TDBTableDefinition table(database, names[i]);
     database->LoadTableDefinition(table, false, true);
     for (database::TDBForeignKeyConstraint *key : table.ForeignKeys) {
-      if (!rtl::SameText(table.Name, tableName) &&
-          !rtl::SameText(key->ReferencedTable, tableName))
+      if (!rtl::SameText(table.Name, tableName) && !rtl::SameText(key->ReferencedTable, tableName))
         continue;
       for (size_t f = 0; f < key->Fields.size(); ++f) {
-        std::string referenced = int(f) < key->ReferencedFields.Count()
-                                     ? key->ReferencedFields[int(f)]
-                                     : "";
-        list.push_back(table.Name + "." + key->Fields[f]->Name + "=" +
-                       key->ReferencedTable + "." + referenced);
+        std::string referenced = int(f) < key->ReferencedFields.Count() ? key->ReferencedFields[int(f)] : "";
+        list.push_back(table.Name + "." + key->Fields[f]->Name + "=" + key->ReferencedTable + "." + referenced);
       }
     }
   }
@@ -184,24 +165,19 @@ bool TBRProject::IsInRelationship(const std::string &tableName) {
 // ---------------------------------------------------------------------------
 // Creating
 
-TBRProjectItem *TProjectManager::NewProjectItem(TBRProject &project, int kind,
-                                                int moduleSide,
-                                                const std::string &name,
-                                                bool openEditor, bool unsaved,
-                                                bool system, bool hidden,
-                                                int language, int sourceKind) {
-  return CreateProjectItem(project, kind, moduleSide, name, openEditor, unsaved,
-                           system, hidden, language, 0, sourceKind, false, "#",
-                           "");
+TBRProjectItem *TProjectManager::NewProjectItem(TBRProject &project, int kind, int moduleSide, const std::string &name,
+                                                bool openEditor, bool unsaved, bool system, bool hidden, int language,
+                                                int sourceKind) {
+  return CreateProjectItem(project, kind, moduleSide, name, openEditor, unsaved, system, hidden, language, 0,
+                           sourceKind, false, "#", "");
 }
 
-TBRProjectItem *TProjectManager::CreateProjectItem(
-    TBRProject &project, int kind, int moduleSide, const std::string &name,
-    bool openEditor, bool unsaved, bool system, bool hidden, int language,
-    int editorView, int sourceKind, bool allowOutsideDatabase,
-    const std::string &connectorID, const std::string &packageID) {
-  if (kind == ikTable && IsOutside(project.AppDatabase()) &&
-      !allowOutsideDatabase) {
+TBRProjectItem *TProjectManager::CreateProjectItem(TBRProject &project, int kind, int moduleSide,
+                                                   const std::string &name, bool openEditor, bool unsaved, bool system,
+                                                   bool hidden, int language, int editorView, int sourceKind,
+                                                   bool allowOutsideDatabase, const std::string &connectorID,
+                                                   const std::string &packageID) {
+  if (kind == ikTable && IsOutside(project.AppDatabase()) && !allowOutsideDatabase) {
     ProjectServices().ShowError(msg::CannotCreateTableExternal);
     return nullptr;
   }
@@ -232,9 +208,7 @@ TBRProjectItem *TProjectManager::CreateProjectItem(
       item->Data->SetQueryKind(sourceKind);
       item->Data->SetCodeLanguage(language);
       if (kind == ikModule && moduleSide >= 0 && moduleSide <= 2)
-        item->Data->SetField(ifModuleKind, moduleSide == 0   ? "Server"
-                                           : moduleSide == 1 ? "Browser"
-                                                             : "Dual");
+        item->Data->SetField(ifModuleKind, moduleSide == 0 ? "Server" : moduleSide == 1 ? "Browser" : "Dual");
       item->InitNewSources();
     } catch (...) {
       item->Data->CheckIn(true);
@@ -253,13 +227,11 @@ TBRProjectItem *TProjectManager::CreateProjectItem(
       ProjectServices().SendRobotEvent(reItemCreated, &project);
     return result;
   } catch (const std::exception &error) {
-    std::string status =
-        Status(created, "created, ", "not created, ") +
-        Status(opened, "editor opened, ", "editor not opened, ") +
-        Status(stored, "added to BVS and ", "not added to BVS and ") +
-        Status(added, "added to UI.", "not added to UI.");
-    ProjectServices().ShowError(FormatMessage(
-        msg::CannotCreateObject, {name, ErrorText(error), status}));
+    std::string status = Status(created, "created, ", "not created, ") +
+                         Status(opened, "editor opened, ", "editor not opened, ") +
+                         Status(stored, "added to BVS and ", "not added to BVS and ") +
+                         Status(added, "added to UI.", "not added to UI.");
+    ProjectServices().ShowError(FormatMessage(msg::CannotCreateObject, {name, ErrorText(error), status}));
     return nullptr;
   }
 }
@@ -267,8 +239,7 @@ TBRProjectItem *TProjectManager::CreateProjectItem(
 // ---------------------------------------------------------------------------
 // Renaming
 
-bool TProjectManager::RenameProjectItem(TBRProjectItem &item,
-                                        std::string &newName) {
+bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newName) {
   const std::string oldName = item.GetName();
   if (oldName == newName)
     return false;
@@ -280,8 +251,7 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item,
   TBRProject *project = item.Project;
   if (item.Kind != ikProject && project) {
     std::string message;
-    if (!project->ValidateItemName(newName, item.GetCodeLanguage(), &item,
-                                   message)) {
+    if (!project->ValidateItemName(newName, item.GetCodeLanguage(), &item, message)) {
       ProjectServices().ShowError(message);
       newName = oldName;
       return false;
@@ -289,27 +259,21 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item,
   }
   TWaitMessage wait(FormatMessage(msg::Renaming, {item.GetCaption()}));
   bool ofOpenProject = project && project == Project;
-  bool renamed = false, databaseRenamed = false, recordRenamed = false,
-       shown = false;
+  bool renamed = false, databaseRenamed = false, recordRenamed = false, shown = false;
   try {
-    database::TDatabase *database =
-        IsDatabaseItem(item) ? ItemDatabase(item) : nullptr;
+    database::TDatabase *database = IsDatabaseItem(item) ? ItemDatabase(item) : nullptr;
     if (database && !item.IsUnsaved() && !database->External()) {
       bool done;
       if (item.Kind == ikTable) {
         database::TDBTableDefinition table(database, oldName);
-        done = !database->TableExists(table) ||
-               database->RenameTable(table, newName);
+        done = !database->TableExists(table) || database->RenameTable(table, newName);
       } else {
         database::TDBQueryDefinition query(database, oldName);
-        done = !database->QueryExists(query, true) ||
-               database->RenameQuery(query, newName);
+        done = !database->QueryExists(query, true) || database->RenameQuery(query, newName);
       }
       if (!done) {
-        ProjectServices().ShowError(FormatMessage(item.Kind == ikTable
-                                                      ? msg::CannotRenameTable
-                                                      : msg::CannotRenameQuery,
-                                                  {oldName}));
+        ProjectServices().ShowError(
+            FormatMessage(item.Kind == ikTable ? msg::CannotRenameTable : msg::CannotRenameQuery, {oldName}));
         newName = oldName;
       } else {
         databaseRenamed = true;
@@ -326,13 +290,11 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item,
     }
     return true;
   } catch (const std::exception &error) {
-    std::string status =
-        Status(renamed, "renamed, ", "not renamed, ") +
-        Status(databaseRenamed, "BVD renamed ", "BVD not renamed , ") +
-        Status(recordRenamed, "BVS renamed and ", "BVS not renamed and ") +
-        Status(shown, "UI renamed.", "UI not renamed.");
-    ProjectServices().ShowError(FormatMessage(
-        msg::CannotRenameObject, {oldName, ErrorText(error), status}));
+    std::string status = Status(renamed, "renamed, ", "not renamed, ") +
+                         Status(databaseRenamed, "BVD renamed ", "BVD not renamed , ") +
+                         Status(recordRenamed, "BVS renamed and ", "BVS not renamed and ") +
+                         Status(shown, "UI renamed.", "UI not renamed.");
+    ProjectServices().ShowError(FormatMessage(msg::CannotRenameObject, {oldName, ErrorText(error), status}));
     return false;
   }
 }
@@ -340,8 +302,7 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item,
 // ---------------------------------------------------------------------------
 // Removing
 
-bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt,
-                                        bool eventFlag, bool silent,
+bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt, bool eventFlag, bool silent,
                                         std::unique_ptr<TBRProjectItem> *kept) {
   (void)eventFlag;
   if (!item || !KindInSet(item->Kind, ksWithSource))
@@ -350,8 +311,7 @@ bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt,
   const std::string name = item->GetName();
   if (item->Kind == ikTable && project && project->IsInRelationship(name)) {
     if (!silent)
-      ProjectServices().ShowError(
-          FormatMessage(msg::TableInRelationship, {name}));
+      ProjectServices().ShowError(FormatMessage(msg::TableInRelationship, {name}));
     return false;
   }
   if (item->Kind == ikWidget && project) {
@@ -372,11 +332,9 @@ bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt,
     item->Close(true);
   }
   bool ofOpenProject = project && project == Project;
-  bool destroyed = false, databaseDropped = false, recordDeleted = false,
-       taken = false;
+  bool destroyed = false, databaseDropped = false, recordDeleted = false, taken = false;
   try {
-    database::TDatabase *database =
-        IsDatabaseItem(*item) ? ItemDatabase(*item) : nullptr;
+    database::TDatabase *database = IsDatabaseItem(*item) ? ItemDatabase(*item) : nullptr;
     if (database && item->Kind == ikQuery && !database->External()) {
       database::TDBQueryDefinition query(database, name);
       if (database->QueryExists(query, true)) {
@@ -395,16 +353,13 @@ bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt,
     // Users still name the item while they learn of its removal.
     if (ofOpenProject)
       GetDependencyManager().ItemRemoved(*item);
-    std::unique_ptr<TBRProjectItem> owned =
-        project ? project->RemoveItem(*item) : nullptr;
+    std::unique_ptr<TBRProjectItem> owned = project ? project->RemoveItem(*item) : nullptr;
     taken = true;
     item->Data->DeleteRecord();
     recordDeleted = true;
-    if (item->Kind == ikTable && project && IsOutside(project->AppDatabase()) &&
-        !silent) {
+    if (item->Kind == ikTable && project && IsOutside(project->AppDatabase()) && !silent) {
       project->AddHiddenTable(name);
-      ProjectServices().ShowInformation(
-          FormatMessage(msg::TableRemovedFromProject, {name}));
+      ProjectServices().ShowInformation(FormatMessage(msg::TableRemovedFromProject, {name}));
     }
     if (freeIt || !kept) {
       owned.reset();
@@ -415,15 +370,11 @@ bool TProjectManager::RemoveProjectItem(TBRProjectItem *&item, bool freeIt,
     }
     return true;
   } catch (const std::exception &error) {
-    std::string status =
-        Status(destroyed, "destroyed, ", "not destroyed, ") +
-        Status(databaseDropped, "removed from BVD, ",
-               "not removed from BVD, ") +
-        Status(recordDeleted, "removed from BVS and ",
-               "not removed from BVS and ") +
-        Status(taken, "removed from UI.", "not removed from UI.");
-    ProjectServices().ShowError(FormatMessage(
-        msg::CannotRemoveObject, {name, ErrorText(error), status}));
+    std::string status = Status(destroyed, "destroyed, ", "not destroyed, ") +
+                         Status(databaseDropped, "removed from BVD, ", "not removed from BVD, ") +
+                         Status(recordDeleted, "removed from BVS and ", "not removed from BVS and ") +
+                         Status(taken, "removed from UI.", "not removed from UI.");
+    ProjectServices().ShowError(FormatMessage(msg::CannotRemoveObject, {name, ErrorText(error), status}));
     return false;
   }
 }
@@ -435,16 +386,14 @@ bool TProjectManager::ConfirmReplaceItem(const std::string &name) {
   TBRProjectItem *existing = Project->FindItem(baseName);
   if (!existing)
     return true;
-  if (ProjectServices().Ask(FormatMessage(msg::ReplaceItemQuestion,
-                                          {KindName(existing->Kind), baseName}),
-                            false) != anYes)
+  if (ProjectServices().Ask(FormatMessage(msg::ReplaceItemQuestion, {KindName(existing->Kind), baseName}), false) !=
+      anYes)
     return false;
   return RemoveProjectItem(existing, true, false, false);
 }
 
 void TProjectManager::SaveItemAs(TBRProjectItem &item) {
-  std::string target =
-      item.IsLooseFile() ? item.Data->GetFileName() : item.GetStorageKey();
+  std::string target = item.IsLooseFile() ? item.Data->GetFileName() : item.GetStorageKey();
   if (!ProjectServices().ChooseSaveFileName(target))
     return;
   if (!item.IsLooseFile()) {
@@ -453,8 +402,7 @@ void TProjectManager::SaveItemAs(TBRProjectItem &item) {
     if (!extension.empty()) {
       size_t dot = target.find_last_of('.');
       size_t slash = target.find_last_of('/');
-      if (dot == std::string::npos ||
-          (slash != std::string::npos && dot < slash) ||
+      if (dot == std::string::npos || (slash != std::string::npos && dot < slash) ||
           !rtl::SameText(target.substr(dot + 1), extension))
         target += "." + extension;
     }

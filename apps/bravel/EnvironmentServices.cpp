@@ -42,25 +42,19 @@ project::TBRProjectItem *ItemOfTab(shell::TDocumentTabItem *tab) {
 
 // ---- project services
 
-void TEnvironmentProjectServices::SendRobotEvent(int kind,
-                                                 project::TBRProject *project) {
-  shell::TRobotEvent::Send(
-      std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
+void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *project) {
+  shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
 }
 
-bool TEnvironmentProjectServices::IsReservedWord(const std::string &name,
-                                                 int language,
-                                                 std::string &message) {
+bool TEnvironmentProjectServices::IsReservedWord(const std::string &name, int language, std::string &message) {
   return compiler::frontend::IsReservedIdentifier(name, message, language);
 }
 
-void TEnvironmentProjectServices::ActivateRibbonGroup(
-    const std::string &group) {
+void TEnvironmentProjectServices::ActivateRibbonGroup(const std::string &group) {
   shell::RibbonActions().ActivateGroup(group);
 }
 
-void TEnvironmentProjectServices::ShowItemEditor(
-    project::TBRProjectItem &item) {
+void TEnvironmentProjectServices::ShowItemEditor(project::TBRProjectItem &item) {
   shell::TDocumentTabs *tabs = Tabs();
   shell::TItemEditorForm *form = shell::EditorFormOf(item);
   if (!tabs || !form)
@@ -69,8 +63,7 @@ void TEnvironmentProjectServices::ShowItemEditor(
   shell::RibbonActions().SetCommandModule(form->CommandModule());
 }
 
-std::vector<project::TBRProjectItem *>
-TEnvironmentProjectServices::Documents() {
+std::vector<project::TBRProjectItem *> TEnvironmentProjectServices::Documents() {
   shell::TDocumentTabs *tabs = Tabs();
   if (!tabs)
     return TGuiProjectServices::Documents();
@@ -92,17 +85,13 @@ project::TBRProjectItem *TEnvironmentProjectServices::ActiveDocument() {
 
 // ---- upgrader
 
-void TEnvironmentProjectUpgrader::RequestLoadAndBind(
-    project::TBRProject &project) {
+void TEnvironmentProjectUpgrader::RequestLoadAndBind(project::TBRProject &project) {
   compiler::model::TSourceReferenceList sources;
   if (project.HasServerSide())
-    sources.AddReference(compiler::model::TargetServer,
-                         project.GetName() + "Vapp");
+    sources.AddReference(compiler::model::TargetServer, project.GetName() + "Vapp");
   if (project.HasBrowserSide())
-    sources.AddReference(compiler::model::TargetBrowser,
-                         project.GetName() + "Vapp");
-  compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, false,
-                                                    true);
+    sources.AddReference(compiler::model::TargetBrowser, project.GetName() + "Vapp");
+  compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, false, true);
 }
 
 // ---- installed themes
@@ -133,8 +122,7 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
     rtl::TStringList keys;
     installed->ThemeFile().ReadSection(part.SectionName, keys);
     for (int i = 0; i < keys.Count(); ++i)
-      part.Settings.emplace_back(keys[i], installed->ThemeFile().ReadString(
-                                              part.SectionName, keys[i], ""));
+      part.Settings.emplace_back(keys[i], installed->ThemeFile().ReadString(part.SectionName, keys[i], ""));
   }
   return (FThemes[name] = std::move(copy)).get();
 }
@@ -149,12 +137,9 @@ void InstallEnvironmentServices() {
   // one that names an installed theme is offered its newer versions.
   GInstalledThemes = std::make_unique<TInstalledThemes>();
   project::TThemeManager &projectThemes = project::ThemeManager();
-  projectThemes.FindInstalledTheme = [](const std::string &name) {
-    return GInstalledThemes->Find(name);
-  };
+  projectThemes.FindInstalledTheme = [](const std::string &name) { return GInstalledThemes->Find(name); };
   projectThemes.WatchThemeUpdates = true;
-  if (const project::TDesignTheme *standard =
-          GInstalledThemes->Find("Default")) {
+  if (const project::TDesignTheme *standard = GInstalledThemes->Find("Default")) {
     projectThemes.DefaultTheme = std::make_unique<project::TDesignTheme>();
     projectThemes.DefaultTheme->AssignTheme(*standard);
   }

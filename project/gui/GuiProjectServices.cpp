@@ -13,19 +13,14 @@ namespace bravel::project::gui {
 
 namespace fgui = foundation::gui;
 
-void TGuiProjectServices::ShowError(const std::string &text) {
-  fgui::ShowError(text);
-}
+void TGuiProjectServices::ShowError(const std::string &text) { fgui::ShowError(text); }
 
-void TGuiProjectServices::ShowInformation(const std::string &text) {
-  fgui::ShowInformation(text);
-}
+void TGuiProjectServices::ShowInformation(const std::string &text) { fgui::ShowInformation(text); }
 
 int TGuiProjectServices::Ask(const std::string &text, bool withCancel) {
   // The modal results are the answers' own numbers.
   return fgui::ShowMessageDialog(text, fgui::mtConfirmation,
-                                 fgui::mbYes | fgui::mbNo |
-                                     (withCancel ? fgui::mbCancel : 0u));
+                                 fgui::mbYes | fgui::mbNo | (withCancel ? fgui::mbCancel : 0u));
 }
 
 void TGuiProjectServices::ShowWaitMessage(const std::string &text) {
@@ -45,8 +40,7 @@ void TGuiProjectServices::HideWaitMessage() {
 void TGuiProjectServices::ProjectOpened(TBRProject &project) {
   foundation::TDispatcher &dispatcher = foundation::MainDispatcher();
   if (dispatcher.IsBound(ProjectOpenedMessage))
-    dispatcher.Send(ProjectOpenedMessage,
-                    reinterpret_cast<uintptr_t>(&project));
+    dispatcher.Send(ProjectOpenedMessage, reinterpret_cast<uintptr_t>(&project));
 }
 
 void TGuiProjectServices::ProjectClosed(TBRProject &project) {
@@ -64,18 +58,15 @@ void TGuiProjectServices::ProcessMessages() {
   foundation::MainDispatcher().ProcessMessages();
 }
 
-bool TGuiProjectServices::PromptLogin(std::string &user, std::string &password,
-                                      const std::string &message,
+bool TGuiProjectServices::PromptLogin(std::string &user, std::string &password, const std::string &message,
                                       bool &remember) {
   return TDBLoginDialog::Execute(user, password, message, remember);
 }
 
-bool TGuiProjectServices::ShowOpenProjectDialog(
-    std::vector<std::string> &fileNames) {
+bool TGuiProjectServices::ShowOpenProjectDialog(std::vector<std::string> &fileNames) {
   QStringList chosen = QFileDialog::getOpenFileNames(
       fgui::MainForm(), QStringLiteral("Open"), QString(),
-      QStringLiteral("Bravel Files (*.bvs *.bvp *.bkd *.bfr *.bpg *.brp *.btb "
-                     "*.bqr *.bws *.bwg);;All Files (*)"));
+      QStringLiteral("Bravel Files (*.bvs *.bvp *.bkd *.bfr *.bpg *.brp *.btb *.bqr *.bws *.bwg);;All Files (*)"));
   for (const QString &name : chosen)
     fileNames.push_back(name.toStdString());
   return !fileNames.empty();
@@ -83,10 +74,8 @@ bool TGuiProjectServices::ShowOpenProjectDialog(
 
 bool TGuiProjectServices::ChooseSaveFileName(std::string &fileName) {
   QString chosen = QFileDialog::getSaveFileName(
-      fgui::MainForm(), QStringLiteral("Save As"),
-      QString::fromStdString(fileName),
-      QStringLiteral("Bravel Files (*.bfr *.bpg *.brp *.btb *.bqr *.bws "
-                     "*.bwg *.pas);;All Files (*)"));
+      fgui::MainForm(), QStringLiteral("Save As"), QString::fromStdString(fileName),
+      QStringLiteral("Bravel Files (*.bfr *.bpg *.brp *.btb *.bqr *.bws *.bwg *.pas);;All Files (*)"));
   if (chosen.isEmpty())
     return false;
   fileName = chosen.toStdString();

@@ -59,8 +59,7 @@ TEST_F(ItemNamingTest, NamesPassTheRulesInOrder) {
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Name);
     std::string message = "left over";
-    bool valid = Project->ValidateItemName(
-        c.Name, 0, c.Renaming ? &orders : nullptr, message);
+    bool valid = Project->ValidateItemName(c.Name, 0, c.Renaming ? &orders : nullptr, message);
     if (!c.Message) {
       EXPECT_FALSE(valid);
       EXPECT_FALSE(message.empty());
@@ -96,8 +95,7 @@ TEST_F(ItemNamingTest, PackagesPrefixNamesAndNumbersFillTheFirstGap) {
   std::string message;
   EXPECT_FALSE(Project->ValidateItemName("Util", 0, nullptr, message));
   EXPECT_EQ(message, "All names in this package must start with \"pk\"");
-  EXPECT_TRUE(Project->ValidateItemName("PKUtil", 0, nullptr, message))
-      << message;
+  EXPECT_TRUE(Project->ValidateItemName("PKUtil", 0, nullptr, message)) << message;
 }
 
 TEST_F(ItemNamingTest, RefusedRenameKeepsTheOldNameAndRecord) {
@@ -112,9 +110,7 @@ TEST_F(ItemNamingTest, RefusedRenameKeepsTheOldNameAndRecord) {
   EXPECT_EQ(orders.GetName(), "Orders");
   EXPECT_TRUE(fs::exists(StoredFile(orders)));
   ASSERT_EQ(Services.Errors.size(), 1u);
-  EXPECT_EQ(Services.Errors[0].rfind(
-                "Error: The project already contains a Table", 0),
-            0u);
+  EXPECT_EQ(Services.Errors[0].rfind("Error: The project already contains a Table", 0), 0u);
   // The same name again changes nothing and says nothing.
   newName = "Orders";
   EXPECT_FALSE(Manager.RenameProjectItem(orders, newName));
@@ -127,8 +123,7 @@ TEST_F(ItemNamingTest, RefusedRenameKeepsTheOldNameAndRecord) {
 }
 
 TEST_F(ItemNamingTest, CreatedItemsAreRecordedOrReportedWithTheirStatus) {
-  TBRProjectItem *module = Manager.NewProjectItem(*Project, ikModule, 1, "",
-                                                  false, false, false, true, 2);
+  TBRProjectItem *module = Manager.NewProjectItem(*Project, ikModule, 1, "", false, false, false, true, 2);
   ASSERT_NE(module, nullptr) << ::testing::PrintToString(Services.Errors);
   EXPECT_EQ(module->GetName(), "Module1");
   EXPECT_EQ(Project->FindItem("Module1"), module);
@@ -136,19 +131,12 @@ TEST_F(ItemNamingTest, CreatedItemsAreRecordedOrReportedWithTheirStatus) {
   EXPECT_EQ(module->Data->GetField(ifModuleKind), "Browser");
   EXPECT_EQ(module->Data->GetCodeLanguage(), 2);
   EXPECT_TRUE(module->Data->IsHidden());
-  EXPECT_EQ(Manager.NewProjectItem(*Project, ikGeneric, 3, "Thing", false,
-                                   false, false, false, 0),
-            nullptr);
+  EXPECT_EQ(Manager.NewProjectItem(*Project, ikGeneric, 3, "Thing", false, false, false, false, 0), nullptr);
   EXPECT_TRUE(Services.Errors.empty());
   // A name that cannot name a file inside the project is refused.
-  EXPECT_EQ(Manager.NewProjectItem(*Project, ikForm, 3, "../Away", false, false,
-                                   false, false, 0),
-            nullptr);
+  EXPECT_EQ(Manager.NewProjectItem(*Project, ikForm, 3, "../Away", false, false, false, false, 0), nullptr);
   ASSERT_EQ(Services.Errors.size(), 1u);
-  EXPECT_EQ(Services.Errors[0].rfind(
-                "Cannot create project object \"../Away\".\r\n", 0),
-            0u)
-      << Services.Errors[0];
+  EXPECT_EQ(Services.Errors[0].rfind("Cannot create project object \"../Away\".\r\n", 0), 0u) << Services.Errors[0];
   EXPECT_NE(Services.Errors[0].find("Create status: object was created, editor "
                                     "not opened, not added to BVS and "
                                     "not added to UI."),
@@ -163,9 +151,7 @@ TEST_F(ItemNamingTest, CreatedItemsAreRecordedOrReportedWithTheirStatus) {
 class TOperationServices : public TProjectServices {
 public:
   void ShowError(const std::string &text) override { Errors.push_back(text); }
-  void ShowInformation(const std::string &text) override {
-    Informations.push_back(text);
-  }
+  void ShowInformation(const std::string &text) override { Informations.push_back(text); }
   int Ask(const std::string &text, bool withCancel) override {
     (void)withCancel;
     Questions.push_back(text);
@@ -181,8 +167,7 @@ public:
 };
 
 std::string OperationsTool(const std::string &arguments) {
-  std::string command = std::string(BRAVEL_BINARY_DIR) +
-                        "/tools/projectdump/projectdump '" + BRAVEL_BINARY_DIR +
+  std::string command = std::string(BRAVEL_BINARY_DIR) + "/tools/projectdump/projectdump '" + BRAVEL_BINARY_DIR +
                         "/temp/firebird' " + arguments + " 2>&1";
   FILE *tool = popen(command.c_str(), "r");
   if (!tool)
@@ -197,18 +182,14 @@ std::string OperationsTool(const std::string &arguments) {
 
 class ItemOperationsTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    Work = database::testing::PrepareEngineWithFunctions("itemoperations");
-  }
+  static void SetUpTestSuite() { Work = database::testing::PrepareEngineWithFunctions("itemoperations"); }
 
   void SetUp() override {
     database::ClearDriverRegistry();
     database::RegisterFirebirdDriver();
     database::RegisterFileSystemDrivers();
     RegisterProjectClasses();
-    Folder = Work + "/" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-             "/";
+    Folder = Work + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     fs::remove_all(Folder);
     fs::create_directories(Folder + "xdg");
     setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
@@ -229,37 +210,30 @@ protected:
   // A table made by the statement, brought under the environment's control,
   // with an item of its name.
   TBRProjectItem &Table(const std::string &name, const std::string &sql) {
-    auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(
-        *Database().GetImplementation());
+    auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
     driver.ExecuteStatement(sql);
     Database().RefreshSchema();
     database::TDBTableDefinition table(&Database(), name);
     Database().LoadTableDefinition(table, false, true);
-    EXPECT_TRUE(Database().UpdateTable(table, 0))
-        << ::testing::PrintToString(Services.Errors);
+    EXPECT_TRUE(Database().UpdateTable(table, 0)) << ::testing::PrintToString(Services.Errors);
     return Item(name, ikTable, {});
   }
-  TBRProjectItem &Item(const std::string &name, uint8_t kind,
-                       const std::map<std::string, std::string> &facts) {
+  TBRProjectItem &Item(const std::string &name, uint8_t kind, const std::map<std::string, std::string> &facts) {
     auto item = std::make_unique<TBRProjectItem>(Project, name);
     item->Kind = kind;
     TBRProjectItem &added = Project->AddItem(std::move(item));
     EXPECT_TRUE(added.Data->CheckOut(true, true));
     for (const auto &[path, value] : facts) {
       size_t slash = path.find('/');
-      added.Data->GetHeader()->WriteString(path.substr(0, slash),
-                                           path.substr(slash + 1), value);
+      added.Data->GetHeader()->WriteString(path.substr(0, slash), path.substr(slash + 1), value);
     }
     added.Data->CheckIn(false);
     return added;
   }
-  static std::string Fact(TBRProjectItem &item, const std::string &section,
-                          const std::string &key) {
+  static std::string Fact(TBRProjectItem &item, const std::string &section, const std::string &key) {
     return item.Data->GetHeader()->ReadString(section, key, "");
   }
-  std::string Isql(const std::string &sql) {
-    return database::testing::IsqlScript(File, sql);
-  }
+  std::string Isql(const std::string &sql) { return database::testing::IsqlScript(File, sql); }
 
   static inline std::string Work;
   std::string Folder, File;
@@ -269,34 +243,25 @@ protected:
 };
 
 TEST_F(ItemOperationsTest, RenamedTableTakesItsRowsQueryFormAndPageAlong) {
-  TBRProjectItem &orders =
-      Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY "
-                      "KEY, TOTAL INTEGER)");
-  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(
-      *Database().GetImplementation());
+  TBRProjectItem &orders = Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY "
+                                           "KEY, TOTAL INTEGER)");
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
   for (int i = 1; i <= 3; ++i)
-    driver.ExecuteStatement("INSERT INTO \"Orders\" (ID, TOTAL) VALUES (" +
-                            std::to_string(i) + ", 10)");
-  TBRProjectItem &query = Item(
-      "QOrders", ikQuery,
-      {{"Original Tables/ID", "Orders"}, {"Original Tables/TOTAL", "Orders"}});
-  TBRProjectItem &form =
-      Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
+    driver.ExecuteStatement("INSERT INTO \"Orders\" (ID, TOTAL) VALUES (" + std::to_string(i) + ", 10)");
+  TBRProjectItem &query =
+      Item("QOrders", ikQuery, {{"Original Tables/ID", "Orders"}, {"Original Tables/TOTAL", "Orders"}});
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
   Item("Page1", ikPage, {{"FastLookup/WebDocName", "Form1"}});
   ASSERT_TRUE(Project->Save());
 
   std::string newName = "SalesOrders";
-  ASSERT_TRUE(Manager.RenameProjectItem(orders, newName))
-      << ::testing::PrintToString(Services.Errors);
+  ASSERT_TRUE(Manager.RenameProjectItem(orders, newName)) << ::testing::PrintToString(Services.Errors);
   EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
   EXPECT_EQ(orders.GetName(), "SalesOrders");
-  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(),
-                       int(reItemRenamed)),
-            1);
-  std::string rows =
-      Isql("SELECT 'rows:' || COUNT(*) FROM \"SalesOrders\" WHERE TOTAL = 10;\n"
-           "SELECT 'old:' || COUNT(*) FROM RDB$RELATIONS WHERE "
-           "RDB$RELATION_NAME = 'Orders';\n");
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRenamed)), 1);
+  std::string rows = Isql("SELECT 'rows:' || COUNT(*) FROM \"SalesOrders\" WHERE TOTAL = 10;\n"
+                          "SELECT 'old:' || COUNT(*) FROM RDB$RELATIONS WHERE "
+                          "RDB$RELATION_NAME = 'Orders';\n");
   EXPECT_NE(rows.find("rows:3"), std::string::npos) << rows;
   EXPECT_NE(rows.find("old:0"), std::string::npos) << rows;
   EXPECT_EQ(Fact(query, "Original Tables", "ID"), "SalesOrders");
@@ -307,29 +272,23 @@ TEST_F(ItemOperationsTest, RenamedTableTakesItsRowsQueryFormAndPageAlong) {
   ASSERT_TRUE(Manager.CloseCurrentProject());
   std::string described = OperationsTool("describe '" + Folder + "Shop.bvp'");
   EXPECT_NE(described.find("SalesOrders.btb"), std::string::npos) << described;
-  EXPECT_EQ(described.find("Orders.btb"), described.find("SalesOrders.btb") + 5)
-      << described;
+  EXPECT_EQ(described.find("Orders.btb"), described.find("SalesOrders.btb") + 5) << described;
 }
 
 TEST_F(ItemOperationsTest, DatabaseRefusalKeepsTheOldNameEverywhere) {
-  TBRProjectItem &orders = Table(
-      "Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TBRProjectItem &orders = Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
   // A table of the database outside the project holds the wanted name.
-  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(
-      *Database().GetImplementation());
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
   driver.ExecuteStatement("CREATE TABLE \"Held\" (X INTEGER)");
   Database().RefreshSchema();
-  TBRProjectItem &form =
-      Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
   std::string key = orders.GetStorageKey();
   std::string newName = "Held";
   EXPECT_TRUE(Manager.RenameProjectItem(orders, newName));
   EXPECT_EQ(newName, "Orders");
   EXPECT_EQ(orders.GetName(), "Orders");
   EXPECT_EQ(orders.GetStorageKey(), key);
-  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(),
-                       int(reItemRenamed)),
-            0);
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRenamed)), 0);
   ASSERT_FALSE(Services.Errors.empty());
   EXPECT_EQ(Services.Errors.back(), "Cannot rename table \"Orders\".");
   EXPECT_EQ(Fact(form, "FastLookup", "DataSource"), "Orders");
@@ -339,15 +298,11 @@ TEST_F(ItemOperationsTest, DatabaseRefusalKeepsTheOldNameEverywhere) {
 }
 
 TEST_F(ItemOperationsTest, RemovalDropsTheTableUnlessARelationshipHoldsIt) {
-  TBRProjectItem *orders = &Table(
-      "Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
-  TBRProjectItem *lines = &Table(
-      "Lines", "CREATE TABLE \"Lines\" (ID INTEGER NOT NULL PRIMARY KEY, "
-               "ORDER_ID INTEGER REFERENCES \"Orders\" (ID))");
-  TBRProjectItem *notes = &Table(
-      "Notes", "CREATE TABLE \"Notes\" (ID INTEGER NOT NULL PRIMARY KEY)");
-  TBRProjectItem &form =
-      Item("Form1", ikForm, {{"FastLookup/DataSource", "Notes"}});
+  TBRProjectItem *orders = &Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TBRProjectItem *lines = &Table("Lines", "CREATE TABLE \"Lines\" (ID INTEGER NOT NULL PRIMARY KEY, "
+                                          "ORDER_ID INTEGER REFERENCES \"Orders\" (ID))");
+  TBRProjectItem *notes = &Table("Notes", "CREATE TABLE \"Notes\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Notes"}});
   std::vector<std::string> links;
   Project->GetTableRelations("orders", links);
   EXPECT_EQ(links, std::vector<std::string>{"Lines.ORDER_ID=Orders.ID"});
@@ -358,13 +313,12 @@ TEST_F(ItemOperationsTest, RemovalDropsTheTableUnlessARelationshipHoldsIt) {
     Services.Errors.clear();
     EXPECT_FALSE(Manager.RemoveProjectItem(held, true, false, false));
     ASSERT_EQ(Services.Errors.size(), 1u);
-    EXPECT_EQ(Services.Errors[0],
-              "The table \"" + name +
-                  "\" is part of one or more relationships, and cannot be "
-                  "removed.\r\nIf you "
-                  "still want to remove this table, delete all its links in "
-                  "the Relationships "
-                  "window.");
+    EXPECT_EQ(Services.Errors[0], "The table \"" + name +
+                                      "\" is part of one or more relationships, and cannot be "
+                                      "removed.\r\nIf you "
+                                      "still want to remove this table, delete all its links in "
+                                      "the Relationships "
+                                      "window.");
     EXPECT_NE(Project->FindItem(name), nullptr);
     // Silent: refused without a word.
     EXPECT_FALSE(Manager.RemoveProjectItem(held, true, false, true));
@@ -374,13 +328,10 @@ TEST_F(ItemOperationsTest, RemovalDropsTheTableUnlessARelationshipHoldsIt) {
   std::string notesFile = Folder + "_Shop Source/Notes.btb";
   ASSERT_TRUE(fs::exists(notesFile));
   Services.Errors.clear();
-  ASSERT_TRUE(Manager.RemoveProjectItem(notes, true, false, false))
-      << ::testing::PrintToString(Services.Errors);
+  ASSERT_TRUE(Manager.RemoveProjectItem(notes, true, false, false)) << ::testing::PrintToString(Services.Errors);
   EXPECT_EQ(notes, nullptr);
   EXPECT_EQ(Project->FindItem("Notes"), nullptr);
-  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(),
-                       int(reItemRemoved)),
-            1);
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRemoved)), 1);
   EXPECT_FALSE(fs::exists(notesFile));
   EXPECT_EQ(Fact(form, "FastLookup", "DataSource"), "");
   std::string tables = Isql("SELECT 'tables:' || COUNT(*) FROM RDB$RELATIONS "
@@ -389,8 +340,7 @@ TEST_F(ItemOperationsTest, RemovalDropsTheTableUnlessARelationshipHoldsIt) {
 }
 
 TEST_F(ItemOperationsTest, ReplacingAnItemAsksAndRemovesItOnOK) {
-  Table("Customers",
-        "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
   EXPECT_TRUE(Manager.ConfirmReplaceItem("Other.tbl"));
   Services.Answer = anNo;
   EXPECT_FALSE(Manager.ConfirmReplaceItem("/somewhere/Customers.tbl"));
