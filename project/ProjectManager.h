@@ -14,18 +14,37 @@ class TBRProject;
 class TBRMiscProject;
 class TBRProjectItem;
 
-// How the project manager asks about a project's stored format version
-// (the project upgrader installs its own). Status: 0 current, 1 newer than
-// this environment, 2 older with the update offered, 3 older with the update
+// How the project manager asks about a project's stored format version and
+// brings an older project up to date. Status: 0 current, 1 newer than this
+// environment, 2 older with the update offered, 3 older with the update
 // required, 4 cannot be opened (message set).
+//
+// UpdateProject runs the steps of every slot of the version vector that is
+// behind, slots in the order 0, 9, 8, 1, 2, 6, 3, 4, 5; a slot's stored
+// version becomes current once all its steps ran, so a failing step (its
+// error goes to the caller) leaves the slots before it updated.
 class TProjectUpgrader {
 public:
   virtual ~TProjectUpgrader() = default;
   virtual int CheckProjectVersion(TBRProject &project, std::string &message);
   virtual void PrepareProjectUpdate(TBRProject &project) { (void)project; }
-  virtual void UpdateProject(TBRProject &project) { (void)project; }
+  virtual void UpdateProject(TBRProject &project);
   // Queues the load-and-bind request after an update (the compiler installs it).
   virtual void RequestLoadAndBind(TBRProject &project) { (void)project; }
+
+  // A slot behind the current version that the update handles.
+  static bool NeedsUpdate(TBRProject &project, int slot);
+  // Whether the ELF library defines every one of the names (read from its
+  // symbol tables, never loaded); false when it cannot be read.
+  static bool LibraryExports(const std::string &fileName, const std::vector<std::string> &names);
+  // The function library the embedded engine loads: "UDF/BRNUDF.so" below
+  // the engine's root folder ($FIREBIRD, else the installed engine's).
+  // Set to check another file.
+  std::string FunctionLibraryFile;
+  std::string GetFunctionLibraryFile() const;
+  // The names of the steps the last update ran, in order (each is also
+  // written to the log file).
+  std::vector<std::string> StepsRun;
 };
 TProjectUpgrader &ProjectUpgrader();
 // nullptr restores the default. Main thread.

@@ -62,6 +62,8 @@ public:
     (void)name, (void)language, (void)message;
     return false;
   }
+  // A line for the Output panel.
+  virtual void WriteOutput(const std::string &text) { (void)text; }
   // The save dialog of a loose item file: the proposed name in, the chosen
   // path out; false when cancelled.
   virtual bool ChooseSaveFileName(std::string &fileName) { (void)fileName; return false; }

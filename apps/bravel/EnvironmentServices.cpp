@@ -6,6 +6,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/Diagnostics.h"
+#include "database/DatabaseServices.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
@@ -48,6 +49,10 @@ void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *
 
 bool TEnvironmentProjectServices::IsReservedWord(const std::string &name, int language, std::string &message) {
   return compiler::frontend::IsReservedIdentifier(name, message, language);
+}
+
+void TEnvironmentProjectServices::WriteOutput(const std::string &text) {
+  database::DatabaseServices().WriteToOutputPanel(text);
 }
 
 void TEnvironmentProjectServices::ActivateRibbonGroup(const std::string &group) {
