@@ -1,19 +1,24 @@
 // Items coming into a project, changing their name and leaving it, with the
 // record, the database object and the dependants kept in step; and the
 // naming rules every item name passes.
+#include <cctype>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/StorageRecord.h"
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/DependencyManager.h"
+#include "project/ItemClipboard.h"
 #include "project/ItemIterator.h"
 #include "project/Messages.h"
 #include "project/Project.h"
@@ -42,6 +47,81 @@ std::string PageNamePart(const std::string &url) {
   std::string text = rtl::StringReplace(url, "\\", "/", rtl::rfReplaceAll);
   size_t bracket = text.find("/[");
   return bracket == std::string::npos ? text : text.substr(0, bracket);
+}
+
+// An address a paste may read: a database or folder-store file that exists
+// on this computer, named by an absolute path, with no connection string.
+bool IsLocalFileAddress(const database::TDBAddress &address) {
+  if (address.DriverID != database::FirebirdDriverID && address.DriverID != database::ProjectFileSystemDriverID)
+    return false;
+  if (!address.GenericConnectionString.empty())
+    return false;
+  std::string path = address.GetFullPath();
+  std::error_code error;
+  return !path.empty() && path[0] == '/' && std::filesystem::is_regular_file(path, error);
+}
+
+std::string Upper(std::string text) {
+  for (char &c : text)
+    if (c >= 'a' && c <= 'z')
+      c = char(c - 'a' + 'A');
+  return text;
+}
+
+// The words at the start of a statement, up to count of them.
+std::vector<std::string> LeadingWords(const std::string &statement, size_t count) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (words.size() < count && i < statement.size()) {
+    while (i < statement.size() && std::isspace(static_cast<unsigned char>(statement[i])))
+      ++i;
+    size_t start = i;
+    while (i < statement.size() && (std::isalnum(static_cast<unsigned char>(statement[i])) || statement[i] == '_'))
+      ++i;
+    if (i == start)
+      break;
+    words.push_back(Upper(statement.substr(start, i - start)));
+  }
+  return words;
+}
+
+// Whether every statement of a stored creation script makes a table or an
+// index. Statements end at ";" outside quotes and quoted names.
+bool IsCreationScript(const std::string &script) {
+  std::vector<std::string> statements(1);
+  char quote = 0;
+  for (char c : script) {
+    if (quote) {
+      if (c == quote)
+        quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == ';') {
+      statements.emplace_back();
+      continue;
+    }
+    statements.back() += c;
+  }
+  if (quote)
+    return false;
+  for (const std::string &statement : statements) {
+    if (rtl::Trim(statement).empty())
+      continue;
+    std::vector<std::string> words = LeadingWords(statement, 4);
+    if (words.size() < 2 || words[0] != "CREATE")
+      return false;
+    size_t next = 1;
+    if (words[next] == "TABLE")
+      continue;
+    if (next < words.size() && words[next] == "UNIQUE")
+      ++next;
+    if (next < words.size() &&
+        (words[next] == "ASC" || words[next] == "ASCENDING" || words[next] == "DESC" || words[next] == "DESCENDING"))
+      ++next;
+    if (next >= words.size() || words[next] != "INDEX")
+      return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -223,7 +303,7 @@ TBRProjectItem *TProjectManager::CreateProjectItem(TBRProject &project, int kind
       result->Open(false, 0);
       opened = true;
     }
-    if (&project == Project)
+    if (&project == Project && !FPasting)
       ProjectServices().SendRobotEvent(reItemCreated, &project);
     return result;
   } catch (const std::exception &error) {
@@ -390,6 +470,108 @@ bool TProjectManager::ConfirmReplaceItem(const std::string &name) {
       anYes)
     return false;
   return RemoveProjectItem(existing, true, false, false);
+}
+
+TBRProjectItem *TProjectManager::PasteItem(const TCBItem &entry, bool askName) {
+  TBRProject *project = Project;
+  if (!project || entry.Kind >= ikNone || !project->CanHoldItemKind(entry.Kind, 3))
+    return nullptr;
+  std::string name = ApplyPackagePrefix(entry.Name);
+  if (project->FindItem(name)) {
+    const std::string copy = name + " - Copy";
+    name = copy;
+    for (int n = 2; project->FindItem(name); ++n)
+      name = copy + " " + std::to_string(n);
+  }
+  if (askName) {
+    auto check = [&](const std::string &candidate) {
+      std::string message;
+      return project->ValidateItemName(candidate, entry.Language, nullptr, message) ? std::string() : message;
+    };
+    if (!ProjectServices().InputName(FormatMessage(msg::PasteAsCaption, {entry.Name}), "Name", name, check))
+      return nullptr;
+  }
+  if (!ConfirmReplaceItem(name))
+    return nullptr;
+
+  // Only the project's own stores, or database files of this computer.
+  database::TDatabase *ownStore = project->FileStore();
+  database::TDatabase *ownData = project->AppDatabase();
+  bool sameStore =
+      entry.StoreAddress.SameAs(project->Store()->Address()) || entry.StoreAddress.SameAs(ownStore->Address());
+  bool sameData = entry.DataAddress.IsEmpty() || (ownData && entry.DataAddress.SameAs(ownData->Address()));
+  if ((!sameStore && !IsLocalFileAddress(entry.StoreAddress)) ||
+      (!sameData && !IsLocalFileAddress(entry.DataAddress))) {
+    ProjectServices().ShowError(FormatMessage(msg::PasteRefusedAddress, {entry.Name}));
+    return nullptr;
+  }
+
+  TWaitMessage wait(FormatMessage(msg::PastingObject, {entry.Name}));
+  std::unique_ptr<database::TDatabase> openedStore, openedData;
+  TBRProjectItem *item = nullptr;
+  ProjectServices().SendRobotEvent(reBroadcastOff, project);
+  FPasting = true;
+  try {
+    database::TDatabase *store = entry.StoreAddress.SameAs(project->Store()->Address()) ? project->Store() : ownStore;
+    if (!sameStore) {
+      openedStore = std::make_unique<database::TBVSDatabase>(
+          std::unique_ptr<database::TDBAddress>(entry.StoreAddress.Clone()), false, false);
+      store = openedStore.get();
+    }
+    if (!store->StoredItemExists(entry.PackageID, entry.SID))
+      throw rtl::Exception("\"" + entry.SID + "\" is not in its project.");
+    database::TStorageRecord record(entry.PackageID, entry.SID, store, entry.Charset, true, database::smReadOnly);
+    record.Load();
+    // A stored creation script is never run here (the table is made from
+    // its source's definition), but one that does more than make tables
+    // and indexes marks the entry as crafted.
+    if (foundation::TXMLIniFile *config = record.Config()) {
+      int count = config->ReadInteger("Metadata", "Count", 0);
+      std::string script;
+      for (int i = 0; i < count; ++i)
+        script += config->ReadString("Metadata", std::to_string(i), "") + "\n";
+      if (!IsCreationScript(script))
+        throw rtl::Exception(FormatMessage(msg::PasteRefusedScript, {entry.Name}));
+    }
+    item = CreateProjectItem(*project, entry.Kind, 3, name, false, false, false, false, entry.Language, 0,
+                             entry.QueryKind, false, "#", "");
+    if (item) {
+      if (!item->Data->CheckOut(true, true))
+        throw rtl::Exception("The record of \"" + name + "\" is in use.");
+      std::string connector = item->Data->GetServiceConnectorID();
+      item->Data->CopyFromRecord(record);
+      item->Data->SetServiceConnectorID(connector);
+      item->Data->CheckIn(false);
+      item->Data->Load(false);
+      if (item->Kind == ikTable && !entry.DataAddress.IsEmpty() && ownData) {
+        database::TDatabase *source = ownData;
+        if (!sameData) {
+          // Schema changes are refused on the source: it is only read.
+          openedData = std::make_unique<database::TBVDDatabase>(
+              std::unique_ptr<database::TDBAddress>(entry.DataAddress.Clone()), false, true, entry.Charset);
+          source = openedData.get();
+        }
+        database::TDBTableDefinition table(source, entry.Name);
+        if (source->TableExists(table)) {
+          source->LoadTableDefinition(table, false, true);
+          ownData->CopyTable(*source, table, name, true);
+        }
+      }
+    }
+  } catch (const std::exception &error) {
+    ProjectServices().ShowError(ErrorText(error));
+  }
+  FPasting = false;
+  openedData.reset();
+  openedStore.reset();
+  ProjectServices().SendRobotEvent(reBroadcastOn, project);
+  if (!item)
+    return nullptr;
+  ProjectServices().SendRobotEvent(reItemCreated, project);
+  if (entry.DeleteOnPaste)
+    if (TBRProjectItem *source = project->FindItem(entry.Name); source && source != item && entry.IsSameAs(*source))
+      RemoveProjectItem(source, true, false, false);
+  return item;
 }
 
 void TProjectManager::SaveItemAs(TBRProjectItem &item) {

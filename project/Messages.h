@@ -97,6 +97,13 @@ inline constexpr const char NameTooSimilar[] =
     "\"%s\":\r\nThis name is too similar to the existing item \"%s\".\r\nPlease choose another name.";
 inline constexpr const char PackageNamePrefix[] = "All names in this package must start with \"%s\"";
 
+inline constexpr const char PastingObject[] = "Pasting project object \"%s\"...";
+inline constexpr const char PasteAsCaption[] = "Paste \"%s\" As";
+inline constexpr const char PasteRefusedAddress[] =
+    "Cannot paste \"%s\": it does not come from a database file on this computer.";
+inline constexpr const char PasteRefusedScript[] =
+    "Cannot paste \"%s\": its creation script holds statements other than CREATE TABLE and CREATE INDEX.";
+
 // Themes and navigation
 inline constexpr const char ThemeUpdated[] = "Theme \"%s\" has been updated.\r\nApply new version to this project?";
 inline constexpr const char LocationStackEmpty[] = "Location Stack Empty";

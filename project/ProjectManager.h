@@ -13,6 +13,7 @@ namespace bravel::project {
 class TBRProject;
 class TBRMiscProject;
 class TBRProjectItem;
+class TCBItem;
 
 // How the project manager asks about a project's stored format version and
 // brings an older project up to date. Status: 0 current, 1 newer than this
@@ -114,6 +115,13 @@ public:
   // True when no item of the open project has the name's base name, or
   // the user chose to replace it and it was removed.
   bool ConfirmReplaceItem(const std::string &name);
+  // Pastes one clipboard entry into the open project: its record, and for
+  // a table its structure and rows, under the entry's name (" - Copy",
+  // " - Copy 2", ... when taken). Only addresses of existing local files are
+  // read, and a stored creation script of anything but CREATE TABLE and
+  // CREATE INDEX statements refuses the paste. askName: the user may change
+  // the name first. The new item, or nullptr.
+  TBRProjectItem *PasteItem(const TCBItem &entry, bool askName);
   // Writes the item's record to a loose file chosen in the save dialog.
   void SaveItemAs(TBRProjectItem &item);
 
@@ -121,6 +129,8 @@ private:
   void OpenProjectFile(const std::string &fileName);
   std::unique_ptr<TBRMiscProject> FMiscProject;
   TBRMiscProject *FMaking = nullptr;
+  // A paste sends its own item-created event once the copy is done.
+  bool FPasting = false;
 };
 
 // The manager of the running environment; nullptr when there is none.

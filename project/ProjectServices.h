@@ -7,6 +7,7 @@
 // pending messages are processed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,14 @@ public:
   virtual bool IsReservedWord(const std::string &name, int language, std::string &message) {
     (void)name, (void)language, (void)message;
     return false;
+  }
+  // The name input of a paste: caption, prompt and the proposed name;
+  // check tells why a name is refused (empty when it passes). False when
+  // cancelled. The default takes the proposed name.
+  virtual bool InputName(const std::string &caption, const std::string &prompt, std::string &name,
+                         const std::function<std::string(const std::string &)> &check) {
+    (void)caption, (void)prompt, (void)name, (void)check;
+    return true;
   }
   // A line for the Output panel.
   virtual void WriteOutput(const std::string &text) { (void)text; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "project/DependencyManager.h"
+#include "project/ItemClipboard.h"
 #include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectDescription.h"
@@ -352,6 +354,147 @@ TEST_F(ItemOperationsTest, ReplacingAnItemAsksAndRemovesItOnOK) {
   Services.Answer = anYes;
   EXPECT_TRUE(Manager.ConfirmReplaceItem("/somewhere/Customers.tbl"));
   EXPECT_EQ(Project->FindItem("Customers"), nullptr);
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+TEST(ItemClipboard, EntriesRoundTripThroughTheClipboardText) {
+  TBRClipboard clipboard;
+  TCBItem &page = clipboard.CreateItem();
+  page.Name = "Home";
+  page.SID = "Home.bpg";
+  page.Kind = ikPage;
+  page.Language = 2;
+  page.QueryKind = 1;
+  page.DeleteOnPaste = true;
+  page.StoreAddress.DriverID = database::FirebirdDriverID;
+  page.StoreAddress.SetFileName("/work/Shop.bvs");
+  page.DataAddress.SetFileName("/work/Shop.Bvd");
+  TCBItem &project = clipboard.CreateItem();
+  project.Name = "Shop";
+  project.Kind = ikProject;
+  std::string text = clipboard.SaveToText();
+  EXPECT_NE(text.find("<clipboard"), std::string::npos) << text;
+  EXPECT_NE(text.find("BPG"), std::string::npos) << text;
+  EXPECT_NE(text.find("CSharp"), std::string::npos) << text;
+
+  TBRClipboard read;
+  read.LoadFromText(text);
+  ASSERT_EQ(read.Items.size(), 2u);
+  const TCBItem &back = *read.Items[0];
+  EXPECT_EQ(back.Name, "Home");
+  EXPECT_EQ(back.SID, "Home.bpg");
+  EXPECT_EQ(back.Kind, ikPage);
+  EXPECT_EQ(back.Language, 2);
+  EXPECT_EQ(back.QueryKind, 1);
+  EXPECT_TRUE(back.DeleteOnPaste);
+  EXPECT_TRUE(back.StoreAddress.SameAs(page.StoreAddress));
+  EXPECT_TRUE(back.DataAddress.SameAs(page.DataAddress));
+  // The project has no kind code: it reads back as no kind.
+  EXPECT_EQ(read.Items[1]->Kind, ikNone);
+  // Text that is no clipboard text gives no entries.
+  read.LoadFromText("Count=3");
+  EXPECT_TRUE(read.Items.empty());
+  read.LoadFromText("<other><broken");
+  EXPECT_TRUE(read.Items.empty());
+}
+
+TEST_F(ItemOperationsTest, PastedTableCopiesItsRowsIntoAnotherProject) {
+  TBRProjectItem &customers = Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+  for (int i = 1; i <= 4; ++i)
+    driver.ExecuteStatement("INSERT INTO \"Customers\" (ID) VALUES (" + std::to_string(i) + ")");
+  // Copy: the clipboard holds the reference only.
+  TBRClipboard &clipboard = GetClipboard();
+  clipboard.Open(cmWriting);
+  clipboard.CreateItem().FillFromItem(customers);
+  clipboard.Close();
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+
+  fs::create_directories(Folder + "B");
+  Project = new TBRProject(Folder + "B/Other.bvp", "utf-8", 0, true);
+  Project->Open(false, 0);
+  File = Folder + "B/Other.Bvd";
+  Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  Services.Events.clear();
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  TBRProjectItem *pasted = Manager.PasteItem(*clipboard.Items[0], true);
+  clipboard.Close();
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(pasted->GetName(), "Customers - Copy");
+  EXPECT_EQ(Project->FindItem("Customers - Copy"), pasted);
+  EXPECT_EQ(Services.Events, (std::vector<int>{reBroadcastOff, reBroadcastOn, reItemCreated}));
+  std::string rows = Isql("SELECT 'rows:' || COUNT(*) FROM \"Customers - Copy\";\n"
+                          "SELECT 'own:' || COUNT(*) FROM \"Customers\";\n");
+  EXPECT_NE(rows.find("rows:4"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("own:0"), std::string::npos) << rows;
+  // The source project is left as it was.
+  std::string source =
+      database::testing::IsqlScript(Folder + "Shop.Bvd", "SELECT 'rows:' || COUNT(*) FROM \"Customers\";\n");
+  EXPECT_NE(source.find("rows:4"), std::string::npos) << source;
+}
+
+TEST_F(ItemOperationsTest, CraftedEntriesAreRefusedBeforeAnythingIsMade) {
+  TBRProjectItem &customers = Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TCBItem remote;
+  remote.FillFromItem(customers);
+  struct TCase {
+    const char *What;
+    std::function<void(TCBItem &)> Craft;
+  };
+  const TCase cases[] = {
+      {"server address", [](TCBItem &e) { e.DataAddress.DBLocation = "10.0.0.1:" + e.DataAddress.DBLocation; }},
+      {"missing file", [&](TCBItem &e) { e.StoreAddress.SetFileName(Folder + "Elsewhere.bvs"); }},
+      {"connection string", [](TCBItem &e) { e.DataAddress.GenericConnectionString = "Server=x"; }},
+      {"relative path", [](TCBItem &e) { e.StoreAddress.SetFileName("Shop.bvp"); }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    TCBItem entry;
+    entry.Assign(remote);
+    // Another copy of the store, so the entry is not the project's own.
+    fs::copy_file(Folder + "Shop.bvp", Folder + "Copy.bvp", fs::copy_options::overwrite_existing);
+    entry.StoreAddress.SetFileName(Folder + "Copy.bvp");
+    c.Craft(entry);
+    Services.Errors.clear();
+    EXPECT_EQ(Manager.PasteItem(entry, false), nullptr);
+    ASSERT_EQ(Services.Errors.size(), 1u);
+    EXPECT_EQ(Services.Errors[0],
+              "Cannot paste \"Customers\": it does not come from a database file on this computer.");
+  }
+
+  // A creation script that drops a table refuses the paste.
+  ASSERT_TRUE(customers.Data->CheckOut(true, true));
+  customers.Data->GetConfig()->WriteString("Metadata", "Count", "2");
+  customers.Data->GetConfig()->WriteString("Metadata", "0", "CREATE TABLE <TABLENAME> (ID INTEGER);");
+  customers.Data->GetConfig()->WriteString("Metadata", "1", "DROP TABLE \"Customers\";");
+  customers.Data->CheckIn(false);
+  TCBItem dropping;
+  dropping.FillFromItem(customers);
+  Services.Errors.clear();
+  EXPECT_EQ(Manager.PasteItem(dropping, false), nullptr);
+  ASSERT_EQ(Services.Errors.size(), 1u);
+  EXPECT_EQ(Services.Errors[0], "Cannot paste \"Customers\": its creation script holds statements other than "
+                                "CREATE TABLE and CREATE INDEX.");
+  EXPECT_EQ(Project->FindItem("Customers - Copy"), nullptr);
+  std::string tables = Isql("SELECT 'tables:' || COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Customers';\n");
+  EXPECT_NE(tables.find("tables:1"), std::string::npos) << tables;
+
+  // Table and index statements pass, quoted text and all.
+  ASSERT_TRUE(customers.Data->CheckOut(true, true));
+  customers.Data->GetConfig()->WriteString(
+      "Metadata", "1",
+      "CREATE UNIQUE DESC INDEX \"I;X\" ON <TABLENAME> (ID); create table T (A VARCHAR(5) DEFAULT ';')");
+  customers.Data->CheckIn(false);
+  dropping.FillFromItem(customers);
+  TBRProjectItem *pasted = Manager.PasteItem(dropping, false);
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(pasted->GetName(), "Customers - Copy");
 }
 
 } // namespace
