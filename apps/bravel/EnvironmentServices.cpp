@@ -11,6 +11,7 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
+#include "project/gui/ItemClipboardGui.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectTheme.h"
@@ -137,6 +138,7 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 void InstallEnvironmentServices() {
   project::SetProjectServices(&GProjectServices);
   project::SetProjectUpgrader(&GUpgrader);
+  project::gui::InstallGuiClipboard();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -158,6 +160,7 @@ void UninstallEnvironmentServices() {
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
   project::SetProjectUpgrader(nullptr);
+  project::gui::UninstallGuiClipboard();
   if (&project::ProjectServices() == &GProjectServices)
     project::SetProjectServices(nullptr);
 }

@@ -1,6 +1,9 @@
 // The project services of the environment offscreen: questions through the
 // message boxes and the database login dialog, scripted.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -15,6 +18,7 @@
 #include "project/Messages.h"
 #include "project/gui/DBLoginDialog.h"
 #include "project/gui/GuiProjectServices.h"
+#include "project/gui/ItemClipboardGui.h"
 
 namespace bravel::project::gui {
 namespace {
@@ -125,6 +129,40 @@ TEST_F(ProjectGuiTest, NestedWaitMessagesUnlockTheMainWindowAtTheirLastHide) {
   EXPECT_TRUE(mainWindow.isEnabled());
   fgui::SetWaitWindowOwner(nullptr);
   fgui::StopWaitWindow();
+}
+
+} // namespace
+} // namespace bravel::project::gui
+
+namespace bravel::project::gui {
+namespace {
+
+// The item clipboard travels as private data: plain text is not taken for
+// entries, and entries are not offered as plain text.
+TEST(ItemClipboardGui, EntriesTravelAsPrivateDataOnly) {
+  InstallGuiClipboard();
+  QClipboard *system = QGuiApplication::clipboard();
+  system->setText("<clipboard><brn:section name=\"Bravel Clipboard\"/></clipboard>");
+  TBRClipboard &clipboard = GetClipboard();
+  EXPECT_TRUE(clipboard.IsEmpty());
+
+  clipboard.Open(cmWriting);
+  TCBItem &entry = clipboard.CreateItem();
+  entry.Name = "Customers";
+  entry.Kind = ikTable;
+  clipboard.Close();
+  const QMimeData *data = system->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(ItemClipboardMimeType));
+  EXPECT_FALSE(data->hasText());
+
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  EXPECT_EQ(clipboard.Items[0]->Name, "Customers");
+  EXPECT_EQ(clipboard.Items[0]->Kind, ikTable);
+  clipboard.Close();
+  EXPECT_FALSE(clipboard.IsEmpty());
+  UninstallGuiClipboard();
 }
 
 } // namespace
