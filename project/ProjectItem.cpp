@@ -433,6 +433,9 @@ bool TBRProjectItem::Save() {
     std::exception_ptr pending;
     try {
       ProjectServices().MakeSnapshot(*this);
+      // A snapshot made for this save is kept in the item's thumbnail file.
+      if (IsDesignedKind(Kind) && MetaContent && !MetaContent->IsEmpty())
+        MetaContent->SaveToFile();
       Data->CheckOut(true, true);
       try {
         result = FlushEditor();
