@@ -82,6 +82,19 @@ bool TGuiProjectServices::ChooseSaveFileName(std::string &fileName) {
   return true;
 }
 
+bool TGuiProjectServices::InputName(const std::string &caption, const std::string &prompt, std::string &name,
+                                    const std::function<std::string(const std::string &)> &check) {
+  auto validate = [](void *userData, const std::string &text) {
+    const auto &checkName = *static_cast<const std::function<std::string(const std::string &)> *>(userData);
+    std::string message = checkName ? checkName(text) : std::string();
+    if (message.empty())
+      return true;
+    fgui::ShowError(message);
+    return false;
+  };
+  return fgui::InputQueryEx(caption, prompt, name, const_cast<void *>(static_cast<const void *>(&check)), validate);
+}
+
 void InstallGuiProjectServices() {
   static TGuiProjectServices services;
   SetProjectServices(&services);

@@ -61,6 +61,35 @@ TEST_F(ProjectGuiTest, QuestionsAreAskedWithTheirButtonsAndAnswered) {
   }
 }
 
+// A paste's name input keeps asking while the check refuses the name, and
+// shows the reason each time.
+TEST_F(ProjectGuiTest, NameInputShowsTheRefusalAndAsksAgain) {
+  std::vector<std::string> typed = {"Customers", "Customers - Copy 2"};
+  std::vector<std::string> seen, errors;
+  fgui::SetDialogScript([&](fgui::TDialogRequest &request) {
+    if (request.Kind == fgui::TDialogRequest::TKind::MessageBox) {
+      errors.push_back(request.Text);
+      return fgui::mrOk;
+    }
+    seen.push_back(request.Form->Text());
+    request.Form->SetText(typed[std::min(seen.size(), typed.size()) - 1]);
+    return fgui::mrOk;
+  });
+  std::string name = "Customers - Copy";
+  auto check = [](const std::string &candidate) {
+    return candidate == "Customers" ? std::string("Error: taken") : std::string();
+  };
+  EXPECT_TRUE(ProjectServices().InputName("Paste \"Customers\" As", "Name", name, check));
+  EXPECT_EQ(name, "Customers - Copy 2");
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: taken"});
+  // Cancel keeps the name and answers false.
+  fgui::SetDialogScript([](fgui::TDialogRequest &) { return fgui::mrCancel; });
+  name = "Kept";
+  EXPECT_FALSE(ProjectServices().InputName("Paste", "Name", name, check));
+  EXPECT_EQ(name, "Kept");
+}
+
 TEST_F(ProjectGuiTest, LoginPromptedEveryTimeIsKeptWhenAskedAndNeverShowsThePassword) {
   firebird::testing::PrepareTestEngine("projectgui");
   DatabaseOptions().AlwaysPromptForLogin = true;
