@@ -2,7 +2,13 @@
 #include "project/PageStates.h"
 
 #include "foundation/BRUtils.h"
+#include "foundation/Hooks.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::project {
 
@@ -172,6 +178,72 @@ void MergePageStates(const std::string &text, TPageStates &updates, TPageStates 
     }
   }
   result = list.SaveToString();
+}
+
+void TOldPages::LoadFromIni(foundation::TBRMemIniStream &ini, const std::string &packageID) {
+  FItems.clear();
+  int count = ini.ReadInteger("Pages", "PagesCount", 0);
+  for (int n = 0; n < count; ++n) {
+    auto read = [&](const char *key) { return ini.ReadString("Pages", key + std::to_string(n), ""); };
+    TOldPageInfo info;
+    info.Page = read("Page");
+    if (info.Page.empty())
+      continue;
+    info.PageURL = read("PageURL");
+    info.PageParams = read("PageParams");
+    info.Document = read("Document");
+    info.Title = read("Title");
+    info.Description = read("Description");
+    info.PackageID = packageID.empty() ? read("PackageID") : packageID;
+    info.SEOOptions = read("SEOOptions");
+    if (info.Document.empty())
+      info.Document = DocumentOfOldPageURL(info.PageURL);
+    FItems.push_back(std::move(info));
+  }
+}
+
+const TOldPageInfo *TOldPages::FindByPage(const std::string &name) const {
+  for (const TOldPageInfo &info : FItems)
+    if (rtl::SameText(info.Page, name))
+      return &info;
+  return nullptr;
+}
+
+void TOldPages::CreatePages(TProjectManager &manager, std::vector<std::string> *namesOut) {
+  TBRProject *project = manager.Project;
+  if (!project)
+    return;
+  for (const TOldPageInfo &info : FItems) {
+    std::string document = DocumentOfOldPageURL(info.PageURL);
+    if (!project->FindForm(document))
+      continue;
+    std::string pageName, params;
+    SplitPageURL(info.Page, pageName, params);
+    TWaitMessage wait("Creating Page object: " + pageName);
+    std::string base = rtl::StringReplace(pageName, "/", "_", rtl::rfReplaceAll);
+    std::string name = base;
+    for (int n = 2; project->FindItem(name); ++n)
+      name = base + "_" + std::to_string(n);
+    TBRProjectItem *page = manager.CreateProjectItem(*project, ikPage, 3, name, false, false, false, false,
+                                                     project->GetCodeLanguage(), 0, 0, false, "#", info.PackageID);
+    if (!page)
+      continue;
+    if (!page->Data->CheckOut(true, true))
+      continue;
+    foundation::TXMLIniFile &facts = *page->Data->GetHeader();
+    facts.WriteString("FastLookup", "State", info.PageURL);
+    facts.WriteString("FastLookup", "Params", info.PageParams);
+    facts.WriteString("FastLookup", "WebDocName", info.Document);
+    facts.WriteString("FastLookup", "Title", info.Title);
+    facts.WriteString("FastLookup", "Description", info.Description);
+    facts.WriteString("FastLookup", "SEOOptions",
+                      foundation::SEOOptionsToText(foundation::TextToSEOOptions(info.SEOOptions)));
+    facts.WriteString("FastLookup", "URL0", info.Page);
+    facts.WriteString("FastLookup", "URLParams0", params);
+    page->Data->CheckIn(false);
+    if (namesOut)
+      namesOut->push_back(name);
+  }
 }
 
 } // namespace bravel::project

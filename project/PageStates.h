@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace bravel::foundation {
+class TBRMemIniStream;
+}
+
 namespace bravel::project {
+
+class TProjectManager;
 
 // Page then each part, "/" put between unless the text already ends in one.
 std::string JoinPageURL(const std::string &page, const std::vector<std::string> &parts);
@@ -64,5 +70,30 @@ private:
 // Text with the removals' (form, subform) entries dropped and the updates
 // applied (changed in place, or added at the end).
 void MergePageStates(const std::string &text, TPageStates &updates, TPageStates &removals, std::string &result);
+
+// The page list of an older project format (section "Pages" of the
+// project options: "PagesCount", and per entry n the keys "Page",
+// "PageURL", "PageParams", "Document", "Title", "Description", "PackageID"
+// and "SEOOptions" with n right after the key name). Main thread.
+struct TOldPageInfo {
+  std::string Page, PageURL, PageParams, Document, Title, Description, PackageID, SEOOptions;
+};
+
+class TOldPages {
+public:
+  // Entries without "Page" are skipped; a given package identifier wins
+  // over the entry's; an empty "Document" is taken from the state text.
+  void LoadFromIni(foundation::TBRMemIniStream &ini, const std::string &packageID);
+  int Count() const { return int(FItems.size()); }
+  const TOldPageInfo &Items(int index) const { return FItems[size_t(index)]; }
+  const TOldPageInfo *FindByPage(const std::string &name) const;
+  // Makes a page item for each entry whose document is a form of the open
+  // project, named after the page ("/" as "_", then "_2", "_3", ... while
+  // taken); their names go to namesOut.
+  void CreatePages(TProjectManager &manager, std::vector<std::string> *namesOut);
+
+private:
+  std::vector<TOldPageInfo> FItems;
+};
 
 } // namespace bravel::project

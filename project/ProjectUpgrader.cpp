@@ -22,6 +22,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/Messages.h"
+#include "project/PageStates.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
@@ -226,8 +227,17 @@ void TProjectUpgrader::UpdateProject(TBRProject &project) {
         step("TUpdateProjectRepository", [&] { UpdateProjectRepository(project); });
       break;
     case 9:
-      // Older page lists are kept as they are: no page item is made from
-      // them.
+      if (stored < 4)
+        step("TPagesUpdater", [&] {
+          TOldPages pages;
+          if (project.Data->CheckOut(false, true)) {
+            if (foundation::TXMLIniFile *config = project.Data->GetConfig())
+              pages.LoadFromIni(*config, "");
+            project.Data->CheckIn(true);
+          }
+          if (TProjectManager *manager = ProjectManager())
+            pages.CreatePages(*manager, nullptr);
+        });
       break;
     case 8:
       if (database)

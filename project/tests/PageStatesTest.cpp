@@ -1,12 +1,15 @@
 // Page addresses and page-state texts: splitting, joining, renaming, and
 // the text a page keeps read back as it was written.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "foundation/XMLIniFile.h"
 #include "project/PageStates.h"
+#include "project/tests/ProjectFixture.h"
 
 namespace bravel::project {
 namespace {
@@ -93,6 +96,73 @@ TEST(PageStates, MergeRemovesUpdatesAndAdds) {
   std::string result;
   MergePageStates("I(Old!Main%3ASub1!)I(Gone!Main%3ASub2!)", updates, removals, result);
   EXPECT_EQ(result, "I(New!Main%3ASub1!)I(Added!Main%3ASub3!)");
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+// Old page lists become page items when the project is brought up to date.
+class OldPagesTest : public testing::ProjectFixture {};
+
+TEST_F(OldPagesTest, PagesOfFormsBecomeItemsWithFreeNames) {
+  Add("Main", ikForm);
+  Add("Shop_Orders", ikModule);
+  ASSERT_TRUE(Project->Data->CheckOut(true, true));
+  foundation::TXMLIniFile &config = *Project->Data->GetConfig();
+  const char *entries[][3] = {
+      // Page, PageURL, Document
+      {"Shop/Orders/[id]", "I(Main!!)I(Detail!Main%3ASub!x)", ""},
+      {"Shop\\Orders", "I(Main!!)I(X!Main%3AS!)", "Main"},
+      {"Lost", "I(Gone!!)I(", ""},
+      {"NoDocument", "I(Main!!)", "Main"},
+      {"", "I(Main!!)", ""},
+  };
+  config.WriteInteger("Pages", "PagesCount", 5);
+  for (int n = 0; n < 5; ++n) {
+    config.WriteString("Pages", "Page" + std::to_string(n), entries[n][0]);
+    config.WriteString("Pages", "PageURL" + std::to_string(n), entries[n][1]);
+    config.WriteString("Pages", "Document" + std::to_string(n), entries[n][2]);
+    config.WriteString("Pages", "Title" + std::to_string(n), "Title " + std::to_string(n));
+  }
+  config.WriteString("Pages", "SEOOptions0", "IndexURL");
+  Project->Data->CheckIn(false);
+  Project->Version = "02-07-03-12-02-01-01-03-00-03";
+
+  TProjectUpgrader upgrader;
+  upgrader.UpdateProject(*Project);
+  EXPECT_EQ(upgrader.StepsRun, std::vector<std::string>{"TPagesUpdater"});
+  EXPECT_EQ(Project->Version, CurrentProjectVersion);
+  TBRProjectItem *first = Project->FindItem("Shop_Orders_2");
+  TBRProjectItem *second = Project->FindItem("Shop_Orders_3");
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->Kind, ikPage);
+  // A page whose state names no form of the project stays in the list only.
+  EXPECT_EQ(Project->FindItem("Lost"), nullptr);
+  EXPECT_EQ(Project->FindItem("NoDocument"), nullptr);
+  auto fact = [](TBRProjectItem *page, const char *key) {
+    return page->Data->GetHeader()->ReadString("FastLookup", key, "");
+  };
+  EXPECT_EQ(fact(first, "WebDocName"), "Main");
+  EXPECT_EQ(fact(first, "State"), "I(Main!!)I(Detail!Main%3ASub!x)");
+  EXPECT_EQ(fact(first, "URL0"), "Shop/Orders/[id]");
+  EXPECT_EQ(fact(first, "URLParams0"), "id");
+  EXPECT_EQ(fact(first, "Title"), "Title 0");
+  EXPECT_EQ(fact(first, "SEOOptions"), "IndexURL");
+  EXPECT_EQ(fact(second, "SEOOptions"), "IndexURL,IndexLinks,AllowArchive,AllowODP");
+  EXPECT_TRUE(std::filesystem::exists(StoredFile(*second)));
+
+  TOldPages pages;
+  Project->Data->CheckOut(false, true);
+  pages.LoadFromIni(*Project->Data->GetConfig(), "pk");
+  Project->Data->CheckIn(true);
+  ASSERT_EQ(pages.Count(), 4);
+  EXPECT_EQ(pages.Items(2).Document, "Gone");
+  EXPECT_EQ(pages.Items(0).PackageID, "pk");
+  ASSERT_NE(pages.FindByPage("lost"), nullptr);
 }
 
 } // namespace
