@@ -68,6 +68,42 @@ inline constexpr const char UDFOutOfDate[] =
     "Your BRNUDF.dll file is out-of-date.\r\n\r\nPlease try copying BRNUDF.dll from the System\\Sys folder of your "
     "Bravel installation\r\nto the UDF folder of your Firebird installation.";
 
+// Item operations
+inline constexpr const char CannotCreateTableExternal[] = "Cannot create table. This project uses an external database.";
+inline constexpr const char CannotCreateObject[] = "Cannot create project object \"%s\".\r\n%s\r\nCreate status: object was %s";
+inline constexpr const char CannotRenameObject[] = "Cannot rename project object \"%s\".\r\n%s\r\nRename status: object was %s";
+inline constexpr const char CannotRemoveObject[] =
+    "Cannot remove project object : \"%s\".\r\n%s\r\nRemove status: object was %s";
+inline constexpr const char CannotBeRenamed[] = "This object cannot be renamed";
+inline constexpr const char Renaming[] = "Renaming %s";
+inline constexpr const char Removing[] = "Removing project object \"%s\"...";
+inline constexpr const char CannotRenameTable[] = "Cannot rename table \"%s\".";
+inline constexpr const char CannotRenameQuery[] = "Cannot rename query \"%s\".";
+inline constexpr const char CannotDeleteTable[] = "Cannot delete table \"%s\"";
+inline constexpr const char CannotDeleteQuery[] = "Cannot delete query \"%s\"";
+inline constexpr const char TableInRelationship[] =
+    "The table \"%s\" is part of one or more relationships, and cannot be removed.\r\nIf you still want to remove "
+    "this table, delete all its links in the Relationships window.";
+inline constexpr const char TableRemovedFromProject[] =
+    "Table \"%s\" has been successfully deleted from this project.\r\nTo delete the table from the original "
+    "database, use the application that created it.";
+inline constexpr const char ReplaceItemQuestion[] =
+    "The project already contains a %s named \"%s\". Would you like to replace the existing object?";
+inline constexpr const char SameNameAsProject[] = "An item cannot have the same name as the project.";
+inline constexpr const char NameNotUnique[] =
+    "Error: The project already contains a %s with the same name.\rAll names must be globally unique in Bravel "
+    "environment.";
+inline constexpr const char NameTooSimilar[] =
+    "\"%s\":\r\nThis name is too similar to the existing item \"%s\".\r\nPlease choose another name.";
+inline constexpr const char PackageNamePrefix[] = "All names in this package must start with \"%s\"";
+
+inline constexpr const char PastingObject[] = "Pasting project object \"%s\"...";
+inline constexpr const char PasteAsCaption[] = "Paste \"%s\" As";
+inline constexpr const char PasteRefusedAddress[] =
+    "Cannot paste \"%s\": it does not come from a database file on this computer.";
+inline constexpr const char PasteRefusedScript[] =
+    "Cannot paste \"%s\": its creation script holds statements other than CREATE TABLE and CREATE INDEX.";
+
 // Themes and navigation
 inline constexpr const char ThemeUpdated[] = "Theme \"%s\" has been updated.\r\nApply new version to this project?";
 inline constexpr const char LocationStackEmpty[] = "Location Stack Empty";

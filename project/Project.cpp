@@ -104,6 +104,10 @@ void WriteVappStream(foundation::TBRMemoryStream &stream, TVapp &vapp, const std
 
 void SetItemFactory(TItemFactory factory) { ItemFactory() = std::move(factory); }
 
+std::unique_ptr<TBRProjectItem> MakeProjectItem(TBRProject *project, const std::string &name, uint8_t kind) {
+  return MakeItem(project, name, kind);
+}
+
 void SetProjectObserver(TProjectObserver *observer) { GObserver = observer; }
 TProjectObserver *ProjectObserver() { return GObserver; }
 

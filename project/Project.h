@@ -25,6 +25,8 @@ class TVapp;
 using TItemFactory = std::function<std::unique_ptr<TBRProjectItem>(TBRProject *project, const std::string &name,
                                                                    uint8_t kind)>;
 void SetItemFactory(TItemFactory factory);
+// An item of the kind through the installed factory (a plain item without).
+std::unique_ptr<TBRProjectItem> MakeProjectItem(TBRProject *project, const std::string &name, uint8_t kind);
 
 // Told when a project is opened in the environment, and before it is
 // closed or freed (also a project that was never opened). The compiler
@@ -115,6 +117,25 @@ public:
   void AddNameAlias(const std::string &oldName, const std::string &newName);
   void RemoveNameAlias(const std::string &oldName);
   bool IsBuildUpToDate();
+
+  // Naming rules of item names. item: the item being renamed (it does not
+  // count as another item of that name), nullptr for a new one. False with
+  // the reason in message.
+  bool ValidateItemName(const std::string &name, int language, TBRProjectItem *item, std::string &message);
+  // The wanted name (the kind's name when empty) with the package prefix,
+  // numbered from start (no number for 0) until no item has its storage key.
+  void MakeUniqueItemName(int kind, const std::string &wanted, std::string &result, int start);
+  // base + 1, base + 2, ... until no item (the project included) has it.
+  void MakeNumberedName(const std::string &base, std::string &result);
+  void MakeDefaultItemName(int kind, std::string &result) { MakeNumberedName(ItemKindNames(kind), result); }
+  // Whether the project can hold an item of the kind for a module side (0
+  // server, 1 browser, 2 both, any other: no side asked).
+  bool CanHoldItemKind(int kind, int moduleSide);
+  // The field links ("Table.Field=Table.Field") of every relationship of
+  // the application database whose first or second table is the table
+  // (names compared ignoring case); list is emptied first.
+  void GetTableRelations(const std::string &tableName, std::vector<std::string> &list);
+  bool IsInRelationship(const std::string &tableName);
 
   // The version vector.
   static int CurrentVersion(int index) { return VersionComponent(CurrentProjectVersion, index); }

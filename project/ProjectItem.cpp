@@ -14,6 +14,7 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemEditorHost.h"
+#include "project/ItemIterator.h"
 #include "project/Messages.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
@@ -432,6 +433,9 @@ bool TBRProjectItem::Save() {
     std::exception_ptr pending;
     try {
       ProjectServices().MakeSnapshot(*this);
+      // A snapshot made for this save is kept in the item's thumbnail file.
+      if (IsDesignedKind(Kind) && MetaContent && !MetaContent->IsEmpty())
+        MetaContent->SaveToFile();
       Data->CheckOut(true, true);
       try {
         result = FlushEditor();
@@ -596,7 +600,7 @@ void TBRProjectItem::InitNewSources() {
       WriteSourceTemplateToStream(*stream, side);
   };
   if (Kind == ikModule && !IsLooseFile()) {
-    switch (Data->GetModuleKind()) {
+    switch (ModuleKindOfText(Data->GetField(ifModuleKind))) {
     case 0: write(ssServer); break;
     case 1: write(ssBrowser); break;
     case 2: write(ssServer); write(ssBrowser); break;

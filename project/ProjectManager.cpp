@@ -83,28 +83,6 @@ void ShowFrame(TBRProjectItem &item, const std::string &frameName) {
 
 } // namespace
 
-int TProjectUpgrader::CheckProjectVersion(TBRProject &project, std::string &message) {
-  (void)message;
-  auto newer = [&](int slot) { return project.StoredVersion(slot) > TBRProject::CurrentVersion(slot); };
-  auto needsUpdate = [&](int slot) {
-    int stored = project.StoredVersion(slot), current = TBRProject::CurrentVersion(slot);
-    if (stored >= current)
-      return false;
-    if (slot == 1 && current == 7 && stored == 6 && !project.UsesAppDatabase())
-      return false;
-    if (slot == 8 && !project.UsesAppDatabase())
-      return false;
-    return true;
-  };
-  bool update = false;
-  for (int slot : {0, 1, 2, 3, 4, 5, 6, 8, 9}) {
-    if (newer(slot))
-      return 1;
-    update = update || needsUpdate(slot);
-  }
-  return update ? 3 : 0;
-}
-
 TProjectUpgrader &ProjectUpgrader() { return InstalledUpgrader ? *InstalledUpgrader : DefaultUpgrader; }
 void SetProjectUpgrader(TProjectUpgrader *upgrader) { InstalledUpgrader = upgrader; }
 

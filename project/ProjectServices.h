@@ -7,6 +7,7 @@
 // pending messages are processed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ enum TRobotEventKind : int {
   reBroadcastOff = 5122,
   reCloseRefused = 5123,
   reItemRenamed = 5225,
+  reItemCreated = 5226,
   reItemRemoved = 5227,
   reItemOpened = 5229,
 };
@@ -54,6 +56,26 @@ public:
   virtual void ProjectClosed(TBRProject &project);
   virtual void ProcessMessages();
   virtual void SendRobotEvent(int kind, TBRProject *project) { (void)kind, (void)project; }
+  // A reserved word of the source language (0 Pascal, 1 Basic, 2 C#, 3
+  // Java) refused as an item name, with the reason in message. The code
+  // model installs the check; the default refuses nothing.
+  virtual bool IsReservedWord(const std::string &name, int language, std::string &message) {
+    (void)name, (void)language, (void)message;
+    return false;
+  }
+  // The name input of a paste: caption, prompt and the proposed name;
+  // check tells why a name is refused (empty when it passes). False when
+  // cancelled. The default takes the proposed name.
+  virtual bool InputName(const std::string &caption, const std::string &prompt, std::string &name,
+                         const std::function<std::string(const std::string &)> &check) {
+    (void)caption, (void)prompt, (void)name, (void)check;
+    return true;
+  }
+  // A line for the Output panel.
+  virtual void WriteOutput(const std::string &text) { (void)text; }
+  // The save dialog of a loose item file: the proposed name in, the chosen
+  // path out; false when cancelled.
+  virtual bool ChooseSaveFileName(std::string &fileName) { (void)fileName; return false; }
   // Whether the desktop is saved and restored (an environment option).
   virtual bool ReloadLastProject() { return true; }
 

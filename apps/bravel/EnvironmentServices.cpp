@@ -5,11 +5,14 @@
 
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/build/Compiler.h"
+#include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/Diagnostics.h"
+#include "database/DatabaseServices.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
+#include "project/gui/ItemClipboardGui.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectTheme.h"
@@ -56,6 +59,14 @@ void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
   project::gui::TGuiProjectServices::ProjectClosed(project);
+}
+
+bool TEnvironmentProjectServices::IsReservedWord(const std::string &name, int language, std::string &message) {
+  return compiler::frontend::IsReservedIdentifier(name, message, language);
+}
+
+void TEnvironmentProjectServices::WriteOutput(const std::string &text) {
+  database::DatabaseServices().WriteToOutputPanel(text);
 }
 
 void TEnvironmentProjectServices::ActivateRibbonGroup(const std::string &group) {
@@ -140,6 +151,7 @@ const project::TDesignTheme *TInstalledThemes::Find(const std::string &name) {
 void InstallEnvironmentServices() {
   project::SetProjectServices(&GProjectServices);
   project::SetProjectUpgrader(&GUpgrader);
+  project::gui::InstallGuiClipboard();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -161,6 +173,7 @@ void UninstallEnvironmentServices() {
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
   project::SetProjectUpgrader(nullptr);
+  project::gui::UninstallGuiClipboard();
   if (&project::ProjectServices() == &GProjectServices)
     project::SetProjectServices(nullptr);
 }

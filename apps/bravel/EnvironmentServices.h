@@ -24,6 +24,10 @@ class TEnvironmentProjectServices : public project::gui::TGuiProjectServices {
 public:
   // Robot events go to the robots (broadcasting on and off included).
   void SendRobotEvent(int kind, project::TBRProject *project) override;
+  // Item names may not be reserved words of the code model's languages.
+  bool IsReservedWord(const std::string &name, int language, std::string &message) override;
+  // Lines go to the Output panel (through the database layer's services).
+  void WriteOutput(const std::string &text) override;
   // The action group of the item's kind becomes the active one.
   void ActivateRibbonGroup(const std::string &group) override;
   // The item's editor window becomes the document panel's current form.

@@ -72,6 +72,29 @@ bool TGuiProjectServices::ShowOpenProjectDialog(std::vector<std::string> &fileNa
   return !fileNames.empty();
 }
 
+bool TGuiProjectServices::ChooseSaveFileName(std::string &fileName) {
+  QString chosen = QFileDialog::getSaveFileName(
+      fgui::MainForm(), QStringLiteral("Save As"), QString::fromStdString(fileName),
+      QStringLiteral("Bravel Files (*.bfr *.bpg *.brp *.btb *.bqr *.bws *.bwg *.pas);;All Files (*)"));
+  if (chosen.isEmpty())
+    return false;
+  fileName = chosen.toStdString();
+  return true;
+}
+
+bool TGuiProjectServices::InputName(const std::string &caption, const std::string &prompt, std::string &name,
+                                    const std::function<std::string(const std::string &)> &check) {
+  auto validate = [](void *userData, const std::string &text) {
+    const auto &checkName = *static_cast<const std::function<std::string(const std::string &)> *>(userData);
+    std::string message = checkName ? checkName(text) : std::string();
+    if (message.empty())
+      return true;
+    fgui::ShowError(message);
+    return false;
+  };
+  return fgui::InputQueryEx(caption, prompt, name, const_cast<void *>(static_cast<const void *>(&check)), validate);
+}
+
 void InstallGuiProjectServices() {
   static TGuiProjectServices services;
   SetProjectServices(&services);

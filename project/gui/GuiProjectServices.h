@@ -20,6 +20,10 @@ public:
   void HideWaitMessage() override;
   bool PromptLogin(std::string &user, std::string &password, const std::string &message, bool &remember) override;
   bool ShowOpenProjectDialog(std::vector<std::string> &fileNames) override;
+  bool ChooseSaveFileName(std::string &fileName) override;
+  // The input form; a refused name shows why and the form stays.
+  bool InputName(const std::string &caption, const std::string &prompt, std::string &name,
+                 const std::function<std::string(const std::string &)> &check) override;
   // Sent (opened) and posted (closed) to the main window through the main
   // dispatcher; without a window bound to them the default handling holds.
   void ProjectOpened(TBRProject &project) override;

@@ -128,3 +128,84 @@ TEST_F(ItemFilesTest, Utf8TextFileOpensAsLooseItem) {
 
 } // namespace
 } // namespace bravel::project::testing
+
+namespace bravel::project {
+namespace {
+
+// The thumbnail file of a designed item: where it goes, what it holds once
+// inflated, and what a damaged or foreign file reads as.
+class ThumbnailFileTest : public testing::ProjectFixture {};
+
+TEST_F(ThumbnailFileTest, PicturesSurviveTheFileAndForeignFilesReadEmpty) {
+  TBRProjectItem &form = Add("A.B", ikForm);
+  TBRProjectItemMetaContent &content = *form.MetaContent;
+  EXPECT_EQ(content.GetFileName(), Folder + "_AppCache/MetaContent/A.Btc");
+  content.SaveToFile(); // empty: nothing written
+  EXPECT_FALSE(std::filesystem::exists(Folder + "_AppCache"));
+
+  content.Snapshot = std::string("snap\0shot", 9);
+  content.RenderedSnapshot = "rendered";
+  content.SaveToFile();
+  std::string inflated = content.WriteContent();
+  EXPECT_EQ(inflated.substr(0, 18), "BRNMetaContent.1.1");
+  EXPECT_EQ(inflated.substr(18, 4), std::string("\x09\0\0\0", 4));
+  content.Clear();
+  content.LoadFromFile();
+  ASSERT_FALSE(content.IsEmpty());
+  EXPECT_EQ(*content.Snapshot, std::string("snap\0shot", 9));
+  EXPECT_EQ(*content.RenderedSnapshot, "rendered");
+  // The file is one zlib stream (default level header).
+  std::string file = testing::FileBytes(content.GetFileName());
+  ASSERT_GE(file.size(), 2u);
+  EXPECT_EQ(uint8_t(file[0]), 0x78);
+
+  struct TCase {
+    const char *What;
+    std::string Content;
+  };
+  const TCase cases[] = {
+      {"another tag", "BRNMetaContent.1.0" + std::string("\x01\0\0\0x\x01\0\0\0y", 10)},
+      {"cut short", std::string("BRNMetaContent.1.1\x09\0\0\0sn", 24)},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    content.ReadContent(c.Content);
+    EXPECT_FALSE(content.IsEmpty());
+    EXPECT_EQ(content.Snapshot->size() + content.RenderedSnapshot->size(), 0u);
+  }
+  // A file that is no zlib stream reads as two empty pictures.
+  testing::WriteFile(content.GetFileName(), "not compressed");
+  content.LoadFromFile();
+  EXPECT_EQ(content.Snapshot.value_or("x"), "");
+  content.DeleteFile();
+  EXPECT_FALSE(std::filesystem::exists(Folder + "_AppCache/MetaContent/A.Btc"));
+  content.LoadFromFile();
+  EXPECT_TRUE(content.IsEmpty());
+}
+
+// Services whose snapshot of a designed item is two short pictures.
+class TSnapshotServices : public testing::TRecordingProjectServices {
+public:
+  void MakeSnapshot(TBRProjectItem &item) override {
+    item.MetaContent->Snapshot = "recorded " + item.GetName();
+    item.MetaContent->RenderedSnapshot = "rendered " + item.GetName();
+  }
+};
+
+TEST_F(ThumbnailFileTest, SavingADesignedItemKeepsItsSnapshotInTheCacheFolder) {
+  TSnapshotServices snapshots;
+  TBRProjectItem &form = Add("Form1", ikForm);
+  TBRProjectItem &module = Add("Util", ikModule);
+  EXPECT_TRUE(form.Save()) << ::testing::PrintToString(snapshots.Errors);
+  EXPECT_TRUE(module.Save());
+  std::string file = Folder + "_AppCache/MetaContent/Form1.Btc";
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_FALSE(std::filesystem::exists(Folder + "_AppCache/MetaContent/Util.Btc"));
+  TBRProjectItemMetaContent read(form);
+  read.LoadFromFile();
+  EXPECT_EQ(read.Snapshot.value_or(""), "recorded Form1");
+  EXPECT_EQ(read.RenderedSnapshot.value_or(""), "rendered Form1");
+}
+
+} // namespace
+} // namespace bravel::project

@@ -455,13 +455,18 @@ TEST_F(ProjectModelTest, VersionCheckAnswersNewerCurrentAndOlder) {
       {"02-06-03-12-02-01-01-03-00-04", false, 0}, // 6 to 7 without a database
       {"02-06-03-12-02-01-01-03-00-04", true, 3},
       {"02-07-03-12-02-01-01-03-00-04", false, 0},
+      {"02-07-03-13-02-01-01-03-00-04", true, 1}, // forms ahead
+      {"02-07-03-12-02-01-01-03-00-03", false, 3},
   };
+  // The function library the tables' update needs is the build's.
+  TProjectUpgrader upgrader;
+  upgrader.FunctionLibraryFile = BRNUDF_LIBRARY;
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Version);
     Project->Version = c.Version;
     Project->UseBVD = c.UseBVD;
     std::string message;
-    EXPECT_EQ(ProjectUpgrader().CheckProjectVersion(*Project, message), c.Status);
+    EXPECT_EQ(upgrader.CheckProjectVersion(*Project, message), c.Status);
   }
 }
 

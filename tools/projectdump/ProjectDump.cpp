@@ -29,6 +29,16 @@ public:
   int Ask(const std::string &, bool) override { return project::anYes; }
 };
 
+// The tool describes what is stored: an older project is read as it is,
+// never brought up to date.
+class TReadingUpgrader : public project::TProjectUpgrader {
+public:
+  int CheckProjectVersion(project::TBRProject &project, std::string &message) override {
+    int status = TProjectUpgrader::CheckProjectVersion(project, message);
+    return status == 1 ? 1 : 0;
+  }
+};
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -44,6 +54,8 @@ int main(int argc, char **argv) {
   project::RegisterProjectClasses();
   TToolServices services;
   project::SetProjectServices(&services);
+  TReadingUpgrader upgrader;
+  project::SetProjectUpgrader(&upgrader);
   project::TProjectManager manager;
   project::SetProjectManager(&manager);
   int result = 0;
@@ -70,6 +82,7 @@ int main(int argc, char **argv) {
     result = 1;
   }
   project::SetProjectManager(nullptr);
+  project::SetProjectUpgrader(nullptr);
   project::SetProjectServices(nullptr);
   return result;
 }

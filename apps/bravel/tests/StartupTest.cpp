@@ -32,6 +32,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
+#include "platform/rtl/SysUtils.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/MainThread.h"
 #include "foundation/SoapHttpClient.h"
@@ -69,7 +70,9 @@
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 
@@ -218,6 +221,11 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_NE(dynamic_cast<TEnvironmentProjectServices *>(&project::ProjectServices()), nullptr);
   EXPECT_NE(dynamic_cast<TEnvironmentProjectUpgrader *>(&project::ProjectUpgrader()), nullptr);
   EXPECT_EQ(project::ProjectManager(), &startup->ProjectManager());
+  // Item names are checked against the code model's reserved words.
+  std::string reason;
+  EXPECT_TRUE(project::ProjectServices().IsReservedWord("begin", 0, reason));
+  EXPECT_EQ(reason, "\"begin is reserved for internal use. Please choose another name.");
+  EXPECT_FALSE(project::ProjectServices().IsReservedWord("Orders", 2, reason));
   // The project theme finds the installed themes and takes "Default" when
   // a project has none; new items start with their kind's source text.
   ASSERT_TRUE(bool(project::ThemeManager().FindInstalledTheme));
@@ -439,6 +447,32 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_FALSE(themes::ThemeManagerExists());
   EXPECT_EQ(dynamic_cast<compiler::build::TBinderRunServices *>(&compiler::binder::BinderServices()), nullptr);
   EXPECT_EQ(dynamic_cast<compiler::build::TValidatorProjectChecks *>(&compiler::binder::ProjectDataChecks()), nullptr);
+}
+
+// Every language, kind and stream against the golden table, for an item
+// named Orders.
+TEST(SourceTemplates, EveryLanguageKindAndStreamEqualsTheGoldenTable) {
+  std::ifstream golden(std::string(BRAVEL_TEST_DATA) + "/SourceTemplates.txt");
+  ASSERT_TRUE(golden.good());
+  std::string line;
+  int rows = 0;
+  while (std::getline(golden, line)) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    std::istringstream fields(line);
+    int language = -1, kind = -1, stream = -1;
+    fields >> language >> kind >> stream;
+    std::string expected = line.substr(std::min(line.size(), size_t(fields.tellg()) + 1));
+    expected = rtl::StringReplace(expected, "\\r", "\r", rtl::rfReplaceAll);
+    expected = rtl::StringReplace(expected, "\\n", "\n", rtl::rfReplaceAll);
+    SCOPED_TRACE(line.substr(0, 6));
+    std::string text = NewItemSourceTemplate(language, kind, stream);
+    text = rtl::StringReplace(text, "%1", "Orders", rtl::rfReplaceAll);
+    text = rtl::StringReplace(text, "%2", "Orders", rtl::rfReplaceAll);
+    EXPECT_EQ(text, expected);
+    ++rows;
+  }
+  EXPECT_EQ(rows, 4 * 11 * 2 + 4);
 }
 
 TEST(SourceTemplates, EachKindStartsWithItsOwnTextInEachLanguage) {

@@ -1,6 +1,9 @@
 // The project services of the environment offscreen: questions through the
 // message boxes and the database login dialog, scripted.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -15,6 +18,7 @@
 #include "project/Messages.h"
 #include "project/gui/DBLoginDialog.h"
 #include "project/gui/GuiProjectServices.h"
+#include "project/gui/ItemClipboardGui.h"
 
 namespace bravel::project::gui {
 namespace {
@@ -55,6 +59,35 @@ TEST_F(ProjectGuiTest, QuestionsAreAskedWithTheirButtonsAndAnswered) {
     EXPECT_EQ(seen.Text, msg::NewerProject);
     EXPECT_EQ(seen.Buttons, c.Buttons);
   }
+}
+
+// A paste's name input keeps asking while the check refuses the name, and
+// shows the reason each time.
+TEST_F(ProjectGuiTest, NameInputShowsTheRefusalAndAsksAgain) {
+  std::vector<std::string> typed = {"Customers", "Customers - Copy 2"};
+  std::vector<std::string> seen, errors;
+  fgui::SetDialogScript([&](fgui::TDialogRequest &request) {
+    if (request.Kind == fgui::TDialogRequest::TKind::MessageBox) {
+      errors.push_back(request.Text);
+      return fgui::mrOk;
+    }
+    seen.push_back(request.Form->Text());
+    request.Form->SetText(typed[std::min(seen.size(), typed.size()) - 1]);
+    return fgui::mrOk;
+  });
+  std::string name = "Customers - Copy";
+  auto check = [](const std::string &candidate) {
+    return candidate == "Customers" ? std::string("Error: taken") : std::string();
+  };
+  EXPECT_TRUE(ProjectServices().InputName("Paste \"Customers\" As", "Name", name, check));
+  EXPECT_EQ(name, "Customers - Copy 2");
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(errors, std::vector<std::string>{"Error: taken"});
+  // Cancel keeps the name and answers false.
+  fgui::SetDialogScript([](fgui::TDialogRequest &) { return fgui::mrCancel; });
+  name = "Kept";
+  EXPECT_FALSE(ProjectServices().InputName("Paste", "Name", name, check));
+  EXPECT_EQ(name, "Kept");
 }
 
 TEST_F(ProjectGuiTest, LoginPromptedEveryTimeIsKeptWhenAskedAndNeverShowsThePassword) {
@@ -125,6 +158,40 @@ TEST_F(ProjectGuiTest, NestedWaitMessagesUnlockTheMainWindowAtTheirLastHide) {
   EXPECT_TRUE(mainWindow.isEnabled());
   fgui::SetWaitWindowOwner(nullptr);
   fgui::StopWaitWindow();
+}
+
+} // namespace
+} // namespace bravel::project::gui
+
+namespace bravel::project::gui {
+namespace {
+
+// The item clipboard travels as private data: plain text is not taken for
+// entries, and entries are not offered as plain text.
+TEST(ItemClipboardGui, EntriesTravelAsPrivateDataOnly) {
+  InstallGuiClipboard();
+  QClipboard *system = QGuiApplication::clipboard();
+  system->setText("<clipboard><brn:section name=\"Bravel Clipboard\"/></clipboard>");
+  TBRClipboard &clipboard = GetClipboard();
+  EXPECT_TRUE(clipboard.IsEmpty());
+
+  clipboard.Open(cmWriting);
+  TCBItem &entry = clipboard.CreateItem();
+  entry.Name = "Customers";
+  entry.Kind = ikTable;
+  clipboard.Close();
+  const QMimeData *data = system->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasFormat(ItemClipboardMimeType));
+  EXPECT_FALSE(data->hasText());
+
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  EXPECT_EQ(clipboard.Items[0]->Name, "Customers");
+  EXPECT_EQ(clipboard.Items[0]->Kind, ikTable);
+  clipboard.Close();
+  EXPECT_FALSE(clipboard.IsEmpty());
+  UninstallGuiClipboard();
 }
 
 } // namespace

@@ -1,0 +1,501 @@
+// Items created, renamed and removed with their records, their database
+// objects and their users in step; the naming rules.
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/FileSystemStorage.h"
+#include "database/tests/FirebirdStore.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/firebird/tests/TestEngine.h"
+#include "project/DependencyManager.h"
+#include "project/ItemClipboard.h"
+#include "project/Messages.h"
+#include "project/Project.h"
+#include "project/ProjectDescription.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "project/Vapp.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Names are checked on the folder store: no database needed.
+class ItemNamingTest : public testing::ProjectFixture {};
+
+TEST_F(ItemNamingTest, NamesPassTheRulesInOrder) {
+  Add("Orders", ikTable);
+  Add("My_Form", ikForm);
+  Add("Home", ikPage);
+  TBRProjectItem &orders = *Project->FindItem("Orders");
+  struct TCase {
+    const char *Name;
+    bool Renaming; // the name is Orders' new name
+    const char *Message;
+  };
+  const TCase cases[] = {
+      {"app", false, "An item cannot have the same name as the project."},
+      {"1Table", false, nullptr}, // the identifier check's own text
+      {"orders", false,
+       "Error: The project already contains a Table with the same name.\rAll "
+       "names must be globally unique in "
+       "Bravel environment."},
+      {"Orders", true, ""},
+      {"My-Form", false,
+       "\"My-Form\":\r\nThis name is too similar to the existing item "
+       "\"My_Form\".\r\nPlease choose another name."},
+      {"Customers", false, ""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string message = "left over";
+    bool valid = Project->ValidateItemName(c.Name, 0, c.Renaming ? &orders : nullptr, message);
+    if (!c.Message) {
+      EXPECT_FALSE(valid);
+      EXPECT_FALSE(message.empty());
+    } else {
+      EXPECT_EQ(valid, std::string(c.Message).empty());
+      EXPECT_EQ(message, c.Message);
+    }
+  }
+}
+
+TEST_F(ItemNamingTest, PackagesPrefixNamesAndNumbersFillTheFirstGap) {
+  Add("Table1", ikTable);
+  Add("Form1", ikForm);
+  Add("Form2", ikForm);
+  std::string name;
+  Project->MakeDefaultItemName(ikTable, name);
+  EXPECT_EQ(name, "Table2");
+  Project->MakeDefaultItemName(ikForm, name);
+  EXPECT_EQ(name, "Form3");
+  Project->MakeUniqueItemName(ikTable, "", name, 1);
+  EXPECT_EQ(name, "Table2");
+  Project->MakeUniqueItemName(ikForm, "Form", name, 0);
+  EXPECT_EQ(name, "Form");
+  // Storage keys differ by kind: a form may share a table's name here.
+  Project->MakeUniqueItemName(ikForm, "Table1", name, 0);
+  EXPECT_EQ(name, "Table1");
+
+  ASSERT_TRUE(Project->Data->CheckOut(true, true));
+  Project->Data->SetPackagePrefix("pk");
+  Project->Data->CheckIn(false);
+  Project->MakeUniqueItemName(ikModule, "Util", name, 0);
+  EXPECT_EQ(name, "pkUtil");
+  std::string message;
+  EXPECT_FALSE(Project->ValidateItemName("Util", 0, nullptr, message));
+  EXPECT_EQ(message, "All names in this package must start with \"pk\"");
+  EXPECT_TRUE(Project->ValidateItemName("PKUtil", 0, nullptr, message)) << message;
+}
+
+TEST_F(ItemNamingTest, RefusedRenameKeepsTheOldNameAndRecord) {
+  TBRProjectItem &orders = Add("Orders", ikTable);
+  Add("Customers", ikTable);
+  ASSERT_TRUE(orders.Data->CheckOut(true, true));
+  orders.Data->CheckIn(false);
+  std::string key = orders.GetStorageKey();
+  std::string newName = "Customers";
+  EXPECT_FALSE(Manager.RenameProjectItem(orders, newName));
+  EXPECT_EQ(newName, "Orders");
+  EXPECT_EQ(orders.GetName(), "Orders");
+  EXPECT_TRUE(fs::exists(StoredFile(orders)));
+  ASSERT_EQ(Services.Errors.size(), 1u);
+  EXPECT_EQ(Services.Errors[0].rfind("Error: The project already contains a Table", 0), 0u);
+  // The same name again changes nothing and says nothing.
+  newName = "Orders";
+  EXPECT_FALSE(Manager.RenameProjectItem(orders, newName));
+  EXPECT_EQ(Services.Errors.size(), 1u);
+  // A change of case only is a rename: the item itself does not count.
+  newName = "ORDERS";
+  EXPECT_TRUE(Manager.RenameProjectItem(orders, newName));
+  EXPECT_EQ(orders.GetName(), "ORDERS");
+  EXPECT_EQ(key, "Orders.btb");
+}
+
+TEST_F(ItemNamingTest, CreatedItemsAreRecordedOrReportedWithTheirStatus) {
+  TBRProjectItem *module = Manager.NewProjectItem(*Project, ikModule, 1, "", false, false, false, true, 2);
+  ASSERT_NE(module, nullptr) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(module->GetName(), "Module1");
+  EXPECT_EQ(Project->FindItem("Module1"), module);
+  EXPECT_TRUE(fs::exists(StoredFile(*module)));
+  EXPECT_EQ(module->Data->GetField(ifModuleKind), "Browser");
+  EXPECT_EQ(module->Data->GetCodeLanguage(), 2);
+  EXPECT_TRUE(module->Data->IsHidden());
+  EXPECT_EQ(Manager.NewProjectItem(*Project, ikGeneric, 3, "Thing", false, false, false, false, 0), nullptr);
+  EXPECT_TRUE(Services.Errors.empty());
+  // A name that cannot name a file inside the project is refused.
+  EXPECT_EQ(Manager.NewProjectItem(*Project, ikForm, 3, "../Away", false, false, false, false, 0), nullptr);
+  ASSERT_EQ(Services.Errors.size(), 1u);
+  EXPECT_EQ(Services.Errors[0].rfind("Cannot create project object \"../Away\".\r\n", 0), 0u) << Services.Errors[0];
+  EXPECT_NE(Services.Errors[0].find("Create status: object was created, editor "
+                                    "not opened, not added to BVS and "
+                                    "not added to UI."),
+            std::string::npos)
+      << Services.Errors[0];
+  EXPECT_EQ(Project->FindItem("../Away"), nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// On a real project with its application database.
+
+class TOperationServices : public TProjectServices {
+public:
+  void ShowError(const std::string &text) override { Errors.push_back(text); }
+  void ShowInformation(const std::string &text) override { Informations.push_back(text); }
+  int Ask(const std::string &text, bool withCancel) override {
+    (void)withCancel;
+    Questions.push_back(text);
+    return Answer;
+  }
+  void SendRobotEvent(int kind, TBRProject *project) override {
+    (void)project;
+    Events.push_back(kind);
+  }
+  std::vector<std::string> Errors, Informations, Questions;
+  std::vector<int> Events;
+  int Answer = anNo;
+};
+
+std::string OperationsTool(const std::string &arguments) {
+  std::string command = std::string(BRAVEL_BINARY_DIR) + "/tools/projectdump/projectdump '" + BRAVEL_BINARY_DIR +
+                        "/temp/firebird' " + arguments + " 2>&1";
+  FILE *tool = popen(command.c_str(), "r");
+  if (!tool)
+    return "<projectdump did not start>";
+  std::string output;
+  char buffer[4096];
+  while (size_t read = fread(buffer, 1, sizeof buffer, tool))
+    output.append(buffer, read);
+  pclose(tool);
+  return output;
+}
+
+class ItemOperationsTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Work = database::testing::PrepareEngineWithFunctions("itemoperations"); }
+
+  void SetUp() override {
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+    database::RegisterFileSystemDrivers();
+    RegisterProjectClasses();
+    Folder = Work + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(Folder);
+    fs::create_directories(Folder + "xdg");
+    setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
+    SetProjectServices(&Services);
+    SetProjectManager(&Manager);
+    Project = new TBRProject(Folder + "Shop.bvp", "utf-8", 0, true);
+    Project->Open(false, 0);
+    File = Folder + "Shop.Bvd";
+  }
+  void TearDown() override {
+    Manager.CloseCurrentProject();
+    SetProjectManager(nullptr);
+    SetProjectServices(nullptr);
+    database::ClearDriverRegistry();
+  }
+
+  database::TDatabase &Database() { return *Project->AppDatabase(); }
+  // A table made by the statement, brought under the environment's control,
+  // with an item of its name.
+  TBRProjectItem &Table(const std::string &name, const std::string &sql) {
+    auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+    driver.ExecuteStatement(sql);
+    Database().RefreshSchema();
+    database::TDBTableDefinition table(&Database(), name);
+    Database().LoadTableDefinition(table, false, true);
+    EXPECT_TRUE(Database().UpdateTable(table, 0)) << ::testing::PrintToString(Services.Errors);
+    return Item(name, ikTable, {});
+  }
+  TBRProjectItem &Item(const std::string &name, uint8_t kind, const std::map<std::string, std::string> &facts) {
+    auto item = std::make_unique<TBRProjectItem>(Project, name);
+    item->Kind = kind;
+    TBRProjectItem &added = Project->AddItem(std::move(item));
+    EXPECT_TRUE(added.Data->CheckOut(true, true));
+    for (const auto &[path, value] : facts) {
+      size_t slash = path.find('/');
+      added.Data->GetHeader()->WriteString(path.substr(0, slash), path.substr(slash + 1), value);
+    }
+    added.Data->CheckIn(false);
+    return added;
+  }
+  static std::string Fact(TBRProjectItem &item, const std::string &section, const std::string &key) {
+    return item.Data->GetHeader()->ReadString(section, key, "");
+  }
+  std::string Isql(const std::string &sql) { return database::testing::IsqlScript(File, sql); }
+
+  static inline std::string Work;
+  std::string Folder, File;
+  TOperationServices Services;
+  TProjectManager Manager;
+  TBRProject *Project = nullptr;
+};
+
+TEST_F(ItemOperationsTest, RenamedTableTakesItsRowsQueryFormAndPageAlong) {
+  TBRProjectItem &orders = Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY "
+                                           "KEY, TOTAL INTEGER)");
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+  for (int i = 1; i <= 3; ++i)
+    driver.ExecuteStatement("INSERT INTO \"Orders\" (ID, TOTAL) VALUES (" + std::to_string(i) + ", 10)");
+  TBRProjectItem &query =
+      Item("QOrders", ikQuery, {{"Original Tables/ID", "Orders"}, {"Original Tables/TOTAL", "Orders"}});
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
+  Item("Page1", ikPage, {{"FastLookup/WebDocName", "Form1"}});
+  ASSERT_TRUE(Project->Save());
+
+  std::string newName = "SalesOrders";
+  ASSERT_TRUE(Manager.RenameProjectItem(orders, newName)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
+  EXPECT_EQ(orders.GetName(), "SalesOrders");
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRenamed)), 1);
+  std::string rows = Isql("SELECT 'rows:' || COUNT(*) FROM \"SalesOrders\" WHERE TOTAL = 10;\n"
+                          "SELECT 'old:' || COUNT(*) FROM RDB$RELATIONS WHERE "
+                          "RDB$RELATION_NAME = 'Orders';\n");
+  EXPECT_NE(rows.find("rows:3"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("old:0"), std::string::npos) << rows;
+  EXPECT_EQ(Fact(query, "Original Tables", "ID"), "SalesOrders");
+  EXPECT_EQ(Fact(query, "Original Tables", "TOTAL"), "SalesOrders");
+  EXPECT_EQ(Fact(form, "FastLookup", "DataSource"), "SalesOrders");
+
+  // A new process sees the item under its new name and no trace of the old.
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  std::string described = OperationsTool("describe '" + Folder + "Shop.bvp'");
+  EXPECT_NE(described.find("SalesOrders.btb"), std::string::npos) << described;
+  EXPECT_EQ(described.find("Orders.btb"), described.find("SalesOrders.btb") + 5) << described;
+}
+
+TEST_F(ItemOperationsTest, DatabaseRefusalKeepsTheOldNameEverywhere) {
+  TBRProjectItem &orders = Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  // A table of the database outside the project holds the wanted name.
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+  driver.ExecuteStatement("CREATE TABLE \"Held\" (X INTEGER)");
+  Database().RefreshSchema();
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Orders"}});
+  std::string key = orders.GetStorageKey();
+  std::string newName = "Held";
+  EXPECT_TRUE(Manager.RenameProjectItem(orders, newName));
+  EXPECT_EQ(newName, "Orders");
+  EXPECT_EQ(orders.GetName(), "Orders");
+  EXPECT_EQ(orders.GetStorageKey(), key);
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRenamed)), 0);
+  ASSERT_FALSE(Services.Errors.empty());
+  EXPECT_EQ(Services.Errors.back(), "Cannot rename table \"Orders\".");
+  EXPECT_EQ(Fact(form, "FastLookup", "DataSource"), "Orders");
+  std::string tables = Isql("SELECT 'tables:' || COUNT(*) FROM RDB$RELATIONS "
+                            "WHERE RDB$RELATION_NAME = 'Orders';\n");
+  EXPECT_NE(tables.find("tables:1"), std::string::npos) << tables;
+}
+
+TEST_F(ItemOperationsTest, RemovalDropsTheTableUnlessARelationshipHoldsIt) {
+  TBRProjectItem *orders = &Table("Orders", "CREATE TABLE \"Orders\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TBRProjectItem *lines = &Table("Lines", "CREATE TABLE \"Lines\" (ID INTEGER NOT NULL PRIMARY KEY, "
+                                          "ORDER_ID INTEGER REFERENCES \"Orders\" (ID))");
+  TBRProjectItem *notes = &Table("Notes", "CREATE TABLE \"Notes\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TBRProjectItem &form = Item("Form1", ikForm, {{"FastLookup/DataSource", "Notes"}});
+  std::vector<std::string> links;
+  Project->GetTableRelations("orders", links);
+  EXPECT_EQ(links, std::vector<std::string>{"Lines.ORDER_ID=Orders.ID"});
+
+  // Either end of a relationship holds its table.
+  for (TBRProjectItem *held : {orders, lines}) {
+    std::string name = held->GetName();
+    Services.Errors.clear();
+    EXPECT_FALSE(Manager.RemoveProjectItem(held, true, false, false));
+    ASSERT_EQ(Services.Errors.size(), 1u);
+    EXPECT_EQ(Services.Errors[0], "The table \"" + name +
+                                      "\" is part of one or more relationships, and cannot be "
+                                      "removed.\r\nIf you "
+                                      "still want to remove this table, delete all its links in "
+                                      "the Relationships "
+                                      "window.");
+    EXPECT_NE(Project->FindItem(name), nullptr);
+    // Silent: refused without a word.
+    EXPECT_FALSE(Manager.RemoveProjectItem(held, true, false, true));
+    EXPECT_EQ(Services.Errors.size(), 1u);
+  }
+
+  std::string notesFile = Folder + "_Shop Source/Notes.btb";
+  ASSERT_TRUE(fs::exists(notesFile));
+  Services.Errors.clear();
+  ASSERT_TRUE(Manager.RemoveProjectItem(notes, true, false, false)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(notes, nullptr);
+  EXPECT_EQ(Project->FindItem("Notes"), nullptr);
+  EXPECT_EQ(std::count(Services.Events.begin(), Services.Events.end(), int(reItemRemoved)), 1);
+  EXPECT_FALSE(fs::exists(notesFile));
+  EXPECT_EQ(Fact(form, "FastLookup", "DataSource"), "");
+  std::string tables = Isql("SELECT 'tables:' || COUNT(*) FROM RDB$RELATIONS "
+                            "WHERE RDB$RELATION_NAME = 'Notes';\n");
+  EXPECT_NE(tables.find("tables:0"), std::string::npos) << tables;
+}
+
+TEST_F(ItemOperationsTest, ReplacingAnItemAsksAndRemovesItOnOK) {
+  Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  EXPECT_TRUE(Manager.ConfirmReplaceItem("Other.tbl"));
+  Services.Answer = anNo;
+  EXPECT_FALSE(Manager.ConfirmReplaceItem("/somewhere/Customers.tbl"));
+  ASSERT_EQ(Services.Questions.size(), 1u);
+  EXPECT_EQ(Services.Questions[0], "The project already contains a Table named "
+                                   "\"Customers\". Would you like to "
+                                   "replace the existing object?");
+  EXPECT_NE(Project->FindItem("Customers"), nullptr);
+  Services.Answer = anYes;
+  EXPECT_TRUE(Manager.ConfirmReplaceItem("/somewhere/Customers.tbl"));
+  EXPECT_EQ(Project->FindItem("Customers"), nullptr);
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+TEST(ItemClipboard, EntriesRoundTripThroughTheClipboardText) {
+  TBRClipboard clipboard;
+  TCBItem &page = clipboard.CreateItem();
+  page.Name = "Home";
+  page.SID = "Home.bpg";
+  page.Kind = ikPage;
+  page.Language = 2;
+  page.QueryKind = 1;
+  page.DeleteOnPaste = true;
+  page.StoreAddress.DriverID = database::FirebirdDriverID;
+  page.StoreAddress.SetFileName("/work/Shop.bvs");
+  page.DataAddress.SetFileName("/work/Shop.Bvd");
+  TCBItem &project = clipboard.CreateItem();
+  project.Name = "Shop";
+  project.Kind = ikProject;
+  std::string text = clipboard.SaveToText();
+  EXPECT_NE(text.find("<clipboard"), std::string::npos) << text;
+  EXPECT_NE(text.find("BPG"), std::string::npos) << text;
+  EXPECT_NE(text.find("CSharp"), std::string::npos) << text;
+
+  TBRClipboard read;
+  read.LoadFromText(text);
+  ASSERT_EQ(read.Items.size(), 2u);
+  const TCBItem &back = *read.Items[0];
+  EXPECT_EQ(back.Name, "Home");
+  EXPECT_EQ(back.SID, "Home.bpg");
+  EXPECT_EQ(back.Kind, ikPage);
+  EXPECT_EQ(back.Language, 2);
+  EXPECT_EQ(back.QueryKind, 1);
+  EXPECT_TRUE(back.DeleteOnPaste);
+  EXPECT_TRUE(back.StoreAddress.SameAs(page.StoreAddress));
+  EXPECT_TRUE(back.DataAddress.SameAs(page.DataAddress));
+  // The project has no kind code: it reads back as no kind.
+  EXPECT_EQ(read.Items[1]->Kind, ikNone);
+  // Text that is no clipboard text gives no entries.
+  read.LoadFromText("Count=3");
+  EXPECT_TRUE(read.Items.empty());
+  read.LoadFromText("<other><broken");
+  EXPECT_TRUE(read.Items.empty());
+}
+
+TEST_F(ItemOperationsTest, PastedTableCopiesItsRowsIntoAnotherProject) {
+  TBRProjectItem &customers = Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+  for (int i = 1; i <= 4; ++i)
+    driver.ExecuteStatement("INSERT INTO \"Customers\" (ID) VALUES (" + std::to_string(i) + ")");
+  // Copy: the clipboard holds the reference only.
+  TBRClipboard &clipboard = GetClipboard();
+  clipboard.Open(cmWriting);
+  clipboard.CreateItem().FillFromItem(customers);
+  clipboard.Close();
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+
+  fs::create_directories(Folder + "B");
+  Project = new TBRProject(Folder + "B/Other.bvp", "utf-8", 0, true);
+  Project->Open(false, 0);
+  File = Folder + "B/Other.Bvd";
+  Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  Services.Events.clear();
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  TBRProjectItem *pasted = Manager.PasteItem(*clipboard.Items[0], true);
+  clipboard.Close();
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(pasted->GetName(), "Customers - Copy");
+  EXPECT_EQ(Project->FindItem("Customers - Copy"), pasted);
+  EXPECT_EQ(Services.Events, (std::vector<int>{reBroadcastOff, reBroadcastOn, reItemCreated}));
+  std::string rows = Isql("SELECT 'rows:' || COUNT(*) FROM \"Customers - Copy\";\n"
+                          "SELECT 'own:' || COUNT(*) FROM \"Customers\";\n");
+  EXPECT_NE(rows.find("rows:4"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("own:0"), std::string::npos) << rows;
+  // The source project is left as it was.
+  std::string source =
+      database::testing::IsqlScript(Folder + "Shop.Bvd", "SELECT 'rows:' || COUNT(*) FROM \"Customers\";\n");
+  EXPECT_NE(source.find("rows:4"), std::string::npos) << source;
+}
+
+TEST_F(ItemOperationsTest, CraftedEntriesAreRefusedBeforeAnythingIsMade) {
+  TBRProjectItem &customers = Table("Customers", "CREATE TABLE \"Customers\" (ID INTEGER NOT NULL PRIMARY KEY)");
+  TCBItem remote;
+  remote.FillFromItem(customers);
+  struct TCase {
+    const char *What;
+    std::function<void(TCBItem &)> Craft;
+  };
+  const TCase cases[] = {
+      {"server address", [](TCBItem &e) { e.DataAddress.DBLocation = "10.0.0.1:" + e.DataAddress.DBLocation; }},
+      {"missing file", [&](TCBItem &e) { e.StoreAddress.SetFileName(Folder + "Elsewhere.bvs"); }},
+      {"connection string", [](TCBItem &e) { e.DataAddress.GenericConnectionString = "Server=x"; }},
+      {"relative path", [](TCBItem &e) { e.StoreAddress.SetFileName("Shop.bvp"); }},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    TCBItem entry;
+    entry.Assign(remote);
+    // Another copy of the store, so the entry is not the project's own.
+    fs::copy_file(Folder + "Shop.bvp", Folder + "Copy.bvp", fs::copy_options::overwrite_existing);
+    entry.StoreAddress.SetFileName(Folder + "Copy.bvp");
+    c.Craft(entry);
+    Services.Errors.clear();
+    EXPECT_EQ(Manager.PasteItem(entry, false), nullptr);
+    ASSERT_EQ(Services.Errors.size(), 1u);
+    EXPECT_EQ(Services.Errors[0],
+              "Cannot paste \"Customers\": it does not come from a database file on this computer.");
+  }
+
+  // A creation script that drops a table refuses the paste.
+  ASSERT_TRUE(customers.Data->CheckOut(true, true));
+  customers.Data->GetConfig()->WriteString("Metadata", "Count", "2");
+  customers.Data->GetConfig()->WriteString("Metadata", "0", "CREATE TABLE <TABLENAME> (ID INTEGER);");
+  customers.Data->GetConfig()->WriteString("Metadata", "1", "DROP TABLE \"Customers\";");
+  customers.Data->CheckIn(false);
+  TCBItem dropping;
+  dropping.FillFromItem(customers);
+  Services.Errors.clear();
+  EXPECT_EQ(Manager.PasteItem(dropping, false), nullptr);
+  ASSERT_EQ(Services.Errors.size(), 1u);
+  EXPECT_EQ(Services.Errors[0], "Cannot paste \"Customers\": its creation script holds statements other than "
+                                "CREATE TABLE and CREATE INDEX.");
+  EXPECT_EQ(Project->FindItem("Customers - Copy"), nullptr);
+  std::string tables = Isql("SELECT 'tables:' || COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'Customers';\n");
+  EXPECT_NE(tables.find("tables:1"), std::string::npos) << tables;
+
+  // Table and index statements pass, quoted text and all.
+  ASSERT_TRUE(customers.Data->CheckOut(true, true));
+  customers.Data->GetConfig()->WriteString(
+      "Metadata", "1",
+      "CREATE UNIQUE DESC INDEX \"I;X\" ON <TABLENAME> (ID); create table T (A VARCHAR(5) DEFAULT ';')");
+  customers.Data->CheckIn(false);
+  dropping.FillFromItem(customers);
+  TBRProjectItem *pasted = Manager.PasteItem(dropping, false);
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(pasted->GetName(), "Customers - Copy");
+}
+
+} // namespace
+} // namespace bravel::project
