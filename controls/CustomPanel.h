@@ -30,7 +30,9 @@ public:
   // --- geometry: pixels of the parent window and design values
   int PixelLeft() const { return FPixelLeft; }
   int PixelTop() const { return FPixelTop; }
-  TRect PixelBounds() const { return BoundsRect(FPixelLeft, FPixelTop, TBRWinContainer::Width(), TBRWinContainer::Height()); }
+  TRect PixelBounds() const {
+    return BoundsRect(FPixelLeft, FPixelTop, TBRWinContainer::Width(), TBRWinContainer::Height());
+  }
   // Pixels. While the band layout moves the panel (LayoutUpdating) the
   // children are realigned and the bounds taken as they are; otherwise as
   // the window container does it, with centring inside the parent window.

@@ -28,6 +28,10 @@ public:
   virtual void SetEditorAlignment(int alignment) = 0;
   virtual void SetWordWrap(bool wordWrap) = 0;
   virtual void SetRichTextFormat(std::string_view format) = 0;
+  // What the user typed, read back when the edit ends: the plain text
+  // (UTF-8, line breaks as CR LF) and the stored rich text format.
+  virtual std::string PlainText() const = 0;
+  virtual std::string RichTextFormat() const = 0;
 };
 
 // The editor's bounds inside a control of the given size (internal units)

@@ -79,6 +79,12 @@ void TRichEditInplaceEditor::SetWordWrap(bool wordWrap) {
 
 void TRichEditInplaceEditor::SetRichTextFormat(std::string_view format) { FEditor.SetRichTextFormat(format); }
 
+std::string TRichEditInplaceEditor::PlainText() const {
+  return QString::fromStdU16String(FEditor.GetPlainText()).toStdString();
+}
+
+std::string TRichEditInplaceEditor::RichTextFormat() const { return FEditor.GetRichTextFormat(); }
+
 void PrepareInplaceEditor(const TWebControl &control, TBravelRichEdit &editor, bool showBoundingRect) {
   TRichEditInplaceEditor binding(editor);
   control.PrepareInplaceEditor(binding, showBoundingRect);

@@ -26,6 +26,8 @@ public:
   void SetEditorAlignment(int alignment) override;
   void SetWordWrap(bool wordWrap) override;
   void SetRichTextFormat(std::string_view format) override;
+  std::string PlainText() const override;
+  std::string RichTextFormat() const override;
 
 private:
   TBravelRichEdit &FEditor;

@@ -24,6 +24,8 @@ public:
   void SetEditorAlignment(int) override { ADD_FAILURE() << "not a text control"; }
   void SetWordWrap(bool) override { ADD_FAILURE() << "not a text control"; }
   void SetRichTextFormat(std::string_view) override { ADD_FAILURE() << "not a text control"; }
+  std::string PlainText() const override { return Text; }
+  std::string RichTextFormat() const override { return {}; }
   TRect Bounds;
   std::optional<TColor> Color;
   std::string FontName, Text;

@@ -62,17 +62,21 @@ TEST(PrepareInplaceEditor, FitsTheRichEditOverTheControl) {
   // The stored format of the text comes back out of the editor.
   TBravelRichEdit formatted(nullptr, false);
   PrepareInplaceEditor(*control, formatted, false);
-  formatted.SetSelBold(false);
   QTextCursor cursor = formatted.textCursor();
   cursor.setPosition(0);
   cursor.setPosition(5, QTextCursor::KeepAnchor);
   formatted.setTextCursor(cursor);
   formatted.SetSelItalic(true);
-  control->Format = formatted.GetRichTextFormat();
-  ASSERT_FALSE(control->Format.empty());
+  control->Format = TRichEditInplaceEditor(formatted).RichTextFormat();
+  ASSERT_NE(control->Format.find("S(0:5:"), std::string::npos);
   TBravelRichEdit again(nullptr, false);
   PrepareInplaceEditor(*control, again, false);
   EXPECT_EQ(again.GetRichTextFormat(), control->Format);
+
+  // What the user typed reads back as UTF-8 with CR LF breaks.
+  again.moveCursor(QTextCursor::End);
+  again.insertPlainText(QString::fromUtf8("\n\u00dcber"));
+  EXPECT_EQ(TRichEditInplaceEditor(again).PlainText(), "Hello world\r\n\u00dcber");
 }
 
 } // namespace
