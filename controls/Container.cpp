@@ -467,9 +467,15 @@ void TBRWinContainer::SetBounds(int width, int height) {
     return;
   const int oldWidth = FWidth;
   const int oldHeight = FHeight;
+  Resize(width, height);
+  Realign(width, height, oldWidth, oldHeight);
+}
+
+void TBRWinContainer::Resize(int width, int height) {
+  const int oldWidth = FWidth;
+  const int oldHeight = FHeight;
   FWidth = width;
   FHeight = height;
-  Realign(width, height, oldWidth, oldHeight);
   InvalidateRect(BoundsRect(0, 0, ZoomToPixels(std::max(width, oldWidth), FZoomFactor),
                             ZoomToPixels(std::max(height, oldHeight), FZoomFactor)));
 }

@@ -133,7 +133,7 @@ public:
   void SetWidth(int v) { SetBounds(v, FHeight); }
   void SetHeight(int v) { SetBounds(FWidth, v); }
   void SetBounds(int width, int height);
-  void Realign(int newWidth, int newHeight, int oldWidth, int oldHeight);
+  virtual void Realign(int newWidth, int newHeight, int oldWidth, int oldHeight);
   bool KeepChildrenOffLeftEdge() const { return FKeepChildrenOffLeftEdge; }
   void SetKeepChildrenOffLeftEdge(bool value) { FKeepChildrenOffLeftEdge = value; }
   int UpdateLock() const { return FUpdateLock; }
@@ -152,6 +152,10 @@ public:
 
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   void Loaded() override;
+
+protected:
+  // Takes the size and repaints, without realigning the children.
+  void Resize(int width, int height);
 
 private:
   int FWidth = 0;

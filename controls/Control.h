@@ -126,6 +126,12 @@ public:
   void SetName(const std::string &newName) override;
   const std::string &Caption() const { return FCaption; }
   virtual void SetCaption(const std::string &value);
+  // The caption and font the control shows; controls that show another
+  // text or font answer those.
+  virtual std::string GetCaption() const { return FCaption; }
+  virtual TBRFont *GetFont() const { return Font(); }
+  // Whether the form designer may edit the caption on the surface.
+  virtual bool SupportsInplaceEdit() const { return false; }
   bool CaptionFollowsName() const override { return true; }
   std::string Text() const override { return FCaption; }
   void SetText(const std::string &text) override { SetCaption(text); }

@@ -6,6 +6,7 @@
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
+#include "controls/CustomPanel.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
 #include "controls/Panel.h"
@@ -91,6 +92,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterWebControlClasses();
   RegisterAdaptedControl();
   RegisterPanelClasses();
+  RegisterCustomPanelClass();
   RegisterCompositeShapeClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();

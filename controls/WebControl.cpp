@@ -5,6 +5,7 @@
 #include "controls/ControlStyle.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
+#include "foundation/GlobalDrawingState.h"
 #include "foundation/Hooks.h"
 #include "foundation/SystemNames.h"
 #include "platform/component/Messages.h"
@@ -181,6 +182,45 @@ template class TUnitGeometry<TBRContainer>;
 // ---- controls and containers
 
 TWebControl::TWebControl(TComponent *owner) : TUnitGeometry<TBRControl>(owner, 100, 100) {}
+
+bool TWebControl::NeedsDesignFrame() const {
+  return DesignFrameNeeded(*this, BorderStyle(), BorderWidth(), Color());
+}
+
+namespace {
+
+// The border the published BorderStyle shows: none for a class that does
+// not publish it.
+bool PublishesVisibleBorder(const TBRControl &control) {
+  const component::TClassInfo *cls = control.ClassInfo();
+  const component::TPropertyInfo *style = cls ? cls->FindProperty("BorderStyle") : nullptr;
+  if (!style || !style->Get)
+    return false;
+  const component::TValue value = style->Get(control);
+  const auto *ordinal = std::get_if<int64_t>(&value);
+  return ordinal && *ordinal != int64_t(THTMLBorderStyle::bsNone);
+}
+
+} // namespace
+
+void TWebControl::PrepareInplaceEditor(TInplaceEditor &editor, bool showBoundingRect) const {
+  const int32_t border = PublishesVisibleBorder(*this) && BorderWidth() != 0 ? BorderWidth() : 0;
+  const bool frame =
+      !foundation::GlobalDrawingState().IsMetafilePainting() && showBoundingRect && NeedsDesignFrame();
+  editor.SetEditorBounds(InplaceEditorBounds(Width(), Height(), border, frame, GetDesignOffset()));
+  const TColor fill = Transparent() ? GetParentBackgroundColor(*this, Color()) : Color();
+  editor.SetEditorColor(fill == clNone ? clWindow : fill);
+  editor.SetEditorFont(*Font());
+  editor.SetPlainText(Caption());
+}
+
+TRect InplaceEditorBounds(int32_t width, int32_t height, int32_t borderWidth, bool designFrame, TPoint offset) {
+  const int32_t one = PixelsToUnits(1);
+  const int32_t frame = designFrame ? one : 0;
+  width -= 2 * frame;
+  return BoundsRect(offset.X + UnitsToPixels(borderWidth + frame), offset.Y + UnitsToPixels(borderWidth + one),
+                    UnitsToPixels(width - 2 * borderWidth), UnitsToPixels(height - 2 * one - 2 * borderWidth));
+}
 
 TBRCoordContainer::TBRCoordContainer(TComponent *owner) : TUnitGeometry<TBRContainer>(owner, 150, 100) {}
 

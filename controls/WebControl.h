@@ -8,6 +8,7 @@
 #include "controls/ControlImageEffect.h"
 #include "controls/Container.h"
 #include "controls/HTMLBorder.h"
+#include "controls/InplaceEditor.h"
 #include "platform/component/ClassRegistry.h"
 
 #include <memory>
@@ -129,6 +130,14 @@ public:
 class TWebControl : public TUnitGeometry<TBRControl> {
 public:
   explicit TWebControl(component::TComponent *owner);
+  // Whether the designer frames the control; no control of this layer asks.
+  virtual bool NeedsDesignFrame() const;
+  // Fits the designer's in-place editor over the control, inside its
+  // border (and the design frame, when shown and not painting a
+  // snapshot), in the colour the background is painted with (clNone gives
+  // clWindow), the control's font and its caption. Text controls add
+  // alignment, word wrap and their rich text format.
+  virtual void PrepareInplaceEditor(TInplaceEditor &editor, bool showBoundingRect) const;
   TBRControlImageEffect *CreateImageEffect() override { return new TWebControlImageEffect(this); }
   const std::vector<std::string> &SpecialBinding() const { return FSpecialBinding; }
   void SetSpecialBinding(const std::vector<std::string> &lines) { FSpecialBinding = lines; }

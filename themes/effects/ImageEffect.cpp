@@ -141,15 +141,16 @@ void TImageEffect::SetPicture(const TBitmap32 *picture) {
 
 TTextEffect &TImageEffect::CreateTextEffect() {
   if (!FTextEffect)
-    FTextEffect = std::make_unique<TTextEffect>(this);
+    FTextEffect = NewTextEffect();
   return *FTextEffect;
 }
 
 void TImageEffect::DrawText(TBitmap32 &bitmap, const TRect &rect) const {
   if (!FTextEffect)
     return;
-  DrawEffectTextAntialiased(bitmap, rect, false, 0, Color32Of(FTextEffect->Font.Color),
-                            CreateAntialiasedFont(FTextEffect->Font, 0), *FTextEffect);
+  const TEffectFont font = FTextEffect->GetFont();
+  DrawEffectTextAntialiased(bitmap, rect, false, 0, Color32Of(font.Color), CreateAntialiasedFont(font, 0),
+                            *FTextEffect);
 }
 
 void TImageEffect::EndUpdate() {

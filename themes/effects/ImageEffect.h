@@ -140,7 +140,10 @@ public:
   TTextEffect *GetTextEffect() const { return FTextEffect.get(); }
   // Gives the effect a text part (controls whose caption is part of their look).
   TTextEffect &CreateTextEffect();
-  bool HasText() const { return FTextEffect && !FTextEffect->Text.empty(); }
+  // The class of text part the effect makes: effects of controls give one
+  // that reads its control's caption and font.
+  virtual std::unique_ptr<TTextEffect> NewTextEffect() { return std::make_unique<TTextEffect>(this); }
+  bool HasText() const { return FTextEffect && !FTextEffect->GetText().empty(); }
   // The text part drawn in its own colour into the rectangle (level 0).
   void DrawText(TBitmap32 &bitmap, const TRect &rect) const;
 

@@ -666,10 +666,11 @@ void DrawAntialiasedText(TBitmap32 &target, const TRect &rect, int e, TTextEffec
   e = std::clamp(e, 0, 4);
   while (e > 0 && (int64_t(target.Width()) * target.Height() << (2 * e)) > 4 * MaxEffectPixels)
     --e;
-  const raster::TFontSpec font = CreateAntialiasedFont(textEffect.Font, e);
+  const TEffectFont effectFont = textEffect.GetFont();
+  const raster::TFontSpec font = CreateAntialiasedFont(effectFont, e);
   TBitmap32 mask(target.Width() << e, target.Height() << e);
   DrawEffectText(mask, rect, e, Color32(0, 0, 255), font, textEffect);
-  TStdRenderer::Downsample(target, mask, e, mmFill, Color32Of(textEffect.Font.Color), 0);
+  TStdRenderer::Downsample(target, mask, e, mmFill, Color32Of(effectFont.Color), 0);
 }
 
 } // namespace bravel::themes::effects

@@ -33,9 +33,10 @@ void TTextEffect::Assign(const TTextEffect &source) {
 
 std::string TTextEffect::GetSignature() const {
   auto n = [](int64_t v) { return std::to_string(v); };
-  return "FontName:" + Font.Name + ";FontHeight" + n(Font.HeightAt(0)) + ";FontStyle" + n(Font.Style) +
-         ";FontColor" + n(Font.Color) + ";TextAlignment:" + n(TextAlignment) + ";VerticalAlign:" + n(VerticalAlign) +
-         ";LetterSpacing:" + n(LetterSpacing) + ";Text:" + Text + ";MultiLine:" + (Multiline ? "1" : "0") +
+  const TEffectFont font = GetFont();
+  return "FontName:" + font.Name + ";FontHeight" + n(font.HeightAt(0)) + ";FontStyle" + n(font.Style) +
+         ";FontColor" + n(font.Color) + ";TextAlignment:" + n(TextAlignment) + ";VerticalAlign:" + n(VerticalAlign) +
+         ";LetterSpacing:" + n(LetterSpacing) + ";Text:" + GetText() + ";MultiLine:" + (Multiline ? "1" : "0") +
          ";WordWrap" + (WordWrap ? "1" : "0");
 }
 
@@ -84,11 +85,12 @@ void DrawEffectText(TBitmap32 &bitmap, const TRect &rect, int level, TColor32 co
                     const TTextEffect &textEffect) {
   const TRect given = textEffect.GetTextRect(rect);
   const TRect r{given.Left << level, given.Top << level, given.Right << level, given.Bottom << level};
+  const std::string text = textEffect.GetText();
   if (textEffect.LetterSpacing != 0) {
     const raster::TTextAlign align = textEffect.TextAlignment == taRightJustify ? raster::TTextAlign::Right
                                      : textEffect.TextAlignment == taCenter     ? raster::TTextAlign::Center
                                                                                 : raster::TTextAlign::Left;
-    raster::DrawTextWithSpacing(bitmap, font, textEffect.Text, r, align, textEffect.LetterSpacing << level, colour);
+    raster::DrawTextWithSpacing(bitmap, font, text, r, align, textEffect.LetterSpacing << level, colour);
     return;
   }
   unsigned flags = raster::dt::NoPrefix | raster::dt::NoClip;
@@ -104,7 +106,7 @@ void DrawEffectText(TBitmap32 &bitmap, const TRect &rect, int level, TColor32 co
     flags |= raster::dt::WordBreak;
   else if (!textEffect.Multiline)
     flags |= raster::dt::SingleLine;
-  raster::DrawText(bitmap, font, textEffect.Text, r, flags, colour);
+  raster::DrawText(bitmap, font, text, r, flags, colour);
 }
 
 void DrawEffectTextAntialiased(TBitmap32 &bitmap, const TRect &rect, bool useCoverage, int level, TColor32 colour,

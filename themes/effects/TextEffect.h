@@ -63,6 +63,12 @@ public:
   bool WordWrap = false;
   bool Multiline = false;
 
+  // What is drawn, measured and signed: the text and font values above
+  // here; a text part of a control's effect reads its control's instead.
+  // The stream keeps the values above.
+  virtual std::string GetText() const { return Text; }
+  virtual TEffectFont GetFont() const { return Font; }
+
   TImageEffect *Owner() const { return FOwner; }
   TTextEffectFont *FontObject() const { return FFontObject.get(); }
   void Assign(const TTextEffect &source);

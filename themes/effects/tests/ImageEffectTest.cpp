@@ -609,5 +609,53 @@ TEST(DrawAlphaText, BlendsTheCaptionInItsColour) {
   EXPECT_GT(reddish, 20);
 }
 
+// A text part that shows a text and font of its own choosing instead of
+// the stored ones, as the text part of a control's effect does.
+class TSourcedTextEffect : public TTextEffect {
+public:
+  using TTextEffect::TTextEffect;
+  std::string GetText() const override { return Shown; }
+  TEffectFont GetFont() const override {
+    TEffectFont font = Font;
+    font.Size = 10;
+    font.Color = 0x0000FF; // red
+    return font;
+  }
+  std::string Shown = "Hi";
+};
+
+class TSourcedEffect : public TImageEffect {
+public:
+  std::unique_ptr<TTextEffect> NewTextEffect() override { return std::make_unique<TSourcedTextEffect>(this); }
+};
+
+TEST_F(ImageEffectTest, DrawsAndSignsTheTextPartsAccessorsNotItsStoredValues) {
+  const auto list = ParseEffectDescriptions("[e]\nSize=60,20\nProperties=Color=536870911\n"
+                                            "Transform=AntialiasTextTransform\nText=\nFont=Arial,10,0,0\n"
+                                            "TextAlign=2,2");
+  ASSERT_EQ(list.size(), 1u);
+  TSourcedEffect effect;
+  ApplyEffectDescription(effect, list[0]);
+  auto *text = dynamic_cast<TSourcedTextEffect *>(effect.GetTextEffect());
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text, "");
+  EXPECT_TRUE(effect.HasText());
+  EXPECT_NE(text->GetSignature().find("FontColor255;"), std::string::npos);
+  EXPECT_NE(text->GetSignature().find("Text:Hi;"), std::string::npos);
+  effect.EnsureRendered();
+  int ink = 0;
+  const TBitmap32 &b = effect.RenderBitmap();
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if (AlphaOf(b.Pixel(x, y)) > 0) {
+        ++ink;
+        EXPECT_EQ(RedOf(b.Pixel(x, y)), 255);
+      }
+  EXPECT_GT(ink, 20);
+
+  text->Shown.clear();
+  EXPECT_FALSE(effect.HasText());
+}
+
 } // namespace
 } // namespace bravel::themes::effects
