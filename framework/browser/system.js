@@ -336,9 +336,13 @@ function Assigned(p) {
   if (p != null && typeof p == "object" && "_o" in p) return p._o != null;
   return p != null;
 }
+// New elements are zeros, written in one step: growing by one element at a
+// time costs a reallocation now and then and keeps the array from being
+// laid out once for its final length.
 function setlength(a, n) {
-  if (a.length > n) a.length = n;
-  while (a.length < n) a.push(0);
+  var old = a.length;
+  a.length = n;
+  if (old < n) a.fill(0, old, n);
 }
 
 // Console output: Write gathers a line, WriteLn hands it to console.log.
