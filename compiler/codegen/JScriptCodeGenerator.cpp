@@ -731,8 +731,10 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
                   "class typecast\"):\"Invalid class typecast\";");
   Line("", 1, "return t");
   close();
+  // Membership is the most frequent set operation: the wrapper is looked
+  // through in place.
   Line("", 0, "function " + Name(TJsName::InSet) + "(m,s){");
-  Line("", 1, "s=" + getSet + "(s);");
+  Line("", 1, "if(s!=null&&typeof s" + dotV + "==\"object\")s=s" + dotV + ";");
   Line("", 1, "return s[m]==1");
   close();
   auto header = [&](TJsName role, bool unwrap) {
@@ -742,22 +744,27 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
       Line("", 1, "d=" + getSet + "(d);");
     }
   };
+  // Results start as empty objects (what the constructor gives without
+  // elements) and are filled in one pass over the operands.
   header(TJsName::DiffSet, true);
-  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "var u={};");
   Line("", 1, "for(var i in d){");
   Line("", 2, "if((d[i]==1)&&(p[i]!=1))u[i]=1");
   Line("", 1, "}");
   Line("", 1, "return u");
   close();
   header(TJsName::UnionSet, true);
-  Line("", 1, "var u=" + Name(TJsName::DSet) + "(false,d);");
+  Line("", 1, "var u={};");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if(d[i]==1)u[i]=1");
+  Line("", 1, "}");
   Line("", 1, "for(var i in p){");
   Line("", 2, "if(p[i]==1)u[i]=1");
   Line("", 1, "}");
   Line("", 1, "return u");
   close();
   header(TJsName::IntSet, true);
-  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "var u={};");
   Line("", 1, "for(var i in d){");
   Line("", 2, "if((p[i]==1)&&(d[i]==1))u[i]=1");
   Line("", 1, "}");

@@ -427,7 +427,12 @@ var Delete_ = Delete;
 function _SetChar(s, i, c) { return s.substr(0, i - 1) + c + s.substr(i); }
 function UpCase(c) { return c.toUpperCase(); }
 function StringOfChar(c, n) { return n > 0 ? new Array(n + 1).join(c) : ""; }
-function Str(x, s) { s.v = _Text(x).replace(/^ /, ""); }
+function Str(x, s) {
+  // Integers, the common case, need neither the general text nor the
+  // pattern.
+  if (typeof x == "number" && Number.isInteger(x)) s.v = String(x);
+  else s.v = _Text(x).replace(/^ /, "");
+}
 // Code is 0, or the position of the first character that does not belong
 // to the number (leading blanks are passed over); the variable keeps its
 // value then.
