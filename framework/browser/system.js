@@ -377,6 +377,9 @@ function WriteLn() {
 function Inc(x, n) { x.v += (n === void (0) ? 1 : n); }
 function Dec(x, n) { x.v -= (n === void (0) ? 1 : n); }
 function Ord(x) {
+  // Characters and numbers come as they are, never in a wrapper.
+  if (typeof x == "string") return x.charCodeAt(0);
+  if (typeof x == "number") return x;
   x = _RtVal(x);
   if (typeof x == "string") return x.charCodeAt(0);
   if (typeof x == "boolean") return x ? 1 : 0;

@@ -115,6 +115,8 @@ const cases = [
     g.SetLength(a, 0);
     return [grown, a.v === same, cut[0], cut[1], a.v.length];
   }, [[5, 6, 0, 0], true, [5, 0, 0], 3, 0]],
+  ["Ord of characters, numbers, Booleans and wrapped values", () => [g.Ord("A"), g.Ord(7), g.Ord(true), g.Ord(false),
+    g.Ord(ref("b")), g.Ord(ref(3))], [65, 7, 1, 0, 98, 3]],
   ["Str of integers, reals and Booleans", () => [-12, 0, 2 ** 40, 1.5, true].map((x) => {
     const s = ref("old");
     g.Str(x, s);
