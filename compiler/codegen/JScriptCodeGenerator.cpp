@@ -679,27 +679,22 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
     Write("}");
     EndOfRoutine(false);
   };
-  auto constructor = [&](TJsName role, const std::string &loop, const std::string &key) {
-    Line("", 0, "function " + Name(role) + "(w){");
-    Line("", 1, "if(w){");
-    Line("", 2, "var p={};");
-    Line("", 2, "var q=p" + dotV + "={};");
-    Line("", 2, "for(var i=1;i<=arguments.length-1;i+=2){");
-    Line("", 3, loop);
-    Line("", 3, "{p" + dotV + "[" + key + "]=1;}");
-    Line("", 2, "}");
-    Line("", 1, "} else {");
-    Line("", 2, "var p={};");
-    Line("", 2, "for(var i=1;i<=arguments.length-1;i+=2){");
-    Line("", 3, loop);
-    Line("", 3, "{p[" + key + "]=1;}");
-    Line("", 2, "}");
+  // A constructor takes the wrapper flag, then the first and last element
+  // of each range. It reads its arguments only through the arguments
+  // object (no named parameter aliases it, so the engine keeps it cheap)
+  // and wraps the set after filling it.
+  auto constructor = [&](TJsName role, const std::string &range, const std::string &key) {
+    Line("", 0, "function " + Name(role) + "(){");
+    Line("", 1, "var p={},n=arguments.length;");
+    Line("", 1, "for(var i=1;i<n;i+=2){");
+    Line("", 2, "for(" + range + ";k<=e;k++)p[" + key + "]=1;");
     Line("", 1, "}");
+    Line("", 1, "if(arguments[0]){var q={};q" + dotV + "=p;return q}");
     Line("", 1, "return p");
     close();
   };
-  constructor(TJsName::ISet, "for(var k=arguments[i];k<=arguments[i+1];k++)", "k");
-  constructor(TJsName::ISetC, "for(var k=arguments[i].charCodeAt(0);k<=arguments[i+1].charCodeAt(0);k++)",
+  constructor(TJsName::ISet, "var k=arguments[i],e=arguments[i+1]", "k");
+  constructor(TJsName::ISetC, "var k=arguments[i].charCodeAt(0),e=arguments[i+1].charCodeAt(0)",
               "String.fromCharCode(k)");
   Line("", 0, "function " + Name(TJsName::DSet) + "(w,d){");
   Line("", 1, "d=" + getSet + "(d);");
@@ -731,8 +726,10 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
                   "class typecast\"):\"Invalid class typecast\";");
   Line("", 1, "return t");
   close();
+  // Membership is the most frequent set operation: the wrapper is looked
+  // through in place.
   Line("", 0, "function " + Name(TJsName::InSet) + "(m,s){");
-  Line("", 1, "s=" + getSet + "(s);");
+  Line("", 1, "if(s!=null&&typeof s" + dotV + "==\"object\")s=s" + dotV + ";");
   Line("", 1, "return s[m]==1");
   close();
   auto header = [&](TJsName role, bool unwrap) {
@@ -742,22 +739,27 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
       Line("", 1, "d=" + getSet + "(d);");
     }
   };
+  // Results start as empty objects (what the constructor gives without
+  // elements) and are filled in one pass over the operands.
   header(TJsName::DiffSet, true);
-  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "var u={};");
   Line("", 1, "for(var i in d){");
   Line("", 2, "if((d[i]==1)&&(p[i]!=1))u[i]=1");
   Line("", 1, "}");
   Line("", 1, "return u");
   close();
   header(TJsName::UnionSet, true);
-  Line("", 1, "var u=" + Name(TJsName::DSet) + "(false,d);");
+  Line("", 1, "var u={};");
+  Line("", 1, "for(var i in d){");
+  Line("", 2, "if(d[i]==1)u[i]=1");
+  Line("", 1, "}");
   Line("", 1, "for(var i in p){");
   Line("", 2, "if(p[i]==1)u[i]=1");
   Line("", 1, "}");
   Line("", 1, "return u");
   close();
   header(TJsName::IntSet, true);
-  Line("", 1, "var u=" + Name(TJsName::ISet) + "(false);");
+  Line("", 1, "var u={};");
   Line("", 1, "for(var i in d){");
   Line("", 2, "if((p[i]==1)&&(d[i]==1))u[i]=1");
   Line("", 1, "}");

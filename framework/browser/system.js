@@ -336,9 +336,13 @@ function Assigned(p) {
   if (p != null && typeof p == "object" && "_o" in p) return p._o != null;
   return p != null;
 }
+// New elements are zeros, written in one step: growing by one element at a
+// time costs a reallocation now and then and keeps the array from being
+// laid out once for its final length.
 function setlength(a, n) {
-  if (a.length > n) a.length = n;
-  while (a.length < n) a.push(0);
+  var old = a.length;
+  a.length = n;
+  if (old < n) a.fill(0, old, n);
 }
 
 // Console output: Write gathers a line, WriteLn hands it to console.log.
@@ -373,6 +377,9 @@ function WriteLn() {
 function Inc(x, n) { x.v += (n === void (0) ? 1 : n); }
 function Dec(x, n) { x.v -= (n === void (0) ? 1 : n); }
 function Ord(x) {
+  // Characters and numbers come as they are, never in a wrapper.
+  if (typeof x == "string") return x.charCodeAt(0);
+  if (typeof x == "number") return x;
   x = _RtVal(x);
   if (typeof x == "string") return x.charCodeAt(0);
   if (typeof x == "boolean") return x ? 1 : 0;
@@ -423,7 +430,12 @@ var Delete_ = Delete;
 function _SetChar(s, i, c) { return s.substr(0, i - 1) + c + s.substr(i); }
 function UpCase(c) { return c.toUpperCase(); }
 function StringOfChar(c, n) { return n > 0 ? new Array(n + 1).join(c) : ""; }
-function Str(x, s) { s.v = _Text(x).replace(/^ /, ""); }
+function Str(x, s) {
+  // Integers, the common case, need neither the general text nor the
+  // pattern.
+  if (typeof x == "number" && Number.isInteger(x)) s.v = String(x);
+  else s.v = _Text(x).replace(/^ /, "");
+}
 // Code is 0, or the position of the first character that does not belong
 // to the number (leading blanks are passed over); the variable keeps its
 // value then.

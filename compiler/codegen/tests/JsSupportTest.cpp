@@ -117,6 +117,8 @@ var c=_ISet(false,1,2); c[2]=2;
 out.push(_EquSet(a,_ISet(false,1,2))+" "+_EquSet(a,c));
 out.push(keys(_UnionSet(a,_ISet(false,7,7)))+" "+keys(_DiffSet(b,a))+" "+keys(_IntSet(b,_ISet(false,2,2,5,5))));
 out.push(_InSet(3,b)+" "+_InSet(4,b)+" "+_InSet(2,{v:b}));
+var cv=_ISetC(false,"u","w");
+out.push(_InSet("v",cv)+" "+_InSet("w",{v:cv})+" "+keys(_UnionSet(cv,_ISetC(false,"a","a","w","w")))+" "+keys(_UnionSet({v:c},a)));
 var wr=AddWrapper(5);
 out.push(GetVal(wr)+" "+GetVal(7)+" "+GetVal(null)+" "+(GetSetVal({v:3}).v===3)+" "+keys(GetSetVal({v:a})));
 out.push((SetVal(wr,9)===wr)+" "+wr.v+" "+SetVal(4,6));
@@ -136,6 +138,7 @@ console.log(out.join("\n"));
                     "true false\n"
                     "1,2,7 3 2\n"
                     "true false true\n"
+                    "true true a,u,v,w 1,2\n"
                     "5 7 null true 1,2\n"
                     "true 9 6\n"
                     "true\n"

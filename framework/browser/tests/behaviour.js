@@ -104,6 +104,25 @@ const cases = [
   ["Max, Min, Ceil, Floor, Power, Log10", () => [g.Max(3, -4), g.Min(2.5, 1), g.Ceil(1.2), g.Floor(-1.2),
     g.Power(2, 10), g.Log10(1000)], [3, 1, 2, -2, 1024, 3]],
 
+  ["SetLength of an array keeps its elements, adds zeros and cuts", () => {
+    const a = ref([5, 6]);
+    g.SetLength(a, 4);
+    const grown = a.v.slice();
+    const same = a.v;
+    g.SetLength(a, 1);
+    g.SetLength(a, 3);
+    const cut = [a.v.slice(), Object.keys(a.v).length];
+    g.SetLength(a, 0);
+    return [grown, a.v === same, cut[0], cut[1], a.v.length];
+  }, [[5, 6, 0, 0], true, [5, 0, 0], 3, 0]],
+  ["Ord of characters, numbers, Booleans and wrapped values", () => [g.Ord("A"), g.Ord(7), g.Ord(true), g.Ord(false),
+    g.Ord(ref("b")), g.Ord(ref(3))], [65, 7, 1, 0, 98, 3]],
+  ["Str of integers, reals and Booleans", () => [-12, 0, 2 ** 40, 1.5, true].map((x) => {
+    const s = ref("old");
+    g.Str(x, s);
+    return s.v;
+  }), ["-12", "0", "1099511627776", "1.5000000000000000E+000", "TRUE"]],
+
   ["Val: the position of the first wrong character, as fpc gives it", () => ["12", " 12", "12x", "", "$1F", "-7",
     "1.5e2", "1.5.2", "abc", "12 "].map((text) => {
     const v = ref(-1), code = ref(-1);
