@@ -20,13 +20,13 @@ type
     Weight: Double;
     Made, Stamp: TDateTime;
     Note, Code: string;
-    procedure Load(Provider: TObject; Recordset: TAnyDBRecordset); override;
+    procedure Load(Provider: TDBProvider; Recordset: TAnyDBRecordset); override;
   end;
 
 var
   Connector: TIBOServiceConnector = nil;
 
-procedure TBenchRow.Load(Provider: TObject; Recordset: TAnyDBRecordset);
+procedure TBenchRow.Load(Provider: TDBProvider; Recordset: TAnyDBRecordset);
 begin
   ID := Recordset.Fields[0].AsInteger;
   Name := Recordset.Fields[1].AsString;
