@@ -529,11 +529,34 @@ bool TDeclarationBinder::BindArrayPropertyIndex(TReference *reference, TTypeDecl
 }
 
 bool TDeclarationBinder::BindExtensionMethod(TReference *reference, const TTypeDeclaration *type) {
-  const TNamedEntityList *methods = type ? type->GetExtensionMethods() : nullptr;
-  if (EntityListCount(methods) == 0)
+  if (!type)
     return false;
-  TDeclaration *method = EntityAs<TDeclaration>(methods->FindByName(type->GetName() + "_" + reference->GetName()));
-  return method && Store(reference, method);
+  const std::string key = type->GetName() + "_" + reference->GetName();
+  const TNamedEntityList *methods = type->GetExtensionMethods();
+  if (EntityListCount(methods) > 0)
+    if (auto *method = EntityAs<TDeclaration>(methods->FindByName(key)))
+      return Store(reference, method);
+  // A routine written Type.Method for a record or another value type: the
+  // units of the programme list it under that key.
+  const TProgramme *programme = ProgrammeOf(reference);
+  if (!programme || type->Is<TClassDeclaration>())
+    return false;
+  std::vector<TUnit *> units;
+  for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
+    if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
+      units.push_back(unit);
+  units.push_back(programme->GetProjectUnit());
+  for (TUnit *unit : units) {
+    const TBlock *block = unit ? unit->GetBlock() : nullptr;
+    if (!block)
+      continue;
+    for (const TNamedEntityList *list : {block->GetFunctionDeclarations(), block->GetFunctions()}) {
+      auto *header = EntityAs<TFunctionHeader>(list ? list->FindByName(key) : nullptr);
+      if (header && header->GetOwnerReference())
+        return Store(reference, header->GetPrimaryHeader());
+    }
+  }
+  return false;
 }
 
 // Type names
@@ -828,6 +851,9 @@ bool TDeclarationBinder::BindMethodMember(TReference *reference) {
     if (BindClassMember(reference, owner))
       return true;
   const TTypeDeclaration *valueType = header->GetOwnerValueType();
+  if (const auto *record = EntityAs<TRecordDeclaration>(SeeThrough(const_cast<TTypeDeclaration *>(valueType))))
+    if (BindRecordField(reference, record))
+      return true;
   return valueType && BindExtensionMethod(reference, valueType);
 }
 

@@ -1,8 +1,16 @@
-// Writes the JavaScript of a folder's or project source's browser programme.
+// Writes the JavaScript of a folder's or project source's browser programme,
+// or the Object Pascal units of its server programme.
 //
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
 //              [--theme FILE] [--locales DIR] [--start-page]
+//   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //
+// For pascal, PATH may also be a project file (.bvp): its folder is loaded
+// and its name is the project's. DIR is the build folder; files whose
+// contents did not change keep their time stamps. --compile then builds the
+// main program there with fpc (-Mdelphi -gw2, the framework's server units,
+// and the run-time library's folder from --library) and passes on its exit
+// code.
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
 // written; otherwise every script goes into DIR. Exit code 1 on errors, 2
@@ -10,6 +18,7 @@
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -19,6 +28,7 @@
 #include "foundation/LocaleInfo.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/MainThread.h"
+#include "foundation/Processes.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
@@ -50,6 +60,10 @@ struct TOptions {
   std::string Framework;
   std::string ThemeFile;
   codegen::TJsGenerationOptions Generation;
+  bool Pascal = false;
+  bool Compile = false;
+  int32_t VappType = 0;
+  std::string LibraryFolder;
 };
 
 class TGenerationProject final : public loaders::TFolderProject {
@@ -153,13 +167,15 @@ std::string FrameworkRoot(const TOptions &options) {
 
 int Usage() {
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
-               " [--theme FILE] [--locales DIR] [--start-page]\n";
+               " [--theme FILE] [--locales DIR] [--start-page]\n"
+               "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]\n";
   return ExitUsage;
 }
 
 bool ParseOptions(int argc, char **argv, TOptions &options) {
-  if (argc < 2 || std::string(argv[1]) != "js")
+  if (argc < 2 || (std::string(argv[1]) != "js" && std::string(argv[1]) != "pascal"))
     return false;
+  options.Pascal = std::string(argv[1]) == "pascal";
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "-o" && i + 1 < argc)
@@ -170,6 +186,12 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.Generation.Optimize = true;
     else if (argument == "--server-side")
       options.Generation.ServerSide = true;
+    else if (argument == "--compile" && options.Pascal)
+      options.Compile = true;
+    else if (argument == "--library" && options.Pascal && i + 1 < argc)
+      options.LibraryFolder = argv[++i];
+    else if (argument == "--vapp-type" && options.Pascal && i + 1 < argc)
+      options.VappType = std::atoi(argv[++i]);
     else if (argument == "--framework" && i + 1 < argc)
       options.Framework = argv[++i];
     else if (argument == "--theme" && i + 1 < argc)
@@ -188,9 +210,11 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
 
 int Run(TOptions &options) {
   std::error_code error;
+  options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);
   const bool folderMode = fs::is_directory(path, error);
-  if (!folderMode && !(fs::is_regular_file(path, error) && IsUnitFile(path))) {
+  const bool projectFile = options.Pascal && rtl::LowerCase(path.extension().string()) == ".bvp";
+  if (!folderMode && !(fs::is_regular_file(path, error) && (IsUnitFile(path) || projectFile))) {
     std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
     return ExitUsage;
   }
@@ -199,7 +223,7 @@ int Run(TOptions &options) {
     absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
   const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
-  TGenerationProject project(folder.string(), name, options.Generation.ServerSide);
+  TGenerationProject project(folder.string(), name, options.Generation.ServerSide || options.Pascal);
   const std::string framework = FrameworkRoot(options);
   if (framework.empty()) {
     std::cerr << "codegen: no framework folder " << options.Framework << '\n';
@@ -219,8 +243,8 @@ int Run(TOptions &options) {
   options.Generation.StartPage.ThemeName = theme.Name;
   options.Generation.SearchPath = {folder.string(), framework + "/browser"};
   std::vector<fs::path> files;
-  if (folderMode) {
-    for (const auto &entry : fs::directory_iterator(absolute, error))
+  if (folderMode || projectFile) {
+    for (const auto &entry : fs::directory_iterator(folder, error))
       if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
@@ -235,20 +259,37 @@ int Run(TOptions &options) {
   TToolServices services(sink);
   binder::SetBinderServices(&services);
   TMemorySink scripts;
+  std::string mainProgram;
+  const std::string frameworkServer = framework + "/server";
   int result = ExitClean;
   if (map.BeginTransaction(TTransactionKind::Write)) {
     try {
       TDiagnosticSinkScope scope(&sink);
-      auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+      auto *programme = static_cast<TProgramme *>(options.Pascal ? map.GetServerProgramme()
+                                                                  : map.GetBrowserProgramme());
       LoadAndBind(programme, project, files);
-      if (sink.Errors == 0)
+      if (sink.Errors == 0 && options.Pascal) {
+        codegen::TPascalGenerationOptions pascal;
+        pascal.OutputFolder = options.OutputFolder;
+        pascal.VappType = options.VappType;
+        pascal.FrameworkFolder = framework + "/server";
+        // Every unit was read from its source in this run: each is written
+        // again when its text differs from its file.
+        const TNamedEntityList *units = programme->GetUnits();
+        for (int32_t i = 0; i < EntityListCount(units); ++i)
+          if (auto *unit = EntityAs<TUnit>(units->GetItem(i)))
+            unit->SetChanged(true);
+        mainProgram = codegen::GeneratePascal(programme, pascal).MainProgram;
+      } else if (sink.Errors == 0)
         codegen::GenerateJavaScript(programme,
                                     options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
                                                                  : codegen::TJsGenerationType::Both,
                                     options.Generation, scripts);
       programme->SetProject(nullptr);
     } catch (const TBravelError &failure) {
-      std::cerr << failure.GetText() << '\n';
+      // A located error is already among the diagnostics.
+      if (sink.Errors == 0)
+        std::cerr << failure.GetText() << '\n';
       result = ExitErrors;
     }
     TSemanticMap::EndTransaction();
@@ -259,6 +300,23 @@ int Run(TOptions &options) {
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
   if (sink.Errors > 0 || result != ExitClean)
     return ExitErrors;
+  if (options.Pascal) {
+    if (!options.Compile)
+      return ExitClean;
+    std::vector<std::string> arguments{"-Mdelphi", "-gw2", "-Fu" + frameworkServer, "-FU" + options.OutputFolder,
+                                       "-FE" + options.OutputFolder};
+    if (!options.LibraryFolder.empty()) {
+      arguments.push_back("-Fl" + options.LibraryFolder);
+      arguments.push_back("-k-rpath=" + options.LibraryFolder);
+    }
+    arguments.push_back(mainProgram);
+    const foundation::TProcessResult compiled = foundation::RunProcess("fpc", arguments, options.OutputFolder, false);
+    if (compiled.Error != 0) {
+      std::cerr << "codegen: fpc cannot be started\n";
+      return ExitErrors;
+    }
+    return compiled.ExitCode == 0 ? ExitClean : ExitErrors;
+  }
   for (const auto &[file, text] : scripts.Scripts)
     if (!IsPlainFileName(file)) {
       std::cerr << "codegen: a script name is not a plain file name: " << file << '\n';

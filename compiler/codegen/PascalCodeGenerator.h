@@ -1,0 +1,198 @@
+// The Object Pascal generator of a bound server programme: one unit file per
+// server unit, one typed list unit per element type of a list type, and the
+// main program, for an outside Pascal compiler to build.
+#pragma once
+
+#include "compiler/codegen/CodeGenerator.h"
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::model {
+class TBlock;
+class TClassDeclaration;
+class TCodeEntity;
+class TCompoundStatement;
+class TConstant;
+class TContainerDeclaration;
+class TDeclaration;
+class TDynaListTypeDeclaration;
+class TExpression;
+class TFunctionHeader;
+class TReference;
+class TStatement;
+class TTypeDeclaration;
+class TUnit;
+class TVariable;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// The switches of one server generation run; nothing here is process-wide.
+struct TPascalGenerationOptions {
+  // The build folder the files go to ("_" + project name + "Build" beside
+  // the project file).
+  std::string OutputFolder;
+  // The project's outside compiler: "FPC" or "BPC".
+  std::string Compiler = "FPC";
+  // The project's target platform ("Linux", "WIN32").
+  std::string TargetPlatform = "Linux";
+  // The project's server kind; 3 is a stand-alone serving program.
+  int32_t VappType = 0;
+  // The server framework folder (holds "ListTemplate.tem").
+  std::string FrameworkFolder;
+  // Asked before each unit; a true answer ends the run with
+  // TCompilationTerminatedError.
+  std::function<bool()> StopRequested;
+  // A unit whose item is open in an editor with unsaved changes; nil: none.
+  std::function<bool(const std::string &unitName)> IsOpenWithChanges;
+};
+
+// What one run wrote: the files whose contents changed (or were missing),
+// and every file the build needs (written or kept).
+struct TPascalGenerationResult {
+  std::vector<std::string> Written;
+  std::vector<std::string> Files;
+  std::string MainProgram;
+};
+
+// Writes the programme's units, list units and main program into the
+// output folder. Raises TGeneratorError for what cannot be generated (a
+// missing list template, an interface or unknown type) and for a file that
+// cannot be written; files written before stay.
+TPascalGenerationResult GeneratePascal(model::TProgramme *programme, const TPascalGenerationOptions &options);
+
+// The pattern with its first "%s" replaced by the value.
+std::string FillIn(const char *pattern, const std::string &value);
+
+// The type a routine written Type.Method is attached to when that type is
+// not a class (a record, an enumeration, ...); nil for any other routine.
+model::TTypeDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
+// The routine such a method becomes: "__" + type + "_" + method, "___" for
+// a class method.
+std::string ValueMethodName(const model::TFunctionHeader *header);
+
+// The identifier as fpc reads it: a word fpc reserves gets "&" in front.
+std::string PascalIdentifier(std::string_view name);
+
+// The generator; one lives for one GeneratePascal call on the compilation
+// run's thread, or prints single expressions without programme.
+class TPascalCodeGenerator : public TCodeGenerator {
+public:
+  // Longest generated line before it is broken.
+  static constexpr int32_t MaxLineLength = 200;
+  // String literals of this length or more are split.
+  static constexpr int32_t LiteralSplitLength = 150;
+
+  enum class TMode : uint8_t { UnitCode = 0, ListUnits = 1, SourcePrinting = 2 };
+
+  TPascalCodeGenerator(model::TProgramme *programme, const TPascalGenerationOptions &options);
+  ~TPascalCodeGenerator() override;
+
+  void Reset() override;
+  // The prefix and level indent units; a negative level removes up to that
+  // many leading units.
+  std::string Indent(std::string_view text, int level) const override;
+  // Long texts are cut after a bracket, comma or semicolon.
+  void Write(std::string_view text) override;
+  void NewLine() override;
+  std::string GetOutputName() const override { return FOutputName; }
+  std::string GetOutputName(model::TUnit *unit) const;
+
+  virtual void WriteStatements(const std::string &indent, model::TCompoundStatement *statements);
+  virtual void WriteStatement(const std::string &indent, model::TStatement *statement);
+
+  void WriteExpression(model::TExpression *expression);
+  void WriteReference(model::TReference *reference);
+  void WriteLiteral(model::TReference *reference);
+
+  TPascalGenerationResult Run();
+  // The text of one unit (written to the output only by Run).
+  void WriteUnit(model::TUnit *unit);
+  void WriteMainProgram(model::TUnit *unit);
+  // The typed list unit of a list type; answers whether a file was written.
+  bool WriteListUnit(model::TDynaListTypeDeclaration *list);
+
+  void SetLineBreaking(bool value) { FLineBreaking = value; }
+  void SetMode(TMode mode) { FMode = mode; }
+  int32_t Column() const { return FColumn; }
+
+private:
+  // Reports a located generator error on the entity and stops the run.
+  [[noreturn]] void Fail(model::TCodeEntity *entity, const std::string &text);
+
+  // Driver.
+  bool NeedsGeneration(model::TUnit *unit) const;
+  std::vector<std::string> UsesNames(model::TUnit *unit, int section, const std::vector<std::string> &interfaceNames);
+  void WriteUsesClause(const std::vector<std::string> &names);
+  void WriteExports(const std::string &indent, model::TBlock *block);
+  void WriteHeaderDirectives(model::TUnit *unit);
+  bool Save(const std::string &fileName, bool always);
+  void CheckStop() const;
+  void MarkSerialisableTypes();
+  void MarkType(model::TTypeDeclaration *type);
+  // Marked, descends from TSerializable and has a field that is not
+  // private: the class gets the serialisation methods it lacks.
+  bool IsSerialisedClass(model::TClassDeclaration *type) const;
+  bool UnitSerialises(model::TUnit *unit) const;
+  void WriteSerialisationDeclarations(const std::string &indent, model::TClassDeclaration *type);
+
+  // Declarations.
+  void WriteBlock(const std::string &indent, model::TBlock *block, int section);
+  void WriteType(const std::string &indent, model::TTypeDeclaration *type, bool &pending, bool inLine);
+  void WriteVariable(const std::string &indent, model::TVariable *variable, bool &pending, bool inLine);
+  void WriteConstant(const std::string &indent, model::TConstant *constant, bool &pending);
+  void WriteConstantValue(model::TCodeEntity *value);
+  void WriteRoutine(const std::string &indent, model::TFunctionHeader *header, bool &pending);
+  void WriteOneRoutine(const std::string &indent, model::TFunctionHeader *header);
+  void WriteClass(const std::string &indent, model::TClassDeclaration *type);
+  void WriteParameters(model::TFunctionHeader *header, const std::string &first = {});
+  std::string Directives(model::TFunctionHeader *header) const;
+  std::string TypeText(model::TContainerDeclaration *declaration);
+  std::string TypeReferenceText(model::TReference *reference);
+  void WriteSerialisation(model::TUnit *unit);
+  void WriteWebMethodEntries(model::TUnit *unit);
+  void WriteWebMethodRegistration(model::TUnit *unit);
+
+  // Statements and expressions.
+  void WriteIf(const std::string &indent, model::TStatement *statement);
+  void WriteCase(const std::string &indent, model::TStatement *statement);
+  void WriteAssignment(const std::string &indent, model::TStatement *statement);
+  void WriteTerm(model::TCodeEntity *term);
+  // The parts from part on; written tells whether a part came before.
+  void WriteParts(model::TReference *part, bool written);
+  // A call of a value-type method: the routine, the receiver first.
+  bool WriteValueMethodCall(model::TReference *chain);
+  std::string ChainText(model::TReference *start, model::TReference *end);
+  void WriteArguments(model::TReference *part);
+  std::string ExpressionText(model::TExpression *expression);
+  std::string ReferenceText(model::TReference *reference);
+
+  const TPascalGenerationOptions &FOptions;
+  TMode FMode = TMode::UnitCode;
+  bool FLineBreaking = true;
+  int32_t FColumn = 0;
+  std::string FOutputName;
+  // Element types whose list unit this run has handled.
+  std::set<std::string> FListElementTypes;
+  // The loop statements being written, innermost last (a continue in a
+  // C-style loop runs its increment first).
+  std::vector<model::TStatement *> FLoops;
+  // Inside the body of a value-type method: "Self" is its "__self".
+  int32_t FValueMethodDepth = 0;
+  // Routine headers are written without their bodies (the interface
+  // declarations of value-type methods).
+  bool FHeadsOnly = false;
+  TPascalGenerationResult FResult;
+  // The generator marks of this run: types reached from a web method's
+  // published members (and their units), and web-method classes with
+  // their units.
+  std::set<const model::TCodeEntity *> FSerializableMarks;
+  std::set<const model::TCodeEntity *> FWebMethodMarks;
+};
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,502 @@
+// The server generator: the line layout, the text of declarations and
+// statements on small programmes, files written only when they change, and
+// the errors of what cannot be generated.
+#include "GeneratorFixture.h"
+
+#include "compiler/codegen/PascalCodeGenerator.h"
+#include "platform/rtl/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bravel::compiler::codegen::test {
+
+namespace {
+
+std::vector<std::string> Lines(const std::string &text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", start)) {
+    lines.push_back(text.substr(start, at - start));
+    start = at + 2;
+  }
+  lines.push_back(text.substr(start));
+  return lines;
+}
+
+// The lines from the first that equals first, as many as expected has.
+std::vector<std::string> LinesFrom(const std::string &text, const std::string &first, size_t count) {
+  const std::vector<std::string> lines = Lines(text);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == first)
+      return std::vector<std::string>(lines.begin() + long(i), lines.begin() + long(std::min(lines.size(), i + count)));
+  return {};
+}
+
+} // namespace
+
+class PascalGenerator : public GeneratorFixture {
+protected:
+  // Loads and binds the project's server programme from the sources added,
+  // generates it into the build folder and answers the failure's text (empty
+  // on success); located errors are added to errors.
+  std::string Build(const std::string &project, TPascalGenerationOptions options = {},
+                    std::vector<std::string> *errors = nullptr) {
+    TFixtureProject folderProject(FFolder, project, true);
+    folderProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+    if (options.OutputFolder.empty())
+      options.OutputFolder = BuildFolder();
+    foundation::TSymbolTable symbols;
+    TSemanticMap map(ProgrammeHooks(project), &symbols);
+    SetOpenSemanticMap(&map);
+    TFixtureSink sink;
+    TFixtureServices services(sink);
+    binder::SetBinderServices(&services);
+    std::string failure;
+    EXPECT_TRUE(map.BeginTransaction(TTransactionKind::Write));
+    {
+      TDiagnosticSinkScope scope(&sink);
+      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+      programme->SetProject(&folderProject);
+      {
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        TUnit *projectUnit = programme->GetProjectUnit();
+        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
+        loader.ParseUnit(projectUnit);
+        loader.LoadUsedUnits(true);
+      }
+      binder::TProgrammeBinder binder(programme);
+      binder.Bind(true);
+      EXPECT_TRUE(sink.Errors.empty()) << (sink.Errors.empty() ? "" : sink.Errors.front());
+      // Read from source in this run, as a compilation marks what it parsed.
+      for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
+        if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
+          unit->SetChanged(FChangedOnly.empty() ? FChanged
+                                                : std::count(FChangedOnly.begin(), FChangedOnly.end(), unit->GetName()) > 0);
+      try {
+        FResult = GeneratePascal(programme, options);
+      } catch (const TBravelError &error) {
+        failure = error.GetText();
+      }
+      programme->SetProject(nullptr);
+    }
+    TSemanticMap::EndTransaction();
+    binder::SetBinderServices(nullptr);
+    SetOpenSemanticMap(nullptr);
+    if (errors)
+      *errors = sink.Errors;
+    return failure;
+  }
+
+  std::string BuildFolder() const { return FFolder + "/_build"; }
+  std::string File(const std::string &name) const { return rtl::ReadFileBytes(BuildFolder() + "/" + name); }
+
+  TPascalGenerationResult FResult;
+  bool FChanged = true;
+  // When not empty, only the units of these names count as changed.
+  std::vector<std::string> FChangedOnly;
+};
+
+// Line layout ----------------------------------------------------------------
+
+TEST(PascalLayout, LongTextsBreakAfterBracketsAndCommasAndEveryPieceEndsItsLine) {
+  TPascalGenerationOptions options;
+  TPascalCodeGenerator generator(nullptr, options);
+  generator.SetLineBreaking(true);
+  std::string call = "Call(";
+  for (int i = 0; call.size() < 440; ++i)
+    call += "Argument" + std::to_string(i) + ",";
+  call += "Last)";
+  ASSERT_GE(call.size(), 440u);
+  generator.Write(call);
+  const std::string text = generator.Output();
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  std::vector<std::string> lines = Lines(text);
+  lines.pop_back(); // after the last line end
+  ASSERT_GE(lines.size(), 3u);
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    joined += lines[i];
+    if (i + 1 < lines.size()) {
+      EXPECT_GE(lines[i].size(), 200u) << i;
+      EXPECT_TRUE(std::string("(),").find(lines[i].back()) != std::string::npos) << lines[i];
+    } else {
+      EXPECT_LT(lines[i].size(), 200u);
+    }
+  }
+  EXPECT_EQ(joined, call);
+}
+
+TEST(PascalLayout, IndentAddsAndRemovesUnits) {
+  TPascalGenerationOptions options;
+  TPascalCodeGenerator generator(nullptr, options);
+  EXPECT_EQ(generator.Indent("  ", 2), "      ");
+  EXPECT_EQ(generator.Indent("      ", -2), "  ");
+  EXPECT_EQ(generator.Indent(" x", -1), " x");
+  EXPECT_EQ(generator.Indent("", -3), "");
+}
+
+TEST(PascalLayout, ReservedWordsAreEscaped) {
+  const struct {
+    const char *Name;
+    const char *Written;
+  } Cases[] = {{"operator", "&operator"}, {"Object", "&Object"}, {"LABEL", "&LABEL"},
+               {"Value", "Value"},        {"Self", "Self"},       {"Result", "Result"}};
+  for (const auto &c : Cases)
+    EXPECT_EQ(PascalIdentifier(c.Name), c.Written) << c.Name;
+}
+
+// Declarations and statements -------------------------------------------------
+
+TEST_F(PascalGenerator, GoldenTextsOfDeclarationsAndStatements) {
+  const std::string long400(400, 'x');
+  AddSource("Golden", "program Golden;\n"
+                      "uses Second;\n"
+                      "type TStep = (sA, sB, sC, sD);\n"
+                      "  TBase = class\n"
+                      "  published\n"
+                      "    Name: string;\n"
+                      "  public\n"
+                      "    procedure Run; virtual;\n"
+                      "  private\n"
+                      "    FCount: Integer;\n"
+                      "  end;\n"
+                      "  TCallback = procedure(Value: Integer); stdcall;\n"
+                      "procedure TBase.Run;\nbegin\nend;\n"
+                      "var S: TStep; N: Integer; V: Variant; T: string;\n"
+                      "begin\n"
+                      "  S := S + 1;\n  S := S - 1;\n  S := S + 2;\n"
+                      "  V := nil;\n"
+                      "  if N < 0 then N := 1 else if N = 0 then N := 2 else N := 3;\n"
+                      "  case N of 1: N := 5; 2..4: N := 6; end;\n"
+                      "  T := '" + long400 + "';\n"
+                      "  Show(N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, N, "
+                      "N, N, N, N, N, N, N, N, N, N, '" + std::string(120, 'y') + "');\n"
+                      "end.\n");
+  AddSource("Second", "unit Second;\ninterface\n"
+                      "const A = 1; B = 2;\n"
+                      "type TR = record X: Integer; end;\n"
+                      "var G: Integer;\n"
+                      "procedure Show(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, "
+                      "a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, "
+                      "a36, a37, a38: Integer; const Text: string);\n"
+                      "implementation\n"
+                      "procedure Later; begin end;\n"
+                      "procedure Show(a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, "
+                      "a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, "
+                      "a36, a37, a38: Integer; const Text: string);\nbegin Later; end;\n"
+                      "const Z = 3;\n"
+                      "end.\n");
+  ASSERT_EQ(Build("Golden"), "");
+  const std::string unit = File("_second.pas");
+  // Interface: Const once, a blank line, Type, a blank line, Var.
+  EXPECT_EQ(LinesFrom(unit, "Const", 9), (std::vector<std::string>{"Const", "A = 1;", "B = 2;", "", "Type",
+                                                                     "TR= Record", "  X : Integer;", "End;", ""}));
+  EXPECT_NE(unit.find("\r\nVar\r\nG : Integer;\r\n"), std::string::npos);
+  // Implementation: constants first, then routines in source order.
+  const size_t z = unit.find("Z = 3;"), later = unit.find("Procedure Later;"), show = unit.rfind("Procedure Show(");
+  ASSERT_NE(z, std::string::npos);
+  EXPECT_LT(z, later);
+  EXPECT_LT(later, show);
+  // An empty body still has a statement.
+  EXPECT_EQ(LinesFrom(unit, "Procedure Later;", 4), (std::vector<std::string>{"Procedure Later;", "Begin", "  ;", "End;"}));
+
+  const std::string main = File("golden.pas");
+  EXPECT_NE(main.find("  Inc(S);\r\n  Dec(S);\r\n  Inc(S, 2);\r\n"), std::string::npos) << main;
+  EXPECT_NE(main.find("  V:=Null;"), std::string::npos);
+  // Published without a persistent ancestor is public; a field after a
+  // method of the same visibility repeats the keyword.
+  EXPECT_EQ(LinesFrom(main, "TBase= Class(TObject)", 7),
+            (std::vector<std::string>{"TBase= Class(TObject)", "Public", "  Name : String;", "Public",
+                                      "  Procedure Run; virtual;", "Private", "  FCount : Integer;"}));
+  EXPECT_NE(main.find("{%StdCall+}TCallback= Procedure(Value : Integer); stdcall;{%StdCall-}"), std::string::npos)
+      << main;
+  // if-else-if keeps every If at its level; a case without else still has
+  // its Else.
+  EXPECT_EQ(LinesFrom(main, "  If N < 0 Then", 17),
+            (std::vector<std::string>{"  If N < 0 Then", "  Begin", "    N:=1;", "  End", "  Else", "  If N = 0 Then",
+                                      "  Begin", "    N:=2;", "  End", "  Else", "    N:=3;", "  Case N Of", "    1:",
+                                      "    Begin", "      N:=5;", "    End;", "    2..4:"}));
+  EXPECT_NE(main.find("    End;\r\n  Else\r\n  End;\r\n"), std::string::npos);
+  // A 400-character literal in three pieces, the first two ending "'+".
+  std::vector<std::string> lines = Lines(main);
+  auto at = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.rfind("  T:=", 0) == 0; });
+  ASSERT_NE(at, lines.end());
+  // The literal would pass the line's end: it starts the next line.
+  EXPECT_EQ(*at, "  T:=");
+  ++at;
+  EXPECT_EQ(at->substr(at->size() - 2), "'+");
+  EXPECT_EQ((at + 1)->substr((at + 1)->size() - 2), "'+");
+  EXPECT_EQ((at + 2)->back(), ';');
+  EXPECT_EQ(std::count(at->begin(), at->end(), 'x') + std::count((at + 1)->begin(), (at + 1)->end(), 'x') +
+                std::count((at + 2)->begin(), (at + 2)->end(), 'x'),
+            400);
+  // A literal that would pass the line's end starts a new line.
+  auto split = std::find_if(lines.begin(), lines.end(), [](const std::string &l) { return l.find("'yyy") == 0; });
+  ASSERT_NE(split, lines.end());
+  EXPECT_EQ(*split, "'" + std::string(120, 'y') + "');");
+}
+
+TEST_F(PascalGenerator, UsesClausesKeepTheSourceOrderAndServingProgramsStartWithTheirHeapAndThreads) {
+  AddSource("Main", "program Main;\nuses Alpha, Beta;\nbegin\n  WriteLn(IntToStr(AlphaValue + BetaValue));\nend.\n");
+  AddSource("Alpha", "unit Alpha;\ninterface\nfunction AlphaValue: Integer;\nimplementation\n"
+                     "function AlphaValue: Integer; begin Result := 1; end;\nend.\n");
+  AddSource("Beta", "unit Beta;\ninterface\nuses Alpha;\nfunction BetaValue: Integer;\nimplementation\n"
+                    "function BetaValue: Integer; begin Result := AlphaValue + 1; end;\nend.\n");
+  TPascalGenerationOptions options;
+  options.VappType = 3;
+  ASSERT_EQ(Build("Main", options), "");
+  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 6),
+            (std::vector<std::string>{"Uses", "  cmem,", "  cthreads,", "  _alpha,", "  _beta,", "  sysutils;"}));
+  EXPECT_EQ(LinesFrom(File("_beta.pas"), "Uses", 2), (std::vector<std::string>{"Uses", "  _alpha;"}));
+  ASSERT_EQ(Build("Main"), "");
+  EXPECT_EQ(LinesFrom(File("main.pas"), "Uses", 3), (std::vector<std::string>{"Uses", "  cthreads,", "  _alpha,"}));
+}
+
+// Methods of records and other value types ------------------------------------
+
+TEST_F(PascalGenerator, ValueTypeMethodsBecomeRoutinesThatTakeTheirReceiverFirst) {
+  AddSource("Main", "program Main;\nuses Geo;\nvar V: TVec; D: TDir; K: TKind;\nbegin\n"
+                    "  V := TVec.Zero;\n  V.Scale(2);\n  with V do Scale(3);\n  D.Turn;\n  with D do Turn;\n"
+                    "  WriteLn(K.Name);\nend.\n");
+  AddSource("Geo", "unit Geo;\ninterface\ntype TVec = record X, Y: Integer; end;\n  TDir = (North, South);\n"
+                   "  TKind = (kA, kB);\nimplementation\n"
+                   "procedure TVec.Scale(F: Integer);\nbegin\n  X := X * F;\n  Self.Y := Y * F;\nend;\n"
+                   "class function TVec.Zero: TVec;\nbegin\n  Result.X := 0;\n  Result.Y := 0;\nend;\n"
+                   "procedure TDir.Turn;\nbegin\n  if Self = North then Self := South else Self := North;\nend;\n"
+                   "function TKind.Name: string;\nbegin\n  if Self = kA then Result := 'a' else Result := 'b';\nend;\n"
+                   "end.\n");
+  ASSERT_EQ(Build("Main"), "");
+  const std::string unit = File("_geo.pas"), main = File("main.pas");
+  const struct {
+    const std::string *Text;
+    const char *Part;
+  } Cases[] = {
+      // Declared in the interface, as routines of the unit.
+      {&unit, "Procedure __TVec_Scale(Var __self : TVec; F : Integer);\r\nFunction ___TVec_Zero : TVec;\r\n"
+              "Procedure __TDir_Turn(Var __self : TDir);\r\nFunction __TKind_Name(__self : TKind) : String;\r\n"
+              "\r\nImplementation"},
+      // A record's fields through the receiver; Self is the receiver.
+      {&unit, "Begin\r\n  With __self Do\r\n  Begin\r\n    X:=X * F;\r\n    __self.Y:=Y * F;\r\n  End;\r\nEnd;"},
+      {&unit, "  If __self = North Then"},
+      {&main, "  V:=___TVec_Zero();\r\n  __TVec_Scale(V,2);\r\n  With V Do\r\n  Begin\r\n    __TVec_Scale(V,3);\r\n"},
+      // No with over an enumeration: its calls carry it.
+      {&main, "  __TDir_Turn(D);\r\n  Begin\r\n    __TDir_Turn(D);\r\n  End;\r\n"},
+      {&main, "  WriteLn(__TKind_Name(K));"},
+  };
+  for (const auto &c : Cases)
+    EXPECT_NE(c.Text->find(c.Part), std::string::npos) << c.Part << "\n" << *c.Text;
+}
+
+// Typed list units --------------------------------------------------------------
+
+TEST_F(PascalGenerator, ListUnitsFillTheTemplateByElementKind) {
+  AddSource("Lists", "program Lists;\nuses Kinds;\ntype TA = List of Integer; TB = List of TKind; TC = List of TPt;\n"
+                     "  TD = List of TThing; TE = List of Integer;\nbegin\nend.\n");
+  AddSource("Kinds", "unit Kinds;\ninterface\ntype TKind = (kOne, kTwo);\n  TPt = record X: Integer; Name: string; end;\n"
+                     "  TThing = class(TSerializable) public Size: Integer; end;\nimplementation\nend.\n");
+  TPascalGenerationOptions options;
+  options.FrameworkFolder = std::string(BRAVEL_SOURCE_DIR) + "/framework/server";
+  ASSERT_EQ(Build("Lists", options), "");
+  // One unit per element type.
+  const std::vector<std::string> names = {"_integerlistunit.pas", "_tkindlistunit.pas", "_tptlistunit.pas",
+                                          "_tthinglistunit.pas"};
+  for (const std::string &name : names)
+    EXPECT_TRUE(std::filesystem::exists(BuildFolder() + "/" + name)) << name;
+  const std::string integers = File("_integerlistunit.pas"), kinds = File("_tkindlistunit.pas"),
+                    points = File("_tptlistunit.pas"), things = File("_tthinglistunit.pas");
+  const struct {
+    const std::string *Text;
+    const char *Part;
+  } Cases[] = {
+      {&integers, "Unit _IntegerListUnit;"},
+      {&integers, "_IntegerList = Class(TAbstractList)"},
+      {&integers, "  Count := Count + 1;"},
+      {&integers, "MemberClass := Nil;"},
+      {&integers, "   Serializer.WriteInteger(Name,Items[Index]);"},
+      {&integers, "Begin\r\n    Serializer.ReadInteger(Name,fList[Index]);"},
+      {&integers, "  SysUtils, Classes, TypInfo, fpjson, rtserial,  rtwebmethod;"},
+      {&integers, "    Result:=False;\r\n    If Item1 <> Item2 Then Exit;\r\n    Result:=True;"},
+      {&kinds, "Serializer.WriteString(Name, TypInfo.GetEnumName(TypeInfo(TKind), Ord(FList[Index])));"},
+      {&kinds, "fList[Index] := TKind(TypInfo.GetEnumValue(TypeInfo(TKind), _S));"},
+      {&kinds, "rtserial, _kinds, rtwebmethod;"},
+      {&points, "_NullMember :TPt=(X:-1; Name:'')"},
+      {&points, "    If Item1.X <> Item2.X Then Exit;\r\n    If Item1.Name <> Item2.Name Then Exit;"},
+      {&things, "If MemberClass <> Nil Then Add(TThing(_AutoConstruct(MemberClass))) Else Add(_AutoConstruct(TThing));"},
+      {&things, "MemberClass := TThing;"},
+      {&things, "If FreeOnClear And (MemberClass <> Nil) Then For i := 0 To Count - 1 Do TObject(Items[i]).Free;"},
+      {&things, "If TObject(Items[Index]) Is TSerializable Then TSerializable(Items[Index]).Serialize(Serializer);"},
+  };
+  for (const auto &c : Cases)
+    EXPECT_NE(c.Text->find(c.Part), std::string::npos) << c.Part;
+  for (const std::string &name : names)
+    for (const char *placeholder : {"$UNITNAME", "$NULLMEMBER", "$LISTMEMBER", "$MEMBERTYPEUNIT", "$SORTFUNCTIONTYPE",
+                                    "$CREATENEWITEM", "$LISTNAME", "$SERIALIZEITEM", "$DESERIALIZEITEM", "$MEMBERCLASS",
+                                    "$CLEARITEMS", "$COMPARISON"})
+      EXPECT_EQ(File(name).find(placeholder), std::string::npos) << name << " " << placeholder;
+
+  // A list unit is written again when its element's unit changed, and
+  // only then.
+  FChangedOnly = {"Lists"};
+  ASSERT_EQ(Build("Lists", options), "");
+  for (const std::string &written : FResult.Written)
+    EXPECT_EQ(written.find("listunit"), std::string::npos) << written;
+  AddSource("Kinds", "unit Kinds;\ninterface\ntype TKind = (kOne, kTwo);\n  TPt = record X: Integer; Name: string; Y: Integer; end;\n"
+                     "  TThing = class(TSerializable) public Size: Integer; end;\nimplementation\nend.\n");
+  FChangedOnly = {"Kinds"};
+  ASSERT_EQ(Build("Lists", options), "");
+  std::vector<std::string> written;
+  for (const std::string &file : FResult.Written)
+    written.push_back(std::filesystem::path(file).filename().string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"_kinds.pas", "_tptlistunit.pas", "lists.pas"}));
+}
+
+TEST_F(PascalGenerator, AMissingListTemplateFailsTheRun) {
+  AddSource("Lists", "program Lists;\ntype TA = List of Integer;\nbegin\nend.\n");
+  TPascalGenerationOptions options;
+  options.FrameworkFolder = FFolder + "/nowhere";
+  const std::string failure = Build("Lists", options);
+  EXPECT_NE(failure.find("File '" + FFolder + "/nowhere/ListTemplate.tem' not found"), std::string::npos) << failure;
+  EXPECT_FALSE(std::filesystem::exists(BuildFolder() + "/lists.pas"));
+}
+
+// Serialisation and web-method entries ---------------------------------------
+
+TEST_F(PascalGenerator, WebMethodEntriesAndSerialisationMethods) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod;\n"
+                   "type TLevel = (A, B, C);\n"
+                   "  TOwn = class(TSerializable)\n  public\n    Size: Integer;\n    Level: TLevel;\n"
+                   "    procedure Serialize(S: TSerializer); override;\n  end;\n"
+                   "  TPing = class(WebMethod)\n  end;\n"
+                   "  TAsk = class(WebMethod)\n  public\n"
+                   "    Own: TOwn; ['WSPublished=true'];\n"
+                   "    Answer: Integer; ['WSPublished=true', 'WSFieldKind=OUT'];\n  end;\n"
+                   "implementation\nprocedure TOwn.Serialize(S: TSerializer);\nbegin\nend;\nend.\n");
+  ASSERT_EQ(Build("Calls"), "");
+  const std::string unit = File("_api.pas");
+  // The value table reads A|B|C.
+  EXPECT_NE(unit.find("TLevel_EnumValues = \r\n    'A|'+\r\n    'B|'+\r\n    'C';\r\n"), std::string::npos) << unit;
+  // A method the class declares itself is neither declared nor written again.
+  EXPECT_EQ(unit.find("Procedure TOwn.Serialize(Serializer"), std::string::npos) << unit;
+  EXPECT_EQ(GeneratorFixture::Occurrences(unit, "  Procedure Serialize(Serializer : TSerializer); Override;"), 1);
+  EXPECT_NE(unit.find("Procedure TOwn.DeSerialize(Serializer : TSerializer);"), std::string::npos);
+  EXPECT_NE(unit.find("    Serializer.ReadEnum('Level',_Ordinal,TLevel_EnumValues);\r\n    Level := TLevel(_Ordinal);"),
+            std::string::npos);
+  EXPECT_NE(unit.find("    JSONObject.Add('Level', Ord(Level));"), std::string::npos);
+  // A web method without parameters still runs in its frame.
+  EXPECT_NE(unit.find("Procedure __Api.TPing_(Server : THTTPServer);\r\nVar\r\n    WS : TPing;\r\nBegin\r\n    Try\r\n"
+                      "\r\n        WS := TPing.Create(Server);\r\n        Try\r\n            WS.DoExecute;"),
+            std::string::npos)
+      << unit;
+  // An out parameter of a simple type is not read nor handed in, but
+  // answered.
+  EXPECT_EQ(unit.find("'Answer',_Answer);\r\n\r\n        WS :="), std::string::npos);
+  EXPECT_EQ(unit.find("WS.Answer := _Answer;"), std::string::npos);
+  EXPECT_NE(unit.find("            _Answer := WS.Answer;"), std::string::npos);
+  EXPECT_NE(unit.find("        TSoapServer(Server).ResponseSerializer.WriteInteger('Answer',_Answer);"), std::string::npos);
+  EXPECT_NE(unit.find("        Result.Add('Answer',_Answer);"), std::string::npos);
+  EXPECT_NE(unit.find("    StubManager.RegisterUnitStub(__Api.Create('Api'));\r\n"
+                      "    JSONMethods.RegisterJSONWebMethod('TPing', TPing_JSON);\r\n"
+                      "    JSONMethods.RegisterJSONWebMethod('TAsk', TAsk_JSON);"),
+            std::string::npos)
+      << unit;
+}
+
+// Files ---------------------------------------------------------------------
+
+TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
+  AddSource("Algo", "program Algo;\nuses One, Two;\nbegin\n  WriteLn(OneValue + TwoValue);\nend.\n");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 1; end;\nend.\n");
+  AddSource("Two", "unit Two;\ninterface\nfunction TwoValue: Integer;\nimplementation\n"
+                   "function TwoValue: Integer; begin Result := 2; end;\nend.\n");
+  ASSERT_EQ(Build("Algo"), "");
+  EXPECT_EQ(FResult.Written.size(), 3u);
+  ASSERT_EQ(Build("Algo"), "");
+  ASSERT_EQ(FResult.Written.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(FResult.Written[0]).filename(), "algo.pas");
+  std::filesystem::remove(BuildFolder() + "/_two.pas");
+  ASSERT_EQ(Build("Algo"), "");
+  ASSERT_EQ(FResult.Written.size(), 2u);
+  EXPECT_EQ(std::filesystem::path(FResult.Written[0]).filename(), "_two.pas");
+  EXPECT_EQ(FResult.Files.size(), 3u);
+  // Units that did not change and have their files are not even generated.
+  FChanged = false;
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 5; end;\nend.\n");
+  ASSERT_EQ(Build("Algo"), "");
+  EXPECT_EQ(FResult.Written.size(), 1u);
+  EXPECT_NE(File("_one.pas").find("Result:=1;"), std::string::npos);
+}
+
+TEST_F(PascalGenerator, AStopRequestEndsTheRunAndAnItemOpenWithChangesIsWrittenAgain) {
+  AddSource("Algo", "program Algo;\nuses One;\nbegin\n  WriteLn(OneValue);\nend.\n");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 1; end;\nend.\n");
+  TPascalGenerationOptions options;
+  options.StopRequested = [] { return true; };
+  EXPECT_NE(Build("Algo", options), "");
+  EXPECT_FALSE(std::filesystem::exists(BuildFolder() + "/_one.pas"));
+  ASSERT_EQ(Build("Algo"), "");
+  // Unchanged, its file there, but open in an editor with changes.
+  FChanged = false;
+  std::filesystem::remove(BuildFolder() + "/algo.pas");
+  AddSource("One", "unit One;\ninterface\nfunction OneValue: Integer;\nimplementation\n"
+                   "function OneValue: Integer; begin Result := 3; end;\nend.\n");
+  TPascalGenerationOptions open;
+  std::vector<std::string> asked;
+  open.IsOpenWithChanges = [&asked](const std::string &name) {
+    asked.push_back(name);
+    return name == "One";
+  };
+  ASSERT_EQ(Build("Algo", open), "");
+  EXPECT_NE(File("_one.pas").find("Result:=3;"), std::string::npos);
+  EXPECT_EQ(asked, std::vector<std::string>{"One"});
+}
+
+TEST_F(PascalGenerator, AnUnwritableFileFailsTheRunAndKeepsTheEarlierFile) {
+  AddSource("Keep", "program Keep;\nuses Part;\nbegin\n  WriteLn(PartValue);\nend.\n");
+  AddSource("Part", "unit Part;\ninterface\nfunction PartValue: Integer;\nimplementation\n"
+                    "function PartValue: Integer; begin Result := 1; end;\nend.\n");
+  ASSERT_EQ(Build("Keep"), "");
+  const std::string before = File("_part.pas");
+  AddSource("Part", "unit Part;\ninterface\nfunction PartValue: Integer;\nimplementation\n"
+                    "function PartValue: Integer; begin Result := 2; end;\nend.\n");
+  // The disk is full when the new text is written.
+  rtl::SetSaveFaultHook([](std::string_view step) { return step == "write"; }, ENOSPC);
+  const std::string failure = Build("Keep");
+  rtl::SetSaveFaultHook(nullptr);
+  EXPECT_NE(failure.find("_part.pas"), std::string::npos) << failure;
+  EXPECT_EQ(File("_part.pas"), before);
+}
+
+TEST_F(PascalGenerator, WhatServerCodeCannotHoldIsALocatedError) {
+  const struct {
+    const char *Source;
+    const char *Message;
+  } Cases[] = {
+      {"program Bad;\ntype IThing = interface\n  procedure Run;\nend;\nbegin\nend.\n",
+       "Interface type \"IThing\" cannot be used in server code"},
+      {"program Bad;\nuses Part;\nbegin\nend.\n", "Interface type \"IPart\" cannot be used in server code"},
+  };
+  for (const auto &c : Cases) {
+    AddSource("Bad", c.Source);
+    AddSource("Part", "unit Part;\ninterface\ntype IPart = interface\n  function Size: Integer;\nend;\n"
+                      "procedure Use(P: IPart);\nimplementation\nprocedure Use(P: IPart);\nbegin\nend;\nend.\n");
+    std::vector<std::string> errors;
+    const std::string failure = Build("Bad", {}, &errors);
+    EXPECT_NE(failure.find(c.Message), std::string::npos) << failure;
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(c.Message), std::string::npos) << errors[0];
+  }
+}
+
+} // namespace bravel::compiler::codegen::test

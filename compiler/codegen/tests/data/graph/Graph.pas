@@ -1,0 +1,7 @@
+program Graph;
+
+uses People;
+
+begin
+  WriteLn('graph');
+end.

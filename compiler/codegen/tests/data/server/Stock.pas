@@ -1,0 +1,14 @@
+unit Stock;
+
+interface
+
+function StockLevel(const Name: string): Integer;
+
+implementation
+
+function StockLevel(const Name: string): Integer;
+begin
+  Result := Length(Name) * 10;
+end;
+
+end.

@@ -1,0 +1,422 @@
+{ Web methods and the helpers that generated server code calls: the
+  web-method base class that a generated entry routine creates, runs and
+  frees, and the conversions between JSON values and Pascal values used by
+  generated serialisation code and typed lists. }
+unit rtwebmethod;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, DateUtils, fpjson, rtserial, rtserver;
+
+type
+  { The JSON array type generated code names. }
+  TJSONList = TJSONArray;
+
+  { Base of the web methods: the published members are the parameters, set
+    before DoExecute and read back after it; Execute is the method's own
+    code. HTTPServer is what the request arrived through. }
+  WebMethod = class(TSerializable)
+  private
+    FHTTPServer: THttpServer;
+  public
+    constructor Create(AServer: THttpServer); reintroduce; overload; virtual;
+    procedure Execute; virtual;
+    procedure DoExecute; virtual;
+    property HTTPServer: THttpServer read FHTTPServer;
+  end;
+
+  WebMethodClass = class of WebMethod;
+
+  { The servers of the two call forms: SOAP reads the parameters through
+    the request serializers and writes the results through the response
+    ones; JSON reads them from the request object. }
+  TSoapServer = class(THttpServer)
+  public
+    RequestSerializer: TSerializer;
+    RequestHeaderSerializer: TSerializer;
+    ResponseSerializer: TSerializer;
+    ResponseHeaderSerializer: TSerializer;
+  end;
+
+  TJSONServer = class(THttpServer)
+  public
+    JSONRequest: TJSONObject;
+  end;
+
+  { The entries of one unit's web methods: a published method per web
+    method, found by its name + "_". }
+  {$M+}
+  TUnitStub = class(TObject)
+  private
+    FName: string;
+  public
+    constructor Create(const AName: string);
+    property Name: string read FName;
+  end;
+  {$M-}
+
+  TUnitStubProc = procedure(Server: THttpServer) of object;
+
+  TStubManager = class(TObject)
+  private
+    FStubs: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Takes the stub over. }
+    procedure RegisterUnitStub(Stub: TUnitStub);
+    function FindUnitStub(const Name: string): TUnitStub;
+    { The SOAP entry of a web method of a unit; nil when there is none. }
+    function FindEntry(const AUnitName, AMethodName: string): TMethod;
+  end;
+
+  TJSONWebMethodEntry = function(Server: TJSONServer): TJSONObject;
+
+  TJSONMethods = class(TObject)
+  private
+    FNames: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
+    function Find(const Name: string): TJSONWebMethodEntry;
+  end;
+
+function StubManager: TStubManager;
+function JSONMethods: TJSONMethods;
+
+{ Web methods by name, for the servers that dispatch requests to them. }
+procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
+function FindWebMethod(const Name: string): WebMethodClass;
+
+{ A new instance of AClass through its virtual constructor (nil for nil). }
+function _AutoConstruct(AClass: TClass): Pointer;
+
+{ The member Name of J; nil when J has none or it is null. }
+function JSONField(J: TJSONObject; const Name: string): TJSONData;
+function JSONObjectToInteger(J: TJSONData): Integer;
+function JSONObjectToString(J: TJSONData): string;
+function JSONObjectToChar(J: TJSONData): Char;
+function JSONObjectToBoolean(J: TJSONData): Boolean;
+function JSONObjectToDouble(J: TJSONData): Double;
+function JSONObjectToDateTime(J: TJSONData): TDateTime;
+function JSONObjectToDate(J: TJSONData): TDateTime;
+function JSONObjectToTime(J: TJSONData): TDateTime;
+function DateTimeToJSONString(Value: TDateTime): string;
+function DateToJSONString(Value: TDateTime): string;
+function TimeToJSONString(Value: TDateTime): string;
+{ The object's fields as a JSON object; a null value for nil. }
+function CreateJSONObject(Obj: TObject): TJSONData;
+function CreateJSONStrings(Strings: TStrings): TJSONData;
+function CreateJSONList(List: TAbstractList): TJSONData;
+procedure ReadJSONObject(J: TJSONObject; Obj: TObject);
+procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
+procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
+
+implementation
+
+var
+  WebMethods: TStringList = nil;
+  GStubManager: TStubManager = nil;
+  GJSONMethods: TJSONMethods = nil;
+
+function StubManager: TStubManager;
+begin
+  if GStubManager = nil then
+    GStubManager := TStubManager.Create;
+  Result := GStubManager;
+end;
+
+function JSONMethods: TJSONMethods;
+begin
+  if GJSONMethods = nil then
+    GJSONMethods := TJSONMethods.Create;
+  Result := GJSONMethods;
+end;
+
+constructor TUnitStub.Create(const AName: string);
+begin
+  inherited Create;
+  FName := AName;
+end;
+
+constructor TStubManager.Create;
+begin
+  inherited Create;
+  FStubs := TStringList.Create;
+  FStubs.CaseSensitive := False;
+  FStubs.OwnsObjects := True;
+end;
+
+destructor TStubManager.Destroy;
+begin
+  FStubs.Free;
+  inherited Destroy;
+end;
+
+procedure TStubManager.RegisterUnitStub(Stub: TUnitStub);
+begin
+  FStubs.AddObject(Stub.Name, Stub);
+end;
+
+function TStubManager.FindUnitStub(const Name: string): TUnitStub;
+var
+  I: Integer;
+begin
+  I := FStubs.IndexOf(Name);
+  if I < 0 then
+    Result := nil
+  else
+    Result := TUnitStub(FStubs.Objects[I]);
+end;
+
+function TStubManager.FindEntry(const AUnitName, AMethodName: string): TMethod;
+var
+  Stub: TUnitStub;
+begin
+  Result.Code := nil;
+  Result.Data := nil;
+  Stub := FindUnitStub(AUnitName);
+  if Stub = nil then
+    Exit;
+  Result.Code := Stub.MethodAddress(AMethodName + '_');
+  if Result.Code <> nil then
+    Result.Data := Stub;
+end;
+
+constructor TJSONMethods.Create;
+begin
+  inherited Create;
+  FNames := TStringList.Create;
+  FNames.CaseSensitive := False;
+end;
+
+destructor TJSONMethods.Destroy;
+begin
+  FNames.Free;
+  inherited Destroy;
+end;
+
+procedure TJSONMethods.RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
+begin
+  FNames.AddObject(Name, TObject(Pointer(Entry)));
+end;
+
+function TJSONMethods.Find(const Name: string): TJSONWebMethodEntry;
+var
+  I: Integer;
+begin
+  I := FNames.IndexOf(Name);
+  if I < 0 then
+    Result := nil
+  else
+    Result := TJSONWebMethodEntry(Pointer(FNames.Objects[I]));
+end;
+
+constructor WebMethod.Create(AServer: THttpServer);
+begin
+  Create;
+  FHTTPServer := AServer;
+end;
+
+procedure WebMethod.Execute;
+begin
+end;
+
+procedure WebMethod.DoExecute;
+begin
+  Execute;
+end;
+
+procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
+begin
+  if WebMethods = nil then
+  begin
+    WebMethods := TStringList.Create;
+    WebMethods.CaseSensitive := False;
+  end;
+  WebMethods.AddObject(Name, TObject(AClass));
+end;
+
+function FindWebMethod(const Name: string): WebMethodClass;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if WebMethods = nil then
+    Exit;
+  I := WebMethods.IndexOf(Name);
+  if I >= 0 then
+    Result := WebMethodClass(WebMethods.Objects[I]);
+end;
+
+function _AutoConstruct(AClass: TClass): Pointer;
+begin
+  if AClass = nil then
+    Result := nil
+  else
+    Result := CreateInstance(AClass);
+end;
+
+function IsNull(J: TJSONData): Boolean;
+begin
+  Result := (J = nil) or (J.JSONType = jtNull);
+end;
+
+function JSONField(J: TJSONObject; const Name: string): TJSONData;
+begin
+  if J = nil then
+    Exit(nil);
+  Result := J.Find(Name);
+  if (Result <> nil) and (Result.JSONType = jtNull) then
+    Result := nil;
+end;
+
+function JSONObjectToInteger(J: TJSONData): Integer;
+begin
+  if IsNull(J) then Result := 0 else Result := J.AsInteger;
+end;
+
+function JSONObjectToString(J: TJSONData): string;
+begin
+  if IsNull(J) then Result := '' else Result := J.AsString;
+end;
+
+function JSONObjectToChar(J: TJSONData): Char;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := #0 else Result := S[1];
+end;
+
+function JSONObjectToBoolean(J: TJSONData): Boolean;
+begin
+  if IsNull(J) then Result := False else Result := J.AsBoolean;
+end;
+
+function JSONObjectToDouble(J: TJSONData): Double;
+begin
+  if IsNull(J) then Result := 0 else Result := J.AsFloat;
+end;
+
+function JSONObjectToDateTime(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then
+    Result := 0
+  else
+    Result := ScanDateTime('yyyy"-"mm"-"dd"T"hh":"nn":"ss', S);
+end;
+
+function JSONObjectToDate(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := 0 else Result := ScanDateTime('yyyy"-"mm"-"dd', S);
+end;
+
+function JSONObjectToTime(J: TJSONData): TDateTime;
+var
+  S: string;
+begin
+  S := JSONObjectToString(J);
+  if S = '' then Result := 0 else Result := ScanDateTime('hh":"nn":"ss', S);
+end;
+
+function DateTimeToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('yyyy"-"mm"-"dd"T"hh":"nn":"ss', Value);
+end;
+
+function DateToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('yyyy"-"mm"-"dd', Value);
+end;
+
+function TimeToJSONString(Value: TDateTime): string;
+begin
+  Result := FormatDateTime('hh":"nn":"ss', Value);
+end;
+
+function CreateJSONObject(Obj: TObject): TJSONData;
+var
+  J: TJSONObject;
+begin
+  if not (Obj is TSerializable) then
+    Exit(TJSONNull.Create);
+  J := TJSONObject.Create;
+  TSerializable(Obj).SerializeJSON(J);
+  Result := J;
+end;
+
+function CreateJSONStrings(Strings: TStrings): TJSONData;
+var
+  A: TJSONArray;
+  I: Integer;
+begin
+  if Strings = nil then
+    Exit(TJSONNull.Create);
+  A := TJSONArray.Create;
+  for I := 0 to Strings.Count - 1 do
+    A.Add(Strings[I]);
+  Result := A;
+end;
+
+function CreateJSONList(List: TAbstractList): TJSONData;
+var
+  A: TJSONArray;
+  I: Integer;
+begin
+  if List = nil then
+    Exit(TJSONNull.Create);
+  A := TJSONArray.Create;
+  for I := 0 to List.Count - 1 do
+    List.SerializeItemJSON(I, A);
+  Result := A;
+end;
+
+procedure ReadJSONObject(J: TJSONObject; Obj: TObject);
+begin
+  if (J <> nil) and (Obj is TSerializable) then
+    TSerializable(Obj).DeSerializeJSON(J);
+end;
+
+procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
+var
+  I: Integer;
+begin
+  if (J = nil) or (Strings = nil) then
+    Exit;
+  Strings.Clear;
+  for I := 0 to J.Count - 1 do
+    Strings.Add(J.Strings[I]);
+end;
+
+procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
+var
+  I, Index: Integer;
+begin
+  if (J = nil) or (List = nil) then
+    Exit;
+  List.Clear;
+  for I := 0 to J.Count - 1 do
+  begin
+    Index := List.AddNewItem;
+    { The element itself is handed over; the typed list reads it through
+      TJSONData's own value operations, whatever its JSON type. }
+    List.DeSerializeItemJSON(Index, TJSONObject(J.Items[I]));
+  end;
+end;
+
+finalization
+  WebMethods.Free;
+  GStubManager.Free;
+  GJSONMethods.Free;
+end.
