@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -19,6 +20,10 @@ int main(int argc, char **argv) {
     std::printf("%s\n", foundation::BravelVersionInfo::ProductTitle().c_str());
     return 0;
   }
+
+  // A build without windows: no display needed.
+  if (bravel::app::IsHeadlessBuild(argc, argv))
+    return bravel::app::RunHeadlessBuild(argc, argv);
 
   std::unique_ptr<bravel::app::TStartup> startup;
   try {
