@@ -49,14 +49,30 @@ struct THeadlessOptions {
   int64_t CancelAfter = -1;
 };
 
-// The project's sources as the folder of its project file holds them.
+// The project's sources as the folder of its project file holds them. The
+// programmes know the project by an identifier made of its name; its own
+// source is still the file named after the project file.
 class THeadlessProject final : public loaders::TFolderProject {
 public:
-  THeadlessProject(std::string folder, std::string name, int32_t vappType)
-      : TFolderProject(std::move(folder), std::move(name)), FVappType(vappType) {}
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType)
+      : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
+        FVappType(vappType) {}
   int32_t GetVappType() const override { return FVappType; }
+  bool SourceExists(std::string_view name, bool serverSide) const override {
+    return TFolderProject::SourceExists(FileName(name), serverSide);
+  }
+  bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
+    return TFolderProject::GetSourceCode(FileName(name), serverSide, text);
+  }
+  std::string GetSourceFolder(std::string_view name, bool serverSide) const override {
+    return TFolderProject::GetSourceFolder(FileName(name), serverSide);
+  }
 
 private:
+  std::string_view FileName(std::string_view name) const {
+    return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
+  }
+  std::string FName, FStem;
   int32_t FVappType;
 };
 
@@ -164,7 +180,8 @@ int Build(const THeadlessOptions &options) {
     return ExitUsage;
   }
   const std::string folder = file.parent_path().string();
-  const std::string name = file.stem().string();
+  const std::string stem = file.stem().string();
+  const std::string name = build::TFPCompiler::SafeName(stem);
 
   // The project file's settings: "Options" and the configuration sections.
   foundation::TBRMemIniStream settings;
@@ -178,6 +195,7 @@ int Build(const THeadlessOptions &options) {
   target->Name = name;
   target->ProjectFile = file.string();
   target->ProjectFolder = folder;
+  // The folder name stands in fpc's search paths, where ";" separates.
   target->BuildFolder = folder + "/_" + name + "Build";
   target->VappType = settings.ReadInteger("Options", "VappType", 3);
   target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
@@ -209,11 +227,12 @@ int Build(const THeadlessOptions &options) {
     const fs::path &path = entry.path();
     if (entry.is_regular_file(error) && loaders::LanguageOfFile(path.string()) >= 0 &&
         rtl::LowerCase(path.extension().string()) != ".inc")
-      target->UnitNames.push_back(path.stem().string());
+      if (path.stem().string() != stem)
+        target->UnitNames.push_back(path.stem().string());
   }
   std::sort(target->UnitNames.begin(), target->UnitNames.end());
 
-  THeadlessProject project(folder, name, target->VappType);
+  THeadlessProject project(folder, name, stem, target->VappType);
   project.SetFrameworkRoot(target->FrameworkRoot);
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);

@@ -191,10 +191,14 @@ TFPCompiler::TFPCompiler(std::string name, TCompilerConfiguration configuration,
     : FName(SafeName(name)), FConfiguration(std::move(configuration)), FLibrary(library) {}
 
 std::string TFPCompiler::SafeName(const std::string &name) {
+  // Every character that cannot stand in an identifier, not only the blank,
+  // "$", "-", "." and "~": the name becomes the program's and its files'.
   std::string safe = name;
   for (char &c : safe)
-    if (c == ' ' || c == '$' || c == '-' || c == '.' || c == '~')
+    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
       c = '_';
+  if (safe.empty() || (safe[0] >= '0' && safe[0] <= '9'))
+    safe.insert(0, "_");
   return safe;
 }
 

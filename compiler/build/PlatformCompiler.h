@@ -93,7 +93,8 @@ public:
   // The time between two looks at the cancel state.
   static constexpr int32_t PollMilliseconds = 50;
 
-  // name: the project's name; a blank, "$", "-", "." and "~" become "_".
+  // name: the project's name; every character that cannot stand in an
+  // identifier becomes "_" (and a leading digit gets one in front).
   TFPCompiler(std::string name, TCompilerConfiguration configuration, bool library);
 
   static std::string SafeName(const std::string &name);
