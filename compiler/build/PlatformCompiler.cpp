@@ -69,6 +69,40 @@ bool ExecutableExists(const std::string &program) {
   return false;
 }
 
+// Whether a process of the group still runs (zombies aside).
+bool GroupRuns(pid_t group) {
+  std::error_code error;
+  for (const auto &entry : fs::directory_iterator("/proc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    std::string stat;
+    try {
+      stat = rtl::ReadFileBytes(entry.path().string() + "/stat");
+    } catch (const rtl::Exception &) {
+      continue;
+    }
+    // "pid (name) state ppid pgrp ...": the name may hold anything.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos || close + 2 >= stat.size())
+      continue;
+    char state = 0;
+    long parent = 0, processGroup = 0;
+    if (std::sscanf(stat.c_str() + close + 2, "%c %ld %ld", &state, &parent, &processGroup) == 3 &&
+        processGroup == group && state != 'Z' && state != 'X')
+      return true;
+  }
+  return false;
+}
+
+// Kills the group and waits, at most a moment, until none of it runs.
+void KillGroup(pid_t group) {
+  ::kill(-group, SIGKILL);
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+  while (GroupRuns(group) && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 } // namespace
 
 // Configuration
@@ -317,15 +351,14 @@ bool TFPCompiler::Build(const TPlatformBuildSink &sink) {
       ::kill(-pid, SIGKILL);
       while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
       }
-      // The group's other members are orphans now; they die by the signal
-      // already sent.
+      KillGroup(pid);
       FGroup = 0;
       throw;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(PollMilliseconds));
   }
   // Whatever fpc left running of its group goes with it.
-  ::kill(-pid, SIGKILL);
+  KillGroup(pid);
   FGroup = 0;
   const int exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
   if (exitCode == 0)
