@@ -11,6 +11,7 @@
 
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/build/Compiler.h"
+#include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
@@ -123,6 +124,22 @@ public:
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Write);
     if (!transaction.Held())
       return;
+    // A foreground run shares table definitions across its units.
+    struct TRunDBCache {
+      bool Own;
+      explicit TRunDBCache(bool own) : Own(own) {
+        if (Own)
+          ResetRunDBCache();
+      }
+      ~TRunDBCache() {
+        if (Own)
+          try {
+            FreeRunDBCache();
+          } catch (const TDBCacheError &) {
+            // Forgotten: the next run starts afresh.
+          }
+      }
+    } dbCache(!run.IsBackground());
     int pass = 1;
     if (target->ServerSide)
       Pass(run, *target, pass++, true);
