@@ -7,6 +7,7 @@ fpc."""
 import argparse
 import http.client
 import os
+import re
 import shutil
 import signal
 import socket
@@ -160,6 +161,23 @@ def main():
         failures.check(code == 1, 'an error fails the build', out + err)
         failures.check('Error\tServer\tunit1\t7\t3\tUndeclared Identifier: x' in out.splitlines(), 'the error row', out)
         failures.check('There is 1 error.' in out, 'the summary', out)
+
+        # What only fpc finds (a routine the framework does not have) is
+        # listed from fpc's own lines, with the generated file's place.
+        fpc_error = os.path.join(work, 'fpcerror')
+        fpc_project = copy_shop(options.data, fpc_error)
+        for name, old, new in [('ShopRuntime.pas', "procedure RunStandAloneServer; ['External=rthost'];",
+                                "procedure RunStandAloneServer; ['External=rthost'];\nprocedure x; ['External=rthost'];"),
+                               ('shop.pas', '  RunStandAloneServer;', '  x;\n  RunStandAloneServer;')]:
+            path = os.path.join(fpc_error, name)
+            with open(path) as source:
+                text = source.read()
+            with open(path, 'w') as source:
+                source.write(text.replace(old, new))
+        code, out, err = build(options.bravel, fpc_project)
+        failures.check(code == 1, 'an fpc error fails the build', out + err)
+        failures.check(re.search(r'^Error\tServer\tshop\t[0-9]+\t3\tIdentifier not found "x"$', out, re.M) is not None,
+                       "fpc's row keeps file, line and column", out)
 
         # Cancelled: nothing of the compiler stays.
         cancelled = os.path.join(work, 'cancelled')
