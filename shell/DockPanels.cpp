@@ -1,5 +1,6 @@
 // The tool panels and their docking.
 #include "shell/DockPanels.h"
+#include "shell/ErrorPanel.h"
 
 #include "shell/GlobalSearch.h"
 
@@ -465,9 +466,9 @@ void TDocking::BuildDocking(std::vector<std::string> &notes) {
   FRight = new TBRDockSite(&FMainWindow, "RightDockSite", Qt::RightDockWidgetArea);
   FBottom = new TBRDockSite(&FMainWindow, "BottomDockSite", Qt::BottomDockWidgetArea);
   for (const TStandardPanel &entry : StandardPanels)
-    FStandardPanels.push_back(std::string_view(entry.Name) == "SearchResult"
-                                  ? new TSearchResultPanel(nullptr)
-                                  : new TBRPanel(nullptr, entry.Order, entry.Group, entry.Image, entry.Site,
+    FStandardPanels.push_back(std::string_view(entry.Name) == "SearchResult" ? new TSearchResultPanel(nullptr)
+                              : std::string_view(entry.Name) == "ErrorList"  ? new TErrorPanel(nullptr)
+                                                                             : new TBRPanel(nullptr, entry.Order, entry.Group, entry.Image, entry.Site,
                                                  entry.Caption, entry.Name));
   // Dock panels of the layout that no panel took (panels of older versions,
   // names the layout should not hold) are dropped.

@@ -15,6 +15,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "shell/DockPanels.h"
+#include "shell/ErrorPanel.h"
 #include "shell/MainForm.h"
 
 namespace bravel::app {
@@ -22,6 +23,32 @@ namespace bravel::app {
 namespace {
 
 namespace gui = foundation::gui;
+
+// The Errors panel shows what the compiler keeps for it: a copy of each
+// entry, as the panel owns its own.
+void ShowErrorEntries() {
+  shell::TErrorPanel *panel = shell::FindErrorPanel();
+  if (!panel)
+    return;
+  const compiler::build::TErrorEntries &entries = compiler::build::ErrorEntries();
+  std::vector<std::unique_ptr<compiler::model::TBravelError>> copies;
+  auto copy = [&copies](const compiler::model::TBravelError &entry) {
+    std::unique_ptr<compiler::model::TBravelError> made =
+        entry.IsWarning() ? std::make_unique<compiler::model::TBravelWarning>(std::string())
+                          : std::make_unique<compiler::model::TBravelError>(std::string());
+    entry.AssignTo(*made);
+    copies.push_back(std::move(made));
+  };
+  for (int32_t i = 0; i < entries.ErrorCount(); ++i)
+    copy(entries.Error(i));
+  for (int32_t i = 0; i < entries.WarningCount(); ++i)
+    copy(entries.Warning(i));
+  panel->Model().BeginUpdate();
+  panel->Model().Clear(std::string(), compiler::build::BothKinds, true);
+  panel->Model().AddDiagnostics(std::move(copies));
+  panel->Model().EndUpdate();
+  panel->Refresh();
+}
 
 class TMainWindowCompilerServices final : public compiler::build::TCompilerServices {
 public:
@@ -34,6 +61,8 @@ public:
       form->ClearOutput();
   }
   void FocusDockPanel(const std::string &name) override {
+    if (name == "ErrorList")
+      ShowErrorEntries();
     shell::TBRPanel *panel = shell::FindDockPanel(name);
     if (panel && panel->IsControlVisible())
       panel->ShowPanel();
@@ -43,6 +72,8 @@ public:
   bool IsWaitWindowShown() override { return gui::IsWaitWindowShown(); }
   void SetWaitWindowText(const std::string &text) override { gui::SetWaitWindowText(text); }
   bool IsWaitWindowCancelled() override { return gui::IsWaitWindowCancelled(); }
+  // After a run that succeeded: its errors are gone from the panel.
+  void RepaintActiveEditors() override { ShowErrorEntries(); }
 };
 
 TMainWindowCompilerServices GServices;

@@ -6,6 +6,7 @@
 
 #include "apps/bravel/CallbackSelfTest.h"
 #include "apps/bravel/DebugRun.h"
+#include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -25,6 +26,10 @@ int main(int argc, char **argv) {
     return bravel::app::RunDebugCommand(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--selftest-callbacks") == 0)
     return bravel::app::RunCallbackSelfTest(argc, argv);
+
+  // A build without windows: no display needed.
+  if (bravel::app::IsHeadlessBuild(argc, argv))
+    return bravel::app::RunHeadlessBuild(argc, argv);
 
   std::unique_ptr<bravel::app::TStartup> startup;
   try {

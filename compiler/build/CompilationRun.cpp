@@ -9,6 +9,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
@@ -114,7 +115,11 @@ TCompilationRun::~TCompilationRun() {
 }
 
 std::string TCompilationRun::BuildFolder() const { return FProject ? FProject->GetBuildFolder(true) : std::string(); }
-std::string TCompilationRun::ProjectFileName() const { return FProject ? FProject->FileName : std::string(); }
+std::string TCompilationRun::ProjectFileName() const {
+  if (FProject)
+    return FProject->FileName;
+  return Target ? Target->ProjectFile : std::string();
+}
 
 bool TCompilationRun::Execute() {
   bool result = false;

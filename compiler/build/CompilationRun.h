@@ -19,6 +19,7 @@ namespace bravel::compiler::build {
 class TCompiler;
 class TCompilationRequest;
 class TCompilationRun;
+struct TBuildTarget;
 
 // The task bits of a task word.
 inline constexpr uint16_t tbClearCache = 0x01;
@@ -138,6 +139,8 @@ public:
   std::string OutputLogFile;
   std::function<void(const model::TBravelError &)> ErrorCallback, WarningCallback;
   std::function<void(const std::string &text, const std::string &detail)> StatusCallback;
+  // What the build tasks build; nullptr: they do nothing.
+  std::shared_ptr<TBuildTarget> Target;
 
 private:
   void RunTask(uint16_t bit);

@@ -19,5 +19,19 @@ inline constexpr const char CannotRemoveBuildFolder[] = "Error: Cannot remove au
 inline constexpr const char CannotPrepareBuildFolder[] = "Error: Cannot prepare auto-build folder!";
 inline constexpr const char MainThreadOnly[] = "This function can only be used from the main thread";
 inline constexpr const char SyntaxErrorMark[] = "_SyntaxError_";
+inline constexpr const char CannotFindCompiler[] = "Error: Cannot Find Compiler Executable: ";
+inline constexpr const char RunningCompilerFailed[] = "Error: Running Platform Compiler Executable: ";
+inline constexpr const char PlatformCompilerError[] = "Error: Platform Compiler Error!";
+inline constexpr const char PassHeading[] = "Pass %d - Project \"%s\", Compiling %s Code...";
+inline constexpr const char GenerateHeading[] = "Pass %d - Project \"%s\", Generating Code";
+inline constexpr const char TargetPlatform[] = "Target Platform:";
+inline constexpr const char Compiling[] = "Compiling...";
+inline constexpr const char Binding[] = "Binding...";
+inline constexpr const char GeneratingIntermediate[] = "Generating Intermediate Code...";
+inline constexpr const char CompilerNotAllowed[] =
+    "Error: The project's compiler is not on this machine's allow-list: ";
+inline constexpr const char OptionNotAllowed[] =
+    "Error: A compiler option of the project is not on this machine's allow-list: ";
+inline constexpr const char CannotWriteBuildFolder[] = "Error: Cannot write the build folder: ";
 
 } // namespace bravel::compiler::build::messages

@@ -1,0 +1,303 @@
+// The program's build mode without windows: builds a project the way the
+// environment's Build command does and prints the Output lines and the
+// Errors rows.
+#include "apps/bravel/HeadlessBuild.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "compiler/binder/BinderServices.h"
+#include "compiler/build/BinderRunServices.h"
+#include "compiler/build/BuildTasks.h"
+#include "compiler/build/CompilationRun.h"
+#include "compiler/build/CompilerServices.h"
+#include "compiler/loaders/LoaderDump.h"
+#include "compiler/model/Diagnostics.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/Folders.h"
+#include "foundation/LocaleInfo.h"
+#include "foundation/MainThread.h"
+#include "foundation/SymbolTable.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::app {
+
+namespace fs = std::filesystem;
+using namespace bravel::compiler;
+
+namespace {
+
+constexpr int ExitBuilt = 0;
+constexpr int ExitFailed = 1;
+constexpr int ExitUsage = 2;
+
+struct THeadlessOptions {
+  std::string ProjectFile;
+  uint16_t TaskWord = build::twBuild;
+  // Cancels the build this long after its start; negative: never.
+  int64_t CancelAfter = -1;
+};
+
+// The project's sources as the folder of its project file holds them. The
+// programmes know the project by an identifier made of its name; its own
+// source is still the file named after the project file.
+class THeadlessProject final : public loaders::TFolderProject {
+public:
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType)
+      : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
+        FVappType(vappType) {}
+  int32_t GetVappType() const override { return FVappType; }
+  bool SourceExists(std::string_view name, bool serverSide) const override {
+    return TFolderProject::SourceExists(FileName(name), serverSide);
+  }
+  bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
+    return TFolderProject::GetSourceCode(FileName(name), serverSide, text);
+  }
+  std::string GetSourceFolder(std::string_view name, bool serverSide) const override {
+    return TFolderProject::GetSourceFolder(FileName(name), serverSide);
+  }
+
+private:
+  std::string_view FileName(std::string_view name) const {
+    return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
+  }
+  std::string FName, FStem;
+  int32_t FVappType;
+};
+
+// The Output panel is standard output; the wait window is cancelled once the
+// time asked for has passed.
+class THeadlessServices final : public build::TCompilerServices {
+public:
+  explicit THeadlessServices(int64_t cancelAfter)
+      : FStart(std::chrono::steady_clock::now()), FCancelAfter(cancelAfter) {}
+  void WriteOutput(const std::string &line) override {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+  }
+  bool IsWaitWindowCancelled() override {
+    return FCancelAfter >= 0 &&
+           std::chrono::steady_clock::now() - FStart >= std::chrono::milliseconds(FCancelAfter);
+  }
+
+private:
+  std::chrono::steady_clock::time_point FStart;
+  int64_t FCancelAfter;
+};
+
+bool ParseOptions(int argc, char **argv, THeadlessOptions &options) {
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--tasks" && i + 1 < argc) {
+      const int value = rtl::StrToIntDef(argv[++i], -1);
+      if (value <= 0 || value > 0x1FF)
+        return false;
+      options.TaskWord = uint16_t(value);
+    } else if (argument == "--cancel-after" && i + 1 < argc) {
+      std::string value = argv[++i];
+      if (value.size() > 2 && value.compare(value.size() - 2, 2, "ms") == 0)
+        value.resize(value.size() - 2);
+      const int milliseconds = rtl::StrToIntDef(value, -1);
+      if (milliseconds < 0)
+        return false;
+      options.CancelAfter = milliseconds;
+    } else if (argument.rfind("--", 0) == 0 || !options.ProjectFile.empty()) {
+      return false;
+    } else {
+      options.ProjectFile = argument;
+    }
+  }
+  return !options.ProjectFile.empty();
+}
+
+bool HasSides(const std::string &root) {
+  std::error_code error;
+  return fs::is_directory(root + "/server", error) && fs::is_directory(root + "/browser", error);
+}
+
+std::string FrameworkRoot(const std::string &projectFolder, const std::string &option) {
+  if (!option.empty()) {
+    fs::path root(option);
+    if (root.is_relative())
+      root = fs::path(projectFolder) / root;
+    return root.lexically_normal().string();
+  }
+  const std::string installed = foundation::FrameworkFolder();
+  if (HasSides(installed))
+    return installed;
+#ifdef BRAVEL_SOURCE_DIR
+  return std::string(BRAVEL_SOURCE_DIR) + "/framework";
+#else
+  return installed;
+#endif
+}
+
+std::string LibraryFolder() {
+  std::error_code error;
+  const std::string installed = foundation::InstallFolder();
+  if (fs::is_regular_file(fs::path(installed) / "libbravel_runtime.so", error))
+    return installed;
+#ifdef BRAVEL_RUNTIME_LIBRARY_DIR
+  return BRAVEL_RUNTIME_LIBRARY_DIR;
+#else
+  return installed;
+#endif
+}
+
+// "Server<TAB>unit1<TAB>7<TAB>3<TAB>message": side, source, 1-based line and
+// column (blank without a place), message.
+std::string ErrorRow(const model::TBravelError &error) {
+  const model::TCodeLocation &location = error.Location();
+  const bool placed = error.Is<model::TLocatableError>() ||
+                      (error.Is<model::TPlatformCompilerError>() && !location.Source.Name.empty());
+  std::string row = error.IsWarning() ? "Warning\t" : "Error\t";
+  row += location.Source.Kind == model::TargetBrowser ? "Browser" : "Server";
+  row += "\t" + location.Source.Name + "\t";
+  if (placed)
+    row += std::to_string(location.Line + 1) + "\t" + std::to_string(location.Column + 1);
+  else
+    row += "\t";
+  row += "\t" + rtl::Trim(error.Message());
+  return row;
+}
+
+int Build(const THeadlessOptions &options) {
+  std::error_code error;
+  const fs::path file = fs::absolute(options.ProjectFile, error).lexically_normal();
+  if (!fs::is_regular_file(file, error)) {
+    std::fprintf(stderr, "bravel: no project file %s\n", options.ProjectFile.c_str());
+    return ExitUsage;
+  }
+  const std::string folder = file.parent_path().string();
+  const std::string stem = file.stem().string();
+  const std::string name = build::TFPCompiler::SafeName(stem);
+
+  // The project file's settings: "Options" and the configuration sections.
+  foundation::TBRMemIniStream settings;
+  try {
+    settings.SetText(rtl::ReadFileBytes(file.string()));
+  } catch (const rtl::Exception &failure) {
+    std::fprintf(stderr, "bravel: %s\n", failure.Message().c_str());
+    return ExitFailed;
+  }
+  auto target = std::make_shared<build::TBuildTarget>();
+  target->Name = name;
+  target->ProjectFile = file.string();
+  target->ProjectFolder = folder;
+  // The folder name stands in fpc's search paths, where ";" separates.
+  target->BuildFolder = folder + "/_" + name + "Build";
+  target->VappType = settings.ReadInteger("Options", "VappType", 3);
+  target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
+  target->TargetPlatform = settings.ReadString("Options", "TargetPlatform", "Linux");
+  target->PlatformCompiler = settings.ReadString("Options", "PlatformCompiler", "FPC");
+  target->TargetProcessor = settings.ReadString("Options", "TargetProcessor", "x86_64");
+  target->FrameworkRoot = FrameworkRoot(folder, settings.ReadString("Options", "QKLRoot", ""));
+  target->LibraryFolder = LibraryFolder();
+  target->EnvironmentFolder = foundation::InstallFolder();
+  const std::string search = settings.ReadString("Options", "Search", "");
+  for (size_t start = 0; start <= search.size();) {
+    size_t end = search.find(';', start);
+    if (end == std::string::npos)
+      end = search.size();
+    fs::path entry(rtl::Trim(std::string_view(search).substr(start, end - start)));
+    start = end + 1;
+    if (entry.empty())
+      continue;
+    target->Search.push_back((entry.is_relative() ? fs::path(folder) / entry : entry).lexically_normal().string());
+  }
+  std::string refusal;
+  build::TCompilerConfiguration stored = build::ConfigurationOf(*target, refusal);
+  if (settings.SectionExists(stored.SectionName())) {
+    stored.LoadFrom(settings);
+    target->Stored = stored;
+  }
+  target->AllowList = build::TCompilerAllowList::ReadFrom(build::TCompilerAllowList::DefaultFileName());
+  for (const auto &entry : fs::directory_iterator(folder, error)) {
+    const fs::path &path = entry.path();
+    if (entry.is_regular_file(error) && loaders::LanguageOfFile(path.string()) >= 0 &&
+        rtl::LowerCase(path.extension().string()) != ".inc")
+      if (path.stem().string() != stem)
+        target->UnitNames.push_back(path.stem().string());
+  }
+  std::sort(target->UnitNames.begin(), target->UnitNames.end());
+
+  THeadlessProject project(folder, name, stem, target->VappType);
+  project.SetFrameworkRoot(target->FrameworkRoot);
+  foundation::TSymbolTable symbols;
+  model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);
+  model::SetOpenSemanticMap(&map);
+  target->Map = &map;
+  target->Project = &project;
+
+  THeadlessServices services(options.CancelAfter);
+  build::SetCompilerServices(&services);
+  build::InstallBinderRunServices();
+  build::RegisterBuildTasks();
+  bool built = false;
+  {
+    build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
+    build::SetRunTarget(run, target);
+    try {
+      built = run.Execute();
+    } catch (const std::exception &) {
+      // Listed by the run before it left.
+      built = false;
+    }
+  }
+  for (auto *programme : {map.GetServerProgramme(), map.GetBrowserProgramme()})
+    if (auto *entity = static_cast<model::TProgramme *>(programme))
+      entity->SetProject(nullptr);
+  const build::TErrorEntries &entries = build::ErrorEntries();
+  for (int32_t i = 0; i < entries.ErrorCount(); ++i)
+    std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
+  std::fflush(stdout);
+  build::UninstallBinderRunServices();
+  build::SetCompilerServices(nullptr);
+  model::SetOpenSemanticMap(nullptr);
+  return built && entries.ErrorCount() == 0 ? ExitBuilt : ExitFailed;
+}
+
+} // namespace
+
+bool IsHeadlessBuild(int argc, char **argv) { return argc > 1 && std::string(argv[1]) == "--build"; }
+
+int RunHeadlessBuild(int argc, char **argv) {
+  THeadlessOptions options;
+  if (!ParseOptions(argc, argv, options)) {
+    std::fputs("usage: bravel --build PROJECT [--tasks N] [--cancel-after MSms]\n", stderr);
+    return ExitUsage;
+  }
+  foundation::RecordMainThread();
+  foundation::SetMainWindowClosing(false);
+  foundation::SetMainWindowExists(true);
+  foundation::SetMainWindowHasHandle(true);
+  foundation::RegisterLocaleClasses();
+#ifdef BRAVEL_SOURCE_DIR
+  loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+#else
+  loaders::UseToolReservedWords(foundation::InstallFolder());
+#endif
+  model::StartSemanticMapCollector();
+  int result = ExitFailed;
+  try {
+    result = Build(options);
+  } catch (const std::exception &failure) {
+    std::fprintf(stderr, "bravel: %s\n", failure.what());
+    result = ExitFailed;
+  }
+  model::StopSemanticMapCollector();
+  return result;
+}
+
+} // namespace bravel::app

@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""The program's build mode on copies of tests/data's shop project: a build
+that serves HTTP, a rebuild that writes nothing, a rebuild after one unit
+changed, an error row with its exit code, a cancelled build, a hostile
+project name and an unwritable build folder. Exit code 77 (skipped) without
+fpc."""
+import argparse
+import http.client
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+SHOP_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
+
+
+def copy_shop(data, folder, project='shop'):
+    os.makedirs(folder)
+    for name in SHOP_FILES:
+        target = name
+        if name.startswith('shop.') and name != 'shop.json':
+            target = project + name[4:]
+        shutil.copy(os.path.join(data, name), os.path.join(folder, target))
+    return os.path.join(folder, project + '.bvp')
+
+
+def build(bravel, project, *extra):
+    result = subprocess.run([bravel, '--build', project, *extra], capture_output=True, text=True, timeout=600,
+                            env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+    return result.returncode, result.stdout, result.stderr
+
+
+def newer_than(folder, stamp):
+    limit = os.stat(stamp).st_mtime_ns
+    found = []
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            if os.stat(path).st_mtime_ns > limit:
+                found.append(os.path.relpath(path, folder))
+    return sorted(found)
+
+
+def touch_stamp(path):
+    with open(path, 'w') as stamp:
+        stamp.write('')
+    # Later writes must have a later time than the stamp on a coarse clock.
+    os.utime(path, ns=(os.stat(path).st_mtime_ns - 10**6,) * 2)
+
+
+class Failures:
+    def __init__(self):
+        self.count = 0
+
+    def check(self, condition, text, detail=''):
+        if not condition:
+            self.count += 1
+            print('FAIL: ' + text + ('\n' + detail if detail else ''))
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def get(port, path):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=10)
+    connection.request('GET', path)
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def serve_and_ask(program, root, port, paths):
+    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
+                               env=dict(os.environ, SHOP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    try:
+        # Wait for the listener (the program's start, not a timed check).
+        for _ in range(1000):
+            try:
+                with socket.create_connection(('127.0.0.1', port), timeout=1):
+                    break
+            except OSError:
+                if process.poll() is not None:
+                    return None, process.stdout.read().decode()
+                time.sleep(0.01)
+        return [get(port, path) for path in paths], ''
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--bvrtool', required=True)
+    parser.add_argument('--data', required=True)
+    options = parser.parse_args()
+    if not shutil.which('fpc'):
+        print('fpc is missing')
+        return 77
+    failures = Failures()
+    work = tempfile.mkdtemp(prefix='bravel-build-mode-')
+    try:
+        # A full build serves HTTP.
+        folder = os.path.join(work, 'shop')
+        project = copy_shop(options.data, folder)
+        code, out, err = build(options.bravel, project)
+        failures.check(code == 0, 'the shop builds', out + err)
+        for line in ['Pass 1 - Project "shop", Compiling Server Code...', 'Pass 2 - Project "shop", Generating Code',
+                     'Target Platform:Linux-x86_64-FPC']:
+            failures.check(line in out.splitlines(), 'heading ' + line, out)
+        failures.check(any(line.startswith('Successful, ') and line.endswith(' Seconds.') for line in out.splitlines()),
+                       'Successful line', out)
+        build_folder = os.path.join(folder, '_shopBuild')
+        subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'shop.json'), os.path.join(folder, 'shop.Bvr')],
+                       check=True)
+        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=test', '/?cls=shop'])
+        failures.check(answers is not None, 'the program serves', log)
+        if answers:
+            failures.check(answers[0][0] == 200, '?cls=test answers 200', str(answers[0]))
+            failures.check(answers[1] == (200, 'shop test ok'), '?cls=shop answers the class', str(answers[1]))
+
+        # A rebuild without changes writes nothing.
+        stamp = os.path.join(work, 'stamp')
+        touch_stamp(stamp)
+        code, out, err = build(options.bravel, project)
+        failures.check(code == 0 and 'Generating Binary' not in out, 'an unchanged rebuild skips fpc', out + err)
+        written = newer_than(build_folder, stamp) + [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
+        failures.check(written == [], 'an unchanged rebuild writes nothing', str(written))
+
+        # One unit changed: its file and the main program are written again,
+        # and only they are compiled.
+        unit = os.path.join(folder, 'unit1.pas')
+        with open(unit) as source:
+            text = source.read()
+        with open(unit, 'w') as source:
+            source.write(text.replace("'shop test '", "'shop test, changed '"))
+        touch_stamp(stamp)
+        code, out, err = build(options.bravel, project)
+        failures.check(code == 0, 'a one-unit rebuild', out + err)
+        changed = [name for name in newer_than(build_folder, stamp) if name.endswith(('.pas', '.o'))]
+        failures.check(changed == ['_unit1.o', '_unit1.pas', 'shop.o', 'shop.pas'],
+                       'only the changed unit and the main program are generated and compiled', str(changed))
+
+        # An undefined identifier: a row with its place, exit code 1.
+        with open(unit, 'w') as source:
+            source.write('unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'
+                         'implementation\nprocedure Touch; begin\n  x := 1;\nend;\nend.\n')
+        code, out, err = build(options.bravel, project)
+        failures.check(code == 1, 'an error fails the build', out + err)
+        failures.check('Error\tServer\tunit1\t7\t3\tUndeclared Identifier: x' in out.splitlines(), 'the error row', out)
+        failures.check('There is 1 error.' in out, 'the summary', out)
+
+        # What only fpc finds (a routine the framework does not have) is
+        # listed from fpc's own lines, with the generated file's place.
+        fpc_error = os.path.join(work, 'fpcerror')
+        fpc_project = copy_shop(options.data, fpc_error)
+        for name, old, new in [('ShopRuntime.pas', "procedure RunStandAloneServer; ['External=rthost'];",
+                                "procedure RunStandAloneServer; ['External=rthost'];\nprocedure x; ['External=rthost'];"),
+                               ('shop.pas', '  RunStandAloneServer;', '  x;\n  RunStandAloneServer;')]:
+            path = os.path.join(fpc_error, name)
+            with open(path) as source:
+                text = source.read()
+            with open(path, 'w') as source:
+                source.write(text.replace(old, new))
+        code, out, err = build(options.bravel, fpc_project)
+        failures.check(code == 1, 'an fpc error fails the build', out + err)
+        failures.check(re.search(r'^Error\tServer\tshop\t[0-9]+\t3\tIdentifier not found "x"$', out, re.M) is not None,
+                       "fpc's row keeps file, line and column", out)
+
+        # Cancelled: nothing of the compiler stays.
+        cancelled = os.path.join(work, 'cancelled')
+        code, out, err = build(options.bravel, copy_shop(options.data, cancelled), '--cancel-after', '300ms')
+        failures.check(code == 1 and 'Compilation terminated by user' in out, 'a cancelled build fails', out + err)
+        left = subprocess.run(['pgrep', '-f', cancelled], capture_output=True, text=True).stdout
+        failures.check(left == '', 'no compiler process is left', left)
+
+        # A name a shell would act upon builds, under an identifier-safe name.
+        hostile = os.path.join(work, 'hostile')
+        name = "a&b;c'(x)"
+        code, out, err = build(options.bravel, copy_shop(options.data, hostile, name))
+        failures.check(code == 0, 'the hostile name builds', out + err)
+        failures.check(sorted(os.listdir(hostile)) == sorted(
+            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a_b_c__x_', 'shop.json',
+             'unit1.pas']), 'nothing but the build is made', str(os.listdir(hostile)))
+        failures.check(not any(os.path.exists(os.path.join(work, n)) for n in ['b', "c'(x)", 'c']),
+                       'no shell effects outside')
+
+        # A build folder that cannot be made fails the run, naming it.
+        blocked = os.path.join(work, 'blocked')
+        blocked_project = copy_shop(options.data, blocked)
+        with open(os.path.join(blocked, '_shopBuild'), 'w') as file:
+            file.write('a file where the folder goes')
+        code, out, err = build(options.bravel, blocked_project)
+        failures.check(code == 1, 'an unwritable build folder fails', out + err)
+        failures.check('Error\tServer\tshop\t\t\tError: Cannot write the build folder: ' +
+                       os.path.join(blocked, '_shopBuild') in out.splitlines(), 'the folder is named', out)
+
+        # Usage.
+        code, out, err = build(options.bravel, os.path.join(work, 'none.bvp'))
+        failures.check(code == 2, 'a missing project file is a usage error', out + err)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures.count else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,410 @@
+// The build tasks: load and bind in passes, code generation and the platform
+// build, with the semantic-map transaction each needs.
+#include "compiler/build/BuildTasks.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <thread>
+#include <unistd.h>
+
+#include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/build/Compiler.h"
+#include "compiler/build/DBCache.h"
+#include "compiler/build/Messages.h"
+#include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/loaders/ProgrammeLoader.h"
+#include "compiler/model/Diagnostics.h"
+#include "compiler/model/ProgrammeProject.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::build {
+
+namespace fs = std::filesystem;
+using model::TProgramme;
+using model::TUnit;
+
+namespace {
+
+std::string Format(const char *pattern, int pass, const std::string &name, const char *side = nullptr) {
+  char buffer[1024];
+  if (side)
+    std::snprintf(buffer, sizeof buffer, pattern, pass, name.c_str(), side);
+  else
+    std::snprintf(buffer, sizeof buffer, pattern, pass, name.c_str());
+  return buffer;
+}
+
+// A stable 64-bit digest (FNV-1a) as hexadecimal text.
+class TDigest {
+public:
+  void Add(std::string_view text) {
+    for (unsigned char c : text) {
+      FValue ^= c;
+      FValue *= 1099511628211ull;
+    }
+    // Separates the parts: "ab"+"c" differs from "a"+"bc".
+    FValue ^= 0xFF;
+    FValue *= 1099511628211ull;
+  }
+  std::string Text() const {
+    char buffer[17];
+    std::snprintf(buffer, sizeof buffer, "%016llx", static_cast<unsigned long long>(FValue));
+    return buffer;
+  }
+
+private:
+  uint64_t FValue = 14695981039346656037ull;
+};
+
+// Holds a semantic-map transaction of the kind while it lives; waits for it
+// every 100 ms until the run is stopped.
+class TTransaction {
+public:
+  TTransaction(TCompilationRun &run, model::TSemanticMap &map, model::TTransactionKind kind) {
+    while (!run.Terminated()) {
+      if (map.BeginTransaction(kind)) {
+        FHeld = true;
+        return;
+      }
+      run.CheckTerminated();
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+  ~TTransaction() {
+    if (FHeld)
+      model::TSemanticMap::EndTransaction();
+  }
+  bool Held() const { return FHeld; }
+
+private:
+  bool FHeld = false;
+};
+
+TProgramme *ServerProgramme(const TBuildTarget &target) {
+  return static_cast<TProgramme *>(target.Map->GetServerProgramme());
+}
+TProgramme *BrowserProgramme(const TBuildTarget &target) {
+  return static_cast<TProgramme *>(target.Map->GetBrowserProgramme());
+}
+
+// A located diagnostic raised by a step is listed as an error of the run and
+// ends the step; any other exception leaves for the run, which reports it.
+template <class F> void Guarded(F step) {
+  try {
+    step();
+  } catch (const model::TCompilationTerminatedError &) {
+    throw;
+  } catch (const model::TBravelError &error) {
+    if (error.Location().Source.Name.empty())
+      throw;
+    TCompiler::AddError(std::make_unique<model::TCompilerError>(error.Message(), error.Location()));
+  }
+}
+
+// An error of the build as a whole, named after the project.
+void AddBuildError(const TBuildTarget &target, const std::string &message) {
+  auto error = std::make_unique<model::TBravelError>(message);
+  error->Location().Source.Kind = model::TargetServer;
+  error->Location().Source.Name = target.Name;
+  TCompiler::AddError(std::move(error));
+}
+
+class TRunLoaderAndBinder : public TCompilationTask {
+public:
+  void Execute(TCompilationRun &run) override {
+    TBuildTarget *target = RunTarget(run);
+    if (!target || !target->Map || !target->Project)
+      return;
+    TTransaction transaction(run, *target->Map, model::TTransactionKind::Write);
+    if (!transaction.Held())
+      return;
+    // A foreground run shares table definitions across its units.
+    struct TRunDBCache {
+      bool Own;
+      explicit TRunDBCache(bool own) : Own(own) {
+        if (Own)
+          ResetRunDBCache();
+      }
+      ~TRunDBCache() {
+        if (Own)
+          try {
+            FreeRunDBCache();
+          } catch (const TDBCacheError &) {
+            // Forgotten: the next run starts afresh.
+          }
+      }
+    } dbCache(!run.IsBackground());
+    int pass = 1;
+    if (target->ServerSide)
+      Pass(run, *target, pass++, true);
+    if (target->BrowserSide)
+      Pass(run, *target, pass, false);
+    target->Signature = Signature(*target);
+  }
+
+private:
+  static void Pass(TCompilationRun &run, TBuildTarget &target, int pass, bool server) {
+    run.DisplayMessage(Format(messages::PassHeading, pass, target.Name, server ? "Server" : "Browser"));
+    TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
+    struct TClearFlags {
+      TCompilationRun &Run;
+      ~TClearFlags() { Run.SuppressErrors = Run.SuppressWarnings = false; }
+    } clear{run};
+    Guarded([&] {
+      programme->SetProject(target.Project);
+      run.ReportStatus(messages::Compiling, std::string());
+      {
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        TUnit *projectUnit = programme->GetProjectUnit();
+        if (projectUnit && target.Project->SourceExists(target.Name, server)) {
+          projectUnit->SetItemKind(uint8_t(model::TUnitItemKind::Module));
+          loader.ParseUnit(projectUnit);
+        }
+        for (const std::string &name : target.UnitNames)
+          if (!rtl::SameText(name, target.Name) && !programme->FindUnit(name))
+            loader.ParseUnit(programme->CreateUnit(name));
+        loader.LoadUsedUnits(true);
+      }
+      run.CheckTerminated();
+      run.ReportStatus(messages::Binding, std::string());
+      binder::TProgrammeBinder binder(programme);
+      binder.Bind(run.IsSilent());
+    });
+    run.ReportStatus("#", std::string());
+    run.DisplayMessage(std::string());
+  }
+
+  // The sources of every unit read, the settings that shape the output and
+  // the dates of the framework's server units.
+  static std::string Signature(const TBuildTarget &target) {
+    TDigest digest;
+    digest.Add(target.Name);
+    digest.Add(std::to_string(target.VappType));
+    digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
+    std::string refusal;
+    for (const std::string &line : ConfigurationOf(target, refusal).Lines)
+      digest.Add(line);
+    for (bool server : {true, false}) {
+      if (server ? !target.ServerSide : !target.BrowserSide)
+        continue;
+      TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
+      std::map<std::string, std::string> texts;
+      const model::TNamedEntityList *units = programme->GetUnits();
+      for (int32_t i = 0; i < model::EntityListCount(units); ++i)
+        if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i))) {
+          std::string text;
+          if (!unit->IsExternal() && target.Project->GetSourceCode(unit->GetName(), server, text))
+            texts[rtl::LowerCase(unit->GetName())] = text;
+        }
+      for (const auto &[name, text] : texts) {
+        digest.Add(name);
+        digest.Add(text);
+      }
+    }
+    std::error_code error;
+    std::map<std::string, std::string> dates;
+    if (!target.FrameworkRoot.empty())
+      for (const auto &entry : fs::directory_iterator(target.FrameworkRoot + "/server", error)) {
+        std::error_code ignored;
+        dates[entry.path().filename().string()] =
+            std::to_string(fs::last_write_time(entry.path(), ignored).time_since_epoch().count()) + "/" +
+            std::to_string(entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0);
+      }
+    for (const auto &[name, date] : dates)
+      digest.Add(name + "=" + date);
+    return digest.Text();
+  }
+};
+
+// Writes the scripts whose text changed into the build folder.
+class TFileScriptSink : public codegen::TScriptSink {
+public:
+  TFileScriptSink(std::string folder, std::vector<std::string> &written)
+      : FFolder(std::move(folder)), FWritten(written) {}
+  void AddScript(const std::string &name, const std::string &text) override {
+    if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+      throw model::TGeneratorError("Not a file name: " + name, model::TCodeLocation());
+    const std::string fileName = FFolder + "/" + name;
+    std::error_code error;
+    if (fs::exists(fileName, error)) {
+      try {
+        if (rtl::ReadFileBytes(fileName) == text)
+          return;
+      } catch (const rtl::Exception &) {
+        // Written again below.
+      }
+    }
+    rtl::WriteFileBytes(fileName, text);
+    FWritten.push_back(fileName);
+  }
+  void AddData(const std::string &, const std::string &) override {}
+
+private:
+  std::string FFolder;
+  std::vector<std::string> &FWritten;
+};
+
+std::string ReadState(const std::string &fileName) {
+  try {
+    return rtl::Trim(rtl::ReadFileBytes(fileName));
+  } catch (const rtl::Exception &) {
+    return std::string();
+  }
+}
+
+TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
+  return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.VappType != 0 && target.VappType != 3);
+}
+
+class TRunCodeGenerator : public TCompilationTask {
+public:
+  void Execute(TCompilationRun &run) override {
+    TBuildTarget *target = RunTarget(run);
+    if (!target || !target->Map || !run.HasNoErrors())
+      return;
+    const int pass = target->BrowserSide && target->ServerSide ? 3 : 2;
+    run.DisplayMessage(Format(messages::GenerateHeading, pass, target->Name));
+    if (target->ServerSide)
+      run.DisplayMessage(std::string(messages::TargetPlatform) + target->TargetPlatform + "-" +
+                         target->TargetProcessor + "-" + target->PlatformCompiler);
+    // The build folder must be there and writable (nothing is written to
+    // find out: an unchanged build leaves the folder as it was).
+    std::error_code error;
+    fs::create_directories(target->BuildFolder, error);
+    if (!fs::is_directory(target->BuildFolder, error) || ::access(target->BuildFolder.c_str(), W_OK | X_OK) != 0) {
+      AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
+      return;
+    }
+    // Nothing changed since the last good build: nothing is written.
+    std::string refusal;
+    if (target->ServerSide && !target->Signature.empty() &&
+        ReadState(BuildStateFile(*target)) == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+      target->UpToDate = true;
+      return;
+    }
+    TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
+    if (!transaction.Held())
+      return;
+    auto stop = [&run] {
+      run.CheckTerminated();
+      return run.Terminated();
+    };
+    if (target->BrowserSide)
+      Guarded([&] {
+        TProgramme *programme = BrowserProgramme(*target);
+        codegen::TJsGenerationOptions options;
+        options.ServerSide = target->ServerSide;
+        options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
+        options.StopRequested = stop;
+        TFileScriptSink sink(target->BuildFolder, target->Written);
+        codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        run.ReportStatus("#", std::string());
+      });
+    if (target->ServerSide)
+      Guarded([&] {
+        TProgramme *programme = ServerProgramme(*target);
+        run.ReportStatus(messages::GeneratingIntermediate, std::string());
+        codegen::TPascalGenerationOptions options;
+        options.OutputFolder = target->BuildFolder;
+        options.Compiler = target->PlatformCompiler;
+        options.TargetPlatform = target->TargetPlatform;
+        options.VappType = target->VappType;
+        options.FrameworkFolder = target->FrameworkRoot + "/server";
+        options.StopRequested = stop;
+        // Each unit is generated again; only files whose text changed are
+        // written, so the outside compiler rebuilds only those.
+        const model::TNamedEntityList *units = programme->GetUnits();
+        for (int32_t i = 0; i < model::EntityListCount(units); ++i)
+          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)))
+            unit->SetChanged(true);
+        codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
+        target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
+        run.ReportStatus("#", std::string());
+      });
+  }
+};
+
+class TRunPlatformCompiler : public TCompilationTask {
+public:
+  void Execute(TCompilationRun &run) override {
+    TBuildTarget *target = RunTarget(run);
+    if (!target || !target->ServerSide || !run.HasNoErrors() || target->UpToDate)
+      return;
+    std::string refusal;
+    TFPCompiler driver = MakeDriver(*target, refusal);
+    if (!refusal.empty()) {
+      AddBuildError(*target, refusal);
+      return;
+    }
+    Guarded([&] {
+      TPlatformBuildSink sink;
+      sink.AddError = [](std::unique_ptr<model::TBravelError> error) { TCompiler::AddError(std::move(error)); };
+      sink.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
+      sink.CheckTerminated = [&run] { run.CheckTerminated(); };
+      target->CompilerRan = true;
+      if (!driver.Build(sink)) {
+        run.MarkFailed();
+        return;
+      }
+      if (!target->Signature.empty() && ReadState(BuildStateFile(*target)) != target->Signature)
+        rtl::WriteFileBytes(BuildStateFile(*target), target->Signature + "\n");
+    });
+  }
+};
+
+} // namespace
+
+TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal) {
+  TCompilerFolders folders;
+  folders.Environment = target.EnvironmentFolder;
+  if (!target.FrameworkRoot.empty())
+    folders.FrameworkServer = target.FrameworkRoot + "/server";
+  folders.Search = target.Search;
+  folders.Project = target.ProjectFolder;
+  folders.Build = target.BuildFolder;
+  folders.Library = target.LibraryFolder;
+  TCompilerConfiguration configuration(folders, target.TargetPlatform, target.PlatformCompiler,
+                                       target.TargetProcessor);
+  refusal.clear();
+  if (!target.Stored || !target.Stored->Custom)
+    return configuration;
+  const TCompilerConfiguration &stored = *target.Stored;
+  // A project file may name a compiler or options only this machine allows:
+  // opening a project must never run a program of its choosing.
+  if (!stored.CompilerPath.empty() && !target.AllowList.AllowsCompiler(stored.CompilerPath)) {
+    refusal = messages::CompilerNotAllowed + stored.CompilerPath;
+    return configuration;
+  }
+  for (const std::string &line : stored.Lines)
+    if (std::find(configuration.Lines.begin(), configuration.Lines.end(), line) == configuration.Lines.end() &&
+        !target.AllowList.AllowsOption(line)) {
+      refusal = messages::OptionNotAllowed + line;
+      return configuration;
+    }
+  TCompilerConfiguration custom = configuration;
+  custom.CompilerPath = stored.CompilerPath;
+  custom.Lines = stored.Lines;
+  custom.Custom = true;
+  return custom;
+}
+
+std::string BuildStateFile(const TBuildTarget &target) {
+  return target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".state";
+}
+
+void RegisterBuildTasks() {
+  SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
+  SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
+  SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
+}
+
+void SetRunTarget(TCompilationRun &run, std::shared_ptr<TBuildTarget> target) { run.Target = std::move(target); }
+TBuildTarget *RunTarget(const TCompilationRun &run) { return run.Target.get(); }
+
+} // namespace bravel::compiler::build

@@ -1,0 +1,67 @@
+// The tasks of a build: load and bind, code generation of both sides and the
+// platform build, over what a run is given to build (TBuildTarget).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compiler/build/CompilationRun.h"
+#include "compiler/build/PlatformCompiler.h"
+
+namespace bravel::compiler::model {
+class TProgrammeProject;
+class TSemanticMap;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::build {
+
+// What the build tasks of a run build. The map and the project outlive the
+// run.
+struct TBuildTarget {
+  model::TSemanticMap *Map = nullptr;
+  model::TProgrammeProject *Project = nullptr;
+  std::string Name, ProjectFile;
+  std::string ProjectFolder, BuildFolder;
+  // The framework's root (its "server" and "browser" folders), the run-time
+  // library's folder and the environment's folder (the configuration macro).
+  std::string FrameworkRoot, LibraryFolder, EnvironmentFolder;
+  // The units loaded besides the project's own, by name.
+  std::vector<std::string> UnitNames;
+  bool ServerSide = true, BrowserSide = false;
+  int32_t VappType = 0;
+  std::string TargetPlatform = "Linux", PlatformCompiler = "FPC", TargetProcessor = "x86_64";
+  std::vector<std::string> Search;
+  // The project's own configuration of this target, when it stores one.
+  std::optional<TCompilerConfiguration> Stored;
+  TCompilerAllowList AllowList;
+
+  // Set by the tasks: a digest of the sources and settings the last load
+  // read; whether generation and the platform build found nothing to do.
+  std::string Signature;
+  bool UpToDate = false;
+  // The files generation wrote in this run (tests, reports).
+  std::vector<std::string> Written;
+  bool CompilerRan = false;
+};
+
+// The configuration a build of the target uses: the project's own when it
+// is custom and its compiler path and changed lines are on the allow-list,
+// else the default. A refused one is named in refusal (and the default
+// returned).
+TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal);
+// The state file of the build folder that holds the signature of the last
+// successful build.
+std::string BuildStateFile(const TBuildTarget &target);
+
+// Registers the load-and-bind, code-generation and platform-build tasks.
+// Main thread, while no run exists.
+void RegisterBuildTasks();
+
+// The target of a run (nullptr: none; the build tasks then do nothing).
+void SetRunTarget(TCompilationRun &run, std::shared_ptr<TBuildTarget> target);
+TBuildTarget *RunTarget(const TCompilationRun &run);
+
+} // namespace bravel::compiler::build

@@ -1,0 +1,117 @@
+// The compiler's database caches.
+#include "compiler/build/DBCache.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::compiler::build {
+
+namespace {
+
+std::mutex GCachesLock;
+std::vector<std::unique_ptr<TCompilerDBCache>> GCaches;
+std::unique_ptr<TCompilerDBCache> GRunCache;
+
+int IndexLocked(database::TDatabase *database) {
+  for (int i = int(GCaches.size()) - 1; i >= 0; --i)
+    if (GCaches[size_t(i)]->Database() == database)
+      return i;
+  return -1;
+}
+
+} // namespace
+
+TDBCacheError::TDBCacheError() : rtl::Exception("DBCache Error") {}
+
+TDefinitionLoader DatabaseDefinitionLoader() {
+  return [](database::TDatabase *database, database::TDBTableDefinition &definition, bool option) {
+    if (database)
+      database->LoadTableDefinition(definition, option, false);
+  };
+}
+
+bool TCompilerDBCache::Holds(const database::TDBTableDefinition *definition) const {
+  return std::any_of(FDefinitions.begin(), FDefinitions.end(),
+                     [definition](const auto &cached) { return cached.get() == definition; });
+}
+
+void TCompilerDBCache::Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
+                               const TDefinitionLoader &load) {
+  if (!definition || Holds(definition.get()))
+    return;
+  for (const auto &cached : FDefinitions)
+    if (rtl::SameText(cached->Name, definition->Name)) {
+      definition->ClearFields();
+      definition = cached;
+      return;
+    }
+  definition->ClearFields();
+  load(FDatabase, *definition, option);
+  FDefinitions.push_back(definition);
+}
+
+void RegisterDBCache(database::TDatabase *database) {
+  std::lock_guard lock(GCachesLock);
+  if (IndexLocked(database) < 0)
+    GCaches.push_back(std::make_unique<TCompilerDBCache>(database));
+}
+
+void UnregisterDBCache(database::TDatabase *database) {
+  std::lock_guard lock(GCachesLock);
+  const int index = IndexLocked(database);
+  if (index >= 0)
+    GCaches.erase(GCaches.begin() + index);
+}
+
+int IndexOfDBCache(database::TDatabase *database) {
+  std::lock_guard lock(GCachesLock);
+  return IndexLocked(database);
+}
+
+void FreeAllDBCaches() {
+  std::lock_guard lock(GCachesLock);
+  while (!GCaches.empty())
+    GCaches.pop_back();
+}
+
+void ResetRunDBCache() {
+  FreeRunDBCache();
+  std::lock_guard lock(GCachesLock);
+  GRunCache = std::make_unique<TCompilerDBCache>(nullptr);
+}
+
+void FreeRunDBCache() {
+  std::unique_ptr<TCompilerDBCache> cache;
+  {
+    std::lock_guard lock(GCachesLock);
+    // Forgotten first: a failure below leaves no cache behind.
+    cache = std::move(GRunCache);
+  }
+  try {
+    cache.reset();
+  } catch (...) {
+    throw TDBCacheError();
+  }
+}
+
+bool HasRunDBCache() {
+  std::lock_guard lock(GCachesLock);
+  return GRunCache != nullptr;
+}
+
+bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
+                           bool option, const TDefinitionLoader &load) {
+  std::lock_guard lock(GCachesLock);
+  const int index = IndexLocked(database);
+  TCompilerDBCache *cache = index >= 0 ? GCaches[size_t(index)].get() : GRunCache.get();
+  if (!cache)
+    return false;
+  cache->Resolve(definition, option, load);
+  return true;
+}
+
+} // namespace bravel::compiler::build

@@ -1,0 +1,68 @@
+// The compiler's database cache: each table definition read once during a
+// compilation is handed out again for every later request of the same table
+// (its name compared without case). One run-wide cache for a foreground
+// compilation, and one per database the database layer registers.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/rtl/Exception.h"
+
+namespace bravel::database {
+class TDatabase;
+class TDBTableDefinition;
+} // namespace bravel::database
+
+namespace bravel::compiler::build {
+
+// "DBCache Error": freeing the run-wide cache failed; it is forgotten.
+class TDBCacheError : public rtl::Exception {
+public:
+  TDBCacheError();
+};
+
+// Fills a definition from the database (option: the read option passed on).
+using TDefinitionLoader = std::function<void(database::TDatabase *, database::TDBTableDefinition &, bool option)>;
+// The database's own reading (TDatabase::LoadTableDefinition).
+TDefinitionLoader DatabaseDefinitionLoader();
+
+class TCompilerDBCache {
+public:
+  explicit TCompilerDBCache(database::TDatabase *database) : FDatabase(database) {}
+  database::TDatabase *Database() const { return FDatabase; }
+  // A definition of the cache passes through. Otherwise the cached one of
+  // the same table replaces it, or it is filled by load (its fields emptied
+  // first) and kept. The definitions are shared: whoever holds one keeps it
+  // alive after the cache is gone. An error of load leaves it out.
+  void Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
+               const TDefinitionLoader &load);
+  bool Holds(const database::TDBTableDefinition *definition) const;
+  size_t Count() const { return FDefinitions.size(); }
+
+private:
+  database::TDatabase *FDatabase;
+  std::vector<std::shared_ptr<database::TDBTableDefinition>> FDefinitions;
+};
+
+// Database-bound caches; registering twice keeps one.
+void RegisterDBCache(database::TDatabase *database);
+void UnregisterDBCache(database::TDatabase *database);
+// -1 when the database has none.
+int IndexOfDBCache(database::TDatabase *database);
+void FreeAllDBCaches();
+
+// The run-wide cache, from a foreground compilation's load-and-bind step to
+// its end.
+void ResetRunDBCache();
+void FreeRunDBCache();
+bool HasRunDBCache();
+
+// Through the database's cache, else the run-wide one; false when there is
+// neither (the caller reads the definition itself).
+bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
+                           bool option, const TDefinitionLoader &load = DatabaseDefinitionLoader());
+
+} // namespace bravel::compiler::build
