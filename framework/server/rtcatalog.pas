@@ -165,6 +165,7 @@ type
     FWebForwarding: TStringList;
     FBaseURLs: TStringList;
     FBaseURLsDone: Boolean;
+    FBaseURLsReady: Boolean; { the list is complete: read without the lock }
     FDBUserID, FDBPassword: string;
     FLanguages: TLanguages;
     procedure ComputePaths;
@@ -622,6 +623,13 @@ var
   Name, Value, Parent: string;
   Ini: TIniFile;
 begin
+  { The paths never change once computed: every request reads them, without
+    the lock. }
+  if FPathsDone then
+  begin
+    ReadBarrier;
+    Exit;
+  end;
   FLock.Enter;
   try
     if FPathsDone then
@@ -651,6 +659,7 @@ begin
     Parent := ExtractFileDir(FRootDirectory);
     FHostedNode := FileExists(IncludeTrailingPathDelimiter(Parent) + 'system.node') or
       (Pos('bravel\agent', LowerCase(FRootDirectory)) > 0);
+    WriteBarrier;
     FPathsDone := True;
   finally
     FLock.Leave;
@@ -941,6 +950,11 @@ var
   Ini: TIniFile;
   I, Count: Integer;
 begin
+  if FBaseURLsReady then
+  begin
+    ReadBarrier;
+    Exit(FBaseURLs);
+  end;
   FLock.Enter;
   try
     Result := FBaseURLs;
@@ -976,6 +990,8 @@ begin
     end;
     if (FBaseURLs.Count = 0) and (BaseURL <> '') then
       FBaseURLs.Add(BaseURL);
+    WriteBarrier;
+    FBaseURLsReady := True;
   finally
     FLock.Leave;
   end;

@@ -387,7 +387,23 @@ private:
   std::mutex FLogLock;
   TLogFile FAccess, FError;
   bool FAccessDirty = false;
+
+  // Access-log lines wait in a buffer of the worker that wrote them, so that
+  // workers do not queue for the log file; FlushLogs writes them out.
+  struct TLogBuffer {
+    std::mutex Lock;
+    std::string Text;
+  };
+  static constexpr size_t LogBufferBytes = 32768;
+  static std::atomic<uint64_t> FHosts;
+  const uint64_t FId = ++FHosts; // never reused, unlike the host's address
+  std::mutex FBuffersLock;
+  std::vector<std::unique_ptr<TLogBuffer>> FBuffers;
+  TLogBuffer &LogBuffer();
+  void WriteAccessLines(const std::string &lines);
 };
+
+std::atomic<uint64_t> THost::FHosts{0};
 
 std::string TlsError() {
   unsigned long code = ERR_get_error();
@@ -513,6 +529,7 @@ void THost::Join() {
     for (auto &loop : FLoops)
       loop->Returned.clear();
   }
+  FlushLogs();
   for (auto &loop : FLoops) {
     loop->Connections.clear();
     for (int fd : {loop->Epoll, loop->Wake})
@@ -592,12 +609,59 @@ void THost::AccessLog(const TExchange &exchange) {
     AppendLogField(line, exchange.LogData);
   }
   line += '\n';
+  TLogBuffer &buffer = LogBuffer();
+  std::string full;
+  {
+    std::lock_guard<std::mutex> hold(buffer.Lock);
+    buffer.Text += line;
+    if (buffer.Text.size() >= LogBufferBytes)
+      full.swap(buffer.Text);
+  }
+  if (!full.empty())
+    WriteAccessLines(full);
+}
+
+// The calling worker's access-log buffer, made on its first line.
+THost::TLogBuffer &THost::LogBuffer() {
+  thread_local uint64_t host = 0;
+  thread_local TLogBuffer *buffer = nullptr;
+  if (host != FId) {
+    std::lock_guard<std::mutex> hold(FBuffersLock);
+    FBuffers.push_back(std::make_unique<TLogBuffer>());
+    buffer = FBuffers.back().get();
+    host = FId;
+  }
+  return *buffer;
+}
+
+// Writes buffered lines one by one, so that rotation splits at lines.
+void THost::WriteAccessLines(const std::string &lines) {
   std::lock_guard<std::mutex> hold(FLogLock);
-  FAccess.Write(line, Options);
+  thread_local std::string line;
+  for (size_t at = 0; at < lines.size();) {
+    size_t end = lines.find('\n', at);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    line.assign(lines, at, end - at);
+    FAccess.Write(line, Options);
+    at = end;
+  }
   FAccessDirty = true;
 }
 
 void THost::FlushLogs() {
+  std::vector<std::string> blocks;
+  {
+    std::lock_guard<std::mutex> hold(FBuffersLock);
+    for (auto &buffer : FBuffers) {
+      std::lock_guard<std::mutex> holdBuffer(buffer->Lock);
+      if (!buffer->Text.empty()) {
+        blocks.emplace_back();
+        blocks.back().swap(buffer->Text);
+      }
+    }
+  }
+  for (const std::string &block : blocks)
+    WriteAccessLines(block);
   std::lock_guard<std::mutex> hold(FLogLock);
   if (FAccessDirty && FAccess.File)
     std::fflush(FAccess.File);
