@@ -384,26 +384,18 @@ private:
   std::deque<TExchange *> FQueue; // owned by their connections
   std::atomic<size_t> FLive{0};   // requests queued or held by workers
 
+  // Access-log lines are gathered in a text under FLogLock, held only to
+  // append a line, and written to the file in blocks under FFileLock: by
+  // the epoll threads every 100 ms, or by the worker whose line fills a
+  // block.
   std::mutex FLogLock;
+  std::string FPendingLines;
+  std::mutex FFileLock; // the log files
   TLogFile FAccess, FError;
   bool FAccessDirty = false;
-
-  // Access-log lines wait in a buffer of the worker that wrote them, so that
-  // workers do not queue for the log file; FlushLogs writes them out.
-  struct TLogBuffer {
-    std::mutex Lock;
-    std::string Text;
-  };
-  static constexpr size_t LogBufferBytes = 32768;
-  static std::atomic<uint64_t> FHosts;
-  const uint64_t FId = ++FHosts; // never reused, unlike the host's address
-  std::mutex FBuffersLock;
-  std::vector<std::unique_ptr<TLogBuffer>> FBuffers;
-  TLogBuffer &LogBuffer();
-  void WriteAccessLines(const std::string &lines);
+  static constexpr size_t LogBlockBytes = 65536;
+  void WriteAccessLines(std::unique_lock<std::mutex> &pending);
 };
-
-std::atomic<uint64_t> THost::FHosts{0};
 
 std::string TlsError() {
   unsigned long code = ERR_get_error();
@@ -550,7 +542,7 @@ void THost::Join() {
 void THost::ErrorLog(const std::string &text) {
   if (Options.ErrorLog.empty())
     return;
-  std::lock_guard<std::mutex> hold(FLogLock);
+  std::lock_guard<std::mutex> hold(FFileLock);
   FError.Write("[" + NowText(true) + "] " + text + "\n", Options);
   if (FError.File)
     std::fflush(FError.File);
@@ -609,60 +601,40 @@ void THost::AccessLog(const TExchange &exchange) {
     AppendLogField(line, exchange.LogData);
   }
   line += '\n';
-  TLogBuffer &buffer = LogBuffer();
-  std::string full;
-  {
-    std::lock_guard<std::mutex> hold(buffer.Lock);
-    buffer.Text += line;
-    if (buffer.Text.size() >= LogBufferBytes)
-      full.swap(buffer.Text);
-  }
-  if (!full.empty())
-    WriteAccessLines(full);
+  std::unique_lock<std::mutex> pending(FLogLock);
+  FPendingLines += line;
+  if (FPendingLines.size() >= LogBlockBytes)
+    WriteAccessLines(pending);
 }
 
-// The calling worker's access-log buffer, made on its first line.
-THost::TLogBuffer &THost::LogBuffer() {
-  thread_local uint64_t host = 0;
-  thread_local TLogBuffer *buffer = nullptr;
-  if (host != FId) {
-    std::lock_guard<std::mutex> hold(FBuffersLock);
-    FBuffers.push_back(std::make_unique<TLogBuffer>());
-    buffer = FBuffers.back().get();
-    host = FId;
-  }
-  return *buffer;
-}
-
-// Writes buffered lines one by one, so that rotation splits at lines.
-void THost::WriteAccessLines(const std::string &lines) {
-  std::lock_guard<std::mutex> hold(FLogLock);
-  thread_local std::string line;
-  for (size_t at = 0; at < lines.size();) {
-    size_t end = lines.find('\n', at);
-    end = end == std::string::npos ? lines.size() : end + 1;
-    line.assign(lines, at, end - at);
+// Takes the gathered lines (FLogLock held by the caller, and let go here as
+// soon as the file's lock is held, so that blocks keep their order) and
+// writes them line by line, so that rotation splits at lines.
+void THost::WriteAccessLines(std::unique_lock<std::mutex> &pending) {
+  thread_local std::string block, line;
+  block.clear();
+  block.swap(FPendingLines);
+  std::lock_guard<std::mutex> hold(FFileLock);
+  pending.unlock();
+  for (size_t at = 0; at < block.size();) {
+    size_t end = block.find('\n', at);
+    end = end == std::string::npos ? block.size() : end + 1;
+    line.assign(block, at, end - at);
     FAccess.Write(line, Options);
     at = end;
   }
+  if (block.capacity() > 4 * LogBlockBytes)
+    std::string().swap(block);
   FAccessDirty = true;
 }
 
 void THost::FlushLogs() {
-  std::vector<std::string> blocks;
   {
-    std::lock_guard<std::mutex> hold(FBuffersLock);
-    for (auto &buffer : FBuffers) {
-      std::lock_guard<std::mutex> holdBuffer(buffer->Lock);
-      if (!buffer->Text.empty()) {
-        blocks.emplace_back();
-        blocks.back().swap(buffer->Text);
-      }
-    }
+    std::unique_lock<std::mutex> pending(FLogLock);
+    if (!FPendingLines.empty())
+      WriteAccessLines(pending);
   }
-  for (const std::string &block : blocks)
-    WriteAccessLines(block);
-  std::lock_guard<std::mutex> hold(FLogLock);
+  std::lock_guard<std::mutex> hold(FFileLock);
   if (FAccessDirty && FAccess.File)
     std::fflush(FAccess.File);
   FAccessDirty = false;
