@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -566,8 +567,8 @@ void AppendLogField(std::string &line, std::string_view text) {
 
 void AppendNumber(std::string &text, int64_t value) {
   char digits[24];
-  int length = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(value));
-  text.append(digits, size_t(length));
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, size_t(end - digits));
 }
 
 void THost::AccessLog(const TExchange &exchange) {
