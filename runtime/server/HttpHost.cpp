@@ -223,6 +223,7 @@ struct TLoop {
   std::thread Thread;
   std::unordered_map<int, std::unique_ptr<TConnection>> Connections; // the loop thread's own
   std::vector<std::pair<TConnection *, TAfter>> Returned;           // under the host's FLock
+  std::vector<std::unique_ptr<TConnection>> Adopted;                 // accepted by another loop, under FLock
   std::vector<TExchange *> Ready; // complete requests of this round, handed to the workers at its end
 };
 
@@ -379,6 +380,7 @@ private:
   std::atomic<bool> FStopping{false};
   bool FJoined = false;
   std::atomic<size_t> FOpen{0};
+  std::atomic<size_t> FNextLoop{0}; // connections are dealt to the loops in turn
 
   std::mutex FLock; // the ready queue, the loops' returned queues and the live count
   std::condition_variable FReady, FIdle;
@@ -519,8 +521,10 @@ void THost::Join() {
     FLive -= FQueue.size();
     FQueue.clear();
     FIdle.wait(hold, [this] { return FLive == 0; });
-    for (auto &loop : FLoops)
+    for (auto &loop : FLoops) {
       loop->Returned.clear();
+      loop->Adopted.clear();
+    }
   }
   FlushLogs();
   for (auto &loop : FLoops) {
@@ -721,6 +725,19 @@ void THost::Accept(TLoop &loop) {
     }
     connection->Deadline = NowMs() + Options.HeadTimeoutMs;
     ++FOpen;
+    // The listening socket wakes whichever loop waits, mostly the same one;
+    // dealing the connections out in turn spreads the requests over them.
+    TLoop &owner = *FLoops[FNextLoop++ % FLoops.size()];
+    connection->Loop = &owner;
+    if (&owner != &loop) {
+      {
+        std::lock_guard<std::mutex> hold(FLock);
+        owner.Adopted.push_back(std::move(connection));
+      }
+      uint64_t one = 1;
+      [[maybe_unused]] ssize_t written = write(owner.Wake, &one, sizeof one);
+      continue;
+    }
     TConnection *raw = connection.get();
     loop.Connections.emplace(fd, std::move(connection));
     Arm(raw, EPOLLIN);
@@ -990,9 +1007,16 @@ void THost::Reject(TConnection *connection, int status, const std::string &why) 
 
 void THost::TakeReturned(TLoop &loop) {
   std::vector<std::pair<TConnection *, TAfter>> returned;
+  std::vector<std::unique_ptr<TConnection>> adopted;
   {
     std::lock_guard<std::mutex> hold(FLock);
     returned.swap(loop.Returned);
+    adopted.swap(loop.Adopted);
+  }
+  for (auto &connection : adopted) {
+    TConnection *raw = connection.get();
+    loop.Connections.emplace(raw->Fd, std::move(connection));
+    Arm(raw, EPOLLIN);
   }
   for (auto &[connection, after] : returned) {
     {
