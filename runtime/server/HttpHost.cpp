@@ -386,6 +386,7 @@ private:
   std::condition_variable FReady, FIdle;
   std::deque<TExchange *> FQueue; // owned by their connections
   std::atomic<size_t> FLive{0};   // requests queued or held by workers
+  std::atomic<int> FSleeping{0};   // workers waiting for a request
 
   // Access-log lines are gathered in a text under FLogLock, held only to
   // append a line, and written to the file in blocks under FFileLock: by
@@ -965,6 +966,9 @@ bool THost::TryRequest(TConnection *connection) {
   connection->Busy = true;
   ++FLive;
   connection->Loop->Ready.push_back(exchange);
+  // A worker that waits gets it at once; busy ones find it at the round's end.
+  if (FSleeping.load(std::memory_order_relaxed) > 0)
+    Dispatch(*connection->Loop);
   return true;
 }
 
@@ -1062,7 +1066,11 @@ void THost::Sweep(TLoop &loop) {
 
 TExchange *THost::Next() {
   std::unique_lock<std::mutex> hold(FLock);
-  FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
+  if (!FStopping && FQueue.empty()) {
+    ++FSleeping;
+    FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
+    --FSleeping;
+  }
   if (FStopping)
     return nullptr;
   TExchange *exchange = FQueue.front();
