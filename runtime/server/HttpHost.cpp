@@ -382,7 +382,7 @@ private:
   std::atomic<size_t> FOpen{0};
   std::atomic<size_t> FNextLoop{0}; // connections are dealt to the loops in turn
 
-  std::mutex FLock; // the ready queue, the loops' returned queues and the live count
+  std::mutex FLock; // the ready queue and the loops' returned and adopted connections
   std::condition_variable FReady, FIdle;
   std::deque<TExchange *> FQueue; // owned by their connections
   std::atomic<size_t> FLive{0};   // requests queued or held by workers
