@@ -166,6 +166,7 @@ type
     FWebForwarding: TStringList;
     FBaseURLs: TStringList;
     FBaseURLsDone: Boolean;
+    FBaseURLsReady: Boolean; { the list is complete: read without the lock }
     FDBUserID, FDBPassword: string;
     FLanguages: TLanguages;
     FDefaultConnector: TDatabaseServiceConnector;
@@ -673,6 +674,13 @@ var
   Name, Value, Parent: string;
   Ini: TIniFile;
 begin
+  { The paths never change once computed: every request reads them, without
+    the lock. }
+  if FPathsDone then
+  begin
+    ReadBarrier;
+    Exit;
+  end;
   FLock.Enter;
   try
     if FPathsDone then
@@ -702,6 +710,7 @@ begin
     Parent := ExtractFileDir(FRootDirectory);
     FHostedNode := FileExists(IncludeTrailingPathDelimiter(Parent) + 'system.node') or
       (Pos('bravel\agent', LowerCase(FRootDirectory)) > 0);
+    WriteBarrier;
     FPathsDone := True;
   finally
     FLock.Leave;
@@ -1254,6 +1263,11 @@ var
   Ini: TIniFile;
   I, Count: Integer;
 begin
+  if FBaseURLsReady then
+  begin
+    ReadBarrier;
+    Exit(FBaseURLs);
+  end;
   FLock.Enter;
   try
     Result := FBaseURLs;
@@ -1289,6 +1303,8 @@ begin
     end;
     if (FBaseURLs.Count = 0) and (BaseURL <> '') then
       FBaseURLs.Add(BaseURL);
+    WriteBarrier;
+    FBaseURLsReady := True;
   finally
     FLock.Leave;
   end;

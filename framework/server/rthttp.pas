@@ -241,25 +241,35 @@ end;
 
 function URLDecode(const Text: string): string;
 var
-  I: Integer;
+  I, At: Integer;
   Charset: string;
 begin
-  Result := '';
-  I := 1;
-  while I <= Length(Text) do
+  { Decoded into one string of the longest length, cut at the end; a text
+    without escapes is the text itself. }
+  if (Pos('%', Text) = 0) and (Pos('+', Text) = 0) then
+    Result := Text
+  else
   begin
-    if (Text[I] = '%') and (I + 2 <= Length(Text)) and (HexValue(Text[I + 1]) >= 0) and
-      (HexValue(Text[I + 2]) >= 0) then
+    SetLength(Result, Length(Text));
+    At := 0;
+    I := 1;
+    while I <= Length(Text) do
     begin
-      Result := Result + Chr(HexValue(Text[I + 1]) * 16 + HexValue(Text[I + 2]));
-      Inc(I, 3);
-      Continue;
+      Inc(At);
+      if (Text[I] = '%') and (I + 2 <= Length(Text)) and (HexValue(Text[I + 1]) >= 0) and
+        (HexValue(Text[I + 2]) >= 0) then
+      begin
+        Result[At] := Chr(HexValue(Text[I + 1]) * 16 + HexValue(Text[I + 2]));
+        Inc(I, 3);
+        Continue;
+      end;
+      if (Text[I] = '%') or (Text[I] = '+') then
+        Result[At] := ' '
+      else
+        Result[At] := Text[I];
+      Inc(I);
     end;
-    if (Text[I] = '%') or (Text[I] = '+') then
-      Result := Result + ' '
-    else
-      Result := Result + Text[I];
-    Inc(I);
+    SetLength(Result, At);
   end;
   Charset := BrowserCharSet;
   if not IsUTF8(Charset) then

@@ -234,10 +234,20 @@ var
   Day: TDateTime;
   Rest: Integer;
   Year, Month, DayOfMonth: Word;
+  YearText: string[8];
+  At: Integer;
 
-  function Two(N: Integer): string;
+  procedure Put(const Part: ShortString);
   begin
-    Result := Chr(Ord('0') + N div 10) + Chr(Ord('0') + N mod 10);
+    Move(Part[1], Result[At], Length(Part));
+    Inc(At, Length(Part));
+  end;
+
+  procedure Two(N: Integer);
+  begin
+    Result[At] := Chr(Ord('0') + N div 10);
+    Result[At + 1] := Chr(Ord('0') + N mod 10);
+    Inc(At, 2);
   end;
 
 begin
@@ -245,9 +255,24 @@ begin
   Day := Seconds div SecsPerDay;
   Rest := Seconds mod SecsPerDay;
   DecodeDate(Day, Year, Month, DayOfMonth);
-  Result := DayNames[DayOfWeek(Day)] + ', ' + Two(DayOfMonth) + ' ' + MonthNames[Month] + ' ' +
-    IntToStr(Year) + ' ' + Two(Rest div 3600) + ':' + Two(Rest div 60 mod 60) + ':' + Two(Rest mod 60) +
-    ' GMT';
+  Str(Year, YearText);
+  { One string, filled in place: this runs for every answer. }
+  SetLength(Result, 25 + Length(YearText));
+  At := 1;
+  Put(DayNames[DayOfWeek(Day)]);
+  Put(', ');
+  Two(DayOfMonth);
+  Put(' ');
+  Put(MonthNames[Month]);
+  Put(' ');
+  Put(YearText);
+  Put(' ');
+  Two(Rest div 3600);
+  Put(':');
+  Two(Rest div 60 mod 60);
+  Put(':');
+  Two(Rest mod 60);
+  Put(' GMT');
 end;
 
 procedure THttpServer.WriteCacheHeaders;

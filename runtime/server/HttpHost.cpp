@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -222,6 +223,8 @@ struct TLoop {
   std::thread Thread;
   std::unordered_map<int, std::unique_ptr<TConnection>> Connections; // the loop thread's own
   std::vector<std::pair<TConnection *, TAfter>> Returned;           // under the host's FLock
+  std::vector<std::unique_ptr<TConnection>> Adopted;                 // accepted by another loop, under FLock
+  std::vector<TExchange *> Ready; // complete requests of this round, handed to the workers at its end
 };
 
 // One request held by one worker, and its answer.
@@ -235,7 +238,8 @@ struct TExchange : THttpRequestHead {
 
   int Status = 0;
   std::string Reason;
-  std::vector<THeader> Answer;
+  std::vector<THeader> Answer; // the first AnswerCount entries; the rest keep their buffers for later answers
+  size_t AnswerCount = 0;
   bool HeadersGiven = false, HeadersSent = false, Broken = false;
   enum class TFraming { Counted, Chunked, Close } Framing = TFraming::Counted;
   int64_t Declared = -1; // Content-Length the application gave
@@ -260,7 +264,9 @@ struct TExchange : THttpRequestHead {
     clear(LogData);
     Status = 0;
     Reason.clear();
-    Answer.clear();
+    AnswerCount = 0;
+    for (THeader &header : Answer)
+      clear(header.Value);
     HeadersGiven = HeadersSent = Broken = false;
     Framing = TFraming::Counted;
     Declared = -1;
@@ -365,6 +371,7 @@ private:
   bool Drain(TConnection &connection);
   void Sweep(TLoop &loop);
   void TakeReturned(TLoop &loop);
+  void Dispatch(TLoop &loop);
   void FlushLogs();
 
   int FListen = -1, FPort = 0;
@@ -373,15 +380,25 @@ private:
   std::atomic<bool> FStopping{false};
   bool FJoined = false;
   std::atomic<size_t> FOpen{0};
+  std::atomic<size_t> FNextLoop{0}; // connections are dealt to the loops in turn
 
-  std::mutex FLock; // the ready queue, the loops' returned queues and the live count
+  std::mutex FLock; // the ready queue and the loops' returned and adopted connections
   std::condition_variable FReady, FIdle;
   std::deque<TExchange *> FQueue; // owned by their connections
-  size_t FLive = 0;
+  std::atomic<size_t> FLive{0};   // requests queued or held by workers
+  std::atomic<int> FSleeping{0};   // workers waiting for a request
 
+  // Access-log lines are gathered in a text under FLogLock, held only to
+  // append a line, and written to the file in blocks under FFileLock: by
+  // the epoll threads every 100 ms, or by the worker whose line fills a
+  // block.
   std::mutex FLogLock;
+  std::string FPendingLines;
+  std::mutex FFileLock; // the log files
   TLogFile FAccess, FError;
   bool FAccessDirty = false;
+  static constexpr size_t LogBlockBytes = 65536;
+  void WriteAccessLines(std::unique_lock<std::mutex> &pending);
 };
 
 std::string TlsError() {
@@ -505,9 +522,12 @@ void THost::Join() {
     FLive -= FQueue.size();
     FQueue.clear();
     FIdle.wait(hold, [this] { return FLive == 0; });
-    for (auto &loop : FLoops)
+    for (auto &loop : FLoops) {
       loop->Returned.clear();
+      loop->Adopted.clear();
+    }
   }
+  FlushLogs();
   for (auto &loop : FLoops) {
     loop->Connections.clear();
     for (int fd : {loop->Epoll, loop->Wake})
@@ -528,22 +548,32 @@ void THost::Join() {
 void THost::ErrorLog(const std::string &text) {
   if (Options.ErrorLog.empty())
     return;
-  std::lock_guard<std::mutex> hold(FLogLock);
+  std::lock_guard<std::mutex> hold(FFileLock);
   FError.Write("[" + NowText(true) + "] " + text + "\n", Options);
   if (FError.File)
     std::fflush(FError.File);
 }
 
-std::string LogField(std::string_view text) {
-  std::string result;
+// Appends a field of an access-log line: quotes and backslashes escaped,
+// control characters as "?", an empty field as "-".
+void AppendLogField(std::string &line, std::string_view text) {
+  if (text.empty()) {
+    line += '-';
+    return;
+  }
   for (char c : text)
     if (c == '"' || c == '\\')
-      result += '\\', result += c;
+      line += '\\', line += c;
     else if (static_cast<unsigned char>(c) < 32 || c == 127)
-      result += '?';
+      line += '?';
     else
-      result += c;
-  return result.empty() ? "-" : result;
+      line += c;
+}
+
+void AppendNumber(std::string &text, int64_t value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  text.append(digits, size_t(end - digits));
 }
 
 void THost::AccessLog(const TExchange &exchange) {
@@ -551,22 +581,66 @@ void THost::AccessLog(const TExchange &exchange) {
     return;
   const THeader *referer = exchange.Find("Referer");
   const THeader *agent = exchange.Find("User-Agent");
-  std::string line = exchange.Connection->Peer;
+  // Each worker builds its lines in one buffer of its own.
+  thread_local std::string line;
+  line.clear();
+  line += exchange.Connection->Peer;
   line += " - - [";
   line += NowText(true);
-  line += "] \"" + LogField(exchange.Method) + " " + LogField(exchange.Target) + " " + exchange.Version + "\" ";
-  line += std::to_string(exchange.Status) + " " + std::to_string(exchange.BodySent) + " \"" +
-          LogField(referer ? referer->Value : "") + "\" \"" + LogField(agent ? agent->Value : "") + "\"";
-  if (!exchange.LogData.empty())
-    line += " " + LogField(exchange.LogData);
-  line += "\n";
-  std::lock_guard<std::mutex> hold(FLogLock);
-  FAccess.Write(line, Options);
+  line += "] \"";
+  AppendLogField(line, exchange.Method);
+  line += ' ';
+  AppendLogField(line, exchange.Target);
+  line += ' ';
+  line += exchange.Version;
+  line += "\" ";
+  AppendNumber(line, exchange.Status);
+  line += ' ';
+  AppendNumber(line, exchange.BodySent);
+  line += " \"";
+  AppendLogField(line, referer ? std::string_view(referer->Value) : std::string_view());
+  line += "\" \"";
+  AppendLogField(line, agent ? std::string_view(agent->Value) : std::string_view());
+  line += '"';
+  if (!exchange.LogData.empty()) {
+    line += ' ';
+    AppendLogField(line, exchange.LogData);
+  }
+  line += '\n';
+  std::unique_lock<std::mutex> pending(FLogLock);
+  FPendingLines += line;
+  if (FPendingLines.size() >= LogBlockBytes)
+    WriteAccessLines(pending);
+}
+
+// Takes the gathered lines (FLogLock held by the caller, and let go here as
+// soon as the file's lock is held, so that blocks keep their order) and
+// writes them line by line, so that rotation splits at lines.
+void THost::WriteAccessLines(std::unique_lock<std::mutex> &pending) {
+  thread_local std::string block, line;
+  block.clear();
+  block.swap(FPendingLines);
+  std::lock_guard<std::mutex> hold(FFileLock);
+  pending.unlock();
+  for (size_t at = 0; at < block.size();) {
+    size_t end = block.find('\n', at);
+    end = end == std::string::npos ? block.size() : end + 1;
+    line.assign(block, at, end - at);
+    FAccess.Write(line, Options);
+    at = end;
+  }
+  if (block.capacity() > 4 * LogBlockBytes)
+    std::string().swap(block);
   FAccessDirty = true;
 }
 
 void THost::FlushLogs() {
-  std::lock_guard<std::mutex> hold(FLogLock);
+  {
+    std::unique_lock<std::mutex> pending(FLogLock);
+    if (!FPendingLines.empty())
+      WriteAccessLines(pending);
+  }
+  std::lock_guard<std::mutex> hold(FFileLock);
   if (FAccessDirty && FAccess.File)
     std::fflush(FAccess.File);
   FAccessDirty = false;
@@ -603,6 +677,7 @@ void THost::Run(TLoop &loop) {
           Release(connection);
       }
     }
+    Dispatch(loop);
     if (NowMs() >= nextSweep) {
       Sweep(loop);
       FlushLogs();
@@ -651,6 +726,19 @@ void THost::Accept(TLoop &loop) {
     }
     connection->Deadline = NowMs() + Options.HeadTimeoutMs;
     ++FOpen;
+    // The listening socket wakes whichever loop waits, mostly the same one;
+    // dealing the connections out in turn spreads the requests over them.
+    TLoop &owner = *FLoops[FNextLoop++ % FLoops.size()];
+    connection->Loop = &owner;
+    if (&owner != &loop) {
+      {
+        std::lock_guard<std::mutex> hold(FLock);
+        owner.Adopted.push_back(std::move(connection));
+      }
+      uint64_t one = 1;
+      [[maybe_unused]] ssize_t written = write(owner.Wake, &one, sizeof one);
+      continue;
+    }
     TConnection *raw = connection.get();
     loop.Connections.emplace(fd, std::move(connection));
     Arm(raw, EPOLLIN);
@@ -876,14 +964,28 @@ bool THost::TryRequest(TConnection *connection) {
   exchange->Connection = connection;
   connection->InHead = false;
   connection->Busy = true;
+  ++FLive;
+  connection->Loop->Ready.push_back(exchange);
+  // A worker that waits gets it at once; busy ones find it at the round's end.
+  if (FSleeping.load(std::memory_order_relaxed) > 0)
+    Dispatch(*connection->Loop);
+  return true;
+}
+
+// Hands the requests completed in one round of events to the workers, under
+// one lock.
+void THost::Dispatch(TLoop &loop) {
+  if (loop.Ready.empty())
+    return;
+  size_t count = loop.Ready.size();
   {
     std::lock_guard<std::mutex> hold(FLock);
-    ++FLive;
-    FQueue.push_back(exchange);
+    FQueue.insert(FQueue.end(), loop.Ready.begin(), loop.Ready.end());
   }
-  // Outside the lock, so that the woken worker does not wait for it.
-  FReady.notify_one();
-  return true;
+  loop.Ready.clear();
+  // Outside the lock, so that the woken workers do not wait for it.
+  for (size_t i = 0; i < count; ++i)
+    FReady.notify_one();
 }
 
 // Queues a refusal and the close that follows it. Called with the
@@ -909,9 +1011,16 @@ void THost::Reject(TConnection *connection, int status, const std::string &why) 
 
 void THost::TakeReturned(TLoop &loop) {
   std::vector<std::pair<TConnection *, TAfter>> returned;
+  std::vector<std::unique_ptr<TConnection>> adopted;
   {
     std::lock_guard<std::mutex> hold(FLock);
     returned.swap(loop.Returned);
+    adopted.swap(loop.Adopted);
+  }
+  for (auto &connection : adopted) {
+    TConnection *raw = connection.get();
+    loop.Connections.emplace(raw->Fd, std::move(connection));
+    Arm(raw, EPOLLIN);
   }
   for (auto &[connection, after] : returned) {
     {
@@ -957,7 +1066,11 @@ void THost::Sweep(TLoop &loop) {
 
 TExchange *THost::Next() {
   std::unique_lock<std::mutex> hold(FLock);
-  FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
+  if (!FStopping && FQueue.empty()) {
+    ++FSleeping;
+    FReady.wait(hold, [this] { return FStopping || !FQueue.empty(); });
+    --FSleeping;
+  }
   if (FStopping)
     return nullptr;
   TExchange *exchange = FQueue.front();
@@ -1146,21 +1259,40 @@ void Commit(TExchange &exchange, bool final, const std::string_view *whole = nul
   if (exchange.Declared >= 0 && length != exchange.Declared && !noBody)
     exchange.Host->ErrorLog("Content-Length " + std::to_string(exchange.Declared) + " of " + exchange.Path +
                             " replaced by the " + std::to_string(length) + " bytes written");
-  std::string head = "HTTP/1.1 " + std::to_string(exchange.Status) + " " +
-                     (exchange.Reason.empty() ? std::string(ReasonOf(exchange.Status)) : exchange.Reason) + "\r\n";
+  // Each worker builds its heads in one buffer of its own.
+  thread_local std::string head;
+  head.clear();
+  head += "HTTP/1.1 ";
+  AppendNumber(head, exchange.Status);
+  head += ' ';
+  if (exchange.Reason.empty())
+    head += ReasonOf(exchange.Status);
+  else
+    head += exchange.Reason;
+  head += "\r\n";
   bool hasDate = false;
-  for (const THeader &header : exchange.Answer) {
+  for (size_t i = 0; i < exchange.AnswerCount; ++i) {
+    const THeader &header = exchange.Answer[i];
     if (SameAscii(header.Name, "Date"))
       hasDate = true;
-    head += header.Name + ": " + header.Value + "\r\n";
+    head += header.Name;
+    head += ": ";
+    head += header.Value;
+    head += "\r\n";
   }
-  if (!hasDate)
-    head += "Date: " + FormatTime(time(nullptr), false) + "\r\n";
+  if (!hasDate) {
+    head += "Date: ";
+    head += NowText(false);
+    head += "\r\n";
+  }
   switch (exchange.Framing) {
   case TExchange::TFraming::Counted:
     // A 304 or a HEAD answer may tell the length of the body it leaves out.
-    if (exchange.Status != 204 && exchange.Status >= 200 && (exchange.Status != 304 || exchange.Declared >= 0))
-      head += "Content-Length: " + std::to_string(length) + "\r\n";
+    if (exchange.Status != 204 && exchange.Status >= 200 && (exchange.Status != 304 || exchange.Declared >= 0)) {
+      head += "Content-Length: ";
+      AppendNumber(head, length);
+      head += "\r\n";
+    }
     break;
   case TExchange::TFraming::Chunked:
     head += "Transfer-Encoding: chunked\r\n";
@@ -1301,14 +1433,24 @@ void THost::Finish(TExchange *exchange) {
       handedBack = true;
     }
   }
-  std::lock_guard<std::mutex> hold(FLock);
-  if (!handedBack && !FStopping)
-    connection.Loop->Returned.emplace_back(&connection, after);
-  if (--FLive == 0)
-    FIdle.notify_all();
   if (!handedBack) {
+    std::lock_guard<std::mutex> hold(FLock);
+    if (!FStopping)
+      connection.Loop->Returned.emplace_back(&connection, after);
     uint64_t one = 1;
     [[maybe_unused]] ssize_t written = write(connection.Loop->Wake, &one, sizeof one);
+  }
+  // The last request drops the count under the lock, so that Join, which
+  // frees the host once the count is zero, waits until this is done.
+  for (size_t live = FLive.load();;) {
+    if (live == 1) {
+      std::lock_guard<std::mutex> hold(FLock);
+      if (--FLive == 0)
+        FIdle.notify_all();
+      return;
+    }
+    if (FLive.compare_exchange_weak(live, live - 1))
+      return;
   }
 }
 
@@ -1328,35 +1470,34 @@ std::string ServerVariable(const TExchange &exchange, std::string_view name, boo
     found = any;
     return joined;
   };
-  std::string upper(name);
-  std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-  if (upper == "REQUEST_METHOD")
+  auto is = [&](std::string_view known) { return SameAscii(name, known); };
+  if (is("REQUEST_METHOD"))
     return exchange.Method;
-  if (upper == "QUERY_STRING")
+  if (is("QUERY_STRING"))
     return exchange.Query;
-  if (upper == "URL" || upper == "PATH_INFO")
+  if (is("URL") || is("PATH_INFO"))
     return exchange.Path;
-  if (upper == "SCRIPT_NAME")
+  if (is("SCRIPT_NAME"))
     return "";
-  if (upper == "SERVER_PROTOCOL")
+  if (is("SERVER_PROTOCOL"))
     return exchange.Version;
-  if (upper == "SERVER_PORT")
+  if (is("SERVER_PORT"))
     return std::to_string(connection.LocalPort);
-  if (upper == "SERVER_PORT_SECURE")
+  if (is("SERVER_PORT_SECURE"))
     return exchange.Host->Secure() ? "1" : "0";
-  if (upper == "HTTPS")
+  if (is("HTTPS"))
     return exchange.Host->Secure() ? "on" : "off";
-  if (upper == "REMOTE_ADDR" || upper == "REMOTE_HOST")
+  if (is("REMOTE_ADDR") || is("REMOTE_HOST"))
     return connection.Peer;
-  if (upper == "REMOTE_PORT")
+  if (is("REMOTE_PORT"))
     return std::to_string(connection.PeerPort);
-  if (upper == "SERVER_SOFTWARE")
+  if (is("SERVER_SOFTWARE"))
     return "Bravel";
-  if (upper == "CONTENT_LENGTH")
+  if (is("CONTENT_LENGTH"))
     return header("Content-Length");
-  if (upper == "CONTENT_TYPE")
+  if (is("CONTENT_TYPE"))
     return header("Content-Type");
-  if (upper == "SERVER_NAME") {
+  if (is("SERVER_NAME")) {
     std::string host = header("Host");
     found = true;
     size_t colon = host.rfind(':');
@@ -1364,7 +1505,7 @@ std::string ServerVariable(const TExchange &exchange, std::string_view name, boo
       host.erase(colon);
     return host.empty() ? "localhost" : host;
   }
-  if (upper == "ALL_HTTP") {
+  if (is("ALL_HTTP")) {
     std::string all;
     for (const THeader &item : exchange.Headers) {
       std::string cgi = "HTTP_" + item.Name;
@@ -1373,14 +1514,14 @@ std::string ServerVariable(const TExchange &exchange, std::string_view name, boo
     }
     return all;
   }
-  if (upper == "ALL_RAW") {
+  if (is("ALL_RAW")) {
     std::string all;
     for (const THeader &item : exchange.Headers)
       all += item.Name + ": " + item.Value + "\r\n";
     return all;
   }
-  if (upper.size() > 5 && upper.compare(0, 5, "HTTP_") == 0) {
-    std::string headerName = upper.substr(5);
+  if (name.size() > 5 && SameAscii(name.substr(0, 5), "HTTP_")) {
+    std::string headerName(name.substr(5));
     std::replace(headerName.begin(), headerName.end(), '_', '-');
     return header(headerName);
   }
@@ -1543,7 +1684,7 @@ int brv_http_send_headers(void *request, int status, const char *reason, size_t 
     if (text.find_first_of("\r\n") != std::string_view::npos)
       throw std::invalid_argument("A line break in the status text");
     exchange.Status = status;
-    exchange.Reason = std::string(text);
+    exchange.Reason.assign(text);
     std::string_view lines = Arg(headers, headersLength);
     while (!lines.empty()) {
       size_t end = lines.find('\n');
@@ -1557,11 +1698,11 @@ int brv_http_send_headers(void *request, int status, const char *reason, size_t 
       if (colon == std::string_view::npos || !IsHttpToken(line.substr(0, colon)) ||
           line.find('\r') != std::string_view::npos)
         throw std::invalid_argument("Not a header line: " + std::string(line));
-      std::string name(line.substr(0, colon));
-      std::string value(TrimField(line.substr(colon + 1)));
+      std::string_view name = line.substr(0, colon);
+      std::string_view value = TrimField(line.substr(colon + 1));
       if (SameAscii(name, "Content-Length")) {
         exchange.Declared = std::all_of(value.begin(), value.end(), ::isdigit) && !value.empty() && value.size() < 16
-                              ? std::stoll(value)
+                              ? std::stoll(std::string(value))
                               : -1;
         continue;
       }
@@ -1572,7 +1713,11 @@ int brv_http_send_headers(void *request, int status, const char *reason, size_t 
           exchange.KeepAlive = false;
         continue;
       }
-      exchange.Answer.push_back({std::move(name), std::move(value)});
+      if (exchange.AnswerCount == exchange.Answer.size())
+        exchange.Answer.emplace_back();
+      THeader &header = exchange.Answer[exchange.AnswerCount++];
+      header.Name.assign(name);
+      header.Value.assign(value);
     }
     exchange.HeadersGiven = true;
     return BRV_OK;

@@ -7,11 +7,21 @@
 
 namespace bravel::runtime {
 
+namespace {
+// ASCII only, whatever the process's locale says of other bytes.
+char LowerAscii(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+bool AlphanumericAscii(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+} // namespace
+
 bool SameAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
     return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (a[i] != b[i] && LowerAscii(a[i]) != LowerAscii(b[i]))
       return false;
   return true;
 }
@@ -26,7 +36,7 @@ std::string_view TrimField(std::string_view text) {
 
 bool IsHttpToken(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
+    return AlphanumericAscii(c) || (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c));
   });
 }
 

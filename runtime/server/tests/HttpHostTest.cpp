@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -168,6 +169,21 @@ TEST(HttpHost, AnswersWellFormedAndRefusesBadRequests) {
     EXPECT_EQ(answer.substr(0, answer.find("\r\n")), item.StatusLine) << answer;
     EXPECT_NE(answer.find(item.Contains), std::string::npos) << answer;
   }
+}
+
+// Header names are ASCII tokens even where the process runs in a
+// single-byte locale that counts Latin-1 letters as letters.
+TEST(HttpHost, ReadsHeadsAsAsciiWhateverTheLocale) {
+  struct TRestore {
+    std::string Name;
+    ~TRestore() { setlocale(LC_CTYPE, Name.c_str()); }
+  } restore{setlocale(LC_CTYPE, nullptr)};
+  if (!setlocale(LC_CTYPE, "de_DE") && !setlocale(LC_CTYPE, "de_DE.ISO-8859-1"))
+    GTEST_SKIP() << "no Latin-1 locale installed";
+  TTestHost host(EchoHandler);
+  ASSERT_TRUE(host.Started) << host.Error;
+  std::string answer = Exchange(host.Port(), "GET / HTTP/1.1\r\n\xC9tag: 1\r\n\r\n");
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 400 Bad Request") << answer;
 }
 
 TEST(HttpHost, KeepsConnectionsAliveAndAnswersPipelinedRequestsInOrder) {
