@@ -2,14 +2,19 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/Button.h"
 #include "controls/CompositeShape.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
+#include "controls/DropDown.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
+#include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
+#include "controls/SimpleControls.h"
+#include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
 #include "platform/rtl/SysUtils.h"
@@ -92,6 +97,11 @@ void Initialize(const TControlsSetup &setup) {
   RegisterAdaptedControl();
   RegisterPanelClasses();
   RegisterCompositeShapeClasses();
+  RegisterButtonClasses();
+  RegisterTextControlClasses();
+  RegisterListControlClasses();
+  RegisterDropDownClasses();
+  RegisterSimpleControlClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
