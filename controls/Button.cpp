@@ -32,7 +32,7 @@ int IntegerAttribute(const TDFMObject &node, std::string_view name) {
 } // namespace
 
 void BroadcastButtonPressed(TBRControl &sender, int groupIndex) {
-  auto *parent = dynamic_cast<TBRContainer *>(sender.DesignParent());
+  auto *parent = dynamic_cast<TControlList *>(sender.DesignParent());
   if (!parent)
     return;
   // A copy: a listener may change the list (a closing drop-down re-lays).

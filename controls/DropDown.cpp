@@ -69,17 +69,21 @@ void TCustomDropDown::SetDropped(bool value) {
   if (value == FDropped)
     return;
   FDropped = value;
-  if (value && !FFloating && !IsShadowCopy() && !IsPreview())
-    if (auto *parent = dynamic_cast<TBRContainer *>(DesignParent())) {
-      parent->LockLayout();
-      try {
-        BroadcastButtonPressed(*this, 0);
-      } catch (...) {
-        parent->UnlockLayout();
-        throw;
-      }
-      parent->UnlockLayout();
+  if (value && !FFloating && !IsShadowCopy() && !IsPreview()) {
+    // The others close while the container's layout waits.
+    auto *container = dynamic_cast<TBRContainer *>(DesignParent());
+    if (container)
+      container->LockLayout();
+    try {
+      BroadcastButtonPressed(*this, 0);
+    } catch (...) {
+      if (container)
+        container->UnlockLayout();
+      throw;
     }
+    if (container)
+      container->UnlockLayout();
+  }
   UpdateDropState(!FFloating);
 }
 

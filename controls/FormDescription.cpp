@@ -15,6 +15,10 @@ using namespace component;
 
 namespace {
 
+// A list line keeps its text between quotes, unescaped, as form
+// descriptions hold them.
+std::string Line(const std::string &text) { return "'" + text + "'"; }
+
 std::string Literal(const std::string &text) {
   std::string literal = "'";
   for (char c : text) {
@@ -28,7 +32,7 @@ std::string Literal(const std::string &text) {
 // Catches the defined properties that hold lists of strings.
 class TListCatcher : public TFiler {
 public:
-  explicit TListCatcher(TDFMObject &node) : FNode(node) {}
+  TListCatcher(TDFMObject &node, std::string prefix) : FNode(node), FPrefix(std::move(prefix)) {}
   void DefineProperty(const std::string &name, const std::function<void(TBinaryReader &)> &,
                       const std::function<void(TBinaryWriter &)> &write, bool hasData) override {
     if (!hasData || !write)
@@ -46,29 +50,30 @@ public:
     while (!reader.EndOfList()) {
       switch (TValueKind(reader.ReadKindByte())) {
       case TValueKind::vaString:
-        lines.push_back(Literal(reader.ReadShortString()));
+        lines.push_back(Line(reader.ReadShortString()));
         break;
       case TValueKind::vaLString:
       case TValueKind::vaUTF8String:
-        lines.push_back(Literal(reader.ReadLongString()));
+        lines.push_back(Line(reader.ReadLongString()));
         break;
       case TValueKind::vaWString:
-        lines.push_back(Literal(reader.ReadWideString()));
+        lines.push_back(Line(reader.ReadWideString()));
         break;
       default:
         return; // not a list of strings
       }
     }
-    FNode.SetStringsAttribute(name, std::move(lines));
+    FNode.SetStringsAttribute(FPrefix + name, std::move(lines));
   }
   void DefineBinaryProperty(const std::string &, const std::function<void(rtl::TStream &)> &,
                             const std::function<void(rtl::TStream &)> &, bool) override {}
 
 private:
   TDFMObject &FNode;
+  std::string FPrefix;
 };
 
-void Describe(TDFMObject &node, const TPersistent &object) {
+void Describe(TDFMObject &node, const TPersistent &object, const std::string &prefix) {
   const TClassInfo *cls = object.ClassInfo();
   if (!cls)
     return;
@@ -121,22 +126,27 @@ void Describe(TDFMObject &node, const TPersistent &object) {
     case TPropertyKind::pkSingle:
     case TPropertyKind::pkDateTime:
     case TPropertyKind::pkClass:
+      // Sub-objects that keep their own lists (Items.WideStrings).
+      if (const TPersistent *sub = std::get<TPersistent *>(value)) {
+        TListCatcher catcher(node, prefix + property->Name + ".");
+        const_cast<TPersistent *>(sub)->DefineProperties(catcher);
+      }
+      break;
     case TPropertyKind::pkComponent:
       break;
     }
   }
-  TListCatcher catcher(node);
+  TListCatcher catcher(node, prefix);
   const_cast<TPersistent &>(object).DefineProperties(catcher);
 }
 
-void WriteLines(const TBRControl &control, std::string_view indentation, std::vector<std::string> &lines) {
-  if (std::unique_ptr<TDFMObject> node = DescribeControl(control); node && !node->IsCompositePart())
-    node->WriteSetupCode(lines, indentation);
-  for (TBRControl *child : [&control] {
-         const TBRContainer *container = control.AsContainer();
-         return container ? container->Children() : std::vector<TBRControl *>{};
-       }())
-    WriteLines(*child, indentation, lines);
+void WriteLines(const TControlList &list, std::string_view indentation, std::vector<std::string> &lines) {
+  for (const TBRControl *control : list.Children()) {
+    if (std::unique_ptr<TDFMObject> node = DescribeControl(*control); node && !node->IsCompositePart())
+      node->WriteSetupCode(lines, indentation);
+    if (const TBRContainer *container = control->AsContainer())
+      WriteLines(*container, indentation, lines);
+  }
 }
 
 } // namespace
@@ -150,13 +160,13 @@ std::unique_ptr<TDFMObject> DescribeControl(const TBRControl &control) {
   if (!node)
     return nullptr;
   node->SetName(control.Name());
-  Describe(*node, control);
+  Describe(*node, control, {});
   const std::string id = control.GetControlID();
   node->SetAttribute("ControlID", Literal(id.empty() ? control.Name() : id));
   return node;
 }
 
-std::vector<std::string> WriteSetupLines(const TBRControl &root, std::string_view indentation) {
+std::vector<std::string> WriteSetupLines(const TControlList &root, std::string_view indentation) {
   std::vector<std::string> lines;
   WriteLines(root, indentation, lines);
   return lines;

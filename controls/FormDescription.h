@@ -12,6 +12,7 @@
 namespace bravel::controls {
 
 class TBRControl;
+class TControlList;
 
 // The node of a control: its registry entry's emitter, its name, its
 // run-time class name and the values a design stores for it (strings as
@@ -21,8 +22,8 @@ class TBRControl;
 // class the control registry does not know. Main thread.
 std::unique_ptr<TDFMObject> DescribeControl(const TBRControl &control);
 
-// The setup lines of every control of the design under root, in design
-// order; parts of composite controls write none.
-std::vector<std::string> WriteSetupLines(const TBRControl &root, std::string_view indentation);
+// The setup lines of every control under root (a design's window or a
+// container), in design order; parts of composite controls write none.
+std::vector<std::string> WriteSetupLines(const TControlList &root, std::string_view indentation);
 
 } // namespace bravel::controls

@@ -53,6 +53,35 @@ std::string StripQuotes(const std::string &text) {
 
 } // namespace
 
+// ---- the list of texts
+
+void TWideStringList::SetLines(std::vector<std::string> lines) {
+  FLines = std::move(lines);
+  if (OnChange)
+    OnChange();
+}
+
+void TWideStringList::DefineProperties(TFiler &filer) {
+  filer.DefineProperty(
+      "WideStrings",
+      [this](TBinaryReader &reader) {
+        if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
+          throw rtl::EReadError(component::msg::InvalidPropertyValue);
+        std::vector<std::string> lines;
+        while (!reader.EndOfList())
+          lines.push_back(ReadStringValue(reader));
+        reader.ReadListEnd();
+        SetLines(std::move(lines));
+      },
+      [this](TBinaryWriter &writer) {
+        writer.WriteKind(TValueKind::vaList);
+        for (const std::string &line : FLines)
+          writer.WriteWideString(line);
+        writer.WriteListEnd();
+      },
+      !FLines.empty());
+}
+
 // ---- row template
 
 TListBoxItem::TListBoxItem(TComponent *owner) : TSimpleButton(owner) {
@@ -70,31 +99,33 @@ std::vector<std::string> TListBoxItem::GetRuntimeStates() const {
 
 TWebListBox::TWebListBox(TComponent *owner) : TCompositeControl(owner) {
   SetShadowCopyRequired(true);
+  FItems.OnChange = [this] { ItemsChanged(); };
   CreatePart(*TClassRegistry::Instance().FindClass("ListBoxItem"), &FRowPart, "ListItem");
   FRowPart->SetCaption(EmptyRowCaption);
   SetWidth(PixelsToUnits(121));
   SetHeight(PixelsToUnits(102));
 }
 
-void TWebListBox::SetItems(std::vector<std::string> items) {
-  FItems = std::move(items);
-  if (FSorted)
-    std::sort(FItems.begin(), FItems.end());
-  ItemsChanged();
-}
+void TWebListBox::SetItems(std::vector<std::string> items) { FItems.SetLines(std::move(items)); }
 
 void TWebListBox::SetSorted(bool value) {
   if (value == FSorted)
     return;
   FSorted = value;
   if (FSorted)
-    SetItems(FItems);
+    ItemsChanged();
 }
 
 void TWebListBox::ItemsChanged() {
+  if (FSorted && !std::is_sorted(Items().begin(), Items().end())) {
+    std::vector<std::string> sorted = Items();
+    std::sort(sorted.begin(), sorted.end());
+    FItems.SetLines(std::move(sorted)); // runs this again, sorted
+    return;
+  }
   Invalidate();
   if (FRowPart)
-    FRowPart->SetCaption(FItems.empty() ? std::string(EmptyRowCaption) : FItems.front());
+    FRowPart->SetCaption(Items().empty() ? std::string(EmptyRowCaption) : Items().front());
   if (OnItemsChanged)
     OnItemsChanged();
 }
@@ -126,28 +157,6 @@ void TWebListBox::ArrangeParts() {
   const int width = UnitsToPixels(RectWidth(content)) - padding.Left() - padding.Right() - ScrollBarPixels;
   // The text height of "Wq" in a 10-point face, without a text measure here.
   FRowPart->SetBounds(left, top, std::max(width, 0), RowHeight(15));
-}
-
-void TWebListBox::DefineProperties(TFiler &filer) {
-  TCompositeControl::DefineProperties(filer);
-  filer.DefineProperty(
-      "Items.WideStrings",
-      [this](TBinaryReader &reader) {
-        if (reader.ReadKindByte() != uint8_t(TValueKind::vaList))
-          throw rtl::EReadError(component::msg::InvalidPropertyValue);
-        std::vector<std::string> lines;
-        while (!reader.EndOfList())
-          lines.push_back(ReadStringValue(reader));
-        reader.ReadListEnd();
-        SetItems(std::move(lines));
-      },
-      [this](TBinaryWriter &writer) {
-        writer.WriteKind(TValueKind::vaList);
-        for (const std::string &line : FItems)
-          writer.WriteWideString(line);
-        writer.WriteListEnd();
-      },
-      !FItems.empty());
 }
 
 PopupListbox::PopupListbox(TComponent *owner) : TWebListBox(owner) { SetIsPopupPart(true); }
@@ -265,6 +274,8 @@ void RegisterListControlClasses() {
     return;
   }
   const TEnumInfo &comboStyle = registry.RegisterEnum("TComboStyle", {"csDropDown", "csDropDownList"});
+  const TClassInfo &strings =
+      registry.Register<TWideStringList>("TWideStringList", registry.FindClass("TPersistent"), nullptr);
   TClassInfo &item = registry.Register<TListBoxItem>("TListBoxItem", registry.FindClass("TSimpleButton"), nullptr);
   registry.Register<ListBoxItem>("ListBoxItem", &item, ControlFactory<ListBoxItem>());
 
@@ -272,6 +283,7 @@ void RegisterListControlClasses() {
   TClassInfo &list = registry.Register<TWebListBox>("TWebListBox", registry.FindClass("TCompositeControl"), nullptr);
   AddProperty(list, "MultiSelect", TPropertyKind::pkBoolean, &TWebListBox::MultiSelect, &TWebListBox::SetMultiSelect)
       .HasDefault = true;
+  AddObjectProperty(list, "Items", strings, &TWebListBox::ItemList);
   AddProperty(list, "TabOrder", TPropertyKind::pkInteger, &TWebListBox::TabOrder, &TWebListBox::SetTabOrder)
       .HasDefault = true;
   AddProperty(list, "DataField", TPropertyKind::pkString, &TWebListBox::DataField, &TWebListBox::SetDataField);

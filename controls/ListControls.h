@@ -11,6 +11,20 @@
 
 namespace bravel::controls {
 
+// A list of texts published as a sub-object whose lines travel as
+// "WideStrings" (the list box's "Items.WideStrings"). Owned by its control;
+// OnChange runs after every change.
+class TWideStringList : public component::TPersistent {
+public:
+  const std::vector<std::string> &Lines() const { return FLines; }
+  void SetLines(std::vector<std::string> lines);
+  std::function<void()> OnChange;
+  void DefineProperties(component::TFiler &filer) override;
+
+private:
+  std::vector<std::string> FLines;
+};
+
 // The row template of a list box: a borderless button.
 class TListBoxItem : public TSimpleButton {
 public:
@@ -28,7 +42,8 @@ public:
 class TWebListBox : public TCompositeControl {
 public:
   explicit TWebListBox(component::TComponent *owner);
-  const std::vector<std::string> &Items() const { return FItems; }
+  const std::vector<std::string> &Items() const { return FItems.Lines(); }
+  TWideStringList *ItemList() const { return const_cast<TWideStringList *>(&FItems); }
   void SetItems(std::vector<std::string> items);
   bool MultiSelect() const { return FMultiSelect; }
   void SetMultiSelect(bool value) { FMultiSelect = value; }
@@ -46,14 +61,13 @@ public:
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   std::vector<std::string> GetRuntimeStates() const override;
-  void DefineProperties(component::TFiler &filer) override;
 
 protected:
   void ArrangeParts() override;
 
 private:
   void ItemsChanged();
-  std::vector<std::string> FItems;
+  TWideStringList FItems;
   bool FMultiSelect = false, FSorted = false;
   std::string FDataField;
   TBRControl *FRowPart = nullptr;

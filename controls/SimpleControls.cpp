@@ -160,6 +160,8 @@ TWebProgressBar::TWebProgressBar(TComponent *owner) : TCompositeControl(owner) {
   const TClassRegistry &registry = TClassRegistry::Instance();
   CreatePart(*registry.FindClass("ProgressBarProgress"), &FBar, "Progress");
   CreatePart(*registry.FindClass("ProgressBarStatusLabel"), &FLabel, "StatusLabel");
+  // The percentage shows over the bar.
+  FLabel->SetColor(clNone);
   FLabel->SetHorizontalPlacement(THorizontalPlacement::hpCentre);
   FLabel->SetVerticalPlacement(TVerticalPlacement::vpCentre);
   SetWidth(PixelsToUnits(150));

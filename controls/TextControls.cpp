@@ -10,6 +10,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace bravel::controls {
@@ -25,11 +26,6 @@ const TDFMObjectClass RadioButtonObject = DFMObjectClass<TRadioButtonObject>("TR
 constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
 constexpr const char *ChangeEvents[] = {"OnChange"};
 constexpr const char *MoveEvents[] = {"OnMouseMove"};
-
-TWebLabel::TMeasure &TextMeasure() {
-  static TWebLabel::TMeasure measure;
-  return measure;
-}
 
 TRect DeflateByPadding(TRect r, const TBRPadding &padding) {
   return TRect{r.Left + PixelsToUnits(padding.Left()), r.Top + PixelsToUnits(padding.Top()),
@@ -50,6 +46,13 @@ std::string ValidRichTextFormat(const std::string &stored, const std::string &te
 TWebEdit::TWebEdit(TComponent *owner) : TWebControl(owner) {
   SetWidth(PixelsToUnits(140));
   SetHeight(PixelsToUnits(20));
+}
+
+void TWebEdit::SetName(const std::string &newName) {
+  const std::string text = Caption();
+  TWebControl::SetName(newName);
+  if (Caption() != text)
+    SetCaption(text);
 }
 
 void TWebEdit::SetReadOnly(bool value) {
@@ -236,8 +239,6 @@ TRect TWebLabel::TextRect() const {
   return DeflateByPadding(TRect{r.Left + one, r.Top + one, r.Right - one, r.Bottom - one}, *Padding());
 }
 
-void TWebLabel::SetTextMeasure(TMeasure measure) { TextMeasure() = std::move(measure); }
-
 void TWebLabel::MeasureWith(const TMeasure &measure, bool adjustWidth, bool adjustHeight, int &width,
                             int &height) const {
   const int border = UnitsToPixels(BorderWidth());
@@ -263,8 +264,25 @@ void TWebLabel::MeasureWith(const TMeasure &measure, bool adjustWidth, bool adju
 }
 
 void TWebLabel::MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) {
-  if (TextMeasure())
-    MeasureWith(TextMeasure(), adjustWidth, adjustHeight, width, height);
+  const TTextMeasure &measureLine = GetTextMeasure();
+  if (!measureLine)
+    return;
+  const TBRFont &font = *Font();
+  MeasureWith(
+      [&](const std::string &text, bool, int, int &textWidth, int &textHeight) {
+        textWidth = textHeight = 0;
+        size_t start = 0;
+        for (;;) {
+          const size_t end = text.find("\r\n", start);
+          const TPoint size = measureLine(font, text.substr(start, end == std::string::npos ? end : end - start));
+          textWidth = std::max(textWidth, size.X);
+          textHeight += size.Y;
+          if (end == std::string::npos)
+            break;
+          start = end + 2;
+        }
+      },
+      adjustWidth, adjustHeight, width, height);
 }
 
 void TWebLabel::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 200, 30); }
@@ -276,7 +294,7 @@ void TWebLabel::SetDefaultThemedValues() {
 
 void TWebLabel::Loaded() {
   TWebControl::Loaded();
-  if (!FTransparentSet)
+  if (!FTransparentSet && Color() != clNone)
     SetColor(clNone);
   if (FIsHyperlink) {
     // Older designs kept the link in the caption, after a "#".
@@ -334,7 +352,7 @@ void TWebCheckBox::SetDefaultThemedValues() {
 void TWebRadioButton::SetChecked(bool value) {
   if (value != FChecked) {
     FChecked = value;
-    auto *parent = dynamic_cast<TBRContainer *>(DesignParent());
+    auto *parent = dynamic_cast<TControlList *>(DesignParent());
     if (value && parent)
       for (TBRControl *child : parent->Children())
         if (auto *other = dynamic_cast<TWebRadioButton *>(child); other && other != this)
@@ -465,7 +483,9 @@ void RegisterTextControlClasses() {
   AddProperty(label, "WordWrap", TPropertyKind::pkBoolean, &TWebLabel::WordWrap, &TWebLabel::SetWordWrap);
   AddProperty(label, "Alignment", TPropertyKind::pkEnum, &TWebLabel::Alignment, &TWebLabel::SetAlignment,
               &textAlignment);
-  AddProperty(label, "Transparent", TPropertyKind::pkBoolean, &TWebLabel::Transparent, &TWebLabel::SetTransparent);
+  // Written once set, so that a label stored without it loads transparent.
+  AddProperty(label, "Transparent", TPropertyKind::pkBoolean, &TWebLabel::Transparent, &TWebLabel::SetTransparent)
+      .Stored = [](const TPersistent &o) { return static_cast<const TWebLabel &>(o).TransparentSet(); };
   AddProperty(label, "TabOrder", TPropertyKind::pkInteger, &TWebLabel::TabOrder, &TWebLabel::SetTabOrder).HasDefault =
       true;
   PublishBorderProperties(label);

@@ -27,6 +27,8 @@ public:
   explicit TWebEdit(component::TComponent *owner);
 
   bool CaptionFollowsName() const override { return false; }
+  // The text never follows the name.
+  void SetName(const std::string &newName) override;
   bool IsPassword() const { return FIsPassword; }
   void SetIsPassword(bool value) { FIsPassword = value; }
   bool ReadOnly() const { return FReadOnly; }
@@ -128,6 +130,7 @@ public:
 
   bool Transparent() const { return Color() == clNone; }
   void SetTransparent(bool value);
+  bool TransparentSet() const { return FTransparentSet; }
   const std::string &DataField() const { return FDataField; }
   void SetDataField(const std::string &value);
   bool WordWrap() const { return FWordWrap; }
@@ -156,7 +159,8 @@ public:
   using TMeasure = std::function<void(const std::string &text, bool wordWrap, int width, int &textWidth,
                                       int &textHeight)>;
   void MeasureWith(const TMeasure &measure, bool adjustWidth, bool adjustHeight, int &width, int &height) const;
-  static void SetTextMeasure(TMeasure measure);
+  // Through the installed one-line text measure (GetTextMeasure), line by
+  // line; nothing without one.
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 
   bool AllowImageEffects() const override { return true; }
