@@ -208,11 +208,8 @@ void RegisterButtonClasses() {
   AddProperty(button, "Hint", TPropertyKind::pkWideString, &TWebButton::Hint, &TWebButton::SetHint);
   AddProperty(button, "Default", TPropertyKind::pkBoolean, &TWebButton::Default, &TWebButton::SetDefault)
       .HasDefault = true;
-  // Declared -1 while a new button holds 0: the index is always written.
-  TPropertyInfo &group =
-      AddProperty(button, "GroupIndex", TPropertyKind::pkInteger, &TWebButton::GroupIndex, &TWebButton::SetGroupIndex);
-  group.HasDefault = true;
-  group.Default = -1;
+  // Always written: a new button holds 0, and -1 must read back as -1.
+  AddProperty(button, "GroupIndex", TPropertyKind::pkInteger, &TWebButton::GroupIndex, &TWebButton::SetGroupIndex);
   AddProperty(button, "Down", TPropertyKind::pkBoolean, &TWebButton::Down, &TWebButton::SetDown).HasDefault = true;
   AddProperty(button, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   AddProperty(button, "HyperlinkTarget", TPropertyKind::pkString, &TBRControl::HyperlinkTarget,

@@ -404,10 +404,9 @@ template <class T> void PublishCheckFamily(TClassInfo &cls, const TEnumInfo *can
   AddProperty(cls, "TabOrder", TPropertyKind::pkInteger, &T::TabOrder, &T::SetTabOrder).HasDefault = true;
   AddProperty(cls, "Checked", TPropertyKind::pkBoolean, &TWebCheckBox::Checked, &TWebCheckBox::SetChecked).HasDefault = true;
   PublishBorderProperties(cls);
-  // Declared No while a new control holds Yes: always written.
-  TPropertyInfo &grow = AddProperty(cls, "CanGrow", TPropertyKind::pkEnum, &T::CanGrow, &T::SetCanGrow, canGrow);
-  grow.HasDefault = true;
-  grow.Default = int64_t(TCanGrow::No);
+  // A new control holds Yes: the value is always written, so that No reads
+  // back as No.
+  AddProperty(cls, "CanGrow", TPropertyKind::pkEnum, &T::CanGrow, &T::SetCanGrow, canGrow);
   AddProperty(cls, "CanShrink", TPropertyKind::pkBoolean, &T::CanShrink, &T::SetCanShrink).HasDefault = true;
   PublishEvents<T>(cls, DOMEvents);
   PublishEvents<T>(cls, KeyEvents);
