@@ -95,6 +95,10 @@ void TCustomDropDown::ButtonPressed(int, TBRControl &sender) {
   SetPopupDropped(false);
 }
 
+bool TCustomDropDown::ArePopupPartsShown(const TBRControl *part) const {
+  return TCompositeShapeControl::ArePopupPartsShown(part) || (FDropped && part && part == FPopupPart);
+}
+
 std::string TCustomDropDown::GetDropStateName() const {
   if (FFloating && IsPopupOpen())
     return "Dropped";
@@ -186,6 +190,12 @@ TWebDropDown::TWebDropDown(TComponent *owner) : TCustomDropDown(owner) {
   FSplitButton->SetCaption({});
   SetWidth(PixelsToUnits(120));
   SetHeight(PixelsToUnits(32));
+}
+
+void TWebDropDown::SetCaption(const std::string &value) {
+  TCustomDropDown::SetCaption(value);
+  if (ButtonPart() && !Loading())
+    ButtonPart()->SetCaption(value);
 }
 
 void TWebDropDown::SetPopupPosition(TPopupPosition value) {

@@ -43,6 +43,8 @@ public:
   TBRControl *PopupPart() const { return FPopupPart; }
 
   bool IsPopupOpen() const { return FDropped || IsPopupShown(); }
+  // The popup part shows while the drop-down is dropped.
+  bool ArePopupPartsShown(const TBRControl *part) const override;
   virtual TPopupPosition GetPopupPosition() const { return TPopupPosition::ppBottom; }
   virtual TDropAlignment GetPopupAlignment() const { return TDropAlignment::paPopupCenter; }
   // "Dropped" for an open floating popup, "Inactive" for a closed in-place
@@ -103,6 +105,8 @@ public:
   void GetSplitButtonSize(bool inPixels, int &width, int &height) const;
   // (0, 0, Width, Height) less the border and the padding (internal units).
   TRect GetContentRect() const;
+  // The caption is the button part's.
+  void SetCaption(const std::string &value) override;
   TPopupPosition GetPopupPosition() const override { return FPopupPosition; }
   TDropAlignment GetPopupAlignment() const override { return FPopupAlignment; }
   void ResetSizeFromStyle() override;

@@ -70,12 +70,13 @@ int Usage() {
                "      loads the design cut at every byte: each copy loads or fails with a\n"
                "      message\n"
                "  bravel_designcheck render DESIGN PNG [--zoom Z] [--select NAME]... [--probe]\n"
-               "      [--opacity-zero NAME] [--open DROPDOWN]\n"
+               "      [--opacity-zero NAME] [--open DROPDOWN] [--golden PNG]\n"
                "      paints the design at the zoom into a PNG with the named controls\n"
                "      selected; --probe reads the PNG back and checks that each selected\n"
                "      control's top-left handle is 8 pixels at its zoomed corner;\n"
                "      --opacity-zero checks that the control at opacity 0 leaves the\n"
-               "      picture as it is without the control\n"
+               "      picture as it is without the control; --open drops a drop-down first;\n"
+               "      --golden compares the picture with a PNG (at most 1 pixel in 200 off)\n"
                "  bravel_designcheck floatoracle TABLE PAGE [--write]\n"
                "      lays out the table's floating-block cases in headless Chromium (the\n"
                "      page reads the cases from its address) and compares the corners with\n"
@@ -384,12 +385,15 @@ int Render(const std::vector<std::string> &args) {
   std::vector<TBRControl *> selected;
   bool probe = false;
   TBRControl *faded = nullptr;
+  std::string golden;
   for (size_t i = 3; i < args.size(); ++i) {
     if (args[i] == "--open" && i + 1 < args.size()) {
       auto *drop = dynamic_cast<TCustomDropDown *>(&Need(*root, args[++i]));
       if (!drop)
         throw rtl::Exception(args[i] + " is no drop-down");
       drop->SetDropped(true);
+    } else if (args[i] == "--golden" && i + 1 < args.size()) {
+      golden = args[++i];
     } else if (args[i] == "--zoom" && i + 1 < args.size()) {
       root->SetZoomFactor(std::stod(args[++i]));
     } else if (args[i] == "--select" && i + 1 < args.size()) {
@@ -418,6 +422,30 @@ int Render(const std::vector<std::string> &args) {
       throw rtl::Exception("cannot read " + args[2]);
     for (const TBRControl *control : selected)
       ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
+  }
+  if (!golden.empty()) {
+    // Anti-aliased text may differ by a few pixels between font builds;
+    // anything more is a change of look.
+    QImage expected(QString::fromStdString(golden));
+    const QImage actual = image.Image().convertToFormat(QImage::Format_ARGB32);
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    if (expected.size() != actual.size()) {
+      std::cout << "FAIL picture size differs from " << golden << "\n";
+      ok = false;
+    } else {
+      int differing = 0;
+      for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+          const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
+          if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
+              std::abs(a.blue() - e.blue()) > 48)
+            ++differing;
+        }
+      const int allowed = actual.width() * actual.height() / 200;
+      std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
+                << " (at most " << allowed << ")\n";
+      ok = differing <= allowed && ok;
+    }
   }
   if (faded) {
     // At opacity 0 the picture is the one without the control; shown, the
@@ -764,6 +792,9 @@ int Standard(const std::string &outFile) {
     control->SetName(name);
     control->SetParentControl(&root);
     control->SetDefaultThemedValues();
+    // A face from a Debian package, so that the pictures are the same
+    // everywhere.
+    control->Font()->SetName("Liberation Sans");
     control->SetBounds(left, top, control->TBRControl::Width(), control->TBRControl::Height());
     return control;
   };
