@@ -4,6 +4,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/StandardGeometry.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -223,6 +224,8 @@ void RegisterButtonClasses() {
   TClassInfo &published = registry.Register<Button>("Button", &button, ControlFactory<Button>());
   registry.Register<TSimpleButton>("TSimpleButton", &button, ControlFactory<TSimpleButton>());
   registry.Register<TPartButton>("TPartButton", &button, ControlFactory<TPartButton>());
+  HideProperties("TPartButton", {"Default", "Down", "Enabled", "GroupIndex", "HorizontalPlacement",
+                                  "VerticalPlacement", "Name", "TabOrder"});
   WebControlFactory().RegisterControl(published, &ButtonObject, true, false, dkForms);
 }
 

@@ -3,6 +3,7 @@
 
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/SysUtils.h"
@@ -332,6 +333,7 @@ void RegisterDropDownClasses() {
   AddProperty(drop, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   PublishEvents<TWebDropDown>(drop, DropEvents);
   registry.Register<DropDown>("DropDown", &drop, ControlFactory<DropDown>());
+  HideProperties("TWebDropDown", {"Floating"});
   registerEntries();
 }
 

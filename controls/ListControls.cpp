@@ -4,6 +4,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/StandardGeometry.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
@@ -324,6 +325,14 @@ void RegisterListControlClasses() {
   PublishEvents<TWebComboBox>(combo, PushEvents);
   PublishEvents<TWebComboBox>(combo, PrintEvents);
   registry.Register<ComboBox>("ComboBox", &combo, ControlFactory<ComboBox>());
+  HideProperties("TWebListBox", {"Transparent", "Layout"});
+  HideProperties("TListBoxItem", {"Left", "Top", "Width", "Caption", "Default", "Down", "Enabled", "GroupIndex",
+                                  "Hint", "HorizontalPlacement", "VerticalPlacement", "Name", "Opacity", "Taborder",
+                                  "Visible"});
+  HideProperties("ComboBox", {"CaseSensitive", "ButtonColor", "Transparent", "Layout"});
+  HideProperties("PopupListbox", {"Sorted", "Left", "Top", "Width", "Enabled", "Visible", "Name", "DataField",
+                                  "MultiSelect", "Items"});
+  HideProperties("ComboInplaceButton", {"Caption", "Left", "Top", "Height", "Font", "Visible", "Opacity", "Alignment"});
   registerEntries();
 }
 

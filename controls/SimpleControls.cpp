@@ -3,6 +3,7 @@
 
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "foundation/Hooks.h"
 #include "foundation/SystemNames.h"
@@ -441,6 +442,12 @@ void RegisterSimpleControlClasses() {
   AddProperty(timer, "OnTimer", TPropertyKind::pkMethod, &TWebTimer::OnTimer, &TWebTimer::SetOnTimer);
   AddProperty(timer, "Locked", TPropertyKind::pkBoolean, &TWebTimer::Locked, &TWebTimer::SetLocked).HasDefault = true;
   registry.Register<Timer>("Timer", &timer, ControlFactory<Timer>());
+  HideProperties("Image", {"GeneralField", "Center", "AutoSize"});
+  HideProperties("ProgressBar", {"Layout"});
+  HideProperties("ProgressBarProgress", {"Layout"});
+  HideProperties("TFlash", {"Size", "Height", "Scale", "Style", "Charset", "Orientation", "Pitch"});
+  HideProperties("TWebTimer",
+                 {"Cursor", "Opacity", "Left", "Top", "Width", "Height", "Hint", "Margins", "SharedStyle"});
   registerEntries();
 }
 

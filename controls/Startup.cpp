@@ -50,6 +50,12 @@ bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
   return base && cls.InheritsFrom(*base);
 }
 
+// The filters of control units: class name and the names it hides.
+std::vector<std::pair<std::string, std::vector<std::string>>> &UnitFilters() {
+  static std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+  return filters;
+}
+
 TInspectorEditHooks &EditHooks() {
   static TInspectorEditHooks hooks;
   return hooks;
@@ -113,7 +119,21 @@ void Finalize() {
   FreeControlAdapterManager();
 }
 
+void HideProperties(const std::string &className, std::vector<std::string> names) {
+  for (auto &[cls, hidden] : UnitFilters())
+    if (rtl::SameText(cls, className)) {
+      hidden = std::move(names);
+      return;
+    }
+  UnitFilters().emplace_back(className, std::move(names));
+}
+
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
+  for (const auto &[className, hidden] : UnitFilters())
+    if (Inherits(cls, className.c_str()))
+      for (const std::string &n : hidden)
+        if (rtl::SameText(n, name))
+          return true;
   if (Inherits(cls, "TBRSplitter") && Holds(SplitterHidden, name))
     return true;
   return Inherits(cls, "TBRControl") && Holds(ControlHidden, name);

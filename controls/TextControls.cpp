@@ -4,6 +4,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/StandardGeometry.h"
+#include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
 #include "foundation/Hooks.h"
 #include "foundation/SystemNames.h"
@@ -523,6 +524,9 @@ void RegisterTextControlClasses() {
   const TClassInfo &optionButton =
       registry.Register<OptionButton>("OptionButton", &radio, ControlFactory<OptionButton>());
 
+  HideProperties("TextEdit", {"Lines", "RichTextFormat"});
+  HideProperties("TWebLabel", {"WantReturns"});
+  HideProperties("TextLabel", {"RichTextFormat", "IsHyperlink"});
   WebControlFactory().RegisterControl(textEdit, &EditObject, true, false, dkForms);
   WebControlFactory().RegisterControl(maskEdit, &EditObject, true, false, dkForms);
   WebControlFactory().RegisterControl(textLabel, &LabelObject, true, false, dkForms | dkReports);

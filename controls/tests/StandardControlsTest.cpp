@@ -113,6 +113,23 @@ TEST(StandardControls, PartsWriteNoSetupLineAndTheTimerBindsItsHandler) {
   EXPECT_EQ(lines, (std::vector<std::string>{"  Timer1.SetupTimerAttrs(True,1000,'');", "  Timer1.OnTimer := @Tick;"}));
 }
 
+TEST(StandardControls, TheInspectorHidesWhatEachUnitFilters) {
+  RegisterAll();
+  const component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  struct TCase {
+    const char *ClassName, *Property;
+    bool Hidden;
+  };
+  for (const TCase &c : {TCase{"DropButton", "GroupIndex", true}, TCase{"SplitButton", "TABORDER", true},
+                         TCase{"Button", "GroupIndex", false}, TCase{"TextEdit", "RichTextFormat", true},
+                         TCase{"TextLabel", "IsHyperlink", true}, TCase{"Image", "Center", true},
+                         TCase{"Image", "Bundled", false}, TCase{"Timer", "Width", true},
+                         TCase{"DropDown", "Floating", true}, TCase{"ListBoxItem", "Caption", true}}) {
+    SCOPED_TRACE(std::string(c.ClassName) + "." + c.Property);
+    EXPECT_EQ(IsPropertyHidden(*registry.FindClass(c.ClassName), c.Property), c.Hidden);
+  }
+}
+
 TEST(StandardControls, LegacyNamesFindTheirClasses) {
   RegisterAll();
   for (const auto &[old, current] : std::vector<std::pair<std::string, std::string>>{
