@@ -100,6 +100,12 @@ bool TCustomDropDown::ArePopupPartsShown(const TBRControl *part) const {
   return TCompositeShapeControl::ArePopupPartsShown(part) || (FDropped && part && part == FPopupPart);
 }
 
+void TCustomDropDown::SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) {
+  if (kind != 0 && !FFloating && !IsPreview())
+    SetDropped(true);
+  TCompositeShapeControl::SetHandles(kind, positions, style);
+}
+
 std::string TCustomDropDown::GetDropStateName() const {
   if (FFloating && IsPopupOpen())
     return "Dropped";

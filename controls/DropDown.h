@@ -56,6 +56,8 @@ public:
   THandleBits GetResizeHandles() const;
   bool IsHandleInPopup(uint8_t position) const;
   bool DropRectIncludesBorder() const override { return true; }
+  // Selecting an in-place drop-down opens it.
+  void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
   void ButtonPressed(int groupIndex, TBRControl &sender) override;
   void SetDefaultThemedValues() override;
   bool ShowsRibbonGroup(const std::string &name) const override;

@@ -419,7 +419,8 @@ TEST(TCustomDropDown, OpeningAnInPlaceDropDownClosesTheOthers) {
   b.SetFloating(false);
   a.UpdateDropState(true);
   EXPECT_EQ(a.DisplayState(), "Inactive");
-  a.SetDropped(true);
+  a.SetHandles(1, 0x1FE, 0);
+  EXPECT_TRUE(a.Dropped()) << "selecting an in-place drop-down opens it";
   b.SetDropped(true);
   EXPECT_FALSE(a.Dropped());
   EXPECT_TRUE(b.Dropped());
