@@ -291,6 +291,28 @@ TEST(TWebLabel, LoadsLegacyHyperlinksAndTransparency) {
   }
 }
 
+TEST(TWebLabel, AutoSizeAddsTwoPixelsTheBorderAndThePadding) {
+  TStandardDesign d;
+  TextLabel &label = d.Add<TextLabel>("Label1");
+  label.SetCaption("Hi");
+  label.SetBorderStyle(THTMLBorderStyle::bsSingle);
+  label.SetBorderSides(AllBorderSides);
+  label.SetBorderWidth(PixelsToUnits(1));
+  for (int side = 0; side < 4; ++side)
+    label.Padding()->SetMargin(side, 2);
+  const auto measure = [](const std::string &text, bool, int, int &width, int &height) {
+    width = int(text.size()) * 7;
+    height = 15;
+  };
+  int width = 10, height = 10;
+  label.MeasureWith(measure, true, true, width, height);
+  EXPECT_EQ(width, 14 + 2 + 2 + 4);
+  EXPECT_EQ(height, 15 + 2 + 4);
+  width = height = 10;
+  label.MeasureWith(measure, false, true, width, height);
+  EXPECT_EQ(width, 10) << "only the wanted side changes";
+}
+
 TEST(TWebCheckBox, CheckingAnOptionUnchecksTheOthers) {
   TStandardDesign d;
   OptionButton &a = d.Add<OptionButton>("A");
@@ -372,6 +394,10 @@ TEST(TWebImage, StretchModesKeepThePicturesProportions) {
   EXPECT_EQ(image.TBRControl::Height(), 100);
   image.SetStretch(true);
   EXPECT_FALSE(image.AutoSize()) << "smFitXY stretches to any size";
+  image.SetStretchMode(TStretchMode::smFitX);
+  EXPECT_TRUE(image.AutoSize());
+  image.SetBounds(image.TBRControl::Left(), image.TBRControl::Top(), 300, 100);
+  EXPECT_EQ(image.TBRControl::Height(), 150) << "the height follows the width";
   image.SetBundled(true);
   image.SetDataField("Photo");
   EXPECT_FALSE(image.IsBundled());
