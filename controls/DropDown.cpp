@@ -139,22 +139,24 @@ bool TCustomDropDown::IsHandleInPopup(uint8_t position) const {
 }
 
 void TCustomDropDown::PlaceButton() {
-  if (!FButtonPart)
+  TBRControl *button = ButtonPart();
+  if (!button)
     return;
   const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
-  SetBoundsInUnits(*FButtonPart, r.Left, r.Top, RectWidth(r), RectHeight(r));
+  SetBoundsInUnits(*button, r.Left, r.Top, RectWidth(r), RectHeight(r));
 }
 
 void TCustomDropDown::PlacePopup() {
-  if (!FPopupPart)
+  TBRControl *popup = PopupPart();
+  if (!popup)
     return;
-  const int popupWidth = PixelsToUnits(FPopupPart->Width());
-  const int popupHeight = PixelsToUnits(FPopupPart->Height());
+  const int popupWidth = PixelsToUnits(popup->Width());
+  const int popupHeight = PixelsToUnits(popup->Height());
   const TPopupPosition side = GetPopupPosition();
   const int offset = PopupOffset(side, GetPopupAlignment(), Width(), Height(), popupWidth, popupHeight,
                                  DropRectIncludesBorder(), BorderSides(), BorderWidth());
   const TPoint at = PopupTopLeft(side, offset, Width(), Height(), popupWidth, popupHeight);
-  FPopupPart->SetBounds(UnitsToPixels(at.X), UnitsToPixels(at.Y), FPopupPart->Width(), FPopupPart->Height());
+  popup->SetBounds(UnitsToPixels(at.X), UnitsToPixels(at.Y), popup->Width(), popup->Height());
 }
 
 void TCustomDropDown::ArrangeParts() {
@@ -233,7 +235,8 @@ TRect TWebDropDown::GetContentRect() const {
 }
 
 void TWebDropDown::GetSplitButtonSize(bool inPixels, int &width, int &height) const {
-  const int padding = FSplitButton ? FSplitButton->Padding()->Left() + FSplitButton->Padding()->Right() : 0;
+  const TBRControl *split = SplitButton();
+  const int padding = split ? split->Padding()->Left() + split->Padding()->Right() : 0;
   const int contentHeight = RectHeight(GetContentRect());
   height = inPixels ? UnitsToPixels(contentHeight) : contentHeight;
   width = inPixels ? padding + 16 : PixelsToUnits(padding + 16);
@@ -253,16 +256,17 @@ void TWebDropDown::PlaceButton() {
 
 void TWebDropDown::ArrangeParts() {
   TCustomDropDown::ArrangeParts();
-  if (!FSplitButton)
+  TBRControl *split = SplitButton();
+  if (!split)
     return;
   if (!ShowsSplitButton()) {
-    FSplitButton->SetBounds(0, 0, 0, 0);
+    split->SetBounds(0, 0, 0, 0);
     return;
   }
   int w = 0, h = 0;
   GetSplitButtonSize(false, w, h);
   const TRect content = GetContentRect();
-  SetBoundsInUnits(*FSplitButton, content.Right - w, content.Top, w, h);
+  SetBoundsInUnits(*split, content.Right - w, content.Top, w, h);
 }
 
 void TWebDropDown::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 120, 32); }

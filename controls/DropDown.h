@@ -39,8 +39,8 @@ public:
   void SetDropped(bool value);
   bool Floating() const { return FFloating; }
   void SetFloating(bool value) { FFloating = value; }
-  TBRControl *ButtonPart() const { return FButtonPart; }
-  TBRControl *PopupPart() const { return FPopupPart; }
+  TBRControl *ButtonPart() const { return LivePart(FButtonPart); }
+  TBRControl *PopupPart() const { return LivePart(FPopupPart); }
 
   bool IsPopupOpen() const { return FDropped || IsPopupShown(); }
   // The popup part shows while the drop-down is dropped.
@@ -101,7 +101,7 @@ public:
   void SetButtonStyle(TButtonStyle value);
   bool DropOnMouseOver() const { return FDropOnMouseOver; }
   void SetDropOnMouseOver(bool value) { FDropOnMouseOver = value; }
-  TBRControl *SplitButton() const { return FSplitButton; }
+  TBRControl *SplitButton() const { return LivePart(FSplitButton); }
   // The split button's size: the content height, its padding plus 16
   // pixels wide; pixels or internal units.
   void GetSplitButtonSize(bool inPixels, int &width, int &height) const;

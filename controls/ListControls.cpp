@@ -118,6 +118,7 @@ void TWebListBox::SetSorted(bool value) {
 }
 
 void TWebListBox::ItemsChanged() {
+  TBRControl *row = RowPart();
   if (FSorted && !std::is_sorted(Items().begin(), Items().end())) {
     std::vector<std::string> sorted = Items();
     std::sort(sorted.begin(), sorted.end());
@@ -125,8 +126,8 @@ void TWebListBox::ItemsChanged() {
     return;
   }
   Invalidate();
-  if (FRowPart)
-    FRowPart->SetCaption(Items().empty() ? std::string(EmptyRowCaption) : Items().front());
+  if (row)
+    row->SetCaption(Items().empty() ? std::string(EmptyRowCaption) : Items().front());
   if (OnItemsChanged)
     OnItemsChanged();
 }
@@ -149,7 +150,8 @@ std::vector<std::string> TWebListBox::GetRuntimeStates() const {
 }
 
 void TWebListBox::ArrangeParts() {
-  if (!FRowPart)
+  TBRControl *row = RowPart();
+  if (!row)
     return;
   const TBRPadding &padding = *Padding();
   const TRect content = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
@@ -157,7 +159,7 @@ void TWebListBox::ArrangeParts() {
   const int top = UnitsToPixels(content.Top) + padding.Top();
   const int width = UnitsToPixels(RectWidth(content)) - padding.Left() - padding.Right() - ScrollBarPixels;
   // The text height of "Wq" in a 10-point face, without a text measure here.
-  FRowPart->SetBounds(left, top, std::max(width, 0), RowHeight(15));
+  row->SetBounds(left, top, std::max(width, 0), RowHeight(15));
 }
 
 PopupListbox::PopupListbox(TComponent *owner) : TWebListBox(owner) { SetIsPopupPart(true); }
@@ -173,13 +175,28 @@ TWebComboBox::TWebComboBox(TComponent *owner) : TButtonEditor(owner) {
   const TClassRegistry &registry = TClassRegistry::Instance();
   CreateEditorParts(*registry.FindClass("ComboInplaceEdit"), *registry.FindClass("ComboInplaceButton"));
   CreatePart(*registry.FindClass("PopupListbox"), &FPopup, "PopupListBox");
-  PopupList()->OnItemsChanged = [this] {
-    EditTextChanged();
-    Invalidate();
-  };
+  BindPopupList();
   SetBorderStyle(THTMLBorderStyle::bsSingle);
   SetWidth(PixelsToUnits(167));
   SetHeight(PixelsToUnits(20));
+}
+
+TWebComboBox::~TWebComboBox() {
+  if (PopupListbox *list = PopupList())
+    list->OnItemsChanged = nullptr;
+}
+
+void TWebComboBox::Loaded() {
+  TButtonEditor::Loaded();
+  BindPopupList();
+}
+
+void TWebComboBox::BindPopupList() {
+  if (PopupListbox *list = PopupList())
+    list->OnItemsChanged = [this] {
+      EditTextChanged();
+      Invalidate();
+    };
 }
 
 const std::vector<std::string> &TWebComboBox::Items() const {
@@ -217,8 +234,8 @@ void TWebComboBox::EditTextChanged() {
 
 void TWebComboBox::ArrangeParts() {
   TButtonEditor::ArrangeParts();
-  if (FPopup)
-    FPopup->SetBounds(FPopup->Left(), TBRControl::Height(), TBRControl::Width(), FPopup->Height());
+  if (TBRControl *popup = PopupList())
+    popup->SetBounds(popup->Left(), TBRControl::Height(), TBRControl::Width(), popup->Height());
 }
 
 void TWebComboBox::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 168, 24); }

@@ -51,7 +51,7 @@ public:
   void SetSorted(bool value);
   const std::string &DataField() const { return FDataField; }
   void SetDataField(const std::string &value) { FDataField = value; }
-  TBRControl *RowPart() const { return FRowPart; }
+  TBRControl *RowPart() const { return LivePart(FRowPart); }
   // Told when the items change (the combo box of a popup list).
   std::function<void()> OnItemsChanged;
   // The height of one row for a text height in pixels.
@@ -99,7 +99,11 @@ enum class TComboStyle : uint8_t { csDropDown, csDropDownList };
 class TWebComboBox : public TButtonEditor {
 public:
   explicit TWebComboBox(component::TComponent *owner);
-  PopupListbox *PopupList() const { return dynamic_cast<PopupListbox *>(FPopup); }
+  ~TWebComboBox() override;
+  PopupListbox *PopupList() const { return dynamic_cast<PopupListbox *>(LivePart(FPopup)); }
+  // The stored popup list takes the made one's place: its notification is
+  // bound again.
+  void Loaded() override;
   int ItemIndex() const { return FItemIndex; }
   void SetItemIndex(int value);
   std::string GetText() const { return Text(); }
@@ -137,6 +141,7 @@ protected:
   void ArrangeParts() override;
 
 private:
+  void BindPopupList();
   TBRControl *FPopup = nullptr;
   int FItemIndex = -1;
   bool FSuppressTextChange = false;

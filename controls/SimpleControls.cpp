@@ -186,19 +186,21 @@ void TWebProgressBar::SetPosition(int value) {
 }
 
 void TWebProgressBar::Layout(bool withText) {
-  if (!FBar || !FLabel)
+  TBRControl *bar = BarPart();
+  TBRControl *label = StatusLabel();
+  if (!bar || !label)
     return;
   const TProgressLayout layout =
       LayoutProgressBar(TBRControl::Width(), TBRControl::Height(), BorderStyle(), BorderSides(),
                         UnitsToPixels(BorderWidth()), FMinPosition, FMaxPosition, FPosition);
-  FBar->SetBounds(layout.Bar.Left, layout.Bar.Top, RectWidth(layout.Bar), RectHeight(layout.Bar));
+  bar->SetBounds(layout.Bar.Left, layout.Bar.Top, RectWidth(layout.Bar), RectHeight(layout.Bar));
   if (!withText)
     return;
-  FLabel->SetCaption(layout.Text);
+  label->SetCaption(layout.Text);
   // The label stays centred in the bar's area.
-  const int width = std::max(FLabel->Width(), 1);
-  const int height = std::max(FLabel->Height(), 1);
-  FLabel->SetBounds((TBRControl::Width() - width) / 2, (TBRControl::Height() - height) / 2, width, height);
+  const int width = std::max(label->Width(), 1);
+  const int height = std::max(label->Height(), 1);
+  label->SetBounds((TBRControl::Width() - width) / 2, (TBRControl::Height() - height) / 2, width, height);
 }
 
 void TWebProgressBar::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 150, 24); }

@@ -84,8 +84,8 @@ public:
   void SetMaxPosition(int value);
   int Position() const { return FPosition; }
   void SetPosition(int value);
-  TBRControl *BarPart() const { return FBar; }
-  TBRControl *StatusLabel() const { return FLabel; }
+  TBRControl *BarPart() const { return LivePart(FBar); }
+  TBRControl *StatusLabel() const { return LivePart(FLabel); }
   uint8_t GetStyleStoredBounds() const override { return 1; }
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;

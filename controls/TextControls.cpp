@@ -157,11 +157,11 @@ void TButtonEditor::CreateEditorParts(const TClassInfo &editClass, const TClassI
   ArrangePartsGuarded();
 }
 
-std::string TButtonEditor::Text() const { return FEditPart ? FEditPart->Caption() : std::string(); }
+std::string TButtonEditor::Text() const { return EditPart() ? EditPart()->Caption() : std::string(); }
 
 void TButtonEditor::SetText(const std::string &value) {
-  if (FEditPart)
-    FEditPart->SetCaption(value);
+  if (TPartEdit *edit = EditPart())
+    edit->SetCaption(value);
   EditTextChanged();
 }
 
@@ -179,13 +179,15 @@ std::vector<std::string> TButtonEditor::GetRuntimeStates() const {
 }
 
 void TButtonEditor::ArrangeParts() {
-  if (!FEditPart || !FButtonPart)
+  TBRControl *edit = EditPart();
+  TBRControl *button = ButtonPart();
+  if (!edit || !button)
     return;
   const TButtonEditorLayout layout =
       LayoutButtonEditor(TBRControl::Width(), TBRControl::Height(), BorderStyle(), BorderSides(),
                          UnitsToPixels(BorderWidth()));
-  FEditPart->SetBounds(layout.Edit.Left, layout.Edit.Top, RectWidth(layout.Edit), RectHeight(layout.Edit));
-  FButtonPart->SetBounds(layout.Button.Left, layout.Button.Top, RectWidth(layout.Button), RectHeight(layout.Button));
+  edit->SetBounds(layout.Edit.Left, layout.Edit.Top, RectWidth(layout.Edit), RectHeight(layout.Edit));
+  button->SetBounds(layout.Button.Left, layout.Button.Top, RectWidth(layout.Button), RectHeight(layout.Button));
 }
 
 // ---- TWebLabel

@@ -102,8 +102,8 @@ public:
 class TButtonEditor : public TCompositeControl {
 public:
   explicit TButtonEditor(component::TComponent *owner);
-  TPartEdit *EditPart() const { return dynamic_cast<TPartEdit *>(FEditPart); }
-  TPartButton *ButtonPart() const { return dynamic_cast<TPartButton *>(FButtonPart); }
+  TPartEdit *EditPart() const { return dynamic_cast<TPartEdit *>(LivePart(FEditPart)); }
+  TPartButton *ButtonPart() const { return dynamic_cast<TPartButton *>(LivePart(FButtonPart)); }
   std::string Text() const override;
   void SetText(const std::string &value) override;
   int TabOrder() const;

@@ -236,6 +236,25 @@ TEST(TWebComboBox, ItemIndexAndTextFollowEachOther) {
   EXPECT_EQ(combo.ItemIndex(), -1);
 }
 
+TEST(TWebComboBox, KeepsFollowingItsListAfterLoadingAndLosingParts) {
+  TStandardDesign d;
+  ComboBox &combo = d.Add<ComboBox>("ComboBox1");
+  combo.SetText("Two");
+  const auto loaded = test::Load(test::Save(*d.Root));
+  auto *read = dynamic_cast<ComboBox *>(loaded->FindComponent("ComboBox1"));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->Text(), "Two");
+  read->SetItems({"One", "Two"});
+  EXPECT_EQ(read->ItemIndex(), 1) << "the stored popup list tells the combo box";
+
+  delete read->ButtonPart();
+  EXPECT_EQ(read->ButtonPart(), nullptr);
+  read->SetBounds(0, 0, 200, 30); // a deleted part is not placed
+  delete read->PopupList();
+  read->SetItemIndex(0);
+  EXPECT_EQ(read->Text(), "");
+}
+
 TEST(TWebListBox, TheFirstRowShowsTheFirstItem) {
   TStandardDesign d;
   ListBox &list = d.Add<ListBox>("ListBox1");
