@@ -2,15 +2,20 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/Button.h"
 #include "controls/CompositeShape.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
 #include "controls/CustomPanel.h"
+#include "controls/DropDown.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
+#include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
+#include "controls/SimpleControls.h"
+#include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
 #include "platform/rtl/SysUtils.h"
@@ -44,6 +49,12 @@ template <size_t N> bool Holds(const std::array<std::string_view, N> &names, std
 bool Inherits(const component::TClassInfo &cls, const char *ancestor) {
   const component::TClassInfo *base = component::TClassRegistry::Instance().FindClass(ancestor);
   return base && cls.InheritsFrom(*base);
+}
+
+// The filters of control units: class name and the names it hides.
+std::vector<std::pair<std::string, std::vector<std::string>>> &UnitFilters() {
+  static std::vector<std::pair<std::string, std::vector<std::string>>> filters;
+  return filters;
 }
 
 TInspectorEditHooks &EditHooks() {
@@ -94,6 +105,11 @@ void Initialize(const TControlsSetup &setup) {
   RegisterPanelClasses();
   RegisterCustomPanelClass();
   RegisterCompositeShapeClasses();
+  RegisterButtonClasses();
+  RegisterTextControlClasses();
+  RegisterListControlClasses();
+  RegisterDropDownClasses();
+  RegisterSimpleControlClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
@@ -105,7 +121,21 @@ void Finalize() {
   FreeControlAdapterManager();
 }
 
+void HideProperties(const std::string &className, std::vector<std::string> names) {
+  for (auto &[cls, hidden] : UnitFilters())
+    if (rtl::SameText(cls, className)) {
+      hidden = std::move(names);
+      return;
+    }
+  UnitFilters().emplace_back(className, std::move(names));
+}
+
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name) {
+  for (const auto &[className, hidden] : UnitFilters())
+    if (Inherits(cls, className.c_str()))
+      for (const std::string &n : hidden)
+        if (rtl::SameText(n, name))
+          return true;
   if (Inherits(cls, "TBRSplitter") && Holds(SplitterHidden, name))
     return true;
   return Inherits(cls, "TBRControl") && Holds(ControlHidden, name);

@@ -29,6 +29,11 @@ void Finalize();
 // True when the object inspector hides the property of this name for the
 // class (TBRControl and its descendants, TBRSplitter and its descendants).
 bool IsPropertyHidden(const component::TClassInfo &cls, std::string_view name);
+// Hides the named properties from the object inspector for the class of
+// that name and its descendants (a control unit's property filter, made at
+// its registration). Main thread.
+void HideProperties(const std::string &className, std::vector<std::string> names);
+
 // The published property of the control's class by name; nullptr when the
 // class has none or the inspector hides it.
 const component::TPropertyInfo *FindPublishedProperty(const TBRControl &control, std::string_view name);

@@ -278,6 +278,9 @@ public:
 
 protected:
   virtual void ArrangeParts() = 0;
+  // The part a field holds while it is still one of the children; nullptr
+  // once it was deleted.
+  TBRControl *LivePart(TBRControl *part) const { return part && IndexOfChild(part) >= 0 ? part : nullptr; }
 
 private:
   // After reading: a stored child whose ControlID is a recorded part's name

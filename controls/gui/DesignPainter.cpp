@@ -6,6 +6,7 @@
 #include "controls/Handles.h"
 #include "controls/gui/AdaptedControlPainter.h"
 #include "controls/gui/BorderPainter.h"
+#include "controls/gui/StandardControlPainter.h"
 #include "controls/Splitter.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "themes/raster/Bitmap32.h"
@@ -126,6 +127,7 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     PaintWebBackground(*web, painter, options);
   else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
     PaintWebBackground(*container, painter, options);
+  PaintStandardControl(control, painter);
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);

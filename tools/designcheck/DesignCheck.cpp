@@ -1,17 +1,26 @@
 // Loads designs of design-time controls, applies scripted edits, dumps the
 // tree, and checks round trips and damaged copies of a design.
 #include "controls/AdaptedControl.h"
+#include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/ControlAdapters.h"
+#include "controls/DropDown.h"
+#include "controls/FormDescription.h"
 #include "controls/Handles.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
 #include "controls/LengthUnits.h"
+#include "controls/ListControls.h"
+#include "controls/Panel.h"
 #include "controls/Registration.h"
+#include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/TextControls.h"
+#include "controls/WebControlFactory.h"
 #include "controls/tests/FloatingBlockTable.h"
 #include "foundation/Processes.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/Hooks.h"
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -61,12 +70,13 @@ int Usage() {
                "      loads the design cut at every byte: each copy loads or fails with a\n"
                "      message\n"
                "  bravel_designcheck render DESIGN PNG [--zoom Z] [--select NAME]... [--probe]\n"
-               "      [--opacity-zero NAME]\n"
+               "      [--opacity-zero NAME] [--open DROPDOWN] [--golden PNG]\n"
                "      paints the design at the zoom into a PNG with the named controls\n"
                "      selected; --probe reads the PNG back and checks that each selected\n"
                "      control's top-left handle is 8 pixels at its zoomed corner;\n"
                "      --opacity-zero checks that the control at opacity 0 leaves the\n"
-               "      picture as it is without the control\n"
+               "      picture as it is without the control; --open drops a drop-down first;\n"
+               "      --golden compares the picture with a PNG (at most 1 pixel in 200 off)\n"
                "  bravel_designcheck floatoracle TABLE PAGE [--write]\n"
                "      lays out the table's floating-block cases in headless Chromium (the\n"
                "      page reads the cases from its address) and compares the corners with\n"
@@ -79,6 +89,13 @@ int Usage() {
                "      exit code 77 when no chromium is on PATH\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
+               "  bravel_designcheck standard OUT\n"
+               "      writes the design holding one of every standard control\n"
+               "  bravel_designcheck emit DESIGN [--project DIR] [--expect LINES] [--pascal OUT]\n"
+               "      prints the setup lines of the design's controls (project files such\n"
+               "      as a Flash movie are found in DIR, else beside the design); --expect\n"
+               "      compares them with a file; --pascal writes a program that declares the\n"
+               "      controls and runs the lines, for fpc with the stub unit SetupStub\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
   return 2;
 }
@@ -368,8 +385,16 @@ int Render(const std::vector<std::string> &args) {
   std::vector<TBRControl *> selected;
   bool probe = false;
   TBRControl *faded = nullptr;
+  std::string golden;
   for (size_t i = 3; i < args.size(); ++i) {
-    if (args[i] == "--zoom" && i + 1 < args.size()) {
+    if (args[i] == "--open" && i + 1 < args.size()) {
+      auto *drop = dynamic_cast<TCustomDropDown *>(&Need(*root, args[++i]));
+      if (!drop)
+        throw rtl::Exception(args[i] + " is no drop-down");
+      drop->SetDropped(true);
+    } else if (args[i] == "--golden" && i + 1 < args.size()) {
+      golden = args[++i];
+    } else if (args[i] == "--zoom" && i + 1 < args.size()) {
       root->SetZoomFactor(std::stod(args[++i]));
     } else if (args[i] == "--select" && i + 1 < args.size()) {
       TBRControl &control = Need(*root, args[++i]);
@@ -397,6 +422,30 @@ int Render(const std::vector<std::string> &args) {
       throw rtl::Exception("cannot read " + args[2]);
     for (const TBRControl *control : selected)
       ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
+  }
+  if (!golden.empty()) {
+    // Anti-aliased text may differ by a few pixels between font builds;
+    // anything more is a change of look.
+    QImage expected(QString::fromStdString(golden));
+    const QImage actual = image.Image().convertToFormat(QImage::Format_ARGB32);
+    expected = expected.convertToFormat(QImage::Format_ARGB32);
+    if (expected.size() != actual.size()) {
+      std::cout << "FAIL picture size differs from " << golden << "\n";
+      ok = false;
+    } else {
+      int differing = 0;
+      for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+          const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
+          if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
+              std::abs(a.blue() - e.blue()) > 48)
+            ++differing;
+        }
+      const int allowed = actual.width() * actual.height() / 200;
+      std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
+                << " (at most " << allowed << ")\n";
+      ok = differing <= allowed && ok;
+    }
   }
   if (faded) {
     // At opacity 0 the picture is the one without the control; shown, the
@@ -734,6 +783,116 @@ int Adapter(const std::vector<std::string> &args) {
   return expect.empty() || expect == (drawn ? "drawn" : "placeholder") ? 0 : 1;
 }
 
+// One of every standard control, with the values the setup lines show.
+int Standard(const std::string &outFile) {
+  TBRWinContainer root;
+  root.SetName("Page");
+  root.SetBounds(640, 400);
+  const auto add = [&root](TBRControl *control, const std::string &name, int left, int top) {
+    control->SetName(name);
+    control->SetParentControl(&root);
+    control->SetDefaultThemedValues();
+    // A face from a Debian package, so that the pictures are the same
+    // everywhere.
+    control->Font()->SetName("Liberation Sans");
+    control->SetBounds(left, top, control->TBRControl::Width(), control->TBRControl::Height());
+    return control;
+  };
+  add(new Button(&root), "Button1", 10, 10);
+  auto *edit = static_cast<TextEdit *>(add(new TextEdit(&root), "Edit1", 120, 10));
+  edit->SetMultiLine(true);
+  edit->SetBounds(120, 10, 140, 44);
+  edit->SetCaption("First line\r\nSecond line");
+  edit->SetEmptyText("It's empty");
+  auto *label = static_cast<TextLabel *>(add(new TextLabel(&root), "Label1", 280, 10));
+  label->SetColor(clNone);
+  auto *check = static_cast<CheckBox *>(add(new CheckBox(&root), "CheckBox1", 380, 10));
+  check->SetChecked(true);
+  check->SetCanGrow(TCanGrow::No);
+  add(new OptionButton(&root), "Option1", 380, 34);
+  static_cast<OptionButton *>(add(new OptionButton(&root), "Option2", 380, 58))->SetChecked(true);
+  auto *list = static_cast<ListBox *>(add(new ListBox(&root), "ListBox1", 10, 60));
+  list->SetItems({"Red", "Bob's", "Blue"});
+  auto *combo = static_cast<ComboBox *>(add(new ComboBox(&root), "ComboBox1", 140, 70));
+  combo->SetItems({"One", "Two"});
+  combo->SetItemIndex(1);
+  add(new DropDown(&root), "DropDown1", 140, 110);
+  add(new DropDown(&root), "DropDown2", 280, 110)->SetCaption("Open");
+  auto *progress = static_cast<ProgressBar *>(add(new ProgressBar(&root), "ProgressBar1", 10, 180));
+  progress->SetPosition(50);
+  add(new Rectangle(&root), "Rectangle1", 10, 220);
+  auto *image = static_cast<Image *>(add(new Image(&root), "Image1", 180, 220));
+  image->SetPicture("logo.png");
+  auto *flash = static_cast<Flash *>(add(new Flash(&root), "Flash1", 300, 220));
+  flash->SetSource("intro.swf");
+  add(new Timer(&root), "Timer1", 420, 220);
+  rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
+  return 0;
+}
+
+// The project folder whose files the emitters may name; a name that leaves
+// it, or names no file, resolves to nothing.
+std::string &ProjectFolder() {
+  static std::string folder;
+  return folder;
+}
+
+std::string ResolveInProjectFolder(const std::string &fileName) {
+  if (fileName.empty() || ProjectFolder().empty())
+    return {};
+  const std::filesystem::path relative(fileName);
+  if (relative.is_absolute())
+    return {};
+  for (const auto &part : relative)
+    if (part == "..")
+      return {};
+  const std::filesystem::path path = std::filesystem::path(ProjectFolder()) / relative;
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error))
+    return {};
+  return path.string();
+}
+
+int Emit(const std::vector<std::string> &args) {
+  std::string expect, pascal;
+  ProjectFolder() = std::filesystem::absolute(args[1]).parent_path().string();
+  for (size_t i = 2; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--project")
+      ProjectFolder() = args[i + 1];
+    else if (args[i] == "--expect")
+      expect = args[i + 1];
+    else if (args[i] == "--pascal")
+      pascal = args[i + 1];
+    else
+      return Usage();
+  }
+  foundation::hooks::ResolveProjectFileName = ResolveInProjectFolder;
+  const auto root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  const std::vector<std::string> lines = WriteSetupLines(*root, "");
+  std::string text;
+  for (const std::string &line : lines)
+    text += line + "\n";
+  std::cout << text;
+  if (!pascal.empty()) {
+    std::string program = "program EmitCheck;\n\n{$mode delphi}\n\nuses SetupStub;\n\nvar\n";
+    for (const TBRControl *control : root->Children())
+      if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
+        program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+    program += "\nbegin\n";
+    for (const std::string &line : lines)
+      program += "  " + line + "\n";
+    program += "end.\n";
+    rtl::WriteFileBytes(pascal, program);
+  }
+  if (expect.empty())
+    return 0;
+  const std::string expected = rtl::ReadFileBytes(expect);
+  if (expected == text)
+    return 0;
+  std::cerr << "error: the setup lines differ from " << expect << "\n";
+  return 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -741,6 +900,12 @@ int main(int argc, char **argv) {
   if (args.empty())
     return Usage();
   RegisterControlClasses();
+  RegisterPanelClasses();
+  RegisterButtonClasses();
+  RegisterTextControlClasses();
+  RegisterListControlClasses();
+  RegisterDropDownClasses();
+  RegisterSimpleControlClasses();
   try {
     const std::string &command = args[0];
     if (command == "dump" && args.size() == 2) {
@@ -771,6 +936,10 @@ int main(int argc, char **argv) {
       return BorderOracle(args[1], args.size() == 4 ? args[3] : std::string());
     if (command == "sample" && args.size() == 2)
       return Sample(args[1]);
+    if (command == "standard" && args.size() == 2)
+      return Standard(args[1]);
+    if (command == "emit" && args.size() >= 2)
+      return Emit(args);
     if (command == "adapter" && args.size() >= 5)
       return Adapter(args);
   } catch (const rtl::Exception &e) {

@@ -1,0 +1,350 @@
+// The drop-down base, the drop-down control, its split button and nodes.
+#include "controls/DropDown.h"
+
+#include "controls/LengthUnits.h"
+#include "controls/Registration.h"
+#include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::controls {
+
+using namespace component;
+
+namespace {
+
+const TDFMObjectClass DropDownObject = DFMObjectClass<TDropDownObject>("TDropDownObject");
+const TDFMObjectClass DropContainerObject = DFMObjectClass<TDropContainerObject>("TDropContainerObject");
+const TDFMObjectClass DropButtonObject = DFMObjectClass<TPartButtonObject>("TDropButtonObject");
+constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
+constexpr const char *DropEvents[] = {"OnAfterDrop", "OnCloseUp", "OnBeforeDrop"};
+
+} // namespace
+
+// ---- parts
+
+TWebDropContainer::TWebDropContainer(TComponent *owner) : Container(owner) {}
+
+void TWebDropContainer::SetDefaultThemedValues() {
+  Container::SetDefaultThemedValues();
+  SetBorderStyle(THTMLBorderStyle::bsNone);
+  SetBorderWidth(0);
+  SetColor(clNone);
+}
+
+TWebDropButton::TWebDropButton(TComponent *owner) : TPartButton(owner) {}
+
+void TWebDropButton::SetDefaultThemedValues() {
+  TPartButton::SetDefaultThemedValues();
+  SetBorderStyle(THTMLBorderStyle::bsNone);
+  SetBorderWidth(0);
+  SetColor(clNone);
+  Icon()->SetHorzAlign(TAlignment::taLeftJustify);
+}
+
+TWebSplitButton::TWebSplitButton(TComponent *owner) : TPartButton(owner) {}
+
+void TWebSplitButton::SetDefaultThemedValues() {
+  TPartButton::SetDefaultThemedValues();
+  SetBorderStyle(THTMLBorderStyle::bsNone);
+  SetBorderWidth(0);
+  SetColor(clNone);
+  Icon()->SetPicture("combo_arrow.png");
+}
+
+// ---- TCustomDropDown
+
+TCustomDropDown::TCustomDropDown(TComponent *owner) : TCompositeShapeControl(owner) { SetShadowCopyRequired(true); }
+
+void TCustomDropDown::CreateParts(const TClassInfo &buttonClass, const TClassInfo &popupClass) {
+  CreatePart(buttonClass, &FButtonPart, buttonClass.Name());
+  CreatePart(popupClass, &FPopupPart, popupClass.Name());
+  FPopupPart->SetIsPopupPart(true);
+  FButtonPart->SetBorderStyle(THTMLBorderStyle::bsNone);
+  FButtonPart->SetBorderWidth(0);
+  FButtonPart->SetColor(clNone);
+}
+
+void TCustomDropDown::SetDropped(bool value) {
+  if (value == FDropped)
+    return;
+  FDropped = value;
+  if (value && !FFloating && !IsShadowCopy() && !IsPreview()) {
+    // The others close while the container's layout waits.
+    auto *container = dynamic_cast<TBRContainer *>(DesignParent());
+    if (container)
+      container->LockLayout();
+    try {
+      BroadcastButtonPressed(*this, 0);
+    } catch (...) {
+      if (container)
+        container->UnlockLayout();
+      throw;
+    }
+    if (container)
+      container->UnlockLayout();
+  }
+  UpdateDropState(!FFloating);
+}
+
+void TCustomDropDown::ButtonPressed(int, TBRControl &sender) {
+  auto *other = dynamic_cast<TCustomDropDown *>(&sender);
+  if (!other || other == this || !other->Dropped() || !FDropped)
+    return;
+  SetDropped(false);
+  SetPopupDropped(false);
+}
+
+bool TCustomDropDown::ArePopupPartsShown(const TBRControl *part) const {
+  return TCompositeShapeControl::ArePopupPartsShown(part) || (FDropped && part && part == FPopupPart);
+}
+
+void TCustomDropDown::SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) {
+  if (kind != 0 && !FFloating && !IsPreview())
+    SetDropped(true);
+  TCompositeShapeControl::SetHandles(kind, positions, style);
+}
+
+std::string TCustomDropDown::GetDropStateName() const {
+  if (FFloating && IsPopupOpen())
+    return "Dropped";
+  if (!FFloating && !IsPopupOpen())
+    return "Inactive";
+  return {};
+}
+
+void TCustomDropDown::UpdateDropState(bool force) {
+  if (IsPreview())
+    return;
+  const std::string name = GetDropStateName();
+  if (!force && name == DisplayState())
+    return;
+  Invalidate();
+  SetDisplayState(name);
+  ArrangePartsGuarded();
+  if (!FFloating)
+    NotifyParentContainer();
+  Invalidate();
+}
+
+THandleBits TCustomDropDown::GetResizeHandles() const {
+  if (!IsPopupOpen())
+    return 0x1FE;
+  return OfferedDropHandles(GetPopupPosition(), GetPopupAlignment());
+}
+
+bool TCustomDropDown::IsHandleInPopup(uint8_t position) const {
+  return IsPopupOpen() && (PopupDropHandles(GetPopupPosition()) >> position & 1);
+}
+
+void TCustomDropDown::PlaceButton() {
+  TBRControl *button = ButtonPart();
+  if (!button)
+    return;
+  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
+  SetBoundsInUnits(*button, r.Left, r.Top, RectWidth(r), RectHeight(r));
+}
+
+void TCustomDropDown::PlacePopup() {
+  TBRControl *popup = PopupPart();
+  if (!popup)
+    return;
+  const int popupWidth = PixelsToUnits(popup->Width());
+  const int popupHeight = PixelsToUnits(popup->Height());
+  const TPopupPosition side = GetPopupPosition();
+  const int offset = PopupOffset(side, GetPopupAlignment(), Width(), Height(), popupWidth, popupHeight,
+                                 DropRectIncludesBorder(), BorderSides(), BorderWidth());
+  const TPoint at = PopupTopLeft(side, offset, Width(), Height(), popupWidth, popupHeight);
+  popup->SetBounds(UnitsToPixels(at.X), UnitsToPixels(at.Y), popup->Width(), popup->Height());
+}
+
+void TCustomDropDown::ArrangeParts() {
+  Invalidate();
+  PlaceButton();
+  PlacePopup();
+  TCompositeShapeControl::ArrangeParts();
+}
+
+void TCustomDropDown::SetDefaultThemedValues() {
+  TCompositeShapeControl::SetDefaultThemedValues();
+  TWebControlThemedProperties &list = ThemedProperties();
+  list.BeginUpdate();
+  list.SetValue("Color", "Colors.Color3");
+  list.SetValue("BorderColor", "Colors.Color2");
+  list.EndUpdate();
+}
+
+bool TCustomDropDown::ShowsRibbonGroup(const std::string &name) const { return rtl::SameText(name, "Orientation"); }
+
+std::vector<std::string> TCustomDropDown::GetRuntimeStates() const {
+  std::vector<std::string> states = TCompositeShapeControl::GetRuntimeStates();
+  states.push_back("MouseDown");
+  states.push_back(FFloating ? "Dropped" : "Inactive");
+  return states;
+}
+
+void TCustomDropDown::Loaded() {
+  TCompositeShapeControl::Loaded();
+  UpdateDropState(true);
+}
+
+// ---- TWebDropDown
+
+TWebDropDown::TWebDropDown(TComponent *owner) : TCustomDropDown(owner) {
+  const TClassRegistry &registry = TClassRegistry::Instance();
+  CreateParts(*registry.FindClass("DropButton"), *registry.FindClass("DropContainer"));
+  const TClassInfo &split = *registry.FindClass("SplitButton");
+  CreatePart(split, &FSplitButton, split.Name());
+  FSplitButton->SetCaption({});
+  SetWidth(PixelsToUnits(120));
+  SetHeight(PixelsToUnits(32));
+}
+
+void TWebDropDown::SetCaption(const std::string &value) {
+  TCustomDropDown::SetCaption(value);
+  if (ButtonPart() && !Loading())
+    ButtonPart()->SetCaption(value);
+}
+
+void TWebDropDown::SetPopupPosition(TPopupPosition value) {
+  Invalidate();
+  FPopupPosition = value;
+  if (!Loading())
+    ArrangePartsGuarded();
+}
+
+void TWebDropDown::SetPopupAlignment(TDropAlignment value) {
+  Invalidate();
+  FPopupAlignment = value;
+  if (!Loading())
+    ArrangePartsGuarded();
+}
+
+void TWebDropDown::SetButtonStyle(TButtonStyle value) {
+  FButtonStyle = value;
+  if (!Loading())
+    ArrangePartsGuarded();
+}
+
+TRect TWebDropDown::GetContentRect() const {
+  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
+  const TBRPadding &padding = *Padding();
+  return TRect{r.Left + PixelsToUnits(padding.Left()), r.Top + PixelsToUnits(padding.Top()),
+               r.Right - PixelsToUnits(padding.Right()), r.Bottom - PixelsToUnits(padding.Bottom())};
+}
+
+void TWebDropDown::GetSplitButtonSize(bool inPixels, int &width, int &height) const {
+  const TBRControl *split = SplitButton();
+  const int padding = split ? split->Padding()->Left() + split->Padding()->Right() : 0;
+  const int contentHeight = RectHeight(GetContentRect());
+  height = inPixels ? UnitsToPixels(contentHeight) : contentHeight;
+  width = inPixels ? padding + 16 : PixelsToUnits(padding + 16);
+}
+
+void TWebDropDown::PlaceButton() {
+  if (!ButtonPart())
+    return;
+  TRect r = GetContentRect();
+  if (ShowsSplitButton()) {
+    int w = 0, h = 0;
+    GetSplitButtonSize(false, w, h);
+    r.Right -= w;
+  }
+  SetBoundsInUnits(*ButtonPart(), r.Left, r.Top, RectWidth(r), RectHeight(r));
+}
+
+void TWebDropDown::ArrangeParts() {
+  TCustomDropDown::ArrangeParts();
+  TBRControl *split = SplitButton();
+  if (!split)
+    return;
+  if (!ShowsSplitButton()) {
+    split->SetBounds(0, 0, 0, 0);
+    return;
+  }
+  int w = 0, h = 0;
+  GetSplitButtonSize(false, w, h);
+  const TRect content = GetContentRect();
+  SetBoundsInUnits(*split, content.Right - w, content.Top, w, h);
+}
+
+void TWebDropDown::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 120, 32); }
+
+// ---- nodes
+
+void TDropDownObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  lines.push_back(SetupLine(indentation, {AttributeOr(*this, "ButtonStyle", "bsDropDown"),
+                                          AttributeOr(*this, "DropOnMouseOver", "True"),
+                                          AttributeOr(*this, "Floating", "True"),
+                                          AttributeOr(*this, "PopupPosition", "ppBottom"),
+                                          AttributeOr(*this, "PopupAlignment", "paPopupNear")}));
+}
+
+// ---- registration
+
+void RegisterDropDownClasses() {
+  RegisterButtonClasses();
+  RegisterPanelClasses();
+  RegisterCompositeShapeClasses();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  const auto registerEntries = [&registry] {
+    TWebControlFactory &factory = WebControlFactory();
+    factory.RegisterControl(*registry.FindClass("DropDown"), &DropDownObject, true, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("DropContainer"), &DropContainerObject, true, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("DropButton"), &DropButtonObject, false, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("SplitButton"), &DropButtonObject, false, false, dkForms);
+  };
+  if (const TClassInfo *published = registry.FindClass("DropDown")) {
+    if (!WebControlFactory().FindByClass(*published))
+      registerEntries();
+    return;
+  }
+  const TEnumInfo &position = registry.RegisterEnum("TPopupPosition", {"ppLeft", "ppTop", "ppRight", "ppBottom"});
+  const TEnumInfo &alignment =
+      registry.RegisterEnum("TDropAlignment", {"paPopupNear", "paPopupCenter", "paPopupFar"});
+  const TEnumInfo &buttonStyle = registry.RegisterEnum("TButtonStyle", {"bsButton", "bsDropDown", "bsSplitButton"});
+
+  TClassInfo &container =
+      registry.Register<TWebDropContainer>("TWebDropContainer", registry.FindClass("Container"), nullptr);
+  registry.Register<DropContainer>("DropContainer", &container, ControlFactory<DropContainer>());
+  TClassInfo &dropButton =
+      registry.Register<TWebDropButton>("TWebDropButton", registry.FindClass("TPartButton"), nullptr);
+  registry.Register<DropButton>("DropButton", &dropButton, ControlFactory<DropButton>());
+  TClassInfo &split = registry.Register<TWebSplitButton>("TWebSplitButton", registry.FindClass("TPartButton"), nullptr);
+  registry.Register<SplitButton>("SplitButton", &split, ControlFactory<SplitButton>());
+
+  TClassInfo &custom =
+      registry.Register<TCustomDropDown>("TCustomDropDown", registry.FindClass("TCompositeShapeControl"), nullptr);
+  PublishEvents<TCustomDropDown>(custom, DOMEvents);
+  PublishEvents<TCustomDropDown>(custom, KeyEvents);
+  PublishEvents<TCustomDropDown>(custom, PushEvents);
+  PublishEvents<TCustomDropDown>(custom, PrintEvents);
+  TClassInfo &drop = registry.Register<TWebDropDown>("TWebDropDown", &custom, nullptr);
+  TPropertyInfo &pos = AddProperty(drop, "PopupPosition", TPropertyKind::pkEnum, &TWebDropDown::PopupPosition,
+                                   &TWebDropDown::SetPopupPosition, &position);
+  pos.HasDefault = true;
+  pos.Default = int64_t(TPopupPosition::ppBottom);
+  AddProperty(drop, "PopupAlignment", TPropertyKind::pkEnum, &TWebDropDown::PopupAlignment,
+              &TWebDropDown::SetPopupAlignment, &alignment)
+      .HasDefault = true;
+  TPropertyInfo &style = AddProperty(drop, "ButtonStyle", TPropertyKind::pkEnum, &TWebDropDown::ButtonStyle,
+                                     &TWebDropDown::SetButtonStyle, &buttonStyle);
+  style.HasDefault = true;
+  style.Default = int64_t(TButtonStyle::bsDropDown);
+  TPropertyInfo &mouseOver = AddProperty(drop, "DropOnMouseOver", TPropertyKind::pkBoolean,
+                                         &TWebDropDown::DropOnMouseOver, &TWebDropDown::SetDropOnMouseOver);
+  mouseOver.HasDefault = true;
+  mouseOver.Default = 1;
+  TPropertyInfo &floating =
+      AddProperty(drop, "Floating", TPropertyKind::pkBoolean, &TWebDropDown::Floating, &TWebDropDown::SetFloating);
+  floating.HasDefault = true;
+  floating.Default = 1;
+  AddProperty(drop, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
+  PublishEvents<TWebDropDown>(drop, DropEvents);
+  registry.Register<DropDown>("DropDown", &drop, ControlFactory<DropDown>());
+  HideProperties("TWebDropDown", {"Floating"});
+  registerEntries();
+}
+
+} // namespace bravel::controls

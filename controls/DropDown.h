@@ -1,0 +1,163 @@
+// The drop-down base (a button part and a popup part that drops out on one
+// side), the drop-down control with its split button, and their nodes.
+#pragma once
+
+#include "controls/Button.h"
+#include "controls/CompositeShape.h"
+#include "controls/Panel.h"
+#include "controls/StandardGeometry.h"
+
+#include <string>
+#include <vector>
+
+namespace bravel::controls {
+
+// The popup part: a container for the popup's controls.
+class TWebDropContainer : public Container {
+public:
+  explicit TWebDropContainer(component::TComponent *owner);
+  void SetDefaultThemedValues() override;
+};
+
+// The button part.
+class TWebDropButton : public TPartButton {
+public:
+  explicit TWebDropButton(component::TComponent *owner);
+  TAlignment GetDefaultAlignment() const override { return TAlignment::taCenter; }
+  void SetDefaultThemedValues() override;
+};
+
+// A button part and a popup part. A floating popup lies over the page and
+// opens in the designer on demand; an in-place one takes room in the
+// layout, opens when selected, and opening it closes the other open
+// drop-downs of its container. Main thread.
+class TCustomDropDown : public TCompositeShapeControl, public TButtonPressedListener {
+public:
+  explicit TCustomDropDown(component::TComponent *owner);
+
+  bool Dropped() const { return FDropped; }
+  void SetDropped(bool value);
+  bool Floating() const { return FFloating; }
+  void SetFloating(bool value) { FFloating = value; }
+  TBRControl *ButtonPart() const { return LivePart(FButtonPart); }
+  TBRControl *PopupPart() const { return LivePart(FPopupPart); }
+
+  bool IsPopupOpen() const { return FDropped || IsPopupShown(); }
+  // The popup part shows while the drop-down is dropped.
+  bool ArePopupPartsShown(const TBRControl *part) const override;
+  virtual TPopupPosition GetPopupPosition() const { return TPopupPosition::ppBottom; }
+  virtual TDropAlignment GetPopupAlignment() const { return TDropAlignment::paPopupCenter; }
+  // "Dropped" for an open floating popup, "Inactive" for a closed in-place
+  // one, else empty.
+  std::string GetDropStateName() const;
+  void UpdateDropState(bool force);
+  // The handles an open floating drop-down offers (bits 1 to 8), and
+  // whether a handle belongs to the popup.
+  THandleBits GetResizeHandles() const;
+  bool IsHandleInPopup(uint8_t position) const;
+  bool DropRectIncludesBorder() const override { return true; }
+  // Selecting an in-place drop-down opens it.
+  void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
+  void ButtonPressed(int groupIndex, TBRControl &sender) override;
+  void SetDefaultThemedValues() override;
+  bool ShowsRibbonGroup(const std::string &name) const override;
+  std::vector<std::string> GetRuntimeStates() const override;
+  void Loaded() override;
+
+protected:
+  // Makes the button and the popup parts; descendants call it from their
+  // constructors.
+  void CreateParts(const component::TClassInfo &buttonClass, const component::TClassInfo &popupClass);
+  virtual void PlaceButton();
+  void PlacePopup();
+  void ArrangeParts() override;
+
+private:
+  bool FDropped = false;
+  bool FFloating = true;
+  TBRControl *FButtonPart = nullptr;
+  TBRControl *FPopupPart = nullptr;
+};
+
+enum class TButtonStyle : uint8_t { bsButton, bsDropDown, bsSplitButton };
+
+// The arrow part of a drop-down.
+class TWebSplitButton : public TPartButton {
+public:
+  explicit TWebSplitButton(component::TComponent *owner);
+  void SetDefaultThemedValues() override;
+};
+
+// A button with a caption and an icon that opens a popup container on one
+// of its sides; its style adds an arrow. Main thread.
+class TWebDropDown : public TCustomDropDown {
+public:
+  explicit TWebDropDown(component::TComponent *owner);
+  TPopupPosition PopupPosition() const { return FPopupPosition; }
+  void SetPopupPosition(TPopupPosition value);
+  TDropAlignment PopupAlignment() const { return FPopupAlignment; }
+  void SetPopupAlignment(TDropAlignment value);
+  TButtonStyle ButtonStyle() const { return FButtonStyle; }
+  void SetButtonStyle(TButtonStyle value);
+  bool DropOnMouseOver() const { return FDropOnMouseOver; }
+  void SetDropOnMouseOver(bool value) { FDropOnMouseOver = value; }
+  TBRControl *SplitButton() const { return LivePart(FSplitButton); }
+  // The split button's size: the content height, its padding plus 16
+  // pixels wide; pixels or internal units.
+  void GetSplitButtonSize(bool inPixels, int &width, int &height) const;
+  // (0, 0, Width, Height) less the border and the padding (internal units).
+  TRect GetContentRect() const;
+  // The caption is the button part's.
+  void SetCaption(const std::string &value) override;
+  TPopupPosition GetPopupPosition() const override { return FPopupPosition; }
+  TDropAlignment GetPopupAlignment() const override { return FPopupAlignment; }
+  void ResetSizeFromStyle() override;
+
+protected:
+  void PlaceButton() override;
+  void ArrangeParts() override;
+
+private:
+  bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }
+  TPopupPosition FPopupPosition = TPopupPosition::ppBottom;
+  TDropAlignment FPopupAlignment = TDropAlignment::paPopupNear;
+  TButtonStyle FButtonStyle = TButtonStyle::bsDropDown;
+  bool FDropOnMouseOver = true;
+  TBRControl *FSplitButton = nullptr;
+};
+
+class DropDown : public TWebDropDown {
+public:
+  using TWebDropDown::TWebDropDown;
+};
+class DropButton : public TWebDropButton {
+public:
+  using TWebDropButton::TWebDropButton;
+  bool FollowsOwnerState() const override { return true; }
+};
+class DropContainer : public TWebDropContainer {
+public:
+  using TWebDropContainer::TWebDropContainer;
+};
+class SplitButton : public TWebSplitButton {
+public:
+  using TWebSplitButton::TWebSplitButton;
+  bool FollowsOwnerState() const override { return true; }
+};
+
+// SetupDropDownAttrs(ButtonStyle,DropOnMouseOver,Floating,PopupPosition,
+// PopupAlignment).
+class TDropDownObject : public TDFMObject {
+public:
+  void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
+};
+class TDropContainerObject : public TDFMObject {
+public:
+  bool IsCompositePart() const override { return true; }
+};
+
+// Registers the drop-down classes. Part of start-up; repeating it does
+// nothing.
+void RegisterDropDownClasses();
+
+} // namespace bravel::controls

@@ -1,0 +1,18 @@
+// The looks of the standard controls over their fill and border: captions,
+// glyphs, arrows, list rows, the Flash placeholder and the timer's icon.
+#pragma once
+
+class QPainter;
+
+namespace bravel::controls {
+class TBRControl;
+}
+
+namespace bravel::controls::gui {
+
+// Paints what the standard control shows over its background, in design
+// units with the painter's world transform; false for other controls.
+// Main thread.
+bool PaintStandardControl(const TBRControl &control, QPainter &painter);
+
+} // namespace bravel::controls::gui

@@ -1,0 +1,79 @@
+{ The setup routines of the standard controls as the emitted creation code
+  calls them, for compiling emitted lines with fpc (designcheck emit). }
+unit SetupStub;
+
+{$mode delphi}
+
+interface
+
+type
+  TCanGrow = (Yes, No, Scroll);
+  TCharCase = (ccNoChange, ccLowerCase, ccUpperCase);
+  TComboStyle = (csDropDown, csDropDownList);
+  TButtonStyle = (bsButton, bsDropDown, bsSplitButton);
+  TPopupPosition = (ppLeft, ppTop, ppRight, ppBottom);
+  TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar);
+  TStretchMode = (smFitX, smFitY, smFitXY);
+
+  Button = class
+    procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
+  end;
+  TextEdit = class
+    procedure SetupTextEditAttrs(AIsPassword: Boolean; AMaxLength: Integer; AMultiLine, ASelectOnFocus: Boolean;
+      const AFormat, AMask, AEmptyText: string; ACharCase: TCharCase; const AEmptyChar, AMaskEmptyChar: string);
+  end;
+  MaskEdit = TextEdit;
+  TextLabel = class
+    procedure SetupTextLabelAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean);
+  end;
+  CheckBox = class
+    procedure SetupCheckBoxAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean);
+  end;
+  OptionButton = class
+    procedure SetupOptionButtonAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean);
+  end;
+  ListBox = class
+    procedure SetupListBoxAttrs(const AItems: string; AMultiSelect: Boolean);
+  end;
+  ComboBox = class
+    procedure SetupComboBoxAttrs(AAutoFilter, AAutoComplete, AAutoDropDown: Boolean; AAutoCompleteDelay: Integer;
+      AStyle: TComboStyle; const ALookupDataSource, ALookupTextField, ALookupDataField: string);
+  end;
+  DropDown = class
+    procedure SetupDropDownAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean;
+      APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment);
+  end;
+  ProgressBar = class
+    procedure SetupProgressBarAttrs(AMinPosition, AMaxPosition, APosition: Integer);
+  end;
+  Rectangle = class
+  end;
+  Image = class
+    procedure SetupImageAttrs(const APicture: string; AStretch, ABundled: Boolean; AStretchMode: TStretchMode);
+  end;
+  Flash = class
+    procedure SetupFlashAttrs(const AMovie: string);
+  end;
+  Timer = class
+    procedure SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string);
+  end;
+
+implementation
+
+procedure Button.SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer); begin end;
+procedure TextEdit.SetupTextEditAttrs(AIsPassword: Boolean; AMaxLength: Integer; AMultiLine, ASelectOnFocus: Boolean;
+  const AFormat, AMask, AEmptyText: string; ACharCase: TCharCase; const AEmptyChar, AMaskEmptyChar: string); begin end;
+procedure TextLabel.SetupTextLabelAttrs(ACanGrow: TCanGrow; ACanShrink: Boolean); begin end;
+procedure CheckBox.SetupCheckBoxAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean); begin end;
+procedure OptionButton.SetupOptionButtonAttrs(AChecked: Boolean; ACanGrow: TCanGrow; ACanShrink: Boolean); begin end;
+procedure ListBox.SetupListBoxAttrs(const AItems: string; AMultiSelect: Boolean); begin end;
+procedure ComboBox.SetupComboBoxAttrs(AAutoFilter, AAutoComplete, AAutoDropDown: Boolean; AAutoCompleteDelay: Integer;
+  AStyle: TComboStyle; const ALookupDataSource, ALookupTextField, ALookupDataField: string); begin end;
+procedure DropDown.SetupDropDownAttrs(AButtonStyle: TButtonStyle; ADropOnMouseOver, AFloating: Boolean;
+  APopupPosition: TPopupPosition; APopupAlignment: TDropAlignment); begin end;
+procedure ProgressBar.SetupProgressBarAttrs(AMinPosition, AMaxPosition, APosition: Integer); begin end;
+procedure Image.SetupImageAttrs(const APicture: string; AStretch, ABundled: Boolean; AStretchMode: TStretchMode); begin end;
+procedure Flash.SetupFlashAttrs(const AMovie: string); begin end;
+procedure Timer.SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string); begin end;
+
+end.
