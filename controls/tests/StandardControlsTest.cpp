@@ -489,7 +489,7 @@ TEST(TWebDropDown, SplitButtonTakesItsPaddingAndSixteenPixels) {
 }
 
 // A band for the timer: a custom container that says it is one.
-class TTestBand : public TBRCustomContainer {
+class TTimerBand : public TBRCustomContainer {
 public:
   using TBRCustomContainer::TBRCustomContainer;
   bool IsBand() const override { return true; }
@@ -498,11 +498,11 @@ public:
 TEST(TWebTimer, LoadsIntoTheBandHoldingItsTop) {
   RegisterAll();
   component::TClassRegistry &registry = component::TClassRegistry::Instance();
-  if (!registry.FindClass("TTestBand"))
-    registry.Register<TTestBand>("TTestBand", registry.FindClass("TBRCustomContainer"), ControlFactory<TTestBand>());
+  if (!registry.FindClass("TTimerBand"))
+    registry.Register<TTimerBand>("TTimerBand", registry.FindClass("TBRCustomContainer"), ControlFactory<TTimerBand>());
   test::TDesign source;
   for (const auto &[name, top, height] : {std::tuple{"Band1", 0, 100}, std::tuple{"Band2", 100, 200}}) {
-    auto *band = new TTestBand(source.Root.get());
+    auto *band = new TTimerBand(source.Root.get());
     band->SetName(name);
     band->SetParentControl(source.Root.get());
     band->SetBounds(0, top, 400, height);
