@@ -1,0 +1,17 @@
+// Test helper: the fpc-built debugging fixture (tests/data/fpc/hello.pas,
+// built once per test program with DWARF 2) and the output of outside tools.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bravel::debug::testing {
+
+// Runs the program with the arguments (no shell) and gives its standard
+// output; false when it could not run or ended with a failure.
+bool RunTool(const std::vector<std::string> &arguments, std::string &output);
+
+// The built fixture's path, or empty (with a message) when fpc failed.
+const std::string &HelloProgram();
+
+} // namespace bravel::debug::testing
