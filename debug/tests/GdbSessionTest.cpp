@@ -1,0 +1,149 @@
+#include "debug/GdbSession.h"
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "FpcFixture.h"
+#include "debug/DbgEngine.h"
+#include "debug/DwarfInfo.h"
+
+using namespace bravel::debug;
+using bravel::debug::testing::HelloProgram;
+
+TEST(MiRecord, ParsesResultsAndRefusesDamagedLines) {
+  TMiRecord record;
+  ASSERT_TRUE(ParseMiRecord(
+      R"(12^done,bkpt={number="1",addr="0x4010d1",file="a \"b\"\\c"},list=["x","y"],empty={})", record));
+  EXPECT_EQ(record.Kind, '^');
+  EXPECT_EQ(record.Token, 12);
+  EXPECT_EQ(record.Class, "done");
+  ASSERT_NE(record.Results.Field("bkpt"), nullptr);
+  EXPECT_EQ(record.Results.Field("bkpt")->FieldText("file"), "a \"b\"\\c");
+  ASSERT_NE(record.Results.Field("list"), nullptr);
+  EXPECT_EQ(record.Results.Field("list")->Items.size(), 2u);
+
+  ASSERT_TRUE(ParseMiRecord(R"(~"line\n")", record));
+  EXPECT_EQ(record.Results.Text, "line\n");
+
+  for (const char *bad : {"(gdb)", "", "12", "^done,x=", "^done,x=\"open", "*stopped,frame={a=\"1\"",
+                          "output of the program"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(ParseMiRecord(bad, record));
+  }
+  // Nesting far beyond gdb's output is refused, not recursed into.
+  std::string deep = "^done,x=" + std::string(10000, '[') + std::string(10000, ']');
+  EXPECT_FALSE(ParseMiRecord(deep, record));
+}
+
+TEST(MiRecord, QuotedArgumentsCannotEndEarly) {
+  EXPECT_EQ(MiQuote("a\"b\\c\nd"), "\"a\\\"b\\\\c\\nd\"");
+}
+
+namespace {
+
+class GdbSessionTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_FALSE(HelloProgram().empty());
+    std::string error;
+    ASSERT_TRUE(FGdb.Start("gdb", error)) << error;
+    ASSERT_TRUE(FGdb.Load(HelloProgram(), {}, {}, error)) << error;
+    ASSERT_TRUE(FInfo.Load(HelloProgram()));
+  }
+  int32_t LineOfStop() {
+    std::string file;
+    int32_t line = 0;
+    FInfo.FindLine(FGdb.LastStop().Address, file, line);
+    return line;
+  }
+  TGdbSession FGdb;
+  TDwarfInfo FInfo;
+};
+
+} // namespace
+
+TEST_F(GdbSessionTest, BreaksStepsAndReadsRegistersAndMemory) {
+  std::string error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:13", "", 0, error), 0) << error;
+  ASSERT_TRUE(FGdb.Run());
+  TGdbStop stop;
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(stop.Reason, "breakpoint-hit");
+  EXPECT_EQ(FGdb.State(), rsPaused);
+  EXPECT_EQ(LineOfStop(), 13);
+
+  std::map<int, uint64_t> registers;
+  ASSERT_TRUE(FGdb.ReadRegisters(registers));
+  EXPECT_EQ(registers[16], stop.Address);
+  // ADelta lies 8 bytes below the frame pointer.
+  int32_t delta = 0;
+  ASSERT_TRUE(FGdb.ReadMemory(registers[6] - 8, sizeof delta, &delta));
+  EXPECT_EQ(delta, 5);
+  char byte;
+  EXPECT_FALSE(FGdb.ReadMemory(0, 1, &byte));
+  EXPECT_FALSE(FGdb.ReadMemory(~uint64_t(0) - 8, 4, &byte));
+
+  std::vector<uint64_t> stack;
+  ASSERT_TRUE(FGdb.StackAddresses(stack));
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(FInfo.FunctionAt(stack[1])->Name, "main");
+
+  ASSERT_TRUE(FGdb.StepOver());
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(LineOfStop(), 14);
+  ASSERT_TRUE(FGdb.Finish());
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(FInfo.FunctionAt(stop.Address)->Name, "main");
+  ASSERT_TRUE(FGdb.Continue());
+  EXPECT_FALSE(FGdb.WaitForStop(stop));
+  EXPECT_TRUE(stop.Exited);
+  EXPECT_EQ(FGdb.State(), rsStopped);
+}
+
+// The fixture passes each line once, with ADelta 5: a condition that does
+// not hold and an ignore count of one never stop, a condition that holds
+// does.
+TEST_F(GdbSessionTest, ConditionsAndPassCounts) {
+  std::string error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:14", "ADELTA = 4", 0, error), 0) << error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:15", "ADELTA = 5", 0, error), 0) << error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:35", "", 1, error), 0) << error;
+  ASSERT_TRUE(FGdb.Run());
+  TGdbStop stop;
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(LineOfStop(), 15);
+  ASSERT_TRUE(FGdb.Continue());
+  EXPECT_FALSE(FGdb.WaitForStop(stop));
+  EXPECT_TRUE(stop.Exited);
+  EXPECT_EQ(FGdb.InsertBreakpoint("nosuchfile.pas:1", "", 0, error), 0);
+  EXPECT_FALSE(error.empty());
+}
+
+TEST_F(GdbSessionTest, GdbCrashEndsTheSessionStopped) {
+  std::string error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:13", "", 0, error), 0);
+  std::vector<uint8_t> states;
+  FGdb.SetStateCallback([&](uint8_t, uint8_t state) { states.push_back(state); });
+  ASSERT_TRUE(FGdb.Run());
+  TGdbStop stop;
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  ::kill(FGdb.GdbPid(), SIGKILL);
+  FGdb.WaitForEnd();
+  EXPECT_FALSE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(stop.Reason, "debugger-ended");
+  EXPECT_FALSE(FGdb.Alive());
+  EXPECT_EQ(FGdb.State(), rsStopped);
+  EXPECT_FALSE(FGdb.Continue());
+  char byte;
+  EXPECT_FALSE(FGdb.ReadMemory(stop.Address, 1, &byte));
+  ASSERT_FALSE(states.empty());
+  EXPECT_EQ(states.back(), rsStopped);
+}
+
+TEST(GdbSession, MissingDebuggerProgramSaysSo) {
+  TGdbSession session;
+  std::string error;
+  EXPECT_FALSE(session.Start("/nonexistent/gdb", error));
+  EXPECT_NE(error.find("Cannot start the debugger"), std::string::npos);
+}
