@@ -1,0 +1,266 @@
+// The debugging native engine over gdb and the DWARF reader.
+#include "debug/GdbDbgEngine.h"
+
+#include "debug/BreakPoints.h"
+#include "debug/DebugServices.h"
+#include "debug/Debugger.h"
+#include "debug/Messages.h"
+#include "foundation/MainThread.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace bravel::debug {
+
+// ---------------------------------------------------------------- session
+
+bool TNativeDebugSession::Open(const std::string &programFile, const std::vector<std::string> &arguments,
+                               const std::vector<std::pair<std::string, std::string>> &environment,
+                               std::string &error, const std::string &gdbProgram) {
+  FProgramFile = programFile;
+  // Missing debug information leaves the reader empty: every answer is then
+  // empty, the program still runs.
+  FInfo.Load(programFile);
+  return FGdb.Start(gdbProgram, error) && FGdb.Load(programFile, arguments, environment, error);
+}
+
+bool TNativeDebugSession::WaitForStop() {
+  TGdbStop stop;
+  FRegistersRead = false;
+  if (!FGdb.WaitForStop(stop))
+    return false;
+  if (!FBiasSet) {
+    FBiasSet = true;
+    FindLoadBias();
+  }
+  return true;
+}
+
+// A position-independent program is mapped at an address of the system's
+// choice: the first mapping of the program file (file offset 0) is where
+// its addresses start.
+void TNativeDebugSession::FindLoadBias() {
+  if (!FInfo.IsPositionIndependent())
+    return;
+  TMiRecord result;
+  if (!FGdb.Command("-list-thread-groups", &result))
+    return;
+  const TMiValue *groups = result.Results.Field("groups");
+  if (groups == nullptr || groups->Items.empty())
+    return;
+  std::string pid = groups->Items[0].second.FieldText("pid");
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  std::error_code ignored;
+  std::string program = std::filesystem::canonical(FProgramFile, ignored).string();
+  std::ifstream maps("/proc/" + pid + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode >> path;
+    if (path == program && std::stoull(offset, nullptr, 16) == 0) {
+      FInfo.SetLoadBias(std::stoull(range.substr(0, range.find('-')), nullptr, 16));
+      return;
+    }
+  }
+}
+
+TNativeDebugSession::TFrame TNativeDebugSession::FrameAt(uint64_t address) {
+  TFrame frame;
+  frame.Address = address;
+  FInfo.FindLine(address, frame.FileName, frame.Line);
+  if (const TDwarfFunction *function = FInfo.FunctionAt(address))
+    frame.Caption = function->OwnerName.empty() ? function->Name : function->OwnerName + "." + function->Name;
+  return frame;
+}
+
+TNativeDebugSession::TFrame TNativeDebugSession::StopFrame() {
+  uint64_t pc = 0;
+  if (!ReadRegister(16, pc))
+    return TFrame();
+  return FrameAt(pc);
+}
+
+uint8_t TNativeDebugSession::RunState() {
+  uint8_t state = FGdb.State();
+  if (state != rsPaused)
+    return state;
+  return StopFrame().Line > 0 ? rsPaused : rsPausedNoSource;
+}
+
+std::string TNativeDebugSession::Evaluate(const std::string &expression) {
+  return EvaluateExpression(FInfo, *this, expression);
+}
+
+std::vector<TNativeDebugSession::TFrame> TNativeDebugSession::CallStack() {
+  std::vector<TFrame> frames;
+  std::vector<uint64_t> addresses;
+  if (!FGdb.StackAddresses(addresses))
+    return frames;
+  for (size_t i = 0; i < addresses.size() && frames.size() < 64; ++i)
+    // A return address points after the call: its line is the one before.
+    frames.push_back(FrameAt(i == 0 ? addresses[i] : addresses[i] - 1));
+  return frames;
+}
+
+bool TNativeDebugSession::ReadMemory(uint64_t address, size_t size, void *buffer) {
+  return FGdb.ReadMemory(address, size, buffer);
+}
+
+bool TNativeDebugSession::ReadRegister(int dwarfRegister, uint64_t &value) {
+  if (!FRegistersRead) {
+    FRegisters.clear();
+    if (!FGdb.ReadRegisters(FRegisters))
+      return false;
+    FRegistersRead = true;
+  }
+  auto found = FRegisters.find(dwarfRegister);
+  if (found == FRegisters.end())
+    return false;
+  value = found->second;
+  return true;
+}
+
+// ---------------------------------------------------------------- engine
+
+namespace {
+
+class TShowEndedAction : public foundation::TMainThreadAction {
+public:
+  void Execute() override { DebugServices().ShowInformation(msg::DebuggerEnded); }
+};
+
+} // namespace
+
+TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
+    : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)) {}
+
+TGdbDbgEngine::~TGdbDbgEngine() = default;
+
+void TGdbDbgEngine::StartProgram() {
+  if (FSession)
+    return;
+  FSession = std::make_unique<TNativeDebugSession>();
+  TNativeDebugSession *session = FSession.get();
+  session->Gdb().SetStateCallback([session](uint8_t oldState, uint8_t newState) {
+    // A stop without a source position is told as such; the end of gdb
+    // itself also shows why the session ended.
+    if (newState == rsStopped && session->Gdb().LastStop().Reason == "debugger-ended") {
+      TShowEndedAction action;
+      foundation::RunInMainThread(action);
+    }
+    ReportEngineState(ekNative, oldState, newState);
+  });
+  std::string error;
+  const std::vector<std::pair<std::string, std::string>> environment{
+      {"BRAVEL_ENVIRONMENT_PID", std::to_string(::getpid())}};
+  if (!session->Open(FProgramFile, FArguments, environment, error)) {
+    DebugServices().WriteToOutputPanel(error, false);
+    FSession.reset();
+    ReportEngineState(ekNative, rsNone, rsStopped);
+    return;
+  }
+  ReportEngineState(ekNative, rsStopped, rsStarted);
+  for (auto &entry : FBreakPoints)
+    if (TBRBreakPoint *breakPoint = FDebugger.BreakPoints().FindByHandle(static_cast<TBreakPointHandle>(entry.first)))
+      PlaceBreakpoint(*breakPoint, entry.second);
+  session->Gdb().Run();
+}
+
+bool TGdbDbgEngine::Paused() { return FSession && FSession->Gdb().State() == rsPaused; }
+
+void TGdbDbgEngine::Continue() {
+  if (Paused())
+    FSession->Gdb().Continue();
+}
+
+void TGdbDbgEngine::PauseProgram() {
+  if (FSession && FSession->Gdb().State() == rsRunning)
+    FSession->Gdb().Interrupt();
+}
+
+void TGdbDbgEngine::StepOver() {
+  if (Paused())
+    FSession->Gdb().StepOver();
+}
+
+void TGdbDbgEngine::TraceInto() {
+  if (Paused())
+    FSession->Gdb().StepInto();
+}
+
+void TGdbDbgEngine::UntilReturn() {
+  if (Paused())
+    FSession->Gdb().Finish();
+}
+
+void TGdbDbgEngine::ProgramReset() {
+  if (!FSession)
+    return;
+  if (FSession->Gdb().State() == rsRunning)
+    FSession->Gdb().Interrupt();
+  FSession->Gdb().Kill();
+}
+
+void TGdbDbgEngine::RestartProgram() {
+  if (!FSession)
+    return;
+  ProgramReset();
+  FSession->Gdb().Run();
+}
+
+bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
+  if (GetDebuggerstate() != rsPaused)
+    return false;
+  text = FSession->Evaluate(expression.substr(0, MaxExpressionLength));
+  return true;
+}
+
+void TGdbDbgEngine::PlaceBreakpoint(TBRBreakPoint &breakPoint, int &number) {
+  TDebugTextCoord coord;
+  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0) {
+    FDebugger.BreakPoints().SetValid(breakPoint, false);
+    return;
+  }
+  std::string error;
+  number = FSession->Gdb().InsertBreakpoint(coord.FileName + ":" + std::to_string(coord.Line + 1),
+                                            breakPoint.Condition(), breakPoint.PassCount(), error);
+  FDebugger.BreakPoints().SetValid(breakPoint, number > 0);
+}
+
+void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
+  (void)kind;
+  TDebugTextCoord coord;
+  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables())) {
+    FDebugger.BreakPoints().SetValid(breakPoint, false);
+    return;
+  }
+  FBreakPoints.emplace_back(breakPoint.Handle(), 0);
+  // gdb places breakpoints while the program is stopped; one added while it
+  // runs is placed at the next stop of a new run.
+  if (FSession && FSession->Gdb().State() != rsRunning)
+    PlaceBreakpoint(breakPoint, FBreakPoints.back().second);
+}
+
+void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
+  (void)kind;
+  for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
+    if (entry->first == breakPoint.Handle()) {
+      if (FSession && entry->second > 0 && FSession->Gdb().State() != rsRunning)
+        FSession->Gdb().DeleteBreakpoint(entry->second);
+      FBreakPoints.erase(entry);
+      return;
+    }
+}
+
+uint8_t TGdbDbgEngine::GetDebuggerstate() {
+  if (!FSession)
+    return rsStopped;
+  return FSession->RunState();
+}
+
+} // namespace bravel::debug

@@ -1,0 +1,96 @@
+// The debugging native engine: the built server program under gdb, its
+// source positions, call stack and watches read through our DWARF reader.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "debug/DbgEngine.h"
+#include "debug/DwarfInfo.h"
+#include "debug/ExprParser.h"
+#include "debug/GdbSession.h"
+
+namespace bravel::debug {
+
+// One debugged program: gdb, the program's debug information and the
+// evaluator's view of the paused program. Used from one thread at a time
+// (the state callback comes from gdb's reading thread).
+class TNativeDebugSession : public TDebugTarget {
+public:
+  struct TFrame {
+    std::string FileName;
+    int32_t Line = 0;
+    std::string Caption; // "TCOUNTER.ADD", "main"
+    uint64_t Address = 0;
+  };
+
+  // Starts gdb and loads the program (not yet run). The gdb program is
+  // "gdb" unless given.
+  bool Open(const std::string &programFile, const std::vector<std::string> &arguments,
+            const std::vector<std::pair<std::string, std::string>> &environment, std::string &error,
+            const std::string &gdbProgram = "gdb");
+  TGdbSession &Gdb() { return FGdb; }
+  const TDwarfInfo &Info() const { return FInfo; }
+
+  // Waits for the program to stop; then sets the load bias of a
+  // position-independent program. False when it ended.
+  bool WaitForStop();
+  // The source position of the last stop (line 0: none).
+  TFrame StopFrame();
+  // 4 paused at a source position or 5 paused without one, from the state
+  // gdb reports.
+  uint8_t RunState();
+  std::string Evaluate(const std::string &expression);
+  // Innermost first, at most 64 frames.
+  std::vector<TFrame> CallStack();
+  TFrame FrameAt(uint64_t address);
+
+  bool ReadMemory(uint64_t address, size_t size, void *buffer) override;
+  bool ReadRegister(int dwarfRegister, uint64_t &value) override;
+
+private:
+  TGdbSession FGdb;
+  TDwarfInfo FInfo;
+  std::string FProgramFile;
+  bool FBiasSet = false;
+  std::map<int, uint64_t> FRegisters; // of the current stop
+  bool FRegistersRead = false;
+  void FindLoadBias();
+};
+
+// The engine the controller drives for the server side: the built program
+// under gdb with "--port" and "--https-port" and BRAVEL_ENVIRONMENT_PID.
+// Main thread; state changes are reported from gdb's reading thread through
+// ReportEngineState. A gdb that ends by itself reports "stopped" and shows
+// the message.
+class TGdbDbgEngine : public TNativeDbgEngine {
+public:
+  TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments);
+  ~TGdbDbgEngine() override;
+  void StartProgram() override;
+  void Continue() override;
+  void PauseProgram() override;
+  void StepOver() override;
+  void TraceInto() override;
+  void UntilReturn() override;
+  void ProgramReset() override;
+  void RestartProgram() override;
+  bool Evaluate(const std::string &expression, std::string &text) override;
+  void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
+  void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
+  uint8_t GetDebuggerstate() override;
+
+private:
+  std::string FProgramFile;
+  std::vector<std::string> FArguments;
+  std::unique_ptr<TNativeDebugSession> FSession;
+  std::vector<std::pair<uint64_t, int>> FBreakPoints; // breakpoint handle, gdb number (0: not placed)
+  void PlaceBreakpoint(TBRBreakPoint &breakPoint, int &number);
+  bool Paused();
+};
+
+} // namespace bravel::debug
