@@ -1,5 +1,6 @@
 // The debugger controller and the debug session's start thread.
 #include "debug/Debugger.h"
+#include "debug/GdbDbgEngine.h"
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DebugServices.h"
@@ -213,7 +214,7 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
     TDebugProject *project = debugger.Project();
     if (!project)
       return nullptr;
-    return std::make_unique<TProcessDbgEngine>(
+    return std::make_unique<TGdbDbgEngine>(
         debugger, project->ProgramFile(),
         std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
                                  std::to_string(project->RunHTTPSPort())});

@@ -7,9 +7,14 @@
 #include "debug/Messages.h"
 #include "foundation/MainThread.h"
 
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 #include <sstream>
+
+#include <csignal>
 
 #include <unistd.h>
 
@@ -127,44 +132,97 @@ bool TNativeDebugSession::ReadRegister(int dwarfRegister, uint64_t &value) {
 
 // ---------------------------------------------------------------- engine
 
+struct TGdbReporter {
+  struct TChange {
+    uint8_t Old, New;
+    std::string Message; // shown before the change is told
+  };
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<TChange> Queue;
+  bool EngineAlive = true;
+
+  void Push(TChange change) {
+    std::lock_guard<std::mutex> lock(Lock);
+    Queue.push_back(change);
+    Changed.notify_all();
+  }
+};
+
 namespace {
 
-class TShowEndedAction : public foundation::TMainThreadAction {
+// Runs one state change on the main thread, while the engine still lives.
+class TReportAction : public foundation::TMainThreadAction {
 public:
-  void Execute() override { DebugServices().ShowInformation(msg::DebuggerEnded); }
+  TReportAction(std::shared_ptr<TGdbReporter> reporter, TGdbReporter::TChange change)
+      : FReporter(std::move(reporter)), FChange(std::move(change)) {}
+  void Execute() override;
+
+private:
+  std::shared_ptr<TGdbReporter> FReporter;
+  TGdbReporter::TChange FChange;
 };
 
 } // namespace
 
-TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
-    : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)) {}
+void TReportAction::Execute() {
+  {
+    std::lock_guard<std::mutex> lock(FReporter->Lock);
+    if (!FReporter->EngineAlive)
+      return;
+  }
+  if (!FChange.Message.empty())
+    DebugServices().ShowInformation(FChange.Message);
+  Debugger().EngineStateChanged(ekNative, FChange.Old, FChange.New);
+}
 
-TGdbDbgEngine::~TGdbDbgEngine() = default;
+TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
+    : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)),
+      FReporter(std::make_shared<TGdbReporter>()) {
+  // Never joined: it may be waiting for the main thread when the engine goes.
+  std::thread([reporter = FReporter] {
+    std::unique_lock<std::mutex> lock(reporter->Lock);
+    for (;;) {
+      reporter->Changed.wait(lock, [&] { return !reporter->Queue.empty() || !reporter->EngineAlive; });
+      if (!reporter->EngineAlive)
+        return;
+      TGdbReporter::TChange change = reporter->Queue.front();
+      reporter->Queue.pop_front();
+      lock.unlock();
+      TReportAction action(reporter, change);
+      foundation::RunInMainThread(action);
+      lock.lock();
+    }
+  }).detach();
+}
+
+TGdbDbgEngine::~TGdbDbgEngine() {
+  {
+    std::lock_guard<std::mutex> lock(FReporter->Lock);
+    FReporter->EngineAlive = false;
+    FReporter->Changed.notify_all();
+  }
+  FSession.reset();
+}
 
 void TGdbDbgEngine::StartProgram() {
   if (FSession)
     return;
   FSession = std::make_unique<TNativeDebugSession>();
   TNativeDebugSession *session = FSession.get();
-  session->Gdb().SetStateCallback([session](uint8_t oldState, uint8_t newState) {
-    // A stop without a source position is told as such; the end of gdb
-    // itself also shows why the session ended.
-    if (newState == rsStopped && session->Gdb().LastStop().Reason == "debugger-ended") {
-      TShowEndedAction action;
-      foundation::RunInMainThread(action);
-    }
-    ReportEngineState(ekNative, oldState, newState);
+  session->Gdb().SetStateCallback([session, reporter = FReporter](uint8_t oldState, uint8_t newState) {
+    // The end of gdb itself also shows why the session ended.
+    bool ended = newState == rsStopped && session->Gdb().LastStop().Reason == "debugger-ended";
+    reporter->Push({oldState, newState, ended ? msg::DebuggerEnded : ""});
   });
   std::string error;
   const std::vector<std::pair<std::string, std::string>> environment{
       {"BRAVEL_ENVIRONMENT_PID", std::to_string(::getpid())}};
   if (!session->Open(FProgramFile, FArguments, environment, error)) {
-    DebugServices().WriteToOutputPanel(error, false);
-    FSession.reset();
-    ReportEngineState(ekNative, rsNone, rsStopped);
+    FReporter->Push({rsNone, rsStopped, error});
     return;
   }
-  ReportEngineState(ekNative, rsStopped, rsStarted);
+  FReporter->Push({rsStopped, rsStarted, ""});
   for (auto &entry : FBreakPoints)
     if (TBRBreakPoint *breakPoint = FDebugger.BreakPoints().FindByHandle(static_cast<TBreakPointHandle>(entry.first)))
       PlaceBreakpoint(*breakPoint, entry.second);
@@ -201,15 +259,22 @@ void TGdbDbgEngine::UntilReturn() {
 void TGdbDbgEngine::ProgramReset() {
   if (!FSession)
     return;
-  if (FSession->Gdb().State() == rsRunning)
-    FSession->Gdb().Interrupt();
+  // A running program is asked to end (SIGTERM), as without the debugger; a
+  // further reset, or one while paused, ends it at once.
+  if (FSession->Gdb().State() == rsRunning) {
+    if (int pid = FSession->Gdb().ProgramPid(); pid > 0) {
+      ::kill(pid, FResets++ == 0 ? SIGTERM : SIGKILL);
+      return;
+    }
+  }
   FSession->Gdb().Kill();
 }
 
 void TGdbDbgEngine::RestartProgram() {
   if (!FSession)
     return;
-  ProgramReset();
+  FSession->Gdb().Kill();
+  FResets = 0;
   FSession->Gdb().Run();
 }
 

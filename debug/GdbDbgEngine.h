@@ -62,6 +62,11 @@ private:
   void FindLoadBias();
 };
 
+// Hands state changes from gdb's reading thread to the main thread in
+// order, on a thread of its own, so that the reading thread never waits for
+// the main thread (which may be waiting for gdb).
+struct TGdbReporter;
+
 // The engine the controller drives for the server side: the built program
 // under gdb with "--port" and "--https-port" and BRAVEL_ENVIRONMENT_PID.
 // Main thread; state changes are reported from gdb's reading thread through
@@ -88,7 +93,9 @@ private:
   std::string FProgramFile;
   std::vector<std::string> FArguments;
   std::unique_ptr<TNativeDebugSession> FSession;
+  int FResets = 0;
   std::vector<std::pair<uint64_t, int>> FBreakPoints; // breakpoint handle, gdb number (0: not placed)
+  std::shared_ptr<struct TGdbReporter> FReporter;
   void PlaceBreakpoint(TBRBreakPoint &breakPoint, int &number);
   bool Paused();
 };

@@ -239,7 +239,11 @@ bool TGdbSession::Start(const std::string &gdbProgram, std::string &error) {
   // The first answer tells whether gdb runs at all.
   std::string answer;
   if (!Command("-gdb-set mi-async on", nullptr, &answer) || !Command("-gdb-set startup-with-shell off", nullptr, &answer) ||
-      !Command("-gdb-set confirm off", nullptr, &answer) || !Command("-gdb-set pagination off", nullptr, &answer)) {
+      !Command("-gdb-set confirm off", nullptr, &answer) || !Command("-gdb-set pagination off", nullptr, &answer) ||
+      // A server program gets broken connections and is asked to end by
+      // these: neither is a reason to stop it.
+      !Command("-interpreter-exec console \"handle SIGPIPE nostop noprint pass\"", nullptr, &answer) ||
+      !Command("-interpreter-exec console \"handle SIGTERM nostop noprint pass\"", nullptr, &answer)) {
     error = "Cannot start the debugger \"" + gdbProgram + "\"" + (answer.empty() ? "" : ": " + answer);
     Shutdown();
     return false;
@@ -362,13 +366,27 @@ bool TGdbSession::Load(const std::string &programFile, const std::vector<std::st
     return false;
   // The program's own output stays off the machine interface's channel.
   Command("-inferior-tty-set /dev/null");
+  // gdb passes the argument text on split at blanks, quotes kept as they
+  // are: an argument that such a split would change is refused.
   std::string argumentText;
-  for (const std::string &argument : arguments)
-    argumentText += " " + MiQuote(argument);
+  for (const std::string &argument : arguments) {
+    if (argument.empty() || argument.find_first_of(" \t\r\n\"'\\") != std::string::npos) {
+      error = "Unsupported program argument: " + argument;
+      return false;
+    }
+    argumentText += " " + argument;
+  }
   if (!arguments.empty() && !Command("-exec-arguments" + argumentText, nullptr, &error))
     return false;
-  for (const auto &variable : environment)
+  for (const auto &variable : environment) {
+    if (variable.first.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+            std::string::npos ||
+        variable.second.find_first_of("\r\n") != std::string::npos) {
+      error = "Unsupported environment variable: " + variable.first;
+      return false;
+    }
     Command("-gdb-set environment " + variable.first + "=" + variable.second);
+  }
   return true;
 }
 
@@ -385,6 +403,16 @@ int TGdbSession::InsertBreakpoint(const std::string &location, const std::string
     return 0;
   const TMiValue *point = result.Results.Field("bkpt");
   return point != nullptr ? std::atoi(point->FieldText("number").c_str()) : 0;
+}
+
+int TGdbSession::ProgramPid() {
+  TMiRecord result;
+  if (!Command("-list-thread-groups", &result))
+    return 0;
+  const TMiValue *groups = result.Results.Field("groups");
+  if (groups == nullptr || groups->Items.empty())
+    return 0;
+  return std::atoi(groups->Items[0].second.FieldText("pid").c_str());
 }
 
 bool TGdbSession::DeleteBreakpoint(int number) { return Command("-break-delete " + std::to_string(number)); }

@@ -93,6 +93,8 @@ public:
   uint8_t State() const;
   bool Alive() const;
   int GdbPid() const { return FPid; }
+  // The debugged program's process id while it runs or is paused, else 0.
+  int ProgramPid();
   // The last stop.
   TGdbStop LastStop() const;
 
