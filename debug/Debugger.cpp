@@ -1,9 +1,9 @@
 // The debugger controller and the debug session's start thread.
 #include "debug/Debugger.h"
-#include "debug/GdbDbgEngine.h"
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DebugServices.h"
+#include "debug/GdbDbgEngine.h"
 #include "debug/MessageReceiver.h"
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"

@@ -179,6 +179,10 @@ void TReportAction::Execute() {
 TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
     : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)),
       FReporter(std::make_shared<TGdbReporter>()) {
+  TBRBreakPointList &list = debugger.BreakPoints();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Items(i).Enabled())
+      Remember(list.Items(i));
   // Never joined: it may be waiting for the main thread when the engine goes.
   std::thread([reporter = FReporter] {
     std::unique_lock<std::mutex> lock(reporter->Lock);
@@ -223,9 +227,8 @@ void TGdbDbgEngine::StartProgram() {
     return;
   }
   FReporter->Push({rsStopped, rsStarted, ""});
-  for (auto &entry : FBreakPoints)
-    if (TBRBreakPoint *breakPoint = FDebugger.BreakPoints().FindByHandle(static_cast<TBreakPointHandle>(entry.first)))
-      PlaceBreakpoint(*breakPoint, entry.second);
+  for (TPlaced &placed : FBreakPoints)
+    Place(placed);
   session->Gdb().Run();
 }
 
@@ -275,6 +278,9 @@ void TGdbDbgEngine::RestartProgram() {
     return;
   FSession->Gdb().Kill();
   FResets = 0;
+  for (TPlaced &placed : FBreakPoints)
+    if (placed.Number == 0)
+      Place(placed);
   FSession->Gdb().Run();
 }
 
@@ -285,38 +291,44 @@ bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
   return true;
 }
 
-void TGdbDbgEngine::PlaceBreakpoint(TBRBreakPoint &breakPoint, int &number) {
+bool TGdbDbgEngine::Remember(TBRBreakPoint &breakPoint) {
   TDebugTextCoord coord;
-  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0) {
-    FDebugger.BreakPoints().SetValid(breakPoint, false);
-    return;
-  }
+  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0 ||
+      coord.FileName.empty())
+    return false;
+  TPlaced placed;
+  placed.Handle = breakPoint.Handle();
+  placed.Location = coord.FileName + ":" + std::to_string(coord.Line + 1);
+  placed.Condition = breakPoint.Condition();
+  placed.PassCount = breakPoint.PassCount();
+  FBreakPoints.push_back(std::move(placed));
+  return true;
+}
+
+bool TGdbDbgEngine::Place(TPlaced &placed) {
   std::string error;
-  number = FSession->Gdb().InsertBreakpoint(coord.FileName + ":" + std::to_string(coord.Line + 1),
-                                            breakPoint.Condition(), breakPoint.PassCount(), error);
-  FDebugger.BreakPoints().SetValid(breakPoint, number > 0);
+  placed.Number = FSession->Gdb().InsertBreakpoint(placed.Location, placed.Condition, placed.PassCount, error);
+  return placed.Number > 0;
 }
 
 void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
   (void)kind;
-  TDebugTextCoord coord;
-  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables())) {
+  if (!Remember(breakPoint)) {
     FDebugger.BreakPoints().SetValid(breakPoint, false);
     return;
   }
-  FBreakPoints.emplace_back(breakPoint.Handle(), 0);
   // gdb places breakpoints while the program is stopped; one added while it
-  // runs is placed at the next stop of a new run.
-  if (FSession && FSession->Gdb().State() != rsRunning)
-    PlaceBreakpoint(breakPoint, FBreakPoints.back().second);
+  // runs is placed when the program is next started.
+  if (FSession && FSession->Gdb().Alive() && FSession->Gdb().State() != rsRunning)
+    FDebugger.BreakPoints().SetValid(breakPoint, Place(FBreakPoints.back()));
 }
 
 void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
   (void)kind;
   for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
-    if (entry->first == breakPoint.Handle()) {
-      if (FSession && entry->second > 0 && FSession->Gdb().State() != rsRunning)
-        FSession->Gdb().DeleteBreakpoint(entry->second);
+    if (entry->Handle == breakPoint.Handle()) {
+      if (FSession && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
+        FSession->Gdb().DeleteBreakpoint(entry->Number);
       FBreakPoints.erase(entry);
       return;
     }

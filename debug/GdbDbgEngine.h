@@ -69,7 +69,8 @@ struct TGdbReporter;
 
 // The engine the controller drives for the server side: the built program
 // under gdb with "--port" and "--https-port" and BRAVEL_ENVIRONMENT_PID.
-// Main thread; state changes are reported from gdb's reading thread through
+// The controller's breakpoints in the generated Pascal source are taken when
+// the engine is made. Main thread; state changes are reported from gdb's reading thread through
 // ReportEngineState. A gdb that ends by itself reports "stopped" and shows
 // the message.
 class TGdbDbgEngine : public TNativeDbgEngine {
@@ -88,15 +89,27 @@ public:
   void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   uint8_t GetDebuggerstate() override;
+  // gdb's process id while it runs, else 0.
+  int GdbPid() const { return FSession ? FSession->Gdb().GdbPid() : 0; }
 
 private:
   std::string FProgramFile;
   std::vector<std::string> FArguments;
   std::unique_ptr<TNativeDebugSession> FSession;
   int FResets = 0;
-  std::vector<std::pair<uint64_t, int>> FBreakPoints; // breakpoint handle, gdb number (0: not placed)
+  // The breakpoints placed or to be placed, as they were when given: the
+  // start thread places them without reading the controller's list.
+  struct TPlaced {
+    uint32_t Handle = 0;
+    std::string Location; // "file:line"
+    std::string Condition;
+    int32_t PassCount = 0;
+    int Number = 0; // gdb's, 0 while not placed
+  };
+  std::vector<TPlaced> FBreakPoints;
+  bool Remember(TBRBreakPoint &breakPoint);
   std::shared_ptr<struct TGdbReporter> FReporter;
-  void PlaceBreakpoint(TBRBreakPoint &breakPoint, int &number);
+  bool Place(TPlaced &placed);
   bool Paused();
 };
 
