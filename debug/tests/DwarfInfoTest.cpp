@@ -1,10 +1,12 @@
 #include "debug/DwarfInfo.h"
 
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "FpcFixture.h"
+#include "debug/DwarfDebugInfoReader.h"
 
 using namespace bravel::debug;
 using bravel::debug::testing::HelloProgram;
@@ -144,4 +146,28 @@ TEST(DwarfInfo, MissingOrForeignFileGivesEmptyAnswers) {
   EXPECT_EQ(info.FindLine(0x401000, file, line), 0);
   EXPECT_EQ(info.FindAddress("hello.pas", 13, address), 0);
   EXPECT_EQ(info.FunctionAt(0x401000), nullptr);
+}
+
+// The reader the callbacks hand to the native library.
+TEST(DwarfDebugInfoReader, AnswersFromTheProgramAndEmptyWithoutIt) {
+  ASSERT_FALSE(HelloProgram().empty());
+  std::unique_ptr<TDebugInfoReader> reader = MakeDwarfDebugInfoReader();
+  reader->Read(HelloProgram());
+  ASSERT_EQ(reader->FileCount(), 1);
+  EXPECT_NE(reader->FileName(0).find("hello.pas"), std::string::npos);
+  uint64_t address = 0;
+  ASSERT_EQ(reader->GetAddrInfo(address, "hello.pas", 14), 1);
+  std::string routine, file;
+  int32_t line = 0;
+  EXPECT_EQ(reader->GetLineInfo(address, routine, file, line), 1);
+  EXPECT_EQ(routine, "TCOUNTER.ADD");
+  EXPECT_EQ(line, 14);
+
+  reader->Read("/nonexistent/program");
+  EXPECT_EQ(reader->FileCount(), 0);
+  EXPECT_EQ(reader->FileName(0), "");
+  EXPECT_EQ(reader->GetLineInfo(address, routine, file, line), 0);
+  EXPECT_EQ(reader->GetAddrInfo(address, "hello.pas", 14), 0);
+  EXPECT_EQ(reader->Evaluate("x"), "");
+  EXPECT_TRUE(reader->CallStack().empty());
 }
