@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "FpcFixture.h"
+#include "debug/DbgEngine.h"
 #include "debug/DwarfDebugInfoReader.h"
+#include "debug/GdbDbgEngine.h"
 
 using namespace bravel::debug;
 using bravel::debug::testing::HelloProgram;
@@ -170,4 +172,28 @@ TEST(DwarfDebugInfoReader, AnswersFromTheProgramAndEmptyWithoutIt) {
   EXPECT_EQ(reader->GetAddrInfo(address, "hello.pas", 14), 0);
   EXPECT_EQ(reader->Evaluate("x"), "");
   EXPECT_TRUE(reader->CallStack().empty());
+}
+
+// A position-independent program under gdb: the load bias comes from where
+// the program was mapped, and lines and functions are found at run-time
+// addresses.
+TEST(NativeDebugSession, FindsLinesOfAPositionIndependentProgram) {
+  const std::string &program = bravel::debug::testing::PieProgram();
+  ASSERT_FALSE(program.empty());
+  TNativeDebugSession session;
+  std::string error;
+  ASSERT_TRUE(session.Open(program, {}, {}, error)) << error;
+  ASSERT_TRUE(session.Info().IsPositionIndependent());
+  ASSERT_GT(session.Gdb().InsertBreakpoint("pie.c:4", "", 0, error), 0) << error;
+  ASSERT_TRUE(session.Gdb().Run());
+  ASSERT_TRUE(session.WaitForStop());
+  EXPECT_NE(session.Info().LoadBias(), 0u);
+  TNativeDebugSession::TFrame frame = session.StopFrame();
+  EXPECT_EQ(frame.Line, 4);
+  EXPECT_EQ(frame.Caption, "twice");
+  EXPECT_EQ(session.RunState(), rsPaused);
+  std::vector<TNativeDebugSession::TFrame> stack = session.CallStack();
+  ASSERT_GE(stack.size(), 2u);
+  EXPECT_EQ(stack[1].Caption, "main");
+  EXPECT_EQ(stack[1].Line, 7);
 }

@@ -49,20 +49,41 @@ struct TFixtureFolder {
     std::filesystem::remove_all(Path, ignored);
   }
 };
+
+// Builds into the fixture folder: "@" in an argument stands for it.
+std::string Build(const std::vector<std::string> &command, const std::string &program) {
+  static TFixtureFolder fixtureFolder;
+  std::filesystem::create_directories(fixtureFolder.Path);
+  std::vector<std::string> arguments;
+  for (std::string argument : command) {
+    if (size_t at = argument.find('@'); at != std::string::npos)
+      argument.replace(at, 1, fixtureFolder.Path);
+    arguments.push_back(argument);
+  }
+  std::string output;
+  if (!RunTool(arguments, output)) {
+    std::fprintf(stderr, "%s failed:\n%s\n", arguments[0].c_str(), output.c_str());
+    return std::string();
+  }
+  return fixtureFolder.Path + "/" + program;
+}
+
 } // namespace
 
 const std::string &HelloProgram() {
-  static TFixtureFolder fixtureFolder;
-  static const std::string program = [] {
-    const std::string &folder = fixtureFolder.Path;
-    std::filesystem::create_directories(folder);
-    std::string output;
-    if (!RunTool({"fpc", "-gw2", "-FE" + folder, "-FU" + folder, BRAVEL_FPC_DATA "/hello.pas"}, output)) {
-      std::fprintf(stderr, "fpc failed:\n%s\n", output.c_str());
-      return std::string();
-    }
-    return folder + "/hello";
-  }();
+  static const std::string program =
+      Build({"fpc", "-gw2", "-FE@", "-FU@", BRAVEL_FPC_DATA "/hello.pas"}, "hello");
+  return program;
+}
+
+const std::string &SpinProgram() {
+  static const std::string program = Build({"fpc", "-gw2", "-FE@", "-FU@", BRAVEL_FPC_DATA "/spin.pas"}, "spin");
+  return program;
+}
+
+const std::string &PieProgram() {
+  static const std::string program =
+      Build({"gcc", "-g", "-O0", "-fpie", "-pie", "-o", "@/pie", BRAVEL_TEST_DATA "/pie.c"}, "pie");
   return program;
 }
 

@@ -147,3 +147,39 @@ TEST(GdbSession, MissingDebuggerProgramSaysSo) {
   EXPECT_FALSE(session.Start("/nonexistent/gdb", error));
   EXPECT_NE(error.find("Cannot start the debugger"), std::string::npos);
 }
+
+// A running program is paused where it is, and a reset ends it.
+TEST(GdbSession, PausesARunningProgramAndKillsIt) {
+  ASSERT_FALSE(bravel::debug::testing::SpinProgram().empty());
+  TGdbSession gdb;
+  std::string error;
+  ASSERT_TRUE(gdb.Start("gdb", error)) << error;
+  ASSERT_TRUE(gdb.Load(bravel::debug::testing::SpinProgram(), {"--port", "9119"}, {{"BRAVEL_ENVIRONMENT_PID", "1"}}, error));
+  ASSERT_TRUE(gdb.Run());
+  EXPECT_EQ(gdb.State(), rsRunning);
+  EXPECT_GT(gdb.ProgramPid(), 0);
+  ASSERT_TRUE(gdb.Interrupt());
+  TGdbStop stop;
+  ASSERT_TRUE(gdb.WaitForStop(stop));
+  EXPECT_EQ(gdb.State(), rsPaused);
+  std::map<int, uint64_t> registers;
+  EXPECT_TRUE(gdb.ReadRegisters(registers));
+  ASSERT_TRUE(gdb.Kill());
+  EXPECT_EQ(gdb.State(), rsStopped);
+  EXPECT_FALSE(gdb.ReadRegisters(registers));
+}
+
+// Arguments that gdb's own split would change, and odd variable names, are
+// refused rather than passed on.
+TEST(GdbSession, RefusesArgumentsGdbWouldSplit) {
+  ASSERT_FALSE(HelloProgram().empty());
+  TGdbSession gdb;
+  std::string error;
+  ASSERT_TRUE(gdb.Start("gdb", error)) << error;
+  for (const char *argument : {"a b", "'q'", "\"q\"", "x\\y", ""}) {
+    SCOPED_TRACE(argument);
+    EXPECT_FALSE(gdb.Load(HelloProgram(), {argument}, {}, error));
+  }
+  EXPECT_FALSE(gdb.Load(HelloProgram(), {}, {{"A=B C", "1"}}, error));
+  EXPECT_TRUE(gdb.Load(HelloProgram(), {"--port", "9119"}, {{"BRAVEL_ENVIRONMENT_PID", "1"}}, error));
+}
