@@ -34,13 +34,10 @@ bool TNativeDebugSession::Open(const std::string &programFile, const std::vector
 
 bool TNativeDebugSession::WaitForStop() {
   TGdbStop stop;
-  FRegistersRead = false;
   if (!FGdb.WaitForStop(stop))
     return false;
-  if (!FBiasSet) {
-    FBiasSet = true;
-    FindLoadBias();
-  }
+  uint64_t pc = 0;
+  ReadRegister(16, pc);
   return true;
 }
 
@@ -117,11 +114,18 @@ bool TNativeDebugSession::ReadMemory(uint64_t address, size_t size, void *buffer
 }
 
 bool TNativeDebugSession::ReadRegister(int dwarfRegister, uint64_t &value) {
-  if (!FRegistersRead) {
+  // Read once per stop; the first stop also tells where a
+  // position-independent program was loaded.
+  long stop = FGdb.StopCount();
+  if (stop != FRegistersStop) {
     FRegisters.clear();
     if (!FGdb.ReadRegisters(FRegisters))
       return false;
-    FRegistersRead = true;
+    FRegistersStop = stop;
+    if (!FBiasSet) {
+      FBiasSet = true;
+      FindLoadBias();
+    }
   }
   auto found = FRegisters.find(dwarfRegister);
   if (found == FRegisters.end())

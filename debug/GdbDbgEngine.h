@@ -36,8 +36,9 @@ public:
   TGdbSession &Gdb() { return FGdb; }
   const TDwarfInfo &Info() const { return FInfo; }
 
-  // Waits for the program to stop; then sets the load bias of a
-  // position-independent program. False when it ended.
+  // Waits for the program to stop and reads its registers (the first stop
+  // also sets the load bias of a position-independent program). False when
+  // it ended.
   bool WaitForStop();
   // The source position of the last stop (line 0: none).
   TFrame StopFrame();
@@ -57,8 +58,8 @@ private:
   TDwarfInfo FInfo;
   std::string FProgramFile;
   bool FBiasSet = false;
-  std::map<int, uint64_t> FRegisters; // of the current stop
-  bool FRegistersRead = false;
+  std::map<int, uint64_t> FRegisters; // of the stop counted FRegistersStop
+  long FRegistersStop = -1;
   void FindLoadBias();
 };
 

@@ -457,6 +457,11 @@ bool TGdbSession::Alive() const {
   return FShared->Alive;
 }
 
+long TGdbSession::StopCount() const {
+  std::lock_guard<std::mutex> lock(FShared->Lock);
+  return FShared->Stops;
+}
+
 TGdbStop TGdbSession::LastStop() const {
   std::lock_guard<std::mutex> lock(FShared->Lock);
   return FShared->LastStop;

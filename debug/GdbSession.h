@@ -95,8 +95,9 @@ public:
   int GdbPid() const { return FPid; }
   // The debugged program's process id while it runs or is paused, else 0.
   int ProgramPid();
-  // The last stop.
+  // The last stop, and how many stops (the end of gdb included) there were.
   TGdbStop LastStop() const;
+  long StopCount() const;
 
   // x86-64 registers by DWARF number (0 rax ... 16 rip) of the selected
   // frame; false when the program is not stopped or gdb has gone.
