@@ -405,6 +405,26 @@ int TGdbSession::InsertBreakpoint(const std::string &location, const std::string
   return point != nullptr ? std::atoi(point->FieldText("number").c_str()) : 0;
 }
 
+int TGdbSession::InsertDataBreakpoint(uint64_t address, int size, std::string &error) {
+  if (size != 1 && size != 2 && size != 4 && size != 8) {
+    error = "Unsupported data breakpoint size";
+    return 0;
+  }
+  // Written in the language of C whatever the program's, so the expression
+  // means the same for every program.
+  static const char *const Types[] = {"", "char", "short", "", "int", "", "", "", "long"};
+  TMiRecord result;
+  if (!Command("-gdb-set language c", nullptr, &error))
+    return 0;
+  bool placed = Command("-break-watch " + MiQuote("*(" + std::string(Types[size]) + " *)" + std::to_string(address)),
+                        &result, &error);
+  Command("-gdb-set language auto");
+  if (!placed)
+    return 0;
+  const TMiValue *point = result.Results.Field("wpt");
+  return point != nullptr ? std::atoi(point->FieldText("number").c_str()) : 0;
+}
+
 int TGdbSession::ProgramPid() {
   TMiRecord result;
   if (!Command("-list-thread-groups", &result))

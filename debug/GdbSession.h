@@ -75,6 +75,9 @@ public:
   int InsertBreakpoint(const std::string &location, const std::string &condition, int ignoreCount,
                        std::string &error);
   bool DeleteBreakpoint(int number);
+  // A data breakpoint: stops when the bytes at the address change. Its gdb
+  // number, or 0 with a message.
+  int InsertDataBreakpoint(uint64_t address, int size, std::string &error);
 
   // Execution commands return once gdb accepted them; WaitForStop waits for
   // the program to stop or end.

@@ -183,3 +183,24 @@ TEST(GdbSession, RefusesArgumentsGdbWouldSplit) {
   EXPECT_FALSE(gdb.Load(HelloProgram(), {}, {{"A=B C", "1"}}, error));
   EXPECT_TRUE(gdb.Load(HelloProgram(), {"--port", "9119"}, {{"BRAVEL_ENVIRONMENT_PID", "1"}}, error));
 }
+
+// A data breakpoint on the global Total stops where it is written.
+TEST_F(GdbSessionTest, DataBreakpointStopsWhereTheValueChanges) {
+  std::string error;
+  ASSERT_GT(FGdb.InsertBreakpoint("hello.pas:31", "", 0, error), 0) << error;
+  ASSERT_TRUE(FGdb.Run());
+  TGdbStop stop;
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  const TDwarfVariable *total = FInfo.FindGlobal("Total");
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(FGdb.InsertDataBreakpoint(static_cast<uint64_t>(total->Offset), 3, error), 0);
+  ASSERT_GT(FGdb.InsertDataBreakpoint(static_cast<uint64_t>(total->Offset), 4, error), 0) << error;
+  ASSERT_TRUE(FGdb.Continue());
+  ASSERT_TRUE(FGdb.WaitForStop(stop));
+  EXPECT_EQ(stop.Reason, "watchpoint-trigger");
+  // The stop comes after the writing instruction, the last of line 34.
+  EXPECT_EQ(LineOfStop(), 35);
+  int32_t value = 0;
+  ASSERT_TRUE(FGdb.ReadMemory(static_cast<uint64_t>(total->Offset), 4, &value));
+  EXPECT_EQ(value, 6);
+}
