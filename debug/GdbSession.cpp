@@ -425,6 +425,24 @@ int TGdbSession::InsertDataBreakpoint(uint64_t address, int size, std::string &e
   return point != nullptr ? std::atoi(point->FieldText("number").c_str()) : 0;
 }
 
+int TGdbSession::InsertExceptionBreakpoint(std::string &error) {
+  return InsertBreakpoint("fpc_raiseexception", "", 0, error);
+}
+
+// At the raise routine's first instruction the object is its first argument
+// (rdi); the object starts with its class's VMT, whose fourth entry points
+// to the class name as a short string.
+bool TGdbSession::ExceptionClass(std::string &className) {
+  std::map<int, uint64_t> registers;
+  uint64_t vmt = 0, name = 0;
+  unsigned char length = 0;
+  if (!ReadRegisters(registers) || !ReadMemory(registers[5], 8, &vmt) || !ReadMemory(vmt + 24, 8, &name) ||
+      !ReadMemory(name, 1, &length))
+    return false;
+  className.assign(length, '\0');
+  return ReadMemory(name + 1, length, className.data());
+}
+
 int TGdbSession::ProgramPid() {
   TMiRecord result;
   if (!Command("-list-thread-groups", &result))

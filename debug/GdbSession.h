@@ -78,6 +78,10 @@ public:
   // A data breakpoint: stops when the bytes at the address change. Its gdb
   // number, or 0 with a message.
   int InsertDataBreakpoint(uint64_t address, int size, std::string &error);
+  // Stops every language exception where fpc's run time raises it; at such
+  // a stop ExceptionClass gives the raised object's class name.
+  int InsertExceptionBreakpoint(std::string &error);
+  bool ExceptionClass(std::string &className);
 
   // Execution commands return once gdb accepted them; WaitForStop waits for
   // the program to stop or end.

@@ -76,6 +76,11 @@ const std::string &HelloProgram() {
   return program;
 }
 
+const std::string &RaiseProgram() {
+  static const std::string program = Build({"fpc", "-gw2", "-FE@", "-FU@", BRAVEL_FPC_DATA "/raise.pas"}, "raise");
+  return program;
+}
+
 const std::string &SpinProgram() {
   static const std::string program = Build({"fpc", "-gw2", "-FE@", "-FU@", BRAVEL_FPC_DATA "/spin.pas"}, "spin");
   return program;

@@ -13,6 +13,8 @@ bool RunTool(const std::vector<std::string> &arguments, std::string &output);
 
 // The built fixture's path, or empty (with a message) when fpc failed.
 const std::string &HelloProgram();
+// tests/data/fpc/raise.pas: raises and handles an EBad.
+const std::string &RaiseProgram();
 // tests/data/fpc/spin.pas: loops until it is stopped.
 const std::string &SpinProgram();
 // debug/tests/data/pie.c built by gcc as a position-independent program.

@@ -204,3 +204,23 @@ TEST_F(GdbSessionTest, DataBreakpointStopsWhereTheValueChanges) {
   ASSERT_TRUE(FGdb.ReadMemory(static_cast<uint64_t>(total->Offset), 4, &value));
   EXPECT_EQ(value, 6);
 }
+
+// A language exception stops where it is raised, with its class.
+TEST(GdbSession, StopsAtALanguageExceptionWithItsClass) {
+  const std::string &program = bravel::debug::testing::RaiseProgram();
+  ASSERT_FALSE(program.empty());
+  TGdbSession gdb;
+  std::string error;
+  ASSERT_TRUE(gdb.Start("gdb", error)) << error;
+  ASSERT_TRUE(gdb.Load(program, {}, {}, error)) << error;
+  ASSERT_GT(gdb.InsertExceptionBreakpoint(error), 0) << error;
+  ASSERT_TRUE(gdb.Run());
+  TGdbStop stop;
+  ASSERT_TRUE(gdb.WaitForStop(stop));
+  std::string className;
+  ASSERT_TRUE(gdb.ExceptionClass(className));
+  EXPECT_EQ(className, "EBad");
+  ASSERT_TRUE(gdb.Continue());
+  EXPECT_FALSE(gdb.WaitForStop(stop));
+  EXPECT_FALSE(gdb.ExceptionClass(className));
+}
