@@ -182,7 +182,7 @@ void TReportAction::Execute() {
 
 TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
     : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)),
-      FReporter(std::make_shared<TGdbReporter>()) {
+      FSession(std::make_unique<TNativeDebugSession>()), FReporter(std::make_shared<TGdbReporter>()) {
   TBRBreakPointList &list = debugger.BreakPoints();
   for (int i = 0; i < list.Count(); ++i)
     if (list.Items(i).Enabled())
@@ -214,9 +214,8 @@ TGdbDbgEngine::~TGdbDbgEngine() {
 }
 
 void TGdbDbgEngine::StartProgram() {
-  if (FSession)
+  if (FStarted)
     return;
-  FSession = std::make_unique<TNativeDebugSession>();
   TNativeDebugSession *session = FSession.get();
   session->Gdb().SetStateCallback([session, reporter = FReporter](uint8_t oldState, uint8_t newState) {
     // The end of gdb itself also shows why the session ended.
@@ -231,12 +230,16 @@ void TGdbDbgEngine::StartProgram() {
     return;
   }
   FReporter->Push({rsStopped, rsStarted, ""});
-  for (TPlaced &placed : FBreakPoints)
-    Place(placed);
+  {
+    std::lock_guard<std::mutex> lock(FBreakLock);
+    for (TPlaced &placed : FBreakPoints)
+      Place(placed);
+  }
+  FStarted = true;
   session->Gdb().Run();
 }
 
-bool TGdbDbgEngine::Paused() { return FSession && FSession->Gdb().State() == rsPaused; }
+bool TGdbDbgEngine::Paused() { return FStarted && FSession->Gdb().State() == rsPaused; }
 
 void TGdbDbgEngine::Continue() {
   if (Paused())
@@ -244,7 +247,7 @@ void TGdbDbgEngine::Continue() {
 }
 
 void TGdbDbgEngine::PauseProgram() {
-  if (FSession && FSession->Gdb().State() == rsRunning)
+  if (FStarted && FSession->Gdb().State() == rsRunning)
     FSession->Gdb().Interrupt();
 }
 
@@ -264,7 +267,7 @@ void TGdbDbgEngine::UntilReturn() {
 }
 
 void TGdbDbgEngine::ProgramReset() {
-  if (!FSession)
+  if (!FStarted)
     return;
   // A running program is asked to end (SIGTERM), as without the debugger; a
   // further reset, or one while paused, ends it at once.
@@ -278,10 +281,11 @@ void TGdbDbgEngine::ProgramReset() {
 }
 
 void TGdbDbgEngine::RestartProgram() {
-  if (!FSession)
+  if (!FStarted)
     return;
   FSession->Gdb().Kill();
   FResets = 0;
+  std::lock_guard<std::mutex> lock(FBreakLock);
   for (TPlaced &placed : FBreakPoints)
     if (placed.Number == 0)
       Place(placed);
@@ -305,6 +309,7 @@ bool TGdbDbgEngine::Remember(TBRBreakPoint &breakPoint) {
   placed.Location = coord.FileName + ":" + std::to_string(coord.Line + 1);
   placed.Condition = breakPoint.Condition();
   placed.PassCount = breakPoint.PassCount();
+  std::lock_guard<std::mutex> lock(FBreakLock);
   FBreakPoints.push_back(std::move(placed));
   return true;
 }
@@ -323,15 +328,22 @@ void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
   }
   // gdb places breakpoints while the program is stopped; one added while it
   // runs is placed when the program is next started.
-  if (FSession && FSession->Gdb().Alive() && FSession->Gdb().State() != rsRunning)
-    FDebugger.BreakPoints().SetValid(breakPoint, Place(FBreakPoints.back()));
+  if (!FStarted || !FSession->Gdb().Alive() || FSession->Gdb().State() == rsRunning)
+    return;
+  bool placed;
+  {
+    std::lock_guard<std::mutex> lock(FBreakLock);
+    placed = Place(FBreakPoints.back());
+  }
+  FDebugger.BreakPoints().SetValid(breakPoint, placed);
 }
 
 void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
   (void)kind;
+  std::lock_guard<std::mutex> lock(FBreakLock);
   for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
     if (entry->Handle == breakPoint.Handle()) {
-      if (FSession && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
+      if (FStarted && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
         FSession->Gdb().DeleteBreakpoint(entry->Number);
       FBreakPoints.erase(entry);
       return;
@@ -339,7 +351,7 @@ void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint
 }
 
 uint8_t TGdbDbgEngine::GetDebuggerstate() {
-  if (!FSession)
+  if (!FStarted)
     return rsStopped;
   return FSession->RunState();
 }

@@ -2,6 +2,7 @@
 // source positions, call stack and watches read through our DWARF reader.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -91,12 +92,16 @@ public:
   void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   uint8_t GetDebuggerstate() override;
   // gdb's process id while it runs, else 0.
-  int GdbPid() const { return FSession ? FSession->Gdb().GdbPid() : 0; }
+  int GdbPid() const { return FSession->Gdb().GdbPid(); }
 
 private:
   std::string FProgramFile;
   std::vector<std::string> FArguments;
+  // Made with the engine; opened by StartProgram on the session's start
+  // thread, after which FStarted is set.
   std::unique_ptr<TNativeDebugSession> FSession;
+  std::atomic<bool> FStarted{false};
+  std::mutex FBreakLock; // FBreakPoints, shared with the start thread
   int FResets = 0;
   // The breakpoints placed or to be placed, as they were when given: the
   // start thread places them without reading the controller's list.

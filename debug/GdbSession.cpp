@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -203,8 +204,10 @@ TGdbSession::TGdbSession() : FShared(std::make_shared<TShared>()) {}
 TGdbSession::~TGdbSession() { Shutdown(); }
 
 bool TGdbSession::Start(const std::string &gdbProgram, std::string &error) {
+  // gdb's input is a socket: a write after gdb has gone fails instead of
+  // raising SIGPIPE in the environment.
   int toGdb[2], fromGdb[2];
-  if (::pipe2(toGdb, O_CLOEXEC) != 0)
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, toGdb) != 0)
     return error = std::strerror(errno), false;
   if (::pipe2(fromGdb, O_CLOEXEC) != 0) {
     error = std::strerror(errno);
@@ -229,8 +232,11 @@ bool TGdbSession::Start(const std::string &gdbProgram, std::string &error) {
   }
   ::close(toGdb[0]);
   ::close(fromGdb[1]);
-  FPid = pid;
-  FToGdb = toGdb[1];
+  {
+    std::lock_guard<std::mutex> commandLock(FCommandLock);
+    FPid = pid;
+    FToGdb = toGdb[1];
+  }
   {
     std::lock_guard<std::mutex> lock(FShared->Lock);
     FShared->Alive = true;
@@ -328,6 +334,8 @@ void TGdbSession::SetState(uint8_t state) {
 }
 
 bool TGdbSession::Command(const std::string &command, TMiRecord *result, std::string *error) {
+  // One command at a time, whichever thread sends it.
+  std::lock_guard<std::mutex> commandLock(FCommandLock);
   long token = FNextToken++;
   std::string line = std::to_string(token) + command + "\n";
   {
@@ -337,7 +345,7 @@ bool TGdbSession::Command(const std::string &command, TMiRecord *result, std::st
   }
   size_t written = 0;
   while (written < line.size()) {
-    ssize_t count = ::write(FToGdb, line.data() + written, line.size() - written);
+    ssize_t count = ::send(FToGdb, line.data() + written, line.size() - written, MSG_NOSIGNAL);
     if (count < 0 && errno == EINTR)
       continue;
     if (count <= 0)
@@ -584,11 +592,12 @@ void TGdbSession::Shutdown() {
     FShared->ShuttingDown = true;
     alive = FShared->Alive;
   }
+  std::lock_guard<std::mutex> commandLock(FCommandLock);
   if (FToGdb >= 0) {
     if (alive) {
       // gdb kills the program it started when it exits.
       static const char exitCommand[] = "-gdb-exit\n";
-      ssize_t ignored = ::write(FToGdb, exitCommand, sizeof exitCommand - 1);
+      ssize_t ignored = ::send(FToGdb, exitCommand, sizeof exitCommand - 1, MSG_NOSIGNAL);
       (void)ignored;
     }
     ::close(FToGdb);

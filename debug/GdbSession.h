@@ -49,9 +49,10 @@ struct TGdbStop {
   int ExitCode = 0;
 };
 
-// One gdb process and the program it debugs. Commands are sent from one
-// thread at a time; records are read by a thread of the session, which also
-// calls the state callback. Destruction kills the program and gdb.
+// One gdb process and the program it debugs. Commands may come from any
+// thread, one at a time; records are read by a thread of the session, which
+// also calls the state callback (which must not wait for a command).
+// Destruction kills the program and gdb.
 class TGdbSession {
 public:
   // Run states as in TDbgRunState.
@@ -121,6 +122,7 @@ private:
   struct TShared;
   std::shared_ptr<TShared> FShared;
   std::thread FReader;
+  std::mutex FCommandLock; // one command's send and wait; FPid, FToGdb
   int FPid = 0;
   int FToGdb = -1;
   long FNextToken = 1;
