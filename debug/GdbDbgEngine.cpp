@@ -299,6 +299,25 @@ bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
   return true;
 }
 
+bool TGdbDbgEngine::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
+  (void)flag;
+  return Evaluate(expression, text);
+}
+
+int TGdbDbgEngine::GetThreadCount() {
+  std::vector<std::string> threads;
+  if (!Paused() || !FSession->Gdb().Threads(threads))
+    return 0;
+  return static_cast<int>(threads.size());
+}
+
+void TGdbDbgEngine::GetThreadText(int index, std::string &text) {
+  std::vector<std::string> threads;
+  if (!Paused() || !FSession->Gdb().Threads(threads) || index < 0 || index >= static_cast<int>(threads.size()))
+    return;
+  text = threads[static_cast<size_t>(index)];
+}
+
 bool TGdbDbgEngine::Remember(TBRBreakPoint &breakPoint) {
   TDebugTextCoord coord;
   if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0 ||

@@ -88,6 +88,11 @@ public:
   void ProgramReset() override;
   void RestartProgram() override;
   bool Evaluate(const std::string &expression, std::string &text) override;
+  // The value as Evaluate gives it (the flag asks nothing more of it here).
+  bool Inspect(const std::string &expression, std::string &text, uint8_t flag) override;
+  // The threads while the program is paused, else none.
+  int GetThreadCount() override;
+  void GetThreadText(int index, std::string &text) override;
   void AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   void RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) override;
   uint8_t GetDebuggerstate() override;

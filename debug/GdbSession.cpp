@@ -572,6 +572,21 @@ bool TGdbSession::ReadMemory(uint64_t address, size_t size, void *buffer) {
   return true;
 }
 
+bool TGdbSession::Threads(std::vector<std::string> &threads) {
+  threads.clear();
+  TMiRecord result;
+  if (State() != rsPaused || !Command("-thread-info", &result))
+    return false;
+  const std::string current = result.Results.FieldText("current-thread-id");
+  if (const TMiValue *list = result.Results.Field("threads"))
+    for (const auto &thread : list->Items) {
+      const std::string id = thread.second.FieldText("id");
+      threads.push_back((id == current ? "*" : "") + id + " " + thread.second.FieldText("name") + " " +
+                        thread.second.FieldText("state"));
+    }
+  return true;
+}
+
 bool TGdbSession::StackAddresses(std::vector<uint64_t> &addresses) {
   addresses.clear();
   if (State() != rsPaused)

@@ -112,6 +112,9 @@ public:
   bool ReadRegisters(std::map<int, uint64_t> &registers);
   // Exactly size bytes, or false: a partly readable range is a failure.
   bool ReadMemory(uint64_t address, size_t size, void *buffer);
+  // The program's threads while it is paused: "<id> <name> <state>"; the
+  // current one is marked with "*".
+  bool Threads(std::vector<std::string> &threads);
   // The return addresses of the stack, innermost frame first.
   bool StackAddresses(std::vector<uint64_t> &addresses);
 

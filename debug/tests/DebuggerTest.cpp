@@ -686,6 +686,11 @@ TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
   std::string text;
   ASSERT_TRUE(Debugger().Evaluate("adelta", text));
   EXPECT_EQ(text, "5");
+  ASSERT_TRUE(Debugger().Inspect("self.fcount", text, 0));
+  EXPECT_EQ(text, "0");
+  ASSERT_EQ(Debugger().ThreadCount(), 1);
+  Debugger().GetThreadText(0, text);
+  EXPECT_EQ(text.rfind("*1 hello stopped", 0), 0u) << text;
   Debugger().StepOver();
   serveUntil(rsPaused);
   ASSERT_TRUE(Debugger().Evaluate("note", text));
