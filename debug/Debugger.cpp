@@ -3,6 +3,7 @@
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DebugServices.h"
+#include "debug/GdbDbgEngine.h"
 #include "debug/MessageReceiver.h"
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
@@ -213,7 +214,7 @@ TDebugger::TDebugger() : FWaits(TSessionWaits::System()) {
     TDebugProject *project = debugger.Project();
     if (!project)
       return nullptr;
-    return std::make_unique<TProcessDbgEngine>(
+    return std::make_unique<TGdbDbgEngine>(
         debugger, project->ProgramFile(),
         std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
                                  std::to_string(project->RunHTTPSPort())});

@@ -32,4 +32,22 @@ inline constexpr const char ProbeErrorCode[] = "Error : %d";
 inline constexpr const char CannotLocateExecutionPoint[] = "Cannot locate execution point.";
 inline constexpr const char ProcessNotAccessible[] = "process not accessible";
 
+// The watch evaluator.
+inline constexpr const char UnexpectedSymbol[] = "Unexpected symbol : %s";
+inline constexpr const char InvalidConstant[] = "Invalid constant";
+inline constexpr const char SymbolExpected[] = "%s expected";
+inline constexpr const char ArrayTypeRequired[] = "Array type is required";
+inline constexpr const char PointerTypeRequired[] = "Pointer type is required";
+inline constexpr const char PropertyDoesNotExist[] = "Property %s does not exist";
+inline constexpr const char ObjectExpected[] = "Object or structure expected";
+inline constexpr const char UnknownName[] = "Unknown name : %s";
+inline constexpr const char UnterminatedString[] = "Unterminated string";
+inline constexpr const char ExpressionTooComplex[] = "Expression too complex";
+inline constexpr const char CannotReadMemory[] = "Cannot read memory at $%s";
+inline constexpr const char InvalidOperation[] = "Invalid operation";
+inline constexpr const char DivisionByZero[] = "Division by zero";
+
+// The native debugger.
+inline constexpr const char DebuggerEnded[] = "The debugger ended unexpectedly.";
+
 } // namespace bravel::debug::msg

@@ -62,6 +62,9 @@ packages=(
   libaio1         # libraries of the unpacked MariaDB server below
   liburing2
   libnuma1
+  libdw-dev       # DWARF line tables, functions and types of the built server program (debug/)
+  elfutils        # eu-addr2line, the DWARF reader's oracle
+  gdb             # the native debugger engine drives gdb's machine interface
 )
 
 # What only the benchmarks need (./scripts/install-deps.sh --bench). The

@@ -79,12 +79,13 @@ int Usage() {
 int RunDebugCommand(int argc, char **argv) {
   std::string fileName;
   bool browser = true;
+  bool runOnly = false;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--no-browser")
       browser = false;
     else if (argument == "--native=fake")
-      continue; // the run-only engine, the only native engine so far
+      runOnly = true; // the run-only engine in place of the debugger
     else if (argument.compare(0, 2, "--") == 0 || !fileName.empty())
       return Usage();
     else
@@ -121,6 +122,16 @@ int RunDebugCommand(int argc, char **argv) {
       PrintLine("Breakpoints: " + std::to_string(debugger.BreakPoints().Count()));
       if (!browser)
         debugger.SetScriptEngineFactory(nullptr);
+      if (runOnly)
+        debugger.SetNativeEngineFactory([](debug::TDebugger &owner) -> std::unique_ptr<debug::TNativeDbgEngine> {
+          debug::TDebugProject *project = owner.Project();
+          if (!project)
+            return nullptr;
+          return std::make_unique<debug::TProcessDbgEngine>(
+              owner, project->ProgramFile(),
+              std::vector<std::string>{"--port", std::to_string(project->RunHTTPPort()), "--https-port",
+                                       std::to_string(project->RunHTTPSPort())});
+        });
       debug::TSessionWaits waits = debug::TSessionWaits::System();
       waits.Probe = [](const std::string &url, std::string &probeError) {
         const bool answered = debug::ProbeRunningVapp(url, probeError);

@@ -2,6 +2,7 @@
 #include "apps/bravel/DebuggerWiring.h"
 
 #include "debug/BrowserDebuggerLibrary.h"
+#include "debug/DwarfDebugInfoReader.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
@@ -85,6 +86,7 @@ void TEnvironmentDebugServices::ClearSessionPanels() {
 void InstallDebugger(debug::TDebugServices &services) {
   debug::SetDebugServices(&services);
   debug::SetBrowserDebuggerLibraryPath(foundation::InstallFolder() + "/libbrdbg.so");
+  debug::SetDebugInfoReaderFactory(debug::MakeDwarfDebugInfoReader);
   debug::Debugger();
   GInstalled = true;
 }
@@ -97,6 +99,7 @@ void UninstallDebugger() {
     debug::Debugger().StopSession(true);
   debug::FreeDebugger();
   debug::UnloadBrowserDebuggerLibrary();
+  debug::SetDebugInfoReaderFactory(nullptr);
   GAdapter.reset();
   debug::SetDebugServices(nullptr);
 }

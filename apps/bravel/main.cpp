@@ -7,6 +7,7 @@
 #include "apps/bravel/CallbackSelfTest.h"
 #include "apps/bravel/DebugRun.h"
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/NativeDebug.h"
 #include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
@@ -24,6 +25,8 @@ int main(int argc, char **argv) {
   }
   if (argc > 1 && std::strcmp(argv[1], "--debug-run") == 0)
     return bravel::app::RunDebugCommand(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--debug-native") == 0)
+    return bravel::app::RunNativeDebugCommand(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--selftest-callbacks") == 0)
     return bravel::app::RunCallbackSelfTest(argc, argv);
 

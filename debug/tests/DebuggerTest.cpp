@@ -5,6 +5,9 @@
 // run-only engine.
 #include "debug/Debugger.h"
 
+#include "FpcFixture.h"
+#include "debug/GdbDbgEngine.h"
+
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/Messages.h"
 #include "foundation/Dispatcher.h"
@@ -13,6 +16,7 @@
 #include "platform/rtl/Exception.h"
 
 #include "DebugTestServices.h"
+#include "FpcFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -654,4 +658,64 @@ TEST_F(DebuggerFixture, ResetWithoutTheBrowserLibraryDoesNotWaitForever) {
   Debugger().StopSession(false);
   EXPECT_FALSE(IsDebugging());
   SetBrowserDebuggerLibraryPath("");
+}
+
+// The program's own native engine: the fpc fixture under gdb stops at a
+// breakpoint of the project, answers a watch, steps and runs to its end;
+// a gdb that dies ends the session with the message.
+TEST_F(DebuggerFixture, DebugsAnFpcProgramUnderGdb) {
+  ASSERT_FALSE(bravel::debug::testing::HelloProgram().empty());
+  Project.Program = bravel::debug::testing::HelloProgram();
+  auto breakPoint = std::make_unique<TBRBreakPoint>();
+  breakPoint->SetCoord({dkQKPascal, "hello.pas", 12, 0});
+  Debugger().BreakPoints().Add(std::move(breakPoint));
+  TSessionWaits waits = TSessionWaits::System();
+  waits.Wait = [](int, int, int) { return 0; }; // the fixture is no web server
+  waits.Probe = [](const std::string &, std::string &) { return true; };
+  Debugger().SetSessionWaits(waits);
+  auto serveUntil = [&](uint8_t state) {
+    while (Debugger().GetRunState(true) != state) {
+      MainDispatcher().WaitForMessage();
+      MainDispatcher().ProcessMessages();
+    }
+  };
+
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  RunUntilStarted();
+  serveUntil(rsPaused);
+  std::string text;
+  ASSERT_TRUE(Debugger().Evaluate("adelta", text));
+  EXPECT_EQ(text, "5");
+  ASSERT_TRUE(Debugger().Inspect("self.fcount", text, 0));
+  EXPECT_EQ(text, "0");
+  ASSERT_EQ(Debugger().ThreadCount(), 1);
+  Debugger().GetThreadText(0, text);
+  EXPECT_EQ(text.rfind("*1 hello stopped", 0), 0u) << text;
+  Debugger().StepOver();
+  serveUntil(rsPaused);
+  ASSERT_TRUE(Debugger().Evaluate("note", text));
+  EXPECT_EQ(text, "'it'#39's'");
+  Debugger().Continue();
+  while (IsDebugging()) {
+    MainDispatcher().WaitForMessage();
+    MainDispatcher().ProcessMessages();
+  }
+  EXPECT_EQ(Services.FStates.back(), "0:1");
+
+  // gdb killed while the program is paused.
+  Services.FInformation.clear();
+  ASSERT_TRUE(Debugger().StartSession(Project.URL));
+  Finished = false;
+  RunUntilStarted();
+  serveUntil(rsPaused);
+  auto *engine = dynamic_cast<TGdbDbgEngine *>(Debugger().NativeEngine());
+  ASSERT_NE(engine, nullptr);
+  ASSERT_GT(engine->GdbPid(), 0);
+  ::kill(engine->GdbPid(), SIGKILL);
+  while (IsDebugging()) {
+    MainDispatcher().WaitForMessage();
+    MainDispatcher().ProcessMessages();
+  }
+  EXPECT_EQ(Services.FInformation, (std::vector<std::string>{"The debugger ended unexpectedly."}));
+  EXPECT_EQ(Services.FStates.back(), "0:1");
 }

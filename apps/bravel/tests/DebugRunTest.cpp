@@ -136,3 +136,40 @@ TEST(BravelDebugRun, RunsTheBuiltProgramAndReportsWhatStopsIt) {
                          "Port 9119 is busy and there are no alternative ports available.\n");
   fs::remove_all(folder);
 }
+
+// The native debug run: the fixture built by fpc with DWARF stops at the
+// breakpoint, reads a parameter and a field of Self, shows the call stack
+// and steps to the next line; hostile watch text gives an error text.
+TEST(BravelDebugNative, StopsEvaluatesAndSteps) {
+  const fs::path folder = fs::temp_directory_path() / ("bravel-native-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  const TRun built = RunProgram({"fpc", "-gw2", "-FE" + folder.string(), "-FU" + folder.string(),
+                                 std::string(BRAVEL_SOURCE_DIR) + "/tests/data/fpc/hello.pas"});
+  ASSERT_EQ(built.ExitCode, 0) << built.Output;
+  const std::string bravel = std::string(BRAVEL_BINARY_DIR) + "/apps/bravel/bravel";
+  const std::string program = (folder / "hello").string();
+
+  const TRun run = RunProgram({bravel, "--debug-native", program, "--break", "hello.pas:13", "--eval", "adelta",
+                               "--eval", "self.fcount", "--stack", "--step", "--eval", "note", "--eval", "7 div 2",
+                               "--eval", "#65", "--eval", "a^^^", "--eval", "'it''s", "--continue"});
+  EXPECT_EQ(run.Output, "Stopped at hello.pas:13\n"
+                        "adelta = 5\n"
+                        "self.fcount = 0\n"
+                        "  TCOUNTER.ADD hello.pas:13\n"
+                        "  main hello.pas:33\n"
+                        "Stopped at hello.pas:14\n"
+                        "note = 'it'#39's'\n"
+                        "7 div 2 = 3\n"
+                        "#65 = 65\n"
+                        "a^^^ = Unknown name : a\n"
+                        "'it''s = Unterminated string\n"
+                        "Program ended\n");
+  EXPECT_EQ(run.ExitCode, 1);
+
+  // Line 16 runs only for a long note: the program ends without a stop.
+  const TRun never = RunProgram({bravel, "--debug-native", program, "--break", "hello.pas:16"});
+  EXPECT_EQ(never.ExitCode, 1);
+  EXPECT_NE(never.Output.find("Program ended"), std::string::npos);
+  EXPECT_EQ(RunProgram({bravel, "--debug-native"}).ExitCode, 2);
+  fs::remove_all(folder);
+}

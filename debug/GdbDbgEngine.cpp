@@ -1,0 +1,378 @@
+// The debugging native engine over gdb and the DWARF reader.
+#include "debug/GdbDbgEngine.h"
+
+#include "debug/BreakPoints.h"
+#include "debug/DebugServices.h"
+#include "debug/Debugger.h"
+#include "debug/Messages.h"
+#include "foundation/MainThread.h"
+
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <thread>
+#include <fstream>
+#include <sstream>
+
+#include <csignal>
+
+#include <unistd.h>
+
+namespace bravel::debug {
+
+// ---------------------------------------------------------------- session
+
+bool TNativeDebugSession::Open(const std::string &programFile, const std::vector<std::string> &arguments,
+                               const std::vector<std::pair<std::string, std::string>> &environment,
+                               std::string &error, const std::string &gdbProgram) {
+  FProgramFile = programFile;
+  // Missing debug information leaves the reader empty: every answer is then
+  // empty, the program still runs.
+  FInfo.Load(programFile);
+  return FGdb.Start(gdbProgram, error) && FGdb.Load(programFile, arguments, environment, error);
+}
+
+bool TNativeDebugSession::WaitForStop() {
+  TGdbStop stop;
+  if (!FGdb.WaitForStop(stop))
+    return false;
+  uint64_t pc = 0;
+  ReadRegister(16, pc);
+  return true;
+}
+
+// A position-independent program is mapped at an address of the system's
+// choice: the first mapping of the program file (file offset 0) is where
+// its addresses start.
+void TNativeDebugSession::FindLoadBias() {
+  if (!FInfo.IsPositionIndependent())
+    return;
+  TMiRecord result;
+  if (!FGdb.Command("-list-thread-groups", &result))
+    return;
+  const TMiValue *groups = result.Results.Field("groups");
+  if (groups == nullptr || groups->Items.empty())
+    return;
+  std::string pid = groups->Items[0].second.FieldText("pid");
+  if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  std::error_code ignored;
+  std::string program = std::filesystem::canonical(FProgramFile, ignored).string();
+  std::ifstream maps("/proc/" + pid + "/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::istringstream fields(line);
+    std::string range, permissions, offset, device, inode, path;
+    fields >> range >> permissions >> offset >> device >> inode >> path;
+    if (path == program && std::stoull(offset, nullptr, 16) == 0) {
+      FInfo.SetLoadBias(std::stoull(range.substr(0, range.find('-')), nullptr, 16));
+      return;
+    }
+  }
+}
+
+TNativeDebugSession::TFrame TNativeDebugSession::FrameAt(uint64_t address) {
+  TFrame frame;
+  frame.Address = address;
+  FInfo.FindLine(address, frame.FileName, frame.Line);
+  if (const TDwarfFunction *function = FInfo.FunctionAt(address))
+    frame.Caption = function->OwnerName.empty() ? function->Name : function->OwnerName + "." + function->Name;
+  return frame;
+}
+
+TNativeDebugSession::TFrame TNativeDebugSession::StopFrame() {
+  uint64_t pc = 0;
+  if (!ReadRegister(16, pc))
+    return TFrame();
+  return FrameAt(pc);
+}
+
+uint8_t TNativeDebugSession::RunState() {
+  uint8_t state = FGdb.State();
+  if (state != rsPaused)
+    return state;
+  return StopFrame().Line > 0 ? rsPaused : rsPausedNoSource;
+}
+
+std::string TNativeDebugSession::Evaluate(const std::string &expression) {
+  return EvaluateExpression(FInfo, *this, expression);
+}
+
+std::vector<TNativeDebugSession::TFrame> TNativeDebugSession::CallStack() {
+  std::vector<TFrame> frames;
+  std::vector<uint64_t> addresses;
+  if (!FGdb.StackAddresses(addresses))
+    return frames;
+  for (size_t i = 0; i < addresses.size() && frames.size() < 64; ++i)
+    // A return address points after the call: its line is the one before.
+    frames.push_back(FrameAt(i == 0 ? addresses[i] : addresses[i] - 1));
+  return frames;
+}
+
+bool TNativeDebugSession::ReadMemory(uint64_t address, size_t size, void *buffer) {
+  return FGdb.ReadMemory(address, size, buffer);
+}
+
+bool TNativeDebugSession::ReadRegister(int dwarfRegister, uint64_t &value) {
+  // Read once per stop; the first stop also tells where a
+  // position-independent program was loaded.
+  long stop = FGdb.StopCount();
+  if (stop != FRegistersStop) {
+    FRegisters.clear();
+    if (!FGdb.ReadRegisters(FRegisters))
+      return false;
+    FRegistersStop = stop;
+    if (!FBiasSet) {
+      FBiasSet = true;
+      FindLoadBias();
+    }
+  }
+  auto found = FRegisters.find(dwarfRegister);
+  if (found == FRegisters.end())
+    return false;
+  value = found->second;
+  return true;
+}
+
+// ---------------------------------------------------------------- engine
+
+struct TGdbReporter {
+  struct TChange {
+    uint8_t Old, New;
+    std::string Message; // shown before the change is told
+  };
+  std::mutex Lock;
+  std::condition_variable Changed;
+  std::deque<TChange> Queue;
+  bool EngineAlive = true;
+
+  void Push(TChange change) {
+    std::lock_guard<std::mutex> lock(Lock);
+    Queue.push_back(change);
+    Changed.notify_all();
+  }
+};
+
+namespace {
+
+// Runs one state change on the main thread, while the engine still lives.
+class TReportAction : public foundation::TMainThreadAction {
+public:
+  TReportAction(std::shared_ptr<TGdbReporter> reporter, TGdbReporter::TChange change)
+      : FReporter(std::move(reporter)), FChange(std::move(change)) {}
+  void Execute() override;
+
+private:
+  std::shared_ptr<TGdbReporter> FReporter;
+  TGdbReporter::TChange FChange;
+};
+
+} // namespace
+
+void TReportAction::Execute() {
+  {
+    std::lock_guard<std::mutex> lock(FReporter->Lock);
+    if (!FReporter->EngineAlive)
+      return;
+  }
+  if (!FChange.Message.empty())
+    DebugServices().ShowInformation(FChange.Message);
+  Debugger().EngineStateChanged(ekNative, FChange.Old, FChange.New);
+}
+
+TGdbDbgEngine::TGdbDbgEngine(TDebugger &debugger, std::string programFile, std::vector<std::string> arguments)
+    : TNativeDbgEngine(debugger), FProgramFile(std::move(programFile)), FArguments(std::move(arguments)),
+      FSession(std::make_unique<TNativeDebugSession>()), FReporter(std::make_shared<TGdbReporter>()) {
+  TBRBreakPointList &list = debugger.BreakPoints();
+  for (int i = 0; i < list.Count(); ++i)
+    if (list.Items(i).Enabled())
+      Remember(list.Items(i));
+  // Never joined: it may be waiting for the main thread when the engine goes.
+  std::thread([reporter = FReporter] {
+    std::unique_lock<std::mutex> lock(reporter->Lock);
+    for (;;) {
+      reporter->Changed.wait(lock, [&] { return !reporter->Queue.empty() || !reporter->EngineAlive; });
+      if (!reporter->EngineAlive)
+        return;
+      TGdbReporter::TChange change = reporter->Queue.front();
+      reporter->Queue.pop_front();
+      lock.unlock();
+      TReportAction action(reporter, change);
+      foundation::RunInMainThread(action);
+      lock.lock();
+    }
+  }).detach();
+}
+
+TGdbDbgEngine::~TGdbDbgEngine() {
+  {
+    std::lock_guard<std::mutex> lock(FReporter->Lock);
+    FReporter->EngineAlive = false;
+    FReporter->Changed.notify_all();
+  }
+  FSession.reset();
+}
+
+void TGdbDbgEngine::StartProgram() {
+  if (FStarted)
+    return;
+  TNativeDebugSession *session = FSession.get();
+  session->Gdb().SetStateCallback([session, reporter = FReporter](uint8_t oldState, uint8_t newState) {
+    // The end of gdb itself also shows why the session ended.
+    bool ended = newState == rsStopped && session->Gdb().LastStop().Reason == "debugger-ended";
+    reporter->Push({oldState, newState, ended ? msg::DebuggerEnded : ""});
+  });
+  std::string error;
+  const std::vector<std::pair<std::string, std::string>> environment{
+      {"BRAVEL_ENVIRONMENT_PID", std::to_string(::getpid())}};
+  if (!session->Open(FProgramFile, FArguments, environment, error)) {
+    FReporter->Push({rsNone, rsStopped, error});
+    return;
+  }
+  FReporter->Push({rsStopped, rsStarted, ""});
+  {
+    std::lock_guard<std::mutex> lock(FBreakLock);
+    for (TPlaced &placed : FBreakPoints)
+      Place(placed);
+  }
+  FStarted = true;
+  session->Gdb().Run();
+}
+
+bool TGdbDbgEngine::Paused() { return FStarted && FSession->Gdb().State() == rsPaused; }
+
+void TGdbDbgEngine::Continue() {
+  if (Paused())
+    FSession->Gdb().Continue();
+}
+
+void TGdbDbgEngine::PauseProgram() {
+  if (FStarted && FSession->Gdb().State() == rsRunning)
+    FSession->Gdb().Interrupt();
+}
+
+void TGdbDbgEngine::StepOver() {
+  if (Paused())
+    FSession->Gdb().StepOver();
+}
+
+void TGdbDbgEngine::TraceInto() {
+  if (Paused())
+    FSession->Gdb().StepInto();
+}
+
+void TGdbDbgEngine::UntilReturn() {
+  if (Paused())
+    FSession->Gdb().Finish();
+}
+
+void TGdbDbgEngine::ProgramReset() {
+  if (!FStarted)
+    return;
+  // A running program is asked to end (SIGTERM), as without the debugger; a
+  // further reset, or one while paused, ends it at once.
+  if (FSession->Gdb().State() == rsRunning) {
+    if (int pid = FSession->Gdb().ProgramPid(); pid > 0) {
+      ::kill(pid, FResets++ == 0 ? SIGTERM : SIGKILL);
+      return;
+    }
+  }
+  FSession->Gdb().Kill();
+}
+
+void TGdbDbgEngine::RestartProgram() {
+  if (!FStarted)
+    return;
+  FSession->Gdb().Kill();
+  FResets = 0;
+  std::lock_guard<std::mutex> lock(FBreakLock);
+  for (TPlaced &placed : FBreakPoints)
+    if (placed.Number == 0)
+      Place(placed);
+  FSession->Gdb().Run();
+}
+
+bool TGdbDbgEngine::Evaluate(const std::string &expression, std::string &text) {
+  if (GetDebuggerstate() != rsPaused)
+    return false;
+  text = FSession->Evaluate(expression.substr(0, MaxExpressionLength));
+  return true;
+}
+
+bool TGdbDbgEngine::Inspect(const std::string &expression, std::string &text, uint8_t flag) {
+  (void)flag;
+  return Evaluate(expression, text);
+}
+
+int TGdbDbgEngine::GetThreadCount() {
+  std::vector<std::string> threads;
+  if (!Paused() || !FSession->Gdb().Threads(threads))
+    return 0;
+  return static_cast<int>(threads.size());
+}
+
+void TGdbDbgEngine::GetThreadText(int index, std::string &text) {
+  std::vector<std::string> threads;
+  if (!Paused() || !FSession->Gdb().Threads(threads) || index < 0 || index >= static_cast<int>(threads.size()))
+    return;
+  text = threads[static_cast<size_t>(index)];
+}
+
+bool TGdbDbgEngine::Remember(TBRBreakPoint &breakPoint) {
+  TDebugTextCoord coord;
+  if (!breakPoint.GetCoord(dkQKPascal, coord, FDebugger.BreakPoints().CrossRefTables()) || coord.Line < 0 ||
+      coord.FileName.empty())
+    return false;
+  TPlaced placed;
+  placed.Handle = breakPoint.Handle();
+  placed.Location = coord.FileName + ":" + std::to_string(coord.Line + 1);
+  placed.Condition = breakPoint.Condition();
+  placed.PassCount = breakPoint.PassCount();
+  std::lock_guard<std::mutex> lock(FBreakLock);
+  FBreakPoints.push_back(std::move(placed));
+  return true;
+}
+
+bool TGdbDbgEngine::Place(TPlaced &placed) {
+  std::string error;
+  placed.Number = FSession->Gdb().InsertBreakpoint(placed.Location, placed.Condition, placed.PassCount, error);
+  return placed.Number > 0;
+}
+
+void TGdbDbgEngine::AddLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
+  (void)kind;
+  if (!Remember(breakPoint)) {
+    FDebugger.BreakPoints().SetValid(breakPoint, false);
+    return;
+  }
+  // gdb places breakpoints while the program is stopped; one added while it
+  // runs is placed when the program is next started.
+  if (!FStarted || !FSession->Gdb().Alive() || FSession->Gdb().State() == rsRunning)
+    return;
+  bool placed;
+  {
+    std::lock_guard<std::mutex> lock(FBreakLock);
+    placed = Place(FBreakPoints.back());
+  }
+  FDebugger.BreakPoints().SetValid(breakPoint, placed);
+}
+
+void TGdbDbgEngine::RemoveLiveBreakpoint(uint8_t kind, TBRBreakPoint &breakPoint) {
+  (void)kind;
+  std::lock_guard<std::mutex> lock(FBreakLock);
+  for (auto entry = FBreakPoints.begin(); entry != FBreakPoints.end(); ++entry)
+    if (entry->Handle == breakPoint.Handle()) {
+      if (FStarted && entry->Number > 0 && FSession->Gdb().State() != rsRunning)
+        FSession->Gdb().DeleteBreakpoint(entry->Number);
+      FBreakPoints.erase(entry);
+      return;
+    }
+}
+
+uint8_t TGdbDbgEngine::GetDebuggerstate() {
+  if (!FStarted)
+    return rsStopped;
+  return FSession->RunState();
+}
+
+} // namespace bravel::debug
