@@ -13,6 +13,7 @@
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/gui/ItemClipboardGui.h"
+#include "project/gui/ItemCommands.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectTheme.h"
@@ -152,6 +153,8 @@ void InstallEnvironmentServices() {
   project::SetProjectServices(&GProjectServices);
   project::SetProjectUpgrader(&GUpgrader);
   project::gui::InstallGuiClipboard();
+  // The project window's item list renames, copies and pastes items.
+  project::gui::InstallProjectItemCommands();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -173,6 +176,7 @@ void UninstallEnvironmentServices() {
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
   project::SetProjectUpgrader(nullptr);
+  project::gui::UninstallProjectItemCommands();
   project::gui::UninstallGuiClipboard();
   if (&project::ProjectServices() == &GProjectServices)
     project::SetProjectServices(nullptr);
