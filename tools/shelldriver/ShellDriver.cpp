@@ -43,8 +43,9 @@
 //                              in the application database is brought under
 //                              the environment's control), saved
 //   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY)
-//   clipboardreplace FROM TO   replaces every FROM in the item clipboard's own
-//                              text on the system clipboard (key clipboard)
+//   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
+//                              in the item clipboard's own text on the
+//                              system clipboard (key clipboard)
 //   touch PATH | waitfile PATH  makes an empty file / runs the event loop
 //                              until the file exists (another instance's
 //                              signal; gives up after 120 s)
@@ -1029,8 +1030,15 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
     } else if (command == "clipboardreplace") {
       std::string text = ClipboardText();
       const std::string from = words.at(1), to = words.at(2);
-      for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos; at += to.size())
-        text.replace(at, from.size(), to);
+      const int only = words.size() > 3 ? std::stoi(words[3]) : 0;
+      int seen = 0;
+      for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos;) {
+        if (only == 0 || ++seen == only) {
+          text.replace(at, from.size(), to);
+          at += to.size();
+        } else
+          at += from.size();
+      }
       auto *data = new QMimeData;
       data->setData(project::gui::ItemClipboardMimeType, QByteArray(text.data(), qsizetype(text.size())));
       QApplication::clipboard()->setMimeData(data);
