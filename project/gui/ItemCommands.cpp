@@ -146,11 +146,15 @@ bool TProjectItemCommands::eventFilter(QObject *watched, QEvent *event) {
   if (type != QEvent::ContextMenu && type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
     return false;
   auto *list = qobject_cast<QTreeWidget *>(watched);
-  if (!list || list->objectName() != QLatin1String("ProjectItems"))
+  // The mouse's events reach the list's viewport.
+  const bool onViewport = !list && watched->parent() &&
+                          (list = qobject_cast<QTreeWidget *>(watched->parent())) && list->viewport() == watched;
+  if (!list || (!onViewport && watched != list) || list->objectName() != QLatin1String("ProjectItems"))
     return false;
   if (type == QEvent::ContextMenu) {
     const auto *context = static_cast<QContextMenuEvent *>(event);
-    if (QTreeWidgetItem *row = list->itemAt(list->viewport()->mapFrom(list, context->pos())))
+    const QPoint at = onViewport ? context->pos() : list->viewport()->mapFrom(list, context->pos());
+    if (QTreeWidgetItem *row = list->itemAt(at))
       list->setCurrentItem(row);
     const bool onItem = !SelectedItems(*list).empty();
     QMenu menu(list);

@@ -35,6 +35,8 @@
 //   projectview NAME           double-clicks NAME in the project's own window
 //   projectkey NAME KEYS       selects NAME in the project window's item list
 //                              ("-" selects none) and presses KEYS there
+//   projectmenu NAME CHOICE    right-clicks NAME in the project window's item
+//                              list and chooses CHOICE from its menu
 //   projectsql STATEMENT       runs a statement on the open project's
 //                              application database
 //   additem NAME KIND [SECTION/KEY=VALUE]...  an item of the open project
@@ -104,6 +106,7 @@
 #include <QLabel>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QMenu>
 #include <QMimeData>
 #include <QClipboard>
 #include <QMouseEvent>
@@ -981,6 +984,41 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (sequence.isEmpty())
         throw bravel::rtl::Exception("unknown keys: " + line);
       QTest::keyClick(list, sequence[0].key(), sequence[0].keyboardModifiers());
+    } else if (command == "projectmenu") {
+      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
+      if (!view)
+        throw bravel::rtl::Exception("no project window");
+      QTreeWidget *list = view->Items();
+      (void)view->grab();
+      QApplication::processEvents();
+      const QList<QTreeWidgetItem *> rows =
+          list->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
+      if (rows.isEmpty())
+        throw bravel::rtl::Exception("no row " + words.at(1));
+      const QPoint at = list->visualItemRect(rows.front()).center();
+      // The menu's choice, once it shows.
+      const QString choice = QString::fromStdString(words.at(2));
+      bool chosen = false;
+      QTimer pick;
+      QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+          return;
+        pick.stop();
+        for (QAction *action : menu->actions())
+          if (action->text() == choice && action->isEnabled()) {
+            chosen = true;
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+          }
+        menu->close();
+      });
+      pick.start(0);
+      QContextMenuEvent context(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &context);
+      if (!chosen)
+        throw bravel::rtl::Exception("the menu of " + words.at(1) + " offers no " + words.at(2));
     } else if (command == "projectsql") {
       project::TBRProject *open = project::ProjectManager()->Project;
       bravel::database::TDatabase *data = open ? open->AppDatabase() : nullptr;
