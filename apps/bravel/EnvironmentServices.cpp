@@ -47,6 +47,11 @@ project::TBRProjectItem *ItemOfTab(shell::TDocumentTabItem *tab) {
 // ---- project services
 
 void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *project) {
+  // A renamed item's tabs show its new name.
+  if (kind == project::reItemRenamed)
+    if (shell::TDocumentTabs *tabs = Tabs())
+      for (int i = 0; i < tabs->TabCount(); ++i)
+        tabs->RefreshCaption(i);
   shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
 }
 
