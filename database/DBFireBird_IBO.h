@@ -64,6 +64,10 @@ public:
   // missing table reads as empty.
   void GetTableNames(rtl::TStrings &list, bool userTables, bool systemTables) override;
   void GetQueryNames(rtl::TStrings &list, bool systemViews, bool databaseOnly) override;
+  // A view cannot be renamed in place: the new one is made from the old
+  // one's source and columns, then the old one is dropped (a view that
+  // others depend on stays, and the new one goes again).
+  void RenameQuery(TDBQueryDefinition &definition, const std::string &newName) override;
   void GetTriggerNames(TDBTableDefinition &table, rtl::TStrings &list, int option) override;
   bool IsTableEmpty(TDBTableDefinition &definition) override;
   bool IsIndexable(TDBFieldDefinition &field) override;

@@ -11,10 +11,12 @@
 #include "database/Definitions.h"
 #include "database/FBDataSet.h"
 #include "database/FBTableExtensionBlock.h"
+#include "database/SQLScript.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "foundation/BRUtils.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
+#include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -296,6 +298,55 @@ void TDBFireBird_IBO::GetQueryNames(rtl::TStrings &list, bool systemViews, bool 
   statement.Execute();
   while (statement.Fetch())
     list.Add(Text(statement, 0));
+}
+
+void TDBFireBird_IBO::RenameQuery(TDBQueryDefinition &definition, const std::string &newName) {
+  const std::string oldName = definition.GetDBName();
+  if (!Transaction() || oldName == newName)
+    return;
+  std::string source;
+  {
+    firebird::TStatement statement(*Transaction(), "SELECT RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE "
+                                                   "RDB$RELATION_NAME = ? AND RDB$VIEW_BLR IS NOT NULL");
+    statement.SetString(0, oldName);
+    statement.Execute();
+    if (!statement.Fetch())
+      throw rtl::Exception("Query '" + oldName + "' is not in the database.");
+    source = statement.IsNull(0) ? std::string() : statement.AsBlob(0);
+    statement.CloseCursor();
+  }
+  std::string columns;
+  {
+    firebird::TStatement statement(*Transaction(), "SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS WHERE "
+                                                   "RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION");
+    statement.SetString(0, oldName);
+    statement.Execute();
+    while (statement.Fetch())
+      columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(Text(statement, 0));
+  }
+  if (rtl::Trim(source).empty() || columns.empty())
+    throw rtl::Exception("Query '" + oldName + "' has no source to make it again from.");
+  // The source is the view's own text as the database keeps it; it ends
+  // where the statement does.
+  while (!source.empty() && (source.back() == ';' || std::isspace(static_cast<unsigned char>(source.back()))))
+    source.pop_back();
+  auto run = [&](const std::string &statement) {
+    std::unique_ptr<TSQLScript> script = CreateScript("Rename Query '" + newName + "'");
+    script->Add(statement + ";");
+    RunScript(*script, false, false);
+    RefreshSchema();
+  };
+  run("CREATE VIEW " + QuoteIdentifier(newName) + " (" + columns + ") AS " + source);
+  try {
+    run("DROP VIEW " + QuoteIdentifier(oldName));
+  } catch (...) {
+    try {
+      run("DROP VIEW " + QuoteIdentifier(newName));
+    } catch (...) {
+      // The first failure is the one the caller hears of.
+    }
+    throw;
+  }
 }
 
 void TDBFireBird_IBO::GetTriggerNames(TDBTableDefinition &table, rtl::TStrings &list, int option) {

@@ -1,6 +1,8 @@
 // References between items, read from their stored facts.
 #include "project/DependencyManager.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 
 #include "foundation/XMLIniFile.h"
@@ -132,6 +134,74 @@ bool Refers(TBRProjectItem &candidate, int kind, const std::string &name) {
 
 // Rewrites candidate's references of that kind from oldName to newName;
 // an empty newName drops them. Commits when the record could be written.
+// The SQL text with every reference to the table oldName naming newName
+// instead (as a quoted identifier): bare words matching without case and
+// quoted identifiers matching exactly; string literals, comments and names
+// after a "." (columns) are left alone.
+std::string RenameTableInSQL(const std::string &sql, const std::string &oldName, const std::string &newName) {
+  auto isWordStart = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; };
+  auto isWordPart = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$'; };
+  std::string quotedNew = "\"";
+  for (char c : newName)
+    quotedNew += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quotedNew += "\"";
+  std::string out;
+  char previous = 0; // the last character that is not a blank
+  size_t at = 0;
+  while (at < sql.size()) {
+    const char c = sql[at];
+    size_t end = at + 1;
+    if (c == '\'' || c == '"') {
+      // Up to the closing quote; a doubled quote stays inside.
+      while (end < sql.size() && !(sql[end] == c && (end + 1 >= sql.size() || sql[end + 1] != c)))
+        end += sql[end] == c ? 2 : 1;
+      end = std::min(end + 1, sql.size());
+      std::string identifier = sql.substr(at + 1, end - at - 2);
+      if (c == '"' && previous != '.' && rtl::StringReplace(identifier, "\"\"", "\"", rtl::rfReplaceAll) == oldName) {
+        out += quotedNew;
+      } else
+        out += sql.substr(at, end - at);
+    } else if (c == '-' && at + 1 < sql.size() && sql[at + 1] == '-') {
+      end = std::min(sql.find('\n', at), sql.size());
+      out += sql.substr(at, end - at);
+    } else if (c == '/' && at + 1 < sql.size() && sql[at + 1] == '*') {
+      const size_t close = sql.find("*/", at + 2);
+      end = close == std::string::npos ? sql.size() : close + 2;
+      out += sql.substr(at, end - at);
+    } else if (isWordStart(c)) {
+      while (end < sql.size() && isWordPart(sql[end]))
+        ++end;
+      const std::string word = sql.substr(at, end - at);
+      out += previous != '.' && rtl::SameText(word, oldName) ? quotedNew : word;
+    } else
+      out += c;
+    if (!std::isspace(static_cast<unsigned char>(sql[end - 1])))
+      previous = sql[end - 1];
+    at = end;
+  }
+  return out;
+}
+
+// A query's own SQL texts (the full and the system text of its extension
+// block, one stored line per key, each in double quotes) renamed the same.
+void RenameTableInQueryText(foundation::TXMLIniFile &config, const std::string &oldName, const std::string &newName) {
+  for (const char *section : {"$QEB_FULLSQL", "$QEB_SYSTEMSQL"}) {
+    rtl::TStringList keys;
+    config.ReadSection(section, keys);
+    for (int i = 0; i < keys.Count(); ++i) {
+      const std::string key = keys[i];
+      if (rtl::SameText(key, "Count") || rtl::SameText(key, "NewCount"))
+        continue;
+      std::string line = config.ReadString(section, key, "");
+      const bool quoted = line.size() >= 2 && line.front() == '"' && line.back() == '"';
+      const std::string text = quoted ? line.substr(1, line.size() - 2) : line;
+      const std::string renamed = RenameTableInSQL(text, oldName, newName);
+      if (renamed != text)
+        config.WriteString(section, key, quoted ? "\"" + renamed + "\"" : renamed);
+    }
+  }
+}
+
 void Rewrite(TBRProjectItem &candidate, int kind, const std::string &oldName, const std::string &newName) {
   if (!candidate.Data)
     return;
@@ -178,6 +248,8 @@ void Rewrite(TBRProjectItem &candidate, int kind, const std::string &oldName, co
     for (int i = 0; i < values.Count(); ++i)
       if (rtl::SameText(TDependencyManager::ValueOfEntry(values[i]), oldName))
         header.WriteString(OriginalTables, NameOfEntry(values[i]), newName);
+    if (foundation::TXMLIniFile *config = candidate.Data->GetConfig())
+      RenameTableInQueryText(*config, oldName, newName);
     break;
   }
   case dkSubForm:

@@ -27,6 +27,7 @@ enum TRobotEventKind : int {
   reItemRenamed = 5225,
   reItemCreated = 5226,
   reItemRemoved = 5227,
+  reItemModified = 5228,
   reItemOpened = 5229,
 };
 

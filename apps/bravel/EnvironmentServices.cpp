@@ -13,6 +13,7 @@
 #include "platform/rtl/StringList.h"
 #include "project/ItemKinds.h"
 #include "project/gui/ItemClipboardGui.h"
+#include "project/gui/ItemCommands.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectTheme.h"
@@ -46,6 +47,11 @@ project::TBRProjectItem *ItemOfTab(shell::TDocumentTabItem *tab) {
 // ---- project services
 
 void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *project) {
+  // A renamed item's tabs show its new name.
+  if (kind == project::reItemRenamed)
+    if (shell::TDocumentTabs *tabs = Tabs())
+      for (int i = 0; i < tabs->TabCount(); ++i)
+        tabs->RefreshCaption(i);
   shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(uint16_t(kind), project));
 }
 
@@ -152,6 +158,8 @@ void InstallEnvironmentServices() {
   project::SetProjectServices(&GProjectServices);
   project::SetProjectUpgrader(&GUpgrader);
   project::gui::InstallGuiClipboard();
+  // The project window's item list renames, copies and pastes items.
+  project::gui::InstallProjectItemCommands();
   project::SetSourceTemplateHook(NewItemSourceTemplate);
   // A project without a theme of its own takes the installed "Default";
   // one that names an installed theme is offered its newer versions.
@@ -173,6 +181,7 @@ void UninstallEnvironmentServices() {
   GInstalledThemes.reset();
   project::SetSourceTemplateHook(nullptr);
   project::SetProjectUpgrader(nullptr);
+  project::gui::UninstallProjectItemCommands();
   project::gui::UninstallGuiClipboard();
   if (&project::ProjectServices() == &GProjectServices)
     project::SetProjectServices(nullptr);

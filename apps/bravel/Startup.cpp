@@ -42,6 +42,7 @@
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
 #include "project/gui/GuiProjectServices.h"
+#include "project/gui/ItemCommands.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -291,6 +292,9 @@ shell::TMainForm &TStartup::CreateMainForm() {
     // The main window's step-over and continue messages reach the debugger
     // controller.
     debug::BindDebuggerMessages();
+    // The project window's item list answers its own keys (F2, copy,
+    // paste) before the main window's shortcuts see them.
+    project::gui::InstallProjectItemCommands();
     FMainForm->show();
   }
   return *FMainForm;

@@ -266,3 +266,32 @@ TEST_F(FirebirdTableUpdaterTest, MetadataIsWrittenUnderThePlaceholderName) {
 
 } // namespace
 } // namespace bravel::database
+
+namespace bravel::database {
+namespace {
+
+// A query is a view: renamed by making it again under the new name from its
+// source and columns; a view another one is built on is not renamed, and
+// nothing of the attempt is left.
+TEST_F(FirebirdTableUpdaterTest, RenamedQueryKeepsItsSourceAndColumns) {
+  Driver().ExecuteStatement("CREATE TABLE ITEMS (A INTEGER, B VARCHAR(10))");
+  for (int i = 1; i <= 3; ++i)
+    Driver().ExecuteStatement("INSERT INTO ITEMS (A, B) VALUES (" + std::to_string(i) + ", 'row')");
+  Driver().ExecuteStatement("CREATE VIEW \"Big Items\" (\"Amount\", B) AS SELECT A, B FROM ITEMS WHERE A > 1");
+  TDBQueryDefinition query(Database.get(), "Big Items");
+  ASSERT_TRUE(Database->RenameQuery(query, "Large Items")) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM \"Large Items\" WHERE \"Amount\" > 1 AND B = 'row'"), 2);
+  EXPECT_FALSE(Driver().RelationExists("Big Items"));
+
+  Driver().ExecuteStatement("CREATE VIEW ON_TOP AS SELECT \"Amount\" FROM \"Large Items\"");
+  TDBQueryDefinition used(Database.get(), "Large Items");
+  Services.Errors.clear();
+  EXPECT_FALSE(Database->RenameQuery(used, "Other Items"));
+  EXPECT_FALSE(Services.Errors.empty());
+  EXPECT_TRUE(Driver().RelationExists("Large Items"));
+  EXPECT_FALSE(Driver().RelationExists("Other Items"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM ON_TOP"), 2);
+}
+
+} // namespace
+} // namespace bravel::database

@@ -195,6 +195,41 @@ TEST_F(DependencyManagerTest, RenamesCarryIntoTheUsersRecordsAndAreAnnounced) {
   EXPECT_EQ(Fact(form, "FastLookup/ChildForms"), "Detail");
 }
 
+// A renamed table is renamed in its queries' own SQL texts too: as a bare
+// word in any case or as a quoted identifier, not inside literals,
+// comments, after a "." or as part of a longer name.
+TEST_F(DependencyManagerTest, RenamedTableIsRenamedInItsQueriesText) {
+  TBRProjectItem &query = Find("QOrders");
+  const std::pair<const char *, const char *> lines[] = {
+      {"SELECT O.ID, 'Orders' AS Label, X.Orders FROM Orders O", //
+       "SELECT O.ID, 'Orders' AS Label, X.Orders FROM \"SalesOrders\" O"},
+      {"JOIN \"Orders\" P ON P.ID = O.ID -- Orders", "JOIN \"SalesOrders\" P ON P.ID = O.ID -- Orders"},
+      {"JOIN orders Q ON Q.ID = O.ID /* Orders */ JOIN OrdersX R", //
+       "JOIN \"SalesOrders\" Q ON Q.ID = O.ID /* Orders */ JOIN OrdersX R"},
+      {"WHERE \"ORDERS\".ID > 'It''s Orders'", "WHERE \"ORDERS\".ID > 'It''s Orders'"},
+  };
+  ASSERT_TRUE(query.Data->CheckOut(true, true));
+  foundation::TXMLIniFile &config = *query.Data->GetConfig();
+  config.WriteInteger("$QEB_FULLSQL", "NewCount", 4);
+  for (int i = 0; i < 4; ++i) {
+    config.WriteString("$QEB_FULLSQL", std::to_string(i), std::string("\"") + lines[i].first + "\"");
+    config.WriteString("$QEB_SYSTEMSQL", std::to_string(i), lines[i].first);
+  }
+  query.Data->CheckIn(false);
+  TBRProjectItem &orders = Find("Orders");
+  orders.Data->Rename("SalesOrders");
+  Manager.ItemRenamed(orders, "Orders");
+  ASSERT_TRUE(query.Data->CheckOut(true, true));
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(lines[i].first);
+    EXPECT_EQ(query.Data->GetConfig()->ReadString("$QEB_FULLSQL", std::to_string(i), ""),
+              std::string("\"") + lines[i].second + "\"");
+    EXPECT_EQ(query.Data->GetConfig()->ReadString("$QEB_SYSTEMSQL", std::to_string(i), ""), lines[i].second);
+  }
+  EXPECT_EQ(query.Data->GetConfig()->ReadString("$QEB_FULLSQL", "NewCount", ""), "4");
+  query.Data->CheckIn(true);
+}
+
 TEST_F(DependencyManagerTest, SuspendedUpdatesLeaveUsersAloneUntilTheyEnd) {
   TBRProjectItem &orders = Find("Orders");
   Manager.BeginSuspend();

@@ -33,6 +33,24 @@
 //                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
 //   projectview NAME           double-clicks NAME in the project's own window
+//   projectkey NAME KEYS       selects NAME in the project window's item list
+//                              ("-" selects none) and presses KEYS there
+//   projectmenu NAME CHOICE    right-clicks NAME in the project window's item
+//                              list and chooses CHOICE from its menu
+//   projectsql STATEMENT       runs a statement on the open project's
+//                              application database
+//   additem NAME KIND [SECTION/KEY=VALUE]...  an item of the open project
+//                              with these stored facts ("config:SECTION/..."
+//                              in its record's settings; a table of its name
+//                              in the application database is brought under
+//                              the environment's control), saved
+//   fact NAME SECTION KEY      an item's stored fact (key fact.NAME.SECTION.KEY)
+//   clipboardreplace FROM TO [N]  replaces every FROM (only the Nth, from 1)
+//                              in the item clipboard's own text on the
+//                              system clipboard (key clipboard)
+//   touch PATH | waitfile PATH  makes an empty file / runs the event loop
+//                              until the file exists (another instance's
+//                              signal; gives up after 120 s)
 //   forget                     clears the recorded messages, actions and
 //                              robot events
 //   close                      closes the main window as a user does (its
@@ -88,6 +106,9 @@
 #include <QLabel>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QClipboard>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -108,7 +129,11 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/windowing/Application.h"
+#include "database/DBFireBird_IBO.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
 #include "project/ItemKinds.h"
+#include "project/gui/ItemClipboardGui.h"
 #include "project/MiscProject.h"
 #include "project/ProjectManager.h"
 #include "project/Project.h"
@@ -156,6 +181,8 @@ struct TDriver {
   std::string LastDialog;
   // Colours found by probe, by word.
   std::map<std::string, std::string> Probes;
+  // Items' facts read by fact, by key.
+  std::map<std::string, std::string> Facts;
   int Failures = 0;
 };
 
@@ -241,6 +268,15 @@ void ReadSettings(TState &state) {
   state["desktop"] = Join(files, ",");
 }
 
+// The item clipboard's own text on the system clipboard.
+std::string ClipboardText() {
+  const QClipboard *clipboard = qApp ? QApplication::clipboard() : nullptr;
+  const QMimeData *data = clipboard ? clipboard->mimeData() : nullptr;
+  if (!data || !data->hasFormat(project::gui::ItemClipboardMimeType))
+    return "";
+  return data->data(project::gui::ItemClipboardMimeType).toStdString();
+}
+
 TState Snapshot(TDriver &driver) {
   TState state;
   ReadSettings(state);
@@ -254,6 +290,9 @@ TState Snapshot(TDriver &driver) {
   state["dialog.last"] = driver.LastDialog;
   for (const auto &[word, colour] : driver.Probes)
     state["probe." + word] = colour;
+  for (const auto &[key, value] : driver.Facts)
+    state[key] = value;
+  state["clipboard"] = ClipboardText();
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
@@ -345,6 +384,13 @@ TState Snapshot(TDriver &driver) {
   project::TBRProject *open = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
   state["project.open"] = open ? "1" : "0";
   state["project.name"] = open ? open->GetName() : "";
+  if (open) {
+    std::vector<std::string> names;
+    for (int list = 0; list < project::ItemListCount; ++list)
+      for (int i = 0; i < open->ItemList(list).Count(); ++i)
+        names.push_back(open->ItemList(list).GetItem(i)->GetName());
+    state["project.items"] = Join(names, ",");
+  }
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
   state["actions.count"] = std::to_string(actions.Actions().size());
@@ -912,6 +958,141 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (rows.isEmpty())
         throw bravel::rtl::Exception("no row " + words.at(1));
       emit view->Items()->itemActivated(rows.front(), 0);
+    } else if (command == "projectkey") {
+      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
+      if (!view)
+        throw bravel::rtl::Exception("no project window");
+      QTreeWidget *list = view->Items();
+      list->clearSelection();
+      list->setCurrentItem(nullptr);
+      if (words.at(1) != "-") {
+        auto rowsNamed = [&] {
+          return list->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
+        };
+        // A list painted after items came reads them again.
+        if (rowsNamed().isEmpty()) {
+          (void)view->grab();
+          QApplication::processEvents();
+        }
+        const QList<QTreeWidgetItem *> rows = rowsNamed();
+        if (rows.isEmpty())
+          throw bravel::rtl::Exception("no row " + words.at(1));
+        list->setCurrentItem(rows.front());
+      }
+      list->setFocus();
+      const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(Rest(line, 2)));
+      if (sequence.isEmpty())
+        throw bravel::rtl::Exception("unknown keys: " + line);
+      QTest::keyClick(list, sequence[0].key(), sequence[0].keyboardModifiers());
+    } else if (command == "projectmenu") {
+      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
+      if (!view)
+        throw bravel::rtl::Exception("no project window");
+      QTreeWidget *list = view->Items();
+      (void)view->grab();
+      QApplication::processEvents();
+      const QList<QTreeWidgetItem *> rows =
+          list->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
+      if (rows.isEmpty())
+        throw bravel::rtl::Exception("no row " + words.at(1));
+      const QPoint at = list->visualItemRect(rows.front()).center();
+      // The menu's choice, once it shows.
+      const QString choice = QString::fromStdString(words.at(2));
+      bool chosen = false;
+      QTimer pick;
+      QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+          return;
+        pick.stop();
+        for (QAction *action : menu->actions())
+          if (action->text() == choice && action->isEnabled()) {
+            chosen = true;
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+            return;
+          }
+        menu->close();
+      });
+      pick.start(0);
+      QContextMenuEvent context(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+      QApplication::sendEvent(list->viewport(), &context);
+      if (!chosen)
+        throw bravel::rtl::Exception("the menu of " + words.at(1) + " offers no " + words.at(2));
+    } else if (command == "projectsql") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      bravel::database::TDatabase *data = open ? open->AppDatabase() : nullptr;
+      auto *driverOf = data ? dynamic_cast<bravel::database::TDBFireBird_IBO *>(data->GetImplementation()) : nullptr;
+      if (!driverOf)
+        throw bravel::rtl::Exception("no application database");
+      driverOf->ExecuteStatement(Rest(line, 1));
+      data->RefreshSchema();
+    } else if (command == "additem") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      if (!open)
+        throw bravel::rtl::Exception("no project is open");
+      const uint8_t kind = uint8_t(ItemKindOfName(words.at(2)));
+      if (bravel::database::TDatabase *data = open->AppDatabase(); data && kind == project::ikTable) {
+        bravel::database::TDBTableDefinition table(data, words[1]);
+        if (data->TableExists(table)) {
+          data->LoadTableDefinition(table, false, true);
+          if (!data->UpdateTable(table, 0))
+            throw bravel::rtl::Exception("cannot take over table " + words[1] + ": " + Join(driver.Messages, "\n"));
+        }
+      }
+      auto item = std::make_unique<project::TBRProjectItem>(open, words[1]);
+      item->Kind = kind;
+      project::TBRProjectItem &added = open->AddItem(std::move(item));
+      if (!added.Data->CheckOut(true, true))
+        throw bravel::rtl::Exception("cannot store " + words[1]);
+      for (size_t i = 3; i < words.size(); ++i) {
+        const size_t slash = words[i].find('/'), equals = words[i].find('=');
+        if (slash == std::string::npos || equals == std::string::npos || equals < slash)
+          throw bravel::rtl::Exception("facts are SECTION/KEY=VALUE: " + words[i]);
+        const bool config = words[i].rfind("config:", 0) == 0;
+        const size_t start = config ? 7 : 0;
+        foundation::TXMLIniFile *settings = config ? added.Data->GetConfig() : added.Data->GetHeader();
+        settings->WriteString(words[i].substr(start, slash - start), words[i].substr(slash + 1, equals - slash - 1),
+                              words[i].substr(equals + 1));
+      }
+      added.Data->CheckIn(false);
+      if (!open->Save())
+        throw bravel::rtl::Exception("cannot save the project");
+    } else if (command == "fact") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      project::TBRProjectItem *item = open ? open->FindItem(words.at(1)) : nullptr;
+      if (!item)
+        throw bravel::rtl::Exception("no item " + words.at(1));
+      driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
+          item->Data->GetHeader()->ReadString(words[2], words[3], "");
+    } else if (command == "clipboardreplace") {
+      std::string text = ClipboardText();
+      const std::string from = words.at(1), to = words.at(2);
+      const int only = words.size() > 3 ? std::stoi(words[3]) : 0;
+      int seen = 0;
+      for (size_t at = 0; !from.empty() && (at = text.find(from, at)) != std::string::npos;) {
+        if (only == 0 || ++seen == only) {
+          text.replace(at, from.size(), to);
+          at += to.size();
+        } else
+          at += from.size();
+      }
+      auto *data = new QMimeData;
+      data->setData(project::gui::ItemClipboardMimeType, QByteArray(text.data(), qsizetype(text.size())));
+      QApplication::clipboard()->setMimeData(data);
+    } else if (command == "touch") {
+      std::ofstream(Rest(line, 1)).flush();
+    } else if (command == "waitfile") {
+      // A timer wakes the loop to look again; the clipboard's requests
+      // from the other instance are served meanwhile.
+      QTimer wake;
+      wake.start(100);
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+      while (!fs::exists(Rest(line, 1))) {
+        if (std::chrono::steady_clock::now() > until)
+          throw bravel::rtl::Exception("no file " + Rest(line, 1));
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
     } else if (command == "forget") {
       driver.Messages.clear();
       driver.Executed.clear();
