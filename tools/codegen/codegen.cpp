@@ -4,6 +4,13 @@
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
 //              [--theme FILE] [--locales DIR] [--start-page]
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
+//   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
+//
+// print writes every unit of the folder (or the one source file) in the
+// language, each as NAME.bas, NAME.cs or NAME.java in DIR, or one after the
+// other on standard output without -o. The units are loaded and bound
+// (--load-only: loaded only); diagnostics go to standard error and do not
+// stop the printing; a unit that cannot be printed is reported, exit code 1.
 //
 // For pascal, PATH may also be a project file (.bvp): its folder is loaded
 // and its name is the project's. DIR is the build folder; files whose
@@ -19,6 +26,7 @@
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/PrintCodeGenerator.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -61,6 +69,9 @@ struct TOptions {
   std::string ThemeFile;
   codegen::TJsGenerationOptions Generation;
   bool Pascal = false;
+  bool Print = false;
+  bool LoadOnly = false;
+  codegen::TPrinterLanguage PrintLanguage = codegen::TPrinterLanguage::CSharp;
   bool Compile = false;
   int32_t VappType = 0;
   std::string LibraryFolder;
@@ -166,13 +177,37 @@ std::string FrameworkRoot(const TOptions &options) {
 }
 
 int Usage() {
+  std::cerr << "usage: codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]\n";
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
                " [--theme FILE] [--locales DIR] [--start-page]\n"
                "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]\n";
   return ExitUsage;
 }
 
+bool ParsePrintOptions(int argc, char **argv, TOptions &options) {
+  options.Print = true;
+  bool language = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--to" && i + 1 < argc)
+      language = codegen::PrinterLanguageOf(argv[++i], options.PrintLanguage);
+    else if (argument == "-o" && i + 1 < argc)
+      options.OutputFolder = argv[++i];
+    else if (argument == "--framework" && i + 1 < argc)
+      options.Framework = argv[++i];
+    else if (argument == "--load-only")
+      options.LoadOnly = true;
+    else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+      return false;
+    else
+      options.Path = argument;
+  }
+  return language && !options.Path.empty();
+}
+
 bool ParseOptions(int argc, char **argv, TOptions &options) {
+  if (argc >= 2 && std::string(argv[1]) == "print")
+    return ParsePrintOptions(argc, argv, options);
   if (argc < 2 || (std::string(argv[1]) != "js" && std::string(argv[1]) != "pascal"))
     return false;
   options.Pascal = std::string(argv[1]) == "pascal";
@@ -208,7 +243,98 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
   return !options.Path.empty() && !options.OutputFolder.empty();
 }
 
+// The units of the files printed in the chosen language.
+int RunPrint(const TOptions &options) {
+  std::error_code error;
+  const fs::path path(options.Path);
+  const bool folderMode = fs::is_directory(path, error);
+  if (!folderMode && !(fs::is_regular_file(path, error) && IsUnitFile(path))) {
+    std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
+    return ExitUsage;
+  }
+  fs::path absolute = fs::absolute(path).lexically_normal();
+  if (absolute.filename().empty())
+    absolute = absolute.parent_path();
+  const fs::path folder = folderMode ? absolute : absolute.parent_path();
+  // One file is a unit of a project of its own, never the project's source.
+  const std::string name = folderMode ? folder.filename().string() : "_print_" + absolute.stem().string();
+  TGenerationProject project(folder.string(), name, true);
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codegen: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project.SetFrameworkRoot(framework);
+  std::vector<fs::path> files;
+  if (folderMode) {
+    for (const auto &entry : fs::directory_iterator(folder, error))
+      if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+  } else {
+    files.push_back(absolute);
+  }
+  foundation::TSymbolTable symbols;
+  TSemanticMap map(ProgrammeHooks(name), &symbols);
+  SetOpenSemanticMap(&map);
+  TToolSink sink;
+  TToolServices services(sink);
+  binder::SetBinderServices(&services);
+  std::vector<std::pair<std::string, std::string>> texts;
+  int result = ExitClean;
+  if (map.BeginTransaction(TTransactionKind::Write)) {
+    auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+    try {
+      TDiagnosticSinkScope scope(&sink);
+      if (options.LoadOnly) {
+        programme->SetProject(&project);
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        for (const fs::path &file : files)
+          loader.ParseUnit(programme->CreateUnit(file.stem().string()));
+      } else {
+        LoadAndBind(programme, project, files);
+      }
+    } catch (const TBravelError &failure) {
+      if (sink.Errors == 0)
+        std::cerr << failure.GetText() << '\n';
+    }
+    for (const fs::path &file : files) {
+      const std::string unitName = file.stem().string();
+      TUnit *unit = programme->FindUnit(unitName);
+      if (!unit && rtl::SameText(unitName, name))
+        unit = programme->GetProjectUnit();
+      std::string text;
+      try {
+        codegen::PrintUnit(programme, unit, unitName, text, options.PrintLanguage);
+        texts.emplace_back(unitName, std::move(text));
+      } catch (const std::exception &failure) {
+        std::cerr << "codegen: " << unitName << ": " << failure.what() << '\n';
+        result = ExitErrors;
+      }
+    }
+    programme->SetProject(nullptr);
+    TSemanticMap::EndTransaction();
+  }
+  binder::SetBinderServices(nullptr);
+  SetOpenSemanticMap(nullptr);
+  for (const auto &diagnostic : sink.Entries)
+    std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
+  if (options.OutputFolder.empty()) {
+    for (const auto &[unitName, text] : texts)
+      std::cout << text;
+    return result;
+  }
+  fs::create_directories(options.OutputFolder, error);
+  for (const auto &[unitName, text] : texts)
+    rtl::WriteFileBytes(
+        (fs::path(options.OutputFolder) / (unitName + codegen::PrinterFileExtension(options.PrintLanguage))).string(),
+        text);
+  return result;
+}
+
 int Run(TOptions &options) {
+  if (options.Print)
+    return RunPrint(options);
   std::error_code error;
   options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);
