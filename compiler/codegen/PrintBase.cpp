@@ -161,7 +161,8 @@ std::vector<std::pair<std::string, bool>> TLanguageBaseCodeGenerator::CollectUse
   const TNamedEntityList *used = unit ? unit->GetUsedUnits() : nullptr;
   for (int32_t i = 0; i < EntityListCount(used); ++i) {
     auto *entry = EntityAs<TUsedUnitReference>(used->GetItem(i));
-    if (!entry || entry->IsImplicit() || !entry->GetUnit())
+    // A unit the source names stays named even when it is not found now.
+    if (!entry || entry->IsImplicit())
       continue;
     const std::string name = entry->GetUnitName();
     const std::string lower = rtl::LowerCase(name);

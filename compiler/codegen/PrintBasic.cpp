@@ -229,7 +229,18 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
     Write(" :{\"Webmethod=True\"}");
 }
 
-void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) { WriteOneFunction(header); }
+void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  // The other headers of an overload group come first.
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly()) {
+        WriteOneFunction(other);
+        NewLine();
+      }
+    }
+  WriteOneFunction(header);
+}
 
 void TBasicCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header)
@@ -544,7 +555,7 @@ void TBasicCodeGenerator::WriteClass(TClassDeclaration *type) {
       WriteDescription(property);
       WriteProperty(property);
     } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
-      WriteOneFunction(method);
+      WriteFunction(method);
     }
     previous = member;
   }
@@ -796,7 +807,8 @@ void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
 void TBasicCodeGenerator::WriteIf(TStatement *statement, bool elseIf) {
   auto *branch = static_cast<TIf *>(statement);
   TStatement *otherwise = branch->GetElseStatement();
-  if (!elseIf && !otherwise && IsSimpleStatement(branch->GetStatement())) {
+  if (!elseIf && IsSimpleStatement(branch->GetStatement()) && (!otherwise || IsSimpleStatement(otherwise))) {
+    // One line: the block form would make each branch a block of its own.
     Write(IndentText() + "If ");
     WriteExpression(branch->GetCondition(), true, 0);
     Write(" Then ");
@@ -807,7 +819,16 @@ void TBasicCodeGenerator::WriteIf(TStatement *statement, bool elseIf) {
       int32_t Saved;
       ~TRestore() { Level = Saved; }
     } restore{FIndentLevel, level};
-    WriteStatement(branch->GetStatement());
+    if (!otherwise) {
+      WriteStatement(branch->GetStatement());
+      return;
+    }
+    // Both statements on the one line.
+    std::string then = Capture([&] { WriteStatement(branch->GetStatement()); });
+    while (!then.empty() && (then.back() == '\n' || then.back() == '\r'))
+      then.pop_back();
+    Write(then + " Else ");
+    WriteStatement(otherwise);
     return;
   }
   Write(IndentText() + (elseIf ? "ElseIf " : "If "));
@@ -856,8 +877,9 @@ void TBasicCodeGenerator::WriteExpression(TExpression *expression, bool call, in
   else if (prefix == TExpression::UnaryDereference)
     Write("(Deref ");
   const int32_t count = expression->GetTermCount();
-  const bool parentheses = expression->NeedsParentheses() || (prefix == TExpression::UnaryMinus && count > 1) ||
-                           (prefix == TExpression::UnaryNot && count > 1);
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  const bool parentheses = count == 1 && EntityAs<TExpression>(expression->GetTerm(0)) != nullptr;
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i) {

@@ -300,7 +300,18 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
   WriteParameters(header);
 }
 
-void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) { WriteOneFunction(header); }
+void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  // The other headers of an overload group come first.
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly()) {
+        WriteOneFunction(other);
+        NewLine();
+      }
+    }
+  WriteOneFunction(header);
+}
 
 void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header || header->GetUsage() != 2)
@@ -622,7 +633,7 @@ void TJavaCodeGenerator::WriteClass(TClassDeclaration *type) {
       WriteDescription(property);
       WriteProperty(property);
     } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
-      WriteOneFunction(method);
+      WriteFunction(method);
     }
     previous = member;
   }
@@ -1008,10 +1019,9 @@ void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int
   else if (prefix == TExpression::UnaryDereference)
     Write("*");
   const int32_t count = expression->GetTermCount();
-  const bool division = count == 3 && EntityAs<TOperator>(expression->GetTerm(1)) &&
-                        EntityAs<TOperator>(expression->GetTerm(1))->GetCode() == 15;
-  const bool parentheses =
-      expression->NeedsParentheses() || division || (prefix != TExpression::UnaryNone && count > 1);
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  const bool parentheses = count == 1 && EntityAs<TExpression>(expression->GetTerm(0)) != nullptr;
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i) {

@@ -69,10 +69,11 @@ def main():
     failures = 0
     checked = 0
     for language in args.languages.split(","):
-        out = os.path.join(args.work, language)
-        os.makedirs(out, exist_ok=True)
         for file in files:
             name = os.path.splitext(os.path.basename(file))[0]
+            # Sources of one name in several folders each get their own.
+            out = os.path.join(args.work, language, os.path.dirname(os.path.abspath(file)).strip("/").replace("/", "_"))
+            os.makedirs(out, exist_ok=True)
             original = run([args.loaddump, "--language", "pascal", file])
             printed = run([args.codegen, "print", file, "--to", language, "--load-only", "-o", out])
             target = os.path.join(out, name + EXTENSIONS[language])
