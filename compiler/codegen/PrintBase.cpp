@@ -164,7 +164,8 @@ std::vector<std::pair<std::string, bool>> TLanguageBaseCodeGenerator::CollectUse
     // A unit the source names stays named even when it is not found now.
     if (!entry || entry->IsImplicit())
       continue;
-    const std::string name = entry->GetUnitName();
+    // The unit's own spelling when it was found; the entry keeps lower case.
+    const std::string name = entry->GetUnit() ? entry->GetUnit()->GetName() : entry->GetUnitName();
     const std::string lower = rtl::LowerCase(name);
     if (lower.size() > 5 && lower[0] == '_' && lower.compare(lower.size() - 4, 4, "srlz") == 0)
       continue;
