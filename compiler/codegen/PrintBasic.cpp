@@ -94,7 +94,10 @@ void TBasicCodeGenerator::WriteUnit(TUnit *unit) {
   WriteLine(IndentText() + "Namespace " + GetDeclarationName(unit));
   ++FIndentLevel;
   WriteBlock(unit->GetBlock());
-  const std::pair<const char *, TCompoundStatement *> sections[] = {{"Initialization", unit->GetInitialization()},
+  // A program's own statements are its initialization part.
+  TCompoundStatement *main = unit->IsMainUnit() && unit->GetBlock() ? unit->GetBlock()->GetBody() : nullptr;
+  const std::pair<const char *, TCompoundStatement *> sections[] = {
+      {"Initialization", main ? main : unit->GetInitialization()},
                                                                     {"Finalization", unit->GetFinalization()}};
   for (const auto &[word, section] : sections) {
     if (!HasStatements(section))

@@ -117,7 +117,10 @@ void TJavaCodeGenerator::WriteUsesClause(TUnit *unit) {
 
 void TJavaCodeGenerator::WriteUnitSections(TUnit *unit) {
   WriteBlock(unit->GetBlock());
-  const std::pair<const char *, TCompoundStatement *> sections[] = {{"initialization", unit->GetInitialization()},
+  // A program's own statements are its initialization part.
+  TCompoundStatement *main = unit->IsMainUnit() && unit->GetBlock() ? unit->GetBlock()->GetBody() : nullptr;
+  const std::pair<const char *, TCompoundStatement *> sections[] = {
+      {"initialization", main ? main : unit->GetInitialization()},
                                                                     {"finalization", unit->GetFinalization()}};
   for (const auto &[word, section] : sections) {
     if (!HasStatements(section))

@@ -256,8 +256,15 @@ int RunPrint(const TOptions &options) {
   if (absolute.filename().empty())
     absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
-  // One file is a unit of a project of its own, never the project's source.
-  const std::string name = folderMode ? folder.filename().string() : "_print_" + absolute.stem().string();
+  // One file is the project's source when it is a program, else a unit of
+  // a project of its own.
+  std::string name = folderMode ? folder.filename().string() : "_print_" + absolute.stem().string();
+  if (!folderMode) {
+    const std::string text = rtl::ReadFileBytes(absolute.string());
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && rtl::SameText(text.substr(start, 8), "program "))
+      name = absolute.stem().string();
+  }
   TGenerationProject project(folder.string(), name, true);
   const std::string framework = FrameworkRoot(options);
   if (framework.empty()) {
@@ -289,8 +296,14 @@ int RunPrint(const TOptions &options) {
       if (options.LoadOnly) {
         programme->SetProject(&project);
         loaders::TProgrammeLoader loader(programme, nullptr);
-        for (const fs::path &file : files)
-          loader.ParseUnit(programme->CreateUnit(file.stem().string()));
+        for (const fs::path &file : files) {
+          if (rtl::SameText(file.stem().string(), name)) {
+            programme->GetProjectUnit()->SetItemKind(uint8_t(TUnitItemKind::Module));
+            loader.ParseUnit(programme->GetProjectUnit());
+          } else {
+            loader.ParseUnit(programme->CreateUnit(file.stem().string()));
+          }
+        }
       } else {
         LoadAndBind(programme, project, files);
       }
