@@ -647,6 +647,8 @@ void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
       Write(IndentText() + "Return ");
       WriteExpression(value, true, 0);
       NewLine();
+    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
+      WriteLine(IndentText() + "Return Result");
     } else {
       WriteLine(IndentText() + "Return");
     }
@@ -882,7 +884,9 @@ void TBasicCodeGenerator::WriteExpression(TExpression *expression, bool call, in
   const int32_t count = expression->GetTermCount();
   // Brackets stand where the source had them: an expression whose one term
   // is another expression; the loaders nest the rest by precedence.
-  const bool parentheses = count == 1 && EntityAs<TExpression>(expression->GetTerm(0)) != nullptr;
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i) {

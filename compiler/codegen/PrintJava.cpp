@@ -738,6 +738,8 @@ void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
       Write(IndentText() + "return ");
       WriteExpression(value, true, 0);
       WriteLine(";");
+    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
+      WriteLine(IndentText() + "return Result;");
     } else {
       WriteLine(IndentText() + "return;");
     }
@@ -940,12 +942,11 @@ void TJavaCodeGenerator::WriteHandler(TOnException *handler) {
 
 // Expressions
 
-void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *holder) {
+void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
   auto *op = EntityAs<TOperator>(term);
   if (!op)
     return;
-  const bool integer = holder && op->IsIntegerContext();
-  // "|", "^" and "&" between integers, "||", "!=" and "&&" otherwise.
+  // The loaders read "||", "^" and "&&" for both integers and booleans.
   switch (op->GetCode()) {
   case 0:
     Write(" == ");
@@ -981,21 +982,25 @@ void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *holder) {
     Write(" - ");
     return;
   case 11:
+    Write(" || ");
+    return;
   case 12:
+    Write(" ^ ");
+    return;
   case 18:
-    Write(" " + op->GetCText() + " ");
+    Write(" && ");
     return;
   case 13:
     Write(" * ");
     return;
+  // "/" reads back as the model's "/", a backslash as the C-style integer
+  // division that integer division becomes.
   case 14:
-    Write(integer ? " / " : " \\ ");
-    return;
-  case 16:
-    Write(integer ? " \\ " : " / ");
+    Write(" / ");
     return;
   case 15:
-    Write(" / ");
+  case 16:
+    Write(" \\ ");
     return;
   case 17:
     Write(" % ");
@@ -1024,7 +1029,9 @@ void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int
   const int32_t count = expression->GetTermCount();
   // Brackets stand where the source had them: an expression whose one term
   // is another expression; the loaders nest the rest by precedence.
-  const bool parentheses = count == 1 && EntityAs<TExpression>(expression->GetTerm(0)) != nullptr;
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
   if (parentheses)
     Write("(");
   for (int32_t i = 0; i < count; ++i) {
