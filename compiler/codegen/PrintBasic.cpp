@@ -122,7 +122,7 @@ void TBasicCodeGenerator::WriteEmptyUnit(const std::string &name) {
 
 bool TBasicCodeGenerator::WriteDirectives(TFunctionHeader *header) {
   static const char *const Names[] = {"Cdecl",    "Register",      "Overridable", "Overridable", "Export",
-                                      "",         "Far",           "Forward",     "Message",     "Overrides",
+                                      "",         "Far",           "",     "Message",     "Overrides",
                                       "Overloads", "Pascal",       "Reintroduce", "Safecall",    "Stdcall",
                                       "Mustoverride", "Assembler", "Dispid",      "Openparameter", "Inline",
                                       "",         "Javascript"};

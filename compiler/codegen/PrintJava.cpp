@@ -2,6 +2,8 @@
 // loaders read, with their typedefs, structs, sets and delegates.
 #include "compiler/codegen/PrintCodeGenerator.h"
 
+#include "compiler/frontend/BravelSyntax.h"
+
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -79,12 +81,14 @@ bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
 } // namespace
 
 std::string TJavaCodeGenerator::QuoteIdentifier(const std::string &name) const {
-  return name.find(' ') != std::string::npos ? "@" + name + "@" : name;
+  if (name.find(' ') != std::string::npos || frontend::GetJavaSyntax()->IsReservedWord(name))
+    return "@" + name + "@";
+  return name;
 }
 
 std::string TJavaCodeGenerator::GetDirectiveName(int code) const {
   static const char *const Names[] = {"cdecl",    "register",  "dynamic", "",        "export",    "",
-                                      "far",      "forward",   "message", "",         "overload", "pascal",
+                                      "far",      "",          "message", "",         "overload", "pascal",
                                       "reintroduce", "safecall", "stdcall", "abstract", "assembler", "dispid",
                                       "openparameter", "inline", "",      "javascript"};
   return code >= 0 && code < 22 ? Names[code] : "";
@@ -148,23 +152,10 @@ void TJavaCodeGenerator::WriteEmptyUnit(const std::string &name) {
 }
 
 std::string TCSharpCodeGenerator::QuoteIdentifier(const std::string &name) const {
-  if (name.find(' ') != std::string::npos)
+  // The loader's escape: "@" on both sides, for a name with a space or one
+  // that is a word of the language (in any case).
+  if (name.find(' ') != std::string::npos || frontend::GetCSharpSyntax()->IsReservedWord(name))
     return "@" + name + "@";
-  // A name that is a word of the language is written as a name.
-  static const char *const Words[] = {
-      "abstract", "as",       "base",     "bool",      "break",    "byte",      "case",     "catch",
-      "char",     "checked",  "class",    "const",     "continue", "decimal",   "default",  "delegate",
-      "do",       "double",   "else",     "enum",      "event",    "explicit",  "extern",   "false",
-      "finally",  "fixed",    "float",    "for",       "foreach",  "goto",      "if",       "implicit",
-      "in",       "int",      "interface", "internal", "is",       "lock",      "long",     "namespace",
-      "new",      "null",     "object",   "operator",  "out",      "override",  "params",   "private",
-      "protected", "public",  "readonly", "ref",       "return",   "sbyte",     "sealed",   "short",
-      "sizeof",   "stackalloc", "static", "string",    "struct",   "switch",    "this",     "throw",
-      "true",     "try",      "typeof",   "uint",      "ulong",    "unchecked", "unsafe",   "ushort",
-      "using",    "virtual",  "void",     "volatile",  "while"};
-  for (const char *word : Words)
-    if (name == word)
-      return "@" + name;
   return name;
 }
 
@@ -993,14 +984,16 @@ void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
   case 13:
     Write(" * ");
     return;
-  // "/" reads back as the model's "/", a backslash as the C-style integer
-  // division that integer division becomes.
+  // Between integers "/" divides without remainder here and a backslash
+  // gives the quotient as a real.
   case 14:
-    Write(" / ");
+    Write(" \\ ");
     return;
   case 15:
+    Write(" / ");
+    return;
   case 16:
-    Write(" \\ ");
+    Write(op->IsIntegerContext() ? " / " : " \\ ");
     return;
   case 17:
     Write(" % ");

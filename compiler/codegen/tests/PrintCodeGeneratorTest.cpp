@@ -4,6 +4,7 @@
 #include "compiler/codegen/PrintCodeGenerator.h"
 
 #include "GeneratorFixture.h"
+#include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/DeclarationNames.h"
 
 namespace bravel::compiler::codegen::test {
@@ -60,7 +61,9 @@ TEST_F(Printers, EveryLoopFormIsPrintedInEachDialect) {
 TEST_F(Printers, NamesReservedInTheDialectAreEscaped) {
   AddSource("U", "unit U;\ninterface\nvar\n  Loop: Integer;\n  lock: Integer;\nimplementation\nend.\n");
   EXPECT_TRUE(Contains(Print(TPrinterLanguage::Basic), "Dim [Loop] As Integer"));
-  EXPECT_TRUE(Contains(Print(TPrinterLanguage::CSharp), "Integer @lock;"));
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::CSharp), "Integer @lock@;"));
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::Java), "Integer @Loop@;") ||
+              !frontend::GetJavaSyntax()->IsReservedWord("Loop"));
 }
 
 TEST_F(Printers, JavaImportsWhatItsLoaderReadsAndCSharpItsOwnForm) {
