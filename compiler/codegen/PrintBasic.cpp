@@ -14,6 +14,8 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 namespace bravel::compiler::codegen {
 
 using namespace model;
@@ -233,16 +235,23 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
 }
 
 void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // The other headers of an overload group come first.
+  // An overload group is written together, in source order.
+  std::vector<TFunctionHeader *> group{header};
   if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
     for (int32_t i = 0; i < overloads->GetCount(); ++i) {
       auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly()) {
-        WriteOneFunction(other);
-        NewLine();
-      }
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
     }
-  WriteOneFunction(header);
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
 }
 
 void TBasicCodeGenerator::WriteOneFunction(TFunctionHeader *header) {

@@ -14,6 +14,8 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+
 #include <cstdio>
 
 namespace bravel::compiler::codegen {
@@ -295,16 +297,23 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
 }
 
 void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // The other headers of an overload group come first.
+  // An overload group is written together, in source order.
+  std::vector<TFunctionHeader *> group{header};
   if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
     for (int32_t i = 0; i < overloads->GetCount(); ++i) {
       auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly()) {
-        WriteOneFunction(other);
-        NewLine();
-      }
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
     }
-  WriteOneFunction(header);
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
 }
 
 void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
@@ -992,9 +1001,15 @@ void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
   case 15:
     Write(" / ");
     return;
-  case 16:
-    Write(op->IsIntegerContext() ? " / " : " \\ ");
+  case 16: {
+    // The C-style "/" divides integers without remainder only in a C-style
+    // unit; elsewhere it is the real quotient.
+    const TUnit *unit = op->GetUnit();
+    const bool curly = unit && (unit->GetLanguage() == uint8_t(TUnitLanguage::CSharp) ||
+                                unit->GetLanguage() == uint8_t(TUnitLanguage::Java));
+    Write(curly && op->IsIntegerContext() ? " / " : " \\ ");
     return;
+  }
   case 17:
     Write(" % ");
     return;

@@ -8,8 +8,8 @@ output is its .out file beside it, else what fpc makes of the Pascal source.
                     [--languages basic,csharp,java] [--expect-differ LANG:NAME]...
 
 A program named with --expect-differ must still convert and build; its
-output may differ (a construct whose meaning the dialect changes). Skipped
-(exit code 77) without fpc.
+output may differ (a construct whose meaning the dialect changes); one
+named with --skip is not tried. Skipped (exit code 77) without fpc.
 """
 import argparse
 import os
@@ -41,6 +41,7 @@ def main():
     parser.add_argument("--library", default="")
     parser.add_argument("--languages", default="basic,csharp,java")
     parser.add_argument("--expect-differ", action="append", default=[])
+    parser.add_argument("--skip", action="append", default=[], help="LANG:NAME not converted yet")
     parser.add_argument("--only", default="")
     args = parser.parse_args()
     fpc = shutil.which("fpc")
@@ -71,6 +72,8 @@ def main():
                     continue
                 code, expected = run([os.path.join(native, stem)], programs)
             for language in args.languages.split(","):
+                if f"{language}:{stem}" in args.skip:
+                    continue
                 count += 1
                 converted = os.path.join(scratch, language + "-" + stem)
                 code, output = run([tool, "print", source, "--to", language, "-o", converted], programs)
