@@ -155,6 +155,8 @@ public:
   virtual std::string GetDirectiveName(int code) const;
   // The keyword of a used unit in the uses clause.
   virtual std::string GetImportKeyword(bool isPublic) const;
+  // A string literal of the dialect.
+  virtual std::string StringLiteral(std::string_view value) const;
 
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
@@ -198,6 +200,7 @@ public:
   std::string GetExtendsKeyword() const override { return ":"; }
   std::string GetDirectiveName(int code) const override;
   std::string GetImportKeyword(bool isPublic) const override;
+  std::string StringLiteral(std::string_view value) const override;
 };
 
 class TBasicCodeGenerator : public TLanguageBaseCodeGenerator {

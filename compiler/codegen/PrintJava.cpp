@@ -42,8 +42,8 @@ std::string CString(std::string_view value) {
     case '\r':
       text += "\\r";
       break;
+    // A single quote needs no escape inside double quotes.
     case '"':
-    case '\'':
     case '\\':
       text += '\\';
       text += c;
@@ -81,6 +81,33 @@ bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
 }
 
 } // namespace
+
+// The Java dialect's strings double the quote and take no backslash
+// escape: a line break or another control character joins the text as
+// Chr(code).
+std::string TJavaCodeGenerator::StringLiteral(std::string_view value) const {
+  std::string text;
+  bool open = false;
+  for (char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 && c != '\t') {
+      if (open)
+        text += "\"";
+      text += (text.empty() ? "Chr(" : " + Chr(") + std::to_string(code) + ")";
+      open = false;
+      continue;
+    }
+    if (!open)
+      text += text.empty() ? "\"" : " + \"";
+    open = true;
+    text += c == '"' ? "\"\"" : std::string(1, c);
+  }
+  if (open)
+    text += "\"";
+  return text.empty() ? "\"\"" : text;
+}
+
+std::string TCSharpCodeGenerator::StringLiteral(std::string_view value) const { return CString(value); }
 
 std::string TJavaCodeGenerator::QuoteIdentifier(const std::string &name) const {
   if (name.find(' ') != std::string::npos || frontend::GetJavaSyntax()->IsReservedWord(name))
@@ -1060,7 +1087,7 @@ void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int
 void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
   if (reference->GetTokenKind() == TReference::TokenString) {
     const std::string value = reference->GetTargetName(true, true);
-    Write(depth > 0 ? value : CString(value));
+    Write(depth > 0 ? value : StringLiteral(value));
     return;
   }
   std::string text = GetReferenceText(reference);
