@@ -23,7 +23,8 @@ inline constexpr const char NoEditorYetTail[] = " have no editor yet.";
 inline constexpr const char NoConversionToPascal[] = "Conversion to Pascal is not supported";
 inline constexpr const char ConversionFailed[] =
     "Language conversion failed, due to compilation errors in the project.";
-inline constexpr const char UnitNotConverted[] = "Unit %s not converted. Most likely it's not used in the project";
+inline constexpr const char ItemNotConvertedHead[] = "Item ";
+inline constexpr const char ItemNotConvertedTail[] = " was not converted: it keeps its language and code.";
 inline constexpr const char CannotCopy[] = "Cannot copy ";
 inline constexpr const char FolderTail[] = " folder";
 inline constexpr const char DirectoryHead[] = "Directory ";

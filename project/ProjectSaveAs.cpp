@@ -51,12 +51,6 @@ void SetStreamText(foundation::TBRMemoryStream *stream, const std::string &text)
 
 } // namespace
 
-std::string NotConvertedLine(const std::string &unitName, int targetLanguage) {
-  std::string line = msg::UnitNotConverted;
-  line.replace(line.find("%s"), 2, unitName);
-  return (targetLanguage == 1 ? "'" : "//") + line + "\r\n";
-}
-
 TProjectSaveAs::TProjectSaveAs(std::string projectFile, int projectLanguage, std::string newFileName,
                                int targetLanguage)
     : FProjectFile(std::move(projectFile)), FProjectLanguage(projectLanguage), FNewFileName(std::move(newFileName)),
@@ -137,22 +131,23 @@ void TProjectSaveAs::ConvertItem(const TSaveAsItem &item, TProjectConverter &con
   database::TStorageRecord record("", item.Name, nullptr, "utf-8", true, database::smReadWrite);
   if (!record.LoadFromFile(item.FileName, false))
     return;
-  bool changed = false;
-  for (int index : {ServerStream, BrowserStream}) {
-    foundation::TBRMemoryStream *stream = record.Data(index);
-    const std::string code = StreamText(stream);
+  // Both sides are printed first: an item whose code cannot be printed
+  // keeps its language and its code, never half of it or an empty text.
+  std::string texts[2];
+  const int indexes[2] = {ServerStream, BrowserStream};
+  for (int side = 0; side < 2; ++side) {
     // An empty stream stays empty: the item has no code of that side.
-    if (code.empty())
+    if (StreamText(record.Data(indexes[side])).empty())
       continue;
-    std::string text;
-    if (converter.PrintUnit(item.Name, index == ServerStream, FTargetLanguage, text) && !text.empty())
-      SetStreamText(stream, text);
-    else
-      SetStreamText(stream, NotConvertedLine(item.Name, FTargetLanguage) + code);
-    changed = true;
+    if (!converter.PrintUnit(item.Name, side == 0, FTargetLanguage, texts[side]) || texts[side].empty()) {
+      FNotConverted.push_back(item.Name);
+      return;
+    }
   }
+  for (int side = 0; side < 2; ++side)
+    if (!texts[side].empty())
+      SetStreamText(record.Data(indexes[side]), texts[side]);
   record.SetField(ifLanguage, rtl::IntToStr(FTargetLanguage));
-  (void)changed;
   record.SaveToFile(item.FileName, false);
 }
 

@@ -59,12 +59,13 @@ public:
   void CopyProjectFiles(bool withProjectFile);
   // The items of the new project's source folder with their code.
   std::vector<TSaveAsItem> ReadItems(const std::string &sourceFolder) const;
-  // One item file: its language set, each code stream replaced by the
-  // printed text, or, when its unit could not be printed, kept with a
-  // comment line in front.
+  // One item file: its language set and each code stream replaced by the
+  // printed text; an item a side of which cannot be printed is left as it
+  // is and named in NotConverted.
   void ConvertItem(const TSaveAsItem &item, TProjectConverter &converter);
 
   const std::string &NewFolder() const { return FNewFolder; }
+  const std::vector<std::string> &NotConverted() const { return FNotConverted; }
 
 private:
   std::string FProjectFile;
@@ -75,10 +76,7 @@ private:
   std::string FOldBaseName;
   std::string FNewBaseName;
   int FTargetLanguage;
+  std::vector<std::string> FNotConverted;
 };
-
-// The line put in front of code that could not be converted, with the
-// dialect's line-comment marker and CR LF.
-std::string NotConvertedLine(const std::string &unitName, int targetLanguage);
 
 } // namespace bravel::project

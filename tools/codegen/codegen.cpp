@@ -33,6 +33,7 @@
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
+#include "project/Messages.h"
 #include "project/ProjectSaveAs.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ProgrammeLoader.h"
@@ -490,7 +491,9 @@ int RunSaveAs(const TOptions &options) {
     std::cerr << failure.what() << '\n';
     return ExitErrors;
   }
-  return ExitClean;
+  for (const std::string &item : command.NotConverted())
+    std::cerr << project::msg::ItemNotConvertedHead << item << project::msg::ItemNotConvertedTail << '\n';
+  return command.NotConverted().empty() ? ExitClean : ExitErrors;
 }
 
 bool ParseSaveAsOptions(int argc, char **argv, TOptions &options) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """codegen save-as on copies of the test projects: a project converted to C#
-and to Basic (its items carry the language and load back without errors);
+and to Basic (its items carry the language and load back without errors,
+an item that cannot be printed stays as it was);
 a project with a compile error (the message, no target, its items byte for
 byte unchanged); an existing target folder (refused and left as it was);
 conversion to Pascal (refused).
@@ -54,9 +55,14 @@ def main():
             out = os.path.join(scratch, "out-" + language)
             code, output = run([args.tool, "save-as", os.path.join(shop, "Shop.bvp"), os.path.join(out, "Shop2.bvp"),
                                 "--lang", language])
-            if code != 0:
-                failures.append(f"{language}: save-as fails\n{output}")
-                continue
+            # Shapes declares an interface, which no dialect here can write:
+            # it keeps its language and code, byte for byte.
+            if code != 1 or "Item Shapes was not converted: it keeps its language and code." not in output:
+                failures.append(f"{language}: save-as does not report the item it cannot convert\n{output}")
+            with open(os.path.join(shop, "_Shop Source", "Shapes.bkd"), "rb") as before, \
+                    open(os.path.join(out, "_Shop2 Source", "Shapes.bkd"), "rb") as after:
+                if before.read() != after.read():
+                    failures.append(f"{language}: the item that was not converted changed")
             source = os.path.join(out, "_Shop2 Source")
             if not os.path.exists(os.path.join(out, "Shop2.bvp")) or not os.path.exists(os.path.join(source, "Shop2.bvs")):
                 failures.append(f"{language}: the project file or its record is missing: {os.listdir(out)}")
