@@ -20,6 +20,15 @@ inline constexpr const char NoEditorYetHead[] = "Items of the kind ";
 inline constexpr const char NoEditorYetTail[] = " have no editor yet.";
 
 // Projects
+inline constexpr const char NoConversionToPascal[] = "Conversion to Pascal is not supported";
+inline constexpr const char ConversionFailed[] =
+    "Language conversion failed, due to compilation errors in the project.";
+inline constexpr const char ItemNotConvertedHead[] = "Item ";
+inline constexpr const char ItemNotConvertedTail[] = " was not converted: it keeps its language and code.";
+inline constexpr const char CannotCopy[] = "Cannot copy ";
+inline constexpr const char FolderTail[] = " folder";
+inline constexpr const char DirectoryHead[] = "Directory ";
+inline constexpr const char DirectoryExistsTail[] = " already exists and cannot be removed";
 inline constexpr const char InitializingProject[] = "Initializing project...";
 inline constexpr const char SavingProject[] = "Saving project. Please wait...";
 inline constexpr const char ClosingProject[] = "Closing project, please wait...";

@@ -4,6 +4,14 @@
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
 //              [--theme FILE] [--locales DIR] [--start-page]
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
+//   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
+//   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
+//
+// print writes every unit of the folder (or the one source file) in the
+// language, each as NAME.bas, NAME.cs or NAME.java in DIR, or one after the
+// other on standard output without -o. The units are loaded and bound
+// (--load-only: loaded only); diagnostics go to standard error and do not
+// stop the printing; a unit that cannot be printed is reported, exit code 1.
 //
 // For pascal, PATH may also be a project file (.bvp): its folder is loaded
 // and its name is the project's. DIR is the build folder; files whose
@@ -11,6 +19,11 @@
 // main program there with fpc (-Mdelphi -gw2, the framework's server units,
 // and the run-time library's folder from --library) and passes on its exit
 // code.
+// save-as copies a project of the folder store under the new file name
+// with its side files and folders, converting its items' code into the
+// language (its units loaded and bound first: a project with errors is not
+// copied). Its messages go to standard error, exit code 1.
+//
 // PATH is a project's own source file or a folder of sources, loaded, bound
 // and validated as tools/codecheck does. Errors are printed and nothing is
 // written; otherwise every script goes into DIR. Exit code 1 on errors, 2
@@ -19,6 +32,9 @@
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/PrintCodeGenerator.h"
+#include "project/Messages.h"
+#include "project/ProjectSaveAs.h"
 #include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -36,6 +52,7 @@
 #include "themes/Themes.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -61,6 +78,11 @@ struct TOptions {
   std::string ThemeFile;
   codegen::TJsGenerationOptions Generation;
   bool Pascal = false;
+  bool Print = false;
+  bool LoadOnly = false;
+  bool SaveAs = false;
+  int SaveAsLanguage = 0;
+  codegen::TPrinterLanguage PrintLanguage = codegen::TPrinterLanguage::CSharp;
   bool Compile = false;
   int32_t VappType = 0;
   std::string LibraryFolder;
@@ -166,13 +188,42 @@ std::string FrameworkRoot(const TOptions &options) {
 }
 
 int Usage() {
+  std::cerr << "usage: codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]\n";
+  std::cerr << "usage: codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]\n";
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
                " [--theme FILE] [--locales DIR] [--start-page]\n"
                "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]\n";
   return ExitUsage;
 }
 
+bool ParseSaveAsOptions(int argc, char **argv, TOptions &options);
+
+bool ParsePrintOptions(int argc, char **argv, TOptions &options) {
+  options.Print = true;
+  bool language = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--to" && i + 1 < argc)
+      language = codegen::PrinterLanguageOf(argv[++i], options.PrintLanguage);
+    else if (argument == "-o" && i + 1 < argc)
+      options.OutputFolder = argv[++i];
+    else if (argument == "--framework" && i + 1 < argc)
+      options.Framework = argv[++i];
+    else if (argument == "--load-only")
+      options.LoadOnly = true;
+    else if (argument.rfind("-", 0) == 0 || !options.Path.empty())
+      return false;
+    else
+      options.Path = argument;
+  }
+  return language && !options.Path.empty();
+}
+
 bool ParseOptions(int argc, char **argv, TOptions &options) {
+  if (argc >= 2 && std::string(argv[1]) == "print")
+    return ParsePrintOptions(argc, argv, options);
+  if (argc >= 2 && std::string(argv[1]) == "save-as")
+    return ParseSaveAsOptions(argc, argv, options);
   if (argc < 2 || (std::string(argv[1]) != "js" && std::string(argv[1]) != "pascal"))
     return false;
   options.Pascal = std::string(argv[1]) == "pascal";
@@ -208,7 +259,278 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
   return !options.Path.empty() && !options.OutputFolder.empty();
 }
 
+// The units of the files printed in the chosen language.
+int RunPrint(const TOptions &options) {
+  std::error_code error;
+  const fs::path path(options.Path);
+  const bool folderMode = fs::is_directory(path, error);
+  if (!folderMode && !(fs::is_regular_file(path, error) && IsUnitFile(path))) {
+    std::cerr << "codegen: " << options.Path << " is neither a folder nor a source file\n";
+    return ExitUsage;
+  }
+  fs::path absolute = fs::absolute(path).lexically_normal();
+  if (absolute.filename().empty())
+    absolute = absolute.parent_path();
+  const fs::path folder = folderMode ? absolute : absolute.parent_path();
+  // One file is the project's source when it is a program, else a unit of
+  // a project of its own.
+  std::string name = folderMode ? folder.filename().string() : "_print_" + absolute.stem().string();
+  if (!folderMode) {
+    const std::string text = rtl::ReadFileBytes(absolute.string());
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start != std::string::npos && rtl::SameText(text.substr(start, 8), "program "))
+      name = absolute.stem().string();
+  }
+  TGenerationProject project(folder.string(), name, true);
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codegen: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project.SetFrameworkRoot(framework);
+  std::vector<fs::path> files;
+  if (folderMode) {
+    for (const auto &entry : fs::directory_iterator(folder, error))
+      if (entry.is_regular_file(error) && IsUnitFile(entry.path()))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+  } else {
+    files.push_back(absolute);
+  }
+  foundation::TSymbolTable symbols;
+  TSemanticMap map(ProgrammeHooks(name), &symbols);
+  SetOpenSemanticMap(&map);
+  TToolSink sink;
+  TToolServices services(sink);
+  binder::SetBinderServices(&services);
+  std::vector<std::pair<std::string, std::string>> texts;
+  int result = ExitClean;
+  if (map.BeginTransaction(TTransactionKind::Write)) {
+    auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+    try {
+      TDiagnosticSinkScope scope(&sink);
+      if (options.LoadOnly) {
+        programme->SetProject(&project);
+        loaders::TProgrammeLoader loader(programme, nullptr);
+        for (const fs::path &file : files) {
+          if (rtl::SameText(file.stem().string(), name)) {
+            programme->GetProjectUnit()->SetItemKind(uint8_t(TUnitItemKind::Module));
+            loader.ParseUnit(programme->GetProjectUnit());
+          } else {
+            loader.ParseUnit(programme->CreateUnit(file.stem().string()));
+          }
+        }
+      } else {
+        LoadAndBind(programme, project, files);
+      }
+    } catch (const TBravelError &failure) {
+      if (sink.Errors == 0)
+        std::cerr << failure.GetText() << '\n';
+    }
+    for (const fs::path &file : files) {
+      const std::string unitName = file.stem().string();
+      TUnit *unit = programme->FindUnit(unitName);
+      if (!unit && rtl::SameText(unitName, name))
+        unit = programme->GetProjectUnit();
+      std::string text;
+      try {
+        codegen::PrintUnit(programme, unit, unitName, text, options.PrintLanguage);
+        texts.emplace_back(unitName, std::move(text));
+      } catch (const std::exception &failure) {
+        std::cerr << "codegen: " << unitName << ": " << failure.what() << '\n';
+        result = ExitErrors;
+      }
+    }
+    programme->SetProject(nullptr);
+    TSemanticMap::EndTransaction();
+  }
+  binder::SetBinderServices(nullptr);
+  SetOpenSemanticMap(nullptr);
+  for (const auto &diagnostic : sink.Entries)
+    std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
+  if (options.OutputFolder.empty()) {
+    for (const auto &[unitName, text] : texts)
+      std::cout << text;
+    return result;
+  }
+  fs::create_directories(options.OutputFolder, error);
+  for (const auto &[unitName, text] : texts)
+    rtl::WriteFileBytes(
+        (fs::path(options.OutputFolder) / (unitName + codegen::PrinterFileExtension(options.PrintLanguage))).string(),
+        text);
+  return result;
+}
+
+// Compiles the items' code in a private folder of files and prints the
+// units of the bound programmes.
+class TToolConverter final : public project::TProjectConverter {
+public:
+  TToolConverter(std::string projectName, std::string framework)
+      : FProjectName(std::move(projectName)), FFramework(std::move(framework)),
+        FMap(ProgrammeHooks(FProjectName), &FSymbols), FServices(FSink) {}
+  ~TToolConverter() override {
+    for (auto &project : FProjects)
+      if (project.Programme)
+        project.Programme->SetProject(nullptr);
+    if (FOpen)
+      TSemanticMap::EndTransaction();
+    binder::SetBinderServices(nullptr);
+    SetOpenSemanticMap(nullptr);
+    std::error_code error;
+    if (!FFolder.empty())
+      fs::remove_all(FFolder, error);
+  }
+
+  bool Compile(const std::vector<project::TSaveAsItem> &items) override {
+    char folderTemplate[] = "/tmp/bravel-save-as-XXXXXX";
+    const char *folder = mkdtemp(folderTemplate);
+    if (!folder)
+      return false;
+    FFolder = folder;
+    static const char *const Extensions[] = {".pas", ".bas", ".cs", ".java"};
+    SetOpenSemanticMap(&FMap);
+    binder::SetBinderServices(&FServices);
+    if (!FMap.BeginTransaction(TTransactionKind::Write))
+      return false;
+    FOpen = true;
+    TDiagnosticSinkScope scope(&FSink);
+    for (int side = 0; side < 2; ++side) {
+      const fs::path sideFolder = fs::path(FFolder) / (side == 0 ? "server" : "browser");
+      fs::create_directories(sideFolder);
+      std::vector<fs::path> files;
+      for (const auto &item : items) {
+        const std::string &code = side == 0 ? item.ServerCode : item.BrowserCode;
+        if (code.empty() || item.Language < 0 || item.Language > 3)
+          continue;
+        files.push_back(sideFolder / (item.Name + Extensions[item.Language]));
+        rtl::WriteFileBytes(files.back().string(), code);
+      }
+      if (files.empty())
+        continue;
+      auto &project = FProjects[size_t(side)];
+      project.Folder = std::make_unique<TGenerationProject>(sideFolder.string(), FProjectName, side == 0);
+      project.Folder->SetFrameworkRoot(FFramework);
+      project.Programme = static_cast<TProgramme *>(side == 0 ? FMap.GetServerProgramme() : FMap.GetBrowserProgramme());
+      try {
+        LoadAndBind(project.Programme, *project.Folder, files);
+      } catch (const TBravelError &failure) {
+        if (FSink.Errors == 0)
+          std::cerr << failure.GetText() << '\n';
+        return false;
+      }
+    }
+    for (const auto &diagnostic : FSink.Entries)
+      std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
+    return FSink.Errors == 0;
+  }
+
+  bool PrintUnit(const std::string &name, bool serverSide, int targetLanguage, std::string &text) override {
+    TProgramme *programme = FProjects[serverSide ? 0 : 1].Programme;
+    if (!programme || targetLanguage < 1 || targetLanguage > 3)
+      return false;
+    TUnit *unit = rtl::SameText(name, FProjectName) ? programme->GetProjectUnit() : programme->FindUnit(name);
+    if (!unit)
+      return false;
+    try {
+      codegen::PrintUnit(programme, unit, name, text, codegen::TPrinterLanguage(targetLanguage));
+      return true;
+    } catch (const std::exception &failure) {
+      std::cerr << "codegen: " << name << ": " << failure.what() << '\n';
+      return false;
+    }
+  }
+
+private:
+  struct TSide {
+    std::unique_ptr<TGenerationProject> Folder;
+    TProgramme *Programme = nullptr;
+  };
+  std::string FProjectName;
+  std::string FFramework;
+  std::string FFolder;
+  foundation::TSymbolTable FSymbols;
+  TSemanticMap FMap;
+  TToolSink FSink;
+  TToolServices FServices;
+  std::array<TSide, 2> FProjects;
+  bool FOpen = false;
+};
+
+// The project's code language: its own record's, Pascal when it has none.
+int ProjectLanguage(const fs::path &projectFile) {
+  const std::string base = projectFile.stem().string();
+  const fs::path record = projectFile.parent_path() / ("_" + base + " Source") / (base + ".bvs");
+  std::error_code error;
+  if (!fs::is_regular_file(record, error))
+    return 0;
+  project::TProjectSaveAs probe(projectFile.string(), 0, projectFile.string(), 0);
+  for (const auto &item : probe.ReadItems(record.parent_path().string()))
+    if (rtl::SameText(item.Name, base))
+      return item.Language;
+  return 0;
+}
+
+int RunSaveAs(const TOptions &options) {
+  std::error_code error;
+  const fs::path projectFile = fs::absolute(options.Path).lexically_normal();
+  if (!fs::is_regular_file(projectFile, error)) {
+    std::cerr << "codegen: no project file " << options.Path << '\n';
+    return ExitUsage;
+  }
+  const std::string framework = FrameworkRoot(options);
+  if (framework.empty()) {
+    std::cerr << "codegen: no framework folder " << options.Framework << '\n';
+    return ExitUsage;
+  }
+  project::TProjectSaveAs command(projectFile.string(), ProjectLanguage(projectFile), options.OutputFolder,
+                                  options.SaveAsLanguage);
+  TToolConverter converter(projectFile.stem().string(), framework);
+  try {
+    command.Execute(&converter);
+  } catch (const project::EProjectSaveAs &failure) {
+    std::cerr << failure.what() << '\n';
+    return ExitErrors;
+  }
+  for (const std::string &item : command.NotConverted())
+    std::cerr << project::msg::ItemNotConvertedHead << item << project::msg::ItemNotConvertedTail << '\n';
+  return command.NotConverted().empty() ? ExitClean : ExitErrors;
+}
+
+bool ParseSaveAsOptions(int argc, char **argv, TOptions &options) {
+  options.SaveAs = true;
+  bool language = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--lang" && i + 1 < argc) {
+      const std::string name = rtl::LowerCase(argv[++i]);
+      codegen::TPrinterLanguage printer;
+      if (name == "pascal") {
+        options.SaveAsLanguage = 0;
+        language = true;
+      } else if (codegen::PrinterLanguageOf(name, printer) && printer != codegen::TPrinterLanguage::Java) {
+        options.SaveAsLanguage = int(printer);
+        language = true;
+      }
+    } else if (argument == "--framework" && i + 1 < argc) {
+      options.Framework = argv[++i];
+    } else if (argument.rfind("-", 0) == 0) {
+      return false;
+    } else if (options.Path.empty()) {
+      options.Path = argument;
+    } else if (options.OutputFolder.empty()) {
+      options.OutputFolder = argument;
+    } else {
+      return false;
+    }
+  }
+  return language && !options.Path.empty() && !options.OutputFolder.empty();
+}
+
 int Run(TOptions &options) {
+  if (options.SaveAs)
+    return RunSaveAs(options);
+  if (options.Print)
+    return RunPrint(options);
   std::error_code error;
   options.OutputFolder = fs::absolute(options.OutputFolder).lexically_normal().string();
   const fs::path path(options.Path);

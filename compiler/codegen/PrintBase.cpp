@@ -1,0 +1,466 @@
+// The printers' common part: output, the traversal of a unit's block, the
+// statement and type dispatch, documentation comments, names, and the entry
+// point that sets the naming switches for source text.
+#include "compiler/codegen/PrintCodeGenerator.h"
+
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/DeclarationEntities.h"
+#include "compiler/model/DeclarationNames.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+TLanguageBaseCodeGenerator::TLanguageBaseCodeGenerator(TProgramme *programme) : TCodeGenerator(programme) {
+  SetIndentUnit("    ");
+}
+
+// Output
+
+void TLanguageBaseCodeGenerator::Write(std::string_view text) {
+  if (text.empty())
+    return;
+  WriteText(text, false);
+  FColumn += int32_t(text.size());
+}
+
+void TLanguageBaseCodeGenerator::NewLine() {
+  WriteText("", true);
+  FColumn = 0;
+}
+
+std::string TLanguageBaseCodeGenerator::IndentText() const {
+  std::string text;
+  for (int32_t i = 0; i < FIndentLevel; ++i)
+    text += IndentUnit();
+  return text;
+}
+
+void TLanguageBaseCodeGenerator::WriteLine(std::string_view text) {
+  Write(text);
+  NewLine();
+}
+
+void TLanguageBaseCodeGenerator::WriteBlankLine() { NewLine(); }
+
+void TLanguageBaseCodeGenerator::ResetUnit(TUnit *unit) {
+  MutableOutput().clear();
+  SetLineCount(0);
+  FColumn = 0;
+  FIndentLevel = 0;
+  FImplicitUnits.clear();
+  if (Programme() && unit)
+    FImplicitUnits = Programme()->GetImplicitUses(unit);
+}
+
+// Names
+
+std::string TLanguageBaseCodeGenerator::GetReferenceText(TReference *reference) const {
+  if (!reference)
+    return {};
+  std::string text = reference->GetTargetName(true, false);
+  if (reference->GetTokenKind() == TReference::TokenNumber && !text.empty() && text[0] == '$')
+    text = GetHexPrefix() + text.substr(1);
+  if (reference->GetTokenKind() == TReference::TokenIdentifier)
+    text = QuoteIdentifier(text);
+  return text;
+}
+
+std::string TLanguageBaseCodeGenerator::GetDeclarationName(TDeclaration *declaration) const {
+  return declaration ? QuoteIdentifier(declaration->GetTargetName(true, false)) : std::string();
+}
+
+std::string TLanguageBaseCodeGenerator::TypeText(TReference *typeReference) {
+  if (!typeReference)
+    return {};
+  if (typeReference->OwnsDeclaration())
+    if (auto *type = EntityAs<TTypeDeclaration>(typeReference->GetDeclaration()))
+      return Capture([&] { WriteType(type, true); });
+  return GetReferenceText(typeReference);
+}
+
+// Blocks
+
+namespace {
+
+bool IsKept(const TDeclaration *declaration) { return declaration->GetUsage() == 2; }
+
+// A method is written inside its class.
+bool IsMethodHeader(const TFunctionHeader *header) {
+  return header->IsMethod() || header->GetOwnerReference() != nullptr;
+}
+
+bool IsGroupedType(const TDeclaration *declaration) { return declaration->Is<TTypeDeclaration>(); }
+
+} // namespace
+
+void TLanguageBaseCodeGenerator::WriteBlock(TBlock *block) {
+  if (!block)
+    return;
+  std::vector<TDeclaration *> declarations;
+  auto collect = [&](const TNamedEntityList *list) {
+    for (int32_t i = 0; i < EntityListCount(list); ++i) {
+      auto *declaration = EntityAs<TDeclaration>(list->GetItem(i));
+      if (!declaration || declaration->IsImplicit() || !IsKept(declaration) || SharesType(declaration))
+        continue;
+      if (auto *header = EntityAs<TFunctionHeader>(declaration))
+        if (!header->GetOwnerClass() && header->IsDeclarationOnly() && !header->IsExternal())
+          continue;
+      if (std::find(declarations.begin(), declarations.end(), declaration) == declarations.end())
+        declarations.push_back(declaration);
+    }
+  };
+  collect(block->GetTypes());
+  collect(block->GetVariables());
+  collect(block->GetConstants());
+  collect(block->GetFunctions());
+  collect(block->GetForwardTypes());
+  collect(block->GetFunctionDeclarations());
+  std::stable_sort(declarations.begin(), declarations.end(), [](TDeclaration *a, TDeclaration *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  TDeclaration *previous = nullptr;
+  int written = 0;
+  for (TDeclaration *declaration : declarations) {
+    if (auto *header = EntityAs<TFunctionHeader>(declaration); header && IsMethodHeader(header))
+      continue;
+    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TClassDeclaration>() ||
+                     previous->Is<TRecordDeclaration>()))
+      WriteBlankLine();
+    const bool newGroup = previous && (IsGroupedType(declaration)
+                                           ? !IsGroupedType(previous)
+                                           : declaration->GetEntityKind() != previous->GetEntityKind());
+    if (newGroup)
+      NewLine();
+    if (auto *variable = EntityAs<TVariable>(declaration))
+      WriteVariable(variable, false);
+    else if (auto *constant = EntityAs<TConstant>(declaration))
+      WriteConstant(constant);
+    else if (auto *type = EntityAs<TTypeDeclaration>(declaration))
+      WriteType(type, false);
+    else if (auto *header = EntityAs<TFunctionHeader>(declaration))
+      WriteFunction(header);
+    previous = declaration;
+    ++written;
+  }
+  if (written >= 2)
+    NewLine();
+}
+
+std::vector<std::pair<std::string, bool>> TLanguageBaseCodeGenerator::CollectUsedUnits(TUnit *unit) const {
+  std::vector<std::pair<std::string, bool>> names;
+  const TNamedEntityList *used = unit ? unit->GetUsedUnits() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(used); ++i) {
+    auto *entry = EntityAs<TUsedUnitReference>(used->GetItem(i));
+    // A unit the source names stays named even when it is not found now.
+    if (!entry || entry->IsImplicit())
+      continue;
+    // The unit's own spelling when it was found; the entry keeps lower case.
+    const std::string name = entry->GetUnit() ? entry->GetUnit()->GetName() : entry->GetUnitName();
+    const std::string lower = rtl::LowerCase(name);
+    if (lower.size() > 5 && lower[0] == '_' && lower.compare(lower.size() - 4, 4, "srlz") == 0)
+      continue;
+    auto same = [&](const std::string &other) { return rtl::SameText(other, name); };
+    if (std::any_of(FImplicitUnits.begin(), FImplicitUnits.end(), same))
+      continue;
+    if (std::any_of(names.begin(), names.end(), [&](const auto &entry) { return same(entry.first); }))
+      continue;
+    names.emplace_back(name, entry->IsPublic());
+  }
+  return names;
+}
+
+bool TLanguageBaseCodeGenerator::HasStatements(TStatement *statement) {
+  if (!statement || statement->IsImplicit())
+    return false;
+  auto *compound = EntityAs<TCompoundStatement>(statement);
+  if (!compound)
+    return true;
+  const TCodeEntityList *list = compound->GetStatements();
+  for (int32_t i = 0; i < EntityListCount(list); ++i)
+    if (HasStatements(list->Item<TStatement>(i)))
+      return true;
+  return false;
+}
+
+uint8_t TLanguageBaseCodeGenerator::GetMemberVisibility(const TDeclaration *declaration) {
+  if (auto *field = EntityAs<TField>(declaration))
+    return field->GetVisibility();
+  if (auto *header = EntityAs<TFunctionHeader>(declaration))
+    return header->GetVisibility();
+  if (auto *property = EntityAs<TProperty>(declaration))
+    return property->GetVisibility();
+  return 0;
+}
+
+bool TLanguageBaseCodeGenerator::IsSimpleStatement(const TStatement *statement) {
+  return statement && (statement->Is<TRaiseStatement>() || statement->Is<TGotoStatement>() ||
+                       statement->Is<TReturnStatement>() || statement->Is<TAssignment>() ||
+                       statement->Is<TFunctionCall>());
+}
+
+std::vector<TDeclaration *> TLanguageBaseCodeGenerator::ClassMembers(TClassDeclaration *type) {
+  struct TMember {
+    TDeclaration *Declaration;
+    int Kind;
+  };
+  std::vector<TMember> members;
+  auto collect = [&](const TNamedEntityList *list, int kind) {
+    for (int32_t i = 0; i < EntityListCount(list); ++i)
+      if (auto *declaration = EntityAs<TDeclaration>(list->GetItem(i));
+          declaration && !declaration->IsImplicit() && !SharesType(declaration))
+        members.push_back({declaration, kind});
+  };
+  collect(type->GetFields(), 0);
+  collect(type->GetMethods(), 1);
+  collect(type->GetProperties(), 2);
+  // Private, protected, public, published.
+  auto rank = [](const TDeclaration *declaration) {
+    switch (GetMemberVisibility(declaration)) {
+    case 1:
+      return 0;
+    case 3:
+      return 1;
+    case 2:
+      return 3;
+    default:
+      return 2;
+    }
+  };
+  std::stable_sort(members.begin(), members.end(), [&](const TMember &a, const TMember &b) {
+    if (a.Kind != b.Kind)
+      return a.Kind < b.Kind;
+    if (rank(a.Declaration) != rank(b.Declaration))
+      return rank(a.Declaration) < rank(b.Declaration);
+    return a.Declaration->GetSequenceNumber() < b.Declaration->GetSequenceNumber();
+  });
+  std::vector<TDeclaration *> result;
+  for (const TMember &member : members)
+    result.push_back(member.Declaration);
+  return result;
+}
+
+bool TLanguageBaseCodeGenerator::SharesType(const TDeclaration *declaration) {
+  auto *container = EntityAs<TContainerDeclaration>(declaration);
+  return container && container->SharesTypeReference() && container->GetTypeReferenceIndex() != 0;
+}
+
+std::vector<TDeclaration *> TLanguageBaseCodeGenerator::SharedGroup(TDeclaration *first,
+                                                                    const TAbstractCodeEntityList *list) {
+  std::vector<TDeclaration *> group{first};
+  auto *leader = EntityAs<TContainerDeclaration>(first);
+  const int32_t count = EntityListCount(list);
+  int32_t at = 0;
+  while (at < count && list->GetItem(at) != first)
+    ++at;
+  for (++at; leader && leader->GetTypeReference() && at < count; ++at) {
+    auto *next = EntityAs<TContainerDeclaration>(list->GetItem(at));
+    if (!next || !SharesType(next) || next->GetTypeReference() != leader->GetTypeReference())
+      break;
+    group.push_back(next);
+  }
+  return group;
+}
+
+std::string TLanguageBaseCodeGenerator::GroupNames(const std::vector<TDeclaration *> &group) const {
+  std::string names;
+  for (TDeclaration *declaration : group)
+    names += (names.empty() ? "" : ", ") + GetDeclarationName(declaration);
+  return names;
+}
+
+// Statements
+
+void TLanguageBaseCodeGenerator::WriteStatement(TStatement *statement) {
+  if (!statement || statement->IsImplicit())
+    return;
+  if (!statement->Is<TFunctionCall>() && !statement->Is<TAssignment>() && !statement->Is<TReturnStatement>() &&
+      !statement->Is<TCompoundStatement>())
+    MarkStartLine(statement);
+  if (statement->Is<TCompoundStatement>())
+    WriteCompound(statement);
+  else if (statement->Is<TGotoStatement>() || statement->Is<TASMStatement>())
+    return;
+  else
+    WriteStatementForm(statement);
+}
+
+void TLanguageBaseCodeGenerator::WriteCompound(TStatement *statement) {
+  const TCodeEntityList *list = static_cast<TCompoundStatement *>(statement)->GetStatements();
+  for (int32_t i = 0; i < EntityListCount(list); ++i)
+    WriteStatement(list->Item<TStatement>(i));
+}
+
+// Types
+
+void TLanguageBaseCodeGenerator::WriteType(TTypeDeclaration *type, bool isInline) {
+  if (!type || !IsKept(type))
+    return;
+  if (!isInline)
+    WriteDescription(type);
+  if (type->Is<TInterfaceDeclaration>() || type->Is<TForwardInterfaceDeclaration>())
+    WriteInterfaceType(type);
+  else
+    WriteTypeForm(type, isInline);
+}
+
+void TLanguageBaseCodeGenerator::WriteInterfaceType(TTypeDeclaration *type) {
+  // No dialect of these printers has a form for an interface: the unit
+  // cannot be printed rather than printed wrong.
+  throw EPrinterError("Interface \"" + type->GetName() + "\" cannot be written in this language");
+}
+
+// Documentation comments
+
+void TLanguageBaseCodeGenerator::WriteDescription(TDeclaration *declaration) {
+  if (!declaration)
+    return;
+  TDescription *description = declaration->GetDescription();
+  if (auto *header = EntityAs<TFunctionHeader>(declaration); header && !description && header->GetBody())
+    if (auto *declaring = EntityAs<TDeclaration>(header->GetBody()->GetDeclaringHeader()))
+      description = declaring->GetDescription();
+  if (!description || description->GetKind() == TDescription::KindExternal || !description->GetText())
+    return;
+  const TCodeEntityStrings *text = description->GetText();
+  const int32_t count = text->GetCount();
+  if (count == 0)
+    return;
+  const bool savedWrap = FWrap;
+  FWrap = false;
+  std::vector<std::string> lines;
+  for (int32_t i = 0; i < count; ++i)
+    lines.push_back(rtl::Trim(text->GetLine(i)));
+  bool block = false;
+  std::string &last = lines.back();
+  if (UsesBlockComments()) {
+    if (last.size() >= 2 && last.compare(last.size() - 2, 2, "*)") == 0)
+      last.replace(last.size() - 2, 2, "*/");
+    else if (last.size() > 1 && last.back() == '}')
+      last.pop_back();
+  }
+  std::string &first = lines.front();
+  if (UsesBlockComments()) {
+    if (first.compare(0, 2, "(*") == 0) {
+      first.replace(0, 2, "/*");
+      block = true;
+    } else if (first.compare(0, 2, "/*") == 0) {
+      block = true;
+    } else if (!first.empty() && first[0] == '{') {
+      first.erase(0, 1);
+    }
+  }
+  if (!block && lines.size() == 1 && lines[0].empty())
+    lines.clear();
+  for (const std::string &line : lines) {
+    // A line comment whose text holds the marker itself stays one comment.
+    std::string body = line;
+    if (!block && body.compare(0, 2, "//") == 0)
+      body.erase(0, 2);
+    WriteLine(IndentText() + GetCommentPrefix(block) + body);
+  }
+  FWrap = savedWrap;
+}
+
+void TLanguageBaseCodeGenerator::WriteConstantValue(TConstantExpression *value) {
+  if (!value)
+    return;
+  if (value->GetExpression())
+    WriteExpression(value->GetExpression(), true, 0);
+  else if (value->GetArray())
+    WriteConstantArray(value->GetArray());
+  else if (value->GetRecord())
+    WriteConstantRecord(value->GetRecord());
+}
+
+// Entry point
+
+void PrintUnit(TProgramme *programme, TUnit *unit, const std::string &unitName, std::string &out,
+               TPrinterLanguage language) {
+  std::unique_ptr<TLanguageBaseCodeGenerator> printer;
+  switch (language) {
+  case TPrinterLanguage::Basic:
+    printer = std::make_unique<TBasicCodeGenerator>(programme);
+    break;
+  case TPrinterLanguage::CSharp:
+    printer = std::make_unique<TCSharpCodeGenerator>(programme);
+    break;
+  case TPrinterLanguage::Java:
+    printer = std::make_unique<TJavaCodeGenerator>(programme);
+    break;
+  }
+  // The naming switches of this thread and the programme's output switches
+  // come back on every exit.
+  TNamingSwitches source;
+  source.TargetNaming = false;
+  source.CompactNames = false;
+  TNamingSwitchesScope naming(source);
+  struct TProgrammeSwitches {
+    TProgramme *Programme;
+    uint8_t CompactOutput = 0, NativeTypeNames = 0, LowerCaseNames = 0;
+    std::string HexPrefix;
+    explicit TProgrammeSwitches(TProgramme *programme) : Programme(programme) {
+      if (!Programme)
+        return;
+      CompactOutput = Programme->GetCompactOutput();
+      NativeTypeNames = Programme->GetNativeTypeNames();
+      LowerCaseNames = Programme->GetLowerCaseNames();
+      HexPrefix = Programme->GetHexPrefix();
+    }
+    ~TProgrammeSwitches() {
+      if (!Programme)
+        return;
+      Programme->SetCompactOutput(CompactOutput);
+      Programme->SetNativeTypeNames(NativeTypeNames);
+      Programme->SetLowerCaseNames(LowerCaseNames);
+      Programme->SetHexPrefix(HexPrefix);
+    }
+  } saved(programme);
+  if (programme) {
+    programme->SetCompactOutput(0);
+    programme->SetNativeTypeNames(0);
+    // Names keep the case of their source.
+    programme->SetLowerCaseNames(0);
+    programme->SetHexPrefix(printer->GetHexPrefix());
+  }
+  if (unit)
+    printer->WriteUnit(unit);
+  else
+    printer->WriteEmptyUnit(unitName);
+  out += printer->Output();
+}
+
+bool PrinterLanguageOf(std::string_view name, TPrinterLanguage &language) {
+  const std::string lower = rtl::LowerCase(std::string(name));
+  if (lower == "basic")
+    language = TPrinterLanguage::Basic;
+  else if (lower == "csharp" || lower == "c#")
+    language = TPrinterLanguage::CSharp;
+  else if (lower == "java")
+    language = TPrinterLanguage::Java;
+  else
+    return false;
+  return true;
+}
+
+std::string PrinterFileExtension(TPrinterLanguage language) {
+  switch (language) {
+  case TPrinterLanguage::Basic:
+    return ".bas";
+  case TPrinterLanguage::CSharp:
+    return ".cs";
+  case TPrinterLanguage::Java:
+    return ".java";
+  }
+  return {};
+}
+
+} // namespace bravel::compiler::codegen

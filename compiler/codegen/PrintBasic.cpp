@@ -1,0 +1,1038 @@
+// The Basic printer: the line-oriented dialect with "End" blocks that the
+// Basic loader reads ("Structure", "Delegate", "Set Of", "List Of",
+// "Ref" pointers, "(Deref" dereferences).
+#include "compiler/codegen/PrintCodeGenerator.h"
+
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/DeclarationEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+namespace {
+
+bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
+
+bool IsConstructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Constructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
+}
+
+bool IsDestructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Destructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
+}
+
+bool IsStringTyped(TCodeEntity *term) {
+  auto *expression = EntityAs<TExpression>(term);
+  TReference *single = expression ? expression->GetSingleReference() : EntityAs<TReference>(term);
+  if (!single)
+    return false;
+  auto *type = EntityAs<TDeclaration>(single->GetChainEnd()->GetResolvedType(true));
+  return type && (rtl::SameText(type->GetName(), "String") || rtl::SameText(type->GetName(), "Char"));
+}
+
+// The implementation of a header declared ahead (in a unit's public part).
+bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
+  const TFunctionBody *body = header->GetBody();
+  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  return declaring && declaring != header;
+}
+
+} // namespace
+
+std::string TBasicCodeGenerator::QuoteIdentifier(const std::string &name) const {
+  if (name.empty())
+    return name;
+  if (name.find(' ') != std::string::npos || frontend::GetBasicSyntax()->IsReservedWord(name))
+    return "[" + name + "]";
+  return name;
+}
+
+std::string TBasicCodeGenerator::GetVisibilityKeyword(const TDeclaration *declaration) const {
+  uint8_t code = GetMemberVisibility(declaration);
+  if (code == 0 && !declaration->FindOwner<TClassDeclaration>() && !declaration->IsPublic())
+    code = 1;
+  switch (code) {
+  case 1:
+    return "Private";
+  case 2:
+    return "Published";
+  case 3:
+    return "Protected";
+  default:
+    return "Public";
+  }
+}
+
+// Units
+
+void TBasicCodeGenerator::WriteUnit(TUnit *unit) {
+  ResetUnit(unit);
+  WriteDescription(unit);
+  if (unit->IsInterfaceUnit() && !unit->GetInterfaceName().empty()) {
+    WriteLine("/*");
+    WriteLine("%UK Interface" + unit->GetInterfaceName());
+    WriteLine("*/");
+  }
+  const auto names = CollectUsedUnits(unit);
+  for (const auto &[name, isPublic] : names)
+    WriteLine(IndentText() + (isPublic ? "Imports " : "Using ") + QuoteIdentifier(name));
+  if (!names.empty())
+    NewLine();
+  WriteLine(IndentText() + "Namespace " + GetDeclarationName(unit));
+  ++FIndentLevel;
+  WriteBlock(unit->GetBlock());
+  // A program's own statements are its initialization part.
+  TCompoundStatement *main = unit->IsMainUnit() && unit->GetBlock() ? unit->GetBlock()->GetBody() : nullptr;
+  const std::pair<const char *, TCompoundStatement *> sections[] = {
+      {"Initialization", main ? main : unit->GetInitialization()},
+                                                                    {"Finalization", unit->GetFinalization()}};
+  for (const auto &[word, section] : sections) {
+    if (!HasStatements(section))
+      continue;
+    WriteLine(IndentText() + word);
+    ++FIndentLevel;
+    WriteStatement(section);
+    --FIndentLevel;
+    WriteLine(IndentText() + "End " + word);
+  }
+  --FIndentLevel;
+  WriteLine(IndentText() + "End Namespace");
+}
+
+void TBasicCodeGenerator::WriteEmptyUnit(const std::string &name) {
+  ResetUnit(nullptr);
+  WriteLine("Namespace " + QuoteIdentifier(name));
+  WriteLine("End Namespace");
+}
+
+// Declarations
+
+bool TBasicCodeGenerator::WriteDirectives(TFunctionHeader *header) {
+  static const char *const Names[] = {"Cdecl",    "Register",      "Overridable", "Overridable", "Export",
+                                      "",         "Far",           "",     "Message",     "Overrides",
+                                      "Overloads", "Pascal",       "Reintroduce", "Safecall",    "Stdcall",
+                                      "Mustoverride", "Assembler", "Dispid",      "Openparameter", "Inline",
+                                      "",         "Javascript"};
+  std::string words;
+  if (header->IsExternal() && (!header->GetOwnerClass() || header->FindOwner<TFunctionBody>()))
+    words = "External";
+  const int32_t directives = header->GetDirectives();
+  for (int code = 0; code < 22; ++code) {
+    if (code == 5 || code == 20)
+      continue;
+    if ((directives & (1 << code)) || (code == 21 && header->IsJavaScript()))
+      if (*Names[code])
+        words += (words.empty() ? "" : " ") + std::string(Names[code]);
+  }
+  if (words.empty())
+    return false;
+  Write(words + " ");
+  return true;
+}
+
+void TBasicCodeGenerator::WriteParameters(TFunctionHeader *header) {
+  const TNamedEntityList *parameters = header->GetParameters();
+  if (EntityListCount(parameters) == 0)
+    return;
+  Write("(");
+  bool first = true;
+  for (int32_t i = 0; i < EntityListCount(parameters); ++i) {
+    auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i));
+    if (!parameter || SharesType(parameter))
+      continue;
+    if (!first)
+      Write(", ");
+    first = false;
+    switch (parameter->GetParameterMode()) {
+    case TFunctionParameter::ModeVar:
+      Write("ByRef ");
+      break;
+    case TFunctionParameter::ModeConst:
+      Write("Const ");
+      break;
+    case TFunctionParameter::ModeOut:
+      Write("Out ");
+      break;
+    default:
+      break;
+    }
+    // "A, B As Integer": the parameters that share the type come first.
+    Write(GroupNames(SharedGroup(parameter, parameters)));
+    if (parameter->GetTypeReference())
+      Write(" As " + TypeText(parameter->GetTypeReference()));
+    if (TExpression *value = parameter->GetDefaultValue()) {
+      Write(" = ");
+      WriteExpression(value, true, 0);
+    }
+  }
+  Write(")");
+}
+
+void TBasicCodeGenerator::WriteAttributes(TDeclaration *declaration, bool suppress, bool atLineStart) {
+  const TCodeEntityStrings *attributes = declaration ? declaration->GetAttributes() : nullptr;
+  if (suppress || !attributes || attributes->GetCount() == 0)
+    return;
+  std::string text = atLineStart ? IndentText() + "{\"" : " :{\"";
+  for (int32_t i = 0; i < attributes->GetCount(); ++i)
+    text += (i > 0 ? "\", \"" : "") + attributes->GetLine(i);
+  Write(text + "\"}");
+  if (atLineStart)
+    NewLine();
+}
+
+void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
+  TClassDeclaration *owner = header->GetOwnerClass();
+  if (owner)
+    Write(IndentText() + GetVisibilityKeyword(header) + " ");
+  else
+    Write(IndentText() + (header->IsPublic() || ImplementsDeclaredHeader(header) ? "Public " : "Private "));
+  if (header->IsClassMethod())
+    Write("Shared ");
+  WriteDirectives(header);
+  const std::string name = GetDeclarationName(header);
+  switch (header->GetFunctionKind()) {
+  case TFunctionKind::Function:
+    Write("Function " + name);
+    break;
+  case TFunctionKind::Destructor:
+    Write("Sub Dispose");
+    break;
+  case TFunctionKind::Procedure:
+    Write("Sub " + name);
+    break;
+  case TFunctionKind::Constructor: {
+    int constructors = 0;
+    const TNamedEntityList *methods = owner ? owner->GetMethods() : nullptr;
+    for (int32_t i = 0; i < EntityListCount(methods); ++i)
+      if (auto *method = EntityAs<TFunctionHeader>(methods->GetItem(i));
+          method && method->GetFunctionKind() == TFunctionKind::Constructor)
+        ++constructors;
+    const bool overloads = !(header->GetDirectives() & fdOverload) && constructors > 1;
+    Write(overloads ? "Overloads Sub New" : "Sub New");
+    break;
+  }
+  }
+  WriteParameters(header);
+  if (header->GetFunctionKind() == TFunctionKind::Function)
+    Write(" As " + TypeText(header->GetTypeReference()));
+  if (header->GetDirectives() & fdWebMethod)
+    Write(" :{\"Webmethod=True\"}");
+}
+
+void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  // An overload group is written together, in source order.
+  std::vector<TFunctionHeader *> group{header};
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
+    }
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
+}
+
+void TBasicCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
+  if (!header)
+    return;
+  WriteDescription(header);
+  WriteFunctionHeader(header);
+  TFunctionBody *body = header->GetBody();
+  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  const bool declaringAttributes =
+      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
+  WriteAttributes(declaringAttributes ? declaring : header, false, false);
+  TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (script && script->GetCount() > 0) {
+    NewLine();
+    WriteLine(IndentText() + "/*!");
+    for (int32_t i = 0; i < script->GetCount(); ++i) {
+      const std::string line = script->GetLine(i);
+      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
+        continue;
+      WriteLine(IndentText() + line);
+    }
+    WriteLine(IndentText() + "*/");
+    return;
+  }
+  TBlock *block = body ? body->GetBlock() : nullptr;
+  NewLine();
+  if (!block || header->IsExternal())
+    return;
+  ++FIndentLevel;
+  TFunctionHeader *outer = FFunction;
+  FFunction = header;
+  WriteBlock(block);
+  WriteStatement(block->GetBody());
+  FFunction = outer;
+  --FIndentLevel;
+  WriteLine(IndentText() + (header->GetFunctionKind() == TFunctionKind::Function ? "End Function " : "End Sub "));
+}
+
+void TBasicCodeGenerator::WriteVariable(TVariable *variable, bool isInline) {
+  if (!variable)
+    return;
+  const TBlock *block = variable->FindOwner<TBlock>();
+  const std::string form =
+      (isInline ? GetDeclarationName(variable) : GroupNames(SharedGroup(variable, block ? block->GetVariables() : nullptr))) +
+      " As " + TypeText(variable->GetTypeReference());
+  if (isInline) {
+    Write(form);
+    return;
+  }
+  WriteDescription(variable);
+  Write(IndentText());
+  if (IsInsideFunction(variable))
+    Write("Dim ");
+  else
+    Write(variable->IsPublic() ? "Public Dim " : "Private Dim ");
+  Write(form);
+  if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
+    Write(" = ");
+    WriteConstantValue(value);
+  }
+  WriteAttributes(variable, false, false);
+  NewLine();
+}
+
+void TBasicCodeGenerator::WriteConstant(TConstant *constant) {
+  if (!constant)
+    return;
+  WriteDescription(constant);
+  Write(IndentText());
+  if (!IsInsideFunction(constant))
+    Write(constant->IsPublic() ? "Public " : "Private ");
+  Write(constant->Is<TLocalizableConstant>() ? "ResourceString " : "Const ");
+  Write(GetDeclarationName(constant));
+  if (TReference *type = constant->GetTypeReference(); type && !type->IsImplicit())
+    Write(" As " + TypeText(type));
+  Write(" = ");
+  WriteConstantValue(constant->GetValue());
+  WriteAttributes(constant, false, false);
+  NewLine();
+}
+
+void TBasicCodeGenerator::WriteConstantArray(TConstantArray *array) {
+  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
+  if (EntityListCount(elements) == 0)
+    return;
+  Write("(");
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    if (i > 0)
+      Write(", ");
+    TCodeEntity *element = elements->Item<TCodeEntity>(i);
+    if (auto *value = EntityAs<TConstantExpression>(element))
+      WriteConstantValue(value);
+    else if (auto *expression = EntityAs<TExpression>(element))
+      WriteExpression(expression, true, 0);
+  }
+  Write(")");
+}
+
+void TBasicCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
+  if (!record)
+    return;
+  Write("Structure ");
+  const TNamedEntityList *fields = record->GetFields();
+  const TCodeEntityList *values = record->GetValues();
+  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
+    if (i > 0)
+      Write(" : ");
+    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
+      WriteReference(field, true, 0);
+    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
+      Write(GetDeclarationName(named));
+    Write(" = ");
+    if (i < EntityListCount(values)) {
+      TCodeEntity *value = values->Item<TCodeEntity>(i);
+      if (auto *constant = EntityAs<TConstantExpression>(value))
+        WriteConstantValue(constant);
+      else if (auto *expression = EntityAs<TExpression>(value))
+        WriteExpression(expression, true, 0);
+    }
+  }
+  Write(" End Structure");
+}
+
+// Types
+
+void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
+  const std::string name = GetDeclarationName(type);
+  const std::string prefix = IndentText() + GetVisibilityKeyword(type) + " Type " + name + " ";
+  auto typeLine = [&](const std::string &form) {
+    if (isInline)
+      Write(form);
+    else
+      WriteLine(prefix + form);
+  };
+  switch (type->GetEntityKind()) {
+  case TEntityKind::ClassRefType:
+    typeLine("Class Of " + GetReferenceText(static_cast<TClassRefType *>(type)->GetClassReference()));
+    return;
+  case TEntityKind::SubRangeType: {
+    auto *range = static_cast<TSubRangeType *>(type);
+    typeLine(Capture([&] {
+      WriteExpression(range->GetLowBound(), true, 0);
+      Write(" To ");
+      WriteExpression(range->GetHighBound(), true, 0);
+    }));
+    return;
+  }
+  case TEntityKind::EnumeratedTypeDeclaration: {
+    auto *enumeration = static_cast<TEnumeratedTypeDeclaration *>(type);
+    const TNamedEntityList *list = enumeration->GetValues();
+    if (isInline) {
+      Write("Enum :");
+      NewLine();
+    } else {
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " Enum " + name);
+    }
+    ++FIndentLevel;
+    for (int32_t i = 0; i < EntityListCount(list); ++i)
+      if (auto *value = EntityAs<TDeclaration>(list->GetItem(i)))
+        WriteLine(IndentText() + GetDeclarationName(value));
+    --FIndentLevel;
+    Write(IndentText() + "End Enum");
+    if (!isInline)
+      NewLine();
+    return;
+  }
+  case TEntityKind::SetTypeDeclaration: {
+    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
+    typeLine("Set Of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
+    return;
+  }
+  case TEntityKind::ArrayTypeDeclaration: {
+    auto *array = static_cast<TArrayTypeDeclaration *>(type);
+    auto *member = array->GetMember<TContainerDeclaration>();
+    std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "Const";
+    const TCodeEntityList *dimensions = array->GetDimensions();
+    std::string ranges;
+    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
+      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
+      ranges += (i > 0 ? ", " : "") + Capture([&] {
+                  if (auto *reference = EntityAs<TReference>(dimension))
+                    Write(TypeText(reference));
+                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
+                    WriteType(range, true);
+                  else if (auto *expression = EntityAs<TExpression>(dimension))
+                    WriteExpression(expression, true, 0);
+                });
+    }
+    typeLine(element + "(" + ranges + ")");
+    return;
+  }
+  case TEntityKind::DynaListTypeDeclaration: {
+    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
+    typeLine("List Of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
+    return;
+  }
+  case TEntityKind::FileTypeDeclaration:
+    typeLine("File Of " + GetReferenceText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
+    return;
+  case TEntityKind::PointerTypeDeclaration:
+    typeLine("Ref " + GetReferenceText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()));
+    return;
+  case TEntityKind::FunctionType: {
+    auto *procedural = static_cast<TFunctionType *>(type);
+    auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
+    if (!isInline)
+      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+    Write("Delegate ");
+    const bool function = header && header->GetFunctionKind() == TFunctionKind::Function;
+    Write(function ? "Function" : "Sub");
+    if (!isInline)
+      Write(" " + name);
+    if (header)
+      WriteParameters(header);
+    if (function)
+      Write(" As " + TypeText(header->GetTypeReference()));
+    if (procedural->IsOfObject())
+      Write(" Of Object");
+    if (!isInline)
+      NewLine();
+    return;
+  }
+  case TEntityKind::RecordDeclaration: {
+    auto *record = static_cast<TRecordDeclaration *>(type);
+    if (!isInline)
+      Write(IndentText() + (type->IsPublic() ? "Public " : "Private "));
+    Write(record->IsPacked() ? "Packed Structure" : "Structure");
+    if (!isInline)
+      Write(" " + name);
+    NewLine();
+    std::vector<TRecordFieldSection *> sections{record->GetFieldSection()};
+    ++FIndentLevel;
+    for (size_t s = 0; s < sections.size(); ++s) {
+      TRecordFieldSection *section = sections[s];
+      if (!section)
+        continue;
+      const TNamedEntityList *fields = section->GetFields();
+      for (int32_t i = 0; i < EntityListCount(fields); ++i)
+        if (auto *field = EntityAs<TContainerDeclaration>(fields->GetItem(i)); field && !SharesType(field))
+          WriteLine(IndentText() + GroupNames(SharedGroup(field, fields)) + " As " +
+                    TypeText(field->GetTypeReference()));
+      const TCodeEntityList *variants = section->GetVariants();
+      for (int32_t i = 0; i < EntityListCount(variants); ++i)
+        if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
+          sections.push_back(variant->GetFieldSection());
+    }
+    --FIndentLevel;
+    Write(IndentText() + "End Structure");
+    if (!isInline)
+      NewLine();
+    return;
+  }
+  case TEntityKind::TypeAssignmentDeclaration:
+    if (isInline)
+      Write(GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+    else
+      WriteLine(IndentText() + "Type " + name + " " +
+                GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+    return;
+  case TEntityKind::ForwardRecordDeclaration:
+    if (isInline)
+      Write("Structure");
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " Forward Structure " + name);
+    return;
+  case TEntityKind::ForwardClassDeclaration:
+    if (isInline)
+      Write("Class");
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " Forward Class " + name);
+    return;
+  case TEntityKind::ClassDeclaration:
+    WriteClass(static_cast<TClassDeclaration *>(type));
+    return;
+  default:
+    if (isInline)
+      Write(name);
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " Type " + name + " Primitive");
+    return;
+  }
+}
+
+void TBasicCodeGenerator::WriteClass(TClassDeclaration *type) {
+  std::string heading = IndentText() + (type->IsPublic() ? "Public" : "Private");
+  if (type->IsExternal())
+    heading += " External";
+  WriteLine(heading + " Class " + GetDeclarationName(type));
+  const TNamedEntityList *ancestors = type->GetAncestors();
+  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
+  ++FIndentLevel;
+  if (parent && !(EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject"))) {
+    std::string line = IndentText() + "Inherits ";
+    for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
+      if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
+        line += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
+    WriteLine(line);
+  }
+  TDeclaration *previous = nullptr;
+  for (TDeclaration *member : ClassMembers(type)) {
+    if (member->GetUsage() != 2)
+      continue;
+    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
+      WriteBlankLine();
+    if (auto *field = EntityAs<TField>(member)) {
+      WriteDescription(field);
+      Write(IndentText() + GetVisibilityKeyword(field) + " " + GroupNames(SharedGroup(field, type->GetFields())) +
+            " As " + TypeText(field->GetTypeReference()));
+      WriteAttributes(field, false, false);
+      NewLine();
+    } else if (auto *property = EntityAs<TProperty>(member)) {
+      WriteDescription(property);
+      WriteProperty(property);
+    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
+      WriteFunction(method);
+    }
+    previous = member;
+  }
+  --FIndentLevel;
+  WriteLine(IndentText() + "End Class");
+}
+
+void TBasicCodeGenerator::WriteProperty(TProperty *property) {
+  auto *owner = property->FindOwner<TClassDeclaration>();
+  const bool external = owner && owner->IsExternal();
+  Write(IndentText() + GetVisibilityKeyword(property));
+  if (!external) {
+    if (property->GetReader() && !property->GetWriter())
+      Write(" ReadOnly");
+    else if (property->GetWriter() && !property->GetReader())
+      Write(" WriteOnly");
+  }
+  if (property->IsDefault())
+    Write(" Default");
+  Write(" Property " + GetDeclarationName(property));
+  const TNamedEntityList *parameters = property->GetParameters();
+  std::string names;
+  if (EntityListCount(parameters) > 0) {
+    Write("(");
+    for (int32_t i = 0; i < EntityListCount(parameters); ++i)
+      if (auto *parameter = EntityAs<TContainerDeclaration>(parameters->GetItem(i))) {
+        Write((i > 0 ? ", " : "") + GetDeclarationName(parameter) + " As " + TypeText(parameter->GetTypeReference()));
+        names += (i > 0 ? ", " : "") + GetDeclarationName(parameter);
+      }
+    Write(")");
+  }
+  if (property->GetTypeReference())
+    Write(" As " + TypeText(property->GetTypeReference()));
+  NewLine();
+  if (!external) {
+    ++FIndentLevel;
+    if (TReference *reader = property->GetReader()) {
+      WriteLine(IndentText() + "Get");
+      std::string call = GetReferenceText(reader);
+      if (!names.empty())
+        call += "(" + names + ")";
+      WriteLine(IndentText() + IndentUnit() + "Return " + call);
+      WriteLine(IndentText() + "End Get");
+    }
+    if (TReference *writer = property->GetWriter()) {
+      WriteLine(IndentText() + "Set");
+      std::string call = GetReferenceText(writer);
+      if (EntityAs<TFunctionHeader>(writer->GetDeclaration()) || !names.empty())
+        call += "(" + (names.empty() ? std::string() : names + ", ") + "Value)";
+      else
+        call += " = Value";
+      WriteLine(IndentText() + IndentUnit() + call);
+      WriteLine(IndentText() + "End Set");
+    }
+    --FIndentLevel;
+  }
+  WriteLine(IndentText() + "End Property");
+}
+
+// Statements
+
+void TBasicCodeGenerator::WriteBody(TStatement *statement) {
+  ++FIndentLevel;
+  WriteStatement(statement);
+  --FIndentLevel;
+}
+
+void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
+  switch (statement->GetEntityKind()) {
+  case TEntityKind::Assignment: {
+    auto *assignment = static_cast<TAssignment *>(statement);
+    Write(IndentText());
+    WriteReference(assignment->GetTarget(), true, 0);
+    Write(" = ");
+    WriteExpression(assignment->GetValue(), true, 0);
+    NewLine();
+    return;
+  }
+  case TEntityKind::FunctionCall:
+    Write(IndentText());
+    WriteExpression(static_cast<TFunctionCall *>(statement)->GetExpression(), true, 0);
+    NewLine();
+    return;
+  case TEntityKind::ReturnStatement:
+    if (TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue()) {
+      Write(IndentText() + "Return ");
+      WriteExpression(value, true, 0);
+      NewLine();
+    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
+      WriteLine(IndentText() + "Return Result");
+    } else {
+      WriteLine(IndentText() + "Return");
+    }
+    return;
+  case TEntityKind::RaiseStatement:
+    Write(IndentText() + "Throw ");
+    WriteExpression(static_cast<TRaiseStatement *>(statement)->GetException(), true, 0);
+    NewLine();
+    return;
+  case TEntityKind::BreakStatement:
+    WriteLine(IndentText() + "Break");
+    return;
+  case TEntityKind::ContinueStatement:
+    WriteLine(IndentText() + "Continue");
+    return;
+  case TEntityKind::With: {
+    auto *with = static_cast<TWith *>(statement);
+    const TCodeEntityList *objects = with->GetExpressions();
+    Write(IndentText() + "With ");
+    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
+      if (i > 0)
+        Write(", ");
+      WriteExpression(objects->Item<TExpression>(i), true, 0);
+    }
+    NewLine();
+    WriteBody(with->GetBody());
+    WriteLine(IndentText() + "End With");
+    return;
+  }
+  case TEntityKind::While: {
+    auto *loop = static_cast<TWhile *>(statement);
+    Write(IndentText() + "While ");
+    WriteExpression(loop->GetCondition(), true, 0);
+    NewLine();
+    WriteBody(loop->GetStatement());
+    WriteLine(IndentText() + "End While");
+    return;
+  }
+  case TEntityKind::DoUntil: {
+    auto *loop = static_cast<TDoUntil *>(statement);
+    Write(IndentText() + "Do Until ");
+    WriteExpression(loop->GetCondition(), true, 0);
+    NewLine();
+    WriteBody(loop->GetStatement());
+    WriteLine(IndentText() + "Loop");
+    return;
+  }
+  case TEntityKind::Repeat:
+  case TEntityKind::DoWhile: {
+    const bool repeat = statement->Is<TRepeat>();
+    WriteLine(IndentText() + "Do");
+    WriteBody(static_cast<TControlStatement *>(statement)->GetStatement());
+    Write(IndentText() + (repeat ? "Loop Until " : "Loop While "));
+    WriteExpression(repeat ? static_cast<TRepeat *>(statement)->GetCondition()
+                           : static_cast<TDoWhile *>(statement)->GetCondition(),
+                    true, 0);
+    NewLine();
+    return;
+  }
+  case TEntityKind::For: {
+    auto *loop = static_cast<TFor *>(statement);
+    const std::string variable = Capture([&] { WriteReference(loop->GetVariable(), true, 0); });
+    Write(IndentText() + "For " + variable + " = ");
+    WriteExpression(loop->GetStart(), true, 0);
+    Write(" To ");
+    WriteExpression(loop->GetFinish(), true, 0);
+    if (!loop->IsAscending())
+      Write(" Step - 1 ");
+    NewLine();
+    WriteBody(loop->GetStatement());
+    WriteLine(IndentText() + "Next " + variable);
+    return;
+  }
+  case TEntityKind::If:
+    WriteIf(statement, false);
+    return;
+  case TEntityKind::Case: {
+    auto *choice = static_cast<TCase *>(statement);
+    Write(IndentText() + "Select Case ");
+    WriteExpression(choice->GetExpression(), true, 0);
+    NewLine();
+    ++FIndentLevel;
+    const TCodeEntityList *selectors = choice->GetSelectors();
+    for (int32_t i = 0; i < EntityListCount(selectors); ++i) {
+      auto *selector = selectors->Item<TCaseSelector>(i);
+      const TCodeEntityList *labels = selector->GetLabels();
+      Write(IndentText() + "Case ");
+      for (int32_t k = 0; k < EntityListCount(labels); ++k) {
+        auto *label = labels->Item<TCaseLabel>(k);
+        if (k > 0)
+          Write(", ");
+        WriteExpression(label->GetLowValue(), true, 0);
+        if (label->GetHighValue()) {
+          Write(" To ");
+          WriteExpression(label->GetHighValue(), true, 0);
+        }
+      }
+      NewLine();
+      WriteBody(selector->GetStatement());
+    }
+    if (HasStatements(choice->GetElseStatement())) {
+      WriteLine(IndentText() + "Case Else ");
+      WriteBody(choice->GetElseStatement());
+    }
+    --FIndentLevel;
+    WriteLine(IndentText() + "End Select");
+    return;
+  }
+  case TEntityKind::TryStatement: {
+    auto *attempt = static_cast<TTryStatement *>(statement);
+    WriteLine(IndentText() + "Try");
+    WriteBody(attempt->GetBody());
+    TCompoundStatement *rest = attempt->GetFinallyStatement();
+    if (attempt->IsFinally()) {
+      WriteLine(IndentText() + "Finally");
+      WriteBody(rest);
+    } else {
+      const TCodeEntityList *items = rest ? rest->GetStatements() : nullptr;
+      bool handlers = false;
+      for (int32_t i = 0; i < EntityListCount(items); ++i)
+        if (items->Item<TStatement>(i) && items->Item<TStatement>(i)->Is<TOnException>())
+          handlers = true;
+      if (!handlers) {
+        WriteLine(IndentText() + "Catch ");
+        WriteBody(rest);
+      } else {
+        for (int32_t i = 0; i < EntityListCount(items); ++i) {
+          auto *item = items->Item<TStatement>(i);
+          if (item && item->Is<TOnException>()) {
+            WriteStatement(item);
+          } else if (HasStatements(item)) {
+            WriteLine(IndentText() + "Catch");
+            WriteBody(item);
+          }
+        }
+      }
+    }
+    WriteLine(IndentText() + "End Try");
+    return;
+  }
+  case TEntityKind::OnException: {
+    auto *handler = static_cast<TOnException *>(statement);
+    if (auto *variable = EntityAs<TVariable>(handler->GetExceptionVariable())) {
+      Write(IndentText() + "Catch ");
+      if (variable->GetName().empty())
+        Write(TypeText(variable->GetTypeReference()));
+      else
+        WriteVariable(variable, true);
+      NewLine();
+    } else {
+      WriteLine(IndentText() + "Catch");
+    }
+    WriteBody(handler->GetHandler());
+    return;
+  }
+  default:
+    return;
+  }
+}
+
+void TBasicCodeGenerator::WriteIf(TStatement *statement, bool elseIf) {
+  auto *branch = static_cast<TIf *>(statement);
+  TStatement *otherwise = branch->GetElseStatement();
+  if (!elseIf && IsSimpleStatement(branch->GetStatement()) && (!otherwise || IsSimpleStatement(otherwise))) {
+    // One line: the block form would make each branch a block of its own.
+    Write(IndentText() + "If ");
+    WriteExpression(branch->GetCondition(), true, 0);
+    Write(" Then ");
+    const int32_t level = FIndentLevel;
+    FIndentLevel = 0;
+    struct TRestore {
+      int32_t &Level;
+      int32_t Saved;
+      ~TRestore() { Level = Saved; }
+    } restore{FIndentLevel, level};
+    if (!otherwise) {
+      WriteStatement(branch->GetStatement());
+      return;
+    }
+    // Both statements on the one line.
+    std::string then = Capture([&] { WriteStatement(branch->GetStatement()); });
+    while (!then.empty() && (then.back() == '\n' || then.back() == '\r'))
+      then.pop_back();
+    Write(then + " Else ");
+    WriteStatement(otherwise);
+    return;
+  }
+  Write(IndentText() + (elseIf ? "ElseIf " : "If "));
+  WriteExpression(branch->GetCondition(), true, 0);
+  WriteLine(" Then");
+  WriteBody(branch->GetStatement());
+  if (otherwise && otherwise->Is<TIf>()) {
+    WriteIf(otherwise, true);
+  } else if (otherwise) {
+    WriteLine(IndentText() + "Else");
+    WriteBody(otherwise);
+  }
+  if (!elseIf)
+    WriteLine(IndentText() + "End If");
+}
+
+// Expressions
+
+bool TBasicCodeGenerator::IsStringConcatenation(TExpression *expression) {
+  if (!expression || expression->GetTermCount() != 3)
+    return false;
+  auto *op = EntityAs<TOperator>(expression->GetTerm(1));
+  return op && op->GetCode() == TOperator::Plus && IsStringTyped(expression->GetTerm(0)) &&
+         IsStringTyped(expression->GetTerm(2));
+}
+
+void TBasicCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *holder) {
+  auto *op = EntityAs<TOperator>(term);
+  if (!op)
+    return;
+  if (IsStringConcatenation(holder)) {
+    Write(" & ");
+    return;
+  }
+  Write(" " + op->GetBasicText() + " ");
+}
+
+void TBasicCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
+  if (!expression)
+    return;
+  const uint8_t prefix = expression->GetUnaryOperator();
+  if (prefix == TExpression::UnaryMinus)
+    Write("-");
+  else if (prefix == TExpression::UnaryNot)
+    Write("Not ");
+  else if (prefix == TExpression::UnaryDereference)
+    Write("(Deref ");
+  const int32_t count = expression->GetTermCount();
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
+  if (parentheses)
+    Write("(");
+  for (int32_t i = 0; i < count; ++i) {
+    TCodeEntity *term = expression->GetTerm(i);
+    if (auto *op = EntityAs<TOperator>(term)) {
+      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
+        WriteOperator(op, expression);
+    } else if (auto *reference = EntityAs<TReference>(term)) {
+      WriteReference(reference, call, depth);
+    } else if (auto *inner = EntityAs<TExpression>(term)) {
+      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
+    }
+  }
+  if (parentheses)
+    Write(")");
+  if (prefix == TExpression::UnaryDereference)
+    Write(")");
+}
+
+void TBasicCodeGenerator::WriteLiteral(TReference *reference, int depth) {
+  if (reference->GetTokenKind() == TReference::TokenString) {
+    const std::string value = reference->GetTargetName(true, true);
+    Write(depth > 0 ? value : QuoteString(value, '"', "\"\""));
+    return;
+  }
+  std::string text = GetReferenceText(reference);
+  if (rtl::SameText(text, "nil"))
+    text = "Nothing";
+  Write(text);
+}
+
+void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {
+  if (!reference)
+    return;
+  (void)call;
+  MarkStartLine(reference);
+  if (reference->IsAddressOf())
+    Write("Ref ");
+  TReference *part = reference;
+  const bool literal =
+      part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord && !part->IsInherited());
+  if (literal) {
+    WriteLiteral(part, depth);
+    part = part->GetNext();
+    if (!part)
+      return;
+    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
+      Write(".");
+  }
+  if (depth > 0)
+    Write("[");
+  if (part->IsSetConstructorReference()) {
+    auto *constructor = part->GetDeclaration<TSetConstructor>();
+    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
+    Write("{");
+    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+      auto *element = elements->Item<TSetElement>(i);
+      if (i > 0)
+        Write(", ");
+      WriteExpression(element->GetLowValue(), true, 0);
+      if (element->GetHighValue()) {
+        Write(" To ");
+        WriteExpression(element->GetHighValue(), true, 0);
+      }
+    }
+    Write("}");
+    part = part->GetNext();
+  }
+  const bool flag = FInReferenceChain;
+  FInReferenceChain = true;
+  // Each dereference opens a "(Deref " before the chain and closes at its
+  // part.
+  for (TReference *scan = part; scan; scan = scan->GetNext())
+    if (scan->IsDereference())
+      Write("(Deref ");
+  bool written = false;
+  bool separator = true;
+  for (; part; part = part->GetNext()) {
+    if (part->IsDereference()) {
+      Write(")");
+      continue;
+    }
+    if (part->IsSymbolChar('(') || part->IsSymbolChar('[') ||
+        (part->HasNoName() && part->GetArgumentCount() > 0)) {
+      Write("(");
+      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+        if (i > 0)
+          Write(", ");
+        WriteExpression(part->GetArgument(i), true, 0);
+      }
+      Write(")");
+      written = true;
+      continue;
+    }
+    if (written && separator)
+      Write(".");
+    separator = true;
+    if (part->IsInherited()) {
+      Write("MyBase");
+      if (part->GetNext())
+        Write(".");
+      separator = false;
+      written = true;
+      continue;
+    }
+    const bool afterInherited = part->GetPrevious() && part->GetPrevious()->IsInherited();
+    TReference *next = part->GetNext();
+    if (next && IsConstructorPart(next) && !IsConstructorPart(part) && !part->IsInherited()) {
+      Write("New " + GetReferenceText(part));
+      part = next;
+      if (!(part->GetNext() && part->GetNext()->IsSymbolChar('(')))
+        Write("()");
+      written = true;
+      continue;
+    }
+    if (part->IsSelf())
+      Write("Me");
+    else if (afterInherited && IsConstructorPart(part))
+      Write("New");
+    else if (IsDestructorPart(part))
+      Write("Dispose");
+    else
+      Write(GetReferenceText(part));
+    if (part->GetArgumentCount() > 0) {
+      Write("(");
+      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+        if (i > 0)
+          Write(", ");
+        WriteExpression(part->GetArgument(i), true, 0);
+      }
+      Write(")");
+    }
+    written = true;
+  }
+  FInReferenceChain = flag;
+  if (depth > 0)
+    Write("]");
+}
+
+} // namespace bravel::compiler::codegen

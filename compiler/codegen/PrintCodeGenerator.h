@@ -1,0 +1,257 @@
+// The language printers: the bound code model written back as source text
+// in Basic, C# or Java, the dialects the loaders of the other three
+// languages read.
+#pragma once
+
+#include "compiler/codegen/CodeGenerator.h"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::model {
+class TAbstractCodeEntityList;
+class TBlock;
+class TCaseSelector;
+class TClassDeclaration;
+class TCodeEntity;
+class TCompoundStatement;
+class TConstant;
+class TConstantArray;
+class TConstantExpression;
+class TConstantRecord;
+class TDeclaration;
+class TExpression;
+class TFunctionHeader;
+class TOnException;
+class TProgramme;
+class TProperty;
+class TReference;
+class TStatement;
+class TTypeDeclaration;
+class TUnit;
+class TVariable;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// The printer of a language code: 1 Basic, 2 C#, 3 Java.
+enum class TPrinterLanguage : uint8_t { Basic = 1, CSharp = 2, Java = 3 };
+
+// What a printer raises for a construct its dialect has no form for (an
+// interface type); the caller treats the unit as not printed.
+class EPrinterError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The common printer: the traversal of a unit, its block, statements and
+// types, the output with its column and indent level; the dialect writes
+// each construct.
+class TLanguageBaseCodeGenerator : public TCodeGenerator {
+public:
+  explicit TLanguageBaseCodeGenerator(model::TProgramme *programme);
+
+  std::string GetOutputName() const override { return {}; }
+  void Write(std::string_view text) override;
+  void NewLine() override;
+
+  virtual void WriteUnit(model::TUnit *unit) = 0;
+  virtual void WriteEmptyUnit(const std::string &name) = 0;
+  // A single expression or reference (smart-tag texts use depth above 0).
+  virtual void WriteExpression(model::TExpression *expression, bool call, int depth) = 0;
+  virtual void WriteReference(model::TReference *reference, bool call, int depth) = 0;
+  virtual std::string GetHexPrefix() const = 0;
+  virtual std::string QuoteIdentifier(const std::string &name) const = 0;
+
+protected:
+  // Output
+  std::string IndentText() const;
+  void WriteLine(std::string_view text);
+  void WriteBlankLine();
+  void ResetUnit(model::TUnit *unit);
+
+  // Traversal shared by the dialects
+  void WriteBlock(model::TBlock *block);
+  void WriteStatement(model::TStatement *statement);
+  void WriteCompound(model::TStatement *statement);
+  void WriteType(model::TTypeDeclaration *type, bool isInline);
+  void WriteDescription(model::TDeclaration *declaration);
+  void WriteConstantValue(model::TConstantExpression *value);
+  std::vector<std::pair<std::string, bool>> CollectUsedUnits(model::TUnit *unit) const;
+  static bool HasStatements(model::TStatement *statement);
+  static uint8_t GetMemberVisibility(const model::TDeclaration *declaration);
+  static bool IsSimpleStatement(const model::TStatement *statement);
+  // The declarations of a class in written order: fields, methods,
+  // properties; by visibility, then by sequence.
+  static std::vector<model::TDeclaration *> ClassMembers(model::TClassDeclaration *type);
+  // A declaration that shares the type reference of the one before it
+  // ("A, B: Integer"): written with that one.
+  static bool SharesType(const model::TDeclaration *declaration);
+  // The declaration and those after it in the list that share its type.
+  static std::vector<model::TDeclaration *> SharedGroup(model::TDeclaration *first,
+                                                        const model::TAbstractCodeEntityList *list);
+  // Their names, separated by ", ".
+  std::string GroupNames(const std::vector<model::TDeclaration *> &group) const;
+
+  // Names
+  std::string GetReferenceText(model::TReference *reference) const;
+  std::string GetDeclarationName(model::TDeclaration *declaration) const;
+  // The type of a declaration: written inline when its reference owns an
+  // anonymous type, else the referenced type's name.
+  std::string TypeText(model::TReference *typeReference);
+  // Text written to a scratch output.
+  template <class F> std::string Capture(F &&write);
+
+  // The dialect's constructs
+  virtual bool UsesBlockComments() const { return true; }
+  virtual std::string GetCommentPrefix(bool inBlockComment) const = 0;
+  virtual void WriteFunction(model::TFunctionHeader *header) = 0;
+  virtual void WriteVariable(model::TVariable *variable, bool isInline) = 0;
+  virtual void WriteConstant(model::TConstant *constant) = 0;
+  virtual void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) = 0;
+  virtual void WriteConstantArray(model::TConstantArray *array) = 0;
+  virtual void WriteConstantRecord(model::TConstantRecord *record) = 0;
+  virtual void WriteStatementForm(model::TStatement *statement) = 0;
+  virtual void WriteInterfaceType(model::TTypeDeclaration *type);
+
+  int32_t FColumn = 0;
+  int32_t FIndentLevel = 0;
+  bool FWrap = false;
+  std::vector<std::string> FImplicitUnits;
+  // The function whose body is being written, for "return result".
+  model::TFunctionHeader *FFunction = nullptr;
+};
+
+template <class F> std::string TLanguageBaseCodeGenerator::Capture(F &&write) {
+  std::string saved = std::move(MutableOutput());
+  const int32_t column = FColumn, lines = LineCount();
+  MutableOutput().clear();
+  write();
+  std::string text = std::move(MutableOutput());
+  MutableOutput() = std::move(saved);
+  FColumn = column;
+  SetLineCount(lines);
+  return text;
+}
+
+// Java, and with the C# subclass's own unit form and keywords, C#.
+class TJavaCodeGenerator : public TLanguageBaseCodeGenerator {
+public:
+  using TLanguageBaseCodeGenerator::TLanguageBaseCodeGenerator;
+
+  void WriteUnit(model::TUnit *unit) override;
+  void WriteEmptyUnit(const std::string &name) override;
+  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
+  void WriteReference(model::TReference *reference, bool call, int depth) override;
+  std::string GetHexPrefix() const override { return "0X"; }
+  std::string QuoteIdentifier(const std::string &name) const override;
+
+  virtual std::string GetInheritedKeyword() const { return "super"; }
+  virtual std::string GetConstKeyword() const { return "final"; }
+  virtual std::string GetExtendsKeyword() const { return "extends"; }
+  virtual std::string GetDirectiveName(int code) const;
+  // The keyword of a used unit in the uses clause.
+  virtual std::string GetImportKeyword(bool isPublic) const;
+  // A string literal of the dialect.
+  virtual std::string StringLiteral(std::string_view value) const;
+
+protected:
+  std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
+  std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
+  void WriteFunction(model::TFunctionHeader *header) override;
+  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteFunctionHeader(model::TFunctionHeader *header);
+  void WriteParameters(model::TFunctionHeader *header);
+  bool WriteDirectives(model::TFunctionHeader *header);
+  void WriteAttributes(model::TDeclaration *declaration, bool suppress, bool lineEnd);
+  void WriteVariable(model::TVariable *variable, bool isInline) override;
+  void WriteConstant(model::TConstant *constant) override;
+  void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
+  void WriteClass(model::TClassDeclaration *type);
+  void WriteProperty(model::TProperty *property);
+  void WriteConstantArray(model::TConstantArray *array) override;
+  void WriteConstantRecord(model::TConstantRecord *record) override;
+  void WriteStatementForm(model::TStatement *statement) override;
+  void WriteBody(model::TStatement *statement);
+  void WriteIf(model::TStatement *statement);
+  void WriteCase(model::TStatement *statement);
+  void WriteTry(model::TStatement *statement);
+  void WriteHandler(model::TOnException *handler);
+  void WriteLiteral(model::TReference *reference, int depth);
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  void WriteUsesClause(model::TUnit *unit);
+  void WriteUnitSections(model::TUnit *unit);
+
+  bool FInReferenceChain = false;
+};
+
+class TCSharpCodeGenerator : public TJavaCodeGenerator {
+public:
+  using TJavaCodeGenerator::TJavaCodeGenerator;
+
+  void WriteUnit(model::TUnit *unit) override;
+  void WriteEmptyUnit(const std::string &name) override;
+  std::string QuoteIdentifier(const std::string &name) const override;
+  std::string GetInheritedKeyword() const override { return "base"; }
+  std::string GetConstKeyword() const override { return "const"; }
+  std::string GetExtendsKeyword() const override { return ":"; }
+  std::string GetDirectiveName(int code) const override;
+  std::string GetImportKeyword(bool isPublic) const override;
+  std::string StringLiteral(std::string_view value) const override;
+};
+
+class TBasicCodeGenerator : public TLanguageBaseCodeGenerator {
+public:
+  using TLanguageBaseCodeGenerator::TLanguageBaseCodeGenerator;
+
+  void WriteUnit(model::TUnit *unit) override;
+  void WriteEmptyUnit(const std::string &name) override;
+  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
+  void WriteReference(model::TReference *reference, bool call, int depth) override;
+  std::string GetHexPrefix() const override { return "&H"; }
+  std::string QuoteIdentifier(const std::string &name) const override;
+
+protected:
+  std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "'"; }
+  std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
+  void WriteFunction(model::TFunctionHeader *header) override;
+  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteFunctionHeader(model::TFunctionHeader *header);
+  void WriteParameters(model::TFunctionHeader *header);
+  bool WriteDirectives(model::TFunctionHeader *header);
+  void WriteAttributes(model::TDeclaration *declaration, bool suppress, bool atLineStart);
+  void WriteVariable(model::TVariable *variable, bool isInline) override;
+  void WriteConstant(model::TConstant *constant) override;
+  void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
+  void WriteClass(model::TClassDeclaration *type);
+  void WriteProperty(model::TProperty *property);
+  void WriteConstantArray(model::TConstantArray *array) override;
+  void WriteConstantRecord(model::TConstantRecord *record) override;
+  void WriteStatementForm(model::TStatement *statement) override;
+  void WriteBody(model::TStatement *statement);
+  void WriteIf(model::TStatement *statement, bool elseIf);
+  void WriteLiteral(model::TReference *reference, int depth);
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  static bool IsStringConcatenation(model::TExpression *expression);
+
+  bool FInReferenceChain = false;
+};
+
+// Prints the unit (or, when there is none, the dialect's empty unit of the
+// name) with the printer of the language, appending the text to out. The
+// naming switches of this thread and the programme's output switches are
+// set for source text while it runs and restored afterwards, also when it
+// raises.
+void PrintUnit(model::TProgramme *programme, model::TUnit *unit, const std::string &unitName, std::string &out,
+               TPrinterLanguage language);
+
+// The language of a name: "basic", "csharp", "java" (any case); false for
+// another.
+bool PrinterLanguageOf(std::string_view name, TPrinterLanguage &language);
+// The extension of a language's files: ".bas", ".cs", ".java".
+std::string PrinterFileExtension(TPrinterLanguage language);
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,1224 @@
+// The Java and C# printers: the curly-brace dialects the C# and Java
+// loaders read, with their typedefs, structs, sets and delegates.
+#include "compiler/codegen/PrintCodeGenerator.h"
+
+#include "compiler/frontend/BravelSyntax.h"
+
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/DeclarationEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+#include "compiler/model/StatementEntities.h"
+#include "compiler/model/TypeEntities.h"
+#include "compiler/model/UnitEntities.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <algorithm>
+
+#include <cstdio>
+
+namespace bravel::compiler::codegen {
+
+using namespace model;
+
+namespace {
+
+bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
+
+std::string CString(std::string_view value) {
+  std::string text = "\"";
+  for (char c : value) {
+    switch (c) {
+    case '\b':
+      text += "\\b";
+      break;
+    case '\t':
+      text += "\\t";
+      break;
+    case '\n':
+      text += "\\n";
+      break;
+    case '\r':
+      text += "\\r";
+      break;
+    // A single quote needs no escape inside double quotes.
+    case '"':
+    case '\\':
+      text += '\\';
+      text += c;
+      break;
+    default:
+      if (static_cast<unsigned char>(c) < 32) {
+        char code[8];
+        std::snprintf(code, sizeof code, "\\x%02X", unsigned(static_cast<unsigned char>(c)));
+        text += code;
+      } else {
+        text += c;
+      }
+    }
+  }
+  return text + "\"";
+}
+
+bool IsConstructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Constructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
+}
+
+bool IsDestructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Destructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
+}
+
+// The implementation of a header declared ahead (in a unit's public part).
+bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
+  const TFunctionBody *body = header->GetBody();
+  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  return declaring && declaring != header;
+}
+
+} // namespace
+
+// The Java dialect's strings double the quote and take no backslash
+// escape: a line break or another control character joins the text as
+// Chr(code).
+std::string TJavaCodeGenerator::StringLiteral(std::string_view value) const {
+  std::string text;
+  bool open = false;
+  for (char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 32 && c != '\t') {
+      if (open)
+        text += "\"";
+      text += (text.empty() ? "Chr(" : " + Chr(") + std::to_string(code) + ")";
+      open = false;
+      continue;
+    }
+    if (!open)
+      text += text.empty() ? "\"" : " + \"";
+    open = true;
+    text += c == '"' ? "\"\"" : std::string(1, c);
+  }
+  if (open)
+    text += "\"";
+  return text.empty() ? "\"\"" : text;
+}
+
+std::string TCSharpCodeGenerator::StringLiteral(std::string_view value) const { return CString(value); }
+
+std::string TJavaCodeGenerator::QuoteIdentifier(const std::string &name) const {
+  if (name.find(' ') != std::string::npos || frontend::GetJavaSyntax()->IsReservedWord(name))
+    return "@" + name + "@";
+  return name;
+}
+
+std::string TJavaCodeGenerator::GetDirectiveName(int code) const {
+  static const char *const Names[] = {"cdecl",    "register",  "dynamic", "",        "export",    "",
+                                      "far",      "",          "message", "",         "overload", "pascal",
+                                      "reintroduce", "safecall", "stdcall", "abstract", "assembler", "dispid",
+                                      "openparameter", "inline", "",      "javascript"};
+  return code >= 0 && code < 22 ? Names[code] : "";
+}
+
+std::string TJavaCodeGenerator::GetImportKeyword(bool) const { return "import"; }
+
+std::string TJavaCodeGenerator::GetVisibilityKeyword(const TDeclaration *declaration) const {
+  switch (GetMemberVisibility(declaration)) {
+  case 1:
+    return "private";
+  case 2:
+    return "published";
+  case 3:
+    return "protected";
+  default:
+    return "public";
+  }
+}
+
+// Units
+
+void TJavaCodeGenerator::WriteUsesClause(TUnit *unit) {
+  const auto names = CollectUsedUnits(unit);
+  for (const auto &[name, isPublic] : names)
+    WriteLine(IndentText() + GetImportKeyword(isPublic) + " " + QuoteIdentifier(name) + ";");
+  if (!names.empty())
+    NewLine();
+}
+
+void TJavaCodeGenerator::WriteUnitSections(TUnit *unit) {
+  WriteBlock(unit->GetBlock());
+  // A program's own statements are its initialization part.
+  TCompoundStatement *main = unit->IsMainUnit() && unit->GetBlock() ? unit->GetBlock()->GetBody() : nullptr;
+  const std::pair<const char *, TCompoundStatement *> sections[] = {
+      {"initialization", main ? main : unit->GetInitialization()},
+                                                                    {"finalization", unit->GetFinalization()}};
+  for (const auto &[word, section] : sections) {
+    if (!HasStatements(section))
+      continue;
+    WriteLine(IndentText() + word);
+    WriteLine(IndentText() + "{");
+    ++FIndentLevel;
+    WriteStatement(section);
+    --FIndentLevel;
+    WriteLine(IndentText() + "}");
+  }
+}
+
+void TJavaCodeGenerator::WriteUnit(TUnit *unit) {
+  ResetUnit(unit);
+  WriteDescription(unit);
+  WriteLine("package " + GetDeclarationName(unit) + ";");
+  WriteUsesClause(unit);
+  WriteUnitSections(unit);
+}
+
+void TJavaCodeGenerator::WriteEmptyUnit(const std::string &name) {
+  ResetUnit(nullptr);
+  WriteLine("package " + QuoteIdentifier(name) + ";");
+}
+
+std::string TCSharpCodeGenerator::QuoteIdentifier(const std::string &name) const {
+  // The loader's escape: "@" on both sides, for a name with a space or one
+  // that is a word of the language (in any case).
+  if (name.find(' ') != std::string::npos || frontend::GetCSharpSyntax()->IsReservedWord(name))
+    return "@" + name + "@";
+  return name;
+}
+
+std::string TCSharpCodeGenerator::GetDirectiveName(int code) const {
+  if (code == 3)
+    return "virtual";
+  if (code == 9)
+    return "override";
+  return TJavaCodeGenerator::GetDirectiveName(code);
+}
+
+std::string TCSharpCodeGenerator::GetImportKeyword(bool isPublic) const { return isPublic ? "imports" : "using"; }
+
+void TCSharpCodeGenerator::WriteUnit(TUnit *unit) {
+  ResetUnit(unit);
+  WriteDescription(unit);
+  if (unit->IsInterfaceUnit() && !unit->GetInterfaceName().empty()) {
+    WriteLine("/*");
+    WriteLine("$UK Interface " + unit->GetInterfaceName());
+    WriteLine("*/");
+  }
+  WriteUsesClause(unit);
+  WriteLine("namespace " + GetDeclarationName(unit));
+  WriteLine("{");
+  ++FIndentLevel;
+  WriteUnitSections(unit);
+  --FIndentLevel;
+  WriteLine("}");
+}
+
+void TCSharpCodeGenerator::WriteEmptyUnit(const std::string &name) {
+  // An empty C# unit is still a C# unit.
+  ResetUnit(nullptr);
+  WriteLine("namespace " + QuoteIdentifier(name));
+  WriteLine("{");
+  WriteLine("}");
+}
+
+// Declarations
+
+bool TJavaCodeGenerator::WriteDirectives(TFunctionHeader *header) {
+  std::string words;
+  const int32_t directives = header->GetDirectives();
+  for (int code = 0; code < 22; ++code) {
+    if (!(directives & (1 << code)) && !(code == 21 && header->IsJavaScript()))
+      continue;
+    if (code == fdExternal || (code == 15 && !header->GetOwnerClass()))
+      continue;
+    const std::string name = GetDirectiveName(code);
+    if (!name.empty())
+      words += (words.empty() ? "" : " ") + name;
+  }
+  if (words.empty())
+    return false;
+  Write(words + " ");
+  return true;
+}
+
+void TJavaCodeGenerator::WriteParameters(TFunctionHeader *header) {
+  const TNamedEntityList *parameters = header->GetParameters();
+  Write("(");
+  bool first = true;
+  for (int32_t i = 0; i < EntityListCount(parameters); ++i) {
+    auto *parameter = EntityAs<TFunctionParameter>(parameters->GetItem(i));
+    if (!parameter)
+      continue;
+    if (!first)
+      Write(", ");
+    first = false;
+    // A parameter that shares the type of the one before it is its name.
+    if (!SharesType(parameter)) {
+      switch (parameter->GetParameterMode()) {
+      case TFunctionParameter::ModeVar:
+        Write("ref ");
+        break;
+      case TFunctionParameter::ModeConst:
+        Write(GetConstKeyword() + " ");
+        break;
+      case TFunctionParameter::ModeOut:
+        Write("out ");
+        break;
+      default:
+        break;
+      }
+      if (parameter->GetTypeReference())
+        Write(TypeText(parameter->GetTypeReference()) + " ");
+    }
+    Write(GetDeclarationName(parameter));
+    if (TExpression *value = parameter->GetDefaultValue()) {
+      Write(" = ");
+      WriteExpression(value, true, 0);
+    }
+  }
+  Write(")");
+}
+
+void TJavaCodeGenerator::WriteAttributes(TDeclaration *declaration, bool suppress, bool lineEnd) {
+  const TCodeEntityStrings *attributes = declaration ? declaration->GetAttributes() : nullptr;
+  if (suppress || !attributes || attributes->GetCount() == 0)
+    return;
+  std::string text = IndentText() + "[\"";
+  for (int32_t i = 0; i < attributes->GetCount(); ++i)
+    text += (i > 0 ? "\", \"" : "") + attributes->GetLine(i);
+  Write(text + "\"]");
+  if (lineEnd)
+    NewLine();
+}
+
+void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
+  TClassDeclaration *owner = header->GetOwnerClass();
+  if (owner) {
+    Write(IndentText() + GetVisibilityKeyword(header) + " ");
+    if (header->IsClassMethod())
+      Write("shared ");
+  } else {
+    Write(IndentText() + (header->IsPublic() || ImplementsDeclaredHeader(header) ? "public " : "private "));
+    if (header->IsExternal())
+      Write("external ");
+  }
+  WriteDirectives(header);
+  const std::string name = GetDeclarationName(header);
+  switch (header->GetFunctionKind()) {
+  case TFunctionKind::Function:
+    Write(TypeText(header->GetTypeReference()) + " " + name);
+    break;
+  case TFunctionKind::Constructor:
+    Write(owner ? GetDeclarationName(owner) : name);
+    break;
+  case TFunctionKind::Destructor:
+    Write("~" + (owner ? GetDeclarationName(owner) : name));
+    break;
+  case TFunctionKind::Procedure:
+    Write("void " + name);
+    break;
+  }
+  WriteParameters(header);
+}
+
+void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  // An overload group is written together, in source order.
+  std::vector<TFunctionHeader *> group{header};
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
+    }
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
+}
+
+void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
+  if (!header || header->GetUsage() != 2)
+    return;
+  WriteDescription(header);
+  WriteFunctionHeader(header);
+  TFunctionBody *body = header->GetBody();
+  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  const bool declaringAttributes =
+      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
+  if (declaringAttributes || (header->GetAttributes() && header->GetAttributes()->GetCount() > 0)) {
+    NewLine();
+    WriteAttributes(declaringAttributes ? declaring : header, false, false);
+  }
+  TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (script && script->GetCount() > 0) {
+    NewLine();
+    WriteLine(IndentText() + "/*!");
+    for (int32_t i = 0; i < script->GetCount(); ++i) {
+      const std::string line = script->GetLine(i);
+      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
+        continue;
+      WriteLine(IndentText() + line);
+    }
+    WriteLine(IndentText() + "*/");
+    return;
+  }
+  TBlock *block = body ? body->GetBlock() : nullptr;
+  if (!block || header->IsExternal()) {
+    WriteLine(";");
+    return;
+  }
+  NewLine();
+  WriteLine(IndentText() + "{");
+  ++FIndentLevel;
+  TFunctionHeader *outer = FFunction;
+  FFunction = header;
+  WriteBlock(block);
+  WriteStatement(block->GetBody());
+  FFunction = outer;
+  --FIndentLevel;
+  WriteLine(IndentText() + "}");
+}
+
+void TJavaCodeGenerator::WriteVariable(TVariable *variable, bool isInline) {
+  if (!variable)
+    return;
+  if (isInline) {
+    Write(TypeText(variable->GetTypeReference()) + " " + GetDeclarationName(variable));
+    return;
+  }
+  WriteDescription(variable);
+  Write(IndentText());
+  if (!IsInsideFunction(variable))
+    Write(variable->IsPublic() ? "public " : "private ");
+  const TBlock *block = variable->FindOwner<TBlock>();
+  Write(TypeText(variable->GetTypeReference()) + " " +
+        GroupNames(SharedGroup(variable, block ? block->GetVariables() : nullptr)));
+  if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
+    Write(" = ");
+    WriteConstantValue(value);
+  }
+  WriteLine(";");
+  WriteAttributes(variable, false, true);
+}
+
+void TJavaCodeGenerator::WriteConstant(TConstant *constant) {
+  if (!constant || constant->GetUsage() != 2)
+    return;
+  WriteDescription(constant);
+  Write(IndentText());
+  if (!IsInsideFunction(constant))
+    Write(constant->IsPublic() ? "public " : "private ");
+  Write((constant->Is<TLocalizableConstant>() ? std::string("resourcestring") : GetConstKeyword()) + " ");
+  if (TReference *type = constant->GetTypeReference(); type && !type->IsImplicit())
+    Write(TypeText(type) + " ");
+  Write(GetDeclarationName(constant) + " = ");
+  WriteConstantValue(constant->GetValue());
+  WriteLine(";");
+  WriteAttributes(constant, false, true);
+}
+
+void TJavaCodeGenerator::WriteConstantArray(TConstantArray *array) {
+  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
+  if (EntityListCount(elements) == 0)
+    return;
+  Write("{");
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    if (i > 0)
+      Write(", ");
+    TCodeEntity *element = elements->Item<TCodeEntity>(i);
+    if (auto *value = EntityAs<TConstantExpression>(element))
+      WriteConstantValue(value);
+    else if (auto *expression = EntityAs<TExpression>(element))
+      WriteExpression(expression, true, 0);
+  }
+  Write("}");
+}
+
+void TJavaCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
+  if (!record)
+    return;
+  Write("Struct {");
+  const TNamedEntityList *fields = record->GetFields();
+  const TCodeEntityList *values = record->GetValues();
+  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
+    if (i > 0)
+      Write("; ");
+    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
+      WriteReference(field, true, 0);
+    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
+      Write(GetDeclarationName(named));
+    Write(" = ");
+    if (i < EntityListCount(values)) {
+      TCodeEntity *value = values->Item<TCodeEntity>(i);
+      if (auto *constant = EntityAs<TConstantExpression>(value))
+        WriteConstantValue(constant);
+      else if (auto *expression = EntityAs<TExpression>(value))
+        WriteExpression(expression, true, 0);
+    }
+  }
+  Write("}");
+}
+
+// Types
+
+void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
+  const std::string name = GetDeclarationName(type);
+  const std::string prefix = IndentText() + GetVisibilityKeyword(type) + " typedef ";
+  auto typedefLine = [&](const std::string &form) {
+    if (isInline)
+      Write(form);
+    else
+      WriteLine(prefix + form + " " + name + ";");
+  };
+  switch (type->GetEntityKind()) {
+  case TEntityKind::ClassRefType:
+    typedefLine("class of " + GetReferenceText(static_cast<TClassRefType *>(type)->GetClassReference()));
+    return;
+  case TEntityKind::SubRangeType: {
+    auto *range = static_cast<TSubRangeType *>(type);
+    std::string form = Capture([&] {
+      WriteExpression(range->GetLowBound(), true, 0);
+      Write("..");
+      WriteExpression(range->GetHighBound(), true, 0);
+    });
+    typedefLine(form);
+    return;
+  }
+  case TEntityKind::EnumeratedTypeDeclaration: {
+    auto *enumeration = static_cast<TEnumeratedTypeDeclaration *>(type);
+    std::string values;
+    const TNamedEntityList *list = enumeration->GetValues();
+    for (int32_t i = 0; i < EntityListCount(list); ++i)
+      if (auto *value = EntityAs<TDeclaration>(list->GetItem(i)))
+        values += (values.empty() ? "" : ", ") + GetDeclarationName(value);
+    if (isInline)
+      Write("enum { " + values + " }");
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " enum " + name + " { " + values + " }");
+    return;
+  }
+  case TEntityKind::SetTypeDeclaration:
+    typedefLine("set of " + TypeText(EntityAs<TReference>(static_cast<TListType *>(type)->GetMember()
+                                                               ? static_cast<TListType *>(type)
+                                                                     ->GetMember<TContainerDeclaration>()
+                                                                     ->GetTypeReference()
+                                                               : nullptr)));
+    return;
+  case TEntityKind::ArrayTypeDeclaration: {
+    auto *array = static_cast<TArrayTypeDeclaration *>(type);
+    auto *member = array->GetMember<TContainerDeclaration>();
+    std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "const";
+    const TCodeEntityList *dimensions = array->GetDimensions();
+    std::string ranges;
+    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
+      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
+      ranges += (i > 0 ? ", " : "") + Capture([&] {
+                  if (auto *reference = EntityAs<TReference>(dimension))
+                    Write(TypeText(reference));
+                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
+                    WriteType(range, true);
+                  else if (auto *expression = EntityAs<TExpression>(dimension))
+                    WriteExpression(expression, true, 0);
+                });
+    }
+    typedefLine(element + "[" + ranges + "]");
+    return;
+  }
+  case TEntityKind::DynaListTypeDeclaration: {
+    auto *member = static_cast<TListType *>(type)->GetMember<TContainerDeclaration>();
+    typedefLine("list of " + (member ? TypeText(member->GetTypeReference()) : std::string()));
+    return;
+  }
+  case TEntityKind::FileTypeDeclaration:
+    typedefLine("file of " + GetReferenceText(static_cast<TFileTypeDeclaration *>(type)->GetElementType()));
+    return;
+  case TEntityKind::PointerTypeDeclaration:
+    typedefLine(GetReferenceText(static_cast<TPointerTypeDeclaration *>(type)->GetTargetType()) + "*");
+    return;
+  case TEntityKind::FunctionType: {
+    auto *procedural = static_cast<TFunctionType *>(type);
+    auto *header = EntityAs<TFunctionHeader>(procedural->GetHeader());
+    if (!isInline)
+      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+    if (header)
+      WriteDirectives(header);
+    Write("delegate ");
+    if (header && header->GetFunctionKind() == TFunctionKind::Function)
+      Write(TypeText(header->GetTypeReference()) + " ");
+    else
+      Write("void ");
+    if (!isInline)
+      Write(name);
+    if (header)
+      WriteParameters(header);
+    if (procedural->IsOfObject())
+      Write(" of object");
+    if (!isInline)
+      WriteLine(";");
+    return;
+  }
+  case TEntityKind::RecordDeclaration: {
+    auto *record = static_cast<TRecordDeclaration *>(type);
+    const bool anonymous = isInline;
+    if (!anonymous)
+      Write(IndentText() + GetVisibilityKeyword(type) + " ");
+    Write(record->IsPacked() ? "packed struct " : "struct ");
+    if (!anonymous) {
+      WriteLine(name);
+      WriteLine(IndentText() + "{");
+    } else {
+      Write("{ ");
+    }
+    std::vector<TRecordFieldSection *> sections{record->GetFieldSection()};
+    for (size_t s = 0; s < sections.size(); ++s) {
+      TRecordFieldSection *section = sections[s];
+      if (!section)
+        continue;
+      const TNamedEntityList *fields = section->GetFields();
+      ++FIndentLevel;
+      for (int32_t i = 0; i < EntityListCount(fields); ++i)
+        if (auto *field = EntityAs<TContainerDeclaration>(fields->GetItem(i)); field && !SharesType(field)) {
+          const std::string line =
+              TypeText(field->GetTypeReference()) + " " + GroupNames(SharedGroup(field, fields)) + ";";
+          if (anonymous)
+            Write(line + " ");
+          else
+            WriteLine(IndentText() + line);
+        }
+      --FIndentLevel;
+      const TCodeEntityList *variants = section->GetVariants();
+      for (int32_t i = 0; i < EntityListCount(variants); ++i)
+        if (auto *variant = EntityAs<TRecordVariant>(variants->GetItem(i)))
+          sections.push_back(variant->GetFieldSection());
+    }
+    if (anonymous)
+      Write("}");
+    else
+      WriteLine(IndentText() + "}");
+    return;
+  }
+  case TEntityKind::TypeAssignmentDeclaration:
+    typedefLine(GetReferenceText(static_cast<TTypeAssignmentDeclaration *>(type)->GetTypeReference()));
+    return;
+  case TEntityKind::ForwardRecordDeclaration:
+    if (isInline)
+      Write("struct");
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward struct " + name + ";");
+    return;
+  case TEntityKind::ForwardClassDeclaration:
+    if (isInline)
+      Write("class");
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " forward class " + name + ";");
+    return;
+  case TEntityKind::ClassDeclaration:
+    WriteClass(static_cast<TClassDeclaration *>(type));
+    return;
+  default:
+    if (isInline)
+      Write(name);
+    else
+      WriteLine(IndentText() + GetVisibilityKeyword(type) + " typedef primitive " + name + ";");
+    return;
+  }
+}
+
+void TJavaCodeGenerator::WriteClass(TClassDeclaration *type) {
+  std::string heading = IndentText() + (type->IsPublic() ? "public" : "private");
+  if (type->IsExternal())
+    heading += " external";
+  heading += " class " + GetDeclarationName(type);
+  const TNamedEntityList *ancestors = type->GetAncestors();
+  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
+  if (parent && !(EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject"))) {
+    heading += " " + GetExtendsKeyword() + " ";
+    for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
+      if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
+        heading += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
+  }
+  WriteLine(heading);
+  WriteLine(IndentText() + "{");
+  ++FIndentLevel;
+  TDeclaration *previous = nullptr;
+  for (TDeclaration *member : ClassMembers(type)) {
+    if (member->GetUsage() != 2)
+      continue;
+    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
+      WriteBlankLine();
+    if (auto *field = EntityAs<TField>(member)) {
+      WriteDescription(field);
+      Write(IndentText() + GetVisibilityKeyword(field) + " " + TypeText(field->GetTypeReference()) + " " +
+            GroupNames(SharedGroup(field, type->GetFields())) + ";");
+      WriteAttributes(field, false, false);
+      NewLine();
+    } else if (auto *property = EntityAs<TProperty>(member)) {
+      WriteDescription(property);
+      WriteProperty(property);
+    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
+      WriteFunction(method);
+    }
+    previous = member;
+  }
+  --FIndentLevel;
+  WriteLine(IndentText() + "}");
+}
+
+void TJavaCodeGenerator::WriteProperty(TProperty *property) {
+  Write(IndentText() + GetVisibilityKeyword(property) + " ");
+  if (property->IsDefault())
+    Write("default ");
+  if (property->GetTypeReference())
+    Write(TypeText(property->GetTypeReference()) + " ");
+  Write(GetDeclarationName(property));
+  const TNamedEntityList *parameters = property->GetParameters();
+  std::string names;
+  if (EntityListCount(parameters) > 0) {
+    Write("[");
+    for (int32_t i = 0; i < EntityListCount(parameters); ++i)
+      if (auto *parameter = EntityAs<TContainerDeclaration>(parameters->GetItem(i))) {
+        Write((i > 0 ? ", " : "") + TypeText(parameter->GetTypeReference()) + " " + GetDeclarationName(parameter));
+        names += (i > 0 ? ", " : "") + GetDeclarationName(parameter);
+      }
+    Write("]");
+  }
+  NewLine();
+  WriteLine(IndentText() + "{");
+  auto *owner = property->FindOwner<TClassDeclaration>();
+  if (!(owner && owner->IsExternal())) {
+    ++FIndentLevel;
+    if (TReference *reader = property->GetReader()) {
+      const bool function = EntityAs<TFunctionHeader>(reader->GetDeclaration()) != nullptr;
+      WriteLine(IndentText() + "get");
+      WriteLine(IndentText() + "{");
+      std::string call = GetReferenceText(reader);
+      if (!names.empty() || function)
+        call += "(" + names + ")";
+      WriteLine(IndentText() + IndentUnit() + "return " + call + ";");
+      WriteLine(IndentText() + "}");
+    }
+    if (TReference *writer = property->GetWriter()) {
+      WriteLine(IndentText() + "set");
+      WriteLine(IndentText() + "{");
+      std::string call = GetReferenceText(writer);
+      if (EntityAs<TFunctionHeader>(writer->GetDeclaration()) || !names.empty())
+        call += "(" + (names.empty() ? std::string() : names + ", ") + "value)";
+      else
+        call += " = value";
+      WriteLine(IndentText() + IndentUnit() + call + ";");
+      WriteLine(IndentText() + "}");
+    }
+    --FIndentLevel;
+  }
+  WriteLine(IndentText() + "}");
+}
+
+// Statements
+
+void TJavaCodeGenerator::WriteBody(TStatement *statement) {
+  // A compound statement is a braced block; one statement stands alone,
+  // one level deeper.
+  if (auto *compound = EntityAs<TCompoundStatement>(statement)) {
+    WriteLine(IndentText() + "{");
+    ++FIndentLevel;
+    WriteCompound(compound);
+    --FIndentLevel;
+    WriteLine(IndentText() + "}");
+    return;
+  }
+  if (!statement) {
+    ++FIndentLevel;
+    WriteLine(IndentText() + ";");
+    --FIndentLevel;
+    return;
+  }
+  ++FIndentLevel;
+  WriteStatement(statement);
+  --FIndentLevel;
+}
+
+void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
+  switch (statement->GetEntityKind()) {
+  case TEntityKind::Assignment: {
+    auto *assignment = static_cast<TAssignment *>(statement);
+    Write(IndentText());
+    WriteReference(assignment->GetTarget(), true, 0);
+    Write(" = ");
+    WriteExpression(assignment->GetValue(), true, 0);
+    WriteLine(";");
+    return;
+  }
+  case TEntityKind::FunctionCall:
+    Write(IndentText());
+    WriteExpression(static_cast<TFunctionCall *>(statement)->GetExpression(), true, 0);
+    WriteLine(";");
+    return;
+  case TEntityKind::ReturnStatement:
+    if (TExpression *value = static_cast<TReturnStatement *>(statement)->GetValue()) {
+      Write(IndentText() + "return ");
+      WriteExpression(value, true, 0);
+      WriteLine(";");
+    } else if (FFunction && FFunction->GetFunctionKind() == TFunctionKind::Function) {
+      WriteLine(IndentText() + "return Result;");
+    } else {
+      WriteLine(IndentText() + "return;");
+    }
+    return;
+  case TEntityKind::RaiseStatement:
+    if (TExpression *value = static_cast<TRaiseStatement *>(statement)->GetException()) {
+      Write(IndentText() + "throw ");
+      WriteExpression(value, true, 0);
+      WriteLine(";");
+    } else {
+      WriteLine(IndentText() + "throw;");
+    }
+    return;
+  case TEntityKind::BreakStatement:
+    WriteLine(IndentText() + "break;");
+    return;
+  case TEntityKind::ContinueStatement:
+    WriteLine(IndentText() + "continue;");
+    return;
+  case TEntityKind::With: {
+    auto *with = static_cast<TWith *>(statement);
+    const TCodeEntityList *objects = with->GetExpressions();
+    Write(IndentText() + "with (");
+    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
+      if (i > 0)
+        Write(", ");
+      WriteExpression(objects->Item<TExpression>(i), true, 0);
+    }
+    WriteLine(")");
+    WriteBody(with->GetBody());
+    return;
+  }
+  case TEntityKind::While: {
+    auto *loop = static_cast<TWhile *>(statement);
+    Write(IndentText() + "while (");
+    WriteExpression(loop->GetCondition(), true, 0);
+    WriteLine(")");
+    WriteBody(loop->GetStatement());
+    return;
+  }
+  case TEntityKind::DoUntil: {
+    auto *loop = static_cast<TDoUntil *>(statement);
+    Write(IndentText() + "while (!(");
+    WriteExpression(loop->GetCondition(), true, 0);
+    WriteLine("))");
+    WriteBody(loop->GetStatement());
+    return;
+  }
+  case TEntityKind::Repeat:
+  case TEntityKind::DoWhile: {
+    // The body of a repeat runs until its condition holds: a do loop
+    // while it does not.
+    const bool repeat = statement->Is<TRepeat>();
+    TExpression *condition = repeat ? static_cast<TRepeat *>(statement)->GetCondition()
+                                    : static_cast<TDoWhile *>(statement)->GetCondition();
+    WriteLine(IndentText() + "do");
+    TStatement *body = static_cast<TControlStatement *>(statement)->GetStatement();
+    if (body && !body->Is<TCompoundStatement>()) {
+      WriteLine(IndentText() + "{");
+      ++FIndentLevel;
+      WriteStatement(body);
+      --FIndentLevel;
+      WriteLine(IndentText() + "}");
+    } else {
+      WriteBody(body);
+    }
+    Write(IndentText() + (repeat ? "while (!(" : "while ("));
+    WriteExpression(condition, true, 0);
+    WriteLine(repeat ? "));" : ");");
+    return;
+  }
+  case TEntityKind::For: {
+    auto *loop = static_cast<TFor *>(statement);
+    const std::string variable = Capture([&] { WriteReference(loop->GetVariable(), true, 0); });
+    Write(IndentText() + "for (" + variable + " = ");
+    WriteExpression(loop->GetStart(), true, 0);
+    Write("; " + variable + (loop->IsAscending() ? " <= " : " >= "));
+    WriteExpression(loop->GetFinish(), true, 0);
+    WriteLine("; " + variable + (loop->IsAscending() ? "++)" : "--)"));
+    WriteBody(loop->GetStatement());
+    return;
+  }
+  case TEntityKind::If:
+    WriteIf(statement);
+    return;
+  case TEntityKind::Case:
+    WriteCase(statement);
+    return;
+  case TEntityKind::TryStatement:
+    WriteTry(statement);
+    return;
+  case TEntityKind::OnException:
+    WriteHandler(static_cast<TOnException *>(statement));
+    return;
+  default:
+    return;
+  }
+}
+
+void TJavaCodeGenerator::WriteIf(TStatement *statement) {
+  auto *branch = static_cast<TIf *>(statement);
+  Write(IndentText() + "if (");
+  WriteExpression(branch->GetCondition(), true, 0);
+  WriteLine(")");
+  WriteBody(branch->GetStatement());
+  TStatement *otherwise = branch->GetElseStatement();
+  if (!otherwise)
+    return;
+  WriteLine(IndentText() + "else");
+  if (otherwise->Is<TIf>())
+    WriteStatement(otherwise);
+  else
+    WriteBody(otherwise);
+}
+
+void TJavaCodeGenerator::WriteCase(TStatement *statement) {
+  auto *choice = static_cast<TCase *>(statement);
+  Write(IndentText() + "switch (");
+  WriteExpression(choice->GetExpression(), true, 0);
+  WriteLine(")");
+  WriteLine(IndentText() + "{");
+  ++FIndentLevel;
+  const TCodeEntityList *selectors = choice->GetSelectors();
+  for (int32_t i = 0; i < EntityListCount(selectors); ++i) {
+    auto *selector = selectors->Item<TCaseSelector>(i);
+    const TCodeEntityList *labels = selector->GetLabels();
+    Write(IndentText() + "case ");
+    for (int32_t k = 0; k < EntityListCount(labels); ++k) {
+      auto *label = labels->Item<TCaseLabel>(k);
+      if (k > 0)
+        Write(", ");
+      WriteExpression(label->GetLowValue(), true, 0);
+      if (label->GetHighValue()) {
+        Write("..");
+        WriteExpression(label->GetHighValue(), true, 0);
+      }
+    }
+    WriteLine(":");
+    ++FIndentLevel;
+    WriteStatement(selector->GetStatement());
+    WriteLine(IndentText() + "break;");
+    --FIndentLevel;
+  }
+  if (HasStatements(choice->GetElseStatement())) {
+    WriteLine(IndentText() + "default:");
+    ++FIndentLevel;
+    WriteStatement(choice->GetElseStatement());
+    WriteLine(IndentText() + "break;");
+    --FIndentLevel;
+  }
+  --FIndentLevel;
+  WriteLine(IndentText() + "}");
+}
+
+void TJavaCodeGenerator::WriteTry(TStatement *statement) {
+  auto *attempt = static_cast<TTryStatement *>(statement);
+  WriteLine(IndentText() + "try");
+  WriteBody(attempt->GetBody());
+  TCompoundStatement *rest = attempt->GetFinallyStatement();
+  if (attempt->IsFinally()) {
+    WriteLine(IndentText() + "finally");
+    WriteBody(rest);
+    return;
+  }
+  const TCodeEntityList *items = rest ? rest->GetStatements() : nullptr;
+  bool handlers = false;
+  for (int32_t i = 0; i < EntityListCount(items); ++i)
+    if (items->Item<TStatement>(i) && items->Item<TStatement>(i)->Is<TOnException>())
+      handlers = true;
+  if (!handlers) {
+    WriteLine(IndentText() + "catch");
+    WriteBody(rest);
+    return;
+  }
+  for (int32_t i = 0; i < EntityListCount(items); ++i) {
+    auto *item = items->Item<TStatement>(i);
+    if (auto *handler = EntityAs<TOnException>(item)) {
+      WriteHandler(handler);
+    } else if (HasStatements(item)) {
+      // What follows the typed handlers catches the rest.
+      WriteLine(IndentText() + "catch");
+      WriteBody(item->Is<TCompoundStatement>() ? item : item);
+    }
+  }
+}
+
+void TJavaCodeGenerator::WriteHandler(TOnException *handler) {
+  auto *variable = EntityAs<TVariable>(handler->GetExceptionVariable());
+  if (variable) {
+    Write(IndentText() + "catch (");
+    // The handler of a class without a variable still names one here.
+    Write(TypeText(variable->GetTypeReference()) + " " +
+          (variable->GetName().empty() ? std::string("E") : GetDeclarationName(variable)));
+    WriteLine(")");
+  } else {
+    WriteLine(IndentText() + "catch");
+  }
+  WriteBody(handler->GetHandler());
+}
+
+// Expressions
+
+void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
+  auto *op = EntityAs<TOperator>(term);
+  if (!op)
+    return;
+  // The loaders read "||", "^" and "&&" for both integers and booleans.
+  switch (op->GetCode()) {
+  case 0:
+    Write(" == ");
+    return;
+  case 1:
+    Write(" > ");
+    return;
+  case 2:
+    Write(" < ");
+    return;
+  case 3:
+    Write(" <= ");
+    return;
+  case 4:
+    Write(" >= ");
+    return;
+  case 5:
+    Write(" != ");
+    return;
+  case 6:
+    Write(" in ");
+    return;
+  case 7:
+    Write(" is ");
+    return;
+  case 8:
+    Write(" as ");
+    return;
+  case 9:
+    Write(" + ");
+    return;
+  case 10:
+    Write(" - ");
+    return;
+  case 11:
+    Write(" || ");
+    return;
+  case 12:
+    Write(" ^ ");
+    return;
+  case 18:
+    Write(" && ");
+    return;
+  case 13:
+    Write(" * ");
+    return;
+  // Between integers "/" divides without remainder here and a backslash
+  // gives the quotient as a real.
+  case 14:
+    Write(" \\ ");
+    return;
+  case 15:
+    Write(" / ");
+    return;
+  case 16: {
+    // The C-style "/" divides integers without remainder only in a C-style
+    // unit; elsewhere it is the real quotient.
+    const TUnit *unit = op->GetUnit();
+    const bool curly = unit && (unit->GetLanguage() == uint8_t(TUnitLanguage::CSharp) ||
+                                unit->GetLanguage() == uint8_t(TUnitLanguage::Java));
+    Write(curly && op->IsIntegerContext() ? " / " : " \\ ");
+    return;
+  }
+  case 17:
+    Write(" % ");
+    return;
+  case 19:
+    Write(" << ");
+    return;
+  case 20:
+    Write(" >> ");
+    return;
+  default:
+    return;
+  }
+}
+
+void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
+  if (!expression)
+    return;
+  const uint8_t prefix = expression->GetUnaryOperator();
+  if (prefix == TExpression::UnaryMinus)
+    Write("-");
+  else if (prefix == TExpression::UnaryNot)
+    Write("!");
+  else if (prefix == TExpression::UnaryDereference)
+    Write("*");
+  const int32_t count = expression->GetTermCount();
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
+  if (parentheses)
+    Write("(");
+  for (int32_t i = 0; i < count; ++i) {
+    TCodeEntity *term = expression->GetTerm(i);
+    if (auto *op = EntityAs<TOperator>(term)) {
+      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
+        WriteOperator(op, expression);
+    } else if (auto *reference = EntityAs<TReference>(term)) {
+      WriteReference(reference, call, depth);
+    } else if (auto *inner = EntityAs<TExpression>(term)) {
+      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
+    }
+  }
+  if (parentheses)
+    Write(")");
+}
+
+void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
+  if (reference->GetTokenKind() == TReference::TokenString) {
+    const std::string value = reference->GetTargetName(true, true);
+    Write(depth > 0 ? value : StringLiteral(value));
+    return;
+  }
+  std::string text = GetReferenceText(reference);
+  if (rtl::SameText(text, "nil"))
+    text = "null";
+  Write(text);
+}
+
+void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int depth) {
+  if (!reference)
+    return;
+  MarkStartLine(reference);
+  if (reference->IsAddressOf())
+    Write("&");
+  TReference *part = reference;
+  const bool literal = part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord &&
+                                             !part->IsInherited());
+  if (literal) {
+    WriteLiteral(part, depth);
+    part = part->GetNext();
+    if (!part)
+      return;
+    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
+      Write(".");
+  }
+  if (depth > 0)
+    Write("[");
+  if (part->IsSetConstructorReference()) {
+    auto *constructor = part->GetDeclaration<TSetConstructor>();
+    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
+    Write("[");
+    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+      auto *element = elements->Item<TSetElement>(i);
+      if (i > 0)
+        Write(", ");
+      WriteExpression(element->GetLowValue(), true, 0);
+      if (element->GetHighValue()) {
+        Write("..");
+        WriteExpression(element->GetHighValue(), true, 0);
+      }
+    }
+    Write("]");
+    part = part->GetNext();
+  }
+  // A dereference after the first part closes a bracketed start: "*(a.b).c".
+  int dereferences = 0;
+  for (TReference *scan = part; scan; scan = scan->GetNext())
+    if (scan->IsDereference())
+      ++dereferences;
+  const bool flag = FInReferenceChain;
+  FInReferenceChain = true;
+  std::string open;
+  for (TReference *scan = part; scan; scan = scan->GetNext())
+    if (scan->IsDereference())
+      open += scan->GetPrevious() && scan->GetPrevious() == part ? "*" : "*(";
+  Write(open);
+  bool written = false;
+  bool separator = true;
+  for (; part; part = part->GetNext()) {
+    if (part->IsDereference()) {
+      if (part->GetPrevious() && part->GetPrevious()->GetPrevious())
+        Write(")");
+      continue;
+    }
+    if (part->IsSymbolChar('(') || (part->HasNoName() && part->GetArgumentCount() > 0)) {
+      Write("(");
+      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+        if (i > 0)
+          Write(", ");
+        WriteExpression(part->GetArgument(i), true, 0);
+      }
+      Write(")");
+      written = true;
+      continue;
+    }
+    if (part->IsSymbolChar('[')) {
+      Write("[");
+      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+        if (i > 0)
+          Write(", ");
+        WriteExpression(part->GetArgument(i), true, 0);
+      }
+      Write("]");
+      written = true;
+      continue;
+    }
+    if (written && separator)
+      Write(".");
+    separator = true;
+    if (part->IsInherited()) {
+      Write(GetInheritedKeyword());
+      if (part->GetNext()) {
+        Write(".");
+        separator = false;
+      }
+      written = true;
+      continue;
+    }
+    TReference *next = part->GetNext();
+    if (next && !part->IsInherited() && IsConstructorPart(next) && !(part->GetPrevious() && part->GetPrevious()->IsInherited()) &&
+        !IsConstructorPart(part)) {
+      // A class and its constructor: "new" and the class's name.
+      Write("new " + GetReferenceText(part));
+      part = next;
+      if (!(part->GetNext() && part->GetNext()->IsSymbolChar('(')))
+        Write("()");
+      written = true;
+      continue;
+    }
+    if (part->IsSelf())
+      Write("this");
+    else if (IsDestructorPart(part) && !(part->GetPrevious() && part->GetPrevious()->IsInherited()))
+      Write("dispose");
+    else
+      Write(GetReferenceText(part));
+    if (part->GetArgumentCount() > 0) {
+      Write("(");
+      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+        if (i > 0)
+          Write(", ");
+        WriteExpression(part->GetArgument(i), true, 0);
+      }
+      Write(")");
+    }
+    written = true;
+  }
+  FInReferenceChain = flag;
+  (void)dereferences;
+  (void)call;
+  if (depth > 0)
+    Write("]");
+}
+
+} // namespace bravel::compiler::codegen

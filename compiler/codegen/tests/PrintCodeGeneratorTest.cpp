@@ -1,0 +1,120 @@
+// The language printers on units of a loaded and bound programme: loops
+// the dialects spell differently, names reserved in a dialect, the uses
+// clause, units that cannot be printed and the switches after printing.
+#include "compiler/codegen/PrintCodeGenerator.h"
+
+#include "GeneratorFixture.h"
+#include "compiler/frontend/BravelSyntax.h"
+#include "compiler/model/DeclarationNames.h"
+
+namespace bravel::compiler::codegen::test {
+namespace {
+
+class Printers : public GeneratorFixture {
+protected:
+  // The unit U of a programme whose source uses it, printed.
+  std::string Print(TPrinterLanguage language, const std::string &unitName = "U") {
+    TProgramme *programme = Programme();
+    std::string text;
+    PrintUnit(programme, programme->FindUnit(unitName), unitName, text, language);
+    return text;
+  }
+  TProgramme *Programme() {
+    if (!FProgramme) {
+      AddSource("Main", "program Main;\nuses U;\nbegin\nend.\n");
+      FProgramme = LoadOpen("Main");
+    }
+    return FProgramme;
+  }
+  void AddBasic(const std::string &name, const std::string &text) {
+    std::ofstream(std::filesystem::path(FFolder) / (name + ".bas"), std::ios::binary) << text;
+  }
+  TProgramme *FProgramme = nullptr;
+};
+
+bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
+
+TEST_F(Printers, EveryLoopFormIsPrintedInEachDialect) {
+  AddBasic("U", "Namespace U\n"
+                "Sub Loops(I As Integer)\n"
+                "  Do\n    I = I + 1\n  Loop Until I > 3\n"
+                "  Do\n    I = I - 1\n  Loop While I > 0\n"
+                "  Do Until I = 5\n    I = I + 2\n  Loop\n"
+                "End Sub\n"
+                "End Namespace\n");
+  struct TCase {
+    TPrinterLanguage Language;
+    std::vector<std::string> Parts;
+  };
+  const TCase cases[] = {
+      {TPrinterLanguage::Basic, {"Loop Until I > 3", "Loop While I > 0", "Do Until I = 5"}},
+      {TPrinterLanguage::CSharp, {"while (!(I > 3));", "while (I > 0);", "while (!(I == 5))"}},
+      {TPrinterLanguage::Java, {"while (!(I > 3));", "while (I > 0);", "while (!(I == 5))"}},
+  };
+  for (const TCase &c : cases) {
+    const std::string text = Print(c.Language);
+    for (const std::string &part : c.Parts)
+      EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+  }
+}
+
+TEST_F(Printers, NamesReservedInTheDialectAreEscaped) {
+  AddSource("U", "unit U;\ninterface\nvar\n  Loop: Integer;\n  lock: Integer;\nimplementation\nend.\n");
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::Basic), "Dim [Loop] As Integer"));
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::CSharp), "Integer @lock@;"));
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::Java), "Integer @Loop@;") ||
+              !frontend::GetJavaSyntax()->IsReservedWord("Loop"));
+}
+
+TEST_F(Printers, JavaImportsWhatItsLoaderReadsAndCSharpItsOwnForm) {
+  AddSource("V", "unit V;\ninterface\nimplementation\nend.\n");
+  AddSource("U", "unit U;\ninterface\nuses V;\nvar\n  N: Integer;\nimplementation\nend.\n");
+  const std::string java = Print(TPrinterLanguage::Java);
+  EXPECT_TRUE(Contains(java, "import V;\r\n")) << java;
+  EXPECT_FALSE(Contains(java, "imports")) << java;
+  EXPECT_FALSE(Contains(java, "using")) << java;
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::CSharp), "imports V;\r\n"));
+  EXPECT_TRUE(Contains(Print(TPrinterLanguage::Basic), "Imports V\r\n"));
+}
+
+TEST_F(Printers, AnEmptyUnitIsTheDialectsOwnSkeleton) {
+  std::string csharp, java, basic;
+  PrintUnit(nullptr, nullptr, "Gone", csharp, TPrinterLanguage::CSharp);
+  PrintUnit(nullptr, nullptr, "Gone", java, TPrinterLanguage::Java);
+  PrintUnit(nullptr, nullptr, "Gone", basic, TPrinterLanguage::Basic);
+  EXPECT_EQ(csharp, "namespace Gone\r\n{\r\n}\r\n");
+  EXPECT_EQ(java, "package Gone;\r\n");
+  EXPECT_EQ(basic, "Namespace Gone\r\nEnd Namespace\r\n");
+}
+
+TEST_F(Printers, AnInterfaceIsAnErrorAndTheSwitchesComeBack) {
+  AddSource("U", "unit U;\ninterface\ntype\n  IShape = interface\n    function Area: Integer;\n  end;\n"
+                 "implementation\nend.\n");
+  TProgramme *programme = Programme();
+  programme->SetLowerCaseNames(1);
+  programme->SetHexPrefix("$");
+  const TNamingSwitches before = NamingSwitches();
+  for (TPrinterLanguage language : {TPrinterLanguage::Basic, TPrinterLanguage::CSharp, TPrinterLanguage::Java}) {
+    std::string text;
+    EXPECT_THROW(PrintUnit(programme, programme->FindUnit("U"), "U", text, language), EPrinterError);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(programme->GetLowerCaseNames(), 1);
+    EXPECT_EQ(programme->GetHexPrefix(), "$");
+    EXPECT_EQ(NamingSwitches().TargetNaming, before.TargetNaming);
+    EXPECT_EQ(NamingSwitches().CompactNames, before.CompactNames);
+  }
+}
+
+TEST_F(Printers, StringsAndHexadecimalNumbersTakeTheDialectsForm) {
+  AddSource("U", "unit U;\ninterface\nvar\n  S: String;\n  N: Integer;\nimplementation\n"
+                 "procedure P;\nbegin\n  S := 'say \"hi\"'#9;\n  N := $FF;\nend;\nend.\n");
+  const std::string csharp = Print(TPrinterLanguage::CSharp);
+  EXPECT_TRUE(Contains(csharp, "S = \"say \\\"hi\\\"\\t\";")) << csharp;
+  EXPECT_TRUE(Contains(csharp, "N = 0XFF;")) << csharp;
+  const std::string basic = Print(TPrinterLanguage::Basic);
+  EXPECT_TRUE(Contains(basic, "S = \"say \"\"hi\"\"\"#9")) << basic;
+  EXPECT_TRUE(Contains(basic, "N = &HFF")) << basic;
+}
+
+} // namespace
+} // namespace bravel::compiler::codegen::test

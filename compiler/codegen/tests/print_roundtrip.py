@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""Round trip of the language printers: each Pascal source is printed in
+Basic, C# and Java (codegen print --load-only) and loaded back with that
+dialect's loader; the entity dump must equal the original's apart from
+source places and the case of names.
+
+  print_roundtrip.py --codegen TOOL --loaddump TOOL --work DIR
+                     [--languages basic,csharp,java] [--expect-differ LANG:NAME]... FILE_OR_DIR...
+
+A source named with --expect-differ is printed and loaded without errors in
+that language but its dump is allowed to differ (a construct the dialect
+spells differently, such as Pascal's counted for loop in C# and Java).
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+
+EXTENSIONS = {"basic": ".bas", "csharp": ".cs", "java": ".java"}
+PLACE = re.compile(r" (@\S+|declared-at=\S+)")
+DIAGNOSTIC = re.compile(r"^\S.*\(\d+,\d+\): |^\S+: (Error|Warning|Hint)")
+
+
+def normalised(dump):
+    """Without the unit's own line, source places, name case and the
+    constant mark of case labels, which the Pascal loader leaves off."""
+    lines = []
+    label = None
+    for number, line in enumerate(dump.splitlines()):
+        if number == 0 or DIAGNOSTIC.match(line):
+            continue
+        line = PLACE.sub("", line).lower()
+        indent = len(line) - len(line.lstrip(" "))
+        if line.strip().startswith("tcaselabel"):
+            label = indent
+        elif label is not None and indent <= label:
+            label = None
+        if label is not None and indent == label + 2 and line.strip() == "texpression flags=c000":
+            line = " " * indent + "texpression flags=4000"
+        lines.append(line)
+    return lines
+
+
+def diagnostics(dump):
+    return [line for line in dump.splitlines() if DIAGNOSTIC.match(line) and "Error" in line]
+
+
+def run(command):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, errors="replace")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--codegen", required=True)
+    parser.add_argument("--loaddump", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--languages", default="basic,csharp,java")
+    parser.add_argument("--expect-differ", action="append", default=[])
+    parser.add_argument("sources", nargs="+")
+    args = parser.parse_args()
+
+    files = []
+    for source in args.sources:
+        if os.path.isdir(source):
+            files += sorted(os.path.join(source, name) for name in os.listdir(source) if name.endswith(".pas"))
+        else:
+            files.append(source)
+    failures = 0
+    checked = 0
+    for language in args.languages.split(","):
+        for file in files:
+            name = os.path.splitext(os.path.basename(file))[0]
+            # Sources of one name in several folders each get their own.
+            out = os.path.join(args.work, language, os.path.dirname(os.path.abspath(file)).strip("/").replace("/", "_"))
+            os.makedirs(out, exist_ok=True)
+            original = run([args.loaddump, "--language", "pascal", file])
+            printed = run([args.codegen, "print", file, "--to", language, "--load-only", "-o", out])
+            target = os.path.join(out, name + EXTENSIONS[language])
+            if printed.returncode != 0 or not os.path.exists(target):
+                print(f"FAIL {language} {name}: not printed\n{printed.stderr}")
+                failures += 1
+                continue
+            reloaded = run([args.loaddump, "--language", language, target])
+            checked += 1
+            errors = diagnostics(reloaded.stdout)
+            if errors and not diagnostics(original.stdout):
+                print(f"FAIL {language} {name}: the printed unit does not load cleanly")
+                for line in errors[:10]:
+                    print("   ", line)
+                failures += 1
+                continue
+            if f"{language}:{name}" in args.expect_differ:
+                continue
+            before, after = normalised(original.stdout), normalised(reloaded.stdout)
+            if before != after:
+                failures += 1
+                print(f"FAIL {language} {name}: the dump differs ({target})")
+                for index, (a, b) in enumerate(zip(before, after)):
+                    if a != b:
+                        print(f"    line {index + 2}:\n      pascal: {a.strip()}\n      {language}: {b.strip()}")
+                        break
+                else:
+                    print(f"    lengths {len(before)} and {len(after)}")
+    print(f"{checked} printed units checked, {failures} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,82 @@
+// Saving a project of the folder store under a new project file name, with
+// its side files and folders, and converting the code of its items into
+// another dialect on the way.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace bravel::project {
+
+// Raised with the text shown to the user; nothing of the target was made
+// when conversion was refused before copying.
+class EProjectSaveAs : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The code of one item of the copied project.
+struct TSaveAsItem {
+  std::string Name;
+  std::string FileName;
+  int Language = 0;
+  std::string ServerCode;
+  std::string BrowserCode;
+};
+
+// Compiles a project's items and prints their units in another dialect.
+// The project layer knows no compiler: the compiler side (or a tool)
+// installs one.
+class TProjectConverter {
+public:
+  virtual ~TProjectConverter() = default;
+  // Loads and binds both sides of every item; false when the project has
+  // compilation errors.
+  virtual bool Compile(const std::vector<TSaveAsItem> &items) = 0;
+  // The unit of the item's side printed in the language; false when the
+  // unit is not in the programme or cannot be printed.
+  virtual bool PrintUnit(const std::string &name, bool serverSide, int targetLanguage, std::string &text) = 0;
+};
+
+class TProjectSaveAs {
+public:
+  // projectFile: the project's file; projectLanguage: its code language;
+  // newFileName: the chosen file; targetLanguage: 0 Pascal, 1 Basic, 2 C#.
+  TProjectSaveAs(std::string projectFile, int projectLanguage, std::string newFileName, int targetLanguage);
+
+  // The whole command; raises EProjectSaveAs with the user's text. The
+  // project is compiled before anything is copied, so that a project with
+  // errors leaves no target behind and its own items untouched.
+  void Execute(TProjectConverter *converter);
+
+  // The copy steps: a file of the project's folder into the new folder,
+  // its name's old base replaced; a folder likewise, refused when the
+  // target exists (an existing folder is never removed).
+  void CopyProjectFile(const std::string &fileName);
+  void CopyProjectFolder(const std::string &folderName);
+  void CopyProjectFiles(bool withProjectFile);
+  // The items of the new project's source folder with their code.
+  std::vector<TSaveAsItem> ReadItems(const std::string &sourceFolder) const;
+  // One item file: its language set and each code stream replaced by the
+  // printed text; an item a side of which cannot be printed is left as it
+  // is and named in NotConverted.
+  void ConvertItem(const TSaveAsItem &item, TProjectConverter &converter);
+
+  const std::string &NewFolder() const { return FNewFolder; }
+  const std::vector<std::string> &NotConverted() const { return FNotConverted; }
+
+private:
+  std::string FProjectFile;
+  std::string FProjectFolder;
+  int FProjectLanguage;
+  std::string FNewFileName;
+  std::string FNewFolder;
+  std::string FOldBaseName;
+  std::string FNewBaseName;
+  int FTargetLanguage;
+  std::vector<std::string> FNotConverted;
+};
+
+} // namespace bravel::project
