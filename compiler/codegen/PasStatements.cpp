@@ -544,6 +544,36 @@ TTypeDeclaration *ValueMethodOwner(const TFunctionHeader *header) {
   return type;
 }
 
+bool AssignsSelf(const TFunctionHeader *header) {
+  TFunctionBody *body = header ? header->GetBody() : nullptr;
+  if (!body)
+    return false;
+  bool assigns = false;
+  body->ForEach([&assigns](TCodeEntity *entity) {
+    if (auto *assignment = EntityAs<TAssignment>(entity))
+      if (TReference *target = assignment->GetTarget(); target && target->IsSelf() && !target->GetNext())
+        assigns = true;
+  });
+  return assigns;
+}
+
+bool IsValueSelfField(const TReference *part) {
+  if (!part || part->HasPrevious() || !part->IsResolved() || part->HasNoName() || part->HasWithIndex())
+    return false;
+  TCodeEntity *declaration = part->GetDeclaration();
+  if (!declaration || declaration->Is<TFunctionParameter>() || declaration->FindOwner<TFunctionBody>())
+    return false;
+  const auto *record = declaration->FindOwner<TRecordDeclaration>();
+  if (!record)
+    return false;
+  // The innermost enclosing routine that is a value-type method.
+  for (const TFunctionHeader *header = part->FindOwner<TFunctionHeader>(); header;
+       header = header->FindOwner<TFunctionHeader>())
+    if (TTypeDeclaration *owner = ValueMethodOwner(header))
+      return BaseType(owner) == record;
+  return false;
+}
+
 std::string ValueMethodName(const TFunctionHeader *header) {
   TTypeDeclaration *owner = ValueMethodOwner(header);
   const std::string type = owner ? owner->GetTargetName(false, false) : std::string();
@@ -687,6 +717,10 @@ void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
       } else if (FValueMethodDepth > 0 && part->IsSelf()) {
         Write("__self");
       } else {
+        // A field of the receiver from a routine nested in the method,
+        // which the method's with over its receiver does not reach.
+        if (FValueMethodDepth > 0 && IsValueSelfField(part) && !ValueMethodOwner(part->FindOwner<TFunctionHeader>()))
+          Write("__self.");
         const std::string name = part->GetTargetName(false, true);
         const bool keep = declaration && declaration->IsExternal();
         Write(keep ? name : PascalIdentifier(name));

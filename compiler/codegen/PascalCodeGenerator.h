@@ -75,6 +75,11 @@ model::TTypeDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
 // The routine such a method becomes: "__" + type + "_" + method, "___" for
 // a class method.
 std::string ValueMethodName(const model::TFunctionHeader *header);
+// The body of the routine gives Self a new value.
+bool AssignsSelf(const model::TFunctionHeader *header);
+// A field of the record whose method encloses the reference, named without
+// a receiver before it.
+bool IsValueSelfField(const model::TReference *part);
 
 // The identifier as fpc reads it: a word fpc reserves gets "&" in front.
 std::string PascalIdentifier(std::string_view name);
