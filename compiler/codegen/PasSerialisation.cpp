@@ -550,6 +550,8 @@ std::vector<std::string> ComparisonLines(TTypeDeclaration *type, const std::stri
   return lines;
 }
 
+std::string TypedListClassName(const TDynaListTypeDeclaration *list) { return ListClassName(list); }
+
 bool TPascalCodeGenerator::WriteListUnit(TDynaListTypeDeclaration *list) {
   TTypeDeclaration *element = BaseType(list->GetElementType());
   if (!element)

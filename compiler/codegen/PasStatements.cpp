@@ -634,6 +634,39 @@ bool TPascalCodeGenerator::WriteValueMethodCall(TReference *chain) {
   return true;
 }
 
+bool TPascalCodeGenerator::WriteListMemberAccess(TReference *chain) {
+  if (FMode == TMode::SourcePrinting)
+    return false;
+  // The last part of a list type whose members or items the chain goes on
+  // to reach.
+  TReference *list = nullptr;
+  TDynaListTypeDeclaration *type = nullptr;
+  for (TReference *part = chain; part && part->GetNext(); part = part->GetNext()) {
+    if (part->IsSymbolChar('(') && part->GetPrevious() && part->GetPrevious()->IsTypeCast())
+      continue;
+    auto *found = EntityAs<TDynaListTypeDeclaration>(BaseType(part->IsTypeName() ? part->GetDeclaration()
+                                                                                 : part->GetPartType()));
+    if (found) {
+      list = part;
+      type = found;
+    }
+  }
+  if (!list)
+    return false;
+  TReference *rest = list->GetNext();
+  if (list->IsTypeName() && !list->HasPrevious()) {
+    Write(TypedListClassName(type));
+  } else if (list->IsTypeName()) {
+    return false;
+  } else {
+    Write(TypedListClassName(type) + "(" + ChainText(chain, rest) + ")");
+  }
+  if (!rest->IsSymbolChar('(') && !rest->IsSymbolChar('[') && !rest->IsDereference())
+    Write(".");
+  WriteParts(rest, false);
+  return true;
+}
+
 void TPascalCodeGenerator::WriteReference(TReference *reference) {
   if (!reference)
     return;
@@ -641,7 +674,7 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
   MarkStartLine(part);
   if (part->IsAddressOf())
     Write("@");
-  if (WriteValueMethodCall(part))
+  if (WriteValueMethodCall(part) || WriteListMemberAccess(part))
     return;
   if (part->IsLiteral() || IsReservedLiteral(part)) {
     WriteLiteral(part);

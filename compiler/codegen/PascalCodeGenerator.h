@@ -75,6 +75,8 @@ model::TTypeDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
 // The routine such a method becomes: "__" + type + "_" + method, "___" for
 // a class method.
 std::string ValueMethodName(const model::TFunctionHeader *header);
+// The class of the typed list unit of a list type ("_" + element + "List").
+std::string TypedListClassName(const model::TDynaListTypeDeclaration *list);
 // The body of the routine gives Self a new value.
 bool AssignsSelf(const model::TFunctionHeader *header);
 // A field of the record whose method encloses the reference, named without
@@ -172,6 +174,9 @@ private:
   void WriteParts(model::TReference *part, bool written);
   // A call of a value-type method: the routine, the receiver first.
   bool WriteValueMethodCall(model::TReference *chain);
+  // A list value declared as a plain pointer: its members are reached
+  // through its typed list class, the list type's name is that class.
+  bool WriteListMemberAccess(model::TReference *chain);
   std::string ChainText(model::TReference *start, model::TReference *end);
   void WriteArguments(model::TReference *part);
   std::string ExpressionText(model::TExpression *expression);
