@@ -349,6 +349,7 @@ TPascalGenerationResult TPascalCodeGenerator::Run() {
       pending.push_back(unit);
   {
     MarkSerialisableTypes();
+    KeepMarks();
     FMode = TMode::ListUnits;
     // The main program is written on every run: its lists are looked at
     // on every run too.

@@ -52,12 +52,31 @@ struct TPascalGenerationOptions {
   std::function<bool(const std::string &unitName)> IsOpenWithChanges;
 };
 
+// The generator marks, one byte per code entity: kept in the semantic
+// map's scratch bytes (GetMark) while the caller holds them, and in the
+// run's answer.
+// Web-method classes, their units and every type reachable from a web
+// method's published members.
+inline constexpr uint8_t SerializableMark = 1;
+// Web-method classes that are not outside ones, and the units declaring
+// them.
+inline constexpr uint8_t WebMethodUnitMark = 4;
+
+// The marks of one run, for the WSDL writer.
+struct TGeneratorMarks {
+  std::set<const model::TCodeEntity *> Serializable;
+  std::set<const model::TCodeEntity *> WebMethodUnits;
+  // The mark bits of the entity (0 for none).
+  uint8_t MarkOf(const model::TCodeEntity *entity) const;
+};
+
 // What one run wrote: the files whose contents changed (or were missing),
-// and every file the build needs (written or kept).
+// and every file the build needs (written or kept); the marks it set.
 struct TPascalGenerationResult {
   std::vector<std::string> Written;
   std::vector<std::string> Files;
   std::string MainProgram;
+  TGeneratorMarks Marks;
 };
 
 // Writes the programme's units, list units and main program into the
@@ -65,6 +84,13 @@ struct TPascalGenerationResult {
 // missing list template, an interface or unknown type) and for a file that
 // cannot be written; files written before stay.
 TPascalGenerationResult GeneratePascal(model::TProgramme *programme, const TPascalGenerationOptions &options);
+
+// Only the mark pass, for the programme's side: on the server side every
+// web-method class that is not abstract, its unit and the types its
+// published members reach; on the browser side the classes and their units
+// alone. Writes nothing; the marks also go to the scratch bytes when the
+// caller holds them.
+TGeneratorMarks MarkWebMethodTypes(model::TProgramme *programme);
 
 // The pattern with its first "%s" replaced by the value.
 std::string FillIn(const char *pattern, const std::string &value);
@@ -140,7 +166,12 @@ private:
   void WriteHeaderDirectives(model::TUnit *unit);
   bool Save(const std::string &fileName, bool always);
   void CheckStop() const;
-  void MarkSerialisableTypes();
+  // closure: also the types the published members reach (server side).
+  void MarkSerialisableTypes(bool closure = true);
+  // The marks of the pass: into the answer, and into the scratch bytes
+  // when they are held.
+  void KeepMarks();
+  friend TGeneratorMarks MarkWebMethodTypes(model::TProgramme *programme);
   void MarkType(model::TTypeDeclaration *type);
   // Marked, descends from TSerializable and has a field that is not
   // private: the class gets the serialisation methods it lacks.
