@@ -488,7 +488,8 @@ void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
 }
 
 void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
-  if (!list || list->GetListClass() || !FUnit)
+  // Only the server generator writes typed list units.
+  if (!list || list->GetListClass() || !FUnit || !FProgramme || !FProgramme->IsServerSide())
     return;
   auto *member = list->GetMember<TListMember>();
   TReference *element = member ? member->GetTypeReference() : nullptr;
