@@ -14,6 +14,8 @@ inline constexpr const char *GotoNotSupported = "Goto statements cannot be trans
 inline constexpr const char *ValueSelfAssigned =
     "Method \"%s\" assigns Self, which cannot be translated to JavaScript for a value type";
 inline constexpr const char *GotoNotSupportedServer = "Goto statements are not supported in server code";
+inline constexpr const char *ReceiverNotVariableServer =
+    "The receiver of \"%s\" must be a variable in server code";
 inline constexpr const char *InterfaceTypeServer = "Interface type \"%s\" cannot be used in server code";
 inline constexpr const char *UnknownTypeServer = "Type \"%s\" cannot be written as server code";
 inline constexpr const char *FileNotFound = "File '%s' not found";

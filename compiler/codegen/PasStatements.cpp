@@ -608,6 +608,14 @@ bool TPascalCodeGenerator::WriteValueMethodCall(TReference *chain) {
   std::string receiver;
   if (!header->IsClassMethod()) {
     if (method->HasPrevious()) {
+      // A receiver passed by reference must be a variable: fpc takes no
+      // function result there.
+      TTypeDeclaration *owner = ValueMethodOwner(header);
+      TReference *before = method->GetPrevious();
+      TReference *called = before->IsSymbolChar('(') ? before->GetPrevious() : before;
+      const bool byReference = owner->Is<TRecordDeclaration>() || AssignsSelf(header);
+      if (byReference && called && EntityAs<TFunctionHeader>(called->GetDeclaration()) && !called->IsTypeCast())
+        Fail(method, FillIn(messages::ReceiverNotVariableServer, header->GetName()));
       receiver = ChainText(chain, method);
     } else if (method->HasWithIndex()) {
       auto *with = method->FindOwner<TWith>();

@@ -537,6 +537,9 @@ TEST_F(PascalGenerator, WhatServerCodeCannotHoldIsALocatedError) {
       {"program Bad;\ntype IThing = interface\n  procedure Run;\nend;\nbegin\nend.\n",
        "Interface type \"IThing\" cannot be used in server code"},
       {"program Bad;\nuses Part;\nbegin\nend.\n", "Interface type \"IPart\" cannot be used in server code"},
+      {"program Bad;\ntype TP = record\n  X: Integer;\nend;\nfunction TP.Sum: Integer;\nbegin\n  Result := X;\nend;\n"
+       "function Make: TP;\nbegin\n  Result.X := 1;\nend;\nbegin\n  WriteLn(Make().Sum);\nend.\n",
+       "The receiver of \"Sum\" must be a variable in server code"},
   };
   for (const auto &c : Cases) {
     AddSource("Bad", c.Source);
