@@ -7,6 +7,12 @@ type
   TWords = List of string;
   TSpots = List of TPoint;
   TThings = List of TThing;
+  TBag = class
+  public
+    Items: TInts;
+    constructor Create;
+    function Total: Integer;
+  end;
 
 function Sum(Values: TInts): Integer;
 var
@@ -15,6 +21,16 @@ begin
   Result := 0;
   for I := 0 to Values.Count - 1 do
     Result := Result + Values[I];
+end;
+
+constructor TBag.Create;
+begin
+  Items := TInts.Create;
+end;
+
+function TBag.Total: Integer;
+begin
+  Result := Sum(Items);
 end;
 
 function Squares(N: Integer): TInts;
@@ -27,6 +43,7 @@ begin
 end;
 
 var
+  Bag: TBag;
   L: TInts;
   W: TWords;
   S: TSpots;
@@ -77,6 +94,13 @@ begin
     T.Add(Thing);
   end;
   WriteLn(T[0].Size + T[1].Size, ' ', T.IndexOf(Thing));
+  Bag := TBag.Create;
+  Bag.Items.Add(4);
+  Bag.Items.Add(6);
+  Bag.Items[0] := Bag.Items[0] + Bag.Items.Count;
+  WriteLn(Bag.Total, ' ', Bag.Items.IndexOf(6));
+  Bag.Items.Free;
+  Bag.Free;
   T[0].Free;
   T[1].Free;
   T.Free;
