@@ -122,7 +122,7 @@ void TPascalCodeGenerator::MarkSerialisableTypes(bool closure) {
         continue;
       FSerializableMarks.insert(type);
       FSerializableMarks.insert(unit);
-      if (!type->IsExternal()) {
+      if (closure && !type->IsExternal()) {
         FWebMethodMarks.insert(type);
         FWebMethodMarks.insert(unit);
       }

@@ -166,7 +166,8 @@ private:
   void WriteHeaderDirectives(model::TUnit *unit);
   bool Save(const std::string &fileName, bool always);
   void CheckStop() const;
-  // closure: also the types the published members reach (server side).
+  // closure (server side): also the web-method unit marks and the types
+  // the published members reach.
   void MarkSerialisableTypes(bool closure = true);
   // The marks of the pass: into the answer, and into the scratch bytes
   // when they are held.

@@ -461,6 +461,27 @@ TEST_F(PascalGenerator, MarksOfWebMethodsAndTheTypesTheyPublish) {
   EXPECT_EQ(bytes, expected);
 }
 
+// On the browser side the mark pass marks the web-method classes and their
+// units alone, not the types they publish.
+TEST_F(PascalGenerator, BrowserMarksAreTheWebMethodClassesAlone) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod;\n"
+                   "type TLevel = (A, B, C);\n"
+                   "  TAsk = class(WebMethod)\n  public\n"
+                   "    Level: TLevel; ['WSPublished=true'];\n  end;\n"
+                   "implementation\nend.\n");
+  TProgramme *programme = LoadOpen("Calls");
+  ASSERT_FALSE(programme->IsServerSide());
+  TUnit *api = programme->FindUnit("Api");
+  ASSERT_NE(api, nullptr);
+  const TNamedEntityList *types = api->GetBlock()->GetTypes();
+  const TGeneratorMarks marks = MarkWebMethodTypes(programme);
+  EXPECT_EQ(marks.MarkOf(api), SerializableMark);
+  EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TAsk"))), SerializableMark);
+  EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TLevel"))), 0);
+  EXPECT_EQ(marks.MarkOf(programme->GetProjectUnit()), 0);
+}
+
 // Files ---------------------------------------------------------------------
 
 TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
