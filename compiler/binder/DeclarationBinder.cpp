@@ -537,10 +537,9 @@ bool TDeclarationBinder::BindExtensionMethod(TReference *reference, const TTypeD
     if (auto *method = EntityAs<TDeclaration>(methods->FindByName(key)))
       return Store(reference, method);
   // A routine written Type.Method for a record or another value type: the
-  // units of the programme list it under that key. Only the server
-  // generator writes such routines so far.
+  // units of the programme list it under that key.
   const TProgramme *programme = ProgrammeOf(reference);
-  if (!programme || !programme->IsServerSide() || type->Is<TClassDeclaration>())
+  if (!programme || type->Is<TClassDeclaration>())
     return false;
   std::vector<TUnit *> units;
   for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
@@ -852,11 +851,9 @@ bool TDeclarationBinder::BindMethodMember(TReference *reference) {
     if (BindClassMember(reference, owner))
       return true;
   const TTypeDeclaration *valueType = header->GetOwnerValueType();
-  const TProgramme *programme = ProgrammeOf(reference);
-  if (programme && programme->IsServerSide())
-    if (const auto *record = EntityAs<TRecordDeclaration>(SeeThrough(const_cast<TTypeDeclaration *>(valueType))))
-      if (BindRecordField(reference, record))
-        return true;
+  if (const auto *record = EntityAs<TRecordDeclaration>(SeeThrough(const_cast<TTypeDeclaration *>(valueType))))
+    if (BindRecordField(reference, record))
+      return true;
   return valueType && BindExtensionMethod(reference, valueType);
 }
 

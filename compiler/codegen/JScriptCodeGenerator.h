@@ -311,7 +311,11 @@ private:
   std::string ReferenceOperatorText(model::TCodeEntity *op);
   void WriteReference(model::TReference *part, bool wholeChain, bool nameOnly);
   void WriteChain(model::TReference *part, bool wholeChain, bool nameOnly);
-  void WriteArguments(model::TReference *part, bool thisCall);
+  // Arguments in brackets: Self first for a this-call, else the receiver
+  // when one is given.
+  void WriteArguments(model::TReference *part, bool thisCall, const std::string &receiver = {});
+  // A call of a value-type method: its routine, the receiver first.
+  bool WriteValueMethodCall(model::TReference *chain);
   void WriteLiteral(model::TReference *part);
   bool WriteLowHigh(model::TReference *part);
   bool NeedsUnwrapping(model::TReference *part) const;
@@ -354,6 +358,8 @@ private:
   // While set, integer products are written with Math.imul: the value goes
   // to a 32-bit variable and needs only its low 32 bits.
   bool FWrap32 = false;
+  // Inside the body of a value-type method: Self is its receiver.
+  int32_t FValueMethodDepth = 0;
 };
 
 } // namespace bravel::compiler::codegen

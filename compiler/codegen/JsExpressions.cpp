@@ -1,6 +1,7 @@
 // JavaScript for expressions and references.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsTypes.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
 
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -371,7 +372,45 @@ void TJScriptCodeGenerator::WriteReference(TReference *part, bool wholeChain, bo
   WriteChain(part, wholeChain, nameOnly);
 }
 
-void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall) {
+bool TJScriptCodeGenerator::WriteValueMethodCall(TReference *chain) {
+  // The last part of the chain that calls a value-type method; the parts
+  // before it are its receiver.
+  TReference *method = nullptr;
+  for (TReference *p = chain; p; p = p->GetNext())
+    if (!p->IsSymbolChar('(') && ValueMethodOwner(EntityAs<TFunctionHeader>(p->GetDeclaration())))
+      method = p;
+  if (!method)
+    return false;
+  auto *header = EntityAs<TFunctionHeader>(method->GetDeclaration());
+  std::string receiver;
+  if (!header->IsClassMethod()) {
+    if (method->HasPrevious() && method != chain) {
+      TReference *before = method->GetPrevious();
+      const int32_t next = before->GetNextRaw();
+      before->SetNextRaw(0);
+      receiver = ReferenceText(chain, true, false);
+      before->SetNextRaw(next);
+    } else if (method->HasWithIndex()) {
+      auto *with = method->FindOwner<TWith>();
+      const TCodeEntityList *objects = with ? with->GetExpressions() : nullptr;
+      if (objects && method->GetWithIndex() < EntityListCount(objects))
+        receiver = ExpressionText(objects->Item<TExpression>(method->GetWithIndex()));
+    } else {
+      receiver = ValueSelfName;
+    }
+  }
+  Write(JsValueMethodName(header));
+  TReference *arguments = method->GetNext() && method->GetNext()->IsSymbolChar('(') ? method->GetNext() : method;
+  WriteArguments(arguments, false, receiver);
+  if (TReference *rest = arguments->GetNext()) {
+    if (!rest->IsSymbolChar('(') && !rest->IsSymbolChar('[') && !rest->IsDereference())
+      Write(".");
+    WriteChain(rest, true, false);
+  }
+  return true;
+}
+
+void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, const std::string &receiver) {
   TFunctionHeader *header = part->IsSymbolChar('(') ? CalledHeader(part) : EntityAs<TFunctionHeader>(part->GetDeclaration());
   Write("(");
   const int32_t count = part->IsSymbolChar('(') ? part->GetArgumentCount() : 0;
@@ -379,6 +418,9 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall) {
   if (thisCall) {
     ++FSelfUses;
     Write(Name(TJsName::Self));
+    any = true;
+  } else if (!receiver.empty()) {
+    Write(receiver);
     any = true;
   }
   // An array constructor passed to an open array (array of const too) is a
@@ -542,6 +584,9 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
     return;
   }
 
+  if (wholeChain && !nameOnly && WriteValueMethodCall(part))
+    return;
+
   bool dot = false, afterClass = false, thisCall = false;
   for (TReference *p = part; p; p = p->GetNext()) {
     bool nextThisCall = false;
@@ -617,6 +662,8 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       if (implicitSelf) {
         ++FSelfUses;
         Write(Name(TJsName::Self) + ".");
+      } else if (FValueMethodDepth > 0 && IsValueSelfField(p)) {
+        Write(std::string(ValueSelfName) + ".");
       } else if (afterClass) {
         Write(".prototype.");
       } else if (dot) {
@@ -625,7 +672,9 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
       afterClass = false;
       auto *header = EntityAs<TFunctionHeader>(declaration);
       auto *property = EntityAs<TProperty>(declaration);
-      if (p->IsSelf()) {
+      if (p->IsSelf() && FValueMethodDepth > 0) {
+        Write(std::string(ValueSelfName));
+      } else if (p->IsSelf()) {
         ++FSelfUses;
         Write(Name(TJsName::Self));
       } else if (p->IsResultReference()) {

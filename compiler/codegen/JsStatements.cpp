@@ -1,6 +1,7 @@
 // JavaScript for routines and statements.
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsTypes.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/codegen/Messages.h"
 #include "compiler/model/Diagnostics.h"
 
@@ -14,6 +15,8 @@
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
+
+#include <optional>
 
 namespace bravel::compiler::codegen {
 
@@ -102,12 +105,29 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
   };
 
   try {
+    // A method of a record or another value type is a routine of its own
+    // that takes the receiver first.
+    const bool valueMethod = ValueMethodOwner(header) != nullptr;
     std::string name = JsIdentifier(header->GetTargetName(false, false));
-    if (TReference *owner = header->GetOwnerReference()) {
+    if (valueMethod) {
+      name = JsValueMethodName(header);
+      // The receiver of a plain value arrives by value: the new value
+      // would not reach the caller (a record is copied into its receiver
+      // object). Reported at the first assignment.
+      if (!ValueMethodOwner(header)->Is<TRecordDeclaration>() && AssignsSelf(header))
+        if (TFunctionBody *body = header->GetBody())
+          if (TCodeEntity *assignment = body->FindFirst([](TCodeEntity *entity) {
+                auto *statement = EntityAs<TAssignment>(entity);
+                TReference *target = statement ? statement->GetTarget() : nullptr;
+                return target && target->IsSelf() && !target->GetNext();
+              }))
+            assignment->Error(FillIn(messages::ValueSelfAssigned, header->GetName()),
+                              assignment->GetSourcePosition(), &MakeDiagnostic<TGeneratorError>);
+    } else if (TReference *owner = header->GetOwnerReference()) {
       auto *ownerType = EntityAs<TDeclaration>(owner->GetChainEnd()->GetDeclaration());
       name = (ownerType ? JsIdentifier(ownerType->GetTargetName(false, false)) : JsIdentifier(owner->GetName())) + Name(TJsName::Separator) + name;
     }
-    std::string parameters;
+    std::string parameters = valueMethod && !header->IsClassMethod() ? std::string(ValueSelfName) : std::string();
     const TNamedEntityList *list = header->GetParameters();
     for (int32_t i = 0; i < EntityListCount(list); ++i) {
       auto *parameter = EntityAs<TFunctionParameter>(list->GetItem(i));
@@ -177,7 +197,16 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
       TCompoundStatement *statements = header->GetBlock() ? header->GetBlock()->GetBody() : nullptr;
       if (statements)
         statements->SetGeneratedLine(uint16_t(bodyLine));
+      struct TDepth {
+        int32_t &Depth;
+        explicit TDepth(int32_t &depth) : Depth(depth) { ++Depth; }
+        ~TDepth() { --Depth; }
+      };
+      std::optional<TDepth> inValueMethod;
+      if (valueMethod)
+        inValueMethod.emplace(FValueMethodDepth);
       const bool terminal = WriteBlock(inner, header->GetBlock(), true);
+      inValueMethod.reset();
       if (!terminal) {
         if (kind == TFunctionKind::Function) {
           WriteLn(inner + "return " + ResultValue() + ";");

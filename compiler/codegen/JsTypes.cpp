@@ -2,6 +2,7 @@
 #include "compiler/codegen/JsTypes.h"
 
 #include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/PascalCodeGenerator.h"
 
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
@@ -178,6 +179,13 @@ model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type) {
   auto *root =
       programme ? model::EntityAs<model::TClassDeclaration>(programme->FindSystemDeclaration("TObject")) : nullptr;
   return root == type ? nullptr : root;
+}
+
+std::string JsValueMethodName(const TFunctionHeader *header) {
+  TTypeDeclaration *owner = ValueMethodOwner(header);
+  const std::string type = owner ? JsIdentifier(owner->GetTargetName(false, false)) : std::string();
+  return std::string(header->IsClassMethod() ? "___" : "__") + type + "_" +
+         JsIdentifier(header->GetTargetName(false, false));
 }
 
 } // namespace bravel::compiler::codegen

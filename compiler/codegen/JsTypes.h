@@ -72,4 +72,10 @@ model::TClassDeclaration *ParentClassOf(const model::TClassDeclaration *type);
 // names number it like the routine's locals, and a script variable is
 // shared by the whole function. Empty for any other declaration.
 std::string ExceptionVariableName(const model::TCodeEntity *declaration);
+
+// The receiver parameter of a value-type method's routine.
+inline constexpr std::string_view ValueSelfName = "__self";
+// The routine a method of a record or another value type becomes:
+// "__" + type + "_" + method, "___" for a class method.
+std::string JsValueMethodName(const model::TFunctionHeader *header);
 } // namespace bravel::compiler::codegen

@@ -11,7 +11,11 @@ inline constexpr const char *FormWithoutHtml =
     "Cannot write the HTML of form \"%s\": the form could not be rendered";
 inline constexpr const char *CannotReadLocale = "Cannot read the locale file \"%s\"";
 inline constexpr const char *GotoNotSupported = "Goto statements cannot be translated to JavaScript";
+inline constexpr const char *ValueSelfAssigned =
+    "Method \"%s\" assigns Self, which cannot be translated to JavaScript for a value type";
 inline constexpr const char *GotoNotSupportedServer = "Goto statements are not supported in server code";
+inline constexpr const char *ReceiverNotVariableServer =
+    "The receiver of \"%s\" must be a variable in server code";
 inline constexpr const char *InterfaceTypeServer = "Interface type \"%s\" cannot be used in server code";
 inline constexpr const char *UnknownTypeServer = "Type \"%s\" cannot be written as server code";
 inline constexpr const char *FileNotFound = "File '%s' not found";

@@ -81,20 +81,6 @@ uint8_t MemberVisibility(const TDeclaration *member) {
   return 0;
 }
 
-// The body gives Self a new value.
-bool AssignsSelf(TFunctionHeader *header) {
-  TFunctionBody *body = header->GetBody();
-  if (!body)
-    return false;
-  bool assigns = false;
-  body->ForEach([&assigns](TCodeEntity *entity) {
-    if (auto *assignment = EntityAs<TAssignment>(entity))
-      if (TReference *target = assignment->GetTarget(); target && target->IsSelf() && !target->GetNext())
-        assigns = true;
-  });
-  return assigns;
-}
-
 } // namespace
 
 // Type texts

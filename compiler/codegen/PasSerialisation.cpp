@@ -11,6 +11,7 @@
 #include "compiler/model/TypeEntities.h"
 #include "compiler/model/UnitEntities.h"
 #include "compiler/model/DeclarationNames.h"
+#include "compiler/model/SemanticMap.h"
 #include "compiler/model/SerialiserFragments.h"
 #include "compiler/model/TypeChecker.h"
 #include "foundation/SystemNames.h"
@@ -60,7 +61,49 @@ std::string EnumTableName(const TTypeDeclaration *type) {
 
 } // namespace
 
-void TPascalCodeGenerator::MarkSerialisableTypes() {
+uint8_t TGeneratorMarks::MarkOf(const TCodeEntity *entity) const {
+  return uint8_t((Serializable.count(entity) ? SerializableMark : 0) |
+                 (WebMethodUnits.count(entity) ? WebMethodUnitMark : 0));
+}
+
+void TPascalCodeGenerator::KeepMarks() {
+  FResult.Marks.Serializable = FSerializableMarks;
+  FResult.Marks.WebMethodUnits = FWebMethodMarks;
+  if (!HasScratchTables())
+    return;
+  constexpr uint8_t bits = SerializableMark | WebMethodUnitMark;
+  TProgramme *programme = Programme();
+  std::vector<TUnit *> units;
+  for (int32_t i = 0; i < EntityListCount(programme->GetUnits()); ++i)
+    if (auto *unit = EntityAs<TUnit>(programme->GetUnits()->GetItem(i)))
+      units.push_back(unit);
+  units.push_back(programme->GetProjectUnit());
+  for (TUnit *unit : units) {
+    unit->SetMark(uint8_t(unit->GetMark() & ~bits));
+    unit->ForEach([](TCodeEntity *entity) {
+      if (entity->Is<TDeclaration>())
+        entity->SetMark(uint8_t(entity->GetMark() & ~bits));
+    });
+  }
+  for (const TCodeEntity *entity : FSerializableMarks) {
+    auto *marked = const_cast<TCodeEntity *>(entity);
+    marked->SetMark(uint8_t(marked->GetMark() | SerializableMark));
+  }
+  for (const TCodeEntity *entity : FWebMethodMarks) {
+    auto *marked = const_cast<TCodeEntity *>(entity);
+    marked->SetMark(uint8_t(marked->GetMark() | WebMethodUnitMark));
+  }
+}
+
+TGeneratorMarks MarkWebMethodTypes(TProgramme *programme) {
+  programme->ConfigureOptions(false, true, false, false);
+  TPascalCodeGenerator generator(programme, TPascalGenerationOptions());
+  generator.MarkSerialisableTypes(programme->IsServerSide());
+  generator.KeepMarks();
+  return generator.FResult.Marks;
+}
+
+void TPascalCodeGenerator::MarkSerialisableTypes(bool closure) {
   FSerializableMarks.clear();
   FWebMethodMarks.clear();
   TProgramme *programme = Programme();
@@ -79,11 +122,11 @@ void TPascalCodeGenerator::MarkSerialisableTypes() {
         continue;
       FSerializableMarks.insert(type);
       FSerializableMarks.insert(unit);
-      if (!type->IsExternal()) {
+      if (closure && !type->IsExternal()) {
         FWebMethodMarks.insert(type);
         FWebMethodMarks.insert(unit);
       }
-      for (int32_t k = 0; k < type->GetWebMethodParameterCount(); ++k)
+      for (int32_t k = 0; closure && k < type->GetWebMethodParameterCount(); ++k)
         if (TField *parameter = type->GetWebMethodParameter(k))
           MarkType(DeclaredType(parameter));
     }
@@ -549,6 +592,8 @@ std::vector<std::string> ComparisonLines(TTypeDeclaration *type, const std::stri
   lines.push_back("    If " + a + " <> " + b + " Then Exit;");
   return lines;
 }
+
+std::string TypedListClassName(const TDynaListTypeDeclaration *list) { return ListClassName(list); }
 
 bool TPascalCodeGenerator::WriteListUnit(TDynaListTypeDeclaration *list) {
   TTypeDeclaration *element = BaseType(list->GetElementType());

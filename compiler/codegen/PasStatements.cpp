@@ -544,6 +544,36 @@ TTypeDeclaration *ValueMethodOwner(const TFunctionHeader *header) {
   return type;
 }
 
+bool AssignsSelf(const TFunctionHeader *header) {
+  TFunctionBody *body = header ? header->GetBody() : nullptr;
+  if (!body)
+    return false;
+  bool assigns = false;
+  body->ForEach([&assigns](TCodeEntity *entity) {
+    if (auto *assignment = EntityAs<TAssignment>(entity))
+      if (TReference *target = assignment->GetTarget(); target && target->IsSelf() && !target->GetNext())
+        assigns = true;
+  });
+  return assigns;
+}
+
+bool IsValueSelfField(const TReference *part) {
+  if (!part || part->HasPrevious() || !part->IsResolved() || part->HasNoName() || part->HasWithIndex())
+    return false;
+  TCodeEntity *declaration = part->GetDeclaration();
+  if (!declaration || declaration->Is<TFunctionParameter>() || declaration->FindOwner<TFunctionBody>())
+    return false;
+  const auto *record = declaration->FindOwner<TRecordDeclaration>();
+  if (!record)
+    return false;
+  // The innermost enclosing routine that is a value-type method.
+  for (const TFunctionHeader *header = part->FindOwner<TFunctionHeader>(); header;
+       header = header->FindOwner<TFunctionHeader>())
+    if (TTypeDeclaration *owner = ValueMethodOwner(header))
+      return BaseType(owner) == record;
+  return false;
+}
+
 std::string ValueMethodName(const TFunctionHeader *header) {
   TTypeDeclaration *owner = ValueMethodOwner(header);
   const std::string type = owner ? owner->GetTargetName(false, false) : std::string();
@@ -578,6 +608,14 @@ bool TPascalCodeGenerator::WriteValueMethodCall(TReference *chain) {
   std::string receiver;
   if (!header->IsClassMethod()) {
     if (method->HasPrevious()) {
+      // A receiver passed by reference must be a variable: fpc takes no
+      // function result there.
+      TTypeDeclaration *owner = ValueMethodOwner(header);
+      TReference *before = method->GetPrevious();
+      TReference *called = before->IsSymbolChar('(') ? before->GetPrevious() : before;
+      const bool byReference = owner->Is<TRecordDeclaration>() || AssignsSelf(header);
+      if (byReference && called && EntityAs<TFunctionHeader>(called->GetDeclaration()) && !called->IsTypeCast())
+        Fail(method, FillIn(messages::ReceiverNotVariableServer, header->GetName()));
       receiver = ChainText(chain, method);
     } else if (method->HasWithIndex()) {
       auto *with = method->FindOwner<TWith>();
@@ -604,6 +642,39 @@ bool TPascalCodeGenerator::WriteValueMethodCall(TReference *chain) {
   return true;
 }
 
+bool TPascalCodeGenerator::WriteListMemberAccess(TReference *chain) {
+  if (FMode == TMode::SourcePrinting)
+    return false;
+  // The last part of a list type whose members or items the chain goes on
+  // to reach.
+  TReference *list = nullptr;
+  TDynaListTypeDeclaration *type = nullptr;
+  for (TReference *part = chain; part && part->GetNext(); part = part->GetNext()) {
+    if (part->IsSymbolChar('(') && part->GetPrevious() && part->GetPrevious()->IsTypeCast())
+      continue;
+    auto *found = EntityAs<TDynaListTypeDeclaration>(BaseType(part->IsTypeName() ? part->GetDeclaration()
+                                                                                 : part->GetPartType()));
+    if (found) {
+      list = part;
+      type = found;
+    }
+  }
+  if (!list)
+    return false;
+  TReference *rest = list->GetNext();
+  if (list->IsTypeName() && !list->HasPrevious()) {
+    Write(TypedListClassName(type));
+  } else if (list->IsTypeName()) {
+    return false;
+  } else {
+    Write(TypedListClassName(type) + "(" + ChainText(chain, rest) + ")");
+  }
+  if (!rest->IsSymbolChar('(') && !rest->IsSymbolChar('[') && !rest->IsDereference())
+    Write(".");
+  WriteParts(rest, false);
+  return true;
+}
+
 void TPascalCodeGenerator::WriteReference(TReference *reference) {
   if (!reference)
     return;
@@ -611,7 +682,7 @@ void TPascalCodeGenerator::WriteReference(TReference *reference) {
   MarkStartLine(part);
   if (part->IsAddressOf())
     Write("@");
-  if (WriteValueMethodCall(part))
+  if (WriteValueMethodCall(part) || WriteListMemberAccess(part))
     return;
   if (part->IsLiteral() || IsReservedLiteral(part)) {
     WriteLiteral(part);
@@ -687,6 +758,10 @@ void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
       } else if (FValueMethodDepth > 0 && part->IsSelf()) {
         Write("__self");
       } else {
+        // A field of the receiver from a routine nested in the method,
+        // which the method's with over its receiver does not reach.
+        if (FValueMethodDepth > 0 && IsValueSelfField(part) && !ValueMethodOwner(part->FindOwner<TFunctionHeader>()))
+          Write("__self.");
         const std::string name = part->GetTargetName(false, true);
         const bool keep = declaration && declaration->IsExternal();
         Write(keep ? name : PascalIdentifier(name));

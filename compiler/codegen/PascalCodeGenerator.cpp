@@ -137,18 +137,28 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
     for (const std::string &name : owners)
       add(name);
   }
-  if (section == 1) {
-    // Typed list units of the list values the unit uses.
+  if (section != 0) {
+    // Typed list units of the list values the unit uses, also part way
+    // along a chain (a list's members are reached through its class), and
+    // of the list types it creates objects of.
     std::vector<std::string> lists;
-    unit->ForEach([&](TCodeEntity *entity) {
-      auto *reference = EntityAs<TReference>(entity);
-      auto *list = reference ? EntityAs<TDynaListTypeDeclaration>(BaseType(GetReferenceType(reference))) : nullptr;
+    auto note = [&](TCodeEntity *type) {
+      auto *list = EntityAs<TDynaListTypeDeclaration>(BaseType(type));
       TTypeDeclaration *element = list ? BaseType(list->GetElementType()) : nullptr;
       if (element) {
         const std::string name = foundation::MakeSystemName("_" + element->GetTargetName(false, false) + "ListUnit", false, -1);
         if (!Contains(lists, name))
           lists.push_back(name);
       }
+    };
+    unit->ForEach([&](TCodeEntity *entity) {
+      auto *reference = EntityAs<TReference>(entity);
+      if (!reference)
+        return;
+      note(GetReferenceType(reference));
+      for (TReference *part = reference; part && part->GetNext(); part = part->GetNext())
+        if (part->IsResolved())
+          note(part->IsTypeName() ? part->GetDeclaration() : part->GetPartType());
     });
     for (const std::string &name : lists)
       add(name);
@@ -339,6 +349,7 @@ TPascalGenerationResult TPascalCodeGenerator::Run() {
       pending.push_back(unit);
   {
     MarkSerialisableTypes();
+    KeepMarks();
     FMode = TMode::ListUnits;
     // The main program is written on every run: its lists are looked at
     // on every run too.

@@ -52,12 +52,31 @@ struct TPascalGenerationOptions {
   std::function<bool(const std::string &unitName)> IsOpenWithChanges;
 };
 
+// The generator marks, one byte per code entity: kept in the semantic
+// map's scratch bytes (GetMark) while the caller holds them, and in the
+// run's answer.
+// Web-method classes, their units and every type reachable from a web
+// method's published members.
+inline constexpr uint8_t SerializableMark = 1;
+// Web-method classes that are not outside ones, and the units declaring
+// them.
+inline constexpr uint8_t WebMethodUnitMark = 4;
+
+// The marks of one run, for the WSDL writer.
+struct TGeneratorMarks {
+  std::set<const model::TCodeEntity *> Serializable;
+  std::set<const model::TCodeEntity *> WebMethodUnits;
+  // The mark bits of the entity (0 for none).
+  uint8_t MarkOf(const model::TCodeEntity *entity) const;
+};
+
 // What one run wrote: the files whose contents changed (or were missing),
-// and every file the build needs (written or kept).
+// and every file the build needs (written or kept); the marks it set.
 struct TPascalGenerationResult {
   std::vector<std::string> Written;
   std::vector<std::string> Files;
   std::string MainProgram;
+  TGeneratorMarks Marks;
 };
 
 // Writes the programme's units, list units and main program into the
@@ -65,6 +84,13 @@ struct TPascalGenerationResult {
 // missing list template, an interface or unknown type) and for a file that
 // cannot be written; files written before stay.
 TPascalGenerationResult GeneratePascal(model::TProgramme *programme, const TPascalGenerationOptions &options);
+
+// Only the mark pass, for the programme's side: on the server side every
+// web-method class that is not abstract, its unit and the types its
+// published members reach; on the browser side the classes and their units
+// alone. Writes nothing; the marks also go to the scratch bytes when the
+// caller holds them.
+TGeneratorMarks MarkWebMethodTypes(model::TProgramme *programme);
 
 // The pattern with its first "%s" replaced by the value.
 std::string FillIn(const char *pattern, const std::string &value);
@@ -75,6 +101,13 @@ model::TTypeDeclaration *ValueMethodOwner(const model::TFunctionHeader *header);
 // The routine such a method becomes: "__" + type + "_" + method, "___" for
 // a class method.
 std::string ValueMethodName(const model::TFunctionHeader *header);
+// The class of the typed list unit of a list type ("_" + element + "List").
+std::string TypedListClassName(const model::TDynaListTypeDeclaration *list);
+// The body of the routine gives Self a new value.
+bool AssignsSelf(const model::TFunctionHeader *header);
+// A field of the record whose method encloses the reference, named without
+// a receiver before it.
+bool IsValueSelfField(const model::TReference *part);
 
 // The identifier as fpc reads it: a word fpc reserves gets "&" in front.
 std::string PascalIdentifier(std::string_view name);
@@ -133,7 +166,13 @@ private:
   void WriteHeaderDirectives(model::TUnit *unit);
   bool Save(const std::string &fileName, bool always);
   void CheckStop() const;
-  void MarkSerialisableTypes();
+  // closure (server side): also the web-method unit marks and the types
+  // the published members reach.
+  void MarkSerialisableTypes(bool closure = true);
+  // The marks of the pass: into the answer, and into the scratch bytes
+  // when they are held.
+  void KeepMarks();
+  friend TGeneratorMarks MarkWebMethodTypes(model::TProgramme *programme);
   void MarkType(model::TTypeDeclaration *type);
   // Marked, descends from TSerializable and has a field that is not
   // private: the class gets the serialisation methods it lacks.
@@ -167,6 +206,9 @@ private:
   void WriteParts(model::TReference *part, bool written);
   // A call of a value-type method: the routine, the receiver first.
   bool WriteValueMethodCall(model::TReference *chain);
+  // A list value declared as a plain pointer: its members are reached
+  // through its typed list class, the list type's name is that class.
+  bool WriteListMemberAccess(model::TReference *chain);
   std::string ChainText(model::TReference *start, model::TReference *end);
   void WriteArguments(model::TReference *part);
   std::string ExpressionText(model::TExpression *expression);

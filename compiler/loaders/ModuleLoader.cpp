@@ -471,8 +471,11 @@ TInlineCodeGenerator *TModuleLoader::GetInlineGenerator() {
 
 void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
   TInlineCodeGenerator *generator = GetInlineGenerator();
-  if (!generator)
+  if (!generator) {
+    if (phase == ipAfterListType)
+      BuildListClass(EntityAs<TDynaListTypeDeclaration>(subject));
     return;
+  }
   if (phase != ipAfterInterfaceUses && phase != ipAfterListType && !generator->HasInlineCode())
     return;
   if (!subject)
@@ -480,6 +483,58 @@ void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
   const std::string text = generator->Generate(phase, subject);
   if (!text.empty())
     ParseInjectedCode(phase, subject, text);
+  if (phase == ipAfterListType)
+    BuildListClass(EntityAs<TDynaListTypeDeclaration>(subject));
+}
+
+void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
+  // Only the server generator writes typed list units.
+  if (!list || list->GetListClass() || !FUnit || !FProgramme || !FProgramme->IsServerSide())
+    return;
+  auto *member = list->GetMember<TListMember>();
+  TReference *element = member ? member->GetTypeReference() : nullptr;
+  if (!element || element->OwnsDeclaration())
+    return;
+  // The element as written, a unit-qualified name included.
+  std::string type;
+  for (TReference *part = element; part; part = part->GetNext()) {
+    if (part->HasNoName() || part->IsSymbolChar('(') || part->IsSymbolChar('['))
+      return;
+    type += (type.empty() ? "" : ".") + part->GetName();
+  }
+  const std::string last = element->GetChainEnd()->GetName();
+  for (char c : type)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
+      return;
+  const std::string name = "_" + last + "List";
+  const std::string text = name + " = class(TAbstractList)\n"
+                                  "public\n"
+                                  "  function Add(const Item: " + type + "): Integer;\n"
+                                  "  procedure Insert(Index: Integer; const Item: " + type + ");\n"
+                                  "  function IndexOf(const Item: " + type + "): Integer;\n"
+                                  "  function GetItem(Index: Integer): " + type + ";\n"
+                                  "  procedure SetItem(Index: Integer; const Value: " + type + ");\n"
+                                  "  property Items[Index: Integer]: " + type + " read GetItem write SetItem; default;\n"
+                                  "end\n";
+  auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
+  frontend::TSimpleCodeParser *raw = parser.get();
+  TPascalLoader loader(FProgramme, FUnit);
+  raw->SetGeneratedCode(true);
+  if (FParser)
+    raw->OnError = FParser->OnError;
+  raw->SetSourceText(FUnit->GetName(), text);
+  if (!loader.BeginLoad(std::move(parser), nullptr))
+    return;
+  try {
+    if (auto *type = EntityAs<TClassDeclaration>(loader.ParseTypeDeclaration(list))) {
+      // Declared by the typed list unit, not by this unit.
+      if (TCodeEntityStrings *attributes = type->GetAttributes())
+        attributes->Add("External=" + rtl::LowerCase(name) + "unit");
+      list->SetListClass(type);
+    }
+  } catch (const frontend::EEndOfFileError &) {
+  }
+  loader.EndLoad();
 }
 
 void TModuleLoader::ParseInjectedCode(int phase, TCodeEntity *subject, const std::string &text) {

@@ -284,6 +284,13 @@ protected:
   // Parses injected source into the unit at the phase; the Pascal loader
   // does it for every dialect.
   void ParseInjectedCode(int phase, model::TCodeEntity *subject, const std::string &text);
+  // Gives a list type of the server programme without a class of its own
+  // the class of the typed
+  // list unit the server generator writes for its element type ("_" +
+  // element + "List" of "_" + element + "ListUnit"): Add,
+  // Insert, IndexOf, the items as default property and the members of the
+  // framework's TAbstractList (Count, Delete, Clear, ...).
+  void BuildListClass(model::TDynaListTypeDeclaration *list);
 
 private:
   void InstallParserEvents();

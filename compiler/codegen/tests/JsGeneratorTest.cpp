@@ -212,6 +212,64 @@ TEST_F(JsGenerator, GotoIsReportedWhereItStands) {
   EXPECT_NE(FOpenSink.Errors.front().find("Goto statements cannot be translated to JavaScript"), std::string::npos);
 }
 
+// Methods of records and enumerations are routines taking their receiver
+// first: the value before the dot, the with statement's object, or the
+// receiver of the method being run. A receiver of a plain value cannot be
+// given a new value through the script's arguments.
+TEST_F(JsGenerator, ValueTypeMethodsTakeTheirReceiverFirst) {
+  AddSource("Geo", R"(program Geo;
+type
+  TPoint = record
+    X, Y: Integer;
+  end;
+  TTurn = (tLeft, tRight);
+procedure TPoint.Move(DX: Integer);
+begin
+  X := X + DX;
+end;
+procedure TPoint.Twice(DX: Integer);
+begin
+  Move(DX);
+  Self.Move(DX);
+end;
+class function TPoint.Origin: TPoint;
+begin
+  Result.X := 0;
+end;
+procedure TTurn.Flip;
+begin
+  Self := tLeft;
+end;
+var
+  P: TPoint;
+  T: TTurn;
+begin
+  P := TPoint.Origin;
+  P.Twice(2);
+  with P do
+    Move(1);
+  T.Flip;
+end.
+)");
+  TProgramme *programme = LoadOpen("Geo");
+  ASSERT_TRUE(FOpenSink.Errors.empty()) << FOpenSink.Errors.front();
+  TScripts scripts;
+  TJsGenerationOptions options;
+  options.SearchPath = {std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
+  GenerateJavaScript(programme, TJsGenerationType::Both, options, scripts);
+  const std::string &text = scripts.Texts.at("geo.js");
+  EXPECT_EQ(Occurrences(text, "function __tpoint_move(__self,dx){"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "__self.x=(__self.x + dx)|0;"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "__tpoint_move(__self,dx);"), 2) << text;
+  EXPECT_EQ(Occurrences(text, "___tpoint_origin()"), 2) << text;
+  EXPECT_EQ(Occurrences(text, "__tpoint_twice(p,2);"), 1) << text;
+  EXPECT_EQ(Occurrences(text, "__tpoint_move(p,1);"), 1) << text;
+  ASSERT_EQ(FOpenSink.Errors.size(), 1u);
+  EXPECT_NE(FOpenSink.Errors.front().find("(21,2)"), std::string::npos) << FOpenSink.Errors.front();
+  EXPECT_NE(FOpenSink.Errors.front().find("Method \"Flip\" assigns Self"), std::string::npos)
+      << FOpenSink.Errors.front();
+}
+
 TEST_F(JsGenerator, MarksTheGeneratedLinesOfRoutineBodies) {
   TProgramme *programme = LoadOpen("Shop");
   AcquireScratchTables();

@@ -83,6 +83,8 @@ protected:
       } catch (const TBravelError &error) {
         failure = error.GetText();
       }
+      if (FAfterRun)
+        FAfterRun(programme);
       programme->SetProject(nullptr);
     }
     TSemanticMap::EndTransaction();
@@ -97,6 +99,8 @@ protected:
   std::string File(const std::string &name) const { return rtl::ReadFileBytes(BuildFolder() + "/" + name); }
 
   TPascalGenerationResult FResult;
+  // Called with the programme after the run, while it is still loaded.
+  std::function<void(TProgramme *)> FAfterRun;
   bool FChanged = true;
   // When not empty, only the units of these names count as changed.
   std::vector<std::string> FChangedOnly;
@@ -410,6 +414,74 @@ TEST_F(PascalGenerator, WebMethodEntriesAndSerialisationMethods) {
       << unit;
 }
 
+// The marks a run leaves for the WSDL writer: in its answer, and in the
+// scratch bytes when the caller holds them, also from the mark pass alone.
+TEST_F(PascalGenerator, MarksOfWebMethodsAndTheTypesTheyPublish) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod;\n"
+                   "type TLevel = (A, B, C);\n"
+                   "  THidden = (H1, H2);\n"
+                   "  TOwn = class(TSerializable)\n  public\n    Size: Integer;\n    Level: TLevel;\n  end;\n"
+                   "  TLoose = class(TSerializable)\n  public\n    Size: Integer;\n  end;\n"
+                   "  TAsk = class(WebMethod)\n  public\n"
+                   "    Own: TOwn; ['WSPublished=true'];\n"
+                   "    Flag: Boolean; ['WSPublished=true'];\n"
+                   "    Hidden: THidden;\n  end;\n"
+                   "implementation\nend.\n");
+  std::vector<std::pair<std::string, uint8_t>> marks, bytes;
+  FAfterRun = [&](TProgramme *programme) {
+    TUnit *api = programme->FindUnit("Api");
+    ASSERT_NE(api, nullptr);
+    const TNamedEntityList *types = api->GetBlock()->GetTypes();
+    auto type = [&](const char *name) { return static_cast<const TCodeEntity *>(types->FindByName(name)); };
+    const std::vector<std::pair<std::string, const TCodeEntity *>> entities = {
+        {"Api", api},           {"Calls", programme->GetProjectUnit()}, {"TAsk", type("TAsk")}, {"TOwn", type("TOwn")},
+        {"TLevel", type("TLevel")}, {"THidden", type("THidden")},       {"TLoose", type("TLoose")}};
+    for (const auto &[name, entity] : entities)
+      marks.emplace_back(name, FResult.Marks.MarkOf(entity));
+    AcquireScratchTables();
+    const TGeneratorMarks alone = MarkWebMethodTypes(programme);
+    for (const auto &[name, entity] : entities)
+      bytes.emplace_back(name, uint8_t(entity->GetMark() | (alone.MarkOf(entity) << 4)));
+    ReleaseScratchTables();
+  };
+  ASSERT_EQ(Build("Calls"), "");
+  const uint8_t both = SerializableMark | WebMethodUnitMark;
+  EXPECT_EQ(marks, (std::vector<std::pair<std::string, uint8_t>>{{"Api", both},
+                                                                   {"Calls", 0},
+                                                                   {"TAsk", both},
+                                                                   {"TOwn", SerializableMark},
+                                                                   {"TLevel", SerializableMark},
+                                                                   {"THidden", 0},
+                                                                   {"TLoose", 0}}));
+  // The scratch byte in the low bits, the pass's own answer in the high.
+  std::vector<std::pair<std::string, uint8_t>> expected;
+  for (const auto &[name, mark] : marks)
+    expected.emplace_back(name, uint8_t(mark | (mark << 4)));
+  EXPECT_EQ(bytes, expected);
+}
+
+// On the browser side the mark pass marks the web-method classes and their
+// units alone, not the types they publish.
+TEST_F(PascalGenerator, BrowserMarksAreTheWebMethodClassesAlone) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", "unit Api;\ninterface\nuses SystemWebMethod;\n"
+                   "type TLevel = (A, B, C);\n"
+                   "  TAsk = class(WebMethod)\n  public\n"
+                   "    Level: TLevel; ['WSPublished=true'];\n  end;\n"
+                   "implementation\nend.\n");
+  TProgramme *programme = LoadOpen("Calls");
+  ASSERT_FALSE(programme->IsServerSide());
+  TUnit *api = programme->FindUnit("Api");
+  ASSERT_NE(api, nullptr);
+  const TNamedEntityList *types = api->GetBlock()->GetTypes();
+  const TGeneratorMarks marks = MarkWebMethodTypes(programme);
+  EXPECT_EQ(marks.MarkOf(api), SerializableMark);
+  EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TAsk"))), SerializableMark);
+  EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TLevel"))), 0);
+  EXPECT_EQ(marks.MarkOf(programme->GetProjectUnit()), 0);
+}
+
 // Files ---------------------------------------------------------------------
 
 TEST_F(PascalGenerator, UnchangedUnitsAreNotWrittenAgainAndAMissingOneIs) {
@@ -486,6 +558,9 @@ TEST_F(PascalGenerator, WhatServerCodeCannotHoldIsALocatedError) {
       {"program Bad;\ntype IThing = interface\n  procedure Run;\nend;\nbegin\nend.\n",
        "Interface type \"IThing\" cannot be used in server code"},
       {"program Bad;\nuses Part;\nbegin\nend.\n", "Interface type \"IPart\" cannot be used in server code"},
+      {"program Bad;\ntype TP = record\n  X: Integer;\nend;\nfunction TP.Sum: Integer;\nbegin\n  Result := X;\nend;\n"
+       "function Make: TP;\nbegin\n  Result.X := 1;\nend;\nbegin\n  WriteLn(Make().Sum);\nend.\n",
+       "The receiver of \"Sum\" must be a variable in server code"},
   };
   for (const auto &c : Cases) {
     AddSource("Bad", c.Source);

@@ -55,14 +55,22 @@ def main():
             source = os.path.join(programs, name)
             native = os.path.join(scratch, 'fpc-' + stem)
             os.makedirs(native)
-            code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
-            if code != 0:
-                failures.append(f'{name}: fpc does not build it\n{output}')
-                continue
-            code, expected = run([os.path.join(native, stem)], programs)
-            if code != 0:
-                failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
-                continue
+            # A program that is not Free Pascal as written (methods of
+            # records and enumerations) carries its expected output beside
+            # it; the server check builds its generated units with fpc.
+            expected_file = os.path.join(programs, stem + '.out')
+            if os.path.exists(expected_file):
+                with open(expected_file, encoding='latin-1', newline='') as text:
+                    expected = text.read()
+            else:
+                code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
+                if code != 0:
+                    failures.append(f'{name}: fpc does not build it\n{output}')
+                    continue
+                code, expected = run([os.path.join(native, stem)], programs)
+                if code != 0:
+                    failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
+                    continue
             for variant in variants:
                 label = ' '.join(variant) or 'plain'
                 target = os.path.join(scratch, 'js-' + stem + '-' + str(variants.index(variant)))
