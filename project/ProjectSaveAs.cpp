@@ -4,6 +4,7 @@
 #include "foundation/BRClasses.h"
 #include "project/Messages.h"
 #include "project/ProjectItemData.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ void TProjectSaveAs::Execute(TProjectConverter *converter) {
   const fs::path oldRecord = fs::path(newSource) / (FOldBaseName + ".bvs");
   const fs::path newRecord = fs::path(newSource) / (FNewBaseName + ".bvs");
   if (!sameFile && fs::is_regular_file(oldRecord, error) && !fs::exists(newRecord, error))
-    fs::rename(oldRecord, newRecord, error);
+    rtl::RenameFile(oldRecord.string(), newRecord.string(), error);
 }
 
 } // namespace bravel::project
