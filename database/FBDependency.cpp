@@ -8,6 +8,9 @@
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace bravel::database {
 
 int FirebirdDependentType(int kind) {
@@ -30,7 +33,128 @@ std::string Text(firebird::TStatement &statement, int column) {
   return statement.IsNull(column) ? std::string() : rtl::Trim(statement.AsString(column));
 }
 
+// One significant piece of a view's source: a word (its upper-case
+// spelling), a quoted name (its content), a string literal or one symbol.
+struct TSourceToken {
+  enum TTokenKind : uint8_t { tkWord, tkQuoted, tkString, tkSymbol } Kind;
+  size_t Start, End;
+  std::string Name;
+};
+
+bool IsWordChar(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$';
+}
+
+// Skips blanks and comments; a comment or quote left open runs to the end.
+std::vector<TSourceToken> SourceTokens(const std::string &text) {
+  std::vector<TSourceToken> tokens;
+  size_t i = 0, n = text.size();
+  while (i < n) {
+    const char c = text[i];
+    if (std::isspace(static_cast<unsigned char>(c))) {
+      ++i;
+    } else if (c == '-' && i + 1 < n && text[i + 1] == '-') {
+      i = std::min(text.find('\n', i), n);
+    } else if (c == '/' && i + 1 < n && text[i + 1] == '*') {
+      size_t close = text.find("*/", i + 2);
+      i = close == std::string::npos ? n : close + 2;
+    } else if (c == '\'' || c == '"') {
+      std::string content;
+      size_t at = i + 1;
+      while (at < n) {
+        if (text[at] == c && at + 1 < n && text[at + 1] == c) {
+          content += c;
+          at += 2;
+        } else if (text[at] == c) {
+          break;
+        } else {
+          content += text[at++];
+        }
+      }
+      size_t end = std::min(at + 1, n);
+      tokens.push_back({c == '"' ? TSourceToken::tkQuoted : TSourceToken::tkString, i, end, std::move(content)});
+      i = end;
+    } else if (IsWordChar(c)) {
+      size_t end = i;
+      while (end < n && IsWordChar(text[end]))
+        ++end;
+      tokens.push_back({TSourceToken::tkWord, i, end, rtl::UpperCase(text.substr(i, end - i))});
+      i = end;
+    } else {
+      tokens.push_back({TSourceToken::tkSymbol, i, i + 1, std::string(1, c)});
+      ++i;
+    }
+  }
+  return tokens;
+}
+
+bool IsWord(const TSourceToken &token, const char *word) {
+  return token.Kind == TSourceToken::tkWord && token.Name == word;
+}
+
+bool IsSymbol(const TSourceToken &token, char symbol) {
+  return token.Kind == TSourceToken::tkSymbol && token.Name[0] == symbol;
+}
+
+// The words that end a FROM list at their level of parentheses.
+bool EndsFromList(const TSourceToken &token) {
+  for (const char *word : {"SELECT", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "PLAN", "ROWS", "WINDOW"})
+    if (IsWord(token, word))
+      return true;
+  return false;
+}
+
 } // namespace
+
+std::string RenameTableInViewSource(const std::string &source, const std::string &oldName,
+                                    const std::string &quotedNewName) {
+  const std::vector<TSourceToken> tokens = SourceTokens(source);
+  // Per level of parentheses: whether a FROM list is being read there.
+  std::vector<bool> inFrom{false};
+  std::vector<size_t> renamed;
+  for (size_t k = 0; k < tokens.size(); ++k) {
+    const TSourceToken &token = tokens[k];
+    if (IsSymbol(token, '(')) {
+      inFrom.push_back(false);
+      continue;
+    }
+    if (IsSymbol(token, ')')) {
+      if (inFrom.size() > 1)
+        inFrom.pop_back();
+      continue;
+    }
+    if (IsWord(token, "FROM") || IsWord(token, "JOIN")) {
+      inFrom.back() = true;
+      continue;
+    }
+    if (EndsFromList(token)) {
+      inFrom.back() = false;
+      continue;
+    }
+    // An unquoted name stands for its upper-case spelling.
+    const bool named = (token.Kind == TSourceToken::tkWord && token.Name == oldName &&
+                        !std::isdigit(static_cast<unsigned char>(source[token.Start]))) ||
+                       (token.Kind == TSourceToken::tkQuoted && token.Name == oldName);
+    if (!named)
+      continue;
+    const bool qualifier = k + 1 < tokens.size() && IsSymbol(tokens[k + 1], '.') &&
+                           !(k > 0 && IsSymbol(tokens[k - 1], '.'));
+    const bool tablePlace =
+        k > 0 && (IsWord(tokens[k - 1], "FROM") || IsWord(tokens[k - 1], "JOIN") ||
+                  (IsSymbol(tokens[k - 1], ',') && inFrom.back()));
+    if (qualifier || tablePlace)
+      renamed.push_back(k);
+  }
+  std::string result;
+  size_t copied = 0;
+  for (size_t k : renamed) {
+    result.append(source, copied, tokens[k].Start - copied);
+    result += quotedNewName;
+    copied = tokens[k].End;
+  }
+  result.append(source, copied, std::string::npos);
+  return result;
+}
 
 void TIBODependency::CollectDependents(std::vector<TDBDependency *> &list) {
   auto *driver = dynamic_cast<TDBFireBird_IBO *>(Driver);
@@ -66,7 +190,12 @@ void TIBODependency::CollectDependents(std::vector<TDBDependency *> &list) {
     int view = statement.ColumnIndex("RDB$VIEW_NAME"), context = statement.ColumnIndex("RDB$VIEW_CONTEXT"),
         contextName = statement.ColumnIndex("RDB$CONTEXT_NAME");
     while (statement.Fetch()) {
-      auto *child = new TIBODependency(Driver, this, Text(statement, view), 1);
+      // A view reading the table more than once has a row per reading; it
+      // is one view to drop and make again.
+      const std::string name = Text(statement, view);
+      if (std::any_of(views.begin(), views.end(), [&](TIBODependency *seen) { return seen->ObjectName == name; }))
+        continue;
+      auto *child = new TIBODependency(Driver, this, name, 1);
       child->ViewDetails = std::make_unique<TQueryDependencyDetails>();
       child->ViewDetails->ViewContext = statement.IsNull(context) ? 1 : int32_t(statement.AsInt64(context));
       child->ViewDetails->ContextName = Text(statement, contextName);

@@ -42,6 +42,15 @@ public:
   std::unique_ptr<TQueryDependencyDetails> ViewDetails;
 };
 
+// The source of a view reading table `oldName` rewritten to read
+// `quotedNewName` (written as given) instead: the table's references in
+// table places (after FROM, JOIN or a comma of a FROM list) and as column
+// qualifiers change; a column, alias, string or comment of the same
+// spelling stays. An unquoted name matches ignoring case, a quoted one
+// exactly.
+std::string RenameTableInViewSource(const std::string &source, const std::string &oldName,
+                                    const std::string &quotedNewName);
+
 // The Firebird numbers of a kind as dependent and as depended-on object, and
 // the kind of a Firebird number.
 int FirebirdDependentType(int kind);

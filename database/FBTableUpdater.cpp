@@ -9,10 +9,10 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/DatabaseServices.h"
+#include "database/FBDependency.h"
 #include "database/FireBird_IBODataTypeManager.h"
 #include "database/Messages.h"
 #include "foundation/BRUtils.h"
-#include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace bravel::database {
@@ -325,21 +325,10 @@ void TFBTableUpdater::BuildScript() {
       std::string name = FTarget.Name;
       FTarget.Name = FOldName;
       try {
-        TDBTableDefinition dependants(&FDriver.Database(), FOldName);
-        dependants.ScriptRemoveDependencies(script);
-        // Views name the old table in their text, so they are not made
-        // again; the user is told which went.
-        if (dependants.Dependencies) {
-          std::vector<TDBDependency *> pending(dependants.Dependencies->Children);
-          while (!pending.empty()) {
-            TDBDependency *node = pending.back();
-            pending.pop_back();
-            if (node->Kind == 1)
-              FDroppedViews.push_back(node->ObjectName);
-            pending.insert(pending.end(), node->Children.begin(), node->Children.end());
-          }
-          std::sort(FDroppedViews.begin(), FDroppedViews.end());
-        }
+        // Firebird drops no table that a view reads: the views go first and
+        // come back over the new table once it is complete.
+        FRenameDependants = std::make_unique<TDBTableDefinition>(&FDriver.Database(), FOldName);
+        FRenameDependants->ScriptRemoveDependencies(script);
         FDriver.ScriptDropTable(FTarget, script);
       } catch (...) {
         FTarget.Name = name;
@@ -350,6 +339,19 @@ void TFBTableUpdater::BuildScript() {
   }
   if (triggers)
     FDriver.CreateTriggersSQL(FTarget, script);
+  if (!FRenameDependants || !FRenameDependants->HasDependents())
+    return;
+  // A view names the table it reads in its text.
+  const std::string newName = FDriver.QuoteIdentifier(FNewName);
+  std::vector<TDBDependency *> pending(FRenameDependants->Dependencies->Children);
+  while (!pending.empty()) {
+    TDBDependency *node = pending.back();
+    pending.pop_back();
+    if (auto *view = dynamic_cast<TIBODependency *>(node); view && view->ViewDetails)
+      view->ViewDetails->Source = RenameTableInViewSource(view->ViewDetails->Source, FOldName, newName);
+    pending.insert(pending.end(), node->Children.begin(), node->Children.end());
+  }
+  FRenameDependants->ScriptRestoreDependencies(script);
 }
 
 void TFBTableUpdater::WrapDependencies() {
@@ -375,8 +377,6 @@ void TFBTableUpdater::RunScript() {
   // A rename makes a new table too, yet changes what is there: it is tried
   // on a copy first like any change, so a failure leaves everything as it was.
   FDriver.RunScript(*FScript, true, !FCreate || FMode == tumRename);
-  for (const std::string &view : FDroppedViews)
-    DatabaseServices().WriteToOutputPanel(rtl::Format(msg::ViewDroppedByRename, view, FOldName, FNewName));
   SendChangeEvents();
 }
 

@@ -54,8 +54,6 @@ public:
   bool Creating() const { return FCreate; }
   // Renaming: the old table stays after its rows were copied.
   void KeepOldTable() { FKeepOld = true; }
-  // Renaming: the views that read the old table, dropped with it.
-  const std::vector<std::string> &DroppedViews() const { return FDroppedViews; }
 
 protected:
   struct TFieldChange {
@@ -88,7 +86,9 @@ protected:
   // Creating: the name each target field's column has in the database now.
   std::vector<std::string> FSourceNames;
   bool FKeepOld = false;
-  std::vector<std::string> FDroppedViews;
+  // Renaming: the old table's dependants, dropped before it and made again
+  // over the new table.
+  std::unique_ptr<TDBTableDefinition> FRenameDependants;
 };
 
 // Writes the statements that make a table from nothing, under the name

@@ -177,8 +177,5 @@ inline constexpr const char UpdatingDatabase[] = "Updating Database...";
 inline constexpr const char RebuildStandardObjectsScript[] = "Rebuild Standard Objects";
 inline constexpr const char DatabaseFileExists[] = "The database file \"%s\" already exists.";
 inline constexpr const char CannotPlaceDatabase[] = "The new database cannot be placed at \"%s\": %s";
-// A view over a renamed table: its name, the old and the new table's name.
-inline constexpr const char ViewDroppedByRename[] =
-    "The view '%s' read the table '%s' and was dropped with it; make it again over '%s'.";
 
 } // namespace bravel::database::msg

@@ -871,6 +871,14 @@ void TBRProject::SaveThemeSettings() {
     Data->CheckIn(false);
 }
 
+void TBRProject::SaveMIMETypes() {
+  bool checkedOut = Data->CheckOut(true, true);
+  if (foundation::TXMLIniFile *config = Data->GetConfig())
+    MimeTypes.SaveToIni(*config);
+  if (checkedOut)
+    Data->CheckIn(false);
+}
+
 void TBRProject::CheckThemeUpdate(const std::string &themeName) {
   if (!ThemeManager().FindInstalledTheme)
     return;

@@ -174,6 +174,9 @@ public:
   void WriteThemeSettings(foundation::TBRMemIniStream &config);
   void ReadThemeSettings(foundation::TBRMemIniStream &config);
   void SaveThemeSettings();
+  // Writes the MIME table into the project's record now (it is kept with the
+  // project's options).
+  void SaveMIMETypes();
   void CheckThemeUpdate(const std::string &themeName);
 
   std::string FileName;

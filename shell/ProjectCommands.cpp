@@ -11,6 +11,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/gui/MIMETypesDialog.h"
 #include "shell/DocumentTabs.h"
 
 namespace bravel::shell {
@@ -74,6 +75,20 @@ void SaveCurrentDocument() {
 void SaveAllDocuments() {
   if (project::TProjectManager *manager = project::ProjectManager())
     manager->SaveAll();
+}
+
+bool ProjectIsOpen() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager && manager->Project;
+}
+
+void EditMIMETypesCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (!open)
+    return;
+  if (project::gui::EditMIMETypes(foundation::gui::MainForm(), *open))
+    open->SaveMIMETypes();
 }
 
 } // namespace bravel::shell

@@ -1,5 +1,5 @@
 // The commands of the common actions that work on projects and documents:
-// open, new project, save, save all.
+// open, new project, save, save all, the project's MIME table.
 #pragma once
 
 #include <string>
@@ -17,5 +17,10 @@ void NewProjectCommand(const std::string &fileName);
 void SaveCurrentDocument();
 // Saves every modified item and document.
 void SaveAllDocuments();
+// Edits the open project's MIME table in its dialog; a confirmed table is
+// written into the project's record at once.
+void EditMIMETypesCommand();
+// Whether a project is open (not just loose files).
+bool ProjectIsOpen();
 
 } // namespace bravel::shell

@@ -137,6 +137,8 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   for (const char *name : {"ACT_RunProjectWizard", "ACT_NewPalvoProject"})
     Publish(name, [fileNameOf](TAction &sender) { NewProjectCommand(fileNameOf(sender)); });
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
+  Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
+          [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {

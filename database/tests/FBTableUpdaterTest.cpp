@@ -11,12 +11,11 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/FBDependency.h"
 #include "database/FBTableUpdater.h"
-#include "database/Messages.h"
 #include "database/tests/FirebirdStore.h"
 #include "database/tests/RecordingDriver.h"
 #include "platform/firebird/Statement.h"
-#include "platform/rtl/Format.h"
 
 namespace bravel::database {
 namespace {
@@ -206,29 +205,80 @@ TEST_F(FirebirdTableUpdaterTest, SynchronisedTableKeepsItsColumnTypesAndItsCheck
 
 // Renaming a synchronised table moves its shadow table with it, keeps the
 // rows and their BOOLEAN values, records nothing for the copied rows and
-// names the views it dropped; the renamed table records its own changes.
-TEST_F(FirebirdTableUpdaterTest, RenamingASynchronisedTableMovesItsShadowAndNamesTheDroppedViews) {
+// makes the view over it again; the renamed table records its own changes.
+TEST_F(FirebirdTableUpdaterTest, RenamingASynchronisedTableMovesItsShadowAndItsView) {
   Driver().ExecuteStatement("CREATE TABLE SYNCOLD (ID INTEGER, ACTIVE BOOLEAN)");
   auto table = Load("SYNCOLD");
   table->Synchronized = true;
   ASSERT_TRUE(Database->UpdateTable(*table, 0)) << (Services.Errors.empty() ? "" : Services.Errors.back());
   Driver().ExecuteStatement("INSERT INTO SYNCOLD (ID, ACTIVE) VALUES (1, TRUE)");
   Driver().ExecuteStatement("CREATE VIEW SYNCVIEW AS SELECT ID FROM SYNCOLD");
-  Services.Output.clear();
   ASSERT_TRUE(Database->RenameTable(*Load("SYNCOLD"), "SYNCNEW"))
       << (Services.Errors.empty() ? "" : Services.Errors.back());
   EXPECT_FALSE(Driver().RelationExists("SYNCOLD"));
   EXPECT_FALSE(Driver().RelationExists("SYNCOLD$"));
-  EXPECT_FALSE(Driver().RelationExists("SYNCVIEW"));
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCVIEW"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM SYNCNEW WHERE ACTIVE AND BRN$GUID IS NOT NULL"), 1);
   EXPECT_EQ(Count("SELECT COUNT(*) FROM \"SYNCNEW$\""), 1);
-  EXPECT_NE(std::find(Services.Output.begin(), Services.Output.end(),
-                      rtl::Format(msg::ViewDroppedByRename, "SYNCVIEW", "SYNCOLD", "SYNCNEW")),
-            Services.Output.end());
   std::string output = testing::IsqlScript(Database->Address().GetFullPath(),
                                            "INSERT INTO SYNCNEW (ID, ACTIVE) VALUES (2, FALSE);\nCOMMIT;\n"
                                            "SELECT 'COUNT' || COUNT(*) AS C FROM \"SYNCNEW$\";");
   EXPECT_NE(output.find("COUNT2"), std::string::npos) << output;
+}
+
+// The views over a renamed table come back over the new one, reading the
+// same rows: a plain view, one reading the table twice under qualifiers
+// and a view built on the first. isql-fb, in a process of its own, sees
+// them and their dependence on the new table.
+TEST_F(FirebirdTableUpdaterTest, RenamingATableMakesItsViewsAgainOverTheNewTable) {
+  auto table = Table("ORDERS", "CREATE TABLE ORDERS (ID INTEGER NOT NULL PRIMARY KEY, TOTAL INTEGER)");
+  for (int i = 1; i <= 3; ++i)
+    Driver().ExecuteStatement("INSERT INTO ORDERS (ID, TOTAL) VALUES (" + std::to_string(i) + ", " +
+                              std::to_string(i * 10) + ")");
+  Driver().ExecuteStatement("CREATE VIEW BIG_ORDERS (ID, TOTAL) AS SELECT ID, TOTAL FROM orders WHERE TOTAL > 10");
+  Driver().ExecuteStatement("CREATE VIEW ORDER_PAIRS AS SELECT ORDERS.ID, b.TOTAL FROM ORDERS "
+                            "JOIN ORDERS b ON b.ID = ORDERS.ID + 1");
+  Driver().ExecuteStatement("CREATE VIEW BIGGEST AS SELECT MAX(TOTAL) AS M FROM BIG_ORDERS");
+  ASSERT_TRUE(Database->RenameTable(*table, "SalesOrders")) << (Services.Errors.empty() ? "" : Services.Errors.back());
+  EXPECT_FALSE(Driver().RelationExists("ORDERS"));
+  std::string output = testing::IsqlScript(
+      Database->Address().GetFullPath(),
+      "SELECT 'BIG' || COUNT(*) AS C FROM BIG_ORDERS;\n"
+      "SELECT 'PAIRS' || COUNT(*) || '/' || SUM(TOTAL) AS C FROM ORDER_PAIRS;\n"
+      "SELECT 'MAX' || M AS C FROM BIGGEST;\n"
+      "SELECT 'READS' || COUNT(*) AS C FROM RDB$VIEW_RELATIONS WHERE RDB$RELATION_NAME = 'SalesOrders';\n");
+  EXPECT_EQ(output.find("Statement failed"), std::string::npos) << output;
+  for (const char *expected : {"BIG2", "PAIRS2/50", "MAX30", "READS3"})
+    EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
+}
+
+// Only the table's references in table places and as qualifiers change.
+TEST(RenameTableInViewSource, ChangesTheTablesReferencesOnly) {
+  struct TCase {
+    const char *OldName, *Source, *Expected;
+  } cases[] = {
+      {"ORDERS", "SELECT ID FROM ORDERS", "SELECT ID FROM \"New\""},
+      {"ORDERS", "select o.id from orders o where o.id > 0", "select o.id from \"New\" o where o.id > 0"},
+      {"ORDERS", "SELECT ORDERS.ID FROM ORDERS JOIN ORDERS b ON b.ID = ORDERS.ID",
+       "SELECT \"New\".ID FROM \"New\" JOIN \"New\" b ON b.ID = \"New\".ID"},
+      {"ORDERS", "SELECT * FROM CUSTOMERS c, ORDERS WHERE c.ID IN (1, 2)",
+       "SELECT * FROM CUSTOMERS c, \"New\" WHERE c.ID IN (1, 2)"},
+      {"ORDERS", "SELECT ID, (SELECT COUNT(*) FROM ORDERS) FROM CUSTOMERS",
+       "SELECT ID, (SELECT COUNT(*) FROM \"New\") FROM CUSTOMERS"},
+      // A column, its qualifier's partner, a string and comments of the
+      // table's spelling stay.
+      {"ORDERS", "SELECT A, ORDERS, x.ORDERS, 'ORDERS' FROM T x /* FROM ORDERS */ -- ORDERS.ID\n",
+       "SELECT A, ORDERS, x.ORDERS, 'ORDERS' FROM T x /* FROM ORDERS */ -- ORDERS.ID\n"},
+      // A quoted name matches exactly; an unquoted one stands for its
+      // upper-case spelling.
+      {"Orders", "SELECT * FROM \"Orders\" JOIN ORDERS o ON o.ID = \"Orders\".ID",
+       "SELECT * FROM \"New\" JOIN ORDERS o ON o.ID = \"New\".ID"},
+      {"ORDERS", "SELECT * FROM \"ORDERS\"", "SELECT * FROM \"New\""},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Source);
+    EXPECT_EQ(RenameTableInViewSource(c.Source, c.OldName, "\"New\""), c.Expected);
+  }
 }
 
 // A rename that fails leaves both tables as they were: the old ones stay,

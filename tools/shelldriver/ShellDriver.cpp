@@ -61,9 +61,16 @@
 //                              "\e" Ctrl+End); typekeys TEXT as key events
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
-//   dialog [NAME=VALUE...] ok|cancel|all  answers the next modal dialog: the
-//                              named edits and combos get the values, then OK,
-//                              Cancel or "Replace All"
+//   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON
+//                              answers the next modal dialog (answers queue
+//                              up, one per dialog): the named edits and
+//                              combos get the values, the dialog's picture
+//                              is saved, then OK, Cancel or "Replace All";
+//                              "press" clicks the named button, which opens
+//                              a dialog: the next answers go to that one,
+//                              then to this one again
+//   mime EXT                   the open project's MIME type for EXT (key
+//                              mime.EXT, empty when none; mime.count)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -80,6 +87,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,6 +110,8 @@
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QLabel>
 #include <QEventLoop>
@@ -133,6 +143,7 @@
 #include "database/Database.h"
 #include "database/Definitions.h"
 #include "project/ItemKinds.h"
+#include "project/MIMETypes.h"
 #include "project/gui/ItemClipboardGui.h"
 #include "project/MiscProject.h"
 #include "project/ProjectManager.h"
@@ -175,10 +186,20 @@ struct TDriver {
   std::vector<int> NextAnswers;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
-  // The answer armed for the next modal dialog (dialog ...), and the title
-  // of the last dialog answered.
+  // The answers armed for the next modal dialogs (dialog ...), the timer
+  // that looks for them, and the title of the last dialog answered.
+  struct TDialogAnswer {
+    std::vector<std::pair<std::string, std::string>> Values;
+    std::string Shot, Button, Press;
+  };
+  std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
   std::string LastDialog;
+  // A dialog whose button was pressed waits until the dialog it opens came.
+  QPointer<QDialog> PressedDialog;
+  bool PressOpened = false;
+  // MIME types read by mime, by key.
+  std::map<std::string, std::string> Mime;
   // Colours found by probe, by word.
   std::map<std::string, std::string> Probes;
   // Items' facts read by fact, by key.
@@ -291,6 +312,8 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[word, colour] : driver.Probes)
     state["probe." + word] = colour;
   for (const auto &[key, value] : driver.Facts)
+    state[key] = value;
+  for (const auto &[key, value] : driver.Mime)
     state[key] = value;
   state["clipboard"] = ClipboardText();
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
@@ -696,50 +719,111 @@ std::string ProbeWord(const std::string &word) {
   return buffer;
 }
 
-// Arms the answer of the next modal dialog.
+// The dialog's own OK button, which may check what was entered before it
+// closes the dialog; none when the dialog has no such button.
+QPushButton *OKButtonOf(QDialog &dialog) {
+  for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+    if (button->window() != &dialog || !button->isVisible())
+      continue;
+    const QString text = button->text().remove('&');
+    if (text.compare(QStringLiteral("OK"), Qt::CaseInsensitive) == 0)
+      return button;
+  }
+  return nullptr;
+}
+
+// Answers the modal dialog on top with the first armed answer.
+void AnswerDialog(TDriver &driver) {
+  auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+  if (!dialog || driver.DialogAnswers.empty())
+    return;
+  if (driver.PressedDialog) {
+    if (dialog == driver.PressedDialog && !driver.PressOpened)
+      return;
+    if (dialog != driver.PressedDialog)
+      driver.PressOpened = true;
+    else
+      driver.PressedDialog = nullptr;
+  }
+  const TDriver::TDialogAnswer answer = driver.DialogAnswers.front();
+  driver.DialogAnswers.pop_front();
+  if (driver.DialogAnswers.empty())
+    driver.DialogAnswer->stop();
+  driver.LastDialog = dialog->windowTitle().toStdString();
+  for (const auto &[name, value] : answer.Values) {
+    // The find dialogs' text combos by their field names (their object
+    // names are their history names).
+    QWidget *field = dialog->findChild<QWidget *>(QString::fromStdString(name));
+    if (auto *find = dynamic_cast<bravel::editor::gui::TSrchDialog *>(dialog); find && name == "SearText")
+      field = find->SearText;
+    if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
+      field = replace->ReplText;
+    if (auto *combo = qobject_cast<QComboBox *>(field))
+      combo->setEditText(QString::fromStdString(value));
+    else if (auto *edit = qobject_cast<QLineEdit *>(field))
+      edit->setText(QString::fromStdString(value));
+    else
+      throw bravel::rtl::Exception("the dialog has no field " + name);
+  }
+  if (!answer.Shot.empty()) {
+    fs::create_directories(fs::path(answer.Shot).parent_path());
+    if (!dialog->grab().save(QString::fromStdString(answer.Shot), "PNG"))
+      throw bravel::rtl::Exception("cannot save " + answer.Shot);
+  }
+  if (!answer.Press.empty()) {
+    auto *button = dialog->findChild<QAbstractButton *>(QString::fromStdString(answer.Press));
+    if (!button)
+      throw bravel::rtl::Exception("the dialog has no button " + answer.Press);
+    // The click opens a dialog of its own: it runs once this answer is done.
+    driver.PressedDialog = dialog;
+    driver.PressOpened = false;
+    QTimer::singleShot(0, button, &QAbstractButton::click);
+    if (!driver.DialogAnswer->isActive())
+      driver.DialogAnswer->start();
+    return;
+  }
+  if (answer.Button == "cancel")
+    dialog->reject();
+  else if (answer.Button == "all") {
+    if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog))
+      replace->ReplaceAllClicked();
+  } else if (QPushButton *ok = OKButtonOf(*dialog))
+    ok->click();
+  else
+    dialog->accept();
+  // A refused OK leaves the dialog open: it goes as cancelled.
+  if (dialog->isVisible())
+    dialog->reject();
+}
+
+// Arms the answer of the next modal dialog that has none.
 void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
-  std::vector<std::pair<std::string, std::string>> values;
-  for (size_t i = 1; i + 1 < words.size(); ++i) {
+  TDriver::TDialogAnswer answer;
+  size_t last = words.size();
+  if (last >= 3 && words[last - 2] == "press") {
+    answer.Press = words[last - 1];
+    last -= 2;
+  } else if (last >= 2) {
+    answer.Button = words[--last];
+  } else {
+    answer.Button = "ok";
+  }
+  for (size_t i = 1; i < last; ++i) {
+    if (words[i] == "shot" && i + 1 < last) {
+      answer.Shot = words[++i];
+      continue;
+    }
     const size_t eq = words[i].find('=');
     if (eq == std::string::npos)
       throw bravel::rtl::Exception("dialog values are NAME=VALUE: " + words[i]);
-    values.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
+    answer.Values.emplace_back(words[i].substr(0, eq), words[i].substr(eq + 1));
   }
-  const std::string button = words.size() > 1 ? words.back() : "ok";
-  driver.DialogAnswer = std::make_unique<QTimer>();
-  driver.DialogAnswer->setInterval(0);
-  QObject::connect(driver.DialogAnswer.get(), &QTimer::timeout, [&driver, values, button] {
-    auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-    if (!dialog)
-      return;
-    driver.DialogAnswer->stop();
-    driver.LastDialog = dialog->windowTitle().toStdString();
-    for (const auto &[name, value] : values) {
-      // The find dialogs' text combos by their field names (their object
-      // names are their history names).
-      QWidget *field = dialog->findChild<QWidget *>(QString::fromStdString(name));
-      if (auto *find = dynamic_cast<bravel::editor::gui::TSrchDialog *>(dialog); find && name == "SearText")
-        field = find->SearText;
-      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
-        field = replace->ReplText;
-      if (auto *combo = qobject_cast<QComboBox *>(field))
-        combo->setEditText(QString::fromStdString(value));
-      else if (auto *edit = qobject_cast<QLineEdit *>(field))
-        edit->setText(QString::fromStdString(value));
-      else
-        throw bravel::rtl::Exception("the dialog has no field " + name);
-    }
-    if (button == "cancel")
-      dialog->reject();
-    else if (button == "all") {
-      if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog))
-        replace->ReplaceAllClicked();
-    } else
-      dialog->accept();
-    // A refused OK leaves the dialog open: it goes as cancelled.
-    if (dialog->isVisible())
-      dialog->reject();
-  });
+  driver.DialogAnswers.push_back(std::move(answer));
+  if (!driver.DialogAnswer) {
+    driver.DialogAnswer = std::make_unique<QTimer>();
+    driver.DialogAnswer->setInterval(0);
+    QObject::connect(driver.DialogAnswer.get(), &QTimer::timeout, [&driver] { AnswerDialog(driver); });
+  }
   driver.DialogAnswer->start();
 }
 
@@ -1065,6 +1149,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no item " + words.at(1));
       driver.Facts["fact." + words[1] + "." + words.at(2) + "." + words.at(3)] =
           item->Data->GetHeader()->ReadString(words[2], words[3], "");
+    } else if (command == "mime") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      if (!open)
+        throw bravel::rtl::Exception("no project is open");
+      const project::TMIMEType *entry = open->MimeTypes.FindByExt(words.at(1));
+      driver.Mime["mime." + words[1]] = entry ? entry->MimeType : "";
+      driver.Mime["mime.count"] = std::to_string(open->MimeTypes.Count());
     } else if (command == "clipboardreplace") {
       std::string text = ClipboardText();
       const std::string from = words.at(1), to = words.at(2);
