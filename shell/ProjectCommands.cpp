@@ -76,4 +76,15 @@ void SaveAllDocuments() {
     manager->SaveAll();
 }
 
+namespace {
+TBuildCommand GBuildCommand;
+}
+
+void SetBuildCommand(TBuildCommand command) { GBuildCommand = std::move(command); }
+
+void RunBuildCommand(bool full) {
+  if (GBuildCommand)
+    GBuildCommand(full);
+}
+
 } // namespace bravel::shell

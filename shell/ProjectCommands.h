@@ -2,6 +2,7 @@
 // open, new project, save, save all.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bravel::shell {
@@ -17,5 +18,11 @@ void NewProjectCommand(const std::string &fileName);
 void SaveCurrentDocument();
 // Saves every modified item and document.
 void SaveAllDocuments();
+
+// The Compile and Build commands (full: Build) on the open project; the
+// program installs what runs them (nullptr: they do nothing).
+using TBuildCommand = std::function<void(bool full)>;
+void SetBuildCommand(TBuildCommand command);
+void RunBuildCommand(bool full);
 
 } // namespace bravel::shell

@@ -138,6 +138,9 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     Publish(name, [fileNameOf](TAction &sender) { NewProjectCommand(fileNameOf(sender)); });
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
+  // Compiling and building the open project.
+  Publish("ACT_Compile", [](TAction &) { RunBuildCommand(false); });
+  Publish("ACT_Build", [](TAction &) { RunBuildCommand(true); });
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())

@@ -13,6 +13,7 @@
 #include "compiler/build/Compiler.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/loaders/ProgrammeLoader.h"
@@ -22,6 +23,8 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
 
 namespace bravel::compiler::build {
 
@@ -161,13 +164,17 @@ private:
       run.ReportStatus(messages::Compiling, std::string());
       {
         loaders::TProgrammeLoader loader(programme, nullptr);
+        // A programme loaded by an earlier run keeps the units whose
+        // sources stand as they were read.
+        programme->RemoveOutdatedUnits();
         TUnit *projectUnit = programme->GetProjectUnit();
-        if (projectUnit && target.Project->SourceExists(target.Name, server)) {
+        if (projectUnit && target.Project->SourceExists(target.Name, server) && !programme->IsUnitCurrent(projectUnit)) {
           projectUnit->SetItemKind(uint8_t(model::TUnitItemKind::Module));
           loader.ParseUnit(projectUnit);
         }
         for (const std::string &name : target.UnitNames)
-          if (!rtl::SameText(name, target.Name) && !programme->FindUnit(name))
+          if (!rtl::SameText(name, target.Name) && !programme->FindUnit(name) &&
+              target.Project->SourceExists(name, server))
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
       }
@@ -259,7 +266,7 @@ std::string ReadState(const std::string &fileName) {
 }
 
 TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
-  return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.VappType != 0 && target.VappType != 3);
+  return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
 class TRunCodeGenerator : public TCompilationTask {
@@ -334,7 +341,11 @@ class TRunPlatformCompiler : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
     TBuildTarget *target = RunTarget(run);
-    if (!target || !target->ServerSide || !run.HasNoErrors() || target->UpToDate)
+    if (!target || !target->ServerSide) {
+      run.MarkNothingBuilt();
+      return;
+    }
+    if (!run.HasNoErrors() || target->UpToDate)
       return;
     std::string refusal;
     TFPCompiler driver = MakeDriver(*target, refusal);
@@ -348,6 +359,7 @@ public:
       sink.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
       sink.CheckTerminated = [&run] { run.CheckTerminated(); };
       target->CompilerRan = true;
+      run.OutputLogFile = driver.OutputLogName();
       if (!driver.Build(sink)) {
         run.MarkFailed();
         return;
@@ -396,6 +408,57 @@ TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &
 
 std::string BuildStateFile(const TBuildTarget &target) {
   return target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".state";
+}
+
+namespace {
+TBuildFolders GBuildFolders;
+}
+
+void SetBuildFolders(TBuildFolders folders) { GBuildFolders = std::move(folders); }
+const TBuildFolders &BuildFolders() { return GBuildFolders; }
+
+std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
+  TProjectProgrammes *programmes = GetProjectProgrammes(&project);
+  if (!programmes)
+    return nullptr;
+  auto target = std::make_shared<TBuildTarget>();
+  TProjectProgrammeAdapter &adapter = programmes->Adapter();
+  target->Map = &programmes->Map();
+  target->Project = &adapter;
+  target->Name = project.GetName();
+  target->ProjectFile = project.FileName;
+  target->ProjectFolder = adapter.GetProjectFolder();
+  target->BuildFolder = project.GetBuildFolder(true);
+  target->ServerSide = project.HasServerSide();
+  target->BrowserSide = project.HasBrowserSide();
+  target->VappType = project.VappType;
+  // The main source the programme writes for it is a library unless the
+  // project is a stand-alone program.
+  target->Library = project.VappType != 0;
+  // The native target is the only one on this system: a project's Windows
+  // platform and processor options build for it.
+  if (!project.PlatformCompiler.empty())
+    target->PlatformCompiler = project.PlatformCompiler;
+  target->FrameworkRoot = GBuildFolders.FrameworkRoot;
+  if (!project.QKLRoot.empty()) {
+    fs::path root(project.ExpandProjectPath(project.QKLRoot));
+    if (root.is_relative())
+      root = fs::path(target->ProjectFolder) / root;
+    target->FrameworkRoot = root.lexically_normal().string();
+  }
+  target->LibraryFolder = GBuildFolders.LibraryFolder;
+  target->EnvironmentFolder = GBuildFolders.EnvironmentFolder;
+  // The side's search path; the project's folder is the configuration's own.
+  for (const std::string &folder : adapter.GetIncludeFolders(true))
+    if (folder != target->ProjectFolder)
+      target->Search.push_back(folder);
+  // The code modules of the server side are the units loaded besides the
+  // ones the project's source uses.
+  for (const model::TProgrammeItem &item : adapter.GetItems())
+    if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
+      target->UnitNames.push_back(item.Name);
+  target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
+  return target;
 }
 
 void RegisterBuildTasks() {

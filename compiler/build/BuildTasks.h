@@ -16,6 +16,10 @@ class TProgrammeProject;
 class TSemanticMap;
 } // namespace bravel::compiler::model
 
+namespace bravel::project {
+class TBRProject;
+}
+
 namespace bravel::compiler::build {
 
 // What the build tasks of a run build. The map and the project outlive the
@@ -32,6 +36,8 @@ struct TBuildTarget {
   std::vector<std::string> UnitNames;
   bool ServerSide = true, BrowserSide = false;
   int32_t VappType = 0;
+  // The main source is a library (a plug-in's shared object), not a program.
+  bool Library = false;
   std::string TargetPlatform = "Linux", PlatformCompiler = "FPC", TargetProcessor = "x86_64";
   std::vector<std::string> Search;
   // The project's own configuration of this target, when it stores one.
@@ -55,6 +61,21 @@ TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &
 // The state file of the build folder that holds the signature of the last
 // successful build.
 std::string BuildStateFile(const TBuildTarget &target);
+
+// The environment's folders a build of a stored project uses: the
+// framework's root when the project names none, the run-time library's
+// folder and the environment's own. Start-up sets them.
+struct TBuildFolders {
+  std::string FrameworkRoot, LibraryFolder, EnvironmentFolder;
+};
+void SetBuildFolders(TBuildFolders folders);
+const TBuildFolders &BuildFolders();
+
+// The target of a build of an open stored project: its semantic map, the
+// project as its programmes read it, its code items as the units loaded,
+// its folders and options. nullptr for a project without programmes. Main
+// thread.
+std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
 
 // Registers the load-and-bind, code-generation and platform-build tasks.
 // Main thread, while no run exists.

@@ -11,6 +11,7 @@
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/CompilerServices.h"
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
@@ -353,6 +354,9 @@ void CloseProjectProgrammes(project::TBRProject &project) {
   std::unique_ptr<TProjectProgrammes> companion = std::move(*at);
   companions.erase(at);
   companion.reset();
+  // What the compiler found in the project goes with it.
+  ErrorEntries().Clear();
+  CompilerServices().ClearEditorErrorMarks();
 }
 
 TProjectProgrammes *GetProjectProgrammes(const project::TBRProject *project) {
