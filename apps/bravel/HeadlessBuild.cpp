@@ -209,6 +209,7 @@ int Build(const THeadlessOptions &options) {
   // The project's own source is the program; other types build a plug-in.
   target->Library = target->VappType != 0 && target->VappType != 3;
   target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
+  target->Optimize = settings.ReadBool("Options", "ScriptOptimization", false);
   target->TargetPlatform = settings.ReadString("Options", "TargetPlatform", "Linux");
   target->PlatformCompiler = settings.ReadString("Options", "PlatformCompiler", "FPC");
   target->TargetProcessor = settings.ReadString("Options", "TargetProcessor", "x86_64");

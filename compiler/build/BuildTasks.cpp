@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/build/CodeOptimizer.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
@@ -295,6 +296,15 @@ public:
       target->UpToDate = true;
       return;
     }
+    // The optimizer changes the browser programme: under a write
+    // transaction of its own, before the scripts are written.
+    if (target->BrowserSide && target->Optimize) {
+      TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
+      if (!writing.Held())
+        return;
+      FoldConstantConditions(*BrowserProgramme(*target));
+      run.CheckTerminated();
+    }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
     if (!transaction.Held())
       return;
@@ -307,6 +317,7 @@ public:
         TProgramme *programme = BrowserProgramme(*target);
         codegen::TJsGenerationOptions options;
         options.ServerSide = target->ServerSide;
+        options.Optimize = target->Optimize;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
         TFileScriptSink sink(target->BuildFolder, target->Written);
@@ -435,6 +446,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   // The main source the programme writes for it is a library unless the
   // project is a stand-alone program.
   target->Library = project.VappType != 0;
+  target->Optimize = project.ScriptOptimization;
   // The native target is the only one on this system: a project's Windows
   // platform and processor options build for it.
   if (!project.PlatformCompiler.empty())

@@ -35,6 +35,9 @@ struct TBuildTarget {
   // The units loaded besides the project's own, by name.
   std::vector<std::string> UnitNames;
   bool ServerSide = true, BrowserSide = false;
+  // The project's script optimization: the browser side is folded and its
+  // scripts written optimised.
+  bool Optimize = false;
   int32_t VappType = 0;
   // The main source is a library (a plug-in's shared object), not a program.
   bool Library = false;
