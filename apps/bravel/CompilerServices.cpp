@@ -12,6 +12,7 @@
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/DBCache.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
 #include "compiler/loaders/LoaderDump.h"
@@ -24,6 +25,7 @@
 #include "editor/gui/Memo.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "shell/DatabaseServices.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
 #include "shell/ItemEditorForm.h"
@@ -207,6 +209,11 @@ void InstallCompilerServices() {
   // Compile and Build load, bind, generate and run the outside compiler on
   // the open project, in the foreground.
   compiler::model::SetCodeLocationNavigator(&GNavigator);
+  // The databases the database layer opens share their table definitions
+  // with the compiler while they are open.
+  shell::SetCompilerCacheHooks(
+      [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
+      [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
   compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
   compiler::build::RegisterBuildTasks();
   shell::SetBuildCommand([](bool full) {
@@ -224,6 +231,8 @@ void UninstallCompilerServices() {
   compiler::build::FreeCompiler();
   shell::SetBuildCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
+  shell::SetCompilerCacheHooks(nullptr, nullptr);
+  compiler::build::FreeAllDBCaches();
   for (uint16_t bit : {compiler::build::tbLoadAndBind, compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
     compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
