@@ -16,6 +16,7 @@
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -318,10 +319,15 @@ public:
         codegen::TJsGenerationOptions options;
         options.ServerSide = target->ServerSide;
         options.Optimize = target->Optimize;
+        options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
         TFileScriptSink sink(target->BuildFolder, target->Written);
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        // Their texts are in the unit cache: the next run takes those of
+        // the units that did not change.
+        if (target->ScriptUnits)
+          codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
       });
     if (target->ServerSide)
@@ -470,6 +476,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
     if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
       target->UnitNames.push_back(item.Name);
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
+  target->ScriptUnits = &programmes->ScriptUnits();
   return target;
 }
 

@@ -11,6 +11,9 @@
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/PlatformCompiler.h"
 
+namespace bravel::compiler::codegen {
+class TJsUnitCache;
+}
 namespace bravel::compiler::model {
 class TProgrammeProject;
 class TSemanticMap;
@@ -46,6 +49,9 @@ struct TBuildTarget {
   // The project's own configuration of this target, when it stores one.
   std::optional<TCompilerConfiguration> Stored;
   TCompilerAllowList AllowList;
+  // The project's script unit texts of earlier runs (none: every unit is
+  // written afresh).
+  codegen::TJsUnitCache *ScriptUnits = nullptr;
 
   // Set by the tasks: a digest of the sources and settings the last load
   // read; whether generation and the platform build found nothing to do.
