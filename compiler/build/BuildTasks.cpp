@@ -120,12 +120,106 @@ void AddBuildError(const TBuildTarget &target, const std::string &message) {
   TCompiler::AddError(std::move(error));
 }
 
+// The state file: the signature of the last good build on its first line,
+// then one line per unit whose source it read ("S name" server side, "B
+// name" browser side).
+struct TBuildState {
+  std::string Signature;
+  std::vector<std::pair<bool, std::string>> Units;
+};
+
+TBuildState ReadState(const std::string &fileName) {
+  TBuildState state;
+  std::string text;
+  try {
+    text = rtl::ReadFileBytes(fileName);
+  } catch (const rtl::Exception &) {
+    return state;
+  }
+  size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = rtl::Trim(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    if (first) {
+      state.Signature = line;
+      first = false;
+    } else if (line.size() > 2 && (line[0] == 'S' || line[0] == 'B') && line[1] == ' ') {
+      state.Units.emplace_back(line[0] == 'S', line.substr(2));
+    }
+  }
+  return state;
+}
+
+std::string StateText(const TBuildTarget &target) {
+  std::string text = target.Signature + "\n";
+  for (const auto &[server, name] : target.SignatureUnits)
+    text += std::string(server ? "S " : "B ") + name + "\n";
+  return text;
+}
+
+// A digest of the units' sources as the project holds them now, the
+// settings that shape the output and the dates of the framework's server
+// units.
+std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<bool, std::string>> &units) {
+  TDigest digest;
+  digest.Add(target.Name);
+  digest.Add(std::to_string(target.VappType) + (target.Optimize ? "+" : "-"));
+  digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
+  std::string refusal;
+  for (const std::string &line : ConfigurationOf(target, refusal).Lines)
+    digest.Add(line);
+  for (const auto &[server, name] : units) {
+    std::string text;
+    digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
+    digest.Add(target.Project->GetSourceCode(name, server, text) ? text : std::string("\x01missing"));
+  }
+  std::error_code error;
+  std::map<std::string, std::string> dates;
+  if (!target.FrameworkRoot.empty())
+    for (const auto &entry : fs::directory_iterator(target.FrameworkRoot + "/server", error)) {
+      std::error_code ignored;
+      dates[entry.path().filename().string()] =
+          std::to_string(fs::last_write_time(entry.path(), ignored).time_since_epoch().count()) + "/" +
+          std::to_string(entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0);
+    }
+  for (const auto &[name, date] : dates)
+    digest.Add(name + "=" + date);
+  return digest.Text();
+}
+
+TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal);
+
 class TRunLoaderAndBinder : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
     TBuildTarget *target = RunTarget(run);
     if (!target || !target->Map || !target->Project)
       return;
+    // A build whose sources and settings stand as the last good build left
+    // them, with its program still newer than its units, has nothing to
+    // load: the state file names the sources it read.
+    if ((run.TaskWord() & (tbGenerateCode | tbPlatformBuild)) == (tbGenerateCode | tbPlatformBuild) &&
+        target->ServerSide) {
+      const TBuildState state = ReadState(BuildStateFile(*target));
+      std::string refusal;
+      if (!state.Signature.empty() && !state.Units.empty() && SignatureOf(*target, state.Units) == state.Signature &&
+          MakeDriver(*target, refusal).IsUpToDate()) {
+        int pass = 1;
+        for (bool server : {true, false})
+          if (server ? target->ServerSide : target->BrowserSide) {
+            run.DisplayMessage(Format(messages::PassHeading, pass++, target->Name, server ? "Server" : "Browser"));
+            run.DisplayMessage(std::string());
+          }
+        target->Signature = state.Signature;
+        target->SignatureUnits = state.Units;
+        target->UpToDate = true;
+        return;
+      }
+    }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Write);
     if (!transaction.Held())
       return;
@@ -150,7 +244,7 @@ public:
       Pass(run, *target, pass++, true);
     if (target->BrowserSide)
       Pass(run, *target, pass, false);
-    target->Signature = Signature(*target);
+    Sign(*target);
   }
 
 private:
@@ -189,45 +283,25 @@ private:
     run.DisplayMessage(std::string());
   }
 
-  // The sources of every unit read, the settings that shape the output and
-  // the dates of the framework's server units.
-  static std::string Signature(const TBuildTarget &target) {
-    TDigest digest;
-    digest.Add(target.Name);
-    digest.Add(std::to_string(target.VappType));
-    digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
-    std::string refusal;
-    for (const std::string &line : ConfigurationOf(target, refusal).Lines)
-      digest.Add(line);
+  // The units whose sources the programmes read, and their digest.
+  static void Sign(TBuildTarget &target) {
+    target.SignatureUnits.clear();
     for (bool server : {true, false}) {
       if (server ? !target.ServerSide : !target.BrowserSide)
         continue;
       TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
-      std::map<std::string, std::string> texts;
+      std::map<std::string, std::string> names;
       const model::TNamedEntityList *units = programme->GetUnits();
       for (int32_t i = 0; i < model::EntityListCount(units); ++i)
-        if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i))) {
-          std::string text;
-          if (!unit->IsExternal() && target.Project->GetSourceCode(unit->GetName(), server, text))
-            texts[rtl::LowerCase(unit->GetName())] = text;
-        }
-      for (const auto &[name, text] : texts) {
-        digest.Add(name);
-        digest.Add(text);
-      }
+        if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)); unit && !unit->IsExternal())
+          if (target.Project->SourceExists(unit->GetName(), server))
+            names.emplace(rtl::LowerCase(unit->GetName()), unit->GetName());
+      if (TUnit *projectUnit = programme->GetProjectUnit(); projectUnit && target.Project->SourceExists(target.Name, server))
+        names.emplace(rtl::LowerCase(target.Name), target.Name);
+      for (const auto &[key, name] : names)
+        target.SignatureUnits.emplace_back(server, name);
     }
-    std::error_code error;
-    std::map<std::string, std::string> dates;
-    if (!target.FrameworkRoot.empty())
-      for (const auto &entry : fs::directory_iterator(target.FrameworkRoot + "/server", error)) {
-        std::error_code ignored;
-        dates[entry.path().filename().string()] =
-            std::to_string(fs::last_write_time(entry.path(), ignored).time_since_epoch().count()) + "/" +
-            std::to_string(entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0);
-      }
-    for (const auto &[name, date] : dates)
-      digest.Add(name + "=" + date);
-    return digest.Text();
+    target.Signature = SignatureOf(target, target.SignatureUnits);
   }
 };
 
@@ -259,13 +333,6 @@ private:
   std::vector<std::string> &FWritten;
 };
 
-std::string ReadState(const std::string &fileName) {
-  try {
-    return rtl::Trim(rtl::ReadFileBytes(fileName));
-  } catch (const rtl::Exception &) {
-    return std::string();
-  }
-}
 
 TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
@@ -293,7 +360,7 @@ public:
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
     if (target->ServerSide && !target->Signature.empty() &&
-        ReadState(BuildStateFile(*target)) == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+        ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
       return;
     }
@@ -381,8 +448,17 @@ public:
         run.MarkFailed();
         return;
       }
-      if (!target->Signature.empty() && ReadState(BuildStateFile(*target)) != target->Signature)
-        rtl::WriteFileBytes(BuildStateFile(*target), target->Signature + "\n");
+      if (!target->Signature.empty()) {
+        const std::string text = StateText(*target);
+        std::string stored;
+        try {
+          stored = rtl::ReadFileBytes(BuildStateFile(*target));
+        } catch (const rtl::Exception &) {
+          // Written below.
+        }
+        if (stored != text)
+          rtl::WriteFileBytes(BuildStateFile(*target), text);
+      }
     });
   }
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/build/CompilationRun.h"
@@ -56,6 +57,8 @@ struct TBuildTarget {
   // Set by the tasks: a digest of the sources and settings the last load
   // read; whether generation and the platform build found nothing to do.
   std::string Signature;
+  // The units whose sources the signature covers (server side, name).
+  std::vector<std::pair<bool, std::string>> SignatureUnits;
   bool UpToDate = false;
   // The files generation wrote in this run (tests, reports).
   std::vector<std::string> Written;
