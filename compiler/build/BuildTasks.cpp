@@ -172,6 +172,9 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
   std::string refusal;
   for (const std::string &line : ConfigurationOf(target, refusal).Lines)
     digest.Add(line);
+  // A unit added to or gone from the project changes the build too.
+  for (const std::string &name : target.UnitNames)
+    digest.Add("U:" + rtl::LowerCase(name));
   for (const auto &[server, name] : units) {
     std::string text;
     digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
