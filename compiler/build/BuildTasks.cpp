@@ -208,9 +208,14 @@ public:
     if ((run.TaskWord() & (tbGenerateCode | tbPlatformBuild)) == (tbGenerateCode | tbPlatformBuild) &&
         target->ServerSide) {
       const TBuildState state = ReadState(BuildStateFile(*target));
-      std::string refusal;
-      if (!state.Signature.empty() && !state.Units.empty() && SignatureOf(*target, state.Units) == state.Signature &&
-          MakeDriver(*target, refusal).IsUpToDate()) {
+      std::string refusal, signature;
+      try {
+        if (!state.Units.empty())
+          signature = SignatureOf(*target, state.Units);
+      } catch (const std::exception &) {
+        // A source that cannot be read now: the load below reports it.
+      }
+      if (!state.Signature.empty() && signature == state.Signature && MakeDriver(*target, refusal).IsUpToDate()) {
         int pass = 1;
         for (bool server : {true, false})
           if (server ? target->ServerSide : target->BrowserSide) {
