@@ -38,6 +38,7 @@ void OnMainThread(std::function<void()> work) {
 }
 
 TShellDatabaseServices GServices;
+TDatabaseHook GRegisterCache, GRemoveCache;
 
 project::TBRProject *OpenProject() {
   project::TProjectManager *manager = project::ProjectManager();
@@ -201,6 +202,21 @@ int TShellDatabaseServices::StoredQueryKind(const std::string &name) {
       kind = item->Data->GetQueryKind();
   });
   return kind;
+}
+
+void TShellDatabaseServices::RegisterCompilerCache(database::TDatabase &database) {
+  if (GRegisterCache)
+    GRegisterCache(database);
+}
+
+void TShellDatabaseServices::RemoveCompilerCache(database::TDatabase &database) {
+  if (GRemoveCache)
+    GRemoveCache(database);
+}
+
+void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCache) {
+  GRegisterCache = std::move(registerCache);
+  GRemoveCache = std::move(removeCache);
 }
 
 void InstallDatabaseServices() { database::SetDatabaseServices(&GServices); }

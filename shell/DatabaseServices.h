@@ -3,6 +3,7 @@
 // table and query items' extension texts and the robot events about tables.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "database/DatabaseServices.h"
@@ -32,7 +33,15 @@ public:
   bool GetItemExtensionText(bool query, const std::string &name, std::string &text) override;
   void SetItemExtensionText(bool query, const std::string &name, const std::string &text) override;
   int StoredQueryKind(const std::string &name) override;
+  // Through the hooks the program installs (SetCompilerCacheHooks).
+  void RegisterCompilerCache(database::TDatabase &database) override;
+  void RemoveCompilerCache(database::TDatabase &database) override;
 };
+
+// What registers and removes the compiler's table-definition cache of a
+// database the layer opens and closes; empty hooks do nothing.
+using TDatabaseHook = std::function<void(database::TDatabase &)>;
+void SetCompilerCacheHooks(TDatabaseHook registerCache, TDatabaseHook removeCache);
 
 // Installs the services for the rest of the program run (start-up); nullptr
 // from UninstallDatabaseServices at shut-down.

@@ -3,9 +3,17 @@
 
 #include <algorithm>
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include "foundation/gui/MessageDialogs.h"
 
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
@@ -106,6 +114,14 @@ std::string TErrorPanelModel::SaveText() const {
   return text;
 }
 
+std::string TErrorPanelModel::CopyText(const std::vector<int32_t> &rows) const {
+  std::string text;
+  for (int32_t row : rows)
+    if (row >= 0 && row < RowCount())
+      text += (text.empty() ? "" : "\n") + Entry(row).GetText();
+  return text;
+}
+
 // Panel
 
 TErrorPanel::TErrorPanel(QWidget *owner) : TBRPanel(owner, 6, 2, 29, dpBottom, "Errors", "ErrorList") {
@@ -122,6 +138,93 @@ TErrorPanel::TErrorPanel(QWidget *owner) : TBRPanel(owner, 6, 2, 29, dpBottom, "
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(FView);
+
+  FSave = new QAction(QStringLiteral("Save..."), this);
+  FSave->setObjectName("ActSave");
+  FCopy = new QAction(QStringLiteral("Copy"), this);
+  FCopy->setObjectName("ActCopy");
+  FClear = new QAction(QStringLiteral("Clear"), this);
+  FClear->setObjectName("ActClear");
+  connect(FSave, &QAction::triggered, this, [this] { SaveWithDialog(); });
+  connect(FCopy, &QAction::triggered, this, [this] { CopySelection(); });
+  connect(FClear, &QAction::triggered, this, [this] { ClearAll(); });
+  FView->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(FView, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+    UpdateActions();
+    QMenu menu(FView);
+    menu.setObjectName("PopupMenu");
+    menu.addAction(FSave);
+    menu.addAction(FCopy);
+    menu.addAction(FClear);
+    menu.exec(FView->viewport()->mapToGlobal(at));
+  });
+  connect(FView, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateActions(); });
+  connect(FView, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem *item, int) { GoToRow(FView->indexOfTopLevelItem(item)); });
+  FView->installEventFilter(this);
+  UpdateActions();
+}
+
+bool TErrorPanel::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == FView && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (QTreeWidgetItem *current = FView->currentItem())
+        GoToRow(FView->indexOfTopLevelItem(current));
+      return true;
+    }
+  }
+  return TBRPanel::eventFilter(watched, event);
+}
+
+std::vector<int32_t> TErrorPanel::SelectedRows() const {
+  std::vector<int32_t> rows;
+  for (QTreeWidgetItem *item : FView->selectedItems())
+    rows.push_back(FView->indexOfTopLevelItem(item));
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void TErrorPanel::UpdateActions() {
+  FSave->setEnabled(FModel.CanSave());
+  FClear->setEnabled(FModel.CanSave());
+  FCopy->setEnabled(!FView->selectedItems().isEmpty());
+}
+
+void TErrorPanel::SaveWithDialog() {
+  UpdateActions();
+  if (!FSave->isEnabled())
+    return;
+  QFileDialog dialog(this, QStringLiteral("Save As"));
+  dialog.setObjectName("SaveDialog");
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters({QStringLiteral("Text files (*.txt)"), QStringLiteral("All files (*)")});
+  dialog.setDefaultSuffix(QStringLiteral("txt"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return;
+  const std::string fileName = dialog.selectedFiles().front().toStdString();
+  if (!SaveToFile(fileName))
+    foundation::gui::ShowError("Cannot write " + fileName);
+}
+
+void TErrorPanel::CopySelection() {
+  if (FView->selectedItems().isEmpty())
+    return;
+  QApplication::clipboard()->setText(QString::fromStdString(FModel.CopyText(SelectedRows())));
+}
+
+void TErrorPanel::ClearAll() {
+  if (!FModel.CanSave())
+    return;
+  FModel.Clear(std::string(), 3, false); // both sides
+  Refresh();
+}
+
+void TErrorPanel::GoToRow(int32_t row) {
+  if (row < 0 || row >= FModel.RowCount())
+    return;
+  model::GoToDiagnostic(FModel.Entry(row));
 }
 
 QWidget *TErrorPanel::GetMainControl() { return FView; }
@@ -137,6 +240,7 @@ void TErrorPanel::Refresh() {
   if (FModel.ErrorCount() > 0 && FView->selectedItems().isEmpty())
     FView->setCurrentItem(FView->topLevelItem(0));
   SetCaption(FModel.Caption());
+  UpdateActions();
 }
 
 bool TErrorPanel::SaveToFile(const std::string &fileName) const {

@@ -12,6 +12,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "shell/DockPanels.h"
 
+class QAction;
 class QTreeWidget;
 
 namespace bravel::shell {
@@ -49,6 +50,9 @@ public:
   // warning, one a line.
   std::string SaveText() const;
   bool CanSave() const { return !FErrors.empty() || (FShowWarnings && !FWarnings.empty()); }
+  // The "Copy" text: the full texts of those rows, one a line, without a
+  // final line break.
+  std::string CopyText(const std::vector<int32_t> &rows) const;
 
 private:
   using TList = std::vector<std::unique_ptr<compiler::model::TBravelError>>;
@@ -70,9 +74,28 @@ public:
   bool SaveToFile(const std::string &fileName) const;
   QTreeWidget *View() const { return FView; }
 
+  // The popup menu's commands: "Save..." asks for a text file, "Copy" puts
+  // the selected rows on the clipboard, "Clear" empties both lists. Each
+  // does nothing while it is disabled.
+  void SaveWithDialog();
+  void CopySelection();
+  void ClearAll();
+  // Takes the user to the source of the row (double click, Enter).
+  void GoToRow(int32_t row);
+  std::vector<int32_t> SelectedRows() const;
+  // Enables the popup menu's actions for the current rows and selection.
+  void UpdateActions();
+  QAction *SaveAction() const { return FSave; }
+  QAction *CopyAction() const { return FCopy; }
+  QAction *ClearAction() const { return FClear; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   TErrorPanelModel FModel;
   QTreeWidget *FView;
+  QAction *FSave, *FCopy, *FClear;
 };
 
 // The panel of the main window; nullptr before the dock panels are made.

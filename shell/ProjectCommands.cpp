@@ -91,4 +91,15 @@ void EditMIMETypesCommand() {
     open->SaveMIMETypes();
 }
 
+namespace {
+TBuildCommand GBuildCommand;
+}
+
+void SetBuildCommand(TBuildCommand command) { GBuildCommand = std::move(command); }
+
+void RunBuildCommand(bool full) {
+  if (GBuildCommand)
+    GBuildCommand(full);
+}
+
 } // namespace bravel::shell

@@ -2,6 +2,7 @@
 // open, new project, save, save all, the project's MIME table.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace bravel::shell {
@@ -22,5 +23,11 @@ void SaveAllDocuments();
 void EditMIMETypesCommand();
 // Whether a project is open (not just loose files).
 bool ProjectIsOpen();
+
+// The Compile and Build commands (full: Build) on the open project; the
+// program installs what runs them (nullptr: they do nothing).
+using TBuildCommand = std::function<void(bool full)>;
+void SetBuildCommand(TBuildCommand command);
+void RunBuildCommand(bool full);
 
 } // namespace bravel::shell

@@ -25,6 +25,8 @@
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::shell {
 
@@ -140,6 +142,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_SaveAll", [](TAction &) { SaveAllDocuments(); });
+  // Compiling and building the open project, not while a debug session
+  // runs.
+  const auto canBuild = [](TAction &action) {
+    project::TProjectManager *manager = project::ProjectManager();
+    action.Enabled = manager && manager->Project && !project::ProjectServices().IsDebugging();
+  };
+  Publish("ACT_Compile", [](TAction &) { RunBuildCommand(false); }, canBuild);
+  Publish("ACT_Build", [](TAction &) { RunBuildCommand(true); }, canBuild);
   // The document tabs.
   Publish("ACT_Close", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())

@@ -1,22 +1,37 @@
 // The compilation driver's services on the main window.
 #include "apps/bravel/CompilerServices.h"
 
+#include <algorithm>
+
+#include "apps/bravel/HeadlessBuild.h"
+
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
+#include "compiler/build/DBCache.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
+#include "compiler/loaders/LoaderDump.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "foundation/Folders.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
+#include "editor/gui/Memo.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "shell/DatabaseServices.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
+#include "shell/ProjectCommands.h"
+#include "project/ProjectManager.h"
 
 namespace bravel::app {
 
@@ -43,12 +58,58 @@ void ShowErrorEntries() {
     copy(entries.Error(i));
   for (int32_t i = 0; i < entries.WarningCount(); ++i)
     copy(entries.Warning(i));
+  // Warnings show while the open project asks for them.
+  project::TProjectManager *manager = project::ProjectManager();
+  panel->Model().SetShowWarnings(manager && manager->Project && manager->Project->DisplayCompilerWarnings);
   panel->Model().BeginUpdate();
   panel->Model().Clear(std::string(), compiler::build::BothKinds, true);
   panel->Model().AddDiagnostics(std::move(copies));
   panel->Model().EndUpdate();
   panel->Refresh();
 }
+
+project::TBRProjectItem *ItemOfLocation(const compiler::model::TCodeLocation &location) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager || !manager->Project || location.Source.Name.empty())
+    return nullptr;
+  return manager->Project->FindItem(location.Source.Name);
+}
+
+// The code editors showing the item's sources (none while it has no open
+// editor).
+std::vector<editor::gui::TBRMemoSource *> CodeSourcesOf(project::TBRProjectItem *item) {
+  std::vector<editor::gui::TBRMemoSource *> sources;
+  shell::TItemEditorForm *form = item ? shell::EditorFormOf(*item) : nullptr;
+  if (!form)
+    return sources;
+  for (editor::gui::TBRMemo *memo : form->findChildren<editor::gui::TBRMemo *>())
+    if (editor::gui::TBRMemoSource *source = memo->GetSource();
+        source && std::find(sources.begin(), sources.end(), source) == sources.end())
+      sources.push_back(source);
+  return sources;
+}
+
+// A diagnostic's place: its item opens in its code view with the caret at
+// the line and column.
+class TItemNavigator final : public compiler::model::TCodeLocationNavigator {
+public:
+  void *ResolveItem(const compiler::model::TCodeLocation &location) override { return ItemOfLocation(location); }
+  void *GetEditorFrame(const compiler::model::TCodeLocation &, void *item) override {
+    return item ? shell::EditorFormOf(*static_cast<project::TBRProjectItem *>(item)) : nullptr;
+  }
+  void GoTo(const compiler::model::TCodeLocation &location, int, int) override {
+    project::TBRProjectItem *item = ItemOfLocation(location);
+    if (!item)
+      return;
+    item->Open(false, 0);
+    if (editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
+      memo->GotoPosition(int(location.Line), int(location.Column), true);
+      memo->setFocus();
+    }
+  }
+};
+
+TItemNavigator GNavigator;
 
 class TMainWindowCompilerServices final : public compiler::build::TCompilerServices {
 public:
@@ -74,6 +135,23 @@ public:
   bool IsWaitWindowCancelled() override { return gui::IsWaitWindowCancelled(); }
   // After a run that succeeded: its errors are gone from the panel.
   void RepaintActiveEditors() override { ShowErrorEntries(); }
+  // An error's line is marked in the editors of its item; warnings mark
+  // nothing.
+  void MarkEditorRange(const compiler::model::TBravelError &diagnostic, bool warning) override {
+    if (warning || diagnostic.Location().HasNoLocation())
+      return;
+    for (editor::gui::TBRMemoSource *source : CodeSourcesOf(ItemOfLocation(diagnostic.Location())))
+      source->SetLineStyle(diagnostic.Location().Line, editor::gui::LineStyleErrorLine, true);
+  }
+  void ClearEditorErrorMarks() override {
+    QWidget *form = shell::TMainForm::Instance();
+    if (!form)
+      return;
+    for (editor::gui::TBRMemo *memo : form->findChildren<editor::gui::TBRMemo *>())
+      if (editor::gui::TBRMemoSource *source = memo->GetSource())
+        for (int line : source->LinesWithMark(editor::gui::LineStyleErrorLine))
+          source->SetLineStyle(line, editor::gui::LineStyleErrorLine, false);
+  }
 };
 
 TMainWindowCompilerServices GServices;
@@ -104,6 +182,12 @@ bool RunStopped() {
 
 void InstallCompilerServices() {
   compiler::build::SetCompilerServices(&GServices);
+  // The parsers' reserved words: the installed list, else the source tree's.
+#ifdef BRAVEL_SOURCE_DIR
+  compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+#else
+  compiler::loaders::UseToolReservedWords(foundation::InstallFolder());
+#endif
   gui::SetOffThreadMessageHook(compiler::build::WriteOffThreadMessage);
   // An opened project gets its programmes, which read it through the
   // compiler's adapter; the code model asks the project for web-method
@@ -122,12 +206,35 @@ void InstallCompilerServices() {
   // The validator checks data sources, sub-documents and relationship
   // fields against the project on the main thread.
   compiler::build::InstallValidatorChecks();
+  // Compile and Build load, bind, generate and run the outside compiler on
+  // the open project, in the foreground.
+  compiler::model::SetCodeLocationNavigator(&GNavigator);
+  // The databases the database layer opens share their table definitions
+  // with the compiler while they are open.
+  shell::SetCompilerCacheHooks(
+      [](database::TDatabase &database) { compiler::build::RegisterDBCache(&database); },
+      [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
+  compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
+  compiler::build::RegisterBuildTasks();
+  shell::SetBuildCommand([](bool full) {
+    project::TProjectManager *manager = project::ProjectManager();
+    if (!manager || !manager->Project)
+      return;
+    compiler::build::GetCompiler().Compile(manager->Project, nullptr, false,
+                                           full ? compiler::build::twBuild : compiler::build::twCompileAndRun);
+  });
 }
 
 void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  shell::SetBuildCommand(nullptr);
+  compiler::model::SetCodeLocationNavigator(nullptr);
+  shell::SetCompilerCacheHooks(nullptr, nullptr);
+  compiler::build::FreeAllDBCaches();
+  for (uint16_t bit : {compiler::build::tbLoadAndBind, compiler::build::tbGenerateCode, compiler::build::tbPlatformBuild})
+    compiler::build::SetCompilationTask(bit, nullptr);
   compiler::build::UninstallValidatorChecks();
   compiler::build::UninstallProjectProgrammes();
   compiler::build::UninstallBinderRunServices();

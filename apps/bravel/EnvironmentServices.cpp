@@ -5,6 +5,7 @@
 
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/build/Compiler.h"
+#include "compiler/build/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/Diagnostics.h"
 #include "database/DatabaseServices.h"
@@ -18,6 +19,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectTheme.h"
 #include "shell/DocumentTabs.h"
+#include "shell/ErrorPanel.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
@@ -65,6 +67,11 @@ void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
   project::gui::TGuiProjectServices::ProjectClosed(project);
+  // The Errors panel lists nothing of a closed project.
+  if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
+    errors->Model().Clear(std::string(), compiler::build::BothKinds, false);
+    errors->Refresh();
+  }
 }
 
 bool TEnvironmentProjectServices::IsReservedWord(const std::string &name, int language, std::string &message) {

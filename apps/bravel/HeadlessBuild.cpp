@@ -133,6 +133,12 @@ std::string FrameworkRoot(const std::string &projectFolder, const std::string &o
       root = fs::path(projectFolder) / root;
     return root.lexically_normal().string();
   }
+  return InstalledFrameworkRoot();
+}
+
+} // namespace
+
+std::string InstalledFrameworkRoot() {
   const std::string installed = foundation::FrameworkFolder();
   if (HasSides(installed))
     return installed;
@@ -143,7 +149,7 @@ std::string FrameworkRoot(const std::string &projectFolder, const std::string &o
 #endif
 }
 
-std::string LibraryFolder() {
+std::string RuntimeLibraryFolder() {
   std::error_code error;
   const std::string installed = foundation::InstallFolder();
   if (fs::is_regular_file(fs::path(installed) / "libbravel_runtime.so", error))
@@ -154,6 +160,8 @@ std::string LibraryFolder() {
   return installed;
 #endif
 }
+
+namespace {
 
 // "Server<TAB>unit1<TAB>7<TAB>3<TAB>message": side, source, 1-based line and
 // column (blank without a place), message.
@@ -198,12 +206,15 @@ int Build(const THeadlessOptions &options) {
   // The folder name stands in fpc's search paths, where ";" separates.
   target->BuildFolder = folder + "/_" + name + "Build";
   target->VappType = settings.ReadInteger("Options", "VappType", 3);
+  // The project's own source is the program; other types build a plug-in.
+  target->Library = target->VappType != 0 && target->VappType != 3;
   target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
+  target->Optimize = settings.ReadBool("Options", "ScriptOptimization", false);
   target->TargetPlatform = settings.ReadString("Options", "TargetPlatform", "Linux");
   target->PlatformCompiler = settings.ReadString("Options", "PlatformCompiler", "FPC");
   target->TargetProcessor = settings.ReadString("Options", "TargetProcessor", "x86_64");
   target->FrameworkRoot = FrameworkRoot(folder, settings.ReadString("Options", "QKLRoot", ""));
-  target->LibraryFolder = LibraryFolder();
+  target->LibraryFolder = RuntimeLibraryFolder();
   target->EnvironmentFolder = foundation::InstallFolder();
   const std::string search = settings.ReadString("Options", "Search", "");
   for (size_t start = 0; start <= search.size();) {

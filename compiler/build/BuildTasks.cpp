@@ -10,10 +10,13 @@
 #include <unistd.h>
 
 #include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/build/CodeOptimizer.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
+#include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
+#include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -22,6 +25,8 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
 
 namespace bravel::compiler::build {
 
@@ -115,12 +120,114 @@ void AddBuildError(const TBuildTarget &target, const std::string &message) {
   TCompiler::AddError(std::move(error));
 }
 
+// The state file: the signature of the last good build on its first line,
+// then one line per unit whose source it read ("S name" server side, "B
+// name" browser side).
+struct TBuildState {
+  std::string Signature;
+  std::vector<std::pair<bool, std::string>> Units;
+};
+
+TBuildState ReadState(const std::string &fileName) {
+  TBuildState state;
+  std::string text;
+  try {
+    text = rtl::ReadFileBytes(fileName);
+  } catch (const rtl::Exception &) {
+    return state;
+  }
+  size_t start = 0;
+  bool first = true;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos)
+      end = text.size();
+    const std::string line = rtl::Trim(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+    if (first) {
+      state.Signature = line;
+      first = false;
+    } else if (line.size() > 2 && (line[0] == 'S' || line[0] == 'B') && line[1] == ' ') {
+      state.Units.emplace_back(line[0] == 'S', line.substr(2));
+    }
+  }
+  return state;
+}
+
+std::string StateText(const TBuildTarget &target) {
+  std::string text = target.Signature + "\n";
+  for (const auto &[server, name] : target.SignatureUnits)
+    text += std::string(server ? "S " : "B ") + name + "\n";
+  return text;
+}
+
+// A digest of the units' sources as the project holds them now, the
+// settings that shape the output and the dates of the framework's server
+// units.
+std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<bool, std::string>> &units) {
+  TDigest digest;
+  digest.Add(target.Name);
+  digest.Add(std::to_string(target.VappType) + (target.Optimize ? "+" : "-"));
+  digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
+  std::string refusal;
+  for (const std::string &line : ConfigurationOf(target, refusal).Lines)
+    digest.Add(line);
+  // A unit added to or gone from the project changes the build too.
+  for (const std::string &name : target.UnitNames)
+    digest.Add("U:" + rtl::LowerCase(name));
+  for (const auto &[server, name] : units) {
+    std::string text;
+    digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
+    digest.Add(target.Project->GetSourceCode(name, server, text) ? text : std::string("\x01missing"));
+  }
+  std::error_code error;
+  std::map<std::string, std::string> dates;
+  if (!target.FrameworkRoot.empty())
+    for (const auto &entry : fs::directory_iterator(target.FrameworkRoot + "/server", error)) {
+      std::error_code ignored;
+      dates[entry.path().filename().string()] =
+          std::to_string(fs::last_write_time(entry.path(), ignored).time_since_epoch().count()) + "/" +
+          std::to_string(entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0);
+    }
+  for (const auto &[name, date] : dates)
+    digest.Add(name + "=" + date);
+  return digest.Text();
+}
+
+TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal);
+
 class TRunLoaderAndBinder : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
     TBuildTarget *target = RunTarget(run);
     if (!target || !target->Map || !target->Project)
       return;
+    // A build whose sources and settings stand as the last good build left
+    // them, with its program still newer than its units, has nothing to
+    // load: the state file names the sources it read.
+    if ((run.TaskWord() & (tbGenerateCode | tbPlatformBuild)) == (tbGenerateCode | tbPlatformBuild) &&
+        target->ServerSide) {
+      const TBuildState state = ReadState(BuildStateFile(*target));
+      std::string refusal, signature;
+      try {
+        if (!state.Units.empty())
+          signature = SignatureOf(*target, state.Units);
+      } catch (const std::exception &) {
+        // A source that cannot be read now: the load below reports it.
+      }
+      if (!state.Signature.empty() && signature == state.Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+        int pass = 1;
+        for (bool server : {true, false})
+          if (server ? target->ServerSide : target->BrowserSide) {
+            run.DisplayMessage(Format(messages::PassHeading, pass++, target->Name, server ? "Server" : "Browser"));
+            run.DisplayMessage(std::string());
+          }
+        target->Signature = state.Signature;
+        target->SignatureUnits = state.Units;
+        target->UpToDate = true;
+        return;
+      }
+    }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Write);
     if (!transaction.Held())
       return;
@@ -145,7 +252,7 @@ public:
       Pass(run, *target, pass++, true);
     if (target->BrowserSide)
       Pass(run, *target, pass, false);
-    target->Signature = Signature(*target);
+    Sign(*target);
   }
 
 private:
@@ -161,13 +268,17 @@ private:
       run.ReportStatus(messages::Compiling, std::string());
       {
         loaders::TProgrammeLoader loader(programme, nullptr);
+        // A programme loaded by an earlier run keeps the units whose
+        // sources stand as they were read.
+        programme->RemoveOutdatedUnits();
         TUnit *projectUnit = programme->GetProjectUnit();
-        if (projectUnit && target.Project->SourceExists(target.Name, server)) {
+        if (projectUnit && target.Project->SourceExists(target.Name, server) && !programme->IsUnitCurrent(projectUnit)) {
           projectUnit->SetItemKind(uint8_t(model::TUnitItemKind::Module));
           loader.ParseUnit(projectUnit);
         }
         for (const std::string &name : target.UnitNames)
-          if (!rtl::SameText(name, target.Name) && !programme->FindUnit(name))
+          if (!rtl::SameText(name, target.Name) && !programme->FindUnit(name) &&
+              target.Project->SourceExists(name, server))
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
       }
@@ -180,45 +291,25 @@ private:
     run.DisplayMessage(std::string());
   }
 
-  // The sources of every unit read, the settings that shape the output and
-  // the dates of the framework's server units.
-  static std::string Signature(const TBuildTarget &target) {
-    TDigest digest;
-    digest.Add(target.Name);
-    digest.Add(std::to_string(target.VappType));
-    digest.Add(target.TargetPlatform + ":" + target.PlatformCompiler + ":" + target.TargetProcessor);
-    std::string refusal;
-    for (const std::string &line : ConfigurationOf(target, refusal).Lines)
-      digest.Add(line);
+  // The units whose sources the programmes read, and their digest.
+  static void Sign(TBuildTarget &target) {
+    target.SignatureUnits.clear();
     for (bool server : {true, false}) {
       if (server ? !target.ServerSide : !target.BrowserSide)
         continue;
       TProgramme *programme = server ? ServerProgramme(target) : BrowserProgramme(target);
-      std::map<std::string, std::string> texts;
+      std::map<std::string, std::string> names;
       const model::TNamedEntityList *units = programme->GetUnits();
       for (int32_t i = 0; i < model::EntityListCount(units); ++i)
-        if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i))) {
-          std::string text;
-          if (!unit->IsExternal() && target.Project->GetSourceCode(unit->GetName(), server, text))
-            texts[rtl::LowerCase(unit->GetName())] = text;
-        }
-      for (const auto &[name, text] : texts) {
-        digest.Add(name);
-        digest.Add(text);
-      }
+        if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)); unit && !unit->IsExternal())
+          if (target.Project->SourceExists(unit->GetName(), server))
+            names.emplace(rtl::LowerCase(unit->GetName()), unit->GetName());
+      if (TUnit *projectUnit = programme->GetProjectUnit(); projectUnit && target.Project->SourceExists(target.Name, server))
+        names.emplace(rtl::LowerCase(target.Name), target.Name);
+      for (const auto &[key, name] : names)
+        target.SignatureUnits.emplace_back(server, name);
     }
-    std::error_code error;
-    std::map<std::string, std::string> dates;
-    if (!target.FrameworkRoot.empty())
-      for (const auto &entry : fs::directory_iterator(target.FrameworkRoot + "/server", error)) {
-        std::error_code ignored;
-        dates[entry.path().filename().string()] =
-            std::to_string(fs::last_write_time(entry.path(), ignored).time_since_epoch().count()) + "/" +
-            std::to_string(entry.is_regular_file(ignored) ? entry.file_size(ignored) : 0);
-      }
-    for (const auto &[name, date] : dates)
-      digest.Add(name + "=" + date);
-    return digest.Text();
+    target.Signature = SignatureOf(target, target.SignatureUnits);
   }
 };
 
@@ -250,16 +341,9 @@ private:
   std::vector<std::string> &FWritten;
 };
 
-std::string ReadState(const std::string &fileName) {
-  try {
-    return rtl::Trim(rtl::ReadFileBytes(fileName));
-  } catch (const rtl::Exception &) {
-    return std::string();
-  }
-}
 
 TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
-  return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.VappType != 0 && target.VappType != 3);
+  return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
 class TRunCodeGenerator : public TCompilationTask {
@@ -284,9 +368,18 @@ public:
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
     if (target->ServerSide && !target->Signature.empty() &&
-        ReadState(BuildStateFile(*target)) == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
+        ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
       return;
+    }
+    // The optimizer changes the browser programme: under a write
+    // transaction of its own, before the scripts are written.
+    if (target->BrowserSide && target->Optimize) {
+      TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
+      if (!writing.Held())
+        return;
+      FoldConstantConditions(*BrowserProgramme(*target));
+      run.CheckTerminated();
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
     if (!transaction.Held())
@@ -300,10 +393,16 @@ public:
         TProgramme *programme = BrowserProgramme(*target);
         codegen::TJsGenerationOptions options;
         options.ServerSide = target->ServerSide;
+        options.Optimize = target->Optimize;
+        options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
         TFileScriptSink sink(target->BuildFolder, target->Written);
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        // Their texts are in the unit cache: the next run takes those of
+        // the units that did not change.
+        if (target->ScriptUnits)
+          codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
       });
     if (target->ServerSide)
@@ -334,7 +433,11 @@ class TRunPlatformCompiler : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
     TBuildTarget *target = RunTarget(run);
-    if (!target || !target->ServerSide || !run.HasNoErrors() || target->UpToDate)
+    if (!target || !target->ServerSide) {
+      run.MarkNothingBuilt();
+      return;
+    }
+    if (!run.HasNoErrors() || target->UpToDate)
       return;
     std::string refusal;
     TFPCompiler driver = MakeDriver(*target, refusal);
@@ -348,12 +451,22 @@ public:
       sink.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
       sink.CheckTerminated = [&run] { run.CheckTerminated(); };
       target->CompilerRan = true;
+      run.OutputLogFile = driver.OutputLogName();
       if (!driver.Build(sink)) {
         run.MarkFailed();
         return;
       }
-      if (!target->Signature.empty() && ReadState(BuildStateFile(*target)) != target->Signature)
-        rtl::WriteFileBytes(BuildStateFile(*target), target->Signature + "\n");
+      if (!target->Signature.empty()) {
+        const std::string text = StateText(*target);
+        std::string stored;
+        try {
+          stored = rtl::ReadFileBytes(BuildStateFile(*target));
+        } catch (const rtl::Exception &) {
+          // Written below.
+        }
+        if (stored != text)
+          rtl::WriteFileBytes(BuildStateFile(*target), text);
+      }
     });
   }
 };
@@ -396,6 +509,59 @@ TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &
 
 std::string BuildStateFile(const TBuildTarget &target) {
   return target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".state";
+}
+
+namespace {
+TBuildFolders GBuildFolders;
+}
+
+void SetBuildFolders(TBuildFolders folders) { GBuildFolders = std::move(folders); }
+const TBuildFolders &BuildFolders() { return GBuildFolders; }
+
+std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
+  TProjectProgrammes *programmes = GetProjectProgrammes(&project);
+  if (!programmes)
+    return nullptr;
+  auto target = std::make_shared<TBuildTarget>();
+  TProjectProgrammeAdapter &adapter = programmes->Adapter();
+  target->Map = &programmes->Map();
+  target->Project = &adapter;
+  target->Name = project.GetName();
+  target->ProjectFile = project.FileName;
+  target->ProjectFolder = adapter.GetProjectFolder();
+  target->BuildFolder = project.GetBuildFolder(true);
+  target->ServerSide = project.HasServerSide();
+  target->BrowserSide = project.HasBrowserSide();
+  target->VappType = project.VappType;
+  // The main source the programme writes for it is a library unless the
+  // project is a stand-alone program.
+  target->Library = project.VappType != 0;
+  target->Optimize = project.ScriptOptimization;
+  // The native target is the only one on this system: a project's Windows
+  // platform and processor options build for it.
+  if (!project.PlatformCompiler.empty())
+    target->PlatformCompiler = project.PlatformCompiler;
+  target->FrameworkRoot = GBuildFolders.FrameworkRoot;
+  if (!project.QKLRoot.empty()) {
+    fs::path root(project.ExpandProjectPath(project.QKLRoot));
+    if (root.is_relative())
+      root = fs::path(target->ProjectFolder) / root;
+    target->FrameworkRoot = root.lexically_normal().string();
+  }
+  target->LibraryFolder = GBuildFolders.LibraryFolder;
+  target->EnvironmentFolder = GBuildFolders.EnvironmentFolder;
+  // The side's search path; the project's folder is the configuration's own.
+  for (const std::string &folder : adapter.GetIncludeFolders(true))
+    if (folder != target->ProjectFolder)
+      target->Search.push_back(folder);
+  // The code modules of the server side are the units loaded besides the
+  // ones the project's source uses.
+  for (const model::TProgrammeItem &item : adapter.GetItems())
+    if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
+      target->UnitNames.push_back(item.Name);
+  target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
+  target->ScriptUnits = &programmes->ScriptUnits();
+  return target;
 }
 
 void RegisterBuildTasks() {

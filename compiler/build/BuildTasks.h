@@ -6,15 +6,23 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/PlatformCompiler.h"
 
+namespace bravel::compiler::codegen {
+class TJsUnitCache;
+}
 namespace bravel::compiler::model {
 class TProgrammeProject;
 class TSemanticMap;
 } // namespace bravel::compiler::model
+
+namespace bravel::project {
+class TBRProject;
+}
 
 namespace bravel::compiler::build {
 
@@ -31,16 +39,26 @@ struct TBuildTarget {
   // The units loaded besides the project's own, by name.
   std::vector<std::string> UnitNames;
   bool ServerSide = true, BrowserSide = false;
+  // The project's script optimization: the browser side is folded and its
+  // scripts written optimised.
+  bool Optimize = false;
   int32_t VappType = 0;
+  // The main source is a library (a plug-in's shared object), not a program.
+  bool Library = false;
   std::string TargetPlatform = "Linux", PlatformCompiler = "FPC", TargetProcessor = "x86_64";
   std::vector<std::string> Search;
   // The project's own configuration of this target, when it stores one.
   std::optional<TCompilerConfiguration> Stored;
   TCompilerAllowList AllowList;
+  // The project's script unit texts of earlier runs (none: every unit is
+  // written afresh).
+  codegen::TJsUnitCache *ScriptUnits = nullptr;
 
   // Set by the tasks: a digest of the sources and settings the last load
   // read; whether generation and the platform build found nothing to do.
   std::string Signature;
+  // The units whose sources the signature covers (server side, name).
+  std::vector<std::pair<bool, std::string>> SignatureUnits;
   bool UpToDate = false;
   // The files generation wrote in this run (tests, reports).
   std::vector<std::string> Written;
@@ -55,6 +73,21 @@ TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &
 // The state file of the build folder that holds the signature of the last
 // successful build.
 std::string BuildStateFile(const TBuildTarget &target);
+
+// The environment's folders a build of a stored project uses: the
+// framework's root when the project names none, the run-time library's
+// folder and the environment's own. Start-up sets them.
+struct TBuildFolders {
+  std::string FrameworkRoot, LibraryFolder, EnvironmentFolder;
+};
+void SetBuildFolders(TBuildFolders folders);
+const TBuildFolders &BuildFolders();
+
+// The target of a build of an open stored project: its semantic map, the
+// project as its programmes read it, its code items as the units loaded,
+// its folders and options. nullptr for a project without programmes. Main
+// thread.
+std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
 
 // Registers the load-and-bind, code-generation and platform-build tasks.
 // Main thread, while no run exists.

@@ -145,7 +145,7 @@ bool TCompilationRun::Execute() {
       RunTask(tbPackage);
     // Only a platform build that ran counts as built: a run that had
     // nothing to do leaves the build number and the last-built stamp.
-    if ((FTasksRun & tbPlatformBuild) && HasNoErrors()) {
+    if ((FTasksRun & tbPlatformBuild) && !FNothingBuilt && HasNoErrors()) {
       TIncrementBuildNumber increment;
       increment.Run();
       SetLastBuilt(FChangeStamp, FConfiguration.VappType);

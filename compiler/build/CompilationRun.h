@@ -99,6 +99,9 @@ public:
   void CheckTerminated();
   // The outside compiler failed without a message of its own.
   void MarkFailed();
+  // The platform-build task had nothing to build (no target): the run then
+  // leaves the build number and the last-built stamp.
+  void MarkNothingBuilt() { FNothingBuilt = true; }
   void ResetErrorState();
   // No error listed, counted, or hidden (syntax follow-ups, located errors
   // without location).
@@ -151,6 +154,7 @@ private:
   uint16_t FTaskWord;
   // The tasks of the word that had a task to run.
   uint16_t FTasksRun = 0;
+  bool FNothingBuilt = false;
   uint8_t FFlags = 0;
   uint32_t FStartTick;
   uint32_t FChangeStamp;

@@ -6,6 +6,7 @@
 #include <typeinfo>
 #include <utility>
 
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/model/SemanticMap.h"
@@ -522,6 +523,8 @@ bool TCompiler::Compile(project::TBRProject *project, model::TSourceReferenceLis
       ~THide() { CompilerServices().HideWaitWindow(Shown); }
     } hide{services.ShowWaitWindow()};
     TCompilationRun run(project, silent, taskWord, sources, this);
+    if (project)
+      SetRunTarget(run, ProjectBuildTarget(*project));
     return run.Execute();
   } catch (...) {
     return false;

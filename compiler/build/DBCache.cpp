@@ -13,8 +13,9 @@ namespace bravel::compiler::build {
 namespace {
 
 std::mutex GCachesLock;
-std::vector<std::unique_ptr<TCompilerDBCache>> GCaches;
-std::unique_ptr<TCompilerDBCache> GRunCache;
+// Shared: a cache being read from stays alive when it is unregistered.
+std::vector<std::shared_ptr<TCompilerDBCache>> GCaches;
+std::shared_ptr<TCompilerDBCache> GRunCache;
 
 int IndexLocked(database::TDatabase *database) {
   for (int i = int(GCaches.size()) - 1; i >= 0; --i)
@@ -35,13 +36,24 @@ TDefinitionLoader DatabaseDefinitionLoader() {
 }
 
 bool TCompilerDBCache::Holds(const database::TDBTableDefinition *definition) const {
+  std::lock_guard lock(FLock);
+  return HoldsLocked(definition);
+}
+
+size_t TCompilerDBCache::Count() const {
+  std::lock_guard lock(FLock);
+  return FDefinitions.size();
+}
+
+bool TCompilerDBCache::HoldsLocked(const database::TDBTableDefinition *definition) const {
   return std::any_of(FDefinitions.begin(), FDefinitions.end(),
                      [definition](const auto &cached) { return cached.get() == definition; });
 }
 
 void TCompilerDBCache::Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
                                const TDefinitionLoader &load) {
-  if (!definition || Holds(definition.get()))
+  std::lock_guard lock(FLock);
+  if (!definition || HoldsLocked(definition.get()))
     return;
   for (const auto &cached : FDefinitions)
     if (rtl::SameText(cached->Name, definition->Name)) {
@@ -57,7 +69,7 @@ void TCompilerDBCache::Resolve(std::shared_ptr<database::TDBTableDefinition> &de
 void RegisterDBCache(database::TDatabase *database) {
   std::lock_guard lock(GCachesLock);
   if (IndexLocked(database) < 0)
-    GCaches.push_back(std::make_unique<TCompilerDBCache>(database));
+    GCaches.push_back(std::make_shared<TCompilerDBCache>(database));
 }
 
 void UnregisterDBCache(database::TDatabase *database) {
@@ -81,11 +93,11 @@ void FreeAllDBCaches() {
 void ResetRunDBCache() {
   FreeRunDBCache();
   std::lock_guard lock(GCachesLock);
-  GRunCache = std::make_unique<TCompilerDBCache>(nullptr);
+  GRunCache = std::make_shared<TCompilerDBCache>(nullptr);
 }
 
 void FreeRunDBCache() {
-  std::unique_ptr<TCompilerDBCache> cache;
+  std::shared_ptr<TCompilerDBCache> cache;
   {
     std::lock_guard lock(GCachesLock);
     // Forgotten first: a failure below leaves no cache behind.
@@ -105,9 +117,12 @@ bool HasRunDBCache() {
 
 bool CachedTableDefinition(database::TDatabase *database, std::shared_ptr<database::TDBTableDefinition> &definition,
                            bool option, const TDefinitionLoader &load) {
-  std::lock_guard lock(GCachesLock);
-  const int index = IndexLocked(database);
-  TCompilerDBCache *cache = index >= 0 ? GCaches[size_t(index)].get() : GRunCache.get();
+  std::shared_ptr<TCompilerDBCache> cache;
+  {
+    std::lock_guard lock(GCachesLock);
+    const int index = IndexLocked(database);
+    cache = index >= 0 ? GCaches[size_t(index)] : GRunCache;
+  }
   if (!cache)
     return false;
   cache->Resolve(definition, option, load);

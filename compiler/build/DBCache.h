@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,18 +37,23 @@ public:
   // A definition of the cache passes through. Otherwise the cached one of
   // the same table replaces it, or it is filled by load (its fields emptied
   // first) and kept. The definitions are shared: whoever holds one keeps it
-  // alive after the cache is gone. An error of load leaves it out.
+  // alive after the cache is gone. An error of load leaves it out. Any
+  // thread: the cache's own lock is held while load reads the database.
   void Resolve(std::shared_ptr<database::TDBTableDefinition> &definition, bool option,
                const TDefinitionLoader &load);
   bool Holds(const database::TDBTableDefinition *definition) const;
-  size_t Count() const { return FDefinitions.size(); }
+  size_t Count() const;
 
 private:
+  bool HoldsLocked(const database::TDBTableDefinition *definition) const;
+  mutable std::mutex FLock;
   database::TDatabase *FDatabase;
   std::vector<std::shared_ptr<database::TDBTableDefinition>> FDefinitions;
 };
 
-// Database-bound caches; registering twice keeps one.
+// Database-bound caches; registering twice keeps one. The database layer
+// registers a cache while it holds the database's lock: no lock these take
+// is ever held while a database is read.
 void RegisterDBCache(database::TDatabase *database);
 void UnregisterDBCache(database::TDatabase *database);
 // -1 when the database has none.

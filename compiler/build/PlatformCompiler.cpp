@@ -236,11 +236,16 @@ std::string TFPCompiler::SafeName(const std::string &name) {
   return safe;
 }
 
-std::string TFPCompiler::MainSourceName() const { return Slashed(FConfiguration.Folders().Build + "/" + FName + ".pas"); }
+// The generators write their files with lower-case names.
+std::string TFPCompiler::MainSourceName() const {
+  return Slashed(FConfiguration.Folders().Build + "/" + rtl::LowerCase(FName) + ".pas");
+}
 std::string TFPCompiler::ConfigFileName() const { return FConfiguration.Folders().Build + "/" + FName + ".cfg"; }
 std::string TFPCompiler::OutputLogName() const { return FConfiguration.Folders().Build + "/" + FName + ".out"; }
+// Named by fpc after the main source's file.
 std::string TFPCompiler::ProgramFileName() const {
-  return FConfiguration.Folders().Project + "/" + (FLibrary ? "lib" + FName + ".so" : FName);
+  const std::string name = rtl::LowerCase(FName);
+  return FConfiguration.Folders().Project + "/" + (FLibrary ? "lib" + name + ".so" : name);
 }
 
 std::string TFPCompiler::CompilerExePath() const {
@@ -290,7 +295,7 @@ bool TFPCompiler::Build(const TPlatformBuildSink &sink) {
   std::error_code error;
   fs::remove(OutputLogName(), error);
   WriteConfigFile();
-  sink.ReportStatus("Generating Binary \"" + (FLibrary ? "lib" + FName + ".so" : FName) + "\" ...");
+  sink.ReportStatus("Generating Binary \"" + fs::path(ProgramFileName()).filename().string() + "\" ...");
   const std::string compiler = CompilerExePath();
   if (!ExecutableExists(compiler)) {
     sink.AddError(PlatformError(messages::CannotFindCompiler + compiler));

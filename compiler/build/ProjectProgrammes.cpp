@@ -11,7 +11,10 @@
 
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
+#include "compiler/build/CompilerCache.h"
+#include "compiler/build/CompilerServices.h"
 #include "compiler/build/ProgrammeActions.h"
+#include "compiler/codegen/JsUnitCache.h"
 #include "compiler/model/ContainerEntities.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "compiler/model/SemanticMap.h"
@@ -292,7 +295,11 @@ void TProjectProgrammeAdapter::StoreGeneratedSource(uint8_t side, std::string_vi
 // The companion
 
 TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
-    : FAdapter(std::make_unique<TProjectProgrammeAdapter>(project)) {
+    : FAdapter(std::make_unique<TProjectProgrammeAdapter>(project)), FCache(std::make_unique<TCompilerCacheManager>()),
+      FScriptUnits(std::make_unique<codegen::TJsUnitCache>()),
+      FCacheFile(TCompilerCacheManager::CacheFileName(project.GetBuildFolder(true), project.GetName())) {
+  // A damaged or foreign file leaves the cache empty.
+  FCache->LoadFromFile(FCacheFile);
   model::TSemanticMapHooks hooks = model::ProgrammeHooks(project.GetName());
   TProjectProgrammeAdapter *adapter = FAdapter.get();
   auto attach = [adapter](model::TSemanticMap &map) {
@@ -314,6 +321,14 @@ TProjectProgrammes::TProjectProgrammes(project::TBRProject &project)
 TProjectProgrammes::~TProjectProgrammes() {
   if (model::OpenSemanticMap() == FMap.get())
     model::SetOpenSemanticMap(nullptr);
+  // Kept for the next session; a project never built gets no build folder.
+  std::error_code error;
+  if (fs::is_directory(fs::path(FCacheFile).parent_path(), error))
+    try {
+      FCache->SaveToFile(FCacheFile);
+    } catch (const rtl::Exception &) {
+      // The next session starts with an empty cache.
+    }
 }
 
 bool TProjectProgrammes::ModuleKindOfFile(const std::string &fileName, uint8_t &kind) {
@@ -353,6 +368,9 @@ void CloseProjectProgrammes(project::TBRProject &project) {
   std::unique_ptr<TProjectProgrammes> companion = std::move(*at);
   companions.erase(at);
   companion.reset();
+  // What the compiler found in the project goes with it.
+  ErrorEntries().Clear();
+  CompilerServices().ClearEditorErrorMarks();
 }
 
 TProjectProgrammes *GetProjectProgrammes(const project::TBRProject *project) {

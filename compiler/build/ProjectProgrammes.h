@@ -15,6 +15,9 @@
 #include "compiler/model/DeclarationNames.h"
 #include "compiler/model/ProgrammeProject.h"
 
+namespace bravel::compiler::codegen {
+class TJsUnitCache;
+}
 namespace bravel::compiler::model {
 class TProgramme;
 class TReference;
@@ -30,6 +33,8 @@ class TBRProjectItem;
 } // namespace bravel::project
 
 namespace bravel::compiler::build {
+
+class TCompilerCacheManager;
 
 // A project as the programmes see it. Any thread: every answer is read on
 // the main thread through a main-thread action, and is the default (false,
@@ -83,6 +88,13 @@ public:
   project::TBRProject &Project() const { return *FAdapter->Project(); }
   TProjectProgrammeAdapter &Adapter() const { return *FAdapter; }
   model::TSemanticMap &Map() const { return *FMap; }
+  // The project's compiler cache: read from "<name>.Cache" of its build
+  // folder when the project opens, written back there when it closes (when
+  // the folder exists). The script generator's unit texts live beside it
+  // for the session.
+  TCompilerCacheManager &Cache() const { return *FCache; }
+  codegen::TJsUnitCache &ScriptUnits() const { return *FScriptUnits; }
+  const std::string &CacheFileName() const { return FCacheFile; }
 
   // The module kind of a module file, read from the file unless it was
   // read before at the same file date. False when the file cannot be read.
@@ -100,6 +112,9 @@ private:
   std::unique_ptr<foundation::TSymbolTable> FSymbols;
   std::unique_ptr<model::TSemanticMap> FMap;
   std::map<std::string, TCachedKind> FModuleKinds;
+  std::unique_ptr<TCompilerCacheManager> FCache;
+  std::unique_ptr<codegen::TJsUnitCache> FScriptUnits;
+  std::string FCacheFile;
   int32_t FModuleFileReads = 0;
 };
 

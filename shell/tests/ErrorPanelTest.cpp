@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include <QAction>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,40 @@ TEST(ErrorPanel, DockPanelShowsRowsCaptionAndSaves) {
   EXPECT_EQ(saved.find("never used"), std::string::npos) << "hidden warnings are not saved";
   EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 100);
   EXPECT_FALSE(panel.SaveToFile("/no/such/folder/errors.txt"));
+}
+
+// The popup menu: Save and Clear need something to save (hidden warnings
+// count for nothing), Copy a selection; Copy gives the selected rows' full
+// texts without a final line break; Clear empties both lists.
+TEST(ErrorPanel, PopupCommandsFollowRowsAndSelection) {
+  TErrorPanel panel(nullptr);
+  const auto enabled = [&panel] {
+    panel.UpdateActions();
+    return std::string(panel.SaveAction()->isEnabled() ? "S" : "-") + (panel.CopyAction()->isEnabled() ? "C" : "-") +
+           (panel.ClearAction()->isEnabled() ? "X" : "-");
+  };
+  panel.Refresh();
+  EXPECT_EQ(enabled(), "---");
+  panel.Model().Insert(Warning("Unit1", 1));
+  panel.Model().SetShowWarnings(false);
+  panel.Refresh();
+  EXPECT_EQ(enabled(), "---") << "only a hidden warning";
+  panel.Model().SetShowWarnings(true);
+  panel.Model().Insert(Error("Unit1", 3, "first"));
+  panel.Model().Insert(Error("Unit2", 1, "second"));
+  panel.Refresh();
+  panel.View()->clearSelection();
+  EXPECT_EQ(enabled(), "S-X");
+  panel.View()->topLevelItem(0)->setSelected(true);
+  panel.View()->topLevelItem(2)->setSelected(true);
+  EXPECT_EQ(enabled(), "SCX");
+  const std::string copied = panel.Model().CopyText(panel.SelectedRows());
+  EXPECT_EQ(copied, panel.Model().Entry(0).GetText() + "\n" + panel.Model().Entry(2).GetText());
+  EXPECT_NE(copied.find("never used"), std::string::npos);
+  panel.ClearAll();
+  EXPECT_EQ(panel.Model().RowCount(), 0);
+  EXPECT_EQ(panel.Caption(), "Errors (0)");
+  EXPECT_EQ(enabled(), "---");
 }
 
 } // namespace

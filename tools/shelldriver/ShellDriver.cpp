@@ -13,6 +13,7 @@
 //   setup config-text TEXT     configuration file holding TEXT
 //   setup pidfolder dead|live  a per-process folder of a dead / running process
 //   setup file PATH TEXT       a file holding TEXT
+//   setup framework DIR        the framework folder the environment uses
 //   setup layout TEXT          the dock layout file, "|" for a line break
 //   setup copy FROM TO         a copy of the folder FROM (a project to open)
 //   setup argument TEXT        one more command-line argument of the program
@@ -71,6 +72,12 @@
 //                              then to this one again
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
+//   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
+//                              for the file in a dialog: arm it with "dialog")
+//   errorpanel select N,...    selects those rows (0-based); errorpanel open N
+//                              double-clicks row N
+//   option NAME VALUE          one option of the open project (DisplayCompilerWarnings,
+//                              VappType, TargetPlatform, TargetProcessor)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -78,6 +85,7 @@
 //                              expectation)
 //   samefile PATH OTHER        both files hold the same bytes (the same)
 //   filecontains PATH TEXT     the file holds TEXT somewhere (the same)
+//   filelacks PATH TEXT        the file is there and does not hold TEXT (the same)
 // "exit" closes the main window and shuts down; keys read after it are the
 // stored settings (the "Open Files" desktop as desktop.KEY) and folders. The exit code is the number of failed
 // expectations (1 for a script error).
@@ -102,6 +110,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -151,6 +161,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "shell/DockPanels.h"
+#include "shell/ErrorPanel.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
@@ -334,7 +345,28 @@ TState Snapshot(TDriver &driver) {
     state["editor.frame"] = memo->objectName().toStdString();
     const char *language = memo->lexer() ? memo->lexer()->language() : "";
     state["editor.language"] = language ? language : "";
+    std::vector<std::string> marked;
+    if (bravel::editor::gui::TBRMemoSource *source = memo->GetSource())
+      for (int at : source->LinesWithMark(bravel::editor::gui::LineStyleErrorLine))
+        marked.push_back(std::to_string(at + 1));
+    state["editor.errorlines"] = Join(marked, ",");
   }
+  if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
+    QTreeWidget *view = errors->View();
+    state["errors.rows"] = std::to_string(view->topLevelItemCount());
+    for (int row = 0; row < view->topLevelItemCount() && row < 5; ++row) {
+      std::vector<std::string> cells;
+      for (int column = 0; column < view->columnCount(); ++column)
+        cells.push_back(view->topLevelItem(row)->text(column).toStdString());
+      state["errors.row." + std::to_string(row)] = Join(cells, " | ");
+    }
+    errors->UpdateActions();
+    state["errors.save.enabled"] = errors->SaveAction()->isEnabled() ? "1" : "0";
+    state["errors.copy.enabled"] = errors->CopyAction()->isEnabled() ? "1" : "0";
+    state["errors.clear.enabled"] = errors->ClearAction()->isEnabled() ? "1" : "0";
+  }
+  if (QClipboard *clipboard = QApplication::instance() ? QApplication::clipboard() : nullptr)
+    state["clipboard"] = clipboard->text().toStdString();
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
@@ -519,6 +551,9 @@ void Setup(TDriver &driver, const std::vector<std::string> &words, const std::st
     fs::create_directories(folder);
     std::ofstream(folder + "/left-over.tmp") << "x";
     driver.PidFolders[words[2]] = folder;
+  } else if (words[1] == "framework") {
+    // The framework folder the environment finds (its default-paths file).
+    std::ofstream(foundation::DefaultPathsFile(), std::ios::binary) << "[Framework]\nDir=" << Rest(line, 2) << "\n";
   } else if (words[1] == "file") {
     fs::create_directories(fs::path(words[2]).parent_path());
     std::ofstream(words[2], std::ios::binary) << Rest(line, 3);
@@ -909,7 +944,7 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       Shutdown(driver);
       continue;
     }
-    if (command == "checkfile" || command == "samefile" || command == "filecontains") {
+    if (command == "checkfile" || command == "samefile" || command == "filecontains" || command == "filelacks") {
       auto read = [](const std::string &name, bool &ok) {
         std::ifstream file(name, std::ios::binary);
         std::stringstream text;
@@ -920,7 +955,9 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       bool ok = true, otherOk = true;
       const std::string text = read(words.at(1), ok);
       const std::string expected = command == "samefile" ? read(words.at(2), otherOk) : Rest(line, 2);
-      const bool matches = command == "filecontains" ? text.find(expected) != std::string::npos : text == expected;
+      const bool matches = command == "filecontains" ? text.find(expected) != std::string::npos
+                           : command == "filelacks"  ? text.find(expected) == std::string::npos
+                                                     : text == expected;
       if (!ok || !otherOk || !matches) {
         ++driver.Failures;
         std::cerr << "FAILED: " << line << "\n  actual: " << JsonString(text) << "\n";
@@ -994,6 +1031,48 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         panel->HidePanel();
       else
         panel->TogglePanel();
+    } else if (command == "errorpanel") {
+      shell::TErrorPanel *errors = shell::FindErrorPanel();
+      if (!errors)
+        throw bravel::rtl::Exception("no Errors panel");
+      const std::string what = words.at(1);
+      if (what == "save")
+        errors->SaveAction()->trigger();
+      else if (what == "copy")
+        errors->CopyAction()->trigger();
+      else if (what == "clear")
+        errors->ClearAction()->trigger();
+      else if (what == "select") {
+        QTreeWidget *view = errors->View();
+        view->clearSelection();
+        std::stringstream rows(words.at(2));
+        for (std::string row; std::getline(rows, row, ',');)
+          if (QTreeWidgetItem *item = view->topLevelItem(std::stoi(row)))
+            item->setSelected(true);
+      } else if (what == "open") {
+        QTreeWidget *view = errors->View();
+        QTreeWidgetItem *item = view->topLevelItem(std::stoi(words.at(2)));
+        if (!item)
+          throw bravel::rtl::Exception("no row " + words.at(2));
+        emit view->itemDoubleClicked(item, 0);
+      } else {
+        throw bravel::rtl::Exception("errorpanel save|copy|clear|select|open");
+      }
+    } else if (command == "option") {
+      project::TBRProject *open = project::ProjectManager()->Project;
+      if (!open)
+        throw bravel::rtl::Exception("no open project");
+      const std::string &name = words.at(1), &value = words.at(2);
+      if (name == "DisplayCompilerWarnings")
+        open->DisplayCompilerWarnings = value == "1";
+      else if (name == "VappType")
+        open->VappType = std::stoi(value);
+      else if (name == "TargetPlatform")
+        open->TargetPlatform = value;
+      else if (name == "TargetProcessor")
+        open->TargetProcessor = value;
+      else
+        throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       fs::create_directories(fs::path(words.at(1)).parent_path());
       auto *made = new project::TBRProject(words.at(1), "utf-8", 0, true);

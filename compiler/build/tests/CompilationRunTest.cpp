@@ -126,6 +126,12 @@ TEST_F(TCompilationRunTest, RunWithoutItsTasksBuildsNothing) {
   run.Execute();
   EXPECT_EQ(Project->VersionBuild, 7);
   EXPECT_EQ(LastBuiltStamp(), -1);
+  // A platform-build task with nothing to build (no target) says so.
+  SetFakeTask(tbPlatformBuild, [](TCompilationRun &run) { run.MarkNothingBuilt(); });
+  TCompilationRun nothing(Project.get(), false, twBuild, nullptr, Compiler.get());
+  EXPECT_TRUE(nothing.Execute());
+  EXPECT_EQ(Project->VersionBuild, 7);
+  EXPECT_EQ(LastBuiltStamp(), -1);
   SetFakeTask(tbPlatformBuild, [](TCompilationRun &) {});
   TCompilationRun built(Project.get(), false, twBuild, nullptr, Compiler.get());
   EXPECT_TRUE(built.Execute());

@@ -87,5 +87,26 @@ TEST_F(DBCache, AFailedReadIsNotCached) {
   EXPECT_EQ(load.Calls, 1);
 }
 
+// A database registers and drops its cache while it holds its own lock,
+// which a read of a definition takes too: reading never holds the caches'
+// list, so another database may come and go meanwhile, even the one read.
+TEST_F(DBCache, DatabasesComeAndGoWhileADefinitionIsRead) {
+  auto *database = reinterpret_cast<database::TDatabase *>(0x10);
+  auto *other = reinterpret_cast<database::TDatabase *>(0x20);
+  RegisterDBCache(database);
+  auto definition = Definition("Orders");
+  int calls = 0;
+  ASSERT_TRUE(CachedTableDefinition(database, definition, false,
+                                    [&](database::TDatabase *, TDBTableDefinition &, bool) {
+                                      ++calls;
+                                      RegisterDBCache(other);
+                                      UnregisterDBCache(database);
+                                    }));
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(IndexOfDBCache(database), -1);
+  EXPECT_GE(IndexOfDBCache(other), 0);
+  EXPECT_EQ(definition->Name, "Orders");
+}
+
 } // namespace
 } // namespace bravel::compiler::build::testing

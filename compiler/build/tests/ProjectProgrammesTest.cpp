@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "compiler/build/CompilerCache.h"
 #include "compiler/build/ProgrammeActions.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/model/ExpressionEntities.h"
@@ -544,6 +545,32 @@ TEST_F(TProjectProgrammesTest, FrameworkSourcesAreTheUnitsOfTheirSide) {
       EXPECT_EQ(answer.Side, cases[at].Side);
     }
   }
+}
+
+// The compiler cache goes with the project: kept in the build folder when
+// the project closes, read back when it opens; a project never built
+// writes nothing, and a damaged file opens as an empty cache.
+TEST_F(TProjectProgrammesTest, CompilerCacheIsKeptInTheBuildFolderBetweenSessions) {
+  const std::string file = Companion->CacheFileName();
+  EXPECT_EQ(file, Project->GetBuildFolder(true) + "/App.Cache");
+  Companion->Cache().SetUnitUsedNames("Helpers", "System,Orders");
+  CloseProjectProgrammes(*Project);
+  EXPECT_FALSE(fs::exists(file)) << "no build folder, no file";
+
+  Companion = &OpenProjectProgrammes(*Project);
+  Companion->Cache().SetUnitUsedNames("Helpers", "System,Orders");
+  fs::create_directories(Project->GetBuildFolder(true));
+  CloseProjectProgrammes(*Project);
+  ASSERT_TRUE(fs::exists(file));
+  Companion = &OpenProjectProgrammes(*Project);
+  std::string names;
+  EXPECT_TRUE(Companion->Cache().GetUnitUsedNames("Helpers", names));
+  EXPECT_EQ(names, "System,Orders");
+
+  CloseProjectProgrammes(*Project);
+  std::ofstream(file, std::ios::binary) << "not a cache";
+  Companion = &OpenProjectProgrammes(*Project);
+  EXPECT_FALSE(Companion->Cache().GetUnitUsedNames("Helpers", names));
 }
 
 } // namespace

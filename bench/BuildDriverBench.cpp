@@ -1,0 +1,109 @@
+// The build driver on the generated project of 100,000 lines in 200 Pascal
+// units (K3), through the program's own build mode (`bravel --build`): a
+// full build into an empty build folder, a rebuild without changes and a
+// rebuild after one unit's routine body changed, each against fpc's own
+// full build of the same sources (-Mdelphi, a folder of its own) in the
+// same run. Reported: seconds of each and the rebuilds' shares of fpc's
+// time (targets: no change under 5%, one unit under 25%), and the exit
+// codes.
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "GeneratedProject.h"
+#include "foundation/Processes.h"
+
+namespace bravel::bench {
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A copy of the generated sources in a folder of its own.
+fs::path FreshCopy(const std::string &name) {
+  const fs::path folder = Project().Folder.parent_path() / (Project().Folder.filename().string() + "-" + name);
+  std::error_code error;
+  fs::remove_all(folder, error);
+  fs::create_directories(folder);
+  for (const auto &entry : fs::directory_iterator(Project().Folder))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), folder / entry.path().filename());
+  return folder;
+}
+
+struct TTimed {
+  double Seconds = 0;
+  int ExitCode = 0;
+};
+
+TTimed Timed(const std::string &program, const std::vector<std::string> &arguments, const fs::path &folder,
+             const std::string &log) {
+  const auto start = std::chrono::steady_clock::now();
+  const foundation::TProcessResult result = foundation::RunProcess(program, arguments, folder.string(), false,
+                                                                   (folder / log).string());
+  return {SecondsSince(start), result.Error ? 255 : result.ExitCode};
+}
+
+// One routine body of unit 100 changes; its interface stays.
+void ChangeOneUnit(const fs::path &folder) {
+  const fs::path file = folder / "Unit100.pas";
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string source = text.str();
+  const std::string from = "  Sum := 0;\n";
+  const size_t at = source.find(from);
+  if (at != std::string::npos)
+    source.replace(at, from.size(), "  Sum := 1;\n");
+  std::ofstream(file, std::ios::binary) << source;
+}
+
+void BM_BuildDriverAgainstFpc(benchmark::State &state) {
+  double full = 0, unchanged = 0, oneUnit = 0, fpc = 0;
+  int exitCodes = 0;
+  for (auto _ : state) {
+    // fpc's own full build of the sources, the reference.
+    const fs::path reference = FreshCopy("fpc");
+    fs::create_directories(reference / "units");
+    const TTimed fpcBuild = Timed("fpc", {"-Mdelphi", "-FU" + (reference / "units").string(),
+                                          "-FE" + reference.string(), "BindProject.pas"},
+                                  reference, "fpc.log");
+    fpc += fpcBuild.Seconds;
+
+    const fs::path folder = FreshCopy("driver");
+    std::ofstream(folder / "BindProject.bvp", std::ios::binary)
+        << "[Options]\nVappType=3\nTargetPlatform=Linux\nPlatformCompiler=FPC\nTargetProcessor=x86_64\n";
+    const std::vector<std::string> build = {"--build", (folder / "BindProject.bvp").string()};
+    const TTimed first = Timed(BRAVEL_EXECUTABLE, build, folder, "full.log");
+    const TTimed again = Timed(BRAVEL_EXECUTABLE, build, folder, "unchanged.log");
+    ChangeOneUnit(folder);
+    const TTimed changed = Timed(BRAVEL_EXECUTABLE, build, folder, "one-unit.log");
+    full += first.Seconds;
+    unchanged += again.Seconds;
+    oneUnit += changed.Seconds;
+    exitCodes = fpcBuild.ExitCode | first.ExitCode | again.ExitCode | changed.ExitCode;
+    std::error_code error;
+    fs::remove_all(reference, error);
+    fs::remove_all(folder, error);
+  }
+  const double n = double(state.iterations());
+  state.counters["fpc_full_s"] = fpc / n;
+  state.counters["full_s"] = full / n;
+  state.counters["unchanged_s"] = unchanged / n;
+  state.counters["one_unit_s"] = oneUnit / n;
+  state.counters["unchanged_share"] = fpc > 0 ? unchanged / fpc : 0;
+  state.counters["one_unit_share"] = fpc > 0 ? oneUnit / fpc : 0;
+  state.counters["exit_codes"] = double(exitCodes);
+  state.counters["lines"] = double(Project().Lines);
+}
+BENCHMARK(BM_BuildDriverAgainstFpc)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+} // namespace bravel::bench
+
+BENCHMARK_MAIN();

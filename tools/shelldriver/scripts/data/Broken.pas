@@ -1,0 +1,14 @@
+unit Broken;
+
+interface
+
+procedure Touch;
+
+implementation
+
+procedure Touch;
+begin
+  x := 1;
+end;
+
+end.

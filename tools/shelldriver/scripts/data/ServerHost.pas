@@ -1,0 +1,13 @@
+unit SystemServerImpApache2;
+
+interface
+
+procedure StartupProc;
+
+implementation
+
+procedure StartupProc;
+begin
+end;
+
+end.
