@@ -366,7 +366,7 @@ TState Snapshot(TDriver &driver) {
     state["errors.clear.enabled"] = errors->ClearAction()->isEnabled() ? "1" : "0";
   }
   if (QClipboard *clipboard = QApplication::instance() ? QApplication::clipboard() : nullptr)
-    state["clipboard"] = clipboard->text().toStdString();
+    state["clipboard.text"] = clipboard->text().toStdString();
   shell::TMainForm *form = driver.Startup ? driver.Startup->MainForm() : nullptr;
   if (!form)
     return state;
