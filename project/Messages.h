@@ -108,6 +108,11 @@ inline constexpr const char PasteRefusedScript[] =
 inline constexpr const char ThemeUpdated[] = "Theme \"%s\" has been updated.\r\nApply new version to this project?";
 inline constexpr const char LocationStackEmpty[] = "Location Stack Empty";
 
+// File packages
+inline constexpr const char PackageDamaged[] = "The package file \"%s\" is damaged.";
+inline constexpr const char PackageUnsafeName[] = "The package file \"%s\" holds the name \"%s\", which leaves its folder.";
+inline constexpr const char PackageTooLarge[] = "The package file \"%s\" is too large to unpack.";
+
 // Database server checks
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
 
