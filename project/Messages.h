@@ -113,6 +113,28 @@ inline constexpr const char PackageDamaged[] = "The package file \"%s\" is damag
 inline constexpr const char PackageUnsafeName[] = "The package file \"%s\" holds the name \"%s\", which leaves its folder.";
 inline constexpr const char PackageTooLarge[] = "The package file \"%s\" is too large to unpack.";
 
+// Packages
+inline constexpr const char InvalidPackageFile[] = "Invalid package file: cannot retrieve package information";
+inline constexpr const char DebugInstallRefused[] =
+    "Debug session in progress. Please stop the application before installing a package.";
+inline constexpr const char DebugUninstallRefused[] =
+    "Debug session in progress. Please stop the application before uninstalling a package.";
+inline constexpr const char RequiredIDE[] = "This package can only be installed in Bravel %s or later.";
+inline constexpr const char RequiredPackageMissing[] = "Required package %s has to be installed first";
+inline constexpr const char RequiredPackageOutdated[] =
+    "Required package %s is outdated.\r\n\r\nVersion required: %s\r\nVersion found: %s";
+inline constexpr const char PackageOlderInstalled[] =
+    "This project contains an older version of the same package.\r\nWould you like to replace it?";
+inline constexpr const char PackageNewerInstalled[] =
+    "This project contains a newer version of the same package.\r\nAre you sure you want to replace it?";
+inline constexpr const char PackageSameInstalled[] =
+    "There is already a package with the same name and version in this project.\r\nWould you like to reinstall it?";
+inline constexpr const char InstallingPackage[] = "Installing Package...";
+inline constexpr const char PackageItemConflict[] = "Cannot install package: project already contains item \"%s\"";
+inline constexpr const char PackageItemKind[] = "Item \"%s\" cannot be added to the project";
+inline constexpr const char PackageNotInstalled[] =
+    "Package has not been installed correctly. The following files are missing:\r\n%s";
+
 // Database server checks
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
 
