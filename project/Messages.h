@@ -135,6 +135,13 @@ inline constexpr const char PackageItemKind[] = "Item \"%s\" cannot be added to 
 inline constexpr const char PackageNotInstalled[] =
     "Package has not been installed correctly. The following files are missing:\r\n%s";
 
+// Templates and new projects
+inline constexpr const char TemplateMissing[] = "The project template \"%s\" does not exist.";
+inline constexpr const char TemplateNoDialect[] = "The project template \"%s\" has no project for this language.";
+inline constexpr const char SpecifyFileName[] = "Please specify a filename.";
+inline constexpr const char FileAlreadyExists[] = "The file \"%s\" already exists.\r\nPlease choose another filename.";
+inline constexpr const char NameReserved[] = "\"%s\" is reserved for internal use. Please choose another name.";
+
 // Database server checks
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
 
