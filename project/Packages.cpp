@@ -265,6 +265,33 @@ void TPackage::GetInstalledFiles(std::vector<std::string> &list, bool withResour
   }
 }
 
+namespace {
+
+void CollectUnitFolders(const fs::path &folder, const fs::path &base, std::vector<std::string> &list) {
+  std::error_code error;
+  std::vector<fs::path> subs;
+  for (const auto &entry : fs::directory_iterator(folder, error))
+    if (entry.is_directory() && !entry.is_symlink())
+      subs.push_back(entry.path());
+  std::sort(subs.begin(), subs.end());
+  for (const fs::path &sub : subs)
+    CollectUnitFolders(sub, base, list);
+  list.push_back(WithSlash(folder.lexically_relative(base).generic_string()));
+}
+
+} // namespace
+
+std::string TPackage::GetUnitFolders() const {
+  std::vector<std::string> list;
+  std::error_code error;
+  if (fs::is_directory(GetDir() + "Units", error))
+    CollectUnitFolders(GetDir() + "Units", FProject->GetBuildFolder(true), list);
+  std::string folders;
+  for (const std::string &folder : list)
+    folders += (folders.empty() ? "" : ";") + folder;
+  return folders;
+}
+
 // ---------------------------------------------------------------------------
 // TPackages: the list
 
@@ -328,10 +355,8 @@ void TPackages::GetDependents(const TPackage &package, std::vector<TPackage *> &
 
 std::string TPackages::GetFolders(int kind) const {
   std::string folders;
-  for (const auto &package : FList) {
-    (void)kind;
-    folders += package->GetDir() + ";";
-  }
+  for (const auto &package : FList)
+    folders += (kind == 2 ? package->GetUnitFolders() : package->GetDir()) + ";";
   return folders;
 }
 

@@ -62,6 +62,10 @@ public:
   // languages folder, others in the package folder. Appended to list unless
   // there already (ignoring case).
   void GetInstalledFiles(std::vector<std::string> &list, bool withResources) const;
+  // The "Units" folder and its subfolders at any depth (subfolders first,
+  // "Units" last), each relative to the project's build folder with a
+  // trailing separator, joined by ";".
+  std::string GetUnitFolders() const;
 
 private:
   std::vector<std::string> ReadList(const std::string &section, const std::string &key) const;
@@ -92,7 +96,8 @@ public:
   void LoadInstalled();
   // The other packages that list package's ID among their required ones.
   void GetDependents(const TPackage &package, std::vector<TPackage *> &list) const;
-  // The package folders (kind 0, 1), each followed by ";".
+  // The package folders (kind 0, 1) or their unit folders (kind 2), each
+  // followed by ";".
   std::string GetFolders(int kind) const;
   std::string GetSearchPath(int flags) const;
 

@@ -155,6 +155,9 @@ TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanl
   std::string message;
   EXPECT_TRUE(Packages->VerifyInstallation("Acme", package->GetFiles(), message)) << message;
 
+  EXPECT_EQ(Packages->GetFolders(2), "../_AppPackages/Acme/Units/sub/;../_AppPackages/Acme/Units/;");
+  EXPECT_EQ(Packages->GetSearchPath(3), dir + ";" + dir + ";");
+
   // A new list reads the installed package back from its folder.
   TPackages again(Project.get());
   again.LoadInstalled();
