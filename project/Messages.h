@@ -138,6 +138,8 @@ inline constexpr const char PackageNotInstalled[] =
 // Templates and new projects
 inline constexpr const char TemplateMissing[] = "The project template \"%s\" does not exist.";
 inline constexpr const char TemplateNoDialect[] = "The project template \"%s\" has no project for this language.";
+inline constexpr const char CreatingNewProject[] = "Creating new project...";
+inline constexpr const char CannotCreateProjectFolder[] = "Cannot create the project folder \"%s\". %s";
 inline constexpr const char SpecifyFileName[] = "Please specify a filename.";
 inline constexpr const char FileAlreadyExists[] = "The file \"%s\" already exists.\r\nPlease choose another filename.";
 inline constexpr const char NameReserved[] = "\"%s\" is reserved for internal use. Please choose another name.";
