@@ -135,6 +135,9 @@ inline constexpr const char PackageItemKind[] = "Item \"%s\" cannot be added to 
 inline constexpr const char PackageNotInstalled[] =
     "Package has not been installed correctly. The following files are missing:\r\n%s";
 
+inline constexpr const char LoadSettingsDialogQuestion[] =
+    "The package \"%s\" shows its settings with the library \"%s\", which runs with your rights.\r\nLoad it?";
+
 // Templates and new projects
 inline constexpr const char TemplateMissing[] = "The project template \"%s\" does not exist.";
 inline constexpr const char TemplateNoDialect[] = "The project template \"%s\" has no project for this language.";

@@ -17,6 +17,10 @@
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
+#include "project/PackageSettingsDialog.h"
+
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -290,6 +294,51 @@ std::string TPackage::GetUnitFolders() const {
   for (const std::string &folder : list)
     folders += (folders.empty() ? "" : ";") + folder;
   return folders;
+}
+
+namespace {
+
+std::string DialogFunction(const TPackage &package) {
+  std::error_code error;
+  if (!fs::is_regular_file(package.GetSettingsFileName(), error))
+    return {};
+  foundation::TBRMemIniStream ini;
+  ini.SetText(rtl::ReadFileBytes(package.GetSettingsFileName()));
+  return ini.ReadString("SettingsDialog", "DialogFunction", "");
+}
+
+} // namespace
+
+bool TPackage::HasSettingsDialog() const { return !DialogFunction(*this).empty(); }
+
+bool TPackage::ShowSettingsDialog(int &result) {
+  const std::string function = DialogFunction(*this);
+  const size_t colon = function.find(':');
+  if (colon == std::string::npos)
+    return false;
+  const std::string library = function.substr(0, colon), symbol = function.substr(colon + 1);
+  if (symbol.empty() || !IsSafeStoredName(library) || library.find_first_of("\\/") != std::string::npos)
+    return false;
+  std::error_code error;
+  if (fs::is_symlink(GetDir() + "Dll", error))
+    return false;
+  const fs::path dll = fs::canonical(GetDir() + "Dll", error);
+  if (error)
+    return false;
+  const fs::path file = fs::canonical(dll / library, error);
+  if (error || file.parent_path() != dll || !fs::is_regular_file(file, error))
+    return false;
+  if (ProjectServices().Ask(FormatMessage(msg::LoadSettingsDialogQuestion, {GetQualifiedName(), library}), false) !=
+      anYes)
+    return false;
+  void *handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle)
+    return false;
+  auto show = reinterpret_cast<TPackageSettingsDialogFunction>(dlsym(handle, symbol.c_str()));
+  if (show)
+    result = show();
+  dlclose(handle);
+  return show != nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -66,6 +66,14 @@ public:
   // "Units" last), each relative to the project's build folder with a
   // trailing separator, joined by ";".
   std::string GetUnitFolders() const;
+  // The settings file names a settings dialog ("SettingsDialog"/
+  // "DialogFunction").
+  bool HasSettingsDialog() const;
+  // Asks the user first; only then loads the named library, and only from
+  // the package's "Dll" folder (a plain file name, no link leading out),
+  // calls its export and unloads it. False when declined, refused or
+  // missing; else true with the export's answer in result.
+  bool ShowSettingsDialog(int &result);
 
 private:
   std::vector<std::string> ReadList(const std::string &section, const std::string &key) const;

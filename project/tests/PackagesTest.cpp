@@ -288,5 +288,43 @@ TEST_F(PackagesTest, UninstallSparesWhatAnotherPackageOfThePrefixLists) {
   EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Maps"}));
 }
 
+bool LibraryMapped(const std::string &name) {
+  return rtl::ReadFileBytes("/proc/self/maps").find(name) != std::string::npos;
+}
+
+TEST_F(PackagesTest, SettingsDialogLibraryLoadsOnlyWhenConfirmedAndFromDll) {
+  TPackage &package = Packages->Add("Acme", "Charts");
+  const std::string dir = package.GetDir();
+  fs::create_directories(dir + "Dll");
+  fs::copy_file(PACKAGE_DIALOG_LIBRARY, dir + "Dll/libchartdialog.so");
+  fs::copy_file(PACKAGE_DIALOG_LIBRARY, Folder + "libelsewhere.so");
+  fs::create_symlink(Folder + "libelsewhere.so", dir + "Dll/liblink.so");
+  int result = 0;
+  EXPECT_FALSE(package.HasSettingsDialog());
+
+  Write(package.GetSettingsFileName(), "[SettingsDialog]\nDialogFunction=libchartdialog.so:ShowChartSettings\n");
+  EXPECT_TRUE(package.HasSettingsDialog());
+  Answers.Answer = anNo;
+  EXPECT_FALSE(package.ShowSettingsDialog(result));
+  ASSERT_EQ(Answers.Questions.size(), 1u);
+  EXPECT_EQ(Answers.Questions[0], "The package \"Acme.Charts\" shows its settings with the library "
+                                  "\"libchartdialog.so\", which runs with your rights.\r\nLoad it?");
+  EXPECT_FALSE(LibraryMapped("libchartdialog.so"));
+  Answers.Answer = anYes;
+  EXPECT_TRUE(package.ShowSettingsDialog(result));
+  EXPECT_EQ(result, 42);
+
+  // Libraries outside the folder are neither offered nor loaded.
+  for (const char *named : {"../../../libelsewhere.so:ShowChartSettings", "liblink.so:ShowChartSettings",
+                            "/tmp/libelsewhere.so:ShowChartSettings", "libmissing.so:ShowChartSettings"}) {
+    SCOPED_TRACE(named);
+    Answers.Questions.clear();
+    Write(package.GetSettingsFileName(), std::string("[SettingsDialog]\nDialogFunction=") + named + "\n");
+    EXPECT_FALSE(package.ShowSettingsDialog(result));
+    EXPECT_TRUE(Answers.Questions.empty());
+    EXPECT_FALSE(LibraryMapped("libelsewhere.so"));
+  }
+}
+
 } // namespace
 } // namespace bravel::project
