@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 
 namespace bravel::project {
 
@@ -175,6 +176,9 @@ std::vector<TFilePackageEntry> ReadPackage(const std::string &packageFile, bool 
               bytes.compare(0, FilePackageHeaderSize, FilePackageHeader) == 0;
   if (!isPackage)
     return {};
+  // zlib takes its input length as 32 bits.
+  if (bytes.size() - FilePackageHeaderSize > std::numeric_limits<uInt>::max())
+    throw EFilePackageError(FormatMessage(msg::PackageTooLarge, {packageFile}));
   const std::string body = Inflate(packageFile, std::string_view(bytes).substr(FilePackageHeaderSize));
   try {
     return DecodeFilePackageBody(body);
