@@ -117,6 +117,45 @@ inline constexpr const char PasteRefusedScript[] =
 inline constexpr const char ThemeUpdated[] = "Theme \"%s\" has been updated.\r\nApply new version to this project?";
 inline constexpr const char LocationStackEmpty[] = "Location Stack Empty";
 
+// File packages
+inline constexpr const char PackageDamaged[] = "The package file \"%s\" is damaged.";
+inline constexpr const char PackageUnsafeName[] = "The package file \"%s\" holds the name \"%s\", which leaves its folder.";
+inline constexpr const char PackageTooLarge[] = "The package file \"%s\" is too large to unpack.";
+
+// Packages
+inline constexpr const char InvalidPackageFile[] = "Invalid package file: cannot retrieve package information";
+inline constexpr const char DebugInstallRefused[] =
+    "Debug session in progress. Please stop the application before installing a package.";
+inline constexpr const char DebugUninstallRefused[] =
+    "Debug session in progress. Please stop the application before uninstalling a package.";
+inline constexpr const char RequiredIDE[] = "This package can only be installed in Bravel %s or later.";
+inline constexpr const char RequiredPackageMissing[] = "Required package %s has to be installed first";
+inline constexpr const char RequiredPackageOutdated[] =
+    "Required package %s is outdated.\r\n\r\nVersion required: %s\r\nVersion found: %s";
+inline constexpr const char PackageOlderInstalled[] =
+    "This project contains an older version of the same package.\r\nWould you like to replace it?";
+inline constexpr const char PackageNewerInstalled[] =
+    "This project contains a newer version of the same package.\r\nAre you sure you want to replace it?";
+inline constexpr const char PackageSameInstalled[] =
+    "There is already a package with the same name and version in this project.\r\nWould you like to reinstall it?";
+inline constexpr const char InstallingPackage[] = "Installing Package...";
+inline constexpr const char PackageItemConflict[] = "Cannot install package: project already contains item \"%s\"";
+inline constexpr const char PackageItemKind[] = "Item \"%s\" cannot be added to the project";
+inline constexpr const char PackageNotInstalled[] =
+    "Package has not been installed correctly. The following files are missing:\r\n%s";
+
+inline constexpr const char LoadSettingsDialogQuestion[] =
+    "The package \"%s\" shows its settings with the library \"%s\", which runs with your rights.\r\nLoad it?";
+
+// Templates and new projects
+inline constexpr const char TemplateMissing[] = "The project template \"%s\" does not exist.";
+inline constexpr const char TemplateNoDialect[] = "The project template \"%s\" has no project for this language.";
+inline constexpr const char CreatingNewProject[] = "Creating new project...";
+inline constexpr const char CannotCreateProjectFolder[] = "Cannot create the project folder \"%s\". %s";
+inline constexpr const char SpecifyFileName[] = "Please specify a filename.";
+inline constexpr const char FileAlreadyExists[] = "The file \"%s\" already exists.\r\nPlease choose another filename.";
+inline constexpr const char NameReserved[] = "\"%s\" is reserved for internal use. Please choose another name.";
+
 // Database server checks
 inline constexpr const char LoginFailed[] = "Login failed! Please try again.";
 

@@ -1,0 +1,131 @@
+// New projects: blank and from a template, on the embedded engine; refusals
+// that must come before the open project is closed.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "database/Database.h"
+#include "database/FileSystemStorage.h"
+#include "database/tests/FirebirdStore.h"
+#include "platform/rtl/Stream.h"
+#include "project/Messages.h"
+#include "project/NewProject.h"
+#include "project/Project.h"
+#include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
+#include "project/Templates.h"
+#include "project/Vapp.h"
+
+namespace bravel::project {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TRecordingUpgrader : public TProjectUpgrader {
+public:
+  void RequestLoadAndBind(TBRProject &project) override { Requests.push_back(project.GetName()); }
+  std::vector<std::string> Requests;
+};
+
+class TQuietServices : public TProjectServices {
+public:
+  void ShowError(const std::string &text) override { Errors.push_back(text); }
+  int Ask(const std::string &, bool) override { return anYes; }
+  std::vector<std::string> Errors;
+};
+
+class NewProjectTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { Work = database::testing::PrepareEngineWithFunctions("newproject"); }
+
+  void SetUp() override {
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+    database::RegisterFileSystemDrivers();
+    RegisterProjectClasses();
+    Folder = Work + "/" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    fs::remove_all(Folder);
+    fs::create_directories(Folder + "xdg");
+    setenv("XDG_DATA_HOME", (Folder + "xdg").c_str(), 1);
+    SetProjectServices(&Services);
+    SetProjectManager(&Manager);
+    SetProjectUpgrader(&Upgrader);
+  }
+  void TearDown() override {
+    Manager.CloseCurrentProject();
+    SetProjectUpgrader(nullptr);
+    SetProjectManager(nullptr);
+    SetProjectServices(nullptr);
+    database::ClearDriverRegistry();
+  }
+  void Write(const std::string &relative, const std::string &bytes) {
+    fs::create_directories(fs::path(Folder + relative).parent_path());
+    rtl::WriteFileBytes(Folder + relative, bytes);
+  }
+
+  static inline std::string Work;
+  std::string Folder;
+  TQuietServices Services;
+  TProjectManager Manager;
+  TRecordingUpgrader Upgrader;
+};
+
+TEST_F(NewProjectTest, BlankProjectIsMadeInItsFolderOpenedAndBound) {
+  TNewProjectChoices choices;
+  choices.FileName = Folder + "My.Shop.bvp";
+  choices.TargetPlatform = "LINUX";
+  TBRProject *project = CreateNewProject(choices);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(Manager.Project, project);
+  EXPECT_EQ(project->FileName, Folder + "My/My.Shop.bvp");
+  EXPECT_TRUE(fs::exists(Folder + "My/My.Shop.bvp"));
+  EXPECT_EQ(project->TargetPlatform, "LINUX");
+  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{project->GetName()});
+  EXPECT_TRUE(Services.Errors.empty());
+}
+
+TEST_F(NewProjectTest, TemplateProjectIsCopiedUnderTheNewName) {
+  // A real template project, closed again.
+  fs::create_directories(Folder + "T/Default/Basic");
+  new TBRProject(Folder + "T/Default/Basic/Default.bvp", "utf-8", 0, true);
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  Write("T/Default.BRTemplate", "[General]\nBasic=Basic\\Default.bvp\n");
+  Write("T/Default/Basic/Index_Sample.bpg", "sample");
+  Write("T/Default/Basic/_DefaultBuild/x.js", "js");
+  TTemplateManager templates(Folder + "T");
+
+  TNewProjectChoices choices;
+  choices.FileName = Folder + "Shop.bvp";
+  choices.Template = "Default";
+  TBRProject *project = CreateNewProject(choices, &templates);
+  ASSERT_NE(project, nullptr);
+  EXPECT_EQ(project->FileName, Folder + "Shop/Shop.bvp");
+  EXPECT_TRUE(fs::exists(Folder + "Shop/_ShopBuild/x.js"));
+  EXPECT_FALSE(fs::exists(Folder + "Shop/Index_Sample.bpg"));
+  EXPECT_FALSE(fs::exists(Folder + "Shop/Default.bvp"));
+  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{project->GetName()});
+}
+
+TEST_F(NewProjectTest, MissingTemplateFailsBeforeTheOpenProjectCloses) {
+  TNewProjectChoices first;
+  first.FileName = Folder + "Open.bvp";
+  TBRProject *open = CreateNewProject(first);
+  ASSERT_NE(open, nullptr);
+  TTemplateManager templates(Folder + "none");
+  TNewProjectChoices choices;
+  choices.FileName = Folder + "Shop.bvp";
+  choices.Template = "Nope";
+  try {
+    CreateNewProject(choices, &templates);
+    ADD_FAILURE() << "no error";
+  } catch (const ETemplateError &error) {
+    EXPECT_EQ(error.Message(), "The project template \"Nope\" does not exist.");
+  }
+  EXPECT_EQ(Manager.Project, open);
+  EXPECT_FALSE(fs::exists(Folder + "Shop"));
+}
+
+} // namespace
+} // namespace bravel::project

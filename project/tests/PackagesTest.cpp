@@ -1,0 +1,330 @@
+// Packages: a package project packed into a package file, installed into
+// another project and removed again; refusals that must leave the project
+// as it was.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/Stream.h"
+#include "project/FilePackager.h"
+#include "project/ItemKinds.h"
+#include "project/Messages.h"
+#include "project/Packages.h"
+#include "project/ProjectItemData.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProjectFixture;
+using testing::TRecordingProjectServices;
+using testing::TTestItem;
+using testing::WriteFile;
+
+class TAnsweringServices : public TRecordingProjectServices {
+public:
+  int Ask(const std::string &text, bool) override {
+    Questions.push_back(text);
+    return Answer;
+  }
+  int Answer = anYes;
+  std::vector<std::string> Questions;
+};
+
+class PackagesTest : public ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    Packages = std::make_unique<TPackages>(Project.get());
+    Packages->SetEnvironmentVersion("3.0.0.0");
+  }
+  void TearDown() override {
+    Packages.reset();
+    ProjectFixture::TearDown();
+  }
+
+  std::string Write(const std::string &path, const std::string &bytes) {
+    fs::create_directories(fs::path(path).parent_path());
+    rtl::WriteFileBytes(path, bytes);
+    return path;
+  }
+  std::string Info(const std::string &prefix, const std::string &version,
+                   const std::vector<TRequiredPackageInfo> &required = {}, const std::string &requiredIDE = "") {
+    const std::string file = Folder + "work/info" + std::to_string(InfoCount++) + ".BRNInfo";
+    fs::create_directories(Folder + "work");
+    foundation::TXMLIniFile info(file, "Information");
+    info.WriteString("General", "Prefix", prefix);
+    info.WriteString("General", "Version", version);
+    info.WriteString("General", "RequiredIDE", requiredIDE);
+    info.WriteInteger("General", "UsedPackagesCount", int32_t(required.size()));
+    for (size_t i = 0; i < required.size(); ++i) {
+      info.WriteString("General", "UsedPackageID" + std::to_string(i), required[i].PackageID);
+      info.WriteString("General", "UsedPackageVersion" + std::to_string(i), required[i].Version);
+    }
+    return file;
+  }
+  // A package file named name.BRPackage holding the given stored names (the
+  // information file is added first).
+  std::string Package(const std::string &name, const std::string &infoFile,
+                      const std::vector<std::pair<std::string, std::string>> &entries) {
+    std::vector<std::string> files = {infoFile}, names = {name + ".BRNInfo"};
+    int n = 0;
+    for (const auto &[stored, bytes] : entries) {
+      files.push_back(Write(Folder + "work/data" + std::to_string(InfoCount) + "_" + std::to_string(n++), bytes));
+      names.push_back(stored);
+    }
+    const std::string file = Folder + "work/" + name + ".BRPackage";
+    CreatePackageFile(files, names, file);
+    return file;
+  }
+  std::string PackageDir(const std::string &prefix) { return Folder + "_AppPackages/" + prefix + "/"; }
+  std::vector<std::string> ItemNames() {
+    std::vector<TBRProjectItem *> items;
+    Project->CollectItems(items);
+    std::vector<std::string> names;
+    for (TBRProjectItem *item : items)
+      if (item != Project.get())
+        names.push_back(item->GetName() + "@" + item->PackageID);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // A form item's stored record, as the package project keeps it.
+  std::string FormRecord(const std::string &name) {
+    const std::string dir = Folder + "rec/";
+    fs::create_directories(dir);
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, dir + "Rec.bvp");
+    WriteFile(dir + "Rec.bvp", "");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    TBRProject rec("Rec", dir + "Rec.bvp", "utf-8", std::move(store));
+    TBRProjectItem &item = rec.AddItem(std::make_unique<TTestItem>(&rec, name, ikForm));
+    EXPECT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->CheckIn(false);
+    return rtl::ReadFileBytes(dir + "_Rec Source/" + item.GetStorageKey());
+  }
+
+  TAnsweringServices Answers;
+  std::unique_ptr<TPackages> Packages;
+  int InfoCount = 0;
+};
+
+TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanly) {
+  // The package project "Charts" with prefix Acme.
+  const std::string packFolder = Folder + "pack/";
+  fs::create_directories(packFolder);
+  WriteFile(packFolder + "Charts.bvp", "");
+  auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Charts.bvp");
+  auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+  TBRProject pack("Charts", packFolder + "Charts.bvp", "utf-8", std::move(store));
+  pack.MakePackageProject("Acme");
+  TBRProjectItem &chart = pack.AddItem(std::make_unique<TTestItem>(&pack, "AcmeChart", ikForm));
+  ASSERT_TRUE(chart.Data->CheckOut(true, true));
+  chart.Data->CheckIn(false);
+  Write(packFolder + "_Charts Units/sub/acmeutil.pas", "unit acmeutil;");
+  Write(pack.Files().PluginFolder(true) + "/libacme.so", "ELF");
+  Write(pack.GetResourceFolder(true) + "/Acme/chart.png", "PNG");
+  Write(pack.Files().LanguagesFolder(true) + "/Acme.de.txt", "Diagramm");
+  TPackages(&pack).CreatePackageFile("Acme Ltd");
+
+  const std::string packageFile = packFolder + "Charts.BRPackage";
+  ASSERT_TRUE(IsPackageFile(packageFile));
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packageFile))
+    stored.push_back(entry.Name);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Charts.BRNInfo", "Project\\" + chart.GetStorageKey(),
+                                              "Units\\sub\\acmeutil.pas", "Dll\\libacme.so",
+                                              "Resources\\Acme\\chart.png", "Languages\\Acme.de.txt"}));
+
+  std::string id;
+  ASSERT_TRUE(Packages->Install(packageFile, id)) << ::testing::PrintToString(Answers.Errors);
+  EXPECT_EQ(id, "Acme.Charts");
+  EXPECT_TRUE(Answers.Errors.empty()) << Answers.Errors[0];
+  ASSERT_EQ(Packages->Count(), 1);
+  TPackage *package = Packages->GetPackage(0);
+  EXPECT_EQ(package->GetPublisher(), "Acme Ltd");
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Charts"}));
+  const std::string dir = PackageDir("Acme");
+  for (const std::string &file : {dir + "Charts.BRNInfo", dir + "Source/" + chart.GetStorageKey(),
+                                  dir + "Units/sub/acmeutil.pas", dir + "Dll/libacme.so",
+                                  Folder + "_AppResources/Acme/chart.png", Folder + "_AppLanguages/Acme.de.txt"})
+    EXPECT_TRUE(fs::exists(file)) << file;
+  std::string message;
+  EXPECT_TRUE(Packages->VerifyInstallation("Acme", package->GetFiles(), message)) << message;
+
+  EXPECT_EQ(Packages->GetFolders(2), "../_AppPackages/Acme/Units/sub/;../_AppPackages/Acme/Units/;");
+  EXPECT_EQ(Packages->GetSearchPath(3), dir + ";" + dir + ";");
+
+  // A new list reads the installed package back from its folder.
+  TPackages again(Project.get());
+  again.LoadInstalled();
+  ASSERT_EQ(again.Count(), 1);
+  EXPECT_EQ(again.GetPackage(0)->GetQualifiedName(), "Acme.Charts");
+
+  Packages->Uninstall(package);
+  EXPECT_EQ(Packages->Count(), 0);
+  EXPECT_TRUE(ItemNames().empty());
+  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_FALSE(fs::exists(Folder + "_AppResources/Acme"));
+  EXPECT_FALSE(fs::exists(Folder + "_AppLanguages/Acme.de.txt"));
+}
+
+TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {
+  const std::string info = Info("Acme", "1.0.0.0");
+  struct TCase {
+    const char *Name;
+    std::string File;
+    std::string Error;
+  };
+  std::vector<TCase> cases;
+  for (const char *bad : {"..\\..\\x", "/etc/x", "Units\\..\\..\\..\\x"}) {
+    const std::string file = Package("Bad" + std::to_string(cases.size()), info, {{"Units\\ok.pas", "unit ok;"}, {bad, "bad"}});
+    cases.push_back({bad, file, FormatMessage(msg::PackageUnsafeName, {file, bad})});
+  }
+  const std::string whole = rtl::ReadFileBytes(Package("Cut", info, {{"Units\\ok.pas", std::string(4000, 'u')}}));
+  cases.push_back({"truncated", Write(Folder + "work/Cut.BRPackage", whole.substr(0, whole.size() - 20)),
+                   msg::InvalidPackageFile});
+  cases.push_back({"plain file", Write(Folder + "work/Plain.BRPackage", "not a package"), msg::InvalidPackageFile});
+  cases.push_back({"no prefix", Package("NoPrefix", Info("", "1.0.0.0"), {}), msg::InvalidPackageFile});
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Answers.Errors.clear();
+    std::string id;
+    EXPECT_FALSE(Packages->Install(c.File, id));
+    EXPECT_EQ(Answers.Errors, std::vector<std::string>{c.Error});
+    EXPECT_EQ(Packages->Count(), 0);
+    EXPECT_FALSE(fs::exists(Folder + "_AppPackages"));
+    EXPECT_FALSE(fs::exists(Folder + "x"));
+  }
+}
+
+TEST_F(PackagesTest, RequirementsAreCheckedBeforeUnpacking) {
+  std::string id;
+  EXPECT_FALSE(Packages->Install(Package("New", Info("Acme", "1.0.0.0", {}, "3.1"), {}), id));
+  EXPECT_FALSE(Packages->Install(Package("Needs", Info("Acme", "1.0.0.0", {{"Base.Core", "2.0"}}), {}), id));
+  ASSERT_TRUE(Packages->Install(Package("Core", Info("Base", "1.5.0.0"), {}), id));
+  EXPECT_FALSE(Packages->Install(Package("Needs", Info("Acme", "1.0.0.0", {{"Base.Core", "2.0"}}), {}), id));
+  EXPECT_EQ(Answers.Errors, (std::vector<std::string>{
+                                "This package can only be installed in Bravel 3.1 or later.",
+                                "Required package Base.Core has to be installed first",
+                                "Required package Base.Core is outdated.\r\n\r\nVersion required: 2.0.0.0\r\n"
+                                "Version found: 1.5.0.0"}));
+  EXPECT_EQ(Packages->Count(), 1);
+}
+
+TEST_F(PackagesTest, RefusedReinstallKeepsTheOldCopyInstalled) {
+  const std::string form = FormRecord("AcmeChart");
+  const std::string mapForm = FormRecord("AcmeMap");
+  std::string id;
+  ASSERT_TRUE(Packages->Install(
+      Package("Charts", Info("Acme", "1.0.0.0"), {{"Project\\AcmeChart.bfr", form}, {"Units\\old.pas", "unit old;"}}),
+      id));
+  Add("AcmeMap", ikForm);
+
+  // Version 2 brings an item whose name the project holds already.
+  Answers.Errors.clear();
+  EXPECT_FALSE(Packages->Install(Package("Charts", Info("Acme", "2.0.0.0"),
+                                         {{"Project\\AcmeChart.bfr", form}, {"Project\\AcmeMap.bfr", mapForm}}),
+                                 id));
+  EXPECT_EQ(Answers.Errors, std::vector<std::string>{"Cannot install package: project already contains item \"AcmeMap\""});
+  EXPECT_TRUE(Answers.Questions.empty());
+  ASSERT_EQ(Packages->Count(), 1);
+  EXPECT_EQ(Packages->GetPackage(0)->GetVersion(), "1.0.0.0");
+  EXPECT_TRUE(fs::exists(PackageDir("Acme") + "Units/old.pas"));
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Charts", "AcmeMap@"}));
+
+  // Declined replacement, then one that fails its verification: both leave
+  // version 1 installed.
+  Answers.Answer = anNo;
+  EXPECT_FALSE(Packages->Install(Package("Charts", Info("Acme", "2.0.0.0"), {}), id));
+  EXPECT_EQ(Answers.Questions.back(), msg::PackageOlderInstalled);
+  Answers.Answer = anYes;
+  // A replacement whose files do not all arrive is taken out again.
+  Answers.Errors.clear();
+  EXPECT_FALSE(Packages->Install(
+      Package("Charts", Info("Acme", "3.0.0.0"), {{"Project\\AcmeChart.bfr", form}, {"Extra\\x.txt", "x"}}), id));
+  EXPECT_EQ(Answers.Errors, std::vector<std::string>{"Package has not been installed correctly. The following files "
+                                                     "are missing:\r\nExtra\\x.txt"});
+  ASSERT_EQ(Packages->Count(), 1);
+  EXPECT_EQ(Packages->GetPackage(0)->GetVersion(), "1.0.0.0");
+  EXPECT_TRUE(fs::exists(PackageDir("Acme") + "Units/old.pas"));
+  EXPECT_TRUE(fs::exists(PackageDir("Acme") + "Source/AcmeChart.bfr"));
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Charts", "AcmeMap@"}));
+}
+
+TEST_F(PackagesTest, VerificationListsTenMissingFilesThenDots) {
+  std::vector<std::string> names = {"Charts.BRNInfo", "Charts.BRStyles", "Project\\AcmeChart.bfr"};
+  for (int i = 0; i < 11; ++i)
+    names.push_back("Units\\" + std::to_string(i) + ".pas");
+  std::string message;
+  EXPECT_FALSE(Packages->VerifyInstallation("Acme", names, message));
+  std::string expected = "Package has not been installed correctly. The following files are missing:\r\n";
+  for (int i = 0; i < 10; ++i)
+    expected += (i ? "\r\n" : "") + std::string("Units\\") + std::to_string(i) + ".pas";
+  EXPECT_EQ(message, expected + "\r\n...");
+  EXPECT_TRUE(Packages->VerifyInstallation("Acme", {"Charts.BRNInfo", "Project\\AcmeChart.bfr"}, message));
+}
+
+TEST_F(PackagesTest, UninstallSparesWhatAnotherPackageOfThePrefixLists) {
+  const std::string form = FormRecord("AcmeChart");
+  std::string id;
+  ASSERT_TRUE(Packages->Install(Package("Charts", Info("Acme", "1.0.0.0"),
+                                        {{"Project\\AcmeChart.bfr", form}, {"Units\\common.pas", "unit common;"},
+                                         {"Units\\charts.pas", "unit charts;"}}),
+                                id));
+  ASSERT_TRUE(Packages->Install(
+      Package("Maps", Info("Acme", "1.0.0.0"), {{"Project\\AcmeChart.bfr", form}, {"Units\\common.pas", "unit common;"}}),
+      id));
+  EXPECT_EQ(PackageDir("Acme"), Packages->FindPackage("Acme.Maps")->GetDir());
+  EXPECT_EQ(Packages->IndexOfPackage("acme.charts"), -1);
+
+  Packages->Uninstall(Packages->FindPackage("Acme.Charts"));
+  EXPECT_FALSE(fs::exists(PackageDir("Acme") + "Units/charts.pas"));
+  EXPECT_TRUE(fs::exists(PackageDir("Acme") + "Units/common.pas"));
+  EXPECT_TRUE(fs::exists(PackageDir("Acme") + "Source/AcmeChart.bfr"));
+  EXPECT_EQ(ItemNames(), (std::vector<std::string>{"AcmeChart@Acme.Maps"}));
+}
+
+bool LibraryMapped(const std::string &name) {
+  return rtl::ReadFileBytes("/proc/self/maps").find(name) != std::string::npos;
+}
+
+TEST_F(PackagesTest, SettingsDialogLibraryLoadsOnlyWhenConfirmedAndFromDll) {
+  TPackage &package = Packages->Add("Acme", "Charts");
+  const std::string dir = package.GetDir();
+  fs::create_directories(dir + "Dll");
+  fs::copy_file(PACKAGE_DIALOG_LIBRARY, dir + "Dll/libchartdialog.so");
+  fs::copy_file(PACKAGE_DIALOG_LIBRARY, Folder + "libelsewhere.so");
+  fs::create_symlink(Folder + "libelsewhere.so", dir + "Dll/liblink.so");
+  int result = 0;
+  EXPECT_FALSE(package.HasSettingsDialog());
+
+  Write(package.GetSettingsFileName(), "[SettingsDialog]\nDialogFunction=libchartdialog.so:ShowChartSettings\n");
+  EXPECT_TRUE(package.HasSettingsDialog());
+  Answers.Answer = anNo;
+  EXPECT_FALSE(package.ShowSettingsDialog(result));
+  ASSERT_EQ(Answers.Questions.size(), 1u);
+  EXPECT_EQ(Answers.Questions[0], "The package \"Acme.Charts\" shows its settings with the library "
+                                  "\"libchartdialog.so\", which runs with your rights.\r\nLoad it?");
+  EXPECT_FALSE(LibraryMapped("libchartdialog.so"));
+  Answers.Answer = anYes;
+  EXPECT_TRUE(package.ShowSettingsDialog(result));
+  EXPECT_EQ(result, 42);
+
+  // Libraries outside the folder are neither offered nor loaded.
+  for (const char *named : {"../../../libelsewhere.so:ShowChartSettings", "liblink.so:ShowChartSettings",
+                            "/tmp/libelsewhere.so:ShowChartSettings", "libmissing.so:ShowChartSettings"}) {
+    SCOPED_TRACE(named);
+    Answers.Questions.clear();
+    Write(package.GetSettingsFileName(), std::string("[SettingsDialog]\nDialogFunction=") + named + "\n");
+    EXPECT_FALSE(package.ShowSettingsDialog(result));
+    EXPECT_TRUE(Answers.Questions.empty());
+    EXPECT_FALSE(LibraryMapped("libelsewhere.so"));
+  }
+}
+
+} // namespace
+} // namespace bravel::project
