@@ -8,7 +8,6 @@
 #include "debug/VappRequest.h"
 #include "foundation/Folders.h"
 #include "foundation/MainThread.h"
-#include "foundation/Network.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/SysUtils.h"
@@ -28,6 +27,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -94,6 +95,27 @@ std::vector<std::pair<std::string, std::string>> ReadIniSection(const std::strin
       values.emplace_back(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
   }
   return values;
+}
+
+// Whether a listener could take the port on 127.0.0.1 (local) or on every
+// interface. Like the listener itself the probe reuses addresses, so the
+// closed connections of an earlier run (TIME_WAIT) do not count as busy;
+// a socket listening on the port does.
+bool CanListenOn(int32_t port, bool local) {
+  if (port <= 0 || port > 65535)
+    return false;
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0)
+    return false;
+  const int one = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(local ? INADDR_LOOPBACK : INADDR_ANY);
+  const bool free = bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+  close(fd);
+  return free;
 }
 
 // The request block over one request of the run time's host.
@@ -636,10 +658,8 @@ void TVappHost::WriteFiles() {
 }
 
 void TVappHost::Start(const std::vector<std::string> &args) {
-  const TVappPorts ports = ChooseVappPorts(args, [](int32_t port) {
-    return port > 0 && port < 65536 && foundation::IsPortFree(static_cast<uint16_t>(port), true) &&
-           foundation::IsPortFree(static_cast<uint16_t>(port), false);
-  });
+  const TVappPorts ports =
+      ChooseVappPorts(args, [](int32_t port) { return CanListenOn(port, true) && CanListenOn(port, false); });
   FHttpPort = ports.HttpPort;
   FHttpsPort = ports.HttpsPort;
   if (ports.HttpBusy)
