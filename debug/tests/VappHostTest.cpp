@@ -1,5 +1,6 @@
 #include "debug/VappHost.h"
 #include "debug/VappRequest.h"
+#include "debug/tests/FpcFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,22 @@ TEST_F(VappHostServing, PluginsTakeWholeSegmentsAndReloadAfterUnload) {
   }
   EXPECT_EQ(Fetch(port, "/Shop.so").Status, 202);
   EXPECT_TRUE(plugin->Loaded());
+}
+
+TEST_F(VappHostServing, AnFpcBuiltPluginAnswersThroughTheRequestBlock) {
+  const fs::path folder = FRoot / "system/PluginVapps/tools/Echo";
+  fs::create_directories(folder);
+  fs::create_directories(FRoot / "units");
+  std::string output;
+  if (!testing::RunTool({"fpc", "-Cg", "-FU" + (FRoot / "units").string(), "-o" + (folder / "Echo.so").string(),
+                         std::string(BRAVEL_TEST_DATA) + "/vappplugin/echo.pas"},
+                        output))
+    GTEST_SKIP() << "fpc did not build the plug-in: " << output;
+  TVappHost &host = Start();
+  const TAnswer answer = Fetch(host.HttpPort(), "/a%20b/echo.so?x=%41%2f");
+  EXPECT_EQ(answer.Status, 201);
+  EXPECT_NE(answer.Head.find("Content-Type: text/plain"), std::string::npos);
+  EXPECT_EQ(answer.Body, "fpc /a b/echo.so url=/a b/echo.so query=x=%41%2f");
 }
 
 TEST_F(VappHostServing, DefaultPathsListPluginsAheadOfTheFolder) {
