@@ -50,4 +50,12 @@ inline constexpr const char DivisionByZero[] = "Division by zero";
 // The native debugger.
 inline constexpr const char DebuggerEnded[] = "The debugger ended unexpectedly.";
 
+// The local application host.
+inline constexpr const char HostFileNotValid[] = "\"%s\" not valid!";
+inline constexpr const char HostNotValidPlugin[] = "\"%s\" not a valid plugin!";
+inline constexpr const char HostNoHandler[] = "There is no handler defined for: %s";
+inline constexpr const char HostNotProjectService[] = "\"%s\" is not a service of the project";
+inline constexpr const char HostPortBusy[] =
+    "port %d is busy and no alternative port is available; the VappHost will now terminate";
+
 } // namespace bravel::debug::msg

@@ -3,6 +3,7 @@
 
 #include "debug/BrowserDebuggerLibrary.h"
 #include "debug/DwarfDebugInfoReader.h"
+#include "debug/VappHost.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
@@ -12,6 +13,7 @@
 #include "project/ProjectItemData.h"
 #include "shell/MainForm.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace bravel::app {
@@ -21,6 +23,7 @@ namespace gui = foundation::gui;
 
 std::unique_ptr<TProjectDebugAdapter> GAdapter;
 bool GInstalled = false;
+bool GHostStarted = false;
 
 } // namespace
 
@@ -91,7 +94,22 @@ void InstallDebugger(debug::TDebugServices &services) {
   GInstalled = true;
 }
 
+void StartLocalHost(const std::vector<std::string> &args) {
+  try {
+    debug::VappHost().Start(args);
+    GHostStarted = true;
+  } catch (const std::exception &error) {
+    // The environment works without its host; browser-only projects then
+    // cannot run.
+    std::fprintf(stderr, "The local application host did not start: %s\n", error.what());
+    debug::FreeVappHost();
+  }
+}
+
 void UninstallDebugger() {
+  if (GHostStarted)
+    debug::FreeVappHost();
+  GHostStarted = false;
   if (!GInstalled)
     return;
   GInstalled = false;
@@ -107,6 +125,9 @@ void UninstallDebugger() {
 void DebuggerProjectOpened(project::TBRProject &project) {
   if (!GInstalled)
     return;
+  // A project without server side runs on the local host from its public folder.
+  if (GHostStarted)
+    debug::VappHost().SetPublicFolder(project.HasServerSide() ? std::string() : project.GetPublicFolder(true));
   auto adapter = std::make_unique<TProjectDebugAdapter>(project);
   debug::Debugger().SetProject(adapter.get());
   GAdapter = std::move(adapter);
@@ -123,6 +144,8 @@ void DebuggerProjectOpened(project::TBRProject &project) {
 void DebuggerProjectClosed(project::TBRProject &project) {
   if (!GInstalled || !GAdapter || &GAdapter->Project() != &project)
     return;
+  if (GHostStarted)
+    debug::VappHost().SetPublicFolder(std::string());
   debug::Debugger().ClearProject(GAdapter.get());
   GAdapter.reset();
 }

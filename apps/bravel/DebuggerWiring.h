@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "debug/DebugServices.h"
 #include "debug/Debugger.h"
@@ -56,6 +57,9 @@ public:
 // without waiting, frees the controller and takes the services out.
 void InstallDebugger(debug::TDebugServices &services);
 void UninstallDebugger();
+// The local application host on loopback (its port switches among args);
+// UninstallDebugger stops it.
+void StartLocalHost(const std::vector<std::string> &args);
 // The controller follows the open project: its breakpoints are read from
 // the project's settings when it opens, and cleared when it closes.
 void DebuggerProjectOpened(project::TBRProject &project);

@@ -247,6 +247,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // then).
     FDebugServices = std::make_unique<TEnvironmentDebugServices>();
     InstallDebugger(*FDebugServices);
+    // The local application host serves browser-only projects, the SOAP
+    // proxy and the console from here on.
+    StartLocalHost(std::vector<std::string>(argv + 1, argv + argc));
     // The database layer's Output lines, errors, questions and wait window.
     shell::InstallDatabaseServices();
     // The compiler's Output lines, dock panels and wait window, and message

@@ -7,6 +7,7 @@
 #include "apps/bravel/CallbackSelfTest.h"
 #include "apps/bravel/DebugRun.h"
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/HostOnly.h"
 #include "apps/bravel/NativeDebug.h"
 #include "apps/bravel/Startup.h"
 #include "foundation/Folders.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
     return bravel::app::RunDebugCommand(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--debug-native") == 0)
     return bravel::app::RunNativeDebugCommand(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--host-only") == 0)
+    return bravel::app::RunHostOnly(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--selftest-callbacks") == 0)
     return bravel::app::RunCallbackSelfTest(argc, argv);
 
