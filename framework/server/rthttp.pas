@@ -96,6 +96,8 @@ type
     FPath: string;
     FDocumentName: string;
     FPageName: string;
+    FBody: string;
+    FBodyRead: Boolean;
     procedure ClearParams;
     procedure ParseParams;
     procedure ParsePath;
@@ -127,6 +129,9 @@ type
     function GetQueryString: string;
     function GetDecodedQuery: string;
     function GetBoundary: string;
+    { The whole body (the host's preread part and the rest read from the
+      client), read once; at most the declared length. }
+    function GetBodyText: string;
     function IsSecurePort: Boolean;
     function GetDefaultPage: string;
     property Binding: THostBinding read FBinding;
@@ -964,6 +969,33 @@ end;
 function THttpRequest.GetContentLength: Int64;
 begin
   Result := StrToInt64Def(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
+end;
+
+function THttpRequest.GetBodyText: string;
+var
+  Declared, Have: Int64;
+  Got: SizeInt;
+begin
+  if not FBodyRead and (FBinding <> nil) then
+  begin
+    FBodyRead := True;
+    Declared := GetContentLength;
+    Have := FBinding.GetContentLength;
+    if Declared < Have then
+      Declared := Have;
+    SetLength(FBody, Declared);
+    if Have > 0 then
+      Move(FBinding.GetContent^, FBody[1], Have);
+    while Have < Declared do
+    begin
+      Got := FBinding.ReadClient(@FBody[Have + 1], Declared - Have);
+      if Got <= 0 then
+        Break;
+      Inc(Have, Got);
+    end;
+    SetLength(FBody, Have);
+  end;
+  Result := FBody;
 end;
 
 function THttpRequest.GetServerPort: string;

@@ -90,6 +90,9 @@ function Vapp: TVapp;
   value "*" matches every request. }
 procedure RegisterServerClass(const Cls: string; ServerClass: THttpServerClass);
 procedure SetServerClassOfKind(Provider: TServerClassOfKind);
+{ The run time's own server of a request kind, taken when the application's
+  provider gives none. }
+procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass);
 
 const
   UnknownRequestText = 'The resource you are looking for could have been removed, had its name changed, or is ' +
@@ -111,6 +114,7 @@ var
   GVapp: TVapp = nil;
   GRegistry: TList = nil;
   GKindProvider: TServerClassOfKind = nil;
+  GKindServers: array[Byte] of THttpServerClass;
 
 function Vapp: TVapp;
 begin
@@ -129,6 +133,11 @@ begin
   Entry.Cls := Cls;
   Entry.ServerClass := ServerClass;
   GRegistry.Add(Entry);
+end;
+
+procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass);
+begin
+  GKindServers[Kind] := ServerClass;
 end;
 
 procedure SetServerClassOfKind(Provider: TServerClassOfKind);
@@ -299,9 +308,12 @@ end;
 function TVapp.ServerClassFor(Request: THttpRequest): THttpServerClass;
 begin
   Result := nil;
-  if (Request.Kind in [rkUnknown, rkTest]) or not Assigned(GKindProvider) then
+  if Request.Kind in [rkUnknown, rkTest] then
     Exit;
-  Result := GKindProvider(Request.Kind);
+  if Assigned(GKindProvider) then
+    Result := GKindProvider(Request.Kind);
+  if Result = nil then
+    Result := GKindServers[Request.Kind];
 end;
 
 function TVapp.CreateServer(Request: THttpRequest; Response: THttpResponse): THttpServer;

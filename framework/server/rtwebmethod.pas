@@ -9,7 +9,7 @@ unit rtwebmethod;
 interface
 
 uses
-  Classes, SysUtils, DateUtils, fpjson, rtserial, rtserver;
+  Classes, SysUtils, DateUtils, fpjson, jsonparser, rtserial, rtserver, rthttp;
 
 type
   { The JSON array type generated code names. }
@@ -41,9 +41,18 @@ type
     ResponseHeaderSerializer: TSerializer;
   end;
 
+  { ?cls=json&jsonmethod=Name: the body is a JSON object handed to the
+    method's entry, whose object (or "{}") is the answer; a failure answers
+    {"__jsonerror__": message} with status 200. }
   TJSONServer = class(THttpServer)
+  private
+    FMethodName: string;
   public
     JSONRequest: TJSONObject;
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    property MethodName: string read FMethodName;
   end;
 
   { The entries of one unit's web methods: a published method per web
@@ -88,6 +97,10 @@ type
 function StubManager: TStubManager;
 function JSONMethods: TJSONMethods;
 
+{ Text as the inside of a JSON string: \b \t \n \f \r, a backslash before
+  '"', '/' and '\', \u00XX for the other control characters. }
+function JSONEscape(const Text: string): string;
+
 { Web methods by name, for the servers that dispatch requests to them. }
 procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
 function FindWebMethod(const Name: string): WebMethodClass;
@@ -117,6 +130,9 @@ procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
 procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
 
 implementation
+
+uses
+  rtlog, rtcatalog, rtdebug, rtvapp;
 
 var
   WebMethods: TStringList = nil;
@@ -200,9 +216,90 @@ begin
   inherited Destroy;
 end;
 
+{ A name registered again keeps its first entry. }
 procedure TJSONMethods.RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
 begin
-  FNames.AddObject(Name, TObject(Pointer(Entry)));
+  if FNames.IndexOf(Name) < 0 then
+    FNames.AddObject(Name, TObject(Pointer(Entry)));
+end;
+
+function JSONEscape(const Text: string): string;
+var
+  I: Integer;
+  C: Char;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+  begin
+    C := Text[I];
+    case C of
+      #8: Result := Result + '\b';
+      #9: Result := Result + '\t';
+      #10: Result := Result + '\n';
+      #12: Result := Result + '\f';
+      #13: Result := Result + '\r';
+      '"', '/', '\': Result := Result + '\' + C;
+      #0..#7, #11, #14..#31: Result := Result + '\u' + IntToHex(Ord(C), 4);
+    else
+      Result := Result + C;
+    end;
+  end;
+end;
+
+constructor TJSONServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  FMethodName := ARequest.GetParam('jsonmethod');
+end;
+
+procedure TJSONServer.Generate;
+var
+  Entry: TJSONWebMethodEntry;
+  Parsed: TJSONData;
+  Answer: TJSONObject;
+  RequestText, ResponseText: string;
+begin
+  Entry := JSONMethods.Find(FMethodName);
+  if Entry = nil then
+    raise Exception.Create('Unknown operation "' + FMethodName + '"!');
+  RequestText := Request.GetBodyText;
+  Parsed := nil;
+  try
+    Parsed := GetJSON(RequestText);
+  except
+    on EJSON do
+      Parsed := nil;
+    on EParserError do
+      Parsed := nil;
+  end;
+  if not (Parsed is TJSONObject) then
+  begin
+    Parsed.Free;
+    raise Exception.Create('Missing request details for "' + FMethodName + '"!');
+  end;
+  JSONRequest := TJSONObject(Parsed);
+  try
+    Answer := Entry(Self);
+  finally
+    FreeAndNil(JSONRequest);
+  end;
+  if Answer = nil then
+    ResponseText := '{}'
+  else
+    try
+      ResponseText := Answer.AsJSON;
+    finally
+      Answer.Free;
+    end;
+  if (RunMode = rmDebug) and Vapp.JSONMonitor then
+    SendCapped('JSON~$!@$^' + FMethodName + '@@@@' + RequestText + '@@@@' + ResponseText);
+  Response.WriteText(ResponseText);
+end;
+
+procedure TJSONServer.HandleError(E: Exception);
+begin
+  Log('  |_JSON METHOD: ' + FMethodName);
+  Response.WriteLine(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
 end;
 
 function TJSONMethods.Find(const Name: string): TJSONWebMethodEntry;
@@ -414,6 +511,9 @@ begin
     List.DeSerializeItemJSON(Index, TJSONObject(J.Items[I]));
   end;
 end;
+
+initialization
+  RegisterKindServer(rkJson, TJSONServer);
 
 finalization
   WebMethods.Free;

@@ -9,13 +9,16 @@
                     a line, through the catalog's default connector
     ?cls=addrow&id=N&name=X   inserts a CUSTOMERS row (values as parameters)
     /<page URL>     the page the URL pattern picks, with its parameters
+    ?cls=json&jsonmethod=Echo   answers the posted JSON object
+    ?cls=json&jsonmethod=Fail   fails with the posted object's "message"
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
 
 {$mode objfpc}{$H+}
 
 uses
-  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors;
+  cmem, cthreads, Classes, SysUtils, fpjson, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors,
+  rtwebmethod;
 
 type
   THelloServer = class(THttpServer)
@@ -232,6 +235,16 @@ begin
   Response.WriteText('added');
 end;
 
+function EchoJSON(Server: TJSONServer): TJSONObject;
+begin
+  Result := TJSONObject(Server.JSONRequest.Clone);
+end;
+
+function FailJSON(Server: TJSONServer): TJSONObject;
+begin
+  raise Exception.Create(Server.JSONRequest.Get('message', 'no message'));
+end;
+
 function DemoServerOfKind(Kind: Byte): THttpServerClass;
 begin
   case Kind of
@@ -254,6 +267,8 @@ begin
   RegisterServerClass('rows', TRowsServer);
   RegisterServerClass('addrow', TAddRowServer);
   SetServerClassOfKind(@DemoServerOfKind);
+  JSONMethods.RegisterJSONWebMethod('Echo', @EchoJSON);
+  JSONMethods.RegisterJSONWebMethod('Fail', @FailJSON);
   try
     RunStandAloneServer;
   except
