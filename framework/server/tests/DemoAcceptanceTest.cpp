@@ -94,7 +94,7 @@ public:
     Port = FreeLoopbackPort();
     HttpsPort = FreeLoopbackPort();
     std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
-                                          "--https-port", std::to_string(HttpsPort), "--workers", "4"};
+                                          "--https-port", std::to_string(HttpsPort), "--workers", "4", "-nb"};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     environment.push_back("BRAVDEMO_ROOT_DIRECTORY=" + root.string());
     FPid = fork();
@@ -776,3 +776,173 @@ TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
 }
 
 } // namespace
+
+// How the program starts by its command line: the ports it takes and the
+// modes it refuses on this platform.
+class DemoServerModes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("bravdemo-modes-" + std::to_string(getpid()));
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+  }
+  void TearDown() override {
+    if (Pid > 0) {
+      kill(Pid, SIGTERM);
+      waitpid(Pid, nullptr, 0);
+    }
+    fs::remove_all(Root);
+  }
+
+  // The demo's catalog with the given HTTP port.
+  void WriteCatalog(int httpPort) {
+    std::string json = ReadFile(BRAVDEMO_JSON);
+    const std::string port = "\"HTTPPort\": 8080";
+    json.replace(json.find(port), port.size(), "\"HTTPPort\": " + std::to_string(httpPort));
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+  }
+
+  // Starts the demo with these switches (and -nb), its output in files.
+  void Start(std::vector<std::string> switches) {
+    std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "-nb"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    std::string rootLine = "BRAVDEMO_ROOT_DIRECTORY=" + Root.string();
+    const std::string out = (Root / "stdout.txt").string(), err = (Root / "stderr.txt").string();
+    Pid = fork();
+    if (Pid == 0) {
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        _exit(126);
+      std::vector<char *> argv;
+      for (auto &argument : arguments)
+        argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      putenv(rootLine.data());
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+
+  // The exit status once the program ended by itself (-1 when it had to be
+  // killed after ten seconds).
+  int WaitForExit() {
+    int status = 0;
+    for (int tick = 0; tick < 1000; ++tick) {
+      if (waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      poll(nullptr, 0, 10);
+    }
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+    return -1;
+  }
+
+  // The port of the "Serving on port N" line, once it was written (0 when
+  // the program ended or wrote none within ten seconds).
+  int ServingPort() {
+    for (int tick = 0; tick < 1000; ++tick) {
+      std::string out = ReadFile(Root / "stdout.txt");
+      size_t at = out.find("Serving on port ");
+      if (at != std::string::npos && out.find('\n', at) != std::string::npos)
+        return std::atoi(out.c_str() + at + 16);
+      if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+        Pid = -1;
+        return 0;
+      }
+      poll(nullptr, 0, 10);
+    }
+    return 0;
+  }
+
+  // A socket listening on a free loopback port, as another program would.
+  int Occupy(int &port) {
+    int socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(socket_, 4);
+    socklen_t length = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return socket_;
+  }
+
+  fs::path Root;
+  pid_t Pid = -1;
+};
+
+TEST_F(DemoServerModes, RefusesTheWorkerAndServiceModesWithExitCodeTwo) {
+  WriteCatalog(FreeLoopbackPort());
+  for (const char *mode : {"-Z", "-z", "--ntservice", "-i", "-u"}) {
+    SCOPED_TRACE(mode);
+    Start({mode});
+    EXPECT_EQ(WaitForExit(), 2);
+    EXPECT_NE(ReadFile(Root / "stderr.txt").find("is not available on this platform"), std::string::npos)
+      << ReadFile(Root / "stderr.txt");
+  }
+}
+
+TEST_F(DemoServerModes, MovesToAFallbackPortWhenTheCatalogsPortIsBusy) {
+  int busy = 0;
+  int holder = Occupy(busy);
+  WriteCatalog(busy);
+  Start({});
+  int port = ServingPort();
+  close(holder);
+  ASSERT_GE(port, 9119);
+  ASSERT_LE(port, 9218);
+  std::string expected = "Specified port (" + std::to_string(busy) + ") was busy. Using port " + std::to_string(port) + ".";
+  EXPECT_NE(ReadFile(Root / "stdout.txt").find(expected), std::string::npos) << ReadFile(Root / "stdout.txt");
+  EXPECT_EQ(BodyOf(Exchange(port, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  // The logs are named at start, for those who look for them.
+  std::string out = ReadFile(Root / "stdout.txt");
+  EXPECT_NE(out.find("Access log: " + (Root / "Log" / "bravdemo_access.log").string()), std::string::npos) << out;
+}
+
+TEST_F(DemoServerModes, TakesThePortOfItsCommandLineWithoutChecking) {
+  int busy = 0;
+  int holder = Occupy(busy);
+  WriteCatalog(busy);
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  EXPECT_EQ(ServingPort(), chosen);
+  EXPECT_EQ(ReadFile(Root / "stdout.txt").find("was busy"), std::string::npos);
+  EXPECT_EQ(BodyOf(Exchange(chosen, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  // A busy port named on the command line is not replaced: the start fails.
+  Start({"-d" + std::to_string(busy)});
+  EXPECT_EQ(WaitForExit(), 1);
+  close(holder);
+}
+
+TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
+  auto post = [](const std::string &target, const std::string &body) {
+    return BodyOf(Exchange(Demo->Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                           std::to_string(body.size()) + "\r\n\r\n" + body));
+  };
+  EXPECT_EQ(post("/?cls=json&jsonmethod=Echo", "{\"a\":1}"), "{ \"a\" : 1 }");
+  EXPECT_EQ(post("/?cls=json&jsonmethod=eCHO", "{}"), "{}");
+  struct TCase {
+    const char *Target, *Body, *Expected;
+  } cases[] = {
+    // The message of the failing method, escaped inside the error object.
+    {"/?cls=json&jsonmethod=Fail", R"({"message":"q\"s/l\nc\u0001t\tb\\e"})",
+     R"({"__jsonerror__":"q\"s\/l\nc\u0001t\tb\\e"})"},
+    {"/?cls=json&jsonmethod=Nothing", "{}", R"({"__jsonerror__":"Unknown operation \"Nothing\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "[1,2]", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Body);
+    std::string answer = post(c.Target, c.Body);
+    EXPECT_EQ(answer.substr(0, answer.find_last_not_of("\r\n") + 1), c.Expected);
+  }
+}
