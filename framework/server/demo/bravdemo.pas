@@ -3,7 +3,8 @@
     ?cls=hello      a short greeting (not cached)
     ?cls=cached     a generated answer kept in the server cache for an hour
     ?cls=fail       a class whose generation fails
-    ?cls=res&rn=N   a resource of the catalog, deflated when the client allows
+    ?cls=res&rn=N   a resource of the catalog or the resources folder (the
+                    run time's server), deflated when the client allows
     ?cls=started    "started" once the application's OnStart has run
     ?cls=rows       the rows of the database's CUSTOMERS table, "ID NAME"
                     a line, through the catalog's default connector
@@ -18,7 +19,7 @@ program bravdemo;
 
 uses
   cmem, cthreads, Classes, SysUtils, fpjson, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors,
-  rtwebmethod;
+  rtwebmethod, rtcontent;
 
 type
   THelloServer = class(THttpServer)
@@ -36,17 +37,6 @@ type
 
   TFailingServer = class(THttpServer)
   public
-    procedure Generate; override;
-  end;
-
-  TResourceServer = class(THttpServer)
-  private
-    FResource: TResourceData;
-    FLooked: Boolean;
-    function Resource: TResourceData;
-  public
-    function GetCacheKind: Integer; override;
-    function GetLastModified: TDateTime; override;
     procedure Generate; override;
   end;
 
@@ -122,39 +112,6 @@ end;
 procedure TFailingServer.Generate;
 begin
   raise Exception.Create('The demo class failed on purpose');
-end;
-
-function TResourceServer.GetCacheKind: Integer;
-begin
-  Result := ckPublic;
-end;
-
-{ The catalog's resource of the request, looked up once per request. }
-function TResourceServer.Resource: TResourceData;
-begin
-  if not FLooked then
-    FResource := Catalog.FindResource(Request.GetParam('rn'));
-  FLooked := True;
-  Result := FResource;
-end;
-
-function TResourceServer.GetLastModified: TDateTime;
-begin
-  if Resource = nil then
-    Result := NowUTC
-  else
-    Result := Resource.LoadTime;
-end;
-
-procedure TResourceServer.Generate;
-begin
-  if Resource = nil then
-    raise Exception.Create('No resource ' + Request.GetParam('rn'));
-  if SameText(Resource.ResourceType, 'css') then
-    Response.ContentType := 'text/css'
-  else
-    Response.ContentType := 'application/octet-stream';
-  Response.Write(Resource.Data^, Resource.Size);
 end;
 
 procedure TPageServer.Generate;
@@ -248,7 +205,6 @@ end;
 function DemoServerOfKind(Kind: Byte): THttpServerClass;
 begin
   case Kind of
-    rkResource: Result := TResourceServer;
     rkPage: Result := TPageServer;
   else
     Result := nil;

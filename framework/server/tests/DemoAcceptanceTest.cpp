@@ -946,3 +946,49 @@ TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
     EXPECT_EQ(answer.substr(0, answer.find_last_not_of("\r\n") + 1), c.Expected);
   }
 }
+
+TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
+  // An image in the resources folder and a file of the root folder.
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'A') + std::string("\0\xff", 2);
+  fs::create_directories(Root / "_bravdemoResources" / "img");
+  std::ofstream(Root / "_bravdemoResources" / "img" / "p.png", std::ios::binary) << png;
+  std::ofstream(Root / "note.txt") << "a note";
+  const std::string deflate = "Accept-Encoding: gzip, deflate\r\n";
+
+  std::string script = Get("/?cls=res&rn=app.js", deflate);
+  EXPECT_EQ(StatusLine(script), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(script, "Content-Type"), "application/x-javascript");
+  EXPECT_EQ(Header(script, "Content-Encoding"), "deflate");
+  EXPECT_EQ(InflateRaw(BodyOf(script)).substr(0, 36), "/* The demo application's script. */");
+
+  std::string image = Get("/img/p.png?cls=res", deflate);
+  EXPECT_EQ(StatusLine(image), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(image, "Content-Type"), "image/png");
+  EXPECT_EQ(Header(image, "Content-Encoding"), "");
+  EXPECT_EQ(BodyOf(image), png);
+  EXPECT_EQ(Header(image, "Cache-Control"), "private, max-age=31536000");
+
+  std::string note = Get("/note.txt?cls=file");
+  EXPECT_EQ(StatusLine(note), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(note, "Content-Type"), "text/plain");
+  EXPECT_EQ(BodyOf(note), "a note");
+
+  struct TCase {
+    const char *Target, *Status;
+  } refused[] = {
+    {"/?cls=res&rn=missing.css", "HTTP/1.1 404 Not Found"},
+    {"/img/missing.png?cls=res", "HTTP/1.1 404 Not Found"},
+    {"/nothing.txt?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/_bravdemoResources?cls=file", "HTTP/1.1 404 Not Found"},  // a folder
+    {"//etc/passwd?cls=file", "HTTP/1.1 404 Not Found"},         // absolute
+    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 400 Bad Request"},
+    {"/../../etc/passwd?cls=file", "HTTP/1.1 400 Bad Request"}, // refused by the host already
+    {"/img/../../note.txt?cls=res", "HTTP/1.1 400 Bad Request"},
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.Target);
+    std::string answer = Get(c.Target);
+    EXPECT_EQ(StatusLine(answer), c.Status);
+    EXPECT_EQ(answer.find("root:"), std::string::npos);
+  }
+}
