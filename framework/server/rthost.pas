@@ -100,7 +100,7 @@ const
 implementation
 
 uses
-  BaseUnix, Sockets, IniFiles, rtos, rtdebug;
+  BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf;
 
 { THttpHostBinding }
 
@@ -611,12 +611,15 @@ var
   Action: SigActionRec;
   Got: Byte;
   Ini: TIniFile;
-  Explicit: Boolean;
-  ModeText: string;
+  Explicit, OwnConf: Boolean;
+  ModeText, Certificate, CertificateKey: string;
+  Settings: TServerSettings;
+  Conf: TConfigurationInput;
+  HttpAccessLog, HttpErrorLog: string;
 
   function Open(Port: Integer; Secure: Boolean): THttpHost;
   var
-    Suffix: string;
+    Suffix, AccessLog, ErrorLog: string;
   begin
     Result := THttpHost.Create;
     Hosts.Add(Result);
@@ -625,14 +628,27 @@ var
       Suffix := '_https';
     Result.SetOption('address', Address);
     Result.SetOption('port', IntToStr(Port));
-    Result.SetOption('access_log', LogFolder + CatalogApplicationName + Suffix + '_access.log');
-    Result.SetOption('error_log', LogFolder + CatalogApplicationName + Suffix + '_error.log');
+    if Settings.AccessLog <> '' then
+      AccessLog := InRoot(Settings.AccessLog) + Suffix
+    else
+      AccessLog := LogFolder + CatalogApplicationName + Suffix + '_access.log';
+    if Settings.ErrorLog <> '' then
+      ErrorLog := InRoot(Settings.ErrorLog) + Suffix
+    else
+      ErrorLog := LogFolder + CatalogApplicationName + Suffix + '_error.log';
+    Result.SetOption('access_log', AccessLog);
+    Result.SetOption('error_log', ErrorLog);
+    if not Secure then
+    begin
+      HttpAccessLog := AccessLog;
+      HttpErrorLog := ErrorLog;
+    end;
     Result.SetOption('log_rotate_bytes', IntToStr(LogRotateBytes));
     Result.SetOption('log_keep', IntToStr(LogKeep));
     if Secure then
     begin
-      Result.SetOption('certificate', InRoot(Catalog.CertificateFile));
-      Result.SetOption('key', InRoot(Catalog.CertificateKeyFile));
+      Result.SetOption('certificate', InRoot(Certificate));
+      Result.SetOption('key', InRoot(CertificateKey));
     end;
     Result.Start(Workers);
     Log('Listening on ' + Address + ':' + IntToStr(Result.Port) + SysUtils.BoolToStr(Secure, ' (HTTPS)', ''));
@@ -660,13 +676,27 @@ begin
   if SwitchValue('--address', Value) then
     Address := Value;
   Workers := 16;
-  if SwitchValue('--workers', Value) then
-    Workers := StrToIntDef(Value, Workers);
   { Ports named on the command line are taken as they are; the catalog's
     are checked and replaced by a free one of the fallback ranges when
     busy. }
   HttpPort := Catalog.HTTPPort;
   HttpsPort := Catalog.HTTPSPort;
+  { The root folder's own "httpd.conf" is the configuration: the host takes
+    its ports, worker threads, certificate, key and logs. }
+  OwnConf := FileExists(IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + 'httpd.conf');
+  Settings := Default(TServerSettings);
+  if OwnConf then
+  begin
+    Settings := ReadServerSettings(IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + 'httpd.conf');
+    if Settings.HttpPort > 0 then
+      HttpPort := Settings.HttpPort;
+    if Settings.HttpsPort > 0 then
+      HttpsPort := Settings.HttpsPort;
+    if Settings.ThreadsPerChild > 0 then
+      Workers := Min(Settings.ThreadsPerChild, 1024);
+  end;
+  if SwitchValue('--workers', Value) then
+    Workers := StrToIntDef(Value, Workers);
   Explicit := PortSwitches(HttpPort, HttpsPort);
   if SwitchValue('--port', Value) then
   begin
@@ -680,6 +710,22 @@ begin
   end;
   if not Explicit then
     CheckPorts(HttpPort, HttpsPort, (Catalog.CertificateFile <> '') and (Catalog.CertificateKeyFile <> ''));
+  Certificate := Catalog.CertificateFile;
+  CertificateKey := Catalog.CertificateKeyFile;
+  if Settings.CertificateFile <> '' then
+    Certificate := Settings.CertificateFile;
+  if Settings.CertificateKeyFile <> '' then
+    CertificateKey := Settings.CertificateKeyFile;
+  Conf.RootFolder := Catalog.GetRootDirectory;
+  Conf.ConfigFolder := Vapp.GetConfigFolder;
+  Conf.ApplicationName := CatalogApplicationName;
+  Conf.User := Vapp.ApacheUser;
+  Conf.Group := Vapp.ApacheGroup;
+  Conf.HttpPort := HttpPort;
+  Conf.HttpsPort := HttpsPort;
+  Conf.Debug := Vapp.ServerMode = rmDebug;
+  Log('Generating Apache configuration file ' + ModeText + '...');
+  WriteHttpdConf(Conf);
   LogFolder := Catalog.GetLogDirectory;
   ForceDirectories(LogFolder);
   { The access and error logs are renamed aside at a size of the
@@ -708,14 +754,14 @@ begin
   Hosts := TList.Create;
   try
     Open(HttpPort, False);
-    if (Catalog.CertificateFile <> '') and (Catalog.CertificateKeyFile <> '') then
+    if (Certificate <> '') and (CertificateKey <> '') then
       Open(HttpsPort, True);
     { What a tray menu would offer: the logs, shut-down and restart. }
     Announce('Serving on port ' + IntToStr(THttpHost(Hosts[0]).Port) + ' (process ' + IntToStr(GetProcessID) +
       ': SIGTERM shuts down, SIGHUP restarts)');
     Announce('Application logs: ' + LogDirectory);
-    Announce('Access log: ' + LogFolder + CatalogApplicationName + '_access.log');
-    Announce('Error log: ' + LogFolder + CatalogApplicationName + '_error.log');
+    Announce('Access log: ' + HttpAccessLog);
+    Announce('Error log: ' + HttpErrorLog);
     if Vapp.ServerMode = rmDebug then
       SignalReady(DebugeeProcessReadyEventName);
     OpenBrowser(THttpHost(Hosts[0]).Port);

@@ -811,6 +811,8 @@ protected:
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     std::string rootLine = "BRAVDEMO_ROOT_DIRECTORY=" + Root.string();
     const std::string out = (Root / "stdout.txt").string(), err = (Root / "stderr.txt").string();
+    fs::remove(out);
+    fs::remove(err);
     Pid = fork();
     if (Pid == 0) {
       if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
@@ -991,4 +993,40 @@ TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
     EXPECT_EQ(StatusLine(answer), c.Status);
     EXPECT_EQ(answer.find("root:"), std::string::npos);
   }
+}
+
+TEST_F(DemoServerModes, WritesItsServerConfigurationAndFollowsTheRootFoldersOwn) {
+  WriteCatalog(FreeLoopbackPort());
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  ASSERT_EQ(ServingPort(), chosen);
+  std::string conf = ReadFile(Root / "_bravdemoCache" / "httpd.conf");
+  // Keys padded to the longest key ("MaxKeepAliveRequests") + 6.
+  for (const std::string &line :
+       {"\nListen" + std::string(20, ' ') + std::to_string(chosen) + "\n",
+        "\nServerRoot" + std::string(16, ' ') + "\"" + Root.string() + "/\"\n",
+        "\n    DirectoryIndex" + std::string(8, ' ') + "\"_bravdemoCache/Index.htm\"\n",
+        "\n</Directory>" + std::string(14, ' ') + "\n", "\nThreadsPerChild" + std::string(11, ' ') + "500\n",
+        "\nCustomLog" + std::string(17, ' ') + "\"" + (Root / "_bravdemoCache" / "access.log").string() +
+          "\" combined\n"})
+    EXPECT_NE(conf.find(line), std::string::npos) << line << conf;
+  for (const char *weak : {"SSLv2", "RC4", "eNULL", "EXP", "SSLCipherSuite"})
+    EXPECT_EQ(conf.find(weak), std::string::npos) << weak;
+  EXPECT_TRUE(fs::exists(Root / "_bravdemoCache" / "Index.htm"));
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+
+  // The root folder's own file is copied unchanged, and the host takes its
+  // port and logs.
+  int own = FreeLoopbackPort();
+  std::string ownConf = "# the site's own\nListen 127.0.0.1:" + std::to_string(own) +
+                        "\nThreadsPerChild 2\nCustomLog \"own_access.log\" combined\n";
+  std::ofstream(Root / "httpd.conf") << ownConf;
+  Start({});
+  ASSERT_EQ(ServingPort(), own);
+  EXPECT_EQ(BodyOf(Exchange(own, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  EXPECT_EQ(ReadFile(Root / "_bravdemoCache" / "httpd.conf"), ownConf);
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_NE(ReadFile(Root / "own_access.log").find("GET /?cls=hello"), std::string::npos);
 }
