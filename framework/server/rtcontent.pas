@@ -50,6 +50,32 @@ type
     destructor Destroy; override;
   end;
 
+  { ?cls=blob&ds=Table&cn=Column&kn=KeyColumn&kv=Value: the value of one
+    blob column of one record. The table must be a table of the catalog and
+    both columns its fields; the key value is a parameter. A name the
+    catalog does not know and a record that is not there answer 404. }
+  TBlobServer = class(THttpServer)
+  private
+    FCreated: TDateTime;
+    FDataSource, FColumn, FKeyName, FKeyValue: string;
+    FTable: TObject;
+    FField, FKeyField: TObject;
+    FValue: TMemoryStream;
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    function GetLastModified: TDateTime; override;
+    procedure BeforeCacheHit(const DocumentName: string); override;
+    { A hash of the data source, column and key value: request values never
+      make up a file name. }
+    function GetCacheFileName: string; override;
+    function GetCacheKind: Integer; override;
+    { The extension that the data's first bytes identify; '' when none. }
+    function DetectFileType(Stream: TStream): string; virtual;
+  end;
+
   { ?cls=file: a file of the application's root folder. }
   THTTPFileServer = class(THttpServer)
   public
@@ -65,7 +91,7 @@ function FileInFolder(const Folder, RelativePath: string): string;
 implementation
 
 uses
-  rtvapp;
+  md5, rtvapp, rtconnectors, rtdatabase;
 
 function FileInFolder(const Folder, RelativePath: string): string;
 var
@@ -204,6 +230,161 @@ begin
   inherited Destroy;
 end;
 
+{ TBlobServer }
+
+constructor TBlobServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  Table: TDBTableInfo;
+
+  function FieldOf(const Name: string): TDBFieldInfo;
+  var
+    I: Integer;
+  begin
+    Result := nil;
+    if Name = '' then
+      Exit;
+    Result := Table.FindFieldBySQLName(Name);
+    if Result = nil then
+      for I := 0 to Table.FieldCount - 1 do
+        if SameText(Table.Fields[I].Name, Name) then
+          Exit(Table.Fields[I]);
+  end;
+
+begin
+  inherited Create(ARequest, AResponse);
+  FCreated := NowUTC;
+  FValue := TMemoryStream.Create;
+  FDataSource := ARequest.GetParam('ds');
+  FColumn := ARequest.GetParam('cn');
+  FKeyName := ARequest.GetParam('kn');
+  FKeyValue := ARequest.GetParam('kv');
+  Table := nil;
+  if FDataSource <> '' then
+  begin
+    Table := Catalog.FindTable(FDataSource);
+    if Table = nil then
+      Table := Catalog.FindTable(FDataSource, True);
+  end;
+  FTable := Table;
+  if Table <> nil then
+  begin
+    FField := FieldOf(FColumn);
+    FKeyField := FieldOf(FKeyName);
+  end;
+end;
+
+destructor TBlobServer.Destroy;
+begin
+  FValue.Free;
+  inherited Destroy;
+end;
+
+procedure TBlobServer.Generate;
+var
+  Connector: TDatabaseServiceConnector;
+  Connection: TDatabaseServiceConnection;
+  Rows: TAnyDBRecordset;
+  Table: TDBTableInfo;
+  Field, KeyField: TDBFieldInfo;
+  SQL, Extension: string;
+begin
+  Table := TDBTableInfo(FTable);
+  Field := TDBFieldInfo(FField);
+  KeyField := TDBFieldInfo(FKeyField);
+  if (Table = nil) or (Field = nil) or (KeyField = nil) then
+    raise EUnavailableResource.Create('Unknown blob "' + FDataSource + '.' + FColumn + '" by "' + FKeyName + '"');
+  if not (Catalog.DefaultConnector is TDatabaseServiceConnector) then
+    raise EUnavailableResource.Create('No database for "' + FDataSource + '"');
+  Connector := TDatabaseServiceConnector(Catalog.DefaultConnector);
+  SQL := 'SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ', ' + Connector.QuoteIdentifier(Field.SQLName) +
+    ' FROM ' + Connector.QuoteIdentifier(Table.SQLName) + ' WHERE ' + Connector.QuoteIdentifier(KeyField.SQLName) +
+    ' = :KV';
+  Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  try
+    Connection.Connected := True;
+    Rows := Connection.CreateRecordset(SQL, 'blob', False, 0);
+    try
+      Rows.ParamByName('KV').AsString := FKeyValue;
+      Rows.Open;
+      if Rows.Eof or Rows.Fields[1].IsNull then
+        raise EUnavailableResource.Create('No blob of "' + FDataSource + '" with ' + FKeyName + ' "' + FKeyValue + '"');
+      Rows.Fields[1].SaveToStream(FValue);
+    finally
+      Rows.Free;
+    end;
+  finally
+    Connection.Free;
+  end;
+  FValue.Position := 0;
+  Extension := DetectFileType(FValue);
+  Response.ContentType := Catalog.GetMIMEType(Extension);
+  if Response.ContentType = '' then
+    Response.ContentType := 'application/octet-stream';
+  if (Extension = 'png') or (Extension = 'jpg') or (Extension = 'gif') then
+    Response.NoCompression := True;
+  if FValue.Size > 0 then
+    Response.Write(FValue.Memory^, FValue.Size);
+  if SameText(Request.GetParam('download'), 'true') then
+    Response.SetAttachment(ExtractFileName(Request.Path), FValue.Size);
+end;
+
+procedure TBlobServer.HandleError(E: Exception);
+begin
+  if E is EUnavailableResource then
+    Response.SetStatus(404)
+  else
+    Response.SetStatus(500);
+end;
+
+function TBlobServer.GetLastModified: TDateTime;
+begin
+  Result := FCreated;
+end;
+
+procedure TBlobServer.BeforeCacheHit(const DocumentName: string);
+begin
+end;
+
+function TBlobServer.GetCacheFileName: string;
+begin
+  Result := MD5Print(MD5String(FDataSource + #0 + FColumn + #0 + FKeyValue)) + '.blob';
+end;
+
+{ The catalog's field records carry no caching settings here: blobs are
+  read anew for every request. }
+function TBlobServer.GetCacheKind: Integer;
+begin
+  Result := ckNone;
+end;
+
+function TBlobServer.DetectFileType(Stream: TStream): string;
+var
+  Head: array[0..11] of Byte;
+  Got: Integer;
+  Text: string;
+begin
+  Result := '';
+  FillChar(Head, SizeOf(Head), 0);
+  Stream.Position := 0;
+  Got := Stream.Read(Head, SizeOf(Head));
+  Stream.Position := 0;
+  if Got < 4 then
+    Exit;
+  SetString(Text, PChar(@Head[0]), Got);
+  if Copy(Text, 1, 8) = #$89'PNG'#13#10#$1A#10 then
+    Result := 'png'
+  else if (Head[0] = $FF) and (Head[1] = $D8) and (Head[2] = $FF) then
+    Result := 'jpg'
+  else if (Copy(Text, 1, 6) = 'GIF87a') or (Copy(Text, 1, 6) = 'GIF89a') then
+    Result := 'gif'
+  else if Copy(Text, 1, 2) = 'BM' then
+    Result := 'bmp'
+  else if Copy(Text, 1, 5) = '%PDF-' then
+    Result := 'pdf'
+  else if (Copy(Text, 1, 4) = 'RIFF') and (Got >= 12) and (Copy(Text, 9, 4) = 'WEBP') then
+    Result := 'webp';
+end;
+
 { THTTPFileServer }
 
 procedure THTTPFileServer.Generate;
@@ -233,5 +414,6 @@ end;
 initialization
   RegisterKindServer(rkResource, TResourceServer);
   RegisterKindServer(rkFile, THTTPFileServer);
+  RegisterKindServer(rkBlob, TBlobServer);
 
 end.

@@ -1030,3 +1030,60 @@ TEST_F(DemoServerModes, WritesItsServerConfigurationAndFollowsTheRootFoldersOwn)
   EXPECT_EQ(WaitForExit(), 0);
   EXPECT_NE(ReadFile(Root / "own_access.log").find("GET /?cls=hello"), std::string::npos);
 }
+
+TEST_F(DemoDatabase, ServesTheBlobOfARecordNamedByTheCatalog) {
+  const std::string database = (Root / "shop.fdb").string();
+  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
+  std::string hex;
+  for (unsigned char c : png) {
+    char two[3];
+    snprintf(two, sizeof two, "%02X", c);
+    hex += two;
+  }
+  std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
+                            "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10));\n"
+                            "CREATE TABLE SECRETS (ID INTEGER NOT NULL PRIMARY KEY, WORD BLOB SUB_TYPE 0);\n"
+                            "COMMIT;\nINSERT INTO PHOTOS VALUES (1, X'" + hex + "', 'n');\n"
+                            "INSERT INTO PHOTOS VALUES (2, NULL, 'n');\n"
+                            "INSERT INTO SECRETS VALUES (1, 'hidden');\nCOMMIT;\n");
+  ASSERT_EQ(output.find("Statement failed"), std::string::npos) << output;
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  // Only PHOTOS is a table of the catalog.
+  std::string json = ReadFile(Root / "bravdemo.json");
+  json.insert(json.find("\"guid\""), R"("tables": [{"Name": "Photos", "SQLName": "PHOTOS", "Fields": [
+    {"Name": "ID", "SQLName": "ID", "IsKeyField": true, "DataType": 2},
+    {"Name": "Img", "SQLName": "IMG", "DataType": 18}, {"Name": "Note", "SQLName": "NOTE", "DataType": 1}]}], )");
+  std::ofstream(Root / "bravdemo.json") << json;
+  std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                      (Root / "bravdemo.Bvr").string() + "'";
+  ASSERT_EQ(std::system(write.c_str()), 0);
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+
+  std::string answer = Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1");
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(answer, "Content-Type"), "image/png");
+  EXPECT_EQ(BodyOf(answer), png);
+  std::string download = Get(demo.Port, "/p.png?cls=blob&ds=PHOTOS&cn=IMG&kn=ID&kv=1&download=TRUE");
+  EXPECT_NE(Header(download, "Content-Disposition").find("p.png"), std::string::npos) << download;
+
+  struct TCase {
+    const char *Target, *Status;
+  } refused[] = {
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=3", "HTTP/1.1 404 Not Found"},    // no such record
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=2", "HTTP/1.1 404 Not Found"},    // a null value
+    {"/?cls=blob&ds=SECRETS&cn=WORD&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},  // not in the catalog
+    {"/?cls=blob&ds=Photos&cn=Img%20FROM%20SECRETS--&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID%3D1%20OR%201&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=&cn=Img&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1%20OR%201=1", "HTTP/1.1 500 Internal Server Error"}, // not a number
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.Target);
+    std::string refusal = Get(demo.Port, c.Target);
+    EXPECT_EQ(StatusLine(refusal), c.Status);
+    EXPECT_EQ(refusal.find("hidden"), std::string::npos);
+  }
+}
