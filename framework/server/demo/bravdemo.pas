@@ -19,7 +19,7 @@ program bravdemo;
 
 uses
   cmem, cthreads, Classes, SysUtils, fpjson, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors,
-  rtwebmethod, rtcontent;
+  rtwebmethod, rtcontent, rtupload;
 
 type
   THelloServer = class(THttpServer)
