@@ -32,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1031,34 +1032,46 @@ TEST_F(DemoServerModes, WritesItsServerConfigurationAndFollowsTheRootFoldersOwn)
   EXPECT_NE(ReadFile(Root / "own_access.log").find("GET /?cls=hello"), std::string::npos);
 }
 
-TEST_F(DemoDatabase, ServesTheBlobOfARecordNamedByTheCatalog) {
-  const std::string database = (Root / "shop.fdb").string();
-  ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
-  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
-  std::string hex;
-  for (unsigned char c : png) {
-    char two[3];
-    snprintf(two, sizeof two, "%02X", c);
-    hex += two;
+// A database with a PHOTOS table (record 1 holding an image, record 2
+// none) that the catalog names, and a SECRETS table that it does not.
+class DemoBlobs : public DemoDatabase {
+protected:
+  void SetUp() override {
+    DemoDatabase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(PreparePhotos());
   }
-  std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
-                            "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10));\n"
-                            "CREATE TABLE SECRETS (ID INTEGER NOT NULL PRIMARY KEY, WORD BLOB SUB_TYPE 0);\n"
-                            "COMMIT;\nINSERT INTO PHOTOS VALUES (1, X'" + hex + "', 'n');\n"
-                            "INSERT INTO PHOTOS VALUES (2, NULL, 'n');\n"
-                            "INSERT INTO SECRETS VALUES (1, 'hidden');\nCOMMIT;\n");
-  ASSERT_EQ(output.find("Statement failed"), std::string::npos) << output;
-  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
-                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
-  // Only PHOTOS is a table of the catalog.
-  std::string json = ReadFile(Root / "bravdemo.json");
-  json.insert(json.find("\"guid\""), R"("tables": [{"Name": "Photos", "SQLName": "PHOTOS", "Fields": [
-    {"Name": "ID", "SQLName": "ID", "IsKeyField": true, "DataType": 2},
-    {"Name": "Img", "SQLName": "IMG", "DataType": 18}, {"Name": "Note", "SQLName": "NOTE", "DataType": 1}]}], )");
-  std::ofstream(Root / "bravdemo.json") << json;
-  std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                      (Root / "bravdemo.Bvr").string() + "'";
-  ASSERT_EQ(std::system(write.c_str()), 0);
+  void PreparePhotos() {
+    const std::string database = (Root / "shop.fdb").string();
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+    std::string hex;
+    for (unsigned char c : png) {
+      char two[3];
+      snprintf(two, sizeof two, "%02X", c);
+      hex += two;
+    }
+    std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
+                              "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10));\n"
+                              "CREATE TABLE SECRETS (ID INTEGER NOT NULL PRIMARY KEY, WORD BLOB SUB_TYPE 0);\n"
+                              "COMMIT;\nINSERT INTO PHOTOS VALUES (1, X'" + hex + "', 'n');\n"
+                              "INSERT INTO PHOTOS VALUES (2, NULL, 'n');\n"
+                              "INSERT INTO SECRETS VALUES (1, 'hidden');\nCOMMIT;\n");
+    ASSERT_EQ(output.find("Statement failed"), std::string::npos) << output;
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                         "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+    // Only PHOTOS is a table of the catalog.
+    std::string json = ReadFile(Root / "bravdemo.json");
+    json.insert(json.find("\"guid\""), R"("tables": [{"Name": "Photos", "SQLName": "PHOTOS", "Fields": [
+      {"Name": "ID", "SQLName": "ID", "IsKeyField": true, "DataType": 2},
+      {"Name": "Img", "SQLName": "IMG", "DataType": 18}, {"Name": "Note", "SQLName": "NOTE", "DataType": 1}]}], )");
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+  }
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
+};
+
+TEST_F(DemoBlobs, ServesTheBlobOfARecordNamedByTheCatalog) {
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
 
@@ -1086,4 +1099,88 @@ TEST_F(DemoDatabase, ServesTheBlobOfARecordNamedByTheCatalog) {
     EXPECT_EQ(StatusLine(refusal), c.Status);
     EXPECT_EQ(refusal.find("hidden"), std::string::npos);
   }
+}
+
+// A multipart body of the upload control: the fields, then the file.
+std::string UploadBody(const std::string &boundary, const std::vector<std::pair<std::string, std::string>> &fields,
+                       const std::string &fileName, const std::string &content) {
+  std::string body;
+  for (const auto &[name, value] : fields)
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"; filename=\"" + fileName +
+          "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+  return body;
+}
+
+std::string PostUpload(int port, const std::string &target, const std::string &boundary, const std::string &body) {
+  return Exchange(port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" +
+                          boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  // A file that ends with its own CR LF keeps it.
+  std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, '\x01') + "\r\n";
+  const std::string boundary = "----b0undary";
+  auto into = [&](const std::string &table, const std::string &field, const std::string &key, const std::string &value) {
+    return UploadBody(boundary, {{"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", field}, {"BRN$KEY_FIELD_NAME", key},
+                                 {"BRN$KEY_FIELD_VALUE", value}}, "p.png", photo);
+  };
+  std::string answer = PostUpload(demo.Port, "/?cls=upl&cbf=page.uploaded&upid=7", boundary, into("Photos", "Img", "ID", "2"));
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_NE(BodyOf(answer).find("window.top.window.page.uploaded(\"7\",true,\"\");"), std::string::npos) << answer;
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2")), photo);
+
+  // Names the catalog does not give, a missing record: false, nothing stored.
+  for (const auto &[table, field, key, value] :
+       std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+         {"SECRETS", "WORD", "ID", "1"}, {"Photos", "Note", "Img", "1"}, {"Photos", "ID", "ID", "1"},
+         {"Photos", "Img\" = NULL --", "ID", "1"}, {"Photos", "Img", "ID", "9"}}) {
+    SCOPED_TRACE(table + "." + field + " by " + key + "=" + value);
+    std::string refused = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=1", boundary, into(table, field, key, value));
+    EXPECT_NE(BodyOf(refused).find("window.top.window.done(\"1\",false,"), std::string::npos) << refused;
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+
+  // Without a column the file goes into the upload folder, under its bare,
+  // cleaned name, never over another file.
+  for (int round = 0; round < 2; ++round) {
+    std::string body = UploadBody(boundary, {}, "..\\..\\../x/../.ev<il>.png", "bytes");
+    std::string saved = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=2", boundary, body);
+    EXPECT_NE(BodyOf(saved).find("done(\"2\",true,"), std::string::npos) << saved;
+  }
+  EXPECT_EQ(ReadFile(Root / "_bravdemoUploads" / "ev_il_.png"), "bytes");
+  EXPECT_EQ(ReadFile(Root / "_bravdemoUploads" / "ev_il_(1).png"), "bytes");
+  EXPECT_FALSE(fs::exists(Root / "ev_il_.png"));
+
+  // The callback and the id enter a script: only a name and a number.
+  for (const char *target : {"/?cls=upl&cbf=alert(1)//&upid=1", "/?cls=upl&cbf=done&upid=1%22)", "/?cls=upl&upid=1"}) {
+    SCOPED_TRACE(target);
+    std::string refused = PostUpload(demo.Port, target, boundary, into("Photos", "Img", "ID", "1"));
+    EXPECT_EQ(StatusLine(refused).substr(0, 12), "HTTP/1.1 400");
+    EXPECT_EQ(refused.find("<script"), std::string::npos);
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+
+  // Broken bodies: clear refusals, the server goes on.
+  struct TCase {
+    const char *What;
+    std::string Body;
+  } broken[] = {
+    {"no closing boundary", "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"; "
+                            "filename=\"a\"\r\n\r\nabc"},
+    {"a part without CR LF", "--" + boundary + "Content-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"\r\n\r\nabc\r\n--" +
+                               boundary + "--\r\n"},
+    {"no empty line", "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"\r\n--" + boundary + "--"},
+    {"empty", ""},
+    {"short", "--"},
+    {"only boundaries", "--" + boundary + "--" + boundary + "--" + boundary},
+  };
+  for (const TCase &c : broken) {
+    SCOPED_TRACE(c.What);
+    std::string answer_ = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=3", boundary, c.Body);
+    EXPECT_NE(BodyOf(answer_).find("done(\"3\",false,\"No file was uploaded\");"), std::string::npos) << answer_;
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
 }
