@@ -192,6 +192,17 @@ function HasV2URLMarker(const Query: string): Boolean;
   the path ends there or goes on with "/" or "?". }
 function IsURLPrefix(const Prefix, Path: string): Boolean;
 
+type
+  { Reports a sent answer: the size and text of its body before deflating
+    (the text is empty when it was deflated). }
+  THttpMonitorProc = procedure(Request: THttpRequest; Response: THttpResponse; PlainSize: Int64;
+    const PlainBody: string);
+
+var
+  { Set by the application object while its HTTP monitor is on. }
+  HttpMonitorOn: Boolean = False;
+  HttpMonitor: THttpMonitorProc = nil;
+
 threadvar
   { The language of the request the thread answers (its "lng" parameter). }
   gvCurrentLanguage: string;
@@ -597,8 +608,21 @@ begin
 end;
 
 procedure THttpResponse.Send(Request: THttpRequest);
+var
+  PlainSize: Int64;
+  PlainBody: string;
 begin
-  WriteHeaders(Request, True);
+  if HttpMonitorOn and Assigned(HttpMonitor) and not FHeadersWritten and not HeadersHandled then
+  begin
+    PlainSize := Size;
+    SetString(PlainBody, PChar(Memory), Size);
+    WriteHeaders(Request, True);
+    if ContentEncoding = 'deflate' then
+      PlainBody := '';
+    HttpMonitor(Request, Self, PlainSize, PlainBody);
+  end
+  else
+    WriteHeaders(Request, True);
   if NoBody then
     Exit;
   WriteBody;

@@ -776,6 +776,46 @@ TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
   EXPECT_TRUE(demo.Stop());
 }
 
+TEST(DemoMonitors, SendsHttpAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
+  fs::path root = fs::temp_directory_path() / ("bravdemo-monitors-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(BRAVDEMO_CATALOG, root / "bravdemo.Bvr");
+  {
+    TEnvironmentSide environment(root / "run");
+    TDemo demo(root, {"-x"}, {"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                              "BRAVEL_ENVIRONMENT_PID=" + std::to_string(getpid())});
+    ASSERT_TRUE(demo.Listening);
+    // The HTTP and JSON monitors on, the others off.
+    const fs::path settings = root / "Monitor.txt";
+    std::ofstream(settings) << "False\nTrue\nFalse\nFalse\nTrue\n";
+    environment.Signal("QDE_UpdateSQLMonitorSettings");
+    for (int tick = 0; tick < 1000 && fs::exists(settings); ++tick)
+      poll(nullptr, 0, 10);
+    ASSERT_FALSE(fs::exists(settings));
+
+    Exchange(demo.Port, "GET /?cls=hello&n=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: sid=s3cr3t; theme=dark\r\n"
+                        "Authorization: Basic dXNlcjpwYXNz\r\nUser-Agent: say \"hi\"\r\n\r\n");
+    std::string http = environment.WaitForText("cls=hello&n=1");
+    EXPECT_EQ(http.rfind("HTTP~$!@$^", 0), 0u) << http;
+    for (const char *part : {"\"REQ_Cookie: sid=***; theme=***\"", "\"REQ_Authorization: Basic ***\"",
+                             "\"REQ_User-Agent: say `hi`\"", "\"RES_Status: 200 OK\"", "@@@@Hello from Bravel demo"})
+      EXPECT_NE(http.find(part), std::string::npos) << part << "\n" << http;
+    for (const char *secret : {"s3cr3t", "dark", "dXNlcjpwYXNz"})
+      EXPECT_EQ(http.find(secret), std::string::npos) << secret;
+
+    std::string big = "{\"text\":\"" + std::string(100000, 'x') + "\"}";
+    Exchange(demo.Port, "POST /?cls=json&jsonmethod=Echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                          std::to_string(big.size()) + "\r\n\r\n" + big);
+    std::string json = environment.WaitForText("JSON~$!@$^Echo@@@@");
+    const std::string marker = "<!-- Message Too Large --!>";
+    EXPECT_EQ(json.size(), 64512u + marker.size());
+    EXPECT_EQ(json.substr(json.size() - marker.size()), marker);
+    EXPECT_TRUE(demo.Stop());
+  }
+  fs::remove_all(root);
+}
+
 } // namespace
 
 // How the program starts by its command line: the ports it takes and the
