@@ -1036,6 +1036,30 @@ TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
   }
 }
 
+TEST_F(DemoServerModes, RestartsItselfOnHangUp) {
+  WriteCatalog(FreeLoopbackPort());
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  ASSERT_EQ(ServingPort(), chosen);
+  kill(Pid, SIGHUP);
+  // The same process (the same command line) serves again once it wrote
+  // its start lines a second time.
+  int starts = 0;
+  for (int tick = 0; tick < 1000 && starts < 2; ++tick) {
+    std::string out = ReadFile(Root / "stdout.txt");
+    starts = 0;
+    for (size_t at = out.find("Error log: "); at != std::string::npos; at = out.find("Error log: ", at + 1))
+      ++starts;
+    if (starts < 2)
+      poll(nullptr, 0, 10);
+  }
+  ASSERT_EQ(starts, 2) << ReadFile(Root / "stdout.txt");
+  EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0);
+  EXPECT_EQ(BodyOf(Exchange(chosen, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
 TEST_F(DemoServerModes, WritesItsServerConfigurationAndFollowsTheRootFoldersOwn) {
   WriteCatalog(FreeLoopbackPort());
   int chosen = FreeLoopbackPort();
