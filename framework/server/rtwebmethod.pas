@@ -9,7 +9,7 @@ unit rtwebmethod;
 interface
 
 uses
-  Classes, SysUtils, DateUtils, fpjson, jsonparser, rtserial, rtserver, rthttp;
+  Classes, SysUtils, DateUtils, fpjson, jsonparser, rtserial, rtserver, rthttp, rtxml;
 
 type
   { The JSON array type generated code names. }
@@ -33,12 +33,28 @@ type
   { The servers of the two call forms: SOAP reads the parameters through
     the request serializers and writes the results through the response
     ones; JSON reads them from the request object. }
+  { ?cls=soap: a SOAP 1.1 envelope whose body's first element names the
+    operation, found among the registered stubs' published methods (the
+    name, else the name + "_"); the answer is an envelope with the
+    operation name + "Response", or a fault (faultstring cut to 255
+    characters, the whole message as detail). }
   TSoapServer = class(THttpServer)
+  private
+    FRequestDocument, FResponseDocument: TXMLDocument;
+    FOperationName: string;
+    FRequestText: string;
+    function Envelope(const Prefix: string): TXMLElement;
+    procedure WriteSoapText(const Text: string);
   public
     RequestSerializer: TSerializer;
     RequestHeaderSerializer: TSerializer;
     ResponseSerializer: TSerializer;
     ResponseHeaderSerializer: TSerializer;
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    property OperationName: string read FOperationName;
   end;
 
   { ?cls=json&jsonmethod=Name: the body is a JSON object handed to the
@@ -80,6 +96,9 @@ type
     function FindUnitStub(const Name: string): TUnitStub;
     { The SOAP entry of a web method of a unit; nil when there is none. }
     function FindEntry(const AUnitName, AMethodName: string): TMethod;
+    { The first stub, in registration order, that publishes Name (" ", "$",
+      "." and "~" read as "_"); Code is nil when none does. }
+    function FindMethod(const Name: string): TMethod;
   end;
 
   TJSONWebMethodEntry = function(Server: TJSONServer): TJSONObject;
@@ -201,6 +220,169 @@ begin
   Result.Code := Stub.MethodAddress(AMethodName + '_');
   if Result.Code <> nil then
     Result.Data := Stub;
+end;
+
+function TStubManager.FindMethod(const Name: string): TMethod;
+var
+  Wanted: string;
+  I: Integer;
+begin
+  Wanted := Name;
+  for I := 1 to Length(Wanted) do
+    if Wanted[I] in [' ', '$', '.', '~'] then
+      Wanted[I] := '_';
+  Result.Code := nil;
+  Result.Data := nil;
+  for I := 0 to FStubs.Count - 1 do
+  begin
+    Result.Code := FStubs.Objects[I].MethodAddress(Wanted);
+    if Result.Code <> nil then
+    begin
+      Result.Data := FStubs.Objects[I];
+      Exit;
+    end;
+  end;
+end;
+
+{ TSoapServer }
+
+const
+  SoapEnvelopeNamespace = 'http://schemas.xmlsoap.org/soap/envelope/';
+
+function FirstElement(E: TXMLElement; const Local: string): TXMLElement;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if E = nil then
+    Exit;
+  for I := 0 to E.ChildCount - 1 do
+    if (E.GetChild(I).ClassType = TXMLElement) and ((Local = '') or SameText(E.GetChild(I).LocalName, Local)) then
+      Exit(E.GetChild(I));
+end;
+
+constructor TSoapServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  Root, Body, Operation: TXMLElement;
+  Name: string;
+begin
+  inherited Create(ARequest, AResponse);
+  FOperationName := 'Unknown';
+  FRequestDocument := TXMLDocument.Create;
+  FResponseDocument := TXMLDocument.Create('soap:Envelope');
+  FRequestText := ARequest.GetBodyText;
+  FRequestDocument.LoadFromText(FRequestText);
+  { The document element is the envelope. }
+  if SameText(FRequestDocument.LocalName, 'Envelope') then
+    Root := FRequestDocument
+  else
+    Root := nil;
+  Body := FirstElement(Root, 'Body');
+  Operation := FirstElement(Body, '');
+  RequestHeaderSerializer := FirstElement(Root, 'Header');
+  if Operation <> nil then
+  begin
+    Name := Operation.Name;
+    if Pos(' ', Name) > 0 then
+      Name := Copy(Name, 1, Pos(' ', Name) - 1);
+    if Pos(':', Name) > 0 then
+      Name := Copy(Name, Pos(':', Name) + 1, MaxInt);
+    FOperationName := Name;
+    RequestSerializer := Operation;
+  end;
+end;
+
+destructor TSoapServer.Destroy;
+begin
+  FRequestDocument.Free;
+  FResponseDocument.Free;
+  inherited Destroy;
+end;
+
+{ The response envelope with its header and body; the body's element is
+  the operation's answer. }
+function TSoapServer.Envelope(const Prefix: string): TXMLElement;
+var
+  Root: TXMLElement;
+begin
+  FResponseDocument.Clear;
+  Root := FResponseDocument;
+  Root.Name := Prefix + ':Envelope';
+  Root.SetAttribute('xmlns:' + Prefix, SoapEnvelopeNamespace);
+  Root.SetAttribute('xmlns:xsi', 'http://www.w3.org/2001/XMLSchema-instance');
+  Root.SetAttribute('xmlns:xsd', 'http://www.w3.org/2001/XMLSchema');
+  ResponseHeaderSerializer := Root.AddChild(Prefix + ':Header', '');
+  Result := Root.AddChild(Prefix + ':Body', '');
+end;
+
+procedure TSoapServer.WriteSoapText(const Text: string);
+begin
+  try
+    Response.WriteLine(Text);
+    if SameText(Copy(Text, 1, 5), '<?xml') then
+      Response.ContentType := 'text/xml; charset=utf-8'
+    else
+      Response.ContentType := 'text/plain';
+    if (RunMode = rmDebug) and Vapp.SOAPMonitor then
+      SendXMLMonitor(FRequestText, Text);
+  except
+    on E: Exception do
+      Log('  |_SOAP ANSWER: ' + E.Message);
+  end;
+end;
+
+procedure TSoapServer.Generate;
+var
+  Method: TMethod;
+  Body, Answer: TXMLElement;
+begin
+  if RequestSerializer = nil then
+    raise Exception.Create('Unknown operation "' + FOperationName + '"!');
+  Method := StubManager.FindMethod(FOperationName);
+  if Method.Code = nil then
+    Method := StubManager.FindMethod(FOperationName + '_');
+  if Method.Code = nil then
+    raise Exception.Create('Unknown operation "' + FOperationName + '"!');
+  Body := Envelope('soap');
+  Answer := Body.AddChild(FOperationName + 'Response', '');
+  ResponseSerializer := Answer;
+  TUnitStubProc(Method)(Self);
+  Answer.EnsureChildren;
+  WriteSoapText(FResponseDocument.AsText);
+end;
+
+{ The first Count characters of a UTF-8 text (a character never split). }
+function FirstCharacters(const Text: string; Count: Integer): string;
+var
+  I, Seen: Integer;
+begin
+  Seen := 0;
+  for I := 1 to Length(Text) do
+    if (Ord(Text[I]) and $C0) <> $80 then
+    begin
+      if Seen = Count then
+        Exit(Copy(Text, 1, I - 1));
+      Inc(Seen);
+    end;
+  Result := Text;
+end;
+
+procedure TSoapServer.HandleError(E: Exception);
+var
+  Fault: TXMLElement;
+begin
+  if FRequestDocument = nil then
+    Log('  |_SOAP METHOD: Unknown!')
+  else
+    Log('  |_SOAP METHOD: ' + FOperationName);
+  Fault := Envelope('soap').AddChild('soap:Fault', '');
+  Fault.AddChild('faultcode', 'soap:Server');
+  Fault.AddChild('faultstring', FirstCharacters(E.Message, 255));
+  Fault.AddChild('faultactor', '');
+  Fault.AddChild('detail', E.Message);
+  Response.Clear;
+  Response.SetStatus(500);
+  WriteSoapText(FResponseDocument.AsText);
 end;
 
 constructor TJSONMethods.Create;
@@ -514,6 +696,7 @@ end;
 
 initialization
   RegisterKindServer(rkJson, TJSONServer);
+  RegisterKindServer(rkSoap, TSoapServer);
 
 finalization
   WebMethods.Free;

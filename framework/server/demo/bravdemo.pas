@@ -12,6 +12,8 @@
     /<page URL>     the page the URL pattern picks, with its parameters
     ?cls=json&jsonmethod=Echo   answers the posted JSON object
     ?cls=json&jsonmethod=Fail   fails with the posted object's "message"
+    ?cls=soap       the SOAP operations Echo (its "text" back as "return")
+                    and Fail (a fault with the "text")
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
 
@@ -58,6 +60,13 @@ type
   TAddRowServer = class(THttpServer)
   public
     procedure Generate; override;
+  end;
+
+  { The SOAP entries of the demo's web methods. }
+  TDemoStub = class(TUnitStub)
+  published
+    procedure Echo_(Server: THttpServer);
+    procedure Fail_(Server: THttpServer);
   end;
 
   { The application's start and shut-down handlers. }
@@ -192,6 +201,24 @@ begin
   Response.WriteText('added');
 end;
 
+procedure TDemoStub.Echo_(Server: THttpServer);
+var
+  Text: string;
+begin
+  Text := '';
+  TSoapServer(Server).RequestSerializer.ReadString('text', Text);
+  TSoapServer(Server).ResponseSerializer.WriteString('return', Text);
+end;
+
+procedure TDemoStub.Fail_(Server: THttpServer);
+var
+  Text: string;
+begin
+  Text := '';
+  TSoapServer(Server).RequestSerializer.ReadString('text', Text);
+  raise Exception.Create(Text);
+end;
+
 function EchoJSON(Server: TJSONServer): TJSONObject;
 begin
   Result := TJSONObject(Server.JSONRequest.Clone);
@@ -225,6 +252,7 @@ begin
   SetServerClassOfKind(@DemoServerOfKind);
   JSONMethods.RegisterJSONWebMethod('Echo', @EchoJSON);
   JSONMethods.RegisterJSONWebMethod('Fail', @FailJSON);
+  StubManager.RegisterUnitStub(TDemoStub.Create('bravdemo'));
   try
     RunStandAloneServer;
   except

@@ -990,6 +990,59 @@ TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
   }
 }
 
+std::string SoapCall(int port, const std::string &body) {
+  return Exchange(port, "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::string Envelope(const std::string &operation) {
+  return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<soap:Body>" + operation + "</soap:Body></soap:Envelope>";
+}
+
+// The text between <tag> and </tag>; "<none>" without them.
+std::string Element(const std::string &xml, const std::string &tag) {
+  size_t from = xml.find("<" + tag + ">"), to = xml.find("</" + tag + ">");
+  if (from == std::string::npos || to == std::string::npos)
+    return "<none>";
+  from += tag.size() + 2;
+  return xml.substr(from, to - from);
+}
+
+TEST_F(DemoApplication, AnswersSoapOperationsAndFaults) {
+  // Operations by their local name, with "." and "~" read as "_".
+  for (const char *operation : {"<m:Echo xmlns:m=\"urn:demo\"><text>a &amp; &lt;b&gt;</text></m:Echo>",
+                                "<Echo><text>a &amp; &lt;b&gt;</text></Echo>"}) {
+    SCOPED_TRACE(operation);
+    std::string answer = SoapCall(Demo->Port, Envelope(operation));
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type").substr(0, 8), "text/xml");
+    EXPECT_NE(answer.find("<EchoResponse>"), std::string::npos) << answer;
+    EXPECT_EQ(Element(answer, "return"), "a &amp; &lt;b&gt;");
+  }
+  // A 300-character message: 255 characters of fault string (two of them
+  // two bytes long), the whole message as detail.
+  std::string message = "\xc3\xa9\xc3\xa9" + std::string(298, 'x');
+  std::string fault = SoapCall(Demo->Port, Envelope("<Fail><text>" + message + "</text></Fail>"));
+  EXPECT_EQ(StatusLine(fault), "HTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(Element(fault, "faultcode"), "soap:Server");
+  EXPECT_EQ(Element(fault, "faultstring"), message.substr(0, 257));
+  EXPECT_EQ(Element(fault, "detail"), message);
+  std::string unknown = SoapCall(Demo->Port, Envelope("<Nothing/>"));
+  EXPECT_EQ(Element(unknown, "faultstring"), "Unknown operation \"Nothing\"!");
+
+  // Bodies that are not an envelope: an answer each, and the server goes on.
+  std::string nested;
+  for (int i = 0; i < 10000; ++i)
+    nested += "<a>";
+  for (const std::string &body : {std::string("<oops"), std::string(""), std::string("<x/>"), Envelope(nested),
+                                  Envelope("<Echo>" + nested + "</Echo>")}) {
+    std::string answer = SoapCall(Demo->Port, body);
+    EXPECT_NE(StatusLine(answer), "") << body.substr(0, 60);
+  }
+  EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
+}
+
 TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
   // An image in the resources folder and a file of the root folder.
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'A') + std::string("\0\xff", 2);
