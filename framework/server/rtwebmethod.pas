@@ -71,6 +71,25 @@ type
     property MethodName: string read FMethodName;
   end;
 
+  { ?cls=spxy&ServiceURL=...&soapaction=...: relays the posted SOAP
+    request to a service of the application settings file's allow-list
+    ("[Proxy]" "AllowedURLs") and answers with the service's answer; other
+    addresses get 403. The transport's own TLS settings are kept whatever
+    "SSLVersion" asks for. }
+  TSoapProxyServer = class(THttpServer)
+  public
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+  end;
+
+  { ?cls=jpxy&ServiceURL=...: the same for a posted text of a JSON
+    service; a failure answers the error object. }
+  TJSONProxyServer = class(THttpServer)
+  public
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+  end;
+
   { The entries of one unit's web methods: a published method per web
     method, found by its name + "_". }
   {$M+}
@@ -119,6 +138,15 @@ function JSONMethods: TJSONMethods;
 { Text as the inside of a JSON string: \b \t \n \f \r, a backslash before
   '"', '/' and '\', \u00XX for the other control characters. }
 function JSONEscape(const Text: string): string;
+{ A SOAP fault envelope: code "soap:Server", the message's first 255
+  characters as string and the whole message as detail. }
+function SoapFaultText(const Message: string): string;
+{ True when URL is an address of the application settings file's proxy
+  allow-list: an entry itself, or below an entry that ends with "/". }
+function ProxyAllows(const URL: string): Boolean;
+{ POSTs Body to URL through the run time's HTTP client; the status, its
+  reason and the answer. Raises on a failed exchange. }
+function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
 
 { Web methods by name, for the servers that dispatch requests to them. }
 procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
@@ -151,7 +179,7 @@ procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
 implementation
 
 uses
-  rtlog, rtcatalog, rtdebug, rtvapp;
+  IniFiles, ctypes, rtapi, rtlog, rtcatalog, rtdebug, rtvapp;
 
 var
   WebMethods: TStringList = nil;
@@ -365,6 +393,147 @@ begin
       Inc(Seen);
     end;
   Result := Text;
+end;
+
+function SoapFaultText(const Message: string): string;
+var
+  Document: TXMLDocument;
+  Fault: TXMLElement;
+begin
+  Document := TXMLDocument.Create('soap:Envelope');
+  try
+    Document.SetAttribute('xmlns:soap', SoapEnvelopeNamespace);
+    Fault := Document.AddChild('soap:Body', '').AddChild('soap:Fault', '');
+    Fault.AddChild('faultcode', 'soap:Server');
+    Fault.AddChild('faultstring', FirstCharacters(Message, 255));
+    Fault.AddChild('faultactor', '');
+    Fault.AddChild('detail', Message);
+    Result := Document.AsText;
+  finally
+    Document.Free;
+  end;
+end;
+
+function ProxyAllows(const URL: string): Boolean;
+var
+  Ini: TIniFile;
+  FileName, List, Entry: string;
+  Entries: TStringList;
+  I: Integer;
+begin
+  Result := False;
+  if (URL = '') or (Pos(#0, URL) > 0) or (Pos(#13, URL) > 0) or (Pos(#10, URL) > 0) then
+    Exit;
+  FileName := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + CatalogApplicationName + '.ini';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  Entries := TStringList.Create;
+  try
+    List := Ini.ReadString('Proxy', 'AllowedURLs', '');
+    Entries.Delimiter := ' ';
+    Entries.StrictDelimiter := False;
+    Entries.DelimitedText := StringReplace(List, ';', ' ', [rfReplaceAll]);
+    for I := 0 to Entries.Count - 1 do
+    begin
+      Entry := Trim(Entries[I]);
+      if Entry = '' then
+        Continue;
+      if (URL = Entry) or ((Entry[Length(Entry)] = '/') and (Copy(URL, 1, Length(Entry)) = Entry) and
+        (Pos('/../', Copy(URL, Length(Entry), MaxInt)) = 0)) then
+        Exit(True);
+    end;
+  finally
+    Entries.Free;
+    Ini.Free;
+  end;
+end;
+
+function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
+var
+  Status: cint;
+  R, A: PChar;
+  RLen, ALen: SizeUInt;
+begin
+  Status := 0;
+  R := nil;
+  A := nil;
+  RLen := 0;
+  ALen := 0;
+  if brv_http_client_post(PChar(URL), Length(URL), PChar(Headers), Length(Headers), PChar(Body), Length(Body), 60000,
+    @Status, @R, @RLen, @A, @ALen) <> BRV_OK then
+    raise Exception.Create(LastRuntimeError);
+  Reason := TakeText(R, RLen);
+  Answer := TakeText(A, ALen);
+  Result := Status;
+end;
+
+{ TSoapProxyServer }
+
+procedure TSoapProxyServer.Generate;
+var
+  URL, Action, Reason, Answer: string;
+  Status: Integer;
+begin
+  URL := Request.GetParam('ServiceURL');
+  Action := Request.GetParam('soapaction');
+  if not ProxyAllows(URL) then
+  begin
+    Log('  |_SOAP PROXY REFUSED: ' + URL);
+    Response.SetStatus(403);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('This address is not on the application''s proxy list');
+    Exit;
+  end;
+  Status := PostToService(URL, 'Content-Type: text/xml; charset=utf-8'#10'SOAPAction: "' + Action + '"',
+    Request.GetBodyText, Reason, Answer);
+  if Status div 100 <> 2 then
+    raise Exception.Create('SOAP: Error (' + IntToStr(Status) + ' ' + Reason + ').');
+  Response.WriteLine(Answer);
+  if SameText(Copy(Answer, 1, 5), '<?xml') then
+    Response.ContentType := 'text/xml; charset=utf-8'
+  else
+    Response.ContentType := 'text/plain';
+end;
+
+procedure TSoapProxyServer.HandleError(E: Exception);
+begin
+  Log('  |_SOAP ACTION    : ' + Request.GetParam('soapaction'));
+  Response.Clear;
+  Response.SetStatus(500);
+  Response.ContentType := 'text/xml; charset=utf-8';
+  Response.WriteLine(SoapFaultText(E.Message));
+end;
+
+{ TJSONProxyServer }
+
+procedure TJSONProxyServer.Generate;
+var
+  URL, Reason, Answer: string;
+  Status: Integer;
+begin
+  URL := Request.GetParam('ServiceURL');
+  if not ProxyAllows(URL) then
+  begin
+    Log('  |_JSON PROXY REFUSED: ' + URL);
+    Response.SetStatus(403);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('This address is not on the application''s proxy list');
+    Exit;
+  end;
+  Status := PostToService(URL, 'Content-Type: text/plain; charset=utf-8'#10'SOAPAction: ""', Request.GetBodyText,
+    Reason, Answer);
+  if Status div 100 <> 2 then
+    raise Exception.Create('JSON: Error (' + IntToStr(Status) + ' ' + Reason + ').');
+  Response.ContentType := 'text/plain';
+  Response.WriteLine(Answer);
+end;
+
+procedure TJSONProxyServer.HandleError(E: Exception);
+begin
+  Log('  |_JSON PROXY: ' + Request.GetParam('ServiceURL'));
+  Response.Clear;
+  Response.WriteLine(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
 end;
 
 procedure TSoapServer.HandleError(E: Exception);
@@ -697,6 +866,8 @@ end;
 initialization
   RegisterKindServer(rkJson, TJSONServer);
   RegisterKindServer(rkSoap, TSoapServer);
+  RegisterKindServer(rkSoapProxy, TSoapProxyServer);
+  RegisterKindServer(rkJsonProxy, TJSONProxyServer);
 
 finalization
   WebMethods.Free;

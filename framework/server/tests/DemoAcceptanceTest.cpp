@@ -1043,6 +1043,60 @@ TEST_F(DemoApplication, AnswersSoapOperationsAndFaults) {
   EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
 }
 
+std::string Escaped(const std::string &text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '-' || c == '_' || c == '.') {
+      out += char(c);
+    } else {
+      char three[4];
+      snprintf(three, sizeof three, "%%%02X", c);
+      out += three;
+    }
+  }
+  return out;
+}
+
+// The proxies of a second instance relay to this one, which its settings
+// file allows, and to nothing else.
+TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
+  fs::path root = Root / "second";
+  fs::create_directories(root);
+  for (const char *file : {"bravdemo.Bvr", "server.crt", "server.key"})
+    fs::copy_file(Root / file, root / file);
+  const std::string allowed = "http://127.0.0.1:" + std::to_string(Demo->Port) + "/";
+  std::ofstream(root / "bravdemo.ini") << "[Proxy]\nAllowedURLs=" << allowed << " http://127.0.0.1:1/only\n";
+  TDemo second(root, {});
+  ASSERT_TRUE(second.Listening);
+  auto post = [&](const std::string &target, const std::string &body) {
+    return Exchange(second.Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  std::string soap = post("/?cls=spxy&soapaction=Echo&SSLVersion=lvSSLv2&ServiceURL=" + Escaped(allowed + "?cls=soap"),
+                          Envelope("<Echo><text>relayed</text></Echo>"));
+  EXPECT_EQ(StatusLine(soap), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Element(soap, "return"), "relayed") << soap;
+  std::string json = post("/?cls=jpxy&ServiceURL=" + Escaped(allowed + "?cls=json&jsonmethod=Echo"), "{\"a\":2}");
+  EXPECT_EQ(BodyOf(json).substr(0, 11), "{ \"a\" : 2 }") << json;
+  // The service's failure becomes a fault or an error object.
+  std::string missing = post("/?cls=spxy&ServiceURL=" + Escaped(allowed + "missing.css?cls=res"), Envelope("<Echo/>"));
+  EXPECT_EQ(Element(missing, "faultstring"), "SOAP: Error (404 Not Found).") << missing;
+  std::string jsonMissing = post("/?cls=jpxy&ServiceURL=" + Escaped(allowed + "missing.css?cls=res"), "{}");
+  EXPECT_NE(BodyOf(jsonMissing).find("{\"__jsonerror__\":\"JSON: Error (404 Not Found).\"}"), std::string::npos)
+    << jsonMissing;
+
+  for (const std::string &url :
+       {"http://127.0.0.1:" + std::to_string(second.Port) + "/?cls=soap", std::string("http://127.0.0.1:1/only/x"),
+        "http://127.0.0.1:" + std::to_string(Demo->Port) + ".example/", "http://127.0.0.1:" + std::to_string(Demo->Port),
+        std::string("file:///etc/passwd"), allowed + "../x", std::string("")}) {
+    SCOPED_TRACE(url);
+    for (const char *cls : {"spxy", "jpxy"}) {
+      std::string refused = post(std::string("/?cls=") + cls + "&ServiceURL=" + Escaped(url), "{}");
+      EXPECT_EQ(StatusLine(refused), "HTTP/1.1 403 Forbidden");
+    }
+  }
+}
+
 TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
   // An image in the resources folder and a file of the root folder.
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'A') + std::string("\0\xff", 2);
