@@ -60,9 +60,11 @@ struct TCurl {
 
 using namespace bravel::runtime;
 
-extern "C" int brv_http_client_post(const char *url, size_t urlLength, const char *headers, size_t headersLength,
-                                    const void *body, size_t bodyLength, int timeoutMs, int *status, char **reason,
-                                    size_t *reasonLength, char **answer, size_t *answerLength) {
+namespace {
+
+int Call(bool post, const char *url, size_t urlLength, const char *headers, size_t headersLength, const void *body,
+         size_t bodyLength, int timeoutMs, int *status, char **reason, size_t *reasonLength, char **answer,
+         size_t *answerLength) {
   return Guard([&] {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -95,9 +97,13 @@ extern "C" int brv_http_client_post(const char *url, size_t urlLength, const cha
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_POST, 1L);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, bodyLength ? body : "");
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+    if (post) {
+      curl_easy_setopt(h, CURLOPT_POST, 1L);
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, bodyLength ? body : "");
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bodyLength));
+    } else {
+      curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.Headers);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, TakeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
@@ -117,4 +123,20 @@ extern "C" int brv_http_client_post(const char *url, size_t urlLength, const cha
     GiveText(exchange.Answer, answer, answerLength);
     return BRV_OK;
   });
+}
+
+} // namespace
+
+extern "C" int brv_http_client_post(const char *url, size_t urlLength, const char *headers, size_t headersLength,
+                                    const void *body, size_t bodyLength, int timeoutMs, int *status, char **reason,
+                                    size_t *reasonLength, char **answer, size_t *answerLength) {
+  return Call(true, url, urlLength, headers, headersLength, body, bodyLength, timeoutMs, status, reason, reasonLength,
+              answer, answerLength);
+}
+
+extern "C" int brv_http_client_get(const char *url, size_t urlLength, const char *headers, size_t headersLength,
+                                   int timeoutMs, int *status, char **reason, size_t *reasonLength, char **answer,
+                                   size_t *answerLength) {
+  return Call(false, url, urlLength, headers, headersLength, nullptr, 0, timeoutMs, status, reason, reasonLength,
+              answer, answerLength);
 }

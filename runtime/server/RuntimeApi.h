@@ -348,6 +348,9 @@ int brv_http_flush(void *request);
 int brv_http_client_post(const char *url, size_t urlLength, const char *headers, size_t headersLength,
                          const void *body, size_t bodyLength, int timeoutMs, int *status, char **reason,
                          size_t *reasonLength, char **answer, size_t *answerLength);
+// The same as a GET.
+int brv_http_client_get(const char *url, size_t urlLength, const char *headers, size_t headersLength, int timeoutMs,
+                        int *status, char **reason, size_t *reasonLength, char **answer, size_t *answerLength);
 // A text appended to the request's access-log line.
 int brv_http_set_log_data(void *request, const char *text, size_t length);
 // Ends the answer, writes the access-log line and frees the request; the
