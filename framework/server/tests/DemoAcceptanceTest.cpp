@@ -776,7 +776,7 @@ TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
   EXPECT_TRUE(demo.Stop());
 }
 
-TEST(DemoMonitors, SendsHttpAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
+TEST(DemoMonitors, SendsHttpSoapAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
   fs::path root = fs::temp_directory_path() / ("bravdemo-monitors-" + std::to_string(getpid()));
   fs::remove_all(root);
   fs::create_directories(root);
@@ -786,9 +786,9 @@ TEST(DemoMonitors, SendsHttpAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
     TDemo demo(root, {"-x"}, {"XDG_RUNTIME_DIR=" + (root / "run").string(),
                               "BRAVEL_ENVIRONMENT_PID=" + std::to_string(getpid())});
     ASSERT_TRUE(demo.Listening);
-    // The HTTP and JSON monitors on, the others off.
+    // The HTTP, SOAP and JSON monitors on, the others off.
     const fs::path settings = root / "Monitor.txt";
-    std::ofstream(settings) << "False\nTrue\nFalse\nFalse\nTrue\n";
+    std::ofstream(settings) << "False\nTrue\nFalse\nTrue\nTrue\n";
     environment.Signal("QDE_UpdateSQLMonitorSettings");
     for (int tick = 0; tick < 1000 && fs::exists(settings); ++tick)
       poll(nullptr, 0, 10);
@@ -803,6 +803,15 @@ TEST(DemoMonitors, SendsHttpAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
       EXPECT_NE(http.find(part), std::string::npos) << part << "\n" << http;
     for (const char *secret : {"s3cr3t", "dark", "dXNlcjpwYXNz"})
       EXPECT_EQ(http.find(secret), std::string::npos) << secret;
+
+    std::string soapBody = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                           "<soap:Body><Echo><text>monitored</text></Echo></soap:Body></soap:Envelope>";
+    Exchange(demo.Port, "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                          std::to_string(soapBody.size()) + "\r\n\r\n" + soapBody);
+    std::string soap = environment.WaitForText("XML~$!@$^<?xml");
+    EXPECT_EQ(soap.rfind("XML", 0), 0u) << soap;
+    EXPECT_NE(soap.find("<text>monitored</text>"), std::string::npos) << soap;
+    EXPECT_NE(soap.find("<return>monitored</return>"), std::string::npos) << soap;
 
     std::string big = "{\"text\":\"" + std::string(100000, 'x') + "\"}";
     Exchange(demo.Port, "POST /?cls=json&jsonmethod=Echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
