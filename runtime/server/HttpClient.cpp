@@ -105,6 +105,9 @@ int Call(bool post, const char *url, size_t urlLength, const char *headers, size
       curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     }
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, curl.Headers);
+    // gzip and deflate answers are unpacked (their lengths and checksums
+    // checked by zlib); the cap counts the unpacked bytes.
+    curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, TakeBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, TakeHeader);

@@ -7,6 +7,7 @@ import sys
 import tempfile
 import threading
 import unittest
+import gzip
 import zlib
 
 LIBRARY = sys.argv.pop(1)
@@ -33,6 +34,15 @@ class Service(http.server.BaseHTTPRequestHandler):
             self.answer(b"<a/>", "r" * 5000)
         elif self.path == "/refuse":
             self.answer(b"####" + b"m" * 300)
+        elif self.path in ("/packed", "/bomb", "/broken"):
+            body = gzip.compress(b"\0" * (80 << 20) if self.path == "/bomb" else b"<packed/>")
+            if self.path == "/broken":
+                body = body[:-8] + b"\0" * 8  # wrong CRC and length
+            self.send_response(200)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
         else:
             self.answer(b"stored")
 
@@ -81,6 +91,10 @@ class Exports(unittest.TestCase):
         status, body, error, length = self.soap("/long")
         self.assertEqual((status, body, length), (200, b"<a/>\x00", 5))
         self.assertEqual(error, b"r" * 4095)
+        # gzip answers unpacked; a bomb past the cap and a wrong checksum fail.
+        self.assertEqual(self.soap("/packed")[:2], (200, b"<packed/>\x00"))
+        self.assertEqual(self.soap("/bomb"), (-1, None, b"", 0))
+        self.assertEqual(self.soap("/broken"), (-1, None, b"", 0))
         status, body, error, length = self.soap("/nothing")
         self.assertEqual(status, 200)
         # No server there: -1 and nothing written.
