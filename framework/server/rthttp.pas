@@ -628,12 +628,32 @@ begin
   WriteBody;
 end;
 
+{ Text as HTML character data: the markup characters as entities. }
+function HtmlText(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+    case Text[I] of
+      '<': Result := Result + '&lt;';
+      '>': Result := Result + '&gt;';
+      '&': Result := Result + '&amp;';
+      '"': Result := Result + '&quot;';
+      '''': Result := Result + '&#39;';
+    else
+      Result := Result + Text[I];
+    end;
+end;
+
+{ The texts of the page are escaped: a message or address that holds
+  markup shows as text. }
 procedure THttpResponse.WriteErrorPage(const ATitle, Description, URL: string);
 begin
   Clear;
   WriteLine('<html>');
   WriteLine('  <head>');
-  WriteLine('    <title>' + ATitle + '</title>');
+  WriteLine('    <title>' + HtmlText(ATitle) + '</title>');
   WriteLine('    <style>');
   WriteLine('      body {font-family:"Verdana";font-weight:normal;font-size:.7em;color:black;}');
   WriteLine('      p    {font-family:"Verdana";font-weight:normal;color:black;margin-top: -5px}');
@@ -648,15 +668,15 @@ begin
   WriteLine('    </style>');
   WriteLine('  </head>');
   WriteLine('  <body bgcolor="white">');
-  WriteLine('  <span><H1>Server Error in ''' + CatalogApplicationName +
+  WriteLine('  <span><H1>Server Error in ''' + HtmlText(CatalogApplicationName) +
     ''' Application.<hr width=100% size=1 color=silver></H1>');
-  WriteLine('  <h2> <i>' + ATitle + '</i> </h2></span>');
+  WriteLine('  <h2> <i>' + HtmlText(ATitle) + '</i> </h2></span>');
   WriteLine('  <font face="Arial, Helvetica, Geneva, SunSans-Regular, sans-serif ">');
-  WriteLine('  <b> Description: </b>' + Description);
+  WriteLine('  <b> Description: </b>' + HtmlText(Description));
   WriteLine('  <br><br>');
-  WriteLine('  <b> Requested URL: </b>' + URL + '<br><br>');
+  WriteLine('  <b> Requested URL: </b>' + HtmlText(URL) + '<br><br>');
   WriteLine('  <hr width=100% size=1 color=silver>');
-  WriteLine('  <b>Version Information:</b>&nbsp;' + Catalog.Setting('ProductVersion'));
+  WriteLine('  <b>Version Information:</b>&nbsp;' + HtmlText(Catalog.Setting('ProductVersion')));
   WriteLine('  </font>');
   WriteLine('  </body>');
   WriteLine('</html>');

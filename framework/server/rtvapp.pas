@@ -280,6 +280,11 @@ end;
 procedure TVapp.WriteErrorPage(E: Exception; Request: THttpRequest; Response: THttpResponse);
 begin
   Response.WriteErrorPage('The resource cannot be found', E.Message, Request.GetURL);
+  { The page goes with the status of what happened. }
+  if E is TUnknownRequestException then
+    Response.SetStatus(404)
+  else if E is EPostTooLarge then
+    Response.SetStatus(413);
 end;
 
 procedure TVapp.ReleaseServer(Server: THttpServer);

@@ -204,13 +204,16 @@ TEST_F(DemoApplication, AnswersRegisteredClassesPagesAndUnknownRequests) {
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
     EXPECT_EQ(BodyOf(answer), item.Body);
   }
-  for (const char *unknown : {"/?cls=nothing", "/no/such/page"}) {
+  for (const char *unknown : {"/?cls=nothing", "/no/such/page", "/no/%3Cb%3Ebold%26"}) {
     SCOPED_TRACE(unknown);
     std::string answer = Get(unknown);
-    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 404 Not Found");
+    // The address shows as text.
+    EXPECT_EQ(answer.find("<b>bold"), std::string::npos);
     EXPECT_NE(answer.find("Server Error in 'bravdemo' Application."), std::string::npos) << answer;
     EXPECT_NE(answer.find("The resource you are looking for could have been removed"), std::string::npos);
   }
+  EXPECT_NE(Get("/no/%3Cb%3Ebold%26").find("/no/&lt;b&gt;bold&amp;"), std::string::npos);
 }
 
 TEST_F(DemoApplication, DeflatesResourcesForClientsThatAllowIt) {
@@ -273,7 +276,7 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
   EXPECT_EQ(BodyOf(small), "Hello from Bravel demo");
   std::string large = Exchange(Demo->Port, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" +
                                              std::string(5000, 'x'));
-  EXPECT_EQ(StatusLine(large), "HTTP/1.1 200 OK");
+  EXPECT_EQ(StatusLine(large).substr(0, 12), "HTTP/1.1 413");
   EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
   // Lengths beyond 32 bits are lengths all the same: the host passes the
   // request on once its preread part (48 KiB) has come.
@@ -289,7 +292,7 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
     access = ReadFile(Root / "Log" / "bravdemo_access.log");
     poll(nullptr, 0, 10);
   }
-  EXPECT_NE(access.find("\"POST /?cls=hello HTTP/1.1\" 200 1"), std::string::npos) << access;
+  EXPECT_NE(access.find("\"POST /?cls=hello HTTP/1.1\" 413 "), std::string::npos) << access;
   EXPECT_NE(access.find("Http Error 413 - Request too large"), std::string::npos) << access;
 }
 
@@ -342,14 +345,14 @@ TEST_F(DemoApplication, AnswersEveryProbeWhileHostileClientsHoldOn) {
   EXPECT_EQ(report.HalfClosedAnswered, options.HalfClosed);
   EXPECT_EQ(report.PipelinerAnswers, options.PipelineDepth);
   std::map<std::string, std::string> expected = {
-    {"2^31", "HTTP/1.1 200 OK"}, {"15 digits", "HTTP/1.1 200 OK"},
+    {"2^31", "HTTP/1.1 413 Request Entity Too Large"}, {"15 digits", "HTTP/1.1 413 Request Entity Too Large"},
     {"20 digits", "HTTP/1.1 400 Bad Request"}, {"negative", "HTTP/1.1 400 Bad Request"}};
   ASSERT_EQ(report.Lengths.size(), expected.size());
   for (const auto &length : report.Lengths) {
     SCOPED_TRACE(length.Name);
     EXPECT_EQ(length.StatusLine, expected[length.Name]);
     // The first two reach the application, whose POST limit refuses them.
-    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 200 OK");
+    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 413 Request Entity Too Large");
   }
   std::printf("probe ms: median %.2f, p99 %.2f, max %.2f\n", Percentile(report.ProbeMs, 0.5),
               Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
