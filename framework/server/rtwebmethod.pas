@@ -298,6 +298,8 @@ begin
   FOperationName := 'Unknown';
   FRequestDocument := TXMLDocument.Create;
   FResponseDocument := TXMLDocument.Create('soap:Envelope');
+  if ARequest = nil then
+    Exit;
   FRequestText := ARequest.GetBodyText;
   FRequestDocument.LoadFromText(FRequestText);
   { The document element is the envelope. }
@@ -600,7 +602,9 @@ end;
 constructor TJSONServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
 begin
   inherited Create(ARequest, AResponse);
-  FMethodName := ARequest.GetParam('jsonmethod');
+  { Generated code and tests may make one without a request. }
+  if ARequest <> nil then
+    FMethodName := ARequest.GetParam('jsonmethod');
 end;
 
 procedure TJSONServer.Generate;
