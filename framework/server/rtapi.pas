@@ -149,6 +149,12 @@ function brv_http_send_headers(request: Pointer; status: cint; reason: PChar; re
 function brv_http_write_client(request: Pointer; data: Pointer; length: SizeUInt): cint; cdecl;
   external RuntimeLibrary;
 function brv_http_flush(request: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_http_client_post(url: PChar; urlLength: SizeUInt; headers: PChar; headersLength: SizeUInt;
+  body: Pointer; bodyLength: SizeUInt; timeoutMs: cint; status: pcint; reason: PPChar; reasonLength: PSizeUInt;
+  answer: PPChar; answerLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_http_client_get(url: PChar; urlLength: SizeUInt; headers: PChar; headersLength: SizeUInt;
+  timeoutMs: cint; status: pcint; reason: PPChar; reasonLength: PSizeUInt; answer: PPChar;
+  answerLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_http_set_log_data(request: Pointer; text: PChar; length: SizeUInt): cint; cdecl;
   external RuntimeLibrary;
 procedure brv_http_finish(request: Pointer); cdecl; external RuntimeLibrary;

@@ -100,7 +100,7 @@ const
 implementation
 
 uses
-  BaseUnix, IniFiles, rtos, rtdebug;
+  BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf;
 
 { THttpHostBinding }
 
@@ -456,6 +456,151 @@ begin
     Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + FileName;
 end;
 
+{ Server modes }
+
+function PortIsFree(Port: Integer): Boolean;
+
+  function CanBind(Address: LongWord): Boolean;
+  var
+    S: cint;
+    Where: TInetSockAddr;
+    One: cint;
+  begin
+    S := fpSocket(AF_INET, SOCK_STREAM, 0);
+    if S < 0 then
+      Exit(False);
+    One := 1;
+    fpSetSockOpt(S, SOL_SOCKET, SO_REUSEADDR, @One, SizeOf(One));
+    FillChar(Where, SizeOf(Where), 0);
+    Where.sin_family := AF_INET;
+    Where.sin_port := htons(Word(Port));
+    Where.sin_addr.s_addr := htonl(Address);
+    Result := fpBind(S, psockaddr(@Where), SizeOf(Where)) = 0;
+    CloseSocket(S);
+  end;
+
+begin
+  Result := (Port > 0) and (Port < 65536) and CanBind($7F000001) and CanBind(0);
+end;
+
+function FirstFreePort(First, Last: Integer): Integer;
+var
+  Port: Integer;
+begin
+  for Port := First to Last do
+    if PortIsFree(Port) then
+      Exit(Port);
+  Result := 0;
+end;
+
+procedure Announce(const Text: string);
+begin
+  Log(Text);
+  WriteLn(Text);
+  Flush(Output);
+end;
+
+function PortSwitches(var HttpPort, HttpsPort: Integer): Boolean;
+var
+  I: Integer;
+  P: string;
+begin
+  Result := False;
+  for I := 1 to ParamCount do
+  begin
+    P := ParamStr(I);
+    if (Length(P) > 2) and (P[1] = '-') and (UpCase(P[2]) in ['D', 'E']) then
+    begin
+      if UpCase(P[2]) = 'D' then
+        HttpPort := StrToIntDef(Copy(P, 3, MaxInt), HttpPort)
+      else
+        HttpsPort := StrToIntDef(Copy(P, 3, MaxInt), HttpsPort);
+      Result := True;
+    end
+    else if SameText(P, '-i') or SameText(P, '-u') then
+      Result := True;
+  end;
+end;
+
+procedure CheckPorts(var HttpPort, HttpsPort: Integer; WithHttps: Boolean);
+var
+  Port: Integer;
+begin
+  if not PortIsFree(HttpPort) then
+  begin
+    Port := FirstFreePort(9119, 9218);
+    if Port = 0 then
+      Announce('Port ' + IntToStr(HttpPort) + ' is busy and no alternative port is available')
+    else
+    begin
+      Announce(Format('Specified port (%d) was busy. Using port %d.', [HttpPort, Port]));
+      HttpPort := Port;
+    end;
+  end;
+  if WithHttps and not PortIsFree(HttpsPort) then
+  begin
+    Port := FirstFreePort(9443, 9542);
+    if Port <> 0 then
+      HttpsPort := Port;
+  end;
+end;
+
+{ Worker and service processes belong to a web-server core that this
+  platform does not have: a service manager (systemd) runs the program in
+  its command-line mode instead. }
+procedure RefuseUnavailableModes;
+var
+  I: Integer;
+  What: string;
+begin
+  What := '';
+  case Vapp.ServerMode of
+    rmWorker: What := 'The worker mode (-Z)';
+    rmService: What := 'The service mode (--ntservice)';
+    rmMaster, rmApacheCmd, rmDebug, rmPlugIn, rmUnknown: ;
+  end;
+  if What = '' then
+    for I := 1 to ParamCount do
+      if SameText(ParamStr(I), '-i') or SameText(ParamStr(I), '-u') then
+        What := 'Installing or removing a service (' + ParamStr(I) + ')';
+  if What = '' then
+    Exit;
+  WriteLn(StdErr, What, ' is not available on this platform; run the program without it, ',
+    'under a service manager if it should run as a service');
+  Flush(StdErr);
+  Halt(2);
+end;
+
+procedure OpenBrowser(Port: Integer);
+const
+  Opener = '/usr/bin/xdg-open';
+begin
+  if HasSwitch('-nb') or (Vapp.ServerMode <> rmMaster) then
+    Exit;
+  if (GetEnvironmentVariable('DISPLAY') = '') and (GetEnvironmentVariable('WAYLAND_DISPLAY') = '') then
+    Exit;
+  if not FileExists(Opener) then
+    Exit;
+  Log('Launching browser  (ServerMode=Master)...');
+  RunProgram(Opener, ['http://127.0.0.1:' + IntToStr(Port) + '/'], True);
+end;
+
+{ SIGHUP: the program starts itself anew with the same command line, once
+  it has shut down. }
+procedure Restart;
+var
+  Args: array of PChar;
+  I: Integer;
+begin
+  SetLength(Args, ParamCount + 2);
+  for I := 0 to ParamCount do
+    Args[I] := StrNew(PChar(ParamStr(I)));
+  Args[ParamCount + 1] := nil;
+  Log('Restarting');
+  FpExecv('/proc/self/exe', PPChar(@Args[0]));
+  Log('Restart failed (error ' + IntToStr(fpGetErrno) + ')');
+end;
+
 procedure RunStandAloneServer;
 var
   Hosts: TList;
@@ -466,10 +611,15 @@ var
   Action: SigActionRec;
   Got: Byte;
   Ini: TIniFile;
+  Explicit, OwnConf: Boolean;
+  ModeText, Certificate, CertificateKey: string;
+  Settings: TServerSettings;
+  Conf: TConfigurationInput;
+  HttpAccessLog, HttpErrorLog: string;
 
   function Open(Port: Integer; Secure: Boolean): THttpHost;
   var
-    Suffix: string;
+    Suffix, AccessLog, ErrorLog: string;
   begin
     Result := THttpHost.Create;
     Hosts.Add(Result);
@@ -478,14 +628,27 @@ var
       Suffix := '_https';
     Result.SetOption('address', Address);
     Result.SetOption('port', IntToStr(Port));
-    Result.SetOption('access_log', LogFolder + CatalogApplicationName + Suffix + '_access.log');
-    Result.SetOption('error_log', LogFolder + CatalogApplicationName + Suffix + '_error.log');
+    if Settings.AccessLog <> '' then
+      AccessLog := InRoot(Settings.AccessLog) + Suffix
+    else
+      AccessLog := LogFolder + CatalogApplicationName + Suffix + '_access.log';
+    if Settings.ErrorLog <> '' then
+      ErrorLog := InRoot(Settings.ErrorLog) + Suffix
+    else
+      ErrorLog := LogFolder + CatalogApplicationName + Suffix + '_error.log';
+    Result.SetOption('access_log', AccessLog);
+    Result.SetOption('error_log', ErrorLog);
+    if not Secure then
+    begin
+      HttpAccessLog := AccessLog;
+      HttpErrorLog := ErrorLog;
+    end;
     Result.SetOption('log_rotate_bytes', IntToStr(LogRotateBytes));
     Result.SetOption('log_keep', IntToStr(LogKeep));
     if Secure then
     begin
-      Result.SetOption('certificate', InRoot(Catalog.CertificateFile));
-      Result.SetOption('key', InRoot(Catalog.CertificateKeyFile));
+      Result.SetOption('certificate', InRoot(Certificate));
+      Result.SetOption('key', InRoot(CertificateKey));
     end;
     Result.Start(Workers);
     Log('Listening on ' + Address + ':' + IntToStr(Result.Port) + SysUtils.BoolToStr(Secure, ' (HTTPS)', ''));
@@ -494,6 +657,11 @@ var
 begin
   SetLogDirectory(Catalog.GetLogDirectory);
   Catalog.LoadCatalog;
+  RefuseUnavailableModes;
+  if Vapp.ServerMode = rmDebug then
+    ModeText := '(ServerMode=Debug)'
+  else
+    ModeText := '(ServerMode=Master)';
   Catalog.LoadPlugIns;
   Catalog.OpenConnectors;
   if (Vapp.ServerMode = rmDebug) and not StartDebugReceiver then
@@ -501,21 +669,63 @@ begin
   ForceDirectories(ServerCacheFolder);
   if not DirectoryExists(ServerCacheFolder) then
     raise EHttpHostError.Create('Cannot create the server cache folder (' + ServerCacheFolder + ')!');
-  Vapp.RunEventHandlers(True, '(ServerMode=Master)');
+  Vapp.RunEventHandlers(True, ModeText);
   if HasSwitch('--dump-requests') then
     RegisterServerClass('*', TRequestDumpServer);
   Address := '0.0.0.0';
   if SwitchValue('--address', Value) then
     Address := Value;
   Workers := 16;
+  { Ports named on the command line are taken as they are; the catalog's
+    are checked and replaced by a free one of the fallback ranges when
+    busy. }
+  HttpPort := Catalog.HTTPPort;
+  HttpsPort := Catalog.HTTPSPort;
+  { The root folder's own "httpd.conf" is the configuration: the host takes
+    its ports, worker threads, certificate, key and logs. }
+  OwnConf := FileExists(IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + 'httpd.conf');
+  Settings := Default(TServerSettings);
+  if OwnConf then
+  begin
+    Settings := ReadServerSettings(IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + 'httpd.conf');
+    if Settings.HttpPort > 0 then
+      HttpPort := Settings.HttpPort;
+    if Settings.HttpsPort > 0 then
+      HttpsPort := Settings.HttpsPort;
+    if Settings.ThreadsPerChild > 0 then
+      Workers := Min(Settings.ThreadsPerChild, 1024);
+  end;
   if SwitchValue('--workers', Value) then
     Workers := StrToIntDef(Value, Workers);
-  HttpPort := Catalog.HTTPPort;
+  Explicit := PortSwitches(HttpPort, HttpsPort);
   if SwitchValue('--port', Value) then
+  begin
     HttpPort := StrToIntDef(Value, HttpPort);
-  HttpsPort := Catalog.HTTPSPort;
+    Explicit := True;
+  end;
   if SwitchValue('--https-port', Value) then
+  begin
     HttpsPort := StrToIntDef(Value, HttpsPort);
+    Explicit := True;
+  end;
+  if not Explicit then
+    CheckPorts(HttpPort, HttpsPort, (Catalog.CertificateFile <> '') and (Catalog.CertificateKeyFile <> ''));
+  Certificate := Catalog.CertificateFile;
+  CertificateKey := Catalog.CertificateKeyFile;
+  if Settings.CertificateFile <> '' then
+    Certificate := Settings.CertificateFile;
+  if Settings.CertificateKeyFile <> '' then
+    CertificateKey := Settings.CertificateKeyFile;
+  Conf.RootFolder := Catalog.GetRootDirectory;
+  Conf.ConfigFolder := Vapp.GetConfigFolder;
+  Conf.ApplicationName := CatalogApplicationName;
+  Conf.User := Vapp.ApacheUser;
+  Conf.Group := Vapp.ApacheGroup;
+  Conf.HttpPort := HttpPort;
+  Conf.HttpsPort := HttpsPort;
+  Conf.Debug := Vapp.ServerMode = rmDebug;
+  Log('Generating Apache configuration file ' + ModeText + '...');
+  WriteHttpdConf(Conf);
   LogFolder := Catalog.GetLogDirectory;
   ForceDirectories(LogFolder);
   { The access and error logs are renamed aside at a size of the
@@ -540,11 +750,21 @@ begin
   Action.sa_handler := SigActionHandler(@StopSignal);
   fpSigAction(SIGTERM, @Action, nil);
   fpSigAction(SIGINT, @Action, nil);
+  fpSigAction(SIGHUP, @Action, nil);
   Hosts := TList.Create;
   try
     Open(HttpPort, False);
-    if (Catalog.CertificateFile <> '') and (Catalog.CertificateKeyFile <> '') then
+    if (Certificate <> '') and (CertificateKey <> '') then
       Open(HttpsPort, True);
+    { What a tray menu would offer: the logs, shut-down and restart. }
+    Announce('Serving on port ' + IntToStr(THttpHost(Hosts[0]).Port) + ' (process ' + IntToStr(GetProcessID) +
+      ': SIGTERM shuts down, SIGHUP restarts)');
+    Announce('Application logs: ' + LogDirectory);
+    Announce('Access log: ' + HttpAccessLog);
+    Announce('Error log: ' + HttpErrorLog);
+    if Vapp.ServerMode = rmDebug then
+      SignalReady(DebugeeProcessReadyEventName);
+    OpenBrowser(THttpHost(Hosts[0]).Port);
     Got := 0;
     while fpRead(GStopPipe[0], Got, 1) < 0 do
       if fpGetErrno <> ESysEINTR then
@@ -557,10 +777,12 @@ begin
       THttpHost(Hosts[I]).Free;
     Hosts.Free;
   end;
-  Vapp.RunEventHandlers(False, '(ServerMode=Master)');
+  Vapp.RunEventHandlers(False, ModeText);
   StopDebugReceiver;
   Catalog.CloseConnectors;
   Catalog.UnloadPlugIns;
+  if Got = SIGHUP then
+    Restart;
 end;
 
 end.

@@ -96,6 +96,8 @@ type
     FPath: string;
     FDocumentName: string;
     FPageName: string;
+    FBody: string;
+    FBodyRead: Boolean;
     procedure ClearParams;
     procedure ParseParams;
     procedure ParsePath;
@@ -127,6 +129,9 @@ type
     function GetQueryString: string;
     function GetDecodedQuery: string;
     function GetBoundary: string;
+    { The whole body (the host's preread part and the rest read from the
+      client), read once; at most the declared length. }
+    function GetBodyText: string;
     function IsSecurePort: Boolean;
     function GetDefaultPage: string;
     property Binding: THostBinding read FBinding;
@@ -186,6 +191,17 @@ function HasV2URLMarker(const Query: string): Boolean;
 { Prefix (one leading "/" ignored on both) starts path, case ignored, and
   the path ends there or goes on with "/" or "?". }
 function IsURLPrefix(const Prefix, Path: string): Boolean;
+
+type
+  { Reports a sent answer: the size and text of its body before deflating
+    (the text is empty when it was deflated). }
+  THttpMonitorProc = procedure(Request: THttpRequest; Response: THttpResponse; PlainSize: Int64;
+    const PlainBody: string);
+
+var
+  { Set by the application object while its HTTP monitor is on. }
+  HttpMonitorOn: Boolean = False;
+  HttpMonitor: THttpMonitorProc = nil;
 
 threadvar
   { The language of the request the thread answers (its "lng" parameter). }
@@ -602,19 +618,52 @@ begin
 end;
 
 procedure THttpResponse.Send(Request: THttpRequest);
+var
+  PlainSize: Int64;
+  PlainBody: string;
 begin
-  WriteHeaders(Request, True);
+  if HttpMonitorOn and Assigned(HttpMonitor) and not FHeadersWritten and not HeadersHandled then
+  begin
+    PlainSize := Size;
+    SetString(PlainBody, PChar(Memory), Size);
+    WriteHeaders(Request, True);
+    if ContentEncoding = 'deflate' then
+      PlainBody := '';
+    HttpMonitor(Request, Self, PlainSize, PlainBody);
+  end
+  else
+    WriteHeaders(Request, True);
   if NoBody then
     Exit;
   WriteBody;
 end;
 
+{ Text as HTML character data: the markup characters as entities. }
+function HtmlText(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+    case Text[I] of
+      '<': Result := Result + '&lt;';
+      '>': Result := Result + '&gt;';
+      '&': Result := Result + '&amp;';
+      '"': Result := Result + '&quot;';
+      '''': Result := Result + '&#39;';
+    else
+      Result := Result + Text[I];
+    end;
+end;
+
+{ The texts of the page are escaped: a message or address that holds
+  markup shows as text. }
 procedure THttpResponse.WriteErrorPage(const ATitle, Description, URL: string);
 begin
   Clear;
   WriteLine('<html>');
   WriteLine('  <head>');
-  WriteLine('    <title>' + ATitle + '</title>');
+  WriteLine('    <title>' + HtmlText(ATitle) + '</title>');
   WriteLine('    <style>');
   WriteLine('      body {font-family:"Verdana";font-weight:normal;font-size:.7em;color:black;}');
   WriteLine('      p    {font-family:"Verdana";font-weight:normal;color:black;margin-top: -5px}');
@@ -629,15 +678,15 @@ begin
   WriteLine('    </style>');
   WriteLine('  </head>');
   WriteLine('  <body bgcolor="white">');
-  WriteLine('  <span><H1>Server Error in ''' + CatalogApplicationName +
+  WriteLine('  <span><H1>Server Error in ''' + HtmlText(CatalogApplicationName) +
     ''' Application.<hr width=100% size=1 color=silver></H1>');
-  WriteLine('  <h2> <i>' + ATitle + '</i> </h2></span>');
+  WriteLine('  <h2> <i>' + HtmlText(ATitle) + '</i> </h2></span>');
   WriteLine('  <font face="Arial, Helvetica, Geneva, SunSans-Regular, sans-serif ">');
-  WriteLine('  <b> Description: </b>' + Description);
+  WriteLine('  <b> Description: </b>' + HtmlText(Description));
   WriteLine('  <br><br>');
-  WriteLine('  <b> Requested URL: </b>' + URL + '<br><br>');
+  WriteLine('  <b> Requested URL: </b>' + HtmlText(URL) + '<br><br>');
   WriteLine('  <hr width=100% size=1 color=silver>');
-  WriteLine('  <b>Version Information:</b>&nbsp;' + Catalog.Setting('ProductVersion'));
+  WriteLine('  <b>Version Information:</b>&nbsp;' + HtmlText(Catalog.Setting('ProductVersion')));
   WriteLine('  </font>');
   WriteLine('  </body>');
   WriteLine('</html>');
@@ -974,6 +1023,33 @@ end;
 function THttpRequest.GetContentLength: Int64;
 begin
   Result := StrToInt64Def(Trim(GetServerVariable('CONTENT_LENGTH')), -1);
+end;
+
+function THttpRequest.GetBodyText: string;
+var
+  Declared, Have: Int64;
+  Got: SizeInt;
+begin
+  if not FBodyRead and (FBinding <> nil) then
+  begin
+    FBodyRead := True;
+    Declared := GetContentLength;
+    Have := FBinding.GetContentLength;
+    if Declared < Have then
+      Declared := Have;
+    SetLength(FBody, Declared);
+    if Have > 0 then
+      Move(FBinding.GetContent^, FBody[1], Have);
+    while Have < Declared do
+    begin
+      Got := FBinding.ReadClient(@FBody[Have + 1], Declared - Have);
+      if Got <= 0 then
+        Break;
+      Inc(Have, Got);
+    end;
+    SetLength(FBody, Have);
+  end;
+  Result := FBody;
 end;
 
 function THttpRequest.GetServerPort: string;

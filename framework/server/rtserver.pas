@@ -65,6 +65,9 @@ type
     function GetOutputHeader: string; virtual; abstract;
   end;
 
+  { A body over the POST limit; answered with status 413. }
+  EPostTooLarge = class(Exception);
+
   THTTPFilter = function(Server: THttpServer; UserValue: PtrInt): Boolean;
 
   THTTPFilterInfo = class(TObject)
@@ -190,7 +193,7 @@ begin
   if Catalog.PostLimits.IsAllowed(Server.Request.GetParam('cls'), Server.Request.GetContentLength) then
     Exit;
   Server.Request.Binding.SetLogData(PostTooLargeText);
-  raise Exception.Create(PostTooLargeText);
+  raise EPostTooLarge.Create(PostTooLargeText);
 end;
 
 function GetSessionID(Server: THttpServer): string;

@@ -90,6 +90,9 @@ function Vapp: TVapp;
   value "*" matches every request. }
 procedure RegisterServerClass(const Cls: string; ServerClass: THttpServerClass);
 procedure SetServerClassOfKind(Provider: TServerClassOfKind);
+{ The run time's own server of a request kind, taken when the application's
+  provider gives none. }
+procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass);
 
 const
   UnknownRequestText = 'The resource you are looking for could have been removed, had its name changed, or is ' +
@@ -98,7 +101,7 @@ const
 implementation
 
 uses
-  BaseUnix, rtconnectors;
+  BaseUnix, rtconnectors, rtdebug;
 
 type
   TRegistryEntry = class(TObject)
@@ -111,6 +114,7 @@ var
   GVapp: TVapp = nil;
   GRegistry: TList = nil;
   GKindProvider: TServerClassOfKind = nil;
+  GKindServers: array[Byte] of THttpServerClass;
 
 function Vapp: TVapp;
 begin
@@ -129,6 +133,11 @@ begin
   Entry.Cls := Cls;
   Entry.ServerClass := ServerClass;
   GRegistry.Add(Entry);
+end;
+
+procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass);
+begin
+  GKindServers[Kind] := ServerClass;
 end;
 
 procedure SetServerClassOfKind(Provider: TServerClassOfKind);
@@ -271,6 +280,11 @@ end;
 procedure TVapp.WriteErrorPage(E: Exception; Request: THttpRequest; Response: THttpResponse);
 begin
   Response.WriteErrorPage('The resource cannot be found', E.Message, Request.GetURL);
+  { The page goes with the status of what happened. }
+  if E is TUnknownRequestException then
+    Response.SetStatus(404)
+  else if E is EPostTooLarge then
+    Response.SetStatus(413);
 end;
 
 procedure TVapp.ReleaseServer(Server: THttpServer);
@@ -299,9 +313,12 @@ end;
 function TVapp.ServerClassFor(Request: THttpRequest): THttpServerClass;
 begin
   Result := nil;
-  if (Request.Kind in [rkUnknown, rkTest]) or not Assigned(GKindProvider) then
+  if Request.Kind in [rkUnknown, rkTest] then
     Exit;
-  Result := GKindProvider(Request.Kind);
+  if Assigned(GKindProvider) then
+    Result := GKindProvider(Request.Kind);
+  if Result = nil then
+    Result := GKindServers[Request.Kind];
 end;
 
 function TVapp.CreateServer(Request: THttpRequest; Response: THttpResponse): THttpServer;
@@ -421,6 +438,7 @@ begin
       FSOAPMonitor := Switch(3);
       FJSONMonitor := Switch(4);
     end;
+    HttpMonitorOn := (RunMode = rmDebug) and FHTTPMonitor;
     for I := 5 to Lines.Count - 1 do
       Filter.Add(Lines[I]);
     ApplySQLMonitorSettings(FSQLMonitor, Filter);
@@ -463,6 +481,124 @@ begin
     Log('OnShutDown event completed ' + ModeText);
 end;
 
+{ HTTP monitor }
+
+{ Cookie values and credentials never leave the process: a cookie keeps
+  its name, an authorization its scheme. }
+function MaskedHeader(const Name, Value: string): string;
+var
+  Parts: TStringList;
+  I, Cut: Integer;
+begin
+  Result := Value;
+  if SameText(Name, 'Authorization') then
+  begin
+    Cut := Pos(' ', Trim(Value));
+    if Cut > 0 then
+      Result := Copy(Trim(Value), 1, Cut - 1) + ' ***'
+    else if Value <> '' then
+      Result := '***';
+  end
+  else if SameText(Name, 'Cookie') and (Value <> '') then
+  begin
+    Parts := TStringList.Create;
+    try
+      Parts.Delimiter := ';';
+      Parts.StrictDelimiter := True;
+      Parts.DelimitedText := Value;
+      Result := '';
+      for I := 0 to Parts.Count - 1 do
+      begin
+        Cut := Pos('=', Parts[I]);
+        if Result <> '' then
+          Result := Result + '; ';
+        if Cut > 0 then
+          Result := Result + Trim(Copy(Parts[I], 1, Cut - 1)) + '=***'
+        else
+          Result := Result + '***';
+      end;
+    finally
+      Parts.Free;
+    end;
+  end;
+end;
+
+procedure SendHTTPMonitor(Request: THttpRequest; Response: THttpResponse; PlainSize: Int64; const PlainBody: string);
+var
+  Head, Query, Protocol, Name: string;
+
+  procedure Entry(const Key, Value: string);
+  var
+    V: string;
+  begin
+    V := Trim(StringReplace(Value, '"', '`', [rfReplaceAll]));
+    if V = '' then
+      Exit;
+    if Head <> '' then
+      Head := Head + ',';
+    Head := Head + '"' + Key + ': ' + V + '"';
+  end;
+
+  function Variable(const Header: string): string;
+  begin
+    Result := Request.GetServerVariable('HTTP_' + UpperCase(StringReplace(Header, '-', '_', [rfReplaceAll])));
+  end;
+
+begin
+  if not ((RunMode = rmDebug) and Vapp.HTTPMonitor) then
+    Exit;
+  try
+    Head := '';
+    Protocol := Request.GetServerVariable('SERVER_PROTOCOL');
+    Entry('REQ_' + Request.GetMethod, Request.GetURL + ' ' + Protocol);
+    Entry('REQ_Accept', Variable('Accept'));
+    Entry('REQ_Referer', Variable('Referer'));
+    Entry('REQ_URL', Request.GetURL);
+    if Pos('https', LowerCase(Protocol)) > 0 then
+      Query := 'https://'
+    else
+      Query := 'http://';
+    Query := Query + Request.GetHost + Request.GetURL;
+    if Request.GetQueryString <> '' then
+      Query := Query + '?' + Request.GetDecodedQuery;
+    Entry('REQ_Query', Query);
+    for Name in ['Cache-Control', 'Accept-Encoding', 'Date', 'From', 'Host', 'If-Modified-Since', 'User-Agent'] do
+      Entry('REQ_' + Name, Variable(Name));
+    Entry('REQ_Content-Type', Request.GetContentType);
+    if Request.GetContentLength >= 0 then
+      Entry('REQ_Content-Length', IntToStr(Request.GetContentLength));
+    for Name in ['Content-Version', 'Derived-From', 'Expires', 'Title'] do
+      Entry('REQ_' + Name, Variable(Name));
+    Entry('REQ_Remote-Addr', Request.GetServerVariable('REMOTE_ADDR'));
+    Entry('REQ_Remote-Host', Request.GetServerVariable('REMOTE_HOST'));
+    Entry('REQ_Script-Name', Request.GetServerVariable('SCRIPT_NAME'));
+    Entry('REQ_Server-Port', Request.GetServerPort);
+    Entry('REQ_Connection', Variable('Connection'));
+    Entry('REQ_Cookie', MaskedHeader('Cookie', Variable('Cookie')));
+    Entry('REQ_Authorization', MaskedHeader('Authorization', Variable('Authorization')));
+    Entry('RES_Allow', Response.Allow);
+    Entry('RES_Derived-From', Response.DerivedFrom);
+    Entry('RES_Title', Response.Title);
+    Entry('RES_Content-Version', Response.ContentVersion);
+    Entry('RES_Content-Encoding', Response.ContentEncoding);
+    Entry('RES_Content-Type', Response.ContentType);
+    if Response.ContentEncoding = 'deflate' then
+      Entry('RES_Content-length(Compressed)', IntToStr(Response.Size) + ' (' + IntToStr(PlainSize) + ')')
+    else
+      Entry('RES_Content-length(Uncompressed)', IntToStr(PlainSize));
+    Entry('RES_Status', Response.GetStatusLine(''));
+    Entry('RES_Cache-Control', Response.GetHeader('Cache-Control'));
+    Entry('RES_Last-Modified', Response.GetHeader('Last-Modified'));
+    if Vapp.HTTPMonitorNoBodies then
+      SendCapped('HTTP~$!@$^' + Head + '~$!@$^' + '[Request BODY]@@@@[Response BODY]')
+    else
+      SendCapped('HTTP~$!@$^' + Head + '~$!@$^' + Request.GetBodyText + '@@@@' + PlainBody);
+  except
+    on E: Exception do
+      Log('HTTP monitor: ' + E.Message);
+  end;
+end;
+
 procedure WriteServerError(E: Exception; Server: THttpServer);
 begin
   Vapp.WriteErrorPage(E, Server.Request, Server.Response);
@@ -481,6 +617,7 @@ end;
 
 initialization
   ServerErrorWriter := @WriteServerError;
+  HttpMonitor := @SendHTTPMonitor;
 
 finalization
   ServerErrorWriter := nil;

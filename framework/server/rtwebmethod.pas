@@ -9,7 +9,7 @@ unit rtwebmethod;
 interface
 
 uses
-  Classes, SysUtils, DateUtils, fpjson, rtserial, rtserver;
+  Classes, SysUtils, DateUtils, fpjson, jsonparser, rtserial, rtserver, rthttp, rtxml;
 
 type
   { The JSON array type generated code names. }
@@ -33,17 +33,61 @@ type
   { The servers of the two call forms: SOAP reads the parameters through
     the request serializers and writes the results through the response
     ones; JSON reads them from the request object. }
+  { ?cls=soap: a SOAP 1.1 envelope whose body's first element names the
+    operation, found among the registered stubs' published methods (the
+    name, else the name + "_"); the answer is an envelope with the
+    operation name + "Response", or a fault (faultstring cut to 255
+    characters, the whole message as detail). }
   TSoapServer = class(THttpServer)
+  private
+    FRequestDocument, FResponseDocument: TXMLDocument;
+    FOperationName: string;
+    FRequestText: string;
+    function Envelope(const Prefix: string): TXMLElement;
+    procedure WriteSoapText(const Text: string);
   public
     RequestSerializer: TSerializer;
     RequestHeaderSerializer: TSerializer;
     ResponseSerializer: TSerializer;
     ResponseHeaderSerializer: TSerializer;
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    property OperationName: string read FOperationName;
   end;
 
+  { ?cls=json&jsonmethod=Name: the body is a JSON object handed to the
+    method's entry, whose object (or "{}") is the answer; a failure answers
+    {"__jsonerror__": message} with status 200. }
   TJSONServer = class(THttpServer)
+  private
+    FMethodName: string;
   public
     JSONRequest: TJSONObject;
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    property MethodName: string read FMethodName;
+  end;
+
+  { ?cls=spxy&ServiceURL=...&soapaction=...: relays the posted SOAP
+    request to a service of the application settings file's allow-list
+    ("[Proxy]" "AllowedURLs") and answers with the service's answer; other
+    addresses get 403. The transport's own TLS settings are kept whatever
+    "SSLVersion" asks for. }
+  TSoapProxyServer = class(THttpServer)
+  public
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+  end;
+
+  { ?cls=jpxy&ServiceURL=...: the same for a posted text of a JSON
+    service; a failure answers the error object. }
+  TJSONProxyServer = class(THttpServer)
+  public
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
   end;
 
   { The entries of one unit's web methods: a published method per web
@@ -71,6 +115,9 @@ type
     function FindUnitStub(const Name: string): TUnitStub;
     { The SOAP entry of a web method of a unit; nil when there is none. }
     function FindEntry(const AUnitName, AMethodName: string): TMethod;
+    { The first stub, in registration order, that publishes Name (" ", "$",
+      "." and "~" read as "_"); Code is nil when none does. }
+    function FindMethod(const Name: string): TMethod;
   end;
 
   TJSONWebMethodEntry = function(Server: TJSONServer): TJSONObject;
@@ -87,6 +134,19 @@ type
 
 function StubManager: TStubManager;
 function JSONMethods: TJSONMethods;
+
+{ Text as the inside of a JSON string: \b \t \n \f \r, a backslash before
+  '"', '/' and '\', \u00XX for the other control characters. }
+function JSONEscape(const Text: string): string;
+{ A SOAP fault envelope: code "soap:Server", the message's first 255
+  characters as string and the whole message as detail. }
+function SoapFaultText(const Message: string): string;
+{ True when URL is an address of the application settings file's proxy
+  allow-list: an entry itself, or below an entry that ends with "/". }
+function ProxyAllows(const URL: string): Boolean;
+{ POSTs Body to URL through the run time's HTTP client; the status, its
+  reason and the answer. Raises on a failed exchange. }
+function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
 
 { Web methods by name, for the servers that dispatch requests to them. }
 procedure RegisterWebMethod(const Name: string; AClass: WebMethodClass);
@@ -117,6 +177,9 @@ procedure ReadJSONStrings(J: TJSONArray; Strings: TStrings);
 procedure ReadJSONList(J: TJSONArray; List: TAbstractList);
 
 implementation
+
+uses
+  IniFiles, ctypes, rtapi, rtlog, rtcatalog, rtdebug, rtvapp;
 
 var
   WebMethods: TStringList = nil;
@@ -187,6 +250,312 @@ begin
     Result.Data := Stub;
 end;
 
+function TStubManager.FindMethod(const Name: string): TMethod;
+var
+  Wanted: string;
+  I: Integer;
+begin
+  Wanted := Name;
+  for I := 1 to Length(Wanted) do
+    if Wanted[I] in [' ', '$', '.', '~'] then
+      Wanted[I] := '_';
+  Result.Code := nil;
+  Result.Data := nil;
+  for I := 0 to FStubs.Count - 1 do
+  begin
+    Result.Code := FStubs.Objects[I].MethodAddress(Wanted);
+    if Result.Code <> nil then
+    begin
+      Result.Data := FStubs.Objects[I];
+      Exit;
+    end;
+  end;
+end;
+
+{ TSoapServer }
+
+const
+  SoapEnvelopeNamespace = 'http://schemas.xmlsoap.org/soap/envelope/';
+
+function FirstElement(E: TXMLElement; const Local: string): TXMLElement;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if E = nil then
+    Exit;
+  for I := 0 to E.ChildCount - 1 do
+    if (E.GetChild(I).ClassType = TXMLElement) and ((Local = '') or SameText(E.GetChild(I).LocalName, Local)) then
+      Exit(E.GetChild(I));
+end;
+
+constructor TSoapServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  Root, Body, Operation: TXMLElement;
+  Name: string;
+begin
+  inherited Create(ARequest, AResponse);
+  FOperationName := 'Unknown';
+  FRequestDocument := TXMLDocument.Create;
+  FResponseDocument := TXMLDocument.Create('soap:Envelope');
+  if ARequest = nil then
+    Exit;
+  FRequestText := ARequest.GetBodyText;
+  FRequestDocument.LoadFromText(FRequestText);
+  { The document element is the envelope. }
+  if SameText(FRequestDocument.LocalName, 'Envelope') then
+    Root := FRequestDocument
+  else
+    Root := nil;
+  Body := FirstElement(Root, 'Body');
+  Operation := FirstElement(Body, '');
+  RequestHeaderSerializer := FirstElement(Root, 'Header');
+  if Operation <> nil then
+  begin
+    Name := Operation.Name;
+    if Pos(' ', Name) > 0 then
+      Name := Copy(Name, 1, Pos(' ', Name) - 1);
+    if Pos(':', Name) > 0 then
+      Name := Copy(Name, Pos(':', Name) + 1, MaxInt);
+    FOperationName := Name;
+    RequestSerializer := Operation;
+  end;
+end;
+
+destructor TSoapServer.Destroy;
+begin
+  FRequestDocument.Free;
+  FResponseDocument.Free;
+  inherited Destroy;
+end;
+
+{ The response envelope with its header and body; the body's element is
+  the operation's answer. }
+function TSoapServer.Envelope(const Prefix: string): TXMLElement;
+var
+  Root: TXMLElement;
+begin
+  FResponseDocument.Clear;
+  Root := FResponseDocument;
+  Root.Name := Prefix + ':Envelope';
+  Root.SetAttribute('xmlns:' + Prefix, SoapEnvelopeNamespace);
+  Root.SetAttribute('xmlns:xsi', 'http://www.w3.org/2001/XMLSchema-instance');
+  Root.SetAttribute('xmlns:xsd', 'http://www.w3.org/2001/XMLSchema');
+  ResponseHeaderSerializer := Root.AddChild(Prefix + ':Header', '');
+  Result := Root.AddChild(Prefix + ':Body', '');
+end;
+
+procedure TSoapServer.WriteSoapText(const Text: string);
+begin
+  try
+    Response.WriteLine(Text);
+    if SameText(Copy(Text, 1, 5), '<?xml') then
+      Response.ContentType := 'text/xml; charset=utf-8'
+    else
+      Response.ContentType := 'text/plain';
+    if (RunMode = rmDebug) and Vapp.SOAPMonitor then
+      SendXMLMonitor(FRequestText, Text);
+  except
+    on E: Exception do
+      Log('  |_SOAP ANSWER: ' + E.Message);
+  end;
+end;
+
+procedure TSoapServer.Generate;
+var
+  Method: TMethod;
+  Body, Answer: TXMLElement;
+begin
+  if RequestSerializer = nil then
+    raise Exception.Create('Unknown operation "' + FOperationName + '"!');
+  Method := StubManager.FindMethod(FOperationName);
+  if Method.Code = nil then
+    Method := StubManager.FindMethod(FOperationName + '_');
+  if Method.Code = nil then
+    raise Exception.Create('Unknown operation "' + FOperationName + '"!');
+  Body := Envelope('soap');
+  Answer := Body.AddChild(FOperationName + 'Response', '');
+  ResponseSerializer := Answer;
+  TUnitStubProc(Method)(Self);
+  Answer.EnsureChildren;
+  WriteSoapText(FResponseDocument.AsText);
+end;
+
+{ The first Count characters of a UTF-8 text (a character never split). }
+function FirstCharacters(const Text: string; Count: Integer): string;
+var
+  I, Seen: Integer;
+begin
+  Seen := 0;
+  for I := 1 to Length(Text) do
+    if (Ord(Text[I]) and $C0) <> $80 then
+    begin
+      if Seen = Count then
+        Exit(Copy(Text, 1, I - 1));
+      Inc(Seen);
+    end;
+  Result := Text;
+end;
+
+function SoapFaultText(const Message: string): string;
+var
+  Document: TXMLDocument;
+  Fault: TXMLElement;
+begin
+  Document := TXMLDocument.Create('soap:Envelope');
+  try
+    Document.SetAttribute('xmlns:soap', SoapEnvelopeNamespace);
+    Fault := Document.AddChild('soap:Body', '').AddChild('soap:Fault', '');
+    Fault.AddChild('faultcode', 'soap:Server');
+    Fault.AddChild('faultstring', FirstCharacters(Message, 255));
+    Fault.AddChild('faultactor', '');
+    Fault.AddChild('detail', Message);
+    Result := Document.AsText;
+  finally
+    Document.Free;
+  end;
+end;
+
+function ProxyAllows(const URL: string): Boolean;
+var
+  Ini: TIniFile;
+  FileName, List, Entry: string;
+  Entries: TStringList;
+  I: Integer;
+begin
+  Result := False;
+  if (URL = '') or (Pos(#0, URL) > 0) or (Pos(#13, URL) > 0) or (Pos(#10, URL) > 0) then
+    Exit;
+  FileName := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + CatalogApplicationName + '.ini';
+  if not FileExists(FileName) then
+    Exit;
+  Ini := TIniFile.Create(FileName);
+  Entries := TStringList.Create;
+  try
+    List := Ini.ReadString('Proxy', 'AllowedURLs', '');
+    Entries.Delimiter := ' ';
+    Entries.StrictDelimiter := False;
+    Entries.DelimitedText := StringReplace(List, ';', ' ', [rfReplaceAll]);
+    for I := 0 to Entries.Count - 1 do
+    begin
+      Entry := Trim(Entries[I]);
+      if Entry = '' then
+        Continue;
+      if (URL = Entry) or ((Entry[Length(Entry)] = '/') and (Copy(URL, 1, Length(Entry)) = Entry) and
+        (Pos('/../', Copy(URL, Length(Entry), MaxInt)) = 0)) then
+        Exit(True);
+    end;
+  finally
+    Entries.Free;
+    Ini.Free;
+  end;
+end;
+
+function PostToService(const URL, Headers, Body: string; out Reason, Answer: string): Integer;
+var
+  Status: cint;
+  R, A: PChar;
+  RLen, ALen: SizeUInt;
+begin
+  Status := 0;
+  R := nil;
+  A := nil;
+  RLen := 0;
+  ALen := 0;
+  if brv_http_client_post(PChar(URL), Length(URL), PChar(Headers), Length(Headers), PChar(Body), Length(Body), 60000,
+    @Status, @R, @RLen, @A, @ALen) <> BRV_OK then
+    raise Exception.Create(LastRuntimeError);
+  Reason := TakeText(R, RLen);
+  Answer := TakeText(A, ALen);
+  Result := Status;
+end;
+
+{ TSoapProxyServer }
+
+procedure TSoapProxyServer.Generate;
+var
+  URL, Action, Reason, Answer: string;
+  Status: Integer;
+begin
+  URL := Request.GetParam('ServiceURL');
+  Action := Request.GetParam('soapaction');
+  if not ProxyAllows(URL) then
+  begin
+    Log('  |_SOAP PROXY REFUSED: ' + URL);
+    Response.SetStatus(403);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('This address is not on the application''s proxy list');
+    Exit;
+  end;
+  Status := PostToService(URL, 'Content-Type: text/xml; charset=utf-8'#10'SOAPAction: "' + Action + '"',
+    Request.GetBodyText, Reason, Answer);
+  if Status div 100 <> 2 then
+    raise Exception.Create('SOAP: Error (' + IntToStr(Status) + ' ' + Reason + ').');
+  Response.WriteLine(Answer);
+  if SameText(Copy(Answer, 1, 5), '<?xml') then
+    Response.ContentType := 'text/xml; charset=utf-8'
+  else
+    Response.ContentType := 'text/plain';
+end;
+
+procedure TSoapProxyServer.HandleError(E: Exception);
+begin
+  Log('  |_SOAP ACTION    : ' + Request.GetParam('soapaction'));
+  Response.Clear;
+  Response.SetStatus(500);
+  Response.ContentType := 'text/xml; charset=utf-8';
+  Response.WriteLine(SoapFaultText(E.Message));
+end;
+
+{ TJSONProxyServer }
+
+procedure TJSONProxyServer.Generate;
+var
+  URL, Reason, Answer: string;
+  Status: Integer;
+begin
+  URL := Request.GetParam('ServiceURL');
+  if not ProxyAllows(URL) then
+  begin
+    Log('  |_JSON PROXY REFUSED: ' + URL);
+    Response.SetStatus(403);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('This address is not on the application''s proxy list');
+    Exit;
+  end;
+  Status := PostToService(URL, 'Content-Type: text/plain; charset=utf-8'#10'SOAPAction: ""', Request.GetBodyText,
+    Reason, Answer);
+  if Status div 100 <> 2 then
+    raise Exception.Create('JSON: Error (' + IntToStr(Status) + ' ' + Reason + ').');
+  Response.ContentType := 'text/plain';
+  Response.WriteLine(Answer);
+end;
+
+procedure TJSONProxyServer.HandleError(E: Exception);
+begin
+  Log('  |_JSON PROXY: ' + Request.GetParam('ServiceURL'));
+  Response.Clear;
+  Response.WriteLine(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
+end;
+
+procedure TSoapServer.HandleError(E: Exception);
+var
+  Fault: TXMLElement;
+begin
+  if FRequestDocument = nil then
+    Log('  |_SOAP METHOD: Unknown!')
+  else
+    Log('  |_SOAP METHOD: ' + FOperationName);
+  Fault := Envelope('soap').AddChild('soap:Fault', '');
+  Fault.AddChild('faultcode', 'soap:Server');
+  Fault.AddChild('faultstring', FirstCharacters(E.Message, 255));
+  Fault.AddChild('faultactor', '');
+  Fault.AddChild('detail', E.Message);
+  Response.Clear;
+  Response.SetStatus(500);
+  WriteSoapText(FResponseDocument.AsText);
+end;
+
 constructor TJSONMethods.Create;
 begin
   inherited Create;
@@ -200,9 +569,92 @@ begin
   inherited Destroy;
 end;
 
+{ A name registered again keeps its first entry. }
 procedure TJSONMethods.RegisterJSONWebMethod(const Name: string; Entry: TJSONWebMethodEntry);
 begin
-  FNames.AddObject(Name, TObject(Pointer(Entry)));
+  if FNames.IndexOf(Name) < 0 then
+    FNames.AddObject(Name, TObject(Pointer(Entry)));
+end;
+
+function JSONEscape(const Text: string): string;
+var
+  I: Integer;
+  C: Char;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+  begin
+    C := Text[I];
+    case C of
+      #8: Result := Result + '\b';
+      #9: Result := Result + '\t';
+      #10: Result := Result + '\n';
+      #12: Result := Result + '\f';
+      #13: Result := Result + '\r';
+      '"', '/', '\': Result := Result + '\' + C;
+      #0..#7, #11, #14..#31: Result := Result + '\u' + IntToHex(Ord(C), 4);
+    else
+      Result := Result + C;
+    end;
+  end;
+end;
+
+constructor TJSONServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  { Generated code and tests may make one without a request. }
+  if ARequest <> nil then
+    FMethodName := ARequest.GetParam('jsonmethod');
+end;
+
+procedure TJSONServer.Generate;
+var
+  Entry: TJSONWebMethodEntry;
+  Parsed: TJSONData;
+  Answer: TJSONObject;
+  RequestText, ResponseText: string;
+begin
+  Entry := JSONMethods.Find(FMethodName);
+  if Entry = nil then
+    raise Exception.Create('Unknown operation "' + FMethodName + '"!');
+  RequestText := Request.GetBodyText;
+  Parsed := nil;
+  try
+    Parsed := GetJSON(RequestText);
+  except
+    on EJSON do
+      Parsed := nil;
+    on EParserError do
+      Parsed := nil;
+  end;
+  if not (Parsed is TJSONObject) then
+  begin
+    Parsed.Free;
+    raise Exception.Create('Missing request details for "' + FMethodName + '"!');
+  end;
+  JSONRequest := TJSONObject(Parsed);
+  try
+    Answer := Entry(Self);
+  finally
+    FreeAndNil(JSONRequest);
+  end;
+  if Answer = nil then
+    ResponseText := '{}'
+  else
+    try
+      ResponseText := Answer.AsJSON;
+    finally
+      Answer.Free;
+    end;
+  if (RunMode = rmDebug) and Vapp.JSONMonitor then
+    SendCapped('JSON~$!@$^' + FMethodName + '@@@@' + RequestText + '@@@@' + ResponseText);
+  Response.WriteText(ResponseText);
+end;
+
+procedure TJSONServer.HandleError(E: Exception);
+begin
+  Log('  |_JSON METHOD: ' + FMethodName);
+  Response.WriteLine(Format('{"__jsonerror__":"%s"}', [JSONEscape(E.Message)]));
 end;
 
 function TJSONMethods.Find(const Name: string): TJSONWebMethodEntry;
@@ -414,6 +866,12 @@ begin
     List.DeSerializeItemJSON(Index, TJSONObject(J.Items[I]));
   end;
 end;
+
+initialization
+  RegisterKindServer(rkJson, TJSONServer);
+  RegisterKindServer(rkSoap, TSoapServer);
+  RegisterKindServer(rkSoapProxy, TSoapProxyServer);
+  RegisterKindServer(rkJsonProxy, TJSONProxyServer);
 
 finalization
   WebMethods.Free;

@@ -341,6 +341,16 @@ int brv_http_write_client(void *request, const void *data, size_t length);
 // Puts the headers and the body so far on the wire; later bytes follow as
 // chunks unless the headers gave a Content-Length.
 int brv_http_flush(void *request);
+// The HTTP client: POSTs body to an http or https url (no redirects,
+// certificates checked) with the header lines (one a line), within
+// timeoutMs (60 s when 0); the status, its reason text and the answer
+// (both freed with brv_free). A failed exchange answers BRV_ERROR.
+int brv_http_client_post(const char *url, size_t urlLength, const char *headers, size_t headersLength,
+                         const void *body, size_t bodyLength, int timeoutMs, int *status, char **reason,
+                         size_t *reasonLength, char **answer, size_t *answerLength);
+// The same as a GET.
+int brv_http_client_get(const char *url, size_t urlLength, const char *headers, size_t headersLength, int timeoutMs,
+                        int *status, char **reason, size_t *reasonLength, char **answer, size_t *answerLength);
 // A text appended to the request's access-log line.
 int brv_http_set_log_data(void *request, const char *text, size_t length);
 // Ends the answer, writes the access-log line and frees the request; the

@@ -3,19 +3,25 @@
     ?cls=hello      a short greeting (not cached)
     ?cls=cached     a generated answer kept in the server cache for an hour
     ?cls=fail       a class whose generation fails
-    ?cls=res&rn=N   a resource of the catalog, deflated when the client allows
+    ?cls=res&rn=N   a resource of the catalog or the resources folder (the
+                    run time's server), deflated when the client allows
     ?cls=started    "started" once the application's OnStart has run
     ?cls=rows       the rows of the database's CUSTOMERS table, "ID NAME"
                     a line, through the catalog's default connector
     ?cls=addrow&id=N&name=X   inserts a CUSTOMERS row (values as parameters)
     /<page URL>     the page the URL pattern picks, with its parameters
+    ?cls=json&jsonmethod=Echo   answers the posted JSON object
+    ?cls=json&jsonmethod=Fail   fails with the posted object's "message"
+    ?cls=soap       the SOAP operations Echo (its "text" back as "return")
+                    and Fail (a fault with the "text")
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
 
 {$mode objfpc}{$H+}
 
 uses
-  cmem, cthreads, Classes, SysUtils, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors;
+  cmem, cthreads, Classes, SysUtils, fpjson, rtos, rtcatalog, rthttp, rtserver, rtvapp, rthost, rtconnectors,
+  rtwebmethod, rtcontent, rtupload;
 
 type
   THelloServer = class(THttpServer)
@@ -33,17 +39,6 @@ type
 
   TFailingServer = class(THttpServer)
   public
-    procedure Generate; override;
-  end;
-
-  TResourceServer = class(THttpServer)
-  private
-    FResource: TResourceData;
-    FLooked: Boolean;
-    function Resource: TResourceData;
-  public
-    function GetCacheKind: Integer; override;
-    function GetLastModified: TDateTime; override;
     procedure Generate; override;
   end;
 
@@ -65,6 +60,13 @@ type
   TAddRowServer = class(THttpServer)
   public
     procedure Generate; override;
+  end;
+
+  { The SOAP entries of the demo's web methods. }
+  TDemoStub = class(TUnitStub)
+  published
+    procedure Echo_(Server: THttpServer);
+    procedure Fail_(Server: THttpServer);
   end;
 
   { The application's start and shut-down handlers. }
@@ -119,39 +121,6 @@ end;
 procedure TFailingServer.Generate;
 begin
   raise Exception.Create('The demo class failed on purpose');
-end;
-
-function TResourceServer.GetCacheKind: Integer;
-begin
-  Result := ckPublic;
-end;
-
-{ The catalog's resource of the request, looked up once per request. }
-function TResourceServer.Resource: TResourceData;
-begin
-  if not FLooked then
-    FResource := Catalog.FindResource(Request.GetParam('rn'));
-  FLooked := True;
-  Result := FResource;
-end;
-
-function TResourceServer.GetLastModified: TDateTime;
-begin
-  if Resource = nil then
-    Result := NowUTC
-  else
-    Result := Resource.LoadTime;
-end;
-
-procedure TResourceServer.Generate;
-begin
-  if Resource = nil then
-    raise Exception.Create('No resource ' + Request.GetParam('rn'));
-  if SameText(Resource.ResourceType, 'css') then
-    Response.ContentType := 'text/css'
-  else
-    Response.ContentType := 'application/octet-stream';
-  Response.Write(Resource.Data^, Resource.Size);
 end;
 
 procedure TPageServer.Generate;
@@ -232,10 +201,37 @@ begin
   Response.WriteText('added');
 end;
 
+procedure TDemoStub.Echo_(Server: THttpServer);
+var
+  Text: string;
+begin
+  Text := '';
+  TSoapServer(Server).RequestSerializer.ReadString('text', Text);
+  TSoapServer(Server).ResponseSerializer.WriteString('return', Text);
+end;
+
+procedure TDemoStub.Fail_(Server: THttpServer);
+var
+  Text: string;
+begin
+  Text := '';
+  TSoapServer(Server).RequestSerializer.ReadString('text', Text);
+  raise Exception.Create(Text);
+end;
+
+function EchoJSON(Server: TJSONServer): TJSONObject;
+begin
+  Result := TJSONObject(Server.JSONRequest.Clone);
+end;
+
+function FailJSON(Server: TJSONServer): TJSONObject;
+begin
+  raise Exception.Create(Server.JSONRequest.Get('message', 'no message'));
+end;
+
 function DemoServerOfKind(Kind: Byte): THttpServerClass;
 begin
   case Kind of
-    rkResource: Result := TResourceServer;
     rkPage: Result := TPageServer;
   else
     Result := nil;
@@ -254,6 +250,9 @@ begin
   RegisterServerClass('rows', TRowsServer);
   RegisterServerClass('addrow', TAddRowServer);
   SetServerClassOfKind(@DemoServerOfKind);
+  JSONMethods.RegisterJSONWebMethod('Echo', @EchoJSON);
+  JSONMethods.RegisterJSONWebMethod('Fail', @FailJSON);
+  StubManager.RegisterUnitStub(TDemoStub.Create('bravdemo'));
   try
     RunStandAloneServer;
   except

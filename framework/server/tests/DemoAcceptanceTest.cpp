@@ -32,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -94,7 +95,7 @@ public:
     Port = FreeLoopbackPort();
     HttpsPort = FreeLoopbackPort();
     std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "--port", std::to_string(Port),
-                                          "--https-port", std::to_string(HttpsPort), "--workers", "4"};
+                                          "--https-port", std::to_string(HttpsPort), "--workers", "4", "-nb"};
     arguments.insert(arguments.end(), switches.begin(), switches.end());
     environment.push_back("BRAVDEMO_ROOT_DIRECTORY=" + root.string());
     FPid = fork();
@@ -203,13 +204,16 @@ TEST_F(DemoApplication, AnswersRegisteredClassesPagesAndUnknownRequests) {
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
     EXPECT_EQ(BodyOf(answer), item.Body);
   }
-  for (const char *unknown : {"/?cls=nothing", "/no/such/page"}) {
+  for (const char *unknown : {"/?cls=nothing", "/no/such/page", "/no/%3Cb%3Ebold%26"}) {
     SCOPED_TRACE(unknown);
     std::string answer = Get(unknown);
-    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 404 Not Found");
+    // The address shows as text.
+    EXPECT_EQ(answer.find("<b>bold"), std::string::npos);
     EXPECT_NE(answer.find("Server Error in 'bravdemo' Application."), std::string::npos) << answer;
     EXPECT_NE(answer.find("The resource you are looking for could have been removed"), std::string::npos);
   }
+  EXPECT_NE(Get("/no/%3Cb%3Ebold%26").find("/no/&lt;b&gt;bold&amp;"), std::string::npos);
 }
 
 TEST_F(DemoApplication, DeflatesResourcesForClientsThatAllowIt) {
@@ -272,7 +276,7 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
   EXPECT_EQ(BodyOf(small), "Hello from Bravel demo");
   std::string large = Exchange(Demo->Port, "POST /?cls=hello HTTP/1.1\r\nContent-Length: 5000\r\n\r\n" +
                                              std::string(5000, 'x'));
-  EXPECT_EQ(StatusLine(large), "HTTP/1.1 200 OK");
+  EXPECT_EQ(StatusLine(large).substr(0, 12), "HTTP/1.1 413");
   EXPECT_NE(large.find("Http Error 413 - Request too large"), std::string::npos) << large;
   // Lengths beyond 32 bits are lengths all the same: the host passes the
   // request on once its preread part (48 KiB) has come.
@@ -288,7 +292,7 @@ TEST_F(DemoApplication, RefusesABodyOverThePostLimitWithTheErrorPage) {
     access = ReadFile(Root / "Log" / "bravdemo_access.log");
     poll(nullptr, 0, 10);
   }
-  EXPECT_NE(access.find("\"POST /?cls=hello HTTP/1.1\" 200 1"), std::string::npos) << access;
+  EXPECT_NE(access.find("\"POST /?cls=hello HTTP/1.1\" 413 "), std::string::npos) << access;
   EXPECT_NE(access.find("Http Error 413 - Request too large"), std::string::npos) << access;
 }
 
@@ -341,14 +345,14 @@ TEST_F(DemoApplication, AnswersEveryProbeWhileHostileClientsHoldOn) {
   EXPECT_EQ(report.HalfClosedAnswered, options.HalfClosed);
   EXPECT_EQ(report.PipelinerAnswers, options.PipelineDepth);
   std::map<std::string, std::string> expected = {
-    {"2^31", "HTTP/1.1 200 OK"}, {"15 digits", "HTTP/1.1 200 OK"},
+    {"2^31", "HTTP/1.1 413 Request Entity Too Large"}, {"15 digits", "HTTP/1.1 413 Request Entity Too Large"},
     {"20 digits", "HTTP/1.1 400 Bad Request"}, {"negative", "HTTP/1.1 400 Bad Request"}};
   ASSERT_EQ(report.Lengths.size(), expected.size());
   for (const auto &length : report.Lengths) {
     SCOPED_TRACE(length.Name);
     EXPECT_EQ(length.StatusLine, expected[length.Name]);
     // The first two reach the application, whose POST limit refuses them.
-    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 200 OK");
+    EXPECT_EQ(length.TooLargeText, length.StatusLine == "HTTP/1.1 413 Request Entity Too Large");
   }
   std::printf("probe ms: median %.2f, p99 %.2f, max %.2f\n", Percentile(report.ProbeMs, 0.5),
               Percentile(report.ProbeMs, 0.99), Percentile(report.ProbeMs, 1));
@@ -775,4 +779,591 @@ TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
   EXPECT_TRUE(demo.Stop());
 }
 
+TEST(DemoMonitors, SendsHttpSoapAndJsonTextsWithSecretsMaskedAndLongTextsCut) {
+  fs::path root = fs::temp_directory_path() / ("bravdemo-monitors-" + std::to_string(getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root);
+  fs::copy_file(BRAVDEMO_CATALOG, root / "bravdemo.Bvr");
+  {
+    TEnvironmentSide environment(root / "run");
+    TDemo demo(root, {"-x"}, {"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                              "BRAVEL_ENVIRONMENT_PID=" + std::to_string(getpid())});
+    ASSERT_TRUE(demo.Listening);
+    // The HTTP, SOAP and JSON monitors on, the others off.
+    const fs::path settings = root / "Monitor.txt";
+    std::ofstream(settings) << "False\nTrue\nFalse\nTrue\nTrue\n";
+    environment.Signal("QDE_UpdateSQLMonitorSettings");
+    for (int tick = 0; tick < 1000 && fs::exists(settings); ++tick)
+      poll(nullptr, 0, 10);
+    ASSERT_FALSE(fs::exists(settings));
+
+    Exchange(demo.Port, "GET /?cls=hello&n=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nCookie: sid=s3cr3t; theme=dark\r\n"
+                        "Authorization: Basic dXNlcjpwYXNz\r\nUser-Agent: say \"hi\"\r\n\r\n");
+    std::string http = environment.WaitForText("cls=hello&n=1");
+    EXPECT_EQ(http.rfind("HTTP~$!@$^", 0), 0u) << http;
+    for (const char *part : {"\"REQ_Cookie: sid=***; theme=***\"", "\"REQ_Authorization: Basic ***\"",
+                             "\"REQ_User-Agent: say `hi`\"", "\"RES_Status: 200 OK\"", "@@@@Hello from Bravel demo"})
+      EXPECT_NE(http.find(part), std::string::npos) << part << "\n" << http;
+    for (const char *secret : {"s3cr3t", "dark", "dXNlcjpwYXNz"})
+      EXPECT_EQ(http.find(secret), std::string::npos) << secret;
+
+    std::string soapBody = "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                           "<soap:Body><Echo><text>monitored</text></Echo></soap:Body></soap:Envelope>";
+    Exchange(demo.Port, "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                          std::to_string(soapBody.size()) + "\r\n\r\n" + soapBody);
+    std::string soap = environment.WaitForText("XML~$!@$^<?xml");
+    EXPECT_EQ(soap.rfind("XML", 0), 0u) << soap;
+    EXPECT_NE(soap.find("<text>monitored</text>"), std::string::npos) << soap;
+    EXPECT_NE(soap.find("<return>monitored</return>"), std::string::npos) << soap;
+
+    std::string big = "{\"text\":\"" + std::string(100000, 'x') + "\"}";
+    Exchange(demo.Port, "POST /?cls=json&jsonmethod=Echo HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                          std::to_string(big.size()) + "\r\n\r\n" + big);
+    std::string json = environment.WaitForText("JSON~$!@$^Echo@@@@");
+    const std::string marker = "<!-- Message Too Large --!>";
+    EXPECT_EQ(json.size(), 64512u + marker.size());
+    EXPECT_EQ(json.substr(json.size() - marker.size()), marker);
+    EXPECT_TRUE(demo.Stop());
+  }
+  fs::remove_all(root);
+}
+
 } // namespace
+
+// How the program starts by its command line: the ports it takes and the
+// modes it refuses on this platform.
+class DemoServerModes : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Root = fs::temp_directory_path() / ("bravdemo-modes-" + std::to_string(getpid()));
+    fs::remove_all(Root);
+    fs::create_directories(Root);
+  }
+  void TearDown() override {
+    if (Pid > 0) {
+      kill(Pid, SIGTERM);
+      waitpid(Pid, nullptr, 0);
+    }
+    fs::remove_all(Root);
+  }
+
+  // The demo's catalog with the given HTTP port.
+  void WriteCatalog(int httpPort) {
+    std::string json = ReadFile(BRAVDEMO_JSON);
+    const std::string port = "\"HTTPPort\": 8080";
+    json.replace(json.find(port), port.size(), "\"HTTPPort\": " + std::to_string(httpPort));
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+  }
+
+  // Starts the demo with these switches (and -nb), its output in files.
+  void Start(std::vector<std::string> switches) {
+    std::vector<std::string> arguments = {BRAVDEMO_PROGRAM, "--address", "127.0.0.1", "-nb"};
+    arguments.insert(arguments.end(), switches.begin(), switches.end());
+    std::string rootLine = "BRAVDEMO_ROOT_DIRECTORY=" + Root.string();
+    const std::string out = (Root / "stdout.txt").string(), err = (Root / "stderr.txt").string();
+    fs::remove(out);
+    fs::remove(err);
+    Pid = fork();
+    if (Pid == 0) {
+      if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr))
+        _exit(126);
+      std::vector<char *> argv;
+      for (auto &argument : arguments)
+        argv.push_back(argument.data());
+      argv.push_back(nullptr);
+      putenv(rootLine.data());
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+  }
+
+  // The exit status once the program ended by itself (-1 when it had to be
+  // killed after ten seconds).
+  int WaitForExit() {
+    int status = 0;
+    for (int tick = 0; tick < 1000; ++tick) {
+      if (waitpid(Pid, &status, WNOHANG) == Pid) {
+        Pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      poll(nullptr, 0, 10);
+    }
+    kill(Pid, SIGKILL);
+    waitpid(Pid, nullptr, 0);
+    Pid = -1;
+    return -1;
+  }
+
+  // The port of the "Serving on port N" line, once it was written (0 when
+  // the program ended or wrote none within ten seconds).
+  int ServingPort() {
+    for (int tick = 0; tick < 1000; ++tick) {
+      std::string out = ReadFile(Root / "stdout.txt");
+      size_t at = out.find("Serving on port ");
+      if (at != std::string::npos && out.find('\n', at) != std::string::npos)
+        return std::atoi(out.c_str() + at + 16);
+      if (waitpid(Pid, nullptr, WNOHANG) == Pid) {
+        Pid = -1;
+        return 0;
+      }
+      poll(nullptr, 0, 10);
+    }
+    return 0;
+  }
+
+  // A socket listening on a free loopback port, as another program would.
+  int Occupy(int &port) {
+    int socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_ANY);
+    bind(socket_, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    listen(socket_, 4);
+    socklen_t length = sizeof address;
+    getsockname(socket_, reinterpret_cast<sockaddr *>(&address), &length);
+    port = ntohs(address.sin_port);
+    return socket_;
+  }
+
+  fs::path Root;
+  pid_t Pid = -1;
+};
+
+TEST_F(DemoServerModes, RefusesTheWorkerAndServiceModesWithExitCodeTwo) {
+  WriteCatalog(FreeLoopbackPort());
+  for (const char *mode : {"-Z", "-z", "--ntservice", "-i", "-u"}) {
+    SCOPED_TRACE(mode);
+    Start({mode});
+    EXPECT_EQ(WaitForExit(), 2);
+    EXPECT_NE(ReadFile(Root / "stderr.txt").find("is not available on this platform"), std::string::npos)
+      << ReadFile(Root / "stderr.txt");
+  }
+}
+
+TEST_F(DemoServerModes, MovesToAFallbackPortWhenTheCatalogsPortIsBusy) {
+  int busy = 0;
+  int holder = Occupy(busy);
+  WriteCatalog(busy);
+  Start({});
+  int port = ServingPort();
+  close(holder);
+  ASSERT_GE(port, 9119);
+  ASSERT_LE(port, 9218);
+  std::string expected = "Specified port (" + std::to_string(busy) + ") was busy. Using port " + std::to_string(port) + ".";
+  EXPECT_NE(ReadFile(Root / "stdout.txt").find(expected), std::string::npos) << ReadFile(Root / "stdout.txt");
+  EXPECT_EQ(BodyOf(Exchange(port, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  // The logs are named at start, for those who look for them.
+  std::string out = ReadFile(Root / "stdout.txt");
+  EXPECT_NE(out.find("Access log: " + (Root / "Log" / "bravdemo_access.log").string()), std::string::npos) << out;
+}
+
+TEST_F(DemoServerModes, TakesThePortOfItsCommandLineWithoutChecking) {
+  int busy = 0;
+  int holder = Occupy(busy);
+  WriteCatalog(busy);
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  EXPECT_EQ(ServingPort(), chosen);
+  EXPECT_EQ(ReadFile(Root / "stdout.txt").find("was busy"), std::string::npos);
+  EXPECT_EQ(BodyOf(Exchange(chosen, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  // A busy port named on the command line is not replaced: the start fails.
+  Start({"-d" + std::to_string(busy)});
+  EXPECT_EQ(WaitForExit(), 1);
+  close(holder);
+}
+
+TEST_F(DemoApplication, AnswersJsonWebMethodsAndTheirErrors) {
+  auto post = [](const std::string &target, const std::string &body) {
+    return BodyOf(Exchange(Demo->Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                           std::to_string(body.size()) + "\r\n\r\n" + body));
+  };
+  EXPECT_EQ(post("/?cls=json&jsonmethod=Echo", "{\"a\":1}"), "{ \"a\" : 1 }");
+  EXPECT_EQ(post("/?cls=json&jsonmethod=eCHO", "{}"), "{}");
+  struct TCase {
+    const char *Target, *Body, *Expected;
+  } cases[] = {
+    // The message of the failing method, escaped inside the error object.
+    {"/?cls=json&jsonmethod=Fail", R"({"message":"q\"s/l\nc\u0001t\tb\\e"})",
+     R"({"__jsonerror__":"q\"s\/l\nc\u0001t\tb\\e"})"},
+    {"/?cls=json&jsonmethod=Nothing", "{}", R"({"__jsonerror__":"Unknown operation \"Nothing\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "[1,2]", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "{\"a\":", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+    {"/?cls=json&jsonmethod=Echo", "", R"({"__jsonerror__":"Missing request details for \"Echo\"!"})"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Body);
+    std::string answer = post(c.Target, c.Body);
+    EXPECT_EQ(answer.substr(0, answer.find_last_not_of("\r\n") + 1), c.Expected);
+  }
+}
+
+std::string SoapCall(int port, const std::string &body) {
+  return Exchange(port, "POST /?cls=soap HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-Length: " +
+                          std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::string Envelope(const std::string &operation) {
+  return "<?xml version=\"1.0\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+         "<soap:Body>" + operation + "</soap:Body></soap:Envelope>";
+}
+
+// The text between <tag> and </tag>; "<none>" without them.
+std::string Element(const std::string &xml, const std::string &tag) {
+  size_t from = xml.find("<" + tag + ">"), to = xml.find("</" + tag + ">");
+  if (from == std::string::npos || to == std::string::npos)
+    return "<none>";
+  from += tag.size() + 2;
+  return xml.substr(from, to - from);
+}
+
+TEST_F(DemoApplication, AnswersSoapOperationsAndFaults) {
+  // Operations by their local name, with "." and "~" read as "_".
+  for (const char *operation : {"<m:Echo xmlns:m=\"urn:demo\"><text>a &amp; &lt;b&gt;</text></m:Echo>",
+                                "<Echo><text>a &amp; &lt;b&gt;</text></Echo>"}) {
+    SCOPED_TRACE(operation);
+    std::string answer = SoapCall(Demo->Port, Envelope(operation));
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type").substr(0, 8), "text/xml");
+    EXPECT_NE(answer.find("<EchoResponse>"), std::string::npos) << answer;
+    EXPECT_EQ(Element(answer, "return"), "a &amp; &lt;b&gt;");
+  }
+  // A 300-character message: 255 characters of fault string (two of them
+  // two bytes long), the whole message as detail.
+  std::string message = "\xc3\xa9\xc3\xa9" + std::string(298, 'x');
+  std::string fault = SoapCall(Demo->Port, Envelope("<Fail><text>" + message + "</text></Fail>"));
+  EXPECT_EQ(StatusLine(fault), "HTTP/1.1 500 Internal Server Error");
+  EXPECT_EQ(Element(fault, "faultcode"), "soap:Server");
+  EXPECT_EQ(Element(fault, "faultstring"), message.substr(0, 257));
+  EXPECT_EQ(Element(fault, "detail"), message);
+  std::string unknown = SoapCall(Demo->Port, Envelope("<Nothing/>"));
+  EXPECT_EQ(Element(unknown, "faultstring"), "Unknown operation \"Nothing\"!");
+
+  // Bodies that are not an envelope: an answer each, and the server goes on.
+  std::string nested;
+  for (int i = 0; i < 10000; ++i)
+    nested += "<a>";
+  for (const std::string &body : {std::string("<oops"), std::string(""), std::string("<x/>"), Envelope(nested),
+                                  Envelope("<Echo>" + nested + "</Echo>")}) {
+    std::string answer = SoapCall(Demo->Port, body);
+    EXPECT_NE(StatusLine(answer), "") << body.substr(0, 60);
+  }
+  EXPECT_EQ(BodyOf(Get("/?cls=hello")), "Hello from Bravel demo");
+}
+
+std::string Escaped(const std::string &text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (isalnum(c) || c == '-' || c == '_' || c == '.') {
+      out += char(c);
+    } else {
+      char three[4];
+      snprintf(three, sizeof three, "%%%02X", c);
+      out += three;
+    }
+  }
+  return out;
+}
+
+// The proxies of a second instance relay to this one, which its settings
+// file allows, and to nothing else.
+TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
+  fs::path root = Root / "second";
+  fs::create_directories(root);
+  for (const char *file : {"bravdemo.Bvr", "server.crt", "server.key"})
+    fs::copy_file(Root / file, root / file);
+  const std::string allowed = "http://127.0.0.1:" + std::to_string(Demo->Port) + "/";
+  std::ofstream(root / "bravdemo.ini") << "[Proxy]\nAllowedURLs=" << allowed << " http://127.0.0.1:1/only\n";
+  TDemo second(root, {});
+  ASSERT_TRUE(second.Listening);
+  auto post = [&](const std::string &target, const std::string &body) {
+    return Exchange(second.Port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " +
+                                   std::to_string(body.size()) + "\r\n\r\n" + body);
+  };
+  std::string soap = post("/?cls=spxy&soapaction=Echo&SSLVersion=lvSSLv2&ServiceURL=" + Escaped(allowed + "?cls=soap"),
+                          Envelope("<Echo><text>relayed</text></Echo>"));
+  EXPECT_EQ(StatusLine(soap), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Element(soap, "return"), "relayed") << soap;
+  std::string json = post("/?cls=jpxy&ServiceURL=" + Escaped(allowed + "?cls=json&jsonmethod=Echo"), "{\"a\":2}");
+  EXPECT_EQ(BodyOf(json).substr(0, 11), "{ \"a\" : 2 }") << json;
+  // The service's failure becomes a fault or an error object.
+  std::string missing = post("/?cls=spxy&ServiceURL=" + Escaped(allowed + "missing.css?cls=res"), Envelope("<Echo/>"));
+  EXPECT_EQ(Element(missing, "faultstring"), "SOAP: Error (404 Not Found).") << missing;
+  std::string jsonMissing = post("/?cls=jpxy&ServiceURL=" + Escaped(allowed + "missing.css?cls=res"), "{}");
+  EXPECT_NE(BodyOf(jsonMissing).find("{\"__jsonerror__\":\"JSON: Error (404 Not Found).\"}"), std::string::npos)
+    << jsonMissing;
+
+  for (const std::string &url :
+       {"http://127.0.0.1:" + std::to_string(second.Port) + "/?cls=soap", std::string("http://127.0.0.1:1/only/x"),
+        "http://127.0.0.1:" + std::to_string(Demo->Port) + ".example/", "http://127.0.0.1:" + std::to_string(Demo->Port),
+        std::string("file:///etc/passwd"), allowed + "../x", std::string("")}) {
+    SCOPED_TRACE(url);
+    for (const char *cls : {"spxy", "jpxy"}) {
+      std::string refused = post(std::string("/?cls=") + cls + "&ServiceURL=" + Escaped(url), "{}");
+      EXPECT_EQ(StatusLine(refused), "HTTP/1.1 403 Forbidden");
+    }
+  }
+}
+
+TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
+  // An image in the resources folder and a file of the root folder.
+  std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'A') + std::string("\0\xff", 2);
+  fs::create_directories(Root / "_bravdemoResources" / "img");
+  std::ofstream(Root / "_bravdemoResources" / "img" / "p.png", std::ios::binary) << png;
+  std::ofstream(Root / "note.txt") << "a note";
+  const std::string deflate = "Accept-Encoding: gzip, deflate\r\n";
+
+  std::string script = Get("/?cls=res&rn=app.js", deflate);
+  EXPECT_EQ(StatusLine(script), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(script, "Content-Type"), "application/x-javascript");
+  EXPECT_EQ(Header(script, "Content-Encoding"), "deflate");
+  EXPECT_EQ(InflateRaw(BodyOf(script)).substr(0, 36), "/* The demo application's script. */");
+
+  std::string image = Get("/img/p.png?cls=res", deflate);
+  EXPECT_EQ(StatusLine(image), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(image, "Content-Type"), "image/png");
+  EXPECT_EQ(Header(image, "Content-Encoding"), "");
+  EXPECT_EQ(BodyOf(image), png);
+  EXPECT_EQ(Header(image, "Cache-Control"), "private, max-age=31536000");
+
+  std::string note = Get("/note.txt?cls=file");
+  EXPECT_EQ(StatusLine(note), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(note, "Content-Type"), "text/plain");
+  EXPECT_EQ(BodyOf(note), "a note");
+
+  struct TCase {
+    const char *Target, *Status;
+  } refused[] = {
+    {"/?cls=res&rn=missing.css", "HTTP/1.1 404 Not Found"},
+    {"/img/missing.png?cls=res", "HTTP/1.1 404 Not Found"},
+    {"/nothing.txt?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/_bravdemoResources?cls=file", "HTTP/1.1 404 Not Found"},  // a folder
+    {"//etc/passwd?cls=file", "HTTP/1.1 404 Not Found"},         // absolute
+    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 400 Bad Request"},
+    {"/../../etc/passwd?cls=file", "HTTP/1.1 400 Bad Request"}, // refused by the host already
+    {"/img/../../note.txt?cls=res", "HTTP/1.1 400 Bad Request"},
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.Target);
+    std::string answer = Get(c.Target);
+    EXPECT_EQ(StatusLine(answer), c.Status);
+    EXPECT_EQ(answer.find("root:"), std::string::npos);
+  }
+}
+
+TEST_F(DemoServerModes, RestartsItselfOnHangUp) {
+  WriteCatalog(FreeLoopbackPort());
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  ASSERT_EQ(ServingPort(), chosen);
+  kill(Pid, SIGHUP);
+  // The same process (the same command line) serves again once it wrote
+  // its start lines a second time.
+  int starts = 0;
+  for (int tick = 0; tick < 1000 && starts < 2; ++tick) {
+    std::string out = ReadFile(Root / "stdout.txt");
+    starts = 0;
+    for (size_t at = out.find("Error log: "); at != std::string::npos; at = out.find("Error log: ", at + 1))
+      ++starts;
+    if (starts < 2)
+      poll(nullptr, 0, 10);
+  }
+  ASSERT_EQ(starts, 2) << ReadFile(Root / "stdout.txt");
+  EXPECT_EQ(waitpid(Pid, nullptr, WNOHANG), 0);
+  EXPECT_EQ(BodyOf(Exchange(chosen, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+}
+
+TEST_F(DemoServerModes, WritesItsServerConfigurationAndFollowsTheRootFoldersOwn) {
+  WriteCatalog(FreeLoopbackPort());
+  int chosen = FreeLoopbackPort();
+  Start({"-d" + std::to_string(chosen)});
+  ASSERT_EQ(ServingPort(), chosen);
+  std::string conf = ReadFile(Root / "_bravdemoCache" / "httpd.conf");
+  // Keys padded to the longest key ("MaxKeepAliveRequests") + 6.
+  for (const std::string &line :
+       {"\nListen" + std::string(20, ' ') + std::to_string(chosen) + "\n",
+        "\nServerRoot" + std::string(16, ' ') + "\"" + Root.string() + "/\"\n",
+        "\n    DirectoryIndex" + std::string(8, ' ') + "\"_bravdemoCache/Index.htm\"\n",
+        "\n</Directory>" + std::string(14, ' ') + "\n", "\nThreadsPerChild" + std::string(11, ' ') + "500\n",
+        "\nCustomLog" + std::string(17, ' ') + "\"" + (Root / "_bravdemoCache" / "access.log").string() +
+          "\" combined\n"})
+    EXPECT_NE(conf.find(line), std::string::npos) << line << conf;
+  for (const char *weak : {"SSLv2", "RC4", "eNULL", "EXP", "SSLCipherSuite"})
+    EXPECT_EQ(conf.find(weak), std::string::npos) << weak;
+  EXPECT_TRUE(fs::exists(Root / "_bravdemoCache" / "Index.htm"));
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+
+  // The root folder's own file is copied unchanged, and the host takes its
+  // port and logs.
+  int own = FreeLoopbackPort();
+  std::string ownConf = "# the site's own\nListen 127.0.0.1:" + std::to_string(own) +
+                        "\nThreadsPerChild 2\nCustomLog \"own_access.log\" combined\n";
+  std::ofstream(Root / "httpd.conf") << ownConf;
+  Start({});
+  ASSERT_EQ(ServingPort(), own);
+  EXPECT_EQ(BodyOf(Exchange(own, "GET /?cls=hello HTTP/1.1\r\n\r\n")), "Hello from Bravel demo");
+  EXPECT_EQ(ReadFile(Root / "_bravdemoCache" / "httpd.conf"), ownConf);
+  kill(Pid, SIGTERM);
+  EXPECT_EQ(WaitForExit(), 0);
+  EXPECT_NE(ReadFile(Root / "own_access.log").find("GET /?cls=hello"), std::string::npos);
+}
+
+// A database with a PHOTOS table (record 1 holding an image, record 2
+// none) that the catalog names, and a SECRETS table that it does not.
+class DemoBlobs : public DemoDatabase {
+protected:
+  void SetUp() override {
+    DemoDatabase::SetUp();
+    ASSERT_NO_FATAL_FAILURE(PreparePhotos());
+  }
+  void PreparePhotos() {
+    const std::string database = (Root / "shop.fdb").string();
+    ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
+    std::string hex;
+    for (unsigned char c : png) {
+      char two[3];
+      snprintf(two, sizeof two, "%02X", c);
+      hex += two;
+    }
+    std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
+                              "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10));\n"
+                              "CREATE TABLE SECRETS (ID INTEGER NOT NULL PRIMARY KEY, WORD BLOB SUB_TYPE 0);\n"
+                              "COMMIT;\nINSERT INTO PHOTOS VALUES (1, X'" + hex + "', 'n');\n"
+                              "INSERT INTO PHOTOS VALUES (2, NULL, 'n');\n"
+                              "INSERT INTO SECRETS VALUES (1, 'hidden');\nCOMMIT;\n");
+    ASSERT_EQ(output.find("Statement failed"), std::string::npos) << output;
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
+                                         "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+    // Only PHOTOS is a table of the catalog.
+    std::string json = ReadFile(Root / "bravdemo.json");
+    json.insert(json.find("\"guid\""), R"("tables": [{"Name": "Photos", "SQLName": "PHOTOS", "Fields": [
+      {"Name": "ID", "SQLName": "ID", "IsKeyField": true, "DataType": 2},
+      {"Name": "Img", "SQLName": "IMG", "DataType": 18}, {"Name": "Note", "SQLName": "NOTE", "DataType": 1}]}], )");
+    std::ofstream(Root / "bravdemo.json") << json;
+    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                        (Root / "bravdemo.Bvr").string() + "'";
+    ASSERT_EQ(std::system(write.c_str()), 0);
+  }
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
+};
+
+TEST_F(DemoBlobs, ServesTheBlobOfARecordNamedByTheCatalog) {
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+
+  std::string answer = Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1");
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(answer, "Content-Type"), "image/png");
+  EXPECT_EQ(BodyOf(answer), png);
+  std::string download = Get(demo.Port, "/p.png?cls=blob&ds=PHOTOS&cn=IMG&kn=ID&kv=1&download=TRUE");
+  EXPECT_NE(Header(download, "Content-Disposition").find("p.png"), std::string::npos) << download;
+
+  struct TCase {
+    const char *Target, *Status;
+  } refused[] = {
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=3", "HTTP/1.1 404 Not Found"},    // no such record
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=2", "HTTP/1.1 404 Not Found"},    // a null value
+    {"/?cls=blob&ds=SECRETS&cn=WORD&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},  // not in the catalog
+    {"/?cls=blob&ds=Photos&cn=Img%20FROM%20SECRETS--&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID%3D1%20OR%201&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=&cn=Img&kn=ID&kv=1", "HTTP/1.1 404 Not Found"},
+    {"/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1%20OR%201=1", "HTTP/1.1 500 Internal Server Error"}, // not a number
+  };
+  for (const TCase &c : refused) {
+    SCOPED_TRACE(c.Target);
+    std::string refusal = Get(demo.Port, c.Target);
+    EXPECT_EQ(StatusLine(refusal), c.Status);
+    EXPECT_EQ(refusal.find("hidden"), std::string::npos);
+  }
+}
+
+// A multipart body of the upload control: the fields, then the file.
+std::string UploadBody(const std::string &boundary, const std::vector<std::pair<std::string, std::string>> &fields,
+                       const std::string &fileName, const std::string &content) {
+  std::string body;
+  for (const auto &[name, value] : fields)
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+  body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"; filename=\"" + fileName +
+          "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + content + "\r\n--" + boundary + "--\r\n";
+  return body;
+}
+
+std::string PostUpload(int port, const std::string &target, const std::string &boundary, const std::string &body) {
+  return Exchange(port, "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary=" +
+                          boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  // A file that ends with its own CR LF keeps it.
+  std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(5000, '\x01') + "\r\n";
+  const std::string boundary = "----b0undary";
+  auto into = [&](const std::string &table, const std::string &field, const std::string &key, const std::string &value) {
+    return UploadBody(boundary, {{"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", field}, {"BRN$KEY_FIELD_NAME", key},
+                                 {"BRN$KEY_FIELD_VALUE", value}}, "p.png", photo);
+  };
+  std::string answer = PostUpload(demo.Port, "/?cls=upl&cbf=page.uploaded&upid=7", boundary, into("Photos", "Img", "ID", "2"));
+  EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+  EXPECT_NE(BodyOf(answer).find("window.top.window.page.uploaded(\"7\",true,\"\");"), std::string::npos) << answer;
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2")), photo);
+
+  // Names the catalog does not give, a missing record: false, nothing stored.
+  for (const auto &[table, field, key, value] :
+       std::vector<std::tuple<std::string, std::string, std::string, std::string>>{
+         {"SECRETS", "WORD", "ID", "1"}, {"Photos", "Note", "Img", "1"}, {"Photos", "ID", "ID", "1"},
+         {"Photos", "Img\" = NULL --", "ID", "1"}, {"Photos", "Img", "ID", "9"}}) {
+    SCOPED_TRACE(table + "." + field + " by " + key + "=" + value);
+    std::string refused = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=1", boundary, into(table, field, key, value));
+    EXPECT_NE(BodyOf(refused).find("window.top.window.done(\"1\",false,"), std::string::npos) << refused;
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+
+  // Without a column the file goes into the upload folder, under its bare,
+  // cleaned name, never over another file.
+  for (int round = 0; round < 2; ++round) {
+    std::string body = UploadBody(boundary, {}, "..\\..\\../x/../.ev<il>.png", "bytes");
+    std::string saved = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=2", boundary, body);
+    EXPECT_NE(BodyOf(saved).find("done(\"2\",true,"), std::string::npos) << saved;
+  }
+  EXPECT_EQ(ReadFile(Root / "_bravdemoUploads" / "ev_il_.png"), "bytes");
+  EXPECT_EQ(ReadFile(Root / "_bravdemoUploads" / "ev_il_(1).png"), "bytes");
+  EXPECT_FALSE(fs::exists(Root / "ev_il_.png"));
+
+  // The callback and the id enter a script: only a name and a number.
+  for (const char *target : {"/?cls=upl&cbf=alert(1)//&upid=1", "/?cls=upl&cbf=done&upid=1%22)", "/?cls=upl&upid=1"}) {
+    SCOPED_TRACE(target);
+    std::string refused = PostUpload(demo.Port, target, boundary, into("Photos", "Img", "ID", "1"));
+    EXPECT_EQ(StatusLine(refused).substr(0, 12), "HTTP/1.1 400");
+    EXPECT_EQ(refused.find("<script"), std::string::npos);
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+
+  // Broken bodies: clear refusals, the server goes on.
+  struct TCase {
+    const char *What;
+    std::string Body;
+  } broken[] = {
+    {"no closing boundary", "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"; "
+                            "filename=\"a\"\r\n\r\nabc"},
+    {"a part without CR LF", "--" + boundary + "Content-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"\r\n\r\nabc\r\n--" +
+                               boundary + "--\r\n"},
+    {"no empty line", "--" + boundary + "\r\nContent-Disposition: form-data; name=\"BRN$UPLOADCONTENT\"\r\n--" + boundary + "--"},
+    {"empty", ""},
+    {"short", "--"},
+    {"only boundaries", "--" + boundary + "--" + boundary + "--" + boundary},
+  };
+  for (const TCase &c : broken) {
+    SCOPED_TRACE(c.What);
+    std::string answer_ = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=3", boundary, c.Body);
+    EXPECT_NE(BodyOf(answer_).find("done(\"3\",false,\"No file was uploaded\");"), std::string::npos) << answer_;
+  }
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
+}

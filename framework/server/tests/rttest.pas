@@ -1447,7 +1447,7 @@ begin
     Check(Handle('/x', '') = 302, 'forwarded host');
     Check(Pos('location: new.example', Binding.HeaderText) > 0, 'forwarding location: ' + Binding.HeaderText);
     Binding.Host := '';
-    Check(Handle('/x?cls=nope', 'cls=nope') = 200, 'an unknown class gets status 200');
+    Check(Handle('/x?cls=nope', 'cls=nope') = 404, 'an unknown class gets status 404 with the error page');
     Check(Pos('<title>The resource cannot be found</title>', Binding.Body) > 0, 'unknown class error page');
     Check(Pos(UnknownRequestText + '/x?cls=nope', Binding.Body) > 0, 'the message ends with the URL');
     RegisterServerClass('FORM', TCountingServer);

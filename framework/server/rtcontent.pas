@@ -1,0 +1,419 @@
+{ Servers of stored content: the application's resources (the resource
+  file, else the resources folder) and files of the application's folder.
+  A name that leads outside its folder counts as missing; missing content
+  is answered with 404 and no page. }
+unit rtcontent;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, DateUtils, rtos, rtlog, rtcatalog, rthttp, rtserver;
+
+type
+  EUnavailableResource = class(Exception);
+
+  { A resource read from a file of the resources folder. }
+  TResourceFileData = class(TResourceData)
+  private
+    FBytes: TMemoryStream;
+  public
+    constructor Create(const AName, FileName: string);
+    destructor Destroy; override;
+  end;
+
+  TAbstractResourceServer = class(THttpServer)
+  protected
+    FResource: TResourceData;
+    FExtension: string;
+    FResourceName: string;
+    FContentType: string;
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    function GetMaxAge: Integer; override;
+    function GetLastModified: TDateTime; override;
+    function GetCacheKind: Integer; override;
+    procedure WriteContent; virtual;
+    property Resource: TResourceData read FResource;
+  end;
+
+  { ?cls=res: the resource named by the request's path (or its "rn"
+    parameter when the path is empty). }
+  TResourceServer = class(TAbstractResourceServer)
+  private
+    FOwned: TResourceFileData;
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+  end;
+
+  { ?cls=blob&ds=Table&cn=Column&kn=KeyColumn&kv=Value: the value of one
+    blob column of one record. The table must be a table of the catalog and
+    both columns its fields; the key value is a parameter. A name the
+    catalog does not know and a record that is not there answer 404. }
+  TBlobServer = class(THttpServer)
+  private
+    FCreated: TDateTime;
+    FDataSource, FColumn, FKeyName, FKeyValue: string;
+    FTable: TObject;
+    FField, FKeyField: TObject;
+    FValue: TMemoryStream;
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    function GetLastModified: TDateTime; override;
+    procedure BeforeCacheHit(const DocumentName: string); override;
+    { A hash of the data source, column and key value: request values never
+      make up a file name. }
+    function GetCacheFileName: string; override;
+    function GetCacheKind: Integer; override;
+    { The extension that the data's first bytes identify; '' when none. }
+    function DetectFileType(Stream: TStream): string; virtual;
+  end;
+
+  { ?cls=file: a file of the application's root folder. }
+  THTTPFileServer = class(THttpServer)
+  public
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+  end;
+
+{ The file of Folder that RelativePath names, or '' when the path is
+  absolute, has a "..", "." or empty segment, or a NUL byte, so that it
+  could lead outside the folder. Backslashes count as separators. }
+function FileInFolder(const Folder, RelativePath: string): string;
+
+implementation
+
+uses
+  md5, rtvapp, rtconnectors, rtdatabase;
+
+function FileInFolder(const Folder, RelativePath: string): string;
+var
+  Path, Segment: string;
+  Parts: TStringList;
+  I: Integer;
+begin
+  Result := '';
+  Path := StringReplace(RelativePath, '\', '/', [rfReplaceAll]);
+  if (Path = '') or (Path[1] = '/') or (Pos(#0, Path) > 0) or (Folder = '') then
+    Exit;
+  Parts := TStringList.Create;
+  try
+    Parts.Delimiter := '/';
+    Parts.StrictDelimiter := True;
+    Parts.DelimitedText := Path;
+    for I := 0 to Parts.Count - 1 do
+    begin
+      Segment := Parts[I];
+      if (Segment = '') or (Segment = '.') or (Segment = '..') then
+        Exit;
+    end;
+  finally
+    Parts.Free;
+  end;
+  Result := IncludeTrailingPathDelimiter(Folder) + Path;
+end;
+
+{ TResourceFileData }
+
+constructor TResourceFileData.Create(const AName, FileName: string);
+begin
+  inherited Create;
+  FBytes := TMemoryStream.Create;
+  FBytes.LoadFromFile(FileName);
+  Name := AName;
+  ResourceType := Copy(ExtractFileExt(FileName), 2, MaxInt);
+  Data := FBytes.Memory;
+  Size := FBytes.Size;
+  LoadTime := LocalTimeToUniversal(FileDateToDateTime(FileAge(FileName)));
+end;
+
+destructor TResourceFileData.Destroy;
+begin
+  FBytes.Free;
+  inherited Destroy;
+end;
+
+{ TAbstractResourceServer }
+
+constructor TAbstractResourceServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  Dot: Integer;
+begin
+  inherited Create(ARequest, AResponse);
+  FResourceName := ARequest.Path;
+  if FResourceName = '' then
+    FResourceName := ARequest.GetParam('rn');
+  Dot := Pos('.', FResourceName);
+  if Dot > 0 then
+    FExtension := Copy(FResourceName, Dot + 1, MaxInt)
+  else
+    FExtension := '';
+  FResource := Catalog.FindResource(FResourceName);
+  if (FResource = nil) and (FExtension = '') then
+  begin
+    FResource := Catalog.FindResource(FResourceName + '.gif');
+    if FResource = nil then
+      FResource := Catalog.FindResource(FResourceName + '.jpg');
+  end;
+  FContentType := Catalog.GetMIMEType(FExtension);
+  { Compressed images gain nothing from deflate. }
+  if SameText(FExtension, 'png') or SameText(FExtension, 'jpg') or SameText(FExtension, 'gif') then
+    AResponse.NoCompression := True;
+end;
+
+procedure TAbstractResourceServer.Generate;
+begin
+  if FResource = nil then
+    raise EUnavailableResource.Create('Resource File "' + FResourceName + '" does not exist!');
+  Response.ContentType := FContentType;
+  WriteContent;
+end;
+
+procedure TAbstractResourceServer.HandleError(E: Exception);
+begin
+  Response.SetStatus(404);
+end;
+
+function TAbstractResourceServer.GetMaxAge: Integer;
+begin
+  Result := 31536000;
+end;
+
+function TAbstractResourceServer.GetLastModified: TDateTime;
+begin
+  if FResource = nil then
+    Result := NowUTC
+  else
+    Result := FResource.LoadTime;
+end;
+
+{ The catalog keeps no module records of the browser side here, so every
+  resource is private to the browser that asked for it. }
+function TAbstractResourceServer.GetCacheKind: Integer;
+begin
+  Result := ckPrivate;
+end;
+
+procedure TAbstractResourceServer.WriteContent;
+begin
+  if FResource.Size > 0 then
+    Response.Write(FResource.Data^, FResource.Size);
+end;
+
+{ TResourceServer }
+
+constructor TResourceServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  FileName: string;
+begin
+  inherited Create(ARequest, AResponse);
+  if FResource <> nil then
+    Exit;
+  FileName := FileInFolder(Vapp.GetResourcesFolder, FResourceName);
+  if (FileName <> '') and FileExists(FileName) and not DirectoryExists(FileName) then
+  begin
+    FOwned := TResourceFileData.Create(FResourceName, FileName);
+    FResource := FOwned;
+  end;
+end;
+
+destructor TResourceServer.Destroy;
+begin
+  FOwned.Free;
+  inherited Destroy;
+end;
+
+{ TBlobServer }
+
+constructor TBlobServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+var
+  Table: TDBTableInfo;
+
+  function FieldOf(const Name: string): TDBFieldInfo;
+  var
+    I: Integer;
+  begin
+    Result := nil;
+    if Name = '' then
+      Exit;
+    Result := Table.FindFieldBySQLName(Name);
+    if Result = nil then
+      for I := 0 to Table.FieldCount - 1 do
+        if SameText(Table.Fields[I].Name, Name) then
+          Exit(Table.Fields[I]);
+  end;
+
+begin
+  inherited Create(ARequest, AResponse);
+  FCreated := NowUTC;
+  FValue := TMemoryStream.Create;
+  FDataSource := ARequest.GetParam('ds');
+  FColumn := ARequest.GetParam('cn');
+  FKeyName := ARequest.GetParam('kn');
+  FKeyValue := ARequest.GetParam('kv');
+  Table := nil;
+  if FDataSource <> '' then
+  begin
+    Table := Catalog.FindTable(FDataSource);
+    if Table = nil then
+      Table := Catalog.FindTable(FDataSource, True);
+  end;
+  FTable := Table;
+  if Table <> nil then
+  begin
+    FField := FieldOf(FColumn);
+    FKeyField := FieldOf(FKeyName);
+  end;
+end;
+
+destructor TBlobServer.Destroy;
+begin
+  FValue.Free;
+  inherited Destroy;
+end;
+
+procedure TBlobServer.Generate;
+var
+  Connector: TDatabaseServiceConnector;
+  Connection: TDatabaseServiceConnection;
+  Rows: TAnyDBRecordset;
+  Table: TDBTableInfo;
+  Field, KeyField: TDBFieldInfo;
+  SQL, Extension: string;
+begin
+  Table := TDBTableInfo(FTable);
+  Field := TDBFieldInfo(FField);
+  KeyField := TDBFieldInfo(FKeyField);
+  if (Table = nil) or (Field = nil) or (KeyField = nil) then
+    raise EUnavailableResource.Create('Unknown blob "' + FDataSource + '.' + FColumn + '" by "' + FKeyName + '"');
+  if not (Catalog.DefaultConnector is TDatabaseServiceConnector) then
+    raise EUnavailableResource.Create('No database for "' + FDataSource + '"');
+  Connector := TDatabaseServiceConnector(Catalog.DefaultConnector);
+  SQL := 'SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ', ' + Connector.QuoteIdentifier(Field.SQLName) +
+    ' FROM ' + Connector.QuoteIdentifier(Table.SQLName) + ' WHERE ' + Connector.QuoteIdentifier(KeyField.SQLName) +
+    ' = :KV';
+  Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  try
+    Connection.Connected := True;
+    Rows := Connection.CreateRecordset(SQL, 'blob', False, 0);
+    try
+      Rows.ParamByName('KV').AsString := FKeyValue;
+      Rows.Open;
+      if Rows.Eof or Rows.Fields[1].IsNull then
+        raise EUnavailableResource.Create('No blob of "' + FDataSource + '" with ' + FKeyName + ' "' + FKeyValue + '"');
+      Rows.Fields[1].SaveToStream(FValue);
+    finally
+      Rows.Free;
+    end;
+  finally
+    Connection.Free;
+  end;
+  FValue.Position := 0;
+  Extension := DetectFileType(FValue);
+  Response.ContentType := Catalog.GetMIMEType(Extension);
+  if Response.ContentType = '' then
+    Response.ContentType := 'application/octet-stream';
+  if (Extension = 'png') or (Extension = 'jpg') or (Extension = 'gif') then
+    Response.NoCompression := True;
+  if FValue.Size > 0 then
+    Response.Write(FValue.Memory^, FValue.Size);
+  if SameText(Request.GetParam('download'), 'true') then
+    Response.SetAttachment(ExtractFileName(Request.Path), FValue.Size);
+end;
+
+procedure TBlobServer.HandleError(E: Exception);
+begin
+  if E is EUnavailableResource then
+    Response.SetStatus(404)
+  else
+    Response.SetStatus(500);
+end;
+
+function TBlobServer.GetLastModified: TDateTime;
+begin
+  Result := FCreated;
+end;
+
+procedure TBlobServer.BeforeCacheHit(const DocumentName: string);
+begin
+end;
+
+function TBlobServer.GetCacheFileName: string;
+begin
+  Result := MD5Print(MD5String(FDataSource + #0 + FColumn + #0 + FKeyValue)) + '.blob';
+end;
+
+{ The catalog's field records carry no caching settings here: blobs are
+  read anew for every request. }
+function TBlobServer.GetCacheKind: Integer;
+begin
+  Result := ckNone;
+end;
+
+function TBlobServer.DetectFileType(Stream: TStream): string;
+var
+  Head: array[0..11] of Byte;
+  Got: Integer;
+  Text: string;
+begin
+  Result := '';
+  FillChar(Head, SizeOf(Head), 0);
+  Stream.Position := 0;
+  Got := Stream.Read(Head, SizeOf(Head));
+  Stream.Position := 0;
+  if Got < 4 then
+    Exit;
+  SetString(Text, PChar(@Head[0]), Got);
+  if Copy(Text, 1, 8) = #$89'PNG'#13#10#$1A#10 then
+    Result := 'png'
+  else if (Head[0] = $FF) and (Head[1] = $D8) and (Head[2] = $FF) then
+    Result := 'jpg'
+  else if (Copy(Text, 1, 6) = 'GIF87a') or (Copy(Text, 1, 6) = 'GIF89a') then
+    Result := 'gif'
+  else if Copy(Text, 1, 2) = 'BM' then
+    Result := 'bmp'
+  else if Copy(Text, 1, 5) = '%PDF-' then
+    Result := 'pdf'
+  else if (Copy(Text, 1, 4) = 'RIFF') and (Got >= 12) and (Copy(Text, 9, 4) = 'WEBP') then
+    Result := 'webp';
+end;
+
+{ THTTPFileServer }
+
+procedure THTTPFileServer.Generate;
+var
+  FileName: string;
+  Bytes: TMemoryStream;
+begin
+  FileName := FileInFolder(Catalog.GetRootDirectory, Request.Path);
+  if (FileName = '') or not FileExists(FileName) or DirectoryExists(FileName) then
+    raise EUnavailableResource.Create('File not found!');
+  Bytes := TMemoryStream.Create;
+  try
+    Bytes.LoadFromFile(FileName);
+    if Bytes.Size > 0 then
+      Response.Write(Bytes.Memory^, Bytes.Size);
+  finally
+    Bytes.Free;
+  end;
+  Response.ContentType := Catalog.GetMIMEType(Copy(ExtractFileExt(FileName), 2, MaxInt));
+end;
+
+procedure THTTPFileServer.HandleError(E: Exception);
+begin
+  Response.SetStatus(404);
+end;
+
+initialization
+  RegisterKindServer(rkResource, TResourceServer);
+  RegisterKindServer(rkFile, THTTPFileServer);
+  RegisterKindServer(rkBlob, TBlobServer);
+
+end.

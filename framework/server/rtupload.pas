@@ -1,0 +1,456 @@
+{ File uploads of the browser's upload control ("multipart/form-data"
+  POSTs, ?cls=upl): the parts are read into a TUploadData and the file is
+  stored into the blob column of a record of a catalog table, or, without a
+  column, into the upload folder under a cleaned name. The answer is a
+  script that calls the page back with the upload's id and its result. }
+unit rtupload;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, rtlog, rtcatalog, rthttp, rtserver;
+
+type
+  TUploadData = class(TObject)
+  private
+    FValues: TStringList;
+    FContent: TMemoryStream;
+  public
+    Stored: Boolean;
+    Success: Boolean;
+    Message: string;
+    constructor Create;
+    destructor Destroy; override;
+    property Values: TStringList read FValues;
+    property Content: TMemoryStream read FContent;
+  end;
+
+  TMultipartPart = record
+    Headers: string;
+    Content: string;
+  end;
+
+  TMultipartParts = array of TMultipartPart;
+
+  { ?cls=upl&cbf=Callback&upid=Number }
+  TFileUploaderServer = class(THttpServer)
+  private
+    FUpload: TUploadData;
+    FSavedFile: string;
+  protected
+    procedure ReadUpload;
+    function StoreUpload: Boolean;
+    function SaveToUploadFolder: Boolean;
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    destructor Destroy; override;
+    function PreCheck: Boolean; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    property Upload: TUploadData read FUpload;
+    { The path of the file saved into the upload folder; '' when none. }
+    property SavedFile: string read FSavedFile;
+  end;
+
+{ The parts of a multipart body between the boundaries ("--" + the
+  content type's boundary): each part's header lines and its content
+  without the CR LF that precedes the next boundary. A part without its
+  empty line, and anything after the last boundary found, is dropped; a
+  body without a closing boundary gives the parts that were closed. }
+function SplitMultipart(const Body, Boundary: string): TMultipartParts;
+{ The boundary parameter of a Content-Type value, without quotes. }
+function BoundaryOf(const ContentType: string): string;
+{ The value of name="..." (or filename="...") in a part's headers. }
+function HeaderParameter(const Headers, Name: string): string;
+{ The last path component of a file name with the characters outside
+  letters, digits, ".", "-", "_" and blanks turned into "_" and leading
+  dots removed; "upload" when nothing is left. }
+function CleanFileName(const Name: string): string;
+{ True for a script identifier path (letters, digits, "_", "$", "."; not
+  starting with a digit or "."). }
+function IsCallbackName(const Name: string): Boolean;
+{ The folder that uploads without a column go to. }
+function UploadFolder: string;
+
+implementation
+
+uses
+  BaseUnix, rtvapp, rtconnectors, rtdatabase, rtwebmethod;
+
+{ TUploadData }
+
+constructor TUploadData.Create;
+begin
+  inherited Create;
+  FValues := TStringList.Create;
+  FContent := TMemoryStream.Create;
+  Success := True;
+end;
+
+destructor TUploadData.Destroy;
+begin
+  FValues.Free;
+  FContent.Free;
+  inherited Destroy;
+end;
+
+function BoundaryOf(const ContentType: string): string;
+var
+  At: Integer;
+begin
+  Result := '';
+  At := Pos('boundary=', LowerCase(ContentType));
+  if At = 0 then
+    Exit;
+  Result := Copy(ContentType, At + Length('boundary='), MaxInt);
+  At := Pos(';', Result);
+  if At > 0 then
+    Result := Copy(Result, 1, At - 1);
+  Result := Trim(Result);
+  if (Length(Result) >= 2) and (Result[1] = '"') and (Result[Length(Result)] = '"') then
+    Result := Copy(Result, 2, Length(Result) - 2);
+end;
+
+function SplitMultipart(const Body, Boundary: string): TMultipartParts;
+var
+  Marker: string;
+  Start, Next, HeaderEnd, Count: SizeInt;
+  Part: string;
+begin
+  Result := nil;
+  Count := 0;
+  if (Boundary = '') or (Length(Boundary) > 200) then
+    Exit;
+  Marker := '--' + Boundary;
+  Start := Pos(Marker, Body);
+  while Start > 0 do
+  begin
+    Start := Start + Length(Marker);
+    { "--" after a boundary closes the body. }
+    if Copy(Body, Start, 2) = '--' then
+      Break;
+    Next := Pos(Marker, Body, Start);
+    if Next = 0 then
+      Break;
+    Part := Copy(Body, Start, Next - Start);
+    Start := Next;
+    { The line end after the boundary, then headers up to an empty line. }
+    if Copy(Part, 1, 2) <> #13#10 then
+      Continue;
+    Delete(Part, 1, 2);
+    HeaderEnd := Pos(#13#10#13#10, Part);
+    if (HeaderEnd = 0) and (Copy(Part, 1, 2) = #13#10) then
+      HeaderEnd := -1;
+    if HeaderEnd = 0 then
+      Continue;
+    SetLength(Result, Count + 1);
+    if HeaderEnd < 0 then
+    begin
+      Result[Count].Headers := '';
+      Result[Count].Content := Copy(Part, 3, MaxInt);
+    end
+    else
+    begin
+      Result[Count].Headers := Copy(Part, 1, HeaderEnd + 1);
+      Result[Count].Content := Copy(Part, HeaderEnd + 4, MaxInt);
+    end;
+    if Copy(Result[Count].Content, Length(Result[Count].Content) - 1, 2) = #13#10 then
+      SetLength(Result[Count].Content, Length(Result[Count].Content) - 2);
+    Inc(Count);
+  end;
+end;
+
+function HeaderParameter(const Headers, Name: string): string;
+var
+  Lower: string;
+  At, Stop: SizeInt;
+begin
+  Result := '';
+  Lower := LowerCase(Headers);
+  At := 0;
+  repeat
+    At := Pos(LowerCase(Name) + '="', Lower, At + 1);
+    { name=" must not be the tail of filename=". }
+  until (At = 0) or (At = 1) or not (Lower[At - 1] in ['a'..'z']);
+  if At = 0 then
+    Exit;
+  At := At + Length(Name) + 2;
+  Stop := Pos('"', Headers, At);
+  if Stop = 0 then
+    Exit;
+  Result := Copy(Headers, At, Stop - At);
+end;
+
+function CleanFileName(const Name: string): string;
+var
+  I: Integer;
+begin
+  Result := Name;
+  I := LastDelimiter('/\', Result);
+  if I > 0 then
+    Result := Copy(Result, I + 1, MaxInt);
+  for I := 1 to Length(Result) do
+    if not (Result[I] in ['A'..'Z', 'a'..'z', '0'..'9', '.', '-', '_', ' ']) then
+      Result[I] := '_';
+  Result := Trim(Result);
+  while (Result <> '') and (Result[1] = '.') do
+    Delete(Result, 1, 1);
+  if Length(Result) > 200 then
+    Result := Copy(Result, Length(Result) - 199, 200);
+  if Result = '' then
+    Result := 'upload';
+end;
+
+function IsCallbackName(const Name: string): Boolean;
+var
+  I: Integer;
+begin
+  Result := (Name <> '') and (Length(Name) <= 200) and not (Name[1] in ['0'..'9', '.']);
+  if Result then
+    for I := 1 to Length(Name) do
+      if not (Name[I] in ['A'..'Z', 'a'..'z', '0'..'9', '_', '$', '.']) then
+        Exit(False);
+end;
+
+function IsNumber(const Text: string): Boolean;
+var
+  I: Integer;
+begin
+  Result := (Text <> '') and (Length(Text) <= 18);
+  if Result then
+    for I := 1 to Length(Text) do
+      if not (Text[I] in ['0'..'9']) then
+        Exit(False);
+end;
+
+function UploadFolder: string;
+begin
+  Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + CatalogApplicationName + 'Uploads';
+end;
+
+{ TFileUploaderServer }
+
+constructor TFileUploaderServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  FUpload := TUploadData.Create;
+end;
+
+destructor TFileUploaderServer.Destroy;
+begin
+  FUpload.Free;
+  inherited Destroy;
+end;
+
+function TFileUploaderServer.PreCheck: Boolean;
+begin
+  Result := True;
+end;
+
+procedure TFileUploaderServer.ReadUpload;
+var
+  Parts: TMultipartParts;
+  I: Integer;
+  Name, FileName: string;
+begin
+  Parts := SplitMultipart(Request.GetBodyText, BoundaryOf(Request.GetContentType));
+  for I := 0 to High(Parts) do
+  begin
+    Name := Trim(HeaderParameter(Parts[I].Headers, 'name'));
+    if Pos('BRN$UPLOADCONTENT', Name) > 0 then
+    begin
+      FileName := Trim(HeaderParameter(Parts[I].Headers, 'filename'));
+      FileName := CleanFileName(FileName);
+      FUpload.Values.Values['filename'] := FileName;
+      FUpload.Values.Values['BRN$FILE_NAME'] := FileName;
+      FUpload.Content.Clear;
+      if Parts[I].Content <> '' then
+        FUpload.Content.WriteBuffer(Parts[I].Content[1], Length(Parts[I].Content));
+      FUpload.Content.Position := 0;
+    end
+    else if Name <> '' then
+    begin
+      if SameText(Name, 'filename') then
+        Name := 'BRN$FILE_NAME';
+      FUpload.Values.Values[Name] := Trim(Parts[I].Content);
+    end;
+  end;
+end;
+
+{ The record must be one of a table of the catalog, the column and the key
+  column its fields (the key column one of its key fields); names enter the
+  statements quoted, values as parameters. True when the update changed
+  the record. }
+function TFileUploaderServer.StoreUpload: Boolean;
+var
+  Table: TDBTableInfo;
+  Field, KeyField: TDBFieldInfo;
+  Connector: TDatabaseServiceConnector;
+  Connection: TDatabaseServiceConnection;
+  Rows: TAnyDBRecordset;
+  KeyValue, Where: string;
+  Found: Boolean;
+
+  function FieldOf(const Name: string): TDBFieldInfo;
+  var
+    I: Integer;
+  begin
+    Result := nil;
+    if Name = '' then
+      Exit;
+    Result := Table.FindFieldBySQLName(Name);
+    if Result = nil then
+      for I := 0 to Table.FieldCount - 1 do
+        if SameText(Table.Fields[I].Name, Name) then
+          Exit(Table.Fields[I]);
+  end;
+
+begin
+  Result := False;
+  if FUpload.Content.Size = 0 then
+    Exit;
+  Table := Catalog.FindTable(FUpload.Values.Values['BRN$TABLE_NAME']);
+  if Table = nil then
+    Table := Catalog.FindTable(FUpload.Values.Values['BRN$TABLE_NAME'], True);
+  if Table = nil then
+    raise Exception.Create('Unknown upload table "' + FUpload.Values.Values['BRN$TABLE_NAME'] + '"');
+  Field := FieldOf(FUpload.Values.Values['BRN$FIELD_NAME']);
+  KeyField := FieldOf(FUpload.Values.Values['BRN$KEY_FIELD_NAME']);
+  if (Field = nil) or (KeyField = nil) or not KeyField.IsKeyField or Field.IsKeyField then
+    raise Exception.Create('Unknown upload column of "' + Table.Name + '"');
+  if not (Catalog.DefaultConnector is TDatabaseServiceConnector) then
+    raise Exception.Create('No database for "' + Table.Name + '"');
+  Connector := TDatabaseServiceConnector(Catalog.DefaultConnector);
+  KeyValue := FUpload.Values.Values['BRN$KEY_FIELD_VALUE'];
+  Where := ' WHERE ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' = :KV';
+  Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  try
+    Connection.Connected := True;
+    Rows := Connection.CreateRecordset('SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' FROM ' +
+      Connector.QuoteIdentifier(Table.SQLName) + Where, 'uploadcheck', False, 0);
+    try
+      Rows.ParamByName('KV').AsString := KeyValue;
+      Rows.Open;
+      Found := not Rows.Eof;
+    finally
+      Rows.Free;
+    end;
+    if not Found then
+      raise Exception.Create('No record of "' + Table.Name + '" to upload into');
+    Rows := Connection.CreateRecordset('UPDATE ' + Connector.QuoteIdentifier(Table.SQLName) + ' SET ' +
+      Connector.QuoteIdentifier(Field.SQLName) + ' = :V' + Where, 'upload', True, 0);
+    try
+      FUpload.Content.Position := 0;
+      Rows.ParamByName('V').LoadFromStream(FUpload.Content);
+      Rows.ParamByName('KV').AsString := KeyValue;
+      Rows.Execute;
+    finally
+      Rows.Free;
+    end;
+    Result := True;
+  finally
+    Connection.Free;
+  end;
+end;
+
+{ An exclusive create, so that an upload never replaces a file: a taken
+  name gets "(1)", "(2)", ... before its extension. }
+function TFileUploaderServer.SaveToUploadFolder: Boolean;
+var
+  Folder, Name, Path: string;
+  Handle: THandle;
+  Attempt: Integer;
+begin
+  Result := False;
+  Folder := UploadFolder;
+  ForceDirectories(Folder);
+  Name := CleanFileName(FUpload.Values.Values['BRN$FILE_NAME']);
+  for Attempt := 0 to 999 do
+  begin
+    if Attempt = 0 then
+      Path := IncludeTrailingPathDelimiter(Folder) + Name
+    else
+      Path := IncludeTrailingPathDelimiter(Folder) + ChangeFileExt(Name, '') + '(' + IntToStr(Attempt) + ')' +
+        ExtractFileExt(Name);
+    Handle := FpOpen(Path, O_WRONLY or O_CREAT or O_EXCL, &600);
+    if Handle <> THandle(-1) then
+    begin
+      try
+        if FpWrite(Handle, FUpload.Content.Memory^, FUpload.Content.Size) = FUpload.Content.Size then
+          Result := True;
+      finally
+        FpClose(Handle);
+      end;
+      if not Result then
+        DeleteFile(Path)
+      else
+        FSavedFile := Path;
+      Exit;
+    end;
+    if fpGetErrno <> ESysEEXIST then
+      Exit;
+  end;
+end;
+
+procedure TFileUploaderServer.Generate;
+var
+  Callback, UploadId: string;
+begin
+  Callback := Request.GetParam('cbf');
+  UploadId := Request.GetParam('upid');
+  { Both go into the script: only a name and a number are taken. }
+  if not IsCallbackName(Callback) or not IsNumber(UploadId) then
+  begin
+    Response.SetStatus(400);
+    Response.ContentType := 'text/plain';
+    Response.WriteLine('The upload callback must be a script name and its id a number');
+    Exit;
+  end;
+  Response.ContentType := 'text/html';
+  Response.WriteLine('<script language="javascript" type="text/javascript">');
+  try
+    ReadUpload;
+    if FUpload.Content.Size = 0 then
+    begin
+      FUpload.Success := False;
+      FUpload.Message := 'No file was uploaded';
+    end
+    else if FUpload.Values.Values['BRN$FIELD_NAME'] = '' then
+      FUpload.Stored := SaveToUploadFolder
+    else
+      FUpload.Stored := StoreUpload;
+  except
+    on E: Exception do
+    begin
+      Log('  |_UPLOAD: ' + E.Message);
+      FUpload.Stored := False;
+      FUpload.Message := E.Message;
+    end;
+  end;
+  if not FUpload.Stored then
+    FUpload.Success := False;
+  Response.WriteLine('window.top.window.' + Callback + '("' + UploadId + '",' +
+    LowerCase(BoolToStr(FUpload.Success, True)) + ',"' + JSONEscape(FUpload.Message) + '");');
+  Response.WriteLine('</script>');
+end;
+
+procedure TFileUploaderServer.HandleError(E: Exception);
+var
+  Callback, UploadId: string;
+begin
+  Callback := Request.GetParam('cbf');
+  UploadId := Request.GetParam('upid');
+  Response.ContentType := 'text/html';
+  Response.WriteLine('<script language="javascript" type="text/javascript">');
+  if IsCallbackName(Callback) and IsNumber(UploadId) then
+    Response.WriteLine('window.top.window.' + Callback + '("' + UploadId + '",false,"' + JSONEscape(E.Message) +
+      '");');
+  Response.WriteLine('</script>');
+end;
+
+initialization
+  RegisterKindServer(rkUpload, TFileUploaderServer);
+
+end.

@@ -1,0 +1,192 @@
+{ The exports of the run time's library for the environment: SOAP calls,
+  file uploads and downloads over the run time's HTTP client, and file
+  compression. Texts are zero-terminated; texts the library hands out are
+  freed with SysVapp_ReleaseMemory; error texts go into the caller's
+  buffers, cut to fit. No exception leaves an export. The TLS method
+  arguments are accepted and ignored: the client keeps its own TLS
+  settings. }
+library SysVapp;
+
+{$mode objfpc}{$H+}
+
+uses
+  cthreads, Classes, SysUtils, ctypes, rtapi, rtos;
+
+const
+  ErrorMarker = '####';
+
+{ Text into a caller's buffer of Size bytes: at most Size - 1 bytes and a
+  terminating zero. }
+procedure PutText(Buffer: PChar; Size: Integer; const Text: string);
+var
+  Count: Integer;
+begin
+  if (Buffer = nil) or (Size <= 0) then
+    Exit;
+  Count := Length(Text);
+  if Count > Size - 1 then
+    Count := Size - 1;
+  if Count > 0 then
+    Move(Text[1], Buffer^, Count);
+  Buffer[Count] := #0;
+end;
+
+function Exchange(Post: Boolean; const URL, Headers, Body: string; out Reason, Answer: string): Integer;
+var
+  Status: cint;
+  R, A: PChar;
+  RLen, ALen: SizeUInt;
+  Code: cint;
+begin
+  Status := 0;
+  R := nil;
+  A := nil;
+  RLen := 0;
+  ALen := 0;
+  if Post then
+    Code := brv_http_client_post(PChar(URL), Length(URL), PChar(Headers), Length(Headers), PChar(Body),
+      Length(Body), 60000, @Status, @R, @RLen, @A, @ALen)
+  else
+    Code := brv_http_client_get(PChar(URL), Length(URL), PChar(Headers), Length(Headers), 60000, @Status, @R,
+      @RLen, @A, @ALen);
+  if Code <> BRV_OK then
+    raise Exception.Create(LastRuntimeError);
+  Reason := TakeText(R, RLen);
+  Answer := TakeText(A, ALen);
+  Result := Status;
+end;
+
+function SysVapp_SendSoapHTTPRequest_(URL, SoapAction, RequestBody: PChar; ResponseText: PPChar;
+  ErrorBuffer: PChar; SSLMethod: cint; ResponseLength: pcint): cint; cdecl;
+var
+  Reason, Answer: string;
+  Status: Integer;
+  Memory: PChar;
+begin
+  try
+    if ResponseLength <> nil then
+      ResponseLength^ := 0;
+    Status := Exchange(True, StrPas(URL), 'Content-Type: text/xml; charset=utf-8'#10'SOAPAction: "' +
+      StrPas(SoapAction) + '"', StrPas(RequestBody), Reason, Answer);
+    Memory := GetMem(Length(Answer) + 1);
+    if Answer <> '' then
+      Move(Answer[1], Memory^, Length(Answer));
+    Memory[Length(Answer)] := #0;
+    if ResponseText <> nil then
+      ResponseText^ := Memory
+    else
+      FreeMem(Memory);
+    if ResponseLength <> nil then
+      ResponseLength^ := Length(Answer) + 1;
+    PutText(ErrorBuffer, 4096, Reason);
+    Result := Status;
+  except
+    Result := -1;
+  end;
+end;
+
+procedure SysVapp_UploadFileViaHttpPost(URL, FileName, ErrorBuffer: PChar; SSLMethod: Byte;
+  WorkCode, WorkData, WorkEndCode, WorkEndData, WorkBeginCode, WorkBeginData: Pointer); cdecl;
+var
+  Bytes: TStringStream;
+  Reason, Answer: string;
+  Status: Integer;
+begin
+  try
+    Bytes := TStringStream.Create('');
+    try
+      Bytes.LoadFromFile(StrPas(FileName));
+      Status := Exchange(True, StrPas(URL), 'Content-Type: application/octet-stream', Bytes.DataString, Reason,
+        Answer);
+    finally
+      Bytes.Free;
+    end;
+    if Copy(Answer, 1, Length(ErrorMarker)) = ErrorMarker then
+      PutText(ErrorBuffer, 256, Copy(Answer, Length(ErrorMarker) + 1, MaxInt))
+    else if Status div 100 <> 2 then
+      PutText(ErrorBuffer, 256, IntToStr(Status) + ' ' + Reason)
+    else
+      PutText(ErrorBuffer, 256, '');
+  except
+    on E: Exception do
+      PutText(ErrorBuffer, 256, E.Message);
+  end;
+end;
+
+procedure SysVapp_DownloadFileViaHttpGet(URL, FileName, ErrorBuffer: PChar; SSLMethod: Byte); cdecl;
+var
+  Reason, Answer: string;
+  Status: Integer;
+  Bytes: TStringStream;
+begin
+  try
+    PutText(ErrorBuffer, 256, '');
+    Status := Exchange(False, StrPas(URL), '', '', Reason, Answer);
+    if Copy(Answer, 1, Length(ErrorMarker)) = ErrorMarker then
+    begin
+      PutText(ErrorBuffer, 256, Copy(Answer, Length(ErrorMarker) + 1, MaxInt));
+      Exit;
+    end;
+    if Status div 100 <> 2 then
+    begin
+      PutText(ErrorBuffer, 256, IntToStr(Status) + ' ' + Reason);
+      Exit;
+    end;
+    Bytes := TStringStream.Create(Answer);
+    try
+      Bytes.SaveToFile(StrPas(FileName));
+    finally
+      Bytes.Free;
+    end;
+  except
+    on E: Exception do
+      PutText(ErrorBuffer, 256, E.Message);
+  end;
+end;
+
+function SysVapp_CompressFile(Source, Destination: PChar): cint; cdecl;
+var
+  Bytes: TStringStream;
+  Compressed: RawByteString;
+begin
+  Result := 0;
+  try
+    Bytes := TStringStream.Create('');
+    try
+      Bytes.LoadFromFile(StrPas(Source));
+      if (Bytes.DataString = '') or not DeflateData(Bytes.DataString, Compressed) then
+        Exit;
+    finally
+      Bytes.Free;
+    end;
+    Bytes := TStringStream.Create(Compressed);
+    try
+      Bytes.SaveToFile(StrPas(Destination));
+    finally
+      Bytes.Free;
+    end;
+    Result := 1;
+  except
+    Result := 0;
+  end;
+end;
+
+procedure SysVapp_ReleaseMemory(P: Pointer; Length: cint); cdecl;
+begin
+  try
+    FreeMem(P);
+  except
+  end;
+end;
+
+exports
+  SysVapp_SendSoapHTTPRequest_,
+  SysVapp_UploadFileViaHttpPost,
+  SysVapp_DownloadFileViaHttpGet,
+  SysVapp_CompressFile,
+  SysVapp_ReleaseMemory;
+
+begin
+  { The library's deflate data carries the zlib wrapper. }
+  DeflateZlibFormat := True;
+end.

@@ -1,0 +1,151 @@
+"""The exports of libSysVapp.so as the environment calls them (ctypes),
+against a small HTTP server on loopback."""
+import ctypes
+import http.server
+import os
+import sys
+import tempfile
+import threading
+import unittest
+import gzip
+import zlib
+
+LIBRARY = sys.argv.pop(1)
+
+
+class Service(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, body, reason=None):
+        self.send_response(200, reason)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        self.server.last = (self.path, self.headers.get("SOAPAction"),
+                            self.rfile.read(int(self.headers["Content-Length"])))
+        if self.path == "/empty":
+            self.answer(b"")
+        elif self.path == "/long":
+            self.answer(b"<a/>", "r" * 5000)
+        elif self.path == "/refuse":
+            self.answer(b"####" + b"m" * 300)
+        elif self.path in ("/packed", "/bomb", "/broken"):
+            body = gzip.compress(b"\0" * (80 << 20) if self.path == "/bomb" else b"<packed/>")
+            if self.path == "/broken":
+                body = body[:-8] + b"\0" * 8  # wrong CRC and length
+            self.send_response(200)
+            self.send_header("Content-Encoding", "gzip")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+        else:
+            self.answer(b"stored")
+
+    def do_GET(self):
+        if self.path == "/refuse":
+            self.answer(b"####no such file")
+        else:
+            self.answer(b"\x00file bytes\xff")
+
+
+class Exports(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Service)
+        threading.Thread(target=cls.server.serve_forever, daemon=True).start()
+        cls.base = "http://127.0.0.1:%d" % cls.server.server_address[1]
+        cls.lib = ctypes.CDLL(LIBRARY)
+        cls.lib.SysVapp_SendSoapHTTPRequest_.restype = ctypes.c_int
+        cls.lib.SysVapp_SendSoapHTTPRequest_.argtypes = [
+            ctypes.c_char_p, ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p),
+            ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        cls.lib.SysVapp_UploadFileViaHttpPost.argtypes = [ctypes.c_char_p] * 3 + [ctypes.c_ubyte] + [ctypes.c_void_p] * 6
+        cls.lib.SysVapp_DownloadFileViaHttpGet.argtypes = [ctypes.c_char_p] * 3 + [ctypes.c_ubyte]
+        cls.lib.SysVapp_CompressFile.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
+        cls.lib.SysVapp_ReleaseMemory.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        cls.folder = tempfile.mkdtemp()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.shutdown()
+
+    def soap(self, path):
+        text = ctypes.c_void_p()
+        error = ctypes.create_string_buffer(4096)
+        length = ctypes.c_int(-5)
+        status = self.lib.SysVapp_SendSoapHTTPRequest_((self.base + path).encode(), b"urn:Echo", b"<x/>",
+                                                       ctypes.byref(text), error, 3, ctypes.byref(length))
+        body = ctypes.string_at(text.value, length.value) if length.value > 0 else None
+        if text.value:
+            self.lib.SysVapp_ReleaseMemory(text, length.value)
+        return status, body, error.value, length.value
+
+    def test_soap_requests(self):
+        self.assertEqual(self.soap("/empty"), (200, b"\x00", b"OK", 1))
+        self.assertEqual(self.server.last, ("/empty", '"urn:Echo"', b"<x/>"))
+        status, body, error, length = self.soap("/long")
+        self.assertEqual((status, body, length), (200, b"<a/>\x00", 5))
+        self.assertEqual(error, b"r" * 4095)
+        # gzip answers unpacked; a bomb past the cap and a wrong checksum fail.
+        self.assertEqual(self.soap("/packed")[:2], (200, b"<packed/>\x00"))
+        self.assertEqual(self.soap("/bomb"), (-1, None, b"", 0))
+        self.assertEqual(self.soap("/broken"), (-1, None, b"", 0))
+        status, body, error, length = self.soap("/nothing")
+        self.assertEqual(status, 200)
+        # No server there: -1 and nothing written.
+        self.assertEqual(self.soap_unreachable(), (-1, None, b"", 0))
+
+    def soap_unreachable(self):
+        base = self.base
+        try:
+            self.base = "http://127.0.0.1:1"
+            return self.soap("/")
+        finally:
+            self.base = base
+
+    def test_upload_and_download(self):
+        source = os.path.join(self.folder, "up.bin")
+        with open(source, "wb") as out:
+            out.write(b"\x01\x02payload")
+        error = ctypes.create_string_buffer(b"x" * 255, 256)
+        self.lib.SysVapp_UploadFileViaHttpPost((self.base + "/up").encode(), source.encode(), error, 3, *[None] * 6)
+        self.assertEqual(error.value, b"")
+        self.assertEqual(self.server.last[2], b"\x01\x02payload")
+        self.lib.SysVapp_UploadFileViaHttpPost((self.base + "/refuse").encode(), source.encode(), error, 3,
+                                               *[None] * 6)
+        self.assertEqual(error.value, b"m" * 255)
+        self.lib.SysVapp_UploadFileViaHttpPost(b"ftp://127.0.0.1/x", source.encode(), error, 3, *[None] * 6)
+        self.assertNotEqual(error.value, b"")
+
+        target = os.path.join(self.folder, "down.bin")
+        self.lib.SysVapp_DownloadFileViaHttpGet((self.base + "/file").encode(), target.encode(), error, 3)
+        self.assertEqual(error.value, b"")
+        with open(target, "rb") as got:
+            self.assertEqual(got.read(), b"\x00file bytes\xff")
+        refused = os.path.join(self.folder, "refused.bin")
+        self.lib.SysVapp_DownloadFileViaHttpGet((self.base + "/refuse").encode(), refused.encode(), error, 3)
+        self.assertEqual(error.value, b"no such file")
+        self.assertFalse(os.path.exists(refused))
+
+    def test_compress_file(self):
+        empty = os.path.join(self.folder, "empty")
+        open(empty, "wb").close()
+        packed = os.path.join(self.folder, "packed")
+        self.assertEqual(self.lib.SysVapp_CompressFile(empty.encode(), packed.encode()), 0)
+        self.assertFalse(os.path.exists(packed))
+        source = os.path.join(self.folder, "text")
+        with open(source, "wb") as out:
+            out.write(b"abc" * 1000)
+        self.assertEqual(self.lib.SysVapp_CompressFile(source.encode(), packed.encode()), 1)
+        with open(packed, "rb") as got:
+            self.assertEqual(zlib.decompress(got.read()), b"abc" * 1000)
+        self.assertEqual(self.lib.SysVapp_CompressFile(b"/no/such/file", packed.encode()), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
