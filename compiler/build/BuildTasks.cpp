@@ -331,7 +331,10 @@ public:
         // Written again below.
       }
     }
-    rtl::WriteFileBytes(fileName, text);
+    // Generated scripts are made again from their sources: no wait for the disk.
+    rtl::TSaveOptions options;
+    options.Flush = false;
+    rtl::WriteFileBytes(fileName, text, options);
     FWritten.push_back(fileName);
   }
   void AddData(const std::string &, const std::string &) override {}

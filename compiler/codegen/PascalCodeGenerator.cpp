@@ -263,7 +263,10 @@ bool TPascalCodeGenerator::Save(const std::string &fileName, bool always) {
   try {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(fileName).parent_path(), error);
-    rtl::WriteFileBytes(fileName, Output());
+    // Generated units are made again from their sources: no wait for the disk.
+    rtl::TSaveOptions options;
+    options.Flush = false;
+    rtl::WriteFileBytes(fileName, Output(), options);
   } catch (const rtl::Exception &failure) {
     throw TGeneratorError(failure.Message(), TCodeLocation());
   }

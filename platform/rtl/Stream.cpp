@@ -685,7 +685,7 @@ bool WriteFileBytes(const std::string &fileName, TSaveContent fill, void *contex
   }
   if (aside.Error())
     fail(aside.Error());
-  if (SaveStepFails("flush") || ::fsync(handle) != 0)
+  if (SaveStepFails("flush") || (options.Flush && ::fsync(handle) != 0))
     fail(errno);
   if (::close(handle) != 0) {
     int error = errno;
@@ -713,7 +713,8 @@ bool WriteFileBytes(const std::string &fileName, TSaveContent fill, void *contex
   }
   if (oldHandle >= 0)
     ::close(oldHandle);
-  SyncFolderOf(target);
+  if (options.Flush)
+    SyncFolderOf(target);
   return placed;
 }
 

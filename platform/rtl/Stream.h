@@ -157,6 +157,12 @@ struct TSaveOptions {
   // Only a file that does not exist yet is made: when one is there already
   // (another process was quicker), it stays and the call answers false.
   bool KeepExisting = false;
+  // The file and its folder entry are flushed to the disk before the call
+  // returns. A file that is made again from its sources (a build's
+  // generated units) may leave that to the system: a failed save still
+  // leaves the old file, but after a power cut the file may be older or
+  // empty.
+  bool Flush = true;
 };
 
 // Fills the file being saved: the bytes written to the stream are its new
