@@ -271,6 +271,28 @@ std::vector<TDeclaration *> TLanguageBaseCodeGenerator::SharedGroup(TDeclaration
   return group;
 }
 
+bool TLanguageBaseCodeGenerator::IsInsideFunction(const TDeclaration *declaration) {
+  return declaration->FindOwner<TFunctionBody>() != nullptr;
+}
+
+bool TLanguageBaseCodeGenerator::IsConstructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Constructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
+}
+
+bool TLanguageBaseCodeGenerator::IsDestructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Destructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
+}
+
+bool TLanguageBaseCodeGenerator::ImplementsDeclaredHeader(const TFunctionHeader *header) {
+  const TFunctionBody *body = header->GetBody();
+  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  return declaring && declaring != header;
+}
+
 std::string TLanguageBaseCodeGenerator::GroupNames(const std::vector<TDeclaration *> &group) const {
   std::string names;
   for (TDeclaration *declaration : group)
@@ -368,6 +390,105 @@ void TLanguageBaseCodeGenerator::WriteDescription(TDeclaration *declaration) {
     WriteLine(IndentText() + GetCommentPrefix(block) + body);
   }
   FWrap = savedWrap;
+}
+
+// Functions
+
+void TLanguageBaseCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  std::vector<TFunctionHeader *> group{header};
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
+    }
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
+}
+
+TDeclaration *TLanguageBaseCodeGenerator::AttributesHolder(TFunctionHeader *header) {
+  TFunctionBody *body = header->GetBody();
+  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  const bool declaringAttributes =
+      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
+  return declaringAttributes ? declaring : header;
+}
+
+bool TLanguageBaseCodeGenerator::WriteScriptBody(TFunctionHeader *header) {
+  TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (!script || script->GetCount() == 0)
+    return false;
+  NewLine();
+  WriteLine(IndentText() + "/*!");
+  for (int32_t i = 0; i < script->GetCount(); ++i) {
+    const std::string line = script->GetLine(i);
+    if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
+      continue;
+    WriteLine(IndentText() + line);
+  }
+  WriteLine(IndentText() + "*/");
+  return true;
+}
+
+void TLanguageBaseCodeGenerator::WriteFunctionBlock(TFunctionHeader *header, TBlock *block) {
+  ++FIndentLevel;
+  TFunctionHeader *outer = FFunction;
+  FFunction = header;
+  WriteBlock(block);
+  WriteStatement(block->GetBody());
+  FFunction = outer;
+  --FIndentLevel;
+}
+
+// Constants
+
+void TLanguageBaseCodeGenerator::WriteConstantElement(TCodeEntity *element) {
+  if (auto *value = EntityAs<TConstantExpression>(element))
+    WriteConstantValue(value);
+  else if (auto *expression = EntityAs<TExpression>(element))
+    WriteExpression(expression, true, 0);
+}
+
+void TLanguageBaseCodeGenerator::WriteConstantArray(TConstantArray *array) {
+  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
+  if (EntityListCount(elements) == 0)
+    return;
+  const TConstantSyntax syntax = GetConstantSyntax();
+  Write(syntax.ArrayOpen);
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteConstantElement(elements->Item<TCodeEntity>(i));
+  }
+  Write(syntax.ArrayClose);
+}
+
+void TLanguageBaseCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
+  if (!record)
+    return;
+  const TConstantSyntax syntax = GetConstantSyntax();
+  Write(syntax.RecordOpen);
+  const TNamedEntityList *fields = record->GetFields();
+  const TCodeEntityList *values = record->GetValues();
+  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
+    if (i > 0)
+      Write(syntax.FieldSeparator);
+    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
+      WriteReference(field, true, 0);
+    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
+      Write(GetDeclarationName(named));
+    Write(" = ");
+    if (i < EntityListCount(values))
+      WriteConstantElement(values->Item<TCodeEntity>(i));
+  }
+  Write(syntax.RecordClose);
 }
 
 void TLanguageBaseCodeGenerator::WriteConstantValue(TConstantExpression *value) {

@@ -22,20 +22,6 @@ using namespace model;
 
 namespace {
 
-bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
-
-bool IsConstructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Constructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
-}
-
-bool IsDestructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Destructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
-}
-
 bool IsStringTyped(TCodeEntity *term) {
   auto *expression = EntityAs<TExpression>(term);
   TReference *single = expression ? expression->GetSingleReference() : EntityAs<TReference>(term);
@@ -43,13 +29,6 @@ bool IsStringTyped(TCodeEntity *term) {
     return false;
   auto *type = EntityAs<TDeclaration>(single->GetChainEnd()->GetResolvedType(true));
   return type && (rtl::SameText(type->GetName(), "String") || rtl::SameText(type->GetName(), "Char"));
-}
-
-// The implementation of a header declared ahead (in a unit's public part).
-bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
-  const TFunctionBody *body = header->GetBody();
-  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  return declaring && declaring != header;
 }
 
 } // namespace
@@ -234,60 +213,20 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
     Write(" :{\"Webmethod=True\"}");
 }
 
-void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // An overload group is written together, in source order.
-  std::vector<TFunctionHeader *> group{header};
-  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
-    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
-      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
-          std::find(group.begin(), group.end(), other) == group.end())
-        group.push_back(other);
-    }
-  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
-    return a->GetSequenceNumber() < b->GetSequenceNumber();
-  });
-  for (size_t i = 0; i < group.size(); ++i) {
-    if (i > 0)
-      NewLine();
-    WriteOneFunction(group[i]);
-  }
-}
-
 void TBasicCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header)
     return;
   WriteDescription(header);
   WriteFunctionHeader(header);
-  TFunctionBody *body = header->GetBody();
-  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  const bool declaringAttributes =
-      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
-  WriteAttributes(declaringAttributes ? declaring : header, false, false);
-  TCodeEntityStrings *script = header->GetJavaScriptCode();
-  if (script && script->GetCount() > 0) {
-    NewLine();
-    WriteLine(IndentText() + "/*!");
-    for (int32_t i = 0; i < script->GetCount(); ++i) {
-      const std::string line = script->GetLine(i);
-      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
-        continue;
-      WriteLine(IndentText() + line);
-    }
-    WriteLine(IndentText() + "*/");
+  WriteAttributes(AttributesHolder(header), false, false);
+  if (WriteScriptBody(header))
     return;
-  }
+  TFunctionBody *body = header->GetBody();
   TBlock *block = body ? body->GetBlock() : nullptr;
   NewLine();
   if (!block || header->IsExternal())
     return;
-  ++FIndentLevel;
-  TFunctionHeader *outer = FFunction;
-  FFunction = header;
-  WriteBlock(block);
-  WriteStatement(block->GetBody());
-  FFunction = outer;
-  --FIndentLevel;
+  WriteFunctionBlock(header, block);
   WriteLine(IndentText() + (header->GetFunctionKind() == TFunctionKind::Function ? "End Function " : "End Sub "));
 }
 
@@ -332,48 +271,6 @@ void TBasicCodeGenerator::WriteConstant(TConstant *constant) {
   WriteConstantValue(constant->GetValue());
   WriteAttributes(constant, false, false);
   NewLine();
-}
-
-void TBasicCodeGenerator::WriteConstantArray(TConstantArray *array) {
-  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
-  if (EntityListCount(elements) == 0)
-    return;
-  Write("(");
-  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-    if (i > 0)
-      Write(", ");
-    TCodeEntity *element = elements->Item<TCodeEntity>(i);
-    if (auto *value = EntityAs<TConstantExpression>(element))
-      WriteConstantValue(value);
-    else if (auto *expression = EntityAs<TExpression>(element))
-      WriteExpression(expression, true, 0);
-  }
-  Write(")");
-}
-
-void TBasicCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
-  if (!record)
-    return;
-  Write("Structure ");
-  const TNamedEntityList *fields = record->GetFields();
-  const TCodeEntityList *values = record->GetValues();
-  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
-    if (i > 0)
-      Write(" : ");
-    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
-      WriteReference(field, true, 0);
-    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
-      Write(GetDeclarationName(named));
-    Write(" = ");
-    if (i < EntityListCount(values)) {
-      TCodeEntity *value = values->Item<TCodeEntity>(i);
-      if (auto *constant = EntityAs<TConstantExpression>(value))
-        WriteConstantValue(constant);
-      else if (auto *expression = EntityAs<TExpression>(value))
-        WriteExpression(expression, true, 0);
-    }
-  }
-  Write(" End Structure");
 }
 
 // Types

@@ -95,6 +95,13 @@ protected:
                                                         const model::TAbstractCodeEntityList *list);
   // Their names, separated by ", ".
   std::string GroupNames(const std::vector<model::TDeclaration *> &group) const;
+  static bool IsInsideFunction(const model::TDeclaration *declaration);
+  // A part of a reference chain that names a constructor (or destructor):
+  // the resolved kind, else the usual name when unresolved.
+  static bool IsConstructorPart(const model::TReference *part);
+  static bool IsDestructorPart(const model::TReference *part);
+  // The implementation of a header declared ahead (in a unit's public part).
+  static bool ImplementsDeclaredHeader(const model::TFunctionHeader *header);
 
   // Names
   std::string GetReferenceText(model::TReference *reference) const;
@@ -108,12 +115,30 @@ protected:
   // The dialect's constructs
   virtual bool UsesBlockComments() const { return true; }
   virtual std::string GetCommentPrefix(bool inBlockComment) const = 0;
-  virtual void WriteFunction(model::TFunctionHeader *header) = 0;
+  // A function with the rest of its overload group, in source order.
+  void WriteFunction(model::TFunctionHeader *header);
+  virtual void WriteOneFunction(model::TFunctionHeader *header) = 0;
+  // The declaration whose attributes a function shows: the header declared
+  // ahead when that one has them, else the function itself.
+  static model::TDeclaration *AttributesHolder(model::TFunctionHeader *header);
+  // A function written in JavaScript: its script as a comment block.
+  // Answers false when it has none.
+  bool WriteScriptBody(model::TFunctionHeader *header);
+  // The block's declarations and statements, one level in.
+  void WriteFunctionBlock(model::TFunctionHeader *header, model::TBlock *block);
   virtual void WriteVariable(model::TVariable *variable, bool isInline) = 0;
   virtual void WriteConstant(model::TConstant *constant) = 0;
   virtual void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) = 0;
-  virtual void WriteConstantArray(model::TConstantArray *array) = 0;
-  virtual void WriteConstantRecord(model::TConstantRecord *record) = 0;
+  // The dialect's brackets and separators of constant arrays and records.
+  struct TConstantSyntax {
+    std::string_view ArrayOpen, ArrayClose, RecordOpen, FieldSeparator, RecordClose;
+  };
+  virtual TConstantSyntax GetConstantSyntax() const = 0;
+  void WriteConstantArray(model::TConstantArray *array);
+  void WriteConstantRecord(model::TConstantRecord *record);
+  // An element of a constant array or record: a constant value or an
+  // expression.
+  void WriteConstantElement(model::TCodeEntity *element);
   virtual void WriteStatementForm(model::TStatement *statement) = 0;
   virtual void WriteInterfaceType(model::TTypeDeclaration *type);
 
@@ -161,8 +186,7 @@ public:
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
   std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
-  void WriteFunction(model::TFunctionHeader *header) override;
-  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteOneFunction(model::TFunctionHeader *header) override;
   void WriteFunctionHeader(model::TFunctionHeader *header);
   void WriteParameters(model::TFunctionHeader *header);
   bool WriteDirectives(model::TFunctionHeader *header);
@@ -172,8 +196,7 @@ protected:
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
   void WriteProperty(model::TProperty *property);
-  void WriteConstantArray(model::TConstantArray *array) override;
-  void WriteConstantRecord(model::TConstantRecord *record) override;
+  TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement);
@@ -217,8 +240,7 @@ public:
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "'"; }
   std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
-  void WriteFunction(model::TFunctionHeader *header) override;
-  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteOneFunction(model::TFunctionHeader *header) override;
   void WriteFunctionHeader(model::TFunctionHeader *header);
   void WriteParameters(model::TFunctionHeader *header);
   bool WriteDirectives(model::TFunctionHeader *header);
@@ -228,8 +250,7 @@ protected:
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
   void WriteProperty(model::TProperty *property);
-  void WriteConstantArray(model::TConstantArray *array) override;
-  void WriteConstantRecord(model::TConstantRecord *record) override;
+  TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement, bool elseIf);

@@ -24,8 +24,6 @@ using namespace model;
 
 namespace {
 
-bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
-
 std::string CString(std::string_view value) {
   std::string text = "\"";
   for (char c : value) {
@@ -59,25 +57,6 @@ std::string CString(std::string_view value) {
     }
   }
   return text + "\"";
-}
-
-bool IsConstructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Constructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
-}
-
-bool IsDestructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Destructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
-}
-
-// The implementation of a header declared ahead (in a unit's public part).
-bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
-  const TFunctionBody *body = header->GetBody();
-  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  return declaring && declaring != header;
 }
 
 } // namespace
@@ -323,52 +302,19 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
   WriteParameters(header);
 }
 
-void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // An overload group is written together, in source order.
-  std::vector<TFunctionHeader *> group{header};
-  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
-    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
-      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
-          std::find(group.begin(), group.end(), other) == group.end())
-        group.push_back(other);
-    }
-  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
-    return a->GetSequenceNumber() < b->GetSequenceNumber();
-  });
-  for (size_t i = 0; i < group.size(); ++i) {
-    if (i > 0)
-      NewLine();
-    WriteOneFunction(group[i]);
-  }
-}
-
 void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header || header->GetUsage() != 2)
     return;
   WriteDescription(header);
   WriteFunctionHeader(header);
-  TFunctionBody *body = header->GetBody();
-  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  const bool declaringAttributes =
-      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
-  if (declaringAttributes || (header->GetAttributes() && header->GetAttributes()->GetCount() > 0)) {
+  TDeclaration *holder = AttributesHolder(header);
+  if (holder->GetAttributes() && holder->GetAttributes()->GetCount() > 0) {
     NewLine();
-    WriteAttributes(declaringAttributes ? declaring : header, false, false);
+    WriteAttributes(holder, false, false);
   }
-  TCodeEntityStrings *script = header->GetJavaScriptCode();
-  if (script && script->GetCount() > 0) {
-    NewLine();
-    WriteLine(IndentText() + "/*!");
-    for (int32_t i = 0; i < script->GetCount(); ++i) {
-      const std::string line = script->GetLine(i);
-      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
-        continue;
-      WriteLine(IndentText() + line);
-    }
-    WriteLine(IndentText() + "*/");
+  if (WriteScriptBody(header))
     return;
-  }
+  TFunctionBody *body = header->GetBody();
   TBlock *block = body ? body->GetBlock() : nullptr;
   if (!block || header->IsExternal()) {
     WriteLine(";");
@@ -376,13 +322,7 @@ void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   }
   NewLine();
   WriteLine(IndentText() + "{");
-  ++FIndentLevel;
-  TFunctionHeader *outer = FFunction;
-  FFunction = header;
-  WriteBlock(block);
-  WriteStatement(block->GetBody());
-  FFunction = outer;
-  --FIndentLevel;
+  WriteFunctionBlock(header, block);
   WriteLine(IndentText() + "}");
 }
 
@@ -422,48 +362,6 @@ void TJavaCodeGenerator::WriteConstant(TConstant *constant) {
   WriteConstantValue(constant->GetValue());
   WriteLine(";");
   WriteAttributes(constant, false, true);
-}
-
-void TJavaCodeGenerator::WriteConstantArray(TConstantArray *array) {
-  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
-  if (EntityListCount(elements) == 0)
-    return;
-  Write("{");
-  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-    if (i > 0)
-      Write(", ");
-    TCodeEntity *element = elements->Item<TCodeEntity>(i);
-    if (auto *value = EntityAs<TConstantExpression>(element))
-      WriteConstantValue(value);
-    else if (auto *expression = EntityAs<TExpression>(element))
-      WriteExpression(expression, true, 0);
-  }
-  Write("}");
-}
-
-void TJavaCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
-  if (!record)
-    return;
-  Write("Struct {");
-  const TNamedEntityList *fields = record->GetFields();
-  const TCodeEntityList *values = record->GetValues();
-  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
-    if (i > 0)
-      Write("; ");
-    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
-      WriteReference(field, true, 0);
-    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
-      Write(GetDeclarationName(named));
-    Write(" = ");
-    if (i < EntityListCount(values)) {
-      TCodeEntity *value = values->Item<TCodeEntity>(i);
-      if (auto *constant = EntityAs<TConstantExpression>(value))
-        WriteConstantValue(constant);
-      else if (auto *expression = EntityAs<TExpression>(value))
-        WriteExpression(expression, true, 0);
-    }
-  }
-  Write("}");
 }
 
 // Types
