@@ -392,6 +392,31 @@ void TLanguageBaseCodeGenerator::WriteDescription(TDeclaration *declaration) {
   FWrap = savedWrap;
 }
 
+std::string TLanguageBaseCodeGenerator::DimensionsText(TArrayTypeDeclaration *array) {
+  const TCodeEntityList *dimensions = array->GetDimensions();
+  std::string ranges;
+  for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
+    TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
+    ranges += (i > 0 ? ", " : "") + Capture([&] {
+                if (auto *reference = EntityAs<TReference>(dimension))
+                  Write(TypeText(reference));
+                else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
+                  WriteType(range, true);
+                else if (auto *expression = EntityAs<TExpression>(dimension))
+                  WriteExpression(expression, true, 0);
+              });
+  }
+  return ranges;
+}
+
+void TLanguageBaseCodeGenerator::WriteExpressionList(const TCodeEntityList *expressions) {
+  for (int32_t i = 0; i < EntityListCount(expressions); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteExpression(expressions->Item<TExpression>(i), true, 0);
+  }
+}
+
 // Functions
 
 void TLanguageBaseCodeGenerator::WriteFunction(TFunctionHeader *header) {

@@ -325,20 +325,7 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *array = static_cast<TArrayTypeDeclaration *>(type);
     auto *member = array->GetMember<TContainerDeclaration>();
     std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "Const";
-    const TCodeEntityList *dimensions = array->GetDimensions();
-    std::string ranges;
-    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
-      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
-      ranges += (i > 0 ? ", " : "") + Capture([&] {
-                  if (auto *reference = EntityAs<TReference>(dimension))
-                    Write(TypeText(reference));
-                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
-                    WriteType(range, true);
-                  else if (auto *expression = EntityAs<TExpression>(dimension))
-                    WriteExpression(expression, true, 0);
-                });
-    }
-    typeLine(element + "(" + ranges + ")");
+    typeLine(element + "(" + DimensionsText(array) + ")");
     return;
   }
   case TEntityKind::DynaListTypeDeclaration: {
@@ -572,13 +559,8 @@ void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
     return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    const TCodeEntityList *objects = with->GetExpressions();
     Write(IndentText() + "With ");
-    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
-      if (i > 0)
-        Write(", ");
-      WriteExpression(objects->Item<TExpression>(i), true, 0);
-    }
+    WriteExpressionList(with->GetExpressions());
     NewLine();
     WriteBody(with->GetBody());
     WriteLine(IndentText() + "End With");

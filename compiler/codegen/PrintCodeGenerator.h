@@ -13,10 +13,12 @@
 
 namespace bravel::compiler::model {
 class TAbstractCodeEntityList;
+class TArrayTypeDeclaration;
 class TBlock;
 class TCaseSelector;
 class TClassDeclaration;
 class TCodeEntity;
+class TCodeEntityList;
 class TCompoundStatement;
 class TConstant;
 class TConstantArray;
@@ -109,6 +111,10 @@ protected:
   // The type of a declaration: written inline when its reference owns an
   // anonymous type, else the referenced type's name.
   std::string TypeText(model::TReference *typeReference);
+  // The dimensions of an array type, separated by ", ".
+  std::string DimensionsText(model::TArrayTypeDeclaration *array);
+  // The expressions of a list, separated by ", ".
+  void WriteExpressionList(const model::TCodeEntityList *expressions);
   // Text written to a scratch output.
   template <class F> std::string Capture(F &&write);
 

@@ -413,20 +413,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *array = static_cast<TArrayTypeDeclaration *>(type);
     auto *member = array->GetMember<TContainerDeclaration>();
     std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "const";
-    const TCodeEntityList *dimensions = array->GetDimensions();
-    std::string ranges;
-    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
-      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
-      ranges += (i > 0 ? ", " : "") + Capture([&] {
-                  if (auto *reference = EntityAs<TReference>(dimension))
-                    Write(TypeText(reference));
-                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
-                    WriteType(range, true);
-                  else if (auto *expression = EntityAs<TExpression>(dimension))
-                    WriteExpression(expression, true, 0);
-                });
-    }
-    typedefLine(element + "[" + ranges + "]");
+    typedefLine(element + "[" + DimensionsText(array) + "]");
     return;
   }
   case TEntityKind::DynaListTypeDeclaration: {
@@ -686,13 +673,8 @@ void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
     return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    const TCodeEntityList *objects = with->GetExpressions();
     Write(IndentText() + "with (");
-    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
-      if (i > 0)
-        Write(", ");
-      WriteExpression(objects->Item<TExpression>(i), true, 0);
-    }
+    WriteExpressionList(with->GetExpressions());
     WriteLine(")");
     WriteBody(with->GetBody());
     return;
