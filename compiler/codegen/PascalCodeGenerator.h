@@ -200,6 +200,11 @@ private:
   // Statements and expressions.
   void WriteIf(const std::string &indent, model::TStatement *statement);
   void WriteCase(const std::string &indent, model::TStatement *statement);
+  // "Begin", the body one level in, "End;". The body of a loop is written
+  // with the loop open (what a continue inside it needs), followed by the
+  // loop's increment when it has one.
+  void WriteBeginEnd(const std::string &indent, model::TStatement *body, model::TStatement *loop = nullptr,
+                     model::TStatement *increment = nullptr);
   void WriteAssignment(const std::string &indent, model::TStatement *statement);
   void WriteTerm(model::TCodeEntity *term);
   // The parts from part on; written tells whether a part came before.
