@@ -417,6 +417,72 @@ void TLanguageBaseCodeGenerator::WriteExpressionList(const TCodeEntityList *expr
   }
 }
 
+// Expressions
+
+void TLanguageBaseCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
+  if (!expression)
+    return;
+  const TUnaryText unary = GetUnaryText(expression->GetUnaryOperator());
+  Write(unary.Before);
+  const int32_t count = expression->GetTermCount();
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
+  if (parentheses)
+    Write("(");
+  for (int32_t i = 0; i < count; ++i) {
+    TCodeEntity *term = expression->GetTerm(i);
+    if (auto *op = EntityAs<TOperator>(term)) {
+      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
+        WriteOperator(op, expression);
+    } else if (auto *reference = EntityAs<TReference>(term)) {
+      WriteReference(reference, call, depth);
+    } else if (auto *inner = EntityAs<TExpression>(term)) {
+      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
+    }
+  }
+  if (parentheses)
+    Write(")");
+  Write(unary.After);
+}
+
+// Classes
+
+std::string TLanguageBaseCodeGenerator::AncestorsText(TClassDeclaration *type) {
+  const TNamedEntityList *ancestors = type->GetAncestors();
+  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
+  if (!parent || (EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject")))
+    return {};
+  std::string text;
+  for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
+    if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
+      text += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
+  return text;
+}
+
+void TLanguageBaseCodeGenerator::WriteClassMembers(TClassDeclaration *type) {
+  TDeclaration *previous = nullptr;
+  for (TDeclaration *member : ClassMembers(type)) {
+    if (member->GetUsage() != 2)
+      continue;
+    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
+      WriteBlankLine();
+    if (auto *field = EntityAs<TField>(member)) {
+      WriteDescription(field);
+      WriteField(field, type);
+      NewLine();
+    } else if (auto *property = EntityAs<TProperty>(member)) {
+      WriteDescription(property);
+      WriteProperty(property);
+    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
+      WriteFunction(method);
+    }
+    previous = member;
+  }
+}
+
 // Functions
 
 void TLanguageBaseCodeGenerator::WriteFunction(TFunctionHeader *header) {

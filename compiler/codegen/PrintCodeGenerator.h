@@ -26,6 +26,7 @@ class TConstantExpression;
 class TConstantRecord;
 class TDeclaration;
 class TExpression;
+class TField;
 class TFunctionHeader;
 class TOnException;
 class TProgramme;
@@ -63,7 +64,7 @@ public:
   virtual void WriteUnit(model::TUnit *unit) = 0;
   virtual void WriteEmptyUnit(const std::string &name) = 0;
   // A single expression or reference (smart-tag texts use depth above 0).
-  virtual void WriteExpression(model::TExpression *expression, bool call, int depth) = 0;
+  void WriteExpression(model::TExpression *expression, bool call, int depth);
   virtual void WriteReference(model::TReference *reference, bool call, int depth) = 0;
   virtual std::string GetHexPrefix() const = 0;
   virtual std::string QuoteIdentifier(const std::string &name) const = 0;
@@ -147,6 +148,20 @@ protected:
   void WriteConstantElement(model::TCodeEntity *element);
   virtual void WriteStatementForm(model::TStatement *statement) = 0;
   virtual void WriteInterfaceType(model::TTypeDeclaration *type);
+  // The text before and after an expression for its unary operator.
+  struct TUnaryText {
+    std::string_view Before, After;
+  };
+  virtual TUnaryText GetUnaryText(uint8_t prefix) const = 0;
+  virtual void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) = 0;
+  // A class's members in written order, a blank line after each method
+  // and property; the dialect writes each field with its attributes.
+  void WriteClassMembers(model::TClassDeclaration *type);
+  virtual void WriteField(model::TField *field, model::TClassDeclaration *type) = 0;
+  virtual void WriteProperty(model::TProperty *property) = 0;
+  // The class's ancestors separated by ", "; empty for a class derived
+  // from TObject alone or from nothing.
+  std::string AncestorsText(model::TClassDeclaration *type);
 
   int32_t FColumn = 0;
   int32_t FIndentLevel = 0;
@@ -175,7 +190,6 @@ public:
 
   void WriteUnit(model::TUnit *unit) override;
   void WriteEmptyUnit(const std::string &name) override;
-  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
   void WriteReference(model::TReference *reference, bool call, int depth) override;
   std::string GetHexPrefix() const override { return "0X"; }
   std::string QuoteIdentifier(const std::string &name) const override;
@@ -201,7 +215,8 @@ protected:
   void WriteConstant(model::TConstant *constant) override;
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
-  void WriteProperty(model::TProperty *property);
+  void WriteField(model::TField *field, model::TClassDeclaration *type) override;
+  void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
@@ -210,7 +225,8 @@ protected:
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
   void WriteLiteral(model::TReference *reference, int depth);
-  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  TUnaryText GetUnaryText(uint8_t prefix) const override;
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   void WriteUsesClause(model::TUnit *unit);
   void WriteUnitSections(model::TUnit *unit);
 
@@ -238,7 +254,6 @@ public:
 
   void WriteUnit(model::TUnit *unit) override;
   void WriteEmptyUnit(const std::string &name) override;
-  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
   void WriteReference(model::TReference *reference, bool call, int depth) override;
   std::string GetHexPrefix() const override { return "&H"; }
   std::string QuoteIdentifier(const std::string &name) const override;
@@ -255,13 +270,15 @@ protected:
   void WriteConstant(model::TConstant *constant) override;
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
-  void WriteProperty(model::TProperty *property);
+  void WriteField(model::TField *field, model::TClassDeclaration *type) override;
+  void WriteProperty(model::TProperty *property) override;
   TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement, bool elseIf);
   void WriteLiteral(model::TReference *reference, int depth);
-  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  TUnaryText GetUnaryText(uint8_t prefix) const override;
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   static bool IsStringConcatenation(model::TExpression *expression);
 
   bool FInReferenceChain = false;

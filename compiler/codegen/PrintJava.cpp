@@ -521,39 +521,20 @@ void TJavaCodeGenerator::WriteClass(TClassDeclaration *type) {
   if (type->IsExternal())
     heading += " external";
   heading += " class " + GetDeclarationName(type);
-  const TNamedEntityList *ancestors = type->GetAncestors();
-  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
-  if (parent && !(EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject"))) {
-    heading += " " + GetExtendsKeyword() + " ";
-    for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
-      if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
-        heading += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
-  }
+  if (const std::string ancestors = AncestorsText(type); !ancestors.empty())
+    heading += " " + GetExtendsKeyword() + " " + ancestors;
   WriteLine(heading);
   WriteLine(IndentText() + "{");
   ++FIndentLevel;
-  TDeclaration *previous = nullptr;
-  for (TDeclaration *member : ClassMembers(type)) {
-    if (member->GetUsage() != 2)
-      continue;
-    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
-      WriteBlankLine();
-    if (auto *field = EntityAs<TField>(member)) {
-      WriteDescription(field);
-      Write(IndentText() + GetVisibilityKeyword(field) + " " + TypeText(field->GetTypeReference()) + " " +
-            GroupNames(SharedGroup(field, type->GetFields())) + ";");
-      WriteAttributes(field, false, false);
-      NewLine();
-    } else if (auto *property = EntityAs<TProperty>(member)) {
-      WriteDescription(property);
-      WriteProperty(property);
-    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
-      WriteFunction(method);
-    }
-    previous = member;
-  }
+  WriteClassMembers(type);
   --FIndentLevel;
   WriteLine(IndentText() + "}");
+}
+
+void TJavaCodeGenerator::WriteField(TField *field, TClassDeclaration *type) {
+  Write(IndentText() + GetVisibilityKeyword(field) + " " + TypeText(field->GetTypeReference()) + " " +
+        GroupNames(SharedGroup(field, type->GetFields())) + ";");
+  WriteAttributes(field, false, false);
 }
 
 void TJavaCodeGenerator::WriteProperty(TProperty *property) {
@@ -931,37 +912,14 @@ void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
   }
 }
 
-void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
-  if (!expression)
-    return;
-  const uint8_t prefix = expression->GetUnaryOperator();
+TLanguageBaseCodeGenerator::TUnaryText TJavaCodeGenerator::GetUnaryText(uint8_t prefix) const {
   if (prefix == TExpression::UnaryMinus)
-    Write("-");
-  else if (prefix == TExpression::UnaryNot)
-    Write("!");
-  else if (prefix == TExpression::UnaryDereference)
-    Write("*");
-  const int32_t count = expression->GetTermCount();
-  // Brackets stand where the source had them: an expression whose one term
-  // is another expression; the loaders nest the rest by precedence.
-  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
-  const bool parentheses =
-      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
-  if (parentheses)
-    Write("(");
-  for (int32_t i = 0; i < count; ++i) {
-    TCodeEntity *term = expression->GetTerm(i);
-    if (auto *op = EntityAs<TOperator>(term)) {
-      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
-        WriteOperator(op, expression);
-    } else if (auto *reference = EntityAs<TReference>(term)) {
-      WriteReference(reference, call, depth);
-    } else if (auto *inner = EntityAs<TExpression>(term)) {
-      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
-    }
-  }
-  if (parentheses)
-    Write(")");
+    return {"-", ""};
+  if (prefix == TExpression::UnaryNot)
+    return {"!", ""};
+  if (prefix == TExpression::UnaryDereference)
+    return {"*", ""};
+  return {};
 }
 
 void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
