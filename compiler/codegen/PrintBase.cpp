@@ -409,6 +409,46 @@ std::string TLanguageBaseCodeGenerator::DimensionsText(TArrayTypeDeclaration *ar
   return ranges;
 }
 
+void TLanguageBaseCodeGenerator::WriteArguments(TReference *part, std::string_view open, std::string_view close) {
+  Write(open);
+  for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteExpression(part->GetArgument(i), true, 0);
+  }
+  Write(close);
+}
+
+void TLanguageBaseCodeGenerator::WriteSetConstructor(TReference *part) {
+  const TConstantSyntax syntax = GetConstantSyntax();
+  auto *constructor = part->GetDeclaration<TSetConstructor>();
+  const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
+  Write(syntax.SetOpen);
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    auto *element = elements->Item<TSetElement>(i);
+    if (i > 0)
+      Write(", ");
+    WriteExpression(element->GetLowValue(), true, 0);
+    if (element->GetHighValue()) {
+      Write(syntax.SetRange);
+      WriteExpression(element->GetHighValue(), true, 0);
+    }
+  }
+  Write(syntax.SetClose);
+}
+
+TReference *TLanguageBaseCodeGenerator::WriteLiteralStart(TReference *reference, int depth) {
+  const bool literal = reference->IsLiteral() ||
+                       (reference->GetTokenKind() == TReference::TokenReservedWord && !reference->IsInherited());
+  if (!literal)
+    return reference;
+  WriteLiteral(reference, depth);
+  TReference *part = reference->GetNext();
+  if (part && !part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
+    Write(".");
+  return part;
+}
+
 void TLanguageBaseCodeGenerator::WriteExpressionList(const TCodeEntityList *expressions) {
   for (int32_t i = 0; i < EntityListCount(expressions); ++i) {
     if (i > 0)

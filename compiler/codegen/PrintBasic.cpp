@@ -768,34 +768,13 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
   MarkStartLine(reference);
   if (reference->IsAddressOf())
     Write("Ref ");
-  TReference *part = reference;
-  const bool literal =
-      part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord && !part->IsInherited());
-  if (literal) {
-    WriteLiteral(part, depth);
-    part = part->GetNext();
-    if (!part)
-      return;
-    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
-      Write(".");
-  }
+  TReference *part = WriteLiteralStart(reference, depth);
+  if (!part)
+    return;
   if (depth > 0)
     Write("[");
   if (part->IsSetConstructorReference()) {
-    auto *constructor = part->GetDeclaration<TSetConstructor>();
-    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
-    Write("{");
-    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-      auto *element = elements->Item<TSetElement>(i);
-      if (i > 0)
-        Write(", ");
-      WriteExpression(element->GetLowValue(), true, 0);
-      if (element->GetHighValue()) {
-        Write(" To ");
-        WriteExpression(element->GetHighValue(), true, 0);
-      }
-    }
-    Write("}");
+    WriteSetConstructor(part);
     part = part->GetNext();
   }
   const bool flag = FInReferenceChain;
@@ -814,13 +793,7 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
     }
     if (part->IsSymbolChar('(') || part->IsSymbolChar('[') ||
         (part->HasNoName() && part->GetArgumentCount() > 0)) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
       written = true;
       continue;
     }
@@ -854,13 +827,7 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
     else
       Write(GetReferenceText(part));
     if (part->GetArgumentCount() > 0) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
     }
     written = true;
   }

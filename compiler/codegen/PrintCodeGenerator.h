@@ -114,6 +114,15 @@ protected:
   std::string TypeText(model::TReference *typeReference);
   // The dimensions of an array type, separated by ", ".
   std::string DimensionsText(model::TArrayTypeDeclaration *array);
+  // A reference part's arguments, separated by ", ", between open and
+  // close.
+  void WriteArguments(model::TReference *part, std::string_view open, std::string_view close);
+  // The elements of a set constructor part in the dialect's brackets.
+  void WriteSetConstructor(model::TReference *part);
+  // A literal (or reserved word) at the start of a chain, with the "."
+  // before a name after it. Answers the part the chain goes on with:
+  // reference itself when it starts otherwise, nullptr when it ends.
+  model::TReference *WriteLiteralStart(model::TReference *reference, int depth);
   // The expressions of a list, separated by ", ".
   void WriteExpressionList(const model::TCodeEntityList *expressions);
   // Text written to a scratch output.
@@ -136,9 +145,10 @@ protected:
   virtual void WriteVariable(model::TVariable *variable, bool isInline) = 0;
   virtual void WriteConstant(model::TConstant *constant) = 0;
   virtual void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) = 0;
-  // The dialect's brackets and separators of constant arrays and records.
+  // The dialect's brackets and separators of constant arrays, records and
+  // sets.
   struct TConstantSyntax {
-    std::string_view ArrayOpen, ArrayClose, RecordOpen, FieldSeparator, RecordClose;
+    std::string_view ArrayOpen, ArrayClose, RecordOpen, FieldSeparator, RecordClose, SetOpen, SetRange, SetClose;
   };
   virtual TConstantSyntax GetConstantSyntax() const = 0;
   void WriteConstantArray(model::TConstantArray *array);
@@ -154,6 +164,7 @@ protected:
   };
   virtual TUnaryText GetUnaryText(uint8_t prefix) const = 0;
   virtual void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) = 0;
+  virtual void WriteLiteral(model::TReference *reference, int depth) = 0;
   // A class's members in written order, a blank line after each method
   // and property; the dialect writes each field with its attributes.
   void WriteClassMembers(model::TClassDeclaration *type);
@@ -217,14 +228,14 @@ protected:
   void WriteClass(model::TClassDeclaration *type);
   void WriteField(model::TField *field, model::TClassDeclaration *type) override;
   void WriteProperty(model::TProperty *property) override;
-  TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}"}; }
+  TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}", "[", "..", "]"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
-  void WriteLiteral(model::TReference *reference, int depth);
+  void WriteLiteral(model::TReference *reference, int depth) override;
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   void WriteUsesClause(model::TUnit *unit);
@@ -272,11 +283,11 @@ protected:
   void WriteClass(model::TClassDeclaration *type);
   void WriteField(model::TField *field, model::TClassDeclaration *type) override;
   void WriteProperty(model::TProperty *property) override;
-  TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure"}; }
+  TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure", "{", " To ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement, bool elseIf);
-  void WriteLiteral(model::TReference *reference, int depth);
+  void WriteLiteral(model::TReference *reference, int depth) override;
   TUnaryText GetUnaryText(uint8_t prefix) const override;
   void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   static bool IsStringConcatenation(model::TExpression *expression);

@@ -940,34 +940,13 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
   MarkStartLine(reference);
   if (reference->IsAddressOf())
     Write("&");
-  TReference *part = reference;
-  const bool literal = part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord &&
-                                             !part->IsInherited());
-  if (literal) {
-    WriteLiteral(part, depth);
-    part = part->GetNext();
-    if (!part)
-      return;
-    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
-      Write(".");
-  }
+  TReference *part = WriteLiteralStart(reference, depth);
+  if (!part)
+    return;
   if (depth > 0)
     Write("[");
   if (part->IsSetConstructorReference()) {
-    auto *constructor = part->GetDeclaration<TSetConstructor>();
-    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
-    Write("[");
-    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-      auto *element = elements->Item<TSetElement>(i);
-      if (i > 0)
-        Write(", ");
-      WriteExpression(element->GetLowValue(), true, 0);
-      if (element->GetHighValue()) {
-        Write("..");
-        WriteExpression(element->GetHighValue(), true, 0);
-      }
-    }
-    Write("]");
+    WriteSetConstructor(part);
     part = part->GetNext();
   }
   // A dereference after the first part closes a bracketed start: "*(a.b).c".
@@ -991,24 +970,12 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
       continue;
     }
     if (part->IsSymbolChar('(') || (part->HasNoName() && part->GetArgumentCount() > 0)) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
       written = true;
       continue;
     }
     if (part->IsSymbolChar('[')) {
-      Write("[");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write("]");
+      WriteArguments(part, "[", "]");
       written = true;
       continue;
     }
@@ -1042,13 +1009,7 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
     else
       Write(GetReferenceText(part));
     if (part->GetArgumentCount() > 0) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
     }
     written = true;
   }
