@@ -57,15 +57,9 @@ void BM_LoadBindValidate(benchmark::State &state) {
   int64_t errors = 0, units = 0;
   std::string firstError;
   for (auto _ : state) {
-    foundation::TSymbolTable symbols;
-    TSemanticMap map(ProgrammeHooks("BindProject"), &symbols);
-    SetOpenSemanticMap(&map);
-    TCountingSink sink;
-    TBenchServices services(sink);
-    binder::SetBinderServices(&services);
-    if (map.BeginTransaction(TTransactionKind::Write)) {
-      TDiagnosticSinkScope scope(&sink);
-      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+    TCompilationScope compilation("BindProject", false);
+    const TCountingSink &sink = compilation.Sink;
+    if (TProgramme *programme = compilation.Programme()) {
       programme->SetProject(&project);
       const auto loadStart = std::chrono::steady_clock::now();
       LoadProgramme(programme);
@@ -74,11 +68,7 @@ void BM_LoadBindValidate(benchmark::State &state) {
       const auto bindStart = std::chrono::steady_clock::now();
       BindProgramme(programme);
       bind += SecondsSince(bindStart);
-      programme->SetProject(nullptr);
-      TSemanticMap::EndTransaction();
     }
-    binder::SetBinderServices(nullptr);
-    SetOpenSemanticMap(nullptr);
     errors = sink.Errors;
     if (sink.FirstError)
       firstError = sink.FirstError->Message() + " in " + sink.FirstError->Location().Source.Name + " line " +

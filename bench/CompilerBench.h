@@ -1,17 +1,21 @@
 // What the compiler benchmarks share: a diagnostic sink that counts, the
-// binder services that answer its count, the load and bind steps of a
-// compilation, and a stopwatch.
+// binder services that answer its count, a semantic map open for one
+// compilation, the load and bind steps, and a stopwatch.
 #pragma once
 
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
+#include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/SymbolTable.h"
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 namespace bravel::bench {
 
@@ -34,6 +38,45 @@ public:
 
 private:
   const TCountingSink &FSink;
+};
+
+// A semantic map of its own, open with a write transaction for one
+// compilation, with the counting sink and the bench services installed;
+// all taken down again at the end of the scope. Programme() is null when
+// the transaction does not start.
+class TCompilationScope {
+public:
+  TCompilationScope(const std::string &projectName, bool browser)
+      : FMap(compiler::model::ProgrammeHooks(projectName), &FSymbols), FServices(Sink) {
+    compiler::model::SetOpenSemanticMap(&FMap);
+    compiler::binder::SetBinderServices(&FServices);
+    if (!FMap.BeginTransaction(compiler::model::TTransactionKind::Write))
+      return;
+    FSinkScope.emplace(&Sink);
+    FProgramme = static_cast<compiler::model::TProgramme *>(browser ? FMap.GetBrowserProgramme()
+                                                                    : FMap.GetServerProgramme());
+  }
+  ~TCompilationScope() {
+    if (FProgramme) {
+      FProgramme->SetProject(nullptr);
+      compiler::model::TSemanticMap::EndTransaction();
+    }
+    FSinkScope.reset();
+    compiler::binder::SetBinderServices(nullptr);
+    compiler::model::SetOpenSemanticMap(nullptr);
+  }
+  TCompilationScope(const TCompilationScope &) = delete;
+  TCompilationScope &operator=(const TCompilationScope &) = delete;
+
+  compiler::model::TProgramme *Programme() const { return FProgramme; }
+  TCountingSink Sink;
+
+private:
+  foundation::TSymbolTable FSymbols;
+  compiler::model::TSemanticMap FMap;
+  TBenchServices FServices;
+  std::optional<compiler::model::TDiagnosticSinkScope> FSinkScope;
+  compiler::model::TProgramme *FProgramme = nullptr;
 };
 
 inline double SecondsSince(std::chrono::steady_clock::time_point start) {

@@ -68,15 +68,9 @@ TRunTimes LoadBindGenerate(const fs::path &folder, const std::string &name, bool
   codegen::TJsGenerationOptions options;
   options.Optimize = optimize;
   options.SearchPath = {folder.string(), std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
-  foundation::TSymbolTable symbols;
-  TSemanticMap map(ProgrammeHooks(name), &symbols);
-  SetOpenSemanticMap(&map);
-  TCountingSink sink;
-  TBenchServices services(sink);
-  binder::SetBinderServices(&services);
-  if (map.BeginTransaction(TTransactionKind::Write)) {
-    TDiagnosticSinkScope scope(&sink);
-    auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+  TCompilationScope compilation(name, true);
+  const TCountingSink &sink = compilation.Sink;
+  if (TProgramme *programme = compilation.Programme()) {
     programme->SetProject(&project);
     const auto loadStart = std::chrono::steady_clock::now();
     LoadProgramme(programme);
@@ -95,11 +89,7 @@ TRunTimes LoadBindGenerate(const fs::path &folder, const std::string &name, bool
     } else {
       times.Failure = sink.FirstError->GetText();
     }
-    programme->SetProject(nullptr);
-    TSemanticMap::EndTransaction();
   }
-  binder::SetBinderServices(nullptr);
-  SetOpenSemanticMap(nullptr);
   return times;
 }
 

@@ -47,15 +47,9 @@ void BM_GeneratePascalAgainstFpc(benchmark::State &state) {
     const fs::path build = generated.Folder / "_BindProjectBuild";
     std::error_code error;
     fs::remove_all(build, error);
-    foundation::TSymbolTable symbols;
-    TSemanticMap map(ProgrammeHooks("BindProject"), &symbols);
-    SetOpenSemanticMap(&map);
-    TCountingSink sink;
-    TBenchServices services(sink);
-    binder::SetBinderServices(&services);
-    if (map.BeginTransaction(TTransactionKind::Write)) {
-      TDiagnosticSinkScope scope(&sink);
-      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+    TCompilationScope compilation("BindProject", false);
+    const TCountingSink &sink = compilation.Sink;
+    if (TProgramme *programme = compilation.Programme()) {
       programme->SetProject(&project);
       LoadProgramme(programme);
       BindProgramme(programme);
@@ -83,11 +77,7 @@ void BM_GeneratePascalAgainstFpc(benchmark::State &state) {
       const auto again = std::chrono::steady_clock::now();
       rewritten = int64_t(codegen::GeneratePascal(programme, options).Written.size());
       rebuild += SecondsSince(again);
-      programme->SetProject(nullptr);
-      TSemanticMap::EndTransaction();
     }
-    binder::SetBinderServices(nullptr);
-    SetOpenSemanticMap(nullptr);
     errors = sink.Errors;
   }
   const double n = double(state.iterations());
