@@ -439,33 +439,11 @@ void TPascalCodeGenerator::WriteCase(const std::string &indent, TStatement *stat
 // Expressions
 
 std::string TPascalCodeGenerator::ExpressionText(TExpression *expression) {
-  const std::string saved = std::move(MutableOutput());
-  const int32_t column = FColumn, lines = LineCount();
-  const bool breaking = FLineBreaking;
-  MutableOutput().clear();
-  FLineBreaking = false;
-  WriteExpression(expression);
-  std::string text = std::move(MutableOutput());
-  MutableOutput() = saved;
-  FColumn = column;
-  SetLineCount(lines);
-  FLineBreaking = breaking;
-  return text;
+  return CaptureText([&] { WriteExpression(expression); });
 }
 
 std::string TPascalCodeGenerator::ReferenceText(TReference *reference) {
-  const std::string saved = std::move(MutableOutput());
-  const int32_t column = FColumn, lines = LineCount();
-  const bool breaking = FLineBreaking;
-  MutableOutput().clear();
-  FLineBreaking = false;
-  WriteReference(reference);
-  std::string text = std::move(MutableOutput());
-  MutableOutput() = saved;
-  FColumn = column;
-  SetLineCount(lines);
-  FLineBreaking = breaking;
-  return text;
+  return CaptureText([&] { WriteReference(reference); });
 }
 
 void TPascalCodeGenerator::WriteExpression(TExpression *expression) {

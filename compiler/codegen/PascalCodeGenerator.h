@@ -216,6 +216,7 @@ private:
   bool WriteListMemberAccess(model::TReference *chain);
   std::string ChainText(model::TReference *start, model::TReference *end);
   void WriteArguments(model::TReference *part);
+  template <class F> std::string CaptureText(F &&write);
   std::string ExpressionText(model::TExpression *expression);
   std::string ReferenceText(model::TReference *reference);
 
@@ -241,5 +242,22 @@ private:
   std::set<const model::TCodeEntity *> FSerializableMarks;
   std::set<const model::TCodeEntity *> FWebMethodMarks;
 };
+
+// What write puts out, taken aside on one line; the output, its column and
+// line count stay as they were.
+template <class F> std::string TPascalCodeGenerator::CaptureText(F &&write) {
+  const std::string saved = std::move(MutableOutput());
+  const int32_t column = FColumn, lines = LineCount();
+  const bool breaking = FLineBreaking;
+  MutableOutput().clear();
+  FLineBreaking = false;
+  write();
+  std::string text = std::move(MutableOutput());
+  MutableOutput() = saved;
+  FColumn = column;
+  SetLineCount(lines);
+  FLineBreaking = breaking;
+  return text;
+}
 
 } // namespace bravel::compiler::codegen
