@@ -17,6 +17,7 @@
 #include "compiler/model/UnitEntities.h"
 #include "foundation/MainThread.h"
 #include "foundation/SymbolTable.h"
+#include "CompilerBench.h"
 #include "GeneratedProject.h"
 
 #include <benchmark/benchmark.h>
@@ -38,33 +39,9 @@ using namespace bravel::compiler::model;
 namespace fs = std::filesystem;
 using bravel::bench::Project;
 using bravel::bench::TGeneratedProject;
+using namespace bravel::bench;
 
 namespace {
-
-class TCountingSink final : public TDiagnosticSink {
-public:
-  void AddError(std::unique_ptr<TBravelError> error) override {
-    if (Errors++ == 0)
-      First = error->Message() + " in " + error->Location().Source.Name + " line " +
-              std::to_string(error->Location().Line);
-  }
-  void AddWarning(std::unique_ptr<TBravelError>) override { ++Warnings; }
-  int64_t Errors = 0, Warnings = 0;
-  std::string First;
-};
-
-class TBenchServices final : public binder::TBinderServices {
-public:
-  explicit TBenchServices(const TCountingSink &sink) : FSink(sink) {}
-  int64_t ErrorCount() const override { return FSink.Errors; }
-
-private:
-  const TCountingSink &FSink;
-};
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -80,39 +57,22 @@ void BM_LoadBindValidate(benchmark::State &state) {
   int64_t errors = 0, units = 0;
   std::string firstError;
   for (auto _ : state) {
-    foundation::TSymbolTable symbols;
-    TSemanticMap map(ProgrammeHooks("BindProject"), &symbols);
-    SetOpenSemanticMap(&map);
-    TCountingSink sink;
-    TBenchServices services(sink);
-    binder::SetBinderServices(&services);
-    if (map.BeginTransaction(TTransactionKind::Write)) {
-      TDiagnosticSinkScope scope(&sink);
-      auto *programme = static_cast<TProgramme *>(map.GetServerProgramme());
+    TCompilationScope compilation("BindProject", false);
+    const TCountingSink &sink = compilation.Sink;
+    if (TProgramme *programme = compilation.Programme()) {
       programme->SetProject(&project);
       const auto loadStart = std::chrono::steady_clock::now();
-      {
-        loaders::TProgrammeLoader loader(programme, nullptr);
-        TUnit *projectUnit = programme->GetProjectUnit();
-        projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
-        loader.ParseUnit(projectUnit);
-        loader.LoadUsedUnits(true);
-      }
+      LoadProgramme(programme);
       load += SecondsSince(loadStart);
       units = EntityListCount(programme->GetUnits()) + 1;
       const auto bindStart = std::chrono::steady_clock::now();
-      {
-        binder::TProgrammeBinder binder(programme);
-        binder.Bind(true);
-      }
+      BindProgramme(programme);
       bind += SecondsSince(bindStart);
-      programme->SetProject(nullptr);
-      TSemanticMap::EndTransaction();
     }
-    binder::SetBinderServices(nullptr);
-    SetOpenSemanticMap(nullptr);
     errors = sink.Errors;
-    firstError = sink.First;
+    if (sink.FirstError)
+      firstError = sink.FirstError->Message() + " in " + sink.FirstError->Location().Source.Name + " line " +
+                   std::to_string(sink.FirstError->Location().Line);
   }
   const double n = double(state.iterations());
   state.counters["load_s"] = load / n;

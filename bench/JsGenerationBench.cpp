@@ -17,6 +17,7 @@
 #include "foundation/Processes.h"
 #include "foundation/SymbolTable.h"
 #include "platform/rtl/Stream.h"
+#include "CompilerBench.h"
 #include "GeneratedProject.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,7 @@ using namespace bravel;
 using namespace bravel::compiler;
 using namespace bravel::compiler::model;
 namespace fs = std::filesystem;
+using namespace bravel::bench;
 
 namespace {
 
@@ -43,35 +45,11 @@ public:
   bool HasServerSide() const override { return false; }
 };
 
-class TCountingSink final : public TDiagnosticSink {
-public:
-  void AddError(std::unique_ptr<TBravelError> error) override {
-    if (Errors++ == 0)
-      First = error->GetText();
-  }
-  void AddWarning(std::unique_ptr<TBravelError>) override {}
-  int64_t Errors = 0;
-  std::string First;
-};
-
-class TBenchServices final : public binder::TBinderServices {
-public:
-  explicit TBenchServices(const TCountingSink &sink) : FSink(sink) {}
-  int64_t ErrorCount() const override { return FSink.Errors; }
-
-private:
-  const TCountingSink &FSink;
-};
-
 class TMemoryScripts final : public codegen::TScriptSink {
 public:
   void AddScript(const std::string &name, const std::string &text) override { Texts[name] = text; }
   std::map<std::string, std::string> Texts;
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 struct TRunTimes {
   double Load = 0;
@@ -90,30 +68,15 @@ TRunTimes LoadBindGenerate(const fs::path &folder, const std::string &name, bool
   codegen::TJsGenerationOptions options;
   options.Optimize = optimize;
   options.SearchPath = {folder.string(), std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
-  foundation::TSymbolTable symbols;
-  TSemanticMap map(ProgrammeHooks(name), &symbols);
-  SetOpenSemanticMap(&map);
-  TCountingSink sink;
-  TBenchServices services(sink);
-  binder::SetBinderServices(&services);
-  if (map.BeginTransaction(TTransactionKind::Write)) {
-    TDiagnosticSinkScope scope(&sink);
-    auto *programme = static_cast<TProgramme *>(map.GetBrowserProgramme());
+  TCompilationScope compilation(name, true);
+  const TCountingSink &sink = compilation.Sink;
+  if (TProgramme *programme = compilation.Programme()) {
     programme->SetProject(&project);
     const auto loadStart = std::chrono::steady_clock::now();
-    {
-      loaders::TProgrammeLoader loader(programme, nullptr);
-      TUnit *projectUnit = programme->GetProjectUnit();
-      projectUnit->SetItemKind(uint8_t(TUnitItemKind::Module));
-      loader.ParseUnit(projectUnit);
-      loader.LoadUsedUnits(true);
-    }
+    LoadProgramme(programme);
     times.Load = SecondsSince(loadStart);
     const auto bindStart = std::chrono::steady_clock::now();
-    {
-      binder::TProgrammeBinder binder(programme);
-      binder.Bind(true);
-    }
+    BindProgramme(programme);
     times.Bind = SecondsSince(bindStart);
     if (sink.Errors == 0) {
       const auto generateStart = std::chrono::steady_clock::now();
@@ -124,13 +87,9 @@ TRunTimes LoadBindGenerate(const fs::path &folder, const std::string &name, bool
       }
       times.Generate = SecondsSince(generateStart);
     } else {
-      times.Failure = sink.First;
+      times.Failure = sink.FirstError->GetText();
     }
-    programme->SetProject(nullptr);
-    TSemanticMap::EndTransaction();
   }
-  binder::SetBinderServices(nullptr);
-  SetOpenSemanticMap(nullptr);
   return times;
 }
 

@@ -164,114 +164,57 @@ uint8_t PopupHandleDrawnAt(TPopupPosition side, uint8_t position) {
   return position;
 }
 
+namespace {
+
+// The handles of the popup's frame on each side (1 top-left .. 8
+// bottom-right): the outer edge's middle, the corners at the joint's near
+// and far ends, and the handles beside the joint's near and far ends.
+struct TSideHandles {
+  uint8_t Outer, NearCorner, FarCorner, NearEdge, FarEdge;
+};
+constexpr TSideHandles SideHandles[4] = {{4, 1, 6, 2, 7}, {2, 1, 3, 4, 5}, {5, 3, 8, 2, 7}, {7, 6, 8, 4, 5}};
+
+// r with the edges that handle position moves taken from moved.
+TRect MoveHandleEdges(TRect r, uint8_t position, const TRect &moved) {
+  if (position == 1 || position == 4 || position == 6)
+    r.Left = moved.Left;
+  if (position == 1 || position == 2 || position == 3)
+    r.Top = moved.Top;
+  if (position == 3 || position == 5 || position == 8)
+    r.Right = moved.Right;
+  if (position == 6 || position == 7 || position == 8)
+    r.Bottom = moved.Bottom;
+  return r;
+}
+
+} // namespace
+
 void ComputeDropDragRects(TPopupPosition side, TDropAlignment alignment, uint8_t position, const TRect &d,
                           const TRect &p, const TRect &c, TRect &newPopup, TRect &newControl) {
   const bool nearAligned = alignment == TDropAlignment::paPopupNear;
   const bool farAligned = alignment == TDropAlignment::paPopupFar;
+  const TSideHandles &handles = SideHandles[int(side)];
   newPopup = TRect{};
   newControl = TRect{};
-  switch (side) {
-  case TPopupPosition::ppLeft:
-    switch (position) {
-    case 1:
-      newPopup = {d.Left, d.Top, p.Right, p.Bottom};
-      if (nearAligned)
-        newControl = {c.Left, d.Top, c.Right, c.Bottom};
-      break;
-    case 2:
-      if (!nearAligned)
-        newPopup = {p.Left, d.Top, p.Right, p.Bottom};
-      break;
-    case 4:
-      newPopup = {d.Left, p.Top, p.Right, p.Bottom};
-      break;
-    case 6:
-      newPopup = {d.Left, p.Top, p.Right, d.Bottom};
-      if (farAligned)
-        newControl = {c.Left, c.Top, c.Right, d.Bottom};
-      break;
-    case 7:
-      if (!farAligned)
-        newPopup = {p.Left, p.Top, p.Right, d.Bottom};
-      break;
-    }
-    break;
-  case TPopupPosition::ppTop:
-    switch (position) {
-    case 1:
-      newPopup = {d.Left, d.Top, p.Right, p.Bottom};
-      if (nearAligned)
-        newControl = {d.Left, c.Top, c.Right, c.Bottom};
-      break;
-    case 2:
-      newPopup = {p.Left, d.Top, p.Right, p.Bottom};
-      break;
-    case 3:
-      newPopup = {p.Left, d.Top, d.Right, p.Bottom};
-      if (farAligned)
-        newControl = {c.Left, c.Top, d.Right, c.Bottom};
-      break;
-    case 4:
-      if (!nearAligned)
-        newPopup = {d.Left, p.Top, p.Right, p.Bottom};
-      break;
-    case 5:
-      if (!farAligned)
-        newPopup = {p.Left, p.Top, d.Right, p.Bottom};
-      break;
-    }
-    break;
-  case TPopupPosition::ppRight:
-    switch (position) {
-    case 2:
-      if (!nearAligned)
-        newPopup = {p.Left, d.Top, p.Right, p.Bottom};
-      break;
-    case 3:
-      newPopup = {p.Left, d.Top, d.Right, p.Bottom};
-      if (nearAligned)
-        newControl = {c.Left, d.Top, c.Right, c.Bottom};
-      break;
-    case 5:
-      newPopup = {p.Left, p.Top, d.Right, p.Bottom};
-      break;
-    case 7:
-      if (!farAligned)
-        newPopup = {p.Left, p.Top, p.Right, d.Bottom};
-      break;
-    case 8:
-      newPopup = {p.Left, p.Top, d.Right, d.Bottom};
-      if (farAligned)
-        newControl = {c.Left, c.Top, c.Right, d.Bottom};
-      break;
-    }
-    break;
-  case TPopupPosition::ppBottom:
-    switch (position) {
-    case 4:
-      if (!nearAligned)
-        newPopup = {d.Left, p.Top, p.Right, p.Bottom};
-      break;
-    case 5:
-      if (!farAligned)
-        newPopup = {p.Left, p.Top, d.Right, p.Bottom};
-      break;
-    case 6:
-      newPopup = {d.Left, p.Top, p.Right, d.Bottom};
-      if (nearAligned)
-        newControl = {d.Left, c.Top, c.Right, c.Bottom};
-      break;
-    case 7:
-      newPopup = {p.Left, p.Top, p.Right, d.Bottom};
-      break;
-    case 8:
-      newPopup = {p.Left, p.Top, d.Right, d.Bottom};
-      if (farAligned)
-        newControl = {c.Left, c.Top, d.Right, c.Bottom};
-      break;
-    }
-    break;
-  }
+  // A handle beside the joint's aligned end does nothing: that end stays
+  // with the control.
+  if (position == handles.Outer || position == handles.NearCorner || position == handles.FarCorner ||
+      (position == handles.NearEdge && !nearAligned) || (position == handles.FarEdge && !farAligned))
+    newPopup = MoveHandleEdges(p, position, d);
+  // A joint corner at the aligned end takes the control's end along.
+  const bool nearMoves = position == handles.NearCorner && nearAligned;
+  if (!nearMoves && !(position == handles.FarCorner && farAligned))
+    return;
+  newControl = c;
+  const bool horizontal = side == TPopupPosition::ppTop || side == TPopupPosition::ppBottom;
+  if (horizontal && nearMoves)
+    newControl.Left = d.Left;
+  else if (horizontal)
+    newControl.Right = d.Right;
+  else if (nearMoves)
+    newControl.Top = d.Top;
+  else
+    newControl.Bottom = d.Bottom;
 }
 
 } // namespace bravel::controls

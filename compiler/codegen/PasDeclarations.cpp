@@ -89,21 +89,11 @@ std::string TPascalCodeGenerator::TypeReferenceText(TReference *reference) {
   if (!reference)
     return {};
   if (reference->OwnsDeclaration())
-    if (auto *type = EntityAs<TTypeDeclaration>(reference->GetDeclaration())) {
-      const std::string saved = std::move(MutableOutput());
-      const int32_t column = FColumn, lines = LineCount();
-      const bool breaking = FLineBreaking;
-      MutableOutput().clear();
-      FLineBreaking = false;
-      bool pending = false;
-      WriteType("", type, pending, true);
-      std::string text = std::move(MutableOutput());
-      MutableOutput() = saved;
-      FColumn = column;
-      SetLineCount(lines);
-      FLineBreaking = breaking;
-      return text;
-    }
+    if (auto *type = EntityAs<TTypeDeclaration>(reference->GetDeclaration()))
+      return CaptureText([&] {
+        bool pending = false;
+        WriteType("", type, pending, true);
+      });
   if (auto *declaration = EntityAs<TDeclaration>(reference->GetDeclaration())) {
     if (FMode != TMode::SourcePrinting && declaration->Is<TDynaListTypeDeclaration>() &&
         declaration->HasInternalPrefix())

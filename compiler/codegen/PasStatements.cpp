@@ -214,11 +214,7 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
       Write(" Do");
       NewLine();
     }
-    Write(indent + "Begin");
-    NewLine();
-    WriteStatement(inner, with->GetBody());
-    Write(indent + "End;");
-    NewLine();
+    WriteBeginEnd(indent, with->GetBody());
     return;
   }
   case TEntityKind::While: {
@@ -227,15 +223,7 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
     WriteExpression(loop->GetCondition());
     Write(" Do");
     NewLine();
-    Write(indent + "Begin");
-    NewLine();
-    FLoops.push_back(statement);
-    WriteStatement(inner, loop->GetStatement());
-    FLoops.pop_back();
-    if (loop->GetIncrement())
-      WriteStatement(inner, loop->GetIncrement());
-    Write(indent + "End;");
-    NewLine();
+    WriteBeginEnd(indent, loop->GetStatement(), statement, loop->GetIncrement());
     return;
   }
   case TEntityKind::DoUntil: {
@@ -244,13 +232,7 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
     WriteExpression(loop->GetCondition());
     Write(") Do");
     NewLine();
-    Write(indent + "Begin");
-    NewLine();
-    FLoops.push_back(statement);
-    WriteStatement(inner, loop->GetStatement());
-    FLoops.pop_back();
-    Write(indent + "End;");
-    NewLine();
+    WriteBeginEnd(indent, loop->GetStatement(), statement);
     return;
   }
   case TEntityKind::Repeat:
@@ -278,13 +260,7 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
     WriteExpression(loop->GetFinish());
     Write(" Do");
     NewLine();
-    Write(indent + "Begin");
-    NewLine();
-    FLoops.push_back(statement);
-    WriteStatement(inner, loop->GetStatement());
-    FLoops.pop_back();
-    Write(indent + "End;");
-    NewLine();
+    WriteBeginEnd(indent, loop->GetStatement(), statement);
     return;
   }
   case TEntityKind::If:
@@ -306,11 +282,7 @@ void TPascalCodeGenerator::WriteStatement(const std::string &indent, TStatement 
     }
     Write(" Do");
     NewLine();
-    Write(indent + "Begin");
-    NewLine();
-    WriteStatement(inner, handler->GetHandler());
-    Write(indent + "End;");
-    NewLine();
+    WriteBeginEnd(indent, handler->GetHandler());
     return;
   }
   case TEntityKind::TryStatement: {
@@ -416,9 +388,25 @@ void TPascalCodeGenerator::WriteIf(const std::string &indent, TStatement *statem
   }
 }
 
+void TPascalCodeGenerator::WriteBeginEnd(const std::string &indent, TStatement *body, TStatement *loop,
+                                         TStatement *increment) {
+  const std::string inner = Indent(indent, 1);
+  Write(indent + "Begin");
+  NewLine();
+  if (loop)
+    FLoops.push_back(loop);
+  WriteStatement(inner, body);
+  if (loop)
+    FLoops.pop_back();
+  if (increment)
+    WriteStatement(inner, increment);
+  Write(indent + "End;");
+  NewLine();
+}
+
 void TPascalCodeGenerator::WriteCase(const std::string &indent, TStatement *statement) {
   auto *choice = static_cast<TCase *>(statement);
-  const std::string inner = Indent(indent, 1), innermost = Indent(indent, 2);
+  const std::string inner = Indent(indent, 1);
   Write(indent + "Case ");
   WriteExpression(choice->GetExpression());
   Write(" Of");
@@ -439,11 +427,7 @@ void TPascalCodeGenerator::WriteCase(const std::string &indent, TStatement *stat
       Write(k + 1 < count ? "," : ":");
       NewLine();
     }
-    Write(inner + "Begin");
-    NewLine();
-    WriteStatement(innermost, selector->GetStatement());
-    Write(inner + "End;");
-    NewLine();
+    WriteBeginEnd(inner, selector->GetStatement());
   }
   Write(indent + "Else");
   NewLine();
@@ -455,33 +439,11 @@ void TPascalCodeGenerator::WriteCase(const std::string &indent, TStatement *stat
 // Expressions
 
 std::string TPascalCodeGenerator::ExpressionText(TExpression *expression) {
-  const std::string saved = std::move(MutableOutput());
-  const int32_t column = FColumn, lines = LineCount();
-  const bool breaking = FLineBreaking;
-  MutableOutput().clear();
-  FLineBreaking = false;
-  WriteExpression(expression);
-  std::string text = std::move(MutableOutput());
-  MutableOutput() = saved;
-  FColumn = column;
-  SetLineCount(lines);
-  FLineBreaking = breaking;
-  return text;
+  return CaptureText([&] { WriteExpression(expression); });
 }
 
 std::string TPascalCodeGenerator::ReferenceText(TReference *reference) {
-  const std::string saved = std::move(MutableOutput());
-  const int32_t column = FColumn, lines = LineCount();
-  const bool breaking = FLineBreaking;
-  MutableOutput().clear();
-  FLineBreaking = false;
-  WriteReference(reference);
-  std::string text = std::move(MutableOutput());
-  MutableOutput() = saved;
-  FColumn = column;
-  SetLineCount(lines);
-  FLineBreaking = breaking;
-  return text;
+  return CaptureText([&] { WriteReference(reference); });
 }
 
 void TPascalCodeGenerator::WriteExpression(TExpression *expression) {

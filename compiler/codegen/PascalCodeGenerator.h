@@ -200,6 +200,11 @@ private:
   // Statements and expressions.
   void WriteIf(const std::string &indent, model::TStatement *statement);
   void WriteCase(const std::string &indent, model::TStatement *statement);
+  // "Begin", the body one level in, "End;". The body of a loop is written
+  // with the loop open (what a continue inside it needs), followed by the
+  // loop's increment when it has one.
+  void WriteBeginEnd(const std::string &indent, model::TStatement *body, model::TStatement *loop = nullptr,
+                     model::TStatement *increment = nullptr);
   void WriteAssignment(const std::string &indent, model::TStatement *statement);
   void WriteTerm(model::TCodeEntity *term);
   // The parts from part on; written tells whether a part came before.
@@ -211,6 +216,7 @@ private:
   bool WriteListMemberAccess(model::TReference *chain);
   std::string ChainText(model::TReference *start, model::TReference *end);
   void WriteArguments(model::TReference *part);
+  template <class F> std::string CaptureText(F &&write);
   std::string ExpressionText(model::TExpression *expression);
   std::string ReferenceText(model::TReference *reference);
 
@@ -236,5 +242,22 @@ private:
   std::set<const model::TCodeEntity *> FSerializableMarks;
   std::set<const model::TCodeEntity *> FWebMethodMarks;
 };
+
+// What write puts out, taken aside on one line; the output, its column and
+// line count stay as they were.
+template <class F> std::string TPascalCodeGenerator::CaptureText(F &&write) {
+  const std::string saved = std::move(MutableOutput());
+  const int32_t column = FColumn, lines = LineCount();
+  const bool breaking = FLineBreaking;
+  MutableOutput().clear();
+  FLineBreaking = false;
+  write();
+  std::string text = std::move(MutableOutput());
+  MutableOutput() = saved;
+  FColumn = column;
+  SetLineCount(lines);
+  FLineBreaking = breaking;
+  return text;
+}
 
 } // namespace bravel::compiler::codegen

@@ -271,6 +271,28 @@ std::vector<TDeclaration *> TLanguageBaseCodeGenerator::SharedGroup(TDeclaration
   return group;
 }
 
+bool TLanguageBaseCodeGenerator::IsInsideFunction(const TDeclaration *declaration) {
+  return declaration->FindOwner<TFunctionBody>() != nullptr;
+}
+
+bool TLanguageBaseCodeGenerator::IsConstructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Constructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
+}
+
+bool TLanguageBaseCodeGenerator::IsDestructorPart(const TReference *part) {
+  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
+    return header->GetFunctionKind() == TFunctionKind::Destructor;
+  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
+}
+
+bool TLanguageBaseCodeGenerator::ImplementsDeclaredHeader(const TFunctionHeader *header) {
+  const TFunctionBody *body = header->GetBody();
+  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  return declaring && declaring != header;
+}
+
 std::string TLanguageBaseCodeGenerator::GroupNames(const std::vector<TDeclaration *> &group) const {
   std::string names;
   for (TDeclaration *declaration : group)
@@ -368,6 +390,236 @@ void TLanguageBaseCodeGenerator::WriteDescription(TDeclaration *declaration) {
     WriteLine(IndentText() + GetCommentPrefix(block) + body);
   }
   FWrap = savedWrap;
+}
+
+std::string TLanguageBaseCodeGenerator::DimensionsText(TArrayTypeDeclaration *array) {
+  const TCodeEntityList *dimensions = array->GetDimensions();
+  std::string ranges;
+  for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
+    TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
+    ranges += (i > 0 ? ", " : "") + Capture([&] {
+                if (auto *reference = EntityAs<TReference>(dimension))
+                  Write(TypeText(reference));
+                else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
+                  WriteType(range, true);
+                else if (auto *expression = EntityAs<TExpression>(dimension))
+                  WriteExpression(expression, true, 0);
+              });
+  }
+  return ranges;
+}
+
+void TLanguageBaseCodeGenerator::WriteArguments(TReference *part, std::string_view open, std::string_view close) {
+  Write(open);
+  for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteExpression(part->GetArgument(i), true, 0);
+  }
+  Write(close);
+}
+
+void TLanguageBaseCodeGenerator::WriteSetConstructor(TReference *part) {
+  const TConstantSyntax syntax = GetConstantSyntax();
+  auto *constructor = part->GetDeclaration<TSetConstructor>();
+  const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
+  Write(syntax.SetOpen);
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    auto *element = elements->Item<TSetElement>(i);
+    if (i > 0)
+      Write(", ");
+    WriteExpression(element->GetLowValue(), true, 0);
+    if (element->GetHighValue()) {
+      Write(syntax.SetRange);
+      WriteExpression(element->GetHighValue(), true, 0);
+    }
+  }
+  Write(syntax.SetClose);
+}
+
+TReference *TLanguageBaseCodeGenerator::WriteLiteralStart(TReference *reference, int depth) {
+  const bool literal = reference->IsLiteral() ||
+                       (reference->GetTokenKind() == TReference::TokenReservedWord && !reference->IsInherited());
+  if (!literal)
+    return reference;
+  WriteLiteral(reference, depth);
+  TReference *part = reference->GetNext();
+  if (part && !part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
+    Write(".");
+  return part;
+}
+
+void TLanguageBaseCodeGenerator::WriteExpressionList(const TCodeEntityList *expressions) {
+  for (int32_t i = 0; i < EntityListCount(expressions); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteExpression(expressions->Item<TExpression>(i), true, 0);
+  }
+}
+
+// Expressions
+
+void TLanguageBaseCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
+  if (!expression)
+    return;
+  const TUnaryText unary = GetUnaryText(expression->GetUnaryOperator());
+  Write(unary.Before);
+  const int32_t count = expression->GetTermCount();
+  // Brackets stand where the source had them: an expression whose one term
+  // is another expression; the loaders nest the rest by precedence.
+  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
+  const bool parentheses =
+      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
+  if (parentheses)
+    Write("(");
+  for (int32_t i = 0; i < count; ++i) {
+    TCodeEntity *term = expression->GetTerm(i);
+    if (auto *op = EntityAs<TOperator>(term)) {
+      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
+        WriteOperator(op, expression);
+    } else if (auto *reference = EntityAs<TReference>(term)) {
+      WriteReference(reference, call, depth);
+    } else if (auto *inner = EntityAs<TExpression>(term)) {
+      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
+    }
+  }
+  if (parentheses)
+    Write(")");
+  Write(unary.After);
+}
+
+// Classes
+
+std::string TLanguageBaseCodeGenerator::AncestorsText(TClassDeclaration *type) {
+  const TNamedEntityList *ancestors = type->GetAncestors();
+  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
+  if (!parent || (EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject")))
+    return {};
+  std::string text;
+  for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
+    if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
+      text += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
+  return text;
+}
+
+void TLanguageBaseCodeGenerator::WriteClassMembers(TClassDeclaration *type) {
+  TDeclaration *previous = nullptr;
+  for (TDeclaration *member : ClassMembers(type)) {
+    if (member->GetUsage() != 2)
+      continue;
+    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
+      WriteBlankLine();
+    if (auto *field = EntityAs<TField>(member)) {
+      WriteDescription(field);
+      WriteField(field, type);
+      NewLine();
+    } else if (auto *property = EntityAs<TProperty>(member)) {
+      WriteDescription(property);
+      WriteProperty(property);
+    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
+      WriteFunction(method);
+    }
+    previous = member;
+  }
+}
+
+// Functions
+
+void TLanguageBaseCodeGenerator::WriteFunction(TFunctionHeader *header) {
+  std::vector<TFunctionHeader *> group{header};
+  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
+    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
+      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
+      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
+          std::find(group.begin(), group.end(), other) == group.end())
+        group.push_back(other);
+    }
+  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
+    return a->GetSequenceNumber() < b->GetSequenceNumber();
+  });
+  for (size_t i = 0; i < group.size(); ++i) {
+    if (i > 0)
+      NewLine();
+    WriteOneFunction(group[i]);
+  }
+}
+
+TDeclaration *TLanguageBaseCodeGenerator::AttributesHolder(TFunctionHeader *header) {
+  TFunctionBody *body = header->GetBody();
+  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
+  const bool declaringAttributes =
+      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
+  return declaringAttributes ? declaring : header;
+}
+
+bool TLanguageBaseCodeGenerator::WriteScriptBody(TFunctionHeader *header) {
+  TCodeEntityStrings *script = header->GetJavaScriptCode();
+  if (!script || script->GetCount() == 0)
+    return false;
+  NewLine();
+  WriteLine(IndentText() + "/*!");
+  for (int32_t i = 0; i < script->GetCount(); ++i) {
+    const std::string line = script->GetLine(i);
+    if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
+      continue;
+    WriteLine(IndentText() + line);
+  }
+  WriteLine(IndentText() + "*/");
+  return true;
+}
+
+void TLanguageBaseCodeGenerator::WriteFunctionBlock(TFunctionHeader *header, TBlock *block) {
+  ++FIndentLevel;
+  TFunctionHeader *outer = FFunction;
+  FFunction = header;
+  WriteBlock(block);
+  WriteStatement(block->GetBody());
+  FFunction = outer;
+  --FIndentLevel;
+}
+
+// Constants
+
+void TLanguageBaseCodeGenerator::WriteConstantElement(TCodeEntity *element) {
+  if (auto *value = EntityAs<TConstantExpression>(element))
+    WriteConstantValue(value);
+  else if (auto *expression = EntityAs<TExpression>(element))
+    WriteExpression(expression, true, 0);
+}
+
+void TLanguageBaseCodeGenerator::WriteConstantArray(TConstantArray *array) {
+  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
+  if (EntityListCount(elements) == 0)
+    return;
+  const TConstantSyntax syntax = GetConstantSyntax();
+  Write(syntax.ArrayOpen);
+  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+    if (i > 0)
+      Write(", ");
+    WriteConstantElement(elements->Item<TCodeEntity>(i));
+  }
+  Write(syntax.ArrayClose);
+}
+
+void TLanguageBaseCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
+  if (!record)
+    return;
+  const TConstantSyntax syntax = GetConstantSyntax();
+  Write(syntax.RecordOpen);
+  const TNamedEntityList *fields = record->GetFields();
+  const TCodeEntityList *values = record->GetValues();
+  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
+    if (i > 0)
+      Write(syntax.FieldSeparator);
+    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
+      WriteReference(field, true, 0);
+    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
+      Write(GetDeclarationName(named));
+    Write(" = ");
+    if (i < EntityListCount(values))
+      WriteConstantElement(values->Item<TCodeEntity>(i));
+  }
+  Write(syntax.RecordClose);
 }
 
 void TLanguageBaseCodeGenerator::WriteConstantValue(TConstantExpression *value) {

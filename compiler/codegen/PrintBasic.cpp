@@ -22,20 +22,6 @@ using namespace model;
 
 namespace {
 
-bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
-
-bool IsConstructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Constructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
-}
-
-bool IsDestructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Destructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
-}
-
 bool IsStringTyped(TCodeEntity *term) {
   auto *expression = EntityAs<TExpression>(term);
   TReference *single = expression ? expression->GetSingleReference() : EntityAs<TReference>(term);
@@ -43,13 +29,6 @@ bool IsStringTyped(TCodeEntity *term) {
     return false;
   auto *type = EntityAs<TDeclaration>(single->GetChainEnd()->GetResolvedType(true));
   return type && (rtl::SameText(type->GetName(), "String") || rtl::SameText(type->GetName(), "Char"));
-}
-
-// The implementation of a header declared ahead (in a unit's public part).
-bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
-  const TFunctionBody *body = header->GetBody();
-  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  return declaring && declaring != header;
 }
 
 } // namespace
@@ -234,60 +213,20 @@ void TBasicCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
     Write(" :{\"Webmethod=True\"}");
 }
 
-void TBasicCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // An overload group is written together, in source order.
-  std::vector<TFunctionHeader *> group{header};
-  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
-    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
-      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
-          std::find(group.begin(), group.end(), other) == group.end())
-        group.push_back(other);
-    }
-  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
-    return a->GetSequenceNumber() < b->GetSequenceNumber();
-  });
-  for (size_t i = 0; i < group.size(); ++i) {
-    if (i > 0)
-      NewLine();
-    WriteOneFunction(group[i]);
-  }
-}
-
 void TBasicCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header)
     return;
   WriteDescription(header);
   WriteFunctionHeader(header);
-  TFunctionBody *body = header->GetBody();
-  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  const bool declaringAttributes =
-      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
-  WriteAttributes(declaringAttributes ? declaring : header, false, false);
-  TCodeEntityStrings *script = header->GetJavaScriptCode();
-  if (script && script->GetCount() > 0) {
-    NewLine();
-    WriteLine(IndentText() + "/*!");
-    for (int32_t i = 0; i < script->GetCount(); ++i) {
-      const std::string line = script->GetLine(i);
-      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
-        continue;
-      WriteLine(IndentText() + line);
-    }
-    WriteLine(IndentText() + "*/");
+  WriteAttributes(AttributesHolder(header), false, false);
+  if (WriteScriptBody(header))
     return;
-  }
+  TFunctionBody *body = header->GetBody();
   TBlock *block = body ? body->GetBlock() : nullptr;
   NewLine();
   if (!block || header->IsExternal())
     return;
-  ++FIndentLevel;
-  TFunctionHeader *outer = FFunction;
-  FFunction = header;
-  WriteBlock(block);
-  WriteStatement(block->GetBody());
-  FFunction = outer;
-  --FIndentLevel;
+  WriteFunctionBlock(header, block);
   WriteLine(IndentText() + (header->GetFunctionKind() == TFunctionKind::Function ? "End Function " : "End Sub "));
 }
 
@@ -332,48 +271,6 @@ void TBasicCodeGenerator::WriteConstant(TConstant *constant) {
   WriteConstantValue(constant->GetValue());
   WriteAttributes(constant, false, false);
   NewLine();
-}
-
-void TBasicCodeGenerator::WriteConstantArray(TConstantArray *array) {
-  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
-  if (EntityListCount(elements) == 0)
-    return;
-  Write("(");
-  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-    if (i > 0)
-      Write(", ");
-    TCodeEntity *element = elements->Item<TCodeEntity>(i);
-    if (auto *value = EntityAs<TConstantExpression>(element))
-      WriteConstantValue(value);
-    else if (auto *expression = EntityAs<TExpression>(element))
-      WriteExpression(expression, true, 0);
-  }
-  Write(")");
-}
-
-void TBasicCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
-  if (!record)
-    return;
-  Write("Structure ");
-  const TNamedEntityList *fields = record->GetFields();
-  const TCodeEntityList *values = record->GetValues();
-  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
-    if (i > 0)
-      Write(" : ");
-    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
-      WriteReference(field, true, 0);
-    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
-      Write(GetDeclarationName(named));
-    Write(" = ");
-    if (i < EntityListCount(values)) {
-      TCodeEntity *value = values->Item<TCodeEntity>(i);
-      if (auto *constant = EntityAs<TConstantExpression>(value))
-        WriteConstantValue(constant);
-      else if (auto *expression = EntityAs<TExpression>(value))
-        WriteExpression(expression, true, 0);
-    }
-  }
-  Write(" End Structure");
 }
 
 // Types
@@ -428,20 +325,7 @@ void TBasicCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *array = static_cast<TArrayTypeDeclaration *>(type);
     auto *member = array->GetMember<TContainerDeclaration>();
     std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "Const";
-    const TCodeEntityList *dimensions = array->GetDimensions();
-    std::string ranges;
-    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
-      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
-      ranges += (i > 0 ? ", " : "") + Capture([&] {
-                  if (auto *reference = EntityAs<TReference>(dimension))
-                    Write(TypeText(reference));
-                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
-                    WriteType(range, true);
-                  else if (auto *expression = EntityAs<TExpression>(dimension))
-                    WriteExpression(expression, true, 0);
-                });
-    }
-    typeLine(element + "(" + ranges + ")");
+    typeLine(element + "(" + DimensionsText(array) + ")");
     return;
   }
   case TEntityKind::DynaListTypeDeclaration: {
@@ -541,38 +425,18 @@ void TBasicCodeGenerator::WriteClass(TClassDeclaration *type) {
   if (type->IsExternal())
     heading += " External";
   WriteLine(heading + " Class " + GetDeclarationName(type));
-  const TNamedEntityList *ancestors = type->GetAncestors();
-  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
   ++FIndentLevel;
-  if (parent && !(EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject"))) {
-    std::string line = IndentText() + "Inherits ";
-    for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
-      if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
-        line += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
-    WriteLine(line);
-  }
-  TDeclaration *previous = nullptr;
-  for (TDeclaration *member : ClassMembers(type)) {
-    if (member->GetUsage() != 2)
-      continue;
-    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
-      WriteBlankLine();
-    if (auto *field = EntityAs<TField>(member)) {
-      WriteDescription(field);
-      Write(IndentText() + GetVisibilityKeyword(field) + " " + GroupNames(SharedGroup(field, type->GetFields())) +
-            " As " + TypeText(field->GetTypeReference()));
-      WriteAttributes(field, false, false);
-      NewLine();
-    } else if (auto *property = EntityAs<TProperty>(member)) {
-      WriteDescription(property);
-      WriteProperty(property);
-    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
-      WriteFunction(method);
-    }
-    previous = member;
-  }
+  if (const std::string ancestors = AncestorsText(type); !ancestors.empty())
+    WriteLine(IndentText() + "Inherits " + ancestors);
+  WriteClassMembers(type);
   --FIndentLevel;
   WriteLine(IndentText() + "End Class");
+}
+
+void TBasicCodeGenerator::WriteField(TField *field, TClassDeclaration *type) {
+  Write(IndentText() + GetVisibilityKeyword(field) + " " + GroupNames(SharedGroup(field, type->GetFields())) +
+        " As " + TypeText(field->GetTypeReference()));
+  WriteAttributes(field, false, false);
 }
 
 void TBasicCodeGenerator::WriteProperty(TProperty *property) {
@@ -675,13 +539,8 @@ void TBasicCodeGenerator::WriteStatementForm(TStatement *statement) {
     return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    const TCodeEntityList *objects = with->GetExpressions();
     Write(IndentText() + "With ");
-    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
-      if (i > 0)
-        Write(", ");
-      WriteExpression(objects->Item<TExpression>(i), true, 0);
-    }
+    WriteExpressionList(with->GetExpressions());
     NewLine();
     WriteBody(with->GetBody());
     WriteLine(IndentText() + "End With");
@@ -880,39 +739,14 @@ void TBasicCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *holder) 
   Write(" " + op->GetBasicText() + " ");
 }
 
-void TBasicCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
-  if (!expression)
-    return;
-  const uint8_t prefix = expression->GetUnaryOperator();
+TLanguageBaseCodeGenerator::TUnaryText TBasicCodeGenerator::GetUnaryText(uint8_t prefix) const {
   if (prefix == TExpression::UnaryMinus)
-    Write("-");
-  else if (prefix == TExpression::UnaryNot)
-    Write("Not ");
-  else if (prefix == TExpression::UnaryDereference)
-    Write("(Deref ");
-  const int32_t count = expression->GetTermCount();
-  // Brackets stand where the source had them: an expression whose one term
-  // is another expression; the loaders nest the rest by precedence.
-  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
-  const bool parentheses =
-      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
-  if (parentheses)
-    Write("(");
-  for (int32_t i = 0; i < count; ++i) {
-    TCodeEntity *term = expression->GetTerm(i);
-    if (auto *op = EntityAs<TOperator>(term)) {
-      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
-        WriteOperator(op, expression);
-    } else if (auto *reference = EntityAs<TReference>(term)) {
-      WriteReference(reference, call, depth);
-    } else if (auto *inner = EntityAs<TExpression>(term)) {
-      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
-    }
-  }
-  if (parentheses)
-    Write(")");
+    return {"-", ""};
+  if (prefix == TExpression::UnaryNot)
+    return {"Not ", ""};
   if (prefix == TExpression::UnaryDereference)
-    Write(")");
+    return {"(Deref ", ")"};
+  return {};
 }
 
 void TBasicCodeGenerator::WriteLiteral(TReference *reference, int depth) {
@@ -934,34 +768,13 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
   MarkStartLine(reference);
   if (reference->IsAddressOf())
     Write("Ref ");
-  TReference *part = reference;
-  const bool literal =
-      part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord && !part->IsInherited());
-  if (literal) {
-    WriteLiteral(part, depth);
-    part = part->GetNext();
-    if (!part)
-      return;
-    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
-      Write(".");
-  }
+  TReference *part = WriteLiteralStart(reference, depth);
+  if (!part)
+    return;
   if (depth > 0)
     Write("[");
   if (part->IsSetConstructorReference()) {
-    auto *constructor = part->GetDeclaration<TSetConstructor>();
-    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
-    Write("{");
-    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-      auto *element = elements->Item<TSetElement>(i);
-      if (i > 0)
-        Write(", ");
-      WriteExpression(element->GetLowValue(), true, 0);
-      if (element->GetHighValue()) {
-        Write(" To ");
-        WriteExpression(element->GetHighValue(), true, 0);
-      }
-    }
-    Write("}");
+    WriteSetConstructor(part);
     part = part->GetNext();
   }
   const bool flag = FInReferenceChain;
@@ -980,13 +793,7 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
     }
     if (part->IsSymbolChar('(') || part->IsSymbolChar('[') ||
         (part->HasNoName() && part->GetArgumentCount() > 0)) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
       written = true;
       continue;
     }
@@ -1020,13 +827,7 @@ void TBasicCodeGenerator::WriteReference(TReference *reference, bool call, int d
     else
       Write(GetReferenceText(part));
     if (part->GetArgumentCount() > 0) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
     }
     written = true;
   }

@@ -13,10 +13,12 @@
 
 namespace bravel::compiler::model {
 class TAbstractCodeEntityList;
+class TArrayTypeDeclaration;
 class TBlock;
 class TCaseSelector;
 class TClassDeclaration;
 class TCodeEntity;
+class TCodeEntityList;
 class TCompoundStatement;
 class TConstant;
 class TConstantArray;
@@ -24,6 +26,7 @@ class TConstantExpression;
 class TConstantRecord;
 class TDeclaration;
 class TExpression;
+class TField;
 class TFunctionHeader;
 class TOnException;
 class TProgramme;
@@ -61,7 +64,7 @@ public:
   virtual void WriteUnit(model::TUnit *unit) = 0;
   virtual void WriteEmptyUnit(const std::string &name) = 0;
   // A single expression or reference (smart-tag texts use depth above 0).
-  virtual void WriteExpression(model::TExpression *expression, bool call, int depth) = 0;
+  void WriteExpression(model::TExpression *expression, bool call, int depth);
   virtual void WriteReference(model::TReference *reference, bool call, int depth) = 0;
   virtual std::string GetHexPrefix() const = 0;
   virtual std::string QuoteIdentifier(const std::string &name) const = 0;
@@ -95,6 +98,13 @@ protected:
                                                         const model::TAbstractCodeEntityList *list);
   // Their names, separated by ", ".
   std::string GroupNames(const std::vector<model::TDeclaration *> &group) const;
+  static bool IsInsideFunction(const model::TDeclaration *declaration);
+  // A part of a reference chain that names a constructor (or destructor):
+  // the resolved kind, else the usual name when unresolved.
+  static bool IsConstructorPart(const model::TReference *part);
+  static bool IsDestructorPart(const model::TReference *part);
+  // The implementation of a header declared ahead (in a unit's public part).
+  static bool ImplementsDeclaredHeader(const model::TFunctionHeader *header);
 
   // Names
   std::string GetReferenceText(model::TReference *reference) const;
@@ -102,20 +112,67 @@ protected:
   // The type of a declaration: written inline when its reference owns an
   // anonymous type, else the referenced type's name.
   std::string TypeText(model::TReference *typeReference);
+  // The dimensions of an array type, separated by ", ".
+  std::string DimensionsText(model::TArrayTypeDeclaration *array);
+  // A reference part's arguments, separated by ", ", between open and
+  // close.
+  void WriteArguments(model::TReference *part, std::string_view open, std::string_view close);
+  // The elements of a set constructor part in the dialect's brackets.
+  void WriteSetConstructor(model::TReference *part);
+  // A literal (or reserved word) at the start of a chain, with the "."
+  // before a name after it. Answers the part the chain goes on with:
+  // reference itself when it starts otherwise, nullptr when it ends.
+  model::TReference *WriteLiteralStart(model::TReference *reference, int depth);
+  // The expressions of a list, separated by ", ".
+  void WriteExpressionList(const model::TCodeEntityList *expressions);
   // Text written to a scratch output.
   template <class F> std::string Capture(F &&write);
 
   // The dialect's constructs
   virtual bool UsesBlockComments() const { return true; }
   virtual std::string GetCommentPrefix(bool inBlockComment) const = 0;
-  virtual void WriteFunction(model::TFunctionHeader *header) = 0;
+  // A function with the rest of its overload group, in source order.
+  void WriteFunction(model::TFunctionHeader *header);
+  virtual void WriteOneFunction(model::TFunctionHeader *header) = 0;
+  // The declaration whose attributes a function shows: the header declared
+  // ahead when that one has them, else the function itself.
+  static model::TDeclaration *AttributesHolder(model::TFunctionHeader *header);
+  // A function written in JavaScript: its script as a comment block.
+  // Answers false when it has none.
+  bool WriteScriptBody(model::TFunctionHeader *header);
+  // The block's declarations and statements, one level in.
+  void WriteFunctionBlock(model::TFunctionHeader *header, model::TBlock *block);
   virtual void WriteVariable(model::TVariable *variable, bool isInline) = 0;
   virtual void WriteConstant(model::TConstant *constant) = 0;
   virtual void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) = 0;
-  virtual void WriteConstantArray(model::TConstantArray *array) = 0;
-  virtual void WriteConstantRecord(model::TConstantRecord *record) = 0;
+  // The dialect's brackets and separators of constant arrays, records and
+  // sets.
+  struct TConstantSyntax {
+    std::string_view ArrayOpen, ArrayClose, RecordOpen, FieldSeparator, RecordClose, SetOpen, SetRange, SetClose;
+  };
+  virtual TConstantSyntax GetConstantSyntax() const = 0;
+  void WriteConstantArray(model::TConstantArray *array);
+  void WriteConstantRecord(model::TConstantRecord *record);
+  // An element of a constant array or record: a constant value or an
+  // expression.
+  void WriteConstantElement(model::TCodeEntity *element);
   virtual void WriteStatementForm(model::TStatement *statement) = 0;
   virtual void WriteInterfaceType(model::TTypeDeclaration *type);
+  // The text before and after an expression for its unary operator.
+  struct TUnaryText {
+    std::string_view Before, After;
+  };
+  virtual TUnaryText GetUnaryText(uint8_t prefix) const = 0;
+  virtual void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) = 0;
+  virtual void WriteLiteral(model::TReference *reference, int depth) = 0;
+  // A class's members in written order, a blank line after each method
+  // and property; the dialect writes each field with its attributes.
+  void WriteClassMembers(model::TClassDeclaration *type);
+  virtual void WriteField(model::TField *field, model::TClassDeclaration *type) = 0;
+  virtual void WriteProperty(model::TProperty *property) = 0;
+  // The class's ancestors separated by ", "; empty for a class derived
+  // from TObject alone or from nothing.
+  std::string AncestorsText(model::TClassDeclaration *type);
 
   int32_t FColumn = 0;
   int32_t FIndentLevel = 0;
@@ -144,7 +201,6 @@ public:
 
   void WriteUnit(model::TUnit *unit) override;
   void WriteEmptyUnit(const std::string &name) override;
-  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
   void WriteReference(model::TReference *reference, bool call, int depth) override;
   std::string GetHexPrefix() const override { return "0X"; }
   std::string QuoteIdentifier(const std::string &name) const override;
@@ -161,8 +217,7 @@ public:
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "//"; }
   std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
-  void WriteFunction(model::TFunctionHeader *header) override;
-  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteOneFunction(model::TFunctionHeader *header) override;
   void WriteFunctionHeader(model::TFunctionHeader *header);
   void WriteParameters(model::TFunctionHeader *header);
   bool WriteDirectives(model::TFunctionHeader *header);
@@ -171,17 +226,18 @@ protected:
   void WriteConstant(model::TConstant *constant) override;
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
-  void WriteProperty(model::TProperty *property);
-  void WriteConstantArray(model::TConstantArray *array) override;
-  void WriteConstantRecord(model::TConstantRecord *record) override;
+  void WriteField(model::TField *field, model::TClassDeclaration *type) override;
+  void WriteProperty(model::TProperty *property) override;
+  TConstantSyntax GetConstantSyntax() const override { return {"{", "}", "Struct {", "; ", "}", "[", "..", "]"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement);
   void WriteCase(model::TStatement *statement);
   void WriteTry(model::TStatement *statement);
   void WriteHandler(model::TOnException *handler);
-  void WriteLiteral(model::TReference *reference, int depth);
-  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  void WriteLiteral(model::TReference *reference, int depth) override;
+  TUnaryText GetUnaryText(uint8_t prefix) const override;
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   void WriteUsesClause(model::TUnit *unit);
   void WriteUnitSections(model::TUnit *unit);
 
@@ -209,7 +265,6 @@ public:
 
   void WriteUnit(model::TUnit *unit) override;
   void WriteEmptyUnit(const std::string &name) override;
-  void WriteExpression(model::TExpression *expression, bool call, int depth) override;
   void WriteReference(model::TReference *reference, bool call, int depth) override;
   std::string GetHexPrefix() const override { return "&H"; }
   std::string QuoteIdentifier(const std::string &name) const override;
@@ -217,8 +272,7 @@ public:
 protected:
   std::string GetCommentPrefix(bool inBlockComment) const override { return inBlockComment ? "" : "'"; }
   std::string GetVisibilityKeyword(const model::TDeclaration *declaration) const;
-  void WriteFunction(model::TFunctionHeader *header) override;
-  void WriteOneFunction(model::TFunctionHeader *header);
+  void WriteOneFunction(model::TFunctionHeader *header) override;
   void WriteFunctionHeader(model::TFunctionHeader *header);
   void WriteParameters(model::TFunctionHeader *header);
   bool WriteDirectives(model::TFunctionHeader *header);
@@ -227,14 +281,15 @@ protected:
   void WriteConstant(model::TConstant *constant) override;
   void WriteTypeForm(model::TTypeDeclaration *type, bool isInline) override;
   void WriteClass(model::TClassDeclaration *type);
-  void WriteProperty(model::TProperty *property);
-  void WriteConstantArray(model::TConstantArray *array) override;
-  void WriteConstantRecord(model::TConstantRecord *record) override;
+  void WriteField(model::TField *field, model::TClassDeclaration *type) override;
+  void WriteProperty(model::TProperty *property) override;
+  TConstantSyntax GetConstantSyntax() const override { return {"(", ")", "Structure ", " : ", " End Structure", "{", " To ", "}"}; }
   void WriteStatementForm(model::TStatement *statement) override;
   void WriteBody(model::TStatement *statement);
   void WriteIf(model::TStatement *statement, bool elseIf);
-  void WriteLiteral(model::TReference *reference, int depth);
-  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder);
+  void WriteLiteral(model::TReference *reference, int depth) override;
+  TUnaryText GetUnaryText(uint8_t prefix) const override;
+  void WriteOperator(model::TCodeEntity *op, model::TExpression *holder) override;
   static bool IsStringConcatenation(model::TExpression *expression);
 
   bool FInReferenceChain = false;

@@ -24,8 +24,6 @@ using namespace model;
 
 namespace {
 
-bool IsInsideFunction(const TDeclaration *declaration) { return declaration->FindOwner<TFunctionBody>() != nullptr; }
-
 std::string CString(std::string_view value) {
   std::string text = "\"";
   for (char c : value) {
@@ -59,25 +57,6 @@ std::string CString(std::string_view value) {
     }
   }
   return text + "\"";
-}
-
-bool IsConstructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Constructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Create");
-}
-
-bool IsDestructorPart(const TReference *part) {
-  if (auto *header = EntityAs<TFunctionHeader>(part->GetDeclaration()))
-    return header->GetFunctionKind() == TFunctionKind::Destructor;
-  return !part->IsResolved() && rtl::SameText(part->GetName(), "Destroy");
-}
-
-// The implementation of a header declared ahead (in a unit's public part).
-bool ImplementsDeclaredHeader(const TFunctionHeader *header) {
-  const TFunctionBody *body = header->GetBody();
-  const auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  return declaring && declaring != header;
 }
 
 } // namespace
@@ -323,52 +302,19 @@ void TJavaCodeGenerator::WriteFunctionHeader(TFunctionHeader *header) {
   WriteParameters(header);
 }
 
-void TJavaCodeGenerator::WriteFunction(TFunctionHeader *header) {
-  // An overload group is written together, in source order.
-  std::vector<TFunctionHeader *> group{header};
-  if (const TCodeEntityList *overloads = header->IsOverload() ? header->GetOverloads() : nullptr)
-    for (int32_t i = 0; i < overloads->GetCount(); ++i) {
-      auto *other = EntityAs<TFunctionHeader>(overloads->GetItem(i));
-      if (other && other != header && other->IsDeclarationOnly() == header->IsDeclarationOnly() &&
-          std::find(group.begin(), group.end(), other) == group.end())
-        group.push_back(other);
-    }
-  std::stable_sort(group.begin(), group.end(), [](TFunctionHeader *a, TFunctionHeader *b) {
-    return a->GetSequenceNumber() < b->GetSequenceNumber();
-  });
-  for (size_t i = 0; i < group.size(); ++i) {
-    if (i > 0)
-      NewLine();
-    WriteOneFunction(group[i]);
-  }
-}
-
 void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   if (!header || header->GetUsage() != 2)
     return;
   WriteDescription(header);
   WriteFunctionHeader(header);
-  TFunctionBody *body = header->GetBody();
-  auto *declaring = body ? EntityAs<TDeclaration>(body->GetDeclaringHeader()) : nullptr;
-  const bool declaringAttributes =
-      declaring && declaring != header && declaring->GetAttributes() && declaring->GetAttributes()->GetCount() > 0;
-  if (declaringAttributes || (header->GetAttributes() && header->GetAttributes()->GetCount() > 0)) {
+  TDeclaration *holder = AttributesHolder(header);
+  if (holder->GetAttributes() && holder->GetAttributes()->GetCount() > 0) {
     NewLine();
-    WriteAttributes(declaringAttributes ? declaring : header, false, false);
+    WriteAttributes(holder, false, false);
   }
-  TCodeEntityStrings *script = header->GetJavaScriptCode();
-  if (script && script->GetCount() > 0) {
-    NewLine();
-    WriteLine(IndentText() + "/*!");
-    for (int32_t i = 0; i < script->GetCount(); ++i) {
-      const std::string line = script->GetLine(i);
-      if (line.empty() && (i == 0 || i + 1 == script->GetCount()))
-        continue;
-      WriteLine(IndentText() + line);
-    }
-    WriteLine(IndentText() + "*/");
+  if (WriteScriptBody(header))
     return;
-  }
+  TFunctionBody *body = header->GetBody();
   TBlock *block = body ? body->GetBlock() : nullptr;
   if (!block || header->IsExternal()) {
     WriteLine(";");
@@ -376,13 +322,7 @@ void TJavaCodeGenerator::WriteOneFunction(TFunctionHeader *header) {
   }
   NewLine();
   WriteLine(IndentText() + "{");
-  ++FIndentLevel;
-  TFunctionHeader *outer = FFunction;
-  FFunction = header;
-  WriteBlock(block);
-  WriteStatement(block->GetBody());
-  FFunction = outer;
-  --FIndentLevel;
+  WriteFunctionBlock(header, block);
   WriteLine(IndentText() + "}");
 }
 
@@ -422,48 +362,6 @@ void TJavaCodeGenerator::WriteConstant(TConstant *constant) {
   WriteConstantValue(constant->GetValue());
   WriteLine(";");
   WriteAttributes(constant, false, true);
-}
-
-void TJavaCodeGenerator::WriteConstantArray(TConstantArray *array) {
-  const TCodeEntityList *elements = array ? array->GetElements() : nullptr;
-  if (EntityListCount(elements) == 0)
-    return;
-  Write("{");
-  for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-    if (i > 0)
-      Write(", ");
-    TCodeEntity *element = elements->Item<TCodeEntity>(i);
-    if (auto *value = EntityAs<TConstantExpression>(element))
-      WriteConstantValue(value);
-    else if (auto *expression = EntityAs<TExpression>(element))
-      WriteExpression(expression, true, 0);
-  }
-  Write("}");
-}
-
-void TJavaCodeGenerator::WriteConstantRecord(TConstantRecord *record) {
-  if (!record)
-    return;
-  Write("Struct {");
-  const TNamedEntityList *fields = record->GetFields();
-  const TCodeEntityList *values = record->GetValues();
-  for (int32_t i = 0; i < EntityListCount(fields); ++i) {
-    if (i > 0)
-      Write("; ");
-    if (auto *field = EntityAs<TReference>(fields->GetItem(i)))
-      WriteReference(field, true, 0);
-    else if (auto *named = EntityAs<TDeclaration>(fields->GetItem(i)))
-      Write(GetDeclarationName(named));
-    Write(" = ");
-    if (i < EntityListCount(values)) {
-      TCodeEntity *value = values->Item<TCodeEntity>(i);
-      if (auto *constant = EntityAs<TConstantExpression>(value))
-        WriteConstantValue(constant);
-      else if (auto *expression = EntityAs<TExpression>(value))
-        WriteExpression(expression, true, 0);
-    }
-  }
-  Write("}");
 }
 
 // Types
@@ -515,20 +413,7 @@ void TJavaCodeGenerator::WriteTypeForm(TTypeDeclaration *type, bool isInline) {
     auto *array = static_cast<TArrayTypeDeclaration *>(type);
     auto *member = array->GetMember<TContainerDeclaration>();
     std::string element = member && member->GetTypeReference() ? TypeText(member->GetTypeReference()) : "const";
-    const TCodeEntityList *dimensions = array->GetDimensions();
-    std::string ranges;
-    for (int32_t i = 0; i < EntityListCount(dimensions); ++i) {
-      TCodeEntity *dimension = dimensions->Item<TCodeEntity>(i);
-      ranges += (i > 0 ? ", " : "") + Capture([&] {
-                  if (auto *reference = EntityAs<TReference>(dimension))
-                    Write(TypeText(reference));
-                  else if (auto *range = EntityAs<TTypeDeclaration>(dimension))
-                    WriteType(range, true);
-                  else if (auto *expression = EntityAs<TExpression>(dimension))
-                    WriteExpression(expression, true, 0);
-                });
-    }
-    typedefLine(element + "[" + ranges + "]");
+    typedefLine(element + "[" + DimensionsText(array) + "]");
     return;
   }
   case TEntityKind::DynaListTypeDeclaration: {
@@ -636,39 +521,20 @@ void TJavaCodeGenerator::WriteClass(TClassDeclaration *type) {
   if (type->IsExternal())
     heading += " external";
   heading += " class " + GetDeclarationName(type);
-  const TNamedEntityList *ancestors = type->GetAncestors();
-  TReference *parent = EntityListCount(ancestors) > 0 ? EntityAs<TReference>(ancestors->GetItem(0)) : nullptr;
-  if (parent && !(EntityListCount(ancestors) == 1 && rtl::SameText(parent->GetName(), "TObject"))) {
-    heading += " " + GetExtendsKeyword() + " ";
-    for (int32_t i = 0; i < EntityListCount(ancestors); ++i)
-      if (auto *ancestor = EntityAs<TReference>(ancestors->GetItem(i)))
-        heading += (i > 0 ? ", " : "") + Capture([&] { WriteReference(ancestor, true, 0); });
-  }
+  if (const std::string ancestors = AncestorsText(type); !ancestors.empty())
+    heading += " " + GetExtendsKeyword() + " " + ancestors;
   WriteLine(heading);
   WriteLine(IndentText() + "{");
   ++FIndentLevel;
-  TDeclaration *previous = nullptr;
-  for (TDeclaration *member : ClassMembers(type)) {
-    if (member->GetUsage() != 2)
-      continue;
-    if (previous && (previous->Is<TFunctionHeader>() || previous->Is<TProperty>()))
-      WriteBlankLine();
-    if (auto *field = EntityAs<TField>(member)) {
-      WriteDescription(field);
-      Write(IndentText() + GetVisibilityKeyword(field) + " " + TypeText(field->GetTypeReference()) + " " +
-            GroupNames(SharedGroup(field, type->GetFields())) + ";");
-      WriteAttributes(field, false, false);
-      NewLine();
-    } else if (auto *property = EntityAs<TProperty>(member)) {
-      WriteDescription(property);
-      WriteProperty(property);
-    } else if (auto *method = EntityAs<TFunctionHeader>(member)) {
-      WriteFunction(method);
-    }
-    previous = member;
-  }
+  WriteClassMembers(type);
   --FIndentLevel;
   WriteLine(IndentText() + "}");
+}
+
+void TJavaCodeGenerator::WriteField(TField *field, TClassDeclaration *type) {
+  Write(IndentText() + GetVisibilityKeyword(field) + " " + TypeText(field->GetTypeReference()) + " " +
+        GroupNames(SharedGroup(field, type->GetFields())) + ";");
+  WriteAttributes(field, false, false);
 }
 
 void TJavaCodeGenerator::WriteProperty(TProperty *property) {
@@ -788,13 +654,8 @@ void TJavaCodeGenerator::WriteStatementForm(TStatement *statement) {
     return;
   case TEntityKind::With: {
     auto *with = static_cast<TWith *>(statement);
-    const TCodeEntityList *objects = with->GetExpressions();
     Write(IndentText() + "with (");
-    for (int32_t i = 0; i < EntityListCount(objects); ++i) {
-      if (i > 0)
-        Write(", ");
-      WriteExpression(objects->Item<TExpression>(i), true, 0);
-    }
+    WriteExpressionList(with->GetExpressions());
     WriteLine(")");
     WriteBody(with->GetBody());
     return;
@@ -1051,37 +912,14 @@ void TJavaCodeGenerator::WriteOperator(TCodeEntity *term, TExpression *) {
   }
 }
 
-void TJavaCodeGenerator::WriteExpression(TExpression *expression, bool call, int depth) {
-  if (!expression)
-    return;
-  const uint8_t prefix = expression->GetUnaryOperator();
+TLanguageBaseCodeGenerator::TUnaryText TJavaCodeGenerator::GetUnaryText(uint8_t prefix) const {
   if (prefix == TExpression::UnaryMinus)
-    Write("-");
-  else if (prefix == TExpression::UnaryNot)
-    Write("!");
-  else if (prefix == TExpression::UnaryDereference)
-    Write("*");
-  const int32_t count = expression->GetTermCount();
-  // Brackets stand where the source had them: an expression whose one term
-  // is another expression; the loaders nest the rest by precedence.
-  auto *inner = count == 1 ? EntityAs<TExpression>(expression->GetTerm(0)) : nullptr;
-  const bool parentheses =
-      inner && (inner->GetTermCount() > 1 || inner->GetUnaryOperator() != TExpression::UnaryNone);
-  if (parentheses)
-    Write("(");
-  for (int32_t i = 0; i < count; ++i) {
-    TCodeEntity *term = expression->GetTerm(i);
-    if (auto *op = EntityAs<TOperator>(term)) {
-      if (!(depth > 0 && op->GetCode() == TOperator::Plus))
-        WriteOperator(op, expression);
-    } else if (auto *reference = EntityAs<TReference>(term)) {
-      WriteReference(reference, call, depth);
-    } else if (auto *inner = EntityAs<TExpression>(term)) {
-      WriteExpression(inner, call, depth > 0 ? depth - 1 : 0);
-    }
-  }
-  if (parentheses)
-    Write(")");
+    return {"-", ""};
+  if (prefix == TExpression::UnaryNot)
+    return {"!", ""};
+  if (prefix == TExpression::UnaryDereference)
+    return {"*", ""};
+  return {};
 }
 
 void TJavaCodeGenerator::WriteLiteral(TReference *reference, int depth) {
@@ -1102,34 +940,13 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
   MarkStartLine(reference);
   if (reference->IsAddressOf())
     Write("&");
-  TReference *part = reference;
-  const bool literal = part->IsLiteral() || (part->GetTokenKind() == TReference::TokenReservedWord &&
-                                             !part->IsInherited());
-  if (literal) {
-    WriteLiteral(part, depth);
-    part = part->GetNext();
-    if (!part)
-      return;
-    if (!part->IsSymbolChar('(') && !part->IsSymbolChar('[') && !part->IsDereference())
-      Write(".");
-  }
+  TReference *part = WriteLiteralStart(reference, depth);
+  if (!part)
+    return;
   if (depth > 0)
     Write("[");
   if (part->IsSetConstructorReference()) {
-    auto *constructor = part->GetDeclaration<TSetConstructor>();
-    const TCodeEntityList *elements = constructor ? constructor->GetElements() : nullptr;
-    Write("[");
-    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
-      auto *element = elements->Item<TSetElement>(i);
-      if (i > 0)
-        Write(", ");
-      WriteExpression(element->GetLowValue(), true, 0);
-      if (element->GetHighValue()) {
-        Write("..");
-        WriteExpression(element->GetHighValue(), true, 0);
-      }
-    }
-    Write("]");
+    WriteSetConstructor(part);
     part = part->GetNext();
   }
   // A dereference after the first part closes a bracketed start: "*(a.b).c".
@@ -1153,24 +970,12 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
       continue;
     }
     if (part->IsSymbolChar('(') || (part->HasNoName() && part->GetArgumentCount() > 0)) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
       written = true;
       continue;
     }
     if (part->IsSymbolChar('[')) {
-      Write("[");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write("]");
+      WriteArguments(part, "[", "]");
       written = true;
       continue;
     }
@@ -1204,13 +1009,7 @@ void TJavaCodeGenerator::WriteReference(TReference *reference, bool call, int de
     else
       Write(GetReferenceText(part));
     if (part->GetArgumentCount() > 0) {
-      Write("(");
-      for (int32_t i = 0; i < part->GetArgumentCount(); ++i) {
-        if (i > 0)
-          Write(", ");
-        WriteExpression(part->GetArgument(i), true, 0);
-      }
-      Write(")");
+      WriteArguments(part, "(", ")");
     }
     written = true;
   }

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from program_checks import built_programs, expected_file_text, report
+
 EXTENSIONS = {"basic": ".bas", "csharp": ".cs", "java": ".java"}
 
 
@@ -60,11 +62,8 @@ def main():
             if args.only and args.only != stem:
                 continue
             source = os.path.join(programs, name)
-            expected_file = os.path.join(programs, stem + ".out")
-            if os.path.exists(expected_file):
-                with open(expected_file, encoding="latin-1", newline="") as text:
-                    expected = text.read()
-            else:
+            expected = expected_file_text(programs, stem)
+            if expected is None:
                 native = os.path.join(scratch, "fpc-" + stem)
                 os.makedirs(native)
                 code, output = run([fpc, "-Mdelphi", "-FE" + native, "-FU" + native, source], programs)
@@ -92,9 +91,7 @@ def main():
                 if code != 0:
                     failures.append(f"{language} {stem}: the converted program does not build\n{output[-3000:]}")
                     continue
-                built = [f for f in os.listdir(target)
-                         if os.path.isfile(os.path.join(target, f)) and os.access(os.path.join(target, f), os.X_OK)
-                         and "." not in f]
+                built = built_programs(target)
                 if len(built) != 1:
                     failures.append(f"{language} {stem}: no program built")
                     continue
@@ -102,9 +99,7 @@ def main():
                 if (code != 0 or actual != expected) and f"{language}:{stem}" not in args.expect_differ:
                     failures.append(f"{language} {stem}: exits with {code}; expected\n{expected}\ngot\n{actual}")
     print(f"{count} conversions")
-    for failure in failures:
-        print("FAIL " + failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == "__main__":

@@ -7,26 +7,15 @@ process starts with an argument vector. Exits 77 (skipped) when fpc or node
 is not installed.
 """
 import argparse
+import functools
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
+from program_checks import expected_output, program_names, report, run as run_process
 
-def run(arguments, folder):
-    done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                          timeout=120)
-    return done.returncode, done.stdout
-
-
-def is_program(path):
-    with open(path, encoding='utf-8') as source:
-        for line in source:
-            words = line.split()
-            if words:
-                return words[0].lower() == 'program'
-    return False
+run = functools.partial(run_process, timeout=120)
 
 
 def main():
@@ -47,30 +36,18 @@ def main():
     tool = os.path.abspath(options.tool)
     variants = [[]] + [[o for o in v.split(',') if o] for v in options.variant]
     failures = []
-    # Units are built through the programs that use them.
-    names = sorted(f for f in os.listdir(programs) if f.endswith('.pas') and is_program(os.path.join(programs, f)))
+    names = program_names(programs)
     with tempfile.TemporaryDirectory() as scratch:
         for name in names:
             stem = os.path.splitext(name)[0]
             source = os.path.join(programs, name)
-            native = os.path.join(scratch, 'fpc-' + stem)
-            os.makedirs(native)
             # A program that is not Free Pascal as written (methods of
             # records and enumerations) carries its expected output beside
             # it; the server check builds its generated units with fpc.
-            expected_file = os.path.join(programs, stem + '.out')
-            if os.path.exists(expected_file):
-                with open(expected_file, encoding='latin-1', newline='') as text:
-                    expected = text.read()
-            else:
-                code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
-                if code != 0:
-                    failures.append(f'{name}: fpc does not build it\n{output}')
-                    continue
-                code, expected = run([os.path.join(native, stem)], programs)
-                if code != 0:
-                    failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
-                    continue
+            expected, failure = expected_output(fpc, programs, name, scratch, run)
+            if failure:
+                failures.append(failure)
+                continue
             for variant in variants:
                 label = ' '.join(variant) or 'plain'
                 target = os.path.join(scratch, 'js-' + stem + '-' + str(variants.index(variant)))
@@ -83,9 +60,7 @@ def main():
                 if code != 0 or actual != expected:
                     failures.append(f'{name} ({label}): node exits with {code}; expected\n{expected}\ngot\n{actual}')
     print(f'{len(names)} programs, {len(variants)} generated variants each')
-    for failure in failures:
-        print('FAIL ' + failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':

@@ -7,26 +7,15 @@ the generated program is run: both must print the same lines. Every process
 starts with an argument vector. Exits 77 (skipped) when fpc is not installed.
 """
 import argparse
+import functools
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 
+from program_checks import built_programs, expected_output, program_names, report, run as run_process
 
-def run(arguments, folder):
-    done = subprocess.run(arguments, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                          encoding='latin-1', timeout=300)
-    return done.returncode, done.stdout
-
-
-def is_program(path):
-    with open(path, encoding='utf-8', errors='replace') as source:
-        for line in source:
-            words = line.split()
-            if words:
-                return words[0].lower() == 'program'
-    return False
+run = functools.partial(run_process, timeout=300, encoding='latin-1')
 
 
 def stamps(folder):
@@ -120,14 +109,10 @@ def main():
                          os.path.abspath(options.framework), os.path.abspath(options.library) if options.library else '')
         if failures is None:
             return 77
-        for failure in failures:
-            print('FAIL ' + failure)
-        return 1 if failures else 0
+        return report(failures)
     if options.incremental:
         failures = incremental(os.path.abspath(options.tool), os.path.abspath(options.incremental))
-        for failure in failures:
-            print('FAIL ' + failure)
-        return 1 if failures else 0
+        return report(failures)
     fpc = options.fpc or shutil.which('fpc')
     if not fpc or not os.path.exists(fpc):
         print('fpc is not installed: skipped')
@@ -138,33 +123,20 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         for folder in options.programs:
             programs = os.path.abspath(folder)
-            # Units are built through the programs that use them.
-            names = sorted(f for f in os.listdir(programs)
-                           if f.endswith('.pas') and is_program(os.path.join(programs, f)))
+            names = program_names(programs)
             for name in names:
                 if options.only and options.only != name:
                     continue
                 count += 1
                 stem = os.path.splitext(name)[0]
                 source = os.path.join(programs, name)
-                native = os.path.join(scratch, 'fpc-' + stem)
-                os.makedirs(native)
                 # A program that is not Free Pascal as written (fpc's
                 # reserved words as names, steps of enumerations) carries
                 # its expected output beside it.
-                expected_file = os.path.join(programs, stem + '.out')
-                if os.path.exists(expected_file):
-                    with open(expected_file, encoding='latin-1', newline='') as text:
-                        expected = text.read()
-                else:
-                    code, output = run([fpc, '-Mdelphi', '-FE' + native, '-FU' + native, source], programs)
-                    if code != 0:
-                        failures.append(f'{name}: fpc does not build it\n{output}')
-                        continue
-                    code, expected = run([os.path.join(native, stem)], programs)
-                    if code != 0:
-                        failures.append(f'{name}: the fpc build exits with {code}\n{expected}')
-                        continue
+                expected, failure = expected_output(fpc, programs, name, scratch, run)
+                if failure:
+                    failures.append(failure)
+                    continue
                 target = os.path.join(scratch, 'pas-' + stem)
                 extra = ['--library', os.path.abspath(options.library)] if options.library else []
                 code, output = run([tool, 'pascal', source, '-o', target, '--compile'] + extra, programs)
@@ -178,9 +150,7 @@ def main():
                                         os.path.join(target, unit)], target)
                     if code != 0:
                         failures.append(f'{name}: fpc does not build {unit}\n{output}')
-                built = [f for f in os.listdir(target)
-                         if os.path.isfile(os.path.join(target, f)) and os.access(os.path.join(target, f), os.X_OK)
-                         and '.' not in f]
+                built = built_programs(target)
                 if len(built) != 1:
                     failures.append(f'{name}: no program built in {sorted(os.listdir(target))}')
                     continue
@@ -188,9 +158,7 @@ def main():
                 if code != 0 or actual != expected:
                     failures.append(f'{name}: the generated program exits with {code}; expected\n{expected}\ngot\n{actual}')
     print(f'{count} programs')
-    for failure in failures:
-        print('FAIL ' + failure)
-    return 1 if failures else 0
+    return report(failures)
 
 
 if __name__ == '__main__':
