@@ -133,6 +133,9 @@ void Describe(TDFMObject &node, const TPersistent &object, const std::string &pr
       }
       break;
     case TPropertyKind::pkComponent:
+      // A reference is written by the referenced control's name.
+      if (const auto *target = dynamic_cast<const TComponent *>(std::get<TPersistent *>(value)))
+        node.SetAttribute(property->Name, target->Name());
       break;
     }
   }

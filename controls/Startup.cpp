@@ -15,6 +15,7 @@
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
+#include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
@@ -110,6 +111,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  RegisterTabControlClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
