@@ -9,12 +9,14 @@
 #include "controls/Handles.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/gui/QtFont.h"
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControlFactory.h"
 #include "controls/tests/FloatingBlockTable.h"
@@ -785,6 +787,12 @@ int Adapter(const std::vector<std::string> &args) {
 
 // One of every standard control, with the values the setup lines show.
 int Standard(const std::string &outFile) {
+  // The tabs measure their captions.
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  gui::InstallTextMeasure();
   TBRWinContainer root;
   root.SetName("Page");
   root.SetBounds(640, 400);
@@ -826,6 +834,15 @@ int Standard(const std::string &outFile) {
   auto *flash = static_cast<Flash *>(add(new Flash(&root), "Flash1", 300, 220));
   flash->SetSource("intro.swf");
   add(new Timer(&root), "Timer1", 420, 220);
+  auto *panel = add(new Container(&root), "Container1", 460, 90);
+  panel->SetBounds(460, 90, 170, 80);
+  auto *tabs = static_cast<TabControl *>(add(new TabControl(&root), "TabControl1", 460, 260));
+  for (int i = 0; i < 3; ++i) {
+    TWebTabSheet *sheet = tabs->AddNewSheet();
+    sheet->TabButton()->Font()->SetName("Liberation Sans");
+  }
+  tabs->SetBounds(460, 260, 170, 100);
+  tabs->SelectTab(1);
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
   return 0;
 }
@@ -875,9 +892,15 @@ int Emit(const std::vector<std::string> &args) {
   std::cout << text;
   if (!pascal.empty()) {
     std::string program = "program EmitCheck;\n\n{$mode delphi}\n\nuses SetupStub;\n\nvar\n";
-    for (const TBRControl *control : root->Children())
-      if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
-        program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+    const auto declare = [&program](const TControlList &list, const auto &self) -> void {
+      for (const TBRControl *control : list.Children()) {
+        if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
+          program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+        if (const TBRContainer *container = control->AsContainer())
+          self(*container, self);
+      }
+    };
+    declare(*root, declare);
     program += "\nbegin\n";
     for (const std::string &line : lines)
       program += "  " + line + "\n";
@@ -906,6 +929,7 @@ int main(int argc, char **argv) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  RegisterTabControlClasses();
   try {
     const std::string &command = args[0];
     if (command == "dump" && args.size() == 2) {

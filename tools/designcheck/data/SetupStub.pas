@@ -14,6 +14,7 @@ type
   TPopupPosition = (ppLeft, ppTop, ppRight, ppBottom);
   TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar);
   TStretchMode = (smFitX, smFitY, smFitXY);
+  TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow);
 
   Button = class
     procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
@@ -57,6 +58,18 @@ type
   Timer = class
     procedure SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string);
   end;
+  Container = class
+    procedure SetupContainerAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end;
+  TabControl = class
+    procedure SetupTabControlAttrs(const AActivePage: string; ACanGrow: TCanGrow; ACanShrink, AHideTabs: Boolean;
+      ATabHeight: Integer);
+  end;
+  TabSheet = class
+  end;
+  TabButton = class
+    procedure SetupTabButtonAttrs(const ATabSheet: string);
+  end;
 
 implementation
 
@@ -75,5 +88,10 @@ procedure ProgressBar.SetupProgressBarAttrs(AMinPosition, AMaxPosition, APositio
 procedure Image.SetupImageAttrs(const APicture: string; AStretch, ABundled: Boolean; AStretchMode: TStretchMode); begin end;
 procedure Flash.SetupFlashAttrs(const AMovie: string); begin end;
 procedure Timer.SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string); begin end;
+procedure Container.SetupContainerAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+begin end;
+procedure TabControl.SetupTabControlAttrs(const AActivePage: string; ACanGrow: TCanGrow; ACanShrink, AHideTabs: Boolean;
+  ATabHeight: Integer); begin end;
+procedure TabButton.SetupTabButtonAttrs(const ATabSheet: string); begin end;
 
 end.
