@@ -8,6 +8,7 @@
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
 #include "controls/CustomPanel.h"
+#include "controls/DateTimeEdit.h"
 #include "controls/DropDown.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
@@ -112,6 +113,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
   RegisterTabControlClasses();
+  RegisterDateTimeEditClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
