@@ -3,6 +3,7 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
+#include "controls/DateTimeEdit.h"
 #include "controls/ControlAdapters.h"
 #include "controls/DropDown.h"
 #include "controls/FormDescription.h"
@@ -24,6 +25,7 @@
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Hooks.h"
 #include "platform/component/ComponentReader.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -795,7 +797,7 @@ int Standard(const std::string &outFile) {
   gui::InstallTextMeasure();
   TBRWinContainer root;
   root.SetName("Page");
-  root.SetBounds(640, 400);
+  root.SetBounds(820, 400);
   const auto add = [&root](TBRControl *control, const std::string &name, int left, int top) {
     control->SetName(name);
     control->SetParentControl(&root);
@@ -843,6 +845,8 @@ int Standard(const std::string &outFile) {
   }
   tabs->SetBounds(460, 260, 170, 100);
   tabs->SelectTab(1);
+  add(new Calendar(&root), "Calendar1", 650, 10);
+  static_cast<DateTimeEdit *>(add(new DateTimeEdit(&root), "DateTimeEdit1", 650, 250))->SetReadOnly(true);
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
   return 0;
 }
@@ -930,6 +934,10 @@ int main(int argc, char **argv) {
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
   RegisterTabControlClasses();
+  RegisterDateTimeEditClasses();
+  // Designs show a fixed moment, so that their pictures and texts stay the
+  // same from day to day.
+  SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
   try {
     const std::string &command = args[0];
     if (command == "dump" && args.size() == 2) {

@@ -15,6 +15,8 @@ type
   TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar);
   TStretchMode = (smFitX, smFitY, smFitXY);
   TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow);
+  TDateTimeMode = (eTimeStamp, eTime, eDate);
+  TDateTimeFormat = (dfLong, dfMedium, dfShort, dfShortMMDDYYYY);
 
   Button = class
     procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
@@ -70,6 +72,11 @@ type
   TabButton = class
     procedure SetupTabButtonAttrs(const ATabSheet: string);
   end;
+  Calendar = class
+  end;
+  DateTimeEdit = class
+    procedure SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
+  end;
 
 implementation
 
@@ -93,5 +100,7 @@ begin end;
 procedure TabControl.SetupTabControlAttrs(const AActivePage: string; ACanGrow: TCanGrow; ACanShrink, AHideTabs: Boolean;
   ATabHeight: Integer); begin end;
 procedure TabButton.SetupTabButtonAttrs(const ATabSheet: string); begin end;
+procedure DateTimeEdit.SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
+begin end;
 
 end.
