@@ -2,6 +2,7 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/Band.h"
 #include "controls/Button.h"
 #include "controls/CompositeShape.h"
 #include "controls/Control.h"
@@ -114,6 +115,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterSimpleControlClasses();
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
+  RegisterBandClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
