@@ -94,8 +94,16 @@ void TWebBand::SetNavigationBar(const std::string &value) {
   if (value == FNavigationBar)
     return;
   FNavigationBar = value;
+  if (Loading())
+    return;
+  SyncNavigationBarColor(false);
+  Invalidate();
+}
+
+void TWebBand::ColorChanged() {
+  TBRCustomContainer::ColorChanged();
   if (!Loading())
-    Invalidate();
+    SyncNavigationBarColor(false);
 }
 
 std::vector<std::string> TWebBand::HiddenProperties(bool inReport) const {

@@ -45,6 +45,7 @@ public:
   bool RepeatBand() const { return FRepeatBand; }
   void SetRepeatBand(bool value) { FRepeatBand = value; }
   const std::string &NavigationBar() const { return FNavigationBar; }
+  // A transparent bar of a header or footer takes the band's colour.
   void SetNavigationBar(const std::string &value);
   TBandType BandTypeValue() const { return FBandType; }
   void SetBandTypeValue(TBandType value) { FBandType = value; }
@@ -68,6 +69,7 @@ public:
   void SetDefaultThemedValues() override;
   std::vector<std::string> GetRuntimeStates() const override { return {"CurrentRecord", "AlternateRecord"}; }
   void Loaded() override;
+  void ColorChanged() override;
 
 private:
   TBandPageBreak FForceNewPage = TBandPageBreak::pbNone;

@@ -102,7 +102,7 @@ uint32_t WithLightness(uint32_t rgb, int lightness) {
     ng = channel(p, q, h);
     nb = channel(p, q, h - 1.0 / 3);
   }
-  const auto byte = [](double v) { return uint32_t(std::lround(v * 255)); };
+  const auto byte = [](double v) { return uint32_t(std::nearbyint(v * 255)); };
   return byte(nr) | byte(ng) << 8 | byte(nb) << 16;
 }
 
@@ -204,7 +204,7 @@ TColor TNavigationBarBuilder::GetFontColor() const {
     background = White;
   const int lightness = Lightness(uint32_t(background));
   const double move = (ShadeStep(lightness, TShadeKind::skNormal) + 1) * 50;
-  const int shaded = int(std::lround(lightness < 125 ? lightness + move : lightness - move));
+  const int shaded = int(std::nearbyint(lightness < 125 ? lightness + move : lightness - move));
   return TColor(WithLightness(uint32_t(background), std::clamp(shaded, 0, 255)));
 }
 

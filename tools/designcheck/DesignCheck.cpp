@@ -1,6 +1,7 @@
 // Loads designs of design-time controls, applies scripted edits, dumps the
 // tree, and checks round trips and damaged copies of a design.
 #include "controls/AdaptedControl.h"
+#include "controls/Band.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/DateTimeEdit.h"
@@ -93,6 +94,8 @@ int Usage() {
                "      exit code 77 when no chromium is on PATH\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
+               "  bravel_designcheck bands OUT\n"
+               "      writes the document of bands\n"
                "  bravel_designcheck standard OUT\n"
                "      writes the design holding one of every standard control\n"
                "  bravel_designcheck emit DESIGN [--project DIR] [--expect LINES] [--pascal OUT]\n"
@@ -851,6 +854,35 @@ int Standard(const std::string &outFile) {
   return 0;
 }
 
+// A document of bands: a group header holding a panel, and a footer with
+// a visible navigation bar.
+int Bands(const std::string &outFile) {
+  TBRWinContainer root;
+  root.SetName("Document");
+  root.SetBounds(460, 120);
+  const auto band = [&root](const std::string &name, TBandType type, int top, TColor color) {
+    auto *control = new Band(&root);
+    control->SetName(name);
+    control->SetParentControl(&root);
+    control->SetDefaultThemedValues();
+    control->SetBandTypeValue(type);
+    control->SetBounds(0, top, 460, 40);
+    control->SetColor(color);
+    return control;
+  };
+  Band *group = band("GHeader3", TBandType(btGroupHeader0 - 3), 0, 0xF0F0F0);
+  auto *panel = new Container(&root);
+  panel->SetName("Container1");
+  panel->SetParentControl(group);
+  panel->SetDefaultThemedValues();
+  panel->SetBounds(10, 5, 120, 30);
+  band("Detail", btDetail, 40, 0xFFFFFF);
+  band("DocumentFooter", btDocumentFooter, 80, 0xE0E0FF)
+      ->SetNavigationBar("visible:true;Buttons:FirstRecord,NextRecord;");
+  rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
+  return 0;
+}
+
 // The project folder whose files the emitters may name; a name that leaves
 // it, or names no file, resolves to nothing.
 std::string &ProjectFolder() {
@@ -935,6 +967,7 @@ int main(int argc, char **argv) {
   RegisterSimpleControlClasses();
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
+  RegisterBandClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
   SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
@@ -970,6 +1003,8 @@ int main(int argc, char **argv) {
       return Sample(args[1]);
     if (command == "standard" && args.size() == 2)
       return Standard(args[1]);
+    if (command == "bands" && args.size() == 2)
+      return Bands(args[1]);
     if (command == "emit" && args.size() >= 2)
       return Emit(args);
     if (command == "adapter" && args.size() >= 5)

@@ -16,6 +16,11 @@ type
   TStretchMode = (smFitX, smFitY, smFitXY);
   TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow);
   TDateTimeMode = (eTimeStamp, eTime, eDate);
+  TBandType = (btDocumentHeader, btPageHeader, btGroupHeader9, btGroupHeader8, btGroupHeader7, btGroupHeader6,
+    btGroupHeader5, btGroupHeader4, btGroupHeader3, btGroupHeader2, btGroupHeader1, btGroupHeader0,
+    btDetail, btDetailEditable, btGroupFooter0, btGroupFooter1, btGroupFooter2, btGroupFooter3,
+    btGroupFooter4, btGroupFooter5, btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9,
+    btPageFooter, btDocumentFooter);
   TDateTimeFormat = (dfLong, dfMedium, dfShort, dfShortMMDDYYYY);
 
   Button = class
@@ -77,6 +82,10 @@ type
   DateTimeEdit = class
     procedure SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
   end;
+  Band = class
+    procedure SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
+      ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end;
 
 implementation
 
@@ -102,5 +111,7 @@ procedure TabControl.SetupTabControlAttrs(const AActivePage: string; ACanGrow: T
 procedure TabButton.SetupTabButtonAttrs(const ATabSheet: string); begin end;
 procedure DateTimeEdit.SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
 begin end;
+procedure Band.SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
+  ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
 
 end.
