@@ -13,4 +13,7 @@ namespace bravel::controls::msg {
 // Length texts and web controls.
 inline constexpr const char InvalidLengthValue[] = "Invalid Property Value \"%s\"";
 
+// Sub-forms.
+inline constexpr const char FormUsesItself[] = "Form \"%s\" recursively uses itself";
+
 } // namespace bravel::controls::msg

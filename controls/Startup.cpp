@@ -17,6 +17,7 @@
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
+#include "controls/SubForm.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
@@ -116,6 +117,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
+  RegisterSubFormClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }

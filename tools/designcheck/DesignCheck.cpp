@@ -18,6 +18,7 @@
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/SubForm.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControlFactory.h"
@@ -850,6 +851,9 @@ int Standard(const std::string &outFile) {
   tabs->SelectTab(1);
   add(new Calendar(&root), "Calendar1", 650, 10);
   static_cast<DateTimeEdit *>(add(new DateTimeEdit(&root), "DateTimeEdit1", 650, 250))->SetReadOnly(true);
+  auto *sub = static_cast<SubForm *>(add(new SubForm(&root), "SubForm1", 10, 335));
+  sub->SetBounds(10, 335, 300, 50);
+  sub->AssignForm("Orders");
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
   return 0;
 }
@@ -968,6 +972,7 @@ int main(int argc, char **argv) {
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
+  RegisterSubFormClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
   SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });

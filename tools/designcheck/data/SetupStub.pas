@@ -86,6 +86,9 @@ type
     procedure SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
       ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
   end;
+  SubForm = class
+    procedure SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean; ABufferLimit: Integer);
+  end;
 
 implementation
 
@@ -113,5 +116,7 @@ procedure DateTimeEdit.SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDa
 begin end;
 procedure Band.SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
   ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
+procedure SubForm.SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean;
+  ABufferLimit: Integer); begin end;
 
 end.
