@@ -18,6 +18,7 @@
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/SubForm.h"
+#include "controls/SubReport.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
@@ -118,6 +119,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
   RegisterSubFormClasses();
+  RegisterSubReportClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
