@@ -236,6 +236,12 @@ void TWebPageControl::SetTabHeight(int value) {
   Invalidate();
 }
 
+void TWebPageControl::ParentChanged() {
+  TBRCoordContainer::ParentChanged();
+  if (DesignParent() && FSheets.empty() && Owner() && !Owner()->Loading() && !Loading())
+    AddNewSheet();
+}
+
 void TWebPageControl::SetBounds(int left, int top, int width, int height) {
   TBRCoordContainer::SetBounds(left, top, width, height);
   if (Loading())

@@ -71,6 +71,8 @@ public:
   void LayoutTabs();
 
   bool AcceptsChildren() const override { return true; }
+  // A control placed on a design with no sheets gets its first sheet.
+  void ParentChanged() override;
   void SetBounds(int left, int top, int width, int height) override;
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;

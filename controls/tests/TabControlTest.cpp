@@ -27,7 +27,8 @@ struct TTabDesign : test::TDesign {
     auto *control = new TabControl(Root.get());
     control->SetName("TabControl1");
     control->SetParentControl(Root.get());
-    for (int i = 0; i < sheets; ++i)
+    // Placing it made the first sheet.
+    for (int i = 1; i < sheets; ++i)
       control->AddNewSheet();
     return *control;
   }
@@ -62,8 +63,15 @@ TEST(TabControl, TabRectanglesStartAfterEachEarlierTab) {
 
 TEST(TabControl, NewSheetsAreNamedCaptionedAndLaidOut) {
   TTabDesign design;
-  TabControl &control = design.AddTabControl(0);
+  auto *placed = new TabControl(design.Root.get());
+  placed->SetParentControl(design.Root.get());
+  EXPECT_EQ(placed->Sheets().size(), 1u);
+  delete placed;
+  auto *made = new TabControl(design.Root.get());
+  made->SetName("TabControl1");
+  TabControl &control = *made;
   control.ResetSizeFromStyle();
+  control.SetParentControl(design.Root.get());
   ASSERT_EQ(control.Sheets().size(), 2u);
   EXPECT_EQ(control.Sheets()[0]->Name(), "TabSheet1");
   EXPECT_EQ(control.Sheets()[1]->Name(), "TabSheet2");

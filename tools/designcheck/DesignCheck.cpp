@@ -843,10 +843,16 @@ int Standard(const std::string &outFile) {
   auto *panel = add(new Container(&root), "Container1", 460, 90);
   panel->SetBounds(460, 90, 170, 80);
   auto *tabs = static_cast<TabControl *>(add(new TabControl(&root), "TabControl1", 460, 260));
-  for (int i = 0; i < 3; ++i) {
-    TWebTabSheet *sheet = tabs->AddNewSheet();
-    sheet->TabButton()->Font()->SetName("Liberation Sans");
+  // Placing the control made its first sheet.
+  tabs->AddNewSheet();
+  tabs->AddNewSheet();
+  // A button's font is its shown state's: set it while the button is
+  // active, so that it lands in the default style item.
+  for (int i = 0; i < int(tabs->Sheets().size()); ++i) {
+    tabs->SelectTab(i);
+    tabs->Sheets()[size_t(i)]->TabButton()->Font()->SetName("Liberation Sans");
   }
+  tabs->LayoutTabs();
   tabs->SetBounds(460, 260, 170, 100);
   tabs->SelectTab(1);
   add(new Calendar(&root), "Calendar1", 650, 10);
