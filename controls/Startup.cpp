@@ -23,6 +23,7 @@
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterBandClasses();
   RegisterSubFormClasses();
   RegisterSubReportClasses();
+  RegisterWidgetClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }
