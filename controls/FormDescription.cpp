@@ -9,6 +9,8 @@
 #include "platform/component/Persistent.h"
 #include "platform/rtl/Stream.h"
 
+#include <charconv>
+
 namespace bravel::controls {
 
 using namespace component;
@@ -125,6 +127,15 @@ void Describe(TDFMObject &node, const TPersistent &object, const std::string &pr
     case TPropertyKind::pkFloat:
     case TPropertyKind::pkSingle:
     case TPropertyKind::pkDateTime:
+      // Numbers with "." whatever the locale; currency as its stored integer.
+      if (const auto *number = std::get_if<long double>(&value)) {
+        char text[64];
+        const auto result = std::to_chars(text, text + sizeof text, double(*number));
+        node.SetAttribute(property->Name, std::string(text, result.ptr));
+      } else if (const auto *integer = std::get_if<int64_t>(&value)) {
+        node.SetAttribute(property->Name, std::to_string(*integer));
+      }
+      break;
     case TPropertyKind::pkClass:
       // Sub-objects that keep their own lists (Items.WideStrings).
       if (const TPersistent *sub = std::get<TPersistent *>(value)) {
@@ -133,6 +144,9 @@ void Describe(TDFMObject &node, const TPersistent &object, const std::string &pr
       }
       break;
     case TPropertyKind::pkComponent:
+      // A reference is written by the referenced control's name.
+      if (const auto *target = dynamic_cast<const TComponent *>(std::get<TPersistent *>(value)))
+        node.SetAttribute(property->Name, target->Name());
       break;
     }
   }

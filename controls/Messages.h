@@ -13,4 +13,8 @@ namespace bravel::controls::msg {
 // Length texts and web controls.
 inline constexpr const char InvalidLengthValue[] = "Invalid Property Value \"%s\"";
 
+// Sub-forms.
+inline constexpr const char FormUsesItself[] = "Form \"%s\" recursively uses itself";
+inline constexpr const char RepeaterInRepeater[] = "Repeater control cannot be used inside another Repeater";
+
 } // namespace bravel::controls::msg

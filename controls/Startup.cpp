@@ -2,12 +2,14 @@
 #include "controls/Startup.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/Band.h"
 #include "controls/Button.h"
 #include "controls/CompositeShape.h"
 #include "controls/Control.h"
 #include "controls/ControlAdapters.h"
 #include "controls/ControlFont.h"
 #include "controls/CustomPanel.h"
+#include "controls/DateTimeEdit.h"
 #include "controls/DropDown.h"
 #include "controls/GroupStyles.h"
 #include "controls/LayoutManager.h"
@@ -15,9 +17,13 @@
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
+#include "controls/SubForm.h"
+#include "controls/SubReport.h"
+#include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -110,6 +116,12 @@ void Initialize(const TControlsSetup &setup) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  RegisterTabControlClasses();
+  RegisterDateTimeEditClasses();
+  RegisterBandClasses();
+  RegisterSubFormClasses();
+  RegisterSubReportClasses();
+  RegisterWidgetClasses();
   LayoutManager().SetFlowService(setup.FlowService);
   CreateGroupSiblingsUpdater();
 }

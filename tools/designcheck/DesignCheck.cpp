@@ -1,20 +1,25 @@
 // Loads designs of design-time controls, applies scripted edits, dumps the
 // tree, and checks round trips and damaged copies of a design.
 #include "controls/AdaptedControl.h"
+#include "controls/Band.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
+#include "controls/DateTimeEdit.h"
 #include "controls/ControlAdapters.h"
 #include "controls/DropDown.h"
 #include "controls/FormDescription.h"
 #include "controls/Handles.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/gui/QtFont.h"
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/SubForm.h"
+#include "controls/TabControl.h"
 #include "controls/TextControls.h"
 #include "controls/WebControlFactory.h"
 #include "controls/tests/FloatingBlockTable.h"
@@ -22,6 +27,7 @@
 #include "foundation/ComponentStreaming.h"
 #include "foundation/Hooks.h"
 #include "platform/component/ComponentReader.h"
+#include "platform/rtl/DateTime.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 
@@ -89,6 +95,8 @@ int Usage() {
                "      exit code 77 when no chromium is on PATH\n"
                "  bravel_designcheck sample OUT\n"
                "      writes the sample design (.xml or binary by OUT's extension)\n"
+               "  bravel_designcheck bands OUT\n"
+               "      writes the document of bands\n"
                "  bravel_designcheck standard OUT\n"
                "      writes the design holding one of every standard control\n"
                "  bravel_designcheck emit DESIGN [--project DIR] [--expect LINES] [--pascal OUT]\n"
@@ -785,9 +793,15 @@ int Adapter(const std::vector<std::string> &args) {
 
 // One of every standard control, with the values the setup lines show.
 int Standard(const std::string &outFile) {
+  // The tabs measure their captions.
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  gui::InstallTextMeasure();
   TBRWinContainer root;
   root.SetName("Page");
-  root.SetBounds(640, 400);
+  root.SetBounds(820, 400);
   const auto add = [&root](TBRControl *control, const std::string &name, int left, int top) {
     control->SetName(name);
     control->SetParentControl(&root);
@@ -826,6 +840,55 @@ int Standard(const std::string &outFile) {
   auto *flash = static_cast<Flash *>(add(new Flash(&root), "Flash1", 300, 220));
   flash->SetSource("intro.swf");
   add(new Timer(&root), "Timer1", 420, 220);
+  auto *panel = add(new Container(&root), "Container1", 460, 90);
+  panel->SetBounds(460, 90, 170, 80);
+  auto *tabs = static_cast<TabControl *>(add(new TabControl(&root), "TabControl1", 460, 260));
+  // Placing the control made its first sheet.
+  tabs->AddNewSheet();
+  tabs->AddNewSheet();
+  // A button's font is its shown state's: set it while the button is
+  // active, so that it lands in the default style item.
+  for (int i = 0; i < int(tabs->Sheets().size()); ++i) {
+    tabs->SelectTab(i);
+    tabs->Sheets()[size_t(i)]->TabButton()->Font()->SetName("Liberation Sans");
+  }
+  tabs->LayoutTabs();
+  tabs->SetBounds(460, 260, 170, 100);
+  tabs->SelectTab(1);
+  add(new Calendar(&root), "Calendar1", 650, 10);
+  static_cast<DateTimeEdit *>(add(new DateTimeEdit(&root), "DateTimeEdit1", 650, 250))->SetReadOnly(true);
+  auto *sub = static_cast<SubForm *>(add(new SubForm(&root), "SubForm1", 10, 335));
+  sub->SetBounds(10, 335, 300, 50);
+  sub->AssignForm("Orders");
+  rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
+  return 0;
+}
+
+// A document of bands: a group header holding a panel, and a footer with
+// a visible navigation bar.
+int Bands(const std::string &outFile) {
+  TBRWinContainer root;
+  root.SetName("Document");
+  root.SetBounds(460, 120);
+  const auto band = [&root](const std::string &name, TBandType type, int top, TColor color) {
+    auto *control = new Band(&root);
+    control->SetName(name);
+    control->SetParentControl(&root);
+    control->SetDefaultThemedValues();
+    control->SetBandTypeValue(type);
+    control->SetBounds(0, top, 460, 40);
+    control->SetColor(color);
+    return control;
+  };
+  Band *group = band("GHeader3", TBandType(btGroupHeader0 - 3), 0, 0xF0F0F0);
+  auto *panel = new Container(&root);
+  panel->SetName("Container1");
+  panel->SetParentControl(group);
+  panel->SetDefaultThemedValues();
+  panel->SetBounds(10, 5, 120, 30);
+  band("Detail", btDetail, 40, 0xFFFFFF);
+  band("DocumentFooter", btDocumentFooter, 80, 0xE0E0FF)
+      ->SetNavigationBar("visible:true;Buttons:FirstRecord,NextRecord;");
   rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
   return 0;
 }
@@ -875,9 +938,15 @@ int Emit(const std::vector<std::string> &args) {
   std::cout << text;
   if (!pascal.empty()) {
     std::string program = "program EmitCheck;\n\n{$mode delphi}\n\nuses SetupStub;\n\nvar\n";
-    for (const TBRControl *control : root->Children())
-      if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
-        program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+    const auto declare = [&program](const TControlList &list, const auto &self) -> void {
+      for (const TBRControl *control : list.Children()) {
+        if (const auto node = DescribeControl(*control); node && !node->IsCompositePart())
+          program += "  " + node->Name() + ": " + node->ClassName() + ";\n";
+        if (const TBRContainer *container = control->AsContainer())
+          self(*container, self);
+      }
+    };
+    declare(*root, declare);
     program += "\nbegin\n";
     for (const std::string &line : lines)
       program += "  " + line + "\n";
@@ -906,6 +975,13 @@ int main(int argc, char **argv) {
   RegisterListControlClasses();
   RegisterDropDownClasses();
   RegisterSimpleControlClasses();
+  RegisterTabControlClasses();
+  RegisterDateTimeEditClasses();
+  RegisterBandClasses();
+  RegisterSubFormClasses();
+  // Designs show a fixed moment, so that their pictures and texts stay the
+  // same from day to day.
+  SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
   try {
     const std::string &command = args[0];
     if (command == "dump" && args.size() == 2) {
@@ -938,6 +1014,8 @@ int main(int argc, char **argv) {
       return Sample(args[1]);
     if (command == "standard" && args.size() == 2)
       return Standard(args[1]);
+    if (command == "bands" && args.size() == 2)
+      return Bands(args[1]);
     if (command == "emit" && args.size() >= 2)
       return Emit(args);
     if (command == "adapter" && args.size() >= 5)

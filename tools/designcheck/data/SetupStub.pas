@@ -14,6 +14,14 @@ type
   TPopupPosition = (ppLeft, ppTop, ppRight, ppBottom);
   TDropAlignment = (paPopupNear, paPopupCenter, paPopupFar);
   TStretchMode = (smFitX, smFitY, smFitXY);
+  TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow);
+  TDateTimeMode = (eTimeStamp, eTime, eDate);
+  TBandType = (btDocumentHeader, btPageHeader, btGroupHeader9, btGroupHeader8, btGroupHeader7, btGroupHeader6,
+    btGroupHeader5, btGroupHeader4, btGroupHeader3, btGroupHeader2, btGroupHeader1, btGroupHeader0,
+    btDetail, btDetailEditable, btGroupFooter0, btGroupFooter1, btGroupFooter2, btGroupFooter3,
+    btGroupFooter4, btGroupFooter5, btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9,
+    btPageFooter, btDocumentFooter);
+  TDateTimeFormat = (dfLong, dfMedium, dfShort, dfShortMMDDYYYY);
 
   Button = class
     procedure SetupButtonAttrs(ADefault, ADown: Boolean; AGroupIndex: Integer);
@@ -57,6 +65,30 @@ type
   Timer = class
     procedure SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string);
   end;
+  Container = class
+    procedure SetupContainerAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+  end;
+  TabControl = class
+    procedure SetupTabControlAttrs(const AActivePage: string; ACanGrow: TCanGrow; ACanShrink, AHideTabs: Boolean;
+      ATabHeight: Integer);
+  end;
+  TabSheet = class
+  end;
+  TabButton = class
+    procedure SetupTabButtonAttrs(const ATabSheet: string);
+  end;
+  Calendar = class
+  end;
+  DateTimeEdit = class
+    procedure SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
+  end;
+  Band = class
+    procedure SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
+      ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout);
+  end;
+  SubForm = class
+    procedure SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean; ABufferLimit: Integer);
+  end;
 
 implementation
 
@@ -75,5 +107,16 @@ procedure ProgressBar.SetupProgressBarAttrs(AMinPosition, AMaxPosition, APositio
 procedure Image.SetupImageAttrs(const APicture: string; AStretch, ABundled: Boolean; AStretchMode: TStretchMode); begin end;
 procedure Flash.SetupFlashAttrs(const AMovie: string); begin end;
 procedure Timer.SetupTimerAttrs(AEnabled: Boolean; AInterval: Cardinal; const AControlID: string); begin end;
+procedure Container.SetupContainerAttrs(ACanGrow: TCanGrow; ACanShrink, AShrinkOnHide: Boolean; ALayout: TLayout);
+begin end;
+procedure TabControl.SetupTabControlAttrs(const AActivePage: string; ACanGrow: TCanGrow; ACanShrink, AHideTabs: Boolean;
+  ATabHeight: Integer); begin end;
+procedure TabButton.SetupTabButtonAttrs(const ATabSheet: string); begin end;
+procedure DateTimeEdit.SetupDateTimeEditAttrs(AMode: TDateTimeMode; AFormat: TDateTimeFormat; AReadOnly: Boolean);
+begin end;
+procedure Band.SetupBandAttrs(const ABackgndImage: string; AKind: TBandType; const ANavigationBar: string;
+  ACanGrow: TCanGrow; ACanShrink: Boolean; ALayout: TLayout); begin end;
+procedure SubForm.SetupSubFormAttrs(const AForm: string; ACanGrow: TCanGrow; ACanShrink: Boolean;
+  ABufferLimit: Integer); begin end;
 
 end.

@@ -1,0 +1,107 @@
+// The sub-form control and its node.
+#include "controls/SubForm.h"
+
+#include "controls/LengthUnits.h"
+#include "controls/Button.h"
+#include "controls/Messages.h"
+#include "controls/Registration.h"
+#include "controls/Startup.h"
+#include "controls/WebControlFactory.h"
+#include "foundation/Hooks.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Format.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::controls {
+
+using namespace component;
+
+namespace {
+
+const TDFMObjectClass SubFormObject = DFMObjectClass<TSubFormObject>("TSubFormObject");
+
+TSubFormServices &Services() {
+  static TSubFormServices services;
+  return services;
+}
+
+} // namespace
+
+void SetSubFormServices(TSubFormServices services) { Services() = std::move(services); }
+
+const TSubFormServices &SubFormServices() { return Services(); }
+
+std::string &PendingSubFormName() {
+  static std::string name;
+  return name;
+}
+
+TWebSubForm::TWebSubForm(TComponent *owner) : TWebSubDocument(owner) {
+  SetWidth(PixelsToUnits(400));
+  SetHeight(PixelsToUnits(80));
+}
+
+void TWebSubForm::SetForm(const std::string &value) {
+  if (Loading()) {
+    FPendingForm = value;
+    return;
+  }
+  const TSubFormServices &services = Services();
+  const std::string document = Owner() && services.DocumentName ? services.DocumentName(*Owner()) : std::string();
+  const bool usesItself =
+      !document.empty() && (document == value || (services.FormUsesSubForm && services.FormUsesSubForm(value, document)));
+  if (usesItself) {
+    foundation::hooks::ReportError(rtl::Format(msg::FormUsesItself, document.c_str()));
+    return;
+  }
+  AssignForm(value);
+}
+
+void TWebSubForm::AssignForm(const std::string &value) {
+  FForm = value;
+  Invalidate();
+}
+
+void TWebSubForm::Loaded() {
+  TWebSubDocument::Loaded();
+  if (!FPendingForm.empty())
+    AssignForm(FPendingForm);
+  FPendingForm.clear();
+}
+
+void TSubFormObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  std::string form;
+  for (char c : GetAttributeValue("Form")) {
+    form += c;
+    if (c == '\'')
+      form += '\'';
+  }
+  const std::string canGrow = GetAttributeText("CanGrow");
+  lines.push_back(SetupLine(indentation, {"'" + form + "'", canGrow.empty() ? "Yes" : canGrow,
+                                          rtl::SameText(GetAttributeText("CanShrink"), "False") ? "False" : "True",
+                                          AttributeOr(*this, "FormBufferLimit", "20")}));
+}
+
+void RegisterSubFormClasses() {
+  RegisterPanelClasses();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (const TClassInfo *published = registry.FindClass("SubForm")) {
+    if (!WebControlFactory().FindByClass(*published))
+      WebControlFactory().RegisterControl(*published, &SubFormObject, true, false, dkForms);
+    return;
+  }
+  TClassInfo &sub = registry.Register<TWebSubForm>("TWebSubForm", registry.FindClass("TWebSubDocument"), nullptr);
+  AddProperty(sub, "Form", TPropertyKind::pkString, &TWebSubForm::Form, &TWebSubForm::SetForm);
+  AddProperty(sub, "FormBufferLimit", TPropertyKind::pkInteger, &TWebSubForm::FormBufferLimit,
+              &TWebSubForm::SetFormBufferLimit);
+  AddProperty(sub, "Parameters", TPropertyKind::pkString, &TWebSubForm::Parameters, &TWebSubForm::SetParameters);
+  AddProperty(sub, "OnFormReady", TPropertyKind::pkMethod, &TWebSubForm::OnFormReady, &TWebSubForm::SetOnFormReady);
+  PublishEvents<TWebSubForm>(sub, PushEvents);
+  PublishEvents<TWebSubForm>(sub, GrowEvents);
+  PublishEvents<TWebSubForm>(sub, PrintEvents);
+  TClassInfo &published = registry.Register<SubForm>("SubForm", &sub, ControlFactory<SubForm>());
+  HideProperties("TWebSubForm", {"BorderColor", "BorderWidth", "BorderStyle", "BorderSides", "Color", "Layout"});
+  WebControlFactory().RegisterControl(published, &SubFormObject, true, false, dkForms);
+}
+
+} // namespace bravel::controls

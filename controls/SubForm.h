@@ -1,0 +1,74 @@
+// The sub-form control: another form of the project shown inside a page,
+// form or report, the check that refuses a form containing itself, and its
+// form-description node.
+#pragma once
+
+#include "controls/Panel.h"
+#include "controls/WebControl.h"
+
+#include <functional>
+#include <string>
+
+namespace bravel::controls {
+
+// What a sub-form asks of the open project. The program installs the
+// project's answers; without them no document has a name and no form
+// embeds another. Main thread.
+struct TSubFormServices {
+  // The name of the designed document that owns the control; empty when
+  // the owner is no document.
+  std::function<std::string(const component::TComponent &owner)> DocumentName;
+  // Whether the form named `form` uses `document` as a sub-form, directly
+  // or through its own sub-forms.
+  std::function<bool(const std::string &form, const std::string &document)> FormUsesSubForm;
+};
+void SetSubFormServices(TSubFormServices services);
+const TSubFormServices &SubFormServices();
+
+// The form chosen for the next sub-form the designer creates; "<New>" asks
+// for a new form. Main thread.
+std::string &PendingSubFormName();
+
+// Shows another form of the project. Main thread.
+class TWebSubForm : public TWebSubDocument {
+public:
+  explicit TWebSubForm(component::TComponent *owner);
+  const std::string &Form() const { return FForm; }
+  // Refuses a form that would contain the control's own document: reports
+  // "Form "<document>" recursively uses itself" and keeps the old value.
+  void SetForm(const std::string &value);
+  // Stores the name without the check (a stored design, a page's master).
+  void AssignForm(const std::string &value);
+  int FormBufferLimit() const { return FFormBufferLimit; }
+  void SetFormBufferLimit(int value) { FFormBufferLimit = value; }
+  const std::string &Parameters() const { return FParameters; }
+  void SetParameters(const std::string &value) { FParameters = value; }
+  const std::string &OnFormReady() const { return FOnFormReady; }
+  void SetOnFormReady(const std::string &value) { FOnFormReady = value; }
+
+  std::string GetDocumentName() const override { return FForm; }
+  std::vector<std::string> GetRuntimeStates() const override { return {}; }
+  // A stored form name is taken without the check: opening a stored
+  // design never refuses it.
+  void Loaded() override;
+
+private:
+  std::string FForm, FPendingForm, FParameters, FOnFormReady;
+  int FFormBufferLimit = 20;
+};
+class SubForm : public TWebSubForm {
+public:
+  using TWebSubForm::TWebSubForm;
+};
+
+// SetupSubFormAttrs('Form',CanGrow,CanShrink,FormBufferLimit).
+class TSubFormObject : public TPanelObject {
+public:
+  void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
+};
+
+// Registers TWebSubForm and SubForm. Part of start-up; repeating it does
+// nothing.
+void RegisterSubFormClasses();
+
+} // namespace bravel::controls
