@@ -91,6 +91,10 @@ void PrepareRootFolder(const std::string &folder, const std::string &udfLibrary)
     if (fs::symlink_status(name, error).type() != fs::file_type::not_found)
       return;
     fs::create_symlink(target, name, error);
+    // Another process preparing the same folder may have been quicker.
+    std::error_code ignored;
+    if (error == std::errc::file_exists && fs::is_symlink(fs::symlink_status(name, ignored)))
+      error.clear();
     if (error)
       throw rtl::Exception(rtl::Format(msg::CannotLink, name.string(), error.message()));
   };

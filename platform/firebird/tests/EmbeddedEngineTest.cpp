@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace bravel::firebird {
 namespace {
@@ -55,6 +58,32 @@ TEST(PrepareRootFolder, SavesItsFilesWholeOrNotAtAll) {
   rtl::WriteFileBytes(conf, "ServerMode = Super\n" + udfAccess);
   PrepareRootFolder(root.string());
   EXPECT_EQ(rtl::ReadFileBytes(conf), "ServerMode = Super\n" + udfAccess);
+  fs::remove_all(root);
+}
+
+// Two programs started at once (two instances of the environment on one
+// home folder) prepare the same new folder: neither fails on what the other
+// made first.
+TEST(PrepareRootFolder, ProgramsPreparingOneFolderAtOnceBothSucceed) {
+  const fs::path root = fs::path(BRAVEL_BINARY_DIR) / "temp" / ("engine-race-" + std::to_string(::getpid()));
+  for (int round = 0; round < 20; ++round) {
+    fs::remove_all(root);
+    std::atomic<int> failed{0};
+    std::vector<std::thread> programs;
+    for (int i = 0; i < 4; ++i)
+      programs.emplace_back([&] {
+        try {
+          PrepareRootFolder(root.string());
+        } catch (const rtl::Exception &e) {
+          ADD_FAILURE() << e.Message();
+          ++failed;
+        }
+      });
+    for (std::thread &program : programs)
+      program.join();
+    ASSERT_EQ(failed.load(), 0) << "round " << round;
+    EXPECT_TRUE(fs::is_symlink(root / "firebird.msg"));
+  }
   fs::remove_all(root);
 }
 
