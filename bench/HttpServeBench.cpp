@@ -124,7 +124,7 @@ public:
     fs::remove_all(Root);
     fs::create_directories(Root / "static");
     std::ofstream(Root / "bravdemo.json")
-      << "{\"global\": {\"Title\": \"Bravel demo\", \"VappType\": 0, \"UseCompression\": true, "
+      << "{\"global\": {\"Title\": \"Bravel demo\", \"VappType\": 0, \"UseCompression\": true, \"UseBVD\": false, "
          "\"HTTPPort\": 8080, \"HTTPSPort\": 8443, \"MainFormName\": \"Home\"}, "
          "\"guid\": \"{B7A1D3C0-0000-4000-8000-00000000BE01}\", \"resources\": ["
       << "{\"Name\": \"small.css\", \"Type\": \"css\", \"Text\": " << JsonText(StyleSheet(1024)) << "}, "
