@@ -106,6 +106,13 @@ void StartLocalHost(const std::vector<std::string> &args) {
   }
 }
 
+std::string LocalHostPortText() {
+  if (!GHostStarted)
+    return {};
+  const int32_t port = debug::VappHost().HttpPort();
+  return port == 80 ? std::string() : ":" + std::to_string(port);
+}
+
 void UninstallDebugger() {
   if (GHostStarted)
     debug::FreeVappHost();

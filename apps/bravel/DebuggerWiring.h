@@ -60,6 +60,9 @@ void UninstallDebugger();
 // The local application host on loopback (its port switches among args);
 // UninstallDebugger stops it.
 void StartLocalHost(const std::vector<std::string> &args);
+// The local host's HTTP port as a page address carries it (":8119"); empty
+// for port 80 or while no host runs.
+std::string LocalHostPortText();
 // The controller follows the open project: its breakpoints are read from
 // the project's settings when it opens, and cleared when it closes.
 void DebuggerProjectOpened(project::TBRProject &project);

@@ -59,6 +59,8 @@ void TEnvironmentProjectServices::SendRobotEvent(int kind, project::TBRProject *
 
 bool TEnvironmentProjectServices::IsDebugging() { return debug::IsDebugging(); }
 
+std::string TEnvironmentProjectServices::LocalHostPortText() { return bravel::app::LocalHostPortText(); }
+
 void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);
   project::gui::TGuiProjectServices::ProjectOpened(project);

@@ -39,6 +39,8 @@ public:
   // A project is not opened while a debug session runs; the debugger
   // follows the project that opens and closes.
   bool IsDebugging() override;
+  // The local application host's port, as page addresses carry it.
+  std::string LocalHostPortText() override;
   void ProjectOpened(project::TBRProject &project) override;
   void ProjectClosed(project::TBRProject &project) override;
 };

@@ -148,6 +148,8 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_NE(dynamic_cast<TEnvironmentDebugServices *>(&debug::DebugServices()), nullptr);
   EXPECT_EQ(debug::DebugServices().ColorSchemeName(), "Teal");
   EXPECT_FALSE(project::ProjectServices().IsDebugging());
+  // Page addresses carry the local application host's port.
+  EXPECT_EQ(project::ProjectServices().LocalHostPortText().rfind(':', 0), 0u);
 
   // The item iterator tells what kind of item a file holds.
   EXPECT_EQ(foundation::FileItemKind("Orders.BFR", true), 2);
