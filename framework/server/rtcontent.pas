@@ -236,20 +236,6 @@ constructor TBlobServer.Create(ARequest: THttpRequest; AResponse: THttpResponse)
 var
   Table: TDBTableInfo;
 
-  function FieldOf(const Name: string): TDBFieldInfo;
-  var
-    I: Integer;
-  begin
-    Result := nil;
-    if Name = '' then
-      Exit;
-    Result := Table.FindFieldBySQLName(Name);
-    if Result = nil then
-      for I := 0 to Table.FieldCount - 1 do
-        if SameText(Table.Fields[I].Name, Name) then
-          Exit(Table.Fields[I]);
-  end;
-
 begin
   inherited Create(ARequest, AResponse);
   FCreated := NowUTC;
@@ -268,8 +254,8 @@ begin
   FTable := Table;
   if Table <> nil then
   begin
-    FField := FieldOf(FColumn);
-    FKeyField := FieldOf(FKeyName);
+    FField := Table.FindFieldByAnyName(FColumn);
+    FKeyField := Table.FindFieldByAnyName(FKeyName);
   end;
 end;
 

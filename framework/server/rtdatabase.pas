@@ -131,6 +131,9 @@ type
     function KeyField: TDBFieldInfo;
     { A field by its SQL name (case ignored), or nil. }
     function FindFieldBySQLName(const ASQLName: string): TDBFieldInfo;
+    { A field named in a request: by its SQL name, else by its own name
+      (case ignored); nil for an empty name or none. }
+    function FindFieldByAnyName(const AName: string): TDBFieldInfo;
     property Fields[Index: Integer]: TDBFieldInfo read GetField;
   end;
 
@@ -778,6 +781,20 @@ begin
     if SameText(Fields[I].SQLName, ASQLName) then
       Exit(Fields[I]);
   Result := nil;
+end;
+
+function TDBTableInfo.FindFieldByAnyName(const AName: string): TDBFieldInfo;
+var
+  I: Integer;
+begin
+  Result := nil;
+  if AName = '' then
+    Exit;
+  Result := FindFieldBySQLName(AName);
+  if Result = nil then
+    for I := 0 to FFields.Count - 1 do
+      if SameText(Fields[I].Name, AName) then
+        Exit(Fields[I]);
 end;
 
 function TDBTableInfo.FieldCount: Integer;

@@ -293,20 +293,6 @@ var
   KeyValue, Where: string;
   Found: Boolean;
 
-  function FieldOf(const Name: string): TDBFieldInfo;
-  var
-    I: Integer;
-  begin
-    Result := nil;
-    if Name = '' then
-      Exit;
-    Result := Table.FindFieldBySQLName(Name);
-    if Result = nil then
-      for I := 0 to Table.FieldCount - 1 do
-        if SameText(Table.Fields[I].Name, Name) then
-          Exit(Table.Fields[I]);
-  end;
-
 begin
   Result := False;
   if FUpload.Content.Size = 0 then
@@ -316,8 +302,8 @@ begin
     Table := Catalog.FindTable(FUpload.Values.Values['BRN$TABLE_NAME'], True);
   if Table = nil then
     raise Exception.Create('Unknown upload table "' + FUpload.Values.Values['BRN$TABLE_NAME'] + '"');
-  Field := FieldOf(FUpload.Values.Values['BRN$FIELD_NAME']);
-  KeyField := FieldOf(FUpload.Values.Values['BRN$KEY_FIELD_NAME']);
+  Field := Table.FindFieldByAnyName(FUpload.Values.Values['BRN$FIELD_NAME']);
+  KeyField := Table.FindFieldByAnyName(FUpload.Values.Values['BRN$KEY_FIELD_NAME']);
   if (Field = nil) or (KeyField = nil) or not KeyField.IsKeyField or Field.IsKeyField then
     raise Exception.Create('Unknown upload column of "' + Table.Name + '"');
   if not (Catalog.DefaultConnector is TDatabaseServiceConnector) then
