@@ -32,7 +32,8 @@ case "${1:-}" in
   cd "$build"
   # Left out here: the tests in which a program built without the sanitizers
   # (fpc-built programs, the Firebird engine under isql-fb or a server) loads
-  # one of our sanitized libraries, which the sanitizer runtime refuses; the
+  # one of our sanitized libraries (the run-time library that built programs
+  # link), which the sanitizer runtime refuses; the
   # library code itself runs sanitized in the other tests (udf_sanitized_tests,
   # the run-time engines' own tests). strndup is not intercepted: the system's
   # xkbcommon reads past a string there when a window connects to an X server.
@@ -40,7 +41,7 @@ case "${1:-}" in
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase)' </dev/null
+      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.]Server(Serialisation|ProgramsMatchFpc)|bravel[.]BuildMode)' </dev/null
   exit
   ;;
 "") ;;
