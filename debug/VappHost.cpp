@@ -10,6 +10,7 @@
 #include "foundation/MainThread.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Format.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "runtime/server/RuntimeApi.h"
 
@@ -639,13 +640,8 @@ std::string TVappHost::ConfigurationText() const {
 
 void TVappHost::WriteFiles() {
   fs::create_directories(FFolders.ProcessData);
-  auto save = [](const std::string &fileName, const std::string &text) {
-    std::ofstream file(fileName, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (!file)
-      throw rtl::Exception(rtl::Format("Cannot create file \"%s\".", fileName));
-  };
+  // Saved whole through the save seam: a failure raises "Cannot create file".
+  auto save = [](const std::string &fileName, const std::string &text) { rtl::WriteFileBytes(fileName, text); };
   std::string index;
   for (const std::string &line : AddPageFrame({}))
     index += line + "\r\n";
@@ -820,28 +816,25 @@ void GenerateHostCertificate(const std::string &certificateFile, const std::stri
   X509_EXTENSION_free(extension);
   if (!X509_sign(x, key.get(), EVP_sha256()))
     fail("certificate");
-  // Written aside and renamed; the key is its owner's only.
-  auto write = [&](const std::string &fileName, mode_t mode, auto &&writer) {
-    const std::string aside = fileName + ".tmp";
-    const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0)
+  // Saved whole through the save seam; the key is its owner's only.
+  auto write = [&](const std::string &fileName, unsigned mode, auto &&writer) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> memory(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!memory || !writer(memory.get()))
       fail("files");
-    ::fchmod(fd, mode);
-    FILE *file = ::fdopen(fd, "w");
-    const bool ok = file && writer(file) && std::fflush(file) == 0 && ::fsync(fd) == 0;
-    if (file)
-      std::fclose(file);
-    else
-      ::close(fd);
-    if (!ok || std::rename(aside.c_str(), fileName.c_str()) != 0) {
-      std::remove(aside.c_str());
+    char *bytes = nullptr;
+    const long size = BIO_get_mem_data(memory.get(), &bytes);
+    rtl::TSaveOptions options;
+    options.NewFileMode = mode;
+    try {
+      rtl::WriteFileBytes(fileName, std::string_view(bytes, size_t(size)), options);
+    } catch (const rtl::Exception &) {
       fail("files");
     }
   };
-  write(keyFile, 0600, [&](FILE *file) {
-    return PEM_write_PrivateKey(file, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
+  write(keyFile, 0600, [&](BIO *out) {
+    return PEM_write_bio_PrivateKey(out, key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
   });
-  write(certificateFile, 0644, [&](FILE *file) { return PEM_write_X509(file, x) == 1; });
+  write(certificateFile, 0644, [&](BIO *out) { return PEM_write_bio_X509(out, x) == 1; });
 }
 
 } // namespace bravel::debug
