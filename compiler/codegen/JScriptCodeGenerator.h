@@ -16,6 +16,7 @@ namespace bravel::compiler::model {
 class TBlock;
 class TClassDeclaration;
 class TCodeEntity;
+class TConstantExpression;
 class TContainerDeclaration;
 class TExpression;
 class TFunctionHeader;
@@ -276,6 +277,8 @@ private:
   void WriteClassSupport(const std::string &indent, model::TClassDeclaration *type);
   void WriteVariables(const std::string &indent, model::TBlock *block);
   void WriteConstants(const std::string &indent, model::TBlock *block);
+  void WriteValueHolder(const std::string &indent, model::TBlock *block, model::TContainerDeclaration *holder,
+                        model::TConstantExpression *value, bool valueAsked);
   void WriteConstantValue(model::TCodeEntity *value);
   void EndRule(model::TTypeDeclaration *type);
   std::string InitialiserName(model::TTypeDeclaration *type) const;

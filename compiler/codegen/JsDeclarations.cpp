@@ -467,27 +467,34 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
   }
 }
 
+// One variable or constant: its type's support when declared in place, then
+// "var name" with its initialiser and the initial value, if any.
+void TJScriptCodeGenerator::WriteValueHolder(const std::string &indent, TBlock *block,
+                                             TContainerDeclaration *holder, TConstantExpression *value,
+                                             bool valueAsked) {
+  TTypeDeclaration *type = DeclaredType(holder);
+  if (type && IsDeclaredInPlace(type))
+    WriteTypeSupport(indent, type);
+  if (block->IsUnitBlock())
+    MarkStartLine(holder);
+  const std::string name = JsIdentifier(holder->GetTargetName(false, false));
+  const bool wrapped = IsWrapped(holder);
+  Write(indent + "var " + name + InitialiserCall(type, wrapped, valueAsked) + ";");
+  if (value && value->IsAssigned()) {
+    Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
+          (IsMethodPointerType(type) ? "." + Name(TJsName::MethodObject) : std::string()) + "=");
+    WriteConstantValue(value);
+    Write(";");
+  }
+  NewLine();
+}
+
 void TJScriptCodeGenerator::WriteVariables(const std::string &indent, TBlock *block) {
   const TNamedEntityList *variables = block->GetVariables();
   for (int32_t i = 0; i < EntityListCount(variables); ++i) {
     auto *variable = EntityAs<TVariable>(variables->GetItem(i));
-    if (!variable || variable->GetUsage() != TDeclaration::Used || variable->IsExternal())
-      continue;
-    TTypeDeclaration *type = DeclaredType(variable);
-    if (type && IsDeclaredInPlace(type))
-      WriteTypeSupport(indent, type);
-    if (block->IsUnitBlock())
-      MarkStartLine(variable);
-    const std::string name = JsIdentifier(variable->GetTargetName(false, false));
-    const bool wrapped = IsWrapped(variable);
-    Write(indent + "var " + name + InitialiserCall(type, wrapped, true) + ";");
-    if (TConstantExpression *value = variable->GetInitialValue(); value && value->IsAssigned()) {
-      Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
-            (IsMethodPointerType(type) ? "." + Name(TJsName::MethodObject) : std::string()) + "=");
-      WriteConstantValue(value);
-      Write(";");
-    }
-    NewLine();
+    if (variable && variable->GetUsage() == TDeclaration::Used && !variable->IsExternal())
+      WriteValueHolder(indent, block, variable, variable->GetInitialValue(), true);
   }
 }
 
@@ -495,24 +502,9 @@ void TJScriptCodeGenerator::WriteConstants(const std::string &indent, TBlock *bl
   const TNamedEntityList *constants = block->GetConstants();
   for (int32_t i = 0; i < EntityListCount(constants); ++i) {
     auto *constant = EntityAs<TConstant>(constants->GetItem(i));
-    if (!constant || constant->GetUsage() != TDeclaration::Used || constant->IsExternal() ||
-        constant->Is<TLocalizableConstant>())
-      continue;
-    TTypeDeclaration *type = DeclaredType(constant);
-    if (type && IsDeclaredInPlace(type))
-      WriteTypeSupport(indent, type);
-    if (block->IsUnitBlock())
-      MarkStartLine(constant);
-    const std::string name = JsIdentifier(constant->GetTargetName(false, false));
-    const bool wrapped = IsWrapped(constant);
-    Write(indent + "var " + name + InitialiserCall(type, wrapped, false) + ";");
-    if (TConstantExpression *value = constant->GetValue(); value && value->IsAssigned()) {
-      Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
-            (IsMethodPointerType(type) ? "." + Name(TJsName::MethodObject) : std::string()) + "=");
-      WriteConstantValue(value);
-      Write(";");
-    }
-    NewLine();
+    if (constant && constant->GetUsage() == TDeclaration::Used && !constant->IsExternal() &&
+        !constant->Is<TLocalizableConstant>())
+      WriteValueHolder(indent, block, constant, constant->GetValue(), false);
   }
 }
 
