@@ -164,7 +164,8 @@ TEST(BravelDebugNative, StopsEvaluatesAndSteps) {
                         "a^^^ = Unknown name : a\n"
                         "'it''s = Unterminated string\n"
                         "Program ended\n");
-  EXPECT_EQ(run.ExitCode, 1);
+  // A program let go on by the last command may end.
+  EXPECT_EQ(run.ExitCode, 0);
 
   // Line 16 runs only for a long note: the program ends without a stop.
   const TRun never = RunProgram({bravel, "--debug-native", program, "--break", "hello.pas:16"});

@@ -1,0 +1,66 @@
+// The lines of a unit's own source matched with the lines of the Pascal
+// generated from it, for breakpoints and stops in the user's source while
+// the build writes no cross-reference file.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::debug {
+
+class TDwarfInfo;
+
+// Two texts matched line by line: a line is compared without its letter
+// case, its blanks and its comments (quoted text is kept as written), and
+// the matching keeps both texts' order (lines found once in each text
+// anchor the rest, the gaps between them are matched as a longest common
+// run). Lines left blank by that comparison match nothing. A gap larger
+// than MaxGapCells (lines of one times lines of the other) stays unmatched.
+class TSourceAlignment {
+public:
+  static constexpr size_t MaxGapCells = 4'000'000;
+
+  void Build(std::string_view sourceText, std::string_view generatedText);
+  // 1-based lines; 0 when the line matches nothing.
+  int32_t GeneratedLine(int32_t sourceLine) const;
+  int32_t SourceLine(int32_t generatedLine) const;
+
+  // A line as the comparison sees it.
+  static std::vector<std::string> NormalizedLines(std::string_view text);
+
+private:
+  std::vector<int32_t> FToGenerated; // 0-based source line -> 1-based generated line
+  std::vector<int32_t> FToSource;
+};
+
+// The user's source files of a debugged program mapped onto the generated
+// files its debug information names: the generated file of "x.pas" is
+// "_x.pas", or for the main program a "x.pas" of another folder (letter
+// case ignored). Files whose debug information is their own are not mapped.
+class TGeneratedSourceMap {
+public:
+  // Maps the source file when the debug information holds its generated
+  // file; false (nothing added) when it does not, or a file cannot be read.
+  bool AddSource(const std::string &sourceFile, const TDwarfInfo &info);
+  bool Maps(const std::string &sourceFile) const;
+  // The generated file (full path) and line of a source line; false when
+  // the file is not mapped or the line matches nothing.
+  bool ToGenerated(const std::string &sourceFile, int32_t line, std::string &generatedFile,
+                   int32_t &generatedLine) const;
+  // The source file (as it was added) and line of a generated position;
+  // false when the position matches no source line.
+  bool ToSource(const std::string &generatedFile, int32_t line, std::string &sourceFile, int32_t &sourceLine) const;
+
+private:
+  struct TMapped {
+    std::string SourceFile;
+    std::string GeneratedFile;
+    TSourceAlignment Alignment;
+  };
+  std::map<std::string, TMapped> FBySource; // canonical source path
+};
+
+} // namespace bravel::debug

@@ -1,0 +1,128 @@
+#include "debug/SourceAlignment.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+using namespace bravel::debug;
+
+namespace {
+
+// A unit as the user wrote it and the Pascal the generator made of it.
+const char *const UserUnit = "unit unit1;\n"                       // 1
+                             "\n"                                  // 2
+                             "interface\n"                         // 3
+                             "\n"                                  // 4
+                             "uses\n"                              // 5
+                             "  ShopRuntime;\n"                    // 6
+                             "\n"                                  // 7
+                             "function Greeting(const Name: String): String;\n" // 8
+                             "\n"                                  // 9
+                             "implementation\n"                    // 10
+                             "\n"                                  // 11
+                             "function Greeting(const Name: String): String;\n" // 12
+                             "begin\n"                             // 13
+                             "  { the greeting }\n"                // 14
+                             "  Result := 'shop test ' + Name; // answer\n" // 15
+                             "end;\n"                              // 16
+                             "\n"                                  // 17
+                             "procedure Touch;\n"                  // 18
+                             "begin\n"                             // 19
+                             "  Result := 'Shop test ' + Name;\n"  // 20
+                             "end;\n"                              // 21
+                             "\n"                                  // 22
+                             "end.\n";                             // 23
+
+const char *const GeneratedUnit = "Unit _unit1;\r\n"              // 1
+                                  "\r\n"                          // 2
+                                  "Interface\r\n"                 // 3
+                                  "\r\n"                          // 4
+                                  "Uses\r\n"                      // 5
+                                  "  rtserver;\r\n"               // 6
+                                  "\r\n"                          // 7
+                                  "Function Greeting(Const Name : String) : String;\r\n" // 8
+                                  "\r\n"                          // 9
+                                  "Implementation\r\n"            // 10
+                                  "\r\n"                          // 11
+                                  "Function Greeting(Const Name : String) : String;\r\n" // 12
+                                  "Begin\r\n"                     // 13
+                                  "  Result:='shop test ' + Name;\r\n" // 14
+                                  "End;\r\n"                      // 15
+                                  "\r\n"                          // 16
+                                  "Procedure Touch;\r\n"          // 17
+                                  "Begin\r\n"                     // 18
+                                  "  Result:='Shop test ' + Name;\r\n" // 19
+                                  "End;\r\n"                      // 20
+                                  "\r\n"                          // 21
+                                  "\r\n"                          // 22
+                                  "Initialization\r\n"            // 23
+                                  "End.";                         // 24
+
+TEST(SourceAlignment, MatchesStatementsOfAUnitAndItsGeneratedPascal) {
+  TSourceAlignment alignment;
+  alignment.Build(UserUnit, GeneratedUnit);
+  struct TCase {
+    int32_t Source;
+    int32_t Generated;
+    const char *What;
+  };
+  const TCase cases[] = {
+      {5, 5, "letter case ignored"},
+      {6, 0, "a renamed unit matches nothing"},
+      {12, 12, "blanks ignored, a line found twice taken in order"},
+      {13, 13, "the first of the repeated begin lines"},
+      {14, 0, "a comment alone is a blank line"},
+      {15, 14, "comments ignored"},
+      {19, 18, "the second begin"},
+      {20, 19, "quoted text compared as written"},
+      {21, 20, "the second end"},
+      {22, 0, "blank lines match nothing"},
+      {23, 24, "the unit's end after the generator's own lines"},
+      {0, 0, "no line 0"},
+      {99, 0, "past the end"},
+  };
+  for (const TCase &c : cases)
+    EXPECT_EQ(alignment.GeneratedLine(c.Source), c.Generated) << c.What << " (source line " << c.Source << ")";
+  EXPECT_EQ(alignment.SourceLine(14), 15);
+  EXPECT_EQ(alignment.SourceLine(23), 0) << "a line of the generator's own";
+  EXPECT_EQ(alignment.SourceLine(6), 0);
+}
+
+TEST(SourceAlignment, QuotedTextKeepsItsCaseAndBlanks) {
+  TSourceAlignment alignment;
+  alignment.Build("s := 'A b';\nt := 'x // y';\nu := 'open\n", "S:='a b';\nT:='x // y';\nU:='open\n");
+  EXPECT_EQ(alignment.GeneratedLine(1), 0);
+  EXPECT_EQ(alignment.GeneratedLine(2), 2) << "// inside quotes is text";
+  EXPECT_EQ(alignment.GeneratedLine(3), 3) << "an unclosed quote ends with its line";
+}
+
+TEST(SourceAlignment, CommentsSpanningLinesAreLeftOut) {
+  const auto lines = TSourceAlignment::NormalizedLines("a; { one\ntwo } b;\n(* x\n*) c; (*y*) d;\n{}e");
+  const std::vector<std::string> expected = {"a;", "b;", "", "c;d;", "e"};
+  EXPECT_EQ(lines, expected);
+}
+
+TEST(SourceAlignment, AGapTooLargeToCompareStaysUnmatched) {
+  // No line is found once, and no head or tail is shared: the gap is
+  // compared only up to MaxGapCells.
+  std::string source, generated;
+  const int count = 2100; // 2100 * 2100 cells exceed the bound
+  for (int i = 0; i < count; ++i) {
+    source += i % 2 ? "y;\n" : "x;\n";
+    generated += i % 2 ? "x;\n" : "y;\n";
+  }
+  TSourceAlignment alignment;
+  alignment.Build(source, generated);
+  for (int line = 1; line <= count; ++line)
+    ASSERT_EQ(alignment.GeneratedLine(line), 0) << line;
+  // Below the bound the same texts match all but one line.
+  source.resize(200 * 3);
+  generated.resize(200 * 3);
+  alignment.Build(source, generated);
+  int matched = 0;
+  for (int line = 1; line <= 200; ++line)
+    matched += alignment.GeneratedLine(line) != 0;
+  EXPECT_EQ(matched, 199);
+}
+
+} // namespace
