@@ -1,7 +1,9 @@
 // The run-time library binding: dlopen once, dlsym per call.
 #include "debug/SysVappBinding.h"
 
+#include <algorithm>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include <dlfcn.h>
@@ -27,15 +29,23 @@ template <typename TFunction> TFunction Find(const std::shared_ptr<void> &module
 
 // A library buffer: copied out, then given back with its size.
 std::string TakeBuffer(const std::shared_ptr<void> &module, char *buffer, int32_t size) {
+  // Given back also when the copy fails.
+  struct TGiveBack {
+    const std::shared_ptr<void> &Module;
+    char *Buffer;
+    int32_t Size;
+    ~TGiveBack() {
+      if (Size > 0)
+        if (auto release = Find<void (*)(void *, int32_t)>(Module, "SysVapp_ReleaseMemory"))
+          release(Buffer, Size);
+    }
+  } giveBack{module, buffer, size};
   std::string text;
   if (buffer != nullptr && size > 0) {
     text.assign(buffer, static_cast<size_t>(size - 1));
     if (size_t zero = text.find('\0'); zero != std::string::npos)
       text.resize(zero);
   }
-  if (size > 0)
-    if (auto release = Find<void (*)(void *, int32_t)>(module, "SysVapp_ReleaseMemory"))
-      release(buffer, size);
   return text;
 }
 
@@ -142,21 +152,34 @@ int32_t SendSoapRequest(const std::string &url, const std::string &soapAction, c
     statusText.clear();
     return 0;
   }
-  std::vector<char> status(SoapStatusBufferSize, '\0');
-  char *buffer = nullptr;
-  int32_t size = 0;
-  int32_t result = send(url.c_str(), soapAction.c_str(), body.c_str(), &buffer, status.data(), sslVersion, &size);
-  status.back() = '\0';
-  std::string response = TakeBuffer(module, buffer, size);
-  if (result == -1) {
+  // The library writes the URL and the action into the request's head: a
+  // line break there would add header lines of the caller's choosing.
+  const auto control = [](const std::string &text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; });
+  };
+  try {
+    if (control(url) || control(soapAction))
+      throw std::invalid_argument("control character in the URL or the SOAP action");
+    std::vector<char> status(SoapStatusBufferSize, '\0');
+    char *buffer = nullptr;
+    int32_t size = 0;
+    int32_t result = send(url.c_str(), soapAction.c_str(), body.c_str(), &buffer, status.data(), sslVersion, &size);
+    status.back() = '\0';
+    std::string response = TakeBuffer(module, buffer, size);
+    if (result == -1) {
+      statusText = "Internal Error";
+      responseText.clear();
+      return -1;
+    }
+    statusText = status.data();
+    if (buffer != nullptr)
+      responseText = std::move(response);
+    return result;
+  } catch (const std::exception &) {
     statusText = "Internal Error";
     responseText.clear();
     return -1;
   }
-  statusText = status.data();
-  if (buffer != nullptr)
-    responseText = response;
-  return result;
 }
 
 } // namespace bravel::debug

@@ -11,6 +11,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/Vapp.h"
 #include "shell/MainForm.h"
 
 #include <cstdio>
@@ -25,6 +26,18 @@ std::unique_ptr<TProjectDebugAdapter> GAdapter;
 bool GInstalled = false;
 bool GHostStarted = false;
 
+// The local host's SOAP proxy relays to the project's own services: those
+// under its application's base URL (and loopback services, always). Read
+// when the project opens and again at each run, as the URL may be edited.
+void UpdateHostServiceUrls(const project::TBRProject *project) {
+  if (!GHostStarted)
+    return;
+  std::vector<std::string> urls;
+  if (const project::TVapp *vapp = project ? project->GetVapp() : nullptr; vapp && !vapp->BaseURL().empty())
+    urls.push_back(vapp->BaseURL());
+  debug::VappHost().SetServiceUrls(std::move(urls));
+}
+
 } // namespace
 
 bool TProjectDebugAdapter::HasServerSide() const { return FProject.HasServerSide(); }
@@ -36,6 +49,7 @@ int TProjectDebugAdapter::RunHTTPPort() const { return FProject.RunHTTPPort; }
 int TProjectDebugAdapter::RunHTTPSPort() const { return FProject.RunHTTPSPort; }
 
 std::string TProjectDebugAdapter::RunURL(foundation::TBRObject *item) {
+  UpdateHostServiceUrls(&FProject);
   auto *projectItem = dynamic_cast<project::TBRProjectItem *>(item);
   std::string url = project::GetRunURL(projectItem ? *projectItem : FProject);
   // The item's URL names the configured port; the run may have another.
@@ -135,6 +149,7 @@ void DebuggerProjectOpened(project::TBRProject &project) {
   // A project without server side runs on the local host from its public folder.
   if (GHostStarted)
     debug::VappHost().SetPublicFolder(project.HasServerSide() ? std::string() : project.GetPublicFolder(true));
+  UpdateHostServiceUrls(&project);
   auto adapter = std::make_unique<TProjectDebugAdapter>(project);
   debug::Debugger().SetProject(adapter.get());
   GAdapter = std::move(adapter);
@@ -153,6 +168,7 @@ void DebuggerProjectClosed(project::TBRProject &project) {
     return;
   if (GHostStarted)
     debug::VappHost().SetPublicFolder(std::string());
+  UpdateHostServiceUrls(nullptr);
   debug::Debugger().ClearProject(GAdapter.get());
   GAdapter.reset();
 }

@@ -5,6 +5,7 @@
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "debug/IdeCallbacks.h"
+#include "debug/SysVappBinding.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -22,7 +23,6 @@
 #include "foundation/Hooks.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/SoapHttpClient.h"
-#include "foundation/SoapHttpTransport.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/XMLVariantSchema.h"
 #include "foundation/gui/BackgroundPainter.h"
@@ -165,7 +165,9 @@ TStartup::TStartup(int &argc, char **argv) {
 
   // Hooks of the foundation filled by this program.
   gui::SetConfigReader(ReadConfigurationValue);
-  foundation::SetSoapHttpRequestHook(foundation::TSoapHttpTransport{});
+  // Every SOAP call of the environment goes out through the run-time
+  // library, the local host's "SysVapp" plug-in.
+  foundation::SetSoapHttpRequestHook(debug::SendSoapRequest);
   foundation::hooks::FileItemKind = project::ItemKindOfFile;
 
   // The embedded engine reads its environment at the first client call, so

@@ -63,6 +63,26 @@ TEST_F(SysVappBindingTest, SoapRequestsAnswerFailAndFillTheStatusBuffer) {
   EXPECT_EQ(response, "b");
 }
 
+TEST_F(SysVappBindingTest, LineBreaksInTheHeadPartsAreRefusedUnsent) {
+  // The library writes URL and action into the request's head.
+  const struct {
+    const char *Url;
+    const char *Action;
+  } cases[] = {
+      {"http://127.0.0.1/soap", "act\r\nX-Injected: 1"},
+      {"http://127.0.0.1/soap\nHost: elsewhere", "act"},
+      {"http://127.0.0.1/soap", "a\tb"},
+      {"http://127.0.0.1/soap\x7f", "act"},
+  };
+  for (const auto &c : cases) {
+    std::string status, response = "old";
+    EXPECT_EQ(SendSoapRequest(c.Url, c.Action, "<a/>", 2, status, response), -1) << c.Url << " " << c.Action;
+    EXPECT_EQ(status, "Internal Error");
+    EXPECT_EQ(response, "");
+  }
+  EXPECT_EQ(Log(), "") << "the library is never called";
+}
+
 TEST_F(SysVappBindingTest, MissingLibraryAnswersNothingAndUnloadLoadsAgain) {
   TSysVappModule::SetLibraryPath("/nonexistent/libSysVapp.so");
   std::string status = "s", response = "old";

@@ -67,7 +67,10 @@
 
 #include <QStatusBar>
 
+#include <arpa/inet.h>
 #include <cstdlib>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 #include <filesystem>
 #include <algorithm>
@@ -88,6 +91,51 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace gui = foundation::gui;
+
+// One HTTP exchange on a loopback port of the system's choice: the request
+// as read (head and the body its length gives) and a fixed answer.
+class TOneExchangeServer {
+public:
+  explicit TOneExchangeServer(std::string answer) {
+    FListener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(FListener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(FListener, 1) != 0 ||
+        getsockname(FListener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+      return;
+    Port = ntohs(address.sin_port);
+    FRequest = std::async(std::launch::async, [this, answer = std::move(answer)] {
+      const int client = accept(FListener, nullptr, nullptr);
+      std::string request;
+      char buffer[4096];
+      for (;;) {
+        const size_t headEnd = request.find("\r\n\r\n");
+        if (headEnd != std::string::npos) {
+          const size_t field = request.find("Content-Length: ");
+          const size_t body = field == std::string::npos ? 0 : std::stoul(request.substr(field + 16));
+          if (request.size() >= headEnd + 4 + body)
+            break;
+        }
+        const ssize_t got = read(client, buffer, sizeof buffer);
+        if (got <= 0)
+          break;
+        request.append(buffer, size_t(got));
+      }
+      (void)!write(client, answer.data(), answer.size());
+      close(client);
+      return request;
+    });
+  }
+  ~TOneExchangeServer() { close(FListener); }
+  std::string Request() { return FRequest.valid() ? FRequest.get() : std::string(); }
+  int Port = 0;
+
+private:
+  int FListener = -1;
+  std::future<std::string> FRequest;
+};
 
 class StartupTest : public ::testing::Test {
 protected:
@@ -132,13 +180,29 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(gui::ReadConfigString("General", "Missing", "default"), "default");
   EXPECT_EQ(gui::ColorSchemeManager().GetCurrentSchemeName(), "Teal");
 
-  // The SOAP transport is the real one: a closed loopback port answers -1
-  // with the reason.
+  // SOAP calls go out through the run-time library, the local host's
+  // "SysVapp" plug-in beside the program: a closed loopback port fails in
+  // the library.
   const foundation::TSoapHttpRequestHook &soap = foundation::SoapHttpRequestHook();
   ASSERT_TRUE(bool(soap));
-  std::string statusText, response;
+  std::string statusText, response = "old";
   EXPECT_EQ(soap("http://127.0.0.1:1/soap", "urn:x", "<x/>", 2, statusText, response), -1);
-  EXPECT_FALSE(statusText.empty());
+  EXPECT_EQ(statusText, "Internal Error");
+  EXPECT_EQ(response, "");
+  {
+    const std::string envelope = "<?xml version=\"1.0\"?><Envelope/>";
+    TOneExchangeServer server("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                              std::to_string(envelope.size()) + "\r\nConnection: close\r\n\r\n" + envelope);
+    ASSERT_NE(server.Port, 0);
+    EXPECT_EQ(soap("http://127.0.0.1:" + std::to_string(server.Port) + "/soap", "urn:x#Do", "<x/>", 2, statusText,
+                   response),
+              200);
+    EXPECT_EQ(response, envelope);
+    const std::string request = server.Request();
+    EXPECT_EQ(request.rfind("POST /soap HTTP/1.", 0), 0u) << request;
+    EXPECT_NE(request.find("SOAPAction: \"urn:x#Do\"\r\n"), std::string::npos) << request;
+    EXPECT_EQ(request.substr(request.size() - 4), "<x/>");
+  }
 
   // Old component descriptions in stored records read through the converter.
   EXPECT_EQ(database::VisualPropertiesConverter(), &database::ConvertComponentDescription);
