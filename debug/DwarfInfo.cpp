@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <unordered_map>
 
 #include <dwarf.h>
 #include <elfutils/libdw.h>
@@ -42,7 +43,7 @@ public:
 
 private:
   TDwarfInfo &FInfo;
-  std::map<Dwarf_Off, int32_t> FTypeIndex;
+  std::unordered_map<Dwarf_Off, int32_t> FTypeIndex;
   std::map<std::string, int32_t> FFileIndex;
 
   int32_t FileIndex(const std::string &key) {
@@ -64,6 +65,9 @@ private:
     // put in front the way elfutils' tools show them.
     Dwarf_Attribute attribute;
     const char *compDir = dwarf_attr(&unit, DW_AT_comp_dir, &attribute) != nullptr ? dwarf_formstring(&attribute) : nullptr;
+    // Rows of one file follow each other and share libdw's name text.
+    const char *lastSource = nullptr;
+    int32_t lastFile = -1;
     for (size_t i = 0; i < count; ++i) {
       Dwarf_Line *line = dwarf_onesrcline(lines, i);
       Dwarf_Addr address = 0;
@@ -73,10 +77,14 @@ private:
         continue;
       dwarf_lineendsequence(line, &end);
       const char *source = dwarf_linesrc(line, nullptr, nullptr);
-      std::string name = source != nullptr ? source : "";
-      if (compDir != nullptr && !name.empty() && name[0] != '/')
-        name = std::string(compDir) + "/" + name;
-      FInfo.FLines.push_back({address, FileIndex(name), number, end});
+      if (lastFile < 0 || source != lastSource) {
+        std::string name = source != nullptr ? source : "";
+        if (compDir != nullptr && !name.empty() && name[0] != '/')
+          name = std::string(compDir) + "/" + name;
+        lastSource = source;
+        lastFile = FileIndex(name);
+      }
+      FInfo.FLines.push_back({address, lastFile, number, end});
     }
   }
 
