@@ -36,8 +36,12 @@ bool TNativeDebugSession::WaitForStop() {
   TGdbStop stop;
   if (!FGdb.WaitForStop(stop))
     return false;
-  uint64_t pc = 0;
-  ReadRegister(16, pc);
+  // The first stop tells where a position-independent program was loaded
+  // (found with the registers); later stops read them only when asked.
+  if (!FBiasSet) {
+    uint64_t pc = 0;
+    ReadRegister(16, pc);
+  }
   return true;
 }
 
@@ -81,6 +85,11 @@ TNativeDebugSession::TFrame TNativeDebugSession::FrameAt(uint64_t address) {
 }
 
 TNativeDebugSession::TFrame TNativeDebugSession::StopFrame() {
+  // gdb's stop record names the innermost frame's address: a step costs no
+  // further round trip to gdb.
+  const TGdbStop stop = FGdb.LastStop();
+  if (FBiasSet && !stop.Exited && stop.Address != 0 && FGdb.State() == rsPaused)
+    return FrameAt(stop.Address);
   uint64_t pc = 0;
   if (!ReadRegister(16, pc))
     return TFrame();

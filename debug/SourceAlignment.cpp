@@ -252,9 +252,12 @@ bool TGeneratedSourceMap::ToGenerated(const std::string &sourceFile, int32_t lin
   auto found = FBySource.find(Canonical(sourceFile));
   if (found == FBySource.end())
     return false;
-  generatedLine = found->second.Alignment.GeneratedLine(line);
+  const int32_t matched = found->second.Alignment.GeneratedLine(line);
+  if (matched <= 0)
+    return false;
+  generatedLine = matched;
   generatedFile = found->second.GeneratedFile;
-  return generatedLine > 0;
+  return true;
 }
 
 bool TGeneratedSourceMap::ToSource(const std::string &generatedFile, int32_t line, std::string &sourceFile,
@@ -262,9 +265,12 @@ bool TGeneratedSourceMap::ToSource(const std::string &generatedFile, int32_t lin
   const std::string generated = Canonical(generatedFile);
   for (const auto &entry : FBySource)
     if (entry.second.GeneratedFile == generated) {
-      sourceLine = entry.second.Alignment.SourceLine(line);
+      const int32_t matched = entry.second.Alignment.SourceLine(line);
+      if (matched <= 0)
+        return false;
+      sourceLine = matched;
       sourceFile = entry.second.SourceFile;
-      return sourceLine > 0;
+      return true;
     }
   return false;
 }

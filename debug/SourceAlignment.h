@@ -46,12 +46,13 @@ public:
   // file; false (nothing added) when it does not, or a file cannot be read.
   bool AddSource(const std::string &sourceFile, const TDwarfInfo &info);
   bool Maps(const std::string &sourceFile) const;
-  // The generated file (full path) and line of a source line; false when
-  // the file is not mapped or the line matches nothing.
+  // The generated file (full path) and line of a source line; false (both
+  // left as they were) when the file is not mapped or the line matches
+  // nothing.
   bool ToGenerated(const std::string &sourceFile, int32_t line, std::string &generatedFile,
                    int32_t &generatedLine) const;
   // The source file (as it was added) and line of a generated position;
-  // false when the position matches no source line.
+  // false (both left as they were) when it matches no source line.
   bool ToSource(const std::string &generatedFile, int32_t line, std::string &sourceFile, int32_t &sourceLine) const;
 
 private:

@@ -24,9 +24,12 @@ int Usage() {
 std::string Position(const debug::TNativeDebugSession::TFrame &frame, const debug::TGeneratedSourceMap &sources) {
   if (frame.Line <= 0)
     return "no source";
-  std::string file = frame.FileName;
-  int32_t line = frame.Line;
-  sources.ToSource(frame.FileName, frame.Line, file, line);
+  std::string file = frame.FileName, sourceFile;
+  int32_t line = frame.Line, sourceLine = 0;
+  if (sources.ToSource(frame.FileName, frame.Line, sourceFile, sourceLine)) {
+    file = sourceFile;
+    line = sourceLine;
+  }
   return std::filesystem::path(file).filename().string() + ":" + std::to_string(line);
 }
 

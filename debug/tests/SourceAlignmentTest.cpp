@@ -1,6 +1,13 @@
 #include "debug/SourceAlignment.h"
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+
+#include "FpcFixture.h"
+#include "debug/DwarfInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -126,3 +133,64 @@ TEST(SourceAlignment, AGapTooLargeToCompareStaysUnmatched) {
 }
 
 } // namespace
+
+namespace {
+
+std::string ReadAll(const std::string &fileName) {
+  std::ifstream file(fileName, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+} // namespace
+
+// The user's copy of the fixture's program, one comment line longer at the
+// top and without its WriteLn line, mapped onto the fixture's own source
+// through the program's debug information.
+TEST(GeneratedSourceMap, MapsAUsersFileOntoTheGeneratedOneBothWays) {
+  const std::string &program = bravel::debug::testing::HelloProgram();
+  ASSERT_FALSE(program.empty());
+  TDwarfInfo info;
+  ASSERT_TRUE(info.Load(program));
+  std::string generated;
+  for (const std::string &file : info.Files())
+    if (std::filesystem::path(file).filename() == "hello.pas")
+      generated = file;
+  ASSERT_FALSE(generated.empty());
+  std::string text = ReadAll(generated);
+  const std::string writeLn = "  WriteLn('total ', Total);\n";
+  ASSERT_NE(text.find(writeLn), std::string::npos);
+  text.erase(text.find(writeLn), writeLn.size());
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("bravel-source-map-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string user = (folder / "hello.pas").string();
+  std::ofstream(user, std::ios::binary) << "{ the user's own copy }\n" << text;
+  std::ofstream((folder / "other.pas").string()) << "program other;\nbegin\nend.\n";
+
+  TGeneratedSourceMap map;
+  EXPECT_FALSE(map.AddSource(generated, info)) << "a file whose debug information is its own";
+  EXPECT_FALSE(map.AddSource((folder / "other.pas").string(), info)) << "no generated counterpart";
+  ASSERT_TRUE(map.AddSource(user, info));
+  EXPECT_TRUE(map.Maps(user));
+
+  std::string file = "unchanged";
+  int32_t line = -1;
+  ASSERT_TRUE(map.ToGenerated(user, 14, file, line));
+  EXPECT_EQ(std::filesystem::path(file), std::filesystem::weakly_canonical(generated));
+  EXPECT_EQ(line, 13);
+  ASSERT_TRUE(map.ToSource(generated, 13, file, line));
+  EXPECT_EQ(file, user);
+  EXPECT_EQ(line, 14);
+
+  // Lines without a counterpart leave the answers as they were.
+  file = "unchanged";
+  line = -1;
+  EXPECT_FALSE(map.ToGenerated(user, 1, file, line)) << "the comment line";
+  EXPECT_FALSE(map.ToSource(generated, 35, file, line)) << "the WriteLn line";
+  EXPECT_FALSE(map.ToSource("/elsewhere/unit.pas", 3, file, line));
+  EXPECT_EQ(file, "unchanged");
+  EXPECT_EQ(line, -1);
+  std::filesystem::remove_all(folder);
+}
