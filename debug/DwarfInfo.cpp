@@ -17,7 +17,8 @@ namespace bravel::debug {
 std::string DwarfUpper(const std::string &text) {
   std::string result = text;
   for (char &c : result)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   return result;
 }
 
@@ -186,7 +187,7 @@ private:
     SignedAttribute(die, DW_AT_lower_bound, type.Low);
     SignedAttribute(die, DW_AT_upper_bound, type.High);
     if (!type.Name.empty() && kind != dtUnknown)
-      FInfo.FTypesByName.emplace(DwarfUpper(type.Name), index);
+      FInfo.FTypesByName.try_emplace(DwarfUpper(type.Name), index);
 
     Dwarf_Die child;
     if (dwarf_child(&die, &child) != 0)

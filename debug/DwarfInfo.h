@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace bravel::debug {
@@ -114,7 +115,7 @@ private:
   std::vector<TDwarfFunction> FFunctions; // sorted by LowPc
   std::vector<TDwarfVariable> FGlobals;
   std::vector<TDwarfType> FTypes;
-  std::map<std::string, int32_t> FTypesByName; // upper-case names
+  std::unordered_map<std::string, int32_t> FTypesByName; // upper-case names
   uint64_t FLoadBias = 0;
   bool FPositionIndependent = false;
 
