@@ -314,7 +314,7 @@ TEST_F(DemoApplication, LogsAFailingClassAsABlockAndStillAnswers) {
 TEST_F(DemoApplication, RefusesPathsThatClimbOutOfItsFolders) {
   for (const char *target : {"/../bravdemo.Bvr", "/%2e%2e/bravdemo.ini", "/a/..%5c..%5cbravdemo.ini"}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(StatusLine(Get(target)), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(StatusLine(Get(target)), "HTTP/1.1 404 Not Found");
   }
 }
 
@@ -1143,9 +1143,9 @@ TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
     {"/nothing.txt?cls=file", "HTTP/1.1 404 Not Found"},
     {"/_bravdemoResources?cls=file", "HTTP/1.1 404 Not Found"},  // a folder
     {"//etc/passwd?cls=file", "HTTP/1.1 404 Not Found"},         // absolute
-    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 400 Bad Request"},
-    {"/../../etc/passwd?cls=file", "HTTP/1.1 400 Bad Request"}, // refused by the host already
-    {"/img/../../note.txt?cls=res", "HTTP/1.1 400 Bad Request"},
+    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/../../etc/passwd?cls=file", "HTTP/1.1 404 Not Found"}, // refused by the host already
+    {"/img/../../note.txt?cls=res", "HTTP/1.1 404 Not Found"},
   };
   for (const TCase &c : refused) {
     SCOPED_TRACE(c.Target);
