@@ -50,6 +50,18 @@ type
     destructor Destroy; override;
   end;
 
+  { ?cls=code: a generated script module of the browser side, with the
+    current language's texts of its constants, ending with the call of the
+    request's "cbf" function; a failure is reported to that script in
+    gvServerException (status 200). }
+  TModuleServer = class(TAbstractResourceServer)
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    procedure WriteContent; override;
+  end;
+
   { ?cls=blob&ds=Table&cn=Column&kn=KeyColumn&kv=Value: the value of one
     blob column of one record. The table must be a table of the catalog and
     both columns its fields; the key value is a parameter. A name the
@@ -91,7 +103,7 @@ function FileInFolder(const Folder, RelativePath: string): string;
 implementation
 
 uses
-  md5, rtvapp, rtconnectors, rtdatabase;
+  md5, rtvapp, rtconnectors, rtdatabase, rtlanguages;
 
 function FileInFolder(const Folder, RelativePath: string): string;
 var
@@ -228,6 +240,127 @@ destructor TResourceServer.Destroy;
 begin
   FOwned.Free;
   inherited Destroy;
+end;
+
+{ TModuleServer }
+
+{ The callback name goes into script text: only a script name (letters,
+  digits, "_", "$" and "." between them) is taken. }
+function ScriptCallback(const Name: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  if (Name = '') or (Length(Name) > 256) or (Name[1] in ['0'..'9', '.']) or (Name[Length(Name)] = '.') then
+    Exit;
+  for I := 1 to Length(Name) do
+    if not (Name[I] in ['A'..'Z', 'a'..'z', '0'..'9', '_', '$', '.']) then
+      Exit;
+  Result := Name;
+end;
+
+{ A text inside a double-quoted script string. }
+function ScriptString(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+    case Text[I] of
+      '"': Result := Result + '\"';
+      '\': Result := Result + '\\';
+      '<': Result := Result + '\x3c';
+    else
+      if Ord(Text[I]) < 32 then
+        Result := Result + '\x' + LowerCase(IntToHex(Ord(Text[I]), 2))
+      else
+        Result := Result + Text[I];
+    end;
+end;
+
+function ModuleCharSet: string;
+begin
+  Result := Catalog.Setting('VappBrowserCharSet');
+  if Result = '' then
+    Result := 'utf-8';
+end;
+
+procedure WriteCallback(Response: THttpResponse; const Callback: string);
+begin
+  if Callback <> '' then
+    Response.WriteText('window.setTimeout("' + Callback + '",1);');
+end;
+
+constructor TModuleServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  FResource := nil;
+  if RunMode = rmDebug then
+    FResource := Catalog.FindDebugModule(FResourceName);
+  if FResource = nil then
+    FResource := Catalog.FindResource(FResourceName);
+end;
+
+procedure TModuleServer.Generate;
+begin
+  inherited Generate;
+  Response.ContentType := 'application/x-javascript; charset="' + ModuleCharSet + '"';
+end;
+
+procedure TModuleServer.WriteContent;
+var
+  Kind, I, Start, Stop: Integer;
+  Info: TBrowserConstsModuleInfo;
+  Language: TLanguageData;
+  Declaration, Value: string;
+begin
+  if Catalog.FindModuleKind(Request.DocumentName, Kind) and (Kind = 1) then
+    Response.NoCompression := Request.IsSecurePort;
+  Info := nil;
+  Language := nil;
+  if (gvCurrentLanguage <> '') and Catalog.Languages.HasLanguage(gvCurrentLanguage) then
+  begin
+    Info := Catalog.Languages.FindConstsModule(Request.DocumentName);
+    Language := Catalog.Languages.GetLanguageData(gvCurrentLanguage, False);
+  end;
+  Start := 0;
+  Stop := 0;
+  if Info <> nil then
+  begin
+    Start := Info.DeclarationOffset;
+    Stop := Info.DeclarationOffset + Info.DeclarationLength;
+  end;
+  if (Info = nil) or (Language = nil) or (Start < 0) or (Info.DeclarationLength < 0) or (Stop > FResource.Size) then
+    inherited WriteContent
+  else
+  begin
+    if Start > 0 then
+      Response.Write(FResource.Data^, Start);
+    Declaration := '';
+    for I := 0 to Info.ConstantNames.Count - 1 do
+      if (I < Info.VariableNames.Count) and
+        Language.GetBrowserConstant(Info.ModuleName, Info.ConstantNames[I], Value) then
+      begin
+        if Declaration <> '' then
+          Declaration := Declaration + ',';
+        { The language file's text is kept escaped for a script string. }
+        Declaration := Declaration + Info.VariableNames[I] + '="' + Value + '"';
+      end;
+    Response.WriteText('var ' + Declaration);
+    Response.WriteLine(';');
+    if Stop < FResource.Size then
+      Response.Write((PChar(FResource.Data) + Stop)^, FResource.Size - Stop);
+  end;
+  WriteCallback(Response, ScriptCallback(Request.GetParam('cbf')));
+  Response.WriteText('gvServerException="";');
+end;
+
+procedure TModuleServer.HandleError(E: Exception);
+begin
+  Response.SetStatus(200);
+  Response.ContentType := 'application/x-javascript; charset="' + ModuleCharSet + '"';
+  Response.WriteText('gvServerException="' + ScriptString(StringReplace(E.Message, '"', '''', [rfReplaceAll])) + '";');
+  WriteCallback(Response, ScriptCallback(Request.GetParam('cbf')));
 end;
 
 { TBlobServer }
@@ -401,5 +534,6 @@ initialization
   RegisterKindServer(rkResource, TResourceServer);
   RegisterKindServer(rkFile, THTTPFileServer);
   RegisterKindServer(rkBlob, TBlobServer);
+  RegisterKindServer(rkCode, TModuleServer);
 
 end.

@@ -159,6 +159,9 @@ protected:
                               "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(certificate.c_str()), 0);
     std::ofstream(Root / "bravdemo.ini") << "[PostLimits]\nhello=100\n";
+    // German texts of the script module's constants.
+    fs::create_directories(Root / "_bravdemoLanguages");
+    std::ofstream(Root / "_bravdemoLanguages" / "de_bravdemo.txt") << "#b.Home.Greeting=\"Hal`lo\"\n";
     Demo = new TDemo(Root, {});
   }
   static void TearDownTestSuite() {
@@ -1106,6 +1109,33 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
       std::string refused = post(std::string("/?cls=") + cls + "&ServiceURL=" + Escaped(url), "{}");
       EXPECT_EQ(StatusLine(refused), "HTTP/1.1 403 Forbidden");
     }
+  }
+}
+
+TEST_F(DemoApplication, ServesScriptModulesWithTheTextsOfTheLanguageAndTheirCallback) {
+  const std::string module = "var gvA=1;\nvar c1=\"Hello\",c2=\"World\";\nfunction f(){return c1;}\n";
+  struct TCase {
+    const char *Target;
+    std::string Body;
+  } cases[] = {
+    // The constants' declaration with the language's texts (the one
+    // without a text is left out), then the callback.
+    {"/Home.js?cls=code&cbf=done&lng=de",
+     "var gvA=1;\nvar c1=\"Hal\\\"lo\";\rfunction f(){return c1;}\nwindow.setTimeout(\"done\",1);gvServerException=\"\";"},
+    // A language without texts, or none: the module as it is.
+    {"/Home.js?cls=code&cbf=app.loaded&lng=fr", module + "window.setTimeout(\"app.loaded\",1);gvServerException=\"\";"},
+    // A callback that is not a script name is not written.
+    {"/Home.js?cls=code&cbf=alert(1)", module + "gvServerException=\"\";"},
+    // A missing module is reported to the callback, still with 200.
+    {"/Nope.js?cls=code&cbf=done",
+     "gvServerException=\"Resource File 'Nope.js' does not exist!\";window.setTimeout(\"done\",1);"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Target);
+    std::string answer = Get(c.Target);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type"), "application/x-javascript; charset=\"utf-8\"");
+    EXPECT_EQ(BodyOf(answer), c.Body);
   }
 }
 
