@@ -1397,3 +1397,57 @@ TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   }
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
 }
+
+// The plain-text upload, the application's handler before any upload is
+// stored, and the hand-over upload that stores nothing itself.
+TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  const std::string boundary = "----v2b0undary";
+  const std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, '\x02');
+  // The plain-text form: the file part's name is exact, its file name a
+  // field of its own.
+  auto plain = [&](const std::string &table, const std::string &handover) {
+    std::string body;
+    for (const auto &[name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", "Img"}, {"BRN$KEY_FIELD_NAME", "ID"},
+           {"BRN$KEY_FIELD_VALUE", "2"}, {"filename", "v2.png"}, {"handover", handover}})
+      body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    return body + "--" + boundary + "\r\nContent-Disposition: form-data; name=\"brn$uploadcontent\"\r\n\r\n" + photo +
+           "\r\n--" + boundary + "--\r\n";
+  };
+  struct TCase {
+    const char *What, *Target;
+    std::string Table, Handover, Body;
+    bool Stored;
+  } cases[] = {
+    {"plain text, stored", "/?cls=upl2", "Photos", "", "\rDONE:v2.png", true},
+    {"plain text, an unknown table", "/?cls=upl2", "SECRETS", "", "\rDONE:v2.png", false},
+    {"plain text, kept by the handler", "/?cls=upl2", "Photos", "keep", "\r", false},
+    {"hand-over: never stored here", "/?cls=uplS3", "Photos", "", "\r", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
+                   "UPDATE PHOTOS SET IMG = NULL WHERE ID = 2;\nCOMMIT;\n").find("failed"), std::string::npos);
+    std::string answer = PostUpload(demo.Port, c.Target, boundary, plain(c.Table, c.Handover));
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type").substr(0, 10), "text/plain");
+    EXPECT_EQ(BodyOf(answer), c.Body);
+    EXPECT_EQ(Header(answer, "X-Upload-Seen"), std::to_string(photo.size()) + " v2.png");
+    std::string blob = Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2");
+    EXPECT_EQ(StatusLine(blob), c.Stored ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found");
+    if (c.Stored) {
+      EXPECT_EQ(BodyOf(blob), photo);
+    }
+  }
+
+  // The upload control: a handler that keeps the upload leaves the result
+  // it set for the callback, and nothing is stored.
+  std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Img"},
+                                           {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "2"},
+                                           {"handover", "keep"}}, "p.png", photo);
+  std::string kept = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=4", boundary, body);
+  EXPECT_NE(BodyOf(kept).find("done(\"4\",true,\"kept by the application\");"), std::string::npos) << kept;
+  EXPECT_EQ(StatusLine(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2")), "HTTP/1.1 404 Not Found");
+}
