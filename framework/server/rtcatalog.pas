@@ -1122,11 +1122,15 @@ begin
         else if Copy(Line, 1, 6) = 'Field=' then
         begin
           Parts.DelimitedText := Value;
-          while Parts.Count < 5 do
+          while Parts.Count < 9 do
             Parts.Add('');
           Field := Result.AddField(Parts[0], Parts[1], Parts[2] = '1');
           Field.StoredInDatabase := Parts[3] = '1';
           Field.BlobFolder := Parts[4];
+          Field.DataType := StrToIntDef(Parts[5], 0);
+          Field.BrowserCacheStyle := StrToIntDef(Parts[6], 2);
+          Field.AllowServerCaching := Parts[7] = '1';
+          Field.ServerCacheFreq := StrToIntDef(Parts[8], 0);
         end;
       end;
       FTables.AddObject(Key, Result);

@@ -84,6 +84,7 @@ type
       make up a file name. }
     function GetCacheFileName: string; override;
     function GetCacheKind: Integer; override;
+    function GetCacheDuration: Double; override;
     { The extension that the data's first bytes identify; '' when none. }
     function DetectFileType(Stream: TStream): string; virtual;
   end;
@@ -469,11 +470,25 @@ begin
   Result := MD5Print(MD5String(FDataSource + #0 + FColumn + #0 + FKeyValue)) + '.blob';
 end;
 
-{ The catalog's field records carry no caching settings here: blobs are
-  read anew for every request. }
+{ The column's caching settings: none when browsers may not keep it,
+  public when shared caches may, else private. }
 function TBlobServer.GetCacheKind: Integer;
 begin
-  Result := ckNone;
+  if (FTable = nil) or (FField = nil) or (TDBFieldInfo(FField).BrowserCacheStyle = 2) then
+    Result := ckNone
+  else if TDBFieldInfo(FField).AllowServerCaching then
+    Result := ckPublic
+  else
+    Result := ckPrivate;
+end;
+
+{ The server keeps a value for the column's cache time. }
+function TBlobServer.GetCacheDuration: Double;
+begin
+  if FField = nil then
+    Result := 0
+  else
+    Result := TDBFieldInfo(FField).ServerCacheFreq / 86400;
 end;
 
 function TBlobServer.DetectFileType(Stream: TStream): string;

@@ -111,6 +111,14 @@ type
     IsKeyField: Boolean;
     StoredInDatabase: Boolean;
     BlobFolder: string;
+    { The field kind (17, 18: blobs; 19 to 24: file blobs). }
+    DataType: Integer;
+    { Blob answers: 2 never cached by browsers; the server keeps a value
+      ServerCacheFreq seconds; AllowServerCaching lets shared caches keep
+      it (public). }
+    BrowserCacheStyle: Integer;
+    AllowServerCaching: Boolean;
+    ServerCacheFreq: Integer;
     Table: TDBTableInfo;
     constructor Create;
   end;
@@ -742,6 +750,7 @@ constructor TDBFieldInfo.Create;
 begin
   inherited Create;
   StoredInDatabase := True;
+  BrowserCacheStyle := 2;
 end;
 
 { TDBTableInfo }

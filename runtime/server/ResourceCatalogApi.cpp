@@ -142,7 +142,9 @@ int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t len
     std::string text = "Name=" + line(table->Name) + "\nSQLName=" + line(table->SQLName) + "\n";
     for (const TDBFieldInfo &field : table->Fields)
       text += "Field=" + line(field.Name) + "\t" + line(field.SQLName) + "\t" + (field.IsKeyField ? "1" : "0") + "\t" +
-              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\n";
+              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\t" +
+              std::to_string(field.DataType) + "\t" + std::to_string(field.BrowserCacheStyle) + "\t" +
+              (field.AllowServerCaching ? "1" : "0") + "\t" + std::to_string(field.ServerCacheFreq) + "\n";
     GiveText(text, out, outLength);
     return 1;
   });

@@ -1330,6 +1330,35 @@ std::string PostUpload(int port, const std::string &target, const std::string &b
                           boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
+// A column whose catalog settings let the server keep its values: the
+// second request is answered from the server cache, even after the record
+// changed; a column without them is read anew and never kept by browsers.
+// (A stored browser cache style of 0 lets browsers keep the value.)
+TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
+  std::string json = ReadFile(Root / "bravdemo.json");
+  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
+  ASSERT_NE(json.find(plain), std::string::npos);
+  json.replace(json.find(plain), plain.size(),
+               R"({"Name": "Img", "SQLName": "IMG", "DataType": 18, "BlobSettings": true, "BrowserCacheStyle": 0,
+                   "AllowServerCaching": true, "ServerCacheFreq": 3600},
+                  {"Name": "Fresh", "SQLName": "IMG", "DataType": 18})");
+  std::ofstream(Root / "bravdemo.json") << json;
+  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
+            0);
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  std::string first = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1");
+  EXPECT_EQ(BodyOf(first), png);
+  EXPECT_EQ(Header(first, "Cache-Control").substr(0, 16), "public , max-age");
+  ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
+                 "UPDATE PHOTOS SET IMG = 'changed' WHERE ID = 1;\nCOMMIT;\n").find("failed"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+  std::string fresh = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Fresh&kn=ID&kv=1");
+  EXPECT_EQ(BodyOf(fresh), "changed");
+  EXPECT_EQ(Header(fresh, "Cache-Control"), "no-store");
+}
+
 TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
