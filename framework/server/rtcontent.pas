@@ -407,6 +407,7 @@ var
   Table: TDBTableInfo;
   Field, KeyField: TDBFieldInfo;
   SQL, Extension: string;
+  FileBlob: TDBFileBlob;
 begin
   Table := TDBTableInfo(FTable);
   Field := TDBFieldInfo(FField);
@@ -436,8 +437,27 @@ begin
     Connection.Free;
   end;
   FValue.Position := 0;
-  Extension := DetectFileType(FValue);
-  Response.ContentType := Catalog.GetMIMEType(Extension);
+  if IsFileBlobType(Field.DataType) then
+  begin
+    { A file blob's record names its file (or holds its bytes); the type
+      is that of its extension. }
+    FileBlob := TDBFileBlob.Create(FValue, False, True, Field);
+    try
+      if FileBlob.IsEmpty then
+        raise EUnavailableResource.Create('No file of "' + FDataSource + '" with ' + FKeyName + ' "' + FKeyValue + '"');
+      Extension := LowerCase(FileBlob.Extension);
+      Response.ContentType := FileBlob.GetMIMEType;
+      FValue.Clear;
+      FValue.CopyFrom(FileBlob.Contents, 0);
+    finally
+      FileBlob.Free;
+    end;
+  end
+  else
+  begin
+    Extension := DetectFileType(FValue);
+    Response.ContentType := Catalog.GetMIMEType(Extension);
+  end;
   if Response.ContentType = '' then
     Response.ContentType := 'application/octet-stream';
   if (Extension = 'png') or (Extension = 'jpg') or (Extension = 'gif') then

@@ -439,6 +439,27 @@ begin
   end;
 end;
 
+{ The record's file blob with the upload as its file, under the upload's
+  cleaned name (in file mode written into the column's folder, never over
+  another record's file); Value gets its new stored form. }
+procedure PrepareFileBlob(Upload: TUploadData; Field: TDBFieldInfo; OldValue, Value: TMemoryStream);
+var
+  Old, New: TDBFileBlob;
+begin
+  OldValue.Position := 0;
+  Old := TDBFileBlob.Create(OldValue, True, True, Field);
+  New := TDBFileBlob.Create(Value, False, False, Field);
+  try
+    Upload.Content.Position := 0;
+    New.LoadFromFile(CleanFileName(Upload.Values.Values['BRN$FILE_NAME']), Upload.Content);
+    if not New.Save(Old) then
+      raise Exception.Create('The file of "' + Field.Name + '" cannot be stored');
+  finally
+    New.Free;
+    Old.Free;
+  end;
+end;
+
 { The record must be one of a table of the catalog, the column and the key
   column its fields (the key column one of its key fields); names enter the
   statements quoted, values as parameters. True when the update changed
@@ -452,6 +473,7 @@ var
   Rows: TAnyDBRecordset;
   KeyValue, Where: string;
   Found: Boolean;
+  OldValue, Value: TMemoryStream;
 
 begin
   Result := False;
@@ -472,24 +494,33 @@ begin
   KeyValue := FUpload.Values.Values['BRN$KEY_FIELD_VALUE'];
   Where := ' WHERE ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' = :KV';
   Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  OldValue := TMemoryStream.Create;
+  Value := TMemoryStream.Create;
   try
     Connection.Connected := True;
-    Rows := Connection.CreateRecordset('SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' FROM ' +
-      Connector.QuoteIdentifier(Table.SQLName) + Where, 'uploadcheck', False, 0);
+    Rows := Connection.CreateRecordset('SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ', ' +
+      Connector.QuoteIdentifier(Field.SQLName) + ' FROM ' + Connector.QuoteIdentifier(Table.SQLName) + Where,
+      'uploadcheck', False, 0);
     try
       Rows.ParamByName('KV').AsString := KeyValue;
       Rows.Open;
       Found := not Rows.Eof;
+      if Found and not Rows.Fields[1].IsNull then
+        Rows.Fields[1].SaveToStream(OldValue);
     finally
       Rows.Free;
     end;
     if not Found then
       raise Exception.Create('No record of "' + Table.Name + '" to upload into');
+    if IsFileBlobType(Field.DataType) then
+      PrepareFileBlob(FUpload, Field, OldValue, Value)
+    else
+      Value.CopyFrom(FUpload.Content, 0);
     Rows := Connection.CreateRecordset('UPDATE ' + Connector.QuoteIdentifier(Table.SQLName) + ' SET ' +
       Connector.QuoteIdentifier(Field.SQLName) + ' = :V' + Where, 'upload', True, 0);
     try
-      FUpload.Content.Position := 0;
-      Rows.ParamByName('V').LoadFromStream(FUpload.Content);
+      Value.Position := 0;
+      Rows.ParamByName('V').LoadFromStream(Value);
       Rows.ParamByName('KV').AsString := KeyValue;
       Rows.Execute;
     finally
@@ -498,6 +529,8 @@ begin
     Result := True;
   finally
     Connection.Free;
+    Value.Free;
+    OldValue.Free;
   end;
 end;
 

@@ -1359,6 +1359,54 @@ TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
   EXPECT_EQ(Header(fresh, "Cache-Control"), "no-store");
 }
 
+// File-blob columns: an upload becomes the record's file blob, its file in
+// the column's folder (file mode, never over another record's file) or its
+// bytes inside the record (database mode); the blob server answers with the
+// file and the type of its extension.
+TEST_F(DemoBlobs, StoresUploadsIntoFileBlobsAndServesTheirFiles) {
+  std::string json = ReadFile(Root / "bravdemo.json");
+  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
+  ASSERT_NE(json.find(plain), std::string::npos);
+  json.insert(json.find(plain) + plain.size(),
+              R"(, {"Name": "Doc", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "StoredInDatabase": false,
+                    "BlobFolder": "docs", "BrowserCacheStyle": 1},
+                 {"Name": "Packed", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "BrowserCacheStyle": 1})");
+  std::ofstream(Root / "bravdemo.json") << json;
+  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
+            0);
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  const std::string boundary = "----fb0undary";
+  auto upload = [&](const std::string &field, const std::string &key, const std::string &name, const std::string &bytes) {
+    std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", field},
+                                             {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", key}}, name, bytes);
+    return BodyOf(PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=5", boundary, body));
+  };
+  auto blob = [&](const std::string &field, const std::string &key) {
+    return Get(demo.Port, "/?cls=blob&ds=Photos&cn=" + field + "&kn=ID&kv=" + key);
+  };
+
+  EXPECT_NE(upload("Doc", "2", "../a/report.txt", "file mode bytes").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(ReadFile(Root / "docs" / "report.txt"), "file mode bytes");
+  std::string served = blob("Doc", "2");
+  EXPECT_EQ(StatusLine(served), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(served, "Content-Type"), "text/plain");
+  EXPECT_EQ(BodyOf(served), "file mode bytes");
+  // Another record's file of the same name is a file of its own.
+  EXPECT_NE(upload("Doc", "1", "report.txt", "second").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(ReadFile(Root / "docs" / "report.txt"), "file mode bytes");
+  EXPECT_EQ(ReadFile(Root / "docs" / "report(1).txt"), "second");
+  EXPECT_EQ(BodyOf(blob("Doc", "1")), "second");
+  EXPECT_EQ(BodyOf(blob("Doc", "2")), "file mode bytes");
+
+  // Database mode: the bytes live in the record.
+  EXPECT_NE(upload("Packed", "2", "inside.txt", "inside the record").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(BodyOf(blob("Packed", "2")), "inside the record");
+  EXPECT_FALSE(fs::exists(Root / "inside.txt"));
+  EXPECT_FALSE(fs::exists(Root / "docs" / "inside.txt"));
+}
+
 TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
