@@ -89,7 +89,8 @@ type
     function DetectFileType(Stream: TStream): string; virtual;
   end;
 
-  { ?cls=file: a file of the application's root folder. }
+  { ?cls=file: a file of the application's root folder whose extension
+    has a MIME type in the catalog; others count as missing. }
   THTTPFileServer = class(THttpServer)
   public
     procedure Generate; override;
@@ -543,11 +544,14 @@ end;
 
 procedure THTTPFileServer.Generate;
 var
-  FileName: string;
+  FileName, ContentType: string;
   Bytes: TMemoryStream;
 begin
   FileName := FileInFolder(Catalog.GetRootDirectory, Request.Path);
-  if (FileName = '') or not FileExists(FileName) or DirectoryExists(FileName) then
+  ContentType := Catalog.GetMIMEType(Copy(ExtractFileExt(FileName), 2, MaxInt));
+  { The root folder also holds the application's settings, catalog, keys,
+    logs and program: only files of a type the catalog names are content. }
+  if (FileName = '') or (ContentType = '') or not FileExists(FileName) or DirectoryExists(FileName) then
     raise EUnavailableResource.Create('File not found!');
   Bytes := TMemoryStream.Create;
   try
@@ -557,7 +561,7 @@ begin
   finally
     Bytes.Free;
   end;
-  Response.ContentType := Catalog.GetMIMEType(Copy(ExtractFileExt(FileName), 2, MaxInt));
+  Response.ContentType := ContentType;
 end;
 
 procedure THTTPFileServer.HandleError(E: Exception);

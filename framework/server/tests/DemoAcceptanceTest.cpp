@@ -1173,6 +1173,11 @@ TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
     {"/nothing.txt?cls=file", "HTTP/1.1 404 Not Found"},
     {"/_bravdemoResources?cls=file", "HTTP/1.1 404 Not Found"},  // a folder
     {"//etc/passwd?cls=file", "HTTP/1.1 404 Not Found"},         // absolute
+    // The application's own files of the root folder: settings, catalog,
+    // the certificate's key.
+    {"/bravdemo.ini?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/bravdemo.Bvr?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/server.key?cls=file", "HTTP/1.1 404 Not Found"},
     {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 404 Not Found"},
     {"/../../etc/passwd?cls=file", "HTTP/1.1 404 Not Found"}, // refused by the host already
     {"/img/../../note.txt?cls=res", "HTTP/1.1 404 Not Found"},
