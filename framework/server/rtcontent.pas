@@ -311,7 +311,8 @@ end;
 
 procedure TModuleServer.WriteContent;
 var
-  Kind, I, Start, Stop: Integer;
+  Kind, I: Integer;
+  Start, Stop: Int64;
   Info: TBrowserConstsModuleInfo;
   Language: TLanguageData;
   Declaration, Value: string;
@@ -330,9 +331,11 @@ begin
   if Info <> nil then
   begin
     Start := Info.DeclarationOffset;
-    Stop := Info.DeclarationOffset + Info.DeclarationLength;
+    Stop := Int64(Info.DeclarationOffset) + Info.DeclarationLength;
   end;
-  if (Info = nil) or (Language = nil) or (Start < 0) or (Info.DeclarationLength < 0) or (Stop > FResource.Size) then
+  { A declaration the module's bytes do not hold leaves the module as it is. }
+  if (Info = nil) or (Language = nil) or (Start < 0) or (Info.DeclarationLength < 0) or (Stop < Start) or
+    (Stop > FResource.Size) then
     inherited WriteContent
   else
   begin
