@@ -1,7 +1,8 @@
 // Requests per second and 99th-percentile latency of the demo application
 // (the framework's units over the run time's HTTP host) under wrk with
-// keep-alive, next to nginx serving the same static files (1 KB and 100 KB),
-// on loopback.
+// keep-alive, next to nginx serving the same static files (1 KB and 100 KB)
+// and the same bytes as the demo's answer to a posted SOAP echo, on
+// loopback.
 #include "platform/firebird/tests/TestServer.h"
 
 #include <benchmark/benchmark.h>
@@ -82,10 +83,11 @@ struct TLoad {
   std::string Output;
 };
 
-TLoad Run(const std::string &url, int connections) {
+// script: a wrk script file for the requests (posts), or none.
+TLoad Run(const std::string &url, int connections, const std::string &script = "") {
   TLoad load;
   load.Output = Capture("wrk --latency -t4 -c" + std::to_string(connections) + " -d" + std::to_string(Seconds) +
-                        "s '" + url + "' 2>&1");
+                        "s " + (script.empty() ? std::string() : "-s '" + script + "' ") + "'" + url + "' 2>&1");
   std::smatch match;
   if (std::regex_search(load.Output, match, std::regex("Requests/sec:\\s+([0-9.]+)")))
     load.RequestsPerSecond = std::stod(match[1]);
@@ -114,9 +116,18 @@ std::string JsonText(const std::string &text) {
   return quoted + "\"";
 }
 
+// The SOAP request of the echo runs: the demo's operation Echo answers its
+// "text" back.
+const char *const SoapEcho =
+  "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+  "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+  "<Echo><text>The quick brown fox jumps over the lazy dog</text></Echo></soap:Body></soap:Envelope>";
+
 // The demo application and nginx, each on its own port, serving the same
 // style sheets; started once for every benchmark of the run. The demo's
-// catalog holds the two sheets as resources.
+// catalog holds the two sheets as resources. nginx answers a post of
+// "/echo.xml" with the bytes of the demo's answer to the SOAP echo (its
+// static files refuse posts with 405, which is turned into the file).
 class TServers {
 public:
   TServers() {
@@ -136,6 +147,13 @@ public:
                   WorkerThreads},
                  "BRAVDEMO_ROOT_DIRECTORY=" + Root.string());
     DemoUp = WaitForListener(DemoPort);
+    std::ofstream(Root / "soap.xml", std::ios::binary) << SoapEcho;
+    std::ofstream(Root / "soap.lua") << "wrk.method = \"POST\"\nwrk.headers[\"Content-Type\"] = \"text/xml; "
+                                        "charset=utf-8\"\nwrk.body = [[" << SoapEcho << "]]\n";
+    const std::string echo = Capture("curl -s -H 'Content-Type: text/xml; charset=utf-8' --data-binary @'" + (Root / "soap.xml").string() +
+                 "' 'http://127.0.0.1:" + std::to_string(DemoPort) + "/?cls=soap'");
+    EchoAnswered = echo.find("<EchoResponse>") != std::string::npos;
+    std::ofstream(Root / "static" / "echo.xml", std::ios::binary) << echo;
     // The same bytes the demo serves for its resources.
     for (const char *name : Sizes)
       std::ofstream(Root / "static" / name, std::ios::binary)
@@ -152,8 +170,9 @@ public:
       << ";\n  keepalive_requests 1000000;\n  client_body_temp_path " << (Root / "nginx").string()
       << ";\n  proxy_temp_path " << (Root / "nginx").string() << ";\n  fastcgi_temp_path "
       << (Root / "nginx").string() << ";\n  uwsgi_temp_path " << (Root / "nginx").string() << ";\n  scgi_temp_path "
-      << (Root / "nginx").string() << ";\n  types { text/css css; }\n  server {\n    listen 127.0.0.1:" << NginxPort
-      << ";\n    root " << (Root / "static").string() << ";\n  }\n}\n";
+      << (Root / "nginx").string() << ";\n  types { text/css css; text/xml xml; }\n  server {\n    listen 127.0.0.1:"
+      << NginxPort << ";\n    root " << (Root / "static").string()
+      << ";\n    location = /echo.xml { error_page 405 =200 $uri; }\n  }\n}\n";
     Nginx = Spawn({nginx, "-p", (Root / "nginx").string(), "-c", (Root / "nginx" / "nginx.conf").string()});
     NginxUp = WaitForListener(NginxPort);
   }
@@ -172,7 +191,7 @@ public:
   fs::path Root;
   int DemoPort = 0, NginxPort = 0;
   pid_t Demo = -1, Nginx = -1;
-  bool DemoUp = false, NginxUp = false;
+  bool DemoUp = false, NginxUp = false, EchoAnswered = false;
 };
 
 TServers &Servers() {
@@ -250,6 +269,28 @@ void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
   }
 }
 
+// The posted SOAP echo: the demo parses the envelope, runs the operation
+// and writes the answer's envelope; nginx sends the same answer's bytes
+// from a file. Back to back, the demo's figures over nginx's.
+void BM_SoapEchoRatio_DemoOverNginx(benchmark::State &state) {
+  if (!HaveWrk() || !Servers().DemoUp || !Servers().NginxUp || !Servers().EchoAnswered) {
+    state.SkipWithError("wrk, the demo application, its SOAP echo or nginx is missing");
+    return;
+  }
+  const std::string script = (Servers().Root / "soap.lua").string();
+  for (auto _ : state) {
+    TLoad ours = Run(Servers().DemoUrl("/?cls=soap"), int(state.range(0)), script);
+    TLoad reference = Run(Servers().NginxUrl("echo.xml"), int(state.range(0)), script);
+    if (!ours.Ok || !reference.Ok)
+      state.SkipWithError(("a run failed\n" + ours.Output + "\n" + reference.Output).c_str());
+    state.SetIterationTime(2 * Seconds);
+    state.counters["requests_ratio"] = reference.RequestsPerSecond > 0 ? ours.RequestsPerSecond / reference.RequestsPerSecond : 0;
+    state.counters["p99_ratio"] = reference.P99Ms > 0 ? ours.P99Ms / reference.P99Ms : 0;
+    state.counters["ours_per_s"] = ours.RequestsPerSecond;
+    state.counters["nginx_per_s"] = reference.RequestsPerSecond;
+  }
+}
+
 } // namespace
 
 BENCHMARK(BM_Demo_TinyClass)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
@@ -261,5 +302,8 @@ BENCHMARK(BM_StaticRatio_DemoOverNginx)
   ->Iterations(1)
   ->UseManualTime()
   ->Unit(benchmark::kSecond);
+
+// Argument: the connections.
+BENCHMARK(BM_SoapEchoRatio_DemoOverNginx)->Arg(64)->Arg(256)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
@@ -427,6 +428,18 @@ public:
             unit->SetChanged(true);
         codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
+        // The published web methods, beside the project file.
+        if (!target->ProjectFile.empty()) {
+          codegen::TWsdlOptions wsdl;
+          wsdl.ServerSide = target->ServerSide;
+          wsdl.BrowserSide = target->BrowserSide;
+          wsdl.ServiceName = target->Name;
+          wsdl.ServiceAddress = codegen::PublishedServiceAddress(target->HTTPPort);
+          wsdl.Encoding = target->BrowserCharSet;
+          wsdl.ReportStatus = [&run](const std::string &text) { run.ReportStatus(text, std::string()); };
+          codegen::GenerateWsdl(programme, wsdl,
+                                std::filesystem::path(target->ProjectFile).replace_extension(".wsdl").string());
+        }
         run.ReportStatus("#", std::string());
       });
   }
@@ -536,6 +549,8 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   target->ServerSide = project.HasServerSide();
   target->BrowserSide = project.HasBrowserSide();
   target->VappType = project.VappType;
+  target->HTTPPort = project.HTTPPort;
+  target->BrowserCharSet = project.BrowserCharSet;
   // The main source the programme writes for it is a library unless the
   // project is a stand-alone program.
   target->Library = project.VappType != 0;

@@ -43,6 +43,10 @@ struct TBuildTarget {
   // scripts written optimised.
   bool Optimize = false;
   int32_t VappType = 0;
+  // The project's HTTP port and browser character set: the address and
+  // encoding of the published WSDL document.
+  int32_t HTTPPort = 9119;
+  std::string BrowserCharSet = "utf-8";
   // The main source is a library (a plug-in's shared object), not a program.
   bool Library = false;
   std::string TargetPlatform = "Linux", PlatformCompiler = "FPC", TargetProcessor = "x86_64";

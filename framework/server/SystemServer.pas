@@ -48,6 +48,9 @@ var
 
 function URLEncode(const S: String): String; ['External=rthttp'];
 function URLDecode(const S: String): String; ['External=rthttp'];
+{ Serves the application on its ports until it is told to stop (the
+  command line's modes and ports). }
+procedure RunStandAloneServer; ['External=rthost'];
 
 implementation
 

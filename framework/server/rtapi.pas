@@ -112,6 +112,10 @@ function brv_catalog_document(catalog: Pointer; report: cint; name: PChar; lengt
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_page(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
+function brv_catalog_module_kind(catalog: Pointer; name: PChar; length: SizeUInt; kind: PInt32): cint; cdecl;
+  external RuntimeLibrary;
+function brv_catalog_browser_constants(catalog: Pointer; out_: PPChar; outLength: PSizeUInt): cint; cdecl;
+  external RuntimeLibrary;
 function brv_catalog_table(catalog: Pointer; bySQLName: cint; name: PChar; length: SizeUInt; out_: PPChar;
   outLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_catalog_setting(catalog: Pointer; name: PChar; length: SizeUInt; out_: PPChar;

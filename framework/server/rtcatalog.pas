@@ -265,6 +265,12 @@ type
     function FindDocument(const Name: string): TWebDocumentData;
     { A page by name (case ignored), or nil. }
     function FindPage(const Name: string): TPageData;
+    { The kind of the module record of that name (1: a page's browser
+      module); false when the catalog has none. }
+    function FindModuleKind(const Name: string; out Kind: Integer): Boolean;
+    { The catalog's browser-constant records of the script modules into
+      Languages. }
+    procedure LoadBrowserConstants;
     { The page a request path matches: its name and, per parameter, a
       name=value line in Parameters. }
     function MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
@@ -884,6 +890,7 @@ begin
   finally
     Units.Free;
   end;
+  LoadBrowserConstants;
   Log('Scanning resource files...');
   ScanResourceFiles;
   if RunMode in [rmMaster, rmWorker, rmDebug, rmPlugIn] then
@@ -1115,11 +1122,15 @@ begin
         else if Copy(Line, 1, 6) = 'Field=' then
         begin
           Parts.DelimitedText := Value;
-          while Parts.Count < 5 do
+          while Parts.Count < 9 do
             Parts.Add('');
           Field := Result.AddField(Parts[0], Parts[1], Parts[2] = '1');
           Field.StoredInDatabase := Parts[3] = '1';
           Field.BlobFolder := Parts[4];
+          Field.DataType := StrToIntDef(Parts[5], 0);
+          Field.BrowserCacheStyle := StrToIntDef(Parts[6], 2);
+          Field.AllowServerCaching := Parts[7] = '1';
+          Field.ServerCacheFreq := StrToIntDef(Parts[8], 0);
         end;
       end;
       FTables.AddObject(Key, Result);
@@ -1667,6 +1678,59 @@ begin
   Result := FindReport(Name);
   if Result = nil then
     Result := FindForm(Name);
+end;
+
+function TCatalog.FindModuleKind(const Name: string; out Kind: Integer): Boolean;
+var
+  Value: Int32;
+begin
+  Kind := 0;
+  Value := 0;
+  Result := (FHandle <> nil) and (brv_catalog_module_kind(FHandle, PChar(Name), Length(Name), @Value) = 1);
+  if Result then
+    Kind := Value;
+end;
+
+procedure TCatalog.LoadBrowserConstants;
+var
+  P: PChar;
+  Len: SizeUInt;
+  Lines, Parts: TStringList;
+  Info: TBrowserConstsModuleInfo;
+  I: Integer;
+begin
+  P := nil;
+  Len := 0;
+  if (FHandle = nil) or (brv_catalog_browser_constants(FHandle, @P, @Len) <> BRV_OK) then
+    Exit;
+  Lines := TStringList.Create;
+  Parts := TStringList.Create;
+  try
+    Lines.Text := TakeText(P, Len);
+    Parts.Delimiter := #9;
+    Parts.StrictDelimiter := True;
+    Info := nil;
+    for I := 0 to Lines.Count - 1 do
+    begin
+      Parts.DelimitedText := Lines[I];
+      if (Parts.Count = 4) and (Parts[0] = 'M') then
+      begin
+        Info := TBrowserConstsModuleInfo.Create;
+        Info.ModuleName := Parts[1];
+        Info.DeclarationOffset := StrToIntDef(Parts[2], 0);
+        Info.DeclarationLength := StrToIntDef(Parts[3], 0);
+        FLanguages.AddConstsModule(Info);
+      end
+      else if (Parts.Count = 3) and (Parts[0] = 'C') and (Info <> nil) then
+      begin
+        Info.ConstantNames.Add(Parts[1]);
+        Info.VariableNames.Add(Parts[2]);
+      end;
+    end;
+  finally
+    Parts.Free;
+    Lines.Free;
+  end;
 end;
 
 function TCatalog.FindPage(const Name: string): TPageData;

@@ -50,6 +50,18 @@ type
     destructor Destroy; override;
   end;
 
+  { ?cls=code: a generated script module of the browser side, with the
+    current language's texts of its constants, ending with the call of the
+    request's "cbf" function; a failure is reported to that script in
+    gvServerException (status 200). }
+  TModuleServer = class(TAbstractResourceServer)
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
+    procedure WriteContent; override;
+  end;
+
   { ?cls=blob&ds=Table&cn=Column&kn=KeyColumn&kv=Value: the value of one
     blob column of one record. The table must be a table of the catalog and
     both columns its fields; the key value is a parameter. A name the
@@ -72,11 +84,13 @@ type
       make up a file name. }
     function GetCacheFileName: string; override;
     function GetCacheKind: Integer; override;
+    function GetCacheDuration: Double; override;
     { The extension that the data's first bytes identify; '' when none. }
     function DetectFileType(Stream: TStream): string; virtual;
   end;
 
-  { ?cls=file: a file of the application's root folder. }
+  { ?cls=file: a file of the application's root folder whose extension
+    has a MIME type in the catalog; others count as missing. }
   THTTPFileServer = class(THttpServer)
   public
     procedure Generate; override;
@@ -91,7 +105,7 @@ function FileInFolder(const Folder, RelativePath: string): string;
 implementation
 
 uses
-  md5, rtvapp, rtconnectors, rtdatabase;
+  md5, rtvapp, rtconnectors, rtdatabase, rtlanguages;
 
 function FileInFolder(const Folder, RelativePath: string): string;
 var
@@ -230,6 +244,130 @@ begin
   inherited Destroy;
 end;
 
+{ TModuleServer }
+
+{ The callback name goes into script text: only a script name (letters,
+  digits, "_", "$" and "." between them) is taken. }
+function ScriptCallback(const Name: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  if (Name = '') or (Length(Name) > 256) or (Name[1] in ['0'..'9', '.']) or (Name[Length(Name)] = '.') then
+    Exit;
+  for I := 1 to Length(Name) do
+    if not (Name[I] in ['A'..'Z', 'a'..'z', '0'..'9', '_', '$', '.']) then
+      Exit;
+  Result := Name;
+end;
+
+{ A text inside a double-quoted script string. }
+function ScriptString(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := '';
+  for I := 1 to Length(Text) do
+    case Text[I] of
+      '"': Result := Result + '\"';
+      '\': Result := Result + '\\';
+      '<': Result := Result + '\x3c';
+    else
+      if Ord(Text[I]) < 32 then
+        Result := Result + '\x' + LowerCase(IntToHex(Ord(Text[I]), 2))
+      else
+        Result := Result + Text[I];
+    end;
+end;
+
+function ModuleCharSet: string;
+begin
+  Result := Catalog.Setting('VappBrowserCharSet');
+  if Result = '' then
+    Result := 'utf-8';
+end;
+
+procedure WriteCallback(Response: THttpResponse; const Callback: string);
+begin
+  if Callback <> '' then
+    Response.WriteText('window.setTimeout("' + Callback + '",1);');
+end;
+
+constructor TModuleServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  FResource := nil;
+  if RunMode = rmDebug then
+    FResource := Catalog.FindDebugModule(FResourceName);
+  if FResource = nil then
+    FResource := Catalog.FindResource(FResourceName);
+end;
+
+procedure TModuleServer.Generate;
+begin
+  inherited Generate;
+  Response.ContentType := 'application/x-javascript; charset="' + ModuleCharSet + '"';
+end;
+
+procedure TModuleServer.WriteContent;
+var
+  Kind, I: Integer;
+  Start, Stop: Int64;
+  Info: TBrowserConstsModuleInfo;
+  Language: TLanguageData;
+  Declaration, Value: string;
+begin
+  if Catalog.FindModuleKind(Request.DocumentName, Kind) and (Kind = 1) then
+    Response.NoCompression := Request.IsSecurePort;
+  Info := nil;
+  Language := nil;
+  if (gvCurrentLanguage <> '') and Catalog.Languages.HasLanguage(gvCurrentLanguage) then
+  begin
+    Info := Catalog.Languages.FindConstsModule(Request.DocumentName);
+    Language := Catalog.Languages.GetLanguageData(gvCurrentLanguage, False);
+  end;
+  Start := 0;
+  Stop := 0;
+  if Info <> nil then
+  begin
+    Start := Info.DeclarationOffset;
+    Stop := Int64(Info.DeclarationOffset) + Info.DeclarationLength;
+  end;
+  { A declaration the module's bytes do not hold leaves the module as it is. }
+  if (Info = nil) or (Language = nil) or (Start < 0) or (Info.DeclarationLength < 0) or (Stop < Start) or
+    (Stop > FResource.Size) then
+    inherited WriteContent
+  else
+  begin
+    if Start > 0 then
+      Response.Write(FResource.Data^, Start);
+    Declaration := '';
+    for I := 0 to Info.ConstantNames.Count - 1 do
+      if (I < Info.VariableNames.Count) and
+        Language.GetBrowserConstant(Info.ModuleName, Info.ConstantNames[I], Value) then
+      begin
+        if Declaration <> '' then
+          Declaration := Declaration + ',';
+        { The language file's text is kept escaped for a script string. }
+        Declaration := Declaration + Info.VariableNames[I] + '="' + Value + '"';
+      end;
+    Response.WriteText('var ' + Declaration);
+    Response.WriteLine(';');
+    if Stop < FResource.Size then
+      Response.Write((PChar(FResource.Data) + Stop)^, FResource.Size - Stop);
+  end;
+  WriteCallback(Response, ScriptCallback(Request.GetParam('cbf')));
+  Response.WriteText('gvServerException="";');
+end;
+
+procedure TModuleServer.HandleError(E: Exception);
+begin
+  Response.SetStatus(200);
+  Response.ContentType := 'application/x-javascript; charset="' + ModuleCharSet + '"';
+  Response.WriteText('gvServerException="' + ScriptString(StringReplace(E.Message, '"', '''', [rfReplaceAll])) + '";');
+  WriteCallback(Response, ScriptCallback(Request.GetParam('cbf')));
+end;
+
 { TBlobServer }
 
 constructor TBlobServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
@@ -273,6 +411,7 @@ var
   Table: TDBTableInfo;
   Field, KeyField: TDBFieldInfo;
   SQL, Extension: string;
+  FileBlob: TDBFileBlob;
 begin
   Table := TDBTableInfo(FTable);
   Field := TDBFieldInfo(FField);
@@ -302,8 +441,27 @@ begin
     Connection.Free;
   end;
   FValue.Position := 0;
-  Extension := DetectFileType(FValue);
-  Response.ContentType := Catalog.GetMIMEType(Extension);
+  if IsFileBlobType(Field.DataType) then
+  begin
+    { A file blob's record names its file (or holds its bytes); the type
+      is that of its extension. }
+    FileBlob := TDBFileBlob.Create(FValue, False, True, Field);
+    try
+      if FileBlob.IsEmpty then
+        raise EUnavailableResource.Create('No file of "' + FDataSource + '" with ' + FKeyName + ' "' + FKeyValue + '"');
+      Extension := LowerCase(FileBlob.Extension);
+      Response.ContentType := FileBlob.GetMIMEType;
+      FValue.Clear;
+      FValue.CopyFrom(FileBlob.Contents, 0);
+    finally
+      FileBlob.Free;
+    end;
+  end
+  else
+  begin
+    Extension := DetectFileType(FValue);
+    Response.ContentType := Catalog.GetMIMEType(Extension);
+  end;
   if Response.ContentType = '' then
     Response.ContentType := 'application/octet-stream';
   if (Extension = 'png') or (Extension = 'jpg') or (Extension = 'gif') then
@@ -336,11 +494,25 @@ begin
   Result := MD5Print(MD5String(FDataSource + #0 + FColumn + #0 + FKeyValue)) + '.blob';
 end;
 
-{ The catalog's field records carry no caching settings here: blobs are
-  read anew for every request. }
+{ The column's caching settings: none when browsers may not keep it,
+  public when shared caches may, else private. }
 function TBlobServer.GetCacheKind: Integer;
 begin
-  Result := ckNone;
+  if (FTable = nil) or (FField = nil) or (TDBFieldInfo(FField).BrowserCacheStyle = 2) then
+    Result := ckNone
+  else if TDBFieldInfo(FField).AllowServerCaching then
+    Result := ckPublic
+  else
+    Result := ckPrivate;
+end;
+
+{ The server keeps a value for the column's cache time. }
+function TBlobServer.GetCacheDuration: Double;
+begin
+  if FField = nil then
+    Result := 0
+  else
+    Result := TDBFieldInfo(FField).ServerCacheFreq / 86400;
 end;
 
 function TBlobServer.DetectFileType(Stream: TStream): string;
@@ -375,11 +547,14 @@ end;
 
 procedure THTTPFileServer.Generate;
 var
-  FileName: string;
+  FileName, ContentType: string;
   Bytes: TMemoryStream;
 begin
   FileName := FileInFolder(Catalog.GetRootDirectory, Request.Path);
-  if (FileName = '') or not FileExists(FileName) or DirectoryExists(FileName) then
+  ContentType := Catalog.GetMIMEType(Copy(ExtractFileExt(FileName), 2, MaxInt));
+  { The root folder also holds the application's settings, catalog, keys,
+    logs and program: only files of a type the catalog names are content. }
+  if (FileName = '') or (ContentType = '') or not FileExists(FileName) or DirectoryExists(FileName) then
     raise EUnavailableResource.Create('File not found!');
   Bytes := TMemoryStream.Create;
   try
@@ -389,7 +564,7 @@ begin
   finally
     Bytes.Free;
   end;
-  Response.ContentType := Catalog.GetMIMEType(Copy(ExtractFileExt(FileName), 2, MaxInt));
+  Response.ContentType := ContentType;
 end;
 
 procedure THTTPFileServer.HandleError(E: Exception);
@@ -401,5 +576,6 @@ initialization
   RegisterKindServer(rkResource, TResourceServer);
   RegisterKindServer(rkFile, THTTPFileServer);
   RegisterKindServer(rkBlob, TBlobServer);
+  RegisterKindServer(rkCode, TModuleServer);
 
 end.

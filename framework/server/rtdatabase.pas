@@ -111,6 +111,14 @@ type
     IsKeyField: Boolean;
     StoredInDatabase: Boolean;
     BlobFolder: string;
+    { The field kind (17, 18: blobs; 19 to 24: file blobs, IsFileBlobType). }
+    DataType: Integer;
+    { Blob answers: 2 never cached by browsers; the server keeps a value
+      ServerCacheFreq seconds; AllowServerCaching lets shared caches keep
+      it (public). }
+    BrowserCacheStyle: Integer;
+    AllowServerCaching: Boolean;
+    ServerCacheFreq: Integer;
     Table: TDBTableInfo;
     constructor Create;
   end;
@@ -312,6 +320,9 @@ type
     Mode: string;
   end;
   PRichTextSettings = ^TRichTextSettings;
+
+{ The field kinds whose values are file-blob records. }
+function IsFileBlobType(DataType: Integer): Boolean;
 
 var
   { The folder file blobs' folders are under; empty: the application's
@@ -742,6 +753,7 @@ constructor TDBFieldInfo.Create;
 begin
   inherited Create;
   StoredInDatabase := True;
+  BrowserCacheStyle := 2;
 end;
 
 { TDBTableInfo }
@@ -1039,6 +1051,11 @@ begin
 end;
 
 { TDBFileBlob }
+
+function IsFileBlobType(DataType: Integer): Boolean;
+begin
+  Result := (DataType >= 19) and (DataType <= 24);
+end;
 
 const
   tagFileName = 1;

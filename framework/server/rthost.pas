@@ -100,7 +100,9 @@ const
 implementation
 
 uses
-  BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf;
+  BaseUnix, Sockets, IniFiles, Math, rtos, rtdebug, rtconf,
+  { The run time's servers of the request kinds register themselves. }
+  rtcontent, rtupload, rtwebmethod;
 
 { THttpHostBinding }
 

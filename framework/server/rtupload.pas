@@ -1,8 +1,10 @@
-{ File uploads of the browser's upload control ("multipart/form-data"
-  POSTs, ?cls=upl): the parts are read into a TUploadData and the file is
-  stored into the blob column of a record of a catalog table, or, without a
-  column, into the upload folder under a cleaned name. The answer is a
-  script that calls the page back with the upload's id and its result. }
+{ File uploads ("multipart/form-data" POSTs): the parts are read into a
+  TUploadData, the application's OnBeforeUploadFinalize may take the upload
+  over, and the file is stored into the blob column of a record of a
+  catalog table, or (the browser's upload control, ?cls=upl, without a
+  column) into the upload folder under a cleaned name. The upload control
+  is answered with a script that calls the page back, other uploads with
+  plain text. }
 unit rtupload;
 
 {$mode objfpc}{$H+}
@@ -10,7 +12,7 @@ unit rtupload;
 interface
 
 uses
-  Classes, SysUtils, rtlog, rtcatalog, rthttp, rtserver;
+  Classes, SysUtils, SyncObjs, rtlog, rtcatalog, rthttp, rtserver;
 
 type
   TUploadData = class(TObject)
@@ -34,24 +36,72 @@ type
 
   TMultipartParts = array of TMultipartPart;
 
-  { ?cls=upl&cbf=Callback&upid=Number }
-  TFileUploaderServer = class(THttpServer)
+  { Called with the read upload before it is stored; Proceed starts true. }
+  TBeforeUploadFinalizeEvent = procedure(Upload: TUploadData; Response: THttpResponse;
+    var Proceed: Boolean) of object;
+
+  { Reads a "multipart/form-data" upload, hands it to the application's
+    OnBeforeUploadFinalize and then finalizes it. Failures answer 500. }
+  TAbstractUploadServer = class(THttpServer)
   private
     FUpload: TUploadData;
-    FSavedFile: string;
+    FStoredFiles, FFailedFiles: TStringList;
+    FLock: TCriticalSection;
   protected
-    procedure ReadUpload;
+    procedure ReadUpload; virtual;
+    { Takes one part of the body. }
+    procedure ReadPart(const Headers, Content: string); virtual;
+    { Into the blob column of the record the form's fields name; the name
+      of "BRN$FILENAME" goes to the stored or the failed list. }
     function StoreUpload: Boolean;
-    function SaveToUploadFolder: Boolean;
+    function StoreIntoRecord: Boolean;
+    { OnBeforeUploadFinalize under the server's lock; its Proceed flag
+      (true when no handler is assigned). }
+    function BeforeFinalize: Boolean;
+    procedure Finalize; virtual;
   public
     constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
     destructor Destroy; override;
-    function PreCheck: Boolean; override;
     procedure Generate; override;
     procedure HandleError(E: Exception); override;
     property Upload: TUploadData read FUpload;
+    property StoredFiles: TStringList read FStoredFiles;
+    property FailedFiles: TStringList read FFailedFiles;
+  end;
+
+  { Answers in plain text: an empty line, then "DONE:" and the file name
+    once the upload is stored; a failure answers 500 with its message. The
+    file part is the one named "BRN$UPLOADCONTENT"; its name comes from the
+    form's "filename" field. }
+  TFileUploadServerV2 = class(TAbstractUploadServer)
+  protected
+    procedure Finalize; override;
+  public
+    procedure Generate; override;
+  end;
+
+  { ?cls=upl&cbf=Callback&upid=Number: the answer is a script that calls
+    the page back with the upload's id and its result. }
+  TFileUploaderServer = class(TFileUploadServerV2)
+  private
+    FSavedFile: string;
+  protected
+    procedure ReadPart(const Headers, Content: string); override;
+    function SaveToUploadFolder: Boolean;
+    procedure Finalize; override;
+  public
+    function PreCheck: Boolean; override;
+    procedure Generate; override;
+    procedure HandleError(E: Exception); override;
     { The path of the file saved into the upload folder; '' when none. }
     property SavedFile: string read FSavedFile;
+  end;
+
+  { ?cls=uplS3: reads the upload and hands it to OnBeforeUploadFinalize,
+    whose handler sends it on; nothing is stored here. }
+  TFileUploadServerS3 = class(TFileUploadServerV2)
+  protected
+    procedure Finalize; override;
   end;
 
 { The parts of a multipart body between the boundaries ("--" + the
@@ -230,52 +280,183 @@ begin
   Result := IncludeTrailingPathDelimiter(Catalog.GetRootDirectory) + '_' + CatalogApplicationName + 'Uploads';
 end;
 
-{ TFileUploaderServer }
+{ TAbstractUploadServer }
 
-constructor TFileUploaderServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+constructor TAbstractUploadServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
 begin
   inherited Create(ARequest, AResponse);
   FUpload := TUploadData.Create;
+  FStoredFiles := TStringList.Create;
+  FFailedFiles := TStringList.Create;
+  FLock := TCriticalSection.Create;
 end;
 
-destructor TFileUploaderServer.Destroy;
+destructor TAbstractUploadServer.Destroy;
 begin
+  FLock.Free;
+  FFailedFiles.Free;
+  FStoredFiles.Free;
   FUpload.Free;
   inherited Destroy;
 end;
+
+procedure TAbstractUploadServer.ReadUpload;
+var
+  Parts: TMultipartParts;
+  I: Integer;
+begin
+  Parts := SplitMultipart(Request.GetBodyText, BoundaryOf(Request.GetContentType));
+  for I := 0 to High(Parts) do
+    ReadPart(Parts[I].Headers, Parts[I].Content);
+end;
+
+procedure TAbstractUploadServer.ReadPart(const Headers, Content: string);
+var
+  Name: string;
+  Lines: TStringList;
+begin
+  Name := Trim(HeaderParameter(Headers, 'name'));
+  if SameText(Name, 'BRN$UPLOADCONTENT') then
+  begin
+    FUpload.Content.Clear;
+    if Content <> '' then
+      FUpload.Content.WriteBuffer(Content[1], Length(Content));
+    FUpload.Content.Position := 0;
+  end
+  else if Name <> '' then
+  begin
+    if SameText(Name, 'filename') then
+      Name := 'BRN$FILE_NAME';
+    Lines := TStringList.Create;
+    try
+      Lines.Text := Content;
+      FUpload.Values.Values[Name] := Trim(Lines.Text);
+    finally
+      Lines.Free;
+    end;
+  end;
+end;
+
+function TAbstractUploadServer.BeforeFinalize: Boolean;
+var
+  Event: TBeforeUploadFinalizeEvent;
+begin
+  Result := True;
+  Event := Vapp.OnBeforeUploadFinalize;
+  if not Assigned(Event) then
+    Exit;
+  FLock.Enter;
+  try
+    Event(FUpload, Response, Result);
+  finally
+    FLock.Leave;
+  end;
+end;
+
+procedure TAbstractUploadServer.Finalize;
+begin
+end;
+
+procedure TAbstractUploadServer.Generate;
+begin
+  ReadUpload;
+  if BeforeFinalize then
+    Finalize;
+end;
+
+procedure TAbstractUploadServer.HandleError(E: Exception);
+begin
+  Response.SetStatus(500);
+end;
+
+{ TFileUploadServerV2 }
+
+procedure TFileUploadServerV2.Generate;
+begin
+  Response.SetStatus(200);
+  Response.ContentType := 'text/plain';
+  Response.WriteLine('');
+  try
+    inherited Generate;
+  except
+    on E: Exception do
+    begin
+      Response.SetStatus(500);
+      Response.WriteLine(E.Message);
+      raise;
+    end;
+  end;
+end;
+
+procedure TFileUploadServerV2.Finalize;
+begin
+  try
+    FUpload.Stored := StoreUpload;
+  except
+    on E: Exception do
+    begin
+      Log('  |_UPLOAD: ' + E.Message);
+      FUpload.Stored := False;
+    end;
+  end;
+  Response.WriteText('DONE:' + FUpload.Values.Values['BRN$FILE_NAME']);
+  Response.ContentType := 'text/plain';
+end;
+
+{ TFileUploadServerS3 }
+
+procedure TFileUploadServerS3.Finalize;
+begin
+end;
+
+{ TFileUploaderServer }
 
 function TFileUploaderServer.PreCheck: Boolean;
 begin
   Result := True;
 end;
 
-procedure TFileUploaderServer.ReadUpload;
+procedure TFileUploaderServer.ReadPart(const Headers, Content: string);
 var
-  Parts: TMultipartParts;
-  I: Integer;
   Name, FileName: string;
 begin
-  Parts := SplitMultipart(Request.GetBodyText, BoundaryOf(Request.GetContentType));
-  for I := 0 to High(Parts) do
+  Name := Trim(HeaderParameter(Headers, 'name'));
+  if Pos('BRN$UPLOADCONTENT', Name) > 0 then
   begin
-    Name := Trim(HeaderParameter(Parts[I].Headers, 'name'));
-    if Pos('BRN$UPLOADCONTENT', Name) > 0 then
-    begin
-      FileName := Trim(HeaderParameter(Parts[I].Headers, 'filename'));
-      FileName := CleanFileName(FileName);
-      FUpload.Values.Values['filename'] := FileName;
-      FUpload.Values.Values['BRN$FILE_NAME'] := FileName;
-      FUpload.Content.Clear;
-      if Parts[I].Content <> '' then
-        FUpload.Content.WriteBuffer(Parts[I].Content[1], Length(Parts[I].Content));
-      FUpload.Content.Position := 0;
-    end
-    else if Name <> '' then
-    begin
-      if SameText(Name, 'filename') then
-        Name := 'BRN$FILE_NAME';
-      FUpload.Values.Values[Name] := Trim(Parts[I].Content);
-    end;
+    FileName := CleanFileName(Trim(HeaderParameter(Headers, 'filename')));
+    FUpload.Values.Values['filename'] := FileName;
+    FUpload.Values.Values['BRN$FILE_NAME'] := FileName;
+    FUpload.Content.Clear;
+    if Content <> '' then
+      FUpload.Content.WriteBuffer(Content[1], Length(Content));
+    FUpload.Content.Position := 0;
+  end
+  else if Name <> '' then
+  begin
+    if SameText(Name, 'filename') then
+      Name := 'BRN$FILE_NAME';
+    FUpload.Values.Values[Name] := Trim(Content);
+  end;
+end;
+
+{ The record's file blob with the upload as its file, under the upload's
+  cleaned name (in file mode written into the column's folder, never over
+  another record's file); Value gets its new stored form. }
+procedure PrepareFileBlob(Upload: TUploadData; Field: TDBFieldInfo; OldValue, Value: TMemoryStream);
+var
+  Old, New: TDBFileBlob;
+begin
+  OldValue.Position := 0;
+  Old := TDBFileBlob.Create(OldValue, True, True, Field);
+  New := TDBFileBlob.Create(Value, False, False, Field);
+  try
+    Upload.Content.Position := 0;
+    New.LoadFromFile(CleanFileName(Upload.Values.Values['BRN$FILE_NAME']), Upload.Content);
+    if not New.Save(Old) then
+      raise Exception.Create('The file of "' + Field.Name + '" cannot be stored');
+  finally
+    New.Free;
+    Old.Free;
   end;
 end;
 
@@ -283,7 +464,7 @@ end;
   column its fields (the key column one of its key fields); names enter the
   statements quoted, values as parameters. True when the update changed
   the record. }
-function TFileUploaderServer.StoreUpload: Boolean;
+function TAbstractUploadServer.StoreIntoRecord: Boolean;
 var
   Table: TDBTableInfo;
   Field, KeyField: TDBFieldInfo;
@@ -292,6 +473,7 @@ var
   Rows: TAnyDBRecordset;
   KeyValue, Where: string;
   Found: Boolean;
+  OldValue, Value: TMemoryStream;
 
 begin
   Result := False;
@@ -312,24 +494,33 @@ begin
   KeyValue := FUpload.Values.Values['BRN$KEY_FIELD_VALUE'];
   Where := ' WHERE ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' = :KV';
   Connection := Connector.CreateConnection as TDatabaseServiceConnection;
+  OldValue := TMemoryStream.Create;
+  Value := TMemoryStream.Create;
   try
     Connection.Connected := True;
-    Rows := Connection.CreateRecordset('SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ' FROM ' +
-      Connector.QuoteIdentifier(Table.SQLName) + Where, 'uploadcheck', False, 0);
+    Rows := Connection.CreateRecordset('SELECT ' + Connector.QuoteIdentifier(KeyField.SQLName) + ', ' +
+      Connector.QuoteIdentifier(Field.SQLName) + ' FROM ' + Connector.QuoteIdentifier(Table.SQLName) + Where,
+      'uploadcheck', False, 0);
     try
       Rows.ParamByName('KV').AsString := KeyValue;
       Rows.Open;
       Found := not Rows.Eof;
+      if Found and not Rows.Fields[1].IsNull then
+        Rows.Fields[1].SaveToStream(OldValue);
     finally
       Rows.Free;
     end;
     if not Found then
       raise Exception.Create('No record of "' + Table.Name + '" to upload into');
+    if IsFileBlobType(Field.DataType) then
+      PrepareFileBlob(FUpload, Field, OldValue, Value)
+    else
+      Value.CopyFrom(FUpload.Content, 0);
     Rows := Connection.CreateRecordset('UPDATE ' + Connector.QuoteIdentifier(Table.SQLName) + ' SET ' +
       Connector.QuoteIdentifier(Field.SQLName) + ' = :V' + Where, 'upload', True, 0);
     try
-      FUpload.Content.Position := 0;
-      Rows.ParamByName('V').LoadFromStream(FUpload.Content);
+      Value.Position := 0;
+      Rows.ParamByName('V').LoadFromStream(Value);
       Rows.ParamByName('KV').AsString := KeyValue;
       Rows.Execute;
     finally
@@ -338,6 +529,21 @@ begin
     Result := True;
   finally
     Connection.Free;
+    Value.Free;
+    OldValue.Free;
+  end;
+end;
+
+function TAbstractUploadServer.StoreUpload: Boolean;
+begin
+  Result := False;
+  try
+    Result := StoreIntoRecord;
+  finally
+    if Result then
+      FStoredFiles.Add(FUpload.Values.Values['BRN$FILENAME'])
+    else
+      FFailedFiles.Add(FUpload.Values.Values['BRN$FILENAME']);
   end;
 end;
 
@@ -380,6 +586,27 @@ begin
   end;
 end;
 
+{ Without a column the file goes into the upload folder; else into the
+  record's column. A failure is the callback's message. }
+procedure TFileUploaderServer.Finalize;
+begin
+  try
+    if FUpload.Values.Values['BRN$FIELD_NAME'] = '' then
+      FUpload.Stored := SaveToUploadFolder
+    else
+      FUpload.Stored := StoreUpload;
+  except
+    on E: Exception do
+    begin
+      Log('  |_UPLOAD: ' + E.Message);
+      FUpload.Stored := False;
+      FUpload.Message := E.Message;
+    end;
+  end;
+  if not FUpload.Stored then
+    FUpload.Success := False;
+end;
+
 procedure TFileUploaderServer.Generate;
 var
   Callback, UploadId: string;
@@ -398,25 +625,25 @@ begin
   Response.WriteLine('<script language="javascript" type="text/javascript">');
   try
     ReadUpload;
-    if FUpload.Content.Size = 0 then
+    { A handler that keeps the upload to itself leaves the result it set. }
+    if BeforeFinalize then
     begin
-      FUpload.Success := False;
-      FUpload.Message := 'No file was uploaded';
-    end
-    else if FUpload.Values.Values['BRN$FIELD_NAME'] = '' then
-      FUpload.Stored := SaveToUploadFolder
-    else
-      FUpload.Stored := StoreUpload;
+      if FUpload.Content.Size = 0 then
+      begin
+        FUpload.Success := False;
+        FUpload.Message := 'No file was uploaded';
+      end
+      else
+        Finalize;
+    end;
   except
     on E: Exception do
     begin
       Log('  |_UPLOAD: ' + E.Message);
-      FUpload.Stored := False;
+      FUpload.Success := False;
       FUpload.Message := E.Message;
     end;
   end;
-  if not FUpload.Stored then
-    FUpload.Success := False;
   Response.WriteLine('window.top.window.' + Callback + '("' + UploadId + '",' +
     LowerCase(BoolToStr(FUpload.Success, True)) + ',"' + JSONEscape(FUpload.Message) + '");');
   Response.WriteLine('</script>');
@@ -438,5 +665,6 @@ end;
 
 initialization
   RegisterKindServer(rkUpload, TFileUploaderServer);
+  RegisterKindServer(rkUploadS3, TFileUploadServerS3);
 
 end.

@@ -11,7 +11,7 @@ unit rtvapp;
 interface
 
 uses
-  Classes, SysUtils, rtos, rtlog, rtcatalog, rthttp, rtserver;
+  Classes, SysUtils, rtos, rtlog, rtcatalog, rthttp, rtserver, rtupload;
 
 type
   TUnknownRequestException = class(Exception);
@@ -25,6 +25,7 @@ type
     FApacheGroup: string;
     FOnStart: TNotifyEvent;
     FOnShutdown: TNotifyEvent;
+    FOnBeforeUploadFinalize: TBeforeUploadFinalizeEvent;
     FSQLMonitor, FHTTPMonitor, FHTTPMonitorNoBodies, FSOAPMonitor, FJSONMonitor: Boolean;
     FIsRunning: Boolean;
     FTerminated: Boolean;
@@ -76,6 +77,10 @@ type
     property ServerMode: TRunMode read GetServerMode write SetServerMode;
     property OnStart: TNotifyEvent read FOnStart write FOnStart;
     property OnShutdown: TNotifyEvent read FOnShutdown write FOnShutdown;
+    { Runs on the request's thread for each upload, before the upload is
+      stored; a handler that sets Proceed to false stores nothing itself. }
+    property OnBeforeUploadFinalize: TBeforeUploadFinalizeEvent read FOnBeforeUploadFinalize
+      write FOnBeforeUploadFinalize;
     property HTMLDocType: string read FHTMLDocType write FHTMLDocType;
     property ApacheUser: string read FApacheUser write FApacheUser;
     property ApacheGroup: string read FApacheGroup write FApacheGroup;

@@ -276,6 +276,9 @@ end;
 
 const
   SoapEnvelopeNamespace = 'http://schemas.xmlsoap.org/soap/envelope/';
+  { The target namespace of the application's web methods (the WSDL
+    document names it): the answer's body puts its elements into it. }
+  DefaultSoapNamespace = 'urn:bravel:webservices';
 
 function FirstElement(E: TXMLElement; const Local: string): TXMLElement;
 var
@@ -343,6 +346,7 @@ begin
   Root.SetAttribute('xmlns:xsd', 'http://www.w3.org/2001/XMLSchema');
   ResponseHeaderSerializer := Root.AddChild(Prefix + ':Header', '');
   Result := Root.AddChild(Prefix + ':Body', '');
+  Result.SetAttribute('xmlns', DefaultSoapNamespace);
 end;
 
 procedure TSoapServer.WriteSoapText(const Text: string);

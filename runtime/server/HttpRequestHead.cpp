@@ -197,7 +197,7 @@ int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &
   if (!DecodePath(target.substr(0, question), out.Path))
     return Refuse(400, "Malformed escape in the request path", why);
   if (ClimbsOut(out.Path))
-    return Refuse(400, "The request path climbs out of its folder", why);
+    return Refuse(404, "The request path climbs out of its folder", why);
   return 0;
 }
 

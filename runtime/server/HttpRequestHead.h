@@ -28,10 +28,10 @@ struct THttpRequestHead {
 // Reads a head: the bytes before its empty line, lines ending with CR LF or
 // LF. 0 when it is well formed; else the status to refuse it with (400, 411,
 // 417, 501 or 505) and the reason in why. A path with a ".." segment (after
-// decoding, "/" and "\" both separators), a zero byte or a lone carriage
-// return in a line, and a Content-Length that is not a number of at most 15
-// digits are refused with 400; methods other than GET, HEAD, POST, PUT,
-// DELETE, OPTIONS and PATCH with 501.
+// decoding, "/" and "\" both separators) names nothing served: 404. A zero
+// byte or a lone carriage return in a line, and a Content-Length that is not
+// a number of at most 15 digits are refused with 400; methods other than
+// GET, HEAD, POST, PUT, DELETE, OPTIONS and PATCH with 501.
 int ParseRequestHead(std::string_view head, THttpRequestHead &out, std::string &why);
 
 bool SameAscii(std::string_view a, std::string_view b);

@@ -97,6 +97,37 @@ int brv_catalog_page(void *catalog, const char *name, size_t length, char **out,
   });
 }
 
+int brv_catalog_module_kind(void *catalog, const char *name, size_t length, int32_t *kind) {
+  return Guard([&] {
+    const TModuleData *module = CatalogOf(catalog).FindModule(Arg(name, length));
+    if (!module)
+      return 0;
+    if (kind)
+      *kind = module->Kind;
+    return 1;
+  });
+}
+
+int brv_catalog_browser_constants(void *catalog, char **out, size_t *outLength) {
+  return Guard([&] {
+    auto field = [](std::string_view text) {
+      std::string value(text);
+      std::replace_if(value.begin(), value.end(), [](char c) { return c == '\n' || c == '\r' || c == '\t'; }, ' ');
+      return value;
+    };
+    std::string text;
+    for (const TBrowserConstsModuleInfo &module : CatalogOf(catalog).BrowserConstants()) {
+      text += "M\t" + field(module.ModuleName) + "\t" + std::to_string(module.DeclarationOffset) + "\t" +
+              std::to_string(module.DeclarationLength) + "\n";
+      for (size_t i = 0; i < module.ConstantNames.size(); ++i)
+        text += "C\t" + field(module.ConstantNames[i]) + "\t" +
+                (i < module.VariableNames.size() ? field(module.VariableNames[i]) : std::string()) + "\n";
+    }
+    GiveText(text, out, outLength);
+    return BRV_OK;
+  });
+}
+
 int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t length, char **out, size_t *outLength) {
   return Guard([&] {
     const TResourceCatalog &c = CatalogOf(catalog);
@@ -111,7 +142,9 @@ int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t len
     std::string text = "Name=" + line(table->Name) + "\nSQLName=" + line(table->SQLName) + "\n";
     for (const TDBFieldInfo &field : table->Fields)
       text += "Field=" + line(field.Name) + "\t" + line(field.SQLName) + "\t" + (field.IsKeyField ? "1" : "0") + "\t" +
-              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\n";
+              (field.StoredInDatabase ? "1" : "0") + "\t" + line(field.BlobFolder) + "\t" +
+              std::to_string(field.DataType) + "\t" + std::to_string(field.BrowserCacheStyle) + "\t" +
+              (field.AllowServerCaching ? "1" : "0") + "\t" + std::to_string(field.ServerCacheFreq) + "\n";
     GiveText(text, out, outLength);
     return 1;
   });

@@ -255,10 +255,19 @@ int brv_catalog_document(void *catalog, int report, const char *name, size_t len
 // and parameter text separated by tabs); line breaks and tabs inside values
 // read as blanks. 0 when there is no such page.
 int brv_catalog_page(void *catalog, const char *name, size_t length, char **out, size_t *outLength);
+// A module record by name (case ignored): 1 with its kind (1: the browser
+// module of a page), 0 when there is none.
+int brv_catalog_module_kind(void *catalog, const char *name, size_t length, int32_t *kind);
+// The browser constants of the script modules kept for this run: per module
+// a line "M", name, declaration offset and length, then one line "C",
+// constant name, script variable name per constant (tab-separated, lines
+// end with LF; tabs and line breaks inside names read as blanks).
+int brv_catalog_browser_constants(void *catalog, char **out, size_t *outLength);
 // A table by name, or with bySQLName by its SQL name (case ignored): 1 with
 // "Name=" and "SQLName=" lines and one "Field=" line per field (name, SQL
-// name, key flag, stored-in-database flag and blob folder, separated by tabs;
-// flags 0 or 1); line breaks and tabs inside values read as blanks. 0 when
+// name, key flag, stored-in-database flag, blob folder, data type, browser
+// cache style, server-caching flag and server cache time in seconds,
+// separated by tabs; flags 0 or 1); line breaks and tabs inside values read as blanks. 0 when
 // there is no such table.
 int brv_catalog_table(void *catalog, int bySQLName, const char *name, size_t length, char **out, size_t *outLength);
 // A global setting by its catalog name (Title, VappType, HTTPPort,

@@ -4,6 +4,7 @@
 //   codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]
 //              [--theme FILE] [--locales DIR] [--start-page]
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
+//                  [--wsdl FILE [--http-port N]]
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
 //
@@ -18,7 +19,8 @@
 // contents did not change keep their time stamps. --compile then builds the
 // main program there with fpc (-Mdelphi -gw2, the framework's server units,
 // and the run-time library's folder from --library) and passes on its exit
-// code.
+// code. --wsdl writes the published WSDL document of the web methods into
+// FILE, its service address at the local machine's --http-port (9119).
 // save-as copies a project of the folder store under the new file name
 // with its side files and folders, converting its items' code into the
 // language (its units loaded and bound first: a project with errors is not
@@ -32,6 +34,7 @@
 #include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
 #include "project/Messages.h"
 #include "project/ProjectSaveAs.h"
@@ -86,6 +89,8 @@ struct TOptions {
   bool Compile = false;
   int32_t VappType = 0;
   std::string LibraryFolder;
+  std::string WsdlFile;
+  int32_t HTTPPort = 9119;
 };
 
 class TGenerationProject final : public loaders::TFolderProject {
@@ -192,7 +197,8 @@ int Usage() {
   std::cerr << "usage: codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]\n";
   std::cerr << "usage: codegen js PATH -o DIR [--obfuscate] [--optimize] [--server-side] [--framework DIR]"
                " [--theme FILE] [--locales DIR] [--start-page]\n"
-               "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]\n";
+               "       codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]"
+               " [--wsdl FILE [--http-port N]]\n";
   return ExitUsage;
 }
 
@@ -243,6 +249,10 @@ bool ParseOptions(int argc, char **argv, TOptions &options) {
       options.LibraryFolder = argv[++i];
     else if (argument == "--vapp-type" && options.Pascal && i + 1 < argc)
       options.VappType = std::atoi(argv[++i]);
+    else if (argument == "--wsdl" && options.Pascal && i + 1 < argc)
+      options.WsdlFile = argv[++i];
+    else if (argument == "--http-port" && options.Pascal && i + 1 < argc)
+      options.HTTPPort = std::atoi(argv[++i]);
     else if (argument == "--framework" && i + 1 < argc)
       options.Framework = argv[++i];
     else if (argument == "--theme" && i + 1 < argc)
@@ -602,6 +612,13 @@ int Run(TOptions &options) {
           if (auto *unit = EntityAs<TUnit>(units->GetItem(i)))
             unit->SetChanged(true);
         mainProgram = codegen::GeneratePascal(programme, pascal).MainProgram;
+        if (!options.WsdlFile.empty()) {
+          codegen::TWsdlOptions wsdl;
+          wsdl.ServiceName = name;
+          wsdl.ServiceAddress = codegen::PublishedServiceAddress(options.HTTPPort);
+          wsdl.ReportStatus = [](const std::string &text) { std::cerr << text << '\n'; };
+          codegen::GenerateWsdl(programme, wsdl, options.WsdlFile);
+        }
       } else if (sink.Errors == 0)
         codegen::GenerateJavaScript(programme,
                                     options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources

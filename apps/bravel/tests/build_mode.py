@@ -193,7 +193,13 @@ def main():
         failures.check(code == 0, 'the hostile name builds', out + err)
         failures.check(sorted(os.listdir(hostile)) == sorted(
             ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a_b_c__x_', 'shop.json',
-             'unit1.pas']), 'nothing but the build is made', str(os.listdir(hostile)))
+             'unit1.pas', 'a&b;c\'(x).wsdl']), 'nothing but the build and its WSDL document is made',
+                       str(os.listdir(hostile)))
+        # The project's name becomes an XML name in the WSDL document.
+        with open(os.path.join(hostile, "a&b;c'(x).wsdl"), encoding='utf-8') as wsdl:
+            document = wsdl.read()
+        failures.check('<service name="a_b_c__x_Service">' in document, 'the WSDL names an XML-safe service',
+                       document[:400])
         failures.check(not any(os.path.exists(os.path.join(work, n)) for n in ['b', "c'(x)", 'c']),
                        'no shell effects outside')
 

@@ -4,10 +4,12 @@
 #include "GeneratorFixture.h"
 
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/WsdlGenerator.h"
 #include "platform/rtl/Stream.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -480,6 +482,156 @@ TEST_F(PascalGenerator, BrowserMarksAreTheWebMethodClassesAlone) {
   EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TAsk"))), SerializableMark);
   EXPECT_EQ(marks.MarkOf(EntityAs<TCodeEntity>(types->FindByName("TLevel"))), 0);
   EXPECT_EQ(marks.MarkOf(programme->GetProjectUnit()), 0);
+}
+
+// WSDL document ---------------------------------------------------------------
+
+class WsdlWriter : public PascalGenerator {
+protected:
+  // The document of the project's programme after a generation run.
+  TWsdlDocument Document(const std::string &project, bool internal, std::vector<std::string> *status = nullptr) {
+    TWsdlDocument document;
+    FAfterRun = [&](TProgramme *programme) {
+      TWsdlOptions options;
+      options.Internal = internal;
+      options.ServiceName = project;
+      options.ServiceAddress = internal ? std::string() : PublishedServiceAddress(9120);
+      options.ReportStatus = [status](const std::string &text) {
+        if (status)
+          status->push_back(text);
+      };
+      document = WriteWsdl(programme, options);
+    };
+    TPascalGenerationOptions generation;
+    generation.FrameworkFolder = std::string(BRAVEL_SOURCE_DIR) + "/framework/server";
+    EXPECT_EQ(Build(project, generation), "");
+    return document;
+  }
+
+  // The lines of the text without their indentation.
+  static std::vector<std::string> Trimmed(const std::string &text) {
+    std::vector<std::string> lines;
+    for (std::string line : Lines(text)) {
+      line.erase(0, line.find_first_not_of(' '));
+      lines.push_back(line);
+    }
+    return lines;
+  }
+  static bool Has(const std::vector<std::string> &lines, const std::string &line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  }
+  static ptrdiff_t IndexOf(const std::vector<std::string> &lines, const std::string &line, size_t from = 0) {
+    auto found = std::find(lines.begin() + ptrdiff_t(from), lines.end(), line);
+    return found == lines.end() ? -1 : found - lines.begin();
+  }
+};
+
+constexpr const char *WebApiSource =
+    "unit Api;\ninterface\nuses SystemWebMethod;\n"
+    "type TLevel = (Low, High);\n"
+    "  TOwn = class(TSerializable)\n  public\n"
+    "    Size: Integer; ['DBFieldDefaultValue=7'];\n"
+    "    Note: String; ['DBFieldDefaultValue=say \"hi\"'];\n  end;\n"
+    "  TZeta = class(WebMethod)\n  public\n"
+    "    Text: String; ['WSPublished=true'];\n"
+    "    Price: Currency; ['WSPublished=true', 'WSFieldKind=OUT'];\n"
+    "    Level: TLevel; ['WSPublished=true', 'WSFieldKind=IN/OUT'];\n"
+    "    Own: TOwn; ['WSPublished=true'];\n"
+    "    Flag: Boolean; ['WSPublished=true'];\n"
+    "    Stamp: TDateTime; ['WSPublished=true'];\n"
+    "    Items: List of TOwn; ['WSPublished=true'];\n"
+    "    Session: String; ['WSPublished=true', 'WSHeader=true'];\n"
+    "  end ['WSPublished=true'];\n"
+    "  TAlpha = class(WebMethod)\n  end ['WSPublished=true'];\n"
+    "  THidden = class(WebMethod)\n  end;\n"
+    "implementation\nend.\n";
+
+// The published methods, sorted by name, with their request and response
+// elements, the types their parameters reach, header messages and the
+// service address.
+TEST_F(WsdlWriter, PublishedWebMethodsWithTheirElementsTypesAndHeaders) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", WebApiSource);
+  std::vector<std::string> status;
+  const TWsdlDocument document = Document("Calls", false, &status);
+  const std::vector<std::string> lines = Trimmed(document.Text);
+  EXPECT_EQ(document.Units, std::vector<std::string>{"Api"});
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+  EXPECT_EQ(lines[1], "<definitions name = \"Calls\"");
+  EXPECT_EQ(lines[2], std::string("targetNamespace=\"") + DefaultSoapNamespace + "\"");
+  EXPECT_EQ(document.Text.substr(document.Text.size() - 16), "</definitions>\r\n");
+
+  // Request: the in and in/out body parameters; response: in/out and out.
+  const ptrdiff_t request = IndexOf(lines, "<xsd:element name=\"TZeta\">");
+  const ptrdiff_t response = IndexOf(lines, "<xsd:element name=\"TZetaResponse\">");
+  ASSERT_GE(request, 0);
+  ASSERT_GT(response, request);
+  auto elements = [&](ptrdiff_t from) {
+    std::vector<std::string> found;
+    for (size_t i = size_t(from) + 3; i < lines.size() && lines[i] != "</xsd:sequence>"; ++i)
+      found.push_back(lines[i]);
+    return found;
+  };
+  EXPECT_EQ(elements(request), (std::vector<std::string>{
+                                   "<xsd:element name=\"Text\" type=\"xsd:string\" />",
+                                   "<xsd:element name=\"Level\" type=\"tns:TLevel\" />",
+                                   "<xsd:element name=\"Own\" type=\"tns:TOwn\" />",
+                                   "<xsd:element name=\"Flag\" type=\"xsd:boolean\" />",
+                                   "<xsd:element name=\"Stamp\" type=\"xsd:dateTime\" />",
+                                   "<xsd:element name=\"Items\" type=\"tns:ListOfTOwn\" />",
+                               }));
+  EXPECT_EQ(elements(response), (std::vector<std::string>{
+                                    "<xsd:element name=\"Price\" type=\"xsd:double\" />",
+                                    "<xsd:element name=\"Level\" type=\"tns:TLevel\" />",
+                                }));
+  // The enumeration's simple type (Boolean gets none), the class with its
+  // default, the dropped default reported, the list's array type.
+  EXPECT_TRUE(Has(lines, "<xsd:simpleType name=\"TLevel\">"));
+  EXPECT_TRUE(Has(lines, "<xsd:enumeration value=\"High\"/>"));
+  EXPECT_FALSE(Has(lines, "<xsd:simpleType name=\"Boolean\">"));
+  EXPECT_TRUE(Has(lines, "<xsd:complexType name=\"TOwn\">"));
+  EXPECT_TRUE(Has(lines, "<xsd:element name=\"Size\" type=\"xsd:int\" default=\"7\"/>"));
+  EXPECT_TRUE(Has(lines, "<xsd:element name=\"Note\" type=\"xsd:string\"/>"));
+  EXPECT_EQ(status, std::vector<std::string>{"Warning: TOwn.Note default value was ignored."});
+  EXPECT_TRUE(Has(lines, "<xsd:complexType name=\"ListOfTOwn\">"));
+  EXPECT_TRUE(Has(lines, "<xsd:attribute ref=\"soapenc:arrayType\" wsdl:arrayType=\"tns:TOwn[]\"/>"));
+
+  // The header parameter: its class's header message, a soap:header line
+  // on the input only, never a body element.
+  EXPECT_TRUE(Has(lines, "<message name=\"TZetaHeader\">"));
+  EXPECT_TRUE(Has(lines, "<part name=\"Session\" type=\"xsd:string\"/>"));
+  const ptrdiff_t input = IndexOf(lines, "<input>", size_t(IndexOf(lines, "<soap:operation soapAction=\"TZeta\"/>")));
+  ASSERT_GE(input, 0);
+  EXPECT_EQ(lines[size_t(input) + 1], "<soap:header use=\"literal\" message=\"tns:TZetaHeader\" part=\"Session\" />");
+  EXPECT_EQ(lines[size_t(input) + 5], "<soap:body use=\"literal\" />") << "the output has no header line";
+
+  // Published methods only, sorted by name; the address of the service.
+  EXPECT_LT(IndexOf(lines, "<operation name=\"TAlpha\">"), IndexOf(lines, "<operation name=\"TZeta\">"));
+  EXPECT_FALSE(Has(lines, "<operation name=\"THidden\">"));
+  EXPECT_TRUE(Has(lines, "<part name = \"parameters\" element=\"tns:TZetaResponse\"/>"));
+  EXPECT_TRUE(Has(lines, "<soap:address location=\"http://localhost:9120/?cls=soap\"/>"));
+  EXPECT_TRUE(Has(lines, "<port name=\"CallsPort\" binding=\"tns:CallsBinding\">"));
+}
+
+// The internal flavour takes every method that is not abstract; a project
+// without web methods still gets every section.
+TEST_F(WsdlWriter, InternalFlavourAndAProjectWithoutWebMethods) {
+  AddSource("Calls", "program Calls;\nuses Api;\nbegin\nend.\n");
+  AddSource("Api", WebApiSource);
+  const std::vector<std::string> internal = Trimmed(Document("Calls", true).Text);
+  EXPECT_TRUE(Has(internal, "<operation name=\"THidden\">"));
+  EXPECT_TRUE(Has(internal, "<soap:address location=\"\"/>"));
+
+  AddSource("Plain", "program Plain;\nbegin\nend.\n");
+  const TWsdlDocument empty = Document("Plain", false);
+  EXPECT_TRUE(empty.Units.empty());
+  const std::vector<std::string> lines = Trimmed(empty.Text);
+  for (const char *line : {"<wsdl:types>", "</xsd:schema>", "<!-- Method Messages -->", "<portType name=\"PlainPort\">",
+                           "</portType>", "<binding name=\"PlainBinding\" type=\"tns:PlainPort\">", "</binding>",
+                           "<service name=\"PlainService\">", "</definitions>"})
+    EXPECT_TRUE(Has(lines, line)) << line;
+  EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string &line) { return line.rfind("<operation", 0) == 0; }));
 }
 
 // Files ---------------------------------------------------------------------

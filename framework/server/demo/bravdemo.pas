@@ -14,6 +14,10 @@
     ?cls=json&jsonmethod=Fail   fails with the posted object's "message"
     ?cls=soap       the SOAP operations Echo (its "text" back as "return")
                     and Fail (a fault with the "text")
+    ?cls=upl2       an upload answered in plain text ("DONE:" and its name)
+  Every upload passes its application handler first: it names the upload's
+  size and file name in the header "X-Upload-Seen", and a form field
+  "handover" of "keep" keeps it from being stored.
   Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
 program bravdemo;
 
@@ -73,6 +77,7 @@ type
   TDemoEvents = class(TObject)
   public
     procedure Started(Sender: TObject);
+    procedure BeforeUpload(Upload: TUploadData; Response: THttpResponse; var Proceed: Boolean);
   end;
 
 var
@@ -82,6 +87,19 @@ var
 procedure TDemoEvents.Started(Sender: TObject);
 begin
   StartedText := 'started';
+end;
+
+{ Every upload shows what it carried in a header; a form field
+  "handover=keep" keeps the upload from being stored. }
+procedure TDemoEvents.BeforeUpload(Upload: TUploadData; Response: THttpResponse; var Proceed: Boolean);
+begin
+  Response.SetHeader('X-Upload-Seen', IntToStr(Upload.Content.Size) + ' ' + Upload.Values.Values['BRN$FILE_NAME']);
+  if Upload.Values.Values['handover'] = 'keep' then
+  begin
+    Proceed := False;
+    Upload.Success := True;
+    Upload.Message := 'kept by the application';
+  end;
 end;
 
 procedure TStartedServer.Generate;
@@ -243,6 +261,8 @@ var
 begin
   Events := TDemoEvents.Create;
   Vapp.OnStart := @Events.Started;
+  Vapp.OnBeforeUploadFinalize := @Events.BeforeUpload;
+  RegisterServerClass('upl2', TFileUploadServerV2);
   RegisterServerClass('started', TStartedServer);
   RegisterServerClass('hello', THelloServer);
   RegisterServerClass('cached', TCachedServer);

@@ -159,6 +159,9 @@ protected:
                               "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(certificate.c_str()), 0);
     std::ofstream(Root / "bravdemo.ini") << "[PostLimits]\nhello=100\n";
+    // German texts of the script module's constants.
+    fs::create_directories(Root / "_bravdemoLanguages");
+    std::ofstream(Root / "_bravdemoLanguages" / "de_bravdemo.txt") << "#b.Home.Greeting=\"Hal`lo\"\n";
     Demo = new TDemo(Root, {});
   }
   static void TearDownTestSuite() {
@@ -314,7 +317,7 @@ TEST_F(DemoApplication, LogsAFailingClassAsABlockAndStillAnswers) {
 TEST_F(DemoApplication, RefusesPathsThatClimbOutOfItsFolders) {
   for (const char *target : {"/../bravdemo.Bvr", "/%2e%2e/bravdemo.ini", "/a/..%5c..%5cbravdemo.ini"}) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(StatusLine(Get(target)), "HTTP/1.1 400 Bad Request");
+    EXPECT_EQ(StatusLine(Get(target)), "HTTP/1.1 404 Not Found");
   }
 }
 
@@ -1109,6 +1112,33 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
   }
 }
 
+TEST_F(DemoApplication, ServesScriptModulesWithTheTextsOfTheLanguageAndTheirCallback) {
+  const std::string module = "var gvA=1;\nvar c1=\"Hello\",c2=\"World\";\nfunction f(){return c1;}\n";
+  struct TCase {
+    const char *Target;
+    std::string Body;
+  } cases[] = {
+    // The constants' declaration with the language's texts (the one
+    // without a text is left out), then the callback.
+    {"/Home.js?cls=code&cbf=done&lng=de",
+     "var gvA=1;\nvar c1=\"Hal\\\"lo\";\rfunction f(){return c1;}\nwindow.setTimeout(\"done\",1);gvServerException=\"\";"},
+    // A language without texts, or none: the module as it is.
+    {"/Home.js?cls=code&cbf=app.loaded&lng=fr", module + "window.setTimeout(\"app.loaded\",1);gvServerException=\"\";"},
+    // A callback that is not a script name is not written.
+    {"/Home.js?cls=code&cbf=alert(1)", module + "gvServerException=\"\";"},
+    // A missing module is reported to the callback, still with 200.
+    {"/Nope.js?cls=code&cbf=done",
+     "gvServerException=\"Resource File 'Nope.js' does not exist!\";window.setTimeout(\"done\",1);"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Target);
+    std::string answer = Get(c.Target);
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type"), "application/x-javascript; charset=\"utf-8\"");
+    EXPECT_EQ(BodyOf(answer), c.Body);
+  }
+}
+
 TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
   // An image in the resources folder and a file of the root folder.
   std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, 'A') + std::string("\0\xff", 2);
@@ -1143,9 +1173,14 @@ TEST_F(DemoApplication, ServesResourcesAndFilesWithTheirTypesAndRefusesOthers) {
     {"/nothing.txt?cls=file", "HTTP/1.1 404 Not Found"},
     {"/_bravdemoResources?cls=file", "HTTP/1.1 404 Not Found"},  // a folder
     {"//etc/passwd?cls=file", "HTTP/1.1 404 Not Found"},         // absolute
-    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 400 Bad Request"},
-    {"/../../etc/passwd?cls=file", "HTTP/1.1 400 Bad Request"}, // refused by the host already
-    {"/img/../../note.txt?cls=res", "HTTP/1.1 400 Bad Request"},
+    // The application's own files of the root folder: settings, catalog,
+    // the certificate's key.
+    {"/bravdemo.ini?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/bravdemo.Bvr?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/server.key?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/..%5c..%5cetc%5cpasswd?cls=file", "HTTP/1.1 404 Not Found"},
+    {"/../../etc/passwd?cls=file", "HTTP/1.1 404 Not Found"}, // refused by the host already
+    {"/img/../../note.txt?cls=res", "HTTP/1.1 404 Not Found"},
   };
   for (const TCase &c : refused) {
     SCOPED_TRACE(c.Target);
@@ -1300,6 +1335,83 @@ std::string PostUpload(int port, const std::string &target, const std::string &b
                           boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
+// A column whose catalog settings let the server keep its values: the
+// second request is answered from the server cache, even after the record
+// changed; a column without them is read anew and never kept by browsers.
+// (A stored browser cache style of 0 lets browsers keep the value.)
+TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
+  std::string json = ReadFile(Root / "bravdemo.json");
+  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
+  ASSERT_NE(json.find(plain), std::string::npos);
+  json.replace(json.find(plain), plain.size(),
+               R"({"Name": "Img", "SQLName": "IMG", "DataType": 18, "BlobSettings": true, "BrowserCacheStyle": 0,
+                   "AllowServerCaching": true, "ServerCacheFreq": 3600},
+                  {"Name": "Fresh", "SQLName": "IMG", "DataType": 18})");
+  std::ofstream(Root / "bravdemo.json") << json;
+  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
+            0);
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  std::string first = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1");
+  EXPECT_EQ(BodyOf(first), png);
+  EXPECT_EQ(Header(first, "Cache-Control").substr(0, 16), "public , max-age");
+  ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
+                 "UPDATE PHOTOS SET IMG = 'changed' WHERE ID = 1;\nCOMMIT;\n").find("failed"), std::string::npos);
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+  std::string fresh = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Fresh&kn=ID&kv=1");
+  EXPECT_EQ(BodyOf(fresh), "changed");
+  EXPECT_EQ(Header(fresh, "Cache-Control"), "no-store");
+}
+
+// File-blob columns: an upload becomes the record's file blob, its file in
+// the column's folder (file mode, never over another record's file) or its
+// bytes inside the record (database mode); the blob server answers with the
+// file and the type of its extension.
+TEST_F(DemoBlobs, StoresUploadsIntoFileBlobsAndServesTheirFiles) {
+  std::string json = ReadFile(Root / "bravdemo.json");
+  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
+  ASSERT_NE(json.find(plain), std::string::npos);
+  json.insert(json.find(plain) + plain.size(),
+              R"(, {"Name": "Doc", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "StoredInDatabase": false,
+                    "BlobFolder": "docs", "BrowserCacheStyle": 1},
+                 {"Name": "Packed", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "BrowserCacheStyle": 1})");
+  std::ofstream(Root / "bravdemo.json") << json;
+  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
+                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
+            0);
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  const std::string boundary = "----fb0undary";
+  auto upload = [&](const std::string &field, const std::string &key, const std::string &name, const std::string &bytes) {
+    std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", field},
+                                             {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", key}}, name, bytes);
+    return BodyOf(PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=5", boundary, body));
+  };
+  auto blob = [&](const std::string &field, const std::string &key) {
+    return Get(demo.Port, "/?cls=blob&ds=Photos&cn=" + field + "&kn=ID&kv=" + key);
+  };
+
+  EXPECT_NE(upload("Doc", "2", "../a/report.txt", "file mode bytes").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(ReadFile(Root / "docs" / "report.txt"), "file mode bytes");
+  std::string served = blob("Doc", "2");
+  EXPECT_EQ(StatusLine(served), "HTTP/1.1 200 OK");
+  EXPECT_EQ(Header(served, "Content-Type"), "text/plain");
+  EXPECT_EQ(BodyOf(served), "file mode bytes");
+  // Another record's file of the same name is a file of its own.
+  EXPECT_NE(upload("Doc", "1", "report.txt", "second").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(ReadFile(Root / "docs" / "report.txt"), "file mode bytes");
+  EXPECT_EQ(ReadFile(Root / "docs" / "report(1).txt"), "second");
+  EXPECT_EQ(BodyOf(blob("Doc", "1")), "second");
+  EXPECT_EQ(BodyOf(blob("Doc", "2")), "file mode bytes");
+
+  // Database mode: the bytes live in the record.
+  EXPECT_NE(upload("Packed", "2", "inside.txt", "inside the record").find("done(\"5\",true,"), std::string::npos);
+  EXPECT_EQ(BodyOf(blob("Packed", "2")), "inside the record");
+  EXPECT_FALSE(fs::exists(Root / "inside.txt"));
+  EXPECT_FALSE(fs::exists(Root / "docs" / "inside.txt"));
+}
+
 TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
@@ -1366,4 +1478,58 @@ TEST_F(DemoBlobs, StoresAnUploadIntoTheRecordItNamesAndServesItBack) {
     EXPECT_NE(BodyOf(answer_).find("done(\"3\",false,\"No file was uploaded\");"), std::string::npos) << answer_;
   }
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=hello")), "Hello from Bravel demo");
+}
+
+// The plain-text upload, the application's handler before any upload is
+// stored, and the hand-over upload that stores nothing itself.
+TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
+  TDemo demo(Root, {}, Environment);
+  ASSERT_TRUE(demo.Listening);
+  const std::string boundary = "----v2b0undary";
+  const std::string photo = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(3000, '\x02');
+  // The plain-text form: the file part's name is exact, its file name a
+  // field of its own.
+  auto plain = [&](const std::string &table, const std::string &handover) {
+    std::string body;
+    for (const auto &[name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"BRN$TABLE_NAME", table}, {"BRN$FIELD_NAME", "Img"}, {"BRN$KEY_FIELD_NAME", "ID"},
+           {"BRN$KEY_FIELD_VALUE", "2"}, {"filename", "v2.png"}, {"handover", handover}})
+      body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    return body + "--" + boundary + "\r\nContent-Disposition: form-data; name=\"brn$uploadcontent\"\r\n\r\n" + photo +
+           "\r\n--" + boundary + "--\r\n";
+  };
+  struct TCase {
+    const char *What, *Target;
+    std::string Table, Handover, Body;
+    bool Stored;
+  } cases[] = {
+    {"plain text, stored", "/?cls=upl2", "Photos", "", "\rDONE:v2.png", true},
+    {"plain text, an unknown table", "/?cls=upl2", "SECRETS", "", "\rDONE:v2.png", false},
+    {"plain text, kept by the handler", "/?cls=upl2", "Photos", "keep", "\r", false},
+    {"hand-over: never stored here", "/?cls=uplS3", "Photos", "", "\r", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
+                   "UPDATE PHOTOS SET IMG = NULL WHERE ID = 2;\nCOMMIT;\n").find("failed"), std::string::npos);
+    std::string answer = PostUpload(demo.Port, c.Target, boundary, plain(c.Table, c.Handover));
+    EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");
+    EXPECT_EQ(Header(answer, "Content-Type").substr(0, 10), "text/plain");
+    EXPECT_EQ(BodyOf(answer), c.Body);
+    EXPECT_EQ(Header(answer, "X-Upload-Seen"), std::to_string(photo.size()) + " v2.png");
+    std::string blob = Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2");
+    EXPECT_EQ(StatusLine(blob), c.Stored ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found");
+    if (c.Stored) {
+      EXPECT_EQ(BodyOf(blob), photo);
+    }
+  }
+
+  // The upload control: a handler that keeps the upload leaves the result
+  // it set for the callback, and nothing is stored.
+  std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Img"},
+                                           {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "2"},
+                                           {"handover", "keep"}}, "p.png", photo);
+  std::string kept = PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=4", boundary, body);
+  EXPECT_NE(BodyOf(kept).find("done(\"4\",true,\"kept by the application\");"), std::string::npos) << kept;
+  EXPECT_EQ(StatusLine(Get(demo.Port, "/?cls=Blob&ds=Photos&cn=Img&kn=ID&kv=2")), "HTTP/1.1 404 Not Found");
 }

@@ -1,0 +1,54 @@
+// The WSDL 1.1 document of a programme's web methods: SOAP operations in
+// document/literal style, their request and response elements, the types
+// their parameters reach, the header messages, port type, binding and
+// service.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bravel::compiler::model {
+class TProgramme;
+} // namespace bravel::compiler::model
+
+namespace bravel::compiler::codegen {
+
+// The target namespace of the document; the run time's SOAP answers put
+// their body's elements into it.
+inline constexpr const char *DefaultSoapNamespace = "urn:bravel:webservices";
+
+struct TWsdlOptions {
+  // The internal flavour takes every web method that is not abstract and
+  // has no service address; the published one takes the published ones.
+  bool Internal = false;
+  bool ServerSide = true;
+  bool BrowserSide = false;
+  std::string ServiceName;
+  std::string ServiceAddress;
+  // The project's browser character set, named in the XML declaration.
+  std::string Encoding = "utf-8";
+  // Status texts (field defaults that were dropped); none: not reported.
+  std::function<void(const std::string &)> ReportStatus;
+};
+
+struct TWsdlDocument {
+  std::string Text;
+  // The units that gave at least one web method, in programme order.
+  std::vector<std::string> Units;
+};
+
+// The published flavour's service address: the local machine at the port.
+std::string PublishedServiceAddress(int32_t httpPort);
+
+// Marks the programme's web-method types (the scratch bytes when the caller
+// holds them) and writes the document. Runs inside a transaction of the
+// programme's semantic map.
+TWsdlDocument WriteWsdl(model::TProgramme *programme, const TWsdlOptions &options);
+
+// The document written into the file (its folder made when needed); a file
+// that cannot be written raises TGeneratorError.
+TWsdlDocument GenerateWsdl(model::TProgramme *programme, const TWsdlOptions &options, const std::string &fileName);
+
+} // namespace bravel::compiler::codegen
