@@ -6,6 +6,7 @@
 //   codegen pascal PATH -o DIR [--compile [--library DIR]] [--vapp-type N] [--framework DIR]
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
+//   codegen inline FOLDER --item NAME --side browser|server (inline.cpp)
 //
 // print writes every unit of the folder (or the one source file) in the
 // language, each as NAME.bas, NAME.cs or NAME.java in DIR, or one after the
@@ -49,6 +50,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/component/ClassRegistry.h"
 #include "themes/Themes.h"
 
 #include <algorithm>
@@ -653,8 +655,24 @@ int Run(TOptions &options) {
 
 } // namespace
 
+int RunInline(int argc, char **argv);
+
 int main(int argc, char **argv) {
   TOptions options;
+  if (argc >= 2 && std::string(argv[1]) == "inline") {
+    loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+    foundation::RecordMainThread();
+    component::RegisterComponentClasses();
+    StartSemanticMapCollector();
+    int result = ExitErrors;
+    try {
+      result = RunInline(argc, argv);
+    } catch (const std::exception &failure) {
+      std::cerr << "codegen: " << failure.what() << '\n';
+    }
+    StopSemanticMapCollector();
+    return result;
+  }
   if (!ParseOptions(argc, argv, options))
     return Usage();
   loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
