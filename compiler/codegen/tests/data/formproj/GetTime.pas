@@ -1,0 +1,19 @@
+unit GetTime;
+
+interface
+
+uses
+  SystemClasses, SystemWebMethod;
+
+type
+  GetTime = class(TWebMethod)
+  public
+    Zone: String;
+    Offset: Integer;
+    Stamp: TDateTime;
+    Done: Boolean;
+  end;
+
+implementation
+
+end.
