@@ -5,6 +5,7 @@
 
 #include "apps/bravel/HeadlessBuild.h"
 
+#include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
@@ -198,6 +199,8 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
+  // Document units get the code of their designs while they load.
+  compiler::codegen::InstallInlineCodeGenerators();
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
