@@ -42,6 +42,21 @@ struct TInlineGroup {
   uint8_t KeepTogether = 0;
 };
 
+// A column of a table or query: its field name, SQL name and source
+// column, the data-type manager's kind code (0-26), its default, and how
+// the column stands in its table.
+struct TInlineColumn {
+  std::string Name;
+  std::string SQLName;
+  std::string SourceColumn;
+  int Kind = 1;
+  bool HasDefault = false;
+  std::string Default;
+  bool Expression = false; // no source column
+  bool Lookup = false;     // a relationship column
+  bool PrimaryKey = false; // the source column belongs to the primary key
+};
+
 // What the generators read of an item and of the project besides the
 // unit: filled on the main thread when the generator is made.
 struct TInlineItemData {
@@ -53,6 +68,14 @@ struct TInlineItemData {
   std::vector<std::pair<std::string, std::string>> DataFields;
   // The data-bound controls: name, data field.
   std::vector<std::pair<std::string, std::string>> BoundControls;
+  // Tables and queries: whether the item's SQL model could be built, its
+  // columns in model order, whether the data source keeps the system
+  // columns, a query's key fields and the tables and queries it reads.
+  bool HasSQLModel = false;
+  std::vector<TInlineColumn> Columns;
+  bool KeepsSystemColumns = false;
+  std::vector<std::string> KeyFields;
+  std::vector<std::string> SourceTables;
   // The project's version ("1.0.0.0") and the handlers designed on its
   // application object: event, handler.
   std::string Version = "1.0.0.0";
@@ -213,7 +236,16 @@ class TTableQueryCodeGenerator : public TItemCodeGenerator {
 public:
   using TItemCodeGenerator::TItemCodeGenerator;
   void WriteUsesSource() override;
+  void WriteDeclarationsSource() override;
   void WriteImplementationSource() override;
+
+private:
+  bool IsQuery() const;
+  std::vector<size_t> KeyFields() const;
+  const TInlineColumn *SystemColumn(std::string_view name) const;
+  // The provider's "WSRead", "WSWrite" and "WSPublished" attributes.
+  bool ProviderAttribute(std::string_view name, bool fallback) const;
+  void WriteServerImplementation();
 };
 
 class TWebMethodCodeGenerator : public TItemCodeGenerator {

@@ -220,26 +220,6 @@ void TModuleBrowserCodeGenerator::WriteInitializationSource() {
   WriteLn("End;");
 }
 
-// Tables and queries: the browser side of a project without a server side
-
-void TTableQueryCodeGenerator::WriteUsesSource() {
-  if (Programme() && !Programme()->IsServerSide())
-    WriteUses({"SystemWebmethod"});
-}
-
-void TTableQueryCodeGenerator::WriteImplementationSource() {
-  if (!Programme() || Programme()->IsServerSide())
-    return;
-  for (const char *line :
-       {"Type", "  Integer=Primitive", "  String=Primitive", "  Single=Primitive", "  Double=Primitive",
-        "  Boolean=Primitive", "  TDate=Primitive", "  TTime=Primitive", "  TDateTime=Primitive",
-        "    TDBObjectStatus=(dbsModified,dbsDeleted,dbsNew,dbsUnChanged);",
-        "    TDBObjectUpdateStatus=(dusUnchanged,dusModifiedByOthers,dusDeletedByOthers);", "    TDBObject=Class",
-        "        Status      : TDBObjectStatus;", "        UpdateStatus: TDBObjectUpdateStatus;",
-        "    End; ['Serializable=True'];"})
-    WriteLn(line);
-}
-
 // Web methods, browser side
 
 void TWebMethodBrowserCodeGenerator::WriteDeclarationsSource() {

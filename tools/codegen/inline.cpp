@@ -8,7 +8,10 @@
 // "NAME.ini": sections "Parameters" (name=kind|data type|direction|default,
 // in order), "Groups" (level=key|descending 0/1|keep-together),
 // "DataFields" (name=database name) and "BoundControls" (control=data
-// field). Each generated text is printed under a line "--- KIND"; the
+// field); for tables and queries "Columns" (name=SQL name|source
+// column|kind|flags|default, flags E expression, L lookup, K primary key,
+// D has a default), "Table" ("KeepsSystemColumns"), "KeyFields" and
+// "SourceTables" (name= lines). Each generated text is printed under a line "--- KIND"; the
 // loader's diagnostics follow on standard error, exit code 1 when there
 // are any.
 #include "compiler/codegen/DocumentCodeGenerators.h"
@@ -163,6 +166,39 @@ bool ReadItemData(const TProgramme *, std::string_view unitName, uint8_t, codege
     data.DataFields = found->second;
   if (const auto found = ini.find("BoundControls"); found != ini.end())
     data.BoundControls = found->second;
+  // Columns: name=SQL name|source column|kind|flags|default, flags E
+  // (expression), L (lookup), K (primary key), D (has a default).
+  if (const auto found = ini.find("Columns"); found != ini.end()) {
+    data.HasSQLModel = true;
+    for (const auto &[columnName, fields] : found->second) {
+      const std::vector<std::string> parts = Split(fields, '|');
+      codegen::TInlineColumn column;
+      column.Name = columnName;
+      column.SQLName = parts[0];
+      column.SourceColumn = parts.size() > 1 ? parts[1] : std::string();
+      column.Kind = parts.size() > 2 ? std::atoi(parts[2].c_str()) : 1;
+      const std::string flags = parts.size() > 3 ? parts[3] : std::string();
+      column.Expression = flags.find('E') != std::string::npos;
+      column.Lookup = flags.find('L') != std::string::npos;
+      column.PrimaryKey = flags.find('K') != std::string::npos;
+      column.HasDefault = flags.find('D') != std::string::npos;
+      // The default is the rest of the line: it may hold "|".
+      if (parts.size() > 4) {
+        size_t at = 0;
+        for (int bar = 0; bar < 4; ++bar)
+          at = fields.find('|', at) + 1;
+        column.Default = fields.substr(at);
+      }
+      data.Columns.push_back(column);
+    }
+  }
+  data.KeepsSystemColumns = Value(ini, "Table", "KeepsSystemColumns", "0") == "1";
+  if (const auto found = ini.find("KeyFields"); found != ini.end())
+    for (const auto &[key, unused] : found->second)
+      data.KeyFields.push_back(key);
+  if (const auto found = ini.find("SourceTables"); found != ini.end())
+    for (const auto &[table, unused] : found->second)
+      data.SourceTables.push_back(table);
   data.Version = Value(*GProjectIni, "Project", "Version", "1.0.0.0");
   if (const auto found = GProjectIni->find("ApplicationEvents"); found != GProjectIni->end())
     data.ApplicationEvents = found->second;
@@ -190,9 +226,13 @@ private:
 
 class TSink final : public TDiagnosticSink {
 public:
-  void AddError(std::unique_ptr<TBravelError> error) override { Entries.push_back(std::move(error)); }
+  void AddError(std::unique_ptr<TBravelError> error) override {
+    Entries.push_back(std::move(error));
+    ++Errors;
+  }
   void AddWarning(std::unique_ptr<TBravelError> warning) override { Entries.push_back(std::move(warning)); }
   std::vector<std::unique_ptr<TBravelError>> Entries;
+  int Errors = 0;
 };
 
 int Usage() {
@@ -272,9 +312,9 @@ int RunInline(int argc, char **argv) {
       plain.replace(at, 2, "\n");
     std::cout << plain;
   }
-  for (const auto &diagnostic : sink.Entries) {
+  for (const auto &diagnostic : sink.Entries)
     std::cerr << loaders::DiagnosticLine(*diagnostic) << '\n';
+  if (sink.Errors > 0)
     result = 1;
-  }
   return result;
 }

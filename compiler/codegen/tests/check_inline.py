@@ -29,6 +29,10 @@ CASES = [
     ("Helpers", "browser", "", {}),
     ("Customers", "browser", "", {}),
     ("Customers", "browser", "browseronly", {"BrowserOnly": "1"}),
+    ("Orders", "server", "", {}),
+    ("Orders", "browser", "", {}),
+    ("Products", "server", "", {}),
+    ("OrderView", "server", "", {}),
     ("FormProjVapp", "server", "", {}),
     ("FormProjVapp", "browser", "", {}),
     ("FormProjVapp", "server", "apache", {"VappType": "3", "TargetPlatform": "Linux"}),
@@ -72,6 +76,11 @@ def main():
             if code != 0:
                 failures.append("%s: exit %d\n%s" % (name, code, err))
                 continue
+            # A quoted default is left out with a warning.
+            warning = 'Warning: field "Customer" default value was ignored.'
+            if (name == "Orders.server") != (warning in err):
+                failures.append("%s: warning %r %s\n%s" % (name, warning, "missing" if name == "Orders.server"
+                                                             else "unexpected", err))
             path = os.path.join(golden, name)
             if args.update:
                 with open(path, "w", encoding="utf-8") as text:
