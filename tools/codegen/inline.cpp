@@ -1,5 +1,6 @@
-// codegen inline FOLDER --item NAME --side browser|server: the inline code
-// one item of a folder project gets while it loads, kind by kind.
+// codegen inline FOLDER --item NAME --side browser|server [--bind]: the
+// inline code one item of a folder project gets while it loads, kind by
+// kind; --bind also loads the units it uses and binds the programme.
 //
 // The folder holds the items' sources, "project.ini" (section "Project":
 // "Name", "VappType", "BrowserOnly", "Version", "TargetPlatform"; section
@@ -14,6 +15,8 @@
 // "SourceTables" (name= lines). Each generated text is printed under a line "--- KIND"; the
 // loader's diagnostics follow on standard error, exit code 1 when there
 // are any.
+#include "compiler/binder/BinderServices.h"
+#include "compiler/binder/ProgrammeBinder.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/InlineMagic.h"
 #include "compiler/loaders/LoaderDump.h"
@@ -235,8 +238,17 @@ public:
   int Errors = 0;
 };
 
+class TBinderServices final : public binder::TBinderServices {
+public:
+  explicit TBinderServices(const TSink &sink) : FSink(sink) {}
+  int64_t ErrorCount() const override { return FSink.Errors; }
+
+private:
+  const TSink &FSink;
+};
+
 int Usage() {
-  std::cerr << "usage: codegen inline FOLDER --item NAME --side browser|server\n";
+  std::cerr << "usage: codegen inline FOLDER --item NAME --side browser|server [--bind]\n";
   return 2;
 }
 
@@ -244,10 +256,13 @@ int Usage() {
 
 int RunInline(int argc, char **argv) {
   std::string folder, side;
+  bool bind = false;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--item" && i + 1 < argc)
       GItemName = argv[++i];
+    else if (argument == "--bind")
+      bind = true;
     else if (argument == "--side" && i + 1 < argc)
       side = argv[++i];
     else if (argument.rfind("-", 0) == 0 || !folder.empty())
@@ -282,6 +297,8 @@ int RunInline(int argc, char **argv) {
   TSemanticMap map(ProgrammeHooks(project.GetName()), &symbols);
   SetOpenSemanticMap(&map);
   TSink sink;
+  TBinderServices services(sink);
+  binder::SetBinderServices(&services);
   int result = 0;
   if (map.BeginTransaction(TTransactionKind::Write)) {
     auto *programme = static_cast<TProgramme *>(serverSide ? map.GetServerProgramme() : map.GetBrowserProgramme());
@@ -293,6 +310,11 @@ int RunInline(int argc, char **argv) {
         loader.ParseUnit(programme->GetProjectUnit());
       else
         loader.ParseUnit(programme->CreateUnit(GItemName));
+      if (bind) {
+        loader.LoadUsedUnits(true);
+        binder::TProgrammeBinder binder(programme);
+        binder.Bind(true);
+      }
     } catch (const TBravelError &failure) {
       std::cerr << failure.GetText() << '\n';
       result = 1;
@@ -300,6 +322,7 @@ int RunInline(int argc, char **argv) {
     programme->SetProject(nullptr);
     TSemanticMap::EndTransaction();
   }
+  binder::SetBinderServices(nullptr);
   SetOpenSemanticMap(nullptr);
   loaders::SetInlineGeneratorFactory(nullptr);
   codegen::SetInlineItemDataSource(nullptr);
