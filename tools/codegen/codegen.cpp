@@ -67,6 +67,9 @@ using namespace bravel::compiler;
 using namespace bravel::compiler::model;
 namespace fs = std::filesystem;
 
+// inline.cpp
+std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &folder, bool serverSide);
+
 namespace {
 
 constexpr int ExitClean = 0;
@@ -156,8 +159,8 @@ bool IsUnitFile(const fs::path &path) {
   return loaders::LanguageOfFile(path.string()) >= 0 && rtl::LowerCase(path.extension().string()) != ".inc";
 }
 
-void LoadAndBind(TProgramme *programme, const TGenerationProject &project, const std::vector<fs::path> &files) {
-  programme->SetProject(const_cast<TGenerationProject *>(&project));
+void LoadAndBind(TProgramme *programme, const loaders::TFolderProject &project, const std::vector<fs::path> &files) {
+  programme->SetProject(const_cast<loaders::TFolderProject *>(&project));
   {
     loaders::TProgrammeLoader loader(programme, nullptr);
     for (const fs::path &file : files) {
@@ -546,8 +549,15 @@ int Run(TOptions &options) {
   if (absolute.filename().empty())
     absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
-  const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
-  TGenerationProject project(folder.string(), name, options.Generation.ServerSide || options.Pascal);
+  // A folder described by a project.ini is a project of items: they get
+  // their inline code from the folder's designs and settings.
+  std::unique_ptr<loaders::TFolderProject> described =
+      folderMode ? MakeInlineProject(folder.string(), options.Generation.ServerSide || options.Pascal) : nullptr;
+  const std::string name = described ? described->GetName()
+                           : folderMode ? folder.filename().string()
+                                        : absolute.stem().string();
+  TGenerationProject plain(folder.string(), name, options.Generation.ServerSide || options.Pascal);
+  loaders::TFolderProject &project = described ? *described : plain;
   const std::string framework = FrameworkRoot(options);
   if (framework.empty()) {
     std::cerr << "codegen: no framework folder " << options.Framework << '\n';

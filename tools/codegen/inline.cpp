@@ -247,12 +247,31 @@ private:
   const TSink &FSink;
 };
 
+// The projects of the folder's project.ini outlive the calls below.
+std::vector<std::unique_ptr<TIniFile>> GProjectInis;
+
 int Usage() {
   std::cerr << "usage: codegen inline FOLDER --item NAME --side browser|server [--bind]\n";
   return 2;
 }
 
 } // namespace
+
+// A folder project described by its project.ini, whose items get their
+// inline code from the folder's files; nil when the folder has no
+// project.ini.
+std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &folder, bool serverSide) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::path(folder) / "project.ini", error))
+    return nullptr;
+  GFolder = fs::path(folder);
+  GProjectInis.push_back(std::make_unique<TIniFile>(ReadIni(GFolder / "project.ini")));
+  GProjectIni = GProjectInis.back().get();
+  controls::Initialize({});
+  codegen::SetInlineItemDataSource(ReadItemData);
+  codegen::InstallInlineCodeGenerators();
+  return std::make_unique<TInlineProject>(GFolder, *GProjectIni, serverSide);
+}
 
 int RunInline(int argc, char **argv) {
   std::string folder, side;
