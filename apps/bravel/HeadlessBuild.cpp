@@ -256,8 +256,12 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Document units get the code of their designs while they load.
-  codegen::InstallInlineCodeGenerators();
+  // Tables and queries get their record code while they load. The
+  // framework's units do not declare yet what the code of forms, reports,
+  // widgets, web methods and the application unit calls: those units are
+  // left as written.
+  codegen::InstallInlineCodeGenerators(1u << uint8_t(model::TUnitItemKind::Table) |
+                                     1u << uint8_t(model::TUnitItemKind::Query));
   bool built = false;
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);

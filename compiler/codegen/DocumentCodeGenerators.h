@@ -92,8 +92,11 @@ void SetInlineItemDataSource(TInlineItemDataSource source);
 // The generator that serves the unit's item kind on the programme's side;
 // nil for pages, generic units and a unit without programme.
 std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(model::TProgramme *programme, model::TUnit *unit);
-// Installs MakeInlineCodeGenerator as the loaders' generator factory.
-void InstallInlineCodeGenerators();
+// Installs MakeInlineCodeGenerator as the loaders' generator factory for
+// the item kinds of the set (bit k for item kind k); units of other kinds
+// get no inline code.
+inline constexpr uint32_t AllInlineItemKinds = 0x3FF;
+void InstallInlineCodeGenerators(uint32_t itemKinds = AllInlineItemKinds);
 
 // A Pascal string literal of any text: quotes doubled, control characters
 // as "#" codes.

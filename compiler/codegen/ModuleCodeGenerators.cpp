@@ -26,6 +26,7 @@ using namespace model;
 namespace {
 
 std::atomic<TInlineItemDataSource> GItemDataSource{nullptr};
+std::atomic<uint32_t> GInstalledKinds{AllInlineItemKinds};
 
 bool IsApplicationUnitOf(const TProgramme *programme, const TUnit *unit) {
   const TProgrammeProject *project = programme ? programme->GetProjectInfo() : nullptr;
@@ -399,8 +400,11 @@ std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(TProgramme *progra
   return nullptr;
 }
 
-void InstallInlineCodeGenerators() {
+void InstallInlineCodeGenerators(uint32_t itemKinds) {
+  GInstalledKinds.store(itemKinds);
   loaders::SetInlineGeneratorFactory([](TProgramme *programme, TUnit *unit) {
+    if (!unit || !(GInstalledKinds.load() >> (unit->GetItemKind() & 31) & 1))
+      return std::unique_ptr<loaders::TInlineCodeGenerator>();
     std::unique_ptr<TInlineCodeGenerator> generator = MakeInlineCodeGenerator(programme, unit);
     return generator ? MakeInlineMagic(std::move(generator)) : std::unique_ptr<loaders::TInlineCodeGenerator>();
   });
