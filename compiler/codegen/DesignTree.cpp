@@ -1,13 +1,13 @@
 // The form description read from a document's stored component data.
 #include "compiler/codegen/DesignTree.h"
 
-#include "controls/WebControlFactory.h"
 #include "foundation/ComponentStreaming.h"
 #include "platform/component/BinaryStream.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <atomic>
 #include <charconv>
 
 namespace bravel::compiler::codegen {
@@ -15,16 +15,48 @@ namespace bravel::compiler::codegen {
 using component::TBinaryReader;
 using component::TValueKind;
 
-bool TDesignNode::IsDesigntimeOnly() const { return rtl::SameText(Object->GetAttributeText("DesigntimeOnly"), "True"); }
+namespace {
+std::atomic<const TDesignControls *> GDesignControls{nullptr};
+} // namespace
+
+void SetDesignControls(const TDesignControls *controls) { GDesignControls.store(controls); }
+const TDesignControls *DesignControls() { return GDesignControls.load(); }
+
+const TDesignAttribute *TDesignNode::FindAttribute(std::string_view name) const {
+  for (const TDesignAttribute &attribute : Attributes)
+    if (rtl::SameText(attribute.Name, name))
+      return &attribute;
+  return nullptr;
+}
+
+std::string TDesignNode::GetAttributeText(std::string_view name) const {
+  const TDesignAttribute *attribute = FindAttribute(name);
+  return attribute ? attribute->Text : std::string();
+}
+
+std::string TDesignNode::GetAttributeValue(std::string_view name) const {
+  const std::string text = GetAttributeText(name);
+  if (text.size() < 2 || text.front() != '\'' || text.back() != '\'')
+    return text;
+  std::string value;
+  for (size_t i = 1; i + 1 < text.size(); ++i) {
+    value += text[i];
+    if (text[i] == '\'' && text[i + 1] == '\'')
+      ++i;
+  }
+  return value;
+}
+
+bool TDesignNode::IsDesigntimeOnly() const { return rtl::SameText(GetAttributeText("DesigntimeOnly"), "True"); }
 
 // The controls a repeating band or a detail band holds are made once per
 // row: their ControlID names them, not a field.
 bool TDesignNode::IsLocal() const {
-  if (!Object->FindAttribute("ControlID"))
+  if (!FindAttribute("ControlID"))
     return false;
   for (const TDesignNode *up = Parent; up && up->Parent; up = up->Parent)
-    if (rtl::SameText(up->Object->GetAttributeText("RepeatBand"), "True") || rtl::SameText(up->Name(), "Detail") ||
-        rtl::SameText(up->Name(), "DetailEditable"))
+    if (rtl::SameText(up->GetAttributeText("RepeatBand"), "True") || rtl::SameText(up->Name, "Detail") ||
+        rtl::SameText(up->Name, "DetailEditable"))
       return true;
   return false;
 }
@@ -69,22 +101,27 @@ private:
     std::string className = FReader.ReadShortString();
     std::string name = FReader.ReadShortString();
     node.Parent = parent;
+    node.Name = name;
+    node.StreamClassName = className;
     if (!parent) {
-      node.Object = std::make_unique<controls::TDFMObject>();
-      node.Object->SetClassName(std::string(rootClassName));
+      node.ClassName = rootClassName;
     } else {
-      std::string lookup = className;
-      node.Object = controls::WebControlFactory().CreateEmitter(lookup);
-      if (!node.Object) {
-        node.Object = std::make_unique<controls::TDFMObject>();
-        node.Object->SetClassName(className.size() > 1 && className[0] == 'T' ? className.substr(1) : className);
-      }
+      const TDesignControls *controls = DesignControls();
+      node.ClassName = controls ? controls->RunTimeClass(className) : std::string();
+      if (node.ClassName.empty())
+        node.ClassName = className.size() > 1 && className[0] == 'T' ? className.substr(1) : className;
     }
-    node.Object->SetName(name);
-    node.Object->SetParent(parent ? parent->Object.get() : nullptr);
     while (!FReader.EndOfList()) {
       const std::string property = FReader.ReadShortString();
-      ReadValue(*node.Object, property);
+      // A handler is stored by name; a text there is kept too, for the
+      // generators to refuse.
+      const auto kind = TValueKind(FReader.PeekKindByte());
+      const bool named = kind == TValueKind::vaIdent || kind == TValueKind::vaString ||
+                         kind == TValueKind::vaLString || kind == TValueKind::vaWString ||
+                         kind == TValueKind::vaUTF8String;
+      ReadValue(node, property);
+      if (named && property.size() > 2 && rtl::SameText(property.substr(0, 2), "On"))
+        node.Events.push_back(property);
     }
     FReader.ReadListEnd();
     while (!FReader.EndOfList()) {
@@ -99,35 +136,44 @@ private:
   // One value as a form description holds it: strings as literals,
   // identifiers (enumerations, handlers) as they stand, sets in brackets,
   // lists of strings as lines; collections and binary data are skipped.
-  void ReadValue(controls::TDFMObject &object, const std::string &property) {
+  static void Set(TDesignNode &node, const std::string &property, std::string text) {
+    for (TDesignAttribute &attribute : node.Attributes)
+      if (rtl::SameText(attribute.Name, property)) {
+        attribute.Text = std::move(text);
+        return;
+      }
+    node.Attributes.push_back({property, std::move(text), {}, false});
+  }
+
+  void ReadValue(TDesignNode &object, const std::string &property) {
     switch (TValueKind(FReader.ReadKindByte())) {
-    case TValueKind::vaInt8: object.SetAttribute(property, std::to_string(int8_t(FReader.ReadByte()))); break;
+    case TValueKind::vaInt8: Set(object, property, std::to_string(int8_t(FReader.ReadByte()))); break;
     case TValueKind::vaInt16: {
       int16_t value;
       FReader.Read(&value, 2);
-      object.SetAttribute(property, std::to_string(value));
+      Set(object, property, std::to_string(value));
       break;
     }
-    case TValueKind::vaInt32: object.SetAttribute(property, std::to_string(FReader.ReadInt32())); break;
-    case TValueKind::vaInt64: object.SetAttribute(property, std::to_string(FReader.ReadInt64())); break;
-    case TValueKind::vaExtended: object.SetAttribute(property, Number(double(FReader.ReadExtended()))); break;
-    case TValueKind::vaSingle: object.SetAttribute(property, Number(FReader.ReadSingle())); break;
-    case TValueKind::vaDate: object.SetAttribute(property, Number(FReader.ReadDouble())); break;
-    case TValueKind::vaCurrency: object.SetAttribute(property, std::to_string(FReader.ReadInt64())); break;
-    case TValueKind::vaString: object.SetAttribute(property, Literal(FReader.ReadShortString())); break;
+    case TValueKind::vaInt32: Set(object, property, std::to_string(FReader.ReadInt32())); break;
+    case TValueKind::vaInt64: Set(object, property, std::to_string(FReader.ReadInt64())); break;
+    case TValueKind::vaExtended: Set(object, property, Number(double(FReader.ReadExtended()))); break;
+    case TValueKind::vaSingle: Set(object, property, Number(FReader.ReadSingle())); break;
+    case TValueKind::vaDate: Set(object, property, Number(FReader.ReadDouble())); break;
+    case TValueKind::vaCurrency: Set(object, property, std::to_string(FReader.ReadInt64())); break;
+    case TValueKind::vaString: Set(object, property, Literal(FReader.ReadShortString())); break;
     case TValueKind::vaLString:
-    case TValueKind::vaUTF8String: object.SetAttribute(property, Literal(FReader.ReadLongString())); break;
-    case TValueKind::vaWString: object.SetAttribute(property, Literal(FReader.ReadWideString())); break;
-    case TValueKind::vaIdent: object.SetAttribute(property, FReader.ReadShortString()); break;
-    case TValueKind::vaFalse: object.SetAttribute(property, "False"); break;
-    case TValueKind::vaTrue: object.SetAttribute(property, "True"); break;
+    case TValueKind::vaUTF8String: Set(object, property, Literal(FReader.ReadLongString())); break;
+    case TValueKind::vaWString: Set(object, property, Literal(FReader.ReadWideString())); break;
+    case TValueKind::vaIdent: Set(object, property, FReader.ReadShortString()); break;
+    case TValueKind::vaFalse: Set(object, property, "False"); break;
+    case TValueKind::vaTrue: Set(object, property, "True"); break;
     case TValueKind::vaNil:
     case TValueKind::vaNull: break;
     case TValueKind::vaSet: {
       std::string members;
       for (std::string member; !(member = FReader.ReadShortString()).empty();)
         members += (members.empty() ? "" : ",") + member;
-      object.SetAttribute(property, "[" + members + "]");
+      Set(object, property, "[" + members + "]");
       break;
     }
     case TValueKind::vaList: {
@@ -137,19 +183,25 @@ private:
         const auto kind = TValueKind(FReader.PeekKindByte());
         if (kind == TValueKind::vaString || kind == TValueKind::vaLString || kind == TValueKind::vaWString ||
             kind == TValueKind::vaUTF8String) {
-          controls::TDFMObject scratch;
+          TDesignNode scratch;
           ReadValue(scratch, "L");
           // The line keeps its text between quotes, unescaped.
           lines.push_back("'" + scratch.GetAttributeValue("L") + "'");
         } else {
           strings = false;
-          controls::TDFMObject scratch;
+          TDesignNode scratch;
           ReadValue(scratch, "L");
         }
       }
       FReader.ReadListEnd();
-      if (strings)
-        object.SetStringsAttribute(property, std::move(lines));
+      if (strings) {
+        Set(object, property, {});
+        for (TDesignAttribute &attribute : object.Attributes)
+          if (rtl::SameText(attribute.Name, property)) {
+            attribute.Lines = std::move(lines);
+            attribute.IsStrings = true;
+          }
+      }
       break;
     }
     case TValueKind::vaBinary: {
@@ -167,7 +219,7 @@ private:
           FReader.ReadInteger();
         if (FReader.ReadKindByte() != uint8_t(TValueKind::vaList))
           throw rtl::EReadError("Invalid property value");
-        controls::TDFMObject scratch;
+        TDesignNode scratch;
         while (!FReader.EndOfList()) {
           const std::string name = FReader.ReadShortString();
           ReadValue(scratch, name);

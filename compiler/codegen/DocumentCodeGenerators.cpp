@@ -43,7 +43,7 @@ bool IsServerHandler(std::string_view handler) {
   return false;
 }
 
-int IntAttribute(const controls::TDFMObject &object, std::string_view name, int fallback) {
+int IntAttribute(const TDesignNode &object, std::string_view name, int fallback) {
   const std::string text = object.GetAttributeText(name);
   if (text.empty())
     return fallback;
@@ -54,19 +54,19 @@ int IntAttribute(const controls::TDFMObject &object, std::string_view name, int 
   }
 }
 
-int WindowWidth(const controls::TDFMObject &form) {
+int WindowWidth(const TDesignNode &form) {
   const int content = IntAttribute(form, "ContentWidth", IntAttribute(form, "Width", 400));
   return content + 2 * FormFrameWidth;
 }
 
-int WindowHeight(const controls::TDFMObject &form, bool allowance) {
+int WindowHeight(const TDesignNode &form, bool allowance) {
   const int content = IntAttribute(form, "ContentHeight", IntAttribute(form, "Height", 200));
   return content + 2 * FormFrameWidth + FormCaptionHeight + (allowance ? FormHeightAllowance : 0);
 }
 
 // The colour of a colour attribute: a number as it stands, a known name by
 // its value; 16777215 (white) when absent or "clNone".
-std::string ColourValue(const controls::TDFMObject &object, std::string_view name) {
+std::string ColourValue(const TDesignNode &object, std::string_view name) {
   const std::string text = object.GetAttributeText(name);
   if (text.empty() || rtl::SameText(text, "clNone"))
     return "16777215";
@@ -85,7 +85,7 @@ std::string ColourValue(const controls::TDFMObject &object, std::string_view nam
   return number ? text : "16777215";
 }
 
-std::string Cursor(const controls::TDFMObject &object) {
+std::string Cursor(const TDesignNode &object) {
   std::string cursor = object.GetAttributeText("Cursor");
   if (cursor.size() > 2 && rtl::SameText(cursor.substr(0, 2), "cr"))
     cursor = rtl::LowerCase(cursor.substr(2));
@@ -93,7 +93,7 @@ std::string Cursor(const controls::TDFMObject &object) {
 }
 
 // An enumeration value of the design, written only when it is one.
-std::string Identifier(const controls::TDFMObject &object, std::string_view name, std::string_view fallback) {
+std::string Identifier(const TDesignNode &object, std::string_view name, std::string_view fallback) {
   const std::string text = object.GetAttributeText(name);
   return IsPlainIdentifier(text) ? text : std::string(fallback);
 }
@@ -132,7 +132,7 @@ std::string BandKind(std::string_view name) {
   return "btDocumentHeader";
 }
 
-bool IsBand(const TDesignNode &node) { return rtl::SameText(node.ClassName(), "Band") || rtl::SameText(node.ClassName(), "WebBand"); }
+bool IsBand(const TDesignNode &node) { return rtl::SameText(node.ClassName, "Band") || rtl::SameText(node.ClassName, "WebBand"); }
 
 } // namespace
 
@@ -154,12 +154,12 @@ const TDesignNode *TDisplayCodeGenerator::FormObject() const {
 
 std::string TDisplayCodeGenerator::ClassName() const {
   const TDesignNode *form = FormObject();
-  return form ? form->ClassName() : std::string();
+  return form ? form->ClassName : std::string();
 }
 
 bool TDisplayCodeGenerator::HasInlineCode() const {
   const TDesignNode *form = FormObject();
-  return form && FindClass(form->ClassName());
+  return form && FindClass(form->ClassName);
 }
 
 void TDisplayCodeGenerator::WriteUsesSource() {}
@@ -173,29 +173,25 @@ void TDisplayCodeGenerator::AddControlFields() {
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
     if (!node.HasNameAndClass() || node.IsLocal() || node.IsDesigntimeOnly())
       return;
-    if (type && type->GetFields() && type->GetFields()->FindByName(node.Name()))
+    if (type && type->GetFields() && type->GetFields()->FindByName(node.Name))
       return;
-    if (TField *field = AddField(className, node.Name(), node.ClassName()))
+    if (TField *field = AddField(className, node.Name, node.ClassName))
       field->SetVisibility(1);
   });
 }
 
 void TDisplayCodeGenerator::WriteEventBindings(const TDesignNode &node, bool root, std::string_view indent) {
   if (node.HasNameAndClass() || root) {
-    for (const std::string &name : {std::string("OnClick"), std::string("OnChange"), std::string("OnDblClick"),
-                                    std::string("OnEnter"), std::string("OnExit"), std::string("OnKeyPress"),
-                                    std::string("OnMouseDown"), std::string("OnMouseUp"), std::string("OnShow"),
-                                    std::string("OnHide"), std::string("OnLoad"), std::string("OnClose"),
-                                    std::string("OnTimer")}) {
-      const std::string handler = node.Object->GetAttributeText(name);
+    for (const std::string &name : node.Events) {
+      const std::string handler = node.GetAttributeText(name);
       if (handler.empty() || IsServerHandler(handler))
         continue;
       if (!IsPlainIdentifier(handler)) {
-        ReportGeneratorError("The handler \"" + handler + "\" of " + node.Name() + "." + name +
+        ReportGeneratorError("The handler \"" + handler + "\" of " + node.Name + "." + name +
                              " is not a method name");
         continue;
       }
-      WriteLn(std::string(indent) + (root ? "" : Quoted(node.Name()) + ".") + name + " := " + Quoted(handler) + ";");
+      WriteLn(std::string(indent) + (root ? "" : Quoted(node.Name) + ".") + name + " := " + Quoted(handler) + ";");
     }
   }
   if (root || node.HasNameAndClass())
@@ -210,7 +206,7 @@ void TDisplayCodeGenerator::WriteLocalDeclarations(const TDesignNode &root) {
       if (!any)
         WriteLn("Var");
       any = true;
-      WriteLn("    " + Quoted(node.Name()) + ": " + Quoted(node.ClassName()) + ";");
+      WriteLn("    " + Quoted(node.Name) + ": " + Quoted(node.ClassName) + ";");
     }
   });
 }
@@ -315,7 +311,7 @@ void TFormBrowserCodeGenerator::WriteImplementationSource() {
 }
 
 void TFormBrowserCodeGenerator::WriteSetupFormFromDFM(const TDesignNode &form) {
-  const controls::TDFMObject &object = *form.Object;
+  const TDesignNode &object = form;
   const std::string width = std::to_string(WindowWidth(object));
   WriteLn("Procedure " + Quoted(ClassName()) + ".SetupFormFromDFM;");
   WriteLn("Begin");
@@ -350,12 +346,14 @@ void TFormBrowserCodeGenerator::WriteCreateFormControls(const TDesignNode &form)
   WriteLn("Begin");
   std::vector<std::string> lines;
   ForEachDesignNode(form, [&](const TDesignNode &node) {
-    if (!node.HasNameAndClass() || node.IsDesigntimeOnly() || node.Object->IsCompositePart())
+    const TDesignControls *controls = DesignControls();
+    if (!node.HasNameAndClass() || node.IsDesigntimeOnly() || (controls && controls->IsCompositePart(node)))
       return;
-    const std::string parent = node.Parent && node.Parent->Parent ? Quoted(node.Parent->Name()) : "Self";
-    lines.push_back("    " + Quoted(node.Name()) + ":=" + Quoted(node.ClassName()) + ".Create(" +
-                    PascalLiteral(node.Name()) + "," + parent + ");");
-    node.Object->WriteSetupCode(lines, "    ");
+    const std::string parent = node.Parent && node.Parent->Parent ? Quoted(node.Parent->Name) : "Self";
+    lines.push_back("    " + Quoted(node.Name) + ":=" + Quoted(node.ClassName) + ".Create(" +
+                    PascalLiteral(node.Name) + "," + parent + ");");
+    if (controls)
+      controls->WriteSetupLines(node, lines, "    ");
   });
   for (const std::string &line : lines)
     WriteLn(line);
@@ -378,9 +376,9 @@ void TWidgetBrowserCodeGenerator::WriteImplementationSource() {
     ForEachDesignNode(*root->Children.front(), [&](const TDesignNode &node) {
       if (!node.HasNameAndClass() || node.IsDesigntimeOnly())
         return;
-      const std::string id = node.Object->GetControlID();
-      WriteLn("    " + Quoted(node.Name()) + " := " + Quoted(node.ClassName()) + "(GetSubControlByID(" +
-              PascalLiteral(id.empty() ? node.Name() : id) + ",True));");
+      const std::string id = node.GetControlID();
+      WriteLn("    " + Quoted(node.Name) + " := " + Quoted(node.ClassName) + "(GetSubControlByID(" +
+              PascalLiteral(id.empty() ? node.Name : id) + ",True));");
     });
   WriteEventBindings(*root, true, "    ");
   WriteLn("End;");
@@ -421,7 +419,7 @@ void TDisplayServerCodeGenerator::WriteImplementationSource() {
   WriteLn("Begin");
   ForEachDesignNode(*form, [&](const TDesignNode &node) {
     if (node.HasNameAndClass() && !node.IsLocal())
-      WriteLn("___(" + Quoted(node.Name()) + ") := GetControlByName(" + PascalLiteral(node.Name()) + ");");
+      WriteLn("___(" + Quoted(node.Name) + ") := GetControlByName(" + PascalLiteral(node.Name) + ");");
   });
   WriteAssignments(*form);
   WriteLn("End;");
@@ -436,30 +434,30 @@ void TDisplayServerCodeGenerator::WriteAssignments(const TDesignNode &node) {
 }
 
 void TDisplayServerCodeGenerator::WriteControlProperty(const TDesignNode &node, std::string_view name) {
-  const std::string value = node.Object->GetAttributeText(name);
+  const std::string value = node.GetAttributeText(name);
   if (value.empty())
     return;
   if (!IsPlainIdentifier(value)) {
-    ReportGeneratorError("The value \"" + value + "\" of " + node.Name() + "." + std::string(name) +
+    ReportGeneratorError("The value \"" + value + "\" of " + node.Name + "." + std::string(name) +
                          " is not a method name");
     return;
   }
-  WriteLn(Quoted(node.Name()) + "." + std::string(name) + " := " + Quoted(value) + ";");
+  WriteLn(Quoted(node.Name) + "." + std::string(name) + " := " + Quoted(value) + ";");
 }
 
 void TDocumentServerCodeGenerator::WriteControlProperty(const TDesignNode &node, std::string_view name) {
-  const std::string value = node.Object->GetAttributeText(name);
+  const std::string value = node.GetAttributeText(name);
   if (value.empty())
     return;
   if (!IsPlainIdentifier(value)) {
-    ReportGeneratorError("The value \"" + value + "\" of " + node.Name() + "." + std::string(name) +
+    ReportGeneratorError("The value \"" + value + "\" of " + node.Name + "." + std::string(name) +
                          " is not a method name");
     return;
   }
   if (!node.Parent)
     WriteLn(std::string(name) + " := " + Quoted(value) + ";");
   else if (IsBand(node))
-    WriteLn("SystemControlsSTD.Band(Bands[" + BandKind(node.Name()) + "])." + std::string(name) + " := " +
+    WriteLn("SystemControlsSTD.Band(Bands[" + BandKind(node.Name) + "])." + std::string(name) + " := " +
             Quoted(value) + ";");
   else
     TDisplayServerCodeGenerator::WriteControlProperty(node, name);
@@ -645,7 +643,7 @@ void TDocumentServerCodeGenerator::WriteImplementationSource() {
   WriteLn("");
   WriteLn("Procedure " + Quoted("Register" + Unit()->GetName()) + ";");
   WriteLn("Begin");
-  if (!form->ClassName().empty())
+  if (!form->ClassName.empty())
     WriteLn("         Catalog.RegisterDocClass(" + PascalLiteral(ClassName()) + ", " + f + ", " +
             (IsReport() ? "True" : "False") + ");");
   WriteLn("End;");
@@ -676,9 +674,9 @@ void TWidgetServerCodeGenerator::WriteImplementationSource() {
     ForEachDesignNode(*root->Children.front(), [&](const TDesignNode &node) {
       if (!node.HasNameAndClass() || node.IsLocal())
         return;
-      const std::string id = node.Object->GetControlID();
-      WriteLn(Quoted(node.Name()) + " := " + Quoted(node.ClassName()) + "(GetPartByID(" +
-              PascalLiteral(id.empty() ? node.Name() : id) + "));");
+      const std::string id = node.GetControlID();
+      WriteLn(Quoted(node.Name) + " := " + Quoted(node.ClassName) + "(GetPartByID(" +
+              PascalLiteral(id.empty() ? node.Name : id) + "));");
     });
   WriteAssignments(*root);
   WriteLn("End;");

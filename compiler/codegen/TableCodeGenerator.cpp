@@ -421,7 +421,7 @@ void TTableQueryCodeGenerator::WriteServerImplementation() {
     }
     for (const char *event : {"OnBeforeGetData", "OnAfterGetData", "OnBeforeUpdateData", "OnAfterUpdateData",
                               "OnUpdateError", "OnLoadData", "OnSaveData"}) {
-      const std::string handler = design ? design->Object->GetAttributeText(event) : std::string();
+      const std::string handler = design ? design->GetAttributeText(event) : std::string();
       if (handler.empty())
         continue;
       if (IsPlainIdentifier(handler))
