@@ -132,6 +132,39 @@ std::string BandKind(std::string_view name) {
   return "btDocumentHeader";
 }
 
+// A calculated control's expression reaches the code as it stands, so it
+// may hold only what an expression is made of: names, numbers, string
+// literals, operators, brackets and commas; no statement separator,
+// assignment or comment.
+bool IsPlainExpression(std::string_view text) {
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'') {
+      const size_t close = text.find('\'', i + 1);
+      if (close == std::string_view::npos)
+        return false;
+      i = close;
+      continue;
+    }
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::string_view(" _.+-*/<>=,$").find(c) != std::string_view::npos) {
+      if (c == '/' && i + 1 < text.size() && text[i + 1] == '/')
+        return false;
+      continue;
+    }
+    if (c == '(') {
+      if (i + 1 < text.size() && text[i + 1] == '*')
+        return false;
+      ++depth;
+      continue;
+    }
+    if (c == ')' && --depth >= 0)
+      continue;
+    return false;
+  }
+  return depth == 0 && text.find_first_not_of(' ') != std::string_view::npos;
+}
+
 bool IsBand(const TDesignNode &node) { return rtl::SameText(node.ClassName, "Band") || rtl::SameText(node.ClassName, "WebBand"); }
 
 } // namespace
@@ -636,6 +669,10 @@ void TDocumentServerCodeGenerator::WriteImplementationSource() {
   WriteLn("Procedure " + f + ".RecalculateExpressions(BandType : TBandType);");
   WriteLn("Begin");
   for (const auto &[control, expression] : CalculatedControls()) {
+    if (!IsPlainExpression(expression)) {
+      ReportGeneratorError("The expression \"" + expression + "\" of " + control + " is not an expression");
+      continue;
+    }
     WriteLn("         Try " + Quoted(control) + ".Value := " + expression + ";");
     WriteLn("         Except " + Quoted(control) + ".Value := '#Error'; End;");
   }

@@ -125,6 +125,18 @@ def main():
             if message not in err:
                 failures.append("hostile design: no error %r in\n%s" % (message, err))
 
+        # A calculated expression holding more than an expression is
+        # reported and not written.
+        folder = project_copy(args.data, work, "hostile-expression", {})
+        settings = os.path.join(folder, "Report1.ini")
+        with open(settings, encoding="utf-8") as text:
+            content = text.read().replace("Total==Price * Quantity", "Total==Price; Halt")
+        with open(settings, "w", encoding="utf-8") as text:
+            text.write(content)
+        code, out, err = run([args.tool, "inline", folder, "--item", "Report1", "--side", "server"])
+        if code == 0 or "Halt" in out or 'The expression "Price; Halt" of Total is not an expression' not in err:
+            failures.append("hostile expression: exit %d\n%s%s" % (code, out, err))
+
         # A damaged design is an error of the unit, not a crash.
         folder = project_copy(args.data, work, "damaged", {})
         with open(os.path.join(folder, "Form1.dfm"), "w", encoding="utf-8") as text:
