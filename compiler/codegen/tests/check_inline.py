@@ -19,6 +19,12 @@ CASES = [
     ("Form1", "browser", "", {}),
     ("Form1", "server", "", {}),
     ("Form1", "browser", "browseronly", {"BrowserOnly": "1"}),
+    # The unit declares no class of the form's name: no inline code.
+    ("Form2", "browser", "", {}),
+    ("Form2", "server", "", {}),
+    # A widget of two parts binds none of them.
+    ("Widget2", "browser", "", {}),
+    ("Widget2", "server", "", {}),
     ("Report1", "server", "", {}),
     ("Report1", "browser", "", {}),
     ("Widget1", "browser", "", {}),
