@@ -109,7 +109,7 @@ private:
       const TDesignControls *controls = DesignControls();
       node.ClassName = controls ? controls->RunTimeClass(className) : std::string();
       if (node.ClassName.empty())
-        node.ClassName = className.size() > 1 && className[0] == 'T' ? className.substr(1) : className;
+        node.ClassName = className;
     }
     while (!FReader.EndOfList()) {
       const std::string property = FReader.ReadShortString();

@@ -52,9 +52,9 @@ struct TDesignNode {
 };
 
 // What the generators ask of the control library about a design's
-// controls; the programs that know the controls install it. Without it a
-// control's run-time class is its stream class without a leading "T" and
-// it writes no setup lines.
+// controls; the programs that know the controls install it. Without it,
+// or for a class it does not know, a control's run-time class is its
+// stream class, and it writes no setup lines.
 class TDesignControls {
 public:
   virtual ~TDesignControls() = default;

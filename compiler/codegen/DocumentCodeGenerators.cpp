@@ -185,9 +185,13 @@ const TDesignNode *TDisplayCodeGenerator::FormObject() const {
   return FDesign.get();
 }
 
+// The class as the unit declares it, in its own letter case.
 std::string TDisplayCodeGenerator::ClassName() const {
   const TDesignNode *form = FormObject();
-  return form ? form->ClassName : std::string();
+  if (!form)
+    return {};
+  const TClassDeclaration *type = FindClass(form->ClassName);
+  return type ? type->GetName() : form->ClassName;
 }
 
 bool TDisplayCodeGenerator::HasInlineCode() const {

@@ -3,6 +3,10 @@
 #include "compiler/codegen/DocumentCodeGenerators.h"
 
 #include "GeneratorFixture.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
 
 #include <typeinfo>
 
@@ -66,6 +70,66 @@ TEST_F(DocumentGenerators, EachItemKindGetsTheGeneratorOfItsSide) {
   EXPECT_EQ(form->RunInlineMagic(1), "");
   browserUnit->SetItemKind(uint8_t(K::Module));
   server->SetProject(nullptr);
+}
+
+// The design of the test's form: two controls, one of which the
+// developer declared already.
+bool FormData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) {
+  data.Design = "object Board: TBRWinContainer\n"
+                "  object Save: Button\n    Left = 1\n  end\n"
+                "  object Title: TextLabel\n    Left = 2\n  end\n"
+                "  object Ghost: Button\n    DesigntimeOnly = True\n  end\n"
+                "end\n";
+  TInlineParameter out;
+  out.Name = "Total";
+  out.InOut = "Out";
+  TInlineParameter in;
+  in.Name = "Region";
+  data.Parameters = {out, in};
+  return true;
+}
+
+TEST_F(DocumentGenerators, AFormClassGetsItsControlsParametersAndMethodsOnce) {
+  AddSource("Board", R"(program Board;
+type
+  Board = class
+  public
+    Save: TObject;
+  end;
+begin
+end.
+)");
+  TProgramme *programme = LoadOpen("Board");
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  SetInlineItemDataSource(FormData);
+  TFormBrowserCodeGenerator generator(programme, unit);
+  SetInlineItemDataSource(nullptr);
+  ASSERT_TRUE(generator.HasInlineCode());
+  // The class's own letter case is used, whatever the unit's name.
+  EXPECT_NE(generator.RunInlineMagic(0).find("Function GetBoard : Board;"), std::string::npos);
+  EXPECT_NE(generator.RunInlineMagic(1).find("Procedure Board.SetupFormFromDFM;"), std::string::npos);
+  TClassDeclaration *form = generator.FindClass("Board");
+  ASSERT_NE(form, nullptr);
+  // Save was declared by the developer; Ghost exists only at design time.
+  ASSERT_EQ(EntityListCount(form->GetFields()), 2);
+  auto *title = EntityAs<TField>(form->GetFields()->FindByName("Title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetTypeReference()->GetName(), "TextLabel");
+  EXPECT_EQ(title->GetVisibility(), 1);
+  EXPECT_EQ(form->GetFields()->FindByName("Ghost"), nullptr);
+  // An output parameter is read-only in the browser: a getter, no setter.
+  auto *total = EntityAs<TProperty>(form->GetProperties()->FindByName("Total"));
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->GetWriter(), nullptr);
+  auto *region = EntityAs<TProperty>(form->GetProperties()->FindByName("Region"));
+  ASSERT_NE(region, nullptr);
+  ASSERT_NE(region->GetWriter(), nullptr);
+  EXPECT_EQ(region->GetWriter()->GetName(), "SetProperty_Region");
+  EXPECT_TRUE(generator.HasMethod("Board", "SetProperty_Region"));
+  EXPECT_FALSE(generator.HasMethod("Board", "SetProperty_Total"));
+  EXPECT_TRUE(generator.HasMethod("Board", "DoIsKeyParameter"));
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
 }
 
 TEST_F(DocumentGenerators, NamesAndLiteralsInGeneratedText) {
