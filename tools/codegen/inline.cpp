@@ -1,6 +1,8 @@
 // codegen inline FOLDER --item NAME --side browser|server [--bind]: the
 // inline code one item of a folder project gets while it loads, kind by
-// kind; --bind also loads the units it uses and binds the programme.
+// kind; --bind also loads the units it uses and binds the programme;
+// --with-server loads and binds the item's server side first (the browser
+// side of a web method reads the server class's fields).
 //
 // The folder holds the items' sources, "project.ini" (section "Project":
 // "Name", "VappType", "BrowserOnly", "Version", "TargetPlatform"; section
@@ -253,7 +255,7 @@ private:
 std::vector<std::unique_ptr<TIniFile>> GProjectInis;
 
 int Usage() {
-  std::cerr << "usage: codegen inline FOLDER --item NAME --side browser|server [--bind]\n";
+  std::cerr << "usage: codegen inline FOLDER --item NAME --side browser|server [--bind] [--with-server]\n";
   return 2;
 }
 
@@ -278,13 +280,15 @@ std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &fo
 
 int RunInline(int argc, char **argv) {
   std::string folder, side;
-  bool bind = false;
+  bool bind = false, withServer = false;
   for (int i = 2; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--item" && i + 1 < argc)
       GItemName = argv[++i];
     else if (argument == "--bind")
       bind = true;
+    else if (argument == "--with-server")
+      withServer = true;
     else if (argument == "--side" && i + 1 < argc)
       side = argv[++i];
     else if (argument.rfind("-", 0) == 0 || !folder.empty())
@@ -323,6 +327,28 @@ int RunInline(int argc, char **argv) {
   TBinderServices services(sink);
   binder::SetBinderServices(&services);
   int result = 0;
+  TInlineProject serverProject(GFolder, ini, true);
+  serverProject.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
+  if (withServer && !serverSide && map.BeginTransaction(TTransactionKind::Write)) {
+    // The item's server side, loaded and bound first: the browser side of
+    // a web method reads its fields.
+    auto *server = static_cast<TProgramme *>(map.GetServerProgramme());
+    server->SetProject(&serverProject);
+    const std::string item = GItemName;
+    GItemName.clear();
+    try {
+      TSink quiet;
+      TDiagnosticSinkScope scope(&quiet);
+      loaders::TProgrammeLoader loader(server, nullptr);
+      loader.ParseUnit(server->CreateUnit(item));
+      loader.LoadUsedUnits(true);
+      binder::TProgrammeBinder binder(server);
+      binder.Bind(true);
+    } catch (const TBravelError &) {
+    }
+    GItemName = item;
+    TSemanticMap::EndTransaction();
+  }
   if (map.BeginTransaction(TTransactionKind::Write)) {
     auto *programme = static_cast<TProgramme *>(serverSide ? map.GetServerProgramme() : map.GetBrowserProgramme());
     programme->SetProject(&project);
@@ -343,6 +369,7 @@ int RunInline(int argc, char **argv) {
       result = 1;
     }
     programme->SetProject(nullptr);
+    static_cast<TProgramme *>(map.GetServerProgramme())->SetProject(nullptr);
     TSemanticMap::EndTransaction();
   }
   binder::SetBinderServices(nullptr);

@@ -30,6 +30,8 @@ CASES = [
     ("Widget1", "browser", "", {}),
     ("Widget1", "server", "", {}),
     ("GetTime", "browser", "", {}),
+    # The server class's list and object fields are made and freed.
+    ("GetTime", "browser", "withserver", {}),
     ("GetTime", "server", "", {}),
     ("Helpers", "server", "", {}),
     ("Helpers", "browser", "", {}),
@@ -77,7 +79,8 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         for index, (item, side, variant, changes) in enumerate(CASES):
             folder = project_copy(args.data, work, "case%d" % index, changes)
-            code, out, err = run([args.tool, "inline", folder, "--item", item, "--side", side])
+            extra = ["--with-server"] if variant == "withserver" else []
+            code, out, err = run([args.tool, "inline", folder, "--item", item, "--side", side] + extra)
             name = ".".join(part for part in (item, side, variant) if part)
             if code != 0:
                 failures.append("%s: exit %d\n%s" % (name, code, err))

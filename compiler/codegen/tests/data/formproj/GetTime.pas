@@ -12,6 +12,8 @@ type
     Offset: Integer;
     Stamp: TDateTime;
     Done: Boolean;
+    Tags: TStringList;
+    Hours: List of Integer;
   end;
 
 implementation
