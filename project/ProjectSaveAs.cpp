@@ -1,5 +1,7 @@
 #include "project/ProjectSaveAs.h"
 
+#include "project/ProjectOptions.h"
+
 #include "database/StorageRecord.h"
 #include "foundation/BRClasses.h"
 #include "project/Messages.h"
@@ -101,6 +103,15 @@ void TProjectSaveAs::CopyProjectFiles(bool withProjectFile) {
   const std::string stem = fs::path(FProjectFile).stem().string();
   CopyProjectFile(stem + ".Thumbnails");
   CopyProjectFile(stem + ".ico");
+  // The application database beside the project file, and the folders
+  // named after the project: resources (of a project with a server side,
+  // else its public folder), packages, theme and languages.
+  const TProjectFiles files(FProjectFile);
+  CopyProjectFile(fs::path(files.WithExtension(".Bvd")).filename().string());
+  for (const std::string &folder :
+       {files.ResourceFolder(false, true), files.ResourceFolder(false, false), files.PackagesFolder(false),
+        files.ThemeFolder(false), files.LanguagesFolder(false)})
+    CopyProjectFolder(folder);
   CopyProjectFolder("_Icons");
 }
 

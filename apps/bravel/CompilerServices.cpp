@@ -5,6 +5,8 @@
 
 #include "apps/bravel/HeadlessBuild.h"
 
+#include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/model/UnitEntities.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
@@ -198,6 +200,12 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
+  // Tables and queries get their record code while they load. The
+  // framework's units do not declare yet what the code of forms, reports,
+  // widgets, web methods and the application unit calls: those units are
+  // left as written.
+  compiler::codegen::InstallInlineCodeGenerators(1u << uint8_t(compiler::model::TUnitItemKind::Table) |
+                                     1u << uint8_t(compiler::model::TUnitItemKind::Query));
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

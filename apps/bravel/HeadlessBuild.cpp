@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/binder/BinderServices.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/BuildTasks.h"
@@ -255,6 +256,12 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
+  // Tables and queries get their record code while they load. The
+  // framework's units do not declare yet what the code of forms, reports,
+  // widgets, web methods and the application unit calls: those units are
+  // left as written.
+  codegen::InstallInlineCodeGenerators(1u << uint8_t(model::TUnitItemKind::Table) |
+                                     1u << uint8_t(model::TUnitItemKind::Query));
   bool built = false;
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);

@@ -2,6 +2,7 @@
 #include "compiler/codegen/InlineCodeGenerator.h"
 
 #include "compiler/codegen/Messages.h"
+#include "compiler/loaders/ModuleLoader.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -51,7 +52,14 @@ bool TInlineCodeGenerator::HasInlineCode() const {
   return FItemInfo != nullptr;
 }
 
-std::string TInlineCodeGenerator::RunInlineMagic(uint8_t kind) {
+void TInlineCodeGenerator::WriteTypedListSource(TCodeEntity *listType) {
+  auto *list = listType ? EntityAs<TDynaListTypeDeclaration>(listType) : nullptr;
+  const std::string text = list ? loaders::TypedListClassText(Programme(), list) : std::string();
+  if (!text.empty())
+    WriteText(text, false);
+}
+
+std::string TInlineCodeGenerator::RunInlineMagic(uint8_t kind, TCodeEntity *target) {
   Reset();
   // The uses clause is asked of every unit: a document's uses can be
   // needed before its item is known.
@@ -64,6 +72,7 @@ std::string TInlineCodeGenerator::RunInlineMagic(uint8_t kind) {
   case 3: WriteFinalizationSource(); break;
   case 4: WriteUsesSource(); break;
   case 5: WriteSecondUsesSource(); break;
+  case 6: WriteTypedListSource(target); break;
   default: break;
   }
   return Output();

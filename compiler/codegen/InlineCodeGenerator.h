@@ -40,6 +40,10 @@ public:
   virtual void WriteImplementationSource() {}
   virtual void WriteInitializationSource() {}
   virtual void WriteFinalizationSource() {}
+  // The class that implements a typed list of the server programme
+  // ("_" + element + "List", a TAbstractList with typed members); nothing
+  // on the browser side.
+  virtual void WriteTypedListSource(model::TCodeEntity *listType);
 
   // The document's project item (the project's item of the unit's name),
   // looked up when the generator is made; nil when the project has none.
@@ -53,8 +57,8 @@ public:
   // implementations, 2 initialization and 3 finalization statements, 4 the
   // uses clause, 5 the second uses clause) for the loader to parse into
   // the unit; empty for nothing. Every call starts a new output. Kind 6
-  // (the class of a dynamic list type) gives nothing here.
-  std::string RunInlineMagic(uint8_t kind);
+  // is the class of the list type target.
+  std::string RunInlineMagic(uint8_t kind, model::TCodeEntity *target = nullptr);
 
   // "Uses" and one name a line, each through WriteLn; nothing for none.
   void WriteUses(const std::vector<std::string> &names);

@@ -16,8 +16,9 @@ public:
       : FGenerator(std::move(generator)) {}
   bool HasInlineCode() override { return FGenerator->HasInlineCode(); }
   // The phases are numbered as the magic kinds.
-  std::string Generate(int phase, model::TCodeEntity *) override {
-    return FGenerator->RunInlineMagic(static_cast<uint8_t>(phase));
+  std::string Generate(int phase, model::TCodeEntity *subject) override {
+    return FGenerator->RunInlineMagic(static_cast<uint8_t>(phase),
+                                      phase == loaders::ipAfterListType ? subject : nullptr);
   }
 
 private:

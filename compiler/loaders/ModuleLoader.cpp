@@ -481,41 +481,59 @@ void TModuleLoader::InjectGeneratedCode(int phase, TCodeEntity *subject) {
   if (!subject)
     subject = FUnit;
   const std::string text = generator->Generate(phase, subject);
+  if (phase == ipAfterListType) {
+    // The generator's text is the class that implements the list; without
+    // one the loader writes it.
+    auto *list = EntityAs<TDynaListTypeDeclaration>(subject);
+    if (!text.empty() && list && !list->GetListClass())
+      ParseListClass(list, text);
+    BuildListClass(list);
+    return;
+  }
   if (!text.empty())
     ParseInjectedCode(phase, subject, text);
-  if (phase == ipAfterListType)
-    BuildListClass(EntityAs<TDynaListTypeDeclaration>(subject));
 }
 
-void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
+std::string TypedListClassText(const TProgramme *programme, TDynaListTypeDeclaration *list) {
   // Only the server generator writes typed list units.
-  if (!list || list->GetListClass() || !FUnit || !FProgramme || !FProgramme->IsServerSide())
-    return;
+  if (!list || list->GetListClass() || !programme || !programme->IsServerSide())
+    return {};
   auto *member = list->GetMember<TListMember>();
   TReference *element = member ? member->GetTypeReference() : nullptr;
   if (!element || element->OwnsDeclaration())
-    return;
+    return {};
   // The element as written, a unit-qualified name included.
   std::string type;
   for (TReference *part = element; part; part = part->GetNext()) {
     if (part->HasNoName() || part->IsSymbolChar('(') || part->IsSymbolChar('['))
-      return;
+      return {};
     type += (type.empty() ? "" : ".") + part->GetName();
   }
   const std::string last = element->GetChainEnd()->GetName();
   for (char c : type)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '.')
-      return;
+      return {};
   const std::string name = "_" + last + "List";
-  const std::string text = name + " = class(TAbstractList)\n"
-                                  "public\n"
-                                  "  function Add(const Item: " + type + "): Integer;\n"
-                                  "  procedure Insert(Index: Integer; const Item: " + type + ");\n"
-                                  "  function IndexOf(const Item: " + type + "): Integer;\n"
-                                  "  function GetItem(Index: Integer): " + type + ";\n"
-                                  "  procedure SetItem(Index: Integer; const Value: " + type + ");\n"
-                                  "  property Items[Index: Integer]: " + type + " read GetItem write SetItem; default;\n"
-                                  "end\n";
+  return name + " = class(TAbstractList)\n"
+                "public\n"
+                "  function Add(const Item: " + type + "): Integer;\n"
+                "  procedure Insert(Index: Integer; const Item: " + type + ");\n"
+                "  function IndexOf(const Item: " + type + "): Integer;\n"
+                "  function GetItem(Index: Integer): " + type + ";\n"
+                "  procedure SetItem(Index: Integer; const Value: " + type + ");\n"
+                "  property Items[Index: Integer]: " + type + " read GetItem write SetItem; default;\n"
+                "end\n";
+}
+
+void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
+  if (!list || list->GetListClass() || !FUnit)
+    return;
+  const std::string text = TypedListClassText(FProgramme, list);
+  if (!text.empty())
+    ParseListClass(list, text);
+}
+
+void TModuleLoader::ParseListClass(TDynaListTypeDeclaration *list, const std::string &text) {
   auto parser = std::make_unique<frontend::TSimpleCodeParser>(FProgramme, LanguagePascal);
   frontend::TSimpleCodeParser *raw = parser.get();
   TPascalLoader loader(FProgramme, FUnit);
@@ -529,7 +547,7 @@ void TModuleLoader::BuildListClass(TDynaListTypeDeclaration *list) {
     if (auto *type = EntityAs<TClassDeclaration>(loader.ParseTypeDeclaration(list))) {
       // Declared by the typed list unit, not by this unit.
       if (TCodeEntityStrings *attributes = type->GetAttributes())
-        attributes->Add("External=" + rtl::LowerCase(name) + "unit");
+        attributes->Add("External=" + rtl::LowerCase(type->GetName()) + "unit");
       list->SetListClass(type);
     }
   } catch (const frontend::EEndOfFileError &) {

@@ -56,6 +56,11 @@ public:
 using TInlineGeneratorFactory = std::unique_ptr<TInlineCodeGenerator> (*)(model::TProgramme *programme,
                                                                           model::TUnit *unit);
 void SetInlineGeneratorFactory(TInlineGeneratorFactory factory);
+// The Pascal text of the class that implements a typed list of the server
+// programme ("_" + element + "List", a TAbstractList with typed Add,
+// Insert, IndexOf, Items); empty on the browser side, for a list already
+// implemented and for an element not written as a plain (dotted) name.
+std::string TypedListClassText(const model::TProgramme *programme, model::TDynaListTypeDeclaration *list);
 TInlineGeneratorFactory InlineGeneratorFactory();
 
 // What a load with a programme hands to the main thread once the unit is
@@ -291,6 +296,8 @@ protected:
   // Insert, IndexOf, the items as default property and the members of the
   // framework's TAbstractList (Count, Delete, Clear, ...).
   void BuildListClass(model::TDynaListTypeDeclaration *list);
+  // Parses text as the class that implements the list and links it.
+  void ParseListClass(model::TDynaListTypeDeclaration *list, const std::string &text);
 
 private:
   void InstallParserEvents();

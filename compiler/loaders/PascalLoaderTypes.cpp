@@ -42,8 +42,13 @@ void TPascalLoader::AddTypeDeclaration(TBlock *block, TTypeDeclaration *declarat
 void TPascalLoader::ParseTypeSection(TBlock *block) {
   Expect("type");
   while (IsTypeDeclarationStart()) {
-    AddTypeDeclaration(block, ParseTypeDeclaration(block));
-    Expect(";");
+    TTypeDeclaration *declaration = ParseTypeDeclaration(block);
+    AddTypeDeclaration(block, declaration);
+    // "Name=Primitive" is a declaration of its own, with or without ";".
+    if (declaration && declaration->GetEntityKind() == TEntityKind::PrimitiveType)
+      Accept(";");
+    else
+      Expect(";");
   }
 }
 

@@ -7,6 +7,7 @@
 //                  [--wsdl FILE [--http-port N]]
 //   codegen print PATH --to basic|csharp|java [-o DIR] [--load-only] [--framework DIR]
 //   codegen save-as PROJECT.bvp NEW.bvp --lang basic|csharp|pascal [--framework DIR]
+//   codegen inline FOLDER --item NAME --side browser|server (inline.cpp)
 //
 // print writes every unit of the folder (or the one source file) in the
 // language, each as NAME.bas, NAME.cs or NAME.java in DIR, or one after the
@@ -52,6 +53,7 @@
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/component/ClassRegistry.h"
 #include "themes/Themes.h"
 
 #include <algorithm>
@@ -67,6 +69,9 @@ using namespace bravel;
 using namespace bravel::compiler;
 using namespace bravel::compiler::model;
 namespace fs = std::filesystem;
+
+// inline.cpp
+std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &folder, bool serverSide);
 
 namespace {
 
@@ -159,8 +164,8 @@ bool IsUnitFile(const fs::path &path) {
   return loaders::LanguageOfFile(path.string()) >= 0 && rtl::LowerCase(path.extension().string()) != ".inc";
 }
 
-void LoadAndBind(TProgramme *programme, const TGenerationProject &project, const std::vector<fs::path> &files) {
-  programme->SetProject(const_cast<TGenerationProject *>(&project));
+void LoadAndBind(TProgramme *programme, const loaders::TFolderProject &project, const std::vector<fs::path> &files) {
+  programme->SetProject(const_cast<loaders::TFolderProject *>(&project));
   {
     loaders::TProgrammeLoader loader(programme, nullptr);
     for (const fs::path &file : files) {
@@ -554,8 +559,15 @@ int Run(TOptions &options) {
   if (absolute.filename().empty())
     absolute = absolute.parent_path();
   const fs::path folder = folderMode ? absolute : absolute.parent_path();
-  const std::string name = folderMode ? folder.filename().string() : absolute.stem().string();
-  TGenerationProject project(folder.string(), name, options.Generation.ServerSide || options.Pascal);
+  // A folder described by a project.ini is a project of items: they get
+  // their inline code from the folder's designs and settings.
+  std::unique_ptr<loaders::TFolderProject> described =
+      folderMode ? MakeInlineProject(folder.string(), options.Generation.ServerSide || options.Pascal) : nullptr;
+  const std::string name = described ? described->GetName()
+                           : folderMode ? folder.filename().string()
+                                        : absolute.stem().string();
+  TGenerationProject plain(folder.string(), name, options.Generation.ServerSide || options.Pascal);
+  loaders::TFolderProject &project = described ? *described : plain;
   const std::string framework = FrameworkRoot(options);
   if (framework.empty()) {
     std::cerr << "codegen: no framework folder " << options.Framework << '\n';
@@ -670,8 +682,24 @@ int Run(TOptions &options) {
 
 } // namespace
 
+int RunInline(int argc, char **argv);
+
 int main(int argc, char **argv) {
   TOptions options;
+  if (argc >= 2 && std::string(argv[1]) == "inline") {
+    loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
+    foundation::RecordMainThread();
+    component::RegisterComponentClasses();
+    StartSemanticMapCollector();
+    int result = ExitErrors;
+    try {
+      result = RunInline(argc, argv);
+    } catch (const std::exception &failure) {
+      std::cerr << "codegen: " << failure.what() << '\n';
+    }
+    StopSemanticMapCollector();
+    return result;
+  }
   if (!ParseOptions(argc, argv, options))
     return Usage();
   loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);

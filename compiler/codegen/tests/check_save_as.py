@@ -50,6 +50,14 @@ def main():
         broken = os.path.join(scratch, "broken")
         shutil.copytree(os.path.join(args.data, "saveas"), shop)
         shutil.copytree(os.path.join(args.data, "saveas-broken"), broken)
+        # The side files and folders named after the project go along,
+        # renamed for the new one.
+        sides = {"Shop.Bvd": "database", "_ShopResources/logo.txt": "logo", "_ShopPackages/p.txt": "package",
+                 "_ShopTheme/t.txt": "theme", "_ShopLanguages/de.xml": "<de/>", "_Icons/i.txt": "icon"}
+        for name, text in sides.items():
+            os.makedirs(os.path.dirname(os.path.join(shop, name)), exist_ok=True)
+            with open(os.path.join(shop, name), "w") as data:
+                data.write(text)
 
         for language, extension, marker in (("csharp", ".cs", "namespace Prices"), ("basic", ".bas", "Namespace Prices")):
             out = os.path.join(scratch, "out-" + language)
@@ -64,6 +72,10 @@ def main():
                 if before.read() != after.read():
                     failures.append(f"{language}: the item that was not converted changed")
             source = os.path.join(out, "_Shop2 Source")
+            for name, text in sides.items():
+                copied = os.path.join(out, name.replace("Shop", "Shop2"))
+                if not os.path.exists(copied) or open(copied).read() != text:
+                    failures.append(f"{language}: {name} was not copied as {copied}")
             if not os.path.exists(os.path.join(out, "Shop2.bvp")) or not os.path.exists(os.path.join(source, "Shop2.bvs")):
                 failures.append(f"{language}: the project file or its record is missing: {os.listdir(out)}")
             item = os.path.join(source, "Prices.bkd")

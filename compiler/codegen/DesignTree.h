@@ -1,0 +1,88 @@
+// The form description of a designed document as the inline generators read
+// it: a tree of nodes made from the document's stored component data, one a
+// control, with the values the design stores for it.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bravel::compiler::codegen {
+
+// One stored value: strings as literals in single quotes with doubled
+// quotes inside, Booleans "True"/"False", enumerations and handlers by
+// name, numbers in decimal, sets as "[a,b]"; a list of strings keeps its
+// lines, each between quotes.
+struct TDesignAttribute {
+  std::string Name;
+  std::string Text;
+  std::vector<std::string> Lines;
+  bool IsStrings = false;
+};
+
+// One node: a control's name, its run-time class name, its stored values
+// and its children in design order. The root is the document: its class
+// name is the document's class.
+struct TDesignNode {
+  std::string Name;
+  std::string ClassName;
+  // The class name the stream gave.
+  std::string StreamClassName;
+  std::vector<TDesignAttribute> Attributes;
+  // The event properties the design sets ("On..." names holding a
+  // handler's name, or a text), in stream order.
+  std::vector<std::string> Events;
+  std::vector<std::unique_ptr<TDesignNode>> Children;
+  TDesignNode *Parent = nullptr;
+
+  bool HasNameAndClass() const { return !Name.empty() && !ClassName.empty(); }
+  const TDesignAttribute *FindAttribute(std::string_view name) const;
+  // The stored text; empty when absent.
+  std::string GetAttributeText(std::string_view name) const;
+  // The text with one pair of enclosing single quotes removed (doubled
+  // quotes inside become one).
+  std::string GetAttributeValue(std::string_view name) const;
+  std::string GetControlID() const { return GetAttributeValue("ControlID"); }
+  // A "DesigntimeOnly" attribute of "True".
+  bool IsDesigntimeOnly() const;
+  // A node with a "ControlID" that repeats inside a container: one of the
+  // controls a repeating band or a detail band makes per row.
+  bool IsLocal() const;
+};
+
+// What the generators ask of the control library about a design's
+// controls; the programs that know the controls install it. Without it,
+// or for a class it does not know, a control's run-time class is its
+// stream class, and it writes no setup lines.
+class TDesignControls {
+public:
+  virtual ~TDesignControls() = default;
+  // The run-time class of a stream class; empty for a class the control
+  // registry does not know.
+  virtual std::string RunTimeClass(const std::string &streamClass) const = 0;
+  // The part of a composite control: it writes no lines of its own.
+  virtual bool IsCompositePart(const TDesignNode &node) const = 0;
+  // The control's setup lines after its creation line.
+  virtual void WriteSetupLines(const TDesignNode &node, std::vector<std::string> &lines,
+                               std::string_view indentation) const = 0;
+};
+void SetDesignControls(const TDesignControls *controls);
+const TDesignControls *DesignControls();
+
+// Reads the design from its stored form (binary component stream, the
+// designed-form XML or the text form). The root's name is the stream's
+// root name, its class name rootClassName. Raises on a damaged stream.
+std::unique_ptr<TDesignNode> ReadDesign(const std::string &bytes, std::string_view rootClassName);
+
+// Every node below root, depth first, visiting children only below nodes
+// that have both a name and a class name.
+void ForEachDesignNode(const TDesignNode &root, const auto &visit) {
+  for (const auto &child : root.Children) {
+    visit(*child);
+    if (child->HasNameAndClass())
+      ForEachDesignNode(*child, visit);
+  }
+}
+
+} // namespace bravel::compiler::codegen

@@ -1,0 +1,164 @@
+// The generator that serves each item kind on each side, and the texts the
+// generators build names and literals with.
+#include "compiler/codegen/DocumentCodeGenerators.h"
+
+#include "GeneratorFixture.h"
+#include "compiler/model/BlockEntities.h"
+#include "compiler/model/ClassEntities.h"
+#include "compiler/model/ContainerEntities.h"
+#include "compiler/model/ExpressionEntities.h"
+
+#include <typeinfo>
+
+namespace bravel::compiler::codegen::test {
+namespace {
+
+class DocumentGenerators : public GeneratorFixture {
+protected:
+  void SetUp() override {
+    GeneratorFixture::SetUp();
+    AddSource("Shop", "program Shop;\nbegin\nend.\n");
+  }
+};
+
+template <class T> bool Is(const TInlineCodeGenerator *generator) {
+  return generator && typeid(*generator) == typeid(T);
+}
+
+TEST_F(DocumentGenerators, EachItemKindGetsTheGeneratorOfItsSide) {
+  TProgramme *browser = LoadOpen("Shop");
+  auto *server = static_cast<TProgramme *>(FOpenMap->GetServerProgramme());
+  server->SetProject(FOpenProject.get());
+  TUnit *browserUnit = browser->GetProjectUnit();
+  TUnit *serverUnit = server->GetProjectUnit();
+  ASSERT_NE(serverUnit, nullptr);
+  using K = TUnitItemKind;
+  // The project has no server side: a table's browser side gets the data
+  // types.
+  const struct {
+    K Kind;
+    bool (*Browser)(const TInlineCodeGenerator *);
+    bool (*Server)(const TInlineCodeGenerator *);
+  } cases[] = {
+      {K::Table, Is<TTableQueryCodeGenerator>, Is<TTableQueryCodeGenerator>},
+      {K::Query, Is<TModuleBrowserCodeGenerator>, Is<TTableQueryCodeGenerator>},
+      {K::Form, Is<TFormBrowserCodeGenerator>, Is<TFormServerCodeGenerator>},
+      {K::Report, Is<TReportCodeGenerator>, Is<TReportCodeGenerator>},
+      {K::WebMethod, Is<TWebMethodBrowserCodeGenerator>, Is<TWebMethodServerCodeGenerator>},
+      {K::Module, Is<TModuleBrowserCodeGenerator>, Is<TModuleServerCodeGenerator>},
+      {K::Project, Is<TModuleBrowserCodeGenerator>, Is<TModuleServerCodeGenerator>},
+      {K::Widget, Is<TWidgetBrowserCodeGenerator>, Is<TWidgetServerCodeGenerator>},
+  };
+  for (const auto &entry : cases) {
+    browserUnit->SetItemKind(uint8_t(entry.Kind));
+    serverUnit->SetItemKind(uint8_t(entry.Kind));
+    EXPECT_TRUE(entry.Browser(MakeInlineCodeGenerator(browser, browserUnit).get())) << int(entry.Kind);
+    EXPECT_TRUE(entry.Server(MakeInlineCodeGenerator(server, serverUnit).get())) << int(entry.Kind);
+  }
+  for (K none : {K::Page, K::Generic}) {
+    browserUnit->SetItemKind(uint8_t(none));
+    EXPECT_EQ(MakeInlineCodeGenerator(browser, browserUnit), nullptr);
+  }
+  EXPECT_EQ(MakeInlineCodeGenerator(nullptr, browserUnit), nullptr);
+
+  // A form without a design, or whose unit declares no class of its name,
+  // takes no inline code; its uses are still asked for.
+  browserUnit->SetItemKind(uint8_t(K::Form));
+  auto form = MakeInlineCodeGenerator(browser, browserUnit);
+  EXPECT_FALSE(form->HasInlineCode());
+  EXPECT_EQ(form->RunInlineMagic(0), "");
+  EXPECT_EQ(form->RunInlineMagic(1), "");
+  browserUnit->SetItemKind(uint8_t(K::Module));
+  server->SetProject(nullptr);
+}
+
+// The design of the test's form: two controls, one of which the
+// developer declared already.
+bool FormData(const TProgramme *, std::string_view, uint8_t, TInlineItemData &data) {
+  data.Design = "object Board: TBRWinContainer\n"
+                "  object Save: Button\n    Left = 1\n  end\n"
+                "  object Title: TextLabel\n    Left = 2\n  end\n"
+                "  object Ghost: Button\n    DesigntimeOnly = True\n  end\n"
+                "end\n";
+  TInlineParameter out;
+  out.Name = "Total";
+  out.InOut = "Out";
+  TInlineParameter in;
+  in.Name = "Region";
+  data.Parameters = {out, in};
+  return true;
+}
+
+TEST_F(DocumentGenerators, AFormClassGetsItsControlsParametersAndMethodsOnce) {
+  AddSource("Board", R"(program Board;
+type
+  Board = class
+  public
+    Save: TObject;
+  end;
+begin
+end.
+)");
+  TProgramme *programme = LoadOpen("Board");
+  TUnit *unit = programme->GetProjectUnit();
+  unit->SetItemKind(uint8_t(TUnitItemKind::Form));
+  SetInlineItemDataSource(FormData);
+  TFormBrowserCodeGenerator generator(programme, unit);
+  SetInlineItemDataSource(nullptr);
+  ASSERT_TRUE(generator.HasInlineCode());
+  // The class's own letter case is used, whatever the unit's name.
+  EXPECT_NE(generator.RunInlineMagic(0).find("Function GetBoard : Board;"), std::string::npos);
+  EXPECT_NE(generator.RunInlineMagic(1).find("Procedure Board.SetupFormFromDFM;"), std::string::npos);
+  TClassDeclaration *form = generator.FindClass("Board");
+  ASSERT_NE(form, nullptr);
+  // Save was declared by the developer; Ghost exists only at design time.
+  ASSERT_EQ(EntityListCount(form->GetFields()), 2);
+  auto *title = EntityAs<TField>(form->GetFields()->FindByName("Title"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->GetTypeReference()->GetName(), "TextLabel");
+  EXPECT_EQ(title->GetVisibility(), 1);
+  EXPECT_EQ(form->GetFields()->FindByName("Ghost"), nullptr);
+  // An output parameter is read-only in the browser: a getter, no setter.
+  auto *total = EntityAs<TProperty>(form->GetProperties()->FindByName("Total"));
+  ASSERT_NE(total, nullptr);
+  EXPECT_EQ(total->GetWriter(), nullptr);
+  auto *region = EntityAs<TProperty>(form->GetProperties()->FindByName("Region"));
+  ASSERT_NE(region, nullptr);
+  ASSERT_NE(region->GetWriter(), nullptr);
+  EXPECT_EQ(region->GetWriter()->GetName(), "SetProperty_Region");
+  EXPECT_TRUE(generator.HasMethod("Board", "SetProperty_Region"));
+  EXPECT_FALSE(generator.HasMethod("Board", "SetProperty_Total"));
+  EXPECT_TRUE(generator.HasMethod("Board", "DoIsKeyParameter"));
+  unit->SetItemKind(uint8_t(TUnitItemKind::Module));
+}
+
+TEST_F(DocumentGenerators, NamesAndLiteralsInGeneratedText) {
+  const struct {
+    const char *Name, *Quoted;
+    bool Plain;
+  } names[] = {{"Button1", "Button1", true},  {"My Button", "\"My Button\"", false},
+               {"BRN$GUID", "\"BRN$GUID\"", false}, {"a-b", "\"a-b\"", false},
+               {"_x9", "_x9", true},          {"9x", "9x", false},
+               {"x;Halt", "x;Halt", false},   {"", "", false}};
+  for (const auto &entry : names) {
+    EXPECT_EQ(Quoted(entry.Name), entry.Quoted) << entry.Name;
+    EXPECT_EQ(IsPlainIdentifier(entry.Name), entry.Plain) << entry.Name;
+  }
+  EXPECT_EQ(PascalLiteral("it's"), "'it''s'");
+  EXPECT_EQ(PascalLiteral("a\r\nb"), "'a'#13#10'b'");
+  EXPECT_EQ(PascalLiteral(""), "''");
+
+  const struct {
+    const char *Type, *Default, *Effective;
+  } defaults[] = {{"Integer", "", "0"},    {"Double", "", "0"},   {"Currency", "", "0"}, {"Boolean", "", "false"},
+                  {"String", "", ""},      {"TDate", "", ""},     {"Integer", "7", "7"}};
+  for (const auto &entry : defaults) {
+    TInlineParameter parameter;
+    parameter.DataType = entry.Type;
+    parameter.DefaultValue = entry.Default;
+    EXPECT_EQ(parameter.EffectiveDefault(), entry.Effective) << entry.Type;
+  }
+}
+
+} // namespace
+} // namespace bravel::compiler::codegen::test

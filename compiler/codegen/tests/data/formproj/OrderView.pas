@@ -1,0 +1,14 @@
+unit OrderView;
+
+interface
+
+uses
+  SystemClasses, SystemDatabase;
+
+type
+  OrderViewProvider = class(TDBProvider)
+  end;
+
+implementation
+
+end.

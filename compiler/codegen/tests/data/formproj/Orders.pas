@@ -1,0 +1,14 @@
+unit Orders;
+
+interface
+
+uses
+  SystemClasses, SystemDatabase;
+
+type
+  OrdersProvider = class(TDBProvider)
+  end;
+
+implementation
+
+end.
