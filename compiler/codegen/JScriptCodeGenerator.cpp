@@ -783,6 +783,36 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   Line("", 1, "}");
   Line("", 1, "return true");
   close();
+  // A set of at most 32 elements is the bits of an integer; element e of a
+  // set whose elements start at lo is bit e-lo. Bits past 31 hold nothing.
+  Line("", 0, "function _BitOf(k){");
+  Line("", 1, "return k>=0&&k<32?1<<k:0");
+  close();
+  Line("", 0, "function _BitRange(a,b){");
+  Line("", 1, "if(a<0)a=0;");
+  Line("", 1, "if(b>31)b=31;");
+  Line("", 1, "if(a>b)return 0;");
+  Line("", 1, "return (b==31?-1:(1<<(b+1))-1)&~((1<<a)-1)");
+  close();
+  Line("", 0, "function _BitIn(s,k){");
+  Line("", 1, "return k>=0&&k<32&&((s>>>k)&1)==1");
+  close();
+  // Between the two forms, where a set of one type meets a set of another.
+  Line("", 0, "function _BitsSet(b,lo,c){");
+  Line("", 1, "var p={};");
+  Line("", 1, "for(var k=0;k<32;k++)if((b>>>k)&1)p[c?String.fromCharCode(k+lo):k+lo]=1;");
+  Line("", 1, "return p");
+  close();
+  Line("", 0, "function _SetBits(p,lo,n,c){");
+  Line("", 1, "p=" + getSet + "(p);");
+  Line("", 1, "var b=0;");
+  Line("", 1, "for(var i in p){");
+  Line("", 2, "if(p[i]!=1)continue;");
+  Line("", 2, "var k=(c?i.charCodeAt(0):+i)-lo;");
+  Line("", 2, "if(k>=0&&k<n)b|=1<<k");
+  Line("", 1, "}");
+  Line("", 1, "return b");
+  close();
 }
 
 void GenerateJavaScript(TProgramme *programme, TJsGenerationType type, const TJsGenerationOptions &options,

@@ -56,6 +56,7 @@ std::string TJScriptCodeGenerator::InitialiserCall(TTypeDeclaration *type, bool 
   // Booleans are declared as an enumeration but start as false.
   const std::string defaultText = !type                         ? std::string("null")
                                   : TTypeChecker::IsBoolean(type) ? std::string("false")
+                                  : BitSetShape(type)             ? std::string("0")
                                                                   : type->GetScriptDefault();
   if (type && OwnsInitialiser(type))
     return "=" + InitialiserName(type) + "(" + (wrapped ? "true" : "false") + (source.empty() ? "" : "," + source) +
@@ -195,9 +196,11 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
     Line(indent, 2, "var p={};");
     Line(indent, 2, "var q=p;");
     Line(indent, 1, "}");
+    // A record's fields are read and written as they are (never through a
+    // wrapper), also when one is passed to a var parameter.
     for (TRecordField *field : list)
       Line(indent, 1,
-           "q." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(DeclaredType(field), IsWrapped(field), true) +
+           "q." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(DeclaredType(field), false, true) +
                ";");
     Line(indent, 1, "if(d != void(0)){");
     Line(indent, 2, setter + "(d,p);");
@@ -215,6 +218,9 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
       TTypeDeclaration *type = DeclaredType(field);
       if (IsStructuredType(type))
         Line(indent, 1, SetterName(type) + "(" + Name(TJsName::GetVal) + "(d." + f + "),p." + f + ");");
+      else if (IsSetType(type) && !BitSetShape(type))
+        // A set object is copied: Include and Exclude change it in place.
+        Line(indent, 1, "p." + f + "=" + Name(TJsName::DSet) + "(false,d." + f + ");");
       else
         Line(indent, 1,
              "p." + f + "=" + Name(TJsName::SetVal) + "(p." + f + "," + Name(TJsName::GetVal) + "(d." + f + "));");
@@ -382,7 +388,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
           continue;
         TTypeDeclaration *fieldType = DeclaredType(field);
         members += (members.empty() ? "" : ",") + JsIdentifier(field->GetTargetName(false, false)) + ":" +
-                   (fieldType ? fieldType->GetScriptDefault() : std::string("null"));
+                   (!fieldType ? std::string("null") : BitSetShape(fieldType) ? std::string("0") : fieldType->GetScriptDefault());
       }
       Line(indent, 1, "return {" + members + "};");
     }
@@ -483,7 +489,12 @@ void TJScriptCodeGenerator::WriteValueHolder(const std::string &indent, TBlock *
   if (value && value->IsAssigned()) {
     Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
           (IsMethodPointerType(type) ? "." + Name(TJsName::MethodObject) : std::string()) + "=");
+    // A set takes the form of the holder's type.
+    const TSetForm saved = FSetContext;
+    if (IsSetType(type))
+      FSetContext = SetFormOfType(type);
     WriteConstantValue(value);
+    FSetContext = saved;
     Write(";");
   }
   NewLine();

@@ -1,6 +1,8 @@
 // Type questions the JavaScript writers ask of the code model.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bravel::compiler::model {
@@ -26,6 +28,23 @@ bool IsRecordType(const model::TTypeDeclaration *type);
 bool IsStaticArrayType(const model::TTypeDeclaration *type);
 bool IsDynamicArrayType(const model::TTypeDeclaration *type);
 bool IsSetType(const model::TTypeDeclaration *type);
+// A set held as the bits of one 32-bit integer: element e is bit e - Low;
+// Chars: the elements are characters (one-character strings in the script).
+struct TBitSetShape {
+  int64_t Low = 0;
+  int32_t Size = 0;
+  bool Chars = false;
+  bool operator==(const TBitSetShape &other) const = default;
+};
+// The shape of a set type (or a set constructor's type) whose elements
+// number at most 32 and whose element type is the programme's own: an
+// enumeration, or a range whose bounds are constants. Nullopt for any other
+// set, which the script holds as an object keyed by element.
+std::optional<TBitSetShape> BitSetShape(model::TCodeEntity *type);
+// The value of a constant ordinal expression (a number, a character, an
+// enumeration value, a named constant of one, with a sign); nullopt when
+// it is not one. Character sets chars.
+std::optional<int64_t> OrdinalConstant(model::TCodeEntity *expression, bool *chars = nullptr);
 bool IsMethodPointerType(const model::TTypeDeclaration *type);
 bool IsObjectType(const model::TTypeDeclaration *type);
 // Records, static arrays and "object" classes are copied by value.
