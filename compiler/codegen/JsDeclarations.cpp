@@ -56,7 +56,7 @@ std::string TJScriptCodeGenerator::InitialiserCall(TTypeDeclaration *type, bool 
   // Booleans are declared as an enumeration but start as false.
   const std::string defaultText = !type                         ? std::string("null")
                                   : TTypeChecker::IsBoolean(type) ? std::string("false")
-                                  : BitSetShape(type)             ? std::string("0")
+                                  : BitSetShape(type)             ? EmptyBitSet(*BitSetShape(type))
                                                                   : type->GetScriptDefault();
   if (type && OwnsInitialiser(type))
     return "=" + InitialiserName(type) + "(" + (wrapped ? "true" : "false") + (source.empty() ? "" : "," + source) +
@@ -388,7 +388,7 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
           continue;
         TTypeDeclaration *fieldType = DeclaredType(field);
         members += (members.empty() ? "" : ",") + JsIdentifier(field->GetTargetName(false, false)) + ":" +
-                   (!fieldType ? std::string("null") : BitSetShape(fieldType) ? std::string("0") : fieldType->GetScriptDefault());
+                   (!fieldType ? std::string("null") : BitSetShape(fieldType) ? EmptyBitSet(*BitSetShape(fieldType)) : fieldType->GetScriptDefault());
       }
       Line(indent, 1, "return {" + members + "};");
     }

@@ -17,6 +17,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace bravel::compiler::codegen {
 
@@ -88,18 +89,28 @@ std::optional<int64_t> OrdinalConstantAt(TCodeEntity *entity, bool *chars, int d
 // bounds.
 std::optional<TBitSetShape> ShapeOfElementType(TCodeEntity *element) {
   TTypeDeclaration *type = BaseType(element);
-  if (!type || type->IsExternal())
+  if (!type)
     return std::nullopt;
   TBitSetShape shape;
+  if (const auto *primitive = EntityAs<TPrimitiveType>(type)) {
+    const std::string name = rtl::LowerCase(primitive->GetName());
+    if (name != "char" && name != "ansichar" && name != "byte")
+      return std::nullopt;
+    shape.Size = 256;
+    shape.Chars = name != "byte";
+    return shape;
+  }
+  if (type->IsExternal())
+    return std::nullopt;
   if (auto *enumeration = EntityAs<TEnumeratedTypeDeclaration>(type)) {
     if (TTypeChecker::IsBoolean(enumeration))
       return std::nullopt;
-    shape.Size = int32_t(std::min<int64_t>(EntityListCount(enumeration->GetValues()), 33));
+    shape.Size = int32_t(std::min<int64_t>(EntityListCount(enumeration->GetValues()), 257));
   } else if (auto *range = EntityAs<TSubRangeType>(type)) {
     bool lowChars = false, highChars = false;
     const std::optional<int64_t> low = OrdinalConstantAt(range->GetLowBound(), &lowChars, 0);
     const std::optional<int64_t> high = OrdinalConstantAt(range->GetHighBound(), &highChars, 0);
-    if (!low || !high || *high < *low || *high - *low >= 32 || lowChars != highChars)
+    if (!low || !high || *high < *low || *high - *low >= 256 || lowChars != highChars)
       return std::nullopt;
     // A range of enumeration values counts from the enumeration's first.
     shape.Low = *low;
@@ -108,7 +119,7 @@ std::optional<TBitSetShape> ShapeOfElementType(TCodeEntity *element) {
   } else {
     return std::nullopt;
   }
-  if (shape.Size < 1 || shape.Size > 32)
+  if (shape.Size < 1 || shape.Size > 256)
     return std::nullopt;
   return shape;
 }
@@ -140,6 +151,15 @@ int64_t FullMask(int32_t size) { return size >= 32 ? 0xFFFFFFFFll : (int64_t(1) 
 bool IsSetComparison(int code) { return code == 0 || code == 1 || code == 2 || code == 3 || code == 4 || code == 5; }
 
 } // namespace
+
+std::string EmptyBitSet(const TBitSetShape &shape) {
+  if (!shape.Words())
+    return "0";
+  std::string text = "[";
+  for (int32_t i = 0; i < shape.WordCount(); ++i)
+    text += i > 0 ? ",0" : "0";
+  return text + "]";
+}
 
 std::optional<int64_t> OrdinalConstant(TCodeEntity *expression, bool *chars) {
   return OrdinalConstantAt(expression, chars, 0);
@@ -226,6 +246,9 @@ std::string TJScriptCodeGenerator::ConvertSet(const std::string &text, const TSe
   if (from.Bits && to.Bits) {
     if (from.Shape == to.Shape)
       return text;
+    if (from.Shape.Words() || to.Shape.Words())
+      return "_BitsMove(" + text + "," + std::to_string(from.Shape.Low - to.Shape.Low) + "," +
+             std::to_string(to.Shape.Size) + ")";
     // The same elements at other positions; those outside the new range
     // are dropped, as a set of the smaller type cannot hold them.
     const int64_t shift = from.Shape.Low - to.Shape.Low;
@@ -240,8 +263,8 @@ std::string TJScriptCodeGenerator::ConvertSet(const std::string &text, const TSe
   if (from.Bits)
     return "_BitsSet(" + text + "," + std::to_string(from.Shape.Low) + "," + chars + ")";
   if (to.Bits)
-    return "_SetBits(" + text + "," + std::to_string(to.Shape.Low) + "," + std::to_string(to.Shape.Size) + "," +
-           chars + ")";
+    return std::string(to.Shape.Words() ? "_SetWords(" : "_SetBits(") + text + "," + std::to_string(to.Shape.Low) +
+           "," + std::to_string(to.Shape.Size) + "," + chars + ")";
   return text;
 }
 
@@ -273,6 +296,39 @@ void TJScriptCodeGenerator::WriteSetConstructor(TReference *part) {
   // The elements are written without the surrounding set's form.
   const TSetForm saved = FSetContext;
   FSetContext = {};
+  if (form.Bits && form.Shape.Words()) {
+    // The constant elements fill a new array; the others are added to it.
+    const TBitSetShape &shape = form.Shape;
+    std::vector<uint32_t> words(size_t(shape.WordCount()), 0);
+    std::string text;
+    for (int32_t i = 0; i < EntityListCount(elements); ++i) {
+      auto *element = elements->Item<TSetElement>(i);
+      TExpression *low = element->GetLowValue(), *high = element->GetHighValue() ? element->GetHighValue() : low;
+      const std::optional<int64_t> first = OrdinalConstant(low), last = OrdinalConstant(high);
+      if (first && last) {
+        for (int64_t k = std::max(*first, shape.Low); k <= std::min(*last, shape.Low + shape.Size - 1); ++k)
+          words[size_t((k - shape.Low) >> 5)] |= uint32_t(1) << ((k - shape.Low) & 31);
+        continue;
+      }
+      text = low == high ? "_WordsAdd(" + (text.empty() ? "@" : text) + "," + BitIndexText(low, shape) + "," +
+                               std::to_string(shape.Size) + ")"
+                         : "_WordsRange(" + (text.empty() ? "@" : text) + "," + BitIndexText(low, shape) + "," +
+                               BitIndexText(high, shape) + "," + std::to_string(shape.Size) + ")";
+    }
+    std::string array = "[";
+    for (size_t i = 0; i < words.size(); ++i)
+      array += (i > 0 ? "," : "") + IntText(int64_t(words[i]));
+    array += "]";
+    if (text.empty()) {
+      Write(array);
+    } else {
+      // The first addition takes the array of constants.
+      const size_t at = text.find('@');
+      Write(text.substr(0, at) + array + text.substr(at + 1));
+    }
+    FSetContext = saved;
+    return;
+  }
   if (form.Bits) {
     const TBitSetShape &shape = form.Shape;
     int64_t constant = 0;
@@ -342,8 +398,12 @@ bool TJScriptCodeGenerator::WriteMembership(TExpression *expression) {
   }
   if (const std::optional<int64_t> value = OrdinalConstant(elementTerm)) {
     const int64_t k = *value - form.Shape.Low;
-    Write(k < 0 || k >= form.Shape.Size ? std::string("false")
-                                        : "((" + set + "&" + IntText(int64_t(1) << k) + ")!=0)");
+    if (k < 0 || k >= form.Shape.Size)
+      Write("false");
+    else if (form.Shape.Words())
+      Write("((" + set + "[" + std::to_string(k >> 5) + "]&" + IntText(int64_t(1) << (k & 31)) + ")!=0)");
+    else
+      Write("((" + set + "&" + IntText(int64_t(1) << k) + ")!=0)");
   } else {
     std::string element = termText(elementTerm);
     if (form.Shape.Chars)
@@ -352,7 +412,7 @@ bool TJScriptCodeGenerator::WriteMembership(TExpression *expression) {
       element = "(" + element + ")";
     if (form.Shape.Low != 0)
       element += form.Shape.Low > 0 ? "-" + std::to_string(form.Shape.Low) : "+" + std::to_string(-form.Shape.Low);
-    Write("_BitIn(" + set + "," + element + ")");
+    Write((form.Shape.Words() ? "_WordsIn(" : "_BitIn(") + set + "," + element + ")");
   }
   FSetContext = saved;
   return true;
@@ -422,6 +482,26 @@ bool TJScriptCodeGenerator::WriteSetOperation(TExpression *expression) {
     FSetContext = saved;
     texts.push_back(ConvertSet(text, natural, form));
   }
+  if (form.Bits && form.Shape.Words()) {
+    if (comparison) {
+      const std::string &a = texts[0], &b = texts[1];
+      switch (firstCode) {
+      case 0: Write("_WordsEqual(" + a + "," + b + ")"); break;
+      case 5: Write("!_WordsEqual(" + a + "," + b + ")"); break;
+      case 2: case 3: Write("_WordsWithin(" + a + "," + b + ")"); break;
+      default: Write("_WordsWithin(" + b + "," + a + ")"); break;
+      }
+      return true;
+    }
+    std::string text = texts[0];
+    for (int32_t i = 1; i < count; i += 2) {
+      const int code = EntityAs<TOperator>(expression->GetTerm(i))->GetCode();
+      text = std::string(code == 9 ? "_WordsOr(" : code == 10 ? "_WordsAndNot(" : "_WordsAnd(") + text + "," +
+             texts[size_t(i + 1) / 2] + ")";
+    }
+    Write(text);
+    return true;
+  }
   if (form.Bits) {
     if (comparison) {
       const std::string &a = texts[0], &b = texts[1];
@@ -480,6 +560,13 @@ bool TJScriptCodeGenerator::WriteIncludeExclude(const std::string &indent, TRefe
   FForceUnwrap = true;
   const std::string target = ExpressionText(set);
   FForceUnwrap = saved;
+  if (form.Shape.Words()) {
+    // The array may be shared: a new one replaces it.
+    Write(indent + target + "=" + (include ? "_WordsWith(" : "_WordsWithout(") + target + "," +
+          BitIndexText(arguments->GetArgument(1), form.Shape) + ")");
+    StatementEnd();
+    return true;
+  }
   std::string bit;
   if (const std::optional<int64_t> value = OrdinalConstant(arguments->GetArgument(1))) {
     const int64_t k = *value - form.Shape.Low;

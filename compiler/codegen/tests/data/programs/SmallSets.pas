@@ -1,7 +1,11 @@
 program SmallSets;
-{ Sets of up to 32 elements next to larger ones: every operation, the
-  edges of the element range, the empty set, conversions between sets of
-  different ranges, parameters, fields, arrays and results. }
+{ Sets held as bits (of one integer up to 32 elements, of several up to
+  256) next to sets of the framework's types: every operation, the edges of
+  the element range, the empty set, conversions between sets of different
+  ranges, parameters, fields, arrays and results. }
+uses
+  SysUtils;
+
 type
   TBig = (m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15,
     m16, m17, m18, m19, m20, m21, m22, m23, m24, m25, m26, m27, m28, m29, m30, m31);
@@ -30,6 +34,7 @@ var
   S1, S2: TChars;
   H, H2: THolder;
   Rows: array[1..3] of TWords;
+  Flags: TReplaceFlags;
   E: TBig;
   I, K: Integer;
   Ch: Char;
@@ -206,6 +211,15 @@ begin
   Include(Rows[1], 0);
   for I := 1 to 3 do
     Show('row', Rows[I]);
+  { A set type of the framework next to the programme's own. }
+  Flags := [rfReplaceAll];
+  WriteLn(StringReplace('aAaA', 'a', 'x', Flags));
+  Include(Flags, rfIgnoreCase);
+  WriteLn(StringReplace('aAaA', 'a', 'x', Flags), ' ', rfIgnoreCase in Flags);
+  WriteLn(StringReplace('aAaA', 'A', 'y', [rfIgnoreCase]));
+  I := 200;
+  Write('unknown ', I in [1, 5, 200], ' ', 7 in [1..6, 8], ' ');
+  WriteLn('b' in S1 + ['c'], ' ', 'c' in S1);
   E := m7;
   WriteLn('variable ', E in [m1, m7], ' ', E in [m8..m31], ' ', Succ(E) in [m8]);
 end.
