@@ -655,6 +655,14 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   Line("", 0, "function IsModuleLoaded(m){");
   Line("", 0, "   return (typeof(_lddmods[m])!=\"undefined\")");
   Line("", 0, "}");
+  // A typed array of another length: a new one, the elements kept up to
+  // the shorter length, the rest zero.
+  Line("", 0, "function _TypedLength(a,n,C){");
+  Line("", 1, "var r=new C(n>0?n:0);");
+  Line("", 1, "if(a!=null&&a.length>0)r.set(a.length>n?(a.subarray?a.subarray(0,n):a.slice(0,n)):a);");
+  Line("", 1, "return r");
+  Line("", 0, "}");
+  EndOfRoutine(false);
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
   Line("", 0, "function _IDiv(a,b){");

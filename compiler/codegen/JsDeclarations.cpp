@@ -324,6 +324,22 @@ void TJScriptCodeGenerator::WriteDynamicArraySupport(const std::string &indent, 
   const std::string t = TypeName(array, FObfuscated);
   const std::string init = Name(TJsName::InitPrefix) + t, setter = Name(TJsName::SetterPrefix) + t;
   const std::string dotV = "." + Name(TJsName::WrapperValue);
+  // A typed array: a copy of the value given, else empty; SetLength makes
+  // a new one.
+  if (const std::string typed = TypedArrayName(array); !typed.empty() && !Generated(init)) {
+    MarkGenerated(init);
+    Line(indent, 0, "function " + init + "(w,d){");
+    Line(indent, 1, "var a=(d != void(0)&&" + Name(TJsName::GetVal) + "(d)!=null)?new " + typed + "(" +
+                        Name(TJsName::GetVal) + "(d)):new " + typed + "(0);");
+    Line(indent, 1, "if(w){");
+    Line(indent, 2, "var p={};");
+    Line(indent, 2, "p" + dotV + "=a;");
+    Line(indent, 2, "return p");
+    Line(indent, 1, "}");
+    Line(indent, 1, "return a");
+    Write(Indent(indent, 0) + "}");
+    EndOfRoutine(false);
+  }
   if (!Generated(init)) {
     MarkGenerated(init);
     Line(indent, 0, "function " + init + "(w,d){");

@@ -213,12 +213,24 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
 }
 
 void TJScriptCodeGenerator::WriteTerm(TCodeEntity *term) {
-  if (auto *op = EntityAs<TOperator>(term))
+  if (auto *op = EntityAs<TOperator>(term)) {
     WriteOperator(op);
-  else if (auto *reference = EntityAs<TReference>(term))
-    WriteReference(reference, true, false);
-  else if (auto *expression = EntityAs<TExpression>(term))
+  } else if (auto *reference = EntityAs<TReference>(term)) {
+    // An element read from a dynamic array of Booleans, which a typed
+    // array holds as 0 and 1, is a Boolean again.
+    TReference *last = reference->GetChainEnd();
+    TReference *before = last ? last->GetPrevious() : nullptr;
+    if (last && last->IsSymbolChar('[') && before && last->GetArgumentCount() == 1 && !PassedToVarParameter(last) &&
+        !IndexedPropertyPart(last) && HasBooleanElements(BaseType(before->GetPartType()))) {
+      Write("(");
+      WriteReference(reference, true, false);
+      Write("==1)");
+    } else {
+      WriteReference(reference, true, false);
+    }
+  } else if (auto *expression = EntityAs<TExpression>(term)) {
     WriteExpression(expression);
+  }
 }
 
 std::string TJScriptCodeGenerator::ReferenceOperatorText(TCodeEntity *entity) {

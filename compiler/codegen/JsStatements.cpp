@@ -590,6 +590,28 @@ void TJScriptCodeGenerator::WriteReturn(const std::string &indent, TStatement *s
 bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *statement) {
   TExpression *expression = static_cast<TFunctionCall *>(statement)->GetExpression();
   TReference *call = expression ? expression->GetSingleReference() : nullptr;
+  // SetLength of a typed array puts a new array of the new length in its
+  // place: the old elements kept, the new ones zero.
+  if (call && !call->HasPrevious() && rtl::SameText(call->GetName(), "SetLength")) {
+    auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
+    TReference *arguments = call->GetNext();
+    TExpression *target = arguments && arguments->IsSymbolChar('(') && arguments->GetArgumentCount() == 2
+                              ? arguments->GetArgument(0)
+                              : nullptr;
+    TReference *single = target ? target->GetSingleReference() : nullptr;
+    const std::string typed =
+        single ? TypedArrayName(BaseType(single->GetChainEnd()->GetResolvedType(true))) : std::string();
+    if (header && header->IsExternal() && !typed.empty() && !arguments->GetNext()) {
+      const bool saved = FForceUnwrap;
+      FForceUnwrap = true;
+      const std::string text = ExpressionText(target);
+      FForceUnwrap = saved;
+      Write(indent + text + "=_TypedLength(" + text + "," + ExpressionText(arguments->GetArgument(1)) + "," + typed +
+            ")");
+      StatementEnd();
+      return false;
+    }
+  }
   // Include and Exclude of a set held as bits change its variable in place.
   if (call && !call->HasPrevious() && WriteIncludeExclude(indent, call))
     return false;
