@@ -563,7 +563,7 @@ bool TJScriptCodeGenerator::WriteIncludeExclude(const std::string &indent, TRefe
   if (form.Shape.Words()) {
     // The array may be shared: a new one replaces it.
     Write(indent + target + "=" + (include ? "_WordsWith(" : "_WordsWithout(") + target + "," +
-          BitIndexText(arguments->GetArgument(1), form.Shape) + ")");
+          BitIndexText(arguments->GetArgument(1), form.Shape) + "," + std::to_string(form.Shape.WordCount()) + ")");
     StatementEnd();
     return true;
   }

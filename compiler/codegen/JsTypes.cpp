@@ -71,7 +71,8 @@ bool HasBooleanElements(const TTypeDeclaration *type) {
 
 std::string TypedArrayName(const TTypeDeclaration *type) {
   TTypeDeclaration *element = DynamicArrayElement(type);
-  if (!element)
+  // The framework's array types are made by its run-time library.
+  if (!element || type->IsExternal())
     return {};
   if (TTypeChecker::IsBoolean(element))
     return "Uint8Array";

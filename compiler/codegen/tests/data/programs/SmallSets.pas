@@ -35,6 +35,8 @@ var
   H, H2: THolder;
   Rows: array[1..3] of TWords;
   Flags: TReplaceFlags;
+  Bag: array of TChars;
+  Small: array of TWords;
   E: TBig;
   I, K: Integer;
   Ch: Char;
@@ -211,6 +213,14 @@ begin
   Include(Rows[1], 0);
   for I := 1 to 3 do
     Show('row', Rows[I]);
+  { New elements of a growing array of sets are empty sets. }
+  SetLength(Bag, 2);
+  SetLength(Small, 2);
+  Include(Bag[1], 'q');
+  Include(Small[1], 3);
+  Small[0] := Small[0] + [4];
+  Write('bag ', 'q' in Bag[1], ' ', 'q' in Bag[0], ' ', Bag[0] = [], ' ', Bag[1] = ['q']);
+  WriteLn(' ', 3 in Small[1], ' ', 3 in Small[0], ' ', 4 in Small[0], ' ', Small[1] <> []);
   { A set type of the framework next to the programme's own. }
   Flags := [rfReplaceAll];
   WriteLn(StringReplace('aAaA', 'a', 'x', Flags));
