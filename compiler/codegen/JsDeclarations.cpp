@@ -265,17 +265,25 @@ void TJScriptCodeGenerator::WriteStaticArraySupport(const std::string &indent, T
     return;
   const TCodeEntityList *dimensions = declaration->GetDimensions();
   const int32_t count = EntityListCount(dimensions);
+  const std::string typed = TypedArrayName(array);
   for (int32_t k = 0; k < count; ++k) {
     const std::string length = ArrayLength(dimensions->Item<TCodeEntity>(k));
     Line(indent, 0, "function " + init + std::to_string(k) + "(){");
+    if (!typed.empty()) {
+      // Zeroed as made.
+      Line(indent, 1, "return new " + typed + "(" + length + ")");
+      Write(Indent(indent, 0) + "}");
+      EndOfRoutine(false);
+      continue;
+    }
     Line(indent, 1, "var p=new Array(" + length + ");");
-    Line(indent, 1, "for(var i=0;i<" + length + ";i++){");
+    Line(indent, 1, "for(var $I=0;$I<" + length + ";$I++){");
     // Elements start with their type's default, as Pascal's static arrays
     // start zeroed.
     if (k + 1 == count)
-      Line(indent, 2, "p[i]" + InitialiserCall(element, false, true) + ";");
+      Line(indent, 2, "p[$I]" + InitialiserCall(element, false, true) + ";");
     else
-      Line(indent, 2, "p[i]=" + init + std::to_string(k + 1) + "(false);");
+      Line(indent, 2, "p[$I]=" + init + std::to_string(k + 1) + "(false);");
     Line(indent, 1, "}");
     Line(indent, 1, "return p");
     Write(Indent(indent, 0) + "}");
@@ -284,13 +292,13 @@ void TJScriptCodeGenerator::WriteStaticArraySupport(const std::string &indent, T
   for (int32_t k = 0; k < count; ++k) {
     const std::string length = ArrayLength(dimensions->Item<TCodeEntity>(k));
     Line(indent, 0, "function " + setter + std::to_string(k) + "(d,p){");
-    Line(indent, 1, "for(var i=0;i<" + length + ";i++){");
+    Line(indent, 1, "for(var $I=0;$I<" + length + ";$I++){");
     if (k + 1 < count)
-      Line(indent, 2, setter + std::to_string(k + 1) + "(" + Name(TJsName::GetVal) + "(d[i]),p[i])");
+      Line(indent, 2, setter + std::to_string(k + 1) + "(" + Name(TJsName::GetVal) + "(d[$I]),p[$I])");
     else if (IsStructuredType(element))
-      Line(indent, 2, SetterName(element) + "(d[i],p[i]);");
+      Line(indent, 2, SetterName(element) + "(d[$I],p[$I]);");
     else
-      Line(indent, 2, "p[i]=" + Name(TJsName::SetVal) + "(p[i],d[i]);");
+      Line(indent, 2, "p[$I]=" + Name(TJsName::SetVal) + "(p[$I],d[$I]);");
     Line(indent, 1, "}");
     Write(Indent(indent, 0) + "}");
     EndOfRoutine(false);

@@ -55,9 +55,11 @@ bool IsSetType(const TTypeDeclaration *type) { return EntityAs<TSetTypeDeclarati
 
 namespace {
 
-TTypeDeclaration *DynamicArrayElement(const TTypeDeclaration *type) {
+// The element type of a dynamic array or of a static array of one
+// dimension.
+TTypeDeclaration *TypedArrayElement(const TTypeDeclaration *type) {
   const auto *array = EntityAs<TArrayTypeDeclaration>(type);
-  if (!array || EntityListCount(array->GetDimensions()) > 0)
+  if (!array || EntityListCount(array->GetDimensions()) > 1)
     return nullptr;
   return BaseType(array->GetElementType());
 }
@@ -65,12 +67,12 @@ TTypeDeclaration *DynamicArrayElement(const TTypeDeclaration *type) {
 } // namespace
 
 bool HasBooleanElements(const TTypeDeclaration *type) {
-  TTypeDeclaration *element = DynamicArrayElement(type);
+  TTypeDeclaration *element = TypedArrayElement(type);
   return element && TTypeChecker::IsBoolean(element);
 }
 
 std::string TypedArrayName(const TTypeDeclaration *type) {
-  TTypeDeclaration *element = DynamicArrayElement(type);
+  TTypeDeclaration *element = TypedArrayElement(type);
   // The framework's array types are made by its run-time library.
   if (!element || type->IsExternal())
     return {};

@@ -46,12 +46,14 @@ struct TBitSetShape {
 // Byte. Nullopt for any other set (a framework set type among them), which
 // the script holds as an object keyed by element.
 std::optional<TBitSetShape> BitSetShape(model::TCodeEntity *type);
-// The script's typed array a dynamic array of the type is held in (its
-// elements are Booleans, held as 0 and 1, or integers of up to 32 bits or
-// doubles, held as they are): "Uint8Array", "Int32Array", "Float64Array"...;
-// empty for any other type, whose arrays are the script's own.
+// The script's typed array a dynamic array, or a static array of one
+// dimension, of the type is held in (its elements are Booleans, held as 0
+// and 1, or integers of up to 32 bits or doubles, held as they are):
+// "Uint8Array", "Int32Array", "Float64Array"...; empty for any other type,
+// whose arrays are the script's own.
 std::string TypedArrayName(const model::TTypeDeclaration *type);
-// The elements of the (dynamic) array type are Booleans.
+// The elements of the array type (dynamic, or static of one dimension) are
+// Booleans.
 bool HasBooleanElements(const model::TTypeDeclaration *type);
 // The empty set of a shape: "0", or an array of zero words.
 std::string EmptyBitSet(const TBitSetShape &shape);

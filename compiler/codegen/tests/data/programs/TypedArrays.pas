@@ -1,7 +1,8 @@
 program TypedArrays;
-{ Dynamic arrays of Booleans, integers and doubles: growing and shrinking,
-  new elements zero, sharing after assignment, wrapping stores, parameters,
-  fields, results and arrays of arrays. }
+{ Dynamic and static arrays of Booleans, integers and doubles: growing and
+  shrinking, new elements zero, sharing after assignment (copying for static
+  arrays), wrapping stores, parameters, fields, results and arrays of
+  arrays. }
 type
   TFlags = array of Boolean;
   TBytes = array of Byte;
@@ -11,6 +12,11 @@ type
   THolder = record
     Flags: TFlags;
     Count: Integer;
+  end;
+  TMarks = array[1..5] of Boolean;
+  TBoard = record
+    Cells: TMarks;
+    Sums: array[-2..2] of Byte;
   end;
 
 var
@@ -23,6 +29,10 @@ var
   H: THolder;
   X: Boolean;
   I: Integer;
+  Marks, Marks2: TMarks;
+  Board, Board2: TBoard;
+  Plane: array[0..1, 0..2] of Boolean;
+  Table: array[0..2] of Double;
 
 procedure ShowFlags(const Title: String; const F: array of Boolean);
 var
@@ -138,6 +148,29 @@ begin
   H.Count := Length(H.Flags);
   ShowFlags('field', H.Flags);
   ShowFlags('open', [True, False, True]);
+  { Static arrays start zeroed and are copied by assignment. }
+  ShowFlags('marks', Marks);
+  Marks[2] := True;
+  Marks2 := Marks;
+  Marks2[5] := True;
+  ShowFlags('marks after', Marks);
+  ShowFlags('marks copy', Marks2);
+  Write('mark ', Marks[2], ' ', Marks[1], ' ', not Marks[1]);
+  WriteLn(' ', Low(Marks), ' ', High(Marks));
+  Board.Cells := Marks2;
+  Board.Sums[-2] := 250;
+  Board.Sums[-2] := Board.Sums[-2] + 10;
+  Board.Sums[2] := 7;
+  Board2 := Board;
+  Board2.Cells[1] := True;
+  Board2.Sums[2] := 8;
+  ShowFlags('board', Board.Cells);
+  ShowFlags('board copy', Board2.Cells);
+  WriteLn('sums ', Board.Sums[-2], ' ', Board.Sums[0], ' ', Board.Sums[2], ' ', Board2.Sums[2]);
+  Plane[1, 2] := True;
+  WriteLn('plane ', Plane[0, 0], ' ', Plane[1, 2]);
+  Table[1] := 2.5;
+  WriteLn('table ', Table[0] = 0, ' ', Table[1] * 2 = 5);
   { An array of arrays: each row its own. }
   SetLength(Grid, 3);
   for I := 0 to 2 do
