@@ -412,7 +412,9 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
           continue;
         TTypeDeclaration *fieldType = DeclaredType(field);
         members += (members.empty() ? "" : ",") + JsIdentifier(field->GetTargetName(false, false)) + ":" +
-                   (!fieldType ? std::string("null") : BitSetShape(fieldType) ? EmptyBitSet(*BitSetShape(fieldType)) : fieldType->GetScriptDefault());
+                   (!fieldType                ? std::string("null")
+                    : BitSetShape(fieldType) ? EmptyBitSet(*BitSetShape(fieldType))
+                                             : fieldType->GetScriptDefault());
       }
       Line(indent, 1, "return {" + members + "};");
     }

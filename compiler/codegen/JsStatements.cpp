@@ -192,7 +192,8 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
         if (ownInitialiser || wrapped) {
           // A set object handed over stays the caller's: the routine
           // changes a copy.
-          const std::string source = IsSetType(type) && !BitSetShape(type) ? Name(TJsName::DSet) + "(false," + p + ")" : p;
+          const bool setObject = IsSetType(type) && !BitSetShape(type);
+          const std::string source = setObject ? Name(TJsName::DSet) + "(false," + p + ")" : p;
           WriteLn(inner + p + InitialiserCall(type, wrapped, true, source) + ";");
           bodyLine = LineCount() - 1;
         }
@@ -277,8 +278,10 @@ std::string TJScriptCodeGenerator::WrappedValue(TTypeDeclaration *type, TExpress
     // A set object is copied when it comes from another holder: Include
     // and Exclude change it in place.
     TReference *single = value->GetSingleReference();
-    if (!form.Bits && single && !single->IsSetConstructorReference() && SetFormOfTerm(value).Known &&
-        !SetFormOfTerm(value).Bits && value->GetTermCount() == 1 && !EntityAs<TFunctionHeader>(single->GetChainEnd()->GetDeclaration()))
+    const TSetForm natural = SetFormOfTerm(value);
+    const bool held = single && !single->IsSetConstructorReference() && value->GetTermCount() == 1 &&
+                      !EntityAs<TFunctionHeader>(single->GetChainEnd()->GetDeclaration());
+    if (!form.Bits && natural.Known && !natural.Bits && held)
       text = Name(TJsName::DSet) + "(false," + text + ")";
     return text;
   }
