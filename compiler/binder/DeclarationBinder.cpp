@@ -894,8 +894,13 @@ bool TDeclarationBinder::BindUnitDeclaration(TReference *reference, TUnit *unit,
   const foundation::TSymbol name = reference->GetNameSymbol();
   const TUnit *ownUnit = reference->GetUnit();
   // Pascal declares before use: a unit-level name of the reference's own
-  // unit written on a later line is not yet declared.
-  const bool lineRule = IsPascalUnit(ownUnit) && SameEntity(unit, ownUnit);
+  // unit written on a later line is not yet declared. The initialization
+  // and finalization come after every declaration of the unit, also the
+  // statements a generator puts there, whose lines count in their own text.
+  auto inside = [&](const TCodeEntity *section) { return section && reference->IsInside(section); };
+  const bool inSections =
+      ownUnit && (inside(ownUnit->GetInitialization()) || inside(ownUnit->GetFinalization()));
+  const bool lineRule = IsPascalUnit(ownUnit) && SameEntity(unit, ownUnit) && !inSections;
   auto declaredLater = [&](const TDeclaration *found) {
     return lineRule && reference->GetStartLine() < found->GetStartLine();
   };

@@ -655,6 +655,14 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   Line("", 0, "function IsModuleLoaded(m){");
   Line("", 0, "   return (typeof(_lddmods[m])!=\"undefined\")");
   Line("", 0, "}");
+  // A typed array of another length: a new one, the elements kept up to
+  // the shorter length, the rest zero.
+  Line("", 0, "function _TypedLength(a,n,C){");
+  Line("", 1, "var r=new C(n>0?n:0);");
+  Line("", 1, "if(a!=null&&a.length>0)r.set(a.length>n?(a.subarray?a.subarray(0,n):a.slice(0,n)):a);");
+  Line("", 1, "return r");
+  Line("", 0, "}");
+  EndOfRoutine(false);
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
   Line("", 0, "function _IDiv(a,b){");
@@ -782,6 +790,108 @@ void TJScriptCodeGenerator::WriteSetLibrary() {
   Line("", 2, "if(d[i]!=p[i])return false");
   Line("", 1, "}");
   Line("", 1, "return true");
+  close();
+  // A set of at most 32 elements is the bits of an integer; element e of a
+  // set whose elements start at lo is bit e-lo. Bits past 31 hold nothing.
+  Line("", 0, "function _BitOf(k){");
+  Line("", 1, "return k>=0&&k<32?1<<k:0");
+  close();
+  Line("", 0, "function _BitRange(a,b){");
+  Line("", 1, "if(a<0)a=0;");
+  Line("", 1, "if(b>31)b=31;");
+  Line("", 1, "if(a>b)return 0;");
+  Line("", 1, "return (b==31?-1:(1<<(b+1))-1)&~((1<<a)-1)");
+  close();
+  Line("", 0, "function _BitIn(s,k){");
+  Line("", 1, "return k>=0&&k<32&&((s>>>k)&1)==1");
+  close();
+  // A set of up to 256 elements is an array of such integers, bit k in
+  // word k>>5; an array once made is never changed (Include makes a new
+  // one), except by the constructor helpers, which fill a new array. A
+  // missing word (an element a growing array filled with 0) is empty.
+  Line("", 0, "function _WordsIn(s,k){");
+  Line("", 1, "return k>=0&&((s[k>>5]>>>(k&31))&1)==1");
+  close();
+  Line("", 0, "function _WordsAdd(w,k,n){");
+  Line("", 1, "if(k>=0&&k<n)w[k>>5]|=1<<(k&31);");
+  Line("", 1, "return w");
+  close();
+  Line("", 0, "function _WordsRange(w,a,b,n){");
+  Line("", 1, "if(a<0)a=0;");
+  Line("", 1, "if(b>=n)b=n-1;");
+  Line("", 1, "for(var k=a;k<=b;k++)w[k>>5]|=1<<(k&31);");
+  Line("", 1, "return w");
+  close();
+  auto words = [&](const std::string &name, const std::string &word) {
+    Line("", 0, "function " + name + "(a,b){");
+    Line("", 1, "var n=a.length|0,m=b.length|0,r=[];");
+    Line("", 1, "if(m>n)n=m;");
+    Line("", 1, "for(var i=0;i<n;i++)r.push(" + word + ");");
+    Line("", 1, "return r");
+    close();
+  };
+  words("_WordsOr", "a[i]|b[i]");
+  words("_WordsAnd", "a[i]&b[i]");
+  words("_WordsAndNot", "a[i]&~b[i]");
+  Line("", 0, "function _WordsEqual(a,b){");
+  Line("", 1, "var n=a.length|0,m=b.length|0;");
+  Line("", 1, "if(m>n)n=m;");
+  Line("", 1, "for(var i=0;i<n;i++)if((a[i]|0)!=(b[i]|0))return false;");
+  Line("", 1, "return true");
+  close();
+  Line("", 0, "function _WordsWithin(a,b){");
+  Line("", 1, "for(var i=0,n=a.length|0;i<n;i++)if((a[i]&~b[i])!=0)return false;");
+  Line("", 1, "return true");
+  close();
+  Line("", 0, "function _WordsWith(w,k,n){");
+  Line("", 1, "var r=[];");
+  Line("", 1, "for(var i=0;i<n;i++)r.push(w[i]|0);");
+  Line("", 1, "if(k>=0&&(k>>5)<r.length)r[k>>5]|=1<<(k&31);");
+  Line("", 1, "return r");
+  close();
+  Line("", 0, "function _WordsWithout(w,k,n){");
+  Line("", 1, "var r=[];");
+  Line("", 1, "for(var i=0;i<n;i++)r.push(w[i]|0);");
+  Line("", 1, "if(k>=0&&(k>>5)<r.length)r[k>>5]&=~(1<<(k&31));");
+  Line("", 1, "return r");
+  close();
+  // Between the forms, where a set of one type meets a set of another:
+  // element positions move by d, those outside the n of the new type are
+  // dropped.
+  Line("", 0, "function _BitsMove(v,d,n){");
+  Line("", 1, "var s=typeof v==\"number\"?[v]:v,r=[],m=(n+31)>>5;");
+  Line("", 1, "for(var i=0;i<m;i++)r.push(0);");
+  Line("", 1, "for(var k=0;k<s.length*32;k++){");
+  Line("", 2, "var t=k+d;");
+  Line("", 2, "if(t>=0&&t<n&&((s[k>>5]>>>(k&31))&1))r[t>>5]|=1<<(t&31);");
+  Line("", 1, "}");
+  Line("", 1, "return n<=32?r[0]:r");
+  close();
+  Line("", 0, "function _BitsSet(b,lo,c){");
+  Line("", 1, "var p={},s=typeof b==\"number\"?[b]:b;");
+  Line("", 1, "for(var k=0;k<s.length*32;k++)if((s[k>>5]>>>(k&31))&1)p[c?String.fromCharCode(k+lo):k+lo]=1;");
+  Line("", 1, "return p");
+  close();
+  Line("", 0, "function _SetWords(p,lo,n,c){");
+  Line("", 1, "p=" + getSet + "(p);");
+  Line("", 1, "var r=[];");
+  Line("", 1, "for(var i=0;i<(n+31)>>5;i++)r.push(0);");
+  Line("", 1, "for(var i in p){");
+  Line("", 2, "if(p[i]!=1)continue;");
+  Line("", 2, "var k=(c?i.charCodeAt(0):+i)-lo;");
+  Line("", 2, "if(k>=0&&k<n)r[k>>5]|=1<<(k&31)");
+  Line("", 1, "}");
+  Line("", 1, "return r");
+  close();
+  Line("", 0, "function _SetBits(p,lo,n,c){");
+  Line("", 1, "p=" + getSet + "(p);");
+  Line("", 1, "var b=0;");
+  Line("", 1, "for(var i in p){");
+  Line("", 2, "if(p[i]!=1)continue;");
+  Line("", 2, "var k=(c?i.charCodeAt(0):+i)-lo;");
+  Line("", 2, "if(k>=0&&k<n)b|=1<<k");
+  Line("", 1, "}");
+  Line("", 1, "return b");
   close();
 }
 

@@ -3,6 +3,7 @@
 
 #include "compiler/codegen/CodeGenerator.h"
 #include "compiler/codegen/JsNames.h"
+#include "compiler/codegen/JsTypes.h"
 
 #include <cstdint>
 #include <functional>
@@ -327,6 +328,30 @@ private:
   std::string MethodPointerText(model::TExpression *value);
   std::string ReferenceText(model::TReference *part, bool wholeChain, bool nameOnly);
 
+  // Sets (JsSets.cpp). How a set value is held: Known false for a set
+  // constructor, which takes the form its place asks for; else the bits of
+  // an integer (Bits, with its shape) or an object keyed by element.
+  struct TSetForm {
+    bool Known = false;
+    bool Bits = false;
+    TBitSetShape Shape;
+  };
+  static TSetForm SetFormOfType(model::TCodeEntity *type);
+  // The form of a term's value; a constructor's own type in Own.
+  TSetForm SetFormOfTerm(model::TCodeEntity *term, TSetForm *own = nullptr) const;
+  // The value of a set expression in the form asked for (converted when
+  // its own form differs).
+  std::string SetText(model::TExpression *value, const TSetForm &form);
+  std::string ConvertSet(const std::string &text, const TSetForm &from, const TSetForm &to) const;
+  // A set operation or comparison, a membership test, a set constructor,
+  // Include or Exclude; false when the expression is none of them.
+  bool WriteSetOperation(model::TExpression *expression);
+  bool WriteMembership(model::TExpression *expression);
+  void WriteSetConstructor(model::TReference *part);
+  bool WriteIncludeExclude(const std::string &indent, model::TReference *call);
+  // The bit index of an element: its ordinal less the shape's low bound.
+  std::string BitIndexText(model::TExpression *element, const TBitSetShape &shape);
+
   const TJsGenerationOptions &FOptions;
   bool FObfuscated;
   bool FCompactOutput;
@@ -363,6 +388,9 @@ private:
   bool FWrap32 = false;
   // Inside the body of a value-type method: Self is its receiver.
   int32_t FValueMethodDepth = 0;
+  // The form a set constructor being written takes (unknown: its own
+  // type's).
+  TSetForm FSetContext;
 };
 
 } // namespace bravel::compiler::codegen

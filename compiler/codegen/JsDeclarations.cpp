@@ -56,6 +56,7 @@ std::string TJScriptCodeGenerator::InitialiserCall(TTypeDeclaration *type, bool 
   // Booleans are declared as an enumeration but start as false.
   const std::string defaultText = !type                         ? std::string("null")
                                   : TTypeChecker::IsBoolean(type) ? std::string("false")
+                                  : BitSetShape(type)             ? EmptyBitSet(*BitSetShape(type))
                                                                   : type->GetScriptDefault();
   if (type && OwnsInitialiser(type))
     return "=" + InitialiserName(type) + "(" + (wrapped ? "true" : "false") + (source.empty() ? "" : "," + source) +
@@ -195,9 +196,11 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
     Line(indent, 2, "var p={};");
     Line(indent, 2, "var q=p;");
     Line(indent, 1, "}");
+    // A record's fields are read and written as they are (never through a
+    // wrapper), also when one is passed to a var parameter.
     for (TRecordField *field : list)
       Line(indent, 1,
-           "q." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(DeclaredType(field), IsWrapped(field), true) +
+           "q." + JsIdentifier(field->GetTargetName(false, false)) + InitialiserCall(DeclaredType(field), false, true) +
                ";");
     Line(indent, 1, "if(d != void(0)){");
     Line(indent, 2, setter + "(d,p);");
@@ -215,6 +218,9 @@ void TJScriptCodeGenerator::WriteRecordSupport(const std::string &indent, TTypeD
       TTypeDeclaration *type = DeclaredType(field);
       if (IsStructuredType(type))
         Line(indent, 1, SetterName(type) + "(" + Name(TJsName::GetVal) + "(d." + f + "),p." + f + ");");
+      else if (IsSetType(type) && !BitSetShape(type))
+        // A set object is copied: Include and Exclude change it in place.
+        Line(indent, 1, "p." + f + "=" + Name(TJsName::DSet) + "(false,d." + f + ");");
       else
         Line(indent, 1,
              "p." + f + "=" + Name(TJsName::SetVal) + "(p." + f + "," + Name(TJsName::GetVal) + "(d." + f + "));");
@@ -259,17 +265,25 @@ void TJScriptCodeGenerator::WriteStaticArraySupport(const std::string &indent, T
     return;
   const TCodeEntityList *dimensions = declaration->GetDimensions();
   const int32_t count = EntityListCount(dimensions);
+  const std::string typed = TypedArrayName(array);
   for (int32_t k = 0; k < count; ++k) {
     const std::string length = ArrayLength(dimensions->Item<TCodeEntity>(k));
     Line(indent, 0, "function " + init + std::to_string(k) + "(){");
+    if (!typed.empty()) {
+      // Zeroed as made.
+      Line(indent, 1, "return new " + typed + "(" + length + ")");
+      Write(Indent(indent, 0) + "}");
+      EndOfRoutine(false);
+      continue;
+    }
     Line(indent, 1, "var p=new Array(" + length + ");");
-    Line(indent, 1, "for(var i=0;i<" + length + ";i++){");
+    Line(indent, 1, "for(var $I=0;$I<" + length + ";$I++){");
     // Elements start with their type's default, as Pascal's static arrays
     // start zeroed.
     if (k + 1 == count)
-      Line(indent, 2, "p[i]" + InitialiserCall(element, false, true) + ";");
+      Line(indent, 2, "p[$I]" + InitialiserCall(element, false, true) + ";");
     else
-      Line(indent, 2, "p[i]=" + init + std::to_string(k + 1) + "(false);");
+      Line(indent, 2, "p[$I]=" + init + std::to_string(k + 1) + "(false);");
     Line(indent, 1, "}");
     Line(indent, 1, "return p");
     Write(Indent(indent, 0) + "}");
@@ -278,13 +292,13 @@ void TJScriptCodeGenerator::WriteStaticArraySupport(const std::string &indent, T
   for (int32_t k = 0; k < count; ++k) {
     const std::string length = ArrayLength(dimensions->Item<TCodeEntity>(k));
     Line(indent, 0, "function " + setter + std::to_string(k) + "(d,p){");
-    Line(indent, 1, "for(var i=0;i<" + length + ";i++){");
+    Line(indent, 1, "for(var $I=0;$I<" + length + ";$I++){");
     if (k + 1 < count)
-      Line(indent, 2, setter + std::to_string(k + 1) + "(" + Name(TJsName::GetVal) + "(d[i]),p[i])");
+      Line(indent, 2, setter + std::to_string(k + 1) + "(" + Name(TJsName::GetVal) + "(d[$I]),p[$I])");
     else if (IsStructuredType(element))
-      Line(indent, 2, SetterName(element) + "(d[i],p[i]);");
+      Line(indent, 2, SetterName(element) + "(d[$I],p[$I]);");
     else
-      Line(indent, 2, "p[i]=" + Name(TJsName::SetVal) + "(p[i],d[i]);");
+      Line(indent, 2, "p[$I]=" + Name(TJsName::SetVal) + "(p[$I],d[$I]);");
     Line(indent, 1, "}");
     Write(Indent(indent, 0) + "}");
     EndOfRoutine(false);
@@ -318,6 +332,22 @@ void TJScriptCodeGenerator::WriteDynamicArraySupport(const std::string &indent, 
   const std::string t = TypeName(array, FObfuscated);
   const std::string init = Name(TJsName::InitPrefix) + t, setter = Name(TJsName::SetterPrefix) + t;
   const std::string dotV = "." + Name(TJsName::WrapperValue);
+  // A typed array: a copy of the value given, else empty; SetLength makes
+  // a new one.
+  if (const std::string typed = TypedArrayName(array); !typed.empty() && !Generated(init)) {
+    MarkGenerated(init);
+    Line(indent, 0, "function " + init + "(w,d){");
+    Line(indent, 1, "var a=(d != void(0)&&" + Name(TJsName::GetVal) + "(d)!=null)?new " + typed + "(" +
+                        Name(TJsName::GetVal) + "(d)):new " + typed + "(0);");
+    Line(indent, 1, "if(w){");
+    Line(indent, 2, "var p={};");
+    Line(indent, 2, "p" + dotV + "=a;");
+    Line(indent, 2, "return p");
+    Line(indent, 1, "}");
+    Line(indent, 1, "return a");
+    Write(Indent(indent, 0) + "}");
+    EndOfRoutine(false);
+  }
   if (!Generated(init)) {
     MarkGenerated(init);
     Line(indent, 0, "function " + init + "(w,d){");
@@ -382,7 +412,9 @@ void TJScriptCodeGenerator::WriteClassSupport(const std::string &indent, TClassD
           continue;
         TTypeDeclaration *fieldType = DeclaredType(field);
         members += (members.empty() ? "" : ",") + JsIdentifier(field->GetTargetName(false, false)) + ":" +
-                   (fieldType ? fieldType->GetScriptDefault() : std::string("null"));
+                   (!fieldType                ? std::string("null")
+                    : BitSetShape(fieldType) ? EmptyBitSet(*BitSetShape(fieldType))
+                                             : fieldType->GetScriptDefault());
       }
       Line(indent, 1, "return {" + members + "};");
     }
@@ -483,7 +515,12 @@ void TJScriptCodeGenerator::WriteValueHolder(const std::string &indent, TBlock *
   if (value && value->IsAssigned()) {
     Write(name + (wrapped ? "." + Name(TJsName::WrapperValue) : std::string()) +
           (IsMethodPointerType(type) ? "." + Name(TJsName::MethodObject) : std::string()) + "=");
+    // A set takes the form of the holder's type.
+    const TSetForm saved = FSetContext;
+    if (IsSetType(type))
+      FSetContext = SetFormOfType(type);
     WriteConstantValue(value);
+    FSetContext = saved;
     Write(";");
   }
   NewLine();

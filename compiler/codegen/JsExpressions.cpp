@@ -59,15 +59,6 @@ bool IsMethodPointerValue(const TReference *part) {
   return IsMethodPointerType(BaseType(part->GetPartType()));
 }
 
-// A term whose type is a set type; a set constructor has one.
-bool SetTyped(const TCodeEntity *term) {
-  if (const auto *expression = EntityAs<TExpression>(term))
-    return TTypeChecker::IsSetType(expression->GetResultType());
-  if (const auto *reference = EntityAs<TReference>(term))
-    return TTypeChecker::IsSetType(GetReferenceType(reference));
-  return false;
-}
-
 // A list of terms inside another list of terms or under a prefix, also
 // through the single-term expressions a parenthesised operand makes.
 bool NestedOperand(const TExpression *expression) {
@@ -148,6 +139,8 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
           (comparison == 0 ? "==" : "!=") + "null)");
     return;
   }
+  if (WriteSetOperation(expression))
+    return;
   if (count == 3) {
     auto *op = EntityAs<TOperator>(expression->GetTerm(1));
     const int code = op ? op->GetCode() : -1;
@@ -158,26 +151,9 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
       WriteTerm(expression->GetTerm(2));
       Write(")");
     };
-    if (code == 6) {
-      call(Name(TJsName::InSet));
-      return;
-    }
     if (code == 7) {
       call(Name(TJsName::Is));
       return;
-    }
-    if (expression->IsSetOperation() ||
-        ((code == 3 || code == 4) && SetTyped(expression->GetTerm(0)) && SetTyped(expression->GetTerm(2)))) {
-      switch (code) {
-      case 0: call(Name(TJsName::EquSet)); return;
-      case 1: case 4: call(Name(TJsName::SupSet)); return;
-      case 2: case 3: call(Name(TJsName::SubSet)); return;
-      case 5: call("!" + Name(TJsName::EquSet)); return;
-      case 9: call(Name(TJsName::UnionSet)); return;
-      case 10: call(Name(TJsName::DiffSet)); return;
-      case 13: call(Name(TJsName::IntSet)); return;
-      default: break;
-      }
     }
     if (code == 15 || (code == 14 && IsIntegerExpression(expression))) {
       call("_IDiv");
@@ -237,12 +213,24 @@ void TJScriptCodeGenerator::WriteExpression(TExpression *expression) {
 }
 
 void TJScriptCodeGenerator::WriteTerm(TCodeEntity *term) {
-  if (auto *op = EntityAs<TOperator>(term))
+  if (auto *op = EntityAs<TOperator>(term)) {
     WriteOperator(op);
-  else if (auto *reference = EntityAs<TReference>(term))
-    WriteReference(reference, true, false);
-  else if (auto *expression = EntityAs<TExpression>(term))
+  } else if (auto *reference = EntityAs<TReference>(term)) {
+    // An element read from a dynamic array of Booleans, which a typed
+    // array holds as 0 and 1, is a Boolean again.
+    TReference *last = reference->GetChainEnd();
+    TReference *before = last ? last->GetPrevious() : nullptr;
+    if (last && last->IsSymbolChar('[') && before && last->GetArgumentCount() == 1 && !PassedToVarParameter(last) &&
+        !IndexedPropertyPart(last) && HasBooleanElements(BaseType(before->GetPartType()))) {
+      Write("(");
+      WriteReference(reference, true, false);
+      Write("==1)");
+    } else {
+      WriteReference(reference, true, false);
+    }
+  } else if (auto *expression = EntityAs<TExpression>(term)) {
     WriteExpression(expression);
+  }
 }
 
 std::string TJScriptCodeGenerator::ReferenceOperatorText(TCodeEntity *entity) {
@@ -444,10 +432,19 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
     if (any)
       Write(",");
     auto *formal = i < EntityListCount(parameters) ? EntityAs<TFunctionParameter>(parameters->GetItem(i)) : nullptr;
+    // A set goes to a value parameter in the parameter's form; anything
+    // else is written without a set's form around it.
+    TTypeDeclaration *formalType = formal ? DeclaredType(formal) : nullptr;
+    const TSetForm savedForm = FSetContext;
+    FSetContext = {};
     if (const std::string values = OpenArrayText(part->GetArgument(i), formal); !values.empty())
       Write(values);
+    else if (IsSetType(formalType) && formal->GetParameterMode() != TFunctionParameter::ModeVar &&
+             formal->GetParameterMode() != TFunctionParameter::ModeOut)
+      Write(SetText(part->GetArgument(i), SetFormOfType(formalType)));
     else
       WriteExpression(part->GetArgument(i));
+    FSetContext = savedForm;
     any = true;
   }
   for (int32_t i = count; i < EntityListCount(parameters); ++i) {
@@ -456,7 +453,10 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
       break;
     if (any)
       Write(",");
-    WriteExpression(parameter->GetDefaultValue());
+    if (TTypeDeclaration *formalType = DeclaredType(parameter); IsSetType(formalType))
+      Write(SetText(parameter->GetDefaultValue(), SetFormOfType(formalType)));
+    else
+      WriteExpression(parameter->GetDefaultValue());
     any = true;
   }
   Write(")");
@@ -542,26 +542,7 @@ void TJScriptCodeGenerator::WriteChain(TReference *part, bool wholeChain, bool n
     return;
   }
   if (part->IsSetConstructorReference()) {
-    auto *constructor = part->GetDeclaration<TSetConstructor>();
-    const TCodeEntityList *elements = constructor->GetElements();
-    if (EntityListCount(elements) == 0) {
-      Write("{}");
-      return;
-    }
-    bool characters = false;
-    if (auto *first = elements->Item<TSetElement>(0)) {
-      TReference *single = first->GetLowValue() ? first->GetLowValue()->GetSingleReference() : nullptr;
-      characters = single && single->GetTokenKind() == TReference::TokenString;
-    }
-    Write(Name(characters ? TJsName::ISetC : TJsName::ISet) + "(false");
-    for (int32_t i = 0; i < elements->GetCount(); ++i) {
-      auto *element = elements->Item<TSetElement>(i);
-      Write(",");
-      WriteExpression(element->GetLowValue());
-      Write(",");
-      WriteExpression(element->GetHighValue() ? element->GetHighValue() : element->GetLowValue());
-    }
-    Write(")");
+    WriteSetConstructor(part);
     return;
   }
   if (WriteLowHigh(part))

@@ -190,7 +190,11 @@ void TJScriptCodeGenerator::WriteOneRoutine(const std::string &indent, TFunction
           continue;
         }
         if (ownInitialiser || wrapped) {
-          WriteLn(inner + p + InitialiserCall(type, wrapped, true, p) + ";");
+          // A set object handed over stays the caller's: the routine
+          // changes a copy.
+          const bool setObject = IsSetType(type) && !BitSetShape(type);
+          const std::string source = setObject ? Name(TJsName::DSet) + "(false," + p + ")" : p;
+          WriteLn(inner + p + InitialiserCall(type, wrapped, true, source) + ";");
           bodyLine = LineCount() - 1;
         }
       }
@@ -268,6 +272,19 @@ bool OnlyRingOperators(const TExpression *expression) {
 // the type's bits, as fpc stores it; products of such values keep their low
 // 32 bits exact.
 std::string TJScriptCodeGenerator::WrappedValue(TTypeDeclaration *type, TExpression *value) {
+  if (IsSetType(type) && value) {
+    const TSetForm form = SetFormOfType(type);
+    std::string text = SetText(value, form);
+    // A set object is copied when it comes from another holder: Include
+    // and Exclude change it in place.
+    TReference *single = value->GetSingleReference();
+    const TSetForm natural = SetFormOfTerm(value);
+    const bool held = single && !single->IsSetConstructorReference() && value->GetTermCount() == 1 &&
+                      !EntityAs<TFunctionHeader>(single->GetChainEnd()->GetDeclaration());
+    if (!form.Bits && natural.Known && !natural.Bits && held)
+      text = Name(TJsName::DSet) + "(false," + text + ")";
+    return text;
+  }
   const auto *primitive = EntityAs<TPrimitiveType>(type);
   if (!primitive || !value || value->GetTermCount() < 2 || !TTypeChecker::IsInteger(primitive))
     return ExpressionText(value);
@@ -576,6 +593,31 @@ void TJScriptCodeGenerator::WriteReturn(const std::string &indent, TStatement *s
 bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *statement) {
   TExpression *expression = static_cast<TFunctionCall *>(statement)->GetExpression();
   TReference *call = expression ? expression->GetSingleReference() : nullptr;
+  // SetLength of a typed array puts a new array of the new length in its
+  // place: the old elements kept, the new ones zero.
+  if (call && !call->HasPrevious() && rtl::SameText(call->GetName(), "SetLength")) {
+    auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
+    TReference *arguments = call->GetNext();
+    TExpression *target = arguments && arguments->IsSymbolChar('(') && arguments->GetArgumentCount() == 2
+                              ? arguments->GetArgument(0)
+                              : nullptr;
+    TReference *single = target ? target->GetSingleReference() : nullptr;
+    const std::string typed =
+        single ? TypedArrayName(BaseType(single->GetChainEnd()->GetResolvedType(true))) : std::string();
+    if (header && header->IsExternal() && !typed.empty() && !arguments->GetNext()) {
+      const bool saved = FForceUnwrap;
+      FForceUnwrap = true;
+      const std::string text = ExpressionText(target);
+      FForceUnwrap = saved;
+      Write(indent + text + "=_TypedLength(" + text + "," + ExpressionText(arguments->GetArgument(1)) + "," + typed +
+            ")");
+      StatementEnd();
+      return false;
+    }
+  }
+  // Include and Exclude of a set held as bits change its variable in place.
+  if (call && !call->HasPrevious() && WriteIncludeExclude(indent, call))
+    return false;
   // Inc and Dec change their variable in place.
   if (call && !call->HasPrevious() && (rtl::SameText(call->GetName(), "Inc") || rtl::SameText(call->GetName(), "Dec"))) {
     auto *header = EntityAs<TFunctionHeader>(call->GetDeclaration());
@@ -629,6 +671,12 @@ bool TJScriptCodeGenerator::WriteAssignment(const std::string &indent, TStatemen
     value = "(" + ExpressionText(condition) + ")?" + value + ":" + ExpressionText(alternative);
   TReference *last = target ? target->GetChainEnd() : nullptr;
   TTypeDeclaration *type = last ? BaseType(last->GetResolvedType(true)) : nullptr;
+  // A set value takes the target's form.
+  if (IsSetType(type)) {
+    value = WrappedValue(type, assignment->GetValue());
+    if (condition)
+      value = "(" + ExpressionText(condition) + ")?" + value + ":" + WrappedValue(type, alternative);
+  }
   // A method pointer is copied member by member, never shared.
   if (IsMethodPointerType(type) && !condition)
     value = MethodPointerText(assignment->GetValue());

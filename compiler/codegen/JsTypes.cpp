@@ -53,6 +53,46 @@ bool IsDynamicArrayType(const TTypeDeclaration *type) {
 
 bool IsSetType(const TTypeDeclaration *type) { return EntityAs<TSetTypeDeclaration>(type) != nullptr; }
 
+namespace {
+
+// The element type of a dynamic array or of a static array of one
+// dimension.
+TTypeDeclaration *TypedArrayElement(const TTypeDeclaration *type) {
+  const auto *array = EntityAs<TArrayTypeDeclaration>(type);
+  if (!array || EntityListCount(array->GetDimensions()) > 1)
+    return nullptr;
+  return BaseType(array->GetElementType());
+}
+
+} // namespace
+
+bool HasBooleanElements(const TTypeDeclaration *type) {
+  TTypeDeclaration *element = TypedArrayElement(type);
+  return element && TTypeChecker::IsBoolean(element);
+}
+
+std::string TypedArrayName(const TTypeDeclaration *type) {
+  TTypeDeclaration *element = TypedArrayElement(type);
+  // The framework's array types are made by its run-time library.
+  if (!element || type->IsExternal())
+    return {};
+  if (TTypeChecker::IsBoolean(element))
+    return "Uint8Array";
+  const auto *primitive = EntityAs<TPrimitiveType>(element);
+  if (!primitive)
+    return {};
+  static const struct {
+    const char *Type, *Array;
+  } Arrays[] = {{"byte", "Uint8Array"},    {"shortint", "Int8Array"},   {"word", "Uint16Array"},
+                {"smallint", "Int16Array"}, {"integer", "Int32Array"},   {"longint", "Int32Array"},
+                {"cardinal", "Uint32Array"}, {"longword", "Uint32Array"}, {"double", "Float64Array"}};
+  const std::string name = rtl::LowerCase(primitive->GetName());
+  for (const auto &entry : Arrays)
+    if (name == entry.Type)
+      return entry.Array;
+  return {};
+}
+
 bool IsMethodPointerType(const TTypeDeclaration *type) {
   const auto *procedural = EntityAs<TFunctionType>(type);
   return procedural && procedural->IsOfObject();

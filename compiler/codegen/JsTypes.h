@@ -1,6 +1,8 @@
 // Type questions the JavaScript writers ask of the code model.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace bravel::compiler::model {
@@ -26,6 +28,39 @@ bool IsRecordType(const model::TTypeDeclaration *type);
 bool IsStaticArrayType(const model::TTypeDeclaration *type);
 bool IsDynamicArrayType(const model::TTypeDeclaration *type);
 bool IsSetType(const model::TTypeDeclaration *type);
+// A set held as bits: element e is bit e - Low, of one 32-bit integer for
+// at most 32 elements, else of an array of such integers (bit k in word
+// k >> 5), never changed once made. Chars: the elements are characters
+// (one-character strings in the script).
+struct TBitSetShape {
+  int64_t Low = 0;
+  int32_t Size = 0;
+  bool Chars = false;
+  bool operator==(const TBitSetShape &other) const = default;
+  bool Words() const { return Size > 32; }
+  int32_t WordCount() const { return (Size + 31) / 32; }
+};
+// The shape of a set type (or a set constructor's type) whose elements
+// number at most 256 and whose element type is the programme's own or a
+// built-in one: an enumeration, a range whose bounds are constants, Char,
+// Byte. Nullopt for any other set (a framework set type among them), which
+// the script holds as an object keyed by element.
+std::optional<TBitSetShape> BitSetShape(model::TCodeEntity *type);
+// The script's typed array a dynamic array, or a static array of one
+// dimension, of the type is held in (its elements are Booleans, held as 0
+// and 1, or integers of up to 32 bits or doubles, held as they are):
+// "Uint8Array", "Int32Array", "Float64Array"...; empty for any other type,
+// whose arrays are the script's own.
+std::string TypedArrayName(const model::TTypeDeclaration *type);
+// The elements of the array type (dynamic, or static of one dimension) are
+// Booleans.
+bool HasBooleanElements(const model::TTypeDeclaration *type);
+// The empty set of a shape: "0", or an array of zero words.
+std::string EmptyBitSet(const TBitSetShape &shape);
+// The value of a constant ordinal expression (a number, a character, an
+// enumeration value, a named constant of one, with a sign); nullopt when
+// it is not one. Character sets chars.
+std::optional<int64_t> OrdinalConstant(model::TCodeEntity *expression, bool *chars = nullptr);
 bool IsMethodPointerType(const model::TTypeDeclaration *type);
 bool IsObjectType(const model::TTypeDeclaration *type);
 // Records, static arrays and "object" classes are copied by value.

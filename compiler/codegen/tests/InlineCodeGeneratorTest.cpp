@@ -148,6 +148,56 @@ end.
   EXPECT_EQ(output, "show 42\n42\n");
 }
 
+// Statements put before a unit's initialization use what the unit
+// declares: its own variables and routines, and those the generator added.
+class TStartingGenerator final : public TInlineCodeGenerator {
+public:
+  using TInlineCodeGenerator::TInlineCodeGenerator;
+  void WriteDeclarationsSource() override { WriteLn("var Added: Integer;"); }
+  void WriteInitializationSource() override {
+    WriteLn("Own := Own + 5;");
+    WriteLn("Added := Twice(Own);");
+  }
+};
+
+TEST_F(InlineGenerator, StatementsBeforeInitializationUseTheUnitsNames) {
+  AddSource("Host", R"(program Host;
+uses
+  Helper;
+begin
+  WriteLn(Own, ' ', Added);
+end.
+)");
+  AddSource("Helper", R"(unit Helper;
+interface
+var
+  Own: Integer;
+implementation
+function Twice(N: Integer): Integer;
+begin
+  Result := N * 2;
+end;
+initialization
+  Own := Own + 1;
+end.
+)");
+  loaders::SetInlineGeneratorFactory(
+      [](TProgramme *programme, TUnit *unit) -> std::unique_ptr<loaders::TInlineCodeGenerator> {
+        if (unit->GetName() != "Helper")
+          return nullptr;
+        return MakeInlineMagic(std::make_unique<TStartingGenerator>(programme, unit));
+      });
+  const TScripts scripts = Generate("Host", {});
+  loaders::SetInlineGeneratorFactory(nullptr);
+  ASSERT_EQ(scripts.Texts.count("host.js"), 1u);
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  std::string output;
+  EXPECT_EQ(testing::RunNode(scripts.Texts.at("host.js"), "", output), 0) << output;
+  // The injected statements run first, then the unit's own.
+  EXPECT_EQ(output, "6 10\n");
+}
+
 TEST_F(InlineGenerator, OnlyUnitsThatTakeInlineCodeGetMagicTexts) {
   TProgramme *programme = LoadOpen("Page");
   TUnit *unit = programme->GetProjectUnit();

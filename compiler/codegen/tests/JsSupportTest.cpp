@@ -148,5 +148,46 @@ console.log(out.join("\n"));
                     "division true\n");
 }
 
+// The helpers of sets held as bits and of typed arrays, each case a call
+// and what it gives.
+TEST(JsRunTimeSupport, BitSetAndTypedArrayHelpersMeetTheirEdgeCases) {
+  if (testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is not installed";
+  const struct {
+    const char *Call, *Expected;
+  } cases[] = {
+      {"_BitOf(0)+' '+_BitOf(31)+' '+_BitOf(32)+' '+_BitOf(-1)", "1 -2147483648 0 0"},
+      {"_BitRange(0,31)+' '+_BitRange(3,5)+' '+_BitRange(5,3)+' '+_BitRange(-4,1)+' '+_BitRange(30,40)",
+       "-1 56 0 3 -1073741824"},
+      {"_BitIn(-2147483648,31)+' '+_BitIn(1,32)+' '+_BitIn(1,-32)+' '+_BitIn(5,2)", "true false false true"},
+      {"_WordsIn([0,1],32)+' '+_WordsIn([0,1],0)+' '+_WordsIn([0,1],-32)+' '+_WordsIn(0,3)", "true false false false"},
+      {"_WordsAdd([0,0],40,64)+' '+_WordsAdd([0,0],64,64)+' '+_WordsRange([0,0],30,33,34)", "0,256 0,0 -1073741824,3"},
+      {"_WordsOr([1,0],[0,2])+' '+_WordsAnd([3,3],[1,2])+' '+_WordsAndNot([3,3],[1,2])+' '+_WordsOr(0,[4])",
+       "1,2 1,2 2,1 4"},
+      {"_WordsEqual([1,0],[1,0])+' '+_WordsEqual([1,0],[1,1])+' '+_WordsEqual(0,[0,0])", "true false true"},
+      {"_WordsWithin([1,0],[3,0])+' '+_WordsWithin([4,0],[3,0])+' '+_WordsWithin(0,[0])", "true false true"},
+      {"(function(){var w=[1,0],x=_WordsWith(w,33,2);return w+' '+x+' '+_WordsWithout(x,0,2)+' '+_WordsWith(0,1,2)})()",
+       "1,0 1,2 0,2 2,0"},
+      {"_BitsMove(6,-1,32)+' '+_BitsMove(-2147483648,1,40)+' '+_BitsMove([1,1],0,32)+' '+_BitsMove(1,5,3)",
+       "3 0,1 1 0"},
+      {"Object.keys(_BitsSet(5,10,false))+' '+Object.keys(_BitsSet([0,0,0,2],0,true))", "10,12 a"},
+      {"_SetBits(_ISet(false,9,12,40,40),10,3,false)+' '+_SetWords({v:_ISetC(false,'a','b')},96,40,true)",
+       "7 6,0"},
+      {"Array.from(_TypedLength(Uint8Array.of(1,2,3),2,Uint8Array))+' '+Array.from(_TypedLength([5],3,Int32Array))+"
+       "' '+_TypedLength(null,2,Float64Array).length+' '+_TypedLength(0,-1,Uint8Array).length",
+       "1,2 5,0,0 2 0"},
+  };
+  std::string checks = "var out=[];\n";
+  std::string expected;
+  for (const auto &c : cases) {
+    checks += std::string("out.push(String(") + c.Call + "));\n";
+    expected += std::string(c.Expected) + "\n";
+  }
+  checks += "console.log(out.join(\"\\n\"));\n";
+  std::string output;
+  ASSERT_EQ(testing::RunNode(SupportScript(checks), "", output), 0) << output;
+  EXPECT_EQ(output, expected);
+}
+
 } // namespace
 } // namespace bravel::compiler::codegen
