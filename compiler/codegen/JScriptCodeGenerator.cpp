@@ -663,6 +663,17 @@ void TJScriptCodeGenerator::WriteRunTimeSupport() {
   Line("", 1, "return r");
   Line("", 0, "}");
   EndOfRoutine(false);
+  // A script array of another length: always a new one (an array shared
+  // by assignment keeps its length and elements), the elements kept up to
+  // the shorter length - copied by c when they are values such as
+  // records -, the new ones made by m (a function) or equal to it.
+  Line("", 0, "function _ArrayLength(a,n,m,c){");
+  Line("", 1, "var k=a==null?0:Math.min(a.length,n),r=new Array(n>0?n:0),i;");
+  Line("", 1, "for(i=0;i<k;i++)r[i]=c?c(a[i]):a[i];");
+  Line("", 1, "if(typeof m==\"function\"){for(;i<n;i++)r[i]=m()}else{for(;i<n;i++)r[i]=m}");
+  Line("", 1, "return r");
+  Line("", 0, "}");
+  EndOfRoutine(false);
   // Integer division stays exact past 32 bits: the quotient of the
   // doubles, truncated and corrected by the remainder's sign.
   Line("", 0, "function _IDiv(a,b){");

@@ -427,6 +427,24 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
       text += (i > 0 ? "," : "") + ExpressionText(elements->Item<TSetElement>(i)->GetLowValue());
     return text + "]";
   };
+  // A record's field or an array's element of a plain value type is held
+  // as it is, never in a wrapper: passed to a var or out parameter it goes
+  // as a wrapper of its own whose value reads and writes the place itself.
+  auto PlaceWithoutWrapper = [](TExpression *argument) {
+    TReference *single = argument && argument->GetUnaryOperator() == TExpression::UnaryNone
+                             ? argument->GetSingleReference()
+                             : nullptr;
+    TReference *end = single ? single->GetChainEnd() : nullptr;
+    if (!end || !end->IsResolved() || IsStructuredType(BaseType(end->GetResolvedType(true))))
+      return false;
+    if (end->IsSymbolChar('[')) {
+      TReference *before = end->GetPrevious();
+      const auto *holder = before ? EntityAs<TContainerDeclaration>(before->GetDeclaration()) : nullptr;
+      return holder && EntityAs<TArrayTypeDeclaration>(BaseType(DeclaredType(holder))) != nullptr;
+    }
+    // Record fields are never wrapped, whatever they are passed to.
+    return EntityAs<TRecordField>(end->GetDeclaration()) != nullptr;
+  };
   const TNamedEntityList *parameters = header ? header->GetParameters() : nullptr;
   for (int32_t i = 0; i < count; ++i) {
     if (any)
@@ -437,8 +455,18 @@ void TJScriptCodeGenerator::WriteArguments(TReference *part, bool thisCall, cons
     TTypeDeclaration *formalType = formal ? DeclaredType(formal) : nullptr;
     const TSetForm savedForm = FSetContext;
     FSetContext = {};
+    const bool byReference = formal && (formal->GetParameterMode() == TFunctionParameter::ModeVar ||
+                                         formal->GetParameterMode() == TFunctionParameter::ModeOut);
     if (const std::string values = OpenArrayText(part->GetArgument(i), formal); !values.empty())
       Write(values);
+    else if (byReference && PlaceWithoutWrapper(part->GetArgument(i))) {
+      const bool saved = FForceUnwrap;
+      FForceUnwrap = true;
+      const std::string place = ExpressionText(part->GetArgument(i));
+      FForceUnwrap = saved;
+      const std::string v = Name(TJsName::WrapperValue);
+      Write("{get " + v + "(){return " + place + "},set " + v + "($w){" + place + "=$w}}");
+    }
     else if (IsSetType(formalType) && formal->GetParameterMode() != TFunctionParameter::ModeVar &&
              formal->GetParameterMode() != TFunctionParameter::ModeOut)
       Write(SetText(part->GetArgument(i), SetFormOfType(formalType)));

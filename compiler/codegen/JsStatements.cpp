@@ -16,6 +16,7 @@
 #include "compiler/model/UnitEntities.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <cctype>
 #include <optional>
 
 namespace bravel::compiler::codegen {
@@ -611,6 +612,31 @@ bool TJScriptCodeGenerator::WriteCall(const std::string &indent, TStatement *sta
       FForceUnwrap = saved;
       Write(indent + text + "=_TypedLength(" + text + "," + ExpressionText(arguments->GetArgument(1)) + "," + typed +
             ")");
+      StatementEnd();
+      return false;
+    }
+    // Any other array of the programme: a new script array whose new
+    // elements start as the element type's own value (an empty string, a
+    // new record), never a zero shared by every type.
+    TTypeDeclaration *arrayType = single ? BaseType(single->GetChainEnd()->GetResolvedType(true)) : nullptr;
+    const auto *array = EntityAs<TArrayTypeDeclaration>(arrayType);
+    TTypeDeclaration *element =
+        array && IsDynamicArrayType(arrayType) && !arrayType->IsExternal() && EntityListCount(array->GetDimensions()) <= 1
+            ? BaseType(array->GetElementType())
+            : nullptr;
+    if (header && header->IsExternal() && typed.empty() && element && !arguments->GetNext()) {
+      const std::string made = InitialiserCall(element, false, true).substr(1);
+      const bool literal = !made.empty() && (made == "null" || made == "false" || made == "\"\"" || made == "''" ||
+                                             std::isdigit(static_cast<unsigned char>(made[0])) || made[0] == '-');
+      const std::string make = literal ? made : "function(){return " + made + "}";
+      const std::string copy = IsStructuredType(element) ? ",function(e){return " + InitialiserName(element) + "(false,e)}"
+                                                         : std::string();
+      const bool saved = FForceUnwrap;
+      FForceUnwrap = true;
+      const std::string text = ExpressionText(target);
+      FForceUnwrap = saved;
+      Write(indent + text + "=_ArrayLength(" + text + "," + ExpressionText(arguments->GetArgument(1)) + "," + make +
+            copy + ")");
       StatementEnd();
       return false;
     }
