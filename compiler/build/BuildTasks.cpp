@@ -15,11 +15,16 @@
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/codegen/CatalogGenerator.h"
+#include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/ResourceGenerator.h"
+#include "compiler/codegen/ResourceMessages.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
+#include "foundation/Folders.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
@@ -349,6 +354,63 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
+// The catalog records, the catalog units and the resource file of a build.
+// Runs on every build, also one whose code stands as it was: the project's
+// settings, database and resource folder are not part of the code's
+// signature, and the resource file is written only when its content changed.
+void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
+  std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
+  const fs::path projectFile(target.ProjectFile);
+  if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
+    input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
+  if (!input)
+    return;
+  if (input->Version.empty())
+    input->Version = foundation::BravelVersionInfo::ProgramVersion();
+  codegen::TResourceTargets targets;
+  targets.ServerSide = target.ServerSide;
+  targets.BrowserSide = target.BrowserSide;
+  targets.ResourceFile = fs::path(projectFile).replace_extension(".Bvr").string();
+  targets.BrowserModuleFile =
+      target.BuildFolder + "/" + fs::path(projectFile.filename()).replace_extension(".bdm").string();
+  const std::string resourceFolder = target.ProjectFolder + (target.ServerSide ? "/Resources" : "/Pub");
+  targets.ResourceFolder = resourceFolder;
+  targets.PublicFolder = target.BuildFolder + "/Pub";
+  targets.ManifestFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".loose";
+  targets.StampFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".resources";
+  codegen::TResourceGenerator resources(targets);
+  // The resources that do not come from the code: the certificate (never
+  // its private key, which a resource file would hand to any client) and,
+  // when the project packages them, the files of its resource folder.
+  if (target.ServerSide) {
+    const auto option = input->Options.find("CertificateFile");
+    const std::string certificate = option == input->Options.end() ? "BravelDefaultCert.Pem" : option->second;
+    fs::path file(certificate);
+    if (file.is_relative())
+      file = fs::path(target.ProjectFolder) / file;
+    resources.AddFile(codegen::TVappResourceKind::rkData, false, {}, file.string());
+    const auto packaged = input->Options.find("PackageResources");
+    if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true"))) {
+      codegen::TResourceGenerator folder(targets);
+      folder.AddFolder(resourceFolder, {});
+      for (const auto &[name, resource] : folder.Resources())
+        if (const auto *file = dynamic_cast<const codegen::TVappFileResource *>(resource.get()))
+          resources.AddFile(codegen::TVappResourceKind::rkImage, true, name, file->FileName());
+    }
+  }
+  static std::map<std::string, codegen::TCatalogCache> caches;
+  codegen::TCatalogGenerator generator(
+      *input, resources, &caches[target.ProjectFile],
+      [&run](const std::string &text) { run.DisplayMessage(text); }, [&run] { run.CheckTerminated(); });
+  generator.WriteAll();
+  if (target.ServerSide)
+    generator.WriteUnits(target.BuildFolder, target.Written);
+  if (!target.ServerSide)
+    resources.AddFolder(resourceFolder, {});
+  run.ReportStatus(codegen::messages::GeneratingResources, std::string());
+  resources.WriteResources(false);
+}
+
 class TRunCodeGenerator : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
@@ -366,6 +428,14 @@ public:
     fs::create_directories(target->BuildFolder, error);
     if (!fs::is_directory(target->BuildFolder, error) || ::access(target->BuildFolder.c_str(), W_OK | X_OK) != 0) {
       AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
+      return;
+    }
+    try {
+      GenerateCatalog(run, *target);
+    } catch (const model::TCompilationTerminatedError &) {
+      throw;
+    } catch (const std::exception &failure) {
+      AddBuildError(*target, failure.what());
       return;
     }
     // Nothing changed since the last good build: nothing is written.

@@ -14,7 +14,9 @@
 
 namespace bravel::compiler::codegen {
 class TJsUnitCache;
-}
+struct TCatalogInput;
+struct TCatalogCacheEntry;
+} // namespace bravel::compiler::codegen
 namespace bravel::compiler::model {
 class TProgrammeProject;
 class TSemanticMap;
@@ -53,6 +55,9 @@ struct TBuildTarget {
   // The project's script unit texts of earlier runs (none: every unit is
   // written afresh).
   codegen::TJsUnitCache *ScriptUnits = nullptr;
+  // The project's catalog as the catalog generator reads it; none: read
+  // from the build mode's project file (".bvp"), else no catalog is made.
+  std::shared_ptr<codegen::TCatalogInput> Catalog;
 
   // Set by the tasks: a digest of the sources and settings the last load
   // read; whether generation and the platform build found nothing to do.

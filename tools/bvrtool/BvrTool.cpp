@@ -20,7 +20,7 @@ int main(int argc, char **argv) {
         throw std::runtime_error(std::string("Cannot read ") + argv[2]);
       const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       const std::string folder = std::filesystem::path(argv[2]).parent_path().string();
-      const std::string bytes = TResourceFileWriter::FromJson(json, folder);
+      const std::string bytes = ResourceFileFromJson(json, folder);
       std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
       out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
       if (!out.flush())
