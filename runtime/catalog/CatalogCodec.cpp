@@ -32,7 +32,7 @@ class TReadArchive {
 public:
   static constexpr bool Reading = true;
   TReadArchive(std::string_view data, const std::string &what, size_t offset)
-      : FIn(data.data() - offset, offset, offset + data.size(), what) {}
+      : FIn(data.data(), 0, data.size(), what, offset) {}
   void Int(int32_t &value) { value = FIn.Int32(); }
   void Int(uint8_t &value) { value = static_cast<uint8_t>(FIn.Int32()); }
   void Bool(bool &value) { value = FIn.Boolean(); }
@@ -332,8 +332,8 @@ void TRecordReader::Need(size_t count, const char *what) const {
   if (FEnd - FPosition >= count)
     return;
   std::ostringstream message;
-  message << FWhat << " ends at byte " << FEnd << " before " << what << " of " << count << " bytes at byte "
-          << FPosition;
+  message << FWhat << " ends at byte " << FEnd + FMessageOffset << " before " << what << " of " << count
+          << " bytes at byte " << FPosition + FMessageOffset;
   throw ECatalogFormat(message.str());
 }
 
@@ -385,7 +385,7 @@ TGlobalRecord DecodeGlobal(std::string_view data, const std::string &what, size_
 
 std::string EncodeVappGUID(const std::string &guid) { return TRecordWriter().String(guid).Bytes(); }
 std::string DecodeVappGUID(std::string_view data, const std::string &what, size_t offset) {
-  return TRecordReader(data.data() - offset, offset, offset + data.size(), what).String();
+  return TRecordReader(data.data(), 0, data.size(), what, offset).String();
 }
 
 std::string EncodeModules(const std::vector<TModuleData> &modules) { return EncodeAll(modules, Module<TWriteArchive>); }
@@ -462,7 +462,7 @@ std::vector<TPackageConfig> DecodePackages(std::string_view data, const std::str
 
 std::string EncodeTextList(const std::vector<std::string> &lines) { return TRecordWriter().StringList(lines).Bytes(); }
 std::vector<std::string> DecodeTextList(std::string_view data, const std::string &what, size_t offset) {
-  return TRecordReader(data.data() - offset, offset, offset + data.size(), what).StringList();
+  return TRecordReader(data.data(), 0, data.size(), what, offset).StringList();
 }
 
 int32_t CacheStyleFromStored(int32_t stored) { return stored == 0 ? 1 : stored == 1 ? 2 : 0; }

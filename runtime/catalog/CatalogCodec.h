@@ -57,11 +57,12 @@ public:
 };
 
 // Reads the primitives strictly within [position, end) of base; a negative
-// length or count reads as empty.
+// length or count reads as empty. Messages give byte numbers plus
+// messageOffset (the place of base in its file).
 class TRecordReader {
 public:
-  TRecordReader(const char *base, size_t position, size_t end, std::string what)
-      : FBase(base), FPosition(position), FEnd(end), FWhat(std::move(what)) {}
+  TRecordReader(const char *base, size_t position, size_t end, std::string what, size_t messageOffset = 0)
+      : FBase(base), FPosition(position), FEnd(end), FWhat(std::move(what)), FMessageOffset(messageOffset) {}
 
   size_t Position() const { return FPosition; }
   bool AtEnd() const { return FPosition >= FEnd; }
@@ -77,6 +78,7 @@ private:
   const char *FBase;
   size_t FPosition, FEnd;
   std::string FWhat;
+  size_t FMessageOffset;
 };
 
 // A resource file: the record count, then per record its name, type and data.
