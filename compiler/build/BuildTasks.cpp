@@ -388,7 +388,15 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
     fs::path file(certificate);
     if (file.is_relative())
       file = fs::path(target.ProjectFolder) / file;
-    resources.AddFile(codegen::TVappResourceKind::rkData, false, {}, file.string());
+    std::error_code error;
+    if (!certificate.empty() && fs::is_regular_file(file, error)) {
+      resources.AddFile(codegen::TVappResourceKind::rkData, false, {}, file.string());
+    } else {
+      // Without its certificate the application serves HTTP only: the
+      // catalog names no certificate the run time would fail to load.
+      input->Options["CertificateFile"] = "";
+      input->Options["CertificateKeyFile"] = "";
+    }
     const auto packaged = input->Options.find("PackageResources");
     if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true"))) {
       codegen::TResourceGenerator folder(targets);

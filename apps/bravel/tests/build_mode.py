@@ -123,8 +123,8 @@ def main():
         failures.check(any(line.startswith('Successful, ') and line.endswith(' Seconds.') for line in out.splitlines()),
                        'Successful line', out)
         build_folder = os.path.join(folder, '_shopBuild')
-        subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'shop.json'), os.path.join(folder, 'shop.Bvr')],
-                       check=True)
+        # The build wrote the catalog the program reads.
+        failures.check(os.path.isfile(os.path.join(folder, 'shop.Bvr')), 'the build writes shop.Bvr')
         answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=test', '/?cls=shop'])
         failures.check(answers is not None, 'the program serves', log)
         if answers:
@@ -192,8 +192,8 @@ def main():
         code, out, err = build(options.bravel, copy_shop(options.data, hostile, name))
         failures.check(code == 0, 'the hostile name builds', out + err)
         failures.check(sorted(os.listdir(hostile)) == sorted(
-            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a_b_c__x_', 'shop.json',
-             'unit1.pas']), 'nothing but the build is made', str(os.listdir(hostile)))
+            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a&b;c\'(x).Bvr', 'a_b_c__x_',
+             'shop.json', 'unit1.pas']), 'nothing but the build is made', str(os.listdir(hostile)))
         failures.check(not any(os.path.exists(os.path.join(work, n)) for n in ['b', "c'(x)", 'c']),
                        'no shell effects outside')
 
