@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
 #include "NodeRunner.h"
 #include "runtime/catalog/CatalogCodec.h"
+#include "runtime/server/ResourceCatalog.h"
 
 namespace {
 
@@ -225,6 +231,51 @@ TEST(CatalogGenerator, RecordFieldDefaults) {
       "const o = (function () { " + text.substr(begin, end + 2 - begin) + " })(); process.stdout.write(o.NAME);";
   ASSERT_EQ(bravel::compiler::codegen::testing::RunNode(script, "", output), 0) << output;
   EXPECT_EQ(output, "O'Hara \"*)\"");
+}
+
+} // namespace
+
+namespace {
+
+// The run time's reader over a generated file: the values written, and a
+// file cut anywhere is refused whole.
+TEST(CatalogGenerator, TheRunTimeReadsTheGeneratedFile) {
+  char pattern[] = "/tmp/bravel-catalog-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  TResourceTargets targets;
+  targets.ResourceFile = folder + "/shop.Bvr";
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator resources(targets);
+  TCatalogGenerator(input, resources).WriteAll();
+  resources.AddString(TVappResourceKind::rkData, false, "body { }", "css\\site.css");
+  resources.WriteResources(false);
+  runtime::TResourceCatalog catalog;
+  catalog.Load(targets.ResourceFile, 1, false);
+  EXPECT_EQ(catalog.Global().Background.Color, "255");
+  EXPECT_EQ(catalog.Global().BaseURL, "/shop");
+  EXPECT_EQ(catalog.Global().Connector.DBPassword, "");
+  ASSERT_NE(catalog.FindTable("customers"), nullptr);
+  EXPECT_EQ(catalog.FindTable("customers")->Fields.size(), 4u);
+  ASSERT_NE(catalog.FindResource("/css/site.css"), nullptr);
+  std::vector<runtime::TPageParameter> parameters;
+  const runtime::TPageData *page = catalog.MatchPage({"start"}, parameters);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name, "home");
+  const std::string full = catalog.Describe();
+  std::string bytes;
+  {
+    std::ifstream in(targets.ResourceFile, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    {
+      std::ofstream out(targets.ResourceFile, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(length));
+    }
+    EXPECT_THROW(catalog.Load(targets.ResourceFile, 2, false), std::runtime_error) << "cut at " << length;
+    ASSERT_EQ(catalog.Describe(), full);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 } // namespace
