@@ -398,13 +398,8 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
       input->Options["CertificateKeyFile"] = "";
     }
     const auto packaged = input->Options.find("PackageResources");
-    if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true"))) {
-      codegen::TResourceGenerator folder(targets);
-      folder.AddFolder(resourceFolder, {});
-      for (const auto &[name, resource] : folder.Resources())
-        if (const auto *file = dynamic_cast<const codegen::TVappFileResource *>(resource.get()))
-          resources.AddFile(codegen::TVappResourceKind::rkImage, true, name, file->FileName());
-    }
+    if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true")))
+      resources.AddFolder(resourceFolder, {}, true);
   }
   static std::map<std::string, codegen::TCatalogCache> caches;
   codegen::TCatalogGenerator generator(

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 
 #include "compiler/codegen/ResourceMessages.h"
 #include "platform/rtl/Format.h"
@@ -163,7 +164,7 @@ void TResourceGenerator::AddFile(TVappResourceKind kind, bool packaged, std::str
   Add(FResources, std::make_unique<TVappFileResource>(kind, stored, packaged, fileName));
 }
 
-void TResourceGenerator::AddFolder(const std::string &folder, std::string_view prefix) {
+void TResourceGenerator::AddFolder(const std::string &folder, std::string_view prefix, bool packaged) {
   std::error_code error;
   if (!fs::is_directory(folder, error))
     return;
@@ -186,9 +187,10 @@ void TResourceGenerator::AddFolder(const std::string &folder, std::string_view p
       if (fs::is_directory(status))
         folders.emplace_back(entry.path(), name + "/");
       else if (fs::is_regular_file(status))
-        AddFile(IsImageExtension(entry.path().extension().string()) ? TVappResourceKind::rkImage
-                                                                     : TVappResourceKind::rkData,
-                false, head + name, entry.path().string());
+        Add(FResources, std::make_unique<TVappFileResource>(
+                            packaged || IsImageExtension(entry.path().extension().string()) ? TVappResourceKind::rkImage
+                                                                                            : TVappResourceKind::rkData,
+                            CheckedResourceName(head + name), packaged, entry.path().string()));
     }
     for (auto it = folders.rbegin(); it != folders.rend(); ++it)
       pending.push_back(std::move(*it));
@@ -210,7 +212,11 @@ void TResourceGenerator::AddScript(std::string_view name, std::string bytes) {
 
 void TResourceGenerator::WriteResourceFile(const std::string &fileName, const TResourceList &list) {
   // Record by record into the file beside, which replaces the old one only
-  // once it is complete: a failed read or write leaves the old file.
+  // once it is complete: a failed read or write leaves the old file. The
+  // file is made again from its sources by the next build, so the disk
+  // flush is left to the system, as for generated units.
+  rtl::TSaveOptions options;
+  options.Flush = false;
   rtl::WriteFileBytes(fileName, [&list](rtl::TStream &out) {
     out.WriteText(runtime::TResourceFileWriter::CountBytes(static_cast<int32_t>(list.size())));
     for (const auto &[name, resource] : list) {
@@ -218,7 +224,7 @@ void TResourceGenerator::WriteResourceFile(const std::string &fileName, const TR
       out.WriteText(runtime::TResourceFileWriter::RecordHead(name, resource->TypeText(), data.size()));
       out.WriteText(data);
     }
-  });
+  }, options);
 }
 
 namespace {
@@ -239,13 +245,13 @@ private:
   uint64_t FValue = 14695981039346656037ull;
 };
 
+// Size and modification time in one look at the file.
 std::string FileStamp(const std::string &fileName) {
-  std::error_code error;
-  const auto size = fs::file_size(fileName, error);
-  if (error)
+  struct stat status {};
+  if (::stat(fileName.c_str(), &status) != 0)
     return {};
-  const auto time = fs::last_write_time(fileName, error);
-  return std::to_string(size) + "/" + std::to_string(time.time_since_epoch().count());
+  return std::to_string(status.st_size) + "/" + std::to_string(status.st_mtim.tv_sec) + "." +
+         std::to_string(status.st_mtim.tv_nsec);
 }
 
 } // namespace

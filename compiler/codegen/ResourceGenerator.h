@@ -124,7 +124,8 @@ public:
   // Every regular file below the folder (sub-folders walked in name order,
   // symbolic links not followed), named by its path below the folder, after
   // the prefix and "/" when one is given; images by their extension.
-  void AddFolder(const std::string &folder, std::string_view prefix);
+  // Packaged files (a project's own resource folder) are all images.
+  void AddFolder(const std::string &folder, std::string_view prefix, bool packaged = false);
   void AddStream(TVappResourceKind kind, bool packaged, std::string bytes, std::string_view name);
   void AddString(TVappResourceKind kind, bool packaged, std::string text, std::string_view name);
   void AddScript(std::string_view name, std::string bytes);
