@@ -32,6 +32,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectOptions.h"
 
 namespace bravel::compiler::build {
 
@@ -408,8 +409,6 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   generator.WriteAll();
   if (target.ServerSide)
     generator.WriteUnits(target.BuildFolder, target.Written);
-  if (!target.ServerSide)
-    resources.AddFolder(resourceFolder, {});
   run.ReportStatus(codegen::messages::GeneratingResources, std::string());
   resources.WriteResources(false);
 }
@@ -637,6 +636,29 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
       target->UnitNames.push_back(item.Name);
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
   target->ScriptUnits = &programmes->ScriptUnits();
+  // The catalog's options as the project holds them (read here, on the
+  // main thread, for the run's thread).
+  auto catalog = std::make_shared<codegen::TCatalogInput>();
+  catalog->ProjectName = project.GetName();
+  catalog->Title = project.GetName();
+  catalog->VappType = project.VappType;
+  const project::TProjectOptions &options = project;
+  auto text = [](const auto &value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, bool>)
+      return std::string(value ? "1" : "0");
+    else if constexpr (std::is_same_v<T, int32_t>)
+      return std::to_string(value);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return value;
+    else
+      return std::string();
+  };
+#define BRAVEL_CATALOG_OPTION(key, section, kind, field, def) catalog->Options[key] = text(options.field);
+  BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
+#undef BRAVEL_CATALOG_OPTION
+  catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  target->Catalog = std::move(catalog);
   return target;
 }
 
