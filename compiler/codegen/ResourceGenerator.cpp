@@ -356,4 +356,72 @@ void TResourceGenerator::PublishScripts() {
   }
 }
 
+const std::vector<std::string> &TMiscellaneousResources::BuiltInImages() {
+  static const std::vector<std::string> images = {
+      "combo_arrow.png", "upl_add.png",      "upl_up.png",       "upl_remove.png",    "CheckBoxChecked.bmp",
+      "CheckBoxUnchecked.bmp", "arrow.gif",  "arrowBG.png",      "arrowDown.gif",     "arrowL.gif",
+      "arrowR.gif",      "arrowUp.gif",      "dt_btn.gif",       "popup_close.png",   "blank.gif",
+      "Filter.gif",      "FilterOff.gif",    "Search.gif",       "sortArrowAsc.gif",  "sortArrowDesc.gif",
+      "SortAsc.gif",     "SortDesc.gif",     "invalid_input.gif", "star_small.png",   "star_large.png"};
+  return images;
+}
+
+TMiscellaneousResources::TMiscellaneousResources(std::string installFolder, TReport report)
+    : FInstallFolder(std::move(installFolder)), FReport(std::move(report)) {
+  for (const std::string &image : BuiltInImages())
+    Add(TVappResourceKind::rkImage, image, {});
+}
+
+void TMiscellaneousResources::Add(TVappResourceKind kind, const std::string &fileName, std::string name) {
+  std::error_code error;
+  fs::path path(fileName);
+  if (path.is_relative()) {
+    path = fs::path(FInstallFolder) / fileName;
+    if (!fs::is_regular_file(path, error))
+      path = fs::path(FInstallFolder) / "System" / "Buttons" / fileName;
+  }
+  path = path.lexically_normal();
+  if (!fs::is_regular_file(path, error)) {
+    if (FReport)
+      FReport(std::string(messages::CannotFindResourceFile) + " \"" + path.string() + "\"");
+    return;
+  }
+  if (name.empty())
+    name = path.filename().string();
+  const auto find = [this](const std::string &wanted) {
+    return std::find_if(FEntries.begin(), FEntries.end(), [&](const TEntry &entry) {
+      return LowerCase(entry.Name) == LowerCase(wanted);
+    });
+  };
+  auto held = find(name);
+  if (held != FEntries.end()) {
+    if (LowerCase(held->FileName) == LowerCase(path.string())) {
+      if (FReport)
+        FReport("\"" + name + "\"" + messages::ResourceAlreadyExists);
+      return;
+    }
+    std::string numbered;
+    for (int number = 1;; ++number) {
+      numbered = name + std::to_string(number);
+      if (find(numbered) == FEntries.end())
+        break;
+    }
+    name = numbered;
+  }
+  FEntries.push_back({kind, std::move(name), path.string()});
+}
+
+std::string TMiscellaneousResources::FindFile(std::string_view name) const {
+  for (const TEntry &entry : FEntries)
+    if (LowerCase(entry.Name) == LowerCase(name))
+      return entry.FileName;
+  return {};
+}
+
+void TMiscellaneousResources::AddTo(TResourceGenerator &generator) const {
+  for (const TEntry &entry : FEntries)
+    if (!generator.HasResource(entry.Name))
+      generator.AddFile(entry.Kind, false, entry.Name, entry.FileName);
+}
+
 } // namespace bravel::compiler::codegen

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -152,6 +153,38 @@ private:
 
   TResourceTargets FTargets;
   TResourceList FResources, FScripts;
+};
+
+// The built-in images every application receives, registered by file: a
+// file that cannot be found is reported ("Cannot find resource file" and the
+// path in double quotes) and left out; a second file under a registered name
+// gets a number appended. Made once per process by its owner; main thread.
+class TMiscellaneousResources {
+public:
+  using TReport = std::function<void(const std::string &text)>;
+  // The images' file names, in registration order.
+  static const std::vector<std::string> &BuiltInImages();
+
+  // Registers the built-in images, looked up in the installation folder and
+  // then in its "System/Buttons" folder.
+  TMiscellaneousResources(std::string installFolder, TReport report);
+  // A relative file name is looked up as the built-in images are; an empty
+  // name is the file's own name.
+  void Add(TVappResourceKind kind, const std::string &fileName, std::string name);
+  // The file registered under the name (ignoring case), empty when none.
+  std::string FindFile(std::string_view name) const;
+  // Adds each registered file that exists and that the generator does not
+  // hold yet, in registration order.
+  void AddTo(TResourceGenerator &generator) const;
+
+private:
+  struct TEntry {
+    TVappResourceKind Kind;
+    std::string Name, FileName;
+  };
+  std::string FInstallFolder;
+  TReport FReport;
+  std::vector<TEntry> FEntries;
 };
 
 } // namespace bravel::compiler::codegen

@@ -213,3 +213,32 @@ TEST(ResourceGenerator, BrowserOnlyLooseFilesAndTheirPurge) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MiscellaneousResources, MissingImagesAreReportedAndLeftOut) {
+  TTempFolder folder;
+  folder.Write("arrow.gif", "a");
+  folder.Write("System/Buttons/blank.gif", "b");
+  folder.Write("other/arrow.gif", "c");
+  std::vector<std::string> reports;
+  TMiscellaneousResources images(folder.Path().string(), [&](const std::string &text) { reports.push_back(text); });
+  EXPECT_EQ(reports.size(), 23u);
+  EXPECT_EQ(reports.front(), "Cannot find resource file \"" + (folder / "System/Buttons/combo_arrow.png") + "\"");
+  EXPECT_EQ(images.FindFile("BLANK.GIF"), folder / "System/Buttons/blank.gif");
+  // The same file again is reported; another file of the name is numbered.
+  reports.clear();
+  images.Add(TVappResourceKind::rkImage, folder / "arrow.gif", "");
+  images.Add(TVappResourceKind::rkImage, folder / "other/arrow.gif", "");
+  EXPECT_EQ(reports, (std::vector<std::string>{"\"arrow.gif\" already exists"}));
+  EXPECT_EQ(images.FindFile("arrow.gif1"), folder / "other/arrow.gif");
+  TResourceGenerator generator(ServerTargets(folder));
+  generator.AddString(TVappResourceKind::rkData, false, "project's own", "blank.gif");
+  images.AddTo(generator);
+  std::vector<std::string> names;
+  for (const auto &[name, resource] : generator.Resources())
+    names.push_back(name + "=" + resource->Data());
+  EXPECT_EQ(names, (std::vector<std::string>{"arrow.gif=a", "arrow.gif1=c", "blank.gif=project's own"}));
+}
+
+} // namespace
