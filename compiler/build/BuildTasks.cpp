@@ -32,7 +32,11 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
 #include "project/ProjectOptions.h"
+#include "foundation/XMLIniFile.h"
+#include "runtime/catalog/CatalogRecords.h"
 
 namespace bravel::compiler::build {
 
@@ -658,6 +662,42 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
 #undef BRAVEL_CATALOG_OPTION
   catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  // Pages with their URLs, and the forms and reports, from the items' stored
+  // headers.
+  auto header = [](project::TBRProjectItem *item, const std::string &key) {
+    foundation::TXMLIniFile *settings = item && item->Data ? item->Data->GetHeader() : nullptr;
+    return settings ? settings->ReadString("FastLookup", key, "") : std::string();
+  };
+  const project::TBRItemList &pages = project.ItemList(project::ItemListIndex(project::ikPage));
+  for (int i = 0; i < pages.Count(); ++i) {
+    project::TBRProjectItem *item = pages.GetItem(i);
+    runtime::TPageData page;
+    page.Name = item->GetName();
+    page.State = header(item, "State");
+    page.Params = header(item, "Params");
+    page.WebDocName = header(item, "WebDocName");
+    page.Title = header(item, "Title");
+    page.Description = header(item, "Description");
+    for (int u = 0;; ++u) {
+      const std::string url = header(item, "URL" + std::to_string(u));
+      if (url.empty())
+        break;
+      page.URLs.push_back(url);
+      page.URLParams.push_back(header(item, "URLParams" + std::to_string(u)));
+    }
+    catalog->Pages.push_back(std::move(page));
+  }
+  for (int kind : {project::ikForm, project::ikReport}) {
+    const project::TBRItemList &documents = project.ItemList(project::ItemListIndex(kind));
+    for (int i = 0; i < documents.Count(); ++i) {
+      project::TBRProjectItem *item = documents.GetItem(i);
+      runtime::TWebDocumentData document;
+      document.IsReport = kind == project::ikReport;
+      document.Name = item->GetName();
+      document.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+      catalog->Documents.push_back(std::move(document));
+    }
+  }
   target->Catalog = std::move(catalog);
   return target;
 }
