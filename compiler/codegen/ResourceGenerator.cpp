@@ -290,8 +290,15 @@ void TResourceGenerator::WriteResources(bool deploying) {
         rtl::WriteFileBytes(FTargets.StampFile, sources + "\n" + FileStamp(FTargets.ResourceFile) + "\n", options);
       }
     }
-    if (FTargets.BrowserSide && !FTargets.BrowserModuleFile.empty())
-      WriteResourceFile(FTargets.BrowserModuleFile, FScripts);
+    // The scripts are small: their file is compared, not stamped.
+    if (FTargets.BrowserSide && !FTargets.BrowserModuleFile.empty()) {
+      std::string bytes = runtime::TResourceFileWriter::CountBytes(static_cast<int32_t>(FScripts.size()));
+      for (const auto &[name, script] : FScripts) {
+        const std::string data = script->Data();
+        bytes += runtime::TResourceFileWriter::RecordHead(name, script->TypeText(), data.size()) + data;
+      }
+      SaveBytes(FTargets.BrowserModuleFile, bytes);
+    }
     return;
   }
   if (!FTargets.BrowserSide)

@@ -62,7 +62,14 @@ def free_port():
 
 
 def fetch(port, path):
-    with urllib.request.urlopen('http://127.0.0.1:%d%s' % (port, path), timeout=10) as answer:
+    """Status and body of a GET on loopback, through curl when it is there."""
+    url = 'http://127.0.0.1:%d%s' % (port, path)
+    if shutil.which('curl'):
+        result = subprocess.run(['curl', '-s', '-o', '-', '-w', '\n%{http_code}', url], capture_output=True,
+                                timeout=30)
+        body, _, status = result.stdout.rpartition(b'\n')
+        return int(status or 0), body
+    with urllib.request.urlopen(url, timeout=10) as answer:
         return answer.status, answer.read()
 
 
