@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -406,9 +407,17 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
     if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true")))
       resources.AddFolder(resourceFolder, {}, true);
   }
+  // The records of unchanged tables and queries, per project, for the life
+  // of the process; one build of a project at a time uses its cache.
+  static std::mutex cachesLock;
   static std::map<std::string, codegen::TCatalogCache> caches;
+  codegen::TCatalogCache *cache = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(cachesLock);
+    cache = &caches[target.ProjectFile];
+  }
   codegen::TCatalogGenerator generator(
-      *input, resources, &caches[target.ProjectFile],
+      *input, resources, cache,
       [&run](const std::string &text) { run.DisplayMessage(text); }, [&run] { run.CheckTerminated(); });
   generator.WriteAll();
   if (target.ServerSide)
