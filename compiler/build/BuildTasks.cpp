@@ -419,9 +419,12 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   codegen::TCatalogGenerator generator(
       *input, resources, cache,
       [&run](const std::string &text) { run.DisplayMessage(text); }, [&run] { run.CheckTerminated(); });
-  generator.WriteAll();
-  if (target.ServerSide)
+  if (target.ServerSide) {
+    generator.WriteAll();
     generator.WriteUnits(target.BuildFolder, target.Written);
+  } else {
+    generator.WriteXMLDatasets();
+  }
   run.ReportStatus(codegen::messages::GeneratingResources, std::string());
   resources.WriteResources(false);
 }

@@ -87,6 +87,53 @@ const std::pair<const char *, int32_t> ColorNames[] = {
     {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00}, {"clWhite", 0xFFFFFF},
 };
 
+// A field name as an XML element name: "RecId" is "BRN_GUID"; characters
+// an XML name cannot hold become "_", and a name that cannot start one gets
+// "_" in front.
+std::string XMLName(const std::string &field) {
+  if (SameText(field, "RecId"))
+    return "BRN_GUID";
+  std::string name;
+  for (unsigned char c : field)
+    name += (std::isalnum(c) || c == '_' || c == '-' || c == '.' || c >= 0x80) ? static_cast<char>(c) : '_';
+  if (name.empty() || std::isdigit(static_cast<unsigned char>(name[0])) || name[0] == '-' || name[0] == '.')
+    name.insert(0, "_");
+  return name;
+}
+
+std::string XMLText(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) {
+    switch (c) {
+    case '&': out += "&amp;"; break;
+    case '<': out += "&lt;"; break;
+    case '>': out += "&gt;"; break;
+    default:
+      // Control characters other than tab and line ends cannot stand in XML.
+      if (c < 32 && c != '\t' && c != '\n' && c != '\r')
+        out += ' ';
+      else
+        out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+const char *const XMLHead = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n";
+const char *const SoapOpen =
+    "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+const char *const SoapClose = "</soap:Body></soap:Envelope>";
+
+// One element per field of a row.
+std::string RowFields(const TCatalogTable &table, const std::vector<std::string> &row) {
+  std::string out;
+  for (size_t f = 0; f < table.Data.Fields.size(); ++f) {
+    const std::string name = XMLName(table.Data.Fields[f].Name);
+    out += "<" + name + ">" + XMLText(f < row.size() ? row[f] : std::string()) + "</" + name + ">";
+  }
+  return out;
+}
+
 } // namespace
 
 std::string PascalLiteral(std::string_view text) {
@@ -358,8 +405,23 @@ void TCatalogGenerator::WriteTableCatalog() {
   };
   for (const TCatalogTable &table : FInput.Tables) {
     Check();
-    tables.push_back(cached("T:" + table.Data.Name, table.ChangeTime,
+    const std::string key = "T:" + table.Data.Name;
+    const bool stale = !FCache || (*FCache)[key].ChangeTime != table.ChangeTime;
+    tables.push_back(cached(key, table.ChangeTime,
                             [&] { return runtime::EncodeTableItem(TableRecordOf(table)); }));
+    // A table of kind 1 carries its rows as XML, kept with its record.
+    if (table.KindField != 1)
+      continue;
+    std::string xml;
+    if (FCache) {
+      TCatalogCacheEntry &entry = (*FCache)[key];
+      if (entry.XML.empty() || stale)
+        entry.XML = TableXML(table);
+      xml = entry.XML;
+    } else {
+      xml = TableXML(table);
+    }
+    FResources.AddStream(TVappResourceKind::rkData, false, xml, table.Data.Name + ".xml");
   }
   for (const TCatalogQuery &query : FInput.Queries) {
     Check();
@@ -368,6 +430,34 @@ void TCatalogGenerator::WriteTableCatalog() {
   }
   FResources.AddStream(TVappResourceKind::rkData, false, runtime::EncodeTableCatalog(tables, queries),
                        runtime::records::TableCatalog);
+}
+
+std::string TCatalogGenerator::TableXML(const TCatalogTable &table) {
+  std::string out = std::string(XMLHead) + "<Recordset>";
+  for (const std::vector<std::string> &row : table.Rows)
+    out += "<Record>" + RowFields(table, row) + "</Record>";
+  return out + "</Recordset>";
+}
+
+void TCatalogGenerator::WriteXMLDatasets() {
+  const std::string failure = "XML Datasets can be used only in readonly mode";
+  for (const TCatalogTable &table : FInput.Tables) {
+    Check();
+    if (!table.Published)
+      continue;
+    const std::string name = XMLName(table.Data.Name);
+    std::string get = std::string(XMLHead) + SoapOpen + "<Get" + name + "Response><DataPage>";
+    for (const std::vector<std::string> &row : table.Rows)
+      get += "<item><Status>dbsUnChanged</Status><UpdateStatus>dusUnchanged</UpdateStatus>" + RowFields(table, row) +
+             "</item>";
+    get += "</DataPage><RecordCount>" + std::to_string(table.Rows.size()) + "</RecordCount></Get" + name +
+           "Response>" + SoapClose;
+    const std::string update = std::string(XMLHead) + SoapOpen + "<Update" + name + "Response><Fault><FaultCode>" +
+                               "UpdateFailed</FaultCode><FaultString>" + failure + "</FaultString><FaultDetail>" +
+                               failure + "</FaultDetail></Fault></Update" + name + "Response>" + SoapClose;
+    FResources.AddStream(TVappResourceKind::rkData, false, get, "Get" + table.Data.Name + ".xml");
+    FResources.AddStream(TVappResourceKind::rkData, false, update, "Update" + table.Data.Name + ".xml");
+  }
 }
 
 void TCatalogGenerator::WriteDocumentCatalog() {

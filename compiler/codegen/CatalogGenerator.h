@@ -29,6 +29,9 @@ struct TCatalogTable {
   double ChangeTime = 0;
   // Browser-only builds publish the rows of marked tables only.
   bool Published = false;
+  // The table's rows as texts, one per field in field order (read for
+  // tables of kind 1 and published ones).
+  std::vector<std::vector<std::string>> Rows;
 };
 
 struct TCatalogQuery {
@@ -127,6 +130,12 @@ public:
   void WritePackagesConfig();
   // Every record above.
   void WriteAll();
+  // Browser-only builds: the Get and Update documents of each published
+  // table ("Get" + name + ".xml", "Update" + name + ".xml").
+  void WriteXMLDatasets();
+  // The XML document of a table's rows ("Recordset", one "Record" per row,
+  // one element per field; names made XML names, texts escaped).
+  static std::string TableXML(const TCatalogTable &table);
 
   // The server catalog units as text (CR LF line ends).
   std::string ConnectorsUnit() const;

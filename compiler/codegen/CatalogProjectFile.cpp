@@ -126,6 +126,25 @@ public:
     return fields;
   }
 
+  // Every row of the table, each column as text (NULL as empty).
+  std::vector<std::vector<std::string>> Rows(const std::string &table) {
+    std::string quoted = "\"";
+    for (char c : table)
+      quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    quoted += "\"";
+    firebird::TTransaction transaction(*FConnection);
+    firebird::TStatement rows(transaction, "SELECT * FROM " + quoted);
+    rows.Execute();
+    std::vector<std::vector<std::string>> result;
+    while (rows.Fetch()) {
+      std::vector<std::string> row;
+      for (int i = 0; i < rows.ColumnCount(); ++i)
+        row.push_back(rows.IsNull(i) ? std::string() : rows.AsString(i));
+      result.push_back(std::move(row));
+    }
+    return result;
+  }
+
 private:
   std::unique_ptr<firebird::TConnection> FConnection;
 };
@@ -202,8 +221,11 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
       item.Data.ConnectorID = section.Get("Description");
       item.KindField = section.Int("Kind");
       item.Published = section.Flag("Published");
-      if (database)
+      if (database) {
         item.Data.Fields = database->Fields(item.Data.SQLName);
+        if (item.KindField == 1 || item.Published)
+          item.Rows = database->Rows(item.Data.SQLName);
+      }
       for (runtime::TDBFieldInfo &field : item.Data.Fields)
         field.FifthText = section.Get("Default." + field.Name);
       input.Tables.push_back(std::move(item));

@@ -279,3 +279,43 @@ TEST(CatalogGenerator, TheRunTimeReadsTheGeneratedFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(CatalogGenerator, TableRowsAsXML) {
+  TCatalogInput input = ShopInput();
+  input.Tables[0].Rows = {{"1", "<O'Hara & Co>", "", ""}, {"2", "x\x01y", "", ""}};
+  TCatalogTable hidden = input.Tables[0];
+  hidden.Data.Name = "Hidden";
+  hidden.KindField = 0;
+  input.Tables[0].Published = true;
+  input.Tables.push_back(hidden);
+  input.Tables[0].Data.Fields[0].Name = "RecId";
+  input.Tables[0].Data.Fields[1].Name = "BRN$NAME";
+  TResourceGenerator resources({});
+  TCatalogGenerator generator(input, resources);
+  generator.WriteTableCatalog();
+  EXPECT_EQ(RecordData(resources, "Customers.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Recordset>"
+            "<Record><BRN_GUID>1</BRN_GUID><BRN_NAME>&lt;O'Hara &amp; Co&gt;</BRN_NAME><PICTURE></PICTURE>"
+            "<SCAN></SCAN></Record>"
+            "<Record><BRN_GUID>2</BRN_GUID><BRN_NAME>x y</BRN_NAME><PICTURE></PICTURE><SCAN></SCAN></Record>"
+            "</Recordset>");
+  EXPECT_FALSE(resources.HasResource("Hidden.xml")) << "only tables of kind 1 carry their rows";
+  // Browser-only builds publish the marked tables alone.
+  TResourceGenerator browser({});
+  TCatalogGenerator(input, browser).WriteXMLDatasets();
+  std::vector<std::string> names;
+  for (const auto &[name, resource] : browser.Resources())
+    names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GetCustomers.xml", "UpdateCustomers.xml"}));
+  const std::string get = RecordData(browser, "GetCustomers.xml");
+  EXPECT_NE(get.find("<GetCustomersResponse><DataPage><item><Status>dbsUnChanged</Status>"
+                     "<UpdateStatus>dusUnchanged</UpdateStatus><BRN_GUID>1</BRN_GUID>"),
+            std::string::npos)
+      << get;
+  EXPECT_NE(get.find("</DataPage><RecordCount>2</RecordCount></GetCustomersResponse>"), std::string::npos);
+  EXPECT_NE(RecordData(browser, "UpdateCustomers.xml").find("<FaultCode>UpdateFailed</FaultCode>"), std::string::npos);
+}
+
+} // namespace

@@ -143,6 +143,13 @@ def main():
         extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout
         with open(os.path.join(folder, 'Resources', 'logo.png'), 'rb') as f:
             failures.check(extracted == f.read(), 'bvrtool extract gives the file back')
+        # A table of kind 1 carries its rows as XML (O'Hara's default is no row).
+        rows = subprocess.run([options.bvrtool, 'extract', bvr, 'Customers.xml'], capture_output=True).stdout
+        failures.check(b'<Record><ID>1</ID><NAME>Ada</NAME><CITY>Ghent</CITY></Record>' in rows,
+                       'the rows of Customers', rows)
+        if shutil.which('xmllint'):
+            lint = subprocess.run(['xmllint', '--noout', '-'], input=rows, capture_output=True)
+            failures.check(lint.returncode == 0, 'xmllint reads the rows', lint.stderr)
 
         # The generated catalog units: quoted texts, the split connection
         # string, and fpc's view of them.
