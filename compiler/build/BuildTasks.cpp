@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #include "compiler/binder/ProgrammeBinder.h"
@@ -25,10 +26,11 @@
 #include "compiler/codegen/ResourceMessages.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
-#include "foundation/Folders.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
@@ -36,7 +38,6 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectOptions.h"
-#include "foundation/XMLIniFile.h"
 #include "runtime/catalog/CatalogRecords.h"
 
 namespace bravel::compiler::build {
