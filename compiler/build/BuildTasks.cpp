@@ -2,6 +2,7 @@
 // build, with the semantic-map transaction each needs.
 #include "compiler/build/BuildTasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -29,6 +30,9 @@
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "database/DataTypeManager.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
@@ -38,6 +42,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectOptions.h"
+#include "runtime/catalog/CatalogCodec.h"
 #include "runtime/catalog/CatalogRecords.h"
 
 namespace bravel::compiler::build {
@@ -610,51 +615,7 @@ TBuildFolders GBuildFolders;
 void SetBuildFolders(TBuildFolders folders) { GBuildFolders = std::move(folders); }
 const TBuildFolders &BuildFolders() { return GBuildFolders; }
 
-std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
-  TProjectProgrammes *programmes = GetProjectProgrammes(&project);
-  if (!programmes)
-    return nullptr;
-  auto target = std::make_shared<TBuildTarget>();
-  TProjectProgrammeAdapter &adapter = programmes->Adapter();
-  target->Map = &programmes->Map();
-  target->Project = &adapter;
-  target->Name = project.GetName();
-  target->ProjectFile = project.FileName;
-  target->ProjectFolder = adapter.GetProjectFolder();
-  target->BuildFolder = project.GetBuildFolder(true);
-  target->ServerSide = project.HasServerSide();
-  target->BrowserSide = project.HasBrowserSide();
-  target->VappType = project.VappType;
-  // The main source the programme writes for it is a library unless the
-  // project is a stand-alone program.
-  target->Library = project.VappType != 0;
-  target->Optimize = project.ScriptOptimization;
-  // The native target is the only one on this system: a project's Windows
-  // platform and processor options build for it.
-  if (!project.PlatformCompiler.empty())
-    target->PlatformCompiler = project.PlatformCompiler;
-  target->FrameworkRoot = GBuildFolders.FrameworkRoot;
-  if (!project.QKLRoot.empty()) {
-    fs::path root(project.ExpandProjectPath(project.QKLRoot));
-    if (root.is_relative())
-      root = fs::path(target->ProjectFolder) / root;
-    target->FrameworkRoot = root.lexically_normal().string();
-  }
-  target->LibraryFolder = GBuildFolders.LibraryFolder;
-  target->EnvironmentFolder = GBuildFolders.EnvironmentFolder;
-  // The side's search path; the project's folder is the configuration's own.
-  for (const std::string &folder : adapter.GetIncludeFolders(true))
-    if (folder != target->ProjectFolder)
-      target->Search.push_back(folder);
-  // The code modules of the server side are the units loaded besides the
-  // ones the project's source uses.
-  for (const model::TProgrammeItem &item : adapter.GetItems())
-    if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
-      target->UnitNames.push_back(item.Name);
-  target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
-  target->ScriptUnits = &programmes->ScriptUnits();
-  // The catalog's options as the project holds them (read here, on the
-  // main thread, for the run's thread).
+std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
   catalog->Title = project.GetName();
@@ -700,6 +661,50 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
     }
     catalog->Pages.push_back(std::move(page));
   }
+  // Tables with their fields as the application database defines them; a
+  // table the database cannot describe is left out (the build reports
+  // what it cannot reach elsewhere).
+  if (database::TDatabase *database = project.AppDatabase()) {
+    const project::TBRItemList &tables = project.ItemList(project::ItemListIndex(project::ikTable));
+    for (int i = 0; i < tables.Count(); ++i) {
+      project::TBRProjectItem *item = tables.GetItem(i);
+      try {
+        database::TDBTableDefinition definition(database, item->GetName());
+        database->LoadTableDefinition(definition, true, true);
+        codegen::TCatalogTable table;
+        table.Data.Name = item->GetName();
+        table.Data.SQLName = definition.GetDBName();
+        table.Data.ThirdText = definition.GetOriginalName();
+        table.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+        table.ChangeTime = item->GetModifiedTime();
+        const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
+        for (database::TDBFieldDefinition *field : definition.Fields) {
+          if (!field)
+            continue;
+          runtime::TDBFieldInfo info;
+          info.Name = field->Name;
+          info.SQLName = field->GetDBName();
+          info.ThirdText = field->GetOriginalName();
+          info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), field) != key->Fields.end();
+          info.DataType = static_cast<uint8_t>(database->GetFieldKind(field));
+          info.IsRelation = field->LookupKind;
+          info.RelatedTable = field->RelatedTable;
+          info.RelatedKeyField = field->RelatedKeyField;
+          info.RelatedDisplayField = field->RelatedLabelField;
+          if (field->Options) {
+            info.BlobFolder = field->Options->Path;
+            info.BrowserCacheStyle = runtime::CacheStyleFromStored(field->Options->BrowserCache);
+            info.AllowServerCaching = field->Options->PublicProxy;
+            info.ServerCacheFreq = field->Options->ServerCache ? field->Options->Frequency : 0;
+          }
+          table.Data.Fields.push_back(std::move(info));
+        }
+        catalog->Tables.push_back(std::move(table));
+      } catch (const std::exception &) {
+        // Left out of the catalog.
+      }
+    }
+  }
   for (int kind : {project::ikForm, project::ikReport}) {
     const project::TBRItemList &documents = project.ItemList(project::ItemListIndex(kind));
     for (int i = 0; i < documents.Count(); ++i) {
@@ -711,7 +716,53 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
       catalog->Documents.push_back(std::move(document));
     }
   }
-  target->Catalog = std::move(catalog);
+  return catalog;
+}
+
+std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
+  TProjectProgrammes *programmes = GetProjectProgrammes(&project);
+  if (!programmes)
+    return nullptr;
+  auto target = std::make_shared<TBuildTarget>();
+  TProjectProgrammeAdapter &adapter = programmes->Adapter();
+  target->Map = &programmes->Map();
+  target->Project = &adapter;
+  target->Name = project.GetName();
+  target->ProjectFile = project.FileName;
+  target->ProjectFolder = adapter.GetProjectFolder();
+  target->BuildFolder = project.GetBuildFolder(true);
+  target->ServerSide = project.HasServerSide();
+  target->BrowserSide = project.HasBrowserSide();
+  target->VappType = project.VappType;
+  // The main source the programme writes for it is a library unless the
+  // project is a stand-alone program.
+  target->Library = project.VappType != 0;
+  target->Optimize = project.ScriptOptimization;
+  // The native target is the only one on this system: a project's Windows
+  // platform and processor options build for it.
+  if (!project.PlatformCompiler.empty())
+    target->PlatformCompiler = project.PlatformCompiler;
+  target->FrameworkRoot = GBuildFolders.FrameworkRoot;
+  if (!project.QKLRoot.empty()) {
+    fs::path root(project.ExpandProjectPath(project.QKLRoot));
+    if (root.is_relative())
+      root = fs::path(target->ProjectFolder) / root;
+    target->FrameworkRoot = root.lexically_normal().string();
+  }
+  target->LibraryFolder = GBuildFolders.LibraryFolder;
+  target->EnvironmentFolder = GBuildFolders.EnvironmentFolder;
+  // The side's search path; the project's folder is the configuration's own.
+  for (const std::string &folder : adapter.GetIncludeFolders(true))
+    if (folder != target->ProjectFolder)
+      target->Search.push_back(folder);
+  // The code modules of the server side are the units loaded besides the
+  // ones the project's source uses.
+  for (const model::TProgrammeItem &item : adapter.GetItems())
+    if (item.Kind == project::ikModule && item.ModuleSide != 1 && !item.LooseFile)
+      target->UnitNames.push_back(item.Name);
+  target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
+  target->ScriptUnits = &programmes->ScriptUnits();
+  target->Catalog = ProjectCatalogInput(project);
   return target;
 }
 

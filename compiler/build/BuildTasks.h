@@ -94,6 +94,12 @@ const TBuildFolders &BuildFolders();
 // thread.
 std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
 
+// The catalog of an open stored project as the catalog generator reads it:
+// its options, its pages with their URLs, its forms and reports, and its
+// tables with their fields as the application database defines them. Main
+// thread.
+std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project);
+
 // Registers the load-and-bind, code-generation and platform-build tasks.
 // Main thread, while no run exists.
 void RegisterBuildTasks();
