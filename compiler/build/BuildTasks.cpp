@@ -42,6 +42,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectOptions.h"
+#include "project/Vapp.h"
 #include "runtime/catalog/CatalogCodec.h"
 #include "runtime/catalog/CatalogRecords.h"
 
@@ -636,6 +637,14 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
 #undef BRAVEL_CATALOG_OPTION
   catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  if (const project::TVapp *vapp = project.GetVapp()) {
+    catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
+    catalog->RootDirectory = vapp->RootDirectory();
+    catalog->BaseURL = vapp->BaseURL();
+  }
+  for (int i = 0; i < project.MimeTypes.Count(); ++i)
+    catalog->MIMETypes.push_back({project.MimeTypes.Item(i).MimeType, project.MimeTypes.Item(i).Ext});
+  catalog->ThemeName = project.Theme.ThemeName();
   // Pages with their URLs, and the forms and reports, from the items' stored
   // headers.
   auto header = [](project::TBRProjectItem *item, const std::string &key) {

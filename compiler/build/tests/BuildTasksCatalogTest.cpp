@@ -46,6 +46,7 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   ASSERT_NE(Project->AppDatabase(), nullptr);
   Project->VappType = 3;
   Project->HTTPPort = 8123;
+  Project->MimeTypes.Add("svg", "image/svg+xml");
   for (const auto &[name, kind] : {std::pair<const char *, uint8_t>{"Front", project::ikForm},
                                    {"Invoice", project::ikReport},
                                    {"Customers", project::ikTable}})
@@ -57,6 +58,9 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   EXPECT_EQ(input->VappType, 3);
   EXPECT_EQ(input->Options.at("HTTPPort"), "8123");
   EXPECT_EQ(input->Options.at("CertificateKeyFile"), "BravelDefaultKey.Pem");
+  ASSERT_FALSE(input->MIMETypes.empty());
+  EXPECT_EQ(input->MIMETypes.back().MIMEType, "image/svg+xml");
+  EXPECT_EQ(input->MIMETypes.back().Extension, "svg");
   ASSERT_EQ(input->Documents.size(), 2u);
   EXPECT_EQ(input->Documents[0].Name, "Front");
   EXPECT_FALSE(input->Documents[0].IsReport);
