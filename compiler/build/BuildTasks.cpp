@@ -2,11 +2,14 @@
 // build, with the semantic-map transaction each needs.
 #include "compiler/build/BuildTasks.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <type_traits>
 #include <unistd.h>
 
 #include "compiler/binder/ProgrammeBinder.h"
@@ -15,19 +18,34 @@
 #include "compiler/build/DBCache.h"
 #include "compiler/build/Messages.h"
 #include "compiler/build/ProjectProgrammes.h"
+#include "compiler/codegen/CatalogGenerator.h"
+#include "compiler/codegen/CatalogProjectFile.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/JsUnitCache.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
+#include "compiler/codegen/ResourceGenerator.h"
+#include "compiler/codegen/ResourceMessages.h"
 #include "compiler/codegen/WsdlGenerator.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/ProgrammeProject.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "database/DataTypeManager.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectOptions.h"
+#include "project/Vapp.h"
+#include "runtime/catalog/CatalogCodec.h"
+#include "runtime/catalog/CatalogRecords.h"
 
 namespace bravel::compiler::build {
 
@@ -350,6 +368,75 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
+// The catalog records, the catalog units and the resource file of a build.
+// Runs on every build, also one whose code stands as it was: the project's
+// settings, database and resource folder are not part of the code's
+// signature, and the resource file is written only when its content changed.
+void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
+  std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
+  const fs::path projectFile(target.ProjectFile);
+  if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
+    input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
+  if (!input)
+    return;
+  if (input->Version.empty())
+    input->Version = foundation::BravelVersionInfo::ProgramVersion();
+  codegen::TResourceTargets targets;
+  targets.ServerSide = target.ServerSide;
+  targets.BrowserSide = target.BrowserSide;
+  targets.ResourceFile = fs::path(projectFile).replace_extension(".Bvr").string();
+  targets.BrowserModuleFile =
+      target.BuildFolder + "/" + fs::path(projectFile.filename()).replace_extension(".bdm").string();
+  const std::string resourceFolder = target.ProjectFolder + (target.ServerSide ? "/Resources" : "/Pub");
+  targets.ResourceFolder = resourceFolder;
+  targets.PublicFolder = target.BuildFolder + "/Pub";
+  targets.ManifestFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".loose";
+  targets.StampFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".resources";
+  codegen::TResourceGenerator resources(targets);
+  // The resources that do not come from the code: the certificate (never
+  // its private key, which a resource file would hand to any client) and,
+  // when the project packages them, the files of its resource folder.
+  if (target.ServerSide) {
+    const auto option = input->Options.find("CertificateFile");
+    const std::string certificate = option == input->Options.end() ? "BravelDefaultCert.Pem" : option->second;
+    fs::path file(certificate);
+    if (file.is_relative())
+      file = fs::path(target.ProjectFolder) / file;
+    std::error_code error;
+    if (!certificate.empty() && fs::is_regular_file(file, error)) {
+      resources.AddFile(codegen::TVappResourceKind::rkData, false, {}, file.string());
+    } else {
+      // Without its certificate the application serves HTTP only: the
+      // catalog names no certificate the run time would fail to load.
+      input->Options["CertificateFile"] = "";
+      input->Options["CertificateKeyFile"] = "";
+    }
+    const auto packaged = input->Options.find("PackageResources");
+    if (packaged != input->Options.end() && (packaged->second == "1" || rtl::SameText(packaged->second, "true")))
+      resources.AddFolder(resourceFolder, {}, true);
+  }
+  // The records of unchanged tables and queries, per project, for the life
+  // of the process; one build of a project at a time uses its cache.
+  static std::mutex cachesLock;
+  static std::map<std::string, codegen::TCatalogCache> caches;
+  codegen::TCatalogCache *cache = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(cachesLock);
+    cache = &caches[target.ProjectFile];
+  }
+  codegen::TCatalogGenerator generator(
+      *input, resources, cache,
+      [&run](const std::string &text) { run.DisplayMessage(text); }, [&run] { run.CheckTerminated(); });
+  if (target.ServerSide) {
+    generator.WriteAll();
+    generator.WriteUnits(target.BuildFolder, target.Written);
+  } else {
+    generator.WriteXMLDatasets();
+  }
+  run.ReportStatus(codegen::messages::GeneratingResources, std::string());
+  resources.WriteResources(false);
+}
+
 class TRunCodeGenerator : public TCompilationTask {
 public:
   void Execute(TCompilationRun &run) override {
@@ -367,6 +454,14 @@ public:
     fs::create_directories(target->BuildFolder, error);
     if (!fs::is_directory(target->BuildFolder, error) || ::access(target->BuildFolder.c_str(), W_OK | X_OK) != 0) {
       AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
+      return;
+    }
+    try {
+      GenerateCatalog(run, *target);
+    } catch (const model::TCompilationTerminatedError &) {
+      throw;
+    } catch (const std::exception &failure) {
+      AddBuildError(*target, failure.what());
       return;
     }
     // Nothing changed since the last good build: nothing is written.
@@ -534,6 +629,118 @@ TBuildFolders GBuildFolders;
 void SetBuildFolders(TBuildFolders folders) { GBuildFolders = std::move(folders); }
 const TBuildFolders &BuildFolders() { return GBuildFolders; }
 
+std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
+  auto catalog = std::make_shared<codegen::TCatalogInput>();
+  catalog->ProjectName = project.GetName();
+  catalog->Title = project.GetName();
+  catalog->VappType = project.VappType;
+  const project::TProjectOptions &options = project;
+  auto text = [](const auto &value) {
+    using T = std::decay_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, bool>)
+      return std::string(value ? "1" : "0");
+    else if constexpr (std::is_same_v<T, int32_t>)
+      return std::to_string(value);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return value;
+    else
+      return std::string();
+  };
+#define BRAVEL_CATALOG_OPTION(key, section, kind, field, def) catalog->Options[key] = text(options.field);
+  BRAVEL_PROJECT_OPTIONS(BRAVEL_CATALOG_OPTION)
+#undef BRAVEL_CATALOG_OPTION
+  catalog->Options["PluginUsesSubdomain"] = options.GetPluginUsesSubdomain() ? "1" : "0";
+  if (const project::TVapp *vapp = project.GetVapp()) {
+    catalog->Title = vapp->Title().empty() ? project.GetName() : vapp->Title();
+    catalog->RootDirectory = vapp->RootDirectory();
+    catalog->BaseURL = vapp->BaseURL();
+  }
+  for (int i = 0; i < project.MimeTypes.Count(); ++i)
+    catalog->MIMETypes.push_back({project.MimeTypes.Item(i).MimeType, project.MimeTypes.Item(i).Ext});
+  catalog->ThemeName = project.Theme.ThemeName();
+  // Pages with their URLs, and the forms and reports, from the items' stored
+  // headers.
+  auto header = [](project::TBRProjectItem *item, const std::string &key) {
+    foundation::TXMLIniFile *settings = item && item->Data ? item->Data->GetHeader() : nullptr;
+    return settings ? settings->ReadString("FastLookup", key, "") : std::string();
+  };
+  const project::TBRItemList &pages = project.ItemList(project::ItemListIndex(project::ikPage));
+  for (int i = 0; i < pages.Count(); ++i) {
+    project::TBRProjectItem *item = pages.GetItem(i);
+    runtime::TPageData page;
+    page.Name = item->GetName();
+    page.State = header(item, "State");
+    page.Params = header(item, "Params");
+    page.WebDocName = header(item, "WebDocName");
+    page.Title = header(item, "Title");
+    page.Description = header(item, "Description");
+    for (int u = 0;; ++u) {
+      const std::string url = header(item, "URL" + std::to_string(u));
+      if (url.empty())
+        break;
+      page.URLs.push_back(url);
+      page.URLParams.push_back(header(item, "URLParams" + std::to_string(u)));
+    }
+    catalog->Pages.push_back(std::move(page));
+  }
+  // Tables with their fields as the application database defines them; a
+  // table the database cannot describe is left out (the build reports
+  // what it cannot reach elsewhere).
+  if (database::TDatabase *database = project.AppDatabase()) {
+    const project::TBRItemList &tables = project.ItemList(project::ItemListIndex(project::ikTable));
+    for (int i = 0; i < tables.Count(); ++i) {
+      project::TBRProjectItem *item = tables.GetItem(i);
+      try {
+        database::TDBTableDefinition definition(database, item->GetName());
+        database->LoadTableDefinition(definition, true, true);
+        codegen::TCatalogTable table;
+        table.Data.Name = item->GetName();
+        table.Data.SQLName = definition.GetDBName();
+        table.Data.ThirdText = definition.GetOriginalName();
+        table.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+        table.ChangeTime = item->GetModifiedTime();
+        const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
+        for (database::TDBFieldDefinition *field : definition.Fields) {
+          if (!field)
+            continue;
+          runtime::TDBFieldInfo info;
+          info.Name = field->Name;
+          info.SQLName = field->GetDBName();
+          info.ThirdText = field->GetOriginalName();
+          info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), field) != key->Fields.end();
+          info.DataType = static_cast<uint8_t>(database->GetFieldKind(field));
+          info.IsRelation = field->LookupKind;
+          info.RelatedTable = field->RelatedTable;
+          info.RelatedKeyField = field->RelatedKeyField;
+          info.RelatedDisplayField = field->RelatedLabelField;
+          if (field->Options) {
+            info.BlobFolder = field->Options->Path;
+            info.BrowserCacheStyle = runtime::CacheStyleFromStored(field->Options->BrowserCache);
+            info.AllowServerCaching = field->Options->PublicProxy;
+            info.ServerCacheFreq = field->Options->ServerCache ? field->Options->Frequency : 0;
+          }
+          table.Data.Fields.push_back(std::move(info));
+        }
+        catalog->Tables.push_back(std::move(table));
+      } catch (const std::exception &) {
+        // Left out of the catalog.
+      }
+    }
+  }
+  for (int kind : {project::ikForm, project::ikReport}) {
+    const project::TBRItemList &documents = project.ItemList(project::ItemListIndex(kind));
+    for (int i = 0; i < documents.Count(); ++i) {
+      project::TBRProjectItem *item = documents.GetItem(i);
+      runtime::TWebDocumentData document;
+      document.IsReport = kind == project::ikReport;
+      document.Name = item->GetName();
+      document.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+      catalog->Documents.push_back(std::move(document));
+    }
+  }
+  return catalog;
+}
+
 std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
   TProjectProgrammes *programmes = GetProjectProgrammes(&project);
   if (!programmes)
@@ -579,6 +786,7 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project) {
       target->UnitNames.push_back(item.Name);
   target->AllowList = TCompilerAllowList::ReadFrom(TCompilerAllowList::DefaultFileName());
   target->ScriptUnits = &programmes->ScriptUnits();
+  target->Catalog = ProjectCatalogInput(project);
   return target;
 }
 

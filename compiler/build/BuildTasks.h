@@ -14,7 +14,9 @@
 
 namespace bravel::compiler::codegen {
 class TJsUnitCache;
-}
+struct TCatalogInput;
+struct TCatalogCacheEntry;
+} // namespace bravel::compiler::codegen
 namespace bravel::compiler::model {
 class TProgrammeProject;
 class TSemanticMap;
@@ -57,6 +59,9 @@ struct TBuildTarget {
   // The project's script unit texts of earlier runs (none: every unit is
   // written afresh).
   codegen::TJsUnitCache *ScriptUnits = nullptr;
+  // The project's catalog as the catalog generator reads it; none: read
+  // from the build mode's project file (".bvp"), else no catalog is made.
+  std::shared_ptr<codegen::TCatalogInput> Catalog;
 
   // Set by the tasks: a digest of the sources and settings the last load
   // read; whether generation and the platform build found nothing to do.
@@ -92,6 +97,12 @@ const TBuildFolders &BuildFolders();
 // its folders and options. nullptr for a project without programmes. Main
 // thread.
 std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
+
+// The catalog of an open stored project as the catalog generator reads it:
+// its options, its pages with their URLs, its forms and reports, and its
+// tables with their fields as the application database defines them. Main
+// thread.
+std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project);
 
 // Registers the load-and-bind, code-generation and platform-build tasks.
 // Main thread, while no run exists.

@@ -1,5 +1,7 @@
 #include "runtime/server/ResourceCatalog.h"
 
+#include "runtime/catalog/CatalogCodec.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -28,58 +30,6 @@ std::string Trim(std::string_view text) {
     --end;
   return std::string(text.substr(begin, end - begin));
 }
-
-// Reads the primitives of one record strictly within [position, end).
-class TRecordReader {
-public:
-  TRecordReader(const char *base, size_t position, size_t end, std::string what)
-      : FBase(base), FPosition(position), FEnd(end), FWhat(std::move(what)) {}
-
-  size_t Position() const { return FPosition; }
-  bool AtEnd() const { return FPosition >= FEnd; }
-
-  int32_t Int32() {
-    Need(4, "a number");
-    const auto *bytes = reinterpret_cast<const unsigned char *>(FBase + FPosition);
-    FPosition += 4;
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-  }
-  bool Boolean() { return Int32() != 0; }
-  uint8_t Byte32() { return static_cast<uint8_t>(Int32()); }
-  std::string String() {
-    const int32_t length = Int32();
-    if (length <= 0)
-      return {};
-    return std::string(Bytes(static_cast<size_t>(length), "a text"));
-  }
-  std::vector<std::string> StringList() {
-    std::vector<std::string> result;
-    for (int32_t count = Int32(), i = 0; i < count; ++i)
-      result.push_back(String());
-    return result;
-  }
-  std::string_view Bytes(size_t count, const char *what) {
-    Need(count, what);
-    std::string_view result(FBase + FPosition, count);
-    FPosition += count;
-    return result;
-  }
-
-private:
-  void Need(size_t count, const char *what) const {
-    if (FEnd - FPosition >= count)
-      return;
-    std::ostringstream message;
-    message << FWhat << " ends at byte " << FEnd << " before " << what << " of " << count << " bytes at byte "
-            << FPosition;
-    throw std::runtime_error(message.str());
-  }
-
-  const char *FBase;
-  size_t FPosition, FEnd;
-  std::string FWhat;
-};
 
 void SplitInto(std::string_view text, char delimiter, std::vector<std::string> &pieces) {
   size_t start = 0;
@@ -119,43 +69,6 @@ TURLPattern MakePattern(std::string_view url, std::string_view parameters) {
   pattern.SegmentCount = pattern.Texts.size();
   SplitInto(parameters, '`', pattern.Texts);
   return pattern;
-}
-
-void ReadBackgroundImage(TRecordReader &reader, TBackgroundImageData &image, bool withTransparency) {
-  image.FileName = reader.String();
-  image.RepeatStyle = reader.String();
-  image.XPos = reader.String();
-  image.YPos = reader.String();
-  if (withTransparency)
-    image.Transparency = reader.Int32();
-}
-
-std::vector<TDBFieldInfo> ReadFields(TRecordReader &reader) {
-  std::vector<TDBFieldInfo> fields;
-  for (int32_t count = reader.Int32(), i = 0; i < count; ++i) {
-    TDBFieldInfo field;
-    field.Name = reader.String();
-    field.SQLName = reader.String();
-    field.ThirdText = reader.String();
-    field.IsKeyField = reader.Boolean();
-    field.DataType = reader.Byte32();
-    field.DisplayFormat = reader.String();
-    field.FifthText = reader.String();
-    field.IsRelation = reader.Byte32();
-    field.RelatedTable = reader.String();
-    field.RelatedKeyField = reader.String();
-    field.RelatedDisplayField = reader.String();
-    if (reader.Boolean()) {
-      field.StoredInDatabase = reader.Boolean();
-      field.BlobFolder = reader.String();
-      const int32_t style = reader.Int32();
-      field.BrowserCacheStyle = style == 0 ? 1 : style == 1 ? 2 : 0;
-      field.AllowServerCaching = reader.Boolean();
-      field.ServerCacheFreq = reader.Int32();
-    }
-    fields.push_back(std::move(field));
-  }
-  return fields;
 }
 
 // The value of the keys "0" .. Count-1 of an ini section, trimmed and joined
@@ -334,186 +247,45 @@ void TResourceCatalog::Load(const std::string &path, double loadTime, bool debug
   const char *base = mapping->View();
   const std::string file = "Resource file " + path;
 
-  TRecordReader stream(base, 0, mapping->Size(), file);
-  const int32_t count = stream.Int32();
-  for (int32_t record = 0; record < count; ++record) {
-    const std::string where = file + ", record " + std::to_string(record + 1);
-    const std::string name = stream.String();
-    const std::string type = stream.String();
-    const int32_t sizeField = stream.Int32();
-    if (sizeField < 0)
-      throw std::runtime_error(where + " \"" + name + "\" has the negative size " + std::to_string(sizeField));
-    const size_t size = static_cast<size_t>(sizeField);
-    const size_t start = stream.Position();
-    stream.Bytes(size, "the record's data");
-    TRecordReader reader(base, start, start + size, where + " \"" + name + "\"");
-
-    TContents &c = *contents;
-    if (name == "\001GlobalCatalog") {
-      TGlobalSettings &g = c.Global;
+  TContents &c = *contents;
+  ForEachResourceRecord(base, mapping->Size(), file, [&](const TResourceRecord &record) {
+    const std::string what = file + ", record " + std::to_string(record.Index + 1) + " \"" + record.Name + "\"";
+    const std::string &name = record.Name;
+    const std::string_view data = record.Bytes();
+    if (name == records::GlobalCatalog) {
+      TGlobalRecord global = DecodeGlobal(data, what, record.Offset);
       c.HasGlobal = true;
-      g.Title = reader.String();
-      g.VappBrowserCharSet = reader.String();
-      g.VappType = static_cast<TVappType>(reader.Int32());
-      g.Connector.DBName = reader.String();
-      if (reader.Boolean()) {
-        g.Connector.DBDriverID = reader.String();
-        g.Connector.DBUserID = reader.String();
-        g.Connector.DBPassword = reader.String();
-        g.Connector.DBConnectionString = reader.String();
-        g.Connector.DBNeedToSetDir = reader.Boolean();
-        g.Connector.DBIdentifierLeftQuote = reader.String();
-        g.Connector.DBIdentifierRightQuote = reader.String();
-        g.Connector.DBParameterLeftQuote = reader.String();
-        g.Connector.DBParameterRightQuote = reader.String();
-        g.Connector.DBCharSet = reader.String();
-      }
-      g.MainFormName = reader.String();
-      g.DefaultiPhonePage = reader.String();
-      g.DefaultiPadPage = reader.String();
-      g.DefaultMobilePage = reader.String();
-      for (bool *flag : {&g.UseFormAsDefaultPage, &g.UseIPhonePage, &g.UseIPadPage, &g.UseMobilePage,
-                         &g.EncryptDataInTransit, &g.LogoutIfIdle, &g.UseCompression, &g.PackageResources})
-        *flag = reader.Boolean();
-      g.CertificateFile = reader.String();
-      g.CertificateKeyFile = reader.String();
-      g.IdleTimeBeforeLogout = reader.Int32();
-      g.HTTPPort = reader.Int32();
-      g.HTTPSPort = reader.Int32();
-      g.Background.Color = reader.String();
-      g.Background.ImageEffectHeight = reader.Int32();
-      ReadBackgroundImage(reader, g.Background.CustomImage, false);
-      ReadBackgroundImage(reader, g.Background.TextureImage, true);
-      ReadBackgroundImage(reader, g.Background.GlareImage, true);
-      g.WebPageAlignment = reader.Int32();
-      if (g.WebPageAlignment < 1 || g.WebPageAlignment > 4)
-        g.WebPageAlignment = 0;
-      g.LogStartupSteps = reader.Boolean();
-      g.PageMarginsLeft = reader.Int32();
-      g.PageMarginsTop = reader.Int32();
-      g.PageMarginsRight = reader.Int32();
-      g.PageMarginsBottom = reader.Int32();
-      g.IE6Support = reader.Boolean();
-      c.MIMETypes.clear();
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TMIMETypeData mime;
-        mime.MIMEType = reader.String();
-        mime.Extension = reader.String();
-        c.MIMETypes.push_back(std::move(mime));
-      }
-      g.BaseURL = reader.String();
-      g.ThemeName = reader.String();
-      for (std::string &line : reader.StringList()) {
+      c.Global = std::move(global.Settings);
+      if (c.Global.WebPageAlignment < 1 || c.Global.WebPageAlignment > 4)
+        c.Global.WebPageAlignment = 0;
+      c.MIMETypes = std::move(global.MIMETypes);
+      for (std::string &line : global.HTMLHeaders) {
         bool present = false;
         for (const std::string &held : c.HTMLHeaders)
           present = present || held == line;
         if (!present)
           c.HTMLHeaders.push_back(std::move(line));
       }
-      g.ProductVersion = reader.String();
-      g.UseBVD = reader.Boolean();
-      g.IncludeVersionInfo = reader.Boolean();
-      if (g.IncludeVersionInfo) {
-        g.VersionMajor = reader.Int32();
-        g.VersionMinor = reader.Int32();
-        g.VersionRelease = reader.Int32();
-        g.VersionBuild = reader.Int32();
-      }
-    } else if (name == "\001ModuleCatalog") {
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TModuleData module;
-        module.FirstText = reader.String();
-        module.Name = reader.String();
-        module.Include = reader.Boolean();
-        module.Kind = reader.Int32();
-        module.Flag = reader.Boolean();
+    } else if (name == records::ModuleCatalog) {
+      for (TModuleData &module : DecodeModules(data, what, record.Offset))
         c.Modules.push_back(std::move(module));
-      }
-    } else if (name == "\001TableCatalog") {
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TTableData table;
-        table.Name = reader.String();
-        table.SQLName = reader.String();
-        table.ThirdText = reader.String();
-        table.ConnectorID = reader.String();
-        table.Fields = ReadFields(reader);
-        for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
-          reader.String();
-          reader.String();
-        }
+    } else if (name == records::TableCatalog) {
+      std::vector<TTableData> tables;
+      std::vector<TQueryData> queries;
+      DecodeTableCatalog(data, what, tables, queries, record.Offset);
+      for (TTableData &table : tables)
         c.Tables.push_back(std::move(table));
-      }
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TQueryData query;
-        query.Name = reader.String();
-        query.SQLName = reader.String();
-        query.ConnectorID = reader.String();
-        query.Fields = ReadFields(reader);
-        query.ColumnTables = reader.StringList();
-        query.ColumnFields = reader.StringList();
-        for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
-          std::string parameter = reader.String();
-          query.ParameterDefaults.emplace_back(std::move(parameter), reader.String());
-        }
-        query.QueryFlag = reader.Boolean();
-        query.ExtensionBlock = reader.StringList();
+      for (TQueryData &query : queries) {
         query.FullSQL = JoinSQLSection(query.ExtensionBlock, "$QEB_FULLSQL");
         query.IsParametric = IniBoolean(query.ExtensionBlock, "$QEB_PROPERTIES", "IsParametric");
         query.SystemSQL = JoinSQLSection(query.ExtensionBlock, "$QEB_SYSTEMSQL");
-        query.FurtherTexts = reader.StringList();
         c.Queries.push_back(std::move(query));
       }
-    } else if (name == "\001DocumentCatalog") {
-      for (int kind = 0; kind < 2; ++kind) {
-        for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-          TWebDocumentData document;
-          document.IsReport = kind == 1;
-          document.ConnectorID = reader.String();
-          document.DataConnectorID = reader.String();
-          document.Name = reader.String();
-          document.DescriptionName = reader.String();
-          document.AllowServerCaching = reader.Boolean();
-          document.ServerCacheFreq = reader.Int32();
-          const int32_t style = reader.Int32();
-          document.BrowserCacheStyle = style == 0 ? 1 : style == 1 ? 2 : 0;
-          for (TDocumentGroupData &group : document.Groups) {
-            group.Present = reader.Boolean();
-            if (!group.Present)
-              continue;
-            group.FieldExpression = reader.String();
-            group.SortOrder = reader.Byte32();
-            group.ShowGroupHeaderFooter = reader.Boolean();
-            group.KeepTogether = reader.Int32();
-            group.SQLExpression = reader.String();
-          }
-          document.Expressions1 = reader.StringList();
-          document.Expressions2 = reader.StringList();
-          for (int32_t p = reader.Int32(), j = 0; j < p; ++j) {
-            TWebParameterData parameter;
-            parameter.Category = reader.Byte32();
-            parameter.Name = reader.String();
-            parameter.Definition1 = reader.String();
-            parameter.Definition2 = reader.String();
-            parameter.Value = reader.String();
-            document.Parameters.push_back(std::move(parameter));
-          }
-          c.Documents.push_back(std::move(document));
-        }
-      }
-    } else if (name == "\001PageCatalog") {
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TPageData page;
-        page.Name = reader.String();
-        page.State = reader.String();
-        page.Params = reader.String();
-        page.WebDocName = reader.String();
-        page.Title = reader.String();
-        page.Description = reader.String();
-        page.ContentWidth = reader.Int32();
-        for (bool &flag : page.SEOOptions)
-          flag = reader.Boolean();
-        page.URLs = reader.StringList();
-        page.URLParams = reader.StringList();
+    } else if (name == records::DocumentCatalog) {
+      for (TWebDocumentData &document : DecodeDocuments(data, what, record.Offset))
+        c.Documents.push_back(std::move(document));
+    } else if (name == records::PageCatalog) {
+      for (TPageData &page : DecodePages(data, what, record.Offset)) {
         page.Subforms = ParseSubformState(page.State);
         page.Patterns.push_back(MakePattern(page.Name, page.Params));
         for (size_t u = 0; u < page.URLs.size(); ++u)
@@ -521,52 +293,36 @@ void TResourceCatalog::Load(const std::string &path, double loadTime, bool debug
               MakePattern(page.URLs[u], u < page.URLParams.size() ? page.URLParams[u] : std::string()));
         c.Pages.push_back(std::move(page));
       }
-    } else if (name == "\001VAPPGUID") {
-      c.VappGUID = reader.String();
-    } else if (name == "\001ThemeData") {
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TThemeData theme;
-        theme.Name = reader.String();
-        theme.Values = reader.StringList();
+    } else if (name == records::VappGUID) {
+      c.VappGUID = DecodeVappGUID(data, what, record.Offset);
+    } else if (name == records::ThemeData) {
+      for (TThemeData &theme : DecodeThemes(data, what, record.Offset))
         c.Themes.push_back(std::move(theme));
-      }
-    } else if (StartsWithText(name, "\001LocalConstsBrowser")) {
-      TBrowserConstsModuleInfo module;
-      module.UsedInDebugRuns = reader.Boolean();
-      module.UsedInOtherRuns = reader.Boolean();
-      module.ModuleName = reader.String();
-      module.DeclarationOffset = reader.Int32();
-      module.DeclarationLength = reader.Int32();
-      module.ConstantNames = reader.StringList();
-      module.VariableNames = reader.StringList();
+    } else if (StartsWithText(name, records::LocalConstsBrowser)) {
+      TBrowserConstsModuleInfo module = DecodeBrowserConsts(data, what, record.Offset);
       if (debugRun ? module.UsedInDebugRuns : module.UsedInOtherRuns)
         c.BrowserConstants.push_back(std::move(module));
-    } else if (name == "\001MainModuleUnits") {
-      c.MainModuleUnits = reader.StringList();
-    } else if (name == "\001PackagesConfig") {
-      for (int32_t n = reader.Int32(), i = 0; i < n; ++i) {
-        TPackageConfig package;
-        package.Name = reader.String();
-        const int32_t pairs = reader.Int32();
-        for (int32_t j = 0; j < pairs; ++j) {
-          std::string key = reader.String();
-          package.Lines.push_back(key + "=" + reader.String());
-        }
-        if (pairs > 0)
+    } else if (name == records::MainModuleUnits) {
+      c.MainModuleUnits = DecodeTextList(data, what, record.Offset);
+    } else if (name == records::PackagesConfig) {
+      for (TPackageConfig &package : DecodePackages(data, what, record.Offset)) {
+        for (const auto &[key, value] : package.Settings)
+          package.Lines.push_back(key + "=" + value);
+        if (!package.Settings.empty())
           c.PackagesConfig.push_back(std::move(package));
       }
-    } else if (name == "\001Locales") {
-      c.LocaleNames = reader.StringList();
+    } else if (name == records::Locales) {
+      c.LocaleNames = DecodeTextList(data, what, record.Offset);
     } else {
       TResourceData resource;
       resource.Name = name;
-      resource.Type = type;
-      resource.Data = base + start;
-      resource.Size = size;
+      resource.Type = record.Type;
+      resource.Data = record.Data;
+      resource.Size = record.Size;
       resource.LoadTime = loadTime;
       c.Resources.push_back(std::move(resource));
     }
-  }
+  });
   BuildIndexes(*contents);
   // Only a fully read file replaces what the catalog held.
   FContents = std::move(contents);
@@ -575,7 +331,7 @@ void TResourceCatalog::Load(const std::string &path, double loadTime, bool debug
 
 void TResourceCatalog::BuildIndexes(TContents &c) {
   for (size_t i = 0; i < c.Resources.size(); ++i)
-    c.ResourceIndex.emplace(c.Resources[i].Name, i);
+    c.ResourceIndex.emplace(ResourceKey(c.Resources[i].Name), i);
   for (size_t i = 0; i < c.Modules.size(); ++i)
     c.ModuleIndex.emplace(c.Modules[i].Name, i);
   for (size_t i = 0; i < c.Documents.size(); ++i)
@@ -595,9 +351,9 @@ void TResourceCatalog::BuildIndexes(TContents &c) {
 std::string TResourceCatalog::ResourceKey(std::string_view name) {
   std::string key(name);
   for (char &c : key)
-    if (c == '/')
-      c = '\\';
-  if (!key.empty() && key.front() == '\\')
+    if (c == '\\')
+      c = '/';
+  if (!key.empty() && key.front() == '/')
     key.erase(0, 1);
   return key;
 }

@@ -303,7 +303,7 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
 int brv_resource_file_from_json(const char *json, size_t length, const char *baseFolder, size_t folderLength,
                                 char **out, size_t *outLength) {
   return Guard([&] {
-    GiveText(TResourceFileWriter::FromJson(Arg(json, length), std::string(Arg(baseFolder, folderLength))), out,
+    GiveText(ResourceFileFromJson(Arg(json, length), std::string(Arg(baseFolder, folderLength))), out,
              outLength);
     return BRV_OK;
   });

@@ -231,62 +231,93 @@ private:
   std::string FWhere;
 };
 
-void WriteImage(TRecordWriter &out, const TJson *image, bool transparency) {
-  static const TJson empty = [] {
-    TJson object;
-    object.Kind = TJson::TKind::Object;
-    return object;
+const TJson &EmptyObject() {
+  static const TJson object = [] {
+    TJson value;
+    value.Kind = TJson::TKind::Object;
+    return value;
   }();
-  TFields f(image ? *image : empty, "background image");
-  out.String(f.Text("FileName")).String(f.Text("RepeatStyle", "repeat")).String(f.Text("XPos", "Left"));
-  out.String(f.Text("YPos", "Top"));
+  return object;
+}
+
+void ReadImage(const TJson *image, TBackgroundImageData &out, bool transparency) {
+  TFields f(image ? *image : EmptyObject(), "background image");
+  out.FileName = f.Text("FileName");
+  out.RepeatStyle = f.Text("RepeatStyle", "repeat");
+  out.XPos = f.Text("XPos", "Left");
+  out.YPos = f.Text("YPos", "Top");
   if (transparency)
-    out.Int32(f.Int("Transparency", 50));
+    out.Transparency = f.Int("Transparency", 50);
 }
 
-void WriteFields(TRecordWriter &out, const TFields &owner) {
-  const auto &fields = owner.Items("Fields");
-  out.Int32(static_cast<int32_t>(fields.size()));
-  for (const TJson &item : fields) {
+std::vector<TDBFieldInfo> ReadFields(const TFields &owner) {
+  std::vector<TDBFieldInfo> fields;
+  for (const TJson &item : owner.Items("Fields")) {
     TFields f(item, owner.Where() + ".Fields");
-    out.String(f.Text("Name")).String(f.Text("SQLName", f.Text("Name"))).String(f.Text("ThirdText"));
-    out.Boolean(f.Flag("IsKeyField")).Int32(f.Int("DataType")).String(f.Text("DisplayFormat"));
-    out.String(f.Text("FifthText")).Int32(f.Int("IsRelation")).String(f.Text("RelatedTable"));
-    out.String(f.Text("RelatedKeyField")).String(f.Text("RelatedDisplayField"));
-    const bool blob = f.Flag("BlobSettings");
-    out.Boolean(blob);
-    if (blob) {
-      out.Boolean(f.Flag("StoredInDatabase", true)).String(f.Text("BlobFolder"));
-      out.Int32(f.Int("BrowserCacheStyle")).Boolean(f.Flag("AllowServerCaching")).Int32(f.Int("ServerCacheFreq"));
+    TDBFieldInfo field;
+    field.Name = f.Text("Name");
+    field.SQLName = f.Text("SQLName", field.Name);
+    field.ThirdText = f.Text("ThirdText");
+    field.IsKeyField = f.Flag("IsKeyField");
+    field.DataType = static_cast<uint8_t>(f.Int("DataType"));
+    field.DisplayFormat = f.Text("DisplayFormat");
+    field.FifthText = f.Text("FifthText");
+    field.IsRelation = static_cast<uint8_t>(f.Int("IsRelation"));
+    field.RelatedTable = f.Text("RelatedTable");
+    field.RelatedKeyField = f.Text("RelatedKeyField");
+    field.RelatedDisplayField = f.Text("RelatedDisplayField");
+    field.HasMediaSettings = f.Flag("BlobSettings");
+    if (field.HasMediaSettings) {
+      field.StoredInDatabase = f.Flag("StoredInDatabase", true);
+      field.BlobFolder = f.Text("BlobFolder");
+      field.BrowserCacheStyle = CacheStyleFromStored(f.Int("BrowserCacheStyle"));
+      field.AllowServerCaching = f.Flag("AllowServerCaching");
+      field.ServerCacheFreq = f.Int("ServerCacheFreq");
     }
+    fields.push_back(std::move(field));
   }
+  return fields;
 }
 
-void WriteDocuments(TRecordWriter &out, const std::vector<TJson> &documents, const std::string &where) {
-  out.Int32(static_cast<int32_t>(documents.size()));
-  for (const TJson &item : documents) {
+void ReadDocuments(const std::vector<TJson> &items, const std::string &where, bool reports,
+                   std::vector<TWebDocumentData> &documents) {
+  for (const TJson &item : items) {
     TFields f(item, where);
-    out.String(f.Text("ConnectorID")).String(f.Text("DataConnectorID")).String(f.Text("Name"));
-    out.String(f.Text("DescriptionName")).Boolean(f.Flag("AllowServerCaching")).Int32(f.Int("ServerCacheFreq"));
-    out.Int32(f.Int("BrowserCacheStyle"));
+    TWebDocumentData d;
+    d.IsReport = reports;
+    d.ConnectorID = f.Text("ConnectorID");
+    d.DataConnectorID = f.Text("DataConnectorID");
+    d.Name = f.Text("Name");
+    d.DescriptionName = f.Text("DescriptionName");
+    d.AllowServerCaching = f.Flag("AllowServerCaching");
+    d.ServerCacheFreq = f.Int("ServerCacheFreq");
+    d.BrowserCacheStyle = CacheStyleFromStored(f.Int("BrowserCacheStyle"));
     const auto &groups = f.Items("Groups");
-    for (size_t i = 0; i < 10; ++i) {
-      if (i >= groups.size() || groups[i].Kind == TJson::TKind::Null) {
-        out.Boolean(false);
+    for (size_t i = 0; i < d.Groups.size() && i < groups.size(); ++i) {
+      if (groups[i].Kind == TJson::TKind::Null)
         continue;
-      }
       TFields g(groups[i], where + ".Groups");
-      out.Boolean(true).String(g.Text("FieldExpression")).Int32(g.Int("SortOrder"));
-      out.Boolean(g.Flag("ShowGroupHeaderFooter")).Int32(g.Int("KeepTogether")).String(g.Text("SQLExpression"));
+      TDocumentGroupData &group = d.Groups[i];
+      group.Present = true;
+      group.FieldExpression = g.Text("FieldExpression");
+      group.SortOrder = static_cast<uint8_t>(g.Int("SortOrder"));
+      group.ShowGroupHeaderFooter = g.Flag("ShowGroupHeaderFooter");
+      group.KeepTogether = g.Int("KeepTogether");
+      group.SQLExpression = g.Text("SQLExpression");
     }
-    out.StringList(f.Lines("Expressions1")).StringList(f.Lines("Expressions2"));
-    const auto &parameters = f.Items("Parameters");
-    out.Int32(static_cast<int32_t>(parameters.size()));
-    for (const TJson &p : parameters) {
+    d.Expressions1 = f.Lines("Expressions1");
+    d.Expressions2 = f.Lines("Expressions2");
+    for (const TJson &p : f.Items("Parameters")) {
       TFields pf(p, where + ".Parameters");
-      out.Int32(pf.Int("Category", 1)).String(pf.Text("Name")).String(pf.Text("Definition1"));
-      out.String(pf.Text("Definition2")).String(pf.Text("Value"));
+      TWebParameterData parameter;
+      parameter.Category = static_cast<uint8_t>(pf.Int("Category", 1));
+      parameter.Name = pf.Text("Name");
+      parameter.Definition1 = pf.Text("Definition1");
+      parameter.Definition2 = pf.Text("Definition2");
+      parameter.Value = pf.Text("Value");
+      d.Parameters.push_back(std::move(parameter));
     }
+    documents.push_back(std::move(d));
   }
 }
 
@@ -305,198 +336,189 @@ std::string ReadResourceFile(const std::string &baseFolder, const std::string &r
 
 } // namespace
 
-TRecordWriter &TRecordWriter::Int32(int32_t value) {
-  const auto bits = static_cast<uint32_t>(value);
-  for (int shift = 0; shift < 32; shift += 8)
-    FBytes += static_cast<char>((bits >> shift) & 0xFF);
-  return *this;
-}
-
-TRecordWriter &TRecordWriter::String(std::string_view text) {
-  Int32(static_cast<int32_t>(text.size()));
-  FBytes.append(text);
-  return *this;
-}
-
-TRecordWriter &TRecordWriter::StringList(const std::vector<std::string> &lines) {
-  Int32(static_cast<int32_t>(lines.size()));
-  for (const std::string &line : lines)
-    String(line);
-  return *this;
-}
-
-void TResourceFileWriter::AddRecord(std::string_view name, std::string_view type, std::string_view data) {
-  TRecordWriter head;
-  head.String(name).String(type).Int32(static_cast<int32_t>(data.size()));
-  FRecords += head.Bytes();
-  FRecords.append(data);
-  ++FCount;
-}
-
-std::string TResourceFileWriter::Bytes() const {
-  TRecordWriter count;
-  count.Int32(FCount);
-  return count.Bytes() + FRecords;
-}
-
-std::string TResourceFileWriter::FromJson(std::string_view json, const std::string &baseFolder) {
+std::string ResourceFileFromJson(std::string_view json, const std::string &baseFolder) {
   const TJson root = TJsonParser(json).Document();
   TFields top(root, "description");
   TResourceFileWriter file;
 
   if (const TJson *globalJson = root.Member("global")) {
-    TFields g(*globalJson, "global");
-    TRecordWriter out;
-    out.String(g.Text("Title")).String(g.Text("VappBrowserCharSet", "utf-8")).Int32(g.Int("VappType"));
-    out.String(g.Text("DBName"));
-    const bool connector = g.Flag("ConnectorSettings");
-    out.Boolean(connector);
-    if (connector) {
-      out.String(g.Text("DBDriverID")).String(g.Text("DBUserID")).String(g.Text("DBPassword"));
-      out.String(g.Text("DBConnectionString")).Boolean(g.Flag("DBNeedToSetDir"));
-      out.String(g.Text("DBIdentifierLeftQuote", "\"")).String(g.Text("DBIdentifierRightQuote", "\""));
-      out.String(g.Text("DBParameterLeftQuote", "\"")).String(g.Text("DBParameterRightQuote", "\""));
-      out.String(g.Text("DBCharSet"));
+    TFields f(*globalJson, "global");
+    TGlobalRecord record;
+    TGlobalSettings &g = record.Settings;
+    g.Title = f.Text("Title");
+    g.VappBrowserCharSet = f.Text("VappBrowserCharSet", "utf-8");
+    g.VappType = static_cast<TVappType>(f.Int("VappType"));
+    g.Connector.DBName = f.Text("DBName");
+    g.HasDatabaseAddress = f.Flag("ConnectorSettings");
+    if (g.HasDatabaseAddress) {
+      TConnectorSettings &c = g.Connector;
+      c.DBDriverID = f.Text("DBDriverID");
+      c.DBUserID = f.Text("DBUserID");
+      c.DBPassword = f.Text("DBPassword");
+      c.DBConnectionString = f.Text("DBConnectionString");
+      c.DBNeedToSetDir = f.Flag("DBNeedToSetDir");
+      c.DBIdentifierLeftQuote = f.Text("DBIdentifierLeftQuote", "\"");
+      c.DBIdentifierRightQuote = f.Text("DBIdentifierRightQuote", "\"");
+      c.DBParameterLeftQuote = f.Text("DBParameterLeftQuote", "\"");
+      c.DBParameterRightQuote = f.Text("DBParameterRightQuote", "\"");
+      c.DBCharSet = f.Text("DBCharSet");
     }
-    out.String(g.Text("MainFormName")).String(g.Text("DefaultiPhonePage")).String(g.Text("DefaultiPadPage"));
-    out.String(g.Text("DefaultMobilePage"));
-    for (const char *flag : {"UseFormAsDefaultPage", "UseIPhonePage", "UseIPadPage", "UseMobilePage",
-                             "EncryptDataInTransit", "LogoutIfIdle", "UseCompression"})
-      out.Boolean(g.Flag(flag));
-    out.Boolean(g.Flag("PackageResources", true));
-    out.String(g.Text("CertificateFile")).String(g.Text("CertificateKeyFile"));
-    out.Int32(g.Int("IdleTimeBeforeLogout")).Int32(g.Int("HTTPPort", 80)).Int32(g.Int("HTTPSPort", 443));
-    static const TJson emptyObject = [] {
-      TJson object;
-      object.Kind = TJson::TKind::Object;
-      return object;
-    }();
+    g.MainFormName = f.Text("MainFormName");
+    g.DefaultiPhonePage = f.Text("DefaultiPhonePage");
+    g.DefaultiPadPage = f.Text("DefaultiPadPage");
+    g.DefaultMobilePage = f.Text("DefaultMobilePage");
+    g.UseFormAsDefaultPage = f.Flag("UseFormAsDefaultPage");
+    g.UseIPhonePage = f.Flag("UseIPhonePage");
+    g.UseIPadPage = f.Flag("UseIPadPage");
+    g.UseMobilePage = f.Flag("UseMobilePage");
+    g.EncryptDataInTransit = f.Flag("EncryptDataInTransit");
+    g.LogoutIfIdle = f.Flag("LogoutIfIdle");
+    g.UseCompression = f.Flag("UseCompression");
+    g.PackageResources = f.Flag("PackageResources", true);
+    g.CertificateFile = f.Text("CertificateFile");
+    g.CertificateKeyFile = f.Text("CertificateKeyFile");
+    g.IdleTimeBeforeLogout = f.Int("IdleTimeBeforeLogout");
+    g.HTTPPort = f.Int("HTTPPort", 80);
+    g.HTTPSPort = f.Int("HTTPSPort", 443);
     const TJson *backgroundJson = globalJson->Member("Background");
-    TFields b(backgroundJson ? *backgroundJson : emptyObject, "global.Background");
-    out.String(b.Text("Color", "#THEME#Colors.Color1")).Int32(b.Int("ImageEffectHeight", 300));
-    const TJson *backgroundObject = backgroundJson ? backgroundJson : &emptyObject;
-    WriteImage(out, backgroundObject->Member("CustomImage"), false);
-    WriteImage(out, backgroundObject->Member("TextureImage"), true);
-    WriteImage(out, backgroundObject->Member("GlareImage"), true);
-    out.Int32(g.Int("WebPageAlignment")).Boolean(g.Flag("LogStartupSteps"));
-    out.Int32(g.Int("PageMarginsLeft", 50)).Int32(g.Int("PageMarginsTop")).Int32(g.Int("PageMarginsRight", 50));
-    out.Int32(g.Int("PageMarginsBottom")).Boolean(g.Flag("IE6Support", true));
-    const auto &mimes = g.Items("MIMETypes");
-    out.Int32(static_cast<int32_t>(mimes.size()));
-    for (const TJson &mime : mimes) {
+    const TJson &background = backgroundJson ? *backgroundJson : EmptyObject();
+    TFields b(background, "global.Background");
+    g.Background.Color = b.Text("Color", "#THEME#Colors.Color1");
+    g.Background.ImageEffectHeight = b.Int("ImageEffectHeight", 300);
+    ReadImage(background.Member("CustomImage"), g.Background.CustomImage, false);
+    ReadImage(background.Member("TextureImage"), g.Background.TextureImage, true);
+    ReadImage(background.Member("GlareImage"), g.Background.GlareImage, true);
+    g.WebPageAlignment = f.Int("WebPageAlignment");
+    g.LogStartupSteps = f.Flag("LogStartupSteps");
+    g.PageMarginsLeft = f.Int("PageMarginsLeft", 50);
+    g.PageMarginsTop = f.Int("PageMarginsTop");
+    g.PageMarginsRight = f.Int("PageMarginsRight", 50);
+    g.PageMarginsBottom = f.Int("PageMarginsBottom");
+    g.IE6Support = f.Flag("IE6Support", true);
+    for (const TJson &mime : f.Items("MIMETypes")) {
       TFields m(mime, "global.MIMETypes");
-      out.String(m.Text("MIMEType")).String(m.Text("Extension"));
+      record.MIMETypes.push_back({m.Text("MIMEType"), m.Text("Extension")});
     }
-    out.String(g.Text("BaseURL")).String(g.Text("ThemeName")).StringList(g.Lines("HTMLHeaders"));
-    out.String(g.Text("ProductVersion")).Boolean(g.Flag("UseBVD", true));
-    const bool version = g.Flag("IncludeVersionInfo");
-    out.Boolean(version);
-    if (version)
-      out.Int32(g.Int("VersionMajor")).Int32(g.Int("VersionMinor")).Int32(g.Int("VersionRelease")).Int32(
-          g.Int("VersionBuild"));
-    file.AddRecord("\001GlobalCatalog", "", out.Bytes());
+    g.BaseURL = f.Text("BaseURL");
+    g.ThemeName = f.Text("ThemeName");
+    record.HTMLHeaders = f.Lines("HTMLHeaders");
+    g.ProductVersion = f.Text("ProductVersion");
+    g.UseBVD = f.Flag("UseBVD", true);
+    g.IncludeVersionInfo = f.Flag("IncludeVersionInfo");
+    g.VersionMajor = f.Int("VersionMajor");
+    g.VersionMinor = f.Int("VersionMinor");
+    g.VersionRelease = f.Int("VersionRelease");
+    g.VersionBuild = f.Int("VersionBuild");
+    file.AddRecord(records::GlobalCatalog, "", EncodeGlobal(record));
   }
-  if (const std::string guid = top.Text("guid"); !guid.empty()) {
-    TRecordWriter out;
-    file.AddRecord("\001VAPPGUID", "", out.String(guid).Bytes());
-  }
+  if (const std::string guid = top.Text("guid"); !guid.empty())
+    file.AddRecord(records::VappGUID, "", EncodeVappGUID(guid));
   if (root.Member("modules")) {
-    TRecordWriter out;
-    const auto &modules = top.Items("modules");
-    out.Int32(static_cast<int32_t>(modules.size()));
-    for (const TJson &item : modules) {
+    std::vector<TModuleData> modules;
+    for (const TJson &item : top.Items("modules")) {
       TFields m(item, "modules");
-      out.String(m.Text("FirstText")).String(m.Text("Name")).Boolean(m.Flag("Include", true));
-      out.Int32(m.Int("Kind")).Boolean(m.Flag("Flag"));
+      TModuleData module;
+      module.FirstText = m.Text("FirstText");
+      module.Name = m.Text("Name");
+      module.Include = m.Flag("Include", true);
+      module.Kind = m.Int("Kind");
+      module.Flag = m.Flag("Flag");
+      modules.push_back(std::move(module));
     }
-    file.AddRecord("\001ModuleCatalog", "", out.Bytes());
+    file.AddRecord(records::ModuleCatalog, "", EncodeModules(modules));
   }
   if (root.Member("tables") || root.Member("queries")) {
-    TRecordWriter out;
-    const auto &tables = top.Items("tables");
-    out.Int32(static_cast<int32_t>(tables.size()));
-    for (const TJson &item : tables) {
+    std::vector<std::string> tableItems, queryItems;
+    for (const TJson &item : top.Items("tables")) {
       TFields t(item, "tables");
-      out.String(t.Text("Name")).String(t.Text("SQLName", t.Text("Name"))).String(t.Text("ThirdText"));
-      out.String(t.Text("ConnectorID"));
-      WriteFields(out, t);
-      out.Int32(0);
+      TTableData table;
+      table.Name = t.Text("Name");
+      table.SQLName = t.Text("SQLName", table.Name);
+      table.ThirdText = t.Text("ThirdText");
+      table.ConnectorID = t.Text("ConnectorID");
+      table.Fields = ReadFields(t);
+      tableItems.push_back(EncodeTableItem(table));
     }
-    const auto &queries = top.Items("queries");
-    out.Int32(static_cast<int32_t>(queries.size()));
-    for (const TJson &item : queries) {
+    for (const TJson &item : top.Items("queries")) {
       TFields q(item, "queries");
-      out.String(q.Text("Name")).String(q.Text("SQLName", q.Text("Name"))).String(q.Text("ConnectorID"));
-      WriteFields(out, q);
-      out.StringList(q.Lines("ColumnTables")).StringList(q.Lines("ColumnFields"));
-      out.Int32(0).Boolean(q.Flag("QueryFlag")).StringList(q.Lines("ExtensionBlock"));
-      out.StringList(q.Lines("FurtherTexts"));
+      TQueryData query;
+      query.Name = q.Text("Name");
+      query.SQLName = q.Text("SQLName", query.Name);
+      query.ConnectorID = q.Text("ConnectorID");
+      query.Fields = ReadFields(q);
+      query.ColumnTables = q.Lines("ColumnTables");
+      query.ColumnFields = q.Lines("ColumnFields");
+      query.QueryFlag = q.Flag("QueryFlag");
+      query.ExtensionBlock = q.Lines("ExtensionBlock");
+      query.FurtherTexts = q.Lines("FurtherTexts");
+      queryItems.push_back(EncodeQueryItem(query));
     }
-    file.AddRecord("\001TableCatalog", "", out.Bytes());
+    file.AddRecord(records::TableCatalog, "", EncodeTableCatalog(tableItems, queryItems));
   }
   if (root.Member("forms") || root.Member("reports")) {
-    TRecordWriter out;
-    WriteDocuments(out, top.Items("forms"), "forms");
-    WriteDocuments(out, top.Items("reports"), "reports");
-    file.AddRecord("\001DocumentCatalog", "", out.Bytes());
+    std::vector<TWebDocumentData> documents;
+    ReadDocuments(top.Items("forms"), "forms", false, documents);
+    ReadDocuments(top.Items("reports"), "reports", true, documents);
+    file.AddRecord(records::DocumentCatalog, "", EncodeDocuments(documents));
   }
   if (root.Member("pages")) {
-    TRecordWriter out;
-    const auto &pages = top.Items("pages");
-    out.Int32(static_cast<int32_t>(pages.size()));
-    for (const TJson &item : pages) {
+    std::vector<TPageData> pages;
+    for (const TJson &item : top.Items("pages")) {
       TFields p(item, "pages");
-      out.String(p.Text("Name")).String(p.Text("State")).String(p.Text("Params")).String(p.Text("WebDocName"));
-      out.String(p.Text("Title")).String(p.Text("Description")).Int32(p.Int("ContentWidth"));
-      for (int i = 0; i < 4; ++i)
-        out.Boolean(false);
-      out.StringList(p.Lines("URLs")).StringList(p.Lines("URLParams"));
+      TPageData page;
+      page.Name = p.Text("Name");
+      page.State = p.Text("State");
+      page.Params = p.Text("Params");
+      page.WebDocName = p.Text("WebDocName");
+      page.Title = p.Text("Title");
+      page.Description = p.Text("Description");
+      page.ContentWidth = p.Int("ContentWidth");
+      page.URLs = p.Lines("URLs");
+      page.URLParams = p.Lines("URLParams");
+      pages.push_back(std::move(page));
     }
-    file.AddRecord("\001PageCatalog", "", out.Bytes());
+    file.AddRecord(records::PageCatalog, "", EncodePages(pages));
   }
   if (root.Member("themes")) {
-    TRecordWriter out;
-    const auto &themes = top.Items("themes");
-    out.Int32(static_cast<int32_t>(themes.size()));
-    for (const TJson &item : themes) {
+    std::vector<TThemeData> themes;
+    for (const TJson &item : top.Items("themes")) {
       TFields t(item, "themes");
-      out.String(t.Text("Name")).StringList(t.Lines("Values"));
+      themes.push_back({t.Text("Name"), t.Lines("Values")});
     }
-    file.AddRecord("\001ThemeData", "", out.Bytes());
+    file.AddRecord(records::ThemeData, "", EncodeThemes(themes));
   }
   for (const TJson &item : top.Items("browserConstants")) {
     TFields c(item, "browserConstants");
-    TRecordWriter out;
-    out.Boolean(c.Flag("UsedInDebugRuns", true)).Boolean(c.Flag("UsedInOtherRuns", true));
-    out.String(c.Text("ModuleName")).Int32(c.Int("DeclarationOffset")).Int32(c.Int("DeclarationLength"));
-    out.StringList(c.Lines("ConstantNames")).StringList(c.Lines("VariableNames"));
-    file.AddRecord("\001LocalConstsBrowser" + c.Text("ModuleName"), "", out.Bytes());
+    TBrowserConstsModuleInfo module;
+    module.UsedInDebugRuns = c.Flag("UsedInDebugRuns", true);
+    module.UsedInOtherRuns = c.Flag("UsedInOtherRuns", true);
+    module.ModuleName = c.Text("ModuleName");
+    module.DeclarationOffset = c.Int("DeclarationOffset");
+    module.DeclarationLength = c.Int("DeclarationLength");
+    module.ConstantNames = c.Lines("ConstantNames");
+    module.VariableNames = c.Lines("VariableNames");
+    file.AddRecord(std::string(records::LocalConstsBrowser) + module.ModuleName, "", EncodeBrowserConsts(module));
   }
-  if (root.Member("mainModuleUnits")) {
-    TRecordWriter out;
-    file.AddRecord("\001MainModuleUnits", "", out.StringList(top.Lines("mainModuleUnits")).Bytes());
-  }
+  if (root.Member("mainModuleUnits"))
+    file.AddRecord(records::MainModuleUnits, "", EncodeTextList(top.Lines("mainModuleUnits")));
   if (root.Member("packages")) {
-    TRecordWriter out;
-    const auto &packages = top.Items("packages");
-    out.Int32(static_cast<int32_t>(packages.size()));
-    for (const TJson &item : packages) {
+    std::vector<TPackageConfig> packages;
+    for (const TJson &item : top.Items("packages")) {
       TFields p(item, "packages");
-      const auto &pairs = p.Items("Pairs");
-      out.String(p.Text("Name")).Int32(static_cast<int32_t>(pairs.size()));
-      for (const TJson &pair : pairs) {
+      TPackageConfig package;
+      package.Name = p.Text("Name");
+      for (const TJson &pair : p.Items("Pairs")) {
         if (pair.Kind != TJson::TKind::Array || pair.Items.size() != 2 ||
             pair.Items[0].Kind != TJson::TKind::String || pair.Items[1].Kind != TJson::TKind::String)
           throw std::runtime_error("packages.Pairs: a pair of texts is expected");
-        out.String(pair.Items[0].Text).String(pair.Items[1].Text);
+        package.Settings.emplace_back(pair.Items[0].Text, pair.Items[1].Text);
       }
+      packages.push_back(std::move(package));
     }
-    file.AddRecord("\001PackagesConfig", "", out.Bytes());
+    file.AddRecord(records::PackagesConfig, "", EncodePackages(packages));
   }
-  if (root.Member("locales")) {
-    TRecordWriter out;
-    file.AddRecord("\001Locales", "", out.StringList(top.Lines("locales")).Bytes());
-  }
+  if (root.Member("locales"))
+    file.AddRecord(records::Locales, "", EncodeTextList(top.Lines("locales")));
   for (const TJson &item : top.Items("resources")) {
     TFields r(item, "resources");
     const std::string fileName = r.Text("File");

@@ -1,30 +1,162 @@
-// bravel_bvrtool write <description.json> <file.Bvr>: writes the application's
-// resource file from its JSON description (resource "File" entries are read
-// relative to the description's folder).
-// bravel_bvrtool dump <file.Bvr>: lists the records the catalog reads.
+// bravel_bvrtool list <file.Bvr>: the records of a resource file (name, type,
+// size) and the fields of its global record, numbered as they are stored.
+// bravel_bvrtool extract <file.Bvr> <name>: the data of the record of that name
+// (ignoring case; "\" and "/" alike) to standard output.
+// bravel_bvrtool dump <file.Bvr>: the records as the run time's catalog reads them.
+// bravel_bvrtool write <description.json> <file.Bvr>: a fixture file written
+// from a JSON description (resource "File" entries are read relative to the
+// description's folder).
+#include "runtime/catalog/CatalogCodec.h"
 #include "runtime/server/ResourceCatalog.h"
 #include "runtime/server/ResourceFileWriter.h"
+#include "platform/rtl/Stream.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
+
+namespace {
+
+using namespace bravel::runtime;
+
+std::string ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("Cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A record name as text: the catalog records' leading byte 0x01 as "\1".
+std::string Shown(const std::string &name) {
+  return !name.empty() && name[0] == '\001' ? "\\1" + name.substr(1) : name;
+}
+
+std::string Key(std::string name) {
+  for (char &c : name)
+    c = c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+void ListGlobal(const TResourceRecord &record, std::ostream &out) {
+  const TGlobalRecord global = DecodeGlobal(record.Bytes(), "GlobalCatalog", record.Offset);
+  const TGlobalSettings &g = global.Settings;
+  const TConnectorSettings &c = g.Connector;
+  int number = 0;
+  auto field = [&](const char *name, const std::string &value) {
+    out << "  " << ++number << " " << name << ": " << value << "\n";
+  };
+  auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
+  auto integer = [](int32_t value) { return std::to_string(value); };
+  field("Title", g.Title);
+  field("BrowserCharSet", g.VappBrowserCharSet);
+  field("VappType", integer(static_cast<int32_t>(g.VappType)));
+  field("DatabaseFileName", c.DBName);
+  field("HasDatabaseAddress", flag(g.HasDatabaseAddress));
+  if (g.HasDatabaseAddress) {
+    field("DriverID", c.DBDriverID);
+    field("UserName", c.DBUserID);
+    field("Password", c.DBPassword);
+    field("ConnectionString", c.DBConnectionString);
+    field("NeedToSetDir", flag(c.DBNeedToSetDir));
+    field("IdentifierLeftQuote", c.DBIdentifierLeftQuote);
+    field("IdentifierRightQuote", c.DBIdentifierRightQuote);
+    field("ParameterLeftQuote", c.DBParameterLeftQuote);
+    field("ParameterRightQuote", c.DBParameterRightQuote);
+    field("CharacterSet", c.DBCharSet);
+  } else {
+    number = 15;
+  }
+  field("MainPage", g.MainFormName);
+  field("DefaultiPhonePage", g.DefaultiPhonePage);
+  field("DefaultiPadPage", g.DefaultiPadPage);
+  field("DefaultMobilePage", g.DefaultMobilePage);
+  field("UseFormAsDefaultPage", flag(g.UseFormAsDefaultPage));
+  field("UseIPhonePage", flag(g.UseIPhonePage));
+  field("UseIPadPage", flag(g.UseIPadPage));
+  field("UseMobilePage", flag(g.UseMobilePage));
+  field("EncryptDataInTransit", flag(g.EncryptDataInTransit));
+  field("LogoutIfIdle", flag(g.LogoutIfIdle));
+  field("UseCompression", flag(g.UseCompression));
+  field("PackageResources", flag(g.PackageResources));
+  field("CertificateFile", g.CertificateFile);
+  field("CertificateKeyFile", g.CertificateKeyFile);
+  field("IdleTimeBeforeLogout", integer(g.IdleTimeBeforeLogout));
+  field("HTTPPort", integer(g.HTTPPort));
+  field("HTTPSPort", integer(g.HTTPSPort));
+  field("Background", g.Background.Color + " " + integer(g.Background.ImageEffectHeight));
+  field("WebPageAlignment", integer(g.WebPageAlignment));
+  field("LogStartupSteps", flag(g.LogStartupSteps));
+  field("PageMarginsLeft", integer(g.PageMarginsLeft));
+  field("PageMarginsTop", integer(g.PageMarginsTop));
+  field("PageMarginsRight", integer(g.PageMarginsRight));
+  field("PageMarginsBottom", integer(g.PageMarginsBottom));
+  field("IE6Support", flag(g.IE6Support));
+  std::string mimes;
+  for (const TMIMETypeData &mime : global.MIMETypes)
+    mimes += (mimes.empty() ? "" : " ") + mime.MIMEType + "=" + mime.Extension;
+  field("MIMETypes", mimes);
+  field("BaseURL", g.BaseURL);
+  field("DefaultTheme", g.ThemeName);
+  std::string headers;
+  for (const std::string &header : global.HTMLHeaders)
+    headers += (headers.empty() ? "" : "|") + header;
+  field("HTMLHeaders", headers);
+  field("Version", g.ProductVersion);
+  field("UseBVD", flag(g.UseBVD));
+  field("IncludeVersionInfo", flag(g.IncludeVersionInfo));
+  if (g.IncludeVersionInfo) {
+    field("VersionMajor", integer(g.VersionMajor));
+    field("VersionMinor", integer(g.VersionMinor));
+    field("VersionRelease", integer(g.VersionRelease));
+    field("VersionBuild", integer(g.VersionBuild));
+  }
+}
+
+int List(const std::string &path) {
+  const std::string bytes = ReadFile(path);
+  ForEachResourceRecord(bytes.data(), bytes.size(), "Resource file " + path, [](const TResourceRecord &record) {
+    std::cout << Shown(record.Name) << "\t" << record.Type << "\t" << record.Size << "\n";
+    if (record.Name == records::GlobalCatalog)
+      ListGlobal(record, std::cout);
+    else if (record.Name == records::VappGUID)
+      std::cout << "  " << DecodeVappGUID(record.Bytes(), "VAPPGUID", record.Offset) << "\n";
+  });
+  return 0;
+}
+
+int Extract(const std::string &path, const std::string &name) {
+  const std::string bytes = ReadFile(path);
+  bool found = false;
+  ForEachResourceRecord(bytes.data(), bytes.size(), "Resource file " + path, [&](const TResourceRecord &record) {
+    if (found || Key(record.Name) != Key(name))
+      return;
+    found = true;
+    std::cout.write(record.Data, static_cast<std::streamsize>(record.Size));
+  });
+  std::cout.flush();
+  if (!found) {
+    std::cerr << "No resource " << name << " in " << path << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
-  using namespace bravel::runtime;
   const std::string command = argc > 1 ? argv[1] : "";
   try {
+    if (command == "list" && argc == 3)
+      return List(argv[2]);
+    if (command == "extract" && argc == 4)
+      return Extract(argv[2], argv[3]);
     if (command == "write" && argc == 4) {
-      std::ifstream in(argv[2], std::ios::binary);
-      if (!in)
-        throw std::runtime_error(std::string("Cannot read ") + argv[2]);
-      const std::string json((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string json = ReadFile(argv[2]);
       const std::string folder = std::filesystem::path(argv[2]).parent_path().string();
-      const std::string bytes = TResourceFileWriter::FromJson(json, folder);
-      std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
-      out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      if (!out.flush())
-        throw std::runtime_error(std::string("Cannot write ") + argv[3]);
+      const std::string bytes = ResourceFileFromJson(json, folder);
+      bravel::rtl::WriteFileBytes(argv[3], bytes);
       return 0;
     }
     if (command == "dump" && argc == 3) {
@@ -37,6 +169,7 @@ int main(int argc, char **argv) {
     std::cerr << failure.what() << "\n";
     return 1;
   }
-  std::cerr << "usage: bravel_bvrtool write <description.json> <file.Bvr> | dump <file.Bvr>\n";
+  std::cerr << "usage: bravel_bvrtool list <file.Bvr> | extract <file.Bvr> <name> | dump <file.Bvr> |\n"
+               "       write <description.json> <file.Bvr>\n";
   return 2;
 }

@@ -123,8 +123,8 @@ def main():
         failures.check(any(line.startswith('Successful, ') and line.endswith(' Seconds.') for line in out.splitlines()),
                        'Successful line', out)
         build_folder = os.path.join(folder, '_shopBuild')
-        subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'shop.json'), os.path.join(folder, 'shop.Bvr')],
-                       check=True)
+        # The build wrote the catalog the program reads.
+        failures.check(os.path.isfile(os.path.join(folder, 'shop.Bvr')), 'the build writes shop.Bvr')
         answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=test', '/?cls=shop'])
         failures.check(answers is not None, 'the program serves', log)
         if answers:
@@ -192,8 +192,8 @@ def main():
         code, out, err = build(options.bravel, copy_shop(options.data, hostile, name))
         failures.check(code == 0, 'the hostile name builds', out + err)
         failures.check(sorted(os.listdir(hostile)) == sorted(
-            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a_b_c__x_', 'shop.json',
-             'unit1.pas', 'a&b;c\'(x).wsdl']), 'nothing but the build and its WSDL document is made',
+            ['ShopRuntime.pas', '_a_b_c__x_Build', 'a&b;c\'(x).bvp', 'a&b;c\'(x).pas', 'a&b;c\'(x).Bvr', 'a_b_c__x_',
+             'shop.json', 'unit1.pas', 'a&b;c\'(x).wsdl']), 'nothing but the build, its catalog and its WSDL document is made',
                        str(os.listdir(hostile)))
         # The project's name becomes an XML name in the WSDL document.
         with open(os.path.join(hostile, "a&b;c'(x).wsdl"), encoding='utf-8') as wsdl:

@@ -48,7 +48,7 @@ private:
 };
 
 std::string FixtureBytes() {
-  return TResourceFileWriter::FromJson(ReadFile(FixtureFolder + "/app.json"), FixtureFolder);
+  return ResourceFileFromJson(ReadFile(FixtureFolder + "/app.json"), FixtureFolder);
 }
 
 class ResourceCatalogTest : public ::testing::Test {
@@ -256,7 +256,7 @@ TEST(ResourceCatalogFileTest, DescriptionFaults) {
   };
   for (const TCase &c : cases) {
     try {
-      TResourceFileWriter::FromJson(c.Json, FixtureFolder);
+      ResourceFileFromJson(c.Json, FixtureFolder);
       ADD_FAILURE() << c.Json;
     } catch (const std::runtime_error &failure) {
       EXPECT_NE(std::string(failure.what()).find(c.Message), std::string::npos) << failure.what();

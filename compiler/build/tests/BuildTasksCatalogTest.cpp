@@ -1,0 +1,81 @@
+// The catalog of a stored project as the build reads it: options, forms and
+// reports, and tables with their fields from the application database.
+#include "CompilerFixture.h"
+
+#include "compiler/build/BuildTasks.h"
+#include "compiler/codegen/CatalogGenerator.h"
+#include "database/Database.h"
+#include "database/DBFireBird_IBO.h"
+#include "platform/firebird/Connection.h"
+#include "platform/firebird/tests/TestEngine.h"
+#include "project/ItemKinds.h"
+
+namespace bravel::compiler::build::testing {
+namespace {
+
+class TPlainItem : public project::TBRProjectItem {
+public:
+  TPlainItem(project::TBRProject *owner, std::string name, uint8_t kind) : TBRProjectItem(owner, std::move(name)) {
+    Kind = kind;
+  }
+};
+
+class ProjectCatalogTest : public TCompilerTest {
+protected:
+  static void SetUpTestSuite() { firebird::testing::PrepareTestEngine("projectcatalog"); }
+  void SetUp() override {
+    TCompilerTest::SetUp();
+    database::ClearDriverRegistry();
+    database::RegisterFirebirdDriver();
+  }
+  void TearDown() override {
+    Project->FreeAppDatabase();
+    database::ClearDriverRegistry();
+    TCompilerTest::TearDown();
+  }
+};
+
+TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
+  {
+    firebird::TConnection connection({Folder + "/App.Bvd", "SYSDBA", "", "UTF8"});
+    connection.Create();
+    connection.ExecuteImmediate("CREATE TABLE \"Customers\" (\"Id\" INTEGER NOT NULL PRIMARY KEY, "
+                                "\"Name\" VARCHAR(40), \"Born\" DATE)");
+  }
+  Project->OpenAppDatabase(false, true);
+  ASSERT_NE(Project->AppDatabase(), nullptr);
+  Project->VappType = 3;
+  Project->HTTPPort = 8123;
+  Project->MimeTypes.Add("svg", "image/svg+xml");
+  for (const auto &[name, kind] : {std::pair<const char *, uint8_t>{"Front", project::ikForm},
+                                   {"Invoice", project::ikReport},
+                                   {"Customers", project::ikTable}})
+    Project->AddItem(std::make_unique<TPlainItem>(Project.get(), name, kind));
+
+  const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->ProjectName, "App");
+  EXPECT_EQ(input->VappType, 3);
+  EXPECT_EQ(input->Options.at("HTTPPort"), "8123");
+  EXPECT_EQ(input->Options.at("CertificateKeyFile"), "BravelDefaultKey.Pem");
+  ASSERT_FALSE(input->MIMETypes.empty());
+  EXPECT_EQ(input->MIMETypes.back().MIMEType, "image/svg+xml");
+  EXPECT_EQ(input->MIMETypes.back().Extension, "svg");
+  ASSERT_EQ(input->Documents.size(), 2u);
+  EXPECT_EQ(input->Documents[0].Name, "Front");
+  EXPECT_FALSE(input->Documents[0].IsReport);
+  EXPECT_TRUE(input->Documents[1].IsReport);
+  ASSERT_EQ(input->Tables.size(), 1u);
+  const auto &fields = input->Tables[0].Data.Fields;
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0].Name, "Id");
+  EXPECT_TRUE(fields[0].IsKeyField);
+  EXPECT_FALSE(fields[1].IsKeyField);
+  // Generic types: integer, text, date.
+  EXPECT_EQ(int(fields[0].DataType), 2);
+  EXPECT_EQ(int(fields[1].DataType), 1);
+  EXPECT_EQ(int(fields[2].DataType), 9);
+}
+
+} // namespace
+} // namespace bravel::compiler::build::testing

@@ -1,0 +1,168 @@
+// The application catalog of a build: the catalog records added to the
+// build's resources (global settings, version GUID, themes, locales,
+// tables and queries, documents, pages, package settings) and the catalog
+// units compiled into the server program. The generator reads a plain
+// description of the project (TCatalogInput) that the build fills.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "compiler/codegen/ResourceGenerator.h"
+#include "runtime/catalog/CatalogRecords.h"
+
+namespace bravel::compiler::codegen {
+
+// Options compare ignoring ASCII case.
+using TCatalogOptions = std::map<std::string, std::string, TResourceNameLess>;
+
+struct TCatalogTable {
+  // Fields as the database loads them; HasMediaSettings, StoredInDatabase
+  // and the media part are set by the generator from the type codes. Field
+  // BrowserCacheStyle is the held value (CacheStyleFromStored).
+  runtime::TTableData Data;
+  int32_t KindField = 0; // item-data field 5
+  double ChangeTime = 0;
+  // Browser-only builds publish the rows of marked tables only.
+  bool Published = false;
+  // The table's rows as texts, one per field in field order (read for
+  // tables of kind 1 and published ones).
+  std::vector<std::vector<std::string>> Rows;
+};
+
+struct TCatalogQuery {
+  runtime::TQueryData Data;
+  int32_t KindField = 0;
+  double ChangeTime = 0;
+  std::string SQL;
+  std::vector<std::string> KeyFields; // the designer's stored "Key Fields"
+};
+
+struct TCatalogConnectorType {
+  std::string ClassName, DisplayName, TypeID;
+  bool MultiInstance = false;
+};
+
+// A service connector of the project. The password is never part of it: the
+// built application reads it from its own settings.
+struct TCatalogConnector {
+  size_t Type = 0; // index into TCatalogInput::ConnectorTypes
+  std::string ClassName, UnitName, ID, ReadableID, DisplayName;
+  bool IsDatabase = false;
+  std::string DriverID, DBName, Location, UserName, ConnectionString;
+  bool NeedToSetDir = false;
+  std::string IdentifierQuotes = "\"\"", ParameterLeftQuote = "\"", ParameterRightQuote = "\"", CharSet;
+};
+
+struct TCatalogPackage {
+  std::string QualifiedName;
+  std::vector<std::pair<std::string, std::string>> Settings;
+};
+
+struct TCatalogInput {
+  std::string ProjectName;
+  // The project's options by name ("BrowserCharSet", "MainFormName",
+  // "HTTPPort", ...; see the catalog generator).
+  TCatalogOptions Options;
+  int32_t VappType = 0;
+  // The application settings object.
+  std::string Title, BaseURL, RootDirectory;
+  // The page background as the project holds it (colour as text).
+  runtime::TBackgroundData Background;
+  bool HasDatabase = false, HasDatabaseAddress = false;
+  // The application database's address; its password is never read.
+  runtime::TConnectorSettings Address;
+  std::vector<runtime::TMIMETypeData> MIMETypes;
+  std::vector<std::string> HTMLHeaders;
+  std::string ThemeName;
+  std::vector<std::string> ThemeValues; // alternating names and values
+  bool HasTheme = false;
+  std::string LocalesFolder;
+  std::string Version; // the environment's version number
+  std::vector<TCatalogTable> Tables;
+  std::vector<TCatalogQuery> Queries;
+  std::vector<runtime::TWebDocumentData> Documents; // forms and reports in project order
+  std::vector<runtime::TPageData> Pages;
+  std::vector<TCatalogConnectorType> ConnectorTypes;
+  std::vector<TCatalogConnector> Connectors;
+  std::vector<TCatalogPackage> Packages;
+};
+
+// The bytes of a table's or query's last record, kept by the project between
+// builds: an item whose change time stands copies them.
+struct TCatalogCacheEntry {
+  double ChangeTime = -1;
+  std::string Record, XML;
+};
+using TCatalogCache = std::map<std::string, TCatalogCacheEntry, TResourceNameLess>;
+
+// Texts of generated Pascal and the global record's rules.
+std::string PascalLiteral(std::string_view text);
+// A connection string as "a line end, then 250-character quoted pieces
+// joined by '+' and a line end".
+std::string SplitPascalLiteral(std::string_view text);
+// "#RRGGBB" as the Windows colour value in decimal, "cl" names as their RGB
+// value, theme references and other texts unchanged.
+std::string BackgroundColorText(const std::string &text);
+std::string CatalogBaseURL(const TCatalogInput &input);
+std::string NewGuidText();
+
+class TCatalogGenerator {
+public:
+  using TWarning = std::function<void(const std::string &text)>;
+  using TCheck = std::function<void()>;
+
+  TCatalogGenerator(const TCatalogInput &input, TResourceGenerator &resources, TCatalogCache *cache = nullptr,
+                    TWarning warning = {}, TCheck checkCancel = {})
+      : FInput(input), FResources(resources), FCache(cache), FWarning(std::move(warning)),
+        FCheckCancel(std::move(checkCancel)) {}
+
+  runtime::TGlobalRecord GlobalRecord() const;
+  // VAPPGUID, GlobalCatalog, ThemeData and Locales, in that order.
+  void WriteCatalogResources();
+  void WriteTableCatalog();
+  void WriteDocumentCatalog();
+  void WritePageCatalog();
+  void WritePackagesConfig();
+  // Every record above.
+  void WriteAll();
+  // Browser-only builds: the Get and Update documents of each published
+  // table ("Get" + name + ".xml", "Update" + name + ".xml").
+  void WriteXMLDatasets();
+  // The XML document of a table's rows ("Recordset", one "Record" per row,
+  // one element per field; names made XML names, texts escaped).
+  static std::string TableXML(const TCatalogTable &table);
+
+  // The server catalog units as text (CR LF line ends).
+  std::string ConnectorsUnit() const;
+  std::string RootDirectoryUnit() const;
+  std::string DocumentUnit() const;
+  // Writes the three units into the folder (lower-case file names), each
+  // only when its text changed; the files written are appended.
+  void WriteUnits(const std::string &folder, std::vector<std::string> &written) const;
+
+  // The browser record-fields function of a table or query: the JavaScript
+  // object of its field defaults (a default that does not parse as its
+  // type is reported and left out).
+  std::string RecordFieldDefaults(const runtime::TTableData &data) const;
+
+private:
+  runtime::TTableData TableRecordOf(const TCatalogTable &table) const;
+  runtime::TQueryData QueryRecordOf(const TCatalogQuery &query) const;
+  void Check() const {
+    if (FCheckCancel)
+      FCheckCancel();
+  }
+
+  const TCatalogInput &FInput;
+  TResourceGenerator &FResources;
+  TCatalogCache *FCache;
+  TWarning FWarning;
+  TCheck FCheckCancel;
+};
+
+} // namespace bravel::compiler::codegen

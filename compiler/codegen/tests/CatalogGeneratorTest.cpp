@@ -1,0 +1,321 @@
+// The catalog generator: the global record's rules, the records read back
+// through the run time's codec, cached table records, and the texts of the
+// generated catalog units.
+#include "compiler/codegen/CatalogGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+#include "NodeRunner.h"
+#include "runtime/catalog/CatalogCodec.h"
+#include "runtime/server/ResourceCatalog.h"
+
+namespace {
+
+using namespace bravel::compiler::codegen;
+namespace runtime = bravel::runtime;
+
+TCatalogInput ShopInput() {
+  TCatalogInput input;
+  input.ProjectName = "Shop";
+  input.Title = "Shop";
+  input.VappType = 3;
+  input.Options = {{"BrowserCharSet", "utf-8"}, {"MainFormName", "Home"}, {"HTTPPort", "8080"},
+                   {"IncludeVersionInfo", "1"}, {"VersionMajor", "2"},   {"VersionBuild", "7"}};
+  input.Background.Color = "#FF0000";
+  input.HasDatabase = input.HasDatabaseAddress = true;
+  input.Address.DBDriverID = "firebird";
+  input.Address.DBUserID = "SHOP";
+  input.Address.DBPassword = "s3cret";
+  input.Address.DBConnectionString = "shop.fdb";
+  runtime::TPageData home;
+  home.Name = "Home";
+  home.URLs = {"home", "start"};
+  runtime::TPageData bare;
+  bare.Name = "Bare";
+  input.Pages = {home, bare};
+  TCatalogTable customers;
+  customers.Data.Name = "Customers";
+  runtime::TDBFieldInfo id, name, picture, linked;
+  id.Name = "ID";
+  id.DataType = 2;
+  id.FifthText = "abc";
+  name.Name = "NAME";
+  name.DataType = 1;
+  name.FifthText = "O'Hara \"*)\"";
+  picture.Name = "PICTURE";
+  picture.DataType = 19;
+  picture.BlobFolder = "ignored";
+  linked.Name = "SCAN";
+  linked.DataType = 20;
+  linked.BlobFolder = "scans";
+  customers.Data.Fields = {id, name, picture, linked};
+  customers.KindField = 1;
+  customers.ChangeTime = 10;
+  input.Tables = {customers};
+  runtime::TWebDocumentData front;
+  front.Name = "Front";
+  input.Documents = {front};
+  return input;
+}
+
+// The named record's data among the generator's resources.
+std::string RecordData(const TResourceGenerator &resources, std::string_view name) {
+  const auto found = resources.Resources().find(std::string(name));
+  return found == resources.Resources().end() ? std::string() : found->second->Data();
+}
+
+TEST(CatalogGenerator, GlobalRecordFollowsTheProject) {
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator resources({});
+  TCatalogGenerator generator(input, resources);
+  generator.WriteCatalogResources();
+  const runtime::TGlobalRecord global =
+      runtime::DecodeGlobal(RecordData(resources, runtime::records::GlobalCatalog), "GlobalCatalog");
+  const runtime::TGlobalSettings &g = global.Settings;
+  EXPECT_EQ(g.Title, "Shop");
+  EXPECT_EQ(g.Connector.DBName, "Shop.Bvd");
+  EXPECT_TRUE(g.HasDatabaseAddress);
+  EXPECT_EQ(g.Connector.DBUserID, "SHOP");
+  EXPECT_EQ(g.Connector.DBPassword, "") << "no secret in the resource file";
+  EXPECT_EQ(g.MainFormName, "home") << "a page's first URL";
+  EXPECT_EQ(g.Background.Color, "255");
+  EXPECT_EQ(g.BaseURL, "/shop");
+  EXPECT_EQ(g.HTTPPort, 8080);
+  EXPECT_EQ(g.VersionMajor, 2);
+  EXPECT_EQ(g.VersionBuild, 7);
+  EXPECT_EQ(RecordData(resources, runtime::records::GlobalCatalog).find("s3cret"), std::string::npos);
+  // Without version information the record ends after its 47th field.
+  TCatalogInput plain = input;
+  plain.Options["IncludeVersionInfo"] = "0";
+  TResourceGenerator plainResources({});
+  TCatalogGenerator(plain, plainResources).WriteCatalogResources();
+  EXPECT_EQ(RecordData(resources, runtime::records::GlobalCatalog).size(),
+            RecordData(plainResources, runtime::records::GlobalCatalog).size() + 16);
+}
+
+TEST(CatalogGenerator, BaseURLsAndColours) {
+  struct TCase {
+    int32_t Kind;
+    const char *Subdomain, *BaseURL, *Expected;
+  };
+  for (const TCase &c : {TCase{2, "0", "", "/shop/shop.dll"}, TCase{3, "0", "", "/shop"}, TCase{1, "0", "", "/shop"},
+                         TCase{1, "1", "", ""}, TCase{0, "0", "", ""}, TCase{3, "0", "/store", "/store"}}) {
+    TCatalogInput input;
+    input.ProjectName = "Shop";
+    input.VappType = c.Kind;
+    input.BaseURL = c.BaseURL;
+    input.Options["PluginUsesSubdomain"] = c.Subdomain;
+    EXPECT_EQ(CatalogBaseURL(input), c.Expected) << c.Kind << " " << c.Subdomain;
+  }
+  for (const auto &[text, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"#FF0000", "255"}, {"#0000FF", "16711680"}, {"clRed", "255"}, {"#THEME#Colors.Color1", "#THEME#Colors.Color1"},
+           {"#Theme#Back", "#Theme#Back"}, {"#12", "#12"}, {"green", "green"}})
+    EXPECT_EQ(BackgroundColorText(text), expected) << text;
+}
+
+TEST(CatalogGenerator, TwoBuildsDifferOnlyInTheirGuid) {
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator first({}), second({});
+  TCatalogGenerator(input, first).WriteAll();
+  TCatalogGenerator(input, second).WriteAll();
+  ASSERT_EQ(first.Resources().size(), second.Resources().size());
+  for (const auto &[name, resource] : first.Resources()) {
+    SCOPED_TRACE(name);
+    if (name == runtime::records::VappGUID)
+      EXPECT_NE(resource->Data(), RecordData(second, name));
+    else
+      EXPECT_EQ(resource->Data(), RecordData(second, name));
+  }
+  const std::string guid = runtime::DecodeVappGUID(RecordData(first, runtime::records::VappGUID), "VAPPGUID");
+  EXPECT_EQ(guid.size(), 38u);
+  EXPECT_EQ(guid.front(), '{');
+}
+
+TEST(CatalogGenerator, TableRecordsAndTheirCache) {
+  TCatalogInput input = ShopInput();
+  TCatalogCache cache;
+  TResourceGenerator resources({});
+  TCatalogGenerator(input, resources, &cache).WriteTableCatalog();
+  const std::string first = RecordData(resources, runtime::records::TableCatalog);
+  std::vector<runtime::TTableData> tables;
+  std::vector<runtime::TQueryData> queries;
+  runtime::DecodeTableCatalog(first, "TableCatalog", tables, queries);
+  ASSERT_EQ(tables.size(), 1u);
+  const auto &fields = tables[0].Fields;
+  EXPECT_TRUE(fields[2].HasMediaSettings && fields[2].StoredInDatabase && fields[2].BlobFolder.empty());
+  EXPECT_TRUE(fields[3].HasMediaSettings && !fields[3].StoredInDatabase);
+  EXPECT_EQ(fields[3].BlobFolder, "scans");
+  EXPECT_FALSE(fields[0].HasMediaSettings);
+  EXPECT_EQ(tables[0].ParameterDefaults.size(), 4u) << "a kind-1 table lists its fields as parameters";
+  // An item whose change time stands copies its cached bytes; a new time
+  // makes the record again.
+  input.Tables[0].Data.Fields.pop_back();
+  TResourceGenerator again({});
+  TCatalogGenerator(input, again, &cache).WriteTableCatalog();
+  EXPECT_EQ(RecordData(again, runtime::records::TableCatalog), first);
+  input.Tables[0].ChangeTime = 11;
+  TResourceGenerator changed({});
+  TCatalogGenerator(input, changed, &cache).WriteTableCatalog();
+  EXPECT_NE(RecordData(changed, runtime::records::TableCatalog), first);
+}
+
+TEST(CatalogGenerator, DocumentsAndPages) {
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator resources({});
+  TCatalogGenerator generator(input, resources);
+  generator.WriteDocumentCatalog();
+  generator.WritePageCatalog();
+  const auto documents = runtime::DecodeDocuments(RecordData(resources, runtime::records::DocumentCatalog), "d");
+  ASSERT_EQ(documents.size(), 1u);
+  EXPECT_EQ(documents[0].DescriptionName, "Front.bvrep");
+  for (const runtime::TDocumentGroupData &group : documents[0].Groups) {
+    EXPECT_TRUE(group.Present);
+    EXPECT_EQ(group.FieldExpression, "");
+    EXPECT_FALSE(group.ShowGroupHeaderFooter);
+  }
+  const auto pages = runtime::DecodePages(RecordData(resources, runtime::records::PageCatalog), "p");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_EQ(pages[0].Name, "home");
+  EXPECT_EQ(pages[0].URLs, (std::vector<std::string>{"home", "start"}));
+  EXPECT_EQ(pages[1].Name, "Bare");
+  EXPECT_TRUE(pages[1].URLs.empty() && pages[1].URLParams.empty());
+}
+
+TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {
+  TCatalogInput input = ShopInput();
+  TResourceGenerator resources({});
+  EXPECT_EQ(TCatalogGenerator(input, resources).ConnectorsUnit().find("_TServiceConnectorListUnit"), std::string::npos)
+      << "no connectors: no list units";
+  input.ConnectorTypes = {{"TIBOConnectorType", "Fire'bird", "IBO", true}};
+  TCatalogConnector connector;
+  connector.ClassName = "TIBOServiceConnector";
+  connector.ID = "O'Hara";
+  connector.IsDatabase = true;
+  connector.ConnectionString = std::string(250, 'a') + std::string(250, 'b') + std::string(99, 'c') + "'";
+  connector.Location = "line\r\nbreak";
+  input.Connectors = {connector};
+  const std::string unit = TCatalogGenerator(input, resources).ConnectorsUnit();
+  EXPECT_NE(unit.find("    SC.ConnectorID   := 'O''Hara';\r\n"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("    SCT.DisplayName      := 'Fire''bird';\r\n"), std::string::npos);
+  EXPECT_NE(unit.find("DBLocation             := 'line'#13#10'break';"), std::string::npos);
+  EXPECT_NE(unit.find("DBPassword             := '';"), std::string::npos);
+  const std::string expected = "DBConnectionString     := \r\n'" + std::string(250, 'a') + "'+\r\n'" +
+                               std::string(250, 'b') + "'+\r\n'" + std::string(99, 'c') + "''';\r\n";
+  EXPECT_NE(unit.find(expected), std::string::npos) << "three pieces over four lines";
+  EXPECT_NE(unit.find("   _TServiceConnectorTypeListUnit,\r\n"), std::string::npos);
+}
+
+TEST(CatalogGenerator, RecordFieldDefaults) {
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator resources({});
+  std::vector<std::string> warnings;
+  TCatalogGenerator generator(input, resources, nullptr,
+                              [&warnings](const std::string &text) { warnings.push_back(text); });
+  const std::string text = generator.RecordFieldDefaults(input.Tables[0].Data);
+  EXPECT_EQ(warnings, (std::vector<std::string>{"Warning: Customers.ID\" default value was ignored."}));
+  EXPECT_NE(text.find("\"ID\" : 0, "), std::string::npos) << text;
+  EXPECT_NE(text.find("\"PICTURE\" : null"), std::string::npos) << text;
+  // The routine's body is a valid script and the text default comes back whole.
+  const size_t begin = text.find("return {"), end = text.find("};", begin);
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_EQ(text.find("*)", begin), text.rfind("*)")) << "the body never ends the comment early";
+  if (bravel::compiler::codegen::testing::NodeProgram().empty())
+    GTEST_SKIP() << "node is missing";
+  std::string output;
+  const std::string script =
+      "const o = (function () { " + text.substr(begin, end + 2 - begin) + " })(); process.stdout.write(o.NAME);";
+  ASSERT_EQ(bravel::compiler::codegen::testing::RunNode(script, "", output), 0) << output;
+  EXPECT_EQ(output, "O'Hara \"*)\"");
+}
+
+} // namespace
+
+namespace {
+
+// The run time's reader over a generated file: the values written, and a
+// file cut anywhere is refused whole.
+TEST(CatalogGenerator, TheRunTimeReadsTheGeneratedFile) {
+  char pattern[] = "/tmp/bravel-catalog-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  TResourceTargets targets;
+  targets.ResourceFile = folder + "/shop.Bvr";
+  const TCatalogInput input = ShopInput();
+  TResourceGenerator resources(targets);
+  TCatalogGenerator(input, resources).WriteAll();
+  resources.AddString(TVappResourceKind::rkData, false, "body { }", "css\\site.css");
+  resources.WriteResources(false);
+  runtime::TResourceCatalog catalog;
+  catalog.Load(targets.ResourceFile, 1, false);
+  EXPECT_EQ(catalog.Global().Background.Color, "255");
+  EXPECT_EQ(catalog.Global().BaseURL, "/shop");
+  EXPECT_EQ(catalog.Global().Connector.DBPassword, "");
+  ASSERT_NE(catalog.FindTable("customers"), nullptr);
+  EXPECT_EQ(catalog.FindTable("customers")->Fields.size(), 4u);
+  ASSERT_NE(catalog.FindResource("/css/site.css"), nullptr);
+  std::vector<runtime::TPageParameter> parameters;
+  const runtime::TPageData *page = catalog.MatchPage({"start"}, parameters);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Name, "home");
+  const std::string full = catalog.Describe();
+  std::string bytes;
+  {
+    std::ifstream in(targets.ResourceFile, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (size_t length = 0; length < bytes.size(); ++length) {
+    {
+      std::ofstream out(targets.ResourceFile, std::ios::binary | std::ios::trunc);
+      out.write(bytes.data(), static_cast<std::streamsize>(length));
+    }
+    EXPECT_THROW(catalog.Load(targets.ResourceFile, 2, false), std::runtime_error) << "cut at " << length;
+    ASSERT_EQ(catalog.Describe(), full);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CatalogGenerator, TableRowsAsXML) {
+  TCatalogInput input = ShopInput();
+  input.Tables[0].Rows = {{"1", "<O'Hara & Co>", "", ""}, {"2", "x\x01y", "", ""}};
+  TCatalogTable hidden = input.Tables[0];
+  hidden.Data.Name = "Hidden";
+  hidden.KindField = 0;
+  input.Tables[0].Published = true;
+  input.Tables.push_back(hidden);
+  input.Tables[0].Data.Fields[0].Name = "RecId";
+  input.Tables[0].Data.Fields[1].Name = "BRN$NAME";
+  TResourceGenerator resources({});
+  TCatalogGenerator generator(input, resources);
+  generator.WriteTableCatalog();
+  EXPECT_EQ(RecordData(resources, "Customers.xml"),
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Recordset>"
+            "<Record><BRN_GUID>1</BRN_GUID><BRN_NAME>&lt;O'Hara &amp; Co&gt;</BRN_NAME><PICTURE></PICTURE>"
+            "<SCAN></SCAN></Record>"
+            "<Record><BRN_GUID>2</BRN_GUID><BRN_NAME>x y</BRN_NAME><PICTURE></PICTURE><SCAN></SCAN></Record>"
+            "</Recordset>");
+  EXPECT_FALSE(resources.HasResource("Hidden.xml")) << "only tables of kind 1 carry their rows";
+  // Browser-only builds publish the marked tables alone.
+  TResourceGenerator browser({});
+  TCatalogGenerator(input, browser).WriteXMLDatasets();
+  std::vector<std::string> names;
+  for (const auto &[name, resource] : browser.Resources())
+    names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"GetCustomers.xml", "UpdateCustomers.xml"}));
+  const std::string get = RecordData(browser, "GetCustomers.xml");
+  EXPECT_NE(get.find("<GetCustomersResponse><DataPage><item><Status>dbsUnChanged</Status>"
+                     "<UpdateStatus>dusUnchanged</UpdateStatus><BRN_GUID>1</BRN_GUID>"),
+            std::string::npos)
+      << get;
+  EXPECT_NE(get.find("</DataPage><RecordCount>2</RecordCount></GetCustomersResponse>"), std::string::npos);
+  EXPECT_NE(RecordData(browser, "UpdateCustomers.xml").find("<FaultCode>UpdateFailed</FaultCode>"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""The catalog a build writes, through the real program: the shop project of
+tests/data/shop (its database made by isql-fb from shop.sql) is built with
+`bravel --build`; bvrtool lists its global record as stored and the run
+time's reader reads the same; the generated catalog units compile with fpc
+-Mdelphi; the built program serves a page by its URL pattern and a packaged
+resource by its name; an unchanged rebuild keeps the resource file, a
+changed resource changes only its record and the version GUID. Exit code 77
+(skipped) without fpc or isql-fb."""
+import argparse
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.request
+
+
+class Failures:
+    def __init__(self):
+        self.count = 0
+
+    def check(self, condition, text, detail=''):
+        if not condition:
+            self.count += 1
+            print('FAIL: ' + text + ('\n' + str(detail) if detail else ''))
+
+
+def records(path):
+    """name -> (type, data) of a resource file."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    at = 0
+
+    def number():
+        nonlocal at
+        value = int.from_bytes(data[at:at + 4], 'little', signed=True)
+        at += 4
+        return value
+
+    def text():
+        nonlocal at
+        length = number()
+        value = data[at:at + length]
+        at += length
+        return value
+
+    result = {}
+    for _ in range(number()):
+        name, kind = text(), text()
+        result[name.decode('latin-1')] = (kind, text())
+    return result
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def fetch(port, path):
+    """Status and body of a GET on loopback, through curl when it is there."""
+    url = 'http://127.0.0.1:%d%s' % (port, path)
+    if shutil.which('curl'):
+        result = subprocess.run(['curl', '-s', '-o', '-', '-w', '\n%{http_code}', url], capture_output=True,
+                                timeout=30)
+        body, _, status = result.stdout.rpartition(b'\n')
+        return int(status or 0), body
+    with urllib.request.urlopen(url, timeout=10) as answer:
+        return answer.status, answer.read()
+
+
+def serve(program, root, paths):
+    port = free_port()
+    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
+                               env=dict(os.environ, SHOP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    try:
+        # Wait for the listener (the program's start, not a timed check).
+        for _ in range(1000):
+            try:
+                with socket.create_connection(('127.0.0.1', port), timeout=1):
+                    break
+            except OSError:
+                if process.poll() is not None:
+                    return None, process.stdout.read().decode()
+                time.sleep(0.01)
+        return [fetch(port, path) for path in paths], ''
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--bvrtool', required=True)
+    parser.add_argument('--data', required=True)
+    options = parser.parse_args()
+    if not shutil.which('fpc') or not shutil.which('isql-fb'):
+        print('fpc or isql-fb is missing')
+        return 77
+    failures = Failures()
+    work = tempfile.mkdtemp(prefix='bravel-catalog-build-')
+    try:
+        folder = os.path.join(work, 'shop')
+        shutil.copytree(os.path.join(options.data, 'shop'), folder)
+        engine = os.path.join(work, 'firebird')
+        os.makedirs(engine)
+        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
+        script = os.path.join(work, 'make.sql')
+        with open(script, 'w') as f:
+            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                    "INPUT '%s';\n" % (os.path.join(folder, 'shop.fdb'), os.path.join(folder, 'shop.sql')))
+        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+
+        project = os.path.join(folder, 'shop.bvp')
+        bvr = os.path.join(folder, 'shop.Bvr')
+        result = subprocess.run([options.bravel, '--build', project], capture_output=True, text=True, env=env,
+                                timeout=600)
+        failures.check(result.returncode == 0, 'the shop builds', result.stdout + result.stderr)
+        failures.check('Generating Resources...' in result.stdout.splitlines(), 'the resources step is shown',
+                       result.stdout)
+
+        # The global record as stored, and as the run time reads it.
+        listing = subprocess.run([options.bvrtool, 'list', bvr], capture_output=True, text=True).stdout
+        for line in ['  8 Password: ', '  33 Background: 255 300', '  42 BaseURL: /shop', '  16 MainPage: home',
+                     '  3 VappType: 3', '  51 VersionBuild: 7', 'logo.png\tpng\t18', 'icons/x.gif\tgif\t10',
+                     'img/x.gif\tgif\t10']:
+            failures.check(line in listing.splitlines(), 'bvrtool lists ' + repr(line), listing)
+        dump = subprocess.run([options.bvrtool, 'dump', bvr], capture_output=True, text=True).stdout
+        for piece in ['password= ', 'color=255 ', 'base=/shop ', 'page home form=Front title=Shop home',
+                      'table Orders sql=ORDERS fields=ID:2;CUSTOMER_ID:2;ORDERED:9;', 'BRN$GUID:15;',
+                      'resource logo.png type=png size=18']:
+            failures.check(piece in dump, 'the reader gives ' + repr(piece), dump)
+        extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout
+        with open(os.path.join(folder, 'Resources', 'logo.png'), 'rb') as f:
+            failures.check(extracted == f.read(), 'bvrtool extract gives the file back')
+        # A table of kind 1 carries its rows as XML (O'Hara's default is no row).
+        rows = subprocess.run([options.bvrtool, 'extract', bvr, 'Customers.xml'], capture_output=True).stdout
+        failures.check(b'<Record><ID>1</ID><NAME>Ada</NAME><CITY>Ghent</CITY></Record>' in rows,
+                       'the rows of Customers', rows)
+        if shutil.which('xmllint'):
+            lint = subprocess.run(['xmllint', '--noout', '-'], input=rows, capture_output=True)
+            failures.check(lint.returncode == 0, 'xmllint reads the rows', lint.stderr)
+
+        # The generated catalog units: quoted texts, the split connection
+        # string, and fpc's view of them.
+        build = os.path.join(folder, '_shopBuild')
+        with open(os.path.join(build, 'systemcatalogconnectors.pas'), newline='') as f:
+            unit = f.read()
+        failures.check("    SC.DisplayName   := 'O''Hara''s orders';\r\n" in unit, 'quotes are doubled', unit)
+        failures.check("DBPassword             := '';" in unit, 'no password in the source', unit)
+        lines = unit.split('\r\n')
+        start = next(i for i, line in enumerate(lines) if 'DBConnectionString' in line)
+        failures.check(lines[start].endswith(':= ') and lines[start + 1].endswith("'+") and
+                       lines[start + 2].endswith("'+") and lines[start + 3].endswith("''';"),
+                       'a 600-character connection string in three pieces over four lines', lines[start:start + 4])
+        stubs = os.path.join(options.data, 'catalogunits')
+        out = os.path.join(work, 'fpcout')
+        os.makedirs(out)
+        for name in ['systemcatalogconnectors.pas', 'systemcatalogrootdirectory.pas', 'systemcatalogdocument.pas']:
+            compiled = subprocess.run(['fpc', '-Mdelphi', '-Fu' + stubs, '-FU' + out, '-FE' + out,
+                                       os.path.join(build, name)], capture_output=True, text=True, timeout=300)
+            failures.check(compiled.returncode == 0, 'fpc compiles ' + name, compiled.stdout + compiled.stderr)
+
+        # The built program serves a page by its URL pattern and a packaged
+        # resource by its name.
+        answers, log = serve(os.path.join(folder, 'shop'), folder,
+                             ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif'])
+        failures.check(answers is not None, 'the program serves', log)
+        if answers:
+            failures.check(answers[0] == (200, b'Page: home'), '/home is the page home', answers[0])
+            failures.check(answers[1] == (200, b'Page: home'), '/start is the page home', answers[1])
+            failures.check(answers[2][1] == extracted, '/logo.png is the resource', answers[2])
+            failures.check(answers[3] == (200, b'GIF89a-two') and answers[4] == (200, b'GIF89a-one'),
+                           'same-named files of two folders are two resources', answers[3:])
+
+        # An unchanged rebuild keeps the resource file; a changed resource
+        # changes its record and the version GUID, nothing else.
+        before = records(bvr)
+        stamp = os.stat(bvr).st_mtime_ns
+        result = subprocess.run([options.bravel, '--build', project], capture_output=True, text=True, env=env)
+        failures.check(result.returncode == 0 and os.stat(bvr).st_mtime_ns == stamp,
+                       'an unchanged rebuild keeps the resource file', result.stdout)
+        with open(os.path.join(folder, 'Resources', 'readme.txt'), 'w') as f:
+            f.write('changed\n')
+        result = subprocess.run([options.bravel, '--build', project], capture_output=True, text=True, env=env)
+        after = records(bvr)
+        changed = sorted(name for name in set(before) | set(after) if before.get(name) != after.get(name))
+        failures.check(changed == ['\x01VAPPGUID', 'readme.txt'], 'only the GUID and the changed file differ',
+                       changed)
+        failures.check(before['\x01TableCatalog'] == after['\x01TableCatalog'], 'table records are the same bytes')
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print('%d failure(s)' % failures.count)
+    return 1 if failures.count else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,13 @@
+unit _front;
+
+interface
+
+procedure RegisterFront;
+
+implementation
+
+procedure RegisterFront;
+begin
+end;
+
+end.

@@ -1,0 +1,7 @@
+unit _systemclasses;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit _systemconnectorscustom;
+
+interface
+
+implementation
+
+end.

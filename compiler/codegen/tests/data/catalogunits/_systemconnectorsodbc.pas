@@ -1,0 +1,7 @@
+unit _systemconnectorsodbc;
+
+interface
+
+implementation
+
+end.

@@ -1,0 +1,7 @@
+unit _systemserver;
+
+interface
+
+implementation
+
+end.

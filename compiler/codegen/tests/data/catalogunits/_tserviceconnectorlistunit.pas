@@ -1,0 +1,12 @@
+unit _tserviceconnectorlistunit;
+
+interface
+
+uses Classes;
+
+type
+  _TServiceConnectorList = class(TList);
+
+implementation
+
+end.

@@ -1,0 +1,12 @@
+unit _tserviceconnectortypelistunit;
+
+interface
+
+uses Classes;
+
+type
+  _TServiceConnectorTypeList = class(TList);
+
+implementation
+
+end.
