@@ -1,6 +1,7 @@
 // The inline code of designed documents: forms, reports and widgets on the
 // browser and the server side.
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/CatalogGenerator.h"
 
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"

@@ -98,9 +98,6 @@ std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(model::TProgramme 
 inline constexpr uint32_t AllInlineItemKinds = 0x3FF;
 void InstallInlineCodeGenerators(uint32_t itemKinds = AllInlineItemKinds);
 
-// A Pascal string literal of any text: quotes doubled, control characters
-// as "#" codes.
-std::string PascalLiteral(std::string_view text);
 // A name as generated text uses it: between double quotes when it holds a
 // blank, "$", "-", "." or "~".
 std::string Quoted(std::string_view name);

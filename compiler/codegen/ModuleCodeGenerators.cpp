@@ -2,6 +2,7 @@
 // the generators' shared helpers and the factory that picks a unit's
 // generator.
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/CatalogGenerator.h"
 
 #include "compiler/codegen/InlineMagic.h"
 #include "compiler/loaders/ModuleLoader.h"
@@ -88,8 +89,6 @@ std::string TInlineParameter::EffectiveDefault() const {
 }
 
 void SetInlineItemDataSource(TInlineItemDataSource source) { GItemDataSource.store(source); }
-
-std::string PascalLiteral(std::string_view text) { return TCodeGenerator::QuoteString(text, '\'', "''"); }
 
 std::string Quoted(std::string_view name) { return foundation::QuoteName(name, '"', '"'); }
 

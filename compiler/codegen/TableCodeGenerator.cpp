@@ -3,6 +3,7 @@
 // pages of records; on the browser side of a project without a server side,
 // the data-object types.
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/CatalogGenerator.h"
 
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/Diagnostics.h"

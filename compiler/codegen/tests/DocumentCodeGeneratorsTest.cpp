@@ -1,6 +1,7 @@
 // The generator that serves each item kind on each side, and the texts the
 // generators build names and literals with.
 #include "compiler/codegen/DocumentCodeGenerators.h"
+#include "compiler/codegen/CatalogGenerator.h"
 
 #include "GeneratorFixture.h"
 #include "compiler/model/BlockEntities.h"
