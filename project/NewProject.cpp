@@ -5,6 +5,7 @@
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectOptions.h"
 #include "project/ProjectServices.h"
 #include "project/Templates.h"
 
@@ -42,7 +43,14 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     fileName = (fs::path(fileName).parent_path() / BaseNameOf(fileName) / fs::path(fileName).filename()).string();
   const std::string folder = fs::path(fileName).parent_path().string();
 
-  // Everything that can refuse is asked before the open project closes.
+  // Everything that can refuse is asked before the open project closes. A
+  // project is never made over an existing one (the folder of its own may
+  // hold one of that name).
+  {
+    std::error_code error;
+    if (fs::exists(fileName, error))
+      throw rtl::EInOutError(FormatMessage(msg::FileAlreadyExists, {fileName}));
+  }
   TTemplate *found = nullptr;
   if (!choices.Template.empty()) {
     if (!templates)
@@ -77,6 +85,7 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
       try {
         project->Data->SetField(ifLanguage, std::to_string(choices.Language));
         project->Data->SetField(ifArchitecture, ArchitectureName(choices.ProjectKind));
+        project->Data->SetVersion(CurrentProjectVersion);
         if (database::TStorageRecord *record = project->Data->CheckedOut())
           if (foundation::TXMLIniFile *config = record->Config())
             project->WriteOptions(*config);

@@ -41,8 +41,10 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
+#include "project/Wizard.h"
 #include "project/gui/GuiProjectServices.h"
 #include "project/gui/ItemCommands.h"
+#include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -259,6 +261,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
+    // Wizards run in the environment's wizard window.
+    project::gui::InstallWizardForms();
     // Items of the kinds that have their own class (code modules with their
     // code editors) are made as such while a project loads.
     project::SetItemFactory(shell::MakeEnvironmentItem);
@@ -329,6 +333,7 @@ void TStartup::ShutDown() {
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
+  project::SetWizardWindowFactory({});
   shell::UninstallDatabaseServices();
   dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();

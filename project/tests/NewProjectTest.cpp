@@ -127,5 +127,23 @@ TEST_F(NewProjectTest, MissingTemplateFailsBeforeTheOpenProjectCloses) {
   EXPECT_FALSE(fs::exists(Folder + "Shop"));
 }
 
+TEST_F(NewProjectTest, ExistingProjectInTheNewFolderIsNeverOverwritten) {
+  TNewProjectChoices first;
+  first.FileName = Folder + "Shop.bvp";
+  TBRProject *open = CreateNewProject(first);
+  ASSERT_NE(open, nullptr);
+  const auto written = fs::last_write_time(Folder + "Shop/Shop.bvp");
+  // The same name again: the folder of its own already holds Shop.bvp.
+  try {
+    CreateNewProject(first);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EInOutError &error) {
+    EXPECT_EQ(error.Message(),
+              "The file \"" + Folder + "Shop/Shop.bvp\" already exists.\r\nPlease choose another filename.");
+  }
+  EXPECT_EQ(Manager.Project, open);
+  EXPECT_EQ(fs::last_write_time(Folder + "Shop/Shop.bvp"), written);
+}
+
 } // namespace
 } // namespace bravel::project
