@@ -1,6 +1,7 @@
 // Making a new project from a template or blank.
 #include "project/NewProject.h"
 
+#include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -33,6 +34,48 @@ const char *ArchitectureName(int kind) {
     return "package";
   }
   return "unknown";
+}
+
+// The start pages of a new project: with its samples, the sample pages it
+// has become the start pages; without them, a device start page that names
+// no page of the project is emptied and switched off.
+void FixStartPages(TBRProject &project, bool keepSamples) {
+  const auto isPage = [&project](const std::string &name) {
+    TBRProjectItem *item = name.empty() ? nullptr : project.FindItem(name);
+    return item && item->Kind == ikPage;
+  };
+  struct TDevicePage {
+    std::string &Page;
+    bool &Use;
+    const char *Sample;
+  };
+  const TDevicePage devices[] = {{project.DefaultiPhonePage, project.UseIPhonePage, "iPhone_Index_Sample"},
+                                 {project.DefaultiPadPage, project.UseIPadPage, "iPad_Index_Sample"},
+                                 {project.DefaultMobilePage, project.UseMobilePage, "Mobile_Index_Sample"}};
+  if (keepSamples && isPage("Index_Sample"))
+    project.MainFormName = "Index_Sample";
+  for (const TDevicePage &device : devices) {
+    if (keepSamples && isPage(device.Sample)) {
+      device.Page = device.Sample;
+      continue;
+    }
+    if (keepSamples || !isPage(device.Page)) {
+      device.Page.clear();
+      device.Use = false;
+    }
+  }
+  const bool checkedOut = project.Data->CheckOut(true, true);
+  try {
+    if (database::TStorageRecord *record = project.Data->CheckedOut())
+      if (foundation::TXMLIniFile *config = record->Config())
+        project.WriteOptions(*config);
+  } catch (...) {
+    if (checkedOut)
+      project.Data->CheckIn(false);
+    throw;
+  }
+  if (checkedOut)
+    project.Data->CheckIn(false);
 }
 
 } // namespace
@@ -106,7 +149,16 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     }
     ProjectServices().SendRobotEvent(reBroadcastOn, project);
   }
-  ProjectUpgrader().RequestLoadAndBind(*project);
+  FixStartPages(*project, choices.KeepSamples);
+  // The first load and bind readies the new project for code completion.
+  std::vector<TProjectUpgrader::TReference> references;
+  if (project->HasServerSide())
+    references.push_back({1, project->GetName() + "Vapp"});
+  if (project->HasBrowserSide())
+    references.push_back({0, project->GetName()});
+  ProjectUpgrader().RequestFirstLoadAndBind(*project, references);
+  // Announced as a project that was opened.
+  ProjectServices().SendRobotEvent(reItemOpened, project);
   return project;
 }
 

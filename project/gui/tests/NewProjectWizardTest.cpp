@@ -37,7 +37,10 @@ namespace fs = std::filesystem;
 
 class TRecordingUpgrader : public TProjectUpgrader {
 public:
-  void RequestLoadAndBind(TBRProject &project) override { Requests.push_back(project.GetName()); }
+  void RequestFirstLoadAndBind(TBRProject &, const std::vector<TReference> &references) override {
+    for (const TReference &reference : references)
+      Requests.push_back(reference.Name + ":" + std::to_string(reference.Side));
+  }
   std::vector<std::string> Requests;
 };
 
@@ -142,7 +145,7 @@ TEST_F(NewProjectWizardTest, BlankProjectIsCreatedOpenedAndBound) {
   EXPECT_TRUE(fs::exists(Folder + "/Shop/Shop.bvp"));
   EXPECT_EQ(Manager.Project->BrowserCharSet, "iso-8859-1");
   EXPECT_EQ(Manager.Project->TargetPlatform, "WIN32");
-  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{"Shop"});
+  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{"ShopVapp:1", "Shop:0"}));
   EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
 }
 
@@ -181,7 +184,7 @@ TEST_F(NewProjectWizardTest, ShippedTemplateIsPreselectedAndSkipsTheCharacterSet
   EXPECT_EQ(Manager.Project->FileName, Folder + "/Shop/Shop.bvp");
   EXPECT_TRUE(fs::exists(Folder + "/Shop/_Shop Source"));
   EXPECT_FALSE(fs::exists(Folder + "/Shop/Blank.bvp"));
-  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{"Shop"});
+  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{"ShopVapp:1", "Shop:0"}));
   EXPECT_TRUE(Services.Errors.empty()) << Services.Errors.front();
 }
 
