@@ -91,6 +91,15 @@ std::vector<std::string> FilesIn(const std::string &folder) {
   return files;
 }
 
+// The package's own database in its unpacked "Project" folder: the first
+// "*.Bvd" file; empty when it has none.
+std::string PackageDatabase(const std::string &folder) {
+  for (const std::string &file : FilesIn(folder))
+    if (Lower(fs::path(file).extension().string()) == ".bvd")
+      return WithSlash(folder) + file;
+  return "";
+}
+
 // Every file below folder, files of a folder before its subfolders, each
 // with its path relative to folder written with "\".
 void CollectFolder(const std::string &folder, const std::string &storedFolder, std::vector<std::string> &sources,
@@ -497,7 +506,8 @@ void TPackages::CopyPackageFiles(const std::string &prefix, const std::string &n
   }
 }
 
-void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder) {
+void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                                const std::string &packageDatabase) {
   std::vector<TBRProjectItemData *> loading;
   for (const std::string &file : FilesIn(sourceFolder)) {
     const fs::path path(file);
@@ -515,6 +525,8 @@ void TPackages::AddPackageItems(const std::string &packageID, const std::string 
   for (TBRProjectItemData *data : loading) {
     TBRProjectItem &item = data->Item;
     item.PackageID = packageID;
+    if (item.Kind == ikTable && !packageDatabase.empty())
+      item.CopyContentFrom(packageDatabase, item.GetName(), true);
     if (data->CheckOut(true, true)) {
       item.PackageID = packageID;
       data->CheckIn(false);
@@ -628,7 +640,7 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       CopyPackageFiles(prefix, name, unpacked);
       TPackage &package = Add(prefix, name);
       package.SetFiles(files);
-      AddPackageItems(id, package.GetDir() + "Source");
+      AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"));
       verified = VerifyInstallation(prefix, files, message);
     } catch (const std::exception &) {
       if (TPackage *partial = FindPackage(id))

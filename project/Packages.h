@@ -139,7 +139,11 @@ public:
 private:
   bool CheckItemConflicts(const std::string &prefix, const std::string &sourceFolder);
   void CopyPackageFiles(const std::string &prefix, const std::string &name, const std::string &tempFolder);
-  void AddPackageItems(const std::string &packageID, const std::string &sourceFolder);
+  // Adds the item files of sourceFolder; tables take their definitions and
+  // rows from packageDatabase (a table the project holds already keeps its
+  // own).
+  void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                       const std::string &packageDatabase = {});
   void RemovePackageItems(const std::string &prefix, const std::vector<std::string> &names);
   std::string PackagesFolder() const;
 
