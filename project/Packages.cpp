@@ -14,6 +14,7 @@
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -534,6 +535,30 @@ void TPackages::AddPackageItems(const std::string &packageID, const std::string 
   }
 }
 
+void TPackages::CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile) {
+  std::error_code error;
+  if (!fs::is_regular_file(settingsFile, error))
+    return;
+  foundation::TBRMemIniStream settings;
+  settings.SetText(rtl::ReadFileBytes(settingsFile));
+  if (!settings.SectionExists("Default Settings"))
+    return;
+  rtl::TStringList keys;
+  settings.ReadSection("Default Settings", keys);
+  const bool checkedOut = FProject->Data->CheckOut(true, true);
+  try {
+    if (foundation::TXMLIniFile *header = FProject->Data->GetHeader())
+      for (int i = 0; i < keys.Count(); ++i)
+        header->WriteString(packageID, keys[i], settings.ReadString("Default Settings", keys[i], ""));
+  } catch (...) {
+    if (checkedOut)
+      FProject->Data->CheckIn(false);
+    throw;
+  }
+  if (checkedOut)
+    FProject->Data->CheckIn(false);
+}
+
 void TPackages::RemovePackageItems(const std::string &prefix, const std::vector<std::string> &names) {
   for (auto it = names.rbegin(); it != names.rend(); ++it)
     if (TBRProjectItem *item = FProject->FindItem(*it); item && ExtractNamePart(item->PackageID) == prefix)
@@ -641,6 +666,7 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       TPackage &package = Add(prefix, name);
       package.SetFiles(files);
       AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"));
+      CopyDefaultSettings(id, unpacked + name + ".Ini");
       verified = VerifyInstallation(prefix, files, message);
     } catch (const std::exception &) {
       if (TPackage *partial = FindPackage(id))
@@ -775,12 +801,16 @@ void TPackages::CreatePackageFile(const std::string &publisher) {
 
   std::vector<std::string> sources = {infoFile}, names = {base + ".BRNInfo"};
   CollectFolder(folder + "_" + base + " Source", "Project", sources, names);
-  // The package project's own record is not an item of the package.
-  for (size_t i = names.size(); i-- > 1;)
-    if (SameName(names[i], "Project\\" + FProject->GetStorageKey())) {
+  // The package project's own record is not an item of the package, nor is
+  // an item marked unpublished.
+  for (size_t i = names.size(); i-- > 1;) {
+    const std::string key = names[i].substr(std::string("Project\\").size());
+    TBRProjectItem *item = key.find('\\') == std::string::npos ? FProject->FindItemByStorageKey(key) : nullptr;
+    if (SameName(key, FProject->GetStorageKey()) || (item && !item->Data->IsPublished())) {
       names.erase(names.begin() + long(i));
       sources.erase(sources.begin() + long(i));
     }
+  }
   auto addFile = [&](const std::string &path, const std::string &stored) {
     if (fs::exists(path)) {
       sources.push_back(path);

@@ -144,6 +144,9 @@ private:
   // own).
   void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
                        const std::string &packageDatabase = {});
+  // The settings file's "Default Settings" into the project record's
+  // header, in the section named after the package.
+  void CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile);
   void RemovePackageItems(const std::string &prefix, const std::vector<std::string> &names);
   std::string PackagesFolder() const;
 

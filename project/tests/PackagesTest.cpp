@@ -172,6 +172,40 @@ TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanl
   EXPECT_FALSE(fs::exists(Folder + "_AppLanguages/Acme.de.txt"));
 }
 
+TEST_F(PackagesTest, UnpublishedItemsStayOutOfThePackageFile) {
+  const std::string packFolder = Folder + "pack/";
+  fs::create_directories(packFolder);
+  WriteFile(packFolder + "Charts.bvp", "");
+  auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Charts.bvp");
+  auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+  TBRProject pack("Charts", packFolder + "Charts.bvp", "utf-8", std::move(store));
+  pack.MakePackageProject("Acme");
+  for (const char *name : {"AcmeChart", "AcmeDraft"}) {
+    TBRProjectItem &item = pack.AddItem(std::make_unique<TTestItem>(&pack, name, ikForm));
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->SetPublished(std::string(name) == "AcmeChart");
+    item.Data->CheckIn(false);
+  }
+  TPackages(&pack).CreatePackageFile();
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packFolder + "Charts.BRPackage"))
+    stored.push_back(entry.Name);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Charts.BRNInfo", "Project\\AcmeChart.bfr"}));
+}
+
+TEST_F(PackagesTest, DefaultSettingsGoIntoTheProjectUnderThePackage) {
+  const std::string file =
+      Package("Charts", Info("Acme", "1.0.0.0"),
+              {{"Charts.Ini", "[SettingsDialog]\r\nDialogFunction=\r\n[Default Settings]\r\nColor=Blue\r\nSize=3\r\n"}});
+  std::string id;
+  ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+  foundation::TXMLIniFile *header = Project->Data->GetHeader();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->ReadString("Acme.Charts", "Color", ""), "Blue");
+  EXPECT_EQ(header->ReadString("Acme.Charts", "Size", ""), "3");
+  EXPECT_EQ(header->ReadString("Acme.Charts", "DialogFunction", "none"), "none");
+}
+
 TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {
   const std::string info = Info("Acme", "1.0.0.0");
   struct TCase {
