@@ -81,6 +81,8 @@ std::string WithSlash(const std::string &folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+TPackageStyleServices GStyleServices;
+
 // The files directly in a folder, in name order.
 std::vector<std::string> FilesIn(const std::string &folder) {
   std::vector<std::string> files;
@@ -156,6 +158,8 @@ private:
 };
 
 } // namespace
+
+void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
 
 int CompareVersions(const std::string &a, const std::string &b) {
   const std::vector<int> x = VersionParts(a), y = VersionParts(b);
@@ -643,6 +647,9 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
         fs::copy_file(oldFiles[i], backup + std::to_string(i), fs::copy_options::overwrite_existing);
       }
     Uninstall(old);
+    // Cancelled while its styles were removed: the old copy stays.
+    if (FindPackage(id))
+      return false;
     old = nullptr;
   }
   auto restoreOld = [&] {
@@ -666,6 +673,10 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       TPackage &package = Add(prefix, name);
       package.SetFiles(files);
       AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"));
+      std::vector<std::string> styles;
+      if (GStyleServices.ReadStylesFile && fs::exists(unpacked + name + ".BRStyles"))
+        GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);
+      package.SetStyles(styles);
       CopyDefaultSettings(id, unpacked + name + ".Ini");
       verified = VerifyInstallation(prefix, files, message);
     } catch (const std::exception &) {
@@ -737,6 +748,19 @@ void TPackages::Uninstall(TPackage *package) {
       samePrefix.push_back(other.get());
       other->GetInstalledFiles(spared, true);
     }
+  // Its styles that no other package of the prefix lists leave the theme;
+  // a cancel there keeps the package installed.
+  if (GStyleServices.DeleteStyles) {
+    std::vector<std::string> styles;
+    for (const std::string &style : package->GetStyles())
+      if (std::none_of(samePrefix.begin(), samePrefix.end(), [&](TPackage *other) {
+            const std::vector<std::string> theirs = other->GetStyles();
+            return std::any_of(theirs.begin(), theirs.end(), [&](const std::string &s) { return SameName(s, style); });
+          }))
+        styles.push_back(style);
+    if (!styles.empty() && !GStyleServices.DeleteStyles(styles))
+      return;
+  }
   const std::string source = Lower(package->GetDir() + "Source/");
   std::vector<std::string> removedItems;
   for (const std::string &file : files) {
@@ -800,6 +824,11 @@ void TPackages::CreatePackageFile(const std::string &publisher) {
   WriteInformation(infoFile, publisher);
 
   std::vector<std::string> sources = {infoFile}, names = {base + ".BRNInfo"};
+  const std::string stylesFile = temp.Path() + base + ".BRStyles";
+  if (GStyleServices.WriteStylesFile && GStyleServices.WriteStylesFile(stylesFile, FProject->Data->GetPackagePrefix())) {
+    sources.push_back(stylesFile);
+    names.push_back(base + ".BRStyles");
+  }
   CollectFolder(folder + "_" + base + " Source", "Project", sources, names);
   // The package project's own record is not an item of the package, nor is
   // an item marked unpublished.

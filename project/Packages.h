@@ -3,6 +3,7 @@
 // into a project, with installation and removal.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,24 @@
 namespace bravel::project {
 
 class TBRProject;
+
+// What packages ask of the environment's current theme; the start-up
+// installs them. Without them a package file carries no styles file and
+// installing or removing a package changes no styles.
+struct TPackageStyleServices {
+  // Writes the effects and styles of the current theme whose style names
+  // begin with prefix (ignoring case) into the styles file; false, writing
+  // nothing, without a current theme.
+  std::function<bool(const std::string &fileName, const std::string &prefix)> WriteStylesFile;
+  // Adds the file's effects and styles to the current theme and appends the
+  // styles' names (class "." style) to styleNames unless there (ignoring
+  // case). A missing file or no current theme reads nothing.
+  std::function<void(const std::string &fileName, std::vector<std::string> &styleNames)> ReadStylesFile;
+  // Removes the styles (class "." style) from the current theme, asking
+  // about styles in use; false when the user cancelled.
+  std::function<bool(const std::vector<std::string> &styleNames)> DeleteStyles;
+};
+void SetPackageStyleServices(TPackageStyleServices services);
 
 // One required package: its ID and lowest version.
 struct TRequiredPackageInfo {

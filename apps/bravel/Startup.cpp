@@ -4,6 +4,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/PackageStyles.h"
 #include "debug/IdeCallbacks.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
@@ -261,8 +262,10 @@ TStartup::TStartup(int &argc, char **argv) {
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
-    // Wizards run in the environment's wizard window.
+    // Wizards run in the environment's wizard window; packages carry and
+    // install the styles of the current theme.
     project::gui::InstallWizardForms();
+    InstallPackageStyleServices();
     // Items of the kinds that have their own class (code modules with their
     // code editors) are made as such while a project loads.
     project::SetItemFactory(shell::MakeEnvironmentItem);
@@ -334,6 +337,7 @@ void TStartup::ShutDown() {
   shell::SetProjectOpener(nullptr);
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
   project::SetWizardWindowFactory({});
+  RemovePackageStyleServices();
   shell::UninstallDatabaseServices();
   dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();

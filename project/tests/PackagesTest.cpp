@@ -206,6 +206,58 @@ TEST_F(PackagesTest, DefaultSettingsGoIntoTheProjectUnderThePackage) {
   EXPECT_EQ(header->ReadString("Acme.Charts", "DialogFunction", "none"), "none");
 }
 
+TEST_F(PackagesTest, StylesTravelWithThePackageAndLeaveWithIt) {
+  // The theme's side, recorded: the styles file holds the prefix's names.
+  std::vector<std::vector<std::string>> deleted;
+  bool cancel = false;
+  TPackageStyleServices services;
+  services.WriteStylesFile = [](const std::string &file, const std::string &prefix) {
+    rtl::WriteFileBytes(file, prefix + "Button.AcmeBig\n" + prefix);
+    return true;
+  };
+  services.ReadStylesFile = [](const std::string &file, std::vector<std::string> &names) {
+    const std::string text = rtl::ReadFileBytes(file);
+    names.push_back(text.substr(0, text.find('\n')));
+  };
+  services.DeleteStyles = [&](const std::vector<std::string> &names) {
+    deleted.push_back(names);
+    return !cancel;
+  };
+  SetPackageStyleServices(services);
+
+  const std::string packFolder = Folder + "pack/";
+  fs::create_directories(packFolder);
+  WriteFile(packFolder + "Charts.bvp", "");
+  auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Charts.bvp");
+  auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+  TBRProject pack("Charts", packFolder + "Charts.bvp", "utf-8", std::move(store));
+  pack.MakePackageProject("Acme");
+  TPackages(&pack).CreatePackageFile();
+  const std::string packageFile = packFolder + "Charts.BRPackage";
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packageFile))
+    stored.push_back(entry.Name);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Charts.BRNInfo", "Charts.BRStyles"}));
+
+  std::string id;
+  ASSERT_TRUE(Packages->Install(packageFile, id)) << ::testing::PrintToString(Answers.Errors);
+  TPackage *package = Packages->FindPackage(id);
+  ASSERT_NE(package, nullptr);
+  EXPECT_EQ(package->GetStyles(), (std::vector<std::string>{"AcmeButton.AcmeBig"}));
+  std::string message;
+  EXPECT_TRUE(Packages->VerifyInstallation("Acme", package->GetFiles(), message)) << message;
+
+  // A cancel while its styles go keeps the package installed.
+  cancel = true;
+  Packages->Uninstall(package);
+  EXPECT_EQ(Packages->Count(), 1);
+  cancel = false;
+  Packages->Uninstall(package);
+  EXPECT_EQ(Packages->Count(), 0);
+  EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"AcmeButton.AcmeBig"}, {"AcmeButton.AcmeBig"}}));
+  SetPackageStyleServices({});
+}
+
 TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {
   const std::string info = Info("Acme", "1.0.0.0");
   struct TCase {
