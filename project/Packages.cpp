@@ -5,6 +5,7 @@
 #include "project/FilePackager.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
+#include "project/PackageConnectors.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectServices.h"
@@ -101,6 +102,23 @@ std::string PackageDatabase(const std::string &folder) {
     if (Lower(fs::path(file).extension().string()) == ".bvd")
       return WithSlash(folder) + file;
   return "";
+}
+
+// Whether a table or query of the folder needs the project's own database:
+// it has no connector, or its connector is one of the embedded engine.
+bool NeedsEmbeddedDatabase(const std::string &folder, const std::vector<TConnectorEntry> &connectors) {
+  for (const std::string &file : FilesIn(folder)) {
+    const fs::path path(file);
+    const uint8_t kind = foundation::ExtensionItemKind(path.extension().string().substr(1));
+    if (kind != ikTable && kind != ikQuery)
+      continue;
+    const auto entry = std::find_if(connectors.begin(), connectors.end(), [&](const TConnectorEntry &e) {
+      return SameName(e.ItemName, path.stem().string());
+    });
+    if (entry == connectors.end() || !entry->Address || entry->Address->DriverID == "IBO-FireBird")
+      return true;
+  }
+  return false;
 }
 
 // Every file below folder, files of a folder before its subfolders, each
@@ -512,7 +530,7 @@ void TPackages::CopyPackageFiles(const std::string &prefix, const std::string &n
 }
 
 void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
-                                const std::string &packageDatabase) {
+                                const std::string &packageDatabase, const std::vector<TConnectorEntry> &connectors) {
   std::vector<TBRProjectItemData *> loading;
   for (const std::string &file : FilesIn(sourceFolder)) {
     const fs::path path(file);
@@ -530,10 +548,17 @@ void TPackages::AddPackageItems(const std::string &packageID, const std::string 
   for (TBRProjectItemData *data : loading) {
     TBRProjectItem &item = data->Item;
     item.PackageID = packageID;
-    if (item.Kind == ikTable && !packageDatabase.empty())
+    // An item of a connector keeps its data there; the others take theirs
+    // from the package's database.
+    const auto connector = std::find_if(connectors.begin(), connectors.end(), [&](const TConnectorEntry &entry) {
+      return SameName(entry.ItemName, item.GetName()) && !entry.ConnectorID.empty();
+    });
+    if (connector == connectors.end() && item.Kind == ikTable && !packageDatabase.empty())
       item.CopyContentFrom(packageDatabase, item.GetName(), true);
     if (data->CheckOut(true, true)) {
       item.PackageID = packageID;
+      if (connector != connectors.end())
+        data->SetServiceConnectorID(connector->ConnectorID);
       data->CheckIn(false);
     }
   }
@@ -622,6 +647,13 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
   }
 
   // Every refusal comes before the project changes.
+  std::vector<TConnectorEntry> connectors;
+  if (fs::exists(unpacked + name + ".BRConnectors"))
+    connectors = ReadPackageConnectors(unpacked + name + ".BRConnectors", unpacked + "Project/");
+  if (!FProject->UsesAppDatabase() && NeedsEmbeddedDatabase(unpacked + "Project", connectors)) {
+    services.ShowError(msg::PackageNeedsEmbeddedDatabase);
+    return false;
+  }
   if (!CheckItemConflicts(prefix, unpacked + "Project"))
     return false;
   TPackage *old = FindPackage(id);
@@ -672,7 +704,7 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       CopyPackageFiles(prefix, name, unpacked);
       TPackage &package = Add(prefix, name);
       package.SetFiles(files);
-      AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"));
+      AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"), connectors);
       std::vector<std::string> styles;
       if (GStyleServices.ReadStylesFile && fs::exists(unpacked + name + ".BRStyles"))
         GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);

@@ -11,6 +11,7 @@
 namespace bravel::project {
 
 class TBRProject;
+struct TConnectorEntry;
 
 // What packages ask of the environment's current theme; the start-up
 // installs them. Without them a package file carries no styles file and
@@ -161,8 +162,10 @@ private:
   // Adds the item files of sourceFolder; tables take their definitions and
   // rows from packageDatabase (a table the project holds already keeps its
   // own).
+  // An item a connector entry names gets that connector and keeps its data
+  // there.
   void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
-                       const std::string &packageDatabase = {});
+                       const std::string &packageDatabase = {}, const std::vector<TConnectorEntry> &connectors = {});
   // The settings file's "Default Settings" into the project record's
   // header, in the section named after the package.
   void CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile);

@@ -13,6 +13,7 @@
 #include "project/FilePackager.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
+#include "project/PackageConnectors.h"
 #include "project/Packages.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
@@ -105,6 +106,19 @@ protected:
     EXPECT_TRUE(item.Data->CheckOut(true, true));
     item.Data->CheckIn(false);
     return rtl::ReadFileBytes(dir + "_Rec Source/" + item.GetStorageKey());
+  }
+
+  std::string TableRecord(const std::string &name) {
+    const std::string dir = Folder + "tab/";
+    fs::create_directories(dir);
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, dir + "Tab.bvp");
+    WriteFile(dir + "Tab.bvp", "");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    TBRProject rec("Tab", dir + "Tab.bvp", "utf-8", std::move(store));
+    TBRProjectItem &item = rec.AddItem(std::make_unique<TTestItem>(&rec, name, ikTable));
+    EXPECT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->CheckIn(false);
+    return rtl::ReadFileBytes(dir + "_Tab Source/" + item.GetStorageKey());
   }
 
   TAnsweringServices Answers;
@@ -256,6 +270,29 @@ TEST_F(PackagesTest, StylesTravelWithThePackageAndLeaveWithIt) {
   EXPECT_EQ(Packages->Count(), 0);
   EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"AcmeButton.AcmeBig"}, {"AcmeButton.AcmeBig"}}));
   SetPackageStyleServices({});
+}
+
+TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
+  // A project without the application database takes a table only with a
+  // connector of its own.
+  Project->UseBVD = false;
+  const std::string table = TableRecord("AcmeRates");
+  const std::string bare = Package("Rates", Info("Acme", "1.0.0.0"), {{"Project\\AcmeRates.btb", table}});
+  std::string id;
+  EXPECT_FALSE(Packages->Install(bare, id));
+  EXPECT_EQ(Answers.Errors, (std::vector<std::string>{msg::PackageNeedsEmbeddedDatabase}));
+  EXPECT_FALSE(fs::exists(PackageDir("Acme")));
+
+  const std::string connectors = Folder + "work/Rates.BRConnectors";
+  const TPackageConnector odbc{"Warehouse", "DB", database::TDBAddress("ODBC", "/data/w.db")};
+  WriteConnectorsFile(connectors, {{"AcmeRates", &odbc}});
+  const std::string connected = Package("Rates", Info("Acme", "1.0.0.0"),
+                                        {{"Project\\AcmeRates.btb", table}, {"Rates.BRConnectors", rtl::ReadFileBytes(connectors)}});
+  Answers.Errors.clear();
+  ASSERT_TRUE(Packages->Install(connected, id)) << ::testing::PrintToString(Answers.Errors);
+  TBRProjectItem *item = Project->FindItem("AcmeRates");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Data->GetServiceConnectorID(), "Warehouse");
 }
 
 TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {
