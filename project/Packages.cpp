@@ -6,8 +6,10 @@
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/PackageConnectors.h"
+#include "project/PageStates.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
 
@@ -710,6 +712,23 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
         GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);
       package.SetStyles(styles);
       CopyDefaultSettings(id, unpacked + name + ".Ini");
+      // The page list of the older package format becomes page items.
+      if (TProjectManager *manager = ProjectManager(); manager && manager->Project == FProject) {
+        foundation::TXMLIniFile info(unpacked + name + ".BRNInfo", InfoRoot, true);
+        TOldPages pages;
+        pages.LoadFromIni(info, id);
+        std::vector<std::string> created;
+        pages.CreatePages(*manager, &created);
+        for (const std::string &page : created) {
+          files.push_back("Project\\" + page);
+          if (TBRProjectItem *item = FProject->FindItem(page); item && item->Data->CheckOut(true, true)) {
+            item->PackageID = id;
+            item->Data->CheckIn(false);
+          }
+        }
+        if (!created.empty())
+          package.SetFiles(files);
+      }
       verified = VerifyInstallation(prefix, files, message);
     } catch (const std::exception &) {
       if (TPackage *partial = FindPackage(id))

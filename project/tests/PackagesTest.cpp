@@ -295,6 +295,32 @@ TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
   EXPECT_EQ(item->Data->GetServiceConnectorID(), "Warehouse");
 }
 
+TEST_F(PackagesTest, PagesOfTheOlderFormatBecomePageItemsOfThePackage) {
+  const std::string info = Info("Acme", "1.0.0.0");
+  {
+    foundation::TXMLIniFile pages(info, "Information");
+    pages.WriteInteger("Pages", "PagesCount", 2);
+    pages.WriteString("Pages", "Page0", "AcmeHome");
+    pages.WriteString("Pages", "PageURL0", "I(AcmeChart!!)I(");
+    pages.WriteString("Pages", "Page1", "AcmeLost");
+    pages.WriteString("Pages", "PageURL1", "I(NoSuchForm!!)");
+    pages.UpdateFile();
+  }
+  const std::string file = Package("Charts", info, {{"Project\\AcmeChart.bfr", FormRecord("AcmeChart")}});
+  std::string id;
+  ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+  TBRProjectItem *page = Project->FindItem("AcmeHome");
+  ASSERT_NE(page, nullptr) << ::testing::PrintToString(Answers.Errors);
+  EXPECT_EQ(page->Kind, ikPage);
+  EXPECT_EQ(page->PackageID, "Acme.Charts");
+  EXPECT_EQ(Project->FindItem("AcmeLost"), nullptr);
+  const std::vector<std::string> files = Packages->GetPackage(0)->GetFiles();
+  EXPECT_NE(std::find(files.begin(), files.end(), "Project\\AcmeHome"), files.end());
+  // The page goes with the package.
+  Packages->Uninstall(Packages->GetPackage(0));
+  EXPECT_TRUE(ItemNames().empty());
+}
+
 TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {
   const std::string info = Info("Acme", "1.0.0.0");
   struct TCase {
