@@ -6,6 +6,10 @@
 set -u
 driver=$1 dump=$2 home=$3 scripts=$4 out=$5
 "$driver" --fresh-home "$home" "$scripts/NewProject.txt" "$out" || exit 1
+# The refused names made nothing.
+for refused in system system.bvp 1abc 1abc.bvp; do
+  [ ! -e "$home/work/$refused" ] || { echo "FAILED: $refused was made"; exit 1; }
+done
 shop=$("$dump" "$home/engine" describe "$home/work/Shop/Shop.bvp" 2>&1) || { echo "$shop"; exit 1; }
 echo "$shop"
 for record in "/Orders.btb" "/Module1.bkd" "/<project>"; do
