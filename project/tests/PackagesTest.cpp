@@ -177,6 +177,13 @@ TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanl
   again.LoadInstalled();
   ASSERT_EQ(again.Count(), 1);
   EXPECT_EQ(again.GetPackage(0)->GetQualifiedName(), "Acme.Charts");
+  // The project's own list, as its opening fills it, puts the package into
+  // the search paths.
+  Project->Packages().LoadInstalled();
+  EXPECT_NE(Project->GetServerSearchPath().find(dir), std::string::npos) << Project->GetServerSearchPath();
+  EXPECT_NE(Project->GetBrowserSearchPath().find(dir), std::string::npos) << Project->GetBrowserSearchPath();
+  EXPECT_NE(Project->GetCompilerSearchPath().find("../_AppPackages/Acme/Units/sub/"), std::string::npos)
+      << Project->GetCompilerSearchPath();
 
   Packages->Uninstall(package);
   EXPECT_EQ(Packages->Count(), 0);
