@@ -181,6 +181,14 @@ private:
 
 void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
 
+bool InstallPackageFile(TBRProject &project, const std::string &fileName) {
+  const std::string name = fs::path(fileName).stem().string();
+  if (ProjectServices().Ask(FormatMessage(msg::InstallPackageQuestion, {name, project.GetName()}), false) != anYes)
+    return false;
+  std::string id;
+  return project.Packages().Install(fileName, id);
+}
+
 int CompareVersions(const std::string &a, const std::string &b) {
   const std::vector<int> x = VersionParts(a), y = VersionParts(b);
   for (size_t i = 0; i < 4; ++i)

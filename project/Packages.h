@@ -31,6 +31,10 @@ struct TPackageStyleServices {
 };
 void SetPackageStyleServices(TPackageStyleServices services);
 
+// A package file dropped on the main window: installed into the project
+// only when the user agrees. True when it was installed.
+bool InstallPackageFile(TBRProject &project, const std::string &fileName);
+
 // One required package: its ID and lowest version.
 struct TRequiredPackageInfo {
   std::string PackageID;

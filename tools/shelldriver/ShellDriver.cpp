@@ -23,6 +23,10 @@
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   confirm yes|no             the answer of the next Yes/No question (without
+//                              one such a question is not answered Yes)
+//   makepackage FILE PREFIX NAME:KIND...  a package file made from a new
+//                              package project (beside it) with these items
 //   answer A B... C            A, B ... answer the next questions, one each,
 //                              then C from then on
 //   closetab N worker          the save question shown for real while a worker
@@ -163,6 +167,7 @@
 #include "project/MIMETypes.h"
 #include "project/gui/ItemClipboardGui.h"
 #include "project/MiscProject.h"
+#include "project/Packages.h"
 #include "project/ProjectManager.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -202,6 +207,9 @@ struct TDriver {
   int SaveAnswer = foundation::gui::mrCancel;
   // Answers for the next save questions, one each, before SaveAnswer.
   std::vector<int> NextAnswers;
+  // Answers for the next Yes/No questions (confirm ...); without one such a
+  // question is answered OK, which is no Yes.
+  std::deque<int> NextConfirms;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
   // The answers armed for the next modal dialogs (dialog ...), the timer
@@ -638,6 +646,11 @@ void InstallDialogScript(TDriver &driver) {
       driver.NextAnswers.erase(driver.NextAnswers.begin());
       return answer;
     }
+    if ((request.Buttons & foundation::gui::mbYes) && !driver.NextConfirms.empty()) {
+      const int answer = driver.NextConfirms.front();
+      driver.NextConfirms.pop_front();
+      return answer;
+    }
     return foundation::gui::mrOk;
   });
 }
@@ -1046,6 +1059,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "confirm") {
+      driver.NextConfirms.push_back(words.at(1) == "yes" ? foundation::gui::mrYes : foundation::gui::mrNo);
+    } else if (command == "makepackage") {
+      // A package project beside the package file, with the prefix and
+      // these items (new sources), packed and closed again.
+      const fs::path file(words.at(1));
+      const fs::path folder = file.parent_path() / (file.stem().string() + "Project");
+      fs::create_directories(folder);
+      const std::string projectFile = (folder / (file.stem().string() + ".bvp")).string();
+      auto *made = new project::TBRProject(projectFile, "utf-8", 0, true);
+      made->Open(false, 0);
+      made->MakePackageProject(words.at(2));
+      for (size_t i = 3; i < words.size(); ++i) {
+        const size_t colon = words[i].find(':');
+        auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        project::TBRProjectItem &added = made->AddItem(std::move(item));
+        if (!added.Data->CheckOut(true, true))
+          throw bravel::rtl::Exception("cannot store " + words[i]);
+        added.InitNewSources();
+        added.Data->CheckIn(false);
+      }
+      if (!made->Save())
+        throw bravel::rtl::Exception("cannot save " + projectFile);
+      made->Packages().CreatePackageFile();
+      project::ProjectManager()->CloseCurrentProject();
+      fs::copy_file(folder / (file.stem().string() + ".BRPackage"), file, fs::copy_options::overwrite_existing);
     } else if (command == "answer") {
       auto answerOf = [](const std::string &word) {
         return word == "yes"  ? foundation::gui::mrYes
