@@ -139,6 +139,10 @@ inline constexpr const char PackageNewerInstalled[] =
 inline constexpr const char PackageSameInstalled[] =
     "There is already a package with the same name and version in this project.\r\nWould you like to reinstall it?";
 inline constexpr const char InstallingPackage[] = "Installing Package...";
+inline constexpr const char InstallPackageQuestion[] = "Install the package \"%s\" into the project \"%s\"?";
+inline constexpr const char PackageNeedsEmbeddedDatabase[] =
+    "Package contains items that require embedded database.\r\n\r\nPlease enable \"Use Embedded Database\" in "
+    "Preferences | Server dialog.";
 inline constexpr const char PackageItemConflict[] = "Cannot install package: project already contains item \"%s\"";
 inline constexpr const char PackageItemKind[] = "Item \"%s\" cannot be added to the project";
 inline constexpr const char PackageNotInstalled[] =

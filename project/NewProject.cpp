@@ -1,10 +1,12 @@
 // Making a new project from a template or blank.
 #include "project/NewProject.h"
 
+#include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectOptions.h"
 #include "project/ProjectServices.h"
 #include "project/Templates.h"
 
@@ -34,6 +36,48 @@ const char *ArchitectureName(int kind) {
   return "unknown";
 }
 
+// The start pages of a new project: with its samples, the sample pages it
+// has become the start pages; without them, a device start page that names
+// no page of the project is emptied and switched off.
+void FixStartPages(TBRProject &project, bool keepSamples) {
+  const auto isPage = [&project](const std::string &name) {
+    TBRProjectItem *item = name.empty() ? nullptr : project.FindItem(name);
+    return item && item->Kind == ikPage;
+  };
+  struct TDevicePage {
+    std::string &Page;
+    bool &Use;
+    const char *Sample;
+  };
+  const TDevicePage devices[] = {{project.DefaultiPhonePage, project.UseIPhonePage, "iPhone_Index_Sample"},
+                                 {project.DefaultiPadPage, project.UseIPadPage, "iPad_Index_Sample"},
+                                 {project.DefaultMobilePage, project.UseMobilePage, "Mobile_Index_Sample"}};
+  if (keepSamples && isPage("Index_Sample"))
+    project.MainFormName = "Index_Sample";
+  for (const TDevicePage &device : devices) {
+    if (keepSamples && isPage(device.Sample)) {
+      device.Page = device.Sample;
+      continue;
+    }
+    if (keepSamples || !isPage(device.Page)) {
+      device.Page.clear();
+      device.Use = false;
+    }
+  }
+  const bool checkedOut = project.Data->CheckOut(true, true);
+  try {
+    if (database::TStorageRecord *record = project.Data->CheckedOut())
+      if (foundation::TXMLIniFile *config = record->Config())
+        project.WriteOptions(*config);
+  } catch (...) {
+    if (checkedOut)
+      project.Data->CheckIn(false);
+    throw;
+  }
+  if (checkedOut)
+    project.Data->CheckIn(false);
+}
+
 } // namespace
 
 TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager *templates) {
@@ -42,7 +86,14 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     fileName = (fs::path(fileName).parent_path() / BaseNameOf(fileName) / fs::path(fileName).filename()).string();
   const std::string folder = fs::path(fileName).parent_path().string();
 
-  // Everything that can refuse is asked before the open project closes.
+  // Everything that can refuse is asked before the open project closes. A
+  // project is never made over an existing one (the folder of its own may
+  // hold one of that name).
+  {
+    std::error_code error;
+    if (fs::exists(fileName, error))
+      throw rtl::EInOutError(FormatMessage(msg::FileAlreadyExists, {fileName}));
+  }
   TTemplate *found = nullptr;
   if (!choices.Template.empty()) {
     if (!templates)
@@ -77,6 +128,7 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
       try {
         project->Data->SetField(ifLanguage, std::to_string(choices.Language));
         project->Data->SetField(ifArchitecture, ArchitectureName(choices.ProjectKind));
+        project->Data->SetVersion(CurrentProjectVersion);
         if (database::TStorageRecord *record = project->Data->CheckedOut())
           if (foundation::TXMLIniFile *config = record->Config())
             project->WriteOptions(*config);
@@ -97,7 +149,16 @@ TBRProject *CreateNewProject(const TNewProjectChoices &choices, TTemplateManager
     }
     ProjectServices().SendRobotEvent(reBroadcastOn, project);
   }
-  ProjectUpgrader().RequestLoadAndBind(*project);
+  FixStartPages(*project, choices.KeepSamples);
+  // The first load and bind readies the new project for code completion.
+  std::vector<TProjectUpgrader::TReference> references;
+  if (project->HasServerSide())
+    references.push_back({1, project->GetName() + "Vapp"});
+  if (project->HasBrowserSide())
+    references.push_back({0, project->GetName()});
+  ProjectUpgrader().RequestFirstLoadAndBind(*project, references);
+  // Announced as a project that was opened.
+  ProjectServices().SendRobotEvent(reItemOpened, project);
   return project;
 }
 

@@ -5,8 +5,11 @@
 #include "project/FilePackager.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
+#include "project/PackageConnectors.h"
+#include "project/PageStates.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
 
@@ -14,6 +17,7 @@
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -80,6 +84,8 @@ std::string WithSlash(const std::string &folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+TPackageStyleServices GStyleServices;
+
 // The files directly in a folder, in name order.
 std::vector<std::string> FilesIn(const std::string &folder) {
   std::vector<std::string> files;
@@ -89,6 +95,32 @@ std::vector<std::string> FilesIn(const std::string &folder) {
       files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The package's own database in its unpacked "Project" folder: the first
+// "*.Bvd" file; empty when it has none.
+std::string PackageDatabase(const std::string &folder) {
+  for (const std::string &file : FilesIn(folder))
+    if (Lower(fs::path(file).extension().string()) == ".bvd")
+      return WithSlash(folder) + file;
+  return "";
+}
+
+// Whether a table or query of the folder needs the project's own database:
+// it has no connector, or its connector is one of the embedded engine.
+bool NeedsEmbeddedDatabase(const std::string &folder, const std::vector<TConnectorEntry> &connectors) {
+  for (const std::string &file : FilesIn(folder)) {
+    const fs::path path(file);
+    const uint8_t kind = foundation::ExtensionItemKind(path.extension().string().substr(1));
+    if (kind != ikTable && kind != ikQuery)
+      continue;
+    const auto entry = std::find_if(connectors.begin(), connectors.end(), [&](const TConnectorEntry &e) {
+      return SameName(e.ItemName, path.stem().string());
+    });
+    if (entry == connectors.end() || !entry->Address || entry->Address->DriverID == "IBO-FireBird")
+      return true;
+  }
+  return false;
 }
 
 // Every file below folder, files of a folder before its subfolders, each
@@ -146,6 +178,16 @@ private:
 };
 
 } // namespace
+
+void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
+
+bool InstallPackageFile(TBRProject &project, const std::string &fileName) {
+  const std::string name = fs::path(fileName).stem().string();
+  if (ProjectServices().Ask(FormatMessage(msg::InstallPackageQuestion, {name, project.GetName()}), false) != anYes)
+    return false;
+  std::string id;
+  return project.Packages().Install(fileName, id);
+}
 
 int CompareVersions(const std::string &a, const std::string &b) {
   const std::vector<int> x = VersionParts(a), y = VersionParts(b);
@@ -497,7 +539,8 @@ void TPackages::CopyPackageFiles(const std::string &prefix, const std::string &n
   }
 }
 
-void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder) {
+void TPackages::AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                                const std::string &packageDatabase, const std::vector<TConnectorEntry> &connectors) {
   std::vector<TBRProjectItemData *> loading;
   for (const std::string &file : FilesIn(sourceFolder)) {
     const fs::path path(file);
@@ -515,11 +558,44 @@ void TPackages::AddPackageItems(const std::string &packageID, const std::string 
   for (TBRProjectItemData *data : loading) {
     TBRProjectItem &item = data->Item;
     item.PackageID = packageID;
+    // An item of a connector keeps its data there; the others take theirs
+    // from the package's database.
+    const auto connector = std::find_if(connectors.begin(), connectors.end(), [&](const TConnectorEntry &entry) {
+      return SameName(entry.ItemName, item.GetName()) && !entry.ConnectorID.empty();
+    });
+    if (connector == connectors.end() && item.Kind == ikTable && !packageDatabase.empty())
+      item.CopyContentFrom(packageDatabase, item.GetName(), true);
     if (data->CheckOut(true, true)) {
       item.PackageID = packageID;
+      if (connector != connectors.end())
+        data->SetServiceConnectorID(connector->ConnectorID);
       data->CheckIn(false);
     }
   }
+}
+
+void TPackages::CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile) {
+  std::error_code error;
+  if (!fs::is_regular_file(settingsFile, error))
+    return;
+  foundation::TBRMemIniStream settings;
+  settings.SetText(rtl::ReadFileBytes(settingsFile));
+  if (!settings.SectionExists("Default Settings"))
+    return;
+  rtl::TStringList keys;
+  settings.ReadSection("Default Settings", keys);
+  const bool checkedOut = FProject->Data->CheckOut(true, true);
+  try {
+    if (foundation::TXMLIniFile *header = FProject->Data->GetHeader())
+      for (int i = 0; i < keys.Count(); ++i)
+        header->WriteString(packageID, keys[i], settings.ReadString("Default Settings", keys[i], ""));
+  } catch (...) {
+    if (checkedOut)
+      FProject->Data->CheckIn(false);
+    throw;
+  }
+  if (checkedOut)
+    FProject->Data->CheckIn(false);
 }
 
 void TPackages::RemovePackageItems(const std::string &prefix, const std::vector<std::string> &names) {
@@ -581,6 +657,13 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
   }
 
   // Every refusal comes before the project changes.
+  std::vector<TConnectorEntry> connectors;
+  if (fs::exists(unpacked + name + ".BRConnectors"))
+    connectors = ReadPackageConnectors(unpacked + name + ".BRConnectors", unpacked + "Project/");
+  if (!FProject->UsesAppDatabase() && NeedsEmbeddedDatabase(unpacked + "Project", connectors)) {
+    services.ShowError(msg::PackageNeedsEmbeddedDatabase);
+    return false;
+  }
   if (!CheckItemConflicts(prefix, unpacked + "Project"))
     return false;
   TPackage *old = FindPackage(id);
@@ -606,6 +689,9 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
         fs::copy_file(oldFiles[i], backup + std::to_string(i), fs::copy_options::overwrite_existing);
       }
     Uninstall(old);
+    // Cancelled while its styles were removed: the old copy stays.
+    if (FindPackage(id))
+      return false;
     old = nullptr;
   }
   auto restoreOld = [&] {
@@ -628,7 +714,29 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
       CopyPackageFiles(prefix, name, unpacked);
       TPackage &package = Add(prefix, name);
       package.SetFiles(files);
-      AddPackageItems(id, package.GetDir() + "Source");
+      AddPackageItems(id, package.GetDir() + "Source", PackageDatabase(unpacked + "Project"), connectors);
+      std::vector<std::string> styles;
+      if (GStyleServices.ReadStylesFile && fs::exists(unpacked + name + ".BRStyles"))
+        GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);
+      package.SetStyles(styles);
+      CopyDefaultSettings(id, unpacked + name + ".Ini");
+      // The page list of the older package format becomes page items.
+      if (TProjectManager *manager = ProjectManager(); manager && manager->Project == FProject) {
+        foundation::TXMLIniFile info(unpacked + name + ".BRNInfo", InfoRoot, true);
+        TOldPages pages;
+        pages.LoadFromIni(info, id);
+        std::vector<std::string> created;
+        pages.CreatePages(*manager, &created);
+        for (const std::string &page : created) {
+          files.push_back("Project\\" + page);
+          if (TBRProjectItem *item = FProject->FindItem(page); item && item->Data->CheckOut(true, true)) {
+            item->PackageID = id;
+            item->Data->CheckIn(false);
+          }
+        }
+        if (!created.empty())
+          package.SetFiles(files);
+      }
       verified = VerifyInstallation(prefix, files, message);
     } catch (const std::exception &) {
       if (TPackage *partial = FindPackage(id))
@@ -699,6 +807,19 @@ void TPackages::Uninstall(TPackage *package) {
       samePrefix.push_back(other.get());
       other->GetInstalledFiles(spared, true);
     }
+  // Its styles that no other package of the prefix lists leave the theme;
+  // a cancel there keeps the package installed.
+  if (GStyleServices.DeleteStyles) {
+    std::vector<std::string> styles;
+    for (const std::string &style : package->GetStyles())
+      if (std::none_of(samePrefix.begin(), samePrefix.end(), [&](TPackage *other) {
+            const std::vector<std::string> theirs = other->GetStyles();
+            return std::any_of(theirs.begin(), theirs.end(), [&](const std::string &s) { return SameName(s, style); });
+          }))
+        styles.push_back(style);
+    if (!styles.empty() && !GStyleServices.DeleteStyles(styles))
+      return;
+  }
   const std::string source = Lower(package->GetDir() + "Source/");
   std::vector<std::string> removedItems;
   for (const std::string &file : files) {
@@ -762,13 +883,22 @@ void TPackages::CreatePackageFile(const std::string &publisher) {
   WriteInformation(infoFile, publisher);
 
   std::vector<std::string> sources = {infoFile}, names = {base + ".BRNInfo"};
+  const std::string stylesFile = temp.Path() + base + ".BRStyles";
+  if (GStyleServices.WriteStylesFile && GStyleServices.WriteStylesFile(stylesFile, FProject->Data->GetPackagePrefix())) {
+    sources.push_back(stylesFile);
+    names.push_back(base + ".BRStyles");
+  }
   CollectFolder(folder + "_" + base + " Source", "Project", sources, names);
-  // The package project's own record is not an item of the package.
-  for (size_t i = names.size(); i-- > 1;)
-    if (SameName(names[i], "Project\\" + FProject->GetStorageKey())) {
+  // The package project's own record is not an item of the package, nor is
+  // an item marked unpublished.
+  for (size_t i = names.size(); i-- > 1;) {
+    const std::string key = names[i].substr(std::string("Project\\").size());
+    TBRProjectItem *item = key.find('\\') == std::string::npos ? FProject->FindItemByStorageKey(key) : nullptr;
+    if (SameName(key, FProject->GetStorageKey()) || (item && !item->Data->IsPublished())) {
       names.erase(names.begin() + long(i));
       sources.erase(sources.begin() + long(i));
     }
+  }
   auto addFile = [&](const std::string &path, const std::string &stored) {
     if (fs::exists(path)) {
       sources.push_back(path);

@@ -3,6 +3,7 @@
 // into a project, with installation and removal.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,29 @@
 namespace bravel::project {
 
 class TBRProject;
+struct TConnectorEntry;
+
+// What packages ask of the environment's current theme; the start-up
+// installs them. Without them a package file carries no styles file and
+// installing or removing a package changes no styles.
+struct TPackageStyleServices {
+  // Writes the effects and styles of the current theme whose style names
+  // begin with prefix (ignoring case) into the styles file; false, writing
+  // nothing, without a current theme.
+  std::function<bool(const std::string &fileName, const std::string &prefix)> WriteStylesFile;
+  // Adds the file's effects and styles to the current theme and appends the
+  // styles' names (class "." style) to styleNames unless there (ignoring
+  // case). A missing file or no current theme reads nothing.
+  std::function<void(const std::string &fileName, std::vector<std::string> &styleNames)> ReadStylesFile;
+  // Removes the styles (class "." style) from the current theme, asking
+  // about styles in use; false when the user cancelled.
+  std::function<bool(const std::vector<std::string> &styleNames)> DeleteStyles;
+};
+void SetPackageStyleServices(TPackageStyleServices services);
+
+// A package file dropped on the main window: installed into the project
+// only when the user agrees. True when it was installed.
+bool InstallPackageFile(TBRProject &project, const std::string &fileName);
 
 // One required package: its ID and lowest version.
 struct TRequiredPackageInfo {
@@ -139,7 +163,16 @@ public:
 private:
   bool CheckItemConflicts(const std::string &prefix, const std::string &sourceFolder);
   void CopyPackageFiles(const std::string &prefix, const std::string &name, const std::string &tempFolder);
-  void AddPackageItems(const std::string &packageID, const std::string &sourceFolder);
+  // Adds the item files of sourceFolder; tables take their definitions and
+  // rows from packageDatabase (a table the project holds already keeps its
+  // own).
+  // An item a connector entry names gets that connector and keeps its data
+  // there.
+  void AddPackageItems(const std::string &packageID, const std::string &sourceFolder,
+                       const std::string &packageDatabase = {}, const std::vector<TConnectorEntry> &connectors = {});
+  // The settings file's "Default Settings" into the project record's
+  // header, in the section named after the package.
+  void CopyDefaultSettings(const std::string &packageID, const std::string &settingsFile);
   void RemovePackageItems(const std::string &prefix, const std::vector<std::string> &names);
   std::string PackagesFolder() const;
 

@@ -33,6 +33,7 @@
 #include "project/NewDatabaseFile.h"
 #include "project/Messages.h"
 #include "project/MiscProject.h"
+#include "project/Packages.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "project/Vapp.h"
@@ -113,7 +114,8 @@ TProjectObserver *ProjectObserver() { return GObserver; }
 
 TBRProject::TBRProject(std::string name, std::string fileName, std::string charset,
                        std::unique_ptr<database::TDatabase> store)
-    : TBRProjectItem(nullptr, std::move(name)), FileName(std::move(fileName)), FStore(std::move(store)) {
+    : TBRProjectItem(nullptr, std::move(name)), FileName(std::move(fileName)), FStore(std::move(store)),
+      FPackages(std::make_unique<TPackages>(this)) {
   Project = this;
   Kind = ikProject;
   ImageIndex = 22;
@@ -122,7 +124,7 @@ TBRProject::TBRProject(std::string name, std::string fileName, std::string chars
 }
 
 TBRProject::TBRProject(const std::string &fileName, const std::string &charset, int architecture, bool create)
-    : TBRProjectItem(nullptr, {}), FileName(fileName) {
+    : TBRProjectItem(nullptr, {}), FileName(fileName), FPackages(std::make_unique<TPackages>(this)) {
   TWaitMessage wait(msg::InitializingProject);
   Project = this;
   Kind = ikProject;
@@ -162,6 +164,7 @@ TBRProject::TBRProject(const std::string &fileName, const std::string &charset, 
       ReadOwnRecord();
     else
       PrepareFolders();
+    FPackages->LoadInstalled();
   } catch (...) {
     if (FRegistered && ProjectManager() && ProjectManager()->Project == this)
       ProjectManager()->Project = nullptr;
@@ -643,7 +646,9 @@ std::string TBRProject::FrameworkSideFolder(bool serverSide) const {
   return WithoutTrailingSeparator(root) + (serverSide ? "/server" : "/browser");
 }
 
-std::string TBRProject::SearchPath(bool serverSide) const { return CleanSearchPath({Search, FrameworkSideFolder(serverSide)}); }
+std::string TBRProject::SearchPath(bool serverSide) const {
+  return CleanSearchPath({Search, FrameworkSideFolder(serverSide), FPackages->GetSearchPath(serverSide ? 1 : 2)});
+}
 
 bool TBRProject::FindFrameworkSource(const std::string &unitName, bool serverSide, std::string &fileName) const {
   if (unitName.empty() || unitName.find_first_of("/\\") != std::string::npos)
@@ -675,7 +680,7 @@ bool TBRProject::FindFrameworkSource(const std::string &unitName, bool serverSid
 
 std::string TBRProject::GetCompilerSearchPath() const {
   std::string common = WithoutTrailingSeparator(foundation::CommonLibraryFolder()) + "/";
-  std::vector<std::string> entries = {common, common + "zlib"};
+  std::vector<std::string> entries = {common, common + "zlib", FPackages->GetFolders(2)};
   if (IsPackageProject())
     entries.push_back(Files().ProjectFolder() + "/../_" + Files().BaseName() + " Units");
   return CleanSearchPath(entries);

@@ -17,6 +17,7 @@
 
 namespace bravel::project {
 
+class TPackages;
 class TProjectEditor;
 class TVapp;
 
@@ -74,6 +75,9 @@ public:
   // the project does not use one. Raises the connect text on failure.
   void OpenAppDatabase(bool create, bool insist);
   void FreeAppDatabase() { FAppDatabase.reset(); }
+  // The packages installed into the project, read from its packages folder
+  // when it opens; their folders join the search paths.
+  TPackages &Packages() const { return *FPackages; }
 
   // Overrides of the item.
   void Open(bool hidden, TItemOpenOptions options) override;
@@ -206,6 +210,7 @@ private:
   std::unique_ptr<database::TDatabase> FStore;
   std::unique_ptr<database::TDatabase> FFileStore;
   std::unique_ptr<database::TDatabase> FAppDatabase;
+  std::unique_ptr<TPackages> FPackages;
   bool FRegistered = false;
   bool FDestroying = false;
   bool FCreating = false;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <exception>
 
+#include "database/DBAddress.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
 #include "database/StorageRecord.h"
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
@@ -58,7 +61,24 @@ TBRProjectItem::~TBRProjectItem() {
 }
 
 void TBRProjectItem::CopyContentFrom(const std::string &sourceAddress, const std::string &sourceName, bool silent) {
-  (void)sourceAddress, (void)sourceName, (void)silent;
+  (void)silent;
+  // A table takes its definition and rows from the source database, which
+  // is only read (schema changes are refused on it); the other kinds carry
+  // their content in their records.
+  database::TDatabase *own = Project ? Project->AppDatabase() : nullptr;
+  if (Kind != ikTable || !own || sourceAddress.empty())
+    return;
+  // A table the project's database holds already keeps its rows (a
+  // package installed again over its own tables).
+  if (database::TDBTableDefinition existing(own, GetName()); own->TableExists(existing))
+    return;
+  database::TBVDDatabase source(std::make_unique<database::TDBAddress>(database::FirebirdDriverID, sourceAddress),
+                                false, true, Project->BrowserCharSet);
+  database::TDBTableDefinition table(&source, sourceName);
+  if (!source.TableExists(table))
+    return;
+  source.LoadTableDefinition(table, false, true);
+  own->CopyTable(source, table, GetName(), true);
 }
 
 namespace {

@@ -32,6 +32,16 @@ public:
   virtual void UpdateProject(TBRProject &project);
   // Queues the load-and-bind request after an update (the compiler installs it).
   virtual void RequestLoadAndBind(TBRProject &project) { (void)project; }
+  // A new project's first load-and-bind run: its references as (side, name),
+  // side 1 server, 0 browser.
+  struct TReference {
+    int Side;
+    std::string Name;
+    bool operator==(const TReference &) const = default;
+  };
+  virtual void RequestFirstLoadAndBind(TBRProject &project, const std::vector<TReference> &references) {
+    (void)project, (void)references;
+  }
 
   // A slot behind the current version that the update handles.
   static bool NeedsUpdate(TBRProject &project, int slot);

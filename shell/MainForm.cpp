@@ -37,6 +37,7 @@
 #include "project/ItemEditorHost.h"
 #include "project/ItemKinds.h"
 #include "project/MiscProject.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
@@ -706,6 +707,13 @@ void TMainForm::DropFiles(const std::vector<std::string> &files) {
     return;
   if (files.size() == 1 && project::TProjectManager::IsProjectFileName(files[0])) {
     OpenProjectFile(files[0]);
+    BringToFront();
+    return;
+  }
+  // A package file goes into the open project, once the user agrees.
+  if (project::TProjectManager *manager = project::ProjectManager();
+      files.size() == 1 && manager && manager->Project && project::IsPackageFile(files[0])) {
+    project::InstallPackageFile(*manager->Project, files[0]);
     BringToFront();
     return;
   }

@@ -27,6 +27,8 @@
 #include "platform/rtl/StringList.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/gui/NewItemDialog.h"
+#include "project/gui/NewProjectWizard.h"
 
 namespace bravel::shell {
 
@@ -136,8 +138,22 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     return run ? run->GetParameterValue("FileName") : std::string();
   };
   Publish("ACT_Open", [fileNameOf](TAction &sender) { OpenProjectCommand(fileNameOf(sender)); });
+  // New Project runs the new project wizard; a run naming the file makes
+  // an empty project there.
   for (const char *name : {"ACT_RunProjectWizard", "ACT_NewPalvoProject"})
-    Publish(name, [fileNameOf](TAction &sender) { NewProjectCommand(fileNameOf(sender)); });
+    Publish(name, [fileNameOf](TAction &sender) {
+      if (const std::string fileName = fileNameOf(sender); !fileName.empty())
+        NewProjectCommand(fileName);
+      else
+        project::gui::RunNewProjectWizard();
+    });
+  // New items of the open project through "New Project Item".
+  static const std::pair<const char *, int> newItems[] = {
+      {"ACT_NewTable", 0}, {"ACT_NewQuery", 1},  {"ACT_NewForm", 2},   {"ACT_NewReport", 3},
+      {"ACT_NewWebMethod", 4}, {"ACT_NewModule", 5}, {"ACT_NewPage", 8}, {"ACT_NewWidget", 9}};
+  for (const auto &[name, kind] : newItems)
+    Publish(name, [kind](TAction &) { project::gui::RunNewItemCommand(kind); },
+            [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_Save", [](TAction &) { SaveCurrentDocument(); });
   Publish("ACT_MimeTypes", [](TAction &) { EditMIMETypesCommand(); },
           [](TAction &action) { action.Enabled = ProjectIsOpen(); });

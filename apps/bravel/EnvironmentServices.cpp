@@ -128,6 +128,15 @@ void TEnvironmentProjectUpgrader::RequestLoadAndBind(project::TBRProject &projec
   compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, false, true);
 }
 
+void TEnvironmentProjectUpgrader::RequestFirstLoadAndBind(project::TBRProject &project,
+                                                         const std::vector<TReference> &references) {
+  compiler::model::TSourceReferenceList sources;
+  for (const TReference &reference : references)
+    sources.AddReference(reference.Side == 1 ? compiler::model::TargetServer : compiler::model::TargetBrowser,
+                         reference.Name);
+  compiler::build::GetCompiler().RequestLoadAndBind(&project, sources, true, true);
+}
+
 // ---- installed themes
 
 TInstalledThemes::TInstalledThemes() = default;

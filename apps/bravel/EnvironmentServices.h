@@ -50,6 +50,7 @@ public:
 class TEnvironmentProjectUpgrader : public project::TProjectUpgrader {
 public:
   void RequestLoadAndBind(project::TBRProject &project) override;
+  void RequestFirstLoadAndBind(project::TBRProject &project, const std::vector<TReference> &references) override;
 };
 
 // The project theme's view of the installed themes (the theme manager's

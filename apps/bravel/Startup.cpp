@@ -4,6 +4,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/PackageStyles.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -41,8 +42,10 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/Vapp.h"
+#include "project/Wizard.h"
 #include "project/gui/GuiProjectServices.h"
 #include "project/gui/ItemCommands.h"
+#include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DocumentTabs.h"
 #include "shell/GlobalSearch.h"
@@ -261,6 +264,10 @@ TStartup::TStartup(int &argc, char **argv) {
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
     editor::gui::TBRMemo::SetGlobalSearchHandler(shell::FindInProject);
+    // Wizards run in the environment's wizard window; packages carry and
+    // install the styles of the current theme.
+    project::gui::InstallWizardForms();
+    InstallPackageStyleServices();
     // Items of the kinds that have their own class (code modules with their
     // code editors) are made as such while a project loads.
     project::SetItemFactory(shell::MakeEnvironmentItem);
@@ -331,6 +338,8 @@ void TStartup::ShutDown() {
   shell::SetStartupOpener(nullptr);
   shell::SetProjectOpener(nullptr);
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
+  project::SetWizardWindowFactory({});
+  RemovePackageStyleServices();
   shell::UninstallDatabaseServices();
   dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();

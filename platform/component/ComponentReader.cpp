@@ -263,6 +263,12 @@ public:
     FReader.ReadListEnd();
   }
 
+  void ReadObjectProperties(TPersistent &instance) {
+    while (!FReader.EndOfList())
+      ReadProperty(instance, FReader.ReadShortString(), nullptr);
+    FReader.ReadListEnd();
+  }
+
 private:
   void ReadBody(TComponent &component) {
     while (!FReader.EndOfList())
@@ -524,6 +530,16 @@ void ReadCollection(rtl::TStream &stream, TCollection &collection) {
   reader.ReadSignature();
   TComponent none;
   TComponentReader(reader, none).ReadCollectionItems(collection);
+}
+
+void WriteObjectProperties(TBinaryWriter &writer, TPersistent &instance) {
+  TComponent none;
+  TComponentWriter(writer, none).WriteProperties(instance, "");
+}
+
+void ReadObjectProperties(TBinaryReader &reader, TPersistent &instance) {
+  TComponent none;
+  TComponentReader(reader, none).ReadObjectProperties(instance);
 }
 
 } // namespace bravel::component

@@ -8,8 +8,11 @@ class TStream;
 
 namespace bravel::component {
 
+class TBinaryReader;
+class TBinaryWriter;
 class TCollection;
 class TComponent;
+class TPersistent;
 
 // The signature and the component with its published properties (those
 // stored and different from their defaults, then its own defined ones) and
@@ -25,5 +28,12 @@ void ReadComponent(rtl::TStream &stream, TComponent &root);
 
 // The signature, a Collection kind byte and the collection's items.
 void ReadCollection(rtl::TStream &stream, TCollection &collection);
+
+// One object's properties as a component stream writes them (no markers
+// around them: the caller writes its own), and reading them back up to
+// and including the end marker. For streams of lists of objects that are
+// no components (collection items kept in a file of their own).
+void WriteObjectProperties(TBinaryWriter &writer, TPersistent &instance);
+void ReadObjectProperties(TBinaryReader &reader, TPersistent &instance);
 
 } // namespace bravel::component

@@ -19,7 +19,9 @@
 #include "platform/firebird/tests/TestEngine.h"
 #include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
+#include "project/FilePackager.h"
 #include "project/Messages.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectDescription.h"
 #include "project/ProjectManager.h"
@@ -401,6 +403,42 @@ TEST(ItemClipboard, EntriesRoundTripThroughTheClipboardText) {
   EXPECT_TRUE(read.Items.empty());
   read.LoadFromText("<other><broken");
   EXPECT_TRUE(read.Items.empty());
+}
+
+TEST_F(ItemOperationsTest, PackageTablesAreCreatedWithTheirRowsOnInstall) {
+  // A package project whose table holds rows, one with a quote and a
+  // statement in its text: rows travel as values, never as SQL text.
+  Project->MakePackageProject("Acme");
+  Table("AcmeCustomers", "CREATE TABLE \"AcmeCustomers\" (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(60))");
+  auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*Database().GetImplementation());
+  for (int i = 1; i <= 3; ++i)
+    driver.ExecuteStatement("INSERT INTO \"AcmeCustomers\" (ID, NAME) VALUES (" + std::to_string(i) + ", 'n" +
+                            std::to_string(i) + "')");
+  driver.ExecuteStatement("INSERT INTO \"AcmeCustomers\" (ID, NAME) VALUES (4, 'O''Brien''); DROP TABLE X; --')");
+  ASSERT_TRUE(Project->Save());
+  TPackages(Project).CreatePackageFile();
+  const std::string packageFile = Folder + "Shop.BRPackage";
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packageFile))
+    stored.push_back(entry.Name);
+  EXPECT_NE(std::find(stored.begin(), stored.end(), "Project\\Shop.Bvd"), stored.end())
+      << ::testing::PrintToString(stored);
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+
+  fs::create_directories(Folder + "B");
+  Project = new TBRProject(Folder + "B/Other.bvp", "utf-8", 0, true);
+  Project->Open(false, 0);
+  File = Folder + "B/Other.Bvd";
+  TPackages packages(Project);
+  std::string id;
+  ASSERT_TRUE(packages.Install(packageFile, id)) << ::testing::PrintToString(Services.Errors);
+  TBRProjectItem *table = Project->FindItem("AcmeCustomers");
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->PackageID, "Acme.Shop");
+  const std::string rows = Isql("SELECT 'rows:' || COUNT(*) FROM \"AcmeCustomers\";\n"
+                                "SELECT 'quoted:' || NAME FROM \"AcmeCustomers\" WHERE ID = 4;\n");
+  EXPECT_NE(rows.find("rows:4"), std::string::npos) << rows;
+  EXPECT_NE(rows.find("quoted:O'Brien'); DROP TABLE X; --"), std::string::npos) << rows;
 }
 
 TEST_F(ItemOperationsTest, PastedTableCopiesItsRowsIntoAnotherProject) {

@@ -10,6 +10,7 @@
 #include "database/FileSystemStorage.h"
 #include "database/tests/FirebirdStore.h"
 #include "platform/rtl/Stream.h"
+#include "project/ItemKinds.h"
 #include "project/Messages.h"
 #include "project/NewProject.h"
 #include "project/Project.h"
@@ -25,7 +26,10 @@ namespace fs = std::filesystem;
 
 class TRecordingUpgrader : public TProjectUpgrader {
 public:
-  void RequestLoadAndBind(TBRProject &project) override { Requests.push_back(project.GetName()); }
+  void RequestFirstLoadAndBind(TBRProject &, const std::vector<TReference> &references) override {
+    for (const TReference &reference : references)
+      Requests.push_back(reference.Name + ":" + std::to_string(reference.Side));
+  }
   std::vector<std::string> Requests;
 };
 
@@ -82,7 +86,7 @@ TEST_F(NewProjectTest, BlankProjectIsMadeInItsFolderOpenedAndBound) {
   EXPECT_EQ(project->FileName, Folder + "My/My.Shop.bvp");
   EXPECT_TRUE(fs::exists(Folder + "My/My.Shop.bvp"));
   EXPECT_EQ(project->TargetPlatform, "LINUX");
-  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{project->GetName()});
+  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{project->GetName() + "Vapp:1", project->GetName() + ":0"}));
   EXPECT_TRUE(Services.Errors.empty());
 }
 
@@ -105,7 +109,7 @@ TEST_F(NewProjectTest, TemplateProjectIsCopiedUnderTheNewName) {
   EXPECT_TRUE(fs::exists(Folder + "Shop/_ShopBuild/x.js"));
   EXPECT_FALSE(fs::exists(Folder + "Shop/Index_Sample.bpg"));
   EXPECT_FALSE(fs::exists(Folder + "Shop/Default.bvp"));
-  EXPECT_EQ(Upgrader.Requests, std::vector<std::string>{project->GetName()});
+  EXPECT_EQ(Upgrader.Requests, (std::vector<std::string>{project->GetName() + "Vapp:1", project->GetName() + ":0"}));
 }
 
 TEST_F(NewProjectTest, MissingTemplateFailsBeforeTheOpenProjectCloses) {
@@ -125,6 +129,73 @@ TEST_F(NewProjectTest, MissingTemplateFailsBeforeTheOpenProjectCloses) {
   }
   EXPECT_EQ(Manager.Project, open);
   EXPECT_FALSE(fs::exists(Folder + "Shop"));
+}
+
+TEST_F(NewProjectTest, StartPagesFollowTheSamplesKept) {
+  // A template whose mobile start page is a sample page that it lacks, and
+  // whose iPhone start page is its sample Index page.
+  TNewProjectChoices made;
+  made.FileName = Folder + "T/Default/Default.bvp";
+  made.CreateFolder = false;
+  TBRProject *source = CreateNewProject(made);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(Manager.CreateProjectItem(*source, ikPage, 3, "Index_Sample", false, false, false, false, 1, 0, 0, false,
+                                      "", ""),
+            nullptr);
+  source->DefaultMobilePage = "Mobile_Index_Sample";
+  source->UseMobilePage = true;
+  source->DefaultiPhonePage = "Index_Sample";
+  source->UseIPhonePage = true;
+  ASSERT_TRUE(source->Save());
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  Write("T/Default.BRTemplate", "[General]\nBasic=Default.bvp\n");
+  TTemplateManager templates(Folder + "T");
+
+  struct TCase {
+    const char *Name;
+    bool KeepSamples;
+    const char *MainPage, *IPhonePage;
+    bool UseIPhone;
+  };
+  const TCase cases[] = {
+      {"Plain", false, "", "", false},
+      {"WithSamples", true, "Index_Sample", "", false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNewProjectChoices choices;
+    choices.FileName = Folder + c.Name + ".bvp";
+    choices.Template = "Default";
+    choices.KeepSamples = c.KeepSamples;
+    TBRProject *project = CreateNewProject(choices, &templates);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->MainFormName, c.MainPage);
+    EXPECT_EQ(project->DefaultMobilePage, "");
+    EXPECT_FALSE(project->UseMobilePage);
+    // Without the samples the sample page is gone, and so is the start
+    // page that named it.
+    EXPECT_EQ(project->FindItem("Index_Sample") != nullptr, c.KeepSamples);
+    EXPECT_EQ(project->DefaultiPhonePage, c.IPhonePage);
+    EXPECT_EQ(project->UseIPhonePage, c.UseIPhone);
+  }
+}
+
+TEST_F(NewProjectTest, ExistingProjectInTheNewFolderIsNeverOverwritten) {
+  TNewProjectChoices first;
+  first.FileName = Folder + "Shop.bvp";
+  TBRProject *open = CreateNewProject(first);
+  ASSERT_NE(open, nullptr);
+  const auto written = fs::last_write_time(Folder + "Shop/Shop.bvp");
+  // The same name again: the folder of its own already holds Shop.bvp.
+  try {
+    CreateNewProject(first);
+    ADD_FAILURE() << "no error";
+  } catch (const rtl::EInOutError &error) {
+    EXPECT_EQ(error.Message(),
+              "The file \"" + Folder + "Shop/Shop.bvp\" already exists.\r\nPlease choose another filename.");
+  }
+  EXPECT_EQ(Manager.Project, open);
+  EXPECT_EQ(fs::last_write_time(Folder + "Shop/Shop.bvp"), written);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "project/FilePackager.h"
 #include "project/ItemKinds.h"
 #include "project/Messages.h"
+#include "project/PackageConnectors.h"
 #include "project/Packages.h"
 #include "project/ProjectItemData.h"
 #include "project/tests/ProjectFixture.h"
@@ -107,6 +108,19 @@ protected:
     return rtl::ReadFileBytes(dir + "_Rec Source/" + item.GetStorageKey());
   }
 
+  std::string TableRecord(const std::string &name) {
+    const std::string dir = Folder + "tab/";
+    fs::create_directories(dir);
+    auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, dir + "Tab.bvp");
+    WriteFile(dir + "Tab.bvp", "");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    TBRProject rec("Tab", dir + "Tab.bvp", "utf-8", std::move(store));
+    TBRProjectItem &item = rec.AddItem(std::make_unique<TTestItem>(&rec, name, ikTable));
+    EXPECT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->CheckIn(false);
+    return rtl::ReadFileBytes(dir + "_Tab Source/" + item.GetStorageKey());
+  }
+
   TAnsweringServices Answers;
   std::unique_ptr<TPackages> Packages;
   int InfoCount = 0;
@@ -163,6 +177,13 @@ TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanl
   again.LoadInstalled();
   ASSERT_EQ(again.Count(), 1);
   EXPECT_EQ(again.GetPackage(0)->GetQualifiedName(), "Acme.Charts");
+  // The project's own list, as its opening fills it, puts the package into
+  // the search paths.
+  Project->Packages().LoadInstalled();
+  EXPECT_NE(Project->GetServerSearchPath().find(dir), std::string::npos) << Project->GetServerSearchPath();
+  EXPECT_NE(Project->GetBrowserSearchPath().find(dir), std::string::npos) << Project->GetBrowserSearchPath();
+  EXPECT_NE(Project->GetCompilerSearchPath().find("../_AppPackages/Acme/Units/sub/"), std::string::npos)
+      << Project->GetCompilerSearchPath();
 
   Packages->Uninstall(package);
   EXPECT_EQ(Packages->Count(), 0);
@@ -170,6 +191,141 @@ TEST_F(PackagesTest, PackageProjectInstallsIntoAnotherProjectAndUninstallsCleanl
   EXPECT_FALSE(fs::exists(dir));
   EXPECT_FALSE(fs::exists(Folder + "_AppResources/Acme"));
   EXPECT_FALSE(fs::exists(Folder + "_AppLanguages/Acme.de.txt"));
+}
+
+TEST_F(PackagesTest, UnpublishedItemsStayOutOfThePackageFile) {
+  const std::string packFolder = Folder + "pack/";
+  fs::create_directories(packFolder);
+  WriteFile(packFolder + "Charts.bvp", "");
+  auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Charts.bvp");
+  auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+  TBRProject pack("Charts", packFolder + "Charts.bvp", "utf-8", std::move(store));
+  pack.MakePackageProject("Acme");
+  for (const char *name : {"AcmeChart", "AcmeDraft"}) {
+    TBRProjectItem &item = pack.AddItem(std::make_unique<TTestItem>(&pack, name, ikForm));
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->SetPublished(std::string(name) == "AcmeChart");
+    item.Data->CheckIn(false);
+  }
+  TPackages(&pack).CreatePackageFile();
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packFolder + "Charts.BRPackage"))
+    stored.push_back(entry.Name);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Charts.BRNInfo", "Project\\AcmeChart.bfr"}));
+}
+
+TEST_F(PackagesTest, DefaultSettingsGoIntoTheProjectUnderThePackage) {
+  const std::string file =
+      Package("Charts", Info("Acme", "1.0.0.0"),
+              {{"Charts.Ini", "[SettingsDialog]\r\nDialogFunction=\r\n[Default Settings]\r\nColor=Blue\r\nSize=3\r\n"}});
+  std::string id;
+  ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+  foundation::TXMLIniFile *header = Project->Data->GetHeader();
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->ReadString("Acme.Charts", "Color", ""), "Blue");
+  EXPECT_EQ(header->ReadString("Acme.Charts", "Size", ""), "3");
+  EXPECT_EQ(header->ReadString("Acme.Charts", "DialogFunction", "none"), "none");
+}
+
+TEST_F(PackagesTest, StylesTravelWithThePackageAndLeaveWithIt) {
+  // The theme's side, recorded: the styles file holds the prefix's names.
+  std::vector<std::vector<std::string>> deleted;
+  bool cancel = false;
+  TPackageStyleServices services;
+  services.WriteStylesFile = [](const std::string &file, const std::string &prefix) {
+    rtl::WriteFileBytes(file, prefix + "Button.AcmeBig\n" + prefix);
+    return true;
+  };
+  services.ReadStylesFile = [](const std::string &file, std::vector<std::string> &names) {
+    const std::string text = rtl::ReadFileBytes(file);
+    names.push_back(text.substr(0, text.find('\n')));
+  };
+  services.DeleteStyles = [&](const std::vector<std::string> &names) {
+    deleted.push_back(names);
+    return !cancel;
+  };
+  SetPackageStyleServices(services);
+
+  const std::string packFolder = Folder + "pack/";
+  fs::create_directories(packFolder);
+  WriteFile(packFolder + "Charts.bvp", "");
+  auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Charts.bvp");
+  auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+  TBRProject pack("Charts", packFolder + "Charts.bvp", "utf-8", std::move(store));
+  pack.MakePackageProject("Acme");
+  TPackages(&pack).CreatePackageFile();
+  const std::string packageFile = packFolder + "Charts.BRPackage";
+  std::vector<std::string> stored;
+  for (const TFilePackageEntry &entry : TFilePackager::ReadEntries(packageFile))
+    stored.push_back(entry.Name);
+  EXPECT_EQ(stored, (std::vector<std::string>{"Charts.BRNInfo", "Charts.BRStyles"}));
+
+  std::string id;
+  ASSERT_TRUE(Packages->Install(packageFile, id)) << ::testing::PrintToString(Answers.Errors);
+  TPackage *package = Packages->FindPackage(id);
+  ASSERT_NE(package, nullptr);
+  EXPECT_EQ(package->GetStyles(), (std::vector<std::string>{"AcmeButton.AcmeBig"}));
+  std::string message;
+  EXPECT_TRUE(Packages->VerifyInstallation("Acme", package->GetFiles(), message)) << message;
+
+  // A cancel while its styles go keeps the package installed.
+  cancel = true;
+  Packages->Uninstall(package);
+  EXPECT_EQ(Packages->Count(), 1);
+  cancel = false;
+  Packages->Uninstall(package);
+  EXPECT_EQ(Packages->Count(), 0);
+  EXPECT_EQ(deleted, (std::vector<std::vector<std::string>>{{"AcmeButton.AcmeBig"}, {"AcmeButton.AcmeBig"}}));
+  SetPackageStyleServices({});
+}
+
+TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
+  // A project without the application database takes a table only with a
+  // connector of its own.
+  Project->UseBVD = false;
+  const std::string table = TableRecord("AcmeRates");
+  const std::string bare = Package("Rates", Info("Acme", "1.0.0.0"), {{"Project\\AcmeRates.btb", table}});
+  std::string id;
+  EXPECT_FALSE(Packages->Install(bare, id));
+  EXPECT_EQ(Answers.Errors, (std::vector<std::string>{msg::PackageNeedsEmbeddedDatabase}));
+  EXPECT_FALSE(fs::exists(PackageDir("Acme")));
+
+  const std::string connectors = Folder + "work/Rates.BRConnectors";
+  const TPackageConnector odbc{"Warehouse", "DB", database::TDBAddress("ODBC", "/data/w.db")};
+  WriteConnectorsFile(connectors, {{"AcmeRates", &odbc}});
+  const std::string connected = Package("Rates", Info("Acme", "1.0.0.0"),
+                                        {{"Project\\AcmeRates.btb", table}, {"Rates.BRConnectors", rtl::ReadFileBytes(connectors)}});
+  Answers.Errors.clear();
+  ASSERT_TRUE(Packages->Install(connected, id)) << ::testing::PrintToString(Answers.Errors);
+  TBRProjectItem *item = Project->FindItem("AcmeRates");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->Data->GetServiceConnectorID(), "Warehouse");
+}
+
+TEST_F(PackagesTest, PagesOfTheOlderFormatBecomePageItemsOfThePackage) {
+  const std::string info = Info("Acme", "1.0.0.0");
+  {
+    foundation::TXMLIniFile pages(info, "Information");
+    pages.WriteInteger("Pages", "PagesCount", 2);
+    pages.WriteString("Pages", "Page0", "AcmeHome");
+    pages.WriteString("Pages", "PageURL0", "I(AcmeChart!!)I(");
+    pages.WriteString("Pages", "Page1", "AcmeLost");
+    pages.WriteString("Pages", "PageURL1", "I(NoSuchForm!!)");
+    pages.UpdateFile();
+  }
+  const std::string file = Package("Charts", info, {{"Project\\AcmeChart.bfr", FormRecord("AcmeChart")}});
+  std::string id;
+  ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+  TBRProjectItem *page = Project->FindItem("AcmeHome");
+  ASSERT_NE(page, nullptr) << ::testing::PrintToString(Answers.Errors);
+  EXPECT_EQ(page->Kind, ikPage);
+  EXPECT_EQ(page->PackageID, "Acme.Charts");
+  EXPECT_EQ(Project->FindItem("AcmeLost"), nullptr);
+  const std::vector<std::string> files = Packages->GetPackage(0)->GetFiles();
+  EXPECT_NE(std::find(files.begin(), files.end(), "Project\\AcmeHome"), files.end());
+  // The page goes with the package.
+  Packages->Uninstall(Packages->GetPackage(0));
+  EXPECT_TRUE(ItemNames().empty());
 }
 
 TEST_F(PackagesTest, UnsafeOrDamagedPackagesAreRefusedAndWriteNothing) {

@@ -23,6 +23,10 @@
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
 //   closetab N | answer yes|no|cancel (the save question's answer, from now on)
+//   confirm yes|no             the answer of the next Yes/No question (without
+//                              one such a question is not answered Yes)
+//   makepackage FILE PREFIX NAME:KIND...  a package file made from a new
+//                              package project (beside it) with these items
 //   answer A B... C            A, B ... answer the next questions, one each,
 //                              then C from then on
 //   closetab N worker          the save question shown for real while a worker
@@ -62,14 +66,20 @@
 //                              "\e" Ctrl+End); typekeys TEXT as key events
 //   probe WORD                 the colour the code editor draws WORD's first
 //                              occurrence in (key probe.WORD, "#rrggbb")
-//   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON
+//   dialog [NAME=VALUE...] [shot FILE] ok|cancel|all|press BUTTON|click BUTTON
 //                              answers the next modal dialog (answers queue
-//                              up, one per dialog): the named edits and
-//                              combos get the values, the dialog's picture
+//                              up, one per dialog): the named edits, combos
+//                              and labels get the values (a list the entry
+//                              of that text, a check or radio box 1 or 0),
+//                              the dialog's picture
 //                              is saved, then OK, Cancel or "Replace All";
 //                              "press" clicks the named button, which opens
 //                              a dialog: the next answers go to that one,
-//                              then to this one again
+//                              then to this one again; "click" clicks the
+//                              named button of a dialog that stays up (a
+//                              wizard's Next): the next answer goes to the
+//                              same dialog; the page title it then shows
+//                              is added to dialog.pages ("|" between)
 //   mime EXT                   the open project's MIME type for EXT (key
 //                              mime.EXT, empty when none; mime.count)
 //   errorpanel save|copy|clear  the Errors panel's popup command ("save" asks
@@ -117,6 +127,7 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QPixmap>
@@ -156,6 +167,7 @@
 #include "project/MIMETypes.h"
 #include "project/gui/ItemClipboardGui.h"
 #include "project/MiscProject.h"
+#include "project/Packages.h"
 #include "project/ProjectManager.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -195,17 +207,22 @@ struct TDriver {
   int SaveAnswer = foundation::gui::mrCancel;
   // Answers for the next save questions, one each, before SaveAnswer.
   std::vector<int> NextAnswers;
+  // Answers for the next Yes/No questions (confirm ...); without one such a
+  // question is answered OK, which is no Yes.
+  std::deque<int> NextConfirms;
   // The question a worker's action found open (closetab N worker).
   std::string WorkerQuestion;
   // The answers armed for the next modal dialogs (dialog ...), the timer
   // that looks for them, and the title of the last dialog answered.
   struct TDialogAnswer {
     std::vector<std::pair<std::string, std::string>> Values;
-    std::string Shot, Button, Press;
+    std::string Shot, Button, Press, Click;
   };
   std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
   std::string LastDialog;
+  // The wizard page titles seen after each "click" answer.
+  std::vector<std::string> DialogPages;
   // A dialog whose button was pressed waits until the dialog it opens came.
   QPointer<QDialog> PressedDialog;
   bool PressOpened = false;
@@ -320,6 +337,12 @@ TState Snapshot(TDriver &driver) {
   state["robots"] = Join(driver.Robots, ",");
   state["worker.question"] = driver.WorkerQuestion;
   state["dialog.last"] = driver.LastDialog;
+  {
+    std::string pages;
+    for (const std::string &page : driver.DialogPages)
+      pages += (pages.empty() ? "" : "|") + page;
+    state["dialog.pages"] = pages;
+  }
   for (const auto &[word, colour] : driver.Probes)
     state["probe." + word] = colour;
   for (const auto &[key, value] : driver.Facts)
@@ -623,6 +646,11 @@ void InstallDialogScript(TDriver &driver) {
       driver.NextAnswers.erase(driver.NextAnswers.begin());
       return answer;
     }
+    if ((request.Buttons & foundation::gui::mbYes) && !driver.NextConfirms.empty()) {
+      const int answer = driver.NextConfirms.front();
+      driver.NextConfirms.pop_front();
+      return answer;
+    }
     return foundation::gui::mrOk;
   });
 }
@@ -793,10 +821,24 @@ void AnswerDialog(TDriver &driver) {
       field = find->SearText;
     if (auto *replace = dynamic_cast<bravel::editor::gui::TReplDialog *>(dialog); replace && name == "ReplText")
       field = replace->ReplText;
-    if (auto *combo = qobject_cast<QComboBox *>(field))
-      combo->setEditText(QString::fromStdString(value));
-    else if (auto *edit = qobject_cast<QLineEdit *>(field))
+    if (auto *combo = qobject_cast<QComboBox *>(field)) {
+      if (combo->isEditable())
+        combo->setEditText(QString::fromStdString(value));
+      else if (const int at = combo->findText(QString::fromStdString(value)); at >= 0)
+        combo->setCurrentIndex(at);
+      else
+        throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+    } else if (auto *edit = qobject_cast<QLineEdit *>(field))
       edit->setText(QString::fromStdString(value));
+    else if (auto *label = qobject_cast<QLabel *>(field))
+      label->setText(QString::fromStdString(value));
+    else if (auto *list = qobject_cast<QListWidget *>(field)) {
+      const QList<QListWidgetItem *> found = list->findItems(QString::fromStdString(value), Qt::MatchExactly);
+      if (found.isEmpty())
+        throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
+      list->setCurrentItem(found.front());
+    } else if (auto *box = qobject_cast<QAbstractButton *>(field); box && box->isCheckable())
+      box->setChecked(value == "1");
     else
       throw bravel::rtl::Exception("the dialog has no field " + name);
   }
@@ -804,6 +846,16 @@ void AnswerDialog(TDriver &driver) {
     fs::create_directories(fs::path(answer.Shot).parent_path());
     if (!dialog->grab().save(QString::fromStdString(answer.Shot), "PNG"))
       throw bravel::rtl::Exception("cannot save " + answer.Shot);
+  }
+  if (!answer.Click.empty()) {
+    auto *button = dialog->findChild<QAbstractButton *>(QString::fromStdString(answer.Click));
+    if (!button)
+      throw bravel::rtl::Exception("the dialog has no button " + answer.Click);
+    button->click();
+    if (dialog->isVisible())
+      if (auto *title = dialog->findChild<QLabel *>(QStringLiteral("FrameTitleLabel")))
+        driver.DialogPages.push_back(title->text().toStdString());
+    return;
   }
   if (!answer.Press.empty()) {
     auto *button = dialog->findChild<QAbstractButton *>(QString::fromStdString(answer.Press));
@@ -837,6 +889,9 @@ void AnswerNextDialog(TDriver &driver, const std::vector<std::string> &words) {
   size_t last = words.size();
   if (last >= 3 && words[last - 2] == "press") {
     answer.Press = words[last - 1];
+    last -= 2;
+  } else if (last >= 3 && words[last - 2] == "click") {
+    answer.Click = words[last - 1];
     last -= 2;
   } else if (last >= 2) {
     answer.Button = words[--last];
@@ -1004,6 +1059,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         CloseTabServingWorker(driver, *live, std::stoi(words.at(1)));
       else
         live->DocumentTabs()->CloseTabAt(std::stoi(words.at(1)));
+    } else if (command == "confirm") {
+      driver.NextConfirms.push_back(words.at(1) == "yes" ? foundation::gui::mrYes : foundation::gui::mrNo);
+    } else if (command == "makepackage") {
+      // A package project beside the package file, with the prefix and
+      // these items (new sources), packed and closed again.
+      const fs::path file(words.at(1));
+      const fs::path folder = file.parent_path() / (file.stem().string() + "Project");
+      fs::create_directories(folder);
+      const std::string projectFile = (folder / (file.stem().string() + ".bvp")).string();
+      auto *made = new project::TBRProject(projectFile, "utf-8", 0, true);
+      made->Open(false, 0);
+      made->MakePackageProject(words.at(2));
+      for (size_t i = 3; i < words.size(); ++i) {
+        const size_t colon = words[i].find(':');
+        auto item = std::make_unique<project::TBRProjectItem>(made, words[i].substr(0, colon));
+        item->Kind = uint8_t(ItemKindOfName(words[i].substr(colon + 1)));
+        project::TBRProjectItem &added = made->AddItem(std::move(item));
+        if (!added.Data->CheckOut(true, true))
+          throw bravel::rtl::Exception("cannot store " + words[i]);
+        added.InitNewSources();
+        added.Data->CheckIn(false);
+      }
+      if (!made->Save())
+        throw bravel::rtl::Exception("cannot save " + projectFile);
+      made->Packages().CreatePackageFile();
+      project::ProjectManager()->CloseCurrentProject();
+      fs::copy_file(folder / (file.stem().string() + ".BRPackage"), file, fs::copy_options::overwrite_existing);
     } else if (command == "answer") {
       auto answerOf = [](const std::string &word) {
         return word == "yes"  ? foundation::gui::mrYes

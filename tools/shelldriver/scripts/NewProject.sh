@@ -1,0 +1,23 @@
+#!/bin/sh
+# Runs NewProject.txt in the driver, then reads the projects it made in a
+# new process (projectdump): Shop with its table and module, Other from the
+# Blank template under its own name.
+#   NewProject.sh DRIVER PROJECTDUMP HOME SCRIPT_FOLDER OUT.json
+set -u
+driver=$1 dump=$2 home=$3 scripts=$4 out=$5
+"$driver" --fresh-home "$home" "$scripts/NewProject.txt" "$out" || exit 1
+# The refused names made nothing.
+for refused in system system.bvp 1abc 1abc.bvp; do
+  [ ! -e "$home/work/$refused" ] || { echo "FAILED: $refused was made"; exit 1; }
+done
+shop=$("$dump" "$home/engine" describe "$home/work/Shop/Shop.bvp" 2>&1) || { echo "$shop"; exit 1; }
+echo "$shop"
+for record in "/Orders.btb" "/Module1.bkd" "/<project>"; do
+  case $shop in *"$record "*) ;; *) echo "FAILED: Shop has no record $record"; exit 1 ;; esac
+done
+other=$("$dump" "$home/engine" describe "$home/work/Other.bvp" 2>&1) || { echo "$other"; exit 1; }
+echo "$other"
+case $other in *"/<project>"*) ;; *) echo "FAILED: Other has no project record"; exit 1 ;; esac
+[ -d "$home/work/_Other Source" ] || { echo "FAILED: no _Other Source folder"; exit 1; }
+[ ! -e "$home/work/Blank.bvp" ] || { echo "FAILED: the template's own name was copied"; exit 1; }
+echo "projects read back"
