@@ -1,0 +1,18 @@
+# Runs vapprender on a fixture and compares its standard output with the
+# committed file; set UPDATE=1 to rewrite that file instead.
+set(_args ${COMMAND} ${FIXTURE})
+if(COMMAND STREQUAL "html")
+  list(APPEND _args --theme ${THEME})
+endif()
+execute_process(COMMAND ${PROGRAM} ${_args} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "vapprender ${_args} ended with ${_rc}")
+endif()
+if(UPDATE)
+  file(WRITE ${EXPECTED} "${_out}")
+  return()
+endif()
+file(READ ${EXPECTED} _expected)
+if(NOT _out STREQUAL _expected)
+  message(FATAL_ERROR "vapprender ${_args} differs from ${EXPECTED}:\n${_out}")
+endif()
