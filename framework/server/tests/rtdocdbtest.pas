@@ -1,0 +1,291 @@
+{ The level texts of documents run on Firebird: an embedded database made
+  with isql-fb from tests/data/orders.sql, each generated text compared with
+  the rows of a hand-written statement.
+
+  rtdocdbtest <scratch folder> <engine folder> <orders.sql> }
+program rtdocdbtest;
+
+{$mode objfpc}{$H+}
+
+uses
+  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols, rtdocquery,
+  rtdocdata;
+
+var
+  Failures: Integer = 0;
+  Checks: Integer = 0;
+  Scratch, EngineFolder, OrdersSQL, Database: string;
+  Connector: TIBOServiceConnector;
+  Connection: TDatabaseServiceConnection;
+
+procedure Fail(const Text: string);
+begin
+  WriteLn(StdErr, Text);
+  Halt(2);
+end;
+
+procedure Check(Condition: Boolean; const What: string);
+begin
+  Inc(Checks);
+  if not Condition then
+  begin
+    Inc(Failures);
+    WriteLn('FAILED: ', What);
+  end;
+end;
+
+procedure CheckEqual(const Actual, Expected, What: string);
+begin
+  Check(Actual = Expected, What + ': got "' + Actual + '", expected "' + Expected + '"');
+end;
+
+procedure MakeDatabase;
+var
+  Script: TStringList;
+  ScriptName, Isql: string;
+  Args: array[0..3] of PChar;
+  Code, ExitCode: cint;
+begin
+  Database := Scratch + '/orders.fdb';
+  DeleteFile(Database);
+  ScriptName := Scratch + '/make-orders.sql';
+  Script := TStringList.Create;
+  try
+    Script.Add('SET SQL DIALECT 3;');
+    Script.Add('CREATE DATABASE ''' + Database + ''' USER ''SYSDBA'' DEFAULT CHARACTER SET UTF8;');
+    Script.Add('INPUT ''' + OrdersSQL + ''';');
+    Script.SaveToFile(ScriptName);
+  finally
+    Script.Free;
+  end;
+  Isql := ExeSearch('isql-fb', GetEnvironmentVariable('PATH'));
+  Args[0] := PChar(Isql);
+  Args[1] := '-q';
+  Args[2] := '-i';
+  Args[3] := PChar(ScriptName);
+  ExitCode := -1;
+  Code := brv_run_program(PChar(Isql), @Args[0], 4, 0, nil, @ExitCode);
+  if (Code <> BRV_OK) or (ExitCode <> 0) then
+    Fail('isql-fb failed on ' + ScriptName);
+end;
+
+{ Every row as its values joined with "|", rows joined with LF, in the order
+  read; the chosen columns only when Columns is given. }
+function Rows(const SQL: string; Parameters: TStrings; const Columns: array of Integer): string;
+var
+  R: TAnyDBRecordset;
+  I: Integer;
+  Line: string;
+begin
+  Result := '';
+  R := CreateLevelRecordset(Connection, SQL, 'q', Parameters);
+  try
+    R.Open;
+    while not R.Eof do
+    begin
+      Line := '';
+      if Length(Columns) = 0 then
+        for I := 0 to R.FieldCount - 1 do
+          Line := Line + R.Fields[I].AsString + '|'
+      else
+        for I := 0 to High(Columns) do
+          Line := Line + R.Fields[Columns[I]].AsString + '|';
+      Result := Result + Line + #10;
+      R.Next;
+    end;
+  finally
+    R.Free;
+  end;
+end;
+
+function Sorted(const Text: string): string;
+var
+  L: TStringList;
+begin
+  L := TStringList.Create;
+  try
+    L.Text := Text;
+    L.Sort;
+    Result := L.Text;
+  finally
+    L.Free;
+  end;
+end;
+
+function OrdersInput: TLevelQueryInput;
+var
+  I: Integer;
+  Names: array[0..4] of string = ('ID', 'CUSTOMERID', 'REGION', 'AMOUNT', 'QUANTITY');
+begin
+  Result := Default(TLevelQueryInput);
+  Result.Kind := skTable;
+  Result.DataSource := 'Orders';
+  Result.TableSQLName := 'ORDERS';
+  Result.HasConnector := True;
+  Result.Capabilities := Connector.GetCapabilities;
+  Result.LeftQuote := '"';
+  Result.RightQuote := '"';
+  Result.HasRecord := True;
+  SetLength(Result.Fields, 5);
+  for I := 0 to 4 do
+    Result.Fields[I].SQLName := Names[I];
+  for I := 0 to 25 do
+    Result.BandPresent[I] := False;
+end;
+
+function Columns: TStringList;
+begin
+  Result := TStringList.Create;
+  Result.Add('Id=ID');
+  Result.Add('Customer=CUSTOMERID');
+  Result.Add('Region=REGION');
+  Result.Add('Amount=AMOUNT');
+  Result.Add('Quantity=QUANTITY');
+end;
+
+procedure CaseTableAndFilter;
+var
+  Q: TLevelQueryInput;
+  Cols, Params: TStringList;
+  Filter: string;
+begin
+  Q := OrdersInput;
+  CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), nil, [])), Sorted(Rows('SELECT * FROM ORDERS', nil, [])),
+    'table rows');
+  Cols := Columns;
+  Params := TStringList.Create;
+  try
+    Check(CheckSQLFilter('Amount > 100 AND (Region IN (''N'', ''E'') OR Region IS NULL) AND NOT Quantity BETWEEN 2 AND 3',
+      Cols, '"', '"', Filter, Params), 'filter accepted');
+    Q.Filter := Filter;
+    CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), Params, [])),
+      Sorted(Rows('SELECT * FROM ORDERS WHERE AMOUNT > 100 AND (REGION IN (''N'', ''E'') OR REGION IS NULL) ' +
+      'AND NOT QUANTITY BETWEEN 2 AND 3', nil, [])), 'filtered rows');
+    Check(Rows(BuildLevelSQL(Q, MainLevel), Params, []) <> '', 'filter leaves rows');
+
+    { A literal that looks like SQL is a value: it finds only the row that
+      holds it. }
+    Params.Clear;
+    Check(CheckSQLFilter('Region = ''x'''' OR ''''1''''=''''1''', Cols, '"', '"', Filter, Params), 'quoted literal');
+    Q.Filter := Filter;
+    CheckEqual(Rows(BuildLevelSQL(Q, MainLevel), Params, [0]),
+      Rows('SELECT ID FROM ORDERS WHERE REGION = ''x'''' OR ''''1''''=''''1'' ORDER BY ID', nil, []),
+      'hostile literal bound as a value');
+    Params.Clear;
+    Check(not CheckSQLFilter('1=1; DELETE FROM ORDERS', Cols, '"', '"', Filter, Params), 'statement refused');
+    CheckEqual(Rows('SELECT COUNT(*) FROM ORDERS', nil, []), '45|' + #10, 'orders intact');
+  finally
+    Params.Free;
+    Cols.Free;
+  end;
+end;
+
+procedure CaseGroups;
+var
+  Q: TLevelQueryInput;
+  Aggregates: TStringList;
+begin
+  Q := OrdersInput;
+  Q.Groups[1].Expression := 'CUSTOMERID';
+  Q.Groups[0].Expression := 'REGION';
+  Q.Groups[0].SortOrder := 1;
+  Q.BandPresent[15] := True;
+  Q.BandPresent[14] := True;
+  Aggregates := TStringList.Create;
+  try
+    Aggregates.Add('Total=Sum(AMOUNT)');
+    Q.Aggregates := Aggregates;
+    CheckEqual(Rows(BuildLevelSQL(Q, MainLevel), nil, [1, 2]),
+      Rows('SELECT CUSTOMERID, REGION FROM ORDERS ORDER BY CUSTOMERID, REGION DESC', nil, []), 'group order');
+    CheckEqual(Rows(BuildLevelSQL(Q, 15), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID FROM ORDERS GROUP BY CUSTOMERID ORDER BY CUSTOMERID',
+      nil, []), 'group level 1 counts');
+    CheckEqual(Rows(BuildLevelSQL(Q, 14), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID, REGION FROM ORDERS GROUP BY CUSTOMERID, REGION ' +
+      'ORDER BY CUSTOMERID, REGION DESC', nil, []), 'group level 0 counts');
+  finally
+    Aggregates.Free;
+  end;
+end;
+
+procedure CaseLookup;
+var
+  Q: TLevelQueryInput;
+begin
+  Q := OrdersInput;
+  Q.Fields[1].IsLookup := True;
+  Q.Fields[1].LookupTable := 'CUSTOMERS';
+  Q.Fields[1].LookupTableSQLName := 'CUSTOMERS';
+  Q.Fields[1].LookupKeySQLName := 'ID';
+  Q.Fields[1].LookupDisplaySQLName := 'NAME';
+  CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), nil, [])),
+    Sorted(Rows('SELECT O.ID, O.CUSTOMERID || '':'' || C.NAME, O.REGION, O.AMOUNT, O.QUANTITY FROM ORDERS O ' +
+    'LEFT JOIN CUSTOMERS C ON O.CUSTOMERID = C.ID', nil, [])), 'lookup rows');
+  Check(Pos('2:O''Brien|', Rows(BuildLevelSQL(Q, MainLevel), nil, [])) > 0, 'lookup value is key and name');
+end;
+
+procedure CaseLastPage;
+var
+  Q: TLevelQueryInput;
+  Doc: TWebDocument;
+  R: TAnyDBRecordset;
+  DocRows: TRecordsetRows;
+  Request: TStringList;
+  SQL: string;
+begin
+  Q := OrdersInput;
+  SQL := BuildLevelSQL(Q, MainLevel);
+  Doc := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+  Request := TStringList.Create;
+  R := CreateLevelRecordset(Connection, SQL, 'Orders', nil);
+  DocRows := TRecordsetRows.Create(R, SQL, nil);
+  try
+    Request.Add('StartingOffset=-1000');
+    Request.Add('PageSize=10');
+    Doc.TakeRequestValues(Request);
+    Doc.ResolveStartingOffset(DocRows.RecordCount);
+    Check(Doc.StartingOffset = 40, 'last page of 45 rows starts at 40, got ' + IntToStr(Doc.StartingOffset));
+    Doc.MainRows := DocRows;
+    Check(Doc.CountRecords = 45, 'count on the last page, got ' + IntToStr(Doc.CountRecords));
+  finally
+    DocRows.Free;
+    R.Free;
+    Request.Free;
+    Doc.Free;
+  end;
+end;
+
+begin
+  if ParamCount < 3 then
+    Fail('usage: rtdocdbtest <scratch> <engine folder> <orders.sql>');
+  Scratch := ExpandFileName(ParamStr(1));
+  EngineFolder := ParamStr(2);
+  OrdersSQL := ExpandFileName(ParamStr(3));
+  ForceDirectories(Scratch);
+  if brv_db_use_engine_folders(PChar(EngineFolder + '/root'), Length(EngineFolder) + 5,
+    PChar(EngineFolder + '/lock'), Length(EngineFolder) + 5, PChar(EngineFolder + '/tmp'),
+    Length(EngineFolder) + 4) <> BRV_OK then
+    Fail('engine folders');
+  MakeDatabase;
+  Connector := TIBOServiceConnector.Create;
+  try
+    Connector.DBName := Database;
+    Connector.DBUserID := 'SYSDBA';
+    Connector.DBCharSet := 'UTF8';
+    Connection := TDatabaseServiceConnection(Connector.CreateConnection);
+    try
+      CaseTableAndFilter;
+      CaseGroups;
+      CaseLookup;
+      CaseLastPage;
+    finally
+      Connection.Free;
+    end;
+  finally
+    Connector.Free;
+    brv_db_pool_clear;
+  end;
+  WriteLn(Checks, ' checks, ', Failures, ' failed');
+  if Failures > 0 then
+    Halt(1);
+end.
