@@ -575,9 +575,12 @@ type
 
   { Gives the template of a document by name (the catalog's), nil when none. }
   TDocumentTemplateResolver = function(const DocumentName: string): TWebDocument;
+  { Fills the columns a document's filter may name (Name=SQLName lines). }
+  TDocumentColumnsHook = procedure(Document: TWebDocument; Columns: TStrings);
 
 var
   DocumentTemplateResolver: TDocumentTemplateResolver = nil;
+  DocumentColumnsHook: TDocumentColumnsHook = nil;
   { At most this many records a page when the request names the page size. }
   DocumentPageSizeLimit: Integer = 1000;
 
@@ -2244,6 +2247,8 @@ end;
 
 procedure TWebDocument.GetFilterColumns(Columns: TStrings);
 begin
+  if Assigned(DocumentColumnsHook) then
+    DocumentColumnsHook(Self, Columns);
 end;
 
 procedure TWebDocument.TakeRequestValues(Request: TStrings);

@@ -2,19 +2,19 @@
   with isql-fb from tests/data/orders.sql, each generated text compared with
   the rows of a hand-written statement.
 
-  rtdocdbtest <scratch folder> <engine folder> <orders.sql> }
+  rtdocdbtest <scratch folder> <engine folder> <orders.sql> <orders.Bvr> }
 program rtdocdbtest;
 
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols, rtdocquery,
-  rtdocdata;
+  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
+  rtdocquery, rtdocdata, rtdocument;
 
 var
   Failures: Integer = 0;
   Checks: Integer = 0;
-  Scratch, EngineFolder, OrdersSQL, Database: string;
+  Scratch, EngineFolder, OrdersSQL, OrdersCatalog, Database: string;
   Connector: TIBOServiceConnector;
   Connection: TDatabaseServiceConnection;
 
@@ -255,9 +255,48 @@ begin
   end;
 end;
 
+{ A document of the catalog: its groups and aggregates, its columns for a
+  filter from outside; expressions that are not columns or aggregates are
+  left out. }
+procedure CaseCatalogDocument;
+var
+  Error: string;
+  Doc: TWebDocument;
+  Request: TStringList;
 begin
-  if ParamCount < 3 then
-    Fail('usage: rtdocdbtest <scratch> <engine folder> <orders.sql>');
+  if not Catalog.LoadResourceFileFrom(OrdersCatalog, Error) then
+    Fail('catalog: ' + Error);
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Request := TStringList.Create;
+  try
+    Doc.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" brn:class="TOrdersForm" ' +
+      'DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band"/>' +
+      '<brn:object brn:name="GFooter0" brn:class="Band"/></brn:object>');
+    CheckEqual(DocumentLevelSQL(Doc, MainLevel), 'SELECT * FROM "ORDERS" ORDER BY CUSTOMERID', 'catalog main level');
+    CheckEqual(DocumentLevelSQL(Doc, 14), 'SELECT Sum(AMOUNT) AS "Total", Sum(1)  AS "GroupCnt0", ' +
+      'CUSTOMERID AS "GroupID0" FROM "ORDERS" GROUP BY CUSTOMERID  ORDER BY CUSTOMERID', 'catalog group level');
+    CheckEqual(Rows(DocumentLevelSQL(Doc, 14), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID FROM ORDERS GROUP BY CUSTOMERID ORDER BY CUSTOMERID', nil, []),
+      'catalog group rows');
+    Request.Add('SQLFilter=Customer = 2 AND Region <> ''N''');
+    Doc.TakeRequestValues(Request);
+    CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'request filter over catalog columns');
+    CheckEqual(Sorted(Rows(DocumentLevelSQL(Doc, MainLevel), Doc.FilterParameters, [0])),
+      Sorted(Rows('SELECT ID FROM ORDERS WHERE CUSTOMERID = 2 AND REGION <> ''N''', nil, [])),
+      'filtered catalog rows');
+    Request.Text := 'SQLFilter=ID IN (SELECT ID FROM ORDERS)';
+    Doc.TakeRequestValues(Request);
+    CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'subquery filter ignored');
+  finally
+    Request.Free;
+    Doc.Free;
+  end;
+end;
+
+begin
+  if ParamCount < 4 then
+    Fail('usage: rtdocdbtest <scratch> <engine folder> <orders.sql> <orders.Bvr>');
+  OrdersCatalog := ParamStr(4);
   Scratch := ExpandFileName(ParamStr(1));
   EngineFolder := ParamStr(2);
   OrdersSQL := ExpandFileName(ParamStr(3));
@@ -278,6 +317,7 @@ begin
       CaseGroups;
       CaseLookup;
       CaseLastPage;
+      CaseCatalogDocument;
     finally
       Connection.Free;
     end;
