@@ -1,7 +1,7 @@
 # Runs vapprender on a fixture and compares its standard output with the
 # committed file; set UPDATE=1 to rewrite that file instead.
-set(_args ${COMMAND} ${FIXTURE})
-if(COMMAND STREQUAL "html")
+set(_args ${MODE} ${FIXTURE})
+if(MODE STREQUAL "html")
   list(APPEND _args --theme ${THEME})
 endif()
 execute_process(COMMAND ${PROGRAM} ${_args} OUTPUT_VARIABLE _out RESULT_VARIABLE _rc)
