@@ -80,31 +80,42 @@ type
     property Bottom: Integer read FBottom write FBottom;
   end;
 
+  { The output target of rendering. }
+  TWebCanvas = class(TObject);
+
   { The font part of a control style: its themed property lines. }
   TStyleFont = class(TPersistent)
   private
-    FNSProps: TStringList;
-    FSProps: string;
+    FProperties: TStringList;
+    FStyleReference: string;
+    procedure SetSProps(const Value: string);
   public
     constructor Create;
     destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    property Properties: TStringList read FProperties;
   published
-    property NSProps: TStringList read FNSProps;
-    property SProps: string read FSProps write FSProps;
+    { Lines read into NSProps go to the property lines. }
+    property NSProps: TStringList read FProperties;
+    property SProps: string write SetSProps;
   end;
 
   { One control style: key line followed by value line. }
   TControlStyle = class(TCollectionItem)
   private
-    FNSProps: TStringList;
-    FSProps: string;
+    FProperties: TStringList;
     FFont: TStyleFont;
+    procedure SetSProps(const Value: string);
   public
     constructor Create(ACollection: TCollection); override;
     destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { The line after the line "Style" of the properties. }
+    function GetStyleReference: string;
   published
-    property NSProps: TStringList read FNSProps;
-    property SProps: string read FSProps write FSProps;
+    property Properties: TStringList read FProperties;
+    property NSProps: TStringList read FProperties;
+    property SProps: string write SetSProps;
     property Font: TStyleFont read FFont;
   end;
 
@@ -113,25 +124,112 @@ type
     constructor Create;
   end;
 
-  { A control's background: the image its image effect names. }
+  TBackgndImageRepeat = (irNoRepeat, irRepeatXY, irRepeatX, irRepeatY);
+
+  { One prepared image of a document's image bundle. }
+  TBackgroundObject = class(TCollectionItem)
+  private
+    FHeight, FWidth, FBackColor: Integer;
+    FImageName, FSliceName, FFileName, FBundleFileName, FTheme, FBackgroundPosition, FRuntimeState: string;
+    FImageRepeat: TBackgndImageRepeat;
+    FOffsetLeft, FOffsetTop, FOffsetRight, FOffsetBottom, FBundleOffsetX, FBundleOffsetY: Integer;
+    FUseBackground, FUseText: Boolean;
+    FBorderWidth: Integer;
+    FBorderSides: THTMLBorderSides;
+  public
+    constructor Create(ACollection: TCollection); override;
+    procedure Assign(Source: TPersistent); override;
+    function FolderPrefix: string;
+    function SliceFileName: string;
+    function RepeatText: string;
+    function FixedSize: string;
+    function ObjectStyle(WithColor, AllowPNG: Boolean): string;
+  published
+    property Height: Integer read FHeight write FHeight;
+    property Width: Integer read FWidth write FWidth;
+    property BackColor: Integer read FBackColor write FBackColor;
+    property ImageName: string read FImageName write FImageName;
+    property SliceName: string read FSliceName write FSliceName;
+    property FileName: string read FFileName write FFileName;
+    property BundleFileName: string read FBundleFileName write FBundleFileName;
+    property Theme: string read FTheme write FTheme;
+    property BackgroundPosition: string read FBackgroundPosition write FBackgroundPosition;
+    property RuntimeState: string read FRuntimeState write FRuntimeState;
+    property ImageRepeat: TBackgndImageRepeat read FImageRepeat write FImageRepeat;
+    property OffsetLeft: Integer read FOffsetLeft write FOffsetLeft;
+    property OffsetTop: Integer read FOffsetTop write FOffsetTop;
+    property OffsetRight: Integer read FOffsetRight write FOffsetRight;
+    property OffsetBottom: Integer read FOffsetBottom write FOffsetBottom;
+    property BundleOffsetX: Integer read FBundleOffsetX write FBundleOffsetX;
+    property BundleOffsetY: Integer read FBundleOffsetY write FBundleOffsetY;
+    property UseBackground: Boolean read FUseBackground write FUseBackground;
+    property UseText: Boolean read FUseText write FUseText;
+    property BorderWidth: Integer read FBorderWidth write FBorderWidth;
+    property BorderSides: THTMLBorderSides read FBorderSides write FBorderSides;
+  end;
+
+  { The prepared images of one document; read once, then only read. }
+  TImageBundle = class(TPersistent)
+  private
+    FDocument: string;
+    FImages: TCollection;
+    procedure SetImages(Value: TCollection);
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Fills List with the images of that name (and theme, when given);
+      the first one, or nil. }
+    function Select(const AImageName, AThemeName: string; List: TFPList): TBackgroundObject;
+  published
+    property Document: string read FDocument write FDocument;
+    property Images: TCollection read FImages write SetImages;
+  end;
+
+  { A control's background: the bundle images chosen for its image name. }
   TWebControlBackground = class(TPersistent)
   private
     FControl: TWebControl;
-    FBackgroundImage: string;
-    FBackgndImage: string;
     FImageName: string;
+    FSetThroughBackgndImage: Boolean;
+    FSelected: TFPList;
+    FPNG: Boolean;
+    FIE6Mode: Boolean;
+    function GetBackgroundImage: string;
+    procedure SetBackgroundImage(const Value: string);
+    procedure SetBackgndImage(const Value: string);
   public
     constructor Create(AControl: TWebControl); virtual;
+    destructor Destroy; override;
     procedure CopyFrom(Source: TWebControlBackground); virtual;
+    procedure SelectImages; virtual;
+    procedure Prepare; virtual;
+    function IsOldBrowser: Boolean;
+    function HasImages: Boolean;
+    function HasSlices: Boolean; virtual;
+    function GetDefaultObject: TBackgroundObject; virtual;
+    function AnyUsesBackground: Boolean;
+    function DrawsBorder: Boolean;
+    function IsTransparent: Boolean; virtual;
+    function IsStretched: Boolean; virtual;
+    function FindObject(const SliceFile, Slice: string): TBackgroundObject;
+    function GetImageFile(Plain: Boolean): string;
+    function GetRepeatText: string;
+    function GetPositionText: string;
+    function GetContainerStyle: string; virtual;
+    function GetImagePositionStyle(Obj: TBackgroundObject): string; virtual;
+    function GetImageCss(AllowPNG: Boolean): string;
+    function GetStyleText: string; virtual;
+    function GetOuterStyle: string;
+    procedure WriteImages(Canvas: TWebCanvas); virtual;
     property Control: TWebControl read FControl;
+    property ImageName: string read FImageName;
+    property IE6ImageMode: Boolean read FIE6Mode write FIE6Mode;
+    property Selected: TFPList read FSelected;
   published
-    property BackgroundImage: string read FBackgroundImage write FBackgroundImage;
-    property BackgndImage: string read FBackgndImage write FBackgndImage;
-    property ImageName: string read FImageName write FImageName;
+    property BackgroundImage: string read GetBackgroundImage write SetBackgroundImage;
+    property BackgndImage: string read FImageName write SetBackgndImage;
   end;
 
-  { The output target of rendering. }
-  TWebCanvas = class(TObject);
 
   { Lines of HTML, each ending with a carriage return. }
   THTMLCanvas = class(TWebCanvas)
@@ -481,6 +579,10 @@ type
     OnCreate, OnDestroy: TDocumentEvent;
     { The main record set; not owned. }
     MainRows: TDocumentRows;
+    { The document's image bundle; not owned. }
+    ImageBundle: TImageBundle;
+    BrowserName: string;
+    BrowserVersion: Integer;
     constructor Create; override;
     constructor CreateDocument(const ADocumentName, ATemplateFile, ACapabilities: string); virtual;
     destructor Destroy; override;
@@ -579,6 +681,8 @@ type
   TDocumentColumnsHook = procedure(Document: TWebDocument; Columns: TStrings);
 
 var
+  { Set by the design-time exports; changes image addresses. }
+  DesignTimeMode: Boolean = False;
   DocumentTemplateResolver: TDocumentTemplateResolver = nil;
   DocumentColumnsHook: TDocumentColumnsHook = nil;
   { At most this many records a page when the request names the page size. }
@@ -590,6 +694,10 @@ const
   StartOfLastPage = -1000;
 
 function ControlFactory: TWebControlFactory;
+function ImageAddress(const Name: string): string;
+function CssUrl(const Name: string): string;
+{ Reads an image bundle: its binary catalog record. }
+function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
 function MicronsToPixels(Microns: Integer): Integer;
 function PixelsToMicrons(Pixels: Integer): Integer;
 function PxText(Microns: Integer): string;
@@ -599,6 +707,8 @@ function DecodeValueText(const Text: string): string;
 { Band kind of a band control's name. }
 function BandKindOfName(const AName: string): Integer;
 function HtmlEscape(const Text: string): string;
+{ Escapes a text for a double-quoted attribute value. }
+function AttributeEscape(const Text: string): string;
 { An address a field value may have put together; a script address gives
   an empty text. }
 function SafeAddress(const Address: string): string;
@@ -614,7 +724,7 @@ procedure ReadObjectDescription(Instance: TObject; const XMLText: string);
 implementation
 
 uses
-  rtdocquery;
+  rtdocquery, rtbackground, rtcatalog;
 
 var
   GFactory: TWebControlFactory;
@@ -649,6 +759,14 @@ begin
     else
       Result := Result + Text[I];
     end;
+end;
+
+function AttributeEscape(const Text: string): string;
+begin
+  Result := StringReplace(Text, '&', '&amp;', [rfReplaceAll]);
+  Result := StringReplace(Result, '<', '&lt;', [rfReplaceAll]);
+  Result := StringReplace(Result, '>', '&gt;', [rfReplaceAll]);
+  Result := StringReplace(Result, '"', '&quot;', [rfReplaceAll]);
 end;
 
 function SafeAddress(const Address: string): string;
@@ -755,18 +873,58 @@ begin
   Result := (FLeft = FTop) and (FTop = FRight) and (FRight = FBottom);
 end;
 
+{ Style expansion: lines name=value appended as a key line and a value line,
+  so that the themed value look-up finds them like described lines. }
+procedure AddExpandedLines(Lines: TStrings; const Prefix, Names: string);
+var
+  List: TStringList;
+  I: Integer;
+begin
+  List := TStringList.Create;
+  try
+    List.StrictDelimiter := True;
+    List.CommaText := Names;
+    for I := 0 to List.Count - 1 do
+      if Trim(List[I]) <> '' then
+      begin
+        Lines.Add(Trim(List[I]));
+        Lines.Add(Prefix + '.' + Trim(List[I]));
+      end;
+  finally
+    List.Free;
+  end;
+end;
+
 { TStyleFont }
 
 constructor TStyleFont.Create;
 begin
   inherited Create;
-  FNSProps := TStringList.Create;
+  FProperties := TStringList.Create;
 end;
 
 destructor TStyleFont.Destroy;
 begin
-  FNSProps.Free;
+  FProperties.Free;
   inherited Destroy;
+end;
+
+procedure TStyleFont.Assign(Source: TPersistent);
+begin
+  if Source is TStyleFont then
+  begin
+    FProperties.Assign(TStyleFont(Source).FProperties);
+    FStyleReference := TStyleFont(Source).FStyleReference;
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TStyleFont.SetSProps(const Value: string);
+begin
+  if FStyleReference = '' then
+    Exit;
+  AddExpandedLines(FProperties, FStyleReference + '.Font', Value);
 end;
 
 { TControlStyle }
@@ -774,20 +932,304 @@ end;
 constructor TControlStyle.Create(ACollection: TCollection);
 begin
   inherited Create(ACollection);
-  FNSProps := TStringList.Create;
+  FProperties := TStringList.Create;
   FFont := TStyleFont.Create;
 end;
 
 destructor TControlStyle.Destroy;
 begin
   FFont.Free;
-  FNSProps.Free;
+  FProperties.Free;
   inherited Destroy;
+end;
+
+procedure TControlStyle.Assign(Source: TPersistent);
+begin
+  if Source is TControlStyle then
+  begin
+    FProperties.Assign(TControlStyle(Source).FProperties);
+    FFont.Assign(TControlStyle(Source).FFont);
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TControlStyle.SetSProps(const Value: string);
+var
+  StyleName, Names, Prefix: string;
+  P: Integer;
+begin
+  P := Pos('|', Value);
+  if P > 0 then
+  begin
+    StyleName := Copy(Value, 1, P - 1);
+    Names := Copy(Value, P + 1, MaxInt);
+  end
+  else
+  begin
+    StyleName := Value;
+    Names := '';
+  end;
+  Prefix := '#Theme#Styles.' + StyleName;
+  FProperties.Add('Style');
+  FProperties.Add(Prefix + '.Style');
+  AddExpandedLines(FProperties, Prefix, Names);
+  FFont.FStyleReference := GetStyleReference;
+end;
+
+function TControlStyle.GetStyleReference: string;
+var
+  I: Integer;
+begin
+  for I := 0 to FProperties.Count - 2 do
+    if FProperties[I] = 'Style' then
+      Exit(FProperties[I + 1]);
+  Result := '';
 end;
 
 constructor TControlStyles.Create;
 begin
   inherited Create(TControlStyle);
+end;
+
+{ Image addresses }
+
+function ImageAddress(const Name: string): string;
+begin
+  if DesignTimeMode then
+    Exit('Images/System/' + Name);
+  Result := GetImageAddress(Name);
+end;
+
+function CssUrl(const Name: string): string;
+begin
+  Result := 'url(''' + ImageAddress(Name) + ''')';
+end;
+
+function IsPNGName(const Name: string): Boolean;
+begin
+  Result := SameText(ExtractFileExt(Name), '.png');
+end;
+
+{ TBackgroundObject }
+
+constructor TBackgroundObject.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FBackColor := clNone;
+  FBorderSides := [bsLeft, bsTop, bsRight, bsBottom];
+end;
+
+procedure TBackgroundObject.Assign(Source: TPersistent);
+var
+  S: TBackgroundObject;
+begin
+  if not (Source is TBackgroundObject) then
+  begin
+    inherited Assign(Source);
+    Exit;
+  end;
+  S := TBackgroundObject(Source);
+  FHeight := S.FHeight;
+  FWidth := S.FWidth;
+  FBackColor := S.FBackColor;
+  FImageName := S.FImageName;
+  FSliceName := S.FSliceName;
+  FFileName := S.FFileName;
+  FBundleFileName := S.FBundleFileName;
+  FTheme := S.FTheme;
+  FBackgroundPosition := S.FBackgroundPosition;
+  FRuntimeState := S.FRuntimeState;
+  FImageRepeat := S.FImageRepeat;
+  FBorderWidth := S.FBorderWidth;
+  FBorderSides := S.FBorderSides;
+end;
+
+function TBackgroundObject.FolderPrefix: string;
+begin
+  if FTheme = '' then
+    Exit('');
+  Result := FTheme + '/';
+end;
+
+function TBackgroundObject.SliceFileName: string;
+var
+  Ext: string;
+begin
+  Ext := ExtractFileExt(FImageName);
+  Result := Copy(FImageName, 1, Length(FImageName) - Length(Ext));
+  if FSliceName <> '' then
+    Result := Result + '_' + FSliceName;
+  if FRuntimeState <> '' then
+    Result := Result + '_' + FRuntimeState;
+  Result := Result + Ext;
+end;
+
+function TBackgroundObject.RepeatText: string;
+begin
+  case FImageRepeat of
+    irRepeatXY: Result := 'repeat';
+    irRepeatX: Result := 'repeat-x';
+    irRepeatY: Result := 'repeat-y';
+    irNoRepeat: Result := 'no-repeat';
+  end;
+end;
+
+function TBackgroundObject.FixedSize: string;
+begin
+  case FImageRepeat of
+    irRepeatXY: Result := 'height:100%;width:100%;';
+    irRepeatX: Result := 'height:' + IntToStr(FHeight) + 'px' + ';width:100%;';
+    irRepeatY: Result := 'height:100%;width:' + IntToStr(FWidth) + 'px' + ';';
+    irNoRepeat: Result := 'height:' + IntToStr(FHeight) + 'px' + ';width:' + IntToStr(FWidth) + 'px' + ';';
+  end;
+end;
+
+function TBackgroundObject.ObjectStyle(WithColor, AllowPNG: Boolean): string;
+begin
+  if WithColor and (FBackColor <> clNone) then
+    Result := 'background-color:' + ColorToHTML(FBackColor) + ';'
+  else
+    Result := 'background-color:transparent;';
+  if not AllowPNG and IsPNGName(FFileName) then
+    Exit('');
+  if FBundleFileName <> '' then
+    Result := Result + 'background-image:' + CssUrl(FolderPrefix + FBundleFileName) + ';';
+  Result := Result + 'background-repeat:' + RepeatText + ';';
+  if FBackgroundPosition <> '' then
+    Result := Result + 'background-position:' + FBackgroundPosition + ';';
+end;
+
+{ TImageBundle }
+
+constructor TImageBundle.Create;
+begin
+  inherited Create;
+  FImages := TCollection.Create(TBackgroundObject);
+end;
+
+destructor TImageBundle.Destroy;
+begin
+  FImages.Free;
+  inherited Destroy;
+end;
+
+procedure TImageBundle.SetImages(Value: TCollection);
+begin
+  FImages.Assign(Value);
+end;
+
+function TImageBundle.Select(const AImageName, AThemeName: string; List: TFPList): TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  List.Clear;
+  for I := 0 to FImages.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FImages.Items[I]);
+    if SameText(Obj.ImageName, AImageName) and ((AThemeName = '') or SameText(Obj.Theme, AThemeName)) then
+      List.Add(Obj);
+  end;
+  if List.Count = 0 then
+    Exit(nil);
+  Result := TBackgroundObject(List[0]);
+end;
+
+type
+  { Reads the primitives of a catalog record; a short record raises. }
+  TRecordReader = class(TObject)
+  private
+    FData: RawByteString;
+    FPos: Integer;
+  public
+    constructor Create(const AData: RawByteString);
+    function Int32: Longint;
+    function Bool: Boolean;
+    function Str: string;
+  end;
+
+constructor TRecordReader.Create(const AData: RawByteString);
+begin
+  inherited Create;
+  FData := AData;
+  FPos := 1;
+end;
+
+function TRecordReader.Int32: Longint;
+begin
+  if FPos + 3 > Length(FData) then
+    raise ERenderError.Create('Image bundle record too short');
+  Result := Longint(LongWord(Byte(FData[FPos])) or (LongWord(Byte(FData[FPos + 1])) shl 8) or
+    (LongWord(Byte(FData[FPos + 2])) shl 16) or (LongWord(Byte(FData[FPos + 3])) shl 24));
+  Inc(FPos, 4);
+end;
+
+function TRecordReader.Bool: Boolean;
+begin
+  Result := Int32 <> 0;
+end;
+
+function TRecordReader.Str: string;
+var
+  N: Longint;
+begin
+  N := Int32;
+  if (N < 0) or (FPos + N - 1 > Length(FData)) then
+    raise ERenderError.Create('Image bundle record too short');
+  Result := Copy(FData, FPos, N);
+  Inc(FPos, N);
+end;
+
+function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
+var
+  R: TRecordReader;
+  Count, I: Integer;
+  Obj: TBackgroundObject;
+begin
+  Result := TImageBundle.Create;
+  R := TRecordReader.Create(Data);
+  try
+    Result.Document := R.Str;
+    R.Bool;
+    Count := R.Int32;
+    for I := 1 to Count do
+    begin
+      Obj := TBackgroundObject(Result.Images.Add);
+      Obj.ImageName := R.Str;
+      Obj.RuntimeState := R.Str;
+      Obj.SliceName := R.Str;
+      Obj.FileName := R.Str;
+      Obj.Theme := R.Str;
+      Obj.ImageRepeat := TBackgndImageRepeat((R.Int32 and $FF) mod 4);
+      R.Bool;
+      R.Bool;
+      R.Str;
+      R.Str;
+      Obj.OffsetLeft := R.Int32;
+      Obj.OffsetTop := R.Int32;
+      Obj.OffsetRight := R.Int32;
+      Obj.OffsetBottom := R.Int32;
+      Obj.Width := R.Int32;
+      Obj.Height := R.Int32;
+      Obj.BackColor := R.Int32;
+      R.Int32;
+      Obj.BundleOffsetX := R.Int32;
+      Obj.BundleOffsetY := R.Int32;
+      R.Int32;
+      R.Int32;
+      Obj.BorderWidth := R.Int32;
+      Obj.BundleFileName := R.Str;
+      Obj.UseBackground := R.Bool;
+      Obj.UseText := R.Bool;
+      Obj.BackgroundPosition := R.Str;
+    end;
+  except
+    R.Free;
+    Result.Free;
+    raise;
+  end;
+  R.Free;
 end;
 
 { TWebControlBackground }
@@ -796,13 +1238,254 @@ constructor TWebControlBackground.Create(AControl: TWebControl);
 begin
   inherited Create;
   FControl := AControl;
+  FSelected := TFPList.Create;
+end;
+
+destructor TWebControlBackground.Destroy;
+begin
+  FSelected.Free;
+  inherited Destroy;
+end;
+
+procedure TWebControlBackground.SetBackgroundImage(const Value: string);
+begin
+  FImageName := Value;
+  FSetThroughBackgndImage := False;
+end;
+
+procedure TWebControlBackground.SetBackgndImage(const Value: string);
+begin
+  FImageName := Value;
+  FSetThroughBackgndImage := True;
+end;
+
+function TWebControlBackground.GetBackgroundImage: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit(FImageName);
+  if Obj.BundleFileName = '' then
+    Exit('');
+  Result := Obj.FolderPrefix + Obj.BundleFileName;
 end;
 
 procedure TWebControlBackground.CopyFrom(Source: TWebControlBackground);
 begin
-  FBackgroundImage := Source.FBackgroundImage;
-  FBackgndImage := Source.FBackgndImage;
   FImageName := Source.FImageName;
+  FSetThroughBackgndImage := Source.FSetThroughBackgndImage;
+  FPNG := Source.FPNG;
+  FSelected.Assign(Source.FSelected);
+  FIE6Mode := False;
+end;
+
+procedure TWebControlBackground.SelectImages;
+var
+  Theme: string;
+  Doc: TWebDocument;
+begin
+  Doc := FControl.Document;
+  if (Doc = nil) or (Doc.ImageBundle = nil) then
+    Exit;
+  Theme := '';
+  if not FSetThroughBackgndImage then
+    Theme := FControl.GetThemeName;
+  Doc.ImageBundle.Select(FImageName, Theme, FSelected);
+end;
+
+procedure TWebControlBackground.Prepare;
+var
+  I: Integer;
+begin
+  if (FControl.StyleParts and spBackgroundImages) = 0 then
+    Exit;
+  SelectImages;
+  FPNG := False;
+  for I := 0 to FSelected.Count - 1 do
+    if IsPNGName(TBackgroundObject(FSelected[I]).FileName) then
+      FPNG := True;
+end;
+
+function TWebControlBackground.IsOldBrowser: Boolean;
+var
+  Doc: TWebDocument;
+begin
+  Doc := FControl.Document;
+  Result := (Doc <> nil) and (Doc.BrowserName = 'MS') and (Doc.BrowserVersion < 8);
+end;
+
+function TWebControlBackground.HasImages: Boolean;
+begin
+  Result := FSelected.Count > 0;
+end;
+
+function TWebControlBackground.HasSlices: Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FSelected.Count - 1 do
+    if TBackgroundObject(FSelected[I]).SliceName <> '' then
+      Exit(True);
+  Result := False;
+end;
+
+function TWebControlBackground.GetDefaultObject: TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  for I := 0 to FSelected.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FSelected[I]);
+    if (Obj.RuntimeState = '') and (Obj.SliceName = '') then
+      Exit(Obj);
+  end;
+  Result := nil;
+end;
+
+function TWebControlBackground.AnyUsesBackground: Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FSelected.Count - 1 do
+    if TBackgroundObject(FSelected[I]).UseBackground then
+      Exit(True);
+  Result := False;
+end;
+
+function TWebControlBackground.DrawsBorder: Boolean;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  Result := (Obj <> nil) and Obj.UseBackground and (Obj.BorderWidth <> 0) and
+    ((FControl.StyleParts and spBackgroundImages) <> 0) and ((FControl.StyleParts and spBorder) <> 0);
+end;
+
+function TWebControlBackground.IsTransparent: Boolean;
+begin
+  Result := FControl.Transparent;
+end;
+
+function TWebControlBackground.IsStretched: Boolean;
+begin
+  Result := not ((FControl.CanGrow <> Yes) and (FControl.HorizontalPlacement <> hpJustify) and
+    (FControl.VerticalPlacement <> vpJustify));
+end;
+
+function TWebControlBackground.FindObject(const SliceFile, Slice: string): TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  for I := 0 to FSelected.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FSelected[I]);
+    if SameText(Obj.SliceName, Slice) and ((SliceFile = '') or SameText(Obj.SliceFileName, SliceFile)) then
+      Exit(Obj);
+  end;
+  Result := nil;
+end;
+
+function TWebControlBackground.GetImageFile(Plain: Boolean): string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Plain or (Obj = nil) or (Obj.FileName = '') then
+    Exit(GetBackgroundImage);
+  Result := Obj.FolderPrefix + Obj.FileName;
+end;
+
+function TWebControlBackground.GetRepeatText: string;
+begin
+  if HasSlices or (GetDefaultObject = nil) then
+    Exit('');
+  Result := GetDefaultObject.RepeatText;
+end;
+
+function TWebControlBackground.GetPositionText: string;
+begin
+  if HasSlices or (GetDefaultObject = nil) then
+    Exit('');
+  Result := GetDefaultObject.BackgroundPosition;
+end;
+
+function TWebControlBackground.GetContainerStyle: string;
+begin
+  Result := 'border:none;line-height:0px;overflow:hidden;';
+  if (FControl.StyleParts and spCursor) <> 0 then
+    Result := Result + FControl.GetCursorCss;
+end;
+
+function TWebControlBackground.GetImagePositionStyle(Obj: TBackgroundObject): string;
+begin
+  Result := 'position:absolute;left:' + IntToStr(-Obj.OffsetLeft) + 'px' + ';top:' + IntToStr(-Obj.OffsetTop) +
+    'px' + ';';
+  if not IsStretched then
+    Result := Result + Obj.FixedSize
+  else if IsOldBrowser then
+    Result := Result + 'width:expression(parentNode.clientWidth + ' + IntToStr(Obj.OffsetLeft + Obj.OffsetRight) +
+      ');' + ';height:expression(parentNode.clientHeight + ' + IntToStr(Obj.OffsetTop + Obj.OffsetBottom) + ');'
+  else
+    Result := Result + ';right:' + IntToStr(-Obj.OffsetRight) + 'px' + ';bottom:' + IntToStr(-Obj.OffsetBottom) +
+      'px' + ';';
+end;
+
+function TWebControlBackground.GetImageCss(AllowPNG: Boolean): string;
+var
+  FileName, Address: string;
+  Styler: THtmlStyler;
+begin
+  FileName := GetBackgroundImage;
+  if not HasImages or (FileName = '') or HasSlices then
+    Exit('');
+  if not AllowPNG and IsPNGName(FileName) then
+    Exit('');
+  if FSetThroughBackgndImage and DesignTimeMode then
+    Address := FileName
+  else
+    Address := ImageAddress(FileName);
+  Styler := THtmlStyler.Create;
+  try
+    Styler.AddBackground(Address, GetRepeatText, GetPositionText);
+    Result := Styler.Style;
+  finally
+    Styler.Free;
+  end;
+  if (Result <> '') and (Result[Length(Result)] <> ';') then
+    Result := Result + ';';
+end;
+
+function TWebControlBackground.GetStyleText: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit('position:absolute;width:100%;height:100%;' + GetContainerStyle);
+  Result := GetContainerStyle;
+  if not IsTransparent and (Obj.BackColor <> clNone) then
+    Result := Result + 'background-color:' + ColorToHTML(Obj.BackColor) + ';';
+  Result := Result + GetImagePositionStyle(Obj) + GetImageCss(not FIE6Mode);
+end;
+
+function TWebControlBackground.GetOuterStyle: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit('');
+  Result := '';
+  if not IsTransparent and (Obj.BackColor <> clNone) then
+    Result := 'background-color:' + ColorToHTML(Obj.BackColor) + ';';
+  Result := Result + Obj.FixedSize + GetImageCss(True);
+end;
+
+procedure TWebControlBackground.WriteImages(Canvas: TWebCanvas);
+begin
 end;
 
 { THTMLCanvas }
@@ -1241,21 +1924,37 @@ end;
 
 procedure TWebControl.Loaded;
 begin
+  FBackground.Prepare;
 end;
 
-{ The value line after a key line; theme references are left to the caller. }
-function FindKeyValue(List: TStrings; const Key: string; out Value: string): Boolean;
+{ The value line after a key line, theme references resolved against the
+  control's theme, else the catalog's default theme. An empty value, a key
+  on the last line or a reference no theme answers is not found. }
+function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
 var
-  I: Integer;
+  I, Depth: Integer;
+  Resolved: string;
 begin
   Value := '';
+  Result := False;
   for I := 0 to List.Count - 2 do
     if SameText(List[I], Key) then
     begin
       Value := List[I + 1];
-      Exit(Value <> '');
+      Break;
     end;
-  Result := False;
+  Depth := 0;
+  while Copy(UpperCase(Value), 1, 7) = '#THEME#' do
+  begin
+    Inc(Depth);
+    if Depth > 16 then
+      Exit(False);
+    if not ResolveThemeReference(Value, ThemeName, Resolved) and
+      not ResolveThemeReference(Value, Catalog.ThemeName, Resolved) then
+      Exit(False);
+    Value := Resolved;
+  end;
+  Result := Value <> '';
 end;
 
 function BorderStyleOfName(const Name: string; var Style: TBorderStyle): Boolean;
@@ -1286,44 +1985,48 @@ begin
       Include(Result, Side);
 end;
 
+{ Values the control's lines give: its first style's lines when it has a
+  style (read in place: a copy shares them with its template), else its own
+  Properties and its font's property lines. }
 procedure TWebControl.AfterLoad;
 var
-  Value: string;
+  Value, Theme: string;
   N: Integer;
   Style: TBorderStyle;
   S: TFontStyles;
-  FontLines: TStrings;
+  Lines, FontLines: TStrings;
 begin
   if FDocument = nil then
     Exit;
-  FontLines := nil;
+  Lines := FProperties;
+  FontLines := FFont.Properties;
   if FControlStyles.Count > 0 then
   begin
-    if not FIsCopy then
-      FProperties.Assign(TControlStyle(FControlStyles.Items[0]).NSProps);
-    FontLines := TControlStyle(FControlStyles.Items[0]).Font.NSProps;
+    Lines := TControlStyle(FControlStyles.Items[0]).Properties;
+    FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
   end;
-  if FindKeyValue(FProperties, 'Color', Value) and TryStrToInt(Value, N) then
+  Theme := GetThemeName;
+  if FindThemedValue(Lines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
     FColor := N;
-  if FindKeyValue(FProperties, 'BorderColor', Value) and TryStrToInt(Value, N) then
+  if FindThemedValue(Lines, 'BorderColor', Theme, Value) and TryStrToInt(Value, N) then
     FBorderColor := N;
-  if FindKeyValue(FProperties, 'BorderWidth', Value) and TryStrToInt(Value, N) then
+  if FindThemedValue(Lines, 'BorderWidth', Theme, Value) and TryStrToInt(Value, N) then
     FBorderWidth := N;
-  if FindKeyValue(FProperties, 'BorderStyle', Value) then
+  if FindThemedValue(Lines, 'BorderStyle', Theme, Value) then
   begin
     Style := FBorderStyle;
     if BorderStyleOfName(Value, Style) then
       FBorderStyle := Style;
   end;
-  if FindKeyValue(FProperties, 'BorderSides', Value) and TryStrToInt(Value, N) then
+  if FindThemedValue(Lines, 'BorderSides', Theme, Value) and TryStrToInt(Value, N) then
     FBorderSides := SidesOfBits(N);
   if FontLines = nil then
     Exit;
-  if FindKeyValue(FontLines, 'Name', Value) then
+  if FindThemedValue(FontLines, 'Name', Theme, Value) then
     FFont.Name := Value;
-  if FindKeyValue(FontLines, 'Color', Value) and TryStrToInt(Value, N) then
+  if FindThemedValue(FontLines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
     FFont.Color := N;
-  if FindKeyValue(FontLines, 'Style', Value) then
+  if FindThemedValue(FontLines, 'Style', Theme, Value) then
   begin
     S := [];
     Value := UpperCase(Value);
@@ -1435,7 +2138,7 @@ var
   Styler: THtmlStyler;
   Sides: Integer;
 begin
-  if FBorderStyle = bsNone then
+  if (FBorderStyle = bsNone) or (FBackground.DrawsBorder and FBackground.IE6ImageMode) then
     Exit('border:none;');
   Sides := 0;
   if bsLeft in FBorderSides then Sides := Sides or 1;
@@ -1445,7 +2148,7 @@ begin
   Styler := THtmlStyler.Create;
   try
     Styler.Unit_ := 'px';
-    Styler.AddBorder(FBorderColor, FBorderStyle, False, Sides, MicronsToPixels(BorderWidth));
+    Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, MicronsToPixels(BorderWidth));
     Result := Styler.Style;
   finally
     Styler.Free;
@@ -1499,7 +2202,9 @@ end;
 
 function TWebControl.GetOverflowCss: string;
 begin
-  if FCanGrow = Scroll then
+  if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
+    Result := 'overflow:visible;'
+  else if FCanGrow = Scroll then
     Result := 'overflow:auto;'
   else
     Result := 'overflow:hidden;';
@@ -1508,6 +2213,8 @@ end;
 function TWebControl.GetBackgroundColorCss: string;
 begin
   if (FColor = clNone) or FTransparent then
+    Exit('');
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
     Exit('');
   Result := 'background-color:' + ColorToHTML(FColor) + ';';
 end;
@@ -1616,7 +2323,7 @@ begin
   S := GetStyleText;
   if Assigned(FOnPrintStyle) then
     FOnPrintStyle(Self, S);
-  Result := ' style="' + HtmlEscape(S) + '" ';
+  Result := ' style="' + AttributeEscape(S) + '" ';
 end;
 
 function TWebControl.GetDisabledAttribute: string;
@@ -1693,6 +2400,12 @@ end;
 
 procedure TWebControl.WriteBackground(Canvas: THTMLCanvas);
 begin
+  if ((StyleParts and spBackgroundImages) = 0) or not FBackground.HasImages then
+    Exit;
+  Canvas.WritelnString('<div ' + GetIdAttribute('Background') + ' style="' + AttributeEscape(FBackground.GetStyleText) +
+    '">');
+  FBackground.WriteImages(Canvas);
+  Canvas.WritelnString('</div>');
 end;
 
 procedure TWebControl.WriteContent(Canvas: THTMLCanvas);

@@ -37,7 +37,11 @@ type
     property Checked: Boolean read FChecked write FChecked;
   end;
 
-  Container = class(TWebControlContainer);
+  { A panel: shows the images of its background. }
+  Container = class(TWebControlContainer)
+  public
+    constructor Create; override;
+  end;
 
   SubForm = class(TWebSubDocument)
   private
@@ -59,6 +63,12 @@ end;
 procedure Button.WriteContent(Canvas: THTMLCanvas);
 begin
   Canvas.WritelnString(HtmlEscape(Caption));
+end;
+
+constructor Container.Create;
+begin
+  inherited Create;
+  StyleParts := StyleParts or spBackgroundImages;
 end;
 
 function SubForm.GetSubDocumentName: string;

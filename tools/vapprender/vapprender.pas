@@ -2,7 +2,7 @@
   prints its control tree or its HTML.
 
     vapprender tree <desc.xml>
-    vapprender html <desc.xml> [--theme <name>] [--static] [--request name=value]... }
+    vapprender html <desc.xml> [--theme <name>] [--bundle <bundle.xml>] [--static] [--request name=value]... }
 program vapprender;
 
 {$mode objfpc}{$H+}
@@ -46,6 +46,9 @@ begin
     for I := 0 to Count - 1 do
     begin
       Info := List^[I];
+      { Write-only values and the second name of a style's lines. }
+      if (Info^.GetProc = nil) or (SameText(Info^.Name, 'NSProps') and (GetPropInfo(Obj, 'Properties') <> nil)) then
+        Continue;
       case Info^.PropType^.Kind of
         tkClass:
           begin
@@ -120,7 +123,8 @@ var
   Template, Instance: TWebDocument;
   Canvas: THTMLCanvas;
   Request: TStringList;
-  Capabilities, Theme: string;
+  Capabilities, Theme, BundleFile: string;
+  Bundle: TImageBundle;
 begin
   if ParamCount < 2 then
     Fail('usage: vapprender tree|html <desc.xml> [--theme <name>] [--static] [--request name=value]', 2);
@@ -128,6 +132,8 @@ begin
   FileName := ParamStr(2);
   Capabilities := 'JavaScript';
   Theme := '';
+  BundleFile := '';
+  Bundle := nil;
   Request := TStringList.Create;
   I := 3;
   while I <= ParamCount do
@@ -146,13 +152,28 @@ begin
       Request.Add(ParamStr(I));
     end
     else if (Arg = '--bundle') and (I < ParamCount) then
-      Fail('image bundles are not read yet', 2)
+    begin
+      Inc(I);
+      BundleFile := ParamStr(I);
+    end
     else
       Fail('unknown argument: ' + Arg, 2);
     Inc(I);
   end;
+  if BundleFile <> '' then
+  begin
+    Bundle := TImageBundle.Create;
+    try
+      ReadObjectDescription(Bundle, ReadDescriptionFile(BundleFile));
+    except
+      on E: Exception do
+        Fail('bundle ' + BundleFile + ': ' + E.Message, 1);
+    end;
+  end;
   Template := TWebDocument.CreateDocument(ExtractFileBaseName(FileName), FileName, Capabilities);
   try
+    Template.ImageBundle := Bundle;
+    Template.ThemeName := Theme;
     Error := Template.LoadTemplate(ReadDescriptionFile(FileName));
     if Error <> '' then
       WriteLn(StdErr, 'vapprender: reading stopped: ', Error);
@@ -164,6 +185,7 @@ begin
       Canvas := THTMLCanvas.Create;
       try
         Instance.ThemeName := Theme;
+        Instance.ImageBundle := Bundle;
         Instance.LoadFromTemplate(Template, Request);
         Instance.Render(Canvas);
         for I := 0 to Canvas.Lines.Count - 1 do
@@ -178,5 +200,6 @@ begin
   finally
     Template.Free;
     Request.Free;
+    Bundle.Free;
   end;
 end.

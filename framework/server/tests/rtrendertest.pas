@@ -51,6 +51,17 @@ begin
   Result.LoadFromTemplate(T, Request);
 end;
 
+function RaisedText(const Data: RawByteString): string;
+begin
+  Result := '';
+  try
+    ReadImageBundleRecord(Data).Free;
+  except
+    on E: Exception do
+      Result := E.Message;
+  end;
+end;
+
 { Value texts and lengths. }
 procedure TestValueTexts;
 const
@@ -728,6 +739,149 @@ begin
   end;
 end;
 
+function Int32Bytes(V: Longint): RawByteString;
+begin
+  Result := Chr(V and $FF) + Chr((V shr 8) and $FF) + Chr((V shr 16) and $FF) + Chr((V shr 24) and $FF);
+end;
+
+function StrBytes(const S: string): RawByteString;
+begin
+  Result := Int32Bytes(Length(S)) + S;
+end;
+
+{ Bundles, backgrounds and control styles. }
+procedure TestBackgrounds;
+var
+  Bundle: TImageBundle;
+  List: TFPList;
+  Obj: TBackgroundObject;
+  Data: RawByteString;
+  D: TWebDocument;
+  C: TWebControl;
+  Style: TControlStyle;
+  Styles: TControlStyles;
+  I: Integer;
+begin
+  Bundle := ReadImageBundleRecord(StrBytes('Form1.xml') + Int32Bytes(0) + Int32Bytes(0));
+  try
+    CheckEqual(Bundle.Document, 'Form1.xml', 'bundle document');
+    CheckInt(Bundle.Images.Count, 0, 'bundle of no images');
+  finally
+    Bundle.Free;
+  end;
+  Data := StrBytes('F.xml') + Int32Bytes(1) + Int32Bytes(1) + StrBytes('btn.png') + StrBytes('') + StrBytes('Left') +
+    StrBytes('btn.png') + StrBytes('Blue') + Int32Bytes(2) + Int32Bytes(0) + Int32Bytes(0) + StrBytes('') +
+    StrBytes('') + Int32Bytes(1) + Int32Bytes(2) + Int32Bytes(3) + Int32Bytes(4) + Int32Bytes(30) + Int32Bytes(24) +
+    Int32Bytes(clNone) + Int32Bytes(0) + Int32Bytes(5) + Int32Bytes(6) + Int32Bytes(0) + Int32Bytes(0) +
+    Int32Bytes(1) + StrBytes('F_bundle.png') + Int32Bytes(1) + Int32Bytes(0) + StrBytes('0 -24px');
+  Bundle := ReadImageBundleRecord(Data);
+  try
+    Obj := TBackgroundObject(Bundle.Images.Items[0]);
+    CheckEqual(Obj.SliceFileName, 'btn_Left.png', 'slice file name');
+    CheckEqual(Obj.FixedSize, 'height:24px;width:100%;', 'fixed size of a horizontally repeated image');
+    CheckInt(Obj.OffsetBottom, 4, 'offsets read');
+    CheckInt(Obj.BundleOffsetY, 6, 'bundle offsets read');
+    Check(Obj.UseBackground and not Obj.UseText, 'flags read');
+    CheckEqual(Obj.BackgroundPosition, '0 -24px', 'last field read');
+  finally
+    Bundle.Free;
+  end;
+  Check(RaisedText(Copy(Data, 1, Length(Data) - 3)) <> '', 'short bundle record refused');
+
+  Bundle := TImageBundle.Create;
+  List := TFPList.Create;
+  try
+    for I := 0 to 2 do
+    begin
+      Obj := TBackgroundObject(Bundle.Images.Add);
+      Obj.ImageName := 'panel.png';
+    end;
+    TBackgroundObject(Bundle.Images.Items[0]).Theme := 'Red';
+    TBackgroundObject(Bundle.Images.Items[1]).Theme := 'blue';
+    TBackgroundObject(Bundle.Images.Items[2]).Theme := 'Blue';
+    Check(Bundle.Select('PANEL.PNG', 'Blue', List) = Bundle.Images.Items[1], 'selection by name and theme');
+    CheckInt(List.Count, 2, 'other themes skipped');
+    Bundle.Select('panel.png', '', List);
+    CheckInt(List.Count, 3, 'no theme takes every theme');
+
+    { Offsets 2, 3, 4, 5 in a current browser and in MS 7. }
+    D := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+    try
+      D.ImageBundle := Bundle;
+      C := Container.CreateChild(D, 'C');
+      C.CanGrow := Yes;
+      Obj := TBackgroundObject(Bundle.Images.Items[1]);
+      Obj.OffsetLeft := 2;
+      Obj.OffsetTop := 3;
+      Obj.OffsetRight := 4;
+      Obj.OffsetBottom := 5;
+      CheckEqual(C.ControlBackground.GetImagePositionStyle(Obj),
+        'position:absolute;left:-2px;top:-3px;;right:-4px;bottom:-5px;', 'stretched image position');
+      D.BrowserName := 'MS';
+      D.BrowserVersion := 7;
+      CheckEqual(C.ControlBackground.GetImagePositionStyle(Obj), 'position:absolute;left:-2px;top:-3px;' +
+        'width:expression(parentNode.clientWidth + 6);;height:expression(parentNode.clientHeight + 8);',
+        'stretched image position in an old browser');
+      C.CanGrow := No;
+      Obj.ImageRepeat := irRepeatX;
+      Obj.Height := 24;
+      CheckEqual(C.ControlBackground.GetImagePositionStyle(Obj),
+        'position:absolute;left:-2px;top:-3px;height:24px;width:100%;', 'fixed image position');
+      D.ThemeName := 'Blue';
+      C.ControlBackground.BackgroundImage := 'panel.png';
+      C.Loaded;
+      CheckInt(C.ControlBackground.Selected.Count, 2, 'background selects the theme''s images');
+      Check(C.ControlBackground.GetDefaultObject = Bundle.Images.Items[1], 'default image');
+      CheckEqual(C.GetBackgroundColorCss, '', 'no background colour under a default image');
+      CheckEqual(C.ControlBackground.BackgroundImage, '', 'image address without a bundle file');
+      Obj.BundleFileName := 'F_b.png';
+      CheckEqual(C.ControlBackground.BackgroundImage, 'blue/F_b.png', 'image address in the theme folder');
+      C.ControlBackground.BackgndImage := 'panel.png';
+      C.Loaded;
+      CheckInt(C.ControlBackground.Selected.Count, 3, 'name set through BackgndImage takes every theme');
+    finally
+      D.Free;
+    end;
+  finally
+    List.Free;
+    Bundle.Free;
+  end;
+
+  DesignTimeMode := True;
+  CheckEqual(ImageAddress('logo.png'), 'Images/System/logo.png', 'design-time image address');
+  DesignTimeMode := False;
+  Check(Pos('logo.png?cls=res&xid=', ImageAddress('logo.png')) > 0, 'run-time image address');
+
+  Styles := TControlStyles.Create;
+  try
+    Style := TControlStyle(Styles.Add);
+    Style.SProps := 'Header|Color,BorderColor';
+    CheckEqual(StringReplace(Style.Properties.Text, LineEnding, ';', [rfReplaceAll]),
+      'Style;#Theme#Styles.Header.Style;Color;#Theme#Styles.Header.Color;BorderColor;' +
+      '#Theme#Styles.Header.BorderColor;', 'style expansion');
+    CheckEqual(Style.GetStyleReference, '#Theme#Styles.Header.Style', 'style reference');
+    Style.Font.SProps := 'Name';
+    CheckEqual(StringReplace(Style.Font.Properties.Text, LineEnding, ';', [rfReplaceAll]),
+      'Name;#Theme#Styles.Header.Style.Font.Name;', 'font style expansion');
+  finally
+    Styles.Free;
+  end;
+
+  { Themed values: a reference no theme answers is not applied, in any case. }
+  D := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+  try
+    C := TWebControl.CreateChild(D, 'C');
+    C.Properties.Text := 'Color' + LineEnding + '#theme#Colors.Nothing' + LineEnding + 'BorderStyle' + LineEnding +
+      'bbs3D' + LineEnding + 'BorderWidth';
+    C.AfterLoad;
+    CheckInt(C.Color, $FFFFFF, 'unresolved theme reference keeps the colour');
+    Check(C.BorderStyle = bsOutSet, 'bbs3D gives bsOutSet');
+    CheckInt(C.BorderWidth, 0, 'key on the last line has no value');
+  finally
+    D.Free;
+  end;
+end;
+
 begin
   ControlFactory.RegisterClass(TStretch, 0);
   TestValueTexts;
@@ -741,6 +895,7 @@ begin
   TestFilters;
   TestRequestFilter;
   TestRequestFilterAccepted;
+  TestBackgrounds;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
