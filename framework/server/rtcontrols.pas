@@ -255,6 +255,7 @@ type
   TPrintStyleEvent = procedure(Sender: TObject; var Style: string) of object;
   TDocumentEvent = procedure(Sender: TObject) of object;
   TDocumentProceedEvent = procedure(Sender: TObject; var Proceed: Boolean) of object;
+  TDocumentEndOfDataEvent = procedure(Sender: TObject; var EndOfData: Boolean) of object;
 
   { Field values a control shows: a record set's current row as the
     document's data layer gives it. }
@@ -499,6 +500,8 @@ type
     FNewRowOrColumn: TNewRowColumnType;
   public
     Kind: Byte;
+    { Record-set fields bound by the generator; not owned. }
+    GroupIDField, GroupCountField: TObject;
     GroupExpression: string;
     SortOrder: string;
     constructor Create; override;
@@ -577,6 +580,9 @@ type
     OnBeforeExecute: TDocumentProceedEvent;
     OnAfterExecute: TDocumentEvent;
     OnCreate, OnDestroy: TDocumentEvent;
+    OnFirstRecord, OnNextRecord: TDocumentEndOfDataEvent;
+    { The generator of a rendering (owned), nil before the renderer makes one. }
+    Generator: TObject;
     { The main record set; not owned. }
     MainRows: TDocumentRows;
     { The document's image bundle; not owned. }
@@ -685,6 +691,8 @@ var
   DesignTimeMode: Boolean = False;
   DocumentTemplateResolver: TDocumentTemplateResolver = nil;
   DocumentColumnsHook: TDocumentColumnsHook = nil;
+  { The text of a bound record-set field (set by the data layer). }
+  BoundFieldText: function(Field: TObject): string = nil;
   { At most this many records a page when the request names the page size. }
   DocumentPageSizeLimit: Integer = 1000;
 
@@ -1882,6 +1890,8 @@ function TWebControl.GetDisplayText: string;
 var
   Value: string;
 begin
+  if Bound and (BoundField <> nil) and Assigned(BoundFieldText) then
+    Exit(BoundFieldText(BoundField));
   if Bound and (FDocument <> nil) and (FDocument.MainValues <> nil) and
     FDocument.MainValues.FindValue(FDataField, Value) then
     Exit(Value);
@@ -2666,6 +2676,7 @@ end;
 
 destructor TWebDocument.Destroy;
 begin
+  FreeAndNil(Generator);
   FScope.Free;
   FFilterParameters.Free;
   FCapabilities.Free;

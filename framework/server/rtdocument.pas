@@ -9,7 +9,52 @@ unit rtdocument;
 interface
 
 uses
-  Classes, SysUtils, rtcatalog, rtconnectors, rtdatabase, rtcontrols, rtdocquery;
+  Classes, SysUtils, rtcatalog, rtconnectors, rtdatabase, rtcontrols, rtdocquery, rtdocdata;
+
+const
+  { Connector capability: opens record sets. }
+  capRecordsets = 1;
+  FirstLevel = 12;
+  LastLevel = 23;
+
+type
+  { Draws a document on a canvas. }
+  TContentGenerator = class(TObject)
+  public
+    Canvas: TWebCanvas;
+    PassMode: Byte;
+    Document: TWebDocument;
+    constructor Create(ADocument: TWebDocument); virtual;
+    procedure Execute(ACanvas: TWebCanvas); virtual;
+  end;
+
+  { The data side of a document's rendering: one record set per band level,
+    the controls bound to their fields, the moves through the main record
+    set and the link of a sub-document to its outermost document's row. }
+  TWebDocumentGenerator = class(TContentGenerator)
+  private
+    FConnection: TDatabaseServiceConnection;
+    FRecordsets: array[FirstLevel..LastLevel] of TAnyDBRecordset;
+    FLevelSQL: array[FirstLevel..LastLevel] of string;
+    FRows: TRecordsetRows;
+    FValues: TRecordsetValues;
+    FParameters: TStringList;
+  public
+    EndOfData: Boolean;
+    CurrentBandKind: Byte;
+    constructor Create(ADocument: TWebDocument); override;
+    destructor Destroy; override;
+    function GetRootGenerator: TWebDocumentGenerator;
+    function Recordset(Level: Integer): TAnyDBRecordset;
+    procedure OpenRecordsets; virtual;
+    procedure CloseRecordsets; virtual;
+    procedure BindControlFields; virtual;
+    procedure ActivateRecordsets(Reopen: Boolean); virtual;
+    procedure NextRecord; virtual;
+    procedure LinkToMaster(Level: Integer); virtual;
+    function IsFirstPass: Boolean;
+    procedure Run(Mode: Byte); virtual;
+  end;
 
 { The document's connector: its catalog record's, else the catalog's default
   connector when allowed; nil for none. }
@@ -129,7 +174,305 @@ begin
   end;
 end;
 
+{ TContentGenerator }
+
+constructor TContentGenerator.Create(ADocument: TWebDocument);
+begin
+  inherited Create;
+  Document := ADocument;
+end;
+
+procedure TContentGenerator.Execute(ACanvas: TWebCanvas);
+begin
+end;
+
+{ TWebDocumentGenerator }
+
+constructor TWebDocumentGenerator.Create(ADocument: TWebDocument);
+begin
+  inherited Create(ADocument);
+  FParameters := TStringList.Create;
+  Canvas := GetRootGenerator.Canvas;
+  CurrentBandKind := btDetail;
+  OpenRecordsets;
+end;
+
+destructor TWebDocumentGenerator.Destroy;
+begin
+  CloseRecordsets;
+  FParameters.Free;
+  inherited Destroy;
+end;
+
+function TWebDocumentGenerator.GetRootGenerator: TWebDocumentGenerator;
+var
+  Doc: TWebDocument;
+begin
+  Result := Self;
+  Doc := Document;
+  while Doc.IsHosted and (Doc.HostControl.Document <> nil) and
+    (Doc.HostControl.Document.Generator is TWebDocumentGenerator) do
+  begin
+    Doc := Doc.HostControl.Document;
+    Result := TWebDocumentGenerator(Doc.Generator);
+  end;
+end;
+
+function TWebDocumentGenerator.Recordset(Level: Integer): TAnyDBRecordset;
+begin
+  if (Level < FirstLevel) or (Level > LastLevel) then
+    Exit(nil);
+  Result := FRecordsets[Level];
+end;
+
+function IsLinked(Doc: TWebDocument): Boolean;
+begin
+  Result := Doc.IsHosted and (Doc.HostControl.LinkChildField <> '') and (Doc.HostControl.LinkMasterField <> '');
+end;
+
+procedure TWebDocumentGenerator.OpenRecordsets;
+var
+  Level, I: Integer;
+  SQL, ChildColumn: string;
+  Connector: TServiceConnector;
+  Columns: TStringList;
+begin
+  if (Document.DataSource = '') or (Document.ViewMode = vmSingle) then
+    Exit;
+  Connector := DocumentConnector(Document, True);
+  if not (Connector is TDatabaseServiceConnector) or
+    ((TDatabaseServiceConnector(Connector).GetCapabilities and capRecordsets) = 0) then
+    Exit;
+  FParameters.Assign(Document.FilterParameters);
+  for Level := FirstLevel to LastLevel do
+  begin
+    FreeAndNil(FRecordsets[Level]);
+    SQL := DocumentLevelSQL(Document, Level);
+    if SQL = '' then
+      Continue;
+    { A linked sub-document reads the rows of the outer row only. }
+    if (Level = MainLevel) and IsLinked(Document) then
+    begin
+      ChildColumn := '';
+      Columns := TStringList.Create;
+      try
+        CatalogFilterColumns(Document, Columns);
+        for I := 0 to Columns.Count - 1 do
+          if SameText(Columns.Names[I], Document.HostControl.LinkChildField) or
+            SameText(Columns.ValueFromIndex[I], Document.HostControl.LinkChildField) then
+            ChildColumn := Columns.ValueFromIndex[I];
+      finally
+        Columns.Free;
+      end;
+      if ChildColumn <> '' then
+        SQL := 'SELECT * FROM (' + SQL + ') L WHERE ' +
+          TDatabaseServiceConnector(Connector).QuoteIdentifier(ChildColumn) + ' = :MasterField';
+    end;
+    if FConnection = nil then
+      FConnection := TDatabaseServiceConnection(Connector.CreateConnection);
+    FLevelSQL[Level] := SQL;
+    FRecordsets[Level] := CreateLevelRecordset(FConnection, SQL, Document.DataSource, FParameters);
+    FRecordsets[Level].Prepare;
+  end;
+  if FRecordsets[MainLevel] <> nil then
+  begin
+    FRows := TRecordsetRows.Create(FRecordsets[MainLevel], FLevelSQL[MainLevel], FParameters);
+    FValues := TRecordsetValues.Create(FRecordsets[MainLevel]);
+    Document.MainRows := FRows;
+    Document.MainValues := FValues;
+  end;
+end;
+
+procedure TWebDocumentGenerator.CloseRecordsets;
+var
+  Level: Integer;
+begin
+  if Document.MainRows = FRows then
+    Document.MainRows := nil;
+  if Document.MainValues = FValues then
+    Document.MainValues := nil;
+  FreeAndNil(FRows);
+  FreeAndNil(FValues);
+  for Level := FirstLevel to LastLevel do
+    if FRecordsets[Level] <> nil then
+    begin
+      try
+        if FRecordsets[Level].Active then
+          FRecordsets[Level].Close;
+      except
+        { Closing a broken record set must not keep the others open. }
+      end;
+      FreeAndNil(FRecordsets[Level]);
+    end;
+  FreeAndNil(FConnection);
+end;
+
+{ The level whose record set feeds a control. }
+function DataLevel(C: TWebControl): Integer;
+begin
+  Result := MainLevel;
+  if not C.Aggregate then
+    Exit;
+  if C.BandKind in [2..11] then
+    Result := 25 - C.BandKind
+  else if C.BandKind in [14..23] then
+    Result := C.BandKind;
+end;
+
+procedure TWebDocumentGenerator.BindControlFields;
+var
+  Data: TWebDocumentData;
+
+  procedure BindTree(C: TWebControl; Level: Integer; R: TAnyDBRecordset);
+  var
+    I: Integer;
+    Field: TAnyDBField;
+  begin
+    C.Aggregate := C.Bound and (Data <> nil) and (Data.Expressions1.IndexOfName(C.Name) >= 0);
+    if C.Bound and (C.Aggregate or not C.Expression) and (DataLevel(C) = Level) then
+      try
+        if C.Aggregate then
+          Field := R.FindField(C.Name)
+        else
+          Field := R.FindField(C.DataField);
+        C.BoundField := Field;
+      except
+        C.BoundField := nil;
+      end;
+    for I := 0 to C.ChildCount - 1 do
+      BindTree(C.Children[I], Level, R);
+  end;
+
+var
+  Level, Kind, Footer: Integer;
+  Header, FooterBand: TAbstractWebBand;
+  GroupID, GroupCount: TObject;
+begin
+  Data := Catalog.FindDocument(Document.DocumentName);
+  for Level := FirstLevel to LastLevel do
+    if FRecordsets[Level] <> nil then
+      for Kind := 0 to 25 do
+        if Document.Bands[Kind] <> nil then
+          BindTree(Document.Bands[Kind], Level, FRecordsets[Level]);
+  for Kind := 2 to 11 do
+  begin
+    Footer := 25 - Kind;
+    Header := Document.Bands[Kind];
+    FooterBand := Document.Bands[Footer];
+    if (Header = nil) and (FooterBand = nil) then
+      Continue;
+    GroupID := nil;
+    GroupCount := nil;
+    if FRecordsets[MainLevel] <> nil then
+      GroupID := FRecordsets[MainLevel].FindField('GroupID' + IntToStr(Footer - 14));
+    if FRecordsets[Footer] <> nil then
+      GroupCount := FRecordsets[Footer].FindField('GroupCnt' + IntToStr(Footer - 14));
+    if Header <> nil then
+    begin
+      Header.GroupIDField := GroupID;
+      Header.GroupCountField := GroupCount;
+    end;
+    if FooterBand <> nil then
+    begin
+      FooterBand.GroupIDField := GroupID;
+      FooterBand.GroupCountField := GroupCount;
+    end;
+  end;
+end;
+
+procedure TWebDocumentGenerator.ActivateRecordsets(Reopen: Boolean);
+var
+  Level: Integer;
+  R: TAnyDBRecordset;
+begin
+  for Level := FirstLevel to LastLevel do
+  begin
+    R := FRecordsets[Level];
+    if R = nil then
+      Continue;
+    if Reopen then
+    begin
+      if R.Active then
+        R.Close;
+      R.Prepare;
+    end;
+    if Document.IsHosted then
+      LinkToMaster(Level);
+    if (Level = MainLevel) and (Document.StartingOffset = StartOfLastPage) then
+      Document.ResolveStartingOffset(FRows.RecordCount);
+    if R.Active then
+      R.Close;
+    R.Open;
+  end;
+  EndOfData := (FRecordsets[MainLevel] = nil) or FRecordsets[MainLevel].Eof;
+  if Assigned(Document.OnFirstRecord) then
+    Document.OnFirstRecord(Document, EndOfData);
+end;
+
+procedure TWebDocumentGenerator.NextRecord;
+var
+  R: TAnyDBRecordset;
+begin
+  R := FRecordsets[MainLevel];
+  if R = nil then
+  begin
+    EndOfData := True;
+    Exit;
+  end;
+  if EndOfData then
+    Exit;
+  if not R.Eof then
+    R.Next;
+  EndOfData := R.Eof;
+  if Assigned(Document.OnNextRecord) then
+    Document.OnNextRecord(Document, EndOfData);
+end;
+
+procedure TWebDocumentGenerator.LinkToMaster(Level: Integer);
+var
+  R, Master: TAnyDBRecordset;
+  Param: TAnyDBParameter;
+  Field: TAnyDBField;
+begin
+  if not IsLinked(Document) then
+    Exit;
+  R := FRecordsets[Level];
+  if R = nil then
+    Exit;
+  if R.Active then
+    R.Close;
+  try
+    Param := R.FindParam('MasterField');
+  except
+    Param := nil;
+  end;
+  if Param = nil then
+    Exit;
+  Master := GetRootGenerator.Recordset(MainLevel);
+  if Master = nil then
+    Exit;
+  Field := Master.FindField(Document.HostControl.LinkMasterField);
+  if Field <> nil then
+    Param.AsString := Field.AsString;
+end;
+
+function TWebDocumentGenerator.IsFirstPass: Boolean;
+begin
+  Result := PassMode = 0;
+end;
+
+procedure TWebDocumentGenerator.Run(Mode: Byte);
+begin
+  PassMode := Mode;
+end;
+
+function FieldText(Field: TObject): string;
+begin
+  Result := TAnyDBField(Field).AsString;
+end;
+
 initialization
   DocumentColumnsHook := @CatalogFilterColumns;
+  BoundFieldText := @FieldText;
 
 end.

@@ -9,7 +9,7 @@ program rtdocdbtest;
 
 uses
   cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument;
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd;
 
 var
   Failures: Integer = 0;
@@ -266,6 +266,12 @@ var
 begin
   if not Catalog.LoadResourceFileFrom(OrdersCatalog, Error) then
     Fail('catalog: ' + Error);
+  { The catalog names the database relative to its root folder; the test's
+    database lies in the scratch folder. }
+  TIBOServiceConnector(Catalog.DefaultConnector).DBName := Database;
+  TIBOServiceConnector(Catalog.DefaultConnector).DBLocation := '';
+  TIBOServiceConnector(Catalog.DefaultConnector).DBUserID := 'SYSDBA';
+  TIBOServiceConnector(Catalog.DefaultConnector).DBCharSet := 'UTF8';
   Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
   Request := TStringList.Create;
   try
@@ -290,6 +296,128 @@ begin
   finally
     Request.Free;
     Doc.Free;
+  end;
+end;
+
+var
+  Templates: TStringList;
+
+function FindTemplate(const DocumentName: string): TWebDocument;
+var
+  I: Integer;
+begin
+  I := Templates.IndexOf(DocumentName);
+  if I < 0 then
+    Exit(nil);
+  Result := TWebDocument(Templates.Objects[I]);
+end;
+
+{ A customers form showing each customer's orders in a linked sub-form: the
+  sub-form's rows follow the outer row. }
+procedure CaseMasterDetail;
+var
+  CustomersT, OrdersT, Outer, Inner: TWebDocument;
+  OuterGen, InnerGen: TWebDocumentGenerator;
+  Got, Want, Line: string;
+  Lines, Amounts, Raw: TStringList;
+  Canvas: THTMLCanvas;
+  NameLabel: TWebControl;
+  I: Integer;
+  SawName: Boolean;
+begin
+  SawName := False;
+  Templates := TStringList.Create;
+  Amounts := TStringList.Create;
+  Raw := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := TWebDocument.CreateDocument('CustomersForm', 'CustomersForm.xml', 'JavaScript');
+  OrdersT := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Lines := TStringList.Create;
+  try
+    CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="CustomersForm" ' +
+      'brn:class="TCustomersForm" DataSource="Customers" ViewMode="vmContinuous">' +
+      '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="CustomerName" brn:class="TextLabel" ' +
+      'DataField="Name"/><brn:object brn:name="Orders" brn:class="SubForm" Form="''OrdersForm''" ' +
+      'LinkMasterField="ID" LinkChildField="Customer"/></brn:object></brn:object>');
+    OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrdersForm" DataSource="Orders" ViewMode="vmContinuous">' +
+      '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="Amount" brn:class="TextLabel" ' +
+      'DataField="AMOUNT"/></brn:object></brn:object>');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    Outer := TWebDocument.CreateDocument('CustomersForm', 'CustomersForm.xml', 'JavaScript');
+    try
+      Outer.LoadFromTemplate(CustomersT, nil);
+      Inner := TWebSubDocument(Outer.FindControl('Orders')).SubDocument;
+      OuterGen := TWebDocumentGenerator.Create(Outer);
+      Outer.Generator := OuterGen;
+      InnerGen := TWebDocumentGenerator.Create(Inner);
+      Inner.Generator := InnerGen;
+      Check(InnerGen.GetRootGenerator = OuterGen, 'root generator is the outer one');
+      OuterGen.ActivateRecordsets(True);
+      OuterGen.BindControlFields;
+      NameLabel := Outer.FindControl('CustomerName');
+      while not OuterGen.EndOfData do
+      begin
+        InnerGen.ActivateRecordsets(True);
+        InnerGen.BindControlFields;
+        Amounts.Clear;
+        while not InnerGen.EndOfData do
+        begin
+          Amounts.Add(Inner.FindControl('Amount').GetDisplayText);
+          InnerGen.NextRecord;
+        end;
+        Amounts.Sort;
+        Lines.Add(OuterGen.Recordset(MainLevel).FieldByName('ID').AsString + ':' +
+          StringReplace(Amounts.Text, LineEnding, ' ', [rfReplaceAll]));
+        if NameLabel.GetDisplayText = 'O''Brien' then
+        begin
+          SawName := True;
+          Canvas := THTMLCanvas.Create;
+          try
+            NameLabel.WriteContent(Canvas);
+            CheckEqual(Canvas.Lines.Text, 'O&#39;Brien' + LineEnding, 'bound field text escaped');
+          finally
+            Canvas.Free;
+          end;
+        end;
+        OuterGen.NextRecord;
+      end;
+      Check(SawName, 'bound label shows the customer''s name');
+      Lines.Sort;
+      Got := Lines.Text;
+      Lines.Clear;
+      Raw.Text := Rows('SELECT C.ID, O.AMOUNT FROM CUSTOMERS C LEFT JOIN ORDERS O ON O.CUSTOMERID = C.ID ' +
+        'ORDER BY C.ID', nil, []);
+      Amounts.Clear;
+      Want := '';
+      for I := 0 to Raw.Count - 1 do
+      begin
+        Line := Copy(Raw[I], 1, Pos('|', Raw[I]) - 1);
+        if Copy(Raw[I], Length(Line) + 2, MaxInt) <> '|' then
+          Amounts.Add(Copy(Raw[I], Length(Line) + 2, Length(Raw[I]) - Length(Line) - 2));
+        if (I = Raw.Count - 1) or (Copy(Raw[I + 1], 1, Length(Line) + 1) <> Line + '|') then
+        begin
+          Amounts.Sort;
+          Lines.Add(Line + ':' + StringReplace(Amounts.Text, LineEnding, ' ', [rfReplaceAll]));
+          Amounts.Clear;
+        end;
+      end;
+      Lines.Sort;
+      Want := Lines.Text;
+      CheckEqual(Got, Want, 'each customer shows its own orders');
+      Check(Pos('2:', Got) > 0, 'customers read');
+    finally
+      Outer.Free;
+    end;
+  finally
+    DocumentTemplateResolver := nil;
+    Lines.Free;
+    Amounts.Free;
+    Raw.Free;
+    CustomersT.Free;
+    OrdersT.Free;
+    Templates.Free;
   end;
 end;
 
@@ -318,6 +446,7 @@ begin
       CaseLookup;
       CaseLastPage;
       CaseCatalogDocument;
+      CaseMasterDetail;
     finally
       Connection.Free;
     end;
