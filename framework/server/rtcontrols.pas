@@ -506,6 +506,8 @@ type
     SortOrder: string;
     constructor Create; override;
     function IsGroupBand: Boolean;
+    function GetEffectiveWidth: Integer; override;
+    function GetEffectiveHeight: Integer; override;
     function GetAbsoluteLeft: Integer; override;
     function GetAbsoluteTop: Integer; override;
     procedure CopyFrom(Template: TWebControl); override;
@@ -2613,6 +2615,22 @@ end;
 function TAbstractWebBand.IsGroupBand: Boolean;
 begin
   Result := (Kind in [2..11]) or (Kind in [14..23]);
+end;
+
+function TAbstractWebBand.GetEffectiveWidth: Integer;
+begin
+  if (Document <> nil) and Document.IsMultiColumn and (Kind in [2..23]) then
+    Exit(Document.ColumnWidth);
+  if (HorizontalPlacement = hpJustify) and (Document <> nil) then
+    Exit(Document.Width);
+  Result := inherited GetEffectiveWidth;
+end;
+
+function TAbstractWebBand.GetEffectiveHeight: Integer;
+begin
+  if (Document <> nil) and Document.IsMultiColumn and (Kind = btDetail) then
+    Exit(Document.ColumnHeight);
+  Result := inherited GetEffectiveHeight;
 end;
 
 function TAbstractWebBand.GetAbsoluteLeft: Integer;
