@@ -307,6 +307,8 @@ type
     FDistanceVectors: TFPObjectList;
     FAbsLeft, FAbsTop, FEffWidth, FEffHeight: Integer;
     FIsCopy: Boolean;
+    { The children's distance vectors are still to be built. }
+    FVectorsPending: Boolean;
     FOnBeforePrint: TBeforePrintEvent;
     FOnAfterPrint: TAfterPrintEvent;
     FOnPrintStyle: TPrintStyleEvent;
@@ -357,6 +359,10 @@ type
     procedure ResetVerticalCache;
     procedure ResetHorizontalCache;
     procedure BuildDistanceVectors;
+    { Distance vectors of the whole tree below, built when a top is first
+      asked for (most renderings never need them). }
+    procedure DeferDistanceVectors;
+    procedure BuildChildVectors;
     function DistanceVectorCount: Integer;
 
     { Data. }
@@ -754,29 +760,51 @@ begin
   Result := IntToStr(MicronsToPixels(Microns)) + 'px';
 end;
 
-function HtmlEscape(const Text: string): string;
+function EscapeText(const Text: string; Apostrophe: Boolean): string;
 var
-  I: Integer;
+  I, Extra, At: Integer;
+  R: string;
 begin
-  Result := '';
+  Extra := 0;
   for I := 1 to Length(Text) do
     case Text[I] of
-      '&': Result := Result + '&amp;';
-      '<': Result := Result + '&lt;';
-      '>': Result := Result + '&gt;';
-      '"': Result := Result + '&quot;';
-      '''': Result := Result + '&#39;';
-    else
-      Result := Result + Text[I];
+      '&': Inc(Extra, 4);
+      '<', '>': Inc(Extra, 3);
+      '"': Inc(Extra, 5);
+      '''': if Apostrophe then Inc(Extra, 4);
     end;
+  if Extra = 0 then
+    Exit(Text);
+  SetLength(Result, Length(Text) + Extra);
+  At := 1;
+  for I := 1 to Length(Text) do
+  begin
+    case Text[I] of
+      '&': R := '&amp;';
+      '<': R := '&lt;';
+      '>': R := '&gt;';
+      '"': R := '&quot;';
+      '''': if Apostrophe then R := '&#39;' else R := '''';
+    else
+      begin
+        Result[At] := Text[I];
+        Inc(At);
+        Continue;
+      end;
+    end;
+    Move(R[1], Result[At], Length(R));
+    Inc(At, Length(R));
+  end;
+end;
+
+function HtmlEscape(const Text: string): string;
+begin
+  Result := EscapeText(Text, True);
 end;
 
 function AttributeEscape(const Text: string): string;
 begin
-  Result := StringReplace(Text, '&', '&amp;', [rfReplaceAll]);
-  Result := StringReplace(Result, '<', '&lt;', [rfReplaceAll]);
-  Result := StringReplace(Result, '>', '&gt;', [rfReplaceAll]);
-  Result := StringReplace(Result, '"', '&quot;', [rfReplaceAll]);
+  Result := EscapeText(Text, False);
 end;
 
 function SafeAddress(const Address: string): string;
@@ -1531,11 +1559,21 @@ end;
 
 function THTMLCanvas.Text: string;
 var
-  I: Integer;
+  I, Size, At: Integer;
 begin
-  Result := '';
+  Size := 0;
   for I := 0 to FLines.Count - 1 do
-    Result := Result + FLines[I] + #13;
+    Inc(Size, Length(FLines[I]) + 1);
+  SetLength(Result, Size);
+  At := 1;
+  for I := 0 to FLines.Count - 1 do
+  begin
+    if FLines[I] <> '' then
+      Move(FLines[I][1], Result[At], Length(FLines[I]));
+    Inc(At, Length(FLines[I]));
+    Result[At] := #13;
+    Inc(At);
+  end;
 end;
 
 { TWebControl }
@@ -1752,6 +1790,8 @@ var
 begin
   if FAbsTop <> UncomputedLength then
     Exit(FAbsTop);
+  if (FParent <> nil) and FParent.FVectorsPending then
+    FParent.BuildChildVectors;
   Result := FTop;
   if (FDocument <> nil) and FDocument.IsReport and (FParent <> nil) then
     Inc(Result, FParent.GetAbsoluteTop);
@@ -1843,34 +1883,55 @@ begin
     Children[I].ResetHorizontalCache;
 end;
 
-procedure TWebControl.BuildDistanceVectors;
+procedure TWebControl.BuildChildVectors;
 var
   I, J: Integer;
   C, S: TWebControl;
   V: TDistanceVector;
 begin
+  FVectorsPending := False;
   for I := 0 to ChildCount - 1 do
   begin
     C := Children[I];
     C.FDistanceVectors.Clear;
-    if not C.Fixed then
-      for J := 0 to ChildCount - 1 do
+    if C.Fixed then
+      Continue;
+    for J := 0 to ChildCount - 1 do
+    begin
+      S := Children[J];
+      if (S <> C) and (S.Top + S.Height <= C.Top) then
       begin
-        S := Children[J];
-        if (S <> C) and (S.Top + S.Height <= C.Top) then
-        begin
-          V := TDistanceVector.Create;
-          V.Control := S;
-          V.Distance := C.Top - S.Top - S.Height;
-          C.FDistanceVectors.Add(V);
-        end;
+        V := TDistanceVector.Create;
+        V.Control := S;
+        V.Distance := C.Top - S.Top - S.Height;
+        C.FDistanceVectors.Add(V);
       end;
-    C.BuildDistanceVectors;
+    end;
   end;
+end;
+
+procedure TWebControl.BuildDistanceVectors;
+var
+  I: Integer;
+begin
+  BuildChildVectors;
+  for I := 0 to ChildCount - 1 do
+    Children[I].BuildDistanceVectors;
+end;
+
+procedure TWebControl.DeferDistanceVectors;
+var
+  I: Integer;
+begin
+  FVectorsPending := True;
+  for I := 0 to ChildCount - 1 do
+    Children[I].DeferDistanceVectors;
 end;
 
 function TWebControl.DistanceVectorCount: Integer;
 begin
+  if (FParent <> nil) and FParent.FVectorsPending then
+    FParent.BuildChildVectors;
   Result := FDistanceVectors.Count;
 end;
 
@@ -2304,28 +2365,49 @@ begin
 end;
 
 function TWebControl.GetStyleText: string;
+var
+  Parts: array[0..12] of string;
+  Count, I, Size, At: Integer;
 
-  function Part(Bit: Word): Boolean;
+  procedure Add(Bit: Word; const Text: string);
   begin
-    Result := (StyleParts and Bit) <> 0;
+    if (StyleParts and Bit) <> 0 then
+    begin
+      Parts[Count] := Text;
+      Inc(Count);
+    end;
   end;
 
 begin
-  Result := '';
-  if Part(spBorder) then Result := Result + GetBorderCss;
-  if Part(spFont) then Result := Result + GetFontCss;
-  if Part(spPosition) then Result := Result + GetPositionCss;
-  if Part(spOverflow) then Result := Result + GetOverflowCss;
-  if Part(spCursor) then Result := Result + GetCursorCss;
-  if Part(spTextAlign) then Result := Result + GetTextAlignCss;
-  if Part(spBackColor) then Result := Result + GetBackgroundColorCss;
-  if Part(spLeftTop) then Result := Result + GetLeftTopCss;
-  if Part(spSize) then Result := Result + GetSizeCss;
-  if Part(spVisibility) then Result := Result + GetVisibilityCss;
-  if Part(spZIndex) then Result := Result + GetZIndexCss;
-  if Part(spWhiteSpace) then Result := Result + GetWhiteSpaceCss;
+  Count := 0;
+  if (StyleParts and spBorder) <> 0 then Add(spBorder, GetBorderCss);
+  if (StyleParts and spFont) <> 0 then Add(spFont, GetFontCss);
+  if (StyleParts and spPosition) <> 0 then Add(spPosition, GetPositionCss);
+  if (StyleParts and spOverflow) <> 0 then Add(spOverflow, GetOverflowCss);
+  if (StyleParts and spCursor) <> 0 then Add(spCursor, GetCursorCss);
+  if (StyleParts and spTextAlign) <> 0 then Add(spTextAlign, GetTextAlignCss);
+  if (StyleParts and spBackColor) <> 0 then Add(spBackColor, GetBackgroundColorCss);
+  if (StyleParts and spLeftTop) <> 0 then Add(spLeftTop, GetLeftTopCss);
+  if (StyleParts and spSize) <> 0 then Add(spSize, GetSizeCss);
+  if (StyleParts and spVisibility) <> 0 then Add(spVisibility, GetVisibilityCss);
+  if (StyleParts and spZIndex) <> 0 then Add(spZIndex, GetZIndexCss);
+  if (StyleParts and spWhiteSpace) <> 0 then Add(spWhiteSpace, GetWhiteSpaceCss);
   if FIsPopupPart then
-    Result := Result + 'display:none;';
+  begin
+    Parts[Count] := 'display:none;';
+    Inc(Count);
+  end;
+  Size := 0;
+  for I := 0 to Count - 1 do
+    Inc(Size, Length(Parts[I]));
+  SetLength(Result, Size);
+  At := 1;
+  for I := 0 to Count - 1 do
+    if Parts[I] <> '' then
+    begin
+      Move(Parts[I][1], Result[At], Length(Parts[I]));
+      Inc(At, Length(Parts[I]));
+    end;
 end;
 
 function TWebControl.GetStyleAttribute: string;
@@ -2747,7 +2829,7 @@ begin
       Bands[K] := B;
       BandRegistered(B);
       MarkBand(B, B);
-      B.BuildDistanceVectors;
+      B.DeferDistanceVectors;
     end;
 end;
 
