@@ -617,6 +617,11 @@ type
     { The first record of the last page when the starting offset asks for it. }
     procedure ResolveStartingOffset(RecordCount: Integer);
     function NeedsExactCount: Boolean; virtual;
+    { The text of a band level (the catalog's, through the data layer);
+      empty when the level needs none. }
+    function GetLevelSQL(Level: Integer): string; virtual;
+    { Called before a level's record set is opened again. }
+    procedure BeforeOpenLevel(Level: Integer); virtual;
     function HasScriptSupport: Boolean;
     function IsHosted: Boolean;
     function IsMultiColumn: Boolean; virtual;
@@ -693,12 +698,17 @@ type
   TDocumentTemplateResolver = function(const DocumentName: string): TWebDocument;
   { Fills the columns a document's filter may name (Name=SQLName lines). }
   TDocumentColumnsHook = procedure(Document: TWebDocument; Columns: TStrings);
+  TDocumentLevelSQLHook = function(Document: TWebDocument; Level: Integer): string;
+  TDocumentHook = procedure(Document: TWebDocument);
 
 var
   { Set by the design-time exports; changes image addresses. }
   DesignTimeMode: Boolean = False;
   DocumentTemplateResolver: TDocumentTemplateResolver = nil;
   DocumentColumnsHook: TDocumentColumnsHook = nil;
+  DocumentLevelSQLHook: TDocumentLevelSQLHook = nil;
+  { Localises an instance's controls to its language (the catalog's texts). }
+  DocumentLocalizeHook: TDocumentHook = nil;
   { The text of a bound record-set field (set by the data layer). }
   BoundFieldText: function(Field: TObject): string = nil;
   { At most this many records a page when the request names the page size. }
@@ -3012,6 +3022,8 @@ begin
   TakeRequestValues(Request);
   if InstanceName = '' then
     InstanceName := Name;
+  if Assigned(DocumentLocalizeHook) then
+    DocumentLocalizeHook(Self);
   RegisterBands;
   Chain := FSubDocumentChain;
   if Chain = nil then
@@ -3119,6 +3131,27 @@ begin
   end;
   if (Request <> nil) and (Request.IndexOfName('ins') >= 0) then
     InstanceName := Request.Values['ins'];
+  if Request = nil then
+    Exit;
+  if Request.IndexOfName('tzo') >= 0 then
+    TimeZoneOffset := StrToIntDef(Trim(Request.Values['tzo']), 0);
+  if Request.IndexOfName('thm') >= 0 then
+    ThemeName := Request.Values['thm'];
+  if Request.IndexOfName('lng') >= 0 then
+    Language := Request.Values['lng'];
+  if Request.IndexOfName('loc') >= 0 then
+    LocaleName := Request.Values['loc'];
+end;
+
+function TWebDocument.GetLevelSQL(Level: Integer): string;
+begin
+  Result := '';
+  if Assigned(DocumentLevelSQLHook) then
+    Result := DocumentLevelSQLHook(Self, Level);
+end;
+
+procedure TWebDocument.BeforeOpenLevel(Level: Integer);
+begin
 end;
 
 function TWebDocument.NeedsExactCount: Boolean;

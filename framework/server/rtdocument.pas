@@ -66,8 +66,35 @@ procedure DocumentQueryInput(Document: TWebDocument; out Input: TLevelQueryInput
 { The text of a band level, empty when the level needs none. }
 function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
 procedure CatalogFilterColumns(Document: TWebDocument; Columns: TStrings);
+{ Takes the Caption and Hint texts of the document's language for every
+  control without a data field ("<document>.<control>.Caption"). }
+procedure LocalizeDocument(Document: TWebDocument);
 
 implementation
+
+procedure LocalizeDocument(Document: TWebDocument);
+
+  procedure Localize(C: TWebControl);
+  var
+    I: Integer;
+    Prefix, Text: string;
+  begin
+    for I := 0 to C.ChildCount - 1 do
+      Localize(C.Children[I]);
+    if C.DataField <> '' then
+      Exit;
+    Prefix := Document.Name + '.' + C.Name + '.';
+    if Catalog.Languages.GetString(Document.Language, Prefix + 'Caption', Text) then
+      C.Caption := Text;
+    if Catalog.Languages.GetString(Document.Language, Prefix + 'Hint', Text) then
+      C.Hint := Text;
+  end;
+
+begin
+  if (Document.Language = '') or not Catalog.Languages.HasLanguage(Document.Language) then
+    Exit;
+  Localize(Document);
+end;
 
 function DocumentConnector(Document: TWebDocument; AllowDefault: Boolean): TServiceConnector;
 var
@@ -247,7 +274,7 @@ begin
   for Level := FirstLevel to LastLevel do
   begin
     FreeAndNil(FRecordsets[Level]);
-    SQL := DocumentLevelSQL(Document, Level);
+    SQL := Document.GetLevelSQL(Level);
     if SQL = '' then
       Continue;
     { A linked sub-document reads the rows of the outer row only. }
@@ -395,6 +422,7 @@ begin
       if R.Active then
         R.Close;
       R.Prepare;
+      Document.BeforeOpenLevel(Level);
     end;
     if Document.IsHosted then
       LinkToMaster(Level);
@@ -473,6 +501,8 @@ end;
 
 initialization
   DocumentColumnsHook := @CatalogFilterColumns;
+  DocumentLevelSQLHook := @DocumentLevelSQL;
+  DocumentLocalizeHook := @LocalizeDocument;
   BoundFieldText := @FieldText;
 
 end.

@@ -9,7 +9,7 @@ program rtdocdbtest;
 
 uses
   cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd;
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages;
 
 var
   Failures: Integer = 0;
@@ -255,6 +255,44 @@ begin
   end;
 end;
 
+{ An instance in a language of the catalog takes its controls' texts;
+  bound controls keep theirs. }
+procedure CaseLocalized(Template: TWebDocument);
+var
+  Doc: TWebDocument;
+  Request: TStringList;
+  Data: TLanguageData;
+begin
+  Data := Catalog.Languages.GetLanguageData('de', True);
+  Data.SetString('OrdersForm.Title.Caption', 'Bestellungen');
+  Data.SetString('OrdersForm.Title.Hint', 'Alle');
+  Data.SetString('OrdersForm.Amount.Caption', 'never');
+  Template.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" brn:class="T" ' +
+    'DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="Title" ' +
+    'brn:class="TextLabel" Caption="''Orders''"/><brn:object brn:name="Amount" brn:class="TextLabel" ' +
+    'DataField="AMOUNT" Caption="''Amount''"/></brn:object></brn:object>');
+  Request := TStringList.Create;
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  try
+    Request.Text := 'lng=de' + LineEnding + 'tzo=x' + LineEnding + 'thm=Blue';
+    Doc.LoadFromTemplate(Template, Request);
+    CheckEqual(Doc.FindControl('Title').Caption, 'Bestellungen', 'caption in the request''s language');
+    CheckEqual(Doc.FindControl('Title').Hint, 'Alle', 'hint in the request''s language');
+    CheckEqual(Doc.FindControl('Amount').Caption, 'Amount', 'bound control not localised');
+    Check((Doc.TimeZoneOffset = 0) and (Doc.ThemeName = 'Blue'), 'time-zone offset and theme from the request');
+  finally
+    Doc.Free;
+    Request.Free;
+  end;
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  try
+    Doc.LoadFromTemplate(Template, nil);
+    CheckEqual(Doc.FindControl('Title').Caption, 'Orders', 'no language, no translation');
+  finally
+    Doc.Free;
+  end;
+end;
+
 { A document of the catalog: its groups and aggregates, its columns for a
   filter from outside; expressions that are not columns or aggregates are
   left out. }
@@ -293,6 +331,7 @@ begin
     Request.Text := 'SQLFilter=ID IN (SELECT ID FROM ORDERS)';
     Doc.TakeRequestValues(Request);
     CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'subquery filter ignored');
+    CaseLocalized(Doc);
   finally
     Request.Free;
     Doc.Free;
