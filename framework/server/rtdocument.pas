@@ -9,7 +9,7 @@ unit rtdocument;
 interface
 
 uses
-  Classes, SysUtils, rtcatalog, rtconnectors, rtdatabase, rtcontrols, rtdocquery, rtdocdata;
+  Classes, SysUtils, rtcatalog, rtconnectors, rtdatabase, rthttp, rtserver, rtcontrols, rtdocquery, rtdocdata;
 
 const
   { Connector capability: opens record sets. }
@@ -55,6 +55,18 @@ type
     function IsFirstPass: Boolean;
     procedure Run(Mode: Byte); virtual;
   end;
+
+  { The base server class of form and report requests. }
+  TWebDocumentServer = class(THttpServer)
+  public
+    { Server-cache lifetime in days: none for "_blank" or without a catalog
+      record, else the record's seconds as days. }
+    function GetCacheDuration: Double; override;
+  end;
+
+{ A request's parameters as name=value lines (the last of a repeated name
+  wins), for TakeRequestValues. }
+procedure GetRequestValues(Request: THttpRequest; Values: TStrings);
 
 { The document's connector: its catalog record's, else the catalog's default
   connector when allowed; nil for none. }
@@ -198,6 +210,34 @@ begin
     Result := BuildLevelSQL(Input, Level);
   finally
     Aggregates.Free;
+  end;
+end;
+
+function TWebDocumentServer.GetCacheDuration: Double;
+begin
+  if SameText(Request.DocumentName, '_blank') or (ItemRecord = nil) then
+    Exit(0);
+  Result := ItemRecord.ServerCacheFreq;
+  if Result > 0 then
+    Result := Result / 86400;
+end;
+
+procedure GetRequestValues(Request: THttpRequest; Values: TStrings);
+var
+  I, At: Integer;
+  P: TURLParameter;
+begin
+  for I := 0 to Request.ParamCount - 1 do
+  begin
+    P := Request.Params[I];
+    { A name holding "=" or a line break would read as another value. }
+    if (P.Name = '') or (Pos('=', P.Name) > 0) or (Pos(#10, P.Name) > 0) or (Pos(#13, P.Name) > 0) or
+      (Pos(#10, P.Value) > 0) or (Pos(#13, P.Value) > 0) then
+      Continue;
+    At := Values.IndexOfName(P.Name);
+    if At >= 0 then
+      Values.Delete(At);
+    Values.Add(P.Name + '=' + P.Value);
   end;
 end;
 

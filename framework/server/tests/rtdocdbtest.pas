@@ -9,7 +9,53 @@ program rtdocdbtest;
 
 uses
   cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages;
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp;
+
+type
+  { A request as a host gives it: only its address and query. }
+  TFakeBinding = class(THostBinding)
+  public
+    URL, Query: string;
+    function GetServerVariable(const Name: string): string; override;
+    procedure SendHeaders(Headers: TStrings); override;
+    procedure WriteClient(Data: Pointer; Count: Int64); override;
+    procedure SetLogData(const Text: string); override;
+    function GetMethod: string; override;
+    function GetURL: string; override;
+    function GetQueryString: string; override;
+  end;
+
+function TFakeBinding.GetServerVariable(const Name: string): string;
+begin
+  Result := '';
+end;
+
+procedure TFakeBinding.SendHeaders(Headers: TStrings);
+begin
+end;
+
+procedure TFakeBinding.WriteClient(Data: Pointer; Count: Int64);
+begin
+end;
+
+procedure TFakeBinding.SetLogData(const Text: string);
+begin
+end;
+
+function TFakeBinding.GetMethod: string;
+begin
+  Result := 'GET';
+end;
+
+function TFakeBinding.GetURL: string;
+begin
+  Result := URL;
+end;
+
+function TFakeBinding.GetQueryString: string;
+begin
+  Result := Query;
+end;
 
 var
   Failures: Integer = 0;
@@ -255,6 +301,43 @@ begin
   end;
 end;
 
+{ A request's values reach the document; the document server's cache
+  lifetime comes from the catalog record. }
+procedure CaseRequest;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: TWebDocumentServer;
+  Values: TStringList;
+begin
+  Binding := TFakeBinding.Create;
+  Values := TStringList.Create;
+  try
+    Binding.URL := '/OrdersForm';
+    Binding.Query := 'cls=form&PageSize=5&PageSize=1000000&SQLFilter=Amount%20%3E%201&x%3Dy=1&StartingOffset=abc';
+    Request := THttpRequest.Create(Binding);
+    Response := THttpResponse.Create(Binding);
+    Server := TWebDocumentServer.Create(Request, Response);
+    try
+      GetRequestValues(Request, Values);
+      CheckEqual(Values.Values['PageSize'], '1000000', 'last value of a repeated parameter');
+      Check(Values.IndexOfName('x') < 0, 'a name holding "=" is left out');
+      Check(Server.GetCacheDuration = 0, 'no cache without a record');
+      Server.ItemRecord := Catalog.FindDocument('OrdersForm');
+      Server.ItemRecord.ServerCacheFreq := 43200;
+      Check(Abs(Server.GetCacheDuration - 0.5) < 1e-9, 'cache lifetime in days');
+    finally
+      Server.Free;
+      Response.Free;
+      Request.Free;
+    end;
+  finally
+    Values.Free;
+    Binding.Free;
+  end;
+end;
+
 { An instance in a language of the catalog takes its controls' texts;
   bound controls keep theirs. }
 procedure CaseLocalized(Template: TWebDocument);
@@ -332,6 +415,7 @@ begin
     Doc.TakeRequestValues(Request);
     CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'subquery filter ignored');
     CaseLocalized(Doc);
+    CaseRequest;
   finally
     Request.Free;
     Doc.Free;
