@@ -1,0 +1,3571 @@
+{ Run-time web controls: the control base with its geometry and HTML output,
+  containers, sub-document controls, bands, the document, the control
+  description reader and the control factory.
+
+  Templates are read once when the catalog loads and only read afterwards;
+  every other object here belongs to one request thread. }
+unit rtcontrols;
+
+{$mode objfpc}{$H+}{$M+}
+
+interface
+
+uses
+  Classes, SysUtils, TypInfo, Contnrs, rtos, rtxml, rtsupport;
+
+const
+  { Layout values not computed yet. }
+  UncomputedLength = -10000000;
+  { Descriptions above this size are refused before they are parsed. }
+  MaxDescriptionBytes = 16 * 1024 * 1024;
+
+  spBorder = 1;
+  spFont = 2;
+  spLeftTop = 4;
+  spSize = 8;
+  spPosition = 16;
+  spOverflow = 32;
+  spBackColor = 64;
+  spCursor = 128;
+  spTextAlign = 256;
+  spVisibility = 512;
+  spZIndex = 1024;
+  spWhiteSpace = 2048;
+  spBackgroundImages = 4096;
+  DefaultStyleParts = $06DF;
+  SubDocumentStyleParts = $027D;
+
+  btDocumentHeader = 0;
+  btPageHeader = 1;
+  btDetail = 12;
+  btDetailEditable = 13;
+  btPageFooter = 24;
+  btDocumentFooter = 25;
+
+  { Inner width of a horizontally flowing container, in pixels at least. }
+  MinFlowWidth = 4096;
+
+  SDescriptionTooLarge = 'Control description too large: %d bytes (at most %d)';
+
+type
+  THTMLBorderSide = (bsLeft, bsTop, bsRight, bsBottom);
+  THTMLBorderSides = set of THTMLBorderSide;
+  TLayout = (lAbsolute, lFlow, lHorzFlow, lVertFlow);
+  TCanGrow = (Yes, No, Scroll);
+  TAlignment = (taLeftJustify, taRightJustify, taCenter, taJustify);
+  THorizontalPlacement = (hpNone, hpCentre, hpLeftJustify, hpRightJustify, hpJustify, hpRelative);
+  TVerticalPlacement = (vpNone, vpCentre, vpTopJustify, vpBottomJustify, vpJustify, vpRelative);
+  TDocumentColumnLayout = (clDownThenAcross, clAcrossThenDown);
+  TContentLayout = (clHorizontal, clHorizontalFixed, clVertical, clVerticalFixed, clFlow);
+  TPageViewMode = (vmSingle, vmContinuous, vmContinuousEditable);
+  TBandPageBreak = (pbNone, pbBefore, pbAfter, pbBeforeAndAfter);
+  TNewRowColumnType = (rcNone, rcBefore, rcAfter, rcBeforeAndAfter);
+
+  TWebControl = class;
+  TWebDocument = class;
+  TAbstractWebBand = class;
+  TWebControlClass = class of TWebControl;
+
+  { Margins and padding of a control, in pixels. }
+  TBRMargins = class(TPersistent)
+  private
+    FLeft, FTop, FRight, FBottom: Integer;
+  public
+    procedure Assign(Source: TPersistent); override;
+    function AllEqual: Boolean;
+  published
+    property Left: Integer read FLeft write FLeft;
+    property Top: Integer read FTop write FTop;
+    property Right: Integer read FRight write FRight;
+    property Bottom: Integer read FBottom write FBottom;
+  end;
+
+  { The output target of rendering. }
+  TWebCanvas = class(TObject);
+
+  { The font part of a control style: its themed property lines. }
+  TStyleFont = class(TPersistent)
+  private
+    FProperties: TStringList;
+    FStyleReference: string;
+    procedure SetSProps(const Value: string);
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    property Properties: TStringList read FProperties;
+  published
+    { Lines read into NSProps go to the property lines. }
+    property NSProps: TStringList read FProperties;
+    property SProps: string write SetSProps;
+  end;
+
+  { One control style: key line followed by value line. }
+  TControlStyle = class(TCollectionItem)
+  private
+    FProperties: TStringList;
+    FFont: TStyleFont;
+    procedure SetSProps(const Value: string);
+  public
+    constructor Create(ACollection: TCollection); override;
+    destructor Destroy; override;
+    procedure Assign(Source: TPersistent); override;
+    { The line after the line "Style" of the properties. }
+    function GetStyleReference: string;
+  published
+    property Properties: TStringList read FProperties;
+    property NSProps: TStringList read FProperties;
+    property SProps: string write SetSProps;
+    property Font: TStyleFont read FFont;
+  end;
+
+  TControlStyles = class(TCollection)
+  public
+    constructor Create;
+  end;
+
+  TBackgndImageRepeat = (irNoRepeat, irRepeatXY, irRepeatX, irRepeatY);
+
+  { One prepared image of a document's image bundle. }
+  TBackgroundObject = class(TCollectionItem)
+  private
+    FHeight, FWidth, FBackColor: Integer;
+    FImageName, FSliceName, FFileName, FBundleFileName, FTheme, FBackgroundPosition, FRuntimeState: string;
+    FImageRepeat: TBackgndImageRepeat;
+    FOffsetLeft, FOffsetTop, FOffsetRight, FOffsetBottom, FBundleOffsetX, FBundleOffsetY: Integer;
+    FUseBackground, FUseText: Boolean;
+    FBorderWidth: Integer;
+    FBorderSides: THTMLBorderSides;
+  public
+    constructor Create(ACollection: TCollection); override;
+    procedure Assign(Source: TPersistent); override;
+    function FolderPrefix: string;
+    function SliceFileName: string;
+    function RepeatText: string;
+    function FixedSize: string;
+    function ObjectStyle(WithColor, AllowPNG: Boolean): string;
+  published
+    property Height: Integer read FHeight write FHeight;
+    property Width: Integer read FWidth write FWidth;
+    property BackColor: Integer read FBackColor write FBackColor;
+    property ImageName: string read FImageName write FImageName;
+    property SliceName: string read FSliceName write FSliceName;
+    property FileName: string read FFileName write FFileName;
+    property BundleFileName: string read FBundleFileName write FBundleFileName;
+    property Theme: string read FTheme write FTheme;
+    property BackgroundPosition: string read FBackgroundPosition write FBackgroundPosition;
+    property RuntimeState: string read FRuntimeState write FRuntimeState;
+    property ImageRepeat: TBackgndImageRepeat read FImageRepeat write FImageRepeat;
+    property OffsetLeft: Integer read FOffsetLeft write FOffsetLeft;
+    property OffsetTop: Integer read FOffsetTop write FOffsetTop;
+    property OffsetRight: Integer read FOffsetRight write FOffsetRight;
+    property OffsetBottom: Integer read FOffsetBottom write FOffsetBottom;
+    property BundleOffsetX: Integer read FBundleOffsetX write FBundleOffsetX;
+    property BundleOffsetY: Integer read FBundleOffsetY write FBundleOffsetY;
+    property UseBackground: Boolean read FUseBackground write FUseBackground;
+    property UseText: Boolean read FUseText write FUseText;
+    property BorderWidth: Integer read FBorderWidth write FBorderWidth;
+    property BorderSides: THTMLBorderSides read FBorderSides write FBorderSides;
+  end;
+
+  { The prepared images of one document; read once, then only read. }
+  TImageBundle = class(TPersistent)
+  private
+    FDocument: string;
+    FImages: TCollection;
+    procedure SetImages(Value: TCollection);
+  public
+    constructor Create;
+    destructor Destroy; override;
+    { Fills List with the images of that name (and theme, when given);
+      the first one, or nil. }
+    function Select(const AImageName, AThemeName: string; List: TFPList): TBackgroundObject;
+  published
+    property Document: string read FDocument write FDocument;
+    property Images: TCollection read FImages write SetImages;
+  end;
+
+  { A control's background: the bundle images chosen for its image name. }
+  TWebControlBackground = class(TPersistent)
+  private
+    FControl: TWebControl;
+    FImageName: string;
+    FSetThroughBackgndImage: Boolean;
+    FSelected: TFPList;
+    FPNG: Boolean;
+    FIE6Mode: Boolean;
+    function GetBackgroundImage: string;
+    procedure SetBackgroundImage(const Value: string);
+    procedure SetBackgndImage(const Value: string);
+  public
+    constructor Create(AControl: TWebControl); virtual;
+    destructor Destroy; override;
+    procedure CopyFrom(Source: TWebControlBackground); virtual;
+    procedure SelectImages; virtual;
+    procedure Prepare; virtual;
+    function IsOldBrowser: Boolean;
+    function HasImages: Boolean;
+    function HasSlices: Boolean; virtual;
+    function GetDefaultObject: TBackgroundObject; virtual;
+    function AnyUsesBackground: Boolean;
+    function DrawsBorder: Boolean;
+    function IsTransparent: Boolean; virtual;
+    function IsStretched: Boolean; virtual;
+    function FindObject(const SliceFile, Slice: string): TBackgroundObject;
+    function GetImageFile(Plain: Boolean): string;
+    function GetRepeatText: string;
+    function GetPositionText: string;
+    function GetContainerStyle: string; virtual;
+    function GetImagePositionStyle(Obj: TBackgroundObject): string; virtual;
+    function GetImageCss(AllowPNG: Boolean): string;
+    function GetStyleText: string; virtual;
+    function GetOuterStyle: string;
+    procedure WriteImages(Canvas: TWebCanvas); virtual;
+    property Control: TWebControl read FControl;
+    property ImageName: string read FImageName;
+    property IE6ImageMode: Boolean read FIE6Mode write FIE6Mode;
+    property Selected: TFPList read FSelected;
+  published
+    property BackgroundImage: string read GetBackgroundImage write SetBackgroundImage;
+    property BackgndImage: string read FImageName write SetBackgndImage;
+  end;
+
+
+  { Lines of HTML, each ending with a carriage return. }
+  THTMLCanvas = class(TWebCanvas)
+  private
+    FLines: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure WritelnString(const Text: string);
+    procedure WriteLinkOpening(const Address, Target, Title: string);
+    function Text: string;
+    property Lines: TStringList read FLines;
+  end;
+
+  TDistanceVector = class(TObject)
+  public
+    Control: TWebControl;
+    Distance: Integer;
+  end;
+
+  TBeforePrintEvent = procedure(Sender: TObject; Canvas: TWebCanvas; var Print: Boolean) of object;
+  TAfterPrintEvent = procedure(Sender: TObject; Canvas: TWebCanvas) of object;
+  TPrintStyleEvent = procedure(Sender: TObject; var Style: string) of object;
+  TDocumentEvent = procedure(Sender: TObject) of object;
+  TDocumentProceedEvent = procedure(Sender: TObject; var Proceed: Boolean) of object;
+  TDocumentEndOfDataEvent = procedure(Sender: TObject; var EndOfData: Boolean) of object;
+
+  { Field values a control shows: a record set's current row as the
+    document's data layer gives it. }
+  TFieldValues = class(TObject)
+  public
+    function FindValue(const FieldName: string; out Value: string): Boolean; virtual; abstract;
+  end;
+
+  { The base of every run-time control, documents and bands included. A
+    control owns its children; a copy shares its template's Properties and
+    ControlStyles. }
+  TWebControl = class(TPersistent)
+  private
+    FCaption: string;
+    FColor: Integer;
+    FBorderStyle: TBorderStyle;
+    FBorderSides: THTMLBorderSides;
+    FBorderWidth: Integer;
+    FBorderColor: Integer;
+    FFont: TFont;
+    FLeft, FTop, FWidth, FHeight: Integer;
+    FPadding, FMargins: TBRMargins;
+    FTransparent, FVisible, FEnabled, FReadOnly: Boolean;
+    FCanGrow: TCanGrow;
+    FCanShrink: Boolean;
+    FAlignment: TAlignment;
+    FCursor: TCursor;
+    FWordWrap: Boolean;
+    FFormat: string;
+    FTabOrder: Integer;
+    FHint: string;
+    FDataField: string;
+    FProperties: TStringList;
+    FControlStyles: TControlStyles;
+    FBackground: TWebControlBackground;
+    FHorizontalPlacement: THorizontalPlacement;
+    FVerticalPlacement: TVerticalPlacement;
+    FDesignTimeOnly: Boolean;
+    FControlID: string;
+    FIsPopupPart: Boolean;
+    FTag: string;
+    FHyperlink: string;
+    FHyperlinkTarget, FHyperlinkTitle: string;
+    FName: string;
+    FTypeName: string;
+    FParent: TWebControl;
+    FDocument: TWebDocument;
+    FChildren: TFPObjectList;
+    FDistanceVectors: TFPObjectList;
+    FAbsLeft, FAbsTop, FEffWidth, FEffHeight: Integer;
+    FIsCopy: Boolean;
+    { The children's distance vectors are still to be built. }
+    FVectorsPending: Boolean;
+    FOnBeforePrint: TBeforePrintEvent;
+    FOnAfterPrint: TAfterPrintEvent;
+    FOnPrintStyle: TPrintStyleEvent;
+    function GetHyperlink: string;
+    function GetChild(Index: Integer): TWebControl;
+  protected
+    function GetCaption: string; virtual;
+    procedure SetCaption(const Value: string); virtual;
+    function GetBorderWidth: Integer; virtual;
+    function GetLayout: TLayout; virtual;
+    procedure SetLayout(Value: TLayout); virtual;
+    function ParentLayout: TLayout;
+    function SideSet(Side: THTMLBorderSide): Boolean;
+    function HasBorder: Boolean;
+  public
+    Bound, Aggregate, Expression: Boolean;
+    BoundField: TObject;
+    BandKind: Byte;
+    OwningBand: TAbstractWebBand;
+    Fixed: Boolean;
+    ZOrder: Integer;
+    StyleParts: Word;
+    ScopeFlag: Boolean;
+    constructor Create; virtual;
+    constructor CreateChild(AParent: TWebControl; const AName: string); virtual;
+    destructor Destroy; override;
+    function CreateBackground: TWebControlBackground; virtual;
+    procedure SetParent(AParent: TWebControl);
+    procedure AddChild(AChild: TWebControl);
+    function ChildCount: Integer;
+    function FindChildByName(const AName: string): TWebControl;
+    function FindControl(const AName: string): TWebControl; virtual;
+    function FindByControlID(const AID: string): TWebControl;
+
+    { Geometry, in micrometres. }
+    function InnerWidthOf(W: Integer): Integer; virtual;
+    function InnerHeightOf(H: Integer): Integer; virtual;
+    function GetInnerWidth: Integer; virtual;
+    function GetInnerHeight: Integer; virtual;
+    function GetAbsoluteLeft: Integer; virtual;
+    function GetAbsoluteTop: Integer; virtual;
+    function GetEffectiveWidth: Integer; virtual;
+    function GetEffectiveHeight: Integer; virtual;
+    function GetOuterWidth: Integer; virtual;
+    function GetOuterHeight: Integer; virtual;
+    function GetHtmlLeft: Integer; virtual;
+    function GetHtmlTop: Integer; virtual;
+    procedure ResetVerticalCache;
+    procedure ResetHorizontalCache;
+    procedure BuildDistanceVectors;
+    { Distance vectors of the whole tree below, built when a top is first
+      asked for (most renderings never need them). }
+    procedure DeferDistanceVectors;
+    procedure BuildChildVectors;
+    function DistanceVectorCount: Integer;
+
+    { Data. }
+    function GetDataSourceName: string;
+    function GetDisplayText: string; virtual;
+    procedure SetDisplayText(const Value: string); virtual;
+    function HasHyperlink: Boolean;
+    function IsAutoSized: Boolean; virtual;
+    function GetDefaultAlignment: TAlignment; virtual;
+    function GetThemeName: string;
+
+    { Loading and copying. }
+    procedure Loaded; virtual;
+    procedure AfterLoad; virtual;
+    procedure CopyFrom(Template: TWebControl); virtual;
+
+    { HTML output. }
+    function IsStaticMode: Boolean;
+    function GetBorderCss: string; virtual;
+    function GetFontCss: string; virtual;
+    function GetPositionCss: string; virtual;
+    function GetMarginCss: string; virtual;
+    function GetOverflowCss: string; virtual;
+    function GetBackgroundColorCss: string; virtual;
+    function GetCursorCss: string; virtual;
+    function GetTextAlignCss: string; virtual;
+    function GetLeftTopCss: string; virtual;
+    function GetSizeCss: string; virtual;
+    function GetFullSizeCss: string; virtual;
+    function GetVisibilityCss: string; virtual;
+    function GetZIndexCss: string; virtual;
+    function GetWhiteSpaceCss: string; virtual;
+    function GetPaddingPositionCss: string; virtual;
+    function GetPaddingSizeCss: string; virtual;
+    function GetStyleText: string; virtual;
+    function GetStyleAttribute: string; virtual;
+    function GetDisabledAttribute: string; virtual;
+    function GetTitleAttribute: string;
+    function GetExtraAttributes: string; virtual;
+    function GetHtmlId(const Suffix: string): string;
+    function GetIdAttribute(const Suffix: string): string;
+    function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; virtual;
+    procedure WriteBackground(Canvas: THTMLCanvas); virtual;
+    procedure WriteContent(Canvas: THTMLCanvas); virtual;
+    procedure Render(Canvas: TWebCanvas); virtual;
+    function FireBeforePrint(Canvas: TWebCanvas): Boolean;
+    procedure FireAfterPrint(Canvas: TWebCanvas);
+
+    property Name: string read FName write FName;
+    property TypeName: string read FTypeName write FTypeName;
+    property Parent: TWebControl read FParent;
+    property Document: TWebDocument read FDocument write FDocument;
+    property Children[Index: Integer]: TWebControl read GetChild;
+    property IsCopy: Boolean read FIsCopy;
+    property StoredHyperlink: string read FHyperlink;
+    property OnBeforePrint: TBeforePrintEvent read FOnBeforePrint write FOnBeforePrint;
+    property OnAfterPrint: TAfterPrintEvent read FOnAfterPrint write FOnAfterPrint;
+    property OnPrintStyle: TPrintStyleEvent read FOnPrintStyle write FOnPrintStyle;
+  published
+    property Caption: string read GetCaption write SetCaption;
+    property Color: Integer read FColor write FColor;
+    property BorderStyle: TBorderStyle read FBorderStyle write FBorderStyle;
+    property BorderSides: THTMLBorderSides read FBorderSides write FBorderSides;
+    property BorderWidth: Integer read GetBorderWidth write FBorderWidth;
+    property BorderColor: Integer read FBorderColor write FBorderColor;
+    property Font: TFont read FFont;
+    property Left: Integer read FLeft write FLeft;
+    property Top: Integer read FTop write FTop;
+    property Width: Integer read FWidth write FWidth;
+    property Height: Integer read FHeight write FHeight;
+    property Padding: TBRMargins read FPadding;
+    property Margins: TBRMargins read FMargins;
+    property Layout: TLayout read GetLayout write SetLayout;
+    property Transparent: Boolean read FTransparent write FTransparent;
+    property Visible: Boolean read FVisible write FVisible;
+    property Enabled: Boolean read FEnabled write FEnabled;
+    property ReadOnly: Boolean read FReadOnly write FReadOnly;
+    property CanGrow: TCanGrow read FCanGrow write FCanGrow;
+    property CanShrink: Boolean read FCanShrink write FCanShrink;
+    property Alignment: TAlignment read FAlignment write FAlignment;
+    property Cursor: TCursor read FCursor write FCursor;
+    property WordWrap: Boolean read FWordWrap write FWordWrap;
+    property Format: string read FFormat write FFormat;
+    property TabOrder: Integer read FTabOrder write FTabOrder;
+    property Hint: string read FHint write FHint;
+    property DataField: string read FDataField write FDataField;
+    property Properties: TStringList read FProperties;
+    property ControlStyles: TControlStyles read FControlStyles;
+    property ControlBackground: TWebControlBackground read FBackground;
+    property HorizontalPlacement: THorizontalPlacement read FHorizontalPlacement write FHorizontalPlacement;
+    property VerticalPlacement: TVerticalPlacement read FVerticalPlacement write FVerticalPlacement;
+    property DesignTimeOnly: Boolean read FDesignTimeOnly write FDesignTimeOnly;
+    property ControlID: string read FControlID write FControlID;
+    property IsPopupPart: Boolean read FIsPopupPart write FIsPopupPart;
+    property Tag: string read FTag write FTag;
+    property Hyperlink: string read GetHyperlink write FHyperlink;
+    property HyperlinkTarget: string read FHyperlinkTarget write FHyperlinkTarget;
+    property HyperlinkTitle: string read FHyperlinkTitle write FHyperlinkTitle;
+  end;
+
+  { A control that lays out its children absolutely or in a flow and grows or
+    shrinks to fit them. }
+  TWebControlContainer = class(TWebControl)
+  private
+    FLayoutValue: TLayout;
+  protected
+    function GetLayout: TLayout; override;
+    procedure SetLayout(Value: TLayout); override;
+  public
+    function GetInnerWidth: Integer; override;
+    function GetInnerHeight: Integer; override;
+    function GetEffectiveHeight: Integer; override;
+    function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
+    procedure CopyFrom(Template: TWebControl); override;
+  end;
+
+  { Shows another document inside this one; owns it. }
+  TWebSubDocument = class(TWebControl)
+  private
+    FLinkChildField, FLinkMasterField: string;
+    FSubDocument: TWebDocument;
+  public
+    constructor Create; override;
+    destructor Destroy; override;
+    function GetSubDocumentName: string; virtual;
+    function GetInnerWidth: Integer; override;
+    function GetInnerHeight: Integer; override;
+    procedure Render(Canvas: TWebCanvas); override;
+    procedure CopyFrom(Template: TWebControl); override;
+    property SubDocument: TWebDocument read FSubDocument write FSubDocument;
+  published
+    property LinkChildField: string read FLinkChildField write FLinkChildField;
+    property LinkMasterField: string read FLinkMasterField write FLinkMasterField;
+  end;
+
+  { The base of the band classes. }
+  TAbstractWebBand = class(TWebControlContainer)
+  private
+    FKeepTogether, FRepeatBand: Boolean;
+    FForceNewPage: TBandPageBreak;
+    FNewRowOrColumn: TNewRowColumnType;
+  public
+    Kind: Byte;
+    { Record-set fields bound by the generator; not owned. }
+    GroupIDField, GroupCountField: TObject;
+    GroupExpression: string;
+    SortOrder: string;
+    constructor Create; override;
+    function IsGroupBand: Boolean;
+    function GetEffectiveWidth: Integer; override;
+    function GetEffectiveHeight: Integer; override;
+    function GetAbsoluteLeft: Integer; override;
+    function GetAbsoluteTop: Integer; override;
+    procedure CopyFrom(Template: TWebControl); override;
+  published
+    property KeepTogether: Boolean read FKeepTogether write FKeepTogether;
+    property RepeatBand: Boolean read FRepeatBand write FRepeatBand;
+    property ForceNewPage: TBandPageBreak read FForceNewPage write FForceNewPage;
+    property NewRowOrColumn: TNewRowColumnType read FNewRowOrColumn write FNewRowOrColumn;
+  end;
+
+  Band = class(TAbstractWebBand);
+
+  SubReport = class(TWebSubDocument)
+  private
+    FReport: string;
+  public
+    function GetSubDocumentName: string; override;
+    procedure CopyFrom(Template: TWebControl); override;
+  published
+    property Report: string read FReport write FReport;
+  end;
+
+  { The rows a document counts: its main record set, as the data layer
+    gives it. }
+  TDocumentRows = class(TObject)
+  public
+    function RecordCount: Integer; virtual; abstract;
+    procedure First; virtual; abstract;
+    procedure Next; virtual; abstract;
+    function Eof: Boolean; virtual; abstract;
+  end;
+
+  TWebDocumentClass = class of TWebDocument;
+
+  { The root control of a form or report. A template is read once per
+    document; an instance copies it for one request. }
+  TWebDocument = class(TWebControlContainer)
+  private
+    FRowSpacing, FColumnSpacing, FColumnCount, FColumnWidth, FColumnHeight: Integer;
+    FColumnLayout: TDocumentColumnLayout;
+    FContentLayout: TContentLayout;
+    FDataSource: string;
+    FSQLFilter: string;
+    FPageSize: Integer;
+    FViewMode: TPageViewMode;
+    FParameters: TStringList;
+    FCapabilities: TStringList;
+    FScope: TFPList;
+    FFilterParameters: TStringList;
+    FSubDocumentChain: TStrings;
+    procedure MakeSubDocuments(Control: TWebControl);
+  public
+    StartingOffset: Integer;
+    InstanceName: string;
+    InnerDocument: Boolean;
+    TimeZoneOffset: Integer;
+    ThemeName: string;
+    Language: string;
+    LocaleName: string;
+    DocumentName: string;
+    TemplateFile: string;
+    DocumentProcName: string;
+    Bands: array[0..25] of TAbstractWebBand;
+    BandsReached, BandsPrinted: array[0..25] of Integer;
+    CurrentX, CurrentY: Integer;
+    CurrentColumn, CurrentRow: Integer;
+    HostControl: TWebSubDocument;
+    TotalHeight: Integer;
+    IsReport: Boolean;
+    { What the main record set's current row holds, when rendering with data. }
+    MainValues: TFieldValues;
+    OnBeforeExecute: TDocumentProceedEvent;
+    OnAfterExecute: TDocumentEvent;
+    OnCreate, OnDestroy: TDocumentEvent;
+    OnFirstRecord, OnNextRecord: TDocumentEndOfDataEvent;
+    { The generator of a rendering (owned), nil before the renderer makes one. }
+    Generator: TObject;
+    { The main record set; not owned. }
+    MainRows: TDocumentRows;
+    { The document's image bundle; not owned. }
+    ImageBundle: TImageBundle;
+    BrowserName: string;
+    BrowserVersion: Integer;
+    constructor Create; override;
+    constructor CreateDocument(const ADocumentName, ATemplateFile, ACapabilities: string); virtual;
+    destructor Destroy; override;
+    { Reads a description into this document as its template and registers
+      its bands. A value that does not convert ends the reading; what was
+      read stays and the message is returned (empty when all was read). }
+    function LoadTemplate(const XMLText: string): string;
+    { Makes this document an instance of Template for one request: copies
+      it, takes the request's values (name=value lines, nil for none),
+      registers the bands and makes the sub-documents. }
+    procedure LoadFromTemplate(Template: TWebDocument; Request: TStrings);
+    { The request values of a document: filter, starting offset, page size
+      and instance name. }
+    procedure TakeRequestValues(Request: TStrings);
+    { The columns a filter from outside may name (Name=SQLName lines). }
+    procedure GetFilterColumns(Columns: TStrings); virtual;
+    function CountRecords: Integer; virtual;
+    { The first record of the last page when the starting offset asks for it. }
+    procedure ResolveStartingOffset(RecordCount: Integer);
+    function NeedsExactCount: Boolean; virtual;
+    { The text of a band level (the catalog's, through the data layer);
+      empty when the level needs none. }
+    function GetLevelSQL(Level: Integer): string; virtual;
+    { Called before a level's record set is opened again. }
+    procedure BeforeOpenLevel(Level: Integer); virtual;
+    function HasScriptSupport: Boolean;
+    function IsHosted: Boolean;
+    function IsMultiColumn: Boolean; virtual;
+    procedure RegisterBands;
+    procedure CopyFrom(Template: TWebControl); override;
+    function GetControlByName(const AName: string): TWebControl;
+    procedure InitializeControls; virtual;
+    procedure InitDefaults; virtual;
+    procedure AfterTemplateLoaded; virtual;
+    procedure BandRegistered(ABand: TAbstractWebBand); virtual;
+    procedure FireCreate;
+    procedure FireDestroy;
+    function FireBeforeExecute: Boolean;
+    procedure FireAfterExecute;
+    { Records a template and its copy while a scope's tree is copied. }
+    procedure PushScope(Copy, Template: TWebControl);
+    procedure PopScope;
+    function FindScopeCopy(Template: TObject): TObject;
+    property Parameters: TStringList read FParameters;
+    property Capabilities: TStringList read FCapabilities;
+    { Parameters of the checked request filter (name=value lines). }
+    property FilterParameters: TStringList read FFilterParameters;
+  published
+    property RowSpacing: Integer read FRowSpacing write FRowSpacing;
+    property ColumnSpacing: Integer read FColumnSpacing write FColumnSpacing;
+    property ColumnCount: Integer read FColumnCount write FColumnCount;
+    property ColumnWidth: Integer read FColumnWidth write FColumnWidth;
+    property ColumnHeight: Integer read FColumnHeight write FColumnHeight;
+    property ColumnLayout: TDocumentColumnLayout read FColumnLayout write FColumnLayout;
+    property ContentLayout: TContentLayout read FContentLayout write FContentLayout;
+    property DataSource: string read FDataSource write FDataSource;
+    property SQLFilter: string read FSQLFilter write FSQLFilter;
+    property PageSize: Integer read FPageSize write FPageSize;
+    property ViewMode: TPageViewMode read FViewMode write FViewMode;
+  end;
+
+  { Fills published properties of an object from an XML description. }
+  TReader = class(TObject)
+  protected
+    procedure ReadPropertyElement(Instance: TObject; Element: TXMLElement);
+  public
+    procedure ReadObject(Instance: TObject; Element: TXMLElement); virtual;
+  end;
+
+  { Reads a control tree; child elements naming a class become controls. }
+  TControlReader = class(TReader)
+  private
+    FDocument: TWebDocument;
+  public
+    constructor Create(ADocument: TWebDocument);
+    procedure ReadObject(Instance: TObject; Element: TXMLElement); override;
+  end;
+
+  TWebControlInfo = class(TObject)
+  public
+    ControlClass: TWebControlClass;
+    Usage: Byte;
+  end;
+
+  TWebControlFactory = class(TObject)
+  private
+    FList: TFPObjectList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure RegisterClass(AClass: TWebControlClass; Usage: Byte);
+    function FindClass(const AName: string): TWebControlInfo;
+    function CreateControl(const AName: string): TWebControl;
+  end;
+
+  ERenderError = class(Exception);
+
+  { Gives the template of a document by name (the catalog's), nil when none. }
+  TDocumentTemplateResolver = function(const DocumentName: string): TWebDocument;
+  { Fills the columns a document's filter may name (Name=SQLName lines). }
+  TDocumentColumnsHook = procedure(Document: TWebDocument; Columns: TStrings);
+  TDocumentLevelSQLHook = function(Document: TWebDocument; Level: Integer): string;
+  TDocumentHook = procedure(Document: TWebDocument);
+
+var
+  { Set by the design-time exports; changes image addresses. }
+  DesignTimeMode: Boolean = False;
+  DocumentTemplateResolver: TDocumentTemplateResolver = nil;
+  DocumentColumnsHook: TDocumentColumnsHook = nil;
+  DocumentLevelSQLHook: TDocumentLevelSQLHook = nil;
+  { Localises an instance's controls to its language (the catalog's texts). }
+  DocumentLocalizeHook: TDocumentHook = nil;
+  { The text of a bound record-set field (set by the data layer). }
+  BoundFieldText: function(Field: TObject): string = nil;
+  { At most this many records a page when the request names the page size. }
+  DocumentPageSizeLimit: Integer = 1000;
+
+const
+  SSubDocumentCycle = 'Sub-document "%s" contains itself';
+  SSubDocumentMissing = 'Sub-document "%s" not found';
+  StartOfLastPage = -1000;
+
+function ControlFactory: TWebControlFactory;
+function ImageAddress(const Name: string): string;
+function CssUrl(const Name: string): string;
+{ Reads an image bundle: its binary catalog record. }
+function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
+function MicronsToPixels(Microns: Integer): Integer;
+function PixelsToMicrons(Pixels: Integer): Integer;
+function PxText(Microns: Integer): string;
+{ The text of a stored value as it is assigned: quotes and braces removed,
+  number suffixes dropped. }
+function DecodeValueText(const Text: string): string;
+{ Band kind of a band control's name. }
+function BandKindOfName(const AName: string): Integer;
+function HtmlEscape(const Text: string): string;
+{ Escapes a text for a double-quoted attribute value. }
+function AttributeEscape(const Text: string): string;
+{ An address a field value may have put together; a script address gives
+  an empty text. }
+function SafeAddress(const Address: string): string;
+{ Replaces "[$Field]" macros with the row's values (escaped when asked).
+  A replaced value is never scanned again. }
+function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+{ Reads a description from XML text into a control; the text may be at
+  most MaxDescriptionBytes long. Raises when a value does not convert:
+  what was read stays in the control. }
+procedure ReadControlDescription(Control: TWebControl; Document: TWebDocument; const XMLText: string);
+procedure ReadObjectDescription(Instance: TObject; const XMLText: string);
+
+implementation
+
+uses
+  rtdocquery, rtbackground, rtcatalog;
+
+var
+  GFactory: TWebControlFactory;
+
+function MicronsToPixels(Microns: Integer): Integer;
+begin
+  Result := Round(Int64(Microns) * 96 / 25400);
+end;
+
+function PixelsToMicrons(Pixels: Integer): Integer;
+begin
+  Result := Round(Int64(Pixels) * 25400 / 96);
+end;
+
+function PxText(Microns: Integer): string;
+begin
+  Result := IntToStr(MicronsToPixels(Microns)) + 'px';
+end;
+
+function EscapeText(const Text: string; Apostrophe: Boolean): string;
+var
+  I, Extra, At: Integer;
+  R: string;
+begin
+  Extra := 0;
+  for I := 1 to Length(Text) do
+    case Text[I] of
+      '&': Inc(Extra, 4);
+      '<', '>': Inc(Extra, 3);
+      '"': Inc(Extra, 5);
+      '''': if Apostrophe then Inc(Extra, 4);
+    end;
+  if Extra = 0 then
+    Exit(Text);
+  SetLength(Result, Length(Text) + Extra);
+  At := 1;
+  for I := 1 to Length(Text) do
+  begin
+    case Text[I] of
+      '&': R := '&amp;';
+      '<': R := '&lt;';
+      '>': R := '&gt;';
+      '"': R := '&quot;';
+      '''': if Apostrophe then R := '&#39;' else R := '''';
+    else
+      begin
+        Result[At] := Text[I];
+        Inc(At);
+        Continue;
+      end;
+    end;
+    Move(R[1], Result[At], Length(R));
+    Inc(At, Length(R));
+  end;
+end;
+
+function HtmlEscape(const Text: string): string;
+begin
+  Result := EscapeText(Text, True);
+end;
+
+function AttributeEscape(const Text: string): string;
+begin
+  Result := EscapeText(Text, False);
+end;
+
+function SafeAddress(const Address: string): string;
+var
+  Scheme: string;
+  I: Integer;
+begin
+  { Browsers ignore blanks and control characters inside a scheme name. }
+  Scheme := '';
+  for I := 1 to Length(Address) do
+  begin
+    if Address[I] = ':' then
+      Break;
+    if Address[I] > ' ' then
+      Scheme := Scheme + LowerCase(Address[I]);
+  end;
+  if (Scheme = 'javascript') or (Scheme = 'vbscript') or (Scheme = 'data') then
+    Exit('');
+  Result := Address;
+end;
+
+function ExpandMacros(const Text: string; Values: TFieldValues; Escape: Boolean): string;
+var
+  Rest, FieldName, Value: string;
+  Open, Close: Integer;
+begin
+  if Values = nil then
+    Exit(Text);
+  Result := '';
+  Rest := Text;
+  while True do
+  begin
+    Open := Pos('[$', Rest);
+    Close := Pos(']', Rest);
+    if (Open = 0) or (Close = 0) or (Open > Close) then
+      Break;
+    FieldName := Copy(Rest, Open + 2, Close - Open - 2);
+    if not Values.FindValue(FieldName, Value) then
+      Value := '[ERROR: ' + FieldName + ' UNKNOWN]';
+    if Escape then
+      Value := HtmlEscape(Value);
+    Result := Result + Copy(Rest, 1, Open - 1) + Value;
+    Rest := Copy(Rest, Close + 1, MaxInt);
+  end;
+  Result := Result + Rest;
+end;
+
+function DecodeValueText(const Text: string): string;
+var
+  I: Integer;
+begin
+  Result := Text;
+  if Text = '' then
+    Exit;
+  if Text[1] in ['"', '''', '{'] then
+    Exit(Copy(Text, 2, Length(Text) - 2));
+  if not (Text[1] in ['-', '0'..'9']) or (Length(Text) < 2) then
+    Exit;
+  if not (Text[Length(Text)] in ['C', 'D', 'S', 'c', 'd', 's']) then
+    Exit;
+  for I := 2 to Length(Text) - 1 do
+    if not (Text[I] in ['0'..'9', '+', '-', '.', 'E', 'e']) then
+      Exit;
+  Result := Copy(Text, 1, Length(Text) - 1);
+end;
+
+function BandKindOfName(const AName: string): Integer;
+var
+  N: string;
+  L: Integer;
+begin
+  N := LowerCase(AName);
+  if (N = 'documentheader') or (N = 'reportheader') then Exit(0);
+  if N = 'pageheader' then Exit(1);
+  if N = 'detaileditable' then Exit(13);
+  if N = 'pagefooter' then Exit(24);
+  if (N = 'documentfooter') or (N = 'reportfooter') then Exit(25);
+  if (Length(N) = 8) and (N[8] in ['0'..'9']) then
+  begin
+    L := Ord(N[8]) - Ord('0');
+    if Copy(N, 1, 7) = 'gheader' then Exit(11 - L);
+    if Copy(N, 1, 7) = 'gfooter' then Exit(14 + L);
+  end;
+  Result := btDetail;
+end;
+
+{ TBRMargins }
+
+procedure TBRMargins.Assign(Source: TPersistent);
+begin
+  if Source is TBRMargins then
+  begin
+    FLeft := TBRMargins(Source).FLeft;
+    FTop := TBRMargins(Source).FTop;
+    FRight := TBRMargins(Source).FRight;
+    FBottom := TBRMargins(Source).FBottom;
+  end
+  else
+    inherited Assign(Source);
+end;
+
+function TBRMargins.AllEqual: Boolean;
+begin
+  Result := (FLeft = FTop) and (FTop = FRight) and (FRight = FBottom);
+end;
+
+{ Style expansion: lines name=value appended as a key line and a value line,
+  so that the themed value look-up finds them like described lines. }
+procedure AddExpandedLines(Lines: TStrings; const Prefix, Names: string);
+var
+  List: TStringList;
+  I: Integer;
+begin
+  List := TStringList.Create;
+  try
+    List.StrictDelimiter := True;
+    List.CommaText := Names;
+    for I := 0 to List.Count - 1 do
+      if Trim(List[I]) <> '' then
+      begin
+        Lines.Add(Trim(List[I]));
+        Lines.Add(Prefix + '.' + Trim(List[I]));
+      end;
+  finally
+    List.Free;
+  end;
+end;
+
+{ TStyleFont }
+
+constructor TStyleFont.Create;
+begin
+  inherited Create;
+  FProperties := TStringList.Create;
+end;
+
+destructor TStyleFont.Destroy;
+begin
+  FProperties.Free;
+  inherited Destroy;
+end;
+
+procedure TStyleFont.Assign(Source: TPersistent);
+begin
+  if Source is TStyleFont then
+  begin
+    FProperties.Assign(TStyleFont(Source).FProperties);
+    FStyleReference := TStyleFont(Source).FStyleReference;
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TStyleFont.SetSProps(const Value: string);
+begin
+  if FStyleReference = '' then
+    Exit;
+  AddExpandedLines(FProperties, FStyleReference + '.Font', Value);
+end;
+
+{ TControlStyle }
+
+constructor TControlStyle.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FProperties := TStringList.Create;
+  FFont := TStyleFont.Create;
+end;
+
+destructor TControlStyle.Destroy;
+begin
+  FFont.Free;
+  FProperties.Free;
+  inherited Destroy;
+end;
+
+procedure TControlStyle.Assign(Source: TPersistent);
+begin
+  if Source is TControlStyle then
+  begin
+    FProperties.Assign(TControlStyle(Source).FProperties);
+    FFont.Assign(TControlStyle(Source).FFont);
+  end
+  else
+    inherited Assign(Source);
+end;
+
+procedure TControlStyle.SetSProps(const Value: string);
+var
+  StyleName, Names, Prefix: string;
+  P: Integer;
+begin
+  P := Pos('|', Value);
+  if P > 0 then
+  begin
+    StyleName := Copy(Value, 1, P - 1);
+    Names := Copy(Value, P + 1, MaxInt);
+  end
+  else
+  begin
+    StyleName := Value;
+    Names := '';
+  end;
+  Prefix := '#Theme#Styles.' + StyleName;
+  FProperties.Add('Style');
+  FProperties.Add(Prefix + '.Style');
+  AddExpandedLines(FProperties, Prefix, Names);
+  FFont.FStyleReference := GetStyleReference;
+end;
+
+function TControlStyle.GetStyleReference: string;
+var
+  I: Integer;
+begin
+  for I := 0 to FProperties.Count - 2 do
+    if FProperties[I] = 'Style' then
+      Exit(FProperties[I + 1]);
+  Result := '';
+end;
+
+constructor TControlStyles.Create;
+begin
+  inherited Create(TControlStyle);
+end;
+
+{ Image addresses }
+
+function ImageAddress(const Name: string): string;
+begin
+  if DesignTimeMode then
+    Exit('Images/System/' + Name);
+  Result := GetImageAddress(Name);
+end;
+
+function CssUrl(const Name: string): string;
+begin
+  Result := 'url(''' + ImageAddress(Name) + ''')';
+end;
+
+function IsPNGName(const Name: string): Boolean;
+begin
+  Result := SameText(ExtractFileExt(Name), '.png');
+end;
+
+{ TBackgroundObject }
+
+constructor TBackgroundObject.Create(ACollection: TCollection);
+begin
+  inherited Create(ACollection);
+  FBackColor := clNone;
+  FBorderSides := [bsLeft, bsTop, bsRight, bsBottom];
+end;
+
+procedure TBackgroundObject.Assign(Source: TPersistent);
+var
+  S: TBackgroundObject;
+begin
+  if not (Source is TBackgroundObject) then
+  begin
+    inherited Assign(Source);
+    Exit;
+  end;
+  S := TBackgroundObject(Source);
+  FHeight := S.FHeight;
+  FWidth := S.FWidth;
+  FBackColor := S.FBackColor;
+  FImageName := S.FImageName;
+  FSliceName := S.FSliceName;
+  FFileName := S.FFileName;
+  FBundleFileName := S.FBundleFileName;
+  FTheme := S.FTheme;
+  FBackgroundPosition := S.FBackgroundPosition;
+  FRuntimeState := S.FRuntimeState;
+  FImageRepeat := S.FImageRepeat;
+  FBorderWidth := S.FBorderWidth;
+  FBorderSides := S.FBorderSides;
+end;
+
+function TBackgroundObject.FolderPrefix: string;
+begin
+  if FTheme = '' then
+    Exit('');
+  Result := FTheme + '/';
+end;
+
+function TBackgroundObject.SliceFileName: string;
+var
+  Ext: string;
+begin
+  Ext := ExtractFileExt(FImageName);
+  Result := Copy(FImageName, 1, Length(FImageName) - Length(Ext));
+  if FSliceName <> '' then
+    Result := Result + '_' + FSliceName;
+  if FRuntimeState <> '' then
+    Result := Result + '_' + FRuntimeState;
+  Result := Result + Ext;
+end;
+
+function TBackgroundObject.RepeatText: string;
+begin
+  case FImageRepeat of
+    irRepeatXY: Result := 'repeat';
+    irRepeatX: Result := 'repeat-x';
+    irRepeatY: Result := 'repeat-y';
+    irNoRepeat: Result := 'no-repeat';
+  end;
+end;
+
+function TBackgroundObject.FixedSize: string;
+begin
+  case FImageRepeat of
+    irRepeatXY: Result := 'height:100%;width:100%;';
+    irRepeatX: Result := 'height:' + IntToStr(FHeight) + 'px' + ';width:100%;';
+    irRepeatY: Result := 'height:100%;width:' + IntToStr(FWidth) + 'px' + ';';
+    irNoRepeat: Result := 'height:' + IntToStr(FHeight) + 'px' + ';width:' + IntToStr(FWidth) + 'px' + ';';
+  end;
+end;
+
+function TBackgroundObject.ObjectStyle(WithColor, AllowPNG: Boolean): string;
+begin
+  if WithColor and (FBackColor <> clNone) then
+    Result := 'background-color:' + ColorToHTML(FBackColor) + ';'
+  else
+    Result := 'background-color:transparent;';
+  if not AllowPNG and IsPNGName(FFileName) then
+    Exit('');
+  if FBundleFileName <> '' then
+    Result := Result + 'background-image:' + CssUrl(FolderPrefix + FBundleFileName) + ';';
+  Result := Result + 'background-repeat:' + RepeatText + ';';
+  if FBackgroundPosition <> '' then
+    Result := Result + 'background-position:' + FBackgroundPosition + ';';
+end;
+
+{ TImageBundle }
+
+constructor TImageBundle.Create;
+begin
+  inherited Create;
+  FImages := TCollection.Create(TBackgroundObject);
+end;
+
+destructor TImageBundle.Destroy;
+begin
+  FImages.Free;
+  inherited Destroy;
+end;
+
+procedure TImageBundle.SetImages(Value: TCollection);
+begin
+  FImages.Assign(Value);
+end;
+
+function TImageBundle.Select(const AImageName, AThemeName: string; List: TFPList): TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  List.Clear;
+  for I := 0 to FImages.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FImages.Items[I]);
+    if SameText(Obj.ImageName, AImageName) and ((AThemeName = '') or SameText(Obj.Theme, AThemeName)) then
+      List.Add(Obj);
+  end;
+  if List.Count = 0 then
+    Exit(nil);
+  Result := TBackgroundObject(List[0]);
+end;
+
+type
+  { Reads the primitives of a catalog record; a short record raises. }
+  TRecordReader = class(TObject)
+  private
+    FData: RawByteString;
+    FPos: Integer;
+  public
+    constructor Create(const AData: RawByteString);
+    function Int32: Longint;
+    function Bool: Boolean;
+    function Str: string;
+  end;
+
+constructor TRecordReader.Create(const AData: RawByteString);
+begin
+  inherited Create;
+  FData := AData;
+  FPos := 1;
+end;
+
+function TRecordReader.Int32: Longint;
+begin
+  if FPos + 3 > Length(FData) then
+    raise ERenderError.Create('Image bundle record too short');
+  Result := Longint(LongWord(Byte(FData[FPos])) or (LongWord(Byte(FData[FPos + 1])) shl 8) or
+    (LongWord(Byte(FData[FPos + 2])) shl 16) or (LongWord(Byte(FData[FPos + 3])) shl 24));
+  Inc(FPos, 4);
+end;
+
+function TRecordReader.Bool: Boolean;
+begin
+  Result := Int32 <> 0;
+end;
+
+function TRecordReader.Str: string;
+var
+  N: Longint;
+begin
+  N := Int32;
+  if (N < 0) or (FPos + N - 1 > Length(FData)) then
+    raise ERenderError.Create('Image bundle record too short');
+  Result := Copy(FData, FPos, N);
+  Inc(FPos, N);
+end;
+
+function ReadImageBundleRecord(const Data: RawByteString): TImageBundle;
+var
+  R: TRecordReader;
+  Count, I: Integer;
+  Obj: TBackgroundObject;
+begin
+  Result := TImageBundle.Create;
+  R := TRecordReader.Create(Data);
+  try
+    Result.Document := R.Str;
+    R.Bool;
+    Count := R.Int32;
+    for I := 1 to Count do
+    begin
+      Obj := TBackgroundObject(Result.Images.Add);
+      Obj.ImageName := R.Str;
+      Obj.RuntimeState := R.Str;
+      Obj.SliceName := R.Str;
+      Obj.FileName := R.Str;
+      Obj.Theme := R.Str;
+      Obj.ImageRepeat := TBackgndImageRepeat((R.Int32 and $FF) mod 4);
+      R.Bool;
+      R.Bool;
+      R.Str;
+      R.Str;
+      Obj.OffsetLeft := R.Int32;
+      Obj.OffsetTop := R.Int32;
+      Obj.OffsetRight := R.Int32;
+      Obj.OffsetBottom := R.Int32;
+      Obj.Width := R.Int32;
+      Obj.Height := R.Int32;
+      Obj.BackColor := R.Int32;
+      R.Int32;
+      Obj.BundleOffsetX := R.Int32;
+      Obj.BundleOffsetY := R.Int32;
+      R.Int32;
+      R.Int32;
+      Obj.BorderWidth := R.Int32;
+      Obj.BundleFileName := R.Str;
+      Obj.UseBackground := R.Bool;
+      Obj.UseText := R.Bool;
+      Obj.BackgroundPosition := R.Str;
+    end;
+  except
+    R.Free;
+    Result.Free;
+    raise;
+  end;
+  R.Free;
+end;
+
+{ TWebControlBackground }
+
+constructor TWebControlBackground.Create(AControl: TWebControl);
+begin
+  inherited Create;
+  FControl := AControl;
+  FSelected := TFPList.Create;
+end;
+
+destructor TWebControlBackground.Destroy;
+begin
+  FSelected.Free;
+  inherited Destroy;
+end;
+
+procedure TWebControlBackground.SetBackgroundImage(const Value: string);
+begin
+  FImageName := Value;
+  FSetThroughBackgndImage := False;
+end;
+
+procedure TWebControlBackground.SetBackgndImage(const Value: string);
+begin
+  FImageName := Value;
+  FSetThroughBackgndImage := True;
+end;
+
+function TWebControlBackground.GetBackgroundImage: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit(FImageName);
+  if Obj.BundleFileName = '' then
+    Exit('');
+  Result := Obj.FolderPrefix + Obj.BundleFileName;
+end;
+
+procedure TWebControlBackground.CopyFrom(Source: TWebControlBackground);
+begin
+  FImageName := Source.FImageName;
+  FSetThroughBackgndImage := Source.FSetThroughBackgndImage;
+  FPNG := Source.FPNG;
+  FSelected.Assign(Source.FSelected);
+  FIE6Mode := False;
+end;
+
+procedure TWebControlBackground.SelectImages;
+var
+  Theme: string;
+  Doc: TWebDocument;
+begin
+  Doc := FControl.Document;
+  if (Doc = nil) or (Doc.ImageBundle = nil) then
+    Exit;
+  Theme := '';
+  if not FSetThroughBackgndImage then
+    Theme := FControl.GetThemeName;
+  Doc.ImageBundle.Select(FImageName, Theme, FSelected);
+end;
+
+procedure TWebControlBackground.Prepare;
+var
+  I: Integer;
+begin
+  if (FControl.StyleParts and spBackgroundImages) = 0 then
+    Exit;
+  SelectImages;
+  FPNG := False;
+  for I := 0 to FSelected.Count - 1 do
+    if IsPNGName(TBackgroundObject(FSelected[I]).FileName) then
+      FPNG := True;
+end;
+
+function TWebControlBackground.IsOldBrowser: Boolean;
+var
+  Doc: TWebDocument;
+begin
+  Doc := FControl.Document;
+  Result := (Doc <> nil) and (Doc.BrowserName = 'MS') and (Doc.BrowserVersion < 8);
+end;
+
+function TWebControlBackground.HasImages: Boolean;
+begin
+  Result := FSelected.Count > 0;
+end;
+
+function TWebControlBackground.HasSlices: Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FSelected.Count - 1 do
+    if TBackgroundObject(FSelected[I]).SliceName <> '' then
+      Exit(True);
+  Result := False;
+end;
+
+function TWebControlBackground.GetDefaultObject: TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  for I := 0 to FSelected.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FSelected[I]);
+    if (Obj.RuntimeState = '') and (Obj.SliceName = '') then
+      Exit(Obj);
+  end;
+  Result := nil;
+end;
+
+function TWebControlBackground.AnyUsesBackground: Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FSelected.Count - 1 do
+    if TBackgroundObject(FSelected[I]).UseBackground then
+      Exit(True);
+  Result := False;
+end;
+
+function TWebControlBackground.DrawsBorder: Boolean;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  Result := (Obj <> nil) and Obj.UseBackground and (Obj.BorderWidth <> 0) and
+    ((FControl.StyleParts and spBackgroundImages) <> 0) and ((FControl.StyleParts and spBorder) <> 0);
+end;
+
+function TWebControlBackground.IsTransparent: Boolean;
+begin
+  Result := FControl.Transparent;
+end;
+
+function TWebControlBackground.IsStretched: Boolean;
+begin
+  Result := not ((FControl.CanGrow <> Yes) and (FControl.HorizontalPlacement <> hpJustify) and
+    (FControl.VerticalPlacement <> vpJustify));
+end;
+
+function TWebControlBackground.FindObject(const SliceFile, Slice: string): TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  for I := 0 to FSelected.Count - 1 do
+  begin
+    Obj := TBackgroundObject(FSelected[I]);
+    if SameText(Obj.SliceName, Slice) and ((SliceFile = '') or SameText(Obj.SliceFileName, SliceFile)) then
+      Exit(Obj);
+  end;
+  Result := nil;
+end;
+
+function TWebControlBackground.GetImageFile(Plain: Boolean): string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Plain or (Obj = nil) or (Obj.FileName = '') then
+    Exit(GetBackgroundImage);
+  Result := Obj.FolderPrefix + Obj.FileName;
+end;
+
+function TWebControlBackground.GetRepeatText: string;
+begin
+  if HasSlices or (GetDefaultObject = nil) then
+    Exit('');
+  Result := GetDefaultObject.RepeatText;
+end;
+
+function TWebControlBackground.GetPositionText: string;
+begin
+  if HasSlices or (GetDefaultObject = nil) then
+    Exit('');
+  Result := GetDefaultObject.BackgroundPosition;
+end;
+
+function TWebControlBackground.GetContainerStyle: string;
+begin
+  Result := 'border:none;line-height:0px;overflow:hidden;';
+  if (FControl.StyleParts and spCursor) <> 0 then
+    Result := Result + FControl.GetCursorCss;
+end;
+
+function TWebControlBackground.GetImagePositionStyle(Obj: TBackgroundObject): string;
+begin
+  Result := 'position:absolute;left:' + IntToStr(-Obj.OffsetLeft) + 'px' + ';top:' + IntToStr(-Obj.OffsetTop) +
+    'px' + ';';
+  if not IsStretched then
+    Result := Result + Obj.FixedSize
+  else if IsOldBrowser then
+    Result := Result + 'width:expression(parentNode.clientWidth + ' + IntToStr(Obj.OffsetLeft + Obj.OffsetRight) +
+      ');' + ';height:expression(parentNode.clientHeight + ' + IntToStr(Obj.OffsetTop + Obj.OffsetBottom) + ');'
+  else
+    Result := Result + ';right:' + IntToStr(-Obj.OffsetRight) + 'px' + ';bottom:' + IntToStr(-Obj.OffsetBottom) +
+      'px' + ';';
+end;
+
+function TWebControlBackground.GetImageCss(AllowPNG: Boolean): string;
+var
+  FileName, Address: string;
+  Styler: THtmlStyler;
+begin
+  FileName := GetBackgroundImage;
+  if not HasImages or (FileName = '') or HasSlices then
+    Exit('');
+  if not AllowPNG and IsPNGName(FileName) then
+    Exit('');
+  if FSetThroughBackgndImage and DesignTimeMode then
+    Address := FileName
+  else
+    Address := ImageAddress(FileName);
+  Styler := THtmlStyler.Create;
+  try
+    Styler.AddBackground(Address, GetRepeatText, GetPositionText);
+    Result := Styler.Style;
+  finally
+    Styler.Free;
+  end;
+  if (Result <> '') and (Result[Length(Result)] <> ';') then
+    Result := Result + ';';
+end;
+
+function TWebControlBackground.GetStyleText: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit('position:absolute;width:100%;height:100%;' + GetContainerStyle);
+  Result := GetContainerStyle;
+  if not IsTransparent and (Obj.BackColor <> clNone) then
+    Result := Result + 'background-color:' + ColorToHTML(Obj.BackColor) + ';';
+  Result := Result + GetImagePositionStyle(Obj) + GetImageCss(not FIE6Mode);
+end;
+
+function TWebControlBackground.GetOuterStyle: string;
+var
+  Obj: TBackgroundObject;
+begin
+  Obj := GetDefaultObject;
+  if Obj = nil then
+    Exit('');
+  Result := '';
+  if not IsTransparent and (Obj.BackColor <> clNone) then
+    Result := 'background-color:' + ColorToHTML(Obj.BackColor) + ';';
+  Result := Result + Obj.FixedSize + GetImageCss(True);
+end;
+
+procedure TWebControlBackground.WriteImages(Canvas: TWebCanvas);
+begin
+end;
+
+{ THTMLCanvas }
+
+constructor THTMLCanvas.Create;
+begin
+  inherited Create;
+  FLines := TStringList.Create;
+end;
+
+destructor THTMLCanvas.Destroy;
+begin
+  FLines.Free;
+  inherited Destroy;
+end;
+
+procedure THTMLCanvas.WritelnString(const Text: string);
+begin
+  FLines.Add(Text);
+end;
+
+procedure THTMLCanvas.WriteLinkOpening(const Address, Target, Title: string);
+var
+  S: string;
+begin
+  S := '<a href="' + HtmlEscape(SafeAddress(Address)) + '"';
+  if Target <> '' then
+    S := S + ' target="' + HtmlEscape(Target) + '"';
+  if Title <> '' then
+    S := S + ' title="' + HtmlEscape(Title) + '"';
+  WritelnString(S + '>');
+end;
+
+function THTMLCanvas.Text: string;
+var
+  I, Size, At: Integer;
+begin
+  Size := 0;
+  for I := 0 to FLines.Count - 1 do
+    Inc(Size, Length(FLines[I]) + 1);
+  SetLength(Result, Size);
+  At := 1;
+  for I := 0 to FLines.Count - 1 do
+  begin
+    if FLines[I] <> '' then
+      Move(FLines[I][1], Result[At], Length(FLines[I]));
+    Inc(At, Length(FLines[I]));
+    Result[At] := #13;
+    Inc(At);
+  end;
+end;
+
+{ TWebControl }
+
+constructor TWebControl.Create;
+begin
+  inherited Create;
+  FChildren := TFPObjectList.Create(True);
+  FDistanceVectors := TFPObjectList.Create(True);
+  FFont := TFont.Create;
+  FFont.Name := '';
+  FProperties := TStringList.Create;
+  FControlStyles := TControlStyles.Create;
+  FPadding := TBRMargins.Create;
+  FMargins := TBRMargins.Create;
+  FBackground := CreateBackground;
+  FColor := $FFFFFF;
+  FBorderColor := clNone;
+  FBorderSides := [bsLeft, bsTop, bsRight, bsBottom];
+  FVisible := True;
+  FEnabled := True;
+  FCanGrow := No;
+  FAbsLeft := UncomputedLength;
+  FAbsTop := UncomputedLength;
+  FEffWidth := UncomputedLength;
+  FEffHeight := UncomputedLength;
+  BandKind := btDetail;
+  StyleParts := DefaultStyleParts;
+end;
+
+constructor TWebControl.CreateChild(AParent: TWebControl; const AName: string);
+begin
+  Create;
+  FName := AName;
+  if AParent <> nil then
+  begin
+    FColor := AParent.FColor;
+    FDocument := AParent.FDocument;
+    AParent.AddChild(Self);
+  end;
+end;
+
+destructor TWebControl.Destroy;
+begin
+  FDistanceVectors.Free;
+  FChildren.Free;
+  FFont.Free;
+  FPadding.Free;
+  FMargins.Free;
+  FBackground.Free;
+  if not FIsCopy then
+  begin
+    FProperties.Free;
+    FControlStyles.Free;
+  end;
+  inherited Destroy;
+end;
+
+function TWebControl.CreateBackground: TWebControlBackground;
+begin
+  Result := TWebControlBackground.Create(Self);
+end;
+
+procedure TWebControl.SetParent(AParent: TWebControl);
+begin
+  if FParent <> nil then
+    FParent.FChildren.Extract(Self);
+  FParent := nil;
+  if AParent <> nil then
+    AParent.AddChild(Self);
+end;
+
+procedure TWebControl.AddChild(AChild: TWebControl);
+begin
+  AChild.FParent := Self;
+  FChildren.Add(AChild);
+end;
+
+function TWebControl.ChildCount: Integer;
+begin
+  Result := FChildren.Count;
+end;
+
+function TWebControl.GetChild(Index: Integer): TWebControl;
+begin
+  Result := TWebControl(FChildren[Index]);
+end;
+
+function TWebControl.FindChildByName(const AName: string): TWebControl;
+var
+  I: Integer;
+begin
+  for I := 0 to ChildCount - 1 do
+    if SameText(Children[I].Name, AName) then
+      Exit(Children[I]);
+  Result := nil;
+end;
+
+function TWebControl.FindControl(const AName: string): TWebControl;
+var
+  I: Integer;
+begin
+  for I := 0 to ChildCount - 1 do
+  begin
+    if SameText(Children[I].Name, AName) then
+      Exit(Children[I]);
+    Result := Children[I].FindControl(AName);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := nil;
+end;
+
+function TWebControl.FindByControlID(const AID: string): TWebControl;
+var
+  I: Integer;
+begin
+  for I := 0 to ChildCount - 1 do
+  begin
+    if SameText(Children[I].ControlID, AID) then
+      Exit(Children[I]);
+    Result := Children[I].FindByControlID(AID);
+    if Result <> nil then
+      Exit;
+  end;
+  Result := nil;
+end;
+
+function TWebControl.GetCaption: string;
+begin
+  Result := FCaption;
+end;
+
+procedure TWebControl.SetCaption(const Value: string);
+begin
+  FCaption := Value;
+end;
+
+function TWebControl.GetBorderWidth: Integer;
+begin
+  if FBorderStyle = bsNone then
+    Exit(0);
+  Result := FBorderWidth;
+end;
+
+function TWebControl.GetLayout: TLayout;
+begin
+  Result := lAbsolute;
+end;
+
+procedure TWebControl.SetLayout(Value: TLayout);
+begin
+end;
+
+function TWebControl.ParentLayout: TLayout;
+begin
+  if FParent = nil then
+    Exit(lAbsolute);
+  Result := FParent.Layout;
+end;
+
+function TWebControl.SideSet(Side: THTMLBorderSide): Boolean;
+begin
+  Result := Side in FBorderSides;
+end;
+
+function TWebControl.HasBorder: Boolean;
+begin
+  Result := (FBorderStyle <> bsNone) and (FBorderWidth > 0);
+end;
+
+function TWebControl.InnerWidthOf(W: Integer): Integer;
+begin
+  Result := W;
+  if SideSet(bsLeft) then
+    Dec(Result, BorderWidth);
+  if SideSet(bsRight) then
+    Dec(Result, BorderWidth);
+end;
+
+function TWebControl.InnerHeightOf(H: Integer): Integer;
+begin
+  Result := H;
+  if SideSet(bsTop) then
+    Dec(Result, BorderWidth);
+  if SideSet(bsBottom) then
+    Dec(Result, BorderWidth);
+end;
+
+function TWebControl.GetInnerWidth: Integer;
+begin
+  Result := InnerWidthOf(Width);
+end;
+
+function TWebControl.GetInnerHeight: Integer;
+begin
+  Result := InnerHeightOf(Height);
+end;
+
+function TWebControl.GetAbsoluteLeft: Integer;
+begin
+  if FAbsLeft <> UncomputedLength then
+    Exit(FAbsLeft);
+  Result := FLeft;
+  if (FDocument <> nil) and FDocument.IsReport and (FParent <> nil) then
+    Inc(Result, FParent.GetAbsoluteLeft);
+  FAbsLeft := Result;
+end;
+
+function TWebControl.GetAbsoluteTop: Integer;
+var
+  I, Bottom, Best, BestIndex: Integer;
+  V: TDistanceVector;
+begin
+  if FAbsTop <> UncomputedLength then
+    Exit(FAbsTop);
+  if (FParent <> nil) and FParent.FVectorsPending then
+    FParent.BuildChildVectors;
+  Result := FTop;
+  if (FDocument <> nil) and FDocument.IsReport and (FParent <> nil) then
+    Inc(Result, FParent.GetAbsoluteTop);
+  BestIndex := -1;
+  Best := 0;
+  for I := 0 to FDistanceVectors.Count - 1 do
+  begin
+    V := TDistanceVector(FDistanceVectors[I]);
+    Bottom := V.Control.GetAbsoluteTop + V.Control.GetEffectiveHeight;
+    if (BestIndex < 0) or (Bottom > Best) then
+    begin
+      Best := Bottom;
+      BestIndex := I;
+    end;
+  end;
+  if BestIndex >= 0 then
+    Result := Best + TDistanceVector(FDistanceVectors[BestIndex]).Distance;
+  FAbsTop := Result;
+end;
+
+function TWebControl.GetEffectiveWidth: Integer;
+begin
+  if FEffWidth <> UncomputedLength then
+    Exit(FEffWidth);
+  Result := FWidth;
+  if (FHorizontalPlacement = hpJustify) and (FParent <> nil) then
+  begin
+    Result := FParent.GetEffectiveWidth + FWidth - FParent.Width;
+    if SideSet(bsLeft) then
+      Inc(Result, BorderWidth);
+    if SideSet(bsRight) then
+      Inc(Result, BorderWidth);
+  end;
+  FEffWidth := Result;
+end;
+
+function TWebControl.GetEffectiveHeight: Integer;
+begin
+  Result := FHeight;
+end;
+
+function TWebControl.GetOuterWidth: Integer;
+begin
+  Result := Width + PixelsToMicrons(FMargins.Left + FMargins.Right);
+end;
+
+function TWebControl.GetOuterHeight: Integer;
+begin
+  Result := Height + PixelsToMicrons(FMargins.Top + FMargins.Bottom);
+end;
+
+function TWebControl.GetHtmlLeft: Integer;
+begin
+  if IsStaticMode then
+    Result := GetAbsoluteLeft
+  else
+    Result := FLeft;
+  if (FParent <> nil) and (FParent.BorderStyle <> bsNone) and FParent.SideSet(bsLeft) then
+    Dec(Result, FParent.BorderWidth);
+end;
+
+function TWebControl.GetHtmlTop: Integer;
+begin
+  if IsStaticMode then
+    Result := GetAbsoluteTop
+  else
+    Result := FTop;
+  if (FParent <> nil) and (FParent.BorderStyle <> bsNone) and FParent.SideSet(bsTop) then
+    Dec(Result, FParent.BorderWidth);
+end;
+
+procedure TWebControl.ResetVerticalCache;
+var
+  I: Integer;
+begin
+  FAbsTop := UncomputedLength;
+  FEffHeight := UncomputedLength;
+  for I := 0 to ChildCount - 1 do
+    Children[I].ResetVerticalCache;
+end;
+
+procedure TWebControl.ResetHorizontalCache;
+var
+  I: Integer;
+begin
+  FAbsLeft := UncomputedLength;
+  FEffWidth := UncomputedLength;
+  for I := 0 to ChildCount - 1 do
+    Children[I].ResetHorizontalCache;
+end;
+
+procedure TWebControl.BuildChildVectors;
+var
+  I, J: Integer;
+  C, S: TWebControl;
+  V: TDistanceVector;
+begin
+  FVectorsPending := False;
+  for I := 0 to ChildCount - 1 do
+  begin
+    C := Children[I];
+    C.FDistanceVectors.Clear;
+    if C.Fixed then
+      Continue;
+    for J := 0 to ChildCount - 1 do
+    begin
+      S := Children[J];
+      if (S <> C) and (S.Top + S.Height <= C.Top) then
+      begin
+        V := TDistanceVector.Create;
+        V.Control := S;
+        V.Distance := C.Top - S.Top - S.Height;
+        C.FDistanceVectors.Add(V);
+      end;
+    end;
+  end;
+end;
+
+procedure TWebControl.BuildDistanceVectors;
+var
+  I: Integer;
+begin
+  BuildChildVectors;
+  for I := 0 to ChildCount - 1 do
+    Children[I].BuildDistanceVectors;
+end;
+
+procedure TWebControl.DeferDistanceVectors;
+var
+  I: Integer;
+begin
+  FVectorsPending := True;
+  for I := 0 to ChildCount - 1 do
+    Children[I].DeferDistanceVectors;
+end;
+
+function TWebControl.DistanceVectorCount: Integer;
+begin
+  if (FParent <> nil) and FParent.FVectorsPending then
+    FParent.BuildChildVectors;
+  Result := FDistanceVectors.Count;
+end;
+
+function TWebControl.GetDataSourceName: string;
+var
+  P: TWebControl;
+begin
+  P := FParent;
+  while P <> nil do
+  begin
+    if P is TWebDocument then
+      Exit(TWebDocument(P).DataSource);
+    P := P.FParent;
+  end;
+  Result := '';
+end;
+
+function TWebControl.GetDisplayText: string;
+var
+  Value: string;
+begin
+  if Bound and (BoundField <> nil) and Assigned(BoundFieldText) then
+    Exit(BoundFieldText(BoundField));
+  if Bound and (FDocument <> nil) and (FDocument.MainValues <> nil) and
+    FDocument.MainValues.FindValue(FDataField, Value) then
+    Exit(Value);
+  Result := Caption;
+end;
+
+procedure TWebControl.SetDisplayText(const Value: string);
+begin
+  Caption := Value;
+end;
+
+function TWebControl.GetHyperlink: string;
+begin
+  if FDocument = nil then
+    Exit(FHyperlink);
+  Result := ExpandMacros(FHyperlink, FDocument.MainValues, False);
+end;
+
+function TWebControl.HasHyperlink: Boolean;
+begin
+  Result := FHyperlink <> '';
+end;
+
+function TWebControl.IsAutoSized: Boolean;
+begin
+  Result := False;
+end;
+
+function TWebControl.GetDefaultAlignment: TAlignment;
+begin
+  Result := taLeftJustify;
+end;
+
+function TWebControl.GetThemeName: string;
+begin
+  if FDocument = nil then
+    Exit('');
+  Result := FDocument.ThemeName;
+end;
+
+procedure TWebControl.Loaded;
+begin
+  FBackground.Prepare;
+end;
+
+{ The value line after a key line, theme references resolved against the
+  control's theme, else the catalog's default theme. An empty value, a key
+  on the last line or a reference no theme answers is not found. }
+function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
+var
+  I, Depth: Integer;
+  Resolved: string;
+begin
+  Value := '';
+  Result := False;
+  for I := 0 to List.Count - 2 do
+    if SameText(List[I], Key) then
+    begin
+      Value := List[I + 1];
+      Break;
+    end;
+  Depth := 0;
+  while Copy(UpperCase(Value), 1, 7) = '#THEME#' do
+  begin
+    Inc(Depth);
+    if Depth > 16 then
+      Exit(False);
+    if not ResolveThemeReference(Value, ThemeName, Resolved) and
+      not ResolveThemeReference(Value, Catalog.ThemeName, Resolved) then
+      Exit(False);
+    Value := Resolved;
+  end;
+  Result := Value <> '';
+end;
+
+function BorderStyleOfName(const Name: string; var Style: TBorderStyle): Boolean;
+const
+  Names: array[0..8] of string = ('bsNone', 'bsDotted', 'bsDashed', 'bsSingle', 'bsInSet',
+    'bsOutSet', 'bbs3D', 'bbsFlat', 'bbsNone');
+  Values: array[0..8] of TBorderStyle = (bsNone, bsDotted, bsDashed, bsSingle, bsInSet,
+    bsOutSet, bsOutSet, bsSingle, bsNone);
+var
+  I: Integer;
+begin
+  for I := 0 to High(Names) do
+    if SameText(Names[I], Name) then
+    begin
+      Style := Values[I];
+      Exit(True);
+    end;
+  Result := False;
+end;
+
+function SidesOfBits(Bits: Integer): THTMLBorderSides;
+var
+  Side: THTMLBorderSide;
+begin
+  Result := [];
+  for Side := Low(THTMLBorderSide) to High(THTMLBorderSide) do
+    if (Bits and (1 shl Ord(Side))) <> 0 then
+      Include(Result, Side);
+end;
+
+{ Values the control's lines give: its first style's lines when it has a
+  style (read in place: a copy shares them with its template), else its own
+  Properties and its font's property lines. }
+procedure TWebControl.AfterLoad;
+var
+  Value, Theme: string;
+  N: Integer;
+  Style: TBorderStyle;
+  S: TFontStyles;
+  Lines, FontLines: TStrings;
+begin
+  if FDocument = nil then
+    Exit;
+  Lines := FProperties;
+  FontLines := FFont.Properties;
+  if FControlStyles.Count > 0 then
+  begin
+    Lines := TControlStyle(FControlStyles.Items[0]).Properties;
+    FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
+  end;
+  Theme := GetThemeName;
+  if FindThemedValue(Lines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
+    FColor := N;
+  if FindThemedValue(Lines, 'BorderColor', Theme, Value) and TryStrToInt(Value, N) then
+    FBorderColor := N;
+  if FindThemedValue(Lines, 'BorderWidth', Theme, Value) and TryStrToInt(Value, N) then
+    FBorderWidth := N;
+  if FindThemedValue(Lines, 'BorderStyle', Theme, Value) then
+  begin
+    Style := FBorderStyle;
+    if BorderStyleOfName(Value, Style) then
+      FBorderStyle := Style;
+  end;
+  if FindThemedValue(Lines, 'BorderSides', Theme, Value) and TryStrToInt(Value, N) then
+    FBorderSides := SidesOfBits(N);
+  if FontLines = nil then
+    Exit;
+  if FindThemedValue(FontLines, 'Name', Theme, Value) then
+    FFont.Name := Value;
+  if FindThemedValue(FontLines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
+    FFont.Color := N;
+  if FindThemedValue(FontLines, 'Style', Theme, Value) then
+  begin
+    S := [];
+    Value := UpperCase(Value);
+    if Pos('BOLD', Value) > 0 then Include(S, fsBold);
+    if Pos('ITALIC', Value) > 0 then Include(S, fsItalic);
+    if Pos('UNDERLINE', Value) > 0 then Include(S, fsUnderline);
+    if Pos('STRIKEOUT', Value) > 0 then Include(S, fsStrikeOut);
+    FFont.Style := S;
+  end;
+end;
+
+procedure TWebControl.CopyFrom(Template: TWebControl);
+var
+  I: Integer;
+  Child, Copy: TWebControl;
+begin
+  FIsCopy := True;
+  FLeft := Template.FLeft;
+  FTop := Template.FTop;
+  FWidth := Template.FWidth;
+  FHeight := Template.FHeight;
+  FAbsLeft := Template.FAbsLeft;
+  FAbsTop := Template.FAbsTop;
+  FEffWidth := Template.FEffWidth;
+  FEffHeight := Template.FEffHeight;
+  FTransparent := Template.FTransparent;
+  FColor := Template.FColor;
+  FBorderColor := Template.FBorderColor;
+  FBorderStyle := Template.FBorderStyle;
+  FBorderSides := Template.FBorderSides;
+  FBorderWidth := Template.FBorderWidth;
+  FCaption := Template.FCaption;
+  FVisible := Template.FVisible;
+  FEnabled := Template.FEnabled;
+  FReadOnly := Template.FReadOnly;
+  FCanGrow := Template.FCanGrow;
+  FCanShrink := Template.FCanShrink;
+  FAlignment := Template.FAlignment;
+  FCursor := Template.FCursor;
+  FWordWrap := Template.FWordWrap;
+  FFormat := Template.FFormat;
+  FTabOrder := Template.FTabOrder;
+  FHint := Template.FHint;
+  FDataField := Template.FDataField;
+  FDesignTimeOnly := Template.FDesignTimeOnly;
+  FControlID := Template.FControlID;
+  FIsPopupPart := Template.FIsPopupPart;
+  FTag := Template.FTag;
+  FHyperlink := Template.FHyperlink;
+  FHyperlinkTarget := Template.FHyperlinkTarget;
+  FHyperlinkTitle := Template.FHyperlinkTitle;
+  FHorizontalPlacement := Template.FHorizontalPlacement;
+  FVerticalPlacement := Template.FVerticalPlacement;
+  FPadding.Assign(Template.FPadding);
+  FMargins.Assign(Template.FMargins);
+  FFont.Assign(Template.FFont);
+  FBackground.CopyFrom(Template.FBackground);
+  FProperties.Free;
+  FControlStyles.Free;
+  FProperties := Template.FProperties;
+  FControlStyles := Template.FControlStyles;
+  FTypeName := Template.FTypeName;
+  Bound := Template.Bound;
+  Aggregate := Template.Aggregate;
+  Expression := Template.Expression;
+  Fixed := Template.Fixed;
+  ZOrder := Template.ZOrder;
+  BandKind := Template.BandKind;
+  StyleParts := Template.StyleParts;
+  if (FDocument <> nil) and (Template.FOnBeforePrint <> nil) then
+  begin
+    FOnBeforePrint := Template.FOnBeforePrint;
+    TMethod(FOnBeforePrint).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnBeforePrint).Data));
+  end;
+  if (FDocument <> nil) and (Template.FOnAfterPrint <> nil) then
+  begin
+    FOnAfterPrint := Template.FOnAfterPrint;
+    TMethod(FOnAfterPrint).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnAfterPrint).Data));
+  end;
+  if (FDocument <> nil) and (Template.FOnPrintStyle <> nil) then
+  begin
+    FOnPrintStyle := Template.FOnPrintStyle;
+    TMethod(FOnPrintStyle).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnPrintStyle).Data));
+  end;
+  if ScopeFlag and (FDocument <> nil) and (FDocument <> Self) then
+    FDocument.PushScope(Self, Template);
+  try
+    for I := 0 to Template.ChildCount - 1 do
+    begin
+      Child := Template.Children[I];
+      Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
+      Copy.FDocument := FDocument;
+      Copy.CopyFrom(Child);
+      Copy.AfterLoad;
+    end;
+  finally
+    if ScopeFlag and (FDocument <> nil) and (FDocument <> Self) then
+      FDocument.PopScope;
+  end;
+end;
+
+function TWebControl.IsStaticMode: Boolean;
+begin
+  Result := (FDocument <> nil) and not FDocument.HasScriptSupport;
+end;
+
+function TWebControl.GetBorderCss: string;
+var
+  Styler: THtmlStyler;
+  Sides: Integer;
+begin
+  if (FBorderStyle = bsNone) or (FBackground.DrawsBorder and FBackground.IE6ImageMode) then
+    Exit('border:none;');
+  Sides := 0;
+  if bsLeft in FBorderSides then Sides := Sides or 1;
+  if bsTop in FBorderSides then Sides := Sides or 2;
+  if bsRight in FBorderSides then Sides := Sides or 4;
+  if bsBottom in FBorderSides then Sides := Sides or 8;
+  Styler := THtmlStyler.Create;
+  try
+    Styler.Unit_ := 'px';
+    Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, MicronsToPixels(BorderWidth));
+    Result := Styler.Style;
+  finally
+    Styler.Free;
+  end;
+  if (Result <> '') and (Result[Length(Result)] <> ';') then
+    Result := Result + ';';
+end;
+
+function TWebControl.GetFontCss: string;
+begin
+  if FFont.Name = '' then
+    Exit('');
+  Result := 'font-family:' + FFont.Name + ';' + 'font-size:' + IntToStr(FFont.Size) + 'pt;' +
+    'color: ' + ColorToHTML(FFont.Color) + ';';
+  if fsBold in FFont.Style then
+    Result := Result + 'font-weight:bold;';
+  if fsItalic in FFont.Style then
+    Result := Result + 'font-style:italic;';
+  if (fsUnderline in FFont.Style) and (fsStrikeOut in FFont.Style) then
+    Result := Result + 'text-decoration: underline line-through;'
+  else if fsUnderline in FFont.Style then
+    Result := Result + 'text-decoration: underline;'
+  else if fsStrikeOut in FFont.Style then
+    Result := Result + 'text-decoration : line-through;';
+end;
+
+function TWebControl.GetPositionCss: string;
+begin
+  case ParentLayout of
+    lFlow, lHorzFlow: Result := 'position:relative;float:left;' + GetMarginCss;
+    lVertFlow: Result := 'position:relative;' + GetMarginCss;
+    lAbsolute: Result := 'position:absolute;';
+  end;
+end;
+
+function TWebControl.GetMarginCss: string;
+
+  function Part(const AName: string; Value: Integer): string;
+  begin
+    if Value = 0 then
+      Exit('');
+    Result := AName + IntToStr(Value) + 'px;';
+  end;
+
+begin
+  if FMargins.AllEqual then
+    Exit(Part('margin:', FMargins.Left));
+  Result := Part('margin-left:', FMargins.Left) + Part('margin-top:', FMargins.Top) +
+    Part('margin-right:', FMargins.Right) + Part('margin-bottom:', FMargins.Bottom);
+end;
+
+function TWebControl.GetOverflowCss: string;
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
+    Result := 'overflow:visible;'
+  else if FCanGrow = Scroll then
+    Result := 'overflow:auto;'
+  else
+    Result := 'overflow:hidden;';
+end;
+
+function TWebControl.GetBackgroundColorCss: string;
+begin
+  if (FColor = clNone) or FTransparent then
+    Exit('');
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
+    Exit('');
+  Result := 'background-color:' + ColorToHTML(FColor) + ';';
+end;
+
+function TWebControl.GetCursorCss: string;
+begin
+  if FCursor = -1 then
+    Exit('');
+  Result := 'cursor:' + CursorCSSName(FCursor) + ';';
+end;
+
+function TWebControl.GetTextAlignCss: string;
+begin
+  if FAlignment = GetDefaultAlignment then
+    Exit('');
+  case FAlignment of
+    taLeftJustify: Result := 'text-align:left;';
+    taRightJustify: Result := 'text-align:right;';
+    taCenter: Result := 'text-align:center;';
+    taJustify: Result := 'text-align:justify;';
+  end;
+end;
+
+function TWebControl.GetLeftTopCss: string;
+begin
+  if ParentLayout <> lAbsolute then
+    Exit('');
+  Result := 'left:' + PxText(GetHtmlLeft) + ';top:' + PxText(GetHtmlTop) + ';';
+end;
+
+function TWebControl.GetSizeCss: string;
+begin
+  if (ParentLayout <> lAbsolute) and IsAutoSized then
+    Exit('');
+  Result := GetFullSizeCss;
+end;
+
+function TWebControl.GetFullSizeCss: string;
+begin
+  Result := 'width:' + PxText(GetInnerWidth) + ';height:' + PxText(GetInnerHeight) + ';';
+end;
+
+function TWebControl.GetVisibilityCss: string;
+begin
+  if FVisible then
+    Exit('');
+  if ParentLayout <> lAbsolute then
+    Result := 'display:none;'
+  else
+    Result := 'visibility:hidden;';
+end;
+
+function TWebControl.GetZIndexCss: string;
+begin
+  Result := 'z-Index:' + IntToStr(ZOrder) + ';';
+end;
+
+function TWebControl.GetWhiteSpaceCss: string;
+begin
+  if FWordWrap then
+    Result := 'white-space:normal;'
+  else
+    Result := 'white-space:nowrap;';
+end;
+
+function TWebControl.GetPaddingPositionCss: string;
+begin
+  Result := 'left:' + IntToStr(FPadding.Left) + 'px' + ';top:' + IntToStr(FPadding.Top) + 'px' + ';';
+end;
+
+function TWebControl.GetPaddingSizeCss: string;
+begin
+  Result := 'width:' + PxText(GetInnerWidth - PixelsToMicrons(FPadding.Left + FPadding.Right)) +
+    ';height:' + PxText(GetInnerHeight - PixelsToMicrons(FPadding.Top + FPadding.Bottom)) + ';';
+end;
+
+function TWebControl.GetStyleText: string;
+var
+  Parts: array[0..12] of string;
+  Count, I, Size, At: Integer;
+
+  procedure Add(Bit: Word; const Text: string);
+  begin
+    if (StyleParts and Bit) <> 0 then
+    begin
+      Parts[Count] := Text;
+      Inc(Count);
+    end;
+  end;
+
+begin
+  Count := 0;
+  if (StyleParts and spBorder) <> 0 then Add(spBorder, GetBorderCss);
+  if (StyleParts and spFont) <> 0 then Add(spFont, GetFontCss);
+  if (StyleParts and spPosition) <> 0 then Add(spPosition, GetPositionCss);
+  if (StyleParts and spOverflow) <> 0 then Add(spOverflow, GetOverflowCss);
+  if (StyleParts and spCursor) <> 0 then Add(spCursor, GetCursorCss);
+  if (StyleParts and spTextAlign) <> 0 then Add(spTextAlign, GetTextAlignCss);
+  if (StyleParts and spBackColor) <> 0 then Add(spBackColor, GetBackgroundColorCss);
+  if (StyleParts and spLeftTop) <> 0 then Add(spLeftTop, GetLeftTopCss);
+  if (StyleParts and spSize) <> 0 then Add(spSize, GetSizeCss);
+  if (StyleParts and spVisibility) <> 0 then Add(spVisibility, GetVisibilityCss);
+  if (StyleParts and spZIndex) <> 0 then Add(spZIndex, GetZIndexCss);
+  if (StyleParts and spWhiteSpace) <> 0 then Add(spWhiteSpace, GetWhiteSpaceCss);
+  if FIsPopupPart then
+  begin
+    Parts[Count] := 'display:none;';
+    Inc(Count);
+  end;
+  Size := 0;
+  for I := 0 to Count - 1 do
+    Inc(Size, Length(Parts[I]));
+  SetLength(Result, Size);
+  At := 1;
+  for I := 0 to Count - 1 do
+    if Parts[I] <> '' then
+    begin
+      Move(Parts[I][1], Result[At], Length(Parts[I]));
+      Inc(At, Length(Parts[I]));
+    end;
+end;
+
+function TWebControl.GetStyleAttribute: string;
+var
+  S: string;
+begin
+  S := GetStyleText;
+  if Assigned(FOnPrintStyle) then
+    FOnPrintStyle(Self, S);
+  Result := ' style="' + AttributeEscape(S) + '" ';
+end;
+
+function TWebControl.GetDisabledAttribute: string;
+begin
+  if FEnabled then
+    Exit('');
+  Result := ' disabled="disabled"';
+end;
+
+function TWebControl.GetTitleAttribute: string;
+begin
+  if FHint = '' then
+    Exit('');
+  Result := ' title="' + HtmlEscape(FHint) + '" ';
+end;
+
+function TWebControl.GetExtraAttributes: string;
+begin
+  Result := GetTitleAttribute;
+end;
+
+function TWebControl.GetHtmlId(const Suffix: string): string;
+var
+  Doc, Outer: TWebDocument;
+  Host: TWebControl;
+  LineNo, RepeatNo: Integer;
+begin
+  if FDocument = nil then
+    Exit(FName + Suffix);
+  Result := FDocument.InstanceName + '_' + FName + Suffix;
+  Doc := FDocument;
+  RepeatNo := -1;
+  Host := Self;
+  { Inside a repeater's inner form the line counts in the outer document. }
+  if Doc.InnerDocument then
+  begin
+    RepeatNo := Doc.BandsPrinted[btDetail];
+    if Doc.HostControl <> nil then
+      Host := Doc.HostControl;
+  end;
+  LineNo := 0;
+  Outer := Host.FDocument;
+  if (Outer <> nil) and (Host.OwningBand <> nil) then
+    LineNo := Outer.BandsPrinted[Host.OwningBand.Kind];
+  if LineNo > 1 then
+    Result := Result + '_' + IntToStr(LineNo);
+  if RepeatNo > 1 then
+    Result := Result + '__' + IntToStr(RepeatNo);
+end;
+
+function TWebControl.GetIdAttribute(const Suffix: string): string;
+begin
+  if IsStaticMode then
+    Exit('');
+  Result := ' id="' + HtmlEscape(GetHtmlId(Suffix)) + '" ';
+end;
+
+function TWebControl.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+begin
+  Result := True;
+  if Closing then
+  begin
+    Canvas.WritelnString('</div>');
+    if HasHyperlink then
+      Canvas.WritelnString('</a>');
+    Exit;
+  end;
+  if HasHyperlink then
+    Canvas.WriteLinkOpening(Hyperlink, FHyperlinkTarget, FHyperlinkTitle);
+  Canvas.WritelnString('<div ' + GetIdAttribute('') + GetStyleAttribute + GetExtraAttributes + '>');
+  WriteBackground(Canvas);
+  WriteContent(Canvas);
+end;
+
+procedure TWebControl.WriteBackground(Canvas: THTMLCanvas);
+begin
+  if ((StyleParts and spBackgroundImages) = 0) or not FBackground.HasImages then
+    Exit;
+  Canvas.WritelnString('<div ' + GetIdAttribute('Background') + ' style="' + AttributeEscape(FBackground.GetStyleText) +
+    '">');
+  FBackground.WriteImages(Canvas);
+  Canvas.WritelnString('</div>');
+end;
+
+procedure TWebControl.WriteContent(Canvas: THTMLCanvas);
+begin
+end;
+
+procedure TWebControl.Render(Canvas: TWebCanvas);
+var
+  I: Integer;
+begin
+  if not FireBeforePrint(Canvas) then
+    Exit;
+  if (Canvas is THTMLCanvas) and not WriteHtml(THTMLCanvas(Canvas), False) then
+    Exit;
+  for I := 0 to ChildCount - 1 do
+    Children[I].Render(Canvas);
+  if Canvas is THTMLCanvas then
+    WriteHtml(THTMLCanvas(Canvas), True);
+  FireAfterPrint(Canvas);
+end;
+
+function TWebControl.FireBeforePrint(Canvas: TWebCanvas): Boolean;
+begin
+  Result := True;
+  if Assigned(FOnBeforePrint) then
+    FOnBeforePrint(Self, Canvas, Result);
+end;
+
+procedure TWebControl.FireAfterPrint(Canvas: TWebCanvas);
+begin
+  if Assigned(FOnAfterPrint) then
+    FOnAfterPrint(Self, Canvas);
+end;
+
+{ TWebControlContainer }
+
+function TWebControlContainer.GetLayout: TLayout;
+begin
+  Result := FLayoutValue;
+end;
+
+procedure TWebControlContainer.SetLayout(Value: TLayout);
+begin
+  FLayoutValue := Value;
+end;
+
+function TWebControlContainer.GetInnerWidth: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerWidthOf(GetEffectiveWidth)
+  else
+    Result := InnerWidthOf(Width);
+end;
+
+function TWebControlContainer.GetInnerHeight: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerHeightOf(GetEffectiveHeight)
+  else
+    Result := InnerHeightOf(Height);
+end;
+
+function TWebControlContainer.GetEffectiveHeight: Integer;
+var
+  I, Measure, Bottom, BestIndex: Integer;
+  C: TWebControl;
+begin
+  if FEffHeight <> UncomputedLength then
+    Exit(FEffHeight);
+  Result := Height;
+  if (CanGrow = Yes) or CanShrink then
+  begin
+    BestIndex := -1;
+    Measure := 0;
+    for I := 0 to ChildCount - 1 do
+    begin
+      C := Children[I];
+      if C.Top + C.Height > Height then
+        Continue;
+      if (Document <> nil) and Document.IsReport then
+        Bottom := C.GetAbsoluteTop - GetAbsoluteTop + C.GetEffectiveHeight
+      else
+        Bottom := C.GetAbsoluteTop + C.GetEffectiveHeight;
+      if (BestIndex < 0) or (Bottom > Measure) then
+      begin
+        Measure := Bottom;
+        BestIndex := I;
+      end;
+    end;
+    if BestIndex >= 0 then
+    begin
+      C := Children[BestIndex];
+      if Height - (C.Top + C.Height) > 0 then
+        Inc(Measure, Height - (C.Top + C.Height));
+    end
+    else
+      Measure := Height;
+    if ((Measure > Height) and (CanGrow = Yes)) or ((Measure < Height) and CanShrink) then
+      Result := Measure;
+  end;
+  FEffHeight := Result;
+end;
+
+function TWebControlContainer.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+var
+  W: Integer;
+  Flowing: Boolean;
+begin
+  Flowing := (Layout = lHorzFlow) and (ParentLayout = lAbsolute);
+  if Closing and Flowing then
+    Canvas.WritelnString('</div>');
+  Result := inherited WriteHtml(Canvas, Closing);
+  if Closing or not Flowing then
+    Exit;
+  W := MicronsToPixels(Width);
+  if W < MinFlowWidth then
+    W := MinFlowWidth;
+  Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:' +
+    IntToStr(W) + 'px' + ';height:100%"' + '>');
+end;
+
+procedure TWebControlContainer.CopyFrom(Template: TWebControl);
+begin
+  FLayoutValue := Template.Layout;
+  inherited CopyFrom(Template);
+end;
+
+{ TWebSubDocument }
+
+constructor TWebSubDocument.Create;
+begin
+  inherited Create;
+  StyleParts := SubDocumentStyleParts;
+end;
+
+destructor TWebSubDocument.Destroy;
+begin
+  FreeAndNil(FSubDocument);
+  inherited Destroy;
+end;
+
+function TWebSubDocument.GetSubDocumentName: string;
+begin
+  Result := '';
+end;
+
+function TWebSubDocument.GetInnerWidth: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerWidthOf(GetEffectiveWidth)
+  else
+    Result := InnerWidthOf(Width);
+end;
+
+function TWebSubDocument.GetInnerHeight: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerHeightOf(GetEffectiveHeight)
+  else
+    Result := InnerHeightOf(Height);
+end;
+
+procedure TWebSubDocument.Render(Canvas: TWebCanvas);
+begin
+  if not (Canvas is THTMLCanvas) then
+    Exit;
+  if not FireBeforePrint(Canvas) or not WriteHtml(THTMLCanvas(Canvas), False) then
+    Exit;
+  if FSubDocument <> nil then
+    FSubDocument.Render(Canvas);
+  WriteHtml(THTMLCanvas(Canvas), True);
+  FireAfterPrint(Canvas);
+end;
+
+procedure TWebSubDocument.CopyFrom(Template: TWebControl);
+begin
+  if Template is TWebSubDocument then
+  begin
+    FLinkChildField := TWebSubDocument(Template).FLinkChildField;
+    FLinkMasterField := TWebSubDocument(Template).FLinkMasterField;
+  end;
+  inherited CopyFrom(Template);
+end;
+
+{ TAbstractWebBand }
+
+constructor TAbstractWebBand.Create;
+begin
+  inherited Create;
+  Kind := btDetail;
+  SortOrder := 'ASC';
+  FKeepTogether := True;
+end;
+
+function TAbstractWebBand.IsGroupBand: Boolean;
+begin
+  Result := (Kind in [2..11]) or (Kind in [14..23]);
+end;
+
+function TAbstractWebBand.GetEffectiveWidth: Integer;
+begin
+  if (Document <> nil) and Document.IsMultiColumn and (Kind in [2..23]) then
+    Exit(Document.ColumnWidth);
+  if (HorizontalPlacement = hpJustify) and (Document <> nil) then
+    Exit(Document.Width);
+  Result := inherited GetEffectiveWidth;
+end;
+
+function TAbstractWebBand.GetEffectiveHeight: Integer;
+begin
+  if (Document <> nil) and Document.IsMultiColumn and (Kind = btDetail) then
+    Exit(Document.ColumnHeight);
+  Result := inherited GetEffectiveHeight;
+end;
+
+function TAbstractWebBand.GetAbsoluteLeft: Integer;
+begin
+  if Document = nil then
+    Exit(inherited GetAbsoluteLeft);
+  Result := Document.CurrentX;
+end;
+
+function TAbstractWebBand.GetAbsoluteTop: Integer;
+begin
+  if Document = nil then
+    Exit(inherited GetAbsoluteTop);
+  Result := Document.CurrentY;
+end;
+
+procedure TAbstractWebBand.CopyFrom(Template: TWebControl);
+var
+  T: TAbstractWebBand;
+begin
+  if Template is TAbstractWebBand then
+  begin
+    T := TAbstractWebBand(Template);
+    FKeepTogether := T.FKeepTogether;
+    FRepeatBand := T.FRepeatBand;
+    FForceNewPage := T.FForceNewPage;
+    FNewRowOrColumn := T.FNewRowOrColumn;
+    Kind := T.Kind;
+    GroupExpression := T.GroupExpression;
+    SortOrder := T.SortOrder;
+  end;
+  inherited CopyFrom(Template);
+end;
+
+{ TWebDocument }
+
+constructor TWebDocument.Create;
+begin
+  inherited Create;
+  FParameters := TStringList.Create;
+  FCapabilities := TStringList.Create;
+  FScope := TFPList.Create;
+  FFilterParameters := TStringList.Create;
+  FDocument := Self;
+  ScopeFlag := True;
+  CurrentColumn := 1;
+  CurrentRow := 1;
+  FColumnLayout := clAcrossThenDown;
+  FContentLayout := clHorizontal;
+  FPageSize := -1;
+  InitDefaults;
+end;
+
+constructor TWebDocument.CreateDocument(const ADocumentName, ATemplateFile, ACapabilities: string);
+begin
+  Create;
+  DocumentName := ADocumentName;
+  TemplateFile := ATemplateFile;
+  FCapabilities.CommaText := ACapabilities;
+end;
+
+destructor TWebDocument.Destroy;
+begin
+  FreeAndNil(Generator);
+  FScope.Free;
+  FFilterParameters.Free;
+  FCapabilities.Free;
+  FParameters.Free;
+  inherited Destroy;
+end;
+
+function TWebDocument.HasScriptSupport: Boolean;
+var
+  I: Integer;
+begin
+  for I := 0 to FCapabilities.Count - 1 do
+    if SameText(Trim(FCapabilities[I]), 'JavaScript') then
+      Exit(True);
+  Result := False;
+end;
+
+function TWebDocument.IsHosted: Boolean;
+begin
+  Result := HostControl <> nil;
+end;
+
+function TWebDocument.IsMultiColumn: Boolean;
+begin
+  Result := FColumnCount > 1;
+end;
+
+procedure TWebDocument.RegisterBands;
+
+  procedure MarkBand(C: TWebControl; ABand: TAbstractWebBand);
+  var
+    I: Integer;
+  begin
+    C.OwningBand := ABand;
+    C.BandKind := ABand.Kind;
+    for I := 0 to C.ChildCount - 1 do
+      MarkBand(C.Children[I], ABand);
+  end;
+
+var
+  I, K: Integer;
+  B: TAbstractWebBand;
+begin
+  for I := 0 to ChildCount - 1 do
+    if Children[I] is TAbstractWebBand then
+    begin
+      B := TAbstractWebBand(Children[I]);
+      K := BandKindOfName(B.Name);
+      B.Kind := K;
+      Bands[K] := B;
+      BandRegistered(B);
+      MarkBand(B, B);
+      B.DeferDistanceVectors;
+    end;
+end;
+
+procedure TWebDocument.CopyFrom(Template: TWebControl);
+var
+  T: TWebDocument;
+begin
+  if Template is TWebDocument then
+  begin
+    T := TWebDocument(Template);
+    Name := T.Name;
+    FRowSpacing := T.FRowSpacing;
+    FColumnSpacing := T.FColumnSpacing;
+    FColumnCount := T.FColumnCount;
+    FColumnWidth := T.FColumnWidth;
+    FColumnHeight := T.FColumnHeight;
+    FColumnLayout := T.FColumnLayout;
+    FContentLayout := T.FContentLayout;
+    FDataSource := T.FDataSource;
+    FSQLFilter := T.FSQLFilter;
+    FPageSize := T.FPageSize;
+    FViewMode := T.FViewMode;
+    StartingOffset := T.StartingOffset;
+    InstanceName := T.InstanceName;
+    InnerDocument := T.InnerDocument;
+    IsReport := T.IsReport;
+    FScope.Clear;
+    PushScope(Self, Template);
+    OnBeforeExecute := T.OnBeforeExecute;
+    if Assigned(OnBeforeExecute) then
+      TMethod(OnBeforeExecute).Data := FindScopeCopy(TObject(TMethod(OnBeforeExecute).Data));
+    OnAfterExecute := T.OnAfterExecute;
+    if Assigned(OnAfterExecute) then
+      TMethod(OnAfterExecute).Data := FindScopeCopy(TObject(TMethod(OnAfterExecute).Data));
+  end;
+  try
+    inherited CopyFrom(Template);
+  finally
+    FScope.Clear;
+  end;
+end;
+
+function TWebDocument.GetControlByName(const AName: string): TWebControl;
+begin
+  Result := FindControl(AName);
+end;
+
+procedure TWebDocument.InitializeControls;
+begin
+end;
+
+procedure TWebDocument.InitDefaults;
+begin
+end;
+
+procedure TWebDocument.AfterTemplateLoaded;
+begin
+end;
+
+procedure TWebDocument.BandRegistered(ABand: TAbstractWebBand);
+begin
+end;
+
+procedure TWebDocument.FireCreate;
+begin
+  if Assigned(OnCreate) then
+    OnCreate(Self);
+end;
+
+procedure TWebDocument.FireDestroy;
+begin
+  if Assigned(OnDestroy) then
+    OnDestroy(Self);
+end;
+
+function TWebDocument.FireBeforeExecute: Boolean;
+begin
+  Result := True;
+  if Assigned(OnBeforeExecute) then
+    OnBeforeExecute(Self, Result);
+end;
+
+procedure TWebDocument.FireAfterExecute;
+begin
+  if Assigned(OnAfterExecute) then
+    OnAfterExecute(Self);
+end;
+
+procedure TWebDocument.PushScope(Copy, Template: TWebControl);
+begin
+  FScope.Add(Copy);
+  FScope.Add(Template);
+end;
+
+procedure TWebDocument.PopScope;
+begin
+  if FScope.Count >= 2 then
+  begin
+    FScope.Delete(FScope.Count - 1);
+    FScope.Delete(FScope.Count - 1);
+  end;
+end;
+
+function TWebDocument.FindScopeCopy(Template: TObject): TObject;
+var
+  I: Integer;
+begin
+  I := FScope.Count - 2;
+  while I >= 0 do
+  begin
+    if FScope[I + 1] = Pointer(Template) then
+      Exit(TObject(FScope[I]));
+    Dec(I, 2);
+  end;
+  Result := Template;
+end;
+
+
+function SubReport.GetSubDocumentName: string;
+begin
+  Result := FReport;
+end;
+
+procedure SubReport.CopyFrom(Template: TWebControl);
+begin
+  if Template is SubReport then
+    FReport := SubReport(Template).FReport;
+  inherited CopyFrom(Template);
+end;
+
+function TWebDocument.LoadTemplate(const XMLText: string): string;
+
+  procedure MarkBinding(C: TWebControl; ABand: TAbstractWebBand);
+  var
+    I: Integer;
+  begin
+    C.OwningBand := ABand;
+    C.BandKind := ABand.Kind;
+    if C.DataField <> '' then
+    begin
+      C.Bound := True;
+      C.Expression := Copy(C.DataField, 1, 1) = '=';
+    end;
+    for I := 0 to C.ChildCount - 1 do
+      MarkBinding(C.Children[I], ABand);
+  end;
+
+var
+  I, K: Integer;
+  B: TAbstractWebBand;
+begin
+  Result := '';
+  try
+    ReadControlDescription(Self, Self, XMLText);
+  except
+    on E: Exception do
+      Result := E.Message;
+  end;
+  if TypeName = '' then
+    TypeName := Name;
+  for I := 0 to ChildCount - 1 do
+    if Children[I] is Band then
+    begin
+      B := TAbstractWebBand(Children[I]);
+      K := BandKindOfName(B.Name);
+      Bands[K] := B;
+      B.Kind := K;
+      MarkBinding(B, B);
+      B.BuildDistanceVectors;
+    end;
+  AfterTemplateLoaded;
+end;
+
+procedure TWebDocument.LoadFromTemplate(Template: TWebDocument; Request: TStrings);
+var
+  Chain: TStrings;
+begin
+  CopyFrom(Template);
+  AfterLoad;
+  TakeRequestValues(Request);
+  if InstanceName = '' then
+    InstanceName := Name;
+  if Assigned(DocumentLocalizeHook) then
+    DocumentLocalizeHook(Self);
+  RegisterBands;
+  Chain := FSubDocumentChain;
+  if Chain = nil then
+  begin
+    FSubDocumentChain := TStringList.Create;
+    FSubDocumentChain.Add(LowerCase(DocumentName));
+  end;
+  try
+    MakeSubDocuments(Self);
+  finally
+    if Chain = nil then
+      FreeAndNil(FSubDocumentChain);
+  end;
+  InitializeControls;
+end;
+
+procedure TWebDocument.MakeSubDocuments(Control: TWebControl);
+var
+  I: Integer;
+  C: TWebControl;
+  SubName: string;
+  Template: TWebDocument;
+  Sub: TWebDocument;
+begin
+  for I := 0 to Control.ChildCount - 1 do
+  begin
+    C := Control.Children[I];
+    if C is TWebSubDocument then
+    begin
+      SubName := TWebSubDocument(C).GetSubDocumentName;
+      if SubName <> '' then
+      begin
+        if FSubDocumentChain.IndexOf(LowerCase(SubName)) >= 0 then
+          raise ERenderError.CreateFmt(SSubDocumentCycle, [SubName]);
+        Template := nil;
+        if Assigned(DocumentTemplateResolver) then
+          Template := DocumentTemplateResolver(SubName);
+        if Template = nil then
+          raise ERenderError.CreateFmt(SSubDocumentMissing, [SubName]);
+        Sub := TWebDocumentClass(Template.ClassType).CreateDocument(SubName, Template.TemplateFile,
+          FCapabilities.CommaText);
+        TWebSubDocument(C).SubDocument := Sub;
+        Sub.HostControl := TWebSubDocument(C);
+        Sub.FSubDocumentChain := FSubDocumentChain;
+        FSubDocumentChain.Add(LowerCase(SubName));
+        try
+          Sub.LoadFromTemplate(Template, nil);
+        finally
+          FSubDocumentChain.Delete(FSubDocumentChain.Count - 1);
+          Sub.FSubDocumentChain := nil;
+        end;
+      end;
+    end;
+    MakeSubDocuments(C);
+  end;
+end;
+
+procedure TWebDocument.GetFilterColumns(Columns: TStrings);
+begin
+  if Assigned(DocumentColumnsHook) then
+    DocumentColumnsHook(Self, Columns);
+end;
+
+procedure TWebDocument.TakeRequestValues(Request: TStrings);
+
+  function Value(const Key: string; out Text: string): Boolean;
+  begin
+    Text := '';
+    if (Request <> nil) and (Request.IndexOfName(Key) >= 0) then
+    begin
+      Text := Request.Values[Key];
+      Exit(True);
+    end;
+    Text := FParameters.Values[Key];
+    Result := Text <> '';
+  end;
+
+var
+  Text, SQL: string;
+  Columns: TStringList;
+  N: Integer;
+begin
+  if Value('SQLFilter', Text) then
+  begin
+    Columns := TStringList.Create;
+    try
+      GetFilterColumns(Columns);
+      FFilterParameters.Clear;
+      if CheckSQLFilter(Text, Columns, '"', '"', SQL, FFilterParameters) then
+        FSQLFilter := SQL;
+    finally
+      Columns.Free;
+    end;
+  end;
+  if Value('StartingOffset', Text) then
+    StartingOffset := StrToIntDef(Trim(Text), 0);
+  if Value('PageSize', Text) then
+  begin
+    N := StrToIntDef(Trim(Text), -1);
+    if (N < -1) or (N = 0) then
+      N := -1;
+    if N > DocumentPageSizeLimit then
+      N := DocumentPageSizeLimit;
+    FPageSize := N;
+  end;
+  if (Request <> nil) and (Request.IndexOfName('ins') >= 0) then
+    InstanceName := Request.Values['ins'];
+  if Request = nil then
+    Exit;
+  if Request.IndexOfName('tzo') >= 0 then
+    TimeZoneOffset := StrToIntDef(Trim(Request.Values['tzo']), 0);
+  if Request.IndexOfName('thm') >= 0 then
+    ThemeName := Request.Values['thm'];
+  if Request.IndexOfName('lng') >= 0 then
+    Language := Request.Values['lng'];
+  if Request.IndexOfName('loc') >= 0 then
+    LocaleName := Request.Values['loc'];
+end;
+
+function TWebDocument.GetLevelSQL(Level: Integer): string;
+begin
+  Result := '';
+  if Assigned(DocumentLevelSQLHook) then
+    Result := DocumentLevelSQLHook(Self, Level);
+end;
+
+procedure TWebDocument.BeforeOpenLevel(Level: Integer);
+begin
+end;
+
+function TWebDocument.NeedsExactCount: Boolean;
+begin
+  Result := FPageSize = -1;
+end;
+
+function TWebDocument.CountRecords: Integer;
+var
+  I: Integer;
+begin
+  if MainRows = nil then
+    Exit(StartingOffset + FPageSize + 1);
+  try
+    if NeedsExactCount then
+      Exit(MainRows.RecordCount);
+    MainRows.First;
+    for I := 1 to StartingOffset do
+      if not MainRows.Eof then
+        MainRows.Next;
+    I := StartingOffset;
+    while not MainRows.Eof and (I <= StartingOffset + FPageSize) do
+    begin
+      Inc(I);
+      MainRows.Next;
+    end;
+    Result := I;
+  except
+    Result := -1;
+  end;
+end;
+
+procedure TWebDocument.ResolveStartingOffset(RecordCount: Integer);
+begin
+  if StartingOffset <> StartOfLastPage then
+    Exit;
+  if (RecordCount <> 0) and (FPageSize > 0) then
+    StartingOffset := ((RecordCount + FPageSize - 1) div FPageSize - 1) * FPageSize
+  else
+    StartingOffset := 0;
+end;
+
+{ TReader }
+
+function IsReservedAttribute(const AName: string): Boolean;
+begin
+  Result := Pos(':', AName) > 0;
+end;
+
+{ The published property a dotted path leads to, and the object holding it. }
+function ResolvePath(Obj: TObject; const Path: string; out Owner: TObject; out Rest: string): PPropInfo;
+var
+  Head: string;
+  P: Integer;
+  Info: PPropInfo;
+begin
+  Result := nil;
+  Owner := Obj;
+  Rest := Path;
+  P := Pos('.', Rest);
+  while P > 0 do
+  begin
+    Head := Copy(Rest, 1, P - 1);
+    Info := GetPropInfo(Owner, Head);
+    if (Info = nil) or (Info^.PropType^.Kind <> tkClass) then
+    begin
+      Owner := nil;
+      Exit;
+    end;
+    Owner := GetObjectProp(Owner, Info);
+    if Owner = nil then
+      Exit;
+    Rest := Copy(Rest, P + 1, MaxInt);
+    P := Pos('.', Rest);
+  end;
+  Result := GetPropInfo(Owner, Rest);
+end;
+
+procedure SetPropertyText(Instance: TObject; const Path, Text: string);
+var
+  Owner: TObject;
+  Rest: string;
+  Info: PPropInfo;
+begin
+  Info := ResolvePath(Instance, Path, Owner, Rest);
+  if (Info = nil) or (Info^.SetProc = nil) then
+    Exit;
+  SetPropertyFromText(Owner, Info^.Name, DecodeValueText(Text));
+end;
+
+{ Attribute values arrive with their character references as written. }
+function DecodeAttributeText(const Text: string): string;
+var
+  I, J, Code: Integer;
+  Ref: string;
+begin
+  if Pos('&', Text) = 0 then
+    Exit(Text);
+  Result := '';
+  I := 1;
+  while I <= Length(Text) do
+  begin
+    if Text[I] = '&' then
+    begin
+      J := I + 1;
+      while (J <= Length(Text)) and (J - I < 12) and (Text[J] <> ';') do
+        Inc(J);
+      if (J <= Length(Text)) and (Text[J] = ';') then
+      begin
+        Ref := Copy(Text, I + 1, J - I - 1);
+        Code := -1;
+        if Ref = 'amp' then Code := Ord('&')
+        else if Ref = 'lt' then Code := Ord('<')
+        else if Ref = 'gt' then Code := Ord('>')
+        else if Ref = 'quot' then Code := Ord('"')
+        else if Ref = 'apos' then Code := Ord('''')
+        else if (Length(Ref) > 2) and (Ref[1] = '#') and (Ref[2] in ['x', 'X']) then
+          Code := StrToIntDef('$' + Copy(Ref, 3, MaxInt), -1)
+        else if (Length(Ref) > 1) and (Ref[1] = '#') then
+          Code := StrToIntDef(Copy(Ref, 2, MaxInt), -1);
+        if (Code > 0) and (Code < $110000) then
+        begin
+          if Code < $80 then
+            Result := Result + Chr(Code)
+          else
+            Result := Result + UTF8Encode(UnicodeString(WideChar(Code)));
+          I := J + 1;
+          Continue;
+        end;
+      end;
+    end;
+    Result := Result + Text[I];
+    Inc(I);
+  end;
+end;
+
+procedure TReader.ReadObject(Instance: TObject; Element: TXMLElement);
+var
+  I: Integer;
+  A: TXMLAttribute;
+  Child: TXMLElement;
+begin
+  for I := 0 to Element.AttributeCount - 1 do
+  begin
+    A := Element.GetAttributeByIndex(I);
+    if not IsReservedAttribute(A.Name) then
+      SetPropertyText(Instance, A.Name, DecodeAttributeText(A.Value));
+  end;
+  for I := 0 to Element.ChildCount - 1 do
+  begin
+    Child := Element.GetChild(I);
+    if (Child is TXMLCDataSection) or (Child is TXmlCommentSection) then
+      Continue;
+    if Child.FindAttribute('brn:class') = nil then
+      ReadPropertyElement(Instance, Child);
+  end;
+end;
+
+procedure TReader.ReadPropertyElement(Instance: TObject; Element: TXMLElement);
+var
+  Owner, Value: TObject;
+  Rest, Kind: string;
+  Info: PPropInfo;
+  I, J, Bits: Integer;
+  Item: TCollectionItem;
+  Child: TXMLElement;
+  A: TXMLAttribute;
+  EnumType: PTypeInfo;
+begin
+  Info := ResolvePath(Instance, Element.Name, Owner, Rest);
+  Kind := LowerCase(Element.GetAttribute('brn:type'));
+  if Info = nil then
+  begin
+    if (Owner is TStrings) and (SameText(Rest, 'Strings') or SameText(Rest, 'Widestrings')) then
+      for I := 0 to Element.ChildCount - 1 do
+        TStrings(Owner).Add(DecodeValueText(Element.GetChild(I).Text));
+    Exit;
+  end;
+  if Kind = 'collection' then
+  begin
+    if Info^.PropType^.Kind <> tkClass then
+      Exit;
+    Value := GetObjectProp(Owner, Info);
+    if not (Value is TCollection) then
+      Exit;
+    for I := 0 to Element.ChildCount - 1 do
+    begin
+      Child := Element.GetChild(I);
+      Item := TCollection(Value).Add;
+      for J := 0 to Child.AttributeCount - 1 do
+      begin
+        A := Child.GetAttributeByIndex(J);
+        if not IsReservedAttribute(A.Name) then
+          SetPropertyText(Item, A.Name, DecodeAttributeText(A.Value));
+      end;
+      for J := 0 to Child.ChildCount - 1 do
+        ReadPropertyElement(Item, Child.GetChild(J));
+    end;
+  end
+  else if Kind = 'list' then
+  begin
+    if Info^.PropType^.Kind <> tkClass then
+      Exit;
+    Value := GetObjectProp(Owner, Info);
+    if Value is TStrings then
+      for I := 0 to Element.ChildCount - 1 do
+        TStrings(Value).Add(DecodeValueText(Element.GetChild(I).Text));
+  end
+  else if Kind = 'set' then
+  begin
+    if Info^.PropType^.Kind <> tkSet then
+      Exit;
+    EnumType := GetTypeData(Info^.PropType)^.CompType;
+    Bits := 0;
+    for I := 0 to Element.ChildCount - 1 do
+    begin
+      J := GetEnumValue(EnumType, DecodeValueText(Element.GetChild(I).Name));
+      if (J >= 0) and (J < 32) then
+        Bits := Bits or (1 shl J);
+    end;
+    SetOrdProp(Owner, Info, Bits);
+  end
+  else if (Kind <> '') or (Copy(Element.Text, 1, 1) <> '{') then
+  begin
+    if Info^.SetProc <> nil then
+      SetPropertyFromText(Owner, Info^.Name, DecodeValueText(Element.Text));
+  end;
+end;
+
+{ TControlReader }
+
+constructor TControlReader.Create(ADocument: TWebDocument);
+begin
+  inherited Create;
+  FDocument := ADocument;
+end;
+
+procedure TControlReader.ReadObject(Instance: TObject; Element: TXMLElement);
+var
+  I: Integer;
+  Child: TXMLElement;
+  ClassText: string;
+  C: TWebControl;
+begin
+  inherited ReadObject(Instance, Element);
+  if Instance is TWebControl then
+    TWebControl(Instance).Name := DecodeAttributeText(Element.GetAttribute('brn:name'));
+  for I := 0 to Element.ChildCount - 1 do
+  begin
+    Child := Element.GetChild(I);
+    if Child.FindAttribute('brn:class') = nil then
+      Continue;
+    ClassText := DecodeAttributeText(Child.GetAttribute('brn:class'));
+    if Pos('ImageEffect', ClassText) > 0 then
+    begin
+      if Instance is TWebControl then
+        inherited ReadObject(TWebControl(Instance).ControlBackground, Child);
+      Continue;
+    end;
+    C := ControlFactory.CreateControl(ClassText);
+    if (C = nil) and (Child.GetAttribute('IsCustomControl') <> '') then
+      C := TWebControlContainer.Create;
+    if C = nil then
+      Continue;
+    C.TypeName := ClassText;
+    C.FParent := TWebControl(Instance);
+    C.FDocument := FDocument;
+    try
+      ReadObject(C, Child);
+    except
+      { What was read so far stays in the tree. }
+      C.FParent := nil;
+      TWebControl(Instance).AddChild(C);
+      raise;
+    end;
+    C.FParent := nil;
+    if C.DesignTimeOnly then
+      C.Free
+    else
+    begin
+      TWebControl(Instance).AddChild(C);
+      C.Loaded;
+    end;
+  end;
+end;
+
+{ TWebControlFactory }
+
+constructor TWebControlFactory.Create;
+begin
+  inherited Create;
+  FList := TFPObjectList.Create(True);
+end;
+
+destructor TWebControlFactory.Destroy;
+begin
+  FList.Free;
+  inherited Destroy;
+end;
+
+procedure TWebControlFactory.RegisterClass(AClass: TWebControlClass; Usage: Byte);
+var
+  Info: TWebControlInfo;
+begin
+  Info := TWebControlInfo.Create;
+  Info.ControlClass := AClass;
+  Info.Usage := Usage;
+  FList.Add(Info);
+end;
+
+function LegacyClassName(const AName: string): string;
+const
+  Legacy: array[0..12, 0..1] of string = (
+    ('TWebPageControl', 'TabControl'), ('TWebRadioButton', 'OptionButton'),
+    ('TWebService', 'WebService'), ('TWebHyperLink', 'TextLabel'), ('HyperLink', 'TextLabel'),
+    ('TWebLabel', 'TextLabel'), ('TWebPanel', 'Container'), ('Panel', 'Container'),
+    ('TWebEdit', 'TextEdit'), ('Edit', 'TextEdit'), ('TWebMemo', 'TextEdit'), ('Memo', 'TextEdit'),
+    ('TFlash', 'Flash'));
+var
+  I: Integer;
+begin
+  for I := 0 to High(Legacy) do
+    if SameText(Legacy[I, 0], AName) then
+      Exit(Legacy[I, 1]);
+  Result := AName;
+end;
+
+function TWebControlFactory.FindClass(const AName: string): TWebControlInfo;
+var
+  N, ClassName_: string;
+  I: Integer;
+  Info: TWebControlInfo;
+begin
+  N := LegacyClassName(AName);
+  for I := 0 to FList.Count - 1 do
+  begin
+    Info := TWebControlInfo(FList[I]);
+    if Info.ControlClass = nil then
+      Continue;
+    ClassName_ := Info.ControlClass.ClassName;
+    if SameText(ClassName_, N) or SameText('TWeb' + ClassName_, N) then
+      Exit(Info);
+  end;
+  Result := nil;
+end;
+
+function TWebControlFactory.CreateControl(const AName: string): TWebControl;
+var
+  Info: TWebControlInfo;
+begin
+  Info := FindClass(AName);
+  if Info = nil then
+    Exit(nil);
+  if Info.ControlClass = nil then
+    Result := TWebControl.Create
+  else
+    Result := Info.ControlClass.Create;
+end;
+
+function ControlFactory: TWebControlFactory;
+begin
+  if GFactory = nil then
+    GFactory := TWebControlFactory.Create;
+  Result := GFactory;
+end;
+
+function ParseDescription(const XMLText: string): TXMLDocument;
+begin
+  if Length(XMLText) > MaxDescriptionBytes then
+    raise ERenderError.CreateFmt(SDescriptionTooLarge, [Length(XMLText), MaxDescriptionBytes]);
+  Result := TXMLDocument.Create('brn:object');
+  try
+    Result.LoadFromText(XMLText);
+  except
+    Result.Free;
+    raise;
+  end;
+end;
+
+procedure ReadControlDescription(Control: TWebControl; Document: TWebDocument; const XMLText: string);
+var
+  Doc: TXMLDocument;
+  Reader: TControlReader;
+begin
+  Doc := ParseDescription(XMLText);
+  Reader := TControlReader.Create(Document);
+  try
+    Reader.ReadObject(Control, Doc);
+  finally
+    Reader.Free;
+    Doc.Free;
+  end;
+end;
+
+procedure ReadObjectDescription(Instance: TObject; const XMLText: string);
+var
+  Doc: TXMLDocument;
+  Reader: TReader;
+begin
+  Doc := ParseDescription(XMLText);
+  Reader := TReader.Create;
+  try
+    Reader.ReadObject(Instance, Doc);
+  finally
+    Reader.Free;
+    Doc.Free;
+  end;
+end;
+
+initialization
+  ControlFactory.RegisterClass(SubReport, 2);
+  ControlFactory.RegisterClass(Band, 0);
+
+finalization
+  FreeAndNil(GFactory);
+
+end.

@@ -1,0 +1,548 @@
+{ Documents bound to the application catalog: the connector a document
+  reads through, the columns a filter from outside may name, and the texts
+  of its band levels built from the catalog's table and document records.
+  Catalog records are only read; any request thread. }
+unit rtdocument;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, rtcatalog, rtconnectors, rtdatabase, rthttp, rtserver, rtcontrols, rtdocquery, rtdocdata;
+
+const
+  { Connector capability: opens record sets. }
+  capRecordsets = 1;
+  FirstLevel = 12;
+  LastLevel = 23;
+
+type
+  { Draws a document on a canvas. }
+  TContentGenerator = class(TObject)
+  public
+    Canvas: TWebCanvas;
+    PassMode: Byte;
+    Document: TWebDocument;
+    constructor Create(ADocument: TWebDocument); virtual;
+    procedure Execute(ACanvas: TWebCanvas); virtual;
+  end;
+
+  { The data side of a document's rendering: one record set per band level,
+    the controls bound to their fields, the moves through the main record
+    set and the link of a sub-document to its outermost document's row. }
+  TWebDocumentGenerator = class(TContentGenerator)
+  private
+    FConnection: TDatabaseServiceConnection;
+    FRecordsets: array[FirstLevel..LastLevel] of TAnyDBRecordset;
+    FLevelSQL: array[FirstLevel..LastLevel] of string;
+    FRows: TRecordsetRows;
+    FValues: TRecordsetValues;
+    FParameters: TStringList;
+  public
+    EndOfData: Boolean;
+    CurrentBandKind: Byte;
+    constructor Create(ADocument: TWebDocument); override;
+    destructor Destroy; override;
+    function GetRootGenerator: TWebDocumentGenerator;
+    function Recordset(Level: Integer): TAnyDBRecordset;
+    procedure OpenRecordsets; virtual;
+    procedure CloseRecordsets; virtual;
+    procedure BindControlFields; virtual;
+    procedure ActivateRecordsets(Reopen: Boolean); virtual;
+    procedure NextRecord; virtual;
+    procedure LinkToMaster(Level: Integer); virtual;
+    function IsFirstPass: Boolean;
+    procedure Run(Mode: Byte); virtual;
+  end;
+
+  { The base server class of form and report requests. }
+  TWebDocumentServer = class(THttpServer)
+  public
+    { Server-cache lifetime in days: none for "_blank" or without a catalog
+      record, else the record's seconds as days. }
+    function GetCacheDuration: Double; override;
+  end;
+
+{ A request's parameters as name=value lines (the last of a repeated name
+  wins), for TakeRequestValues. }
+procedure GetRequestValues(Request: THttpRequest; Values: TStrings);
+
+{ The document's connector: its catalog record's, else the catalog's default
+  connector when allowed; nil for none. }
+function DocumentConnector(Document: TWebDocument; AllowDefault: Boolean): TServiceConnector;
+{ What the level texts of a document are built from. Group and aggregate
+  expressions of the catalog that are not plain columns, literals or
+  aggregates of them are left out. }
+procedure DocumentQueryInput(Document: TWebDocument; out Input: TLevelQueryInput; Aggregates: TStrings);
+{ The text of a band level, empty when the level needs none. }
+function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
+procedure CatalogFilterColumns(Document: TWebDocument; Columns: TStrings);
+{ Takes the Caption and Hint texts of the document's language for every
+  control without a data field ("<document>.<control>.Caption"). }
+procedure LocalizeDocument(Document: TWebDocument);
+
+implementation
+
+procedure LocalizeDocument(Document: TWebDocument);
+
+  procedure Localize(C: TWebControl);
+  var
+    I: Integer;
+    Prefix, Text: string;
+  begin
+    for I := 0 to C.ChildCount - 1 do
+      Localize(C.Children[I]);
+    if C.DataField <> '' then
+      Exit;
+    Prefix := Document.Name + '.' + C.Name + '.';
+    if Catalog.Languages.GetString(Document.Language, Prefix + 'Caption', Text) then
+      C.Caption := Text;
+    if Catalog.Languages.GetString(Document.Language, Prefix + 'Hint', Text) then
+      C.Hint := Text;
+  end;
+
+begin
+  if (Document.Language = '') or not Catalog.Languages.HasLanguage(Document.Language) then
+    Exit;
+  Localize(Document);
+end;
+
+function DocumentConnector(Document: TWebDocument; AllowDefault: Boolean): TServiceConnector;
+var
+  Data: TWebDocumentData;
+begin
+  Result := nil;
+  Data := Catalog.FindDocument(Document.DocumentName);
+  if Data = nil then
+  begin
+    if AllowDefault then
+      Result := Catalog.DefaultConnector;
+    Exit;
+  end;
+  if Data.DataConnectorID <> '' then
+    Result := Catalog.FindConnector(Data.DataConnectorID)
+  else
+    Result := Catalog.DefaultConnector;
+end;
+
+procedure CatalogFilterColumns(Document: TWebDocument; Columns: TStrings);
+var
+  Table: TDBTableInfo;
+  I: Integer;
+begin
+  Table := Catalog.FindTable(Document.DataSource);
+  if Table = nil then
+    Exit;
+  for I := 0 to Table.FieldCount - 1 do
+    Columns.Add(Table.Fields[I].Name + '=' + Table.Fields[I].SQLName);
+end;
+
+procedure DocumentQueryInput(Document: TWebDocument; out Input: TLevelQueryInput; Aggregates: TStrings);
+var
+  Table: TDBTableInfo;
+  Data: TWebDocumentData;
+  Connector: TServiceConnector;
+  Columns: TStringList;
+  I, P: Integer;
+  Quoted: string;
+begin
+  Input := Default(TLevelQueryInput);
+  Input.DataSource := Document.DataSource;
+  Connector := DocumentConnector(Document, True);
+  Input.HasConnector := Connector <> nil;
+  if Connector is TDatabaseServiceConnector then
+  begin
+    Input.Capabilities := TDatabaseServiceConnector(Connector).GetCapabilities;
+    Quoted := TDatabaseServiceConnector(Connector).QuoteIdentifier('X');
+    P := Pos('X', Quoted);
+    Input.LeftQuote := Copy(Quoted, 1, P - 1);
+    Input.RightQuote := Copy(Quoted, P + 1, MaxInt);
+  end;
+  Table := Catalog.FindTable(Document.DataSource);
+  if Table <> nil then
+  begin
+    Input.Kind := skTable;
+    Input.TableSQLName := Table.SQLName;
+    SetLength(Input.Fields, Table.FieldCount);
+    for I := 0 to Table.FieldCount - 1 do
+    begin
+      Input.Fields[I].Name := Table.Fields[I].Name;
+      Input.Fields[I].SQLName := Table.Fields[I].SQLName;
+    end;
+  end;
+  for I := 0 to 25 do
+    Input.BandPresent[I] := Document.Bands[I] <> nil;
+  Input.Filter := Document.SQLFilter;
+  Data := Catalog.FindDocument(Document.DocumentName);
+  Input.HasRecord := Data <> nil;
+  if Data = nil then
+    Exit;
+  Columns := TStringList.Create;
+  try
+    CatalogFilterColumns(Document, Columns);
+    for I := 0 to 9 do
+      if CheckCatalogExpression(Data.Groups[I].FieldExpression, Columns) then
+      begin
+        Input.Groups[I].Expression := Data.Groups[I].FieldExpression;
+        Input.Groups[I].SortOrder := Data.Groups[I].SortOrder;
+      end;
+    if Aggregates <> nil then
+    begin
+      for I := 0 to Data.Expressions1.Count - 1 do
+        if CheckCatalogExpression(Data.Expressions1.ValueFromIndex[I], Columns) then
+          Aggregates.Add(Data.Expressions1[I]);
+      Input.Aggregates := Aggregates;
+    end;
+  finally
+    Columns.Free;
+  end;
+end;
+
+function DocumentLevelSQL(Document: TWebDocument; Level: Integer): string;
+var
+  Input: TLevelQueryInput;
+  Aggregates: TStringList;
+begin
+  Aggregates := TStringList.Create;
+  try
+    DocumentQueryInput(Document, Input, Aggregates);
+    Result := BuildLevelSQL(Input, Level);
+  finally
+    Aggregates.Free;
+  end;
+end;
+
+function TWebDocumentServer.GetCacheDuration: Double;
+begin
+  if SameText(Request.DocumentName, '_blank') or (ItemRecord = nil) then
+    Exit(0);
+  Result := ItemRecord.ServerCacheFreq;
+  if Result > 0 then
+    Result := Result / 86400;
+end;
+
+procedure GetRequestValues(Request: THttpRequest; Values: TStrings);
+var
+  I, At: Integer;
+  P: TURLParameter;
+begin
+  for I := 0 to Request.ParamCount - 1 do
+  begin
+    P := Request.Params[I];
+    { A name holding "=" or a line break would read as another value. }
+    if (P.Name = '') or (Pos('=', P.Name) > 0) or (Pos(#10, P.Name) > 0) or (Pos(#13, P.Name) > 0) or
+      (Pos(#10, P.Value) > 0) or (Pos(#13, P.Value) > 0) then
+      Continue;
+    At := Values.IndexOfName(P.Name);
+    if At >= 0 then
+      Values.Delete(At);
+    Values.Add(P.Name + '=' + P.Value);
+  end;
+end;
+
+{ TContentGenerator }
+
+constructor TContentGenerator.Create(ADocument: TWebDocument);
+begin
+  inherited Create;
+  Document := ADocument;
+end;
+
+procedure TContentGenerator.Execute(ACanvas: TWebCanvas);
+begin
+end;
+
+{ TWebDocumentGenerator }
+
+constructor TWebDocumentGenerator.Create(ADocument: TWebDocument);
+begin
+  inherited Create(ADocument);
+  FParameters := TStringList.Create;
+  Canvas := GetRootGenerator.Canvas;
+  CurrentBandKind := btDetail;
+  OpenRecordsets;
+end;
+
+destructor TWebDocumentGenerator.Destroy;
+begin
+  CloseRecordsets;
+  FParameters.Free;
+  inherited Destroy;
+end;
+
+function TWebDocumentGenerator.GetRootGenerator: TWebDocumentGenerator;
+var
+  Doc: TWebDocument;
+begin
+  Result := Self;
+  Doc := Document;
+  while Doc.IsHosted and (Doc.HostControl.Document <> nil) and
+    (Doc.HostControl.Document.Generator is TWebDocumentGenerator) do
+  begin
+    Doc := Doc.HostControl.Document;
+    Result := TWebDocumentGenerator(Doc.Generator);
+  end;
+end;
+
+function TWebDocumentGenerator.Recordset(Level: Integer): TAnyDBRecordset;
+begin
+  if (Level < FirstLevel) or (Level > LastLevel) then
+    Exit(nil);
+  Result := FRecordsets[Level];
+end;
+
+function IsLinked(Doc: TWebDocument): Boolean;
+begin
+  Result := Doc.IsHosted and (Doc.HostControl.LinkChildField <> '') and (Doc.HostControl.LinkMasterField <> '');
+end;
+
+procedure TWebDocumentGenerator.OpenRecordsets;
+var
+  Level, I: Integer;
+  SQL, ChildColumn: string;
+  Connector: TServiceConnector;
+  Columns: TStringList;
+begin
+  if (Document.DataSource = '') or (Document.ViewMode = vmSingle) then
+    Exit;
+  Connector := DocumentConnector(Document, True);
+  if not (Connector is TDatabaseServiceConnector) or
+    ((TDatabaseServiceConnector(Connector).GetCapabilities and capRecordsets) = 0) then
+    Exit;
+  FParameters.Assign(Document.FilterParameters);
+  for Level := FirstLevel to LastLevel do
+  begin
+    FreeAndNil(FRecordsets[Level]);
+    SQL := Document.GetLevelSQL(Level);
+    if SQL = '' then
+      Continue;
+    { A linked sub-document reads the rows of the outer row only. }
+    if (Level = MainLevel) and IsLinked(Document) then
+    begin
+      ChildColumn := '';
+      Columns := TStringList.Create;
+      try
+        CatalogFilterColumns(Document, Columns);
+        for I := 0 to Columns.Count - 1 do
+          if SameText(Columns.Names[I], Document.HostControl.LinkChildField) or
+            SameText(Columns.ValueFromIndex[I], Document.HostControl.LinkChildField) then
+            ChildColumn := Columns.ValueFromIndex[I];
+      finally
+        Columns.Free;
+      end;
+      if ChildColumn <> '' then
+        SQL := 'SELECT * FROM (' + SQL + ') L WHERE ' +
+          TDatabaseServiceConnector(Connector).QuoteIdentifier(ChildColumn) + ' = :MasterField';
+    end;
+    if FConnection = nil then
+      FConnection := TDatabaseServiceConnection(Connector.CreateConnection);
+    FLevelSQL[Level] := SQL;
+    FRecordsets[Level] := CreateLevelRecordset(FConnection, SQL, Document.DataSource, FParameters);
+    FRecordsets[Level].Prepare;
+  end;
+  if FRecordsets[MainLevel] <> nil then
+  begin
+    FRows := TRecordsetRows.Create(FRecordsets[MainLevel], FLevelSQL[MainLevel], FParameters);
+    FValues := TRecordsetValues.Create(FRecordsets[MainLevel]);
+    Document.MainRows := FRows;
+    Document.MainValues := FValues;
+  end;
+end;
+
+procedure TWebDocumentGenerator.CloseRecordsets;
+var
+  Level: Integer;
+begin
+  if Document.MainRows = FRows then
+    Document.MainRows := nil;
+  if Document.MainValues = FValues then
+    Document.MainValues := nil;
+  FreeAndNil(FRows);
+  FreeAndNil(FValues);
+  for Level := FirstLevel to LastLevel do
+    if FRecordsets[Level] <> nil then
+    begin
+      try
+        if FRecordsets[Level].Active then
+          FRecordsets[Level].Close;
+      except
+        { Closing a broken record set must not keep the others open. }
+      end;
+      FreeAndNil(FRecordsets[Level]);
+    end;
+  FreeAndNil(FConnection);
+end;
+
+{ The level whose record set feeds a control. }
+function DataLevel(C: TWebControl): Integer;
+begin
+  Result := MainLevel;
+  if not C.Aggregate then
+    Exit;
+  if C.BandKind in [2..11] then
+    Result := 25 - C.BandKind
+  else if C.BandKind in [14..23] then
+    Result := C.BandKind;
+end;
+
+procedure TWebDocumentGenerator.BindControlFields;
+var
+  Data: TWebDocumentData;
+
+  procedure BindTree(C: TWebControl; Level: Integer; R: TAnyDBRecordset);
+  var
+    I: Integer;
+    Field: TAnyDBField;
+  begin
+    C.Aggregate := C.Bound and (Data <> nil) and (Data.Expressions1.IndexOfName(C.Name) >= 0);
+    if C.Bound and (C.Aggregate or not C.Expression) and (DataLevel(C) = Level) then
+      try
+        if C.Aggregate then
+          Field := R.FindField(C.Name)
+        else
+          Field := R.FindField(C.DataField);
+        C.BoundField := Field;
+      except
+        C.BoundField := nil;
+      end;
+    for I := 0 to C.ChildCount - 1 do
+      BindTree(C.Children[I], Level, R);
+  end;
+
+var
+  Level, Kind, Footer: Integer;
+  Header, FooterBand: TAbstractWebBand;
+  GroupID, GroupCount: TObject;
+begin
+  Data := Catalog.FindDocument(Document.DocumentName);
+  for Level := FirstLevel to LastLevel do
+    if FRecordsets[Level] <> nil then
+      for Kind := 0 to 25 do
+        if Document.Bands[Kind] <> nil then
+          BindTree(Document.Bands[Kind], Level, FRecordsets[Level]);
+  for Kind := 2 to 11 do
+  begin
+    Footer := 25 - Kind;
+    Header := Document.Bands[Kind];
+    FooterBand := Document.Bands[Footer];
+    if (Header = nil) and (FooterBand = nil) then
+      Continue;
+    GroupID := nil;
+    GroupCount := nil;
+    if FRecordsets[MainLevel] <> nil then
+      GroupID := FRecordsets[MainLevel].FindField('GroupID' + IntToStr(Footer - 14));
+    if FRecordsets[Footer] <> nil then
+      GroupCount := FRecordsets[Footer].FindField('GroupCnt' + IntToStr(Footer - 14));
+    if Header <> nil then
+    begin
+      Header.GroupIDField := GroupID;
+      Header.GroupCountField := GroupCount;
+    end;
+    if FooterBand <> nil then
+    begin
+      FooterBand.GroupIDField := GroupID;
+      FooterBand.GroupCountField := GroupCount;
+    end;
+  end;
+end;
+
+procedure TWebDocumentGenerator.ActivateRecordsets(Reopen: Boolean);
+var
+  Level: Integer;
+  R: TAnyDBRecordset;
+begin
+  for Level := FirstLevel to LastLevel do
+  begin
+    R := FRecordsets[Level];
+    if R = nil then
+      Continue;
+    if Reopen then
+    begin
+      if R.Active then
+        R.Close;
+      R.Prepare;
+      Document.BeforeOpenLevel(Level);
+    end;
+    if Document.IsHosted then
+      LinkToMaster(Level);
+    if (Level = MainLevel) and (Document.StartingOffset = StartOfLastPage) then
+      Document.ResolveStartingOffset(FRows.RecordCount);
+    if R.Active then
+      R.Close;
+    R.Open;
+  end;
+  EndOfData := (FRecordsets[MainLevel] = nil) or FRecordsets[MainLevel].Eof;
+  if Assigned(Document.OnFirstRecord) then
+    Document.OnFirstRecord(Document, EndOfData);
+end;
+
+procedure TWebDocumentGenerator.NextRecord;
+var
+  R: TAnyDBRecordset;
+begin
+  R := FRecordsets[MainLevel];
+  if R = nil then
+  begin
+    EndOfData := True;
+    Exit;
+  end;
+  if EndOfData then
+    Exit;
+  if not R.Eof then
+    R.Next;
+  EndOfData := R.Eof;
+  if Assigned(Document.OnNextRecord) then
+    Document.OnNextRecord(Document, EndOfData);
+end;
+
+procedure TWebDocumentGenerator.LinkToMaster(Level: Integer);
+var
+  R, Master: TAnyDBRecordset;
+  Param: TAnyDBParameter;
+  Field: TAnyDBField;
+begin
+  if not IsLinked(Document) then
+    Exit;
+  R := FRecordsets[Level];
+  if R = nil then
+    Exit;
+  if R.Active then
+    R.Close;
+  try
+    Param := R.FindParam('MasterField');
+  except
+    Param := nil;
+  end;
+  if Param = nil then
+    Exit;
+  Master := GetRootGenerator.Recordset(MainLevel);
+  if Master = nil then
+    Exit;
+  Field := Master.FindField(Document.HostControl.LinkMasterField);
+  if Field <> nil then
+    Param.AsString := Field.AsString;
+end;
+
+function TWebDocumentGenerator.IsFirstPass: Boolean;
+begin
+  Result := PassMode = 0;
+end;
+
+procedure TWebDocumentGenerator.Run(Mode: Byte);
+begin
+  PassMode := Mode;
+end;
+
+function FieldText(Field: TObject): string;
+begin
+  Result := TAnyDBField(Field).AsString;
+end;
+
+initialization
+  DocumentColumnsHook := @CatalogFilterColumns;
+  DocumentLevelSQLHook := @DocumentLevelSQL;
+  DocumentLocalizeHook := @LocalizeDocument;
+  BoundFieldText := @FieldText;
+
+end.

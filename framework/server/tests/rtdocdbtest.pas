@@ -1,0 +1,583 @@
+{ The level texts of documents run on Firebird: an embedded database made
+  with isql-fb from tests/data/orders.sql, each generated text compared with
+  the rows of a hand-written statement.
+
+  rtdocdbtest <scratch folder> <engine folder> <orders.sql> <orders.Bvr> }
+program rtdocdbtest;
+
+{$mode objfpc}{$H+}
+
+uses
+  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp;
+
+type
+  { A request as a host gives it: only its address and query. }
+  TFakeBinding = class(THostBinding)
+  public
+    URL, Query: string;
+    function GetServerVariable(const Name: string): string; override;
+    procedure SendHeaders(Headers: TStrings); override;
+    procedure WriteClient(Data: Pointer; Count: Int64); override;
+    procedure SetLogData(const Text: string); override;
+    function GetMethod: string; override;
+    function GetURL: string; override;
+    function GetQueryString: string; override;
+  end;
+
+function TFakeBinding.GetServerVariable(const Name: string): string;
+begin
+  Result := '';
+end;
+
+procedure TFakeBinding.SendHeaders(Headers: TStrings);
+begin
+end;
+
+procedure TFakeBinding.WriteClient(Data: Pointer; Count: Int64);
+begin
+end;
+
+procedure TFakeBinding.SetLogData(const Text: string);
+begin
+end;
+
+function TFakeBinding.GetMethod: string;
+begin
+  Result := 'GET';
+end;
+
+function TFakeBinding.GetURL: string;
+begin
+  Result := URL;
+end;
+
+function TFakeBinding.GetQueryString: string;
+begin
+  Result := Query;
+end;
+
+var
+  Failures: Integer = 0;
+  Checks: Integer = 0;
+  Scratch, EngineFolder, OrdersSQL, OrdersCatalog, Database: string;
+  Connector: TIBOServiceConnector;
+  Connection: TDatabaseServiceConnection;
+
+procedure Fail(const Text: string);
+begin
+  WriteLn(StdErr, Text);
+  Halt(2);
+end;
+
+procedure Check(Condition: Boolean; const What: string);
+begin
+  Inc(Checks);
+  if not Condition then
+  begin
+    Inc(Failures);
+    WriteLn('FAILED: ', What);
+  end;
+end;
+
+procedure CheckEqual(const Actual, Expected, What: string);
+begin
+  Check(Actual = Expected, What + ': got "' + Actual + '", expected "' + Expected + '"');
+end;
+
+procedure MakeDatabase;
+var
+  Script: TStringList;
+  ScriptName, Isql: string;
+  Args: array[0..3] of PChar;
+  Code, ExitCode: cint;
+begin
+  Database := Scratch + '/orders.fdb';
+  DeleteFile(Database);
+  ScriptName := Scratch + '/make-orders.sql';
+  Script := TStringList.Create;
+  try
+    Script.Add('SET SQL DIALECT 3;');
+    Script.Add('CREATE DATABASE ''' + Database + ''' USER ''SYSDBA'' DEFAULT CHARACTER SET UTF8;');
+    Script.Add('INPUT ''' + OrdersSQL + ''';');
+    Script.SaveToFile(ScriptName);
+  finally
+    Script.Free;
+  end;
+  Isql := ExeSearch('isql-fb', GetEnvironmentVariable('PATH'));
+  Args[0] := PChar(Isql);
+  Args[1] := '-q';
+  Args[2] := '-i';
+  Args[3] := PChar(ScriptName);
+  ExitCode := -1;
+  Code := brv_run_program(PChar(Isql), @Args[0], 4, 0, nil, @ExitCode);
+  if (Code <> BRV_OK) or (ExitCode <> 0) then
+    Fail('isql-fb failed on ' + ScriptName);
+end;
+
+{ Every row as its values joined with "|", rows joined with LF, in the order
+  read; the chosen columns only when Columns is given. }
+function Rows(const SQL: string; Parameters: TStrings; const Columns: array of Integer): string;
+var
+  R: TAnyDBRecordset;
+  I: Integer;
+  Line: string;
+begin
+  Result := '';
+  R := CreateLevelRecordset(Connection, SQL, 'q', Parameters);
+  try
+    R.Open;
+    while not R.Eof do
+    begin
+      Line := '';
+      if Length(Columns) = 0 then
+        for I := 0 to R.FieldCount - 1 do
+          Line := Line + R.Fields[I].AsString + '|'
+      else
+        for I := 0 to High(Columns) do
+          Line := Line + R.Fields[Columns[I]].AsString + '|';
+      Result := Result + Line + #10;
+      R.Next;
+    end;
+  finally
+    R.Free;
+  end;
+end;
+
+function Sorted(const Text: string): string;
+var
+  L: TStringList;
+begin
+  L := TStringList.Create;
+  try
+    L.Text := Text;
+    L.Sort;
+    Result := L.Text;
+  finally
+    L.Free;
+  end;
+end;
+
+function OrdersInput: TLevelQueryInput;
+var
+  I: Integer;
+  Names: array[0..4] of string = ('ID', 'CUSTOMERID', 'REGION', 'AMOUNT', 'QUANTITY');
+begin
+  Result := Default(TLevelQueryInput);
+  Result.Kind := skTable;
+  Result.DataSource := 'Orders';
+  Result.TableSQLName := 'ORDERS';
+  Result.HasConnector := True;
+  Result.Capabilities := Connector.GetCapabilities;
+  Result.LeftQuote := '"';
+  Result.RightQuote := '"';
+  Result.HasRecord := True;
+  SetLength(Result.Fields, 5);
+  for I := 0 to 4 do
+    Result.Fields[I].SQLName := Names[I];
+  for I := 0 to 25 do
+    Result.BandPresent[I] := False;
+end;
+
+function Columns: TStringList;
+begin
+  Result := TStringList.Create;
+  Result.Add('Id=ID');
+  Result.Add('Customer=CUSTOMERID');
+  Result.Add('Region=REGION');
+  Result.Add('Amount=AMOUNT');
+  Result.Add('Quantity=QUANTITY');
+end;
+
+procedure CaseTableAndFilter;
+var
+  Q: TLevelQueryInput;
+  Cols, Params: TStringList;
+  Filter: string;
+begin
+  Q := OrdersInput;
+  CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), nil, [])), Sorted(Rows('SELECT * FROM ORDERS', nil, [])),
+    'table rows');
+  Cols := Columns;
+  Params := TStringList.Create;
+  try
+    Check(CheckSQLFilter('Amount > 100 AND (Region IN (''N'', ''E'') OR Region IS NULL) AND NOT Quantity BETWEEN 2 AND 3',
+      Cols, '"', '"', Filter, Params), 'filter accepted');
+    Q.Filter := Filter;
+    CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), Params, [])),
+      Sorted(Rows('SELECT * FROM ORDERS WHERE AMOUNT > 100 AND (REGION IN (''N'', ''E'') OR REGION IS NULL) ' +
+      'AND NOT QUANTITY BETWEEN 2 AND 3', nil, [])), 'filtered rows');
+    Check(Rows(BuildLevelSQL(Q, MainLevel), Params, []) <> '', 'filter leaves rows');
+
+    { A literal that looks like SQL is a value: it finds only the row that
+      holds it. }
+    Params.Clear;
+    Check(CheckSQLFilter('Region = ''x'''' OR ''''1''''=''''1''', Cols, '"', '"', Filter, Params), 'quoted literal');
+    Q.Filter := Filter;
+    CheckEqual(Rows(BuildLevelSQL(Q, MainLevel), Params, [0]),
+      Rows('SELECT ID FROM ORDERS WHERE REGION = ''x'''' OR ''''1''''=''''1'' ORDER BY ID', nil, []),
+      'hostile literal bound as a value');
+    Params.Clear;
+    Check(not CheckSQLFilter('1=1; DELETE FROM ORDERS', Cols, '"', '"', Filter, Params), 'statement refused');
+    CheckEqual(Rows('SELECT COUNT(*) FROM ORDERS', nil, []), '45|' + #10, 'orders intact');
+  finally
+    Params.Free;
+    Cols.Free;
+  end;
+end;
+
+procedure CaseGroups;
+var
+  Q: TLevelQueryInput;
+  Aggregates: TStringList;
+begin
+  Q := OrdersInput;
+  Q.Groups[1].Expression := 'CUSTOMERID';
+  Q.Groups[0].Expression := 'REGION';
+  Q.Groups[0].SortOrder := 1;
+  Q.BandPresent[15] := True;
+  Q.BandPresent[14] := True;
+  Aggregates := TStringList.Create;
+  try
+    Aggregates.Add('Total=Sum(AMOUNT)');
+    Q.Aggregates := Aggregates;
+    CheckEqual(Rows(BuildLevelSQL(Q, MainLevel), nil, [1, 2]),
+      Rows('SELECT CUSTOMERID, REGION FROM ORDERS ORDER BY CUSTOMERID, REGION DESC', nil, []), 'group order');
+    CheckEqual(Rows(BuildLevelSQL(Q, 15), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID FROM ORDERS GROUP BY CUSTOMERID ORDER BY CUSTOMERID',
+      nil, []), 'group level 1 counts');
+    CheckEqual(Rows(BuildLevelSQL(Q, 14), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID, REGION FROM ORDERS GROUP BY CUSTOMERID, REGION ' +
+      'ORDER BY CUSTOMERID, REGION DESC', nil, []), 'group level 0 counts');
+  finally
+    Aggregates.Free;
+  end;
+end;
+
+procedure CaseLookup;
+var
+  Q: TLevelQueryInput;
+begin
+  Q := OrdersInput;
+  Q.Fields[1].IsLookup := True;
+  Q.Fields[1].LookupTable := 'CUSTOMERS';
+  Q.Fields[1].LookupTableSQLName := 'CUSTOMERS';
+  Q.Fields[1].LookupKeySQLName := 'ID';
+  Q.Fields[1].LookupDisplaySQLName := 'NAME';
+  CheckEqual(Sorted(Rows(BuildLevelSQL(Q, MainLevel), nil, [])),
+    Sorted(Rows('SELECT O.ID, O.CUSTOMERID || '':'' || C.NAME, O.REGION, O.AMOUNT, O.QUANTITY FROM ORDERS O ' +
+    'LEFT JOIN CUSTOMERS C ON O.CUSTOMERID = C.ID', nil, [])), 'lookup rows');
+  Check(Pos('2:O''Brien|', Rows(BuildLevelSQL(Q, MainLevel), nil, [])) > 0, 'lookup value is key and name');
+end;
+
+procedure CaseLastPage;
+var
+  Q: TLevelQueryInput;
+  Doc: TWebDocument;
+  R: TAnyDBRecordset;
+  DocRows: TRecordsetRows;
+  Request: TStringList;
+  SQL: string;
+begin
+  Q := OrdersInput;
+  SQL := BuildLevelSQL(Q, MainLevel);
+  Doc := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+  Request := TStringList.Create;
+  R := CreateLevelRecordset(Connection, SQL, 'Orders', nil);
+  DocRows := TRecordsetRows.Create(R, SQL, nil);
+  try
+    Request.Add('StartingOffset=-1000');
+    Request.Add('PageSize=10');
+    Doc.TakeRequestValues(Request);
+    Doc.ResolveStartingOffset(DocRows.RecordCount);
+    Check(Doc.StartingOffset = 40, 'last page of 45 rows starts at 40, got ' + IntToStr(Doc.StartingOffset));
+    Doc.MainRows := DocRows;
+    Check(Doc.CountRecords = 45, 'count on the last page, got ' + IntToStr(Doc.CountRecords));
+  finally
+    DocRows.Free;
+    R.Free;
+    Request.Free;
+    Doc.Free;
+  end;
+end;
+
+{ A request's values reach the document; the document server's cache
+  lifetime comes from the catalog record. }
+procedure CaseRequest;
+var
+  Binding: TFakeBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: TWebDocumentServer;
+  Values: TStringList;
+begin
+  Binding := TFakeBinding.Create;
+  Values := TStringList.Create;
+  try
+    Binding.URL := '/OrdersForm';
+    Binding.Query := 'cls=form&PageSize=5&PageSize=1000000&SQLFilter=Amount%20%3E%201&x%3Dy=1&StartingOffset=abc';
+    Request := THttpRequest.Create(Binding);
+    Response := THttpResponse.Create(Binding);
+    Server := TWebDocumentServer.Create(Request, Response);
+    try
+      GetRequestValues(Request, Values);
+      CheckEqual(Values.Values['PageSize'], '1000000', 'last value of a repeated parameter');
+      Check(Values.IndexOfName('x') < 0, 'a name holding "=" is left out');
+      Check(Server.GetCacheDuration = 0, 'no cache without a record');
+      Server.ItemRecord := Catalog.FindDocument('OrdersForm');
+      Server.ItemRecord.ServerCacheFreq := 43200;
+      Check(Abs(Server.GetCacheDuration - 0.5) < 1e-9, 'cache lifetime in days');
+    finally
+      Server.Free;
+      Response.Free;
+      Request.Free;
+    end;
+  finally
+    Values.Free;
+    Binding.Free;
+  end;
+end;
+
+{ An instance in a language of the catalog takes its controls' texts;
+  bound controls keep theirs. }
+procedure CaseLocalized(Template: TWebDocument);
+var
+  Doc: TWebDocument;
+  Request: TStringList;
+  Data: TLanguageData;
+begin
+  Data := Catalog.Languages.GetLanguageData('de', True);
+  Data.SetString('OrdersForm.Title.Caption', 'Bestellungen');
+  Data.SetString('OrdersForm.Title.Hint', 'Alle');
+  Data.SetString('OrdersForm.Amount.Caption', 'never');
+  Template.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" brn:class="T" ' +
+    'DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="Title" ' +
+    'brn:class="TextLabel" Caption="''Orders''"/><brn:object brn:name="Amount" brn:class="TextLabel" ' +
+    'DataField="AMOUNT" Caption="''Amount''"/></brn:object></brn:object>');
+  Request := TStringList.Create;
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  try
+    Request.Text := 'lng=de' + LineEnding + 'tzo=x' + LineEnding + 'thm=Blue';
+    Doc.LoadFromTemplate(Template, Request);
+    CheckEqual(Doc.FindControl('Title').Caption, 'Bestellungen', 'caption in the request''s language');
+    CheckEqual(Doc.FindControl('Title').Hint, 'Alle', 'hint in the request''s language');
+    CheckEqual(Doc.FindControl('Amount').Caption, 'Amount', 'bound control not localised');
+    Check((Doc.TimeZoneOffset = 0) and (Doc.ThemeName = 'Blue'), 'time-zone offset and theme from the request');
+  finally
+    Doc.Free;
+    Request.Free;
+  end;
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  try
+    Doc.LoadFromTemplate(Template, nil);
+    CheckEqual(Doc.FindControl('Title').Caption, 'Orders', 'no language, no translation');
+  finally
+    Doc.Free;
+  end;
+end;
+
+{ A document of the catalog: its groups and aggregates, its columns for a
+  filter from outside; expressions that are not columns or aggregates are
+  left out. }
+procedure CaseCatalogDocument;
+var
+  Error: string;
+  Doc: TWebDocument;
+  Request: TStringList;
+begin
+  if not Catalog.LoadResourceFileFrom(OrdersCatalog, Error) then
+    Fail('catalog: ' + Error);
+  { The catalog names the database relative to its root folder; the test's
+    database lies in the scratch folder. }
+  TIBOServiceConnector(Catalog.DefaultConnector).DBName := Database;
+  TIBOServiceConnector(Catalog.DefaultConnector).DBLocation := '';
+  TIBOServiceConnector(Catalog.DefaultConnector).DBUserID := 'SYSDBA';
+  TIBOServiceConnector(Catalog.DefaultConnector).DBCharSet := 'UTF8';
+  Doc := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Request := TStringList.Create;
+  try
+    Doc.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" brn:class="TOrdersForm" ' +
+      'DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band"/>' +
+      '<brn:object brn:name="GFooter0" brn:class="Band"/></brn:object>');
+    CheckEqual(DocumentLevelSQL(Doc, MainLevel), 'SELECT * FROM "ORDERS" ORDER BY CUSTOMERID', 'catalog main level');
+    CheckEqual(DocumentLevelSQL(Doc, 14), 'SELECT Sum(AMOUNT) AS "Total", Sum(1)  AS "GroupCnt0", ' +
+      'CUSTOMERID AS "GroupID0" FROM "ORDERS" GROUP BY CUSTOMERID  ORDER BY CUSTOMERID', 'catalog group level');
+    CheckEqual(Rows(DocumentLevelSQL(Doc, 14), nil, []),
+      Rows('SELECT SUM(AMOUNT), COUNT(*), CUSTOMERID FROM ORDERS GROUP BY CUSTOMERID ORDER BY CUSTOMERID', nil, []),
+      'catalog group rows');
+    Request.Add('SQLFilter=Customer = 2 AND Region <> ''N''');
+    Doc.TakeRequestValues(Request);
+    CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'request filter over catalog columns');
+    CheckEqual(Sorted(Rows(DocumentLevelSQL(Doc, MainLevel), Doc.FilterParameters, [0])),
+      Sorted(Rows('SELECT ID FROM ORDERS WHERE CUSTOMERID = 2 AND REGION <> ''N''', nil, [])),
+      'filtered catalog rows');
+    Request.Text := 'SQLFilter=ID IN (SELECT ID FROM ORDERS)';
+    Doc.TakeRequestValues(Request);
+    CheckEqual(Doc.SQLFilter, '"CUSTOMERID" = :BRVF1 AND "REGION" <> :BRVF2', 'subquery filter ignored');
+    CaseLocalized(Doc);
+    CaseRequest;
+  finally
+    Request.Free;
+    Doc.Free;
+  end;
+end;
+
+var
+  Templates: TStringList;
+
+function FindTemplate(const DocumentName: string): TWebDocument;
+var
+  I: Integer;
+begin
+  I := Templates.IndexOf(DocumentName);
+  if I < 0 then
+    Exit(nil);
+  Result := TWebDocument(Templates.Objects[I]);
+end;
+
+{ A customers form showing each customer's orders in a linked sub-form: the
+  sub-form's rows follow the outer row. }
+procedure CaseMasterDetail;
+var
+  CustomersT, OrdersT, Outer, Inner: TWebDocument;
+  OuterGen, InnerGen: TWebDocumentGenerator;
+  Got, Want, Line: string;
+  Lines, Amounts, Raw: TStringList;
+  Canvas: THTMLCanvas;
+  NameLabel: TWebControl;
+  I: Integer;
+  SawName: Boolean;
+begin
+  SawName := False;
+  Templates := TStringList.Create;
+  Amounts := TStringList.Create;
+  Raw := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := TWebDocument.CreateDocument('CustomersForm', 'CustomersForm.xml', 'JavaScript');
+  OrdersT := TWebDocument.CreateDocument('OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Lines := TStringList.Create;
+  try
+    CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="CustomersForm" ' +
+      'brn:class="TCustomersForm" DataSource="Customers" ViewMode="vmContinuous">' +
+      '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="CustomerName" brn:class="TextLabel" ' +
+      'DataField="Name"/><brn:object brn:name="Orders" brn:class="SubForm" Form="''OrdersForm''" ' +
+      'LinkMasterField="ID" LinkChildField="Customer"/></brn:object></brn:object>');
+    OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrdersForm" DataSource="Orders" ViewMode="vmContinuous">' +
+      '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="Amount" brn:class="TextLabel" ' +
+      'DataField="AMOUNT"/></brn:object></brn:object>');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    Outer := TWebDocument.CreateDocument('CustomersForm', 'CustomersForm.xml', 'JavaScript');
+    try
+      Outer.LoadFromTemplate(CustomersT, nil);
+      Inner := TWebSubDocument(Outer.FindControl('Orders')).SubDocument;
+      OuterGen := TWebDocumentGenerator.Create(Outer);
+      Outer.Generator := OuterGen;
+      InnerGen := TWebDocumentGenerator.Create(Inner);
+      Inner.Generator := InnerGen;
+      Check(InnerGen.GetRootGenerator = OuterGen, 'root generator is the outer one');
+      OuterGen.ActivateRecordsets(True);
+      OuterGen.BindControlFields;
+      NameLabel := Outer.FindControl('CustomerName');
+      while not OuterGen.EndOfData do
+      begin
+        InnerGen.ActivateRecordsets(True);
+        InnerGen.BindControlFields;
+        Amounts.Clear;
+        while not InnerGen.EndOfData do
+        begin
+          Amounts.Add(Inner.FindControl('Amount').GetDisplayText);
+          InnerGen.NextRecord;
+        end;
+        Amounts.Sort;
+        Lines.Add(OuterGen.Recordset(MainLevel).FieldByName('ID').AsString + ':' +
+          StringReplace(Amounts.Text, LineEnding, ' ', [rfReplaceAll]));
+        if NameLabel.GetDisplayText = 'O''Brien' then
+        begin
+          SawName := True;
+          Canvas := THTMLCanvas.Create;
+          try
+            NameLabel.WriteContent(Canvas);
+            CheckEqual(Canvas.Lines.Text, 'O&#39;Brien' + LineEnding, 'bound field text escaped');
+          finally
+            Canvas.Free;
+          end;
+        end;
+        OuterGen.NextRecord;
+      end;
+      Check(SawName, 'bound label shows the customer''s name');
+      Lines.Sort;
+      Got := Lines.Text;
+      Lines.Clear;
+      Raw.Text := Rows('SELECT C.ID, O.AMOUNT FROM CUSTOMERS C LEFT JOIN ORDERS O ON O.CUSTOMERID = C.ID ' +
+        'ORDER BY C.ID', nil, []);
+      Amounts.Clear;
+      Want := '';
+      for I := 0 to Raw.Count - 1 do
+      begin
+        Line := Copy(Raw[I], 1, Pos('|', Raw[I]) - 1);
+        if Copy(Raw[I], Length(Line) + 2, MaxInt) <> '|' then
+          Amounts.Add(Copy(Raw[I], Length(Line) + 2, Length(Raw[I]) - Length(Line) - 2));
+        if (I = Raw.Count - 1) or (Copy(Raw[I + 1], 1, Length(Line) + 1) <> Line + '|') then
+        begin
+          Amounts.Sort;
+          Lines.Add(Line + ':' + StringReplace(Amounts.Text, LineEnding, ' ', [rfReplaceAll]));
+          Amounts.Clear;
+        end;
+      end;
+      Lines.Sort;
+      Want := Lines.Text;
+      CheckEqual(Got, Want, 'each customer shows its own orders');
+      Check(Pos('2:', Got) > 0, 'customers read');
+    finally
+      Outer.Free;
+    end;
+  finally
+    DocumentTemplateResolver := nil;
+    Lines.Free;
+    Amounts.Free;
+    Raw.Free;
+    CustomersT.Free;
+    OrdersT.Free;
+    Templates.Free;
+  end;
+end;
+
+begin
+  if ParamCount < 4 then
+    Fail('usage: rtdocdbtest <scratch> <engine folder> <orders.sql> <orders.Bvr>');
+  OrdersCatalog := ParamStr(4);
+  Scratch := ExpandFileName(ParamStr(1));
+  EngineFolder := ParamStr(2);
+  OrdersSQL := ExpandFileName(ParamStr(3));
+  ForceDirectories(Scratch);
+  if brv_db_use_engine_folders(PChar(EngineFolder + '/root'), Length(EngineFolder) + 5,
+    PChar(EngineFolder + '/lock'), Length(EngineFolder) + 5, PChar(EngineFolder + '/tmp'),
+    Length(EngineFolder) + 4) <> BRV_OK then
+    Fail('engine folders');
+  MakeDatabase;
+  Connector := TIBOServiceConnector.Create;
+  try
+    Connector.DBName := Database;
+    Connector.DBUserID := 'SYSDBA';
+    Connector.DBCharSet := 'UTF8';
+    Connection := TDatabaseServiceConnection(Connector.CreateConnection);
+    try
+      CaseTableAndFilter;
+      CaseGroups;
+      CaseLookup;
+      CaseLastPage;
+      CaseCatalogDocument;
+      CaseMasterDetail;
+    finally
+      Connection.Free;
+    end;
+  finally
+    Connector.Free;
+    brv_db_pool_clear;
+  end;
+  WriteLn(Checks, ' checks, ', Failures, ' failed');
+  if Failures > 0 then
+    Halt(1);
+end.
