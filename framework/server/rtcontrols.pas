@@ -3122,10 +3122,10 @@ begin
     StartingOffset := StrToIntDef(Trim(Text), 0);
   if Value('PageSize', Text) then
   begin
+    { A request never asks for more rows than the limit: a page size that
+      is not a number, or -1 (every row), is the limit too. }
     N := StrToIntDef(Trim(Text), -1);
-    if (N < -1) or (N = 0) then
-      N := -1;
-    if N > DocumentPageSizeLimit then
+    if (N <= 0) or (N > DocumentPageSizeLimit) then
       N := DocumentPageSizeLimit;
     FPageSize := N;
   end;

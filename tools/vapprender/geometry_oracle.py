@@ -6,9 +6,11 @@ arithmetic gives (micrometres x 96 / 25400, rounded), within 1 px.
 geometry_oracle.py <vapprender> <fixture> [--save PNG]; exit 77 without chromium."""
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 
 def px(um):
@@ -36,23 +38,52 @@ CASES = {
 }
 
 
-def read_ppm(data):
-    # P6 <w> <h> <max>\n<bytes>
-    fields = []
-    pos = 0
-    while len(fields) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        start = pos
-        while not data[pos:pos + 1].isspace():
-            pos += 1
-        fields.append(data[start:pos])
-    pos += 1
-    assert fields[0] == b"P6", fields[0]
-    return int(fields[1]), int(fields[2]), data[pos:]
+def read_png(data):
+    """Width, height and RGB bytes of an 8-bit RGB or RGBA PNG without
+    interlacing, as the browser writes its screenshots."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 3 if colour == 2 else 4
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    out = bytearray()
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            corner = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        previous = line
+        if channels == 3:
+            out += line
+        else:
+            for x in range(width):
+                out += line[4 * x:4 * x + 3]
+    return width, height, bytes(out)
 
 
 def boxes(width, height, pixels, colours):
@@ -97,10 +128,11 @@ def main():
                        check=True, capture_output=True, cwd=scratch, timeout=120)
         if save:
             shutil.copy(shot, save)
-        ppm = subprocess.run(["convert", shot, "ppm:-"], check=True, capture_output=True).stdout
+        with open(shot, "rb") as picture:
+            png = picture.read()
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
-    width, height, pixels = read_ppm(ppm)
+    width, height, pixels = read_png(png)
     found = boxes(width, height, pixels, [c[0] for c in CASES.values()])
     failures = 0
     for name, (colour, left, top, w, h) in CASES.items():

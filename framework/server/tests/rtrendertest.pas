@@ -406,12 +406,12 @@ type
   end;
 const
   PageCases: array[0..6] of TPageCase = (
-    (Request: 'PageSize=abc'; Parameter: ''; Expected: -1),
-    (Request: 'PageSize='; Parameter: 'PageSize=5'; Expected: -1),
+    (Request: 'PageSize=abc'; Parameter: ''; Expected: 1000),
+    (Request: 'PageSize='; Parameter: 'PageSize=5'; Expected: 1000),
     (Request: ''; Parameter: 'PageSize=5'; Expected: 5),
     (Request: 'PageSize=1000000000'; Parameter: ''; Expected: 1000),
     (Request: 'PageSize=25'; Parameter: ''; Expected: 25),
-    (Request: 'PageSize=-7'; Parameter: ''; Expected: -1),
+    (Request: 'PageSize=-7'; Parameter: ''; Expected: 1000),
     (Request: ''; Parameter: ''; Expected: 30));
 var
   T, D, A, B: TWebDocument;
