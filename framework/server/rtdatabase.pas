@@ -88,6 +88,9 @@ function brv_db_blob_file_path(folder: PChar; folderLength: SizeUInt; storedPath
   path: PPChar; pathLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 
 type
+  { A picture column's value: the address of its blob. }
+  TPicture = string;
+
   { The model's names as the dialect's declarations give them. }
   TAnyDBColumn = rtconnectors.TAnyDBColumn;
   TAnyDBField = rtconnectors.TAnyDBField;
@@ -213,6 +216,10 @@ type
     procedure DeSerialize(S: TSerializer); override;
     procedure SerializeJSON(J: TJSONObject); override;
     procedure DeSerializeJSON(J: TJSONObject); override;
+    { The record's own fields in the JSON form, beside its statuses:
+      generated record classes override them. }
+    procedure SerializeFieldsJSON(J: TJSONObject); virtual;
+    procedure DeSerializeFieldsJSON(J: TJSONObject); virtual;
   end;
 
   TDBRecord = class(TDBObject);
@@ -1029,6 +1036,15 @@ begin
   inherited SerializeJSON(J);
   J.Add('Status', Ord(Status));
   J.Add('UpdateStatus', Ord(UpdateStatus));
+  SerializeFieldsJSON(J);
+end;
+
+procedure TDBObject.SerializeFieldsJSON(J: TJSONObject);
+begin
+end;
+
+procedure TDBObject.DeSerializeFieldsJSON(J: TJSONObject);
+begin
 end;
 
 procedure TDBObject.DeSerializeJSON(J: TJSONObject);
@@ -1048,6 +1064,7 @@ begin
     if (Value >= Ord(Low(TDBObjectUpdateStatus))) and (Value <= Ord(High(TDBObjectUpdateStatus))) then
       UpdateStatus := TDBObjectUpdateStatus(Value);
   end;
+  DeSerializeFieldsJSON(J);
 end;
 
 { TDBFileBlob }
