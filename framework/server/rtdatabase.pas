@@ -320,6 +320,21 @@ type
     property FieldInfo: TDBFieldInfo read FFieldInfo;
   end;
 
+  TDBProviderClass = class of TDBProvider;
+
+  { The provider classes of the application's tables and queries by name,
+    registered by their units while they start. }
+  TDBProviderManager = class(TObject)
+  private
+    FProviders: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure RegisterProvider(const Name: string; AClass: TDBProviderClass);
+    { The class registered under the name (any case); nil when none. }
+    function FindProvider(const Name: string): TDBProviderClass;
+  end;
+
   { How a rich-text field becomes HTML. }
   TRichTextSettings = record
     Formatting: string;
@@ -332,6 +347,7 @@ type
 function IsFileBlobType(DataType: Integer): Boolean;
 
 var
+  DBProviderManager: TDBProviderManager;
   { The folder file blobs' folders are under; empty: the application's
     root folder. }
   FileBlobRoot: string = '';
@@ -1457,5 +1473,49 @@ begin
     Reset;
   end;
 end;
+
+
+{ TDBProviderManager }
+
+constructor TDBProviderManager.Create;
+begin
+  inherited Create;
+  FProviders := TStringList.Create;
+  FProviders.CaseSensitive := False;
+end;
+
+destructor TDBProviderManager.Destroy;
+begin
+  FProviders.Free;
+  inherited Destroy;
+end;
+
+procedure TDBProviderManager.RegisterProvider(const Name: string; AClass: TDBProviderClass);
+var
+  Index: Integer;
+begin
+  Index := FProviders.IndexOf(Name);
+  if Index >= 0 then
+    FProviders.Objects[Index] := TObject(Pointer(AClass))
+  else
+    FProviders.AddObject(Name, TObject(Pointer(AClass)));
+end;
+
+function TDBProviderManager.FindProvider(const Name: string): TDBProviderClass;
+var
+  Index: Integer;
+begin
+  Index := FProviders.IndexOf(Name);
+  if Index < 0 then
+    Result := nil
+  else
+    Result := TDBProviderClass(Pointer(FProviders.Objects[Index]));
+end;
+
+initialization
+  DBProviderManager := TDBProviderManager.Create;
+
+finalization
+  FreeAndNil(DBProviderManager);
 
 end.
