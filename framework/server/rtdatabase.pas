@@ -248,6 +248,8 @@ type
     function StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
     procedure Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
     procedure Fire(Event: TNotifyEvent);
+    { The typed list of records the provider was given, or nil. }
+    function DataPageList: TAbstractList;
   public
     DBServiceConnection: TDatabaseServiceConnection;
     SQLWhere: TStringList;
@@ -386,12 +388,20 @@ uses
 
 constructor TDBProvider.Create(SoapServer: Pointer; RecordClass: TDBRecordClass; const TableName: string;
   DataPage: Pointer);
+var
+  Table: TDBTableInfo;
 begin
   inherited Create;
   FSoapServer := SoapServer;
   FDataPage := DataPage;
   FRecordClass := RecordClass;
-  FTableName := TableName;
+  { Generated providers name their table as the project does: the catalog
+    gives its name in the database. }
+  Table := Catalog.FindTable(TableName);
+  if (Table <> nil) and (Table.SQLName <> '') then
+    FTableName := Table.SQLName
+  else
+    FTableName := TableName;
   FRecords := TFPObjectList.Create(True);
   FColumns := TStringList.Create;
   SQLWhere := TStringList.Create;
@@ -465,8 +475,18 @@ begin
   end;
 end;
 
+function TDBProvider.DataPageList: TAbstractList;
+begin
+  if (FDataPage <> nil) and (TObject(FDataPage) is TAbstractList) then
+    Result := TAbstractList(FDataPage)
+  else
+    Result := nil;
+end;
+
 procedure TDBProvider.Load(StartingOffset, PageSize: Integer; var RecordCount: Integer);
 var
+  Page: TAbstractList;
+  Slot: Integer;
   R: TAnyDBRecordset;
   SQL: string;
   I: Integer;
@@ -477,6 +497,7 @@ begin
   Fire(OnBeforeGetData);
   NeedConnected;
   FRecords.Clear;
+  Page := DataPageList;
   R := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName), 'count', False, 0);
   try
     R.Open;
@@ -507,6 +528,14 @@ begin
     begin
       Rec := FRecordClass.Create;
       FRecords.Add(Rec);
+      if Page <> nil then
+      begin
+        { The page's owner frees the records it holds. }
+        FRecords.OwnsObjects := False;
+        Slot := Page.Count;
+        Page.SetCount(Slot + 1);
+        PPointer(Page.AddressOf(Slot))^ := Rec;
+      end;
       Rec.Load(Self, R);
       Rec.Status := dbsUnChanged;
       Rec.UpdateStatus := dusUnchanged;
@@ -612,12 +641,23 @@ end;
 
 procedure TDBProvider.Update(ForceSubmit: Boolean);
 var
+  Page: TAbstractList;
   Transaction: TAnyDBTransaction;
   I: Integer;
   Rec: TDBRecord;
 begin
   Fire(OnBeforeUpdateData);
   NeedConnected;
+  { The records of the page the call brought, which its owner frees. }
+  Page := DataPageList;
+  if Page <> nil then
+  begin
+    FRecords.Clear;
+    FRecords.OwnsObjects := False;
+    for I := 0 to Page.Count - 1 do
+      if Page.ObjectAt(I) is TDBRecord then
+        FRecords.Add(Page.ObjectAt(I));
+  end;
   Transaction := DBServiceConnection.CreateTransaction;
   try
     Transaction.StartTransaction;
