@@ -200,12 +200,13 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables and queries get their record code while they load. The
-  // framework's units do not declare yet what the code of forms, reports,
-  // widgets, web methods and the application unit calls: those units are
-  // left as written.
-  compiler::codegen::InstallInlineCodeGenerators(1u << uint8_t(compiler::model::TUnitItemKind::Table) |
-                                     1u << uint8_t(compiler::model::TUnitItemKind::Query));
+  // Tables, queries, web methods and the application unit get their code
+  // while they load. The framework's units do not declare yet what the
+  // code of forms, reports and widgets calls: those units are left as
+  // written.
+  compiler::codegen::InstallInlineCodeGenerators(
+      1u << uint8_t(compiler::model::TUnitItemKind::Table) | 1u << uint8_t(compiler::model::TUnitItemKind::Query) |
+      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod) | 1u << uint8_t(compiler::model::TUnitItemKind::Project));
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

@@ -378,13 +378,14 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Tables and queries get their record code while they load. The
-  // framework's units do not declare yet what the code of forms, reports,
-  // widgets, web methods and the application unit calls: those units are
-  // left as written.
+  // Tables, queries, web methods and the application unit get their code
+  // while they load. The framework's units do not declare yet what the
+  // code of forms, reports and widgets calls: those units are left as
+  // written.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
-  codegen::InstallInlineCodeGenerators(1u << uint8_t(model::TUnitItemKind::Table) |
-                                     1u << uint8_t(model::TUnitItemKind::Query));
+  codegen::InstallInlineCodeGenerators(
+      1u << uint8_t(model::TUnitItemKind::Table) | 1u << uint8_t(model::TUnitItemKind::Query) |
+      1u << uint8_t(model::TUnitItemKind::WebMethod) | 1u << uint8_t(model::TUnitItemKind::Project));
   bool built = false;
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);

@@ -2,7 +2,8 @@
 """The build mode on a copy of the orders project (tests/data/orders): a
 table and a query get their record, provider and web-method code while they
 load, the program builds, and the built program answers the table's Get web
-method over loopback from an embedded database made with isql-fb. Exit code
+method over loopback from an embedded database made with isql-fb, and the
+project's web method over JSON and SOAP. Exit code
 77 (skipped) without fpc or isql-fb."""
 import argparse
 import http.client
@@ -17,6 +18,10 @@ import tempfile
 import time
 
 
+SOAP_GREET = ('<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+              '<soap:Body><Greet><Name>&lt;Bo&gt;</Name><Times>1</Times></Greet></soap:Body></soap:Envelope>')
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(('127.0.0.1', 0))
@@ -25,7 +30,8 @@ def free_port():
 
 def post(port, path, body):
     connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
-    connection.request('POST', path, body=body, headers={'Content-Type': 'application/json'})
+    kind = 'text/xml' if body.startswith('<') else 'application/json'
+    connection.request('POST', path, body=body, headers={'Content-Type': kind})
     response = connection.getresponse()
     return response.status, response.read().decode()
 
@@ -102,7 +108,9 @@ def main():
                  ('/?cls=json&jsonmethod=GetOrders',
                   json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5})),
                  ('/?cls=json&jsonmethod=GetOrders',
-                  json.dumps({'SQLFilter': '1=1) OR (1=1', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5}))]
+                  json.dumps({'SQLFilter': '1=1) OR (1=1', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})),
+                 ('/?cls=json&jsonmethod=Greet', json.dumps({'Name': 'Ada', 'Times': 2})),
+                 ('/?cls=soap', SOAP_GREET)]
         answers, log = serve_and_call(os.path.join(folder, 'ordersapp'), folder, calls)
         check(answers is not None, 'the program serves', log)
         if answers:
@@ -129,6 +137,10 @@ def main():
             # A filter is refused, never joined into the statement.
             status, body = answers[2]
             check('__jsonerror__' in body and 'Bob' not in body, 'a filter is refused', body)
+            status, body = answers[3]
+            check(status == 200 and json.loads(body) == {'Text': 'Hello Ada. Hello Ada. '}, 'Greet over JSON', body)
+            status, body = answers[4]
+            check(status == 200 and '<Text>Hello &lt;Bo&gt;. </Text>' in body, 'Greet over SOAP', body)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -1,7 +1,7 @@
 program ordersapp;
 
 uses
-  SystemServer, Orders, OrderTotals;
+  SystemServer, Orders, OrderTotals, Greet;
 
 begin
   RunStandAloneServer;
