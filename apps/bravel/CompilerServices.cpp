@@ -200,13 +200,14 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load. The framework's units do not declare yet what the
-  // code of forms, reports and widgets calls: those units are left as
-  // written.
+  // Tables, queries and web methods get their code while they load. The
+  // framework's units do not declare yet what the code of forms, reports,
+  // widgets and the application unit calls (the application object's
+  // events and log, the web-server module's entry points): those units are
+  // left as written.
   compiler::codegen::InstallInlineCodeGenerators(
       1u << uint8_t(compiler::model::TUnitItemKind::Table) | 1u << uint8_t(compiler::model::TUnitItemKind::Query) |
-      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod) | 1u << uint8_t(compiler::model::TUnitItemKind::Project));
+      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod));
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

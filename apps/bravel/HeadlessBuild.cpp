@@ -378,14 +378,15 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load. The framework's units do not declare yet what the
-  // code of forms, reports and widgets calls: those units are left as
-  // written.
+  // Tables, queries and web methods get their code while they load. The
+  // framework's units do not declare yet what the code of forms, reports,
+  // widgets and the application unit calls (the application object's
+  // events and log, the web-server module's entry points): those units are
+  // left as written.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
   codegen::InstallInlineCodeGenerators(
       1u << uint8_t(model::TUnitItemKind::Table) | 1u << uint8_t(model::TUnitItemKind::Query) |
-      1u << uint8_t(model::TUnitItemKind::WebMethod) | 1u << uint8_t(model::TUnitItemKind::Project));
+      1u << uint8_t(model::TUnitItemKind::WebMethod));
   bool built = false;
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
