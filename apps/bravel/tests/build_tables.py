@@ -110,7 +110,15 @@ def main():
                  ('/?cls=json&jsonmethod=GetOrders',
                   json.dumps({'SQLFilter': '1=1) OR (1=1', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})),
                  ('/?cls=json&jsonmethod=Greet', json.dumps({'Name': 'Ada', 'Times': 2})),
-                 ('/?cls=soap', SOAP_GREET)]
+                 ('/?cls=soap', SOAP_GREET),
+                 # A changed record of the page (status 0: modified) is stored.
+                 ('/?cls=json&jsonmethod=UpdateOrders',
+                  json.dumps({'ForceSubmit': False, 'DataPage': [
+                      {'Status': 0, 'UpdateStatus': 0, 'BRN$GUID': '{00000000-0000-4000-8000-000000000002}',
+                       'Customer': "Bob's", 'Quantity': 9, 'Price': 1.5, 'Shipped': True, 'Notes': 'n',
+                       'Due': '2026-03-04'}]})),
+                 ('/?cls=json&jsonmethod=GetOrders',
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5}))]
         answers, log = serve_and_call(os.path.join(folder, 'ordersapp'), folder, calls)
         check(answers is not None, 'the program serves', log)
         if answers:
@@ -141,6 +149,13 @@ def main():
             check(status == 200 and json.loads(body) == {'Text': 'Hello Ada. Hello Ada. '}, 'Greet over JSON', body)
             status, body = answers[4]
             check(status == 200 and '<Text>Hello &lt;Bo&gt;. </Text>' in body, 'Greet over SOAP', body)
+            status, body = answers[5]
+            check(status == 200 and '__jsonerror__' not in body, 'UpdateOrders stores the page', body)
+            status, body = answers[6]
+            rows = json.loads(body).get('DataPage', []) if status == 200 else []
+            check(len(rows) == 1 and rows[0].get('Customer') == "Bob's" and rows[0].get('Quantity') == 9
+                  and rows[0].get('Shipped') is True and rows[0].get('Due') == '2026-03-04',
+                  'the stored record reads back', body)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
