@@ -219,12 +219,13 @@ protected:
 
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
-  auto *target = const_cast<compiler::model::TProgramme *>(programme);
-  TReadItemSettings action(target);
-  action.Name = std::string(unitName);
-  action.Kind = itemKind;
-  action.Data = &data;
-  action.Run();
+  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod)) {
+    TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
+    action.Name = std::string(unitName);
+    action.Kind = itemKind;
+    action.Data = &data;
+    action.Run();
+  }
   // The design as the programme's project gives it.
   if (const compiler::model::TProgrammeProject *project = programme->GetProjectInfo()) {
     std::vector<std::string> lines;
