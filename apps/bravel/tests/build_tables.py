@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The build mode on a copy of the orders project (tests/data/orders): a
-table and a query get their record, provider and web-method code while they
+table (and one with a column of every data type kind) and a query get their record, provider and web-method code while they
 load, the program builds, and the built program answers the table's Get web
 method over loopback from an embedded database made with isql-fb, and the
 project's web method over JSON and SOAP. Exit code
@@ -89,7 +89,9 @@ def main():
         for unit, texts in [('_orders.pas', ['OrdersRecord= Class(TDBRecord)', 'GetOrders= Class(WebMethod)',
                                              "DBProviderManager.RegisterProvider('Orders', OrdersProvider);",
                                              "JSONMethods.RegisterJSONWebMethod('GetOrders', GetOrders_JSON);"]),
-                            ('_ordertotals.pas', ['OrderTotalsRecord= Class(TDBRecord)', 'GetOrderTotals= Class(WebMethod)'])]:
+                            ('_ordertotals.pas', ['OrderTotalsRecord= Class(TDBRecord)', 'GetOrderTotals= Class(WebMethod)']),
+                            # A column of every data type kind.
+                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : '])]:
             path = os.path.join(build, unit)
             text = open(path).read() if os.path.exists(path) else ''
             for line in texts:

@@ -1,7 +1,7 @@
 program ordersapp;
 
 uses
-  SystemServer, Orders, OrderTotals, Greet;
+  SystemServer, Orders, OrderTotals, Greet, AllKinds;
 
 begin
   RunStandAloneServer;
