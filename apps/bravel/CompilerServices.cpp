@@ -15,6 +15,7 @@
 #include "compiler/build/CompilerServices.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/build/DBCache.h"
+#include "compiler/build/ProgrammeActions.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/build/ValidatorActions.h"
 #include "compiler/loaders/LoaderDump.h"
@@ -22,6 +23,9 @@
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ExpressionEntities.h"
 #include "foundation/Folders.h"
+#include "foundation/WebParameterList.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ProjectItemData.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "editor/gui/Memo.h"
@@ -175,6 +179,61 @@ public:
 
 TRunLoadServices GLoadServices;
 
+// What the inline generators read of an item besides its design: a web
+// method's parameters as its header stores them, under the word of the
+// item's flavour. Read on the main thread, where the project lives.
+class TReadItemSettings final : public compiler::build::TMainThreadProgrammeAction {
+public:
+  using TMainThreadProgrammeAction::TMainThreadProgrammeAction;
+  std::string Name;
+  uint8_t Kind = 0;
+  compiler::codegen::TInlineItemData *Data = nullptr;
+
+protected:
+  void DoExecute() override {
+    project::TBRProject *project = SourceProject();
+    project::TBRProjectItem *item =
+        project && Kind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ? project->FindWebMethod(Name) : nullptr;
+    foundation::TXMLIniFile *header = item ? item->Data->GetHeader() : nullptr;
+    if (!header)
+      return;
+    const std::string kind = header->SectionExists("WebServices") ? "WebService"
+                             : header->SectionExists("WebMacros") ? "WebMacro"
+                                                                  : "WebMethod";
+    const int32_t count = header->ReadInteger(kind + "s", "WSParameterCount", 0);
+    for (int32_t at = 0; at < count; ++at) {
+      foundation::TWebParameter stored;
+      stored.LoadFromIni(*header, kind + "Param" + std::to_string(at));
+      compiler::codegen::TInlineParameter parameter;
+      parameter.Name = stored.Name();
+      if (!stored.DataType().empty())
+        parameter.DataType = stored.DataType();
+      if (!stored.InOut().empty())
+        parameter.InOut = stored.InOut();
+      parameter.DefaultValue = stored.DefaultValue();
+      parameter.Kind = stored.ParamKind();
+      Data->Parameters.push_back(parameter);
+    }
+  }
+};
+
+bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
+                         compiler::codegen::TInlineItemData &data) {
+  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod)) {
+    TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
+    action.Name = std::string(unitName);
+    action.Kind = itemKind;
+    action.Data = &data;
+    action.Run();
+  }
+  // The design as the programme's project gives it.
+  if (const compiler::model::TProgrammeProject *project = programme->GetProjectInfo()) {
+    std::vector<std::string> lines;
+    project->GetComponentData(unitName, programme->IsServerSide(), data.Design, lines);
+  }
+  return true;
+}
+
 bool RunStopped() {
   compiler::build::TCompilationRun *run = compiler::build::TCompiler::CurrentRun();
   return run && run->Terminated();
@@ -200,12 +259,15 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables and queries get their record code while they load. The
+  // Tables, queries and web methods get their code while they load. The
   // framework's units do not declare yet what the code of forms, reports,
-  // widgets, web methods and the application unit calls: those units are
+  // widgets and the application unit calls (the application object's
+  // events and log, the web-server module's entry points): those units are
   // left as written.
-  compiler::codegen::InstallInlineCodeGenerators(1u << uint8_t(compiler::model::TUnitItemKind::Table) |
-                                     1u << uint8_t(compiler::model::TUnitItemKind::Query));
+  compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
+  compiler::codegen::InstallInlineCodeGenerators(
+      1u << uint8_t(compiler::model::TUnitItemKind::Table) | 1u << uint8_t(compiler::model::TUnitItemKind::Query) |
+      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod));
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
@@ -247,6 +309,7 @@ void UninstallCompilerServices() {
   compiler::build::UninstallProjectProgrammes();
   compiler::build::UninstallBinderRunServices();
   gui::SetOffThreadMessageHook(nullptr);
+  compiler::codegen::SetInlineItemDataSource(nullptr);
   compiler::loaders::SetRunStoppedQuery(nullptr);
   compiler::loaders::SetProgrammeLoadServices(nullptr);
   compiler::build::SetCompilerServices(nullptr);

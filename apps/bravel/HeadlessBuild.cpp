@@ -50,15 +50,45 @@ struct THeadlessOptions {
   int64_t CancelAfter = -1;
 };
 
+// The "key=value" lines of a section, in order.
+std::vector<std::pair<std::string, std::string>> SectionValues(foundation::TBRMemIniStream &ini,
+                                                              const std::string &section) {
+  std::vector<std::pair<std::string, std::string>> values;
+  rtl::TStringList lines;
+  ini.ReadSectionValues(section, lines);
+  for (int i = 0; i < lines.Count(); ++i) {
+    const std::string line = lines[i];
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos)
+      values.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+  }
+  return values;
+}
+
+std::vector<std::string> SplitBars(const std::string &text) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t bar = text.find('|', start);
+    parts.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos)
+      return parts;
+    start = bar + 1;
+  }
+}
+
 // The project's sources as the folder of its project file holds them. The
 // programmes know the project by an identifier made of its name; its own
-// source is still the file named after the project file.
+// source is still the file named after the project file. The project
+// file's "Items" section names the document units (name=item kind); the
+// others are code modules.
 class THeadlessProject final : public loaders::TFolderProject {
 public:
-  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType)
+  THeadlessProject(std::string folder, std::string name, std::string fileStem, int32_t vappType,
+                   std::vector<model::TProgrammeItem> items)
       : TFolderProject(std::move(folder), name), FName(std::move(name)), FStem(std::move(fileStem)),
-        FVappType(vappType) {}
+        FVappType(vappType), FItems(std::move(items)) {}
   int32_t GetVappType() const override { return FVappType; }
+  std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
   bool SourceExists(std::string_view name, bool serverSide) const override {
     return TFolderProject::SourceExists(FileName(name), serverSide);
   }
@@ -75,7 +105,86 @@ private:
   }
   std::string FName, FStem;
   int32_t FVappType;
+  std::vector<model::TProgrammeItem> FItems;
 };
+
+// The folder whose "<item>.ini" files hold the items' settings while a
+// build runs.
+std::string GItemFolder;
+std::string GProjectVersion = "1.0.0.0";
+
+// An item's settings from "<item>.ini" beside the project file: sections
+// "Parameters" (name=kind|data type|direction|default), "Groups"
+// (level=key|descending 0/1|keep-together), "DataFields" (name=database
+// name), "BoundControls" (control=data field), "Columns" (name=SQL
+// name|source column|kind|flags|default; flags E expression, L lookup, K
+// primary key, D has a default), "Table" ("KeepsSystemColumns"),
+// "KeyFields" and "SourceTables"; the design from "<item>.dfm".
+bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, uint8_t,
+                          codegen::TInlineItemData &data) {
+  data.Version = GProjectVersion;
+  const fs::path base = fs::path(GItemFolder) / std::string(unitName);
+  std::error_code error;
+  if (fs::is_regular_file(base.string() + ".dfm", error))
+    data.Design = rtl::ReadFileBytes(base.string() + ".dfm");
+  if (!fs::is_regular_file(base.string() + ".ini", error))
+    return true;
+  foundation::TBRMemIniStream ini;
+  ini.SetText(rtl::ReadFileBytes(base.string() + ".ini"));
+  for (const auto &[name, fields] : SectionValues(ini, "Parameters")) {
+    const std::vector<std::string> parts = SplitBars(fields);
+    codegen::TInlineParameter parameter;
+    parameter.Name = name;
+    parameter.Kind = uint8_t(rtl::StrToIntDef(parts[0], 1));
+    if (parts.size() > 1)
+      parameter.DataType = parts[1];
+    if (parts.size() > 2)
+      parameter.InOut = parts[2];
+    if (parts.size() > 3)
+      parameter.DefaultValue = parts[3];
+    data.Parameters.push_back(parameter);
+  }
+  for (const auto &[level, fields] : SectionValues(ini, "Groups")) {
+    const int n = rtl::StrToIntDef(level, -1);
+    if (n < 0 || n > 9)
+      continue;
+    const std::vector<std::string> parts = SplitBars(fields);
+    codegen::TInlineGroup &group = data.Groups[size_t(n)];
+    group.GroupID = parts[0];
+    group.Descending = parts.size() > 1 && parts[1] == "1";
+    group.KeepTogether = parts.size() > 2 ? uint8_t(rtl::StrToIntDef(parts[2], 0)) : 0;
+  }
+  data.DataFields = SectionValues(ini, "DataFields");
+  data.BoundControls = SectionValues(ini, "BoundControls");
+  for (const auto &[name, fields] : SectionValues(ini, "Columns")) {
+    data.HasSQLModel = true;
+    const std::vector<std::string> parts = SplitBars(fields);
+    codegen::TInlineColumn column;
+    column.Name = name;
+    column.SQLName = parts[0];
+    column.SourceColumn = parts.size() > 1 ? parts[1] : std::string();
+    column.Kind = parts.size() > 2 ? rtl::StrToIntDef(parts[2], 1) : 1;
+    const std::string flags = parts.size() > 3 ? parts[3] : std::string();
+    column.Expression = flags.find('E') != std::string::npos;
+    column.Lookup = flags.find('L') != std::string::npos;
+    column.PrimaryKey = flags.find('K') != std::string::npos;
+    column.HasDefault = flags.find('D') != std::string::npos;
+    // The default is the rest of the line: it may hold "|".
+    if (parts.size() > 4) {
+      size_t at = 0;
+      for (int bar = 0; bar < 4; ++bar)
+        at = fields.find('|', at) + 1;
+      column.Default = fields.substr(at);
+    }
+    data.Columns.push_back(column);
+  }
+  data.KeepsSystemColumns = ini.ReadBool("Table", "KeepsSystemColumns", false);
+  for (const auto &[key, unused] : SectionValues(ini, "KeyFields"))
+    data.KeyFields.push_back(key);
+  for (const auto &[table, unused] : SectionValues(ini, "SourceTables"))
+    data.SourceTables.push_back(table);
+  return true;
+}
 
 // The Output panel is standard output; the wait window is cancelled once the
 // time asked for has passed.
@@ -244,7 +353,20 @@ int Build(const THeadlessOptions &options) {
   }
   std::sort(target->UnitNames.begin(), target->UnitNames.end());
 
-  THeadlessProject project(folder, name, stem, target->VappType);
+  std::vector<model::TProgrammeItem> items;
+  for (const auto &[itemName, kind] : SectionValues(settings, "Items")) {
+    const int value = rtl::StrToIntDef(rtl::Trim(kind), -1);
+    if (value < 0 || value > int(model::TUnitItemKind::Widget))
+      continue;
+    model::TProgrammeItem item;
+    item.Name = rtl::Trim(itemName);
+    item.Kind = uint8_t(value);
+    item.LooseFile = false;
+    items.push_back(item);
+  }
+  GItemFolder = folder;
+  GProjectVersion = settings.ReadString("Options", "Version", "1.0.0.0");
+  THeadlessProject project(folder, name, stem, target->VappType, std::move(items));
   project.SetFrameworkRoot(target->FrameworkRoot);
   foundation::TSymbolTable symbols;
   model::TSemanticMap map(model::ProgrammeHooks(name), &symbols);
@@ -256,12 +378,15 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Tables and queries get their record code while they load. The
+  // Tables, queries and web methods get their code while they load. The
   // framework's units do not declare yet what the code of forms, reports,
-  // widgets, web methods and the application unit calls: those units are
+  // widgets and the application unit calls (the application object's
+  // events and log, the web-server module's entry points): those units are
   // left as written.
-  codegen::InstallInlineCodeGenerators(1u << uint8_t(model::TUnitItemKind::Table) |
-                                     1u << uint8_t(model::TUnitItemKind::Query));
+  codegen::SetInlineItemDataSource(ReadHeadlessItemData);
+  codegen::InstallInlineCodeGenerators(
+      1u << uint8_t(model::TUnitItemKind::Table) | 1u << uint8_t(model::TUnitItemKind::Query) |
+      1u << uint8_t(model::TUnitItemKind::WebMethod));
   bool built = false;
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
@@ -280,6 +405,7 @@ int Build(const THeadlessOptions &options) {
   for (int32_t i = 0; i < entries.ErrorCount(); ++i)
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);
+  codegen::SetInlineItemDataSource(nullptr);
   build::UninstallBinderRunServices();
   build::SetCompilerServices(nullptr);
   model::SetOpenSemanticMap(nullptr);

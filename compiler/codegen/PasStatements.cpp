@@ -724,7 +724,9 @@ void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
         // which the method's with over its receiver does not reach.
         if (FValueMethodDepth > 0 && IsValueSelfField(part) && !ValueMethodOwner(part->FindOwner<TFunctionHeader>()))
           Write("__self.");
-        const std::string name = part->GetTargetName(false, true);
+        // A record's database fields are declared under their own names.
+        const bool dbField = declaration && declaration->Is<TField>() && declaration->HasAttribute("DBField");
+        const std::string name = dbField ? declaration->GetTargetName(false, false) : part->GetTargetName(false, true);
         const bool keep = declaration && declaration->IsExternal();
         Write(keep ? name : PascalIdentifier(name));
       }

@@ -15,13 +15,18 @@ type
   TDBObjectStatus = (dbsModified, dbsDeleted, dbsNew, dbsUnChanged); ['External=rtdatabase'];
   TDBObjectUpdateStatus = (dusUnchanged, dusModifiedByOthers, dusDeletedByOthers); ['External=rtdatabase'];
 
+  { A picture column's value: the address of its blob. }
+  TPicture = String; ['External=rtdatabase'];
+
   TAnyDBField = class(TObject)
   public
     Name: String;
     AsString: String;
     AsInteger: Integer;
+    AsSmallInt: SmallInt;
     AsInt64: Int64;
     AsFloat: Double;
+    AsDouble: Double;
     AsCurrency: Currency;
     AsBoolean: Boolean;
     AsDate: TDateTime;

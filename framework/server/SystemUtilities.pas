@@ -24,6 +24,7 @@ function ReverseString(const S: String): String; ['External=StrUtils'];
 function DupeString(const Text: String; Count: Integer): String; ['External=StrUtils'];
 function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=StrUtils'];
 function RemoveQuoteMark(const S: String): String; ['External=rtutils'];
+function HTMLEncode(const S: String): String; ['External=rtutils'];
 
 function IncDay(const Value: TDateTime; Days: Integer = 1): TDateTime; ['External=DateUtils'];
 function IncYear(const Value: TDateTime; Years: Integer = 1): TDateTime; ['External=DateUtils'];

@@ -276,6 +276,9 @@ type
     function MatchPage(const Path: string; out PageName: string; Parameters: TStrings): Boolean;
     function IsResourceFile(const RelativePath: string): Boolean;
     function Setting(const Name: string): string;
+    function GetVappBrowserCharSet: string;
+    { The character set of the application's pages. }
+    property VappBrowserCharSet: string read GetVappBrowserCharSet;
     function Describe: string;
 
     function Title: string;
@@ -1826,6 +1829,11 @@ end;
 function TCatalog.Setting(const Name: string): string;
 begin
   Result := Text(Name);
+end;
+
+function TCatalog.GetVappBrowserCharSet: string;
+begin
+  Result := Setting('VappBrowserCharSet');
 end;
 
 function TCatalog.Describe: string;

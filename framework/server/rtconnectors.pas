@@ -113,7 +113,7 @@ type
     function ResolveSQL(const Source: string): string;
     property Connected: Boolean read GetConnected write SetConnected;
     { The dialect's name of the connector. }
-    property ServiceConnector: TServiceConnector read FConnector;
+    property ServiceConnector: TDatabaseServiceConnector read GetConnector;
   end;
 
   TAnyDBTransaction = class(TObject)

@@ -88,6 +88,9 @@ function brv_db_blob_file_path(folder: PChar; folderLength: SizeUInt; storedPath
   path: PPChar; pathLength: PSizeUInt): cint; cdecl; external RuntimeLibrary;
 
 type
+  { A picture column's value: the address of its blob. }
+  TPicture = string;
+
   { The model's names as the dialect's declarations give them. }
   TAnyDBColumn = rtconnectors.TAnyDBColumn;
   TAnyDBField = rtconnectors.TAnyDBField;
@@ -213,6 +216,10 @@ type
     procedure DeSerialize(S: TSerializer); override;
     procedure SerializeJSON(J: TJSONObject); override;
     procedure DeSerializeJSON(J: TJSONObject); override;
+    { The record's own fields in the JSON form, beside its statuses:
+      generated record classes override them. }
+    procedure SerializeFieldsJSON(J: TJSONObject); virtual;
+    procedure DeSerializeFieldsJSON(J: TJSONObject); virtual;
   end;
 
   TDBRecord = class(TDBObject);
@@ -241,6 +248,8 @@ type
     function StatementFor(Rec: TDBRecord; Operation: TDBOperation): string;
     procedure Run(Rec: TDBRecord; Operation: TDBOperation; Transaction: TAnyDBTransaction);
     procedure Fire(Event: TNotifyEvent);
+    { The typed list of records the provider was given, or nil. }
+    function DataPageList: TAbstractList;
   public
     DBServiceConnection: TDatabaseServiceConnection;
     SQLWhere: TStringList;
@@ -313,6 +322,21 @@ type
     property FieldInfo: TDBFieldInfo read FFieldInfo;
   end;
 
+  TDBProviderClass = class of TDBProvider;
+
+  { The provider classes of the application's tables and queries by name,
+    registered by their units while they start. }
+  TDBProviderManager = class(TObject)
+  private
+    FProviders: TStringList;
+  public
+    constructor Create;
+    destructor Destroy; override;
+    procedure RegisterProvider(const Name: string; AClass: TDBProviderClass);
+    { The class registered under the name (any case); nil when none. }
+    function FindProvider(const Name: string): TDBProviderClass;
+  end;
+
   { How a rich-text field becomes HTML. }
   TRichTextSettings = record
     Formatting: string;
@@ -325,6 +349,7 @@ type
 function IsFileBlobType(DataType: Integer): Boolean;
 
 var
+  DBProviderManager: TDBProviderManager;
   { The folder file blobs' folders are under; empty: the application's
     root folder. }
   FileBlobRoot: string = '';
@@ -363,12 +388,20 @@ uses
 
 constructor TDBProvider.Create(SoapServer: Pointer; RecordClass: TDBRecordClass; const TableName: string;
   DataPage: Pointer);
+var
+  Table: TDBTableInfo;
 begin
   inherited Create;
   FSoapServer := SoapServer;
   FDataPage := DataPage;
   FRecordClass := RecordClass;
-  FTableName := TableName;
+  { Generated providers name their table as the project does: the catalog
+    gives its name in the database. }
+  Table := Catalog.FindTable(TableName);
+  if (Table <> nil) and (Table.SQLName <> '') then
+    FTableName := Table.SQLName
+  else
+    FTableName := TableName;
   FRecords := TFPObjectList.Create(True);
   FColumns := TStringList.Create;
   SQLWhere := TStringList.Create;
@@ -442,8 +475,18 @@ begin
   end;
 end;
 
+function TDBProvider.DataPageList: TAbstractList;
+begin
+  if (FDataPage <> nil) and (TObject(FDataPage) is TAbstractList) then
+    Result := TAbstractList(FDataPage)
+  else
+    Result := nil;
+end;
+
 procedure TDBProvider.Load(StartingOffset, PageSize: Integer; var RecordCount: Integer);
 var
+  Page: TAbstractList;
+  Slot: Integer;
   R: TAnyDBRecordset;
   SQL: string;
   I: Integer;
@@ -454,6 +497,7 @@ begin
   Fire(OnBeforeGetData);
   NeedConnected;
   FRecords.Clear;
+  Page := DataPageList;
   R := DBServiceConnection.CreateRecordset('SELECT COUNT(*) FROM ' + Quote(FTableName), 'count', False, 0);
   try
     R.Open;
@@ -484,6 +528,14 @@ begin
     begin
       Rec := FRecordClass.Create;
       FRecords.Add(Rec);
+      if Page <> nil then
+      begin
+        { The page's owner frees the records it holds. }
+        FRecords.OwnsObjects := False;
+        Slot := Page.Count;
+        Page.SetCount(Slot + 1);
+        PPointer(Page.AddressOf(Slot))^ := Rec;
+      end;
       Rec.Load(Self, R);
       Rec.Status := dbsUnChanged;
       Rec.UpdateStatus := dusUnchanged;
@@ -589,12 +641,23 @@ end;
 
 procedure TDBProvider.Update(ForceSubmit: Boolean);
 var
+  Page: TAbstractList;
   Transaction: TAnyDBTransaction;
   I: Integer;
   Rec: TDBRecord;
 begin
   Fire(OnBeforeUpdateData);
   NeedConnected;
+  { The records of the page the call brought, which its owner frees. }
+  Page := DataPageList;
+  if Page <> nil then
+  begin
+    FRecords.Clear;
+    FRecords.OwnsObjects := False;
+    for I := 0 to Page.Count - 1 do
+      if Page.ObjectAt(I) is TDBRecord then
+        FRecords.Add(Page.ObjectAt(I));
+  end;
   Transaction := DBServiceConnection.CreateTransaction;
   try
     Transaction.StartTransaction;
@@ -1029,6 +1092,15 @@ begin
   inherited SerializeJSON(J);
   J.Add('Status', Ord(Status));
   J.Add('UpdateStatus', Ord(UpdateStatus));
+  SerializeFieldsJSON(J);
+end;
+
+procedure TDBObject.SerializeFieldsJSON(J: TJSONObject);
+begin
+end;
+
+procedure TDBObject.DeSerializeFieldsJSON(J: TJSONObject);
+begin
 end;
 
 procedure TDBObject.DeSerializeJSON(J: TJSONObject);
@@ -1048,6 +1120,7 @@ begin
     if (Value >= Ord(Low(TDBObjectUpdateStatus))) and (Value <= Ord(High(TDBObjectUpdateStatus))) then
       UpdateStatus := TDBObjectUpdateStatus(Value);
   end;
+  DeSerializeFieldsJSON(J);
 end;
 
 { TDBFileBlob }
@@ -1440,5 +1513,49 @@ begin
     Reset;
   end;
 end;
+
+
+{ TDBProviderManager }
+
+constructor TDBProviderManager.Create;
+begin
+  inherited Create;
+  FProviders := TStringList.Create;
+  FProviders.CaseSensitive := False;
+end;
+
+destructor TDBProviderManager.Destroy;
+begin
+  FProviders.Free;
+  inherited Destroy;
+end;
+
+procedure TDBProviderManager.RegisterProvider(const Name: string; AClass: TDBProviderClass);
+var
+  Index: Integer;
+begin
+  Index := FProviders.IndexOf(Name);
+  if Index >= 0 then
+    FProviders.Objects[Index] := TObject(Pointer(AClass))
+  else
+    FProviders.AddObject(Name, TObject(Pointer(AClass)));
+end;
+
+function TDBProviderManager.FindProvider(const Name: string): TDBProviderClass;
+var
+  Index: Integer;
+begin
+  Index := FProviders.IndexOf(Name);
+  if Index < 0 then
+    Result := nil
+  else
+    Result := TDBProviderClass(Pointer(FProviders.Objects[Index]));
+end;
+
+initialization
+  DBProviderManager := TDBProviderManager.Create;
+
+finalization
+  FreeAndNil(DBProviderManager);
 
 end.

@@ -9,7 +9,7 @@ program rttest;
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
   rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
-  rtconnectors;
+  rtconnectors, rtutils;
 
 var
   Failures: Integer = 0;
@@ -88,6 +88,28 @@ begin
   Result.Tags.Add('beta');
   Result.Codes.Add('x1');
   Result.Codes.Add('x2');
+end;
+
+{ The utilities generated code calls: a value written into a page keeps no
+  markup, a quoted text loses one pair of its quotes. }
+procedure TestUtilities;
+const
+  Cases: array[0..4, 0..1] of string = (
+    ('plain', 'plain'),
+    ('<b>"Tom" & ''Jerry''</b>', '&lt;b&gt;&quot;Tom&quot; &amp; &#39;Jerry&#39;&lt;/b&gt;'),
+    ('&amp;', '&amp;amp;'),
+    ('', ''),
+    ('a<', 'a&lt;'));
+var
+  I: Integer;
+begin
+  for I := Low(Cases) to High(Cases) do
+    CheckEqual(HTMLEncode(Cases[I, 0]), Cases[I, 1], 'HTMLEncode ' + Cases[I, 0]);
+  CheckEqual(RemoveQuoteMark('''abc'''), 'abc', 'quotes removed');
+  CheckEqual(RemoveQuoteMark('"a"b"'), 'a"b', 'double quotes removed');
+  CheckEqual(RemoveQuoteMark('''abc"'), '''abc"', 'unpaired quotes kept');
+  CheckEqual(RemoveQuoteMark(''''), '''', 'a lone quote kept');
+  Check(Abs(UTCNow - LocalTimeToUniversal(Now)) < 1 / 24 / 60, 'UTCNow is the universal time');
 end;
 
 procedure TestTreeRoundTrip;
@@ -1534,6 +1556,7 @@ begin
   end;
   Scratch := ExcludeTrailingPathDelimiter(ParamStr(1));
   ForceDirectories(Scratch);
+  TestUtilities;
   TestTreeRoundTrip;
   TestStreamingForms;
   TestXmlModel;

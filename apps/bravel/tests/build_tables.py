@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""The build mode on a copy of the orders project (tests/data/orders): a
+table (and one with a column of every data type kind) and a query get their record, provider and web-method code while they
+load, the program builds, and the built program answers the table's Get web
+method over loopback from an embedded database made with isql-fb, and the
+project's web method over JSON and SOAP. Exit code
+77 (skipped) without fpc or isql-fb."""
+import argparse
+import http.client
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+
+SOAP_GREET = ('<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
+              '<soap:Body><Greet><Name>&lt;Bo&gt;</Name><Times>1</Times></Greet></soap:Body></soap:Envelope>')
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def post(port, path, body):
+    connection = http.client.HTTPConnection('127.0.0.1', port, timeout=20)
+    kind = 'text/xml' if body.startswith('<') else 'application/json'
+    connection.request('POST', path, body=body, headers={'Content-Type': kind})
+    response = connection.getresponse()
+    return response.status, response.read().decode()
+
+
+def serve_and_call(program, root, calls):
+    port = free_port()
+    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
+                               env=dict(os.environ, ORDERSAPP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT)
+    try:
+        # Wait for the listener (the program's start, not a timed check).
+        for _ in range(2000):
+            try:
+                with socket.create_connection(('127.0.0.1', port), timeout=1):
+                    break
+            except OSError:
+                if process.poll() is not None:
+                    return None, process.stdout.read().decode()
+                time.sleep(0.01)
+        return [post(port, path, body) for path, body in calls], ''
+    finally:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--bvrtool', required=True)
+    parser.add_argument('--data', required=True)
+    options = parser.parse_args()
+    if not shutil.which('fpc') or not shutil.which('isql-fb'):
+        print('fpc or isql-fb is missing')
+        return 77
+    failures = []
+
+    def check(condition, text, detail=''):
+        if not condition:
+            failures.append(text)
+            print('FAIL: ' + text + ('\n' + detail if detail else ''))
+
+    work = tempfile.mkdtemp(prefix='bravel-build-tables-')
+    try:
+        folder = os.path.join(work, 'orders')
+        shutil.copytree(options.data, folder)
+        result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'ordersapp.bvp')],
+                                capture_output=True, text=True, timeout=600,
+                                env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
+        check(result.returncode == 0, 'the orders project builds', result.stdout + result.stderr)
+        build = os.path.join(folder, '_ordersappBuild')
+        for unit, texts in [('_orders.pas', ['OrdersRecord= Class(TDBRecord)', 'GetOrders= Class(WebMethod)',
+                                             "DBProviderManager.RegisterProvider('Orders', OrdersProvider);",
+                                             "JSONMethods.RegisterJSONWebMethod('GetOrders', GetOrders_JSON);"]),
+                            ('_ordertotals.pas', ['OrderTotalsRecord= Class(TDBRecord)', 'GetOrderTotals= Class(WebMethod)']),
+                            # A column of every data type kind.
+                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : '])]:
+            path = os.path.join(build, unit)
+            text = open(path).read() if os.path.exists(path) else ''
+            for line in texts:
+                check(line in text, unit + ' holds ' + line)
+        if result.returncode != 0:
+            return 1
+
+        made = subprocess.run(['isql-fb', '-q', '-i', 'orders.sql'], cwd=folder, capture_output=True, text=True,
+                              timeout=120)
+        check(made.returncode == 0 and 'Statement failed' not in made.stdout + made.stderr, 'the database is made',
+              made.stdout + made.stderr)
+        subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'ordersapp.json'),
+                        os.path.join(folder, 'ordersapp.Bvr')], check=True)
+        calls = [('/?cls=json&jsonmethod=GetOrders',
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 10})),
+                 ('/?cls=json&jsonmethod=GetOrders',
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5})),
+                 ('/?cls=json&jsonmethod=GetOrders',
+                  json.dumps({'SQLFilter': '1=1) OR (1=1', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})),
+                 ('/?cls=json&jsonmethod=Greet', json.dumps({'Name': 'Ada', 'Times': 2})),
+                 ('/?cls=soap', SOAP_GREET),
+                 # A changed record of the page (status 0: modified) is stored.
+                 ('/?cls=json&jsonmethod=UpdateOrders',
+                  json.dumps({'ForceSubmit': False, 'DataPage': [
+                      {'Status': 0, 'UpdateStatus': 0, 'BRN$GUID': '{00000000-0000-4000-8000-000000000002}',
+                       'Customer': "Bob's", 'Quantity': 9, 'Price': 1.5, 'Shipped': True, 'Notes': 'n',
+                       'Due': '2026-03-04'}]})),
+                 ('/?cls=json&jsonmethod=GetOrders',
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5}))]
+        answers, log = serve_and_call(os.path.join(folder, 'ordersapp'), folder, calls)
+        check(answers is not None, 'the program serves', log)
+        if answers:
+            status, body = answers[0]
+            check(status == 200, 'GetOrders answers 200', body)
+            try:
+                page = json.loads(body)
+            except ValueError:
+                page = {}
+            check(page.get('RecordCount') == 2, 'GetOrders counts the rows', body)
+            rows = page.get('DataPage') or []
+            check(len(rows) == 2, 'GetOrders gives both rows', body)
+            if len(rows) == 2:
+                first, second = rows
+                check(first.get('Customer') == 'Ada <&>' and first.get('Quantity') == 3 and first.get('Price') == 2.5
+                      and first.get('Shipped') is True and first.get('Due') == '2026-01-02'
+                      and first.get('Notes') == 'first', 'the first row\'s values', body)
+                check(first.get('BRN$GUID') == '{00000000-0000-4000-8000-000000000001}', 'the key column', body)
+                check(second.get('Customer') == 'Bob' and second.get('Shipped') is False, 'the second row', body)
+            status, body = answers[1]
+            page = json.loads(body) if status == 200 else {}
+            check([row.get('Customer') for row in page.get('DataPage', [])] == ['Bob'] and page.get('RecordCount') == 2,
+                  'a page from its offset', body)
+            # A filter is refused, never joined into the statement.
+            status, body = answers[2]
+            check('__jsonerror__' in body and 'Bob' not in body, 'a filter is refused', body)
+            status, body = answers[3]
+            check(status == 200 and json.loads(body) == {'Text': 'Hello Ada. Hello Ada. '}, 'Greet over JSON', body)
+            status, body = answers[4]
+            check(status == 200 and '<Text>Hello &lt;Bo&gt;. </Text>' in body, 'Greet over SOAP', body)
+            status, body = answers[5]
+            check(status == 200 and '__jsonerror__' not in body, 'UpdateOrders stores the page', body)
+            status, body = answers[6]
+            rows = json.loads(body).get('DataPage', []) if status == 200 else []
+            check(len(rows) == 1 and rows[0].get('Customer') == "Bob's" and rows[0].get('Quantity') == 9
+                  and rows[0].get('Shipped') is True and rows[0].get('Due') == '2026-03-04',
+                  'the stored record reads back', body)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

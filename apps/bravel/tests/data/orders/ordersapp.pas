@@ -1,0 +1,8 @@
+program ordersapp;
+
+uses
+  SystemServer, Orders, OrderTotals, Greet, AllKinds;
+
+begin
+  RunStandAloneServer;
+end.
