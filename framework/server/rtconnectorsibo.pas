@@ -1131,8 +1131,17 @@ begin
 end;
 
 function TIBODBField.GetAsBoolean: Boolean;
+var
+  Text: String;
 begin
-  Result := GetAsInt64 <> 0;
+  if IsNull then
+    Exit(False);
+  if (Column.Flags and (BRV_DB_SCALED or BRV_DB_NUMERIC)) <> 0 then
+    Exit(GetAsInt64 <> 0);
+  { A BOOLEAN column reads as "true" or "false"; a text column holding a
+    number counts as true when the number is not zero. }
+  Text := Trim(GetAsString);
+  Result := SameText(Text, 'true') or (StrToInt64Def(Text, 0) <> 0);
 end;
 
 function TIBODBField.GetAsDateTime: TDateTime;

@@ -224,6 +224,14 @@ begin
     finally
       R.Free;
     end;
+    R := Query(C, 'SELECT TRUE, FALSE, CAST(NULL AS BOOLEAN), CAST(''7'' AS VARCHAR(5)) FROM RDB$DATABASE');
+    try
+      R.Open;
+      Put('booleans', BoolToStr(R.Fields[0].AsBoolean, True) + ' ' + BoolToStr(R.Fields[1].AsBoolean, True) + ' ' +
+        BoolToStr(R.Fields[2].AsBoolean, True) + ' ' + BoolToStr(R.Fields[3].AsBoolean, True));
+    finally
+      R.Free;
+    end;
   finally
     C.Free;
   end;
