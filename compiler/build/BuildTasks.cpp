@@ -382,6 +382,8 @@ public:
       if (!writing.Held())
         return;
       FoldConstantConditions(*BrowserProgramme(*target));
+      run.ReportStatus(messages::OptimizingCode, std::string());
+      MarkUsedDeclarations(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);

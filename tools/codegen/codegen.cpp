@@ -30,6 +30,7 @@
 // on a usage error.
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/build/CodeOptimizer.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
@@ -602,11 +603,17 @@ int Run(TOptions &options) {
           if (auto *unit = EntityAs<TUnit>(units->GetItem(i)))
             unit->SetChanged(true);
         mainProgram = codegen::GeneratePascal(programme, pascal).MainProgram;
-      } else if (sink.Errors == 0)
+      } else if (sink.Errors == 0) {
+        // The build's optimizer passes, as a build runs them.
+        if (options.Generation.Optimize) {
+          build::FoldConstantConditions(*programme);
+          build::MarkUsedDeclarations(*programme);
+        }
         codegen::GenerateJavaScript(programme,
                                     options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
                                                                  : codegen::TJsGenerationType::Both,
                                     options.Generation, scripts);
+      }
       programme->SetProject(nullptr);
     } catch (const TBravelError &failure) {
       // A located error is already among the diagnostics.
