@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,13 +54,22 @@ struct TBuildTarget {
   // The project's script unit texts of earlier runs (none: every unit is
   // written afresh).
   codegen::TJsUnitCache *ScriptUnits = nullptr;
+  // The map as the last good build left it (empty: none kept). A build that
+  // has to load reads it first, so that only the units whose sources
+  // changed are loaded, bound and generated again; a good build writes it.
+  std::string MapFile;
 
   // Set by the tasks: a digest of the sources and settings the last load
-  // read; whether generation and the platform build found nothing to do.
-  std::string Signature;
+  // read, and of the settings alone; whether generation and the platform
+  // build found nothing to do; whether the load took the map file (a good
+  // build then writes the map to it).
+  std::string Signature, Settings;
   // The units whose sources the signature covers (server side, name).
   std::vector<std::pair<bool, std::string>> SignatureUnits;
   bool UpToDate = false;
+  bool KeepMap = false;
+  // The server units the load read or bound again, lower case.
+  std::set<std::string> Rebound;
   // The files generation wrote in this run (tests, reports).
   std::vector<std::string> Written;
   bool CompilerRan = false;
