@@ -4,6 +4,7 @@
 #include "apps/bravel/HeadlessBuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/binder/BinderServices.h"
@@ -289,6 +291,23 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   bool built = false;
+  // The map is final once the code is generated: it is written while the
+  // outside compiler runs (the platform build does not touch it), and taken
+  // back when the build fails.
+  std::thread saver;
+  std::atomic<bool> saved{false};
+  target->Generated = [&] {
+    if (!target->KeepMap || saver.joinable())
+      return;
+    saver = std::thread([&] {
+      try {
+        map.SaveToFile(target->MapFile);
+        saved = true;
+      } catch (const std::exception &) {
+        // Written again below, or the next build loads every unit.
+      }
+    });
+  };
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
     build::SetRunTarget(run, target);
@@ -299,17 +318,24 @@ int Build(const THeadlessOptions &options) {
       built = false;
     }
   }
+  if (saver.joinable())
+    saver.join();
   for (auto *programme : {map.GetServerProgramme(), map.GetBrowserProgramme()})
     if (auto *entity = static_cast<model::TProgramme *>(programme))
       entity->SetProject(nullptr);
   const build::TErrorEntries &entries = build::ErrorEntries();
-  // A good build that loaded keeps its map for the next one.
-  if (built && entries.ErrorCount() == 0 && target->KeepMap)
-    try {
-      map.SaveToFile(target->MapFile);
-    } catch (const std::exception &) {
-      // The next build loads every unit again.
-    }
+  // A good build that loaded keeps its map for the next one; a failed one
+  // keeps none.
+  if (built && entries.ErrorCount() == 0 && target->KeepMap) {
+    if (!saved)
+      try {
+        map.SaveToFile(target->MapFile);
+      } catch (const std::exception &) {
+        // The next build loads every unit again.
+      }
+  } else if (saved) {
+    fs::remove(target->MapFile, error);
+  }
   for (int32_t i = 0; i < entries.ErrorCount(); ++i)
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);

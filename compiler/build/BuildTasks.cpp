@@ -469,6 +469,8 @@ public:
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
         run.ReportStatus("#", std::string());
       });
+    if (target->Generated && run.HasNoErrors())
+      target->Generated();
   }
 };
 
