@@ -4,13 +4,16 @@
 #include "apps/bravel/HeadlessBuild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "compiler/codegen/DocumentCodeGenerators.h"
@@ -23,6 +26,7 @@
 #include "compiler/model/Diagnostics.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "foundation/FileUtils.h"
 #include "foundation/Folders.h"
 #include "foundation/LocaleInfo.h"
 #include "foundation/MainThread.h"
@@ -89,21 +93,51 @@ public:
         FVappType(vappType), FItems(std::move(items)) {}
   int32_t GetVappType() const override { return FVappType; }
   std::vector<model::TProgrammeItem> GetItems() const override { return FItems; }
-  bool SourceExists(std::string_view name, bool serverSide) const override {
-    return TFolderProject::SourceExists(FileName(name), serverSide);
+  bool SourceExists(std::string_view name, bool serverSide) const override { return !File(name, serverSide).empty(); }
+  bool FindModuleFile(std::string_view name, bool serverSide, uint8_t &kind, uint8_t &language) const override {
+    const std::string &file = File(name, serverSide);
+    if (file.empty())
+      return false;
+    kind = uint8_t(model::TUnitItemKind::Module);
+    language = uint8_t(loaders::LanguageOfFile(file));
+    return true;
   }
   bool GetSourceCode(std::string_view name, bool serverSide, std::string &text) const override {
-    return TFolderProject::GetSourceCode(FileName(name), serverSide, text);
+    const std::string &file = File(name, serverSide);
+    if (file.empty())
+      return false;
+    text = rtl::ReadFileBytes(file);
+    return true;
   }
   std::string GetSourceFolder(std::string_view name, bool serverSide) const override {
     return TFolderProject::GetSourceFolder(FileName(name), serverSide);
+  }
+  // The file's date: a unit kept from the last build is loaded again when
+  // its file changed since.
+  bool GetSourceTimeStamp(std::string_view name, bool serverSide, double &time) const override {
+    const std::string &file = File(name, serverSide);
+    rtl::TDateTime created = 0, written = 0;
+    if (file.empty() || !foundation::GetFileTimes(file, created, written))
+      return false;
+    time = written;
+    return true;
   }
 
 private:
   std::string_view FileName(std::string_view name) const {
     return rtl::SameText(name, FName) ? std::string_view(FStem) : name;
   }
+  // The unit's file, looked for once per build: a look-up lists the folders,
+  // and the files stay where they are while the build runs.
+  const std::string &File(std::string_view name, bool serverSide) const {
+    const std::string key = (serverSide ? "S:" : "B:") + rtl::LowerCase(std::string(name));
+    auto found = FFiles.find(key);
+    if (found == FFiles.end())
+      found = FFiles.emplace(key, FileOf(FileName(name), serverSide)).first;
+    return found->second;
+  }
   std::string FName, FStem;
+  mutable std::map<std::string, std::string> FFiles;
   int32_t FVappType;
   std::vector<model::TProgrammeItem> FItems;
 };
@@ -315,6 +349,7 @@ int Build(const THeadlessOptions &options) {
   target->ProjectFolder = folder;
   // The folder name stands in fpc's search paths, where ";" separates.
   target->BuildFolder = folder + "/_" + name + "Build";
+  target->MapFile = model::SemanticMapFileName(target->BuildFolder, name);
   target->VappType = settings.ReadInteger("Options", "VappType", 3);
   // The project's own source is the program; other types build a plug-in.
   target->Library = target->VappType != 0 && target->VappType != 3;
@@ -388,6 +423,23 @@ int Build(const THeadlessOptions &options) {
       1u << uint8_t(model::TUnitItemKind::Table) | 1u << uint8_t(model::TUnitItemKind::Query) |
       1u << uint8_t(model::TUnitItemKind::WebMethod));
   bool built = false;
+  // The map is final once the code is generated: it is written while the
+  // outside compiler runs (the platform build does not touch it), and taken
+  // back when the build fails.
+  std::thread saver;
+  std::atomic<bool> saved{false};
+  target->Generated = [&] {
+    if (!target->KeepMap || saver.joinable())
+      return;
+    saver = std::thread([&] {
+      try {
+        map.SaveToFile(target->MapFile);
+        saved = true;
+      } catch (const std::exception &) {
+        // Written again below, or the next build loads every unit.
+      }
+    });
+  };
   {
     build::TCompilationRun run(nullptr, false, options.TaskWord, nullptr);
     build::SetRunTarget(run, target);
@@ -398,10 +450,24 @@ int Build(const THeadlessOptions &options) {
       built = false;
     }
   }
+  if (saver.joinable())
+    saver.join();
   for (auto *programme : {map.GetServerProgramme(), map.GetBrowserProgramme()})
     if (auto *entity = static_cast<model::TProgramme *>(programme))
       entity->SetProject(nullptr);
   const build::TErrorEntries &entries = build::ErrorEntries();
+  // A good build that loaded keeps its map for the next one; a failed one
+  // keeps none.
+  if (built && entries.ErrorCount() == 0 && target->KeepMap) {
+    if (!saved)
+      try {
+        map.SaveToFile(target->MapFile);
+      } catch (const std::exception &) {
+        // The next build loads every unit again.
+      }
+  } else if (saved) {
+    fs::remove(target->MapFile, error);
+  }
   for (int32_t i = 0; i < entries.ErrorCount(); ++i)
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);

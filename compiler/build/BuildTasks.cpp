@@ -144,6 +144,8 @@ void AddBuildError(const TBuildTarget &target, const std::string &message) {
 // name" browser side).
 struct TBuildState {
   std::string Signature;
+  // The digest of the settings alone ("C " line).
+  std::string Settings;
   std::vector<std::pair<bool, std::string>> Units;
 };
 
@@ -166,6 +168,8 @@ TBuildState ReadState(const std::string &fileName) {
     if (first) {
       state.Signature = line;
       first = false;
+    } else if (line.size() > 2 && line[0] == 'C' && line[1] == ' ') {
+      state.Settings = line.substr(2);
     } else if (line.size() > 2 && (line[0] == 'S' || line[0] == 'B') && line[1] == ' ') {
       state.Units.emplace_back(line[0] == 'S', line.substr(2));
     }
@@ -175,15 +179,16 @@ TBuildState ReadState(const std::string &fileName) {
 
 std::string StateText(const TBuildTarget &target) {
   std::string text = target.Signature + "\n";
+  text += "C " + target.Settings + "\n";
   for (const auto &[server, name] : target.SignatureUnits)
     text += std::string(server ? "S " : "B ") + name + "\n";
   return text;
 }
 
-// A digest of the units' sources as the project holds them now, the
-// settings that shape the output and the dates of the framework's server
-// units.
-std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<bool, std::string>> &units) {
+// A digest of the settings that shape the output: the project's name and
+// options, the compiler configuration, its units by name and the dates of
+// the framework's server units.
+std::string SettingsOf(const TBuildTarget &target) {
   TDigest digest;
   digest.Add(target.Name);
   digest.Add(std::to_string(target.VappType) + (target.Optimize ? "+" : "-"));
@@ -194,11 +199,6 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
   // A unit added to or gone from the project changes the build too.
   for (const std::string &name : target.UnitNames)
     digest.Add("U:" + rtl::LowerCase(name));
-  for (const auto &[server, name] : units) {
-    std::string text;
-    digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
-    digest.Add(target.Project->GetSourceCode(name, server, text) ? text : std::string("\x01missing"));
-  }
   std::error_code error;
   std::map<std::string, std::string> dates;
   if (!target.FrameworkRoot.empty())
@@ -210,6 +210,18 @@ std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<
     }
   for (const auto &[name, date] : dates)
     digest.Add(name + "=" + date);
+  return digest.Text();
+}
+
+// The settings' digest and the units' sources as the project holds them now.
+std::string SignatureOf(const TBuildTarget &target, const std::vector<std::pair<bool, std::string>> &units) {
+  TDigest digest;
+  digest.Add(SettingsOf(target));
+  for (const auto &[server, name] : units) {
+    std::string text;
+    digest.Add(std::string(server ? "S:" : "B:") + rtl::LowerCase(name));
+    digest.Add(target.Project->GetSourceCode(name, server, text) ? text : std::string("\x01missing"));
+  }
   return digest.Text();
 }
 
@@ -246,6 +258,18 @@ public:
         target->UpToDate = true;
         return;
       }
+    }
+    // The units of the last good build that still stand are taken as they
+    // were, when it was built with the same settings (a file of another
+    // version or a damaged one gives an empty map). The file is taken either
+    // way: a good build writes it anew.
+    if (!target->MapFile.empty()) {
+      std::error_code error;
+      if (ReadState(BuildStateFile(*target)).Settings == SettingsOf(*target))
+        target->Map->LoadFromFile(target->MapFile);
+      else
+        fs::remove(target->MapFile, error);
+      target->KeepMap = true;
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::Write);
     if (!transaction.Held())
@@ -301,6 +325,14 @@ private:
             loader.ParseUnit(programme->CreateUnit(name));
         loader.LoadUsedUnits(true);
       }
+      // The units loaded now and those whose references are bound again:
+      // the ones whose generated code can change.
+      if (server) {
+        const model::TNamedEntityList *units = programme->GetUnits();
+        for (int32_t i = 0; i < model::EntityListCount(units); ++i)
+          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)); unit && (unit->IsChanged() || unit->GetNeedsBinding()))
+            target.Rebound.insert(rtl::LowerCase(unit->GetName()));
+      }
       run.CheckTerminated();
       run.ReportStatus(messages::Binding, std::string());
       binder::TProgrammeBinder binder(programme);
@@ -329,6 +361,7 @@ private:
         target.SignatureUnits.emplace_back(server, name);
     }
     target.Signature = SignatureOf(target, target.SignatureUnits);
+    target.Settings = SettingsOf(target);
   }
 };
 
@@ -478,6 +511,8 @@ public:
       if (!writing.Held())
         return;
       FoldConstantConditions(*BrowserProgramme(*target));
+      run.ReportStatus(messages::OptimizingCode, std::string());
+      MarkUsedDeclarations(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
@@ -515,11 +550,16 @@ public:
         options.VappType = target->VappType;
         options.FrameworkFolder = target->FrameworkRoot + "/server";
         options.StopRequested = stop;
-        // Each unit is generated again; only files whose text changed are
+        // A build that kept its map from the last good build generates the
+        // units this run's load read or bound again; any other build (or a
+        // change of settings) every unit. Only files whose text changed are
         // written, so the outside compiler rebuilds only those.
+        const bool every = target->MapFile.empty() ||
+                           ReadState(BuildStateFile(*target)).Settings != SettingsOf(*target);
         const model::TNamedEntityList *units = programme->GetUnits();
         for (int32_t i = 0; i < model::EntityListCount(units); ++i)
-          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i)))
+          if (auto *unit = model::EntityAs<TUnit>(units->GetItem(i));
+              unit && (every || target->Rebound.count(rtl::LowerCase(unit->GetName()))))
             unit->SetChanged(true);
         codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
@@ -537,6 +577,8 @@ public:
         }
         run.ReportStatus("#", std::string());
       });
+    if (target->Generated && run.HasNoErrors())
+      target->Generated();
   }
 };
 

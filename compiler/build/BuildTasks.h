@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,13 +64,25 @@ struct TBuildTarget {
   // The project's catalog as the catalog generator reads it; none: read
   // from the build mode's project file (".bvp"), else no catalog is made.
   std::shared_ptr<codegen::TCatalogInput> Catalog;
+  // The map as the last good build left it (empty: none kept). A build that
+  // has to load reads it first, so that only the units whose sources
+  // changed are loaded, bound and generated again; a good build writes it.
+  std::string MapFile;
 
   // Set by the tasks: a digest of the sources and settings the last load
-  // read; whether generation and the platform build found nothing to do.
-  std::string Signature;
+  // read, and of the settings alone; whether generation and the platform
+  // build found nothing to do; whether the load took the map file (a good
+  // build then writes the map to it).
+  std::string Signature, Settings;
   // The units whose sources the signature covers (server side, name).
   std::vector<std::pair<bool, std::string>> SignatureUnits;
   bool UpToDate = false;
+  bool KeepMap = false;
+  // The server units the load read or bound again, lower case.
+  std::set<std::string> Rebound;
+  // Called on the run's thread once the code is generated without errors,
+  // before the platform build (the build mode writes its map meanwhile).
+  std::function<void()> Generated;
   // The files generation wrote in this run (tests, reports).
   std::vector<std::string> Written;
   bool CompilerRan = false;

@@ -28,6 +28,7 @@ inline constexpr const char TargetPlatform[] = "Target Platform:";
 inline constexpr const char Compiling[] = "Compiling...";
 inline constexpr const char Binding[] = "Binding...";
 inline constexpr const char GeneratingIntermediate[] = "Generating Intermediate Code...";
+inline constexpr const char OptimizingCode[] = "Optimizing Code...";
 inline constexpr const char CompilerNotAllowed[] =
     "Error: The project's compiler is not on this machine's allow-list: ";
 inline constexpr const char OptionNotAllowed[] =

@@ -1083,7 +1083,9 @@ void TSemanticMap::LoadFromFile(const std::string &fileName) {
   {
     TMapLock lock;
     try {
-      rtl::TFileStream stream(fileName, rtl::fmOpenRead);
+      // Read whole: the reader takes the file field by field.
+      rtl::TMemoryStream stream;
+      stream.LoadFromFile(fileName);
       if (ReadLE<int32_t>(stream) != FileVersion) {
         read = true; // another version: the map stays empty
       } else {

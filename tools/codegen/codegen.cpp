@@ -33,6 +33,7 @@
 // on a usage error.
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
+#include "compiler/build/CodeOptimizer.h"
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/PascalCodeGenerator.h"
 #include "compiler/codegen/WsdlGenerator.h"
@@ -631,11 +632,17 @@ int Run(TOptions &options) {
           wsdl.ReportStatus = [](const std::string &text) { std::cerr << text << '\n'; };
           codegen::GenerateWsdl(programme, wsdl, options.WsdlFile);
         }
-      } else if (sink.Errors == 0)
+      } else if (sink.Errors == 0) {
+        // The build's optimizer passes, as a build runs them.
+        if (options.Generation.Optimize) {
+          build::FoldConstantConditions(*programme);
+          build::MarkUsedDeclarations(*programme);
+        }
         codegen::GenerateJavaScript(programme,
                                     options.Generation.Obfuscate ? codegen::TJsGenerationType::Resources
                                                                  : codegen::TJsGenerationType::Both,
                                     options.Generation, scripts);
+      }
       programme->SetProject(nullptr);
     } catch (const TBravelError &failure) {
       // A located error is already among the diagnostics.

@@ -33,7 +33,8 @@
 //                              hands the main thread an action that answers it
 //   modify N                   marks the frames of tab N's item modified
 //   panel NAME show|hide|toggle
-//   makeproject FILE NAME:KIND[=SOURCE]...  a new stored project with these
+//   makeproject FILE NAME:KIND[=SOURCE]...  closes the open project, makes a
+//                              new stored project with these
 //                              items (new sources, or the server code read
 //                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
@@ -1156,6 +1157,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       else
         throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
+      // As the New Project command does: the open project closes first (a
+      // new project takes the manager's place, which would lose the old one).
+      if (!project::ProjectManager()->CloseCurrentProject())
+        throw bravel::rtl::Exception("the open project stays open");
       fs::create_directories(fs::path(words.at(1)).parent_path());
       auto *made = new project::TBRProject(words.at(1), "utf-8", 0, true);
       made->Open(false, 0);

@@ -139,8 +139,12 @@ def main():
         written = newer_than(build_folder, stamp) + [name for name in ['shop'] if newer_than(folder, stamp).count(name)]
         failures.check(written == [], 'an unchanged rebuild writes nothing', str(written))
 
-        # One unit changed: its file and the main program are written again,
-        # and only they are compiled.
+        # One unit changed: the map the last good build kept is read, only
+        # that unit is loaded again; its file and the main program are
+        # written again, only they are compiled, and the program runs the
+        # new code.
+        failures.check(os.path.exists(os.path.join(build_folder, 'shop.Smp')), 'a good build keeps its map',
+                       str(os.listdir(build_folder)))
         unit = os.path.join(folder, 'unit1.pas')
         with open(unit) as source:
             text = source.read()
@@ -152,6 +156,9 @@ def main():
         changed = [name for name in newer_than(build_folder, stamp) if name.endswith(('.pas', '.o'))]
         failures.check(changed == ['_unit1.o', '_unit1.pas', 'shop.o', 'shop.pas'],
                        'only the changed unit and the main program are generated and compiled', str(changed))
+        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=shop'])
+        failures.check(answers is not None and answers[0] == (200, 'shop test, changed ok'),
+                       'the rebuilt program runs the changed unit', str(answers) + log)
 
         # An undefined identifier: a row with its place, exit code 1.
         with open(unit, 'w') as source:

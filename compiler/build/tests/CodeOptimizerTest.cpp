@@ -55,9 +55,10 @@ protected:
   }
 
   // The browser project "Main" that runs the unit "Flags" of this source,
-  // bound, folded when fold is
-  // set (the count in folded); its scripts.
-  std::string Generate(const std::string &source, bool fold, int32_t *folded = nullptr) {
+  // bound, folded when fold is set (the count in folded), marked when mark
+  // is set (with the programme's optimize switch as given); its scripts.
+  std::string Generate(const std::string &source, bool fold, int32_t *folded = nullptr, bool mark = false,
+                       bool optimizeSwitch = true) {
     std::ofstream(FFolder / "Main.pas", std::ios::binary) << "program Main;\nuses Flags;\nbegin\n  Run;\nend.\n";
     std::ofstream(FFolder / "Flags.pas", std::ios::binary) << source;
     loaders::TFolderProject project(FFolder.string(), "Main");
@@ -87,7 +88,12 @@ protected:
         if (folded)
           *folded = count;
       }
+      if (mark) {
+        programme->SetOptimize(optimizeSwitch ? 1 : 0);
+        EXPECT_GT(MarkUsedDeclarations(*programme), 0);
+      }
       codegen::TJsGenerationOptions options;
+      options.Optimize = mark && optimizeSwitch;
       options.SearchPath = {FFolder.string(), std::string(BRAVEL_SOURCE_DIR) + "/framework/browser"};
       try {
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, scripts);
@@ -149,6 +155,102 @@ end.
     SCOPED_TRACE(c.Marker);
     EXPECT_NE(plain.find(c.Marker), std::string::npos) << "without the pass every branch is written";
     EXPECT_EQ(optimised.find(c.Marker) != std::string::npos, c.Kept);
+  }
+}
+
+// What nothing reaches from the programme's statements is left out of the
+// scripts; an "Optimize=False" attribute, a used class's override of a used
+// virtual method and what a used routine calls stay.
+TEST_F(CodeOptimizer, UnusedDeclarationsAreLeftOut) {
+  const std::string source = R"(unit Flags;
+
+interface
+
+type
+  TShape = class
+  public
+    function Name: string; virtual;
+  end;
+  TCircle = class(TShape)
+  public
+    function Name: string; override;
+  end;
+  TSquare = class(TShape)
+  public
+    function Name: string; override;
+  end;
+  TIdle = class
+  public
+    procedure Hidden;
+  end;
+
+procedure Run;
+procedure Unused;
+procedure Kept; ['Optimize=False'];
+
+implementation
+
+function TShape.Name: string;
+begin
+  Result := 'shape-name';
+end;
+
+function TCircle.Name: string;
+begin
+  Result := 'circle-name';
+end;
+
+function TSquare.Name: string;
+begin
+  Result := 'square-name';
+end;
+
+procedure TIdle.Hidden;
+begin
+  WriteLn('idle-method');
+end;
+
+procedure Helper;
+begin
+  WriteLn('helper-routine');
+end;
+
+procedure Unused;
+begin
+  WriteLn('unused-routine');
+end;
+
+procedure Kept;
+begin
+  WriteLn('kept-routine');
+end;
+
+procedure Run;
+var
+  Shape: TShape;
+begin
+  Helper;
+  Shape := TCircle.Create;
+  WriteLn(Shape.Name);
+end;
+
+end.
+)";
+  const struct {
+    const char *Marker;
+    bool Kept;
+  } cases[] = {
+      {"helper-routine", true}, {"unused-routine", false}, {"kept-routine", true}, {"shape-name", true},
+      {"circle-name", true},    {"square-name", false},    {"idle-method", false},
+  };
+  const std::string plain = Generate(source, false);
+  const std::string marked = Generate(source, false, nullptr, true);
+  const std::string switchedOff = Generate(source, false, nullptr, true, false);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Marker);
+    EXPECT_NE(plain.find(c.Marker), std::string::npos) << "without the pass everything is written";
+    EXPECT_NE(switchedOff.find(c.Marker), std::string::npos) << "with the switch off everything counts as used";
+    EXPECT_EQ(marked.find(c.Marker) != std::string::npos, c.Kept);
   }
 }
 

@@ -573,5 +573,52 @@ TEST_F(TProjectProgrammesTest, CompilerCacheIsKeptInTheBuildFolderBetweenSession
   EXPECT_FALSE(Companion->Cache().GetUnitUsedNames("Helpers", names));
 }
 
+// A project that closes for another one is freed with its items and its
+// companion (semantic map, compiler cache): nothing of it keeps the others.
+class ProjectSwitching : public TCompilerTest {};
+
+TEST_F(ProjectSwitching, TheProjectClosedForAnotherIsFreedWithItsItemsAndCompanion) {
+  project::TProjectManager manager;
+  project::SetProjectManager(&manager);
+  database::ClearDriverRegistry();
+  database::RegisterFileSystemDrivers();
+  compiler::model::StartSemanticMapCollector();
+  InstallProjectProgrammes();
+  static std::vector<std::string> freed;
+  struct TCountedItem : TKindItem {
+    using TKindItem::TKindItem;
+    ~TCountedItem() override { freed.push_back(GetName()); }
+  };
+  auto open = [&](const std::string &name) {
+    std::ofstream(Folder + "/" + name + ".bvp");
+    auto address =
+        std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, Folder + "/" + name + ".bvp");
+    auto *made = new project::TBRProject(name, Folder + "/" + name + ".bvp", "utf-8",
+                                         std::make_unique<database::TBVSDatabase>(std::move(address), false, false));
+    made->AddItem(std::make_unique<TCountedItem>(made, name + "Tools", project::ikModule));
+    // As the manager does for a project it opens once the one before closed.
+    if (!manager.CloseCurrentProject())
+      ADD_FAILURE() << "the open project stays";
+    manager.Project = made;
+    TProjectProgrammes &companion = OpenProjectProgrammes(*made);
+    companion.Cache().SetUnitUsedNames(name + "Tools", "System");
+    return made;
+  };
+  project::TBRProject *first = open("First");
+  EXPECT_NE(GetProjectProgrammes(first), nullptr);
+  project::TBRProject *second = open("Second");
+  EXPECT_EQ(freed, std::vector<std::string>{"FirstTools"});
+  EXPECT_EQ(GetProjectProgrammes(first), nullptr) << "the first project's companion went with it";
+  ASSERT_NE(GetProjectProgrammes(second), nullptr);
+
+  EXPECT_TRUE(manager.CloseCurrentProject());
+  EXPECT_EQ(freed, (std::vector<std::string>{"FirstTools", "SecondTools"}));
+  EXPECT_EQ(GetProjectProgrammes(second), nullptr);
+  UninstallProjectProgrammes();
+  compiler::model::StopSemanticMapCollector();
+  project::SetProjectManager(nullptr);
+  database::ClearDriverRegistry();
+}
+
 } // namespace
 } // namespace bravel::compiler::build::testing
