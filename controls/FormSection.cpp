@@ -233,8 +233,17 @@ void TFormSection::RebuildWithStates(std::vector<std::string> &visited) {
     section->FControlName = record.Name;
     section->FCanGrow = record.CanGrow;
     section->FCanShrink = record.CanShrink;
-    section->FParamText = NormalParams(record.Params);
-    section->FFormName = record.Form;
+    // On a page a new section takes the page's choice too: a section made
+    // when its parent changed form would otherwise lose the choice the
+    // page holds for it the next time the page's text is made.
+    std::string form = record.Form, params = record.Params;
+    if (onPage && document && services.PageChoice &&
+        services.PageChoice(*document, FFormName, record.Name, form, params))
+      section->FReverted = false;
+    else
+      form = record.Form, params = record.Params, section->FReverted = onPage;
+    section->FParamText = NormalParams(params);
+    section->FFormName = form;
     section->SetParentControl(this);
     section->SetBounds(record.Left, record.Top, record.Width, record.Height);
     section->RebuildWithStates(visited);

@@ -159,18 +159,22 @@ TEST(FormSection, PageChoicesMakeThePageStateText) {
                    {"Invoices", {"Detail,Lines,0,0,50,50"}}};
   SubForm &sub = project.Add("SubForm1", "Master");
   TFormSection &root = *sub.RootSection();
-  // Created in the pass: the design values, not yet reverted.
-  EXPECT_EQ(root.GetPageStateText(), "(Orders!Master%3ABody!)I(Lines!Orders%3ALines1!%22id%3D1%22)");
+  // No choices: the design's forms, all reverted, nothing in the text.
+  EXPECT_EQ(Tree(root), ":Master@0,0,400x80[Body:Orders@0,0,300x200[Lines1:Lines@10,10,100x50]]");
+  EXPECT_TRUE(root.Sections()[0]->Reverted());
+  EXPECT_EQ(root.GetPageStateText(), "");
+  // A nested choice below a new choice is taken in the same rebuild.
+  project.Choices["Invoices:Detail"] = {"Lines", "\"n=2\""};
 
   // The page chose Invoices for Body: its own sub-form follows.
   project.Choices["Master:Body"] = {"Invoices", "\"a=b c\""};
   root.Rebuild();
   EXPECT_EQ(Tree(root), ":Master@0,0,400x80[Body:Invoices@0,0,300x200[Detail:Lines@0,0,50x50]]");
-  EXPECT_EQ(root.GetPageStateText(), "(Invoices!Master%3ABody!%22a%3Db%20c%22)I(Lines!Invoices%3ADetail!)");
+  EXPECT_EQ(root.GetPageStateText(), "(Invoices!Master%3ABody!%22a%3Db%20c%22)I(Lines!Invoices%3ADetail!%22n%3D2%22)");
   EXPECT_FALSE(root.Sections()[0]->IsLocked());
 
   // The choice removed: back to the design form, out of the text, locked.
-  project.Choices.clear();
+  project.Choices.erase("Master:Body");
   root.Rebuild();
   EXPECT_EQ(Tree(root), ":Master@0,0,400x80[Body:Orders@0,0,300x200[Lines1:Lines@10,10,100x50]]");
   EXPECT_TRUE(root.Sections()[0]->Reverted());

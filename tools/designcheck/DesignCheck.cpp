@@ -13,11 +13,13 @@
 #include "controls/gui/DesignPainter.h"
 #include "controls/gui/QtFont.h"
 #include "controls/LengthUnits.h"
+#include "platform/rtl/SysUtils.h"
 #include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
@@ -41,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,6 +107,14 @@ int Usage() {
                "      as a Flash movie are found in DIR, else beside the design); --expect\n"
                "      compares them with a file; --pascal writes a program that declares the\n"
                "      controls and runs the lines, for fpc with the stub unit SetupStub\n"
+               "  bravel_designcheck sections OUT\n"
+               "      writes the form of bands holding a two-level sub-form and a cyclic pair\n"
+               "  bravel_designcheck pagestate DESIGN FORMS [--expect TEXT]\n"
+               "      shows the design as a page of the forms of FORMS and prints each\n"
+               "      sub-form's page-state text; --expect compares it with a file\n"
+               "render and pagestate take --forms FORMS: the project's forms, one\n"
+               "\"Form = record\" line each (a form without records: \"Form =\"), and the\n"
+               "page's choices as \"choice Container:Control = Form!parameters\" lines.\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
   return 2;
 }
@@ -388,8 +399,113 @@ bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control, dou
   return ok;
 }
 
-int Render(const std::vector<std::string> &args) {
+// A project of forms read from a text: "Form = record line" (a form with
+// no records: "Form ="), and the page's choices "choice Container:Control =
+// Form!parameters". Sub-forms then show their sections.
+struct TFormsProject {
+  std::map<std::string, std::vector<std::string>> Forms;
+  std::map<std::string, std::pair<std::string, std::string>> Choices;
+  bool Page = false;
+};
+
+TFormsProject &FormsProject() {
+  static TFormsProject project;
+  return project;
+}
+
+void InstallFormsProject(const std::string &fileName, bool page) {
+  TFormsProject &project = FormsProject();
+  project.Page = page;
+  std::istringstream lines(rtl::ReadFileBytes(fileName));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (line.empty() || line[0] == '#' || equals == std::string::npos)
+      continue;
+    const std::string name = rtl::Trim(line.substr(0, equals)), value = rtl::Trim(line.substr(equals + 1));
+    if (name.rfind("choice ", 0) == 0) {
+      const size_t bang = value.find('!');
+      project.Choices[rtl::Trim(name.substr(7))] = {value.substr(0, bang),
+                                                     bang == std::string::npos ? "" : value.substr(bang + 1)};
+      continue;
+    }
+    std::vector<std::string> &records = project.Forms[name];
+    if (!value.empty())
+      records.push_back(value);
+  }
+  TSubFormServices services;
+  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
+    const auto found = FormsProject().Forms.find(form);
+    if (found == FormsProject().Forms.end())
+      return false;
+    records = found->second;
+    return true;
+  };
+  services.IsPage = [](const component::TComponent &) { return FormsProject().Page; };
+  services.PageChoice = [](const component::TComponent &, const std::string &container, const std::string &control,
+                           std::string &form, std::string &params) {
+    const auto found = FormsProject().Choices.find(container + ":" + control);
+    if (found == FormsProject().Choices.end())
+      return false;
+    form = found->second.first;
+    params = found->second.second;
+    return true;
+  };
+  SetSubFormServices(services);
+}
+
+// Every sub-form of the tree shows its form again with the project's
+// forms, as a designer does after loading.
+void RebuildSections(const TControlList &list) {
+  for (TBRControl *control : list.Children()) {
+    if (auto *sub = dynamic_cast<TWebSubForm *>(control); sub && sub->RootSection()) {
+      sub->RootSection()->SetFormName(sub->Form());
+      // A page's designer rebuilds once more, now with the page's choices.
+      sub->RootSection()->Rebuild();
+    } else if (const TBRContainer *container = control->AsContainer())
+      RebuildSections(*container);
+  }
+}
+
+int PageState(const std::vector<std::string> &args) {
+  InstallFormsProject(args[2], true);
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  RebuildSections(*root);
+  std::string text;
+  const auto walk = [&text](const TControlList &list, const auto &self) -> void {
+    for (TBRControl *control : list.Children()) {
+      if (auto *sub = dynamic_cast<TWebSubForm *>(control); sub && sub->RootSection())
+        text += sub->Name() + ": I(" + sub->Form() + "!!)I" + sub->RootSection()->GetPageStateText() + "\n";
+      else if (const TBRContainer *container = control->AsContainer())
+        self(*container, self);
+    }
+  };
+  walk(*root, walk);
+  std::cout << text;
+  if (args.size() == 5 && args[3] == "--expect") {
+    if (rtl::ReadFileBytes(args[4]) != text) {
+      std::cerr << "error: the page-state texts differ from " << args[4] << "\n";
+      return 1;
+    }
+  } else if (args.size() != 3) {
+    return Usage();
+  }
+  return 0;
+}
+
+int Render(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--forms") {
+      InstallFormsProject(args[i + 1], false);
+      // The sections' captions take their size from the text.
+      gui::InstallTextMeasure();
+    }
+  std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  RebuildSections(*root);
   std::vector<TBRControl *> selected;
   bool probe = false;
   TBRControl *faded = nullptr;
@@ -408,6 +524,27 @@ int Render(const std::vector<std::string> &args) {
       TBRControl &control = Need(*root, args[++i]);
       control.SetHandles(1, 0x1FE, 0);
       selected.push_back(&control);
+    } else if (args[i] == "--forms" && i + 1 < args.size()) {
+      ++i;
+    } else if (args[i] == "--select-section" && i + 1 < args.size()) {
+      // SUBFORM/CONTROL/CONTROL...: the section the path leads to.
+      std::istringstream path(args[++i]);
+      std::string part;
+      std::getline(path, part, '/');
+      auto *sub = dynamic_cast<TWebSubForm *>(&Need(*root, part));
+      if (!sub || !sub->RootSection())
+        throw rtl::Exception(part + " is no sub-form");
+      TFormSection *section = sub->RootSection();
+      while (section && std::getline(path, part, '/')) {
+        TFormSection *next = nullptr;
+        for (TFormSection *child : section->Sections())
+          if (child->ControlName() == part)
+            next = child;
+        section = next;
+      }
+      if (!section)
+        throw rtl::Exception("no section " + args[i]);
+      sub->SelectSection(section);
     } else if (args[i] == "--probe") {
       probe = true;
     } else if (args[i] == "--opacity-zero" && i + 1 < args.size()) {
@@ -416,10 +553,6 @@ int Render(const std::vector<std::string> &args) {
       return Usage();
     }
   }
-  int argc = 1;
-  char name[] = "bravel_designcheck";
-  char *argv[] = {name, nullptr};
-  QApplication app(argc, argv);
   const windowing::TBitmap image = gui::RenderDesign(*root, gui::TPaintOptions{});
   if (!image.SaveToFile(args[2], "PNG"))
     throw rtl::Exception("cannot write " + args[2]);
@@ -893,6 +1026,43 @@ int Bands(const std::string &outFile) {
   return 0;
 }
 
+// A form of bands: a header, a detail band holding a sub-form that shows
+// a form with a nested sub-form (two levels) and one showing a form of a
+// cyclic pair, and a footer.
+int Sections(const std::string &outFile) {
+  TBRWinContainer root;
+  root.SetName("Document");
+  root.SetBounds(460, 230);
+  const auto band = [&root](const std::string &name, TBandType type, int top, int height, TColor color) {
+    auto *control = new Band(&root);
+    control->SetName(name);
+    control->SetParentControl(&root);
+    control->SetDefaultThemedValues();
+    control->SetBandTypeValue(type);
+    control->SetBounds(0, top, 460, height);
+    control->SetColor(color);
+    return control;
+  };
+  band("DocumentHeader", btDocumentHeader, 0, 30, 0xF0F0F0);
+  Band *detail = band("Detail", btDetail, 30, 170, 0xFFFFFF);
+  const auto sub = [&root, detail](const std::string &name, const std::string &form, int left, int width) {
+    auto *control = new SubForm(&root);
+    control->SetName(name);
+    control->SetParentControl(detail);
+    control->SetDefaultThemedValues();
+    control->SetWidth(PixelsToUnits(width));
+    control->SetHeight(PixelsToUnits(150));
+    control->SetLeft(PixelsToUnits(left));
+    control->SetTop(PixelsToUnits(10));
+    control->AssignForm(form);
+  };
+  sub("SubForm1", "Orders", 10, 240);
+  sub("SubForm2", "Ping", 260, 190);
+  band("DocumentFooter", btDocumentFooter, 200, 30, 0xE0E0FF);
+  rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
+  return 0;
+}
+
 // The project folder whose files the emitters may name; a name that leaves
 // it, or names no file, resolves to nothing.
 std::string &ProjectFolder() {
@@ -1016,6 +1186,10 @@ int main(int argc, char **argv) {
       return Standard(args[1]);
     if (command == "bands" && args.size() == 2)
       return Bands(args[1]);
+    if (command == "sections" && args.size() == 2)
+      return Sections(args[1]);
+    if (command == "pagestate" && args.size() >= 3)
+      return PageState(args);
     if (command == "emit" && args.size() >= 2)
       return Emit(args);
     if (command == "adapter" && args.size() >= 5)
