@@ -11,6 +11,7 @@
 #include "controls/Handles.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/gui/BandPanelPainter.h"
 #include "controls/gui/QtFont.h"
 #include "controls/LengthUnits.h"
 #include "platform/rtl/SysUtils.h"
@@ -19,6 +20,7 @@
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/BandPanel.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "controls/TabControl.h"
@@ -107,6 +109,9 @@ int Usage() {
                "      as a Flash movie are found in DIR, else beside the design); --expect\n"
                "      compares them with a file; --pascal writes a program that declares the\n"
                "      controls and runs the lines, for fpc with the stub unit SetupStub\n"
+               "  bravel_designcheck bandstack DESIGN PNG [--zoom Z] [--active BAND] [--golden PNG]\n"
+               "      paints each band's caption panel, band panel at the zoom and resizer\n"
+               "      top to bottom, the named band active\n"
                "  bravel_designcheck sections OUT\n"
                "      writes the form of bands holding a two-level sub-form and a cyclic pair\n"
                "  bravel_designcheck pagestate DESIGN FORMS [--expect TEXT]\n"
@@ -399,6 +404,30 @@ bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control, dou
   return ok;
 }
 
+// Anti-aliased text may differ by a few pixels between font builds;
+// anything more is a change of look.
+bool MatchesGolden(const QImage &picture, const std::string &golden) {
+  QImage expected(QString::fromStdString(golden));
+  const QImage actual = picture.convertToFormat(QImage::Format_ARGB32);
+  expected = expected.convertToFormat(QImage::Format_ARGB32);
+  if (expected.size() != actual.size()) {
+    std::cout << "FAIL picture size differs from " << golden << "\n";
+    return false;
+  }
+  int differing = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x) {
+      const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
+      if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
+          std::abs(a.blue() - e.blue()) > 48)
+        ++differing;
+    }
+  const int allowed = actual.width() * actual.height() / 200;
+  std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
+            << " (at most " << allowed << ")\n";
+  return differing <= allowed;
+}
+
 // A project of forms read from a text: "Form = record line" (a form with
 // no records: "Form ="), and the page's choices "choice Container:Control =
 // Form!parameters". Sub-forms then show their sections.
@@ -493,6 +522,91 @@ int PageState(const std::vector<std::string> &args) {
   return 0;
 }
 
+// The document designer's stack for every band of a design: its caption
+// panel, its band panel at the zoom and its resizer, top to bottom.
+int BandStack(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  double zoom = 1.0;
+  std::string golden, active;
+  for (size_t i = 3; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--zoom")
+      zoom = std::stod(args[i + 1]);
+    else if (args[i] == "--active")
+      active = args[i + 1];
+    else if (args[i] == "--golden")
+      golden = args[i + 1];
+    else
+      return Usage();
+  }
+  struct TStack {
+    TWebDocumentCaptionPanel *Caption;
+    TWebBandPanel *Panel;
+    TWebDocumentPanelResizer *Resizer;
+  };
+  std::vector<TStack> stacks;
+  std::vector<TWebBand *> bands;
+  for (TBRControl *child : root->Children())
+    if (auto *band = dynamic_cast<TWebBand *>(child))
+      bands.push_back(band);
+  int top = 0, width = 0;
+  for (TWebBand *band : bands) {
+    const int bandWidth = band->TBRControl::Width(), bandHeight = band->TBRControl::Height();
+    TWebBandPanel *panel = EnsureBandPanel(*band);
+    auto *caption = new DocumentCaptionPanel(root.get());
+    caption->SetBand(band);
+    caption->SetDisplayText(band->Name());
+    auto *resizer = new DocumentPanelResizer(root.get());
+    resizer->SetName(band->Name() + "Resizer");
+    resizer->SetBandPanel(panel);
+    panel->SetCaptionPanel(caption);
+    panel->SetResizer(resizer);
+    panel->SetZoomFactor(zoom);
+    const int w = int(std::lround(bandWidth * zoom)), h = int(std::lround(bandHeight * zoom));
+    caption->SetBounds(0, top, w, 18);
+    top += 18;
+    panel->SetBounds(0, top, w, h);
+    top += h;
+    resizer->SetBounds(0, top, w, 5);
+    top += 5;
+    width = std::max(width, w);
+    if (band->Name() == active)
+      band->SetActive(true);
+    stacks.push_back({caption, panel, resizer});
+  }
+  QImage picture(width, top, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    for (const TStack &stack : stacks) {
+      painter.save();
+      painter.translate(stack.Caption->PixelLeft(), stack.Caption->PixelTop());
+      gui::PaintCaptionPanel(*stack.Caption, painter, false);
+      painter.restore();
+      painter.save();
+      painter.translate(stack.Panel->PixelLeft(), stack.Panel->PixelTop());
+      gui::PaintBandPanel(*stack.Panel, painter);
+      painter.restore();
+      painter.save();
+      painter.translate(stack.Resizer->PixelLeft(), stack.Resizer->PixelTop());
+      gui::PaintPanelResizer(*stack.Resizer, painter);
+      painter.restore();
+    }
+  }
+  if (!picture.save(QString::fromStdString(args[2]), "PNG"))
+    throw rtl::Exception("cannot write " + args[2]);
+  // What the stack holds, for the log.
+  for (const TStack &stack : stacks)
+    std::cout << stack.Caption->DisplayText() << ": band " << stack.Panel->Band()->TBRControl::Width() << "x"
+              << stack.Panel->Band()->TBRControl::Height() << " in panel " << stack.Panel->TBRWinContainer::Width()
+              << "x" << stack.Panel->TBRWinContainer::Height() << ", resizer " << stack.Resizer->Name()
+              << (stack.Caption->Active() ? ", active" : "") << "\n";
+  return golden.empty() || MatchesGolden(picture, golden) ? 0 : 1;
+}
+
 int Render(const std::vector<std::string> &args) {
   int argc = 1;
   char name[] = "bravel_designcheck";
@@ -564,30 +678,8 @@ int Render(const std::vector<std::string> &args) {
     for (const TBRControl *control : selected)
       ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
   }
-  if (!golden.empty()) {
-    // Anti-aliased text may differ by a few pixels between font builds;
-    // anything more is a change of look.
-    QImage expected(QString::fromStdString(golden));
-    const QImage actual = image.Image().convertToFormat(QImage::Format_ARGB32);
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-    if (expected.size() != actual.size()) {
-      std::cout << "FAIL picture size differs from " << golden << "\n";
-      ok = false;
-    } else {
-      int differing = 0;
-      for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-          const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
-          if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
-              std::abs(a.blue() - e.blue()) > 48)
-            ++differing;
-        }
-      const int allowed = actual.width() * actual.height() / 200;
-      std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
-                << " (at most " << allowed << ")\n";
-      ok = differing <= allowed && ok;
-    }
-  }
+  if (!golden.empty())
+    ok = MatchesGolden(image.Image(), golden) && ok;
   if (faded) {
     // At opacity 0 the picture is the one without the control; shown, the
     // control changes it.
@@ -1149,6 +1241,7 @@ int main(int argc, char **argv) {
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
   RegisterSubFormClasses();
+  RegisterBandPanelClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
   SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
@@ -1186,6 +1279,8 @@ int main(int argc, char **argv) {
       return Standard(args[1]);
     if (command == "bands" && args.size() == 2)
       return Bands(args[1]);
+    if (command == "bandstack" && args.size() >= 3)
+      return BandStack(args);
     if (command == "sections" && args.size() == 2)
       return Sections(args[1]);
     if (command == "pagestate" && args.size() >= 3)
