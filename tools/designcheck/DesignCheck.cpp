@@ -22,6 +22,7 @@
 #include "controls/Splitter.h"
 #include "controls/BandPanel.h"
 #include "controls/FormSection.h"
+#include "controls/NavigationButtons.h"
 #include "controls/SubForm.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
@@ -112,6 +113,11 @@ int Usage() {
                "  bravel_designcheck bandstack DESIGN PNG [--zoom Z] [--active BAND] [--golden PNG]\n"
                "      paints each band's caption panel, band panel at the zoom and resizer\n"
                "      top to bottom, the named band active\n"
+               "  bravel_designcheck navtemplates FOLDER\n"
+               "      draws the navigation button templates of the \"Round\" style into FOLDER\n"
+               "  bravel_designcheck navbuttons FOLDER PNG [--golden PNG]\n"
+               "      paints every button of the templates in FOLDER in three bar colours,\n"
+               "      small and large, normal, mouse-over and disabled\n"
                "  bravel_designcheck sections OUT\n"
                "      writes the form of bands holding a two-level sub-form and a cyclic pair\n"
                "  bravel_designcheck pagestate DESIGN FORMS [--expect TEXT]\n"
@@ -520,6 +526,173 @@ int PageState(const std::vector<std::string> &args) {
     return Usage();
   }
   return 0;
+}
+
+// The navigation button templates of the "Round" style: a grey disc (its
+// light and shade become the bar colour's) with a light glyph on the
+// fuchsia key colour, at 20 and 28 pixels, and the two wide counter fields.
+int NavTemplates(const std::string &folder) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const QColor key(255, 0, 255);
+  const auto save = [&folder](const QImage &image, int size, const std::string &button) {
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    TBitmap32 picture(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+      for (int x = 0; x < rgb.width(); ++x) {
+        const QRgb c = rgb.pixel(x, y);
+        picture.SetPixel(x, y, themes::raster::Color32(qRed(c), qGreen(c), qBlue(c)));
+      }
+    rtl::WriteFileBytes(folder + "/Nav_Round[FF00FF]_" + std::to_string(size) + "_" + button + ".bmp",
+                        WriteBmp24(picture));
+  };
+  for (const int size : {20, 28}) {
+    const double u = size / 20.0; // glyphs are drawn on a 20-pixel grid
+    for (const TNavigationButtonInfo &info : NavigationButtonInfos()) {
+      if (info.Code < 2)
+        continue;
+      if (info.Code == 6 && std::string(info.Name) != "Separator")
+        continue;
+      QImage image(size, size, QImage::Format_RGB32);
+      image.fill(key);
+      QPainter painter(&image);
+      painter.scale(u, u);
+      const QColor glyph(235, 235, 235);
+      if (info.Code == 6) {
+        painter.fillRect(QRectF(9, 2, 2, 16), QColor(110, 110, 110));
+        painter.end();
+        save(image, size, info.Name);
+        continue;
+      }
+      painter.setPen(QPen(QColor(70, 70, 70), 1));
+      painter.setBrush(QColor(128, 128, 128));
+      painter.drawEllipse(QRectF(1, 1, 17.5, 17.5));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(glyph);
+      const auto triangle = [&painter](double x, bool left) {
+        QPolygonF t;
+        if (left)
+          t << QPointF(x + 4, 6) << QPointF(x + 4, 14) << QPointF(x, 10);
+        else
+          t << QPointF(x, 6) << QPointF(x, 14) << QPointF(x + 4, 10);
+        painter.drawPolygon(t);
+      };
+      switch (info.Code) {
+      case 2: painter.fillRect(QRectF(6, 6, 1.5, 8), glyph); triangle(8, true); break;
+      case 3: triangle(7.5, true); break;
+      case 4: triangle(8.5, false); break;
+      case 5: triangle(8, false); painter.fillRect(QRectF(12.5, 6, 1.5, 8), glyph); break;
+      case 7: painter.fillRect(QRectF(4.5, 6, 1.5, 8), glyph); triangle(6.5, true); triangle(10.5, true); break;
+      case 8: triangle(5.5, true); triangle(9.5, true); break;
+      case 9: triangle(5.5, false); triangle(9.5, false); break;
+      case 10: triangle(5, false); triangle(9, false); painter.fillRect(QRectF(13.5, 6, 1.5, 8), glyph); break;
+      case 11:
+        painter.setPen(QPen(glyph, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(5.5, 5.5, 9, 9), 30 * 16, 280 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glyph);
+        painter.drawPolygon(QPolygonF() << QPointF(12, 4) << QPointF(15.5, 7.5) << QPointF(11, 8.5));
+        break;
+      case 12:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawPolyline(QPolygonF() << QPointF(5.5, 10) << QPointF(8.5, 13) << QPointF(14.5, 7));
+        break;
+      case 13: painter.fillRect(QRectF(9, 5, 2, 10), glyph); painter.fillRect(QRectF(5, 9, 10, 2), glyph); break;
+      case 14: painter.fillRect(QRectF(5, 9, 10, 2), glyph); break;
+      case 15:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawLine(QPointF(6, 14), QPointF(14, 6));
+        painter.drawLine(QPointF(5.5, 14.5), QPointF(7, 14.5));
+        break;
+      case 16:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
+        painter.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
+        break;
+      case 17:
+        for (const double y : {6.0, 9.25, 12.5})
+          painter.fillRect(QRectF(5.5, y, 9, 1.5), glyph);
+        break;
+      default:
+        break;
+      }
+      painter.end();
+      save(image, size, info.Name);
+    }
+    // The counters' fields: a rounded grey box.
+    for (const char *button : {"CurrentRecordLarge", "RecordCountLarge"}) {
+      const int width = size == 20 ? 44 : 60;
+      QImage image(width, size, QImage::Format_RGB32);
+      image.fill(key);
+      QPainter painter(&image);
+      painter.setPen(QPen(QColor(70, 70, 70), 1));
+      painter.setBrush(QColor(128, 128, 128));
+      painter.drawRoundedRect(QRectF(1, 1, width - 2.5, size - 2.5), 4 * u, 4 * u);
+      painter.end();
+      save(image, size, button);
+    }
+  }
+  return 0;
+}
+
+// Every button of the templates' sets in three bar colours, small and
+// large: for each a row of normal pictures, one of mouse-over and one of
+// disabled pictures, over a light grey bar.
+int NavButtons(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  SetNavigationButtonsFolder(args[1]);
+  std::string golden;
+  if (args.size() == 5 && args[3] == "--golden")
+    golden = args[4];
+  else if (args.size() != 3)
+    return Usage();
+  TNavigationButtonTable table;
+  for (const bool small : {true, false})
+    for (const uint32_t colour : {0xFFFFFFu, 0xC08040u, 0x202020u})
+      table.FindOrAdd(colour, false, "Round", small);
+  int width = 0, height = 0;
+  for (int i = 0; i < table.Count(); ++i) {
+    int rowWidth = 0;
+    for (const auto &button : table.Items(i).Buttons())
+      rowWidth += NavigationButtonWidth(button->Name(), table.Items(i).SmallImages()) + 2;
+    width = std::max(width, rowWidth + 4);
+    height += 3 * (NavigationButtonHeight(table.Items(i).SmallImages()) + 2) + 6;
+  }
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(QColor(0xE0, 0xE0, 0xE0));
+  QPainter painter(&picture);
+  int y = 2;
+  const auto draw = [&painter](const TBitmap32 &image, int x, int y) {
+    if (image.Empty())
+      return;
+    const QImage q(reinterpret_cast<const uchar *>(image.Bits()), image.Width(), image.Height(), image.Width() * 4,
+                   QImage::Format_ARGB32);
+    painter.drawImage(x, y, q);
+  };
+  for (int i = 0; i < table.Count(); ++i) {
+    TNavigationButtonSet &set = table.Items(i);
+    const int rowHeight = NavigationButtonHeight(set.SmallImages()) + 2;
+    int x = 2;
+    for (const auto &button : set.Buttons()) {
+      draw(button->GetNormalImage(), x, y);
+      if (!IsInfoButton(button->Name())) {
+        draw(button->GetMouseOverImage(), x, y + rowHeight);
+        draw(button->GetDisabledImage(), x, y + 2 * rowHeight);
+      }
+      x += NavigationButtonWidth(button->Name(), set.SmallImages()) + 2;
+    }
+    y += 3 * rowHeight + 6;
+  }
+  painter.end();
+  if (!picture.save(QString::fromStdString(args[2]), "PNG"))
+    throw rtl::Exception("cannot write " + args[2]);
+  return golden.empty() || MatchesGolden(picture, golden) ? 0 : 1;
 }
 
 // The document designer's stack for every band of a design: its caption
@@ -1279,6 +1452,10 @@ int main(int argc, char **argv) {
       return Standard(args[1]);
     if (command == "bands" && args.size() == 2)
       return Bands(args[1]);
+    if (command == "navbuttons" && args.size() >= 3)
+      return NavButtons(args);
+    if (command == "navtemplates" && args.size() == 2)
+      return NavTemplates(args[1]);
     if (command == "bandstack" && args.size() >= 3)
       return BandStack(args);
     if (command == "sections" && args.size() == 2)
