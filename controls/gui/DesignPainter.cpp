@@ -2,6 +2,10 @@
 #include "controls/gui/DesignPainter.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/DateTimeEdit.h"
+#include "controls/LengthUnits.h"
+#include "controls/StandardGeometry.h"
+#include "platform/rtl/DateTime.h"
 #include "controls/FormSection.h"
 #include "controls/SubForm.h"
 #include "controls/gui/QtFont.h"
@@ -160,10 +164,77 @@ void PaintPageMask(const TWebSubForm &sub, QPainter &painter) {
   painter.restore();
 }
 
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options,
+                      const std::string *caption = nullptr);
+
+// A text centred on one line in a control's font and colour (pixels).
+void DrawCentred(const TBRControl &control, QPainter &painter, const QRect &rect, const std::string &text) {
+  painter.save();
+  painter.setFont(ToQFont(control.Font()->Data()));
+  painter.setPen(FontColor(control.Font()->Data()));
+  painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text));
+  painter.restore();
+}
+
+// The rectangle inside a web control's border, in pixels.
+template <class T> QRect InsideBorder(const T &control) {
+  TRect r{0, 0, control.TBRControl::Width(), control.TBRControl::Height()};
+  if (control.BorderStyle() != THTMLBorderStyle::bsNone)
+    r = DeflateByBorder(r, control.BorderStyle(), control.BorderSides(), UnitsToPixels(control.BorderWidth()));
+  return QRect(r.Left, r.Top, RectWidth(r), RectHeight(r));
+}
+
+// The six weeks of a calendar from Monday on: every cell but the two where
+// the templates themselves stand is the template of its month drawn with
+// that cell's day number.
+void PaintCalendarDays(const TWebCalendar &calendar, QPainter &painter, const TPaintOptions &options) {
+  CalendarDay *thisMonth = calendar.ThisMonthTemplate();
+  CalendarDay *otherMonth = calendar.OtherMonthTemplate();
+  const TBRControl *names = calendar.DayNames();
+  if (!thisMonth || !otherMonth || !names || calendar.CellWidth() <= 0 || calendar.CellHeight() <= 0)
+    return;
+  const double today = CalendarNow();
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(today, year, month, day);
+  const int originX = names->Left(), originY = names->Top() + names->Height();
+  double d = CalendarGridStart(today);
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 7; ++column, d += 1) {
+      int y = 0, m = 0, dayOfMonth = 0;
+      rtl::DecodeDate(d, y, m, dayOfMonth);
+      CalendarDay *cell = m == month && y == year ? thisMonth : otherMonth;
+      if (std::floor(d) == std::floor(cell->TemplateDate()))
+        continue; // the template paints itself there
+      // The template's look with another day's number; the template
+      // itself is not touched.
+      const std::string caption = std::to_string(dayOfMonth);
+      painter.save();
+      painter.translate(originX + column * calendar.CellWidth(), originY + row * calendar.CellHeight());
+      painter.setClipRect(QRect(0, 0, cell->TBRControl::Width(), cell->TBRControl::Height()), Qt::IntersectClip);
+      PaintControlFace(*cell, painter, options, &caption);
+      painter.restore();
+    }
+}
+
+// The weekday initials, Monday first, one a cell.
+void PaintDayNames(const CalendarDayNames &names, QPainter &painter) {
+  const auto *calendar = dynamic_cast<const TWebCalendar *>(names.DesignParent());
+  if (!calendar || calendar->CellWidth() <= 0)
+    return;
+  const QRect inside = InsideBorder(names);
+  QRect cell(inside.left(), inside.top(), calendar->CellWidth(), inside.height());
+  for (int i = 1; i <= 7; ++i) {
+    const std::string &dayName = CalendarNames().ShortDays[size_t(i % 7)];
+    DrawCentred(names, painter, cell, dayName.substr(0, 1));
+    cell.translate(calendar->CellWidth(), 0);
+  }
+}
+
 // The model's controls have no look of their own yet: the splitter draws
 // its bar, a tooltip its caption, and every control its bounding frame
 // when the designer asks for it.
-void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options) {
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options,
+                      const std::string *caption) {
   const int w = control.Width();
   const int h = control.Height();
   if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control)) {
@@ -214,7 +285,15 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
     PaintWebBackground(*web, painter, options);
   else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
     PaintWebBackground(*container, painter, options);
-  PaintStandardControl(control, painter);
+  PaintStandardControl(control, painter, caption);
+  if (auto *calendar = dynamic_cast<const TWebCalendar *>(&control))
+    PaintCalendarDays(*calendar, painter, options);
+  else if (auto *names = dynamic_cast<const CalendarDayNames *>(&control))
+    PaintDayNames(*names, painter);
+  else if (auto *header = dynamic_cast<const CalendarHeader *>(&control))
+    DrawCentred(*header, painter, InsideBorder(*header), header->Caption());
+  else if (auto *today = dynamic_cast<const CalendarDayToday *>(&control))
+    DrawCentred(*today, painter, InsideBorder(*today), today->Caption());
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);

@@ -65,14 +65,14 @@ void DrawDownArrow(QPainter &painter, int width, int height) {
   painter.fillPath(arrow, QColor(64, 64, 64));
 }
 
-void PaintButton(const TWebButton &button, QPainter &painter) {
+void PaintButton(const TWebButton &button, QPainter &painter, const std::string *shown) {
   if (button.Icon()->GetPicture() == "combo_arrow.png" || dynamic_cast<const ComboInplaceButton *>(&button) ||
       dynamic_cast<const TWebSplitButton *>(&button)) {
     DrawDownArrow(painter, button.TBRControl::Width(), button.TBRControl::Height());
     return;
   }
   SelectFont(button, painter);
-  const std::string &caption = button.Caption();
+  const std::string &caption = shown ? *shown : button.Caption();
   DrawTextInUnits(painter, button.CaptionRect(), caption, true, false, caption.find('\r') != std::string::npos,
                   TTextLayout::taVerticalCenter, Horizontal(button.Alignment()));
 }
@@ -162,11 +162,11 @@ void PaintTimer(const TWebTimer &timer, QPainter &painter) {
 
 } // namespace
 
-bool PaintStandardControl(const TBRControl &control, QPainter &painter) {
+bool PaintStandardControl(const TBRControl &control, QPainter &painter, const std::string *caption) {
   painter.save();
   bool painted = true;
   if (auto *button = dynamic_cast<const TWebButton *>(&control))
-    PaintButton(*button, painter);
+    PaintButton(*button, painter, caption);
   else if (auto *edit = dynamic_cast<const TWebEdit *>(&control))
     PaintEdit(*edit, painter);
   else if (auto *label = dynamic_cast<const TWebLabel *>(&control))
