@@ -112,7 +112,7 @@ public:
   double GetDesignZoom() const;
   // Mode 0 nothing, 1 set the bounds, 2 drop into a flow-layout parent at
   // the rectangle's top-left (then only a size change applies) or set them.
-  TRect ApplyDragRect(const TRect &rect, int mode);
+  virtual TRect ApplyDragRect(const TRect &rect, int mode);
   int GetOuterWidth() const { return FWidth + FMargins.Left() + FMargins.Right(); }
   int GetOuterHeight() const { return FHeight + FMargins.Top() + FMargins.Bottom(); }
 

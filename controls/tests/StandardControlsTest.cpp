@@ -449,6 +449,67 @@ TEST(TCustomDropDown, HandlesAndDraggingOfAnOpenPopup) {
   EXPECT_EQ(PopupTopLeft(TPopupPosition::ppTop, 5, 100, 30, 60, 50), (TPoint{5, -50}));
 }
 
+TEST(TCustomDropDown, DraggingAnOpenPopupsHandles) {
+  struct TCase {
+    const char *Name;
+    TDropAlignment Alignment;
+    uint8_t Handle;
+    int Widen;      // pixels the dragged rectangle is wider than the popup
+    int PopupWidth; // afterwards
+    int ControlWidth;
+  };
+  const TCase cases[] = {
+      {"centred: the popup widens alone", TDropAlignment::paPopupCenter, 8, 30, -1, 0},
+      {"far: the control's right edge follows", TDropAlignment::paPopupFar, 8, 30, -1, 30},
+      {"a handle of the control alone: the base drag", TDropAlignment::paPopupCenter, 2, 30, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStandardDesign d;
+    DropDown &drop = d.Add<DropDown>("DropDown1");
+    drop.SetPopupPosition(TPopupPosition::ppBottom);
+    drop.SetPopupAlignment(c.Alignment);
+    drop.SetDropped(true);
+    TRect control, popup;
+    drop.GetShapeRects(control, popup, false, false);
+    const int popupWidth = RectWidth(popup), controlWidth = RectWidth(control);
+    drop.SetHotHandle(c.Handle);
+    const TRect dragged{popup.Left, popup.Top, popup.Right + c.Widen, popup.Bottom};
+    // Mode 0 asks only whether the popup would move.
+    EXPECT_EQ(drop.ApplyDragRect(dragged, 0), c.PopupWidth == 0 ? TRect{} : popup);
+    drop.ApplyDragRect(dragged, 1);
+    drop.GetShapeRects(control, popup, false, false);
+    if (c.PopupWidth == 0) {
+      EXPECT_EQ(RectWidth(control), RectWidth(dragged)) << "the control takes the dragged rectangle";
+      continue;
+    }
+    EXPECT_EQ(RectWidth(popup), popupWidth + c.Widen);
+    // The control's right edge lands on the dragged edge, which lies inside the
+    // border for a far popup: a pixel short of the full widening.
+    EXPECT_NEAR(RectWidth(control), controlWidth + c.ControlWidth, 1);
+  }
+}
+
+TEST(TWebDropDown, OpenAndCloseVerbs) {
+  TStandardDesign d;
+  DropDown &drop = d.Add<DropDown>("DropDown1");
+  std::vector<TDesignerVerb> verbs = drop.DesignerVerbs();
+  ASSERT_EQ(verbs.size(), 2u);
+  EXPECT_EQ(verbs[0].Caption, "Open");
+  EXPECT_EQ(verbs[1].Caption, "Close");
+  EXPECT_TRUE(verbs[0].Enabled());
+  EXPECT_FALSE(verbs[1].Enabled());
+  verbs[0].Run();
+  EXPECT_TRUE(drop.IsPopupOpen());
+  EXPECT_FALSE(verbs[0].Enabled());
+  EXPECT_TRUE(verbs[1].Enabled());
+  verbs[1].Run();
+  EXPECT_FALSE(drop.IsPopupOpen());
+  drop.SetFloating(false);
+  EXPECT_FALSE(verbs[0].Enabled()) << "an in-place drop-down opens by selection";
+  EXPECT_FALSE(verbs[1].Enabled());
+}
+
 TEST(TCustomDropDown, OpeningAnInPlaceDropDownClosesTheOthers) {
   TStandardDesign d;
   DropDown &a = d.Add<DropDown>("A");
