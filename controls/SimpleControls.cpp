@@ -19,6 +19,22 @@ using namespace component;
 
 namespace {
 
+// Enabled and Visible: true unless stored otherwise.
+template <class T> void PublishEnabledVisible(TClassInfo &cls, bool enabled) {
+  const auto publish = [&cls](const char *name, bool (T::*get)() const, void (T::*set)(bool)) {
+    TPropertyInfo &info = AddProperty(cls, name, TPropertyKind::pkBoolean, get, set);
+    info.HasDefault = true;
+    info.Default = 1;
+  };
+  if (enabled)
+    publish("Enabled", &T::Enabled, &T::SetEnabled);
+  publish("Visible", &T::Visible, &T::SetVisible);
+}
+
+} // namespace
+
+namespace {
+
 const TDFMObjectClass ImageObject = DFMObjectClass<TImageObject>("TImageObject");
 const TDFMObjectClass ProgressBarObject = DFMObjectClass<TProgressBarObject>("TProgressBarObject");
 const TDFMObjectClass ProgressBarPartObject = DFMObjectClass<TProgressBarPartObject>("TProgressBarProgressObject");
@@ -351,6 +367,7 @@ void RegisterSimpleControlClasses() {
 
   RegisterEffectClass<TWebControlImageEffect>("TWebImageEffect", "TWebControlImageEffect");
   TClassInfo &image = registry.Register<TWebImage>("TWebImage", &web, nullptr);
+  PublishEnabledVisible<TWebImage>(image, true);
   AddProperty(image, "Center", TPropertyKind::pkBoolean, &TWebImage::Center, &TWebImage::SetCenter).HasDefault = true;
   AddProperty(image, "Bundled", TPropertyKind::pkBoolean, &TWebImage::Bundled, &TWebImage::SetBundled).HasDefault =
       true;
@@ -381,6 +398,7 @@ void RegisterSimpleControlClasses() {
                                             ControlFactory<ProgressBarStatusLabel>());
   TClassInfo &progress =
       registry.Register<TWebProgressBar>("TWebProgressBar", registry.FindClass("TCompositeControl"), nullptr);
+  PublishEnabledVisible<TWebProgressBar>(progress, false);
   AddProperty(progress, "MinPosition", TPropertyKind::pkInteger, &TWebProgressBar::MinPosition,
               &TWebProgressBar::SetMinPosition);
   AddProperty(progress, "MaxPosition", TPropertyKind::pkInteger, &TWebProgressBar::MaxPosition,
@@ -396,6 +414,7 @@ void RegisterSimpleControlClasses() {
   RegisterEffectClass<TWebControlImageEffect>("TWebRectangleImageEffect", "TWebControlImageEffect");
   TClassInfo &rectangle = registry.Register<TWebRectangle>("TWebRectangle", &web, nullptr);
   PublishBorderProperties(rectangle);
+  PublishEnabledVisible<TWebRectangle>(rectangle, true);
   AddProperty(rectangle, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   PublishEvents<TWebRectangle>(rectangle, DOMEvents);
   PublishEvents<TWebRectangle>(rectangle, KeyEvents);
@@ -409,6 +428,7 @@ void RegisterSimpleControlClasses() {
   const TEnumInfo &scale = registry.RegisterEnum("TFlashScale", {"fsShowAll", "fsNoBorder", "fsExactFit"});
   const TEnumInfo &windowMode = registry.RegisterEnum("TFlashWindowMode", {"fwWindow", "fwOpaque", "fwTransparent"});
   TClassInfo &flash = registry.Register<TFlash>("TFlash", &web, nullptr);
+  PublishEnabledVisible<TFlash>(flash, true);
   AddProperty(flash, "ClassID", TPropertyKind::pkString, &TFlash::ClassID, &TFlash::SetClassID);
   AddProperty(flash, "CodeBase", TPropertyKind::pkString, &TFlash::CodeBase, &TFlash::SetCodeBase);
   AddProperty(flash, "PlugInPage", TPropertyKind::pkString, &TFlash::PlugInPage, &TFlash::SetPlugInPage);

@@ -449,6 +449,43 @@ TEST(TCustomDropDown, HandlesAndDraggingOfAnOpenPopup) {
   EXPECT_EQ(PopupTopLeft(TPopupPosition::ppTop, 5, 100, 30, 60, 50), (TPoint{5, -50}));
 }
 
+TEST(StandardControls, EnabledAndVisibleAreKeptWhenOff) {
+  struct TCase {
+    const char *Class;
+    bool HasEnabled;
+  };
+  for (const TCase &c : {TCase{"Image", true}, TCase{"Rectangle", true}, TCase{"Flash", true},
+                         TCase{"ProgressBar", false}}) {
+    SCOPED_TRACE(c.Class);
+    TStandardDesign d;
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(c.Class);
+    ASSERT_NE(cls, nullptr);
+    auto *control = dynamic_cast<TBRControl *>(cls->Create(d.Root.get()));
+    ASSERT_NE(control, nullptr);
+    control->SetName("Control1");
+    control->SetParentControl(d.Root.get());
+    const std::string defaults = test::Save(*d.Root);
+    // Property names are stored after their length byte.
+    EXPECT_EQ(defaults.find("\x07Visible"), std::string::npos) << "true is not stored";
+    EXPECT_EQ(defaults.find("\x07Enabled"), std::string::npos);
+    const component::TPropertyInfo *visible = cls->FindProperty("Visible");
+    const component::TPropertyInfo *enabled = cls->FindProperty("Enabled");
+    ASSERT_NE(visible, nullptr);
+    EXPECT_EQ(enabled != nullptr, c.HasEnabled);
+    visible->Set(*control, component::TValue(int64_t(0)));
+    if (enabled)
+      enabled->Set(*control, component::TValue(int64_t(0)));
+    const auto loaded = test::Load(test::Save(*d.Root));
+    auto *read = dynamic_cast<TBRControl *>(loaded->FindComponent("Control1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<int64_t>(visible->Get(*read)), 0);
+    if (enabled) {
+      EXPECT_EQ(std::get<int64_t>(enabled->Get(*read)), 0);
+    }
+    EXPECT_TRUE(read->IsShownAtDesignTime()) << "the designer shows a hidden control";
+  }
+}
+
 TEST(TCustomDropDown, DraggingAnOpenPopupsHandles) {
   struct TCase {
     const char *Name;
