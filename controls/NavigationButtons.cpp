@@ -558,4 +558,24 @@ void TNavigationButtonTable::AddResources(const TAddPicture &add) const {
     }
 }
 
+namespace {
+TNavigationButtonTable *&ProjectTable() {
+  static TNavigationButtonTable *table = nullptr;
+  return table;
+}
+} // namespace
+
+void SetProjectNavigationButtons(TNavigationButtonTable *table) { ProjectTable() = table; }
+
+TNavigationButtonTable *ProjectNavigationButtons() { return ProjectTable(); }
+
+bool NavigationButtonPicture(const std::string &imageName, TBitmap32 &picture) {
+  TNavigationButtonTable *table = ProjectTable();
+  TNavigationButton *button = table && !imageName.empty() ? table->FindButtonByImageName(imageName) : nullptr;
+  if (!button)
+    return false;
+  picture = button->GetNormalImage();
+  return !picture.Empty();
+}
+
 } // namespace bravel::controls

@@ -169,4 +169,12 @@ private:
   std::vector<std::unique_ptr<TNavigationButtonSet>> FSets;
 };
 
+// The open project's table of sets (none without a project); the project
+// installs it. Main thread.
+void SetProjectNavigationButtons(TNavigationButtonTable *table);
+TNavigationButtonTable *ProjectNavigationButtons();
+// The masked picture of the button an image name names in the project's
+// table; false when no set of the table has it or it has no picture.
+bool NavigationButtonPicture(const std::string &imageName, TBitmap32 &picture);
+
 } // namespace bravel::controls

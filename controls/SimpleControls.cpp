@@ -1,6 +1,7 @@
 // The image, progress bar, rectangle, Flash placeholder and timer.
 #include "controls/SimpleControls.h"
 
+#include "controls/NavigationButtons.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
@@ -84,6 +85,13 @@ void TWebImage::SetPicture(const std::string &value) {
   if (value == FIcon->GetPicture())
     return;
   FIcon->SetPicture(value);
+  // No file loads here: a name of the project's navigation-bar pictures
+  // shows that picture at its size.
+  TBitmap32 builtIn;
+  if (NavigationButtonPicture(value, builtIn)) {
+    FPictureWidth = builtIn.Width();
+    FPictureHeight = builtIn.Height();
+  }
   if (!Loading()) {
     ApplyAutoSize();
     Invalidate();

@@ -5,12 +5,14 @@
 #include "controls/DropDown.h"
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
+#include "controls/NavigationButtons.h"
 #include "controls/SimpleControls.h"
 #include "controls/TextControls.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/QtFont.h"
 #include "foundation/gui/BackgroundPainter.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -127,8 +129,19 @@ void PaintListRows(const TWebListBox &list, QPainter &painter) {
   painter.restore();
 }
 
-// An image without a loaded picture: a dashed frame with the picture's name.
+// A navigation-bar picture the image's name stands for, at its size or
+// stretched over the control; else, without a loaded picture, a dashed
+// frame with the picture's name.
 void PaintImage(const TWebImage &image, QPainter &painter) {
+  TBitmap32 builtIn;
+  if (NavigationButtonPicture(image.Picture(), builtIn)) {
+    const QImage picture(reinterpret_cast<const uchar *>(builtIn.Bits()), builtIn.Width(), builtIn.Height(),
+                         builtIn.Width() * 4, QImage::Format_ARGB32);
+    const QRect target = image.Stretch() ? QRect(0, 0, image.TBRControl::Width(), image.TBRControl::Height())
+                                         : QRect(0, 0, builtIn.Width(), builtIn.Height());
+    painter.drawImage(target, picture);
+    return;
+  }
   int width = 0, height = 0;
   image.GetPictureSize(width, height);
   if (width > 0)

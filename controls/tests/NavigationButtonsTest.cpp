@@ -5,6 +5,7 @@
 #include "controls/NavigationButtons.h"
 
 #include "controls/NavigationBar.h"
+#include "controls/SimpleControls.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
 
@@ -234,6 +235,33 @@ TEST(NavigationButtons, ResourcesHoldEveryStateOfEveryButton) {
   EXPECT_EQ(Messages().size(), 20u);
   ASSERT_FALSE(Messages().empty());
   EXPECT_EQ(Messages()[0], "No picture for the button style \"Glass\" - SCurrentRecord_Glass_FFFFFF.png");
+}
+
+TEST(NavigationButtons, ImagesNamedAfterAButtonShowItsPicture) {
+  TCommittedTemplates templates;
+  RegisterSimpleControlClasses();
+  TNavigationButtonTable table;
+  table.FindOrAdd(0xFFFFFF, true, "Round", false);
+  struct TCase {
+    const char *Picture;
+    bool Project;
+    int Width, Height;
+  };
+  const TCase cases[] = {{"LFirstRecord_Round_FFFFFF.png", true, 28, 28},
+                         {"LRecordCount_Round_FFFFFF.png", true, 60, 28},
+                         {"SFirstRecord_Round_FFFFFF.png", true, 0, 0}, // no small set
+                         {"LFirstRecord_Round_FFFFFF.png", false, 0, 0}}; // no project
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Picture);
+    SetProjectNavigationButtons(c.Project ? &table : nullptr);
+    TWebImage image(nullptr);
+    image.SetPicture(c.Picture);
+    int width = 0, height = 0;
+    image.GetPictureSize(width, height);
+    EXPECT_EQ(width, c.Width);
+    EXPECT_EQ(height, c.Height);
+  }
+  SetProjectNavigationButtons(nullptr);
 }
 
 TEST(NavigationButtons, SizesAndCodes) {
