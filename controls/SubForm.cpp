@@ -49,6 +49,28 @@ TWebSubForm::TWebSubForm(TComponent *owner) : TWebSubDocument(owner) {
   SetWidth(PixelsToUnits(400));
   SetHeight(PixelsToUnits(80));
   FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
+  // The form the ribbon's gallery chose for the next sub-form.
+  std::string &pending = PendingSubFormName();
+  if (!pending.empty() && pending != "<New>") {
+    const std::string name = pending;
+    std::vector<std::string> records;
+    if (Services().SubFormRecords && Services().SubFormRecords(name, records)) {
+      pending.clear();
+      SetForm(name);
+    }
+  }
+}
+
+void TWebSubForm::AfterDesignerCreation() {
+  std::string &pending = PendingSubFormName();
+  if (pending != "<New>")
+    return;
+  pending.clear();
+  if (!Services().NewFormWizard)
+    return;
+  const std::string name = Services().NewFormWizard(TBRControl::Width(), TBRControl::Height());
+  if (!name.empty())
+    SetForm(name);
 }
 
 TWebSubForm::~TWebSubForm() {

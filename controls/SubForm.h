@@ -47,6 +47,9 @@ struct TSubFormServices {
   // Makes a new form of the size given (pixels) for an empty section of a
   // page; its name, empty when none was made.
   std::function<std::string(int width, int height)> CreateFormForSection;
+  // Runs the new-form wizard for a dropped sub-form of that size (pixels);
+  // the new form's name, empty when the wizard was cancelled.
+  std::function<std::string(int width, int height)> NewFormWizard;
 };
 void SetSubFormServices(TSubFormServices services);
 const TSubFormServices &SubFormServices();
@@ -81,6 +84,9 @@ public:
   // lose their selection.
   void SelectSection(TFormSection *section);
   void ClearSelectedSection();
+  // The designer dropped the control: a pending "<New>" runs the new-form
+  // wizard and the control shows the form it makes.
+  void AfterDesignerCreation();
   // Sections are rebuilt, never stored.
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   // The root section covers the control.

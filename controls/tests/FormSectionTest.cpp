@@ -258,6 +258,43 @@ TEST(FormSection, SectionsAreNeverStored) {
   EXPECT_EQ(test::Save(*copy), bytes);
 }
 
+TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
+  TSectionProject project;
+  project.Forms = {{"Orders", {}}};
+  std::vector<std::pair<int, int>> wizards;
+  TSubFormServices services = SubFormServices();
+  services.NewFormWizard = [&wizards](int width, int height) {
+    wizards.emplace_back(width, height);
+    return wizards.size() == 1 ? std::string("Form7") : std::string(); // the second is cancelled
+  };
+  SetSubFormServices(services);
+  project.Forms["Form7"] = {};
+
+  PendingSubFormName() = "Orders";
+  auto *chosen = new SubForm(project.Root.get());
+  EXPECT_EQ(chosen->Form(), "Orders");
+  EXPECT_EQ(PendingSubFormName(), "");
+  PendingSubFormName() = "Missing";
+  auto *missing = new SubForm(project.Root.get());
+  EXPECT_EQ(missing->Form(), "");
+  EXPECT_EQ(PendingSubFormName(), "Missing") << "only a form or report is taken";
+
+  PendingSubFormName() = "<New>";
+  auto *made = new SubForm(project.Root.get());
+  EXPECT_EQ(made->Form(), "") << "the wizard runs once the control is dropped";
+  made->AfterDesignerCreation();
+  EXPECT_EQ(made->Form(), "Form7");
+  EXPECT_EQ(wizards, (std::vector<std::pair<int, int>>{{400, 80}}));
+  EXPECT_EQ(PendingSubFormName(), "");
+  PendingSubFormName() = "<New>";
+  auto *cancelled = new SubForm(project.Root.get());
+  cancelled->AfterDesignerCreation();
+  EXPECT_EQ(cancelled->Form(), "");
+  cancelled->AfterDesignerCreation();
+  EXPECT_EQ(wizards.size(), 2u) << "consumed by the first drop";
+  PendingSubFormName().clear();
+}
+
 TEST(FormSection, RecordLinesReadBackAsWritten) {
   TSubFormInfoRec record;
   record.Name = "Sub 1";
