@@ -2,6 +2,7 @@
 #include "controls/SimpleControls.h"
 
 #include "controls/NavigationButtons.h"
+#include "controls/PictureFiles.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
@@ -85,12 +86,16 @@ void TWebImage::SetPicture(const std::string &value) {
   if (value == FIcon->GetPicture())
     return;
   FIcon->SetPicture(value);
-  // No file loads here: a name of the project's navigation-bar pictures
-  // shows that picture at its size.
+  // A name of the project's navigation-bar pictures shows that picture at
+  // its size; else the project's file of that name.
   TBitmap32 builtIn;
   if (NavigationButtonPicture(value, builtIn)) {
     FPictureWidth = builtIn.Width();
     FPictureHeight = builtIn.Height();
+  } else if (int w = 0, h = 0; ProjectPictureSize(value, w, h)) {
+    // The project's picture file: its header gives the size.
+    FPictureWidth = w;
+    FPictureHeight = h;
   }
   if (!Loading()) {
     ApplyAutoSize();

@@ -6,6 +6,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
 #include "controls/NavigationButtons.h"
+#include "controls/PictureFiles.h"
 #include "controls/SimpleControls.h"
 #include "controls/TextControls.h"
 #include "controls/gui/BorderPainter.h"
@@ -129,10 +130,18 @@ void PaintListRows(const TWebListBox &list, QPainter &painter) {
   painter.restore();
 }
 
-// A navigation-bar picture the image's name stands for, at its size or
-// stretched over the control; else, without a loaded picture, a dashed
-// frame with the picture's name.
+// The project's picture file, else a navigation-bar picture the image's
+// name stands for, at its size or stretched over the control; else a
+// dashed frame with the picture's name.
 void PaintImage(const TWebImage &image, QPainter &painter) {
+  const QRect whole(0, 0, image.TBRControl::Width(), image.TBRControl::Height());
+  if (const std::string path = ProjectPicturePath(image.Picture()); !path.empty()) {
+    const QImage file(QString::fromStdString(path));
+    if (!file.isNull()) {
+      painter.drawImage(image.Stretch() ? whole : QRect(QPoint(0, 0), file.size()), file);
+      return;
+    }
+  }
   TBitmap32 builtIn;
   if (NavigationButtonPicture(image.Picture(), builtIn)) {
     const QImage picture(reinterpret_cast<const uchar *>(builtIn.Bits()), builtIn.Width(), builtIn.Height(),
