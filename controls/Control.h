@@ -312,6 +312,9 @@ public:
 
   // --- themed values of the current style item
   int Color() const;
+  // Whether a style value gives the colour (a number, or a theme value the
+  // current theme resolves); otherwise Color answers the platform colour.
+  bool HasThemedColor() const;
   void SetColor(int value);
   int BorderColor() const;
   void SetBorderColor(int value);

@@ -13,6 +13,7 @@
 #include "controls/gui/AdaptedControlPainter.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/StandardControlPainter.h"
+#include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "themes/raster/Bitmap32.h"
@@ -56,11 +57,14 @@ QColor HintBackground() {
 // control shows its parent's colour, a transparent container nothing.
 template <class T> void PaintWebBackground(const T &control, QPainter &painter, const TPaintOptions &options) {
   const bool isContainer = std::is_base_of_v<TBRContainer, T>;
-  const TColor fill = !isContainer && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
-                                                            : control.Color();
+  // The progress bar's label lies over the bar: transparent, it lets the
+  // bar show.
+  const bool seeThrough = isContainer || dynamic_cast<const ProgressBarStatusLabel *>(&control) != nullptr;
+  const TColor fill = !seeThrough && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
+                                                           : control.Color();
   PaintHTMLBorder(painter, TRect{0, 0, control.Width(), control.Height()}, control.BorderStyle(),
                   control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
-                  isContainer && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
+                  seeThrough && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
                   options.ShowBoundingRect && !options.Offscreen);
 }
 

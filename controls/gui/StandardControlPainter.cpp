@@ -203,6 +203,12 @@ bool PaintStandardControl(const TBRControl &control, QPainter &painter, const st
     foundation::gui::FillCheckerboard(painter, windowing::TRect{0, 0, control.Width(), control.Height()});
   else if (auto *timer = dynamic_cast<const TWebTimer *>(&control))
     PaintTimer(*timer, painter);
+  else if (auto *bar = dynamic_cast<const ProgressBarProgress *>(&control)) {
+    // Without a theme that gives the bar its colour, the system's
+    // selection colour fills it, so that the progress still shows.
+    if (!bar->HasThemedColor())
+      painter.fillRect(QRect(0, 0, bar->TBRControl::Width(), bar->TBRControl::Height()), QColor(0, 120, 215));
+  }
   else
     painted = false;
   painter.restore();

@@ -357,6 +357,16 @@ TEST(TWebCheckBox, CheckingAnOptionUnchecksTheOthers) {
   EXPECT_EQ(box.CanGrow(), TCanGrow::Yes);
 }
 
+TEST(TWebProgressBar, BarWithoutAThemedColourIsKnown) {
+  TStandardDesign d;
+  ProgressBar &bar = d.Add<ProgressBar>("ProgressBar1");
+  ASSERT_NE(bar.BarPart(), nullptr);
+  // No theme gives "Colors.Color4": the painter fills the bar itself.
+  EXPECT_FALSE(bar.BarPart()->HasThemedColor());
+  bar.BarPart()->SetColor(0x0000FF);
+  EXPECT_TRUE(bar.BarPart()->HasThemedColor());
+}
+
 TEST(TWebProgressBar, BarWidthAndPercentage) {
   struct TCase {
     int Width, Border, Min, Max, Position;
