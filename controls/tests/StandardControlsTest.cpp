@@ -357,6 +357,69 @@ TEST(TWebCheckBox, CheckingAnOptionUnchecksTheOthers) {
   EXPECT_EQ(box.CanGrow(), TCanGrow::Yes);
 }
 
+// What the user left in the in-place editor.
+class TTypedEditor : public TInplaceEditor {
+public:
+  TTypedEditor(std::string text, std::string format) : FText(std::move(text)), FFormat(std::move(format)) {}
+  void SetEditorBounds(const TRect &) override {}
+  void SetEditorColor(TColor) override {}
+  void SetEditorFont(const TBRFont &) override {}
+  void SetPlainText(const std::string &) override {}
+  void SetEditorAlignment(int) override {}
+  void SetWordWrap(bool) override {}
+  void SetRichTextFormat(std::string_view) override {}
+  std::string PlainText() const override { return FText; }
+  std::string RichTextFormat() const override { return FFormat; }
+
+private:
+  std::string FText, FFormat;
+};
+
+TEST(StandardControls, FinishingAnInplaceEditTakesTextAndFormat) {
+  struct TCase {
+    const char *Name;
+    const char *Text, *Format;
+    bool Changed;
+    const char *Shown; // the control's text or caption afterwards
+  };
+  const TCase cases[] = {
+      {"nothing changed", "Hello", "S0", false, "Hello"},
+      {"new text", "Hi\r\nthere", "S0", true, "Hi\r\nthere"},
+      {"only the formatting", "Hello", "S1", true, "Hello"},
+      {"a control character is refused", "Bad\x01", "S0", false, "Hello"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStandardDesign d;
+    TextEdit &edit = d.Add<TextEdit>("Edit1");
+    TextLabel &label = d.Add<TextLabel>("Label1");
+    Button &button = d.Add<Button>("Button1");
+    const TTypedEditor start("Hello", "S0");
+    FinishInplaceEdit(edit, start);
+    FinishInplaceEdit(label, start);
+    FinishInplaceEdit(button, start);
+    const TTypedEditor typed(c.Text, c.Format);
+    EXPECT_EQ(FinishInplaceEdit(edit, typed), c.Changed);
+    EXPECT_EQ(FinishInplaceEdit(label, typed), c.Changed);
+    EXPECT_EQ(edit.Text(), c.Shown);
+    EXPECT_EQ(label.Caption(), c.Shown);
+    if (c.Changed) {
+      EXPECT_EQ(edit.RichTextFormat(), EditorRichTextFormat(typed));
+      EXPECT_EQ(label.RichTextFormat(), EditorRichTextFormat(typed));
+    }
+    // Other controls take the text as their caption; no format.
+    EXPECT_EQ(FinishInplaceEdit(button, typed), c.Changed && std::string(c.Text) != "Hello");
+    EXPECT_EQ(button.Caption(), c.Shown);
+  }
+  // The format belongs to its text: changed elsewhere, the text drops it.
+  TStandardDesign d;
+  TextEdit &edit = d.Add<TextEdit>("Edit1");
+  FinishInplaceEdit(edit, TTypedEditor("Hello", "S1"));
+  EXPECT_FALSE(edit.RichTextFormat().empty());
+  edit.SetText("Other");
+  EXPECT_EQ(edit.RichTextFormat(), "");
+}
+
 TEST(TWebProgressBar, BarWithoutAThemedColourIsKnown) {
   TStandardDesign d;
   ProgressBar &bar = d.Add<ProgressBar>("ProgressBar1");
