@@ -5,7 +5,9 @@
 #include "controls/Messages.h"
 #include "controls/SubForm.h"
 #include "foundation/BRUtils.h"
+#include "controls/Startup.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -415,6 +417,49 @@ std::string TFormSection::InspectorPanelCaption() const {
   if (FRoot)
     return "<Root section>";
   return FContainerFormName.empty() ? FControlName : FContainerFormName + "." + FControlName;
+}
+
+// --- the inspector's object
+
+TSubformInspectSection::TSubformInspectSection(TWebSubForm &subForm) : TComponent(nullptr), FSubForm(subForm) {}
+
+TFormSection *TSubformInspectSection::Section() const { return FSubForm.SelectedSection(); }
+
+std::string TSubformInspectSection::Form() const { return Section() ? Section()->FormName() : std::string(); }
+
+void TSubformInspectSection::SetForm(const std::string &value) {
+  if (TFormSection *section = Section())
+    section->SetSectionForm(value);
+}
+
+std::string TSubformInspectSection::Parameters() const {
+  return Section() ? Section()->FormParams() : std::string();
+}
+
+void TSubformInspectSection::SetParameters(const std::string &value) {
+  if (TFormSection *section = Section())
+    section->SetFormParams(value);
+}
+
+std::string TSubformInspectSection::GetCurrentFormName() const {
+  return Section() ? Section()->ContainerFormName() : std::string();
+}
+
+std::string TSubformInspectSection::GetInspectorPanelCaption() const {
+  return Section() ? Section()->InspectorPanelCaption() : std::string();
+}
+
+void RegisterFormSectionClasses() {
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (registry.FindClass("TSubformInspectSection"))
+    return;
+  TClassInfo &inspect =
+      registry.Register<TSubformInspectSection>("TSubformInspectSection", registry.FindClass("TComponent"), nullptr);
+  AddProperty(inspect, "Form", TPropertyKind::pkString, &TSubformInspectSection::Form,
+              &TSubformInspectSection::SetForm);
+  AddProperty(inspect, "Parameters", TPropertyKind::pkString, &TSubformInspectSection::Parameters,
+              &TSubformInspectSection::SetParameters);
+  HideProperties("TSubformInspectSection", {"Name", "Tag"});
 }
 
 } // namespace bravel::controls

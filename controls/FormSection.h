@@ -132,4 +132,27 @@ private:
   TFormSectionTooltip *FTooltip = nullptr;
 };
 
+// What the object inspector edits for the selected section of a sub-form:
+// its form and its parameters. Made with the sub-form; main thread.
+class TSubformInspectSection : public component::TComponent {
+public:
+  explicit TSubformInspectSection(TWebSubForm &subForm);
+  // The sub-form's selected section; nullptr when none.
+  TFormSection *Section() const;
+  std::string Form() const;
+  void SetForm(const std::string &value);
+  std::string Parameters() const;
+  void SetParameters(const std::string &value);
+  // The section's container form name.
+  std::string GetCurrentFormName() const;
+  std::string GetInspectorPanelCaption() const;
+
+private:
+  TWebSubForm &FSubForm;
+};
+
+// Registers TSubformInspectSection (Form, Parameters; Name and Tag hidden).
+// Part of start-up; repeating it does nothing.
+void RegisterFormSectionClasses();
+
 } // namespace bravel::controls

@@ -49,6 +49,7 @@ TWebSubForm::TWebSubForm(TComponent *owner) : TWebSubDocument(owner) {
   SetWidth(PixelsToUnits(400));
   SetHeight(PixelsToUnits(80));
   FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
+  FInspectSection = std::make_unique<TSubformInspectSection>(*this);
   // The form the ribbon's gallery chose for the next sub-form.
   std::string &pending = PendingSubFormName();
   if (!pending.empty() && pending != "<New>") {
@@ -166,6 +167,7 @@ void TSubFormObject::WriteSetupCode(std::vector<std::string> &lines, std::string
 
 void RegisterSubFormClasses() {
   RegisterPanelClasses();
+  RegisterFormSectionClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
   if (const TClassInfo *published = registry.FindClass("SubForm")) {
     if (!WebControlFactory().FindByClass(*published))

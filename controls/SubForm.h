@@ -7,12 +7,14 @@
 #include "controls/WebControl.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace bravel::controls {
 
 class TFormSection;
+class TSubformInspectSection;
 
 // What a sub-form asks of the open project. The program installs the
 // project's answers; without them no document has a name and no form
@@ -80,6 +82,8 @@ public:
   // covering the control.
   TFormSection *RootSection() const { return FRootSection; }
   TFormSection *SelectedSection() const { return FSelectedSection; }
+  // The inspector's object for the selected section.
+  TSubformInspectSection *InspectSection() const { return FInspectSection.get(); }
   // Moves the smart tag to the section; other sub-forms of the document
   // lose their selection.
   void SelectSection(TFormSection *section);
@@ -101,6 +105,7 @@ public:
 private:
   TFormSection *FRootSection = nullptr;
   TFormSection *FSelectedSection = nullptr;
+  std::unique_ptr<TSubformInspectSection> FInspectSection;
   std::string FForm, FPendingForm, FParameters, FOnFormReady;
   int FFormBufferLimit = 20;
 };

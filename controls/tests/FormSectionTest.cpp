@@ -206,6 +206,33 @@ TEST(FormSection, SelectionAndInspectorCaptions) {
   EXPECT_EQ(first.SelectedSection(), nullptr);
 }
 
+TEST(FormSection, InspectorObjectEditsTheSelectedSection) {
+  TSectionProject project;
+  project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50,Yes,True,\"id=3\""}}, {"Lines", {}}};
+  SubForm &sub = project.Add("SubForm1", "Orders");
+  TSubformInspectSection &inspect = *sub.InspectSection();
+  EXPECT_EQ(inspect.Form(), "") << "nothing selected";
+  inspect.SetForm("Elsewhere");
+  EXPECT_TRUE(project.Embedded.empty());
+
+  sub.SelectSection(sub.RootSection()->Sections().at(0));
+  const component::TClassInfo *cls = inspect.ClassInfo();
+  ASSERT_NE(cls, nullptr);
+  const component::TPropertyInfo *form = cls->FindProperty("Form");
+  const component::TPropertyInfo *parameters = cls->FindProperty("Parameters");
+  ASSERT_TRUE(form && parameters);
+  EXPECT_EQ(std::get<std::string>(form->Get(inspect)), "Lines");
+  EXPECT_EQ(std::get<std::string>(parameters->Get(inspect)), "\"id=3\"");
+  EXPECT_EQ(inspect.GetCurrentFormName(), "Orders");
+  EXPECT_EQ(inspect.GetInspectorPanelCaption(), "Orders.Lines1");
+  parameters->Set(inspect, component::TValue(std::string("\"id=4\"")));
+  form->Set(inspect, component::TValue(std::string("Customer")));
+  EXPECT_EQ(project.Embedded,
+            (std::vector<std::string>{"Orders.Lines1.Parameters=\"id=4\"", "Orders.Lines1.Form=Customer"}));
+  sub.SelectSection(sub.RootSection());
+  EXPECT_EQ(inspect.GetInspectorPanelCaption(), "<Root section>");
+}
+
 TEST(FormSection, EditsGoToTheContainerFormOrToThePage) {
   TSectionProject project;
   project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50"}}, {"Lines", {}}};
