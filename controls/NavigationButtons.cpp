@@ -1,10 +1,16 @@
 // Navigation button templates, sets, pictures and the project's table.
 #include "controls/NavigationButtons.h"
 
+#include "controls/Band.h"
+#include "controls/LengthUnits.h"
 #include "controls/NavigationBar.h"
+#include "controls/Panel.h"
+#include "controls/SimpleControls.h"
+#include "controls/TextControls.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
@@ -556,6 +562,102 @@ void TNavigationButtonTable::AddResources(const TAddPicture &add) const {
       hand(stem + "_mouseover.png", button->GetMouseOverImage());
       hand(stem + "_disabled.png", button->GetDisabledImage());
     }
+}
+
+TBRControl *BuildNavigationPanel(TWebBand &band) {
+  const TBandType kind = band.BandTypeValue();
+  if (kind != btDocumentHeader && kind != btDocumentFooter)
+    return nullptr;
+  const bool footer = kind == btDocumentFooter;
+  const std::string prefix = footer ? "__" : "__H";
+  if (TBRControl *old = band.FindChildByName(footer ? "__NavigationPanel" : "__HNavigationPanel"))
+    delete old;
+  const TNavigationBarBuilder bar(band.NavigationBar());
+  TNavigationButtonTable *table = ProjectNavigationButtons();
+  if (!bar.Visible() || !table)
+    return nullptr;
+  const int32_t border = bar.BorderStyle() != THTMLBorderStyle::bsNone ? bar.BorderWidth() : 0;
+  const int32_t margin = bar.Margin(), spacing = bar.Spacing(), offset = bar.Offset();
+  const TColor background = bar.GetColor();
+  const uint32_t rgb = background == clNone ? 0xFFFFFFu : uint32_t(background) & 0xFFFFFF;
+  TNavigationButtonSet &set = table->FindOrAdd(rgb, bar.ParentColor(), bar.ButtonStyle(), bar.SmallImages());
+
+  rtl::TStringList names;
+  names.SetCommaText(bar.Buttons());
+  std::vector<std::pair<int, TNavigationButton *>> buttons;
+  int32_t width = 2 * margin + 2 * border;
+  for (int i = 0; i < names.Count(); ++i)
+    if (TNavigationButton *button = set.FindButton(rtl::Trim(names[i]))) {
+      if (!buttons.empty())
+        width += spacing;
+      width += PixelsToUnits(NavigationButtonWidth(button->Name(), bar.SmallImages()));
+      buttons.emplace_back(i, button);
+    }
+  const int32_t buttonHeight = PixelsToUnits(NavigationButtonHeight(bar.SmallImages()));
+  const int32_t height = buttonHeight + 2 * margin + 2 * border;
+
+  component::TComponent *owner = band.Owner();
+  auto *panel = new Container(owner);
+  panel->SetName(footer ? "__NavigationPanel" : "__HNavigationPanel");
+  panel->SetParentControl(&band);
+  panel->SetDefaultThemedValues();
+  panel->SetColor(bar.ParentColor() ? clNone : background);
+  panel->SetBorderStyle(bar.BorderStyle());
+  panel->SetBorderWidth(border);
+  panel->SetBorderColor(TNavigationBarBuilder::ResolveColor(bar.BorderColorText()));
+  int32_t left = 1;
+  if (bar.Alignment() == 1)
+    left = band.Width() - width;
+  else if (bar.Alignment() == 2)
+    left = (band.Width() - width) / 2;
+  const int32_t top = footer ? offset : band.Height() - offset - height;
+  SetBoundsInUnits(*panel, left, top, width, height);
+  if (!footer)
+    panel->SetVerticalPlacement(TVerticalPlacement::vpBottomJustify);
+
+  int32_t x = margin + border;
+  const int32_t y = margin + border;
+  const auto place = [owner, panel](TBRControl *control, const std::string &name, int32_t l, int32_t t, int32_t w,
+                                    int32_t h) {
+    control->SetName(name);
+    control->SetParentControl(panel);
+    control->SetDefaultThemedValues();
+    control->SetColor(clNone);
+    control->SetBorderStyle(THTMLBorderStyle::bsNone);
+    control->SetBorderWidth(0);
+    SetBoundsInUnits(*control, l, t, w, h);
+    (void)owner;
+  };
+  for (const auto &[index, button] : buttons) {
+    const int32_t w = PixelsToUnits(NavigationButtonWidth(button->Name(), bar.SmallImages()));
+    const std::string n = std::to_string(index);
+    if (!rtl::SameText(button->Name(), "Space")) {
+      auto *image = new Image(owner);
+      place(image, prefix + "Img" + n, x, y, w, buttonHeight);
+      image->SetBundled(true);
+      image->SetStretch(true);
+      image->SetPicture(button->GetImageName());
+      SetBoundsInUnits(*image, x, y, w, buttonHeight);
+    }
+    const bool counter = rtl::SameText(button->Name(), "RecordCount") || rtl::SameText(button->Name(), "PageCount");
+    const bool current =
+        rtl::SameText(button->Name(), "CurrentRecord") || rtl::SameText(button->Name(), "CurrentPage");
+    if (counter || current) {
+      const int inset = counter ? (bar.SmallImages() ? 2 : 4) : (bar.SmallImages() ? 3 : 5);
+      TBRControl *field = counter ? static_cast<TBRControl *>(new TextLabel(owner))
+                                  : static_cast<TBRControl *>(new TextEdit(owner));
+      place(field, prefix + (counter ? "Lbl" : "Edt") + n, x + PixelsToUnits(6), y + PixelsToUnits(inset),
+            w - PixelsToUnits(12), buttonHeight - 2 * PixelsToUnits(inset));
+      field->SetText("0");
+      field->Font()->SetName(bar.FontName());
+      field->Font()->SetSize(bar.FontSize());
+      field->Font()->SetColor(bar.GetFontColor());
+      SetBoundsInUnits(*field, x + PixelsToUnits(6), y + PixelsToUnits(inset), w - PixelsToUnits(12),
+                       buttonHeight - 2 * PixelsToUnits(inset));
+    }
+    x += w + spacing;
+  }
+  return panel;
 }
 
 namespace {

@@ -169,6 +169,20 @@ private:
   std::vector<std::unique_ptr<TNavigationButtonSet>> FSets;
 };
 
+class TWebBand;
+class TBRControl;
+
+// Builds the navigation panel of a document header or footer band from its
+// bar settings and the project's table: a "Container" named
+// "__NavigationPanel" (footer) or "__HNavigationPanel" (header) in the band,
+// holding an image per button ("__Img"/"__HImg" + its place in the list)
+// showing the button's picture, with a label on the counters and an edit on
+// the current-record and current-page fields. The band's previous panel
+// goes first; nothing is built for an invisible bar, without a project's
+// table or for other bands. The designer builds it after laying the bands
+// out and never stores it. Main thread.
+TBRControl *BuildNavigationPanel(TWebBand &band);
+
 // The open project's table of sets (none without a project); the project
 // installs it. Main thread.
 void SetProjectNavigationButtons(TNavigationButtonTable *table);

@@ -4,7 +4,11 @@
 // resource generator.
 #include "controls/NavigationButtons.h"
 
+#include "controls/Band.h"
 #include "controls/NavigationBar.h"
+#include "controls/Panel.h"
+#include "controls/TextControls.h"
+#include "controls/tests/ControlTestSupport.h"
 #include "controls/SimpleControls.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
@@ -262,6 +266,67 @@ TEST(NavigationButtons, ImagesNamedAfterAButtonShowItsPicture) {
     EXPECT_EQ(height, c.Height);
   }
   SetProjectNavigationButtons(nullptr);
+}
+
+TEST(NavigationButtons, BandsBuildTheirNavigationPanel) {
+  TCommittedTemplates templates;
+  RegisterBandClasses();
+  RegisterSimpleControlClasses();
+  RegisterTextControlClasses();
+  RegisterPanelClasses();
+  TNavigationButtonTable table;
+  SetProjectNavigationButtons(&table);
+  test::TDesign d;
+  const auto band = [&d](const std::string &name, TBandType kind) {
+    auto *b = new Band(d.Root.get());
+    b->SetName(name);
+    b->SetParentControl(d.Root.get());
+    b->SetBandTypeValue(kind);
+    static_cast<TBRControl &>(*b).SetBounds(0, 0, 400, 60);
+    return b;
+  };
+  Band *footer = band("DocumentFooter", btDocumentFooter);
+  footer->SetNavigationBar("visible:true;Alignment:taLeftJustify;Spacing:5px;Margin:2px;Offset:2px;"
+                           "Buttons:FirstRecord,Space,CurrentRecord,Nothing,RecordCount;BorderStyle:bsNone;");
+  TBRControl *panel = BuildNavigationPanel(*footer);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Name(), "__NavigationPanel");
+  // 2 + 20 + 5 + 5 (the space) + 5 + 44 + 5 + 44 + 2 pixels wide, 2 + 20 + 2
+  // high, at the offset; the unknown name is skipped.
+  EXPECT_EQ(panel->BoundsRect(), (TRect{0, 2, 132, 26}));
+  std::vector<std::string> names;
+  for (TBRControl *child : panel->AsContainer()->Children())
+    names.push_back(child->Name() + "@" + std::to_string(child->Left()) + "," + std::to_string(child->Top()) + "," +
+                    std::to_string(child->Width()));
+  EXPECT_EQ(names, (std::vector<std::string>{"__Img0@2,2,20", "__Img2@37,2,44", "__Edt2@43,5,32", "__Img4@86,2,44",
+                                             "__Lbl4@92,4,32"}));
+  auto *image = dynamic_cast<TWebImage *>(panel->AsContainer()->Children()[0]);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->Picture(), "SFirstRecord_Round_FFFFFF.png");
+  EXPECT_TRUE(image->Bundled());
+
+  // Built again: the old panel goes. A header's panel sits at the bottom.
+  BuildNavigationPanel(*footer);
+  EXPECT_EQ(footer->Children().size(), 1u);
+  Band *header = band("DocumentHeader", btDocumentHeader);
+  header->SetNavigationBar("visible:true;Buttons:Refresh;BorderStyle:bsNone;Offset:3px;");
+  panel = BuildNavigationPanel(*header);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->Name(), "__HNavigationPanel");
+  EXPECT_EQ(panel->Top(), 60 - 3 - 24);
+  EXPECT_EQ(panel->Left(), (400 - 24) / 2) << "centred by default";
+  EXPECT_EQ(panel->AsContainer()->Children()[0]->Name(), "__HImg0");
+
+  // Nothing for an invisible bar, another band or without a project.
+  header->SetNavigationBar("visible:false;Buttons:Refresh;");
+  EXPECT_EQ(BuildNavigationPanel(*header), nullptr);
+  EXPECT_TRUE(header->Children().empty());
+  Band *detail = band("Detail", btDetail);
+  detail->SetNavigationBar("visible:true;Buttons:Refresh;");
+  EXPECT_EQ(BuildNavigationPanel(*detail), nullptr);
+  SetProjectNavigationButtons(nullptr);
+  EXPECT_EQ(BuildNavigationPanel(*footer), nullptr);
+  EXPECT_TRUE(footer->Children().empty());
 }
 
 TEST(NavigationButtons, SizesAndCodes) {

@@ -123,6 +123,8 @@ int Usage() {
                "  bravel_designcheck pagestate DESIGN FORMS [--expect TEXT]\n"
                "      shows the design as a page of the forms of FORMS and prints each\n"
                "      sub-form's page-state text; --expect compares it with a file\n"
+               "render takes --navigation FOLDER: the header's and footer's navigation\n"
+               "panels built with the button templates of FOLDER\n"
                "render and pagestate take --forms FORMS: the project's forms, one\n"
                "\"Form = record\" line each (a form without records: \"Form =\"), and the\n"
                "page's choices as \"choice Container:Control = Form!parameters\" lines.\n"
@@ -506,6 +508,17 @@ int PageState(const std::vector<std::string> &args) {
   InstallFormsProject(args[2], true);
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
   RebuildSections(*root);
+  // The navigation panels of the document's header and footer, as the
+  // designer builds them after laying the bands out.
+  TNavigationButtonTable navigationTable;
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--navigation") {
+      SetNavigationButtonsFolder(args[i + 1]);
+      SetProjectNavigationButtons(&navigationTable);
+      for (TBRControl *child : root->Children())
+        if (auto *band = dynamic_cast<TWebBand *>(child))
+          BuildNavigationPanel(*band);
+    }
   std::string text;
   const auto walk = [&text](const TControlList &list, const auto &self) -> void {
     for (TBRControl *control : list.Children()) {
@@ -793,6 +806,17 @@ int Render(const std::vector<std::string> &args) {
     }
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
   RebuildSections(*root);
+  // The navigation panels of the document's header and footer, as the
+  // designer builds them after laying the bands out.
+  TNavigationButtonTable navigationTable;
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--navigation") {
+      SetNavigationButtonsFolder(args[i + 1]);
+      SetProjectNavigationButtons(&navigationTable);
+      for (TBRControl *child : root->Children())
+        if (auto *band = dynamic_cast<TWebBand *>(child))
+          BuildNavigationPanel(*band);
+    }
   std::vector<TBRControl *> selected;
   bool probe = false;
   TBRControl *faded = nullptr;
@@ -811,7 +835,7 @@ int Render(const std::vector<std::string> &args) {
       TBRControl &control = Need(*root, args[++i]);
       control.SetHandles(1, 0x1FE, 0);
       selected.push_back(&control);
-    } else if (args[i] == "--forms" && i + 1 < args.size()) {
+    } else if ((args[i] == "--forms" || args[i] == "--navigation") && i + 1 < args.size()) {
       ++i;
     } else if (args[i] == "--select-section" && i + 1 < args.size()) {
       // SUBFORM/CONTROL/CONTROL...: the section the path leads to.
@@ -867,6 +891,7 @@ int Render(const std::vector<std::string> &args) {
               << (same ? "" : " changed") << (shows ? "" : " (the control paints nothing)") << "\n";
     ok = same && shows && ok;
   }
+  SetProjectNavigationButtons(nullptr);
   return ok ? 0 : 1;
 }
 
