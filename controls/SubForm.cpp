@@ -110,6 +110,26 @@ void TWebSubForm::ClearSelectedSection() {
   old->Invalidate();
 }
 
+void TWebSubForm::RefreshEmbeddingDesigners() {
+  const TSubFormServices &services = Services();
+  if (!Owner() || Loading() || !services.OpenFormDocuments || !services.DocumentName)
+    return;
+  const std::string document = services.DocumentName(*Owner());
+  if (document.empty())
+    return;
+  for (const auto &[name, root] : services.OpenFormDocuments())
+    if (root)
+      for (int i = 0; i < root->ComponentCount(); ++i)
+        if (auto *other = dynamic_cast<TWebSubForm *>(root->Components(i)); other && other->RootSection())
+          other->RootSection()->SyncWithSubForm(document, *this);
+}
+
+void TWebSubForm::NotifyParentContainer() {
+  TWebSubDocument::NotifyParentContainer();
+  if (!Owner() || !Owner()->Loading())
+    RefreshEmbeddingDesigners();
+}
+
 void TWebSubForm::GetChildren(const std::function<void(TComponent &)> &proc) const {
   TBRControl::GetChildren(proc);
 }
@@ -141,6 +161,8 @@ void TWebSubForm::AssignForm(const std::string &value) {
   if (FRootSection)
     FRootSection->SetFormName(value);
   Invalidate();
+  if (!Owner() || !Owner()->Loading())
+    RefreshEmbeddingDesigners();
 }
 
 void TWebSubForm::Loaded() {

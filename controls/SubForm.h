@@ -49,6 +49,9 @@ struct TSubFormServices {
   // Makes a new form of the size given (pixels) for an empty section of a
   // page; its name, empty when none was made.
   std::function<std::string(int width, int height)> CreateFormForSection;
+  // The designed documents of the form items open in editors: each
+  // document's name and its design's root.
+  std::function<std::vector<std::pair<std::string, component::TComponent *>>()> OpenFormDocuments;
   // Runs the new-form wizard for a dropped sub-form of that size (pixels);
   // the new form's name, empty when the wizard was cancelled.
   std::function<std::string(int width, int height)> NewFormWizard;
@@ -91,6 +94,11 @@ public:
   // The designer dropped the control: a pending "<New>" runs the new-form
   // wizard and the control shows the form it makes.
   void AfterDesignerCreation();
+  // Every sub-form of the open form documents shows this control's
+  // document: its sections for this control take its form and bounds.
+  void RefreshEmbeddingDesigners();
+  // A moved or resized control tells the other designers.
+  void NotifyParentContainer() override;
   // Sections are rebuilt, never stored.
   void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
   // The root section covers the control.

@@ -269,6 +269,33 @@ TEST(FormSection, FollowsMovedAndRenamedSubForms) {
   EXPECT_EQ(sub.RootSection()->Tooltip()->Caption(), "Sales");
 }
 
+TEST(FormSection, OtherDesignersFollowAMovedSubForm) {
+  TSectionProject main;
+  main.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50"}}, {"Lines", {}}, {"Customer", {}}};
+  test::TDesign orders;
+  TSubFormServices services = SubFormServices();
+  component::TComponent *ordersRoot = orders.Root.get(), *mainRoot = main.Root.get();
+  services.DocumentName = [ordersRoot](const component::TComponent &owner) {
+    return std::string(&owner == ordersRoot ? "Orders" : "Main");
+  };
+  services.OpenFormDocuments = [ordersRoot, mainRoot]() {
+    return std::vector<std::pair<std::string, component::TComponent *>>{{"Orders", ordersRoot}, {"Main", mainRoot}};
+  };
+  SetSubFormServices(services);
+  SubForm &preview = main.Add("SubForm1", "Orders");
+  ASSERT_EQ(Tree(*preview.RootSection()), ":Orders@0,0,400x80[Lines1:Lines@0,0,100x50]");
+
+  // The form Orders is open in another designer: its Lines1 moves and
+  // shows another form; the preview in Main follows.
+  auto *lines = new SubForm(ordersRoot);
+  lines->SetName("Lines1");
+  lines->SetParentControl(ordersRoot);
+  static_cast<TBRControl &>(*lines).SetBounds(7, 9, 120, 60);
+  EXPECT_EQ(Tree(*preview.RootSection()), ":Orders@0,0,400x80[Lines1:@7,9,120x60]");
+  lines->AssignForm("Customer");
+  EXPECT_EQ(Tree(*preview.RootSection()), ":Orders@0,0,400x80[Lines1:Customer@7,9,120x60]");
+}
+
 TEST(FormSection, SectionsAreNeverStored) {
   TSectionProject project;
   project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50"}}, {"Lines", {}}};
