@@ -100,59 +100,6 @@ void SendColorSchemeEvent() {
   shell::TRobotEvent::Send(std::make_unique<shell::TRobotEvent>(shell::rk::ColorScheme, nullptr));
 }
 
-// The open project's form or report of that name.
-project::TBRProjectItem *FindDocumentItem(const std::string &name) {
-  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
-  project::TBRProjectItem *item = project && !name.empty() ? project->FindItem(name) : nullptr;
-  return item && (item->Kind == project::ikForm || item->Kind == project::ikReport) ? item : nullptr;
-}
-
-// A stored fact of a document's record ("FastLookup" of its header).
-std::string DocumentFact(project::TBRProjectItem &item, const char *key) {
-  foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
-  return header ? header->ReadString("FastLookup", key, "") : std::string();
-}
-
-// What sub-forms ask of the open project: a form's sub-form records and
-// whether a form embeds another (through the forms' stored lists of child
-// forms, each form visited once).
-controls::TSubFormServices ProjectSubFormServices() {
-  controls::TSubFormServices services;
-  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
-    project::TBRProjectItem *item = FindDocumentItem(form);
-    if (!item)
-      return false;
-    std::istringstream lines(DocumentFact(*item, "SubForms"));
-    for (std::string line; std::getline(lines, line);)
-      if (!line.empty() && line != "\r")
-        records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
-    return true;
-  };
-  services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
-    std::vector<std::string> pending{form}, visited;
-    while (!pending.empty()) {
-      const std::string name = pending.back();
-      pending.pop_back();
-      project::TBRProjectItem *item = FindDocumentItem(name);
-      if (!item || std::find_if(visited.begin(), visited.end(), [&](const std::string &v) {
-                     return rtl::SameText(v, name);
-                   }) != visited.end())
-        continue;
-      visited.push_back(name);
-      rtl::TStringList children;
-      children.SetCommaText(DocumentFact(*item, "ChildForms"));
-      for (int i = 0; i < children.Count(); ++i) {
-        const std::string child = rtl::Trim(children[i]);
-        if (rtl::SameText(child, document))
-          return true;
-        pending.push_back(child);
-      }
-    }
-    return false;
-  };
-  return services;
-}
-
 // The theme manager's announcements reach the robots as forced robot
 // events, dispatched also while broadcasting is off.
 void SendThemeEvent(const themes::TThemeEvent &event) {
@@ -192,6 +139,57 @@ themes::TThemeStyleServices EnvironmentThemeStyleServices() {
 }
 
 } // namespace
+
+// The open project's form or report of that name.
+static project::TBRProjectItem *FindDocumentItem(const std::string &name) {
+  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  project::TBRProjectItem *item = project && !name.empty() ? project->FindItem(name) : nullptr;
+  return item && (item->Kind == project::ikForm || item->Kind == project::ikReport) ? item : nullptr;
+}
+
+// A stored fact of a document's record ("FastLookup" of its header).
+static std::string DocumentFact(project::TBRProjectItem &item, const char *key) {
+  foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
+  return header ? header->ReadString("FastLookup", key, "") : std::string();
+}
+
+controls::TSubFormServices ProjectSubFormServices() {
+  controls::TSubFormServices services;
+  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
+    project::TBRProjectItem *item = FindDocumentItem(form);
+    if (!item)
+      return false;
+    std::istringstream lines(DocumentFact(*item, "SubForms"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line != "\r")
+        records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    return true;
+  };
+  services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
+    std::vector<std::string> pending{form}, visited;
+    while (!pending.empty()) {
+      const std::string name = pending.back();
+      pending.pop_back();
+      project::TBRProjectItem *item = FindDocumentItem(name);
+      if (!item || std::find_if(visited.begin(), visited.end(), [&](const std::string &v) {
+                     return rtl::SameText(v, name);
+                   }) != visited.end())
+        continue;
+      visited.push_back(name);
+      rtl::TStringList children;
+      children.SetCommaText(DocumentFact(*item, "ChildForms"));
+      for (int i = 0; i < children.Count(); ++i) {
+        const std::string child = rtl::Trim(children[i]);
+        if (rtl::SameText(child, document))
+          return true;
+        pending.push_back(child);
+      }
+    }
+    return false;
+  };
+  return services;
+}
+
 
 TEngineFolders EngineFolders() {
   const std::string base = foundation::UserDataFolder() + "Firebird/";
