@@ -123,6 +123,10 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
 
+  // Sub-forms ask the project for forms' records and embeddings.
+  EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
+  EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
             &foundation::TXMLVariantSchema::StaticClass());
