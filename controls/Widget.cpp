@@ -108,8 +108,44 @@ void TWidgetControl::GetChildren(const std::function<void(TComponent &)> &proc) 
 
 void TWidgetControl::Loaded() {
   TPrettyContainer::Loaded();
-  if (!FLoadingDefaults)
-    LoadDefaults();
+  if (FLoadingDefaults)
+    return;
+  // The widget's design gives the defaults; the values stored with this
+  // control are put back over them.
+  rtl::TMemoryStream own;
+  component::WriteComponent(own, *this);
+  if (!LoadDefaults())
+    return;
+  FLoadingDefaults = true;
+  try {
+    rtl::TStringStream stream(std::string(own.Bytes()));
+    component::ReadComponent(stream, *this);
+  } catch (...) {
+    FLoadingDefaults = false;
+    throw;
+  }
+  FLoadingDefaults = false;
+}
+
+TWidgetControl *CreateWidgetControlFromXml(const TClassInfo &cls, TComponent *owner,
+                                           const foundation::TXMLElement &element) {
+  rtl::TMemoryStream binary;
+  foundation::XMLToComponentStream(binary, element, "UTF-8");
+  std::unique_ptr<TPersistent> made(cls.Create(owner));
+  auto *control = dynamic_cast<TWidgetControl *>(made.get());
+  if (!control)
+    return nullptr;
+  rtl::TStringStream stream(std::string(binary.Bytes()));
+  component::ReadComponent(stream, *control);
+  made.release();
+  return control;
+}
+
+void WriteWidgetControlToXml(TWidgetControl &control, foundation::TXMLElement &element) {
+  rtl::TMemoryStream binary;
+  component::WriteComponent(binary, control);
+  rtl::TStringStream stream(std::string(binary.Bytes()));
+  foundation::ComponentStreamToXML(stream, element, "UTF-8");
 }
 
 const TClassInfo &DeclareWidgetClass(const std::string &className) {

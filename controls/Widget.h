@@ -9,6 +9,10 @@
 #include <string>
 #include <string_view>
 
+namespace bravel::foundation {
+class TXMLElement;
+}
+
 namespace bravel::controls {
 
 // The root of a widget's design: its children take their names as their
@@ -103,6 +107,14 @@ private:
   bool FCanShrink = false, FShrinkOnHide = true;
   bool FLoadingDefaults = false;
 };
+// The widget updater's copies of a placed widget control in a document's
+// XML: a control of the class made with the owner and read from the
+// element, and a control written into the element (UTF-8). Handler names
+// travel as the texts they are.
+TWidgetControl *CreateWidgetControlFromXml(const component::TClassInfo &cls, component::TComponent *owner,
+                                           const foundation::TXMLElement &element);
+void WriteWidgetControlToXml(TWidgetControl &control, foundation::TXMLElement &element);
+
 // The class a widget's controls are made of: declared once per name,
 // deriving from TWidgetControl.
 const component::TClassInfo &DeclareWidgetClass(const std::string &className);

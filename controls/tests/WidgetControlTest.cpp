@@ -8,6 +8,7 @@
 #include "controls/LengthUnits.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLTextSerializer.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,23 @@ TEST(WidgetControl, WithoutADesignNothingLoadsOrIsStored) {
   EXPECT_THROW(control.LoadDefaults(), foundation::EXMLParseError);
   EXPECT_TRUE(control.Children().empty());
   EXPECT_EQ(control.Name(), "WidgetX1");
+}
+
+TEST(WidgetControl, CopiesInADocumentsXmlReadBackAsWritten) {
+  TWidgetProject project;
+  TWidgetControl &control = project.Place("WidgetX1");
+  control.SetRevision(4);
+  control.SetCanGrow(TCanGrow::Scroll);
+  foundation::TXMLDocument document("brn:object");
+  WriteWidgetControlToXml(control, document);
+  EXPECT_EQ(document.GetAttribute("brn:class"), "WidgetX");
+  TWidgetControl *copy = CreateWidgetControlFromXml(*control.ClassInfo(), project.Root.get(), document);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Revision(), 4);
+  EXPECT_EQ(copy->CanGrow(), TCanGrow::Scroll);
+  EXPECT_EQ(copy->WidgetClassName(), "WidgetX");
+  EXPECT_EQ(copy->Children().size(), 1u) << "its inner controls come from the widget";
+  delete copy;
 }
 
 TEST(WidgetControl, EffectIsResizableUnlessFixedEveryWay) {
