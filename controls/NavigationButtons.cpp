@@ -617,8 +617,8 @@ TBRControl *BuildNavigationPanel(TWebBand &band) {
 
   int32_t x = margin + border;
   const int32_t y = margin + border;
-  const auto place = [owner, panel](TBRControl *control, const std::string &name, int32_t l, int32_t t, int32_t w,
-                                    int32_t h) {
+  const auto place = [panel](TBRControl *control, const std::string &name, int32_t l, int32_t t, int32_t w,
+                             int32_t h) {
     control->SetName(name);
     control->SetParentControl(panel);
     control->SetDefaultThemedValues();
@@ -626,7 +626,6 @@ TBRControl *BuildNavigationPanel(TWebBand &band) {
     control->SetBorderStyle(THTMLBorderStyle::bsNone);
     control->SetBorderWidth(0);
     SetBoundsInUnits(*control, l, t, w, h);
-    (void)owner;
   };
   for (const auto &[index, button] : buttons) {
     const int32_t w = PixelsToUnits(NavigationButtonWidth(button->Name(), bar.SmallImages()));
@@ -637,6 +636,7 @@ TBRControl *BuildNavigationPanel(TWebBand &band) {
       image->SetBundled(true);
       image->SetStretch(true);
       image->SetPicture(button->GetImageName());
+      // The button's size stands, whatever the picture's auto-size did.
       SetBoundsInUnits(*image, x, y, w, buttonHeight);
     }
     const bool counter = rtl::SameText(button->Name(), "RecordCount") || rtl::SameText(button->Name(), "PageCount");
@@ -652,6 +652,7 @@ TBRControl *BuildNavigationPanel(TWebBand &band) {
       field->Font()->SetName(bar.FontName());
       field->Font()->SetSize(bar.FontSize());
       field->Font()->SetColor(bar.GetFontColor());
+      // Placed again after the font: a label sizes itself to its text.
       SetBoundsInUnits(*field, x + PixelsToUnits(6), y + PixelsToUnits(inset), w - PixelsToUnits(12),
                        buttonHeight - 2 * PixelsToUnits(inset));
     }
