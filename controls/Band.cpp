@@ -1,6 +1,7 @@
 // The band control and its node.
 #include "controls/Band.h"
 
+#include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
 #include "controls/ControlStyle.h"
 #include "controls/LengthUnits.h"
@@ -175,6 +176,15 @@ void TWebBandObject::WriteSetupCode(std::vector<std::string> &lines, std::string
 }
 
 // ---- registration
+
+void TWebBand::SetActive(bool value) {
+  if (value == FActive)
+    return;
+  FActive = value;
+  if (auto *panel = dynamic_cast<TWebBandPanel *>(DesignParent()))
+    if (TWebDocumentCaptionPanel *caption = panel->CaptionPanel())
+      caption->SetActive(value);
+}
 
 void RegisterBandClasses() {
   RegisterWebControlClasses();

@@ -51,7 +51,8 @@ public:
   void SetBandTypeValue(TBandType value) { FBandType = value; }
   int LayoutHeight() const { return FLayoutHeight; }
   bool Active() const { return FActive; }
-  void SetActive(bool value) { FActive = value; }
+  // The caption panel of the band's panel follows.
+  void SetActive(bool value);
   bool IsDocumentHeaderOrFooter() const {
     return FBandType == btDocumentHeader || FBandType == btDocumentFooter;
   }

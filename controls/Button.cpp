@@ -1,6 +1,7 @@
 // The button, its variants and their form-description nodes.
 #include "controls/Button.h"
 
+#include "controls/PictureFiles.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/StandardGeometry.h"
@@ -109,8 +110,19 @@ void TWebButton::ButtonPressed(int groupIndex, TBRControl &sender) {
 }
 
 TIconOffsets TWebButton::IconOffsets() const {
-  return ComputeIconOffsets(!FIcon->GetPicture().empty(), FIcon->HorzAlign(), FIcon->VertAlign(),
-                            FIcon->HorzMargin(), FIcon->VertMargin(), FIconImageWidth, FIconImageHeight);
+  int width = FIconImageWidth, height = FIconImageHeight;
+  const std::string picture = FIcon->GetPicture();
+  if (width == 0 && !picture.empty()) {
+    // The project's picture file of the icon, read once per name.
+    if (picture != FFileIconName) {
+      FFileIconName = picture;
+      ProjectPictureSize(picture, FFileIconWidth, FFileIconHeight);
+    }
+    width = FFileIconWidth;
+    height = FFileIconHeight;
+  }
+  return ComputeIconOffsets(!picture.empty(), FIcon->HorzAlign(), FIcon->VertAlign(), FIcon->HorzMargin(),
+                            FIcon->VertMargin(), width, height);
 }
 
 TRect TWebButton::GetInnerRect() const {

@@ -56,6 +56,8 @@ public:
 
   // The picture's size in pixels, for the icon offsets; (0, 0) until the
   // image effect has loaded it.
+  // The icon picture's size; without one, the size the project's picture
+  // file declares.
   void SetIconImageSize(int width, int height) { FIconImageWidth = width, FIconImageHeight = height; }
   TIconOffsets IconOffsets() const;
   // (0, 0, Width, Height) in internal units, less the border.
@@ -83,6 +85,9 @@ private:
   int FGroupIndex = 0;
   std::string FHint;
   int FIconImageWidth = 0, FIconImageHeight = 0;
+  // The size of the icon's picture file when none was given.
+  mutable std::string FFileIconName;
+  mutable int FFileIconWidth = 0, FFileIconHeight = 0;
 };
 
 // The published run-time class of the button.

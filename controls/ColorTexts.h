@@ -15,6 +15,7 @@ inline constexpr TColor clNone = 0x1FFFFFFF;
 inline constexpr TColor SystemColorBase = TColor(0xFF000000u);
 inline constexpr TColor clBtnFace = SystemColorBase + 15;
 inline constexpr TColor clWindow = SystemColorBase + 5;
+inline constexpr TColor clWindowText = SystemColorBase + 8;
 inline constexpr TColor clBtnShadow = SystemColorBase + 16;
 inline constexpr TColor clBtnHighlight = SystemColorBase + 20;
 

@@ -1206,6 +1206,11 @@ std::string CurrentValue(const TBRControl &control, const char *name) {
 
 int TBRControl::Color() const { return IntValue(CurrentValue(*this, "Color"), FPlatformColor); }
 
+bool TBRControl::HasThemedColor() const {
+  const TWebControlThemedProperties *list = FindThemedProperties();
+  return list && !list->TStyleThemedProperties::GetValue("Color").empty();
+}
+
 void TBRControl::SetColor(int value) {
   if (value == Color())
     return;

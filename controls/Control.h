@@ -112,7 +112,7 @@ public:
   double GetDesignZoom() const;
   // Mode 0 nothing, 1 set the bounds, 2 drop into a flow-layout parent at
   // the rectangle's top-left (then only a size change applies) or set them.
-  TRect ApplyDragRect(const TRect &rect, int mode);
+  virtual TRect ApplyDragRect(const TRect &rect, int mode);
   int GetOuterWidth() const { return FWidth + FMargins.Left() + FMargins.Right(); }
   int GetOuterHeight() const { return FHeight + FMargins.Top() + FMargins.Bottom(); }
 
@@ -312,6 +312,9 @@ public:
 
   // --- themed values of the current style item
   int Color() const;
+  // Whether a style value gives the colour (a number, or a theme value the
+  // current theme resolves); otherwise Color answers the platform colour.
+  bool HasThemedColor() const;
   void SetColor(int value);
   int BorderColor() const;
   void SetBorderColor(int value);

@@ -54,6 +54,11 @@ public:
 
   // Parts of composite controls write no setup line of their own.
   virtual bool IsCompositePart() const { return false; }
+  // Whether the generated document class declares a field for the node,
+  // and whether the node is written as a control; the designer's own
+  // panels answer no to both.
+  virtual bool GetsField() const { return true; }
+  virtual bool WrittenAsControl() const { return true; }
   // Writes the control's setup lines after its creation line; none here.
   virtual void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const;
 

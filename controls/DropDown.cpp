@@ -100,6 +100,55 @@ bool TCustomDropDown::ArePopupPartsShown(const TBRControl *part) const {
   return TCompositeShapeControl::ArePopupPartsShown(part) || (FDropped && part && part == FPopupPart);
 }
 
+TRect TCustomDropDown::ApplyDragRect(const TRect &rect, int mode) {
+  TBRControl *popupPart = PopupPart();
+  if (!IsPopupOpen() || !FFloating || mode == 2 || !popupPart)
+    return TCompositeShapeControl::ApplyDragRect(rect, mode);
+  // Both rectangles in the parent's pixels, as the dragged one.
+  TRect control, popup;
+  GetShapeRects(control, popup, false, false);
+  TRect newPopup, newControl;
+  ComputeDropDragRects(GetPopupPosition(), GetPopupAlignment(), HotHandle(), rect, popup, control, newPopup,
+                       newControl);
+  const bool popupMoves = !IsRectEmpty(newPopup), controlMoves = !IsRectEmpty(newControl);
+  switch (mode) {
+  case 0:
+    return popupMoves ? popup : TRect{};
+  case 1:
+  case 3: {
+    if (!popupMoves && !controlMoves)
+      return TCompositeShapeControl::ApplyDragRect(rect, mode);
+    Invalidate();
+    TRect result = TBRControl::BoundsRect();
+    TBRControl &self = *this; // the web control's pixel SetBounds
+    if (controlMoves)
+      self.SetBounds(newControl.Left, newControl.Top, RectWidth(newControl), RectHeight(newControl));
+    if (popupMoves) {
+      // The popup part lies inside the control's coordinates.
+      const TRect local = OffsetRect(newPopup, -TBRControl::Left(), -TBRControl::Top());
+      popupPart->SetBounds(local.Left, local.Top, RectWidth(local), RectHeight(local));
+      result = newPopup;
+    }
+    return result;
+  }
+  default:
+    return TBRControl::BoundsRect();
+  }
+}
+
+std::vector<TDesignerVerb> TWebDropDown::DesignerVerbs() {
+  return {{"Open", [this] { return Floating() && !IsPopupOpen(); },
+           [this] {
+             Invalidate();
+             SetDropped(true);
+           }},
+          {"Close", [this] { return Floating() && IsPopupOpen(); },
+           [this] {
+             Invalidate();
+             SetDropped(false);
+           }}};
+}
+
 void TCustomDropDown::SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) {
   if (kind != 0 && !FFloating && !IsPreview())
     SetDropped(true);

@@ -7,6 +7,7 @@
 #include "controls/Panel.h"
 #include "controls/StandardGeometry.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ public:
   THandleBits GetResizeHandles() const;
   bool IsHandleInPopup(uint8_t position) const;
   bool DropRectIncludesBorder() const override { return true; }
+  // While the floating popup is open, dragging the hot handle resizes the
+  // popup and the control together (ComputeDropDragRects, both in the
+  // parent's pixels); mode 0 answers the popup's rectangle or an empty one
+  // when the handle does not move it. Otherwise, and in mode 2, the base
+  // behaviour.
+  TRect ApplyDragRect(const TRect &rect, int mode) override;
   // Selecting an in-place drop-down opens it.
   void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
   void ButtonPressed(int groupIndex, TBRControl &sender) override;
@@ -81,6 +88,13 @@ private:
 
 enum class TButtonStyle : uint8_t { bsButton, bsDropDown, bsSplitButton };
 
+// A command the designer offers on a control's context menu.
+struct TDesignerVerb {
+  std::string Caption;
+  std::function<bool()> Enabled;
+  std::function<void()> Run;
+};
+
 // The arrow part of a drop-down.
 class TWebSplitButton : public TPartButton {
 public:
@@ -98,6 +112,9 @@ public:
   TDropAlignment PopupAlignment() const { return FPopupAlignment; }
   void SetPopupAlignment(TDropAlignment value);
   TButtonStyle ButtonStyle() const { return FButtonStyle; }
+  // "Open" (a floating drop-down whose popup is closed) and "Close" (one
+  // whose popup is open).
+  std::vector<TDesignerVerb> DesignerVerbs();
   void SetButtonStyle(TButtonStyle value);
   bool DropOnMouseOver() const { return FDropOnMouseOver; }
   void SetDropOnMouseOver(bool value) { FDropOnMouseOver = value; }

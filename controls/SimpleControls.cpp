@@ -1,6 +1,8 @@
 // The image, progress bar, rectangle, Flash placeholder and timer.
 #include "controls/SimpleControls.h"
 
+#include "controls/NavigationButtons.h"
+#include "controls/PictureFiles.h"
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
@@ -16,6 +18,22 @@
 namespace bravel::controls {
 
 using namespace component;
+
+namespace {
+
+// Enabled and Visible: true unless stored otherwise.
+template <class T> void PublishEnabledVisible(TClassInfo &cls, bool enabled) {
+  const auto publish = [&cls](const char *name, bool (T::*get)() const, void (T::*set)(bool)) {
+    TPropertyInfo &info = AddProperty(cls, name, TPropertyKind::pkBoolean, get, set);
+    info.HasDefault = true;
+    info.Default = 1;
+  };
+  if (enabled)
+    publish("Enabled", &T::Enabled, &T::SetEnabled);
+  publish("Visible", &T::Visible, &T::SetVisible);
+}
+
+} // namespace
 
 namespace {
 
@@ -68,6 +86,17 @@ void TWebImage::SetPicture(const std::string &value) {
   if (value == FIcon->GetPicture())
     return;
   FIcon->SetPicture(value);
+  // A name of the project's navigation-bar pictures shows that picture at
+  // its size; else the project's file of that name.
+  TBitmap32 builtIn;
+  if (NavigationButtonPicture(value, builtIn)) {
+    FPictureWidth = builtIn.Width();
+    FPictureHeight = builtIn.Height();
+  } else if (int w = 0, h = 0; ProjectPictureSize(value, w, h)) {
+    // The project's picture file: its header gives the size.
+    FPictureWidth = w;
+    FPictureHeight = h;
+  }
   if (!Loading()) {
     ApplyAutoSize();
     Invalidate();
@@ -351,6 +380,7 @@ void RegisterSimpleControlClasses() {
 
   RegisterEffectClass<TWebControlImageEffect>("TWebImageEffect", "TWebControlImageEffect");
   TClassInfo &image = registry.Register<TWebImage>("TWebImage", &web, nullptr);
+  PublishEnabledVisible<TWebImage>(image, true);
   AddProperty(image, "Center", TPropertyKind::pkBoolean, &TWebImage::Center, &TWebImage::SetCenter).HasDefault = true;
   AddProperty(image, "Bundled", TPropertyKind::pkBoolean, &TWebImage::Bundled, &TWebImage::SetBundled).HasDefault =
       true;
@@ -381,6 +411,7 @@ void RegisterSimpleControlClasses() {
                                             ControlFactory<ProgressBarStatusLabel>());
   TClassInfo &progress =
       registry.Register<TWebProgressBar>("TWebProgressBar", registry.FindClass("TCompositeControl"), nullptr);
+  PublishEnabledVisible<TWebProgressBar>(progress, false);
   AddProperty(progress, "MinPosition", TPropertyKind::pkInteger, &TWebProgressBar::MinPosition,
               &TWebProgressBar::SetMinPosition);
   AddProperty(progress, "MaxPosition", TPropertyKind::pkInteger, &TWebProgressBar::MaxPosition,
@@ -396,6 +427,7 @@ void RegisterSimpleControlClasses() {
   RegisterEffectClass<TWebControlImageEffect>("TWebRectangleImageEffect", "TWebControlImageEffect");
   TClassInfo &rectangle = registry.Register<TWebRectangle>("TWebRectangle", &web, nullptr);
   PublishBorderProperties(rectangle);
+  PublishEnabledVisible<TWebRectangle>(rectangle, true);
   AddProperty(rectangle, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   PublishEvents<TWebRectangle>(rectangle, DOMEvents);
   PublishEvents<TWebRectangle>(rectangle, KeyEvents);
@@ -409,6 +441,7 @@ void RegisterSimpleControlClasses() {
   const TEnumInfo &scale = registry.RegisterEnum("TFlashScale", {"fsShowAll", "fsNoBorder", "fsExactFit"});
   const TEnumInfo &windowMode = registry.RegisterEnum("TFlashWindowMode", {"fwWindow", "fwOpaque", "fwTransparent"});
   TClassInfo &flash = registry.Register<TFlash>("TFlash", &web, nullptr);
+  PublishEnabledVisible<TFlash>(flash, true);
   AddProperty(flash, "ClassID", TPropertyKind::pkString, &TFlash::ClassID, &TFlash::SetClassID);
   AddProperty(flash, "CodeBase", TPropertyKind::pkString, &TFlash::CodeBase, &TFlash::SetCodeBase);
   AddProperty(flash, "PlugInPage", TPropertyKind::pkString, &TFlash::PlugInPage, &TFlash::SetPlugInPage);

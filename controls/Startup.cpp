@@ -3,6 +3,7 @@
 
 #include "controls/AdaptedControl.h"
 #include "controls/Band.h"
+#include "controls/BandPanel.h"
 #include "controls/Button.h"
 #include "controls/CompositeShape.h"
 #include "controls/Control.h"
@@ -119,6 +120,7 @@ void Initialize(const TControlsSetup &setup) {
   RegisterTabControlClasses();
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
+  RegisterBandPanelClasses();
   RegisterSubFormClasses();
   RegisterSubReportClasses();
   RegisterWidgetClasses();

@@ -1,6 +1,8 @@
 // The sub-form control and its node.
 #include "controls/SubForm.h"
 
+#include "controls/FormSection.h"
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/Button.h"
 #include "controls/Messages.h"
@@ -37,8 +39,105 @@ std::string &PendingSubFormName() {
 }
 
 TWebSubForm::TWebSubForm(TComponent *owner) : TWebSubDocument(owner) {
+  SetAcceptsControls(false);
+  // The sections belong to the control: they go with it, whatever order
+  // the document frees its components in.
+  FRootSection = new TFormSection(this);
+  FRootSection->FRoot = true;
+  FRootSection->FSubForm = this;
+  FRootSection->SetParentControl(this);
   SetWidth(PixelsToUnits(400));
   SetHeight(PixelsToUnits(80));
+  FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
+  FInspectSection = std::make_unique<TSubformInspectSection>(*this);
+  // The form the ribbon's gallery chose for the next sub-form.
+  std::string &pending = PendingSubFormName();
+  if (!pending.empty() && pending != "<New>") {
+    const std::string name = pending;
+    std::vector<std::string> records;
+    if (Services().SubFormRecords && Services().SubFormRecords(name, records)) {
+      pending.clear();
+      SetForm(name);
+    }
+  }
+}
+
+void TWebSubForm::AfterDesignerCreation() {
+  std::string &pending = PendingSubFormName();
+  if (pending != "<New>")
+    return;
+  pending.clear();
+  if (!Services().NewFormWizard)
+    return;
+  const std::string name = Services().NewFormWizard(TBRControl::Width(), TBRControl::Height());
+  if (!name.empty())
+    SetForm(name);
+}
+
+TWebSubForm::~TWebSubForm() {
+  FSelectedSection = nullptr;
+  delete FRootSection;
+  FRootSection = nullptr;
+}
+
+void TWebSubForm::SelectSection(TFormSection *section) {
+  if (section == FSelectedSection)
+    return;
+  if (TFormSection *old = FSelectedSection) {
+    old->SetHandles(0, PositionBit(HandleSmartTag), old->HandleStyle());
+    FSelectedSection = nullptr;
+    old->UpdateTooltip();
+    old->Invalidate();
+  }
+  FSelectedSection = section;
+  if (section) {
+    section->SetHandles(1, PositionBit(HandleSmartTag), section->HandleStyle());
+    section->UpdateTooltip();
+    section->Invalidate();
+    if (TComponent *owner = Owner())
+      for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (auto *other = dynamic_cast<TWebSubForm *>(owner->Components(i)); other && other != this)
+          other->ClearSelectedSection();
+  }
+}
+
+void TWebSubForm::ClearSelectedSection() {
+  TFormSection *old = FSelectedSection;
+  if (!old)
+    return;
+  FSelectedSection = nullptr;
+  old->UpdateTooltip();
+  old->Invalidate();
+}
+
+void TWebSubForm::RefreshEmbeddingDesigners() {
+  const TSubFormServices &services = Services();
+  if (!Owner() || Loading() || !services.OpenFormDocuments || !services.DocumentName)
+    return;
+  const std::string document = services.DocumentName(*Owner());
+  if (document.empty())
+    return;
+  for (const auto &[name, root] : services.OpenFormDocuments())
+    if (root)
+      for (int i = 0; i < root->ComponentCount(); ++i)
+        if (auto *other = dynamic_cast<TWebSubForm *>(root->Components(i)); other && other->RootSection())
+          other->RootSection()->SyncWithSubForm(document, *this);
+}
+
+void TWebSubForm::NotifyParentContainer() {
+  TWebSubDocument::NotifyParentContainer();
+  if (!Owner() || !Owner()->Loading())
+    RefreshEmbeddingDesigners();
+}
+
+void TWebSubForm::GetChildren(const std::function<void(TComponent &)> &proc) const {
+  TBRControl::GetChildren(proc);
+}
+
+void TWebSubForm::BoundsChanged(bool moved, bool resized) {
+  TWebSubDocument::BoundsChanged(moved, resized);
+  if (FRootSection)
+    FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
 }
 
 void TWebSubForm::SetForm(const std::string &value) {
@@ -59,11 +158,17 @@ void TWebSubForm::SetForm(const std::string &value) {
 
 void TWebSubForm::AssignForm(const std::string &value) {
   FForm = value;
+  if (FRootSection)
+    FRootSection->SetFormName(value);
   Invalidate();
+  if (!Owner() || !Owner()->Loading())
+    RefreshEmbeddingDesigners();
 }
 
 void TWebSubForm::Loaded() {
   TWebSubDocument::Loaded();
+  if (FRootSection)
+    FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
   if (!FPendingForm.empty())
     AssignForm(FPendingForm);
   FPendingForm.clear();
@@ -84,6 +189,7 @@ void TSubFormObject::WriteSetupCode(std::vector<std::string> &lines, std::string
 
 void RegisterSubFormClasses() {
   RegisterPanelClasses();
+  RegisterFormSectionClasses();
   TClassRegistry &registry = TClassRegistry::Instance();
   if (const TClassInfo *published = registry.FindClass("SubForm")) {
     if (!WebControlFactory().FindByClass(*published))

@@ -42,7 +42,35 @@ std::string ValidRichTextFormat(const std::string &stored, const std::string &te
   return stored.substr(mark + 2) == foundation::NameHashHex(text) ? stored : std::string();
 }
 
+std::string EditorRichTextFormat(const TInplaceEditor &editor) {
+  return editor.RichTextFormat() + ",#" + foundation::NameHashHex(editor.PlainText());
+}
+
+bool FinishInplaceEdit(TBRControl &control, const TInplaceEditor &editor) {
+  const std::string text = editor.PlainText();
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\r' && c != '\n' && c != '\t')
+      return false;
+  if (auto *label = dynamic_cast<TWebLabel *>(&control))
+    return label->FinishInplaceEdit(editor);
+  if (auto *edit = dynamic_cast<TWebEdit *>(&control))
+    return edit->FinishInplaceEdit(editor);
+  if (control.Caption() == text)
+    return false;
+  control.SetCaption(text);
+  return true;
+}
+
 // ---- TWebEdit
+
+bool TWebEdit::FinishInplaceEdit(const TInplaceEditor &editor) {
+  const std::string text = editor.PlainText(), format = EditorRichTextFormat(editor);
+  if (text == Text() && format == RichTextFormat())
+    return false;
+  SetText(text);
+  SetRichTextFormat(format);
+  return true;
+}
 
 TWebEdit::TWebEdit(TComponent *owner) : TWebControl(owner) {
   SetWidth(PixelsToUnits(140));
@@ -191,6 +219,15 @@ void TButtonEditor::ArrangeParts() {
 }
 
 // ---- TWebLabel
+
+bool TWebLabel::FinishInplaceEdit(const TInplaceEditor &editor) {
+  const std::string text = editor.PlainText(), format = EditorRichTextFormat(editor);
+  if (text == Caption() && format == RichTextFormat())
+    return false;
+  SetCaption(text);
+  SetRichTextFormat(format);
+  return true;
+}
 
 TWebLabel::TWebLabel(TComponent *owner) : TWebControl(owner) {
   SetModuleName({});

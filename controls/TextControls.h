@@ -5,6 +5,7 @@
 
 #include "controls/Button.h"
 #include "controls/DFMObject.h"
+#include "controls/InplaceEditor.h"
 #include "controls/WebControl.h"
 
 #include <string>
@@ -19,6 +20,15 @@ enum class TTextAlignment : uint8_t { taLeftJustify, taRightJustify, taCenter, t
 // reads back only when the part after its first ",#" is the text's
 // NameHashHex; otherwise it reads empty.
 std::string ValidRichTextFormat(const std::string &stored, const std::string &text);
+
+// The rich text format an editor leaves: its format tied to its text.
+std::string EditorRichTextFormat(const TInplaceEditor &editor);
+
+// The designer's in-place edit of a control ended: a label or an edit
+// finishes it itself, any other control takes the editor's text as its
+// caption. Text with control characters other than line breaks and tabs is
+// refused (nothing changes). True when something changed.
+bool FinishInplaceEdit(TBRControl &control, const TInplaceEditor &editor);
 
 // An input box (single-line, multi-line, password or masked); run-time
 // classes TextEdit and MaskEdit. Main thread.
@@ -42,6 +52,10 @@ public:
   void SetWordWrap(bool value);
   std::string RichTextFormat() const { return ValidRichTextFormat(FRichTextFormat, Text()); }
   void SetRichTextFormat(const std::string &value) { FRichTextFormat = value; }
+  // The designer's in-place edit ended: when the editor's text or its rich
+  // text format (tied to the text by ",#" and the text's NameHashHex)
+  // differs, both are taken; true when something changed.
+  bool FinishInplaceEdit(const TInplaceEditor &editor);
   bool SelectOnFocus() const { return FSelectOnFocus; }
   void SetSelectOnFocus(bool value) { FSelectOnFocus = value; }
   const std::string &Mask() const { return FMask; }
@@ -146,6 +160,8 @@ public:
   void SetFormat(const std::string &value) { FFormat = value; }
   std::string RichTextFormat() const { return ValidRichTextFormat(FRichTextFormat, Caption()); }
   void SetRichTextFormat(const std::string &value) { FRichTextFormat = value; }
+  // As the edit's, with the caption for the text.
+  bool FinishInplaceEdit(const TInplaceEditor &editor);
   bool IsHyperlink() const { return FIsHyperlink; }
   void SetIsHyperlink(bool value) { FIsHyperlink = value; }
   int LetterSpacing() const { return FLetterSpacing; }

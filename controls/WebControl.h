@@ -74,6 +74,12 @@ public:
   void SetTabOrder(int value) { FTabOrder = value; }
   bool Locked() const { return FLocked; }
   void SetLocked(bool value) { FLocked = value; }
+  // What the control does at run time when it is disabled or hidden; the
+  // designer shows it either way. The families that publish them say so.
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool value) { FEnabled = value; }
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool value) { FVisible = value; }
 
 protected:
   // Containers give a border change that would leave a negative size 2
@@ -90,6 +96,7 @@ private:
   std::vector<std::pair<std::string, std::string>> FEventHandlers;
   int FTabOrder = 0;
   bool FLocked = false;
+  bool FEnabled = true, FVisible = true;
 };
 
 extern template class TUnitGeometry<TBRControl>;

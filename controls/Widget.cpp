@@ -5,8 +5,11 @@
 #include "controls/Registration.h"
 #include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/XMLDocument.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Stream.h"
 
 #include <charconv>
 #include <functional>
@@ -28,7 +31,136 @@ const foundation::TXMLElement *FindWidgetDesigner(const foundation::TXMLElement 
   return nullptr;
 }
 
+TWidgetServices &WidgetServices() {
+  static TWidgetServices services;
+  return services;
+}
+
+// Event handlers of the widget's inner controls name routines of the
+// widget's own script, not of the document: they are cleared.
+void ClearEventHandlers(TComponent &component) {
+  if (const TClassInfo *cls = component.ClassInfo())
+    for (const TPropertyInfo *property : cls->Properties())
+      if (property->Kind == TPropertyKind::pkMethod && property->Set)
+        property->Set(component, TValue(std::string()));
+  for (int i = 0; i < component.ComponentCount(); ++i)
+    ClearEventHandlers(*component.Components(i));
+}
+
 } // namespace
+
+void SetWidgetServices(TWidgetServices services) { WidgetServices() = std::move(services); }
+
+TWidgetControl::TWidgetControl(TComponent *owner) : TPrettyContainer(owner) {}
+
+std::string TWidgetControl::WidgetClassName() const {
+  const TClassInfo *cls = ClassInfo();
+  return cls ? cls->Name() : std::string();
+}
+
+void TWidgetControl::SetName(const std::string &newName) {
+  if (FLoadingDefaults)
+    return;
+  TPrettyContainer::SetName(newName);
+}
+
+bool TWidgetControl::LoadDefaults() {
+  const TWidgetServices &services = WidgetServices();
+  std::string xml;
+  if (FLoadingDefaults || !services.OpenWidgetStream || !services.OpenWidgetStream(WidgetClassName(), xml))
+    return false;
+  // Converted first: a design that is not XML fails here, nothing changed.
+  rtl::TStringStream input(xml);
+  rtl::TMemoryStream binary;
+  foundation::XMLStreamToComponentStream(input, binary);
+  const std::vector<TBRControl *> old = Children();
+  for (auto it = old.rbegin(); it != old.rend(); ++it)
+    delete *it;
+  const TRect bounds = TBRControl::BoundsRect();
+  FLoadingDefaults = true;
+  try {
+    rtl::TStringStream stream(std::string(binary.Bytes()));
+    component::ReadComponent(stream, *this);
+  } catch (...) {
+    FLoadingDefaults = false;
+    throw;
+  }
+  FLoadingDefaults = false;
+  TBRControl::SetBounds(bounds.Left, bounds.Top, RectWidth(bounds), RectHeight(bounds));
+  for (TBRControl *child : Children())
+    ClearEventHandlers(*child);
+  Invalidate();
+  return true;
+}
+
+void TWidgetControl::StoreDesignInDocument() {
+  const TWidgetServices &services = WidgetServices();
+  std::string xml;
+  if (!Owner() || !services.StoreDesign || !services.OpenWidgetStream ||
+      !services.OpenWidgetStream(WidgetClassName(), xml))
+    return;
+  services.StoreDesign(*Owner(), "Widget_" + WidgetClassName(), xml);
+}
+
+void TWidgetControl::GetChildren(const std::function<void(TComponent &)> &proc) const {
+  TBRControl::GetChildren(proc);
+}
+
+void TWidgetControl::Loaded() {
+  TPrettyContainer::Loaded();
+  if (FLoadingDefaults)
+    return;
+  // The widget's design gives the defaults; the values stored with this
+  // control are put back over them.
+  rtl::TMemoryStream own;
+  component::WriteComponent(own, *this);
+  if (!LoadDefaults())
+    return;
+  FLoadingDefaults = true;
+  try {
+    rtl::TStringStream stream(std::string(own.Bytes()));
+    component::ReadComponent(stream, *this);
+  } catch (...) {
+    FLoadingDefaults = false;
+    throw;
+  }
+  FLoadingDefaults = false;
+}
+
+TWidgetControl *CreateWidgetControlFromXml(const TClassInfo &cls, TComponent *owner,
+                                           const foundation::TXMLElement &element) {
+  rtl::TMemoryStream binary;
+  foundation::XMLToComponentStream(binary, element, "UTF-8");
+  std::unique_ptr<TPersistent> made(cls.Create(owner));
+  auto *control = dynamic_cast<TWidgetControl *>(made.get());
+  if (!control)
+    return nullptr;
+  rtl::TStringStream stream(std::string(binary.Bytes()));
+  component::ReadComponent(stream, *control);
+  made.release();
+  return control;
+}
+
+void WriteWidgetControlToXml(TWidgetControl &control, foundation::TXMLElement &element) {
+  rtl::TMemoryStream binary;
+  component::WriteComponent(binary, control);
+  rtl::TStringStream stream(std::string(binary.Bytes()));
+  foundation::ComponentStreamToXML(stream, element, "UTF-8");
+}
+
+const TClassInfo &DeclareWidgetClass(const std::string &className) {
+  RegisterWidgetClasses();
+  TClassRegistry &registry = TClassRegistry::Instance();
+  if (const TClassInfo *known = registry.FindClass(className))
+    return *known;
+  return registry.Declare(className, *registry.FindClass("TWidgetControl"));
+}
+
+bool WidgetIsResizable(TCanGrow canGrow, bool canShrink, THorizontalPlacement horizontal,
+                       TVerticalPlacement vertical) {
+  return !(canGrow == TCanGrow::No && !canShrink && horizontal != THorizontalPlacement::hpJustify &&
+           vertical != TVerticalPlacement::vpJustify);
+}
 
 TWidgetDesigner::TWidgetDesigner(TComponent *owner) : TPrettyContainer(owner) {
   SetWidth(PixelsToUnits(400));
@@ -67,6 +199,18 @@ void RegisterWidgetClasses() {
               &TWidgetDesigner::SetShrinkOnHide);
   HideProperties("TWidgetDesigner", {"Enabled", "Left", "Top", "Name", "Tag", "_Revision"});
   WebControlFactory().RegisterControl(designer, &WidgetDesignerObject, false, false, dkForms);
+
+  TClassInfo &control = registry.Register<TWidgetControl>("TWidgetControl", registry.FindClass("TPrettyContainer"),
+                                                          ControlFactory<TWidgetControl>());
+  AddProperty(control, "_Revision", TPropertyKind::pkInteger, &TWidgetControl::Revision,
+              &TWidgetControl::SetRevision);
+  AddProperty(control, "CanGrow", TPropertyKind::pkEnum, &TWidgetControl::CanGrow, &TWidgetControl::SetCanGrow,
+              registry.FindEnum("TCanGrow"));
+  AddProperty(control, "CanShrink", TPropertyKind::pkBoolean, &TWidgetControl::CanShrink,
+              &TWidgetControl::SetCanShrink);
+  AddProperty(control, "ShrinkOnHide", TPropertyKind::pkBoolean, &TWidgetControl::ShrinkOnHide,
+              &TWidgetControl::SetShrinkOnHide);
+  HideProperties("TWidgetControl", {"Caption", "Padding", "Layout", "_Revision", "CustomPropsInfo"});
 }
 
 } // namespace bravel::controls

@@ -5,8 +5,13 @@
 #include "controls/Panel.h"
 #include "controls/WebControl.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
+
+namespace bravel::foundation {
+class TXMLElement;
+}
 
 namespace bravel::controls {
 
@@ -40,6 +45,84 @@ private:
 // 0 without one or when it is no integer. A text that is not XML raises
 // the XML reader's error. Integers are read without any locale.
 int GetWidgetRevision(std::string_view designXml);
+
+// What a placed widget control asks of the open project and the custom
+// controls manager. Without them a widget control loads and stores nothing.
+// Main thread.
+struct TWidgetServices {
+  // The stored design (XML, root "brn:object": a TWidgetDesigner and its
+  // controls) of the widget that a control class stands for; false when
+  // the class has no registration, item or design.
+  std::function<bool(const std::string &className, std::string &designXml)> OpenWidgetStream;
+  // Puts the element (the design under that name) into the item data of
+  // the document that owns the control.
+  std::function<void(const component::TComponent &document, const std::string &elementName,
+                     const std::string &designXml)>
+      StoreDesign;
+};
+void SetWidgetServices(TWidgetServices services);
+
+// A placed widget: one control holding the controls of the widget's
+// design. Its inner controls come from the widget's design whenever its
+// defaults load (and after it is read), so a document stores the control
+// without them. Each widget has a class of its own, declared at run time
+// (DeclareWidgetClass). Main thread.
+class TWidgetControl : public TPrettyContainer {
+public:
+  explicit TWidgetControl(component::TComponent *owner);
+  int Revision() const { return FRevision; }
+  void SetRevision(int value) { FRevision = value; }
+  TCanGrow CanGrow() const { return FCanGrow; }
+  void SetCanGrow(TCanGrow value) { FCanGrow = value; }
+  bool CanShrink() const { return FCanShrink; }
+  void SetCanShrink(bool value) { FCanShrink = value; }
+  bool ShrinkOnHide() const { return FShrinkOnHide; }
+  void SetShrinkOnHide(bool value) { FShrinkOnHide = value; }
+  bool IsWidget() const { return true; }
+  // The control's class name (the widget's).
+  std::string WidgetClassName() const;
+
+  // Replaces the inner controls by those of the widget's design; the
+  // control keeps its name and bounds, and the inner controls' event
+  // handlers are cleared (they belong to no document). False when the
+  // design does not open; a design that is not XML raises the XML
+  // reader's error with the control unchanged.
+  bool LoadDefaults();
+  // Copies the widget's design into the owner document's item data under
+  // "Widget_" + the class name.
+  void StoreDesignInDocument();
+  // The designer dropped or pasted the control.
+  void AfterDesignerCreation() { StoreDesignInDocument(); }
+  void AfterPlacement() { StoreDesignInDocument(); }
+
+  bool AcceptsChildren() const override { return false; }
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
+  void Loaded() override;
+  // The design's root name is not taken while the defaults load.
+  void SetName(const std::string &newName) override;
+
+private:
+  int FRevision = 0;
+  TCanGrow FCanGrow = TCanGrow::Yes;
+  bool FCanShrink = false, FShrinkOnHide = true;
+  bool FLoadingDefaults = false;
+};
+// The widget updater's copies of a placed widget control in a document's
+// XML: a control of the class made with the owner and read from the
+// element, and a control written into the element (UTF-8). Handler names
+// travel as the texts they are.
+TWidgetControl *CreateWidgetControlFromXml(const component::TClassInfo &cls, component::TComponent *owner,
+                                           const foundation::TXMLElement &element);
+void WriteWidgetControlToXml(TWidgetControl &control, foundation::TXMLElement &element);
+
+// The class a widget's controls are made of: declared once per name,
+// deriving from TWidgetControl.
+const component::TClassInfo &DeclareWidgetClass(const std::string &className);
+
+// A widget control's effect may be resized unless the control cannot grow,
+// cannot shrink and is justified in neither direction.
+bool WidgetIsResizable(TCanGrow canGrow, bool canShrink, THorizontalPlacement horizontal,
+                       TVerticalPlacement vertical);
 
 // The widget designer's node: a container that starts a scope of control
 // ids; no setup line.

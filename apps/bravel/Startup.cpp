@@ -11,6 +11,7 @@
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
 #include "controls/Startup.h"
+#include "controls/SubForm.h"
 #include "database/DBFireBird_IBO.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
@@ -36,6 +37,8 @@
 #include "foundation/gui/WaitWindow.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/firebird/EmbeddedEngine.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/windowing/Application.h"
 #include "project/ItemIterator.h"
 #include "project/Project.h"
@@ -62,7 +65,9 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
 namespace bravel::app {
 
@@ -137,6 +142,57 @@ themes::TThemeStyleServices EnvironmentThemeStyleServices() {
 }
 
 } // namespace
+
+// The open project's form or report of that name.
+static project::TBRProjectItem *FindDocumentItem(const std::string &name) {
+  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  project::TBRProjectItem *item = project && !name.empty() ? project->FindItem(name) : nullptr;
+  return item && (item->Kind == project::ikForm || item->Kind == project::ikReport) ? item : nullptr;
+}
+
+// A stored fact of a document's record ("FastLookup" of its header).
+static std::string DocumentFact(project::TBRProjectItem &item, const char *key) {
+  foundation::TXMLIniFile *header = item.Data ? item.Data->GetHeader() : nullptr;
+  return header ? header->ReadString("FastLookup", key, "") : std::string();
+}
+
+controls::TSubFormServices ProjectSubFormServices() {
+  controls::TSubFormServices services;
+  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
+    project::TBRProjectItem *item = FindDocumentItem(form);
+    if (!item)
+      return false;
+    std::istringstream lines(DocumentFact(*item, "SubForms"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line != "\r")
+        records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
+    return true;
+  };
+  services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
+    std::vector<std::string> pending{form}, visited;
+    while (!pending.empty()) {
+      const std::string name = pending.back();
+      pending.pop_back();
+      project::TBRProjectItem *item = FindDocumentItem(name);
+      if (!item || std::find_if(visited.begin(), visited.end(), [&](const std::string &v) {
+                     return rtl::SameText(v, name);
+                   }) != visited.end())
+        continue;
+      visited.push_back(name);
+      rtl::TStringList children;
+      children.SetCommaText(DocumentFact(*item, "ChildForms"));
+      for (int i = 0; i < children.Count(); ++i) {
+        const std::string child = rtl::Trim(children[i]);
+        if (rtl::SameText(child, document))
+          return true;
+        pending.push_back(child);
+      }
+    }
+    return false;
+  };
+  return services;
+}
+
 
 TEngineFolders EngineFolders() {
   const std::string base = foundation::UserDataFolder() + "Firebird/";
@@ -237,6 +293,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // manager, before any design is read. No browser host yet: flows are
     // laid out as floating blocks.
     controls::Initialize({});
+    controls::SetSubFormServices(ProjectSubFormServices());
     FControlsStarted = true;
     // The project side: its services show the environment's boxes and the
     // login dialog, tell the main window of opened and closed projects,
@@ -364,8 +421,10 @@ void TStartup::ShutDown() {
     project::SetProjectManager(nullptr);
   FProjectManager.reset();
   shell::FreeStatusbarManager();
-  if (FControlsStarted)
+  if (FControlsStarted) {
+    controls::SetSubFormServices({});
     controls::Finalize();
+  }
   FControlsStarted = false;
   themes::FreeThemeManager();
   themes::SetThemeStyleServices({});

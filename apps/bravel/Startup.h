@@ -22,7 +22,17 @@ namespace bravel::shell {
 class TMainForm;
 }
 
+namespace bravel::controls {
+struct TSubFormServices;
+}
+
 namespace bravel::app {
+
+// What sub-forms ask of the open project: whether a name is a form or
+// report and its sub-form records (the stored "FastLookup" fact
+// "SubForms", a record a line), and whether a form embeds another (through
+// the forms' stored "ChildForms", each form visited once).
+controls::TSubFormServices ProjectSubFormServices();
 
 // The embedded Firebird engine's folders of this user: the root folder
 // (links to the installed engine, our own firebird.conf and UDF folder), the lock and

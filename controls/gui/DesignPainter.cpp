@@ -2,11 +2,18 @@
 #include "controls/gui/DesignPainter.h"
 
 #include "controls/AdaptedControl.h"
+#include "controls/DateTimeEdit.h"
+#include "controls/LengthUnits.h"
+#include "controls/StandardGeometry.h"
+#include "platform/rtl/DateTime.h"
+#include "controls/FormSection.h"
+#include "controls/SubForm.h"
 #include "controls/gui/QtFont.h"
 #include "controls/Handles.h"
 #include "controls/gui/AdaptedControlPainter.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/StandardControlPainter.h"
+#include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "themes/raster/Bitmap32.h"
@@ -18,7 +25,9 @@
 
 #include <QBuffer>
 #include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QRegion>
 #include <QPainter>
 #include <QPen>
 #include <QTransform>
@@ -48,11 +57,14 @@ QColor HintBackground() {
 // control shows its parent's colour, a transparent container nothing.
 template <class T> void PaintWebBackground(const T &control, QPainter &painter, const TPaintOptions &options) {
   const bool isContainer = std::is_base_of_v<TBRContainer, T>;
-  const TColor fill = !isContainer && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
-                                                            : control.Color();
+  // The progress bar's label lies over the bar: transparent, it lets the
+  // bar show.
+  const bool seeThrough = isContainer || dynamic_cast<const ProgressBarStatusLabel *>(&control) != nullptr;
+  const TColor fill = !seeThrough && control.Transparent() ? GetParentBackgroundColor(control, control.Color())
+                                                           : control.Color();
   PaintHTMLBorder(painter, TRect{0, 0, control.Width(), control.Height()}, control.BorderStyle(),
                   control.BorderSides(), DesignFrameNeeded(control, control.BorderStyle(), control.BorderWidth(), fill),
-                  isContainer && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
+                  seeThrough && control.Transparent(), fill, control.BorderColor(), control.BorderWidth(),
                   options.ShowBoundingRect && !options.Offscreen);
 }
 
@@ -80,10 +92,153 @@ void PaintSubDocument(const TWebSubDocument &sub, QPainter &painter) {
   painter.restore();
 }
 
+// Silver laid over the rectangle with the alpha (0-255), as far as the
+// painter's clip lets it.
+void DimRect(QPainter &painter, const QRect &rect, int alpha) {
+  painter.save();
+  painter.setClipRect(rect, Qt::IntersectClip);
+  painter.fillRect(rect, QColor(0xC0, 0xC0, 0xC0, alpha));
+  painter.restore();
+}
+
+// "Double click to edit" in a hint box centred in the section.
+void PaintEditHint(QPainter &painter, int w, int h) {
+  QFont font("Segoe UI");
+  font.setPointSize(8);
+  painter.setFont(font);
+  const QString text = QStringLiteral("Double click to edit");
+  const QSize extent = painter.fontMetrics().size(Qt::TextSingleLine, text);
+  const int bw = extent.width() + 10, bh = extent.height() + 6;
+  const QRect box((w - bw) / 2, (h - bh) / 2, bw, bh);
+  painter.fillRect(box, HintBackground());
+  painter.setPen(QColor(128, 128, 128));
+  painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+// A form section: the shown form's area (white with a faint edge), a
+// cycle's message, the dimming and edit hint of a page's editable area, and
+// the hot or selected highlight.
+void PaintFormSection(const TFormSection &section, QPainter &painter) {
+  const int w = section.Width(), h = section.Height();
+  painter.save();
+  if (section.ShowsDocument() || section.Cyclic()) {
+    painter.fillRect(QRect(0, 0, w, h), Qt::white);
+    painter.setPen(QPen(QColor(200, 200, 200), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+  }
+  if (section.Cyclic()) {
+    painter.setFont(ToQFont(section.Tooltip()->Font()->Data()));
+    painter.setPen(QColor(192, 0, 0));
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter | Qt::TextWordWrap,
+                     QString::fromStdString(section.Tooltip()->Caption()));
+  }
+  if (section.IsDimmed()) {
+    DimRect(painter, QRect(0, 0, w, h), 70);
+    if (section.MouseOver() || section.Tooltip()->MouseOver())
+      PaintEditHint(painter, w, h);
+  }
+  painter.restore();
+}
+
+// Decorations a form section draws over its nested sections.
+void PaintFormSectionHighlight(const TFormSection &section, QPainter &painter) {
+  const int kind = section.HighlightKind();
+  if (kind >= 0)
+    BorderHighlighter().Draw(painter, TRect{0, 0, section.Width(), section.Height()}, kind, 0xFFC840);
+}
+
+// On a page the parts of the master form that the page may not change are
+// dimmed: everything but the sections that are not locked.
+void PaintPageMask(const TWebSubForm &sub, QPainter &painter) {
+  QRegion clip(0, 0, sub.TBRControl::Width(), sub.TBRControl::Height());
+  const auto exclude = [&clip](const TFormSection &section, QPoint origin, QRect parent, const auto &self) -> void {
+    const QRect rect = QRect(origin.x() + section.Left(), origin.y() + section.Top(), section.Width(),
+                             section.Height()).intersected(parent);
+    if (!section.IsLocked())
+      clip -= rect;
+    for (const TFormSection *child : section.Sections())
+      self(*child, rect.topLeft(), rect, self);
+  };
+  if (const TFormSection *root = sub.RootSection())
+    exclude(*root, QPoint(0, 0), QRect(0, 0, sub.TBRControl::Width(), sub.TBRControl::Height()), exclude);
+  painter.save();
+  painter.setClipRegion(clip, Qt::IntersectClip);
+  DimRect(painter, QRect(0, 0, sub.TBRControl::Width(), sub.TBRControl::Height()), 150);
+  painter.restore();
+}
+
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options,
+                      const std::string *caption = nullptr);
+
+// A text centred on one line in a control's font and colour (pixels).
+void DrawCentred(const TBRControl &control, QPainter &painter, const QRect &rect, const std::string &text) {
+  painter.save();
+  painter.setFont(ToQFont(control.Font()->Data()));
+  painter.setPen(FontColor(control.Font()->Data()));
+  painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, QString::fromStdString(text));
+  painter.restore();
+}
+
+// The rectangle inside a web control's border, in pixels.
+template <class T> QRect InsideBorder(const T &control) {
+  TRect r{0, 0, control.TBRControl::Width(), control.TBRControl::Height()};
+  if (control.BorderStyle() != THTMLBorderStyle::bsNone)
+    r = DeflateByBorder(r, control.BorderStyle(), control.BorderSides(), UnitsToPixels(control.BorderWidth()));
+  return QRect(r.Left, r.Top, RectWidth(r), RectHeight(r));
+}
+
+// The six weeks of a calendar from Monday on: every cell but the two where
+// the templates themselves stand is the template of its month drawn with
+// that cell's day number.
+void PaintCalendarDays(const TWebCalendar &calendar, QPainter &painter, const TPaintOptions &options) {
+  CalendarDay *thisMonth = calendar.ThisMonthTemplate();
+  CalendarDay *otherMonth = calendar.OtherMonthTemplate();
+  const TBRControl *names = calendar.DayNames();
+  if (!thisMonth || !otherMonth || !names || calendar.CellWidth() <= 0 || calendar.CellHeight() <= 0)
+    return;
+  const double today = CalendarNow();
+  int year = 0, month = 0, day = 0;
+  rtl::DecodeDate(today, year, month, day);
+  const int originX = names->Left(), originY = names->Top() + names->Height();
+  double d = CalendarGridStart(today);
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 7; ++column, d += 1) {
+      int y = 0, m = 0, dayOfMonth = 0;
+      rtl::DecodeDate(d, y, m, dayOfMonth);
+      CalendarDay *cell = m == month && y == year ? thisMonth : otherMonth;
+      if (std::floor(d) == std::floor(cell->TemplateDate()))
+        continue; // the template paints itself there
+      // The template's look with another day's number; the template
+      // itself is not touched.
+      const std::string caption = std::to_string(dayOfMonth);
+      painter.save();
+      painter.translate(originX + column * calendar.CellWidth(), originY + row * calendar.CellHeight());
+      painter.setClipRect(QRect(0, 0, cell->TBRControl::Width(), cell->TBRControl::Height()), Qt::IntersectClip);
+      PaintControlFace(*cell, painter, options, &caption);
+      painter.restore();
+    }
+}
+
+// The weekday initials, Monday first, one a cell.
+void PaintDayNames(const CalendarDayNames &names, QPainter &painter) {
+  const auto *calendar = dynamic_cast<const TWebCalendar *>(names.DesignParent());
+  if (!calendar || calendar->CellWidth() <= 0)
+    return;
+  const QRect inside = InsideBorder(names);
+  QRect cell(inside.left(), inside.top(), calendar->CellWidth(), inside.height());
+  for (int i = 1; i <= 7; ++i) {
+    const std::string &dayName = CalendarNames().ShortDays[size_t(i % 7)];
+    DrawCentred(names, painter, cell, dayName.substr(0, 1));
+    cell.translate(calendar->CellWidth(), 0);
+  }
+}
+
 // The model's controls have no look of their own yet: the splitter draws
 // its bar, a tooltip its caption, and every control its bounding frame
 // when the designer asks for it.
-void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options) {
+void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaintOptions &options,
+                      const std::string *caption) {
   const int w = control.Width();
   const int h = control.Height();
   if (auto *splitter = dynamic_cast<const TBRSplitter *>(&control)) {
@@ -121,13 +276,28 @@ void PaintControlFace(const TBRControl &control, QPainter &painter, const TPaint
   }
   if (auto *adapted = dynamic_cast<const TAdaptedControl *>(&control))
     PaintAdaptedControl(*adapted, painter);
-  else if (auto *sub = dynamic_cast<const TWebSubDocument *>(&control))
+  else if (auto *form = dynamic_cast<const TWebSubForm *>(&control)) {
+    // A form of the project is drawn by the sections; otherwise the
+    // placeholder names what is missing.
+    if (!form->RootSection() || !form->RootSection()->ShowsDocument())
+      PaintSubDocument(*form, painter);
+  } else if (auto *sub = dynamic_cast<const TWebSubDocument *>(&control))
     PaintSubDocument(*sub, painter);
+  else if (auto *section = dynamic_cast<const TFormSection *>(&control))
+    PaintFormSection(*section, painter);
   else if (auto *web = dynamic_cast<const TWebControl *>(&control))
     PaintWebBackground(*web, painter, options);
   else if (auto *container = dynamic_cast<const TBRCoordContainer *>(&control))
     PaintWebBackground(*container, painter, options);
-  PaintStandardControl(control, painter);
+  PaintStandardControl(control, painter, caption);
+  if (auto *calendar = dynamic_cast<const TWebCalendar *>(&control))
+    PaintCalendarDays(*calendar, painter, options);
+  else if (auto *names = dynamic_cast<const CalendarDayNames *>(&control))
+    PaintDayNames(*names, painter);
+  else if (auto *header = dynamic_cast<const CalendarHeader *>(&control))
+    DrawCentred(*header, painter, InsideBorder(*header), header->Caption());
+  else if (auto *today = dynamic_cast<const CalendarDayToday *>(&control))
+    DrawCentred(*today, painter, InsideBorder(*today), today->Caption());
   if (options.ShowBoundingRect) {
     painter.setPen(QPen(QColor(128, 128, 128), 0));
     painter.setBrush(Qt::NoBrush);
@@ -249,10 +419,33 @@ private:
         if (child->IsFloatingPopup() && !IsCollectedPopup(*child))
           PaintControl(*child, false);
     }
+    PaintOverChildren(control);
     FPainter.restore();
   }
 
   void PaintFace(const TBRControl &control) { PaintControlFace(control, FPainter, FOptions); }
+
+  // What a container draws over its children: a section's highlight, a
+  // page's mask and the frame of a sub-form under the mouse.
+  void PaintOverChildren(const TBRControl &control) {
+    if (auto *section = dynamic_cast<const TFormSection *>(&control)) {
+      if (!FOptions.Offscreen)
+        PaintFormSectionHighlight(*section, FPainter);
+      return;
+    }
+    auto *sub = dynamic_cast<const TWebSubForm *>(&control);
+    if (!sub || !sub->RootSection() || !sub->RootSection()->ShowsDocument())
+      return;
+    if (sub->RootSection()->IsOnPage())
+      PaintPageMask(*sub, FPainter);
+    if (sub->MouseOver() && !FOptions.Offscreen) {
+      FPainter.save();
+      FPainter.setPen(QPen(QColor(255, 200, 64), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+      FPainter.setBrush(Qt::NoBrush);
+      FPainter.drawRect(QRectF(5, 5, sub->TBRControl::Width() - 10, sub->TBRControl::Height() - 10));
+      FPainter.restore();
+    }
+  }
 
   void PaintHandles(const TBRControl &control) {
     for (uint8_t position = 1; position <= HandleSmartTag; ++position) {

@@ -5,12 +5,15 @@
 #include "controls/DropDown.h"
 #include "controls/LengthUnits.h"
 #include "controls/ListControls.h"
+#include "controls/NavigationButtons.h"
+#include "controls/PictureFiles.h"
 #include "controls/SimpleControls.h"
 #include "controls/TextControls.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/QtFont.h"
 #include "foundation/gui/BackgroundPainter.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -65,14 +68,14 @@ void DrawDownArrow(QPainter &painter, int width, int height) {
   painter.fillPath(arrow, QColor(64, 64, 64));
 }
 
-void PaintButton(const TWebButton &button, QPainter &painter) {
+void PaintButton(const TWebButton &button, QPainter &painter, const std::string *shown) {
   if (button.Icon()->GetPicture() == "combo_arrow.png" || dynamic_cast<const ComboInplaceButton *>(&button) ||
       dynamic_cast<const TWebSplitButton *>(&button)) {
     DrawDownArrow(painter, button.TBRControl::Width(), button.TBRControl::Height());
     return;
   }
   SelectFont(button, painter);
-  const std::string &caption = button.Caption();
+  const std::string &caption = shown ? *shown : button.Caption();
   DrawTextInUnits(painter, button.CaptionRect(), caption, true, false, caption.find('\r') != std::string::npos,
                   TTextLayout::taVerticalCenter, Horizontal(button.Alignment()));
 }
@@ -127,8 +130,27 @@ void PaintListRows(const TWebListBox &list, QPainter &painter) {
   painter.restore();
 }
 
-// An image without a loaded picture: a dashed frame with the picture's name.
+// The project's picture file, else a navigation-bar picture the image's
+// name stands for, at its size or stretched over the control; else a
+// dashed frame with the picture's name.
 void PaintImage(const TWebImage &image, QPainter &painter) {
+  const QRect whole(0, 0, image.TBRControl::Width(), image.TBRControl::Height());
+  if (const std::string path = ProjectPicturePath(image.Picture()); !path.empty()) {
+    const QImage file(QString::fromStdString(path));
+    if (!file.isNull()) {
+      painter.drawImage(image.Stretch() ? whole : QRect(QPoint(0, 0), file.size()), file);
+      return;
+    }
+  }
+  TBitmap32 builtIn;
+  if (NavigationButtonPicture(image.Picture(), builtIn)) {
+    const QImage picture(reinterpret_cast<const uchar *>(builtIn.Bits()), builtIn.Width(), builtIn.Height(),
+                         builtIn.Width() * 4, QImage::Format_ARGB32);
+    const QRect target = image.Stretch() ? QRect(0, 0, image.TBRControl::Width(), image.TBRControl::Height())
+                                         : QRect(0, 0, builtIn.Width(), builtIn.Height());
+    painter.drawImage(target, picture);
+    return;
+  }
   int width = 0, height = 0;
   image.GetPictureSize(width, height);
   if (width > 0)
@@ -162,11 +184,11 @@ void PaintTimer(const TWebTimer &timer, QPainter &painter) {
 
 } // namespace
 
-bool PaintStandardControl(const TBRControl &control, QPainter &painter) {
+bool PaintStandardControl(const TBRControl &control, QPainter &painter, const std::string *caption) {
   painter.save();
   bool painted = true;
   if (auto *button = dynamic_cast<const TWebButton *>(&control))
-    PaintButton(*button, painter);
+    PaintButton(*button, painter, caption);
   else if (auto *edit = dynamic_cast<const TWebEdit *>(&control))
     PaintEdit(*edit, painter);
   else if (auto *label = dynamic_cast<const TWebLabel *>(&control))
@@ -181,6 +203,12 @@ bool PaintStandardControl(const TBRControl &control, QPainter &painter) {
     foundation::gui::FillCheckerboard(painter, windowing::TRect{0, 0, control.Width(), control.Height()});
   else if (auto *timer = dynamic_cast<const TWebTimer *>(&control))
     PaintTimer(*timer, painter);
+  else if (auto *bar = dynamic_cast<const ProgressBarProgress *>(&control)) {
+    // Without a theme that gives the bar its colour, the system's
+    // selection colour fills it, so that the progress still shows.
+    if (!bar->HasThemedColor())
+      painter.fillRect(QRect(0, 0, bar->TBRControl::Width(), bar->TBRControl::Height()), QColor(0, 120, 215));
+  }
   else
     painted = false;
   painter.restore();

@@ -1,6 +1,7 @@
 // The joined outline of a control and its dropped part, the path's
 // geometry operations, and the effect that hands the path to the renderer.
 #include "controls/CompositeShape.h"
+#include "controls/LengthUnits.h"
 #include "controls/PolygonPath.h"
 
 #include "controls/Registration.h"

@@ -357,6 +357,79 @@ TEST(TWebCheckBox, CheckingAnOptionUnchecksTheOthers) {
   EXPECT_EQ(box.CanGrow(), TCanGrow::Yes);
 }
 
+// What the user left in the in-place editor.
+class TTypedEditor : public TInplaceEditor {
+public:
+  TTypedEditor(std::string text, std::string format) : FText(std::move(text)), FFormat(std::move(format)) {}
+  void SetEditorBounds(const TRect &) override {}
+  void SetEditorColor(TColor) override {}
+  void SetEditorFont(const TBRFont &) override {}
+  void SetPlainText(const std::string &) override {}
+  void SetEditorAlignment(int) override {}
+  void SetWordWrap(bool) override {}
+  void SetRichTextFormat(std::string_view) override {}
+  std::string PlainText() const override { return FText; }
+  std::string RichTextFormat() const override { return FFormat; }
+
+private:
+  std::string FText, FFormat;
+};
+
+TEST(StandardControls, FinishingAnInplaceEditTakesTextAndFormat) {
+  struct TCase {
+    const char *Name;
+    const char *Text, *Format;
+    bool Changed;
+    const char *Shown; // the control's text or caption afterwards
+  };
+  const TCase cases[] = {
+      {"nothing changed", "Hello", "S0", false, "Hello"},
+      {"new text", "Hi\r\nthere", "S0", true, "Hi\r\nthere"},
+      {"only the formatting", "Hello", "S1", true, "Hello"},
+      {"a control character is refused", "Bad\x01", "S0", false, "Hello"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStandardDesign d;
+    TextEdit &edit = d.Add<TextEdit>("Edit1");
+    TextLabel &label = d.Add<TextLabel>("Label1");
+    Button &button = d.Add<Button>("Button1");
+    const TTypedEditor start("Hello", "S0");
+    FinishInplaceEdit(edit, start);
+    FinishInplaceEdit(label, start);
+    FinishInplaceEdit(button, start);
+    const TTypedEditor typed(c.Text, c.Format);
+    EXPECT_EQ(FinishInplaceEdit(edit, typed), c.Changed);
+    EXPECT_EQ(FinishInplaceEdit(label, typed), c.Changed);
+    EXPECT_EQ(edit.Text(), c.Shown);
+    EXPECT_EQ(label.Caption(), c.Shown);
+    if (c.Changed) {
+      EXPECT_EQ(edit.RichTextFormat(), EditorRichTextFormat(typed));
+      EXPECT_EQ(label.RichTextFormat(), EditorRichTextFormat(typed));
+    }
+    // Other controls take the text as their caption; no format.
+    EXPECT_EQ(FinishInplaceEdit(button, typed), c.Changed && std::string(c.Text) != "Hello");
+    EXPECT_EQ(button.Caption(), c.Shown);
+  }
+  // The format belongs to its text: changed elsewhere, the text drops it.
+  TStandardDesign d;
+  TextEdit &edit = d.Add<TextEdit>("Edit1");
+  FinishInplaceEdit(edit, TTypedEditor("Hello", "S1"));
+  EXPECT_FALSE(edit.RichTextFormat().empty());
+  edit.SetText("Other");
+  EXPECT_EQ(edit.RichTextFormat(), "");
+}
+
+TEST(TWebProgressBar, BarWithoutAThemedColourIsKnown) {
+  TStandardDesign d;
+  ProgressBar &bar = d.Add<ProgressBar>("ProgressBar1");
+  ASSERT_NE(bar.BarPart(), nullptr);
+  // No theme gives "Colors.Color4": the painter fills the bar itself.
+  EXPECT_FALSE(bar.BarPart()->HasThemedColor());
+  bar.BarPart()->SetColor(0x0000FF);
+  EXPECT_TRUE(bar.BarPart()->HasThemedColor());
+}
+
 TEST(TWebProgressBar, BarWidthAndPercentage) {
   struct TCase {
     int Width, Border, Min, Max, Position;
@@ -447,6 +520,104 @@ TEST(TCustomDropDown, HandlesAndDraggingOfAnOpenPopup) {
             38);
   EXPECT_EQ(PopupOffset(TPopupPosition::ppLeft, TDropAlignment::paPopupCenter, 100, 30, 60, 50, true, 0, 2), -10);
   EXPECT_EQ(PopupTopLeft(TPopupPosition::ppTop, 5, 100, 30, 60, 50), (TPoint{5, -50}));
+}
+
+TEST(StandardControls, EnabledAndVisibleAreKeptWhenOff) {
+  struct TCase {
+    const char *Class;
+    bool HasEnabled;
+  };
+  for (const TCase &c : {TCase{"Image", true}, TCase{"Rectangle", true}, TCase{"Flash", true},
+                         TCase{"ProgressBar", false}}) {
+    SCOPED_TRACE(c.Class);
+    TStandardDesign d;
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(c.Class);
+    ASSERT_NE(cls, nullptr);
+    auto *control = dynamic_cast<TBRControl *>(cls->Create(d.Root.get()));
+    ASSERT_NE(control, nullptr);
+    control->SetName("Control1");
+    control->SetParentControl(d.Root.get());
+    const std::string defaults = test::Save(*d.Root);
+    // Property names are stored after their length byte.
+    EXPECT_EQ(defaults.find("\x07Visible"), std::string::npos) << "true is not stored";
+    EXPECT_EQ(defaults.find("\x07Enabled"), std::string::npos);
+    const component::TPropertyInfo *visible = cls->FindProperty("Visible");
+    const component::TPropertyInfo *enabled = cls->FindProperty("Enabled");
+    ASSERT_NE(visible, nullptr);
+    EXPECT_EQ(enabled != nullptr, c.HasEnabled);
+    visible->Set(*control, component::TValue(int64_t(0)));
+    if (enabled)
+      enabled->Set(*control, component::TValue(int64_t(0)));
+    const auto loaded = test::Load(test::Save(*d.Root));
+    auto *read = dynamic_cast<TBRControl *>(loaded->FindComponent("Control1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(std::get<int64_t>(visible->Get(*read)), 0);
+    if (enabled) {
+      EXPECT_EQ(std::get<int64_t>(enabled->Get(*read)), 0);
+    }
+    EXPECT_TRUE(read->IsShownAtDesignTime()) << "the designer shows a hidden control";
+  }
+}
+
+TEST(TCustomDropDown, DraggingAnOpenPopupsHandles) {
+  struct TCase {
+    const char *Name;
+    TDropAlignment Alignment;
+    uint8_t Handle;
+    int Widen;      // pixels the dragged rectangle is wider than the popup
+    int PopupWidth; // afterwards
+    int ControlWidth;
+  };
+  const TCase cases[] = {
+      {"centred: the popup widens alone", TDropAlignment::paPopupCenter, 8, 30, -1, 0},
+      {"far: the control's right edge follows", TDropAlignment::paPopupFar, 8, 30, -1, 30},
+      {"a handle of the control alone: the base drag", TDropAlignment::paPopupCenter, 2, 30, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStandardDesign d;
+    DropDown &drop = d.Add<DropDown>("DropDown1");
+    drop.SetPopupPosition(TPopupPosition::ppBottom);
+    drop.SetPopupAlignment(c.Alignment);
+    drop.SetDropped(true);
+    TRect control, popup;
+    drop.GetShapeRects(control, popup, false, false);
+    const int popupWidth = RectWidth(popup), controlWidth = RectWidth(control);
+    drop.SetHotHandle(c.Handle);
+    const TRect dragged{popup.Left, popup.Top, popup.Right + c.Widen, popup.Bottom};
+    // Mode 0 asks only whether the popup would move.
+    EXPECT_EQ(drop.ApplyDragRect(dragged, 0), c.PopupWidth == 0 ? TRect{} : popup);
+    drop.ApplyDragRect(dragged, 1);
+    drop.GetShapeRects(control, popup, false, false);
+    if (c.PopupWidth == 0) {
+      EXPECT_EQ(RectWidth(control), RectWidth(dragged)) << "the control takes the dragged rectangle";
+      continue;
+    }
+    EXPECT_EQ(RectWidth(popup), popupWidth + c.Widen);
+    // The control's right edge lands on the dragged edge, which lies inside the
+    // border for a far popup: a pixel short of the full widening.
+    EXPECT_NEAR(RectWidth(control), controlWidth + c.ControlWidth, 1);
+  }
+}
+
+TEST(TWebDropDown, OpenAndCloseVerbs) {
+  TStandardDesign d;
+  DropDown &drop = d.Add<DropDown>("DropDown1");
+  std::vector<TDesignerVerb> verbs = drop.DesignerVerbs();
+  ASSERT_EQ(verbs.size(), 2u);
+  EXPECT_EQ(verbs[0].Caption, "Open");
+  EXPECT_EQ(verbs[1].Caption, "Close");
+  EXPECT_TRUE(verbs[0].Enabled());
+  EXPECT_FALSE(verbs[1].Enabled());
+  verbs[0].Run();
+  EXPECT_TRUE(drop.IsPopupOpen());
+  EXPECT_FALSE(verbs[0].Enabled());
+  EXPECT_TRUE(verbs[1].Enabled());
+  verbs[1].Run();
+  EXPECT_FALSE(drop.IsPopupOpen());
+  drop.SetFloating(false);
+  EXPECT_FALSE(verbs[0].Enabled()) << "an in-place drop-down opens by selection";
+  EXPECT_FALSE(verbs[1].Enabled());
 }
 
 TEST(TCustomDropDown, OpeningAnInPlaceDropDownClosesTheOthers) {

@@ -24,10 +24,12 @@ struct TSubFormProject : test::TDesign {
     Reported().clear();
     FPreviousReport = foundation::hooks::ReportError;
     foundation::hooks::ReportError = [](const std::string &message) { Reported().push_back(message); };
-    SetSubFormServices({[](const component::TComponent &) { return std::string("Customer"); },
-                        [](const std::string &form, const std::string &document) {
-                          return (form == "Orders" || form == "Lines") && document == "Customer";
-                        }});
+    TSubFormServices services;
+    services.DocumentName = [](const component::TComponent &) { return std::string("Customer"); };
+    services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
+      return (form == "Orders" || form == "Lines") && document == "Customer";
+    };
+    SetSubFormServices(services);
   }
   ~TSubFormProject() {
     foundation::hooks::ReportError = FPreviousReport;

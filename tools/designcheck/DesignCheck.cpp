@@ -11,13 +11,18 @@
 #include "controls/Handles.h"
 #include "controls/gui/BorderPainter.h"
 #include "controls/gui/DesignPainter.h"
+#include "controls/gui/BandPanelPainter.h"
 #include "controls/gui/QtFont.h"
 #include "controls/LengthUnits.h"
+#include "platform/rtl/SysUtils.h"
 #include "controls/ListControls.h"
 #include "controls/Panel.h"
 #include "controls/Registration.h"
 #include "controls/SimpleControls.h"
 #include "controls/Splitter.h"
+#include "controls/BandPanel.h"
+#include "controls/FormSection.h"
+#include "controls/NavigationButtons.h"
 #include "controls/SubForm.h"
 #include "controls/TabControl.h"
 #include "controls/TextControls.h"
@@ -41,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -104,6 +110,24 @@ int Usage() {
                "      as a Flash movie are found in DIR, else beside the design); --expect\n"
                "      compares them with a file; --pascal writes a program that declares the\n"
                "      controls and runs the lines, for fpc with the stub unit SetupStub\n"
+               "  bravel_designcheck bandstack DESIGN PNG [--zoom Z] [--active BAND] [--golden PNG]\n"
+               "      paints each band's caption panel, band panel at the zoom and resizer\n"
+               "      top to bottom, the named band active\n"
+               "  bravel_designcheck navtemplates FOLDER\n"
+               "      draws the navigation button templates of the \"Round\" style into FOLDER\n"
+               "  bravel_designcheck navbuttons FOLDER PNG [--golden PNG]\n"
+               "      paints every button of the templates in FOLDER in three bar colours,\n"
+               "      small and large, normal, mouse-over and disabled\n"
+               "  bravel_designcheck sections OUT\n"
+               "      writes the form of bands holding a two-level sub-form and a cyclic pair\n"
+               "  bravel_designcheck pagestate DESIGN FORMS [--expect TEXT]\n"
+               "      shows the design as a page of the forms of FORMS and prints each\n"
+               "      sub-form's page-state text; --expect compares it with a file\n"
+               "render takes --navigation FOLDER: the header's and footer's navigation\n"
+               "panels built with the button templates of FOLDER\n"
+               "render and pagestate take --forms FORMS: the project's forms, one\n"
+               "\"Form = record\" line each (a form without records: \"Form =\"), and the\n"
+               "page's choices as \"choice Container:Control = Form!parameters\" lines.\n"
                "A design is XML when its first byte is \"<\", else a binary component stream.\n";
   return 2;
 }
@@ -388,8 +412,411 @@ bool ProbeHandle(const windowing::TBitmap &image, const TBRControl &control, dou
   return ok;
 }
 
-int Render(const std::vector<std::string> &args) {
+// Anti-aliased text may differ by a few pixels between font builds;
+// anything more is a change of look.
+bool MatchesGolden(const QImage &picture, const std::string &golden) {
+  QImage expected(QString::fromStdString(golden));
+  const QImage actual = picture.convertToFormat(QImage::Format_ARGB32);
+  expected = expected.convertToFormat(QImage::Format_ARGB32);
+  if (expected.size() != actual.size()) {
+    std::cout << "FAIL picture size differs from " << golden << "\n";
+    return false;
+  }
+  int differing = 0;
+  for (int y = 0; y < actual.height(); ++y)
+    for (int x = 0; x < actual.width(); ++x) {
+      const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
+      if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
+          std::abs(a.blue() - e.blue()) > 48)
+        ++differing;
+    }
+  const int allowed = actual.width() * actual.height() / 200;
+  std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
+            << " (at most " << allowed << ")\n";
+  return differing <= allowed;
+}
+
+// A project of forms read from a text: "Form = record line" (a form with
+// no records: "Form ="), and the page's choices "choice Container:Control =
+// Form!parameters". Sub-forms then show their sections.
+struct TFormsProject {
+  std::map<std::string, std::vector<std::string>> Forms;
+  std::map<std::string, std::pair<std::string, std::string>> Choices;
+  bool Page = false;
+};
+
+TFormsProject &FormsProject() {
+  static TFormsProject project;
+  return project;
+}
+
+void InstallFormsProject(const std::string &fileName, bool page) {
+  TFormsProject &project = FormsProject();
+  project.Page = page;
+  std::istringstream lines(rtl::ReadFileBytes(fileName));
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (line.empty() || line[0] == '#' || equals == std::string::npos)
+      continue;
+    const std::string name = rtl::Trim(line.substr(0, equals)), value = rtl::Trim(line.substr(equals + 1));
+    if (name.rfind("choice ", 0) == 0) {
+      const size_t bang = value.find('!');
+      project.Choices[rtl::Trim(name.substr(7))] = {value.substr(0, bang),
+                                                     bang == std::string::npos ? "" : value.substr(bang + 1)};
+      continue;
+    }
+    std::vector<std::string> &records = project.Forms[name];
+    if (!value.empty())
+      records.push_back(value);
+  }
+  TSubFormServices services;
+  services.SubFormRecords = [](const std::string &form, std::vector<std::string> &records) {
+    const auto found = FormsProject().Forms.find(form);
+    if (found == FormsProject().Forms.end())
+      return false;
+    records = found->second;
+    return true;
+  };
+  services.IsPage = [](const component::TComponent &) { return FormsProject().Page; };
+  services.PageChoice = [](const component::TComponent &, const std::string &container, const std::string &control,
+                           std::string &form, std::string &params) {
+    const auto found = FormsProject().Choices.find(container + ":" + control);
+    if (found == FormsProject().Choices.end())
+      return false;
+    form = found->second.first;
+    params = found->second.second;
+    return true;
+  };
+  SetSubFormServices(services);
+}
+
+// Every sub-form of the tree shows its form again with the project's
+// forms, as a designer does after loading.
+void RebuildSections(const TControlList &list) {
+  for (TBRControl *control : list.Children()) {
+    if (auto *sub = dynamic_cast<TWebSubForm *>(control); sub && sub->RootSection()) {
+      sub->RootSection()->SetFormName(sub->Form());
+      // A page's designer rebuilds once more, now with the page's choices.
+      sub->RootSection()->Rebuild();
+    } else if (const TBRContainer *container = control->AsContainer())
+      RebuildSections(*container);
+  }
+}
+
+int PageState(const std::vector<std::string> &args) {
+  InstallFormsProject(args[2], true);
   std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  RebuildSections(*root);
+  // The navigation panels of the document's header and footer, as the
+  // designer builds them after laying the bands out.
+  TNavigationButtonTable navigationTable;
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--navigation") {
+      SetNavigationButtonsFolder(args[i + 1]);
+      SetProjectNavigationButtons(&navigationTable);
+      for (TBRControl *child : root->Children())
+        if (auto *band = dynamic_cast<TWebBand *>(child))
+          BuildNavigationPanel(*band);
+    }
+  std::string text;
+  const auto walk = [&text](const TControlList &list, const auto &self) -> void {
+    for (TBRControl *control : list.Children()) {
+      if (auto *sub = dynamic_cast<TWebSubForm *>(control); sub && sub->RootSection())
+        text += sub->Name() + ": I(" + sub->Form() + "!!)I" + sub->RootSection()->GetPageStateText() + "\n";
+      else if (const TBRContainer *container = control->AsContainer())
+        self(*container, self);
+    }
+  };
+  walk(*root, walk);
+  std::cout << text;
+  if (args.size() == 5 && args[3] == "--expect") {
+    if (rtl::ReadFileBytes(args[4]) != text) {
+      std::cerr << "error: the page-state texts differ from " << args[4] << "\n";
+      return 1;
+    }
+  } else if (args.size() != 3) {
+    return Usage();
+  }
+  return 0;
+}
+
+// The navigation button templates of the "Round" style: a grey disc (its
+// light and shade become the bar colour's) with a light glyph on the
+// fuchsia key colour, at 20 and 28 pixels, and the two wide counter fields.
+int NavTemplates(const std::string &folder) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  const QColor key(255, 0, 255);
+  const auto save = [&folder](const QImage &image, int size, const std::string &button) {
+    const QImage rgb = image.convertToFormat(QImage::Format_ARGB32);
+    TBitmap32 picture(rgb.width(), rgb.height());
+    for (int y = 0; y < rgb.height(); ++y)
+      for (int x = 0; x < rgb.width(); ++x) {
+        const QRgb c = rgb.pixel(x, y);
+        picture.SetPixel(x, y, themes::raster::Color32(qRed(c), qGreen(c), qBlue(c)));
+      }
+    rtl::WriteFileBytes(folder + "/Nav_Round[FF00FF]_" + std::to_string(size) + "_" + button + ".bmp",
+                        WriteBmp24(picture));
+  };
+  for (const int size : {20, 28}) {
+    const double u = size / 20.0; // glyphs are drawn on a 20-pixel grid
+    for (const TNavigationButtonInfo &info : NavigationButtonInfos()) {
+      if (info.Code < 2)
+        continue;
+      if (info.Code == 6 && std::string(info.Name) != "Separator")
+        continue;
+      QImage image(size, size, QImage::Format_RGB32);
+      image.fill(key);
+      QPainter painter(&image);
+      painter.scale(u, u);
+      const QColor glyph(235, 235, 235);
+      if (info.Code == 6) {
+        painter.fillRect(QRectF(9, 2, 2, 16), QColor(110, 110, 110));
+        painter.end();
+        save(image, size, info.Name);
+        continue;
+      }
+      painter.setPen(QPen(QColor(70, 70, 70), 1));
+      painter.setBrush(QColor(128, 128, 128));
+      painter.drawEllipse(QRectF(1, 1, 17.5, 17.5));
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(glyph);
+      const auto triangle = [&painter](double x, bool left) {
+        QPolygonF t;
+        if (left)
+          t << QPointF(x + 4, 6) << QPointF(x + 4, 14) << QPointF(x, 10);
+        else
+          t << QPointF(x, 6) << QPointF(x, 14) << QPointF(x + 4, 10);
+        painter.drawPolygon(t);
+      };
+      switch (info.Code) {
+      case 2: painter.fillRect(QRectF(6, 6, 1.5, 8), glyph); triangle(8, true); break;
+      case 3: triangle(7.5, true); break;
+      case 4: triangle(8.5, false); break;
+      case 5: triangle(8, false); painter.fillRect(QRectF(12.5, 6, 1.5, 8), glyph); break;
+      case 7: painter.fillRect(QRectF(4.5, 6, 1.5, 8), glyph); triangle(6.5, true); triangle(10.5, true); break;
+      case 8: triangle(5.5, true); triangle(9.5, true); break;
+      case 9: triangle(5.5, false); triangle(9.5, false); break;
+      case 10: triangle(5, false); triangle(9, false); painter.fillRect(QRectF(13.5, 6, 1.5, 8), glyph); break;
+      case 11:
+        painter.setPen(QPen(glyph, 1.6));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(QRectF(5.5, 5.5, 9, 9), 30 * 16, 280 * 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(glyph);
+        painter.drawPolygon(QPolygonF() << QPointF(12, 4) << QPointF(15.5, 7.5) << QPointF(11, 8.5));
+        break;
+      case 12:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawPolyline(QPolygonF() << QPointF(5.5, 10) << QPointF(8.5, 13) << QPointF(14.5, 7));
+        break;
+      case 13: painter.fillRect(QRectF(9, 5, 2, 10), glyph); painter.fillRect(QRectF(5, 9, 10, 2), glyph); break;
+      case 14: painter.fillRect(QRectF(5, 9, 10, 2), glyph); break;
+      case 15:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawLine(QPointF(6, 14), QPointF(14, 6));
+        painter.drawLine(QPointF(5.5, 14.5), QPointF(7, 14.5));
+        break;
+      case 16:
+        painter.setPen(QPen(glyph, 2));
+        painter.drawLine(QPointF(6.5, 6.5), QPointF(13.5, 13.5));
+        painter.drawLine(QPointF(13.5, 6.5), QPointF(6.5, 13.5));
+        break;
+      case 17:
+        for (const double y : {6.0, 9.25, 12.5})
+          painter.fillRect(QRectF(5.5, y, 9, 1.5), glyph);
+        break;
+      default:
+        break;
+      }
+      painter.end();
+      save(image, size, info.Name);
+    }
+    // The counters' fields: a rounded grey box.
+    for (const char *button : {"CurrentRecordLarge", "RecordCountLarge"}) {
+      const int width = size == 20 ? 44 : 60;
+      QImage image(width, size, QImage::Format_RGB32);
+      image.fill(key);
+      QPainter painter(&image);
+      painter.setPen(QPen(QColor(70, 70, 70), 1));
+      painter.setBrush(QColor(128, 128, 128));
+      painter.drawRoundedRect(QRectF(1, 1, width - 2.5, size - 2.5), 4 * u, 4 * u);
+      painter.end();
+      save(image, size, button);
+    }
+  }
+  return 0;
+}
+
+// Every button of the templates' sets in three bar colours, small and
+// large: for each a row of normal pictures, one of mouse-over and one of
+// disabled pictures, over a light grey bar.
+int NavButtons(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  SetNavigationButtonsFolder(args[1]);
+  std::string golden;
+  if (args.size() == 5 && args[3] == "--golden")
+    golden = args[4];
+  else if (args.size() != 3)
+    return Usage();
+  TNavigationButtonTable table;
+  for (const bool small : {true, false})
+    for (const uint32_t colour : {0xFFFFFFu, 0xC08040u, 0x202020u})
+      table.FindOrAdd(colour, false, "Round", small);
+  int width = 0, height = 0;
+  for (int i = 0; i < table.Count(); ++i) {
+    int rowWidth = 0;
+    for (const auto &button : table.Items(i).Buttons())
+      rowWidth += NavigationButtonWidth(button->Name(), table.Items(i).SmallImages()) + 2;
+    width = std::max(width, rowWidth + 4);
+    height += 3 * (NavigationButtonHeight(table.Items(i).SmallImages()) + 2) + 6;
+  }
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(QColor(0xE0, 0xE0, 0xE0));
+  QPainter painter(&picture);
+  int y = 2;
+  const auto draw = [&painter](const TBitmap32 &image, int x, int y) {
+    if (image.Empty())
+      return;
+    const QImage q(reinterpret_cast<const uchar *>(image.Bits()), image.Width(), image.Height(), image.Width() * 4,
+                   QImage::Format_ARGB32);
+    painter.drawImage(x, y, q);
+  };
+  for (int i = 0; i < table.Count(); ++i) {
+    TNavigationButtonSet &set = table.Items(i);
+    const int rowHeight = NavigationButtonHeight(set.SmallImages()) + 2;
+    int x = 2;
+    for (const auto &button : set.Buttons()) {
+      draw(button->GetNormalImage(), x, y);
+      if (!IsInfoButton(button->Name())) {
+        draw(button->GetMouseOverImage(), x, y + rowHeight);
+        draw(button->GetDisabledImage(), x, y + 2 * rowHeight);
+      }
+      x += NavigationButtonWidth(button->Name(), set.SmallImages()) + 2;
+    }
+    y += 3 * rowHeight + 6;
+  }
+  painter.end();
+  if (!picture.save(QString::fromStdString(args[2]), "PNG"))
+    throw rtl::Exception("cannot write " + args[2]);
+  return golden.empty() || MatchesGolden(picture, golden) ? 0 : 1;
+}
+
+// The document designer's stack for every band of a design: its caption
+// panel, its band panel at the zoom and its resizer, top to bottom.
+int BandStack(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  double zoom = 1.0;
+  std::string golden, active;
+  for (size_t i = 3; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--zoom")
+      zoom = std::stod(args[i + 1]);
+    else if (args[i] == "--active")
+      active = args[i + 1];
+    else if (args[i] == "--golden")
+      golden = args[i + 1];
+    else
+      return Usage();
+  }
+  struct TStack {
+    TWebDocumentCaptionPanel *Caption;
+    TWebBandPanel *Panel;
+    TWebDocumentPanelResizer *Resizer;
+  };
+  std::vector<TStack> stacks;
+  std::vector<TWebBand *> bands;
+  for (TBRControl *child : root->Children())
+    if (auto *band = dynamic_cast<TWebBand *>(child))
+      bands.push_back(band);
+  int top = 0, width = 0;
+  for (TWebBand *band : bands) {
+    const int bandWidth = band->TBRControl::Width(), bandHeight = band->TBRControl::Height();
+    TWebBandPanel *panel = EnsureBandPanel(*band);
+    auto *caption = new DocumentCaptionPanel(root.get());
+    caption->SetBand(band);
+    caption->SetDisplayText(band->Name());
+    auto *resizer = new DocumentPanelResizer(root.get());
+    resizer->SetName(band->Name() + "Resizer");
+    resizer->SetBandPanel(panel);
+    panel->SetCaptionPanel(caption);
+    panel->SetResizer(resizer);
+    panel->SetZoomFactor(zoom);
+    const int w = int(std::lround(bandWidth * zoom)), h = int(std::lround(bandHeight * zoom));
+    caption->SetBounds(0, top, w, 18);
+    top += 18;
+    panel->SetBounds(0, top, w, h);
+    top += h;
+    resizer->SetBounds(0, top, w, 5);
+    top += 5;
+    width = std::max(width, w);
+    if (band->Name() == active)
+      band->SetActive(true);
+    stacks.push_back({caption, panel, resizer});
+  }
+  QImage picture(width, top, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter painter(&picture);
+    for (const TStack &stack : stacks) {
+      painter.save();
+      painter.translate(stack.Caption->PixelLeft(), stack.Caption->PixelTop());
+      gui::PaintCaptionPanel(*stack.Caption, painter, false);
+      painter.restore();
+      painter.save();
+      painter.translate(stack.Panel->PixelLeft(), stack.Panel->PixelTop());
+      gui::PaintBandPanel(*stack.Panel, painter);
+      painter.restore();
+      painter.save();
+      painter.translate(stack.Resizer->PixelLeft(), stack.Resizer->PixelTop());
+      gui::PaintPanelResizer(*stack.Resizer, painter);
+      painter.restore();
+    }
+  }
+  if (!picture.save(QString::fromStdString(args[2]), "PNG"))
+    throw rtl::Exception("cannot write " + args[2]);
+  // What the stack holds, for the log.
+  for (const TStack &stack : stacks)
+    std::cout << stack.Caption->DisplayText() << ": band " << stack.Panel->Band()->TBRControl::Width() << "x"
+              << stack.Panel->Band()->TBRControl::Height() << " in panel " << stack.Panel->TBRWinContainer::Width()
+              << "x" << stack.Panel->TBRWinContainer::Height() << ", resizer " << stack.Resizer->Name()
+              << (stack.Caption->Active() ? ", active" : "") << "\n";
+  return golden.empty() || MatchesGolden(picture, golden) ? 0 : 1;
+}
+
+int Render(const std::vector<std::string> &args) {
+  int argc = 1;
+  char name[] = "bravel_designcheck";
+  char *argv[] = {name, nullptr};
+  QApplication app(argc, argv);
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--forms") {
+      InstallFormsProject(args[i + 1], false);
+      // The sections' captions take their size from the text.
+      gui::InstallTextMeasure();
+    }
+  std::unique_ptr<TBRWinContainer> root = LoadDesign(rtl::ReadFileBytes(args[1]));
+  RebuildSections(*root);
+  // The navigation panels of the document's header and footer, as the
+  // designer builds them after laying the bands out.
+  TNavigationButtonTable navigationTable;
+  for (size_t i = 3; i + 1 < args.size(); ++i)
+    if (args[i] == "--navigation") {
+      SetNavigationButtonsFolder(args[i + 1]);
+      SetProjectNavigationButtons(&navigationTable);
+      for (TBRControl *child : root->Children())
+        if (auto *band = dynamic_cast<TWebBand *>(child))
+          BuildNavigationPanel(*band);
+    }
   std::vector<TBRControl *> selected;
   bool probe = false;
   TBRControl *faded = nullptr;
@@ -408,6 +835,27 @@ int Render(const std::vector<std::string> &args) {
       TBRControl &control = Need(*root, args[++i]);
       control.SetHandles(1, 0x1FE, 0);
       selected.push_back(&control);
+    } else if ((args[i] == "--forms" || args[i] == "--navigation") && i + 1 < args.size()) {
+      ++i;
+    } else if (args[i] == "--select-section" && i + 1 < args.size()) {
+      // SUBFORM/CONTROL/CONTROL...: the section the path leads to.
+      std::istringstream path(args[++i]);
+      std::string part;
+      std::getline(path, part, '/');
+      auto *sub = dynamic_cast<TWebSubForm *>(&Need(*root, part));
+      if (!sub || !sub->RootSection())
+        throw rtl::Exception(part + " is no sub-form");
+      TFormSection *section = sub->RootSection();
+      while (section && std::getline(path, part, '/')) {
+        TFormSection *next = nullptr;
+        for (TFormSection *child : section->Sections())
+          if (child->ControlName() == part)
+            next = child;
+        section = next;
+      }
+      if (!section)
+        throw rtl::Exception("no section " + args[i]);
+      sub->SelectSection(section);
     } else if (args[i] == "--probe") {
       probe = true;
     } else if (args[i] == "--opacity-zero" && i + 1 < args.size()) {
@@ -416,10 +864,6 @@ int Render(const std::vector<std::string> &args) {
       return Usage();
     }
   }
-  int argc = 1;
-  char name[] = "bravel_designcheck";
-  char *argv[] = {name, nullptr};
-  QApplication app(argc, argv);
   const windowing::TBitmap image = gui::RenderDesign(*root, gui::TPaintOptions{});
   if (!image.SaveToFile(args[2], "PNG"))
     throw rtl::Exception("cannot write " + args[2]);
@@ -431,30 +875,8 @@ int Render(const std::vector<std::string> &args) {
     for (const TBRControl *control : selected)
       ok = ProbeHandle(written, *control, root->ZoomFactor()) && ok;
   }
-  if (!golden.empty()) {
-    // Anti-aliased text may differ by a few pixels between font builds;
-    // anything more is a change of look.
-    QImage expected(QString::fromStdString(golden));
-    const QImage actual = image.Image().convertToFormat(QImage::Format_ARGB32);
-    expected = expected.convertToFormat(QImage::Format_ARGB32);
-    if (expected.size() != actual.size()) {
-      std::cout << "FAIL picture size differs from " << golden << "\n";
-      ok = false;
-    } else {
-      int differing = 0;
-      for (int y = 0; y < actual.height(); ++y)
-        for (int x = 0; x < actual.width(); ++x) {
-          const QColor a = actual.pixelColor(x, y), e = expected.pixelColor(x, y);
-          if (std::abs(a.red() - e.red()) > 48 || std::abs(a.green() - e.green()) > 48 ||
-              std::abs(a.blue() - e.blue()) > 48)
-            ++differing;
-        }
-      const int allowed = actual.width() * actual.height() / 200;
-      std::cout << (differing <= allowed ? "ok   " : "FAIL ") << differing << " pixels differ from " << golden
-                << " (at most " << allowed << ")\n";
-      ok = differing <= allowed && ok;
-    }
-  }
+  if (!golden.empty())
+    ok = MatchesGolden(image.Image(), golden) && ok;
   if (faded) {
     // At opacity 0 the picture is the one without the control; shown, the
     // control changes it.
@@ -469,6 +891,7 @@ int Render(const std::vector<std::string> &args) {
               << (same ? "" : " changed") << (shows ? "" : " (the control paints nothing)") << "\n";
     ok = same && shows && ok;
   }
+  SetProjectNavigationButtons(nullptr);
   return ok ? 0 : 1;
 }
 
@@ -893,6 +1316,43 @@ int Bands(const std::string &outFile) {
   return 0;
 }
 
+// A form of bands: a header, a detail band holding a sub-form that shows
+// a form with a nested sub-form (two levels) and one showing a form of a
+// cyclic pair, and a footer.
+int Sections(const std::string &outFile) {
+  TBRWinContainer root;
+  root.SetName("Document");
+  root.SetBounds(460, 230);
+  const auto band = [&root](const std::string &name, TBandType type, int top, int height, TColor color) {
+    auto *control = new Band(&root);
+    control->SetName(name);
+    control->SetParentControl(&root);
+    control->SetDefaultThemedValues();
+    control->SetBandTypeValue(type);
+    control->SetBounds(0, top, 460, height);
+    control->SetColor(color);
+    return control;
+  };
+  band("DocumentHeader", btDocumentHeader, 0, 30, 0xF0F0F0);
+  Band *detail = band("Detail", btDetail, 30, 170, 0xFFFFFF);
+  const auto sub = [&root, detail](const std::string &name, const std::string &form, int left, int width) {
+    auto *control = new SubForm(&root);
+    control->SetName(name);
+    control->SetParentControl(detail);
+    control->SetDefaultThemedValues();
+    control->SetWidth(PixelsToUnits(width));
+    control->SetHeight(PixelsToUnits(150));
+    control->SetLeft(PixelsToUnits(left));
+    control->SetTop(PixelsToUnits(10));
+    control->AssignForm(form);
+  };
+  sub("SubForm1", "Orders", 10, 240);
+  sub("SubForm2", "Ping", 260, 190);
+  band("DocumentFooter", btDocumentFooter, 200, 30, 0xE0E0FF);
+  rtl::WriteFileBytes(outFile, SaveDesign(root, WantsXML(outFile)));
+  return 0;
+}
+
 // The project folder whose files the emitters may name; a name that leaves
 // it, or names no file, resolves to nothing.
 std::string &ProjectFolder() {
@@ -979,6 +1439,7 @@ int main(int argc, char **argv) {
   RegisterDateTimeEditClasses();
   RegisterBandClasses();
   RegisterSubFormClasses();
+  RegisterBandPanelClasses();
   // Designs show a fixed moment, so that their pictures and texts stay the
   // same from day to day.
   SetCalendarClock([] { return rtl::EncodeDateTime(2026, 2, 17, 10, 30, 0, 0); });
@@ -1016,6 +1477,16 @@ int main(int argc, char **argv) {
       return Standard(args[1]);
     if (command == "bands" && args.size() == 2)
       return Bands(args[1]);
+    if (command == "navbuttons" && args.size() >= 3)
+      return NavButtons(args);
+    if (command == "navtemplates" && args.size() == 2)
+      return NavTemplates(args[1]);
+    if (command == "bandstack" && args.size() >= 3)
+      return BandStack(args);
+    if (command == "sections" && args.size() == 2)
+      return Sections(args[1]);
+    if (command == "pagestate" && args.size() >= 3)
+      return PageState(args);
     if (command == "emit" && args.size() >= 2)
       return Emit(args);
     if (command == "adapter" && args.size() >= 5)

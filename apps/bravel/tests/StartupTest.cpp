@@ -5,6 +5,7 @@
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/binder/BinderServices.h"
+#include "controls/SubForm.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
 #include "compiler/build/Compiler.h"
@@ -169,6 +170,10 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
     SCOPED_TRACE(name);
     EXPECT_NE(component::TClassRegistry::Instance().FindClass(name), nullptr);
   }
+
+  // Sub-forms ask the project for forms' records and embeddings.
+  EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
+  EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
 
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
@@ -570,6 +575,41 @@ TEST(SourceTemplates, EachKindStartsWithItsOwnTextInEachLanguage) {
   EXPECT_EQ(NewItemSourceTemplate(0, project::ikGeneric, project::ssServer), "");
   EXPECT_EQ(NewItemSourceTemplate(0, project::ikModule, project::ssBrowser),
             "Unit %1;\r\n\r\nInterface\r\n\r\nImplementation\r\n\r\nEnd.");
+}
+
+// The program's answers to sub-forms come from the forms' stored facts.
+class ProjectSubFormsTest : public project::testing::ProjectFixture {
+protected:
+  void Form(const std::string &name, uint8_t kind, const std::string &records, const std::string &children) {
+    project::TBRProjectItem &item = Add(name, kind);
+    ASSERT_TRUE(item.Data->CheckOut(true, false));
+    item.Data->GetHeader()->WriteString("FastLookup", "SubForms", records);
+    item.Data->GetHeader()->WriteString("FastLookup", "ChildForms", children);
+    item.Data->CheckIn(false);
+  }
+};
+
+TEST_F(ProjectSubFormsTest, RecordsAndEmbeddingComeFromTheForms) {
+  Form("Orders", project::ikForm, "Lines1,Lines,0,0,100,50\r\nNotes1,Notes,0,60,100,20", "Lines,Notes");
+  Form("Lines", project::ikForm, "", "Customer");
+  Form("Customer", project::ikReport, "", "");
+  Form("Cycle", project::ikForm, "", "Cycle");
+  Add("Page1", project::ikPage);
+  const controls::TSubFormServices services = ProjectSubFormServices();
+  std::vector<std::string> records;
+  ASSERT_TRUE(services.SubFormRecords("orders", records));
+  EXPECT_EQ(records, (std::vector<std::string>{"Lines1,Lines,0,0,100,50", "Notes1,Notes,0,60,100,20"}));
+  records.clear();
+  EXPECT_TRUE(services.SubFormRecords("Customer", records)) << "a report shows too";
+  EXPECT_TRUE(records.empty());
+  EXPECT_FALSE(services.SubFormRecords("Page1", records)) << "a page is no form";
+  EXPECT_FALSE(services.SubFormRecords("Missing", records));
+
+  EXPECT_TRUE(services.FormUsesSubForm("Orders", "Lines"));
+  EXPECT_TRUE(services.FormUsesSubForm("Orders", "customer")) << "through Lines";
+  EXPECT_FALSE(services.FormUsesSubForm("Lines", "Orders"));
+  EXPECT_FALSE(services.FormUsesSubForm("Cycle", "Orders")) << "a cycle ends";
+  EXPECT_FALSE(services.FormUsesSubForm("Missing", "Orders"));
 }
 
 } // namespace

@@ -1,0 +1,156 @@
+// The placed widget control: the widget's design loaded into it (name and
+// bounds kept, inner event handlers cleared, not stored with the document
+// but loaded again after reading), the copy in the document's item data,
+// and the resize rule of its effect.
+#include "controls/Widget.h"
+
+#include "controls/Button.h"
+#include "controls/LengthUnits.h"
+#include "controls/tests/ControlTestSupport.h"
+#include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLTextSerializer.h"
+
+#include <gtest/gtest.h>
+
+namespace bravel::controls {
+namespace {
+
+// A widget design: the designer root with a button that handles OnClick.
+std::string WidgetDesignXml(int revision) {
+  RegisterWidgetClasses();
+  RegisterButtonClasses();
+  TWidgetDesigner designer(nullptr);
+  designer.SetName("WidgetDesigner1");
+  designer.SetRevision(revision);
+  auto *button = new Button(&designer);
+  button->SetName("Button1");
+  button->SetParentControl(&designer);
+  button->SetEventHandler("OnClick", "Button1Click");
+  rtl::TMemoryStream binary;
+  component::WriteComponent(binary, designer);
+  rtl::TStringStream input(std::string(binary.Bytes()));
+  rtl::TMemoryStream xml;
+  foundation::ComponentStreamToXMLStream(input, xml, "UTF-8");
+  return std::string(xml.Bytes());
+}
+
+struct TWidgetProject : test::TDesign {
+  TWidgetProject() {
+    DeclareWidgetClass("WidgetX");
+    TWidgetServices services;
+    services.OpenWidgetStream = [this](const std::string &className, std::string &xml) {
+      if (className != "WidgetX" || Design.empty())
+        return false;
+      xml = Design;
+      return true;
+    };
+    services.StoreDesign = [this](const component::TComponent &, const std::string &element, const std::string &xml) {
+      Stored.push_back(element + ":" + std::to_string(xml.size()));
+    };
+    SetWidgetServices(services);
+  }
+  ~TWidgetProject() { SetWidgetServices({}); }
+  TWidgetControl &Place(const std::string &name) {
+    auto *control = dynamic_cast<TWidgetControl *>(
+        component::TClassRegistry::Instance().FindClass("WidgetX")->Create(Root.get()));
+    control->SetName(name);
+    control->SetParentControl(Root.get());
+    control->TBRControl::SetBounds(10, 20, 200, 80);
+    return *control;
+  }
+  std::string Design = WidgetDesignXml(3);
+  std::vector<std::string> Stored;
+};
+
+TEST(WidgetControl, LoadsTheWidgetsDesignIntoItself) {
+  TWidgetProject project;
+  TWidgetControl &control = project.Place("WidgetX1");
+  EXPECT_EQ(control.WidgetClassName(), "WidgetX");
+  ASSERT_TRUE(control.LoadDefaults());
+  EXPECT_EQ(control.Name(), "WidgetX1");
+  EXPECT_EQ(control.TBRControl::BoundsRect(), (TRect{10, 20, 210, 100}));
+  EXPECT_EQ(control.Revision(), 3);
+  ASSERT_EQ(control.Children().size(), 1u);
+  auto *button = dynamic_cast<TWebButton *>(control.Children()[0]);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->Name(), "Button1");
+  EXPECT_EQ(button->EventHandler("OnClick"), ""); // bound to no document
+  // Loading again replaces the inner controls.
+  ASSERT_TRUE(control.LoadDefaults());
+  EXPECT_EQ(control.Children().size(), 1u);
+}
+
+TEST(WidgetControl, DocumentsStoreTheControlWithoutItsInnerControls) {
+  TWidgetProject project;
+  project.Place("WidgetX1").LoadDefaults();
+  const std::string bytes = test::Save(*project.Root);
+  EXPECT_EQ(bytes.find("Button1"), std::string::npos);
+  const std::unique_ptr<TBRWinContainer> copy = test::Load(bytes);
+  auto *read = dynamic_cast<TWidgetControl *>(copy->FindComponent("WidgetX1"));
+  ASSERT_NE(read, nullptr);
+  ASSERT_EQ(read->Children().size(), 1u); // loaded again from the widget
+  EXPECT_EQ(read->Children()[0]->Name(), "Button1");
+  EXPECT_EQ(test::Save(*copy), bytes);
+}
+
+TEST(WidgetControl, WithoutADesignNothingLoadsOrIsStored) {
+  TWidgetProject project;
+  project.Design.clear();
+  TWidgetControl &control = project.Place("WidgetX1");
+  EXPECT_FALSE(control.LoadDefaults());
+  control.AfterPlacement();
+  EXPECT_TRUE(project.Stored.empty());
+  EXPECT_TRUE(control.Children().empty());
+
+  project.Design = WidgetDesignXml(1);
+  control.AfterDesignerCreation();
+  ASSERT_EQ(project.Stored.size(), 1u);
+  EXPECT_EQ(project.Stored[0], "Widget_WidgetX:" + std::to_string(project.Design.size()));
+
+  // Not XML: the reader's error, the control as it was.
+  project.Design = "no design";
+  EXPECT_THROW(control.LoadDefaults(), foundation::EXMLParseError);
+  EXPECT_TRUE(control.Children().empty());
+  EXPECT_EQ(control.Name(), "WidgetX1");
+}
+
+TEST(WidgetControl, CopiesInADocumentsXmlReadBackAsWritten) {
+  TWidgetProject project;
+  TWidgetControl &control = project.Place("WidgetX1");
+  control.SetRevision(4);
+  control.SetCanGrow(TCanGrow::Scroll);
+  foundation::TXMLDocument document("brn:object");
+  WriteWidgetControlToXml(control, document);
+  EXPECT_EQ(document.GetAttribute("brn:class"), "WidgetX");
+  TWidgetControl *copy = CreateWidgetControlFromXml(*control.ClassInfo(), project.Root.get(), document);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Revision(), 4);
+  EXPECT_EQ(copy->CanGrow(), TCanGrow::Scroll);
+  EXPECT_EQ(copy->WidgetClassName(), "WidgetX");
+  EXPECT_EQ(copy->Children().size(), 1u) << "its inner controls come from the widget";
+  delete copy;
+}
+
+TEST(WidgetControl, EffectIsResizableUnlessFixedEveryWay) {
+  using H = THorizontalPlacement;
+  using V = TVerticalPlacement;
+  struct TCase {
+    TCanGrow Grow;
+    bool Shrink;
+    H Horizontal;
+    V Vertical;
+    bool Resizable;
+  };
+  const TCase cases[] = {{TCanGrow::No, false, H::hpNone, V::vpNone, false},
+                         {TCanGrow::Yes, false, H::hpNone, V::vpNone, true},
+                         {TCanGrow::No, true, H::hpNone, V::vpNone, true},
+                         {TCanGrow::No, false, H::hpJustify, V::vpNone, true},
+                         {TCanGrow::No, false, H::hpNone, V::vpJustify, true},
+                         {TCanGrow::No, false, H::hpCentre, V::vpCentre, false}};
+  for (const TCase &c : cases)
+    EXPECT_EQ(WidgetIsResizable(c.Grow, c.Shrink, c.Horizontal, c.Vertical), c.Resizable);
+}
+
+} // namespace
+} // namespace bravel::controls
