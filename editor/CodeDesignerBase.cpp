@@ -407,7 +407,14 @@ void TCodeDesignerImplementation::SetClassAttribute(std::string_view className, 
     i = NextSignificant(tokens, i);
     if (i >= tokens.size())
       return;
-    const TCodeToken &element = tokens[i];
+    // A literal with doubled quotes may scan as several touching strings.
+    TCodeToken element = tokens[i];
+    while (element.IsString() && i + 1 < tokens.size() && tokens[i + 1].IsString() &&
+           tokens[i + 1].Line == element.Line && tokens[i + 1].Start == element.End) {
+      ++i;
+      element.Text += tokens[i].Text;
+      element.End = tokens[i].End;
+    }
     std::string inner = element.Text;
     if (inner.size() >= 2 && (inner.front() == '\'' || inner.front() == '"') && inner.back() == inner.front())
       inner = inner.substr(1, inner.size() - 2);

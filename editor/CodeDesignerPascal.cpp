@@ -508,18 +508,18 @@ void TDSharpCodeDesignerImplementation::GetMethods(const TMethodTypeData *typeDa
       continue;
     // The signature as written: names become "#", every other token is
     // followed by a blank unless it came right after ":".
+    // The signature as written, parameter names as "#"; blanks do not count.
     std::string signature;
-    bool afterColon = false;
     for (size_t k = Next(t, open); k < t.size() && !t[k].Is(")"); k = Next(t, k)) {
-      const std::string &text = t[k].Text;
-      const bool separator = text == ":" || text == "," || text == ";";
-      if (t[k].Class != THighlightClass::Reserved && !separator && !afterColon)
-        signature += "#";
-      else
-        signature += afterColon ? text : text + " ";
-      afterColon = text == ":";
+      const size_t following = Next(t, k);
+      const bool isName = t[k].Class != THighlightClass::Reserved && (At(t, following, ":") || At(t, following, ","));
+      signature += isName ? std::string("#") : t[k].Text;
     }
-    if (SameText(signature, wanted))
+    std::string plain;
+    for (char c : wanted)
+      if (c != ' ')
+        plain += c;
+    if (SameText(signature, plain))
       list.push_back(t[nameAt].Text);
   }
 }
