@@ -397,9 +397,8 @@ void TCodeDesignerImplementation::SetClassAttribute(std::string_view className, 
   size_t i = NextSignificant(tokens, classEnd);
   if (i >= tokens.size() || !tokens[i].Is(listOpen)) {
     const TCodeToken &last = tokens[classEnd];
-    std::string text = " " + std::string(listOpen) + entry + std::string(listClose) + std::string(terminator);
-    if (quote == '"' && terminator.empty() && listOpen == "{" && last.Text != ":")
-      text = " :" + text; // Basic: the attribute is a statement of its own
+    const std::string text = AttributePrefix(last) + " " + std::string(listOpen) + entry + std::string(listClose) +
+                             std::string(terminator);
     FEditSource->InsertText({last.End, last.Line}, text);
     return;
   }

@@ -272,6 +272,9 @@ protected:
   // Index of the next token after i that is no comment, or tokens.size().
   static size_t NextSignificant(const std::vector<TCodeToken> &tokens, size_t i);
 
+  // What goes between the class's last token and a new attribute list.
+  virtual std::string AttributePrefix(const TCodeToken &) const { return {}; }
+
   // Set by FindClassEnd: the token after which an attribute is written.
   std::vector<TCodeToken> FClassEndTokens;
   size_t FClassEnd = 0;

@@ -73,6 +73,12 @@ public:
                    std::string_view newType) override;
   void ReplaceFieldType(std::string_view oldType, std::string_view newType) override;
 
+protected:
+  // Basic: the attribute list is a statement of its own after "End Class".
+  std::string AttributePrefix(const TCodeToken &classEnd) const override {
+    return Basic() && classEnd.Text != ":" ? " :" : "";
+  }
+
 private:
   using TTokens = std::vector<TCodeToken>;
 
