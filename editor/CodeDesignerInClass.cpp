@@ -29,10 +29,23 @@ std::string WithoutBlanks(std::string_view text) {
   return result;
 }
 
+// Blank-separated words; a "[...]" or "@...@" quoted name is one word.
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::string word;
+  char close = 0;
   for (char c : text) {
+    if (close) {
+      word += c;
+      if (c == close)
+        close = 0;
+      continue;
+    }
+    if (word.empty() && (c == '[' || c == '@')) {
+      close = c == '[' ? ']' : '@';
+      word += c;
+      continue;
+    }
     if (c == ' ' || c == '\t') {
       if (!word.empty())
         words.push_back(std::move(word));

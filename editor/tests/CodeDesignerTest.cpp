@@ -465,3 +465,20 @@ TEST(TCodeDesigners, ModulesAndFieldTypes) {
   EXPECT_EQ(pascal.Source.Line(0), "unit Main;");
   EXPECT_EQ(pascal.Source.Line(6), "    Button1 : TWebLink;");
 }
+
+TEST(TBravelBasicCodeDesigner, FieldsQuoteTheirNamesAndImportTheirModuleOnce) {
+  TBound bound(1, BasicUnit);
+  TDesignedComponent grid = Component("", {"TDataGrid"});
+  grid.ModuleName = "SystemGrids";
+  bound.Designer->ComponentInserted(grid, "Order Grid");
+  bound.Designer->ComponentInserted(grid, "Grid2");
+  EXPECT_EQ(bound.Source.Line(0), "Imports SystemGrids");
+  EXPECT_EQ(bound.Source.Line(1), "Namespace Form1");
+  EXPECT_EQ(bound.Source.Line(4), "        Published Button1      As TWebButton");
+  EXPECT_EQ(bound.Source.Line(5), "        Published [Order Grid] As TDataGrid");
+  EXPECT_EQ(bound.Source.Line(6), "        Published Grid2        As TDataGrid");
+  EXPECT_EQ(bound.Source.Line(7), "    End Class");
+  TDesignedComponent control = Component("Order Grid", {"TDataGrid"});
+  bound.Designer->ComponentDeleted(control);
+  EXPECT_EQ(bound.Source.Line(5), "        Published Grid2        As TDataGrid");
+}
