@@ -482,3 +482,40 @@ TEST(TBravelBasicCodeDesigner, FieldsQuoteTheirNamesAndImportTheirModuleOnce) {
   bound.Designer->ComponentDeleted(control);
   EXPECT_EQ(bound.Source.Line(5), "        Published Grid2        As TDataGrid");
 }
+
+TEST(TCodeDesigners, ShowMethodRestrictsTheEditorOnlyWhenAsked) {
+  struct TCase {
+    int Language;
+    const char *Text;
+    int Header, End;
+  } cases[] = {{0, PascalUnit, 13, 16}, {1, BasicUnit, 5, 7}, {3, JavaUnit, 4, 7}, {2, CSharpUnit, 6, 9}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    TBound bound(c.Language, c.Text);
+    TMethodTypeData data = OneParam("Sender", "TObject");
+    bound.Designer->CreateMethod("Button1Click", &data, nullptr);
+    bound.Designer->ShowMethod("Button1Click");
+    EXPECT_EQ(bound.Source.VisibleFirst(), -1);
+    bound.Source.SetShowMethodContentOnly(true);
+    bound.Designer->ShowMethod("Button1Click");
+    EXPECT_EQ(bound.Source.VisibleFirst(), c.Header);
+    EXPECT_EQ(bound.Source.VisibleLast(), c.End);
+    ASSERT_EQ(bound.Shown.size(), 3u);
+    EXPECT_EQ(bound.Shown[2], bound.Shown[0]);
+
+    std::vector<std::string> methods;
+    bound.Designer->GetMethods(&data, methods);
+    EXPECT_EQ(methods, std::vector<std::string>{"Button1Click"});
+    TMethodTypeData other = OneParam("Index", "Integer");
+    methods.clear();
+    bound.Designer->GetMethods(&other, methods);
+    EXPECT_TRUE(methods.empty());
+
+    bound.Designer->SetMethodBody("Button1Click", "First;\nSecond;", false);
+    std::vector<std::string> body;
+    ASSERT_TRUE(bound.Designer->GetMethodText("Button1Click", body));
+    const std::string indent(size_t(bound.Shown[0].X), ' ');
+    EXPECT_EQ(body, (std::vector<std::string>{indent + "First;", indent + "Second;"}));
+    EXPECT_EQ(bound.Designer->GetMethodState("Button1Click"), 2);
+  }
+}
