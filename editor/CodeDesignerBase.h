@@ -288,8 +288,6 @@ private:
   std::unique_ptr<THighlightParser> FParser;
   const TCodeDesignerContext *FContext;
   TShowSourceEvent FShowSource;
-  TCodePos FKeptCaret;
-  int FCaretKeeps = 0;
 };
 
 // Name quoting of the dialects, and the blank-removed upper-case form their

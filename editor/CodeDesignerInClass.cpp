@@ -369,7 +369,6 @@ void TInClassCodeDesignerImplementation::Align() {
   if (header == None)
     return;
   int from = t[header + 2].Line + 1;
-  int last = -1; // last line rewritten
   size_t width = 0;
   std::vector<int> fields;
   if (Basic()) {
@@ -411,9 +410,7 @@ void TInClassCodeDesignerImplementation::Align() {
     std::string name, typeName;
     if (ParseField(LineText(y), name, typeName))
       ReplaceLine(y, FieldLine(name, typeName, width));
-    last = y;
   }
-  (void)last;
   EndUpdate();
 }
 
