@@ -1,0 +1,17 @@
+namespace Form1
+{
+    class TWebForm
+    {
+    }
+    class TWebButton
+    {
+    }
+    class TWebEdit
+    {
+    }
+    public class TForm1 : TWebForm
+    {
+        published TWebButton Button1;
+        published TWebEdit   Edit1;
+    }
+}

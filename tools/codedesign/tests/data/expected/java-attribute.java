@@ -1,0 +1,10 @@
+package Form1;
+class TWebForm {
+}
+class TWebButton {
+}
+class TWebEdit {
+}
+public class TForm1 extends TWebForm {
+    published TWebButton Button1;
+} ["Caption=it's ""quoted""" ,"Width=100"]

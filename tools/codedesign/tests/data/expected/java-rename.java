@@ -1,0 +1,11 @@
+package Form1;
+class TWebForm {
+}
+class TWebButton {
+}
+class TWebEdit {
+}
+public class TForm1 extends TWebForm {
+    published TWebButton OkButton;
+    published TWebEdit   Edit1;
+}

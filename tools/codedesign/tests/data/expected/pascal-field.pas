@@ -1,0 +1,18 @@
+unit Form1;
+
+interface
+
+uses
+    SystemForm,
+    SystemControlsSTD;
+
+type
+  TForm1 = class(TWebForm)
+    Button1 : TWebButton;
+    Edit1   : TWebEdit;
+  PRIVATE
+  end;
+
+implementation
+
+end.

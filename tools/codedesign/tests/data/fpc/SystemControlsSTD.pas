@@ -1,0 +1,14 @@
+unit SystemControlsSTD;
+
+interface
+
+type
+  TWebButton = class(TObject)
+  end;
+
+  TWebEdit = class(TObject)
+  end;
+
+implementation
+
+end.

@@ -1,0 +1,11 @@
+unit SystemForm;
+
+interface
+
+type
+  TWebForm = class(TObject)
+  end;
+
+implementation
+
+end.

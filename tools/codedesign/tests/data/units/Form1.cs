@@ -1,0 +1,16 @@
+namespace Form1
+{
+    class TWebForm
+    {
+    }
+    class TWebButton
+    {
+    }
+    class TWebEdit
+    {
+    }
+    public class TForm1 : TWebForm
+    {
+        published TWebButton Button1;
+    }
+}

@@ -1,0 +1,10 @@
+package Form1;
+class TWebForm {
+}
+class TWebButton {
+}
+class TWebEdit {
+}
+public class TForm1 extends TWebForm implements IShown, IPrinted {
+    published TWebButton Button1;
+}
