@@ -683,6 +683,27 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     }
     catalog->Pages.push_back(std::move(page));
   }
+  // A field of a table or query definition as its catalog record gives it.
+  auto fieldInfo = [](database::TDatabase &database, database::TDBFieldDefinition &field,
+                      const database::TDBIndexDefinition *key) {
+    runtime::TDBFieldInfo info;
+    info.Name = field.Name;
+    info.SQLName = field.GetDBName();
+    info.ThirdText = field.GetOriginalName();
+    info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), &field) != key->Fields.end();
+    info.DataType = static_cast<uint8_t>(database.GetFieldKind(&field));
+    info.IsRelation = field.LookupKind;
+    info.RelatedTable = field.RelatedTable;
+    info.RelatedKeyField = field.RelatedKeyField;
+    info.RelatedDisplayField = field.RelatedLabelField;
+    if (field.Options) {
+      info.BlobFolder = field.Options->Path;
+      info.BrowserCacheStyle = runtime::CacheStyleFromStored(field.Options->BrowserCache);
+      info.AllowServerCaching = field.Options->PublicProxy;
+      info.ServerCacheFreq = field.Options->ServerCache ? field.Options->Frequency : 0;
+    }
+    return info;
+  };
   // Tables with their fields as the application database defines them; a
   // table the database cannot describe is left out (the build reports
   // what it cannot reach elsewhere).
@@ -700,32 +721,55 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         table.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
         table.ChangeTime = item->GetModifiedTime();
         const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
-        for (database::TDBFieldDefinition *field : definition.Fields) {
-          if (!field)
-            continue;
-          runtime::TDBFieldInfo info;
-          info.Name = field->Name;
-          info.SQLName = field->GetDBName();
-          info.ThirdText = field->GetOriginalName();
-          info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), field) != key->Fields.end();
-          info.DataType = static_cast<uint8_t>(database->GetFieldKind(field));
-          info.IsRelation = field->LookupKind;
-          info.RelatedTable = field->RelatedTable;
-          info.RelatedKeyField = field->RelatedKeyField;
-          info.RelatedDisplayField = field->RelatedLabelField;
-          if (field->Options) {
-            info.BlobFolder = field->Options->Path;
-            info.BrowserCacheStyle = runtime::CacheStyleFromStored(field->Options->BrowserCache);
-            info.AllowServerCaching = field->Options->PublicProxy;
-            info.ServerCacheFreq = field->Options->ServerCache ? field->Options->Frequency : 0;
-          }
-          table.Data.Fields.push_back(std::move(info));
-        }
+        for (database::TDBFieldDefinition *field : definition.Fields)
+          if (field)
+            table.Data.Fields.push_back(fieldInfo(*database, *field, key));
         catalog->Tables.push_back(std::move(table));
       } catch (const std::exception &) {
         // Left out of the catalog.
       }
     }
+  }
+  // Queries: the extension block as the item keeps it (its SQL texts and
+  // settings, as ini lines) and, where the database describes the query,
+  // the fields of its result.
+  const project::TBRItemList &queries = project.ItemList(project::ItemListIndex(project::ikQuery));
+  for (int i = 0; i < queries.Count(); ++i) {
+    project::TBRProjectItem *item = queries.GetItem(i);
+    codegen::TCatalogQuery query;
+    query.Data.Name = query.Data.SQLName = item->GetName();
+    query.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+    query.ChangeTime = item->GetModifiedTime();
+    query.KindField = item->Data ? item->Data->GetQueryKind() : 0;
+    if (foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr) {
+      rtl::TStringList sections, values;
+      config->ReadSections(sections);
+      for (int s = 0; s < sections.Count(); ++s) {
+        const std::string &section = sections.Get(s);
+        if (section.rfind("$QEB_", 0) != 0)
+          continue;
+        values.Clear();
+        config->ReadSectionValues(section, values);
+        query.Data.ExtensionBlock.push_back("[" + section + "]");
+        for (int v = 0; v < values.Count(); ++v)
+          query.Data.ExtensionBlock.push_back(values.Get(v));
+      }
+    }
+    if (database::TDatabase *database = project.AppDatabase()) {
+      try {
+        database::TDBQueryDefinition definition(database, item->GetName());
+        if (database->LoadQueryDefinition(definition, true)) {
+          query.Data.SQLName = definition.GetDBName();
+          query.SQL = definition.SQL;
+          for (database::TDBFieldDefinition *field : definition.Fields)
+            if (field)
+              query.Data.Fields.push_back(fieldInfo(*database, *field, nullptr));
+        }
+      } catch (const std::exception &) {
+        // The query's record carries no fields.
+      }
+    }
+    catalog->Queries.push_back(std::move(query));
   }
   for (int kind : {project::ikForm, project::ikReport}) {
     const project::TBRItemList &documents = project.ItemList(project::ItemListIndex(kind));
