@@ -335,8 +335,9 @@ private:
 // Writes the scripts whose text changed into the build folder.
 class TFileScriptSink : public codegen::TScriptSink {
 public:
-  TFileScriptSink(std::string folder, std::vector<std::string> &written)
-      : FFolder(std::move(folder)), FWritten(written) {}
+  TFileScriptSink(std::string folder, std::vector<std::string> &written,
+                  std::map<std::string, std::string> *data = nullptr)
+      : FFolder(std::move(folder)), FWritten(written), FData(data) {}
   void AddScript(const std::string &name, const std::string &text) override {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
       throw model::TGeneratorError("Not a file name: " + name, model::TCodeLocation());
@@ -356,11 +357,17 @@ public:
     rtl::WriteFileBytes(fileName, text, options);
     FWritten.push_back(fileName);
   }
-  void AddData(const std::string &, const std::string &) override {}
+  // The records that place the scripts' constants and list the main
+  // module's units go into the resource file.
+  void AddData(const std::string &name, const std::string &bytes) override {
+    if (FData)
+      (*FData)[name] = bytes;
+  }
 
 private:
   std::string FFolder;
   std::vector<std::string> &FWritten;
+  std::map<std::string, std::string> *FData;
 };
 
 
@@ -368,17 +375,17 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
-// The catalog records, the catalog units and the resource file of a build.
-// Runs on every build, also one whose code stands as it was: the project's
-// settings, database and resource folder are not part of the code's
-// signature, and the resource file is written only when its content changed.
-void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
+// The catalog records and the catalog units of a build, and the resources
+// the resource file will hold. Runs on every build, also one whose code
+// stands as it was: the project's settings, database and resource folder are
+// not part of the code's signature. Nothing without a catalog.
+std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
   const fs::path projectFile(target.ProjectFile);
   if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
     input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
   if (!input)
-    return;
+    return nullptr;
   if (input->Version.empty())
     input->Version = foundation::BravelVersionInfo::ProgramVersion();
   codegen::TResourceTargets targets;
@@ -392,7 +399,8 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   targets.PublicFolder = target.BuildFolder + "/Pub";
   targets.ManifestFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".loose";
   targets.StampFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".resources";
-  codegen::TResourceGenerator resources(targets);
+  auto generated = std::make_unique<codegen::TResourceGenerator>(targets);
+  codegen::TResourceGenerator &resources = *generated;
   // The resources that do not come from the code: the certificate (never
   // its private key, which a resource file would hand to any client) and,
   // when the project packages them, the files of its resource folder.
@@ -433,6 +441,17 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   } else {
     generator.WriteXMLDatasets();
   }
+  return generated;
+}
+
+// The resource file of a server side gets the scripts' data records: those
+// of this run's scripts, or, when the scripts were not generated again, the
+// ones the last build's file holds. Then the files are written (the resource
+// file only when its content changed).
+void WriteBuildResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources,
+                         const std::map<std::string, std::string> *scriptData) {
+  if (target.ServerSide)
+    resources.AddScriptData(scriptData, fs::path(target.ProjectFile).replace_extension(".Bvr").string());
   run.ReportStatus(codegen::messages::GeneratingResources, std::string());
   resources.WriteResources(false);
 }
@@ -456,33 +475,55 @@ public:
       AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
       return;
     }
+    std::unique_ptr<codegen::TResourceGenerator> resources;
     try {
-      GenerateCatalog(run, *target);
+      resources = GenerateCatalog(run, *target);
     } catch (const model::TCompilationTerminatedError &) {
       throw;
     } catch (const std::exception &failure) {
       AddBuildError(*target, failure.what());
       return;
     }
+    // The resources are written once the scripts are (their data records
+    // belong in the resource file), whichever way this step ends.
+    std::map<std::string, std::string> scriptData;
+    bool scriptsGenerated = !target->BrowserSide; // no scripts, no records
+    auto writeResources = [&] {
+      if (!resources)
+        return;
+      try {
+        WriteBuildResources(run, *target, *resources, scriptsGenerated ? &scriptData : nullptr);
+      } catch (const model::TCompilationTerminatedError &) {
+        throw;
+      } catch (const std::exception &failure) {
+        AddBuildError(*target, failure.what());
+      }
+      resources.reset();
+    };
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
     if (target->ServerSide && !target->Signature.empty() &&
         ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
+      writeResources();
       return;
     }
     // The optimizer changes the browser programme: under a write
     // transaction of its own, before the scripts are written.
     if (target->BrowserSide && target->Optimize) {
       TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
-      if (!writing.Held())
+      if (!writing.Held()) {
+        writeResources();
         return;
+      }
       FoldConstantConditions(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
-    if (!transaction.Held())
+    if (!transaction.Held()) {
+      writeResources();
       return;
+    }
     auto stop = [&run] {
       run.CheckTerminated();
       return run.Terminated();
@@ -496,7 +537,8 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
-        TFileScriptSink sink(target->BuildFolder, target->Written);
+        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
+        scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
         // Their texts are in the unit cache: the next run takes those of
         // the units that did not change.
@@ -504,6 +546,7 @@ public:
           codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
       });
+    writeResources();
     if (target->ServerSide)
       Guarded([&] {
         TProgramme *programme = ServerProgramme(*target);

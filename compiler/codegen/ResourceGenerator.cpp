@@ -148,6 +148,25 @@ bool TResourceGenerator::HasResource(std::string_view name) const {
   return FResources.count(CheckedResourceName(name)) != 0;
 }
 
+void TResourceGenerator::AddScriptData(const std::map<std::string, std::string> *records,
+                                       const std::string &previousFile) {
+  if (records) {
+    for (const auto &[name, bytes] : *records)
+      AddStream(TVappResourceKind::rkData, false, bytes, name);
+    return;
+  }
+  try {
+    const std::string bytes = rtl::ReadFileBytes(previousFile);
+    runtime::ForEachResourceRecord(bytes.data(), bytes.size(), previousFile, [&](const runtime::TResourceRecord &record) {
+      if (record.Name.rfind(runtime::records::LocalConstsBrowser, 0) == 0 ||
+          record.Name == runtime::records::MainModuleUnits)
+        AddStream(TVappResourceKind::rkData, false, std::string(record.Bytes()), record.Name);
+    });
+  } catch (const std::exception &) {
+    // No previous file, or the records before its damage.
+  }
+}
+
 void TResourceGenerator::RemoveResource(std::string_view name) { FResources.erase(CheckedResourceName(name)); }
 
 void TResourceGenerator::Add(TResourceList &list, std::unique_ptr<TVappResource> resource) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/rtl/Stream.h"
 #include "runtime/catalog/CatalogCodec.h"
@@ -339,6 +340,36 @@ TEST(BuiltResources, FindResourceFileTriesThePlacesInOrder) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(FindResourceFile(lookup, c.Name), c.File ? folder / c.File : std::string()) << c.Name;
+}
+
+// The scripts' data records go into the resource file; a build that did not
+// generate the scripts again keeps those of the previous file, and nothing
+// else of it.
+TEST(ResourceGenerator, ScriptDataOfThisRunOrOfThePreviousFile) {
+  TTempFolder folder;
+  const std::string constants = std::string(1, '\001') + "LocalConstsBrowserapp";
+  const std::string units = std::string(1, '\001') + "MainModuleUnits";
+  auto build = [&](const std::map<std::string, std::string> *records) {
+    TResourceGenerator generator(ServerTargets(folder));
+    generator.AddStream(TVappResourceKind::rkData, false, "g", "\001GlobalCatalog");
+    generator.AddScriptData(records, folder / "app.Bvr");
+    generator.WriteResources(false);
+    return Records(folder / "app.Bvr");
+  };
+  EXPECT_EQ(build(nullptr), (std::vector<std::string>{"\001GlobalCatalog||g"})) << "no previous file";
+  const std::map<std::string, std::string> first{{constants, "c1"}, {units, "u1"}};
+  const std::vector<std::string> written{"\001GlobalCatalog||g", constants + "||c1", units + "||u1"};
+  EXPECT_EQ(build(&first), written);
+  {
+    TResourceGenerator other(ServerTargets(folder));
+    other.AddStream(TVappResourceKind::rkData, false, "old", "\001GlobalCatalog");
+    other.AddScriptData(&first, "");
+    other.AddStream(TVappResourceKind::rkData, false, "stale", "other.txt");
+    other.WriteResources(false);
+  }
+  EXPECT_EQ(build(nullptr), written) << "only the scripts' records are carried over";
+  const std::map<std::string, std::string> none;
+  EXPECT_EQ(build(&none), (std::vector<std::string>{"\001GlobalCatalog||g"})) << "scripts without records";
 }
 
 } // namespace
