@@ -485,7 +485,8 @@ public:
       return;
     }
     // The resources are written once the scripts are (their data records
-    // belong in the resource file), whichever way this step ends.
+    // belong in the resource file), or at whichever return comes first; a
+    // step that fails outright leaves the previous files.
     std::map<std::string, std::string> scriptData;
     bool scriptsGenerated = !target->BrowserSide; // no scripts, no records
     auto writeResources = [&] {
