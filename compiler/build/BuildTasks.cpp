@@ -368,8 +368,9 @@ private:
 // Writes the scripts whose text changed into the build folder.
 class TFileScriptSink : public codegen::TScriptSink {
 public:
-  TFileScriptSink(std::string folder, std::vector<std::string> &written)
-      : FFolder(std::move(folder)), FWritten(written) {}
+  TFileScriptSink(std::string folder, std::vector<std::string> &written,
+                  std::map<std::string, std::string> *data = nullptr)
+      : FFolder(std::move(folder)), FWritten(written), FData(data) {}
   void AddScript(const std::string &name, const std::string &text) override {
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
       throw model::TGeneratorError("Not a file name: " + name, model::TCodeLocation());
@@ -389,11 +390,17 @@ public:
     rtl::WriteFileBytes(fileName, text, options);
     FWritten.push_back(fileName);
   }
-  void AddData(const std::string &, const std::string &) override {}
+  // The records that place the scripts' constants and list the main
+  // module's units go into the resource file.
+  void AddData(const std::string &name, const std::string &bytes) override {
+    if (FData)
+      (*FData)[name] = bytes;
+  }
 
 private:
   std::string FFolder;
   std::vector<std::string> &FWritten;
+  std::map<std::string, std::string> *FData;
 };
 
 
@@ -401,17 +408,17 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
-// The catalog records, the catalog units and the resource file of a build.
-// Runs on every build, also one whose code stands as it was: the project's
-// settings, database and resource folder are not part of the code's
-// signature, and the resource file is written only when its content changed.
-void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
+// The catalog records and the catalog units of a build, and the resources
+// the resource file will hold. Runs on every build, also one whose code
+// stands as it was: the project's settings, database and resource folder are
+// not part of the code's signature. Nothing without a catalog.
+std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
   const fs::path projectFile(target.ProjectFile);
   if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
     input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
   if (!input)
-    return;
+    return nullptr;
   if (input->Version.empty())
     input->Version = foundation::BravelVersionInfo::ProgramVersion();
   codegen::TResourceTargets targets;
@@ -425,7 +432,8 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   targets.PublicFolder = target.BuildFolder + "/Pub";
   targets.ManifestFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".loose";
   targets.StampFile = target.BuildFolder + "/" + TFPCompiler::SafeName(target.Name) + ".resources";
-  codegen::TResourceGenerator resources(targets);
+  auto generated = std::make_unique<codegen::TResourceGenerator>(targets);
+  codegen::TResourceGenerator &resources = *generated;
   // The resources that do not come from the code: the certificate (never
   // its private key, which a resource file would hand to any client) and,
   // when the project packages them, the files of its resource folder.
@@ -466,6 +474,17 @@ void GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
   } else {
     generator.WriteXMLDatasets();
   }
+  return generated;
+}
+
+// The resource file of a server side gets the scripts' data records: those
+// of this run's scripts, or, when the scripts were not generated again, the
+// ones the last build's file holds. Then the files are written (the resource
+// file only when its content changed).
+void WriteBuildResources(TCompilationRun &run, TBuildTarget &target, codegen::TResourceGenerator &resources,
+                         const std::map<std::string, std::string> *scriptData) {
+  if (target.ServerSide)
+    resources.AddScriptData(scriptData, fs::path(target.ProjectFile).replace_extension(".Bvr").string());
   run.ReportStatus(codegen::messages::GeneratingResources, std::string());
   resources.WriteResources(false);
 }
@@ -489,35 +508,58 @@ public:
       AddBuildError(*target, messages::CannotWriteBuildFolder + target->BuildFolder);
       return;
     }
+    std::unique_ptr<codegen::TResourceGenerator> resources;
     try {
-      GenerateCatalog(run, *target);
+      resources = GenerateCatalog(run, *target);
     } catch (const model::TCompilationTerminatedError &) {
       throw;
     } catch (const std::exception &failure) {
       AddBuildError(*target, failure.what());
       return;
     }
+    // The resources are written once the scripts are (their data records
+    // belong in the resource file), or at whichever return comes first; a
+    // step that fails outright leaves the previous files.
+    std::map<std::string, std::string> scriptData;
+    bool scriptsGenerated = !target->BrowserSide; // no scripts, no records
+    auto writeResources = [&] {
+      if (!resources)
+        return;
+      try {
+        WriteBuildResources(run, *target, *resources, scriptsGenerated ? &scriptData : nullptr);
+      } catch (const model::TCompilationTerminatedError &) {
+        throw;
+      } catch (const std::exception &failure) {
+        AddBuildError(*target, failure.what());
+      }
+      resources.reset();
+    };
     // Nothing changed since the last good build: nothing is written.
     std::string refusal;
     if (target->ServerSide && !target->Signature.empty() &&
         ReadState(BuildStateFile(*target)).Signature == target->Signature && MakeDriver(*target, refusal).IsUpToDate()) {
       target->UpToDate = true;
+      writeResources();
       return;
     }
     // The optimizer changes the browser programme: under a write
     // transaction of its own, before the scripts are written.
     if (target->BrowserSide && target->Optimize) {
       TTransaction writing(run, *target->Map, model::TTransactionKind::Write);
-      if (!writing.Held())
+      if (!writing.Held()) {
+        writeResources();
         return;
+      }
       FoldConstantConditions(*BrowserProgramme(*target));
       run.ReportStatus(messages::OptimizingCode, std::string());
       MarkUsedDeclarations(*BrowserProgramme(*target));
       run.CheckTerminated();
     }
     TTransaction transaction(run, *target->Map, model::TTransactionKind::None);
-    if (!transaction.Held())
+    if (!transaction.Held()) {
+      writeResources();
       return;
+    }
     auto stop = [&run] {
       run.CheckTerminated();
       return run.Terminated();
@@ -531,7 +573,8 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
-        TFileScriptSink sink(target->BuildFolder, target->Written);
+        TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
+        scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
         // Their texts are in the unit cache: the next run takes those of
         // the units that did not change.
@@ -539,6 +582,7 @@ public:
           codegen::MarkUnitsGenerated(programme);
         run.ReportStatus("#", std::string());
       });
+    writeResources();
     if (target->ServerSide)
       Guarded([&] {
         TProgramme *programme = ServerProgramme(*target);
@@ -725,6 +769,27 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     }
     catalog->Pages.push_back(std::move(page));
   }
+  // A field of a table or query definition as its catalog record gives it.
+  auto fieldInfo = [](database::TDatabase &database, database::TDBFieldDefinition &field,
+                      const database::TDBIndexDefinition *key) {
+    runtime::TDBFieldInfo info;
+    info.Name = field.Name;
+    info.SQLName = field.GetDBName();
+    info.ThirdText = field.GetOriginalName();
+    info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), &field) != key->Fields.end();
+    info.DataType = static_cast<uint8_t>(database.GetFieldKind(&field));
+    info.IsRelation = field.LookupKind;
+    info.RelatedTable = field.RelatedTable;
+    info.RelatedKeyField = field.RelatedKeyField;
+    info.RelatedDisplayField = field.RelatedLabelField;
+    if (field.Options) {
+      info.BlobFolder = field.Options->Path;
+      info.BrowserCacheStyle = runtime::CacheStyleFromStored(field.Options->BrowserCache);
+      info.AllowServerCaching = field.Options->PublicProxy;
+      info.ServerCacheFreq = field.Options->ServerCache ? field.Options->Frequency : 0;
+    }
+    return info;
+  };
   // Tables with their fields as the application database defines them; a
   // table the database cannot describe is left out (the build reports
   // what it cannot reach elsewhere).
@@ -742,32 +807,55 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         table.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
         table.ChangeTime = item->GetModifiedTime();
         const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
-        for (database::TDBFieldDefinition *field : definition.Fields) {
-          if (!field)
-            continue;
-          runtime::TDBFieldInfo info;
-          info.Name = field->Name;
-          info.SQLName = field->GetDBName();
-          info.ThirdText = field->GetOriginalName();
-          info.IsKeyField = key && std::find(key->Fields.begin(), key->Fields.end(), field) != key->Fields.end();
-          info.DataType = static_cast<uint8_t>(database->GetFieldKind(field));
-          info.IsRelation = field->LookupKind;
-          info.RelatedTable = field->RelatedTable;
-          info.RelatedKeyField = field->RelatedKeyField;
-          info.RelatedDisplayField = field->RelatedLabelField;
-          if (field->Options) {
-            info.BlobFolder = field->Options->Path;
-            info.BrowserCacheStyle = runtime::CacheStyleFromStored(field->Options->BrowserCache);
-            info.AllowServerCaching = field->Options->PublicProxy;
-            info.ServerCacheFreq = field->Options->ServerCache ? field->Options->Frequency : 0;
-          }
-          table.Data.Fields.push_back(std::move(info));
-        }
+        for (database::TDBFieldDefinition *field : definition.Fields)
+          if (field)
+            table.Data.Fields.push_back(fieldInfo(*database, *field, key));
         catalog->Tables.push_back(std::move(table));
       } catch (const std::exception &) {
         // Left out of the catalog.
       }
     }
+  }
+  // Queries: the extension block as the item keeps it (its SQL texts and
+  // settings, as ini lines) and, where the database describes the query,
+  // the fields of its result.
+  const project::TBRItemList &queries = project.ItemList(project::ItemListIndex(project::ikQuery));
+  for (int i = 0; i < queries.Count(); ++i) {
+    project::TBRProjectItem *item = queries.GetItem(i);
+    codegen::TCatalogQuery query;
+    query.Data.Name = query.Data.SQLName = item->GetName();
+    query.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+    query.ChangeTime = item->GetModifiedTime();
+    query.KindField = item->Data ? item->Data->GetQueryKind() : 0;
+    if (foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr) {
+      rtl::TStringList sections, values;
+      config->ReadSections(sections);
+      for (int s = 0; s < sections.Count(); ++s) {
+        const std::string &section = sections.Get(s);
+        if (section.rfind("$QEB_", 0) != 0)
+          continue;
+        values.Clear();
+        config->ReadSectionValues(section, values);
+        query.Data.ExtensionBlock.push_back("[" + section + "]");
+        for (int v = 0; v < values.Count(); ++v)
+          query.Data.ExtensionBlock.push_back(values.Get(v));
+      }
+    }
+    if (database::TDatabase *database = project.AppDatabase()) {
+      try {
+        database::TDBQueryDefinition definition(database, item->GetName());
+        if (database->LoadQueryDefinition(definition, true)) {
+          query.Data.SQLName = definition.GetDBName();
+          query.SQL = definition.SQL;
+          for (database::TDBFieldDefinition *field : definition.Fields)
+            if (field)
+              query.Data.Fields.push_back(fieldInfo(*database, *field, nullptr));
+        }
+      } catch (const std::exception &) {
+        // The query's record carries no fields.
+      }
+    }
+    catalog->Queries.push_back(std::move(query));
   }
   for (int kind : {project::ikForm, project::ikReport}) {
     const project::TBRItemList &documents = project.ItemList(project::ItemListIndex(kind));

@@ -226,8 +226,17 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
         if (item.KindField == 1 || item.Published)
           item.Rows = database->Rows(item.Data.SQLName);
       }
-      for (runtime::TDBFieldInfo &field : item.Data.Fields)
-        field.FifthText = section.Get("Default." + field.Name);
+      // The project's definition of each column: its logical name, its
+      // generic type where the column's own type says less (a picture, a
+      // linked document) and the folder of a linked type's files.
+      for (runtime::TDBFieldInfo &field : item.Data.Fields) {
+        field.FifthText = section.Get("Default." + field.SQLName);
+        field.Name = section.Get("Field." + field.SQLName, field.SQLName);
+        const int32_t type = section.Int("Type." + field.SQLName, -1);
+        if (type >= 0 && type <= 27)
+          field.DataType = static_cast<uint8_t>(type);
+        field.BlobFolder = section.Get("Path." + field.SQLName);
+      }
       input.Tables.push_back(std::move(item));
     } else if (std::string query = ItemName(section, "Query"); !query.empty()) {
       TCatalogQuery item;
@@ -235,7 +244,11 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
       item.Data.SQLName = query;
       item.Data.ConnectorID = section.Get("Description");
       item.SQL = section.Get("SQL");
-      item.Data.ExtensionBlock = {"[$QEB_FULLSQL]", "Count=1", "0=" + item.SQL};
+      // The extension block: the text as written and the text with the
+      // system columns the run time runs (the same text when the query
+      // adds none).
+      item.Data.ExtensionBlock = {"[$QEB_FULLSQL]", "Count=1", "0=" + item.SQL, "[$QEB_SYSTEMSQL]", "Count=1",
+                                  "0=" + section.Get("SystemSQL", item.SQL)};
       item.KindField = section.Int("Kind");
       input.Queries.push_back(std::move(item));
     } else if (std::string form = ItemName(section, "Form"); !form.empty()) {

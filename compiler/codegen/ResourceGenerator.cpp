@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sys/stat.h>
 
 #include "compiler/codegen/ResourceMessages.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
 #include "runtime/catalog/CatalogCodec.h"
 
 namespace bravel::compiler::codegen {
@@ -144,6 +146,25 @@ void TResourceGenerator::Clear() {
 
 bool TResourceGenerator::HasResource(std::string_view name) const {
   return FResources.count(CheckedResourceName(name)) != 0;
+}
+
+void TResourceGenerator::AddScriptData(const std::map<std::string, std::string> *records,
+                                       const std::string &previousFile) {
+  if (records) {
+    for (const auto &[name, bytes] : *records)
+      AddStream(TVappResourceKind::rkData, false, bytes, name);
+    return;
+  }
+  try {
+    const std::string bytes = rtl::ReadFileBytes(previousFile);
+    runtime::ForEachResourceRecord(bytes.data(), bytes.size(), previousFile, [&](const runtime::TResourceRecord &record) {
+      if (record.Name.rfind(runtime::records::LocalConstsBrowser, 0) == 0 ||
+          record.Name == runtime::records::MainModuleUnits)
+        AddStream(TVappResourceKind::rkData, false, std::string(record.Bytes()), record.Name);
+    });
+  } catch (const std::exception &) {
+    // No previous file, or the records before its damage.
+  }
 }
 
 void TResourceGenerator::RemoveResource(std::string_view name) { FResources.erase(CheckedResourceName(name)); }
@@ -429,6 +450,144 @@ void TMiscellaneousResources::AddTo(TResourceGenerator &generator) const {
   for (const TEntry &entry : FEntries)
     if (!generator.HasResource(entry.Name))
       generator.AddFile(entry.Kind, false, entry.Name, entry.FileName);
+}
+
+namespace {
+
+// The system folders of a browser-only project's resource folder.
+std::vector<std::string> SystemFolders(const std::string &resourceFolder) {
+  const fs::path base(resourceFolder);
+  return {(base / "Images" / "System").string(), (base / "Scripts" / "System").string(), (base / "System").string()};
+}
+
+bool IsCatalogRecord(const std::string &name) {
+  for (std::string_view record : {runtime::records::GlobalCatalog, runtime::records::ModuleCatalog,
+                                  runtime::records::TableCatalog, runtime::records::DocumentCatalog,
+                                  runtime::records::VappGUID})
+    if (name == record)
+      return true;
+  return false;
+}
+
+// Walks the records of a file until each answers false; read errors end the
+// walk silently.
+void WalkRecords(const std::string &fileName, const std::function<bool(const runtime::TResourceRecord &)> &each) {
+  try {
+    const std::string bytes = rtl::ReadFileBytes(fileName);
+    struct TStop {};
+    try {
+      runtime::ForEachResourceRecord(bytes.data(), bytes.size(), fileName, [&](const runtime::TResourceRecord &record) {
+        if (!each(record))
+          throw TStop();
+      });
+    } catch (const TStop &) {
+    }
+  } catch (const std::exception &) {
+    // What was read so far stands.
+  }
+}
+
+// The files of a folder and its sub-folders, depth first, each folder's
+// entries sorted by name; regular files only, no symbolic links followed.
+std::vector<std::string> FilesBelow(const std::string &folder) {
+  std::vector<std::string> files;
+  std::error_code error;
+  std::vector<fs::directory_entry> entries;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    entries.push_back(*it);
+  std::sort(entries.begin(), entries.end(),
+            [](const fs::directory_entry &a, const fs::directory_entry &b) { return a.path() < b.path(); });
+  for (const fs::directory_entry &entry : entries) {
+    if (entry.is_symlink(error))
+      continue;
+    if (entry.is_directory(error)) {
+      std::vector<std::string> below = FilesBelow(entry.path().string());
+      files.insert(files.end(), below.begin(), below.end());
+    } else if (entry.is_regular_file(error)) {
+      files.push_back(entry.path().string());
+    }
+  }
+  return files;
+}
+
+} // namespace
+
+bool ReadBuiltResource(const TBuiltResources &built, std::string_view name, std::string &data) {
+  if (!built.BrowserSide)
+    return false;
+  if (built.ServerSide) {
+    std::error_code error;
+    const std::string &file = fs::exists(built.BrowserModuleFile, error) ? built.BrowserModuleFile : built.ResourceFile;
+    bool found = false;
+    WalkRecords(file, [&](const runtime::TResourceRecord &record) {
+      if (!rtl::SameText(record.Name, name))
+        return true;
+      data.append(record.Bytes());
+      found = true;
+      return false;
+    });
+    return found;
+  }
+  for (const std::string &folder : SystemFolders(built.ResourceFolder))
+    for (const std::string &file : FilesBelow(folder))
+      if (rtl::SameText(fs::path(file).filename().string(), name)) {
+        try {
+          data += rtl::ReadFileBytes(file);
+          return true;
+        } catch (const std::exception &) {
+          return false;
+        }
+      }
+  return false;
+}
+
+std::vector<std::string> ListBuiltResources(const TBuiltResources &built) {
+  std::vector<std::string> list;
+  if (built.ServerSide) {
+    std::error_code error;
+    if (fs::exists(built.BrowserModuleFile, error))
+      WalkRecords(built.BrowserModuleFile, [&](const runtime::TResourceRecord &record) {
+        if (!IsCatalogRecord(record.Name))
+          list.push_back(record.Name);
+        return true;
+      });
+    return list;
+  }
+  for (const std::string &folder : SystemFolders(built.ResourceFolder))
+    for (std::string &file : FilesBelow(folder))
+      list.push_back(std::move(file));
+  return list;
+}
+
+std::string FindResourceFile(const TResourceLookup &lookup, std::string_view name) {
+  std::string stored;
+  try {
+    stored = CheckedResourceName(name);
+  } catch (const EResourceError &) {
+    return {};
+  }
+  auto existing = [](const fs::path &file) {
+    std::error_code error;
+    return fs::is_regular_file(file, error) ? file.string() : std::string();
+  };
+  std::vector<fs::path> candidates;
+  if (!lookup.ResourceFolder.empty())
+    candidates.push_back(fs::path(lookup.ResourceFolder) / stored);
+  if (!lookup.ThemeFolder.empty())
+    candidates.push_back(fs::path(lookup.ThemeFolder) / stored);
+  if (!lookup.ResourceFolder.empty())
+    for (const std::string &package : lookup.Packages)
+      if (!package.empty() && package.find('/') == std::string::npos && package != "..")
+        candidates.push_back(fs::path(lookup.ResourceFolder) / package / stored);
+  for (const fs::path &candidate : candidates)
+    if (std::string file = existing(candidate); !file.empty())
+      return file;
+  for (const auto &finder : lookup.Finders)
+    if (std::string file = finder ? finder(stored) : std::string(); !file.empty())
+      return file;
+  if (lookup.Miscellaneous)
+    return existing(lookup.Miscellaneous->FindFile(stored));
+  return {};
 }
 
 } // namespace bravel::compiler::codegen

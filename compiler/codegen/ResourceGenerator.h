@@ -130,6 +130,11 @@ public:
   void AddStream(TVappResourceKind kind, bool packaged, std::string bytes, std::string_view name);
   void AddString(TVappResourceKind kind, bool packaged, std::string text, std::string_view name);
   void AddScript(std::string_view name, std::string bytes);
+  // The script generator's data records (where the scripts' constants are,
+  // the main module's units), as data resources. Without them (the scripts
+  // were not generated again) the ones the previous resource file holds
+  // are kept; a damaged file gives those before the damage.
+  void AddScriptData(const std::map<std::string, std::string> *records, const std::string &previousFile);
 
   const TResourceList &Resources() const { return FResources; }
   const TResourceList &Scripts() const { return FScripts; }
@@ -186,5 +191,39 @@ private:
   TReport FReport;
   std::vector<TEntry> FEntries;
 };
+
+// Where a project's last build left its resources, for the browser side's
+// debugger, which fetches generated scripts back out of a build.
+struct TBuiltResources {
+  bool ServerSide = true, BrowserSide = false;
+  // Server side: the build folder's ".bdm" file, else the project's ".Bvr".
+  std::string BrowserModuleFile, ResourceFile;
+  // Browser-only: the project's resource folder ("Images/System",
+  // "Scripts/System" and "System" are searched).
+  std::string ResourceFolder;
+};
+
+// Appends the data of the first resource of that name (ignoring case) to
+// data; false when there is none. Read errors end the search silently.
+bool ReadBuiltResource(const TBuiltResources &built, std::string_view name, std::string &data);
+// The names of the browser-module file's records (the catalog records left
+// out), or the paths of the browser-only project's system files. Read
+// errors end the listing silently.
+std::vector<std::string> ListBuiltResources(const TBuiltResources &built);
+
+// The places a resource name may stand for a file, in the order they are
+// tried: the project's resource folder, its theme folder, the resource
+// folder's folder of each package (by qualified name), then the finders of
+// the controls (adapters, custom controls) and the built-in images.
+struct TResourceLookup {
+  std::string ResourceFolder, ThemeFolder;
+  std::vector<std::string> Packages;
+  std::vector<std::function<std::string(std::string_view name)>> Finders;
+  const TMiscellaneousResources *Miscellaneous = nullptr;
+};
+
+// The existing regular file a resource name stands for, or empty. A name
+// that would leave its folder ("..", absolute, NUL) stands for none.
+std::string FindResourceFile(const TResourceLookup &lookup, std::string_view name);
 
 } // namespace bravel::compiler::codegen

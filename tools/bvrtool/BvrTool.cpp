@@ -6,6 +6,10 @@
 // bravel_bvrtool write <description.json> <file.Bvr>: a fixture file written
 // from a JSON description (resource "File" entries are read relative to the
 // description's folder).
+// bravel_bvrtool generate <project.bvp> <file.Bvr>: the catalog a build of the
+// project writes (the build's catalog and resource generators, without the
+// code), for checks of the run time against a generated catalog.
+#include "compiler/codegen/CatalogProjectFile.h"
 #include "runtime/catalog/CatalogCodec.h"
 #include "runtime/server/ResourceCatalog.h"
 #include "runtime/server/ResourceFileWriter.h"
@@ -145,6 +149,28 @@ int Extract(const std::string &path, const std::string &name) {
 
 } // namespace
 
+// The server side's catalog records and, when the project packages them, the
+// files of its "Resources" folder, as the build writes them.
+int Generate(const std::string &projectFile, const std::string &resourceFile) {
+  namespace codegen = bravel::compiler::codegen;
+  const std::filesystem::path project(projectFile);
+  codegen::TCatalogInput input = codegen::ReadCatalogProjectFile(projectFile, project.stem().string());
+  codegen::TResourceTargets targets;
+  targets.ResourceFile = resourceFile;
+  codegen::TResourceGenerator resources(targets);
+  const auto packaged = input.Options.find("PackageResources");
+  if (packaged != input.Options.end() && packaged->second == "1")
+    resources.AddFolder((project.parent_path() / "Resources").string(), {}, true);
+  // No certificate travels with a catalog made here.
+  input.Options["CertificateFile"] = "";
+  input.Options["CertificateKeyFile"] = "";
+  codegen::TCatalogGenerator generator(input, resources, nullptr,
+                                       [](const std::string &text) { std::cerr << text << "\n"; });
+  generator.WriteAll();
+  resources.WriteResources(false);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   try {
@@ -159,6 +185,8 @@ int main(int argc, char **argv) {
       bravel::rtl::WriteFileBytes(argv[3], bytes);
       return 0;
     }
+    if (command == "generate" && argc == 4)
+      return Generate(argv[2], argv[3]);
     if (command == "dump" && argc == 3) {
       TResourceCatalog catalog;
       catalog.Load(argv[2], 0, false);
@@ -170,6 +198,6 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::cerr << "usage: bravel_bvrtool list <file.Bvr> | extract <file.Bvr> <name> | dump <file.Bvr> |\n"
-               "       write <description.json> <file.Bvr>\n";
+               "       write <description.json> <file.Bvr> | generate <project.bvp> <file.Bvr>\n";
   return 2;
 }

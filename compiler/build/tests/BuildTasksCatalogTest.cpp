@@ -1,5 +1,6 @@
 // The catalog of a stored project as the build reads it: options, forms and
-// reports, and tables with their fields from the application database.
+// reports, tables with their fields from the application database, and
+// queries.
 #include "CompilerFixture.h"
 
 #include "compiler/build/BuildTasks.h"
@@ -49,7 +50,8 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   Project->MimeTypes.Add("svg", "image/svg+xml");
   for (const auto &[name, kind] : {std::pair<const char *, uint8_t>{"Front", project::ikForm},
                                    {"Invoice", project::ikReport},
-                                   {"Customers", project::ikTable}})
+                                   {"Customers", project::ikTable},
+                                   {"Recent", project::ikQuery}})
     Project->AddItem(std::make_unique<TPlainItem>(Project.get(), name, kind));
 
   const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
@@ -75,6 +77,10 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   EXPECT_EQ(int(fields[0].DataType), 2);
   EXPECT_EQ(int(fields[1].DataType), 1);
   EXPECT_EQ(int(fields[2].DataType), 9);
+  // A query the database does not describe keeps its name, no fields.
+  ASSERT_EQ(input->Queries.size(), 1u);
+  EXPECT_EQ(input->Queries[0].Data.Name, "Recent");
+  EXPECT_TRUE(input->Queries[0].Data.Fields.empty());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/rtl/Stream.h"
 #include "runtime/catalog/CatalogCodec.h"
@@ -239,6 +240,136 @@ TEST(MiscellaneousResources, MissingImagesAreReportedAndLeftOut) {
   for (const auto &[name, resource] : generator.Resources())
     names.push_back(name + "=" + resource->Data());
   EXPECT_EQ(names, (std::vector<std::string>{"arrow.gif=a", "arrow.gif1=c", "blank.gif=project's own"}));
+}
+
+// The debugger of the browser side fetches scripts back out of the last
+// build: from the browser-module file (else the resource file) of a project
+// with a server side, from the system folders of a browser-only one.
+TEST(BuiltResources, ReadAndListWhatTheLastBuildLeft) {
+  TTempFolder folder;
+  TBuiltResources built;
+  built.BrowserSide = true;
+  built.BrowserModuleFile = folder / "app.bdm";
+  built.ResourceFile = folder / "app.Bvr";
+  std::string data;
+  EXPECT_FALSE(ReadBuiltResource(built, "main.js", data));
+  EXPECT_TRUE(ListBuiltResources(built).empty());
+  {
+    TResourceTargets targets = ServerTargets(folder);
+    targets.BrowserModuleFile.clear();
+    TResourceGenerator generator(targets);
+    generator.AddStream(TVappResourceKind::rkData, false, "from the resource file", "Main.js");
+    generator.WriteResources(false);
+  }
+  EXPECT_TRUE(ReadBuiltResource(built, "main.JS", data));
+  EXPECT_EQ(data, "from the resource file");
+  EXPECT_TRUE(ListBuiltResources(built).empty()) << "only the browser-module file is listed";
+  std::string bdm = bravel::runtime::TResourceFileWriter::CountBytes(3);
+  for (const auto &[name, bytes] : {std::pair<std::string, std::string>{"\001GlobalCatalog", "g"},
+                                    {"Main.js", "from the module file"},
+                                    {"\001LocalConstsBrowserMain", "c"}})
+    bdm += bravel::runtime::TResourceFileWriter::RecordHead(name, "", bytes.size()) + bytes;
+  // A damaged tail: what comes before it is listed.
+  std::ofstream(built.BrowserModuleFile, std::ios::binary) << bdm.substr(0, bdm.size() - 1);
+  data = "<";
+  EXPECT_TRUE(ReadBuiltResource(built, "MAIN.js", data));
+  EXPECT_EQ(data, "<from the module file");
+  EXPECT_FALSE(ReadBuiltResource(built, "\001LocalConstsBrowserMain", data)) << "the cut record is not read";
+  EXPECT_EQ(ListBuiltResources(built), (std::vector<std::string>{"Main.js"}));
+  built.BrowserSide = false;
+  EXPECT_FALSE(ReadBuiltResource(built, "Main.js", data));
+
+  // Browser-only: the system folders, each depth first; other folders and
+  // links are not searched.
+  TTempFolder resources;
+  resources.Write("Images/System/b/logo.png", "deep");
+  resources.Write("Images/System/c.png", "c");
+  resources.Write("Scripts/System/debug.js", "scripts");
+  resources.Write("System/debug.js", "system");
+  resources.Write("Other/secret.js", "other");
+  fs::create_symlink(resources / "Other", resources / "System/link");
+  built = {};
+  built.ServerSide = false;
+  built.BrowserSide = true;
+  built.ResourceFolder = resources.Path().string();
+  data.clear();
+  EXPECT_TRUE(ReadBuiltResource(built, "DEBUG.JS", data));
+  EXPECT_EQ(data, "scripts");
+  EXPECT_FALSE(ReadBuiltResource(built, "secret.js", data));
+  EXPECT_EQ(ListBuiltResources(built),
+            (std::vector<std::string>{resources / "Images/System/b/logo.png", resources / "Images/System/c.png",
+                                      resources / "Scripts/System/debug.js", resources / "System/debug.js"}));
+}
+
+// A resource name stands for the first existing file of the project's
+// folders, the controls' finders and the built-in images; a name that
+// would leave its folder stands for none.
+TEST(BuiltResources, FindResourceFileTriesThePlacesInOrder) {
+  TTempFolder folder;
+  folder.Write("Resources/both.png", "project");
+  folder.Write("Theme/both.png", "theme");
+  folder.Write("Theme/theme.png", "theme");
+  folder.Write("Resources/Shop.Cart/cart.png", "package");
+  folder.Write("Resources/Shop.Cart/sub/x.png", "package");
+  folder.Write("adapter/button.png", "adapter");
+  folder.Write("secret.txt", "outside");
+  folder.Write("Install/arrow.gif", "image");
+  TMiscellaneousResources miscellaneous(folder / "Install", [](const std::string &) {});
+  miscellaneous.Add(TVappResourceKind::rkImage, folder / "Install/arrow.gif", "");
+  TResourceLookup lookup;
+  lookup.ResourceFolder = folder / "Resources";
+  lookup.ThemeFolder = folder / "Theme";
+  lookup.Packages = {"Shop.Cart"};
+  lookup.Finders.push_back([&](std::string_view name) {
+    return name == "button.png" ? folder / "adapter/button.png" : std::string();
+  });
+  lookup.Miscellaneous = &miscellaneous;
+  const struct {
+    const char *Name, *File;
+  } cases[] = {
+      {"both.png", "Resources/both.png"},
+      {"theme.png", "Theme/theme.png"},
+      {"cart.png", "Resources/Shop.Cart/cart.png"},
+      {"sub\\x.png", "Resources/Shop.Cart/sub/x.png"},
+      {"button.png", "adapter/button.png"},
+      {"ARROW.GIF", "Install/arrow.gif"},
+      {"missing.png", nullptr},
+      {"../secret.txt", nullptr},
+      {"/etc/passwd", nullptr},
+      {"Shop.Cart", nullptr},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(FindResourceFile(lookup, c.Name), c.File ? folder / c.File : std::string()) << c.Name;
+}
+
+// The scripts' data records go into the resource file; a build that did not
+// generate the scripts again keeps those of the previous file, and nothing
+// else of it.
+TEST(ResourceGenerator, ScriptDataOfThisRunOrOfThePreviousFile) {
+  TTempFolder folder;
+  const std::string constants = std::string(1, '\001') + "LocalConstsBrowserapp";
+  const std::string units = std::string(1, '\001') + "MainModuleUnits";
+  auto build = [&](const std::map<std::string, std::string> *records) {
+    TResourceGenerator generator(ServerTargets(folder));
+    generator.AddStream(TVappResourceKind::rkData, false, "g", "\001GlobalCatalog");
+    generator.AddScriptData(records, folder / "app.Bvr");
+    generator.WriteResources(false);
+    return Records(folder / "app.Bvr");
+  };
+  EXPECT_EQ(build(nullptr), (std::vector<std::string>{"\001GlobalCatalog||g"})) << "no previous file";
+  const std::map<std::string, std::string> first{{constants, "c1"}, {units, "u1"}};
+  const std::vector<std::string> written{"\001GlobalCatalog||g", constants + "||c1", units + "||u1"};
+  EXPECT_EQ(build(&first), written);
+  {
+    TResourceGenerator other(ServerTargets(folder));
+    other.AddStream(TVappResourceKind::rkData, false, "old", "\001GlobalCatalog");
+    other.AddScriptData(&first, "");
+    other.AddStream(TVappResourceKind::rkData, false, "stale", "other.txt");
+    other.WriteResources(false);
+  }
+  EXPECT_EQ(build(nullptr), written) << "only the scripts' records are carried over";
+  const std::map<std::string, std::string> none;
+  EXPECT_EQ(build(&none), (std::vector<std::string>{"\001GlobalCatalog||g"})) << "scripts without records";
 }
 
 } // namespace

@@ -662,7 +662,9 @@ var
   Rec: TCustomerRecord;
   C: TIBOServiceConnection;
 begin
+  { The catalog names the project's database; the cases use their own. }
   Catalog.DefaultConnector.DBName := Database;
+  Catalog.DefaultConnector.DBConnectionString := '';
   Catalog.DefaultConnector.DBLocation := '';
   Catalog.DefaultConnector.DBUserID := 'SYSDBA';
   Catalog.DefaultConnector.DBCharSet := 'UTF8';
