@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
+#include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,6 +39,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t FirstHttpPort = 8119;
+constexpr int MaxListenAttempts = 10;
 constexpr int32_t FirstHttpsPort = 8443;
 constexpr int32_t PortTries = 100;
 constexpr int WorkersPerListener = 4;
@@ -654,21 +656,38 @@ void TVappHost::WriteFiles() {
 }
 
 void TVappHost::Start(const std::vector<std::string> &args) {
-  const TVappPorts ports =
-      ChooseVappPorts(args, [](int32_t port) { return CanListenOn(port, true) && CanListenOn(port, false); });
-  FHttpPort = ports.HttpPort;
-  FHttpsPort = ports.HttpsPort;
-  if (ports.HttpBusy)
-    DebugServices().ShowError(rtl::Format(msg::HostPortBusy, FHttpPort));
-  if (ports.HttpsBusy)
-    DebugServices().ShowError(rtl::Format(msg::HostPortBusy, FHttpsPort));
   FindPlugins();
   fs::create_directories(FFolders.ProcessData);
   if (!fs::exists(CertificateFileName()) || !fs::exists(KeyFileName())) {
     fs::create_directories(fs::path(CertificateFileName()).parent_path());
     GenerateHostCertificate(CertificateFileName(), KeyFileName());
   }
-  Listen();
+  // A port found free can be taken by another program before the host
+  // listens on it (hosts of several environments start at once): ports
+  // chosen here are then chosen again without the ones that failed. Ports
+  // the command line gives are tried once.
+  std::set<int32_t> failed;
+  for (int attempt = 1;; ++attempt) {
+    const TVappPorts ports = ChooseVappPorts(args, [&failed](int32_t port) {
+      return failed.count(port) == 0 && CanListenOn(port, true) && CanListenOn(port, false);
+    });
+    FHttpPort = ports.HttpPort;
+    FHttpsPort = ports.HttpsPort;
+    try {
+      Listen();
+    } catch (const rtl::Exception &) {
+      const bool newHttp = failed.insert(ports.HttpPort).second;
+      const bool newHttps = failed.insert(ports.HttpsPort).second;
+      if (attempt == MaxListenAttempts || (!newHttp && !newHttps))
+        throw;
+      continue;
+    }
+    if (ports.HttpBusy)
+      DebugServices().ShowError(rtl::Format(msg::HostPortBusy, FHttpPort));
+    if (ports.HttpsBusy)
+      DebugServices().ShowError(rtl::Format(msg::HostPortBusy, FHttpsPort));
+    break;
+  }
   WriteFiles();
   for (void *server : {FHttpServer, FHttpsServer})
     for (int i = 0; i < WorkersPerListener; ++i)
