@@ -22,5 +22,9 @@ inline constexpr const char NoDocumentHint[] =
     "To open a project, choose Open (Ctrl+O),\ndrop a project file (.bvp or .bvs) on this window,\n"
     "or start Bravel with the project file's name: bravel MyProject.bvp";
 inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no project store reader is installed.";
+inline constexpr const char InvalidRibbonTabHead[] = "Invalid Ribbon tab \"";
+inline constexpr const char InvalidRibbonTabMiddle[] = "\" referrenced by \"";
+inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
+inline constexpr const char NotAvailableYetTail[] = " is not available in this version yet.";
 
 } // namespace bravel::shell::messages

@@ -49,6 +49,8 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleEditor.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonForms.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -226,6 +228,9 @@ TStartup::TStartup(int &argc, char **argv) {
     gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
     // Every robot event reaches the robots in this order.
     shell::CreateRobots();
+    // The shell's ribbon tab forms, merged after the common form in this
+    // order when the main window builds its ribbon.
+    shell::RegisterShellRibbonForms(shell::RibbonManager());
     // Theme changes reach the robots; the manager itself is made, and the
     // installed themes read, on first use.
     themes::SetThemeEventSink(SendThemeEvent);
@@ -346,6 +351,7 @@ void TStartup::ShutDown() {
   UninstallDebugger();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  shell::FreeRibbonManager();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)

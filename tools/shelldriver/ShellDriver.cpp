@@ -19,6 +19,12 @@
 //   setup argument TEXT        one more command-line argument of the program
 //   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
+//   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
+//   ribbon quickbelow          the ribbon's context, active tab, a click on an
+//                              item of the active tab (action or caption),
+//                              the quick-access toolbar below the ribbon
+//                              (keys ribbon.*: tabs, active, groups of the
+//                              active tab, tab.CAPTION, quick, rebuilds)
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT]
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
@@ -168,6 +174,8 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonBar.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -278,7 +286,7 @@ void ReadSettings(TState &state) {
   if (!fs::exists(file))
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
-  for (const char *section : {"General", "ActionsShortcut"}) {
+  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -445,6 +453,25 @@ TState Snapshot(TDriver &driver) {
       for (int i = 0; i < open->ItemList(list).Count(); ++i)
         names.push_back(open->ItemList(list).GetItem(i)->GetName());
     state["project.items"] = Join(names, ",");
+  }
+  if (shell::TRibbonBar *ribbon = form->Ribbon()) {
+    state["ribbon.context"] = shell::RibbonManager().Context();
+    state["ribbon.tabs"] = Join(ribbon->TabCaptions(), ",");
+    state["ribbon.active"] = ribbon->ActiveTabCaption();
+    state["ribbon.groups"] = Join(ribbon->GroupCaptions(), ",");
+    state["ribbon.quick"] = Join(ribbon->QuickAccessNames(), ",");
+    state["ribbon.rebuilds"] = std::to_string(ribbon->RebuildCount());
+    if (shell::TRibbon *model = shell::RibbonManager().Ribbon()) {
+      state["ribbon.quickAbove"] = model->QuickAccessAbove ? "1" : "0";
+      // Every tab's visible groups, shown or not.
+      for (const shell::TRibbonTab &tab : model->Tabs) {
+        std::vector<std::string> groups;
+        for (const shell::TRibbonGroup &group : tab.Groups)
+          if (group.Toolbar && group.Toolbar->Visible)
+            groups.push_back(group.Toolbar->Caption);
+        state["ribbon.tab." + tab.Caption] = Join(groups, ",");
+      }
+    }
   }
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
@@ -968,6 +995,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       throw bravel::rtl::Exception("the environment has ended: " + line);
     if (command == "module")
       shell::RibbonActions().SetCommandModule(words.at(1));
+    else if (command == "ribbon" && words.at(1) == "context")
+      shell::RibbonManager().SelectContext(words.at(2), words.size() > 3 ? words[3] : "Home");
+    else if (command == "ribbon" && words.at(1) == "tab") {
+      if (!shell::RibbonManager().ActivateTab(Rest(line, 2)))
+        throw bravel::rtl::Exception("no ribbon tab " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "click") {
+      if (!live->Ribbon()->ClickItem(Rest(line, 2)))
+        throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "quickbelow") {
+      shell::RibbonManager().BeginUpdate();
+      shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
+      shell::RibbonManager().EndUpdate();
+    }
     else if (command == "update")
       live->UpdateActions(true);
     else if (command == "key")
