@@ -262,7 +262,8 @@ std::string TRibbonBar::CaptionOf(const TRibbonItem &item) const {
     return item.Caption;
   if (TAction *action = item.Action.empty() ? nullptr : RibbonActions().FindAction(item.Action))
     return WithoutAccelerator(action->Caption);
-  return item.Name;
+  // An action the module does not have yet shows its name.
+  return item.Name.rfind("ACT_", 0) == 0 ? item.Name.substr(4) : item.Name;
 }
 
 std::string TRibbonBar::TipOf(const TRibbonItem &item) const {

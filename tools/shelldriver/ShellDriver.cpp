@@ -20,6 +20,7 @@
 //   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
+//   ribbon shot FILE           the ribbon's own picture
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
 //                              the quick-access toolbar below the ribbon
@@ -1325,6 +1326,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "ribbon" && words.at(1) == "shot") {
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(2)).parent_path());
+      if (!live->Ribbon()->grab().save(QString::fromStdString(words.at(2)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(2));
     } else
       throw bravel::rtl::Exception("unknown command: " + line);
     QApplication::processEvents();
