@@ -48,6 +48,8 @@
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleEditor.h"
+#include "shell/CrashReport.h"
+#include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonForms.h"
 #include "shell/RibbonManager.h"
@@ -209,6 +211,9 @@ TStartup::TStartup(int &argc, char **argv) {
       return false;
     });
     shell::SetStarting(true);
+    // A crash from here on leaves a report that the next start offers.
+    shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
+    shell::InstallTerminateHandler();
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
     gui::InitPaintingDefaults();
@@ -352,6 +357,7 @@ void TStartup::ShutDown() {
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
   shell::FreeRibbonManager();
+  shell::RemoveFatalSignalHandlers();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)
@@ -392,6 +398,11 @@ void TStartup::FinishStartup() {
     project::ProjectServices().ShowError(project::ErrorText(error));
   }
   gui::HideWaitWindow(true, true);
+  // What a crash left behind, offered once the window is up.
+  shell::OfferCrashReports(FMainForm.get(), [this](const std::string &note) {
+    if (FMainForm)
+      FMainForm->WriteOutput(note);
+  });
 }
 
 } // namespace bravel::app

@@ -20,6 +20,9 @@
 //   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
 //   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
+//   crash segv                 a segmentation fault in the driver's process
+//                              (the crash reporter's check)
+//   crashreports               offers the waiting crash reports again
 //   ribbon shot FILE           the ribbon's own picture
 //   ribbon quickbelow          the ribbon's context, active tab, a click on an
 //                              item of the active tab (action or caption),
@@ -174,6 +177,7 @@
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectEditorView.h"
+#include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonManager.h"
@@ -996,6 +1000,12 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       throw bravel::rtl::Exception("the environment has ended: " + line);
     if (command == "module")
       shell::RibbonActions().SetCommandModule(words.at(1));
+    else if (command == "crash" && words.at(1) == "segv") {
+      // A fault as a program bug makes one.
+      volatile int *nowhere = nullptr;
+      *nowhere = 1;
+    } else if (command == "crashreports")
+      shell::OfferCrashReports(live, [live](const std::string &note) { live->WriteOutput(note); });
     else if (command == "ribbon" && words.at(1) == "context")
       shell::RibbonManager().SelectContext(words.at(2), words.size() > 3 ? words[3] : "Home");
     else if (command == "ribbon" && words.at(1) == "tab") {
