@@ -16,8 +16,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <cxxabi.h>
 #include <exception>
 #include <fcntl.h>
+#include <sys/utsname.h>
 #include <filesystem>
 #include <fstream>
 #include <typeinfo>
@@ -239,7 +241,7 @@ void OfferCrashReports(QWidget *parent, const std::function<void(const std::stri
       }
       const size_t stack = report.Text.find("Stack:\n");
       data.Stack = stack == std::string::npos ? report.Text : report.Text.substr(stack);
-      data.System = "Process report: " + report.FileName;
+      data.System = SystemSection();
       data.Version = foundation::BravelVersionInfo::ProgramVersionShort();
       TExceptionDialogMail dialog(parent, messages::ProductName, data, ConfiguredEndpoint());
       dialog.exec();
@@ -249,6 +251,46 @@ void OfferCrashReports(QWidget *parent, const std::function<void(const std::stri
     if (note)
       note(error.what());
   }
+}
+
+std::string SystemSection() {
+  utsname names{};
+  if (::uname(&names) != 0)
+    return {};
+  return std::string("System   : ") + names.sysname + " " + names.release + ", Version: " + names.version +
+         "\nProcessor: " + names.machine + "\n";
+}
+
+void ShowExceptionDialog(const std::exception &error) {
+  static bool showing = false;
+  if (showing) {
+    gui::ShowError(error.what());
+    return;
+  }
+  showing = true;
+  try {
+    TExceptionReportData data;
+    int status = 0;
+    char *demangled = abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status);
+    data.ExceptionClass = status == 0 && demangled ? demangled : typeid(error).name();
+    std::free(demangled);
+    data.ExceptionMessage = error.what();
+    data.Stack = "Stack list, generated " + XmlUtcDateTime(std::time(nullptr)) + "\n" + SymbolizedStack(1);
+    data.System = SystemSection();
+    data.Modules = LoadedModulesSection();
+    if (QWidget *focus = QApplication::focusWidget()) {
+      data.ActiveControls = "Active Controls hierarchy:\n";
+      for (QWidget *control = focus; control; control = control->parentWidget())
+        data.ActiveControls += std::string(control->metaObject()->className()) + " \"" +
+                               control->objectName().toStdString() + "\"\n";
+    }
+    data.Version = foundation::BravelVersionInfo::ProgramVersionShort();
+    TExceptionDialogMail dialog(gui::MainForm(), messages::ProductName, data, ConfiguredEndpoint());
+    dialog.exec();
+  } catch (const std::exception &inner) {
+    gui::ShowError(inner.what());
+  }
+  showing = false;
 }
 
 namespace {

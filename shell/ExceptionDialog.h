@@ -3,6 +3,7 @@
 // the start-up's offer of the reports a crash left behind.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <string>
 
@@ -55,6 +56,13 @@ std::string ExceptionLogFileName();
 // dialog, No sets it aside, Cancel keeps it for the next start); a damaged
 // report is set aside with a note in the Output. Never throws.
 void OfferCrashReports(QWidget *parent, const std::function<void(const std::string &)> &note);
+
+// Shows an exception that reached the event loop in the dialog, with the
+// stack where it was caught, the system and the loaded modules; while a
+// dialog is already showing, in the standard error box. Main thread.
+void ShowExceptionDialog(const std::exception &error);
+// "System   : ..." from uname.
+std::string SystemSection();
 
 // Writes what an exception that reached no handler says into the next
 // crash report, before the process aborts (std::set_terminate).

@@ -3,6 +3,7 @@
 
 #include "foundation/gui/MessageDialogs.h"
 #include "shell/Actions.h"
+#include "shell/ExceptionDialog.h"
 #include "shell/Messages.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
@@ -337,17 +338,22 @@ void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
 }
 
 void TRibbonBar::Trigger(const TRibbonItem &item) {
-  if (!item.Action.empty() && RibbonActions().FindAction(item.Action)) {
-    if (RunAction)
-      RunAction(item.Action);
-    return;
+  // An exception a command lets through stops here, in the exception dialog.
+  try {
+    if (!item.Action.empty() && RibbonActions().FindAction(item.Action)) {
+      if (RunAction)
+        RunAction(item.Action);
+      return;
+    }
+    auto handler = FHandlers.find(item.Name);
+    if (handler != FHandlers.end() && handler->second) {
+      handler->second();
+      return;
+    }
+    gui::ShowInformation(CaptionOf(item) + messages::NotAvailableYetTail);
+  } catch (const std::exception &error) {
+    ShowExceptionDialog(error);
   }
-  auto handler = FHandlers.find(item.Name);
-  if (handler != FHandlers.end() && handler->second) {
-    handler->second();
-    return;
-  }
-  gui::ShowInformation(CaptionOf(item) + messages::NotAvailableYetTail);
 }
 
 void TRibbonBar::UpdateActions() {
