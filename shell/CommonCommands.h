@@ -1,0 +1,26 @@
+// What the common command module's editing, Close All and location
+// commands do.
+#pragma once
+
+namespace bravel::shell {
+
+// The focused edit (a line edit, a text edit or an editable combo box):
+// cut, copy, paste, clear the selection, select all.
+enum class TFocusedEditCommand { Cut, Copy, Paste, Delete, SelectAll };
+void RunFocusedEditCommand(TFocusedEditCommand command);
+// Cut, Copy and Delete need a selection, Paste text on the clipboard,
+// Select All only the edit.
+bool CanRunFocusedEditCommand(TFocusedEditCommand command);
+
+// Every tab but the project's own is asked whether it may close (one
+// refusal stops everything), then all of them close, the last first.
+void CloseAllDocuments();
+// More than one tab is open.
+bool CanCloseAllDocuments();
+
+// Back (or forward) through the open project's code location history;
+// an empty list says "Location Stack Empty".
+void GoToLastLocation(bool back);
+bool HasLastLocation(bool back);
+
+} // namespace bravel::shell
