@@ -9,6 +9,7 @@
 #include "project/ProjectTheme.h"
 #include "project/Vapp.h"
 #include "shell/DocumentTabs.h"
+#include "shell/Messages.h"
 #include "shell/ItemEditorForm.h"
 
 #include <QApplication>
@@ -185,6 +186,45 @@ void GoToLastLocation(bool back) {
 bool HasLastLocation(bool back) {
   project::TCodeNavigationHistory *history = History();
   return history && !(back ? history->BackList() : history->ForwardList()).empty();
+}
+
+namespace {
+
+TRunCommand &RunCommand() {
+  static TRunCommand command;
+  return command;
+}
+
+} // namespace
+
+bool CheckDefaultPage(project::TBRProject &project) {
+  if (project.GetDefaultPageForm())
+    return true;
+  const bool noPages = project.ItemList(project::ItemListIndex(project::ikPage)).Count() == 0;
+  const bool noForms = project.ItemList(project::ItemListIndex(project::ikForm)).Count() == 0;
+  if (noPages && noForms)
+    return true;
+  if (!gui::ConfirmYesNo(messages::DefaultPageNotSet))
+    return false;
+  gui::ShowInformation(std::string("Application Options") + messages::NotAvailableYetTail);
+  return false;
+}
+
+void SetRunCommand(TRunCommand command) { RunCommand() = std::move(command); }
+
+bool CanRunProject() {
+  project::TProjectManager *manager = project::ProjectManager();
+  return manager && manager->Project && RunCommand();
+}
+
+void RunProjectCommand() {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager || !manager->Project)
+    return;
+  if (!CheckDefaultPage(*manager->Project))
+    return;
+  if (RunCommand())
+    RunCommand()(*manager->Project);
 }
 
 } // namespace bravel::shell

@@ -2,6 +2,12 @@
 // commands do.
 #pragma once
 
+#include <functional>
+
+namespace bravel::project {
+class TBRProject;
+}
+
 namespace bravel::shell {
 
 // The focused edit (a line edit, a text edit or an editable combo box):
@@ -22,5 +28,17 @@ bool CanCloseAllDocuments();
 // an empty list says "Location Stack Empty".
 void GoToLastLocation(bool back);
 bool HasLastLocation(bool back);
+
+// The open project's default page before a run: passes when its default
+// page form is found or it has neither pages nor forms; otherwise asks
+// whether to set it now. The application options page is not there yet,
+// so a Yes says so and stops too.
+bool CheckDefaultPage(project::TBRProject &project);
+// Runs the open project: the default page check, then what the program
+// installs (build when needed, then the debug session).
+using TRunCommand = std::function<void(project::TBRProject &project)>;
+void SetRunCommand(TRunCommand command);
+void RunProjectCommand();
+bool CanRunProject();
 
 } // namespace bravel::shell

@@ -26,6 +26,9 @@ inline constexpr const char InvalidRibbonTabHead[] = "Invalid Ribbon tab \"";
 inline constexpr const char InvalidRibbonTabMiddle[] = "\" referrenced by \"";
 inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
 inline constexpr const char NotAvailableYetTail[] = " is not available in this version yet.";
+inline constexpr const char DefaultPageNotSet[] =
+    "This project's default page option does not appear to be set.\r\nYou must specify default page before you "
+    "can run the project.\r\nWould you like to do this now?";
 inline constexpr const char ReportSent[] = "Your report has been sent";
 inline constexpr const char NoCrashReportService[] = "No crash-report service is set in the configuration.";
 inline constexpr const char CannotSaveReportHead[] = "Cannot save the report to ";
