@@ -212,11 +212,6 @@ bool CheckDefaultPage(project::TBRProject &project) {
 
 void SetRunCommand(TRunCommand command) { RunCommand() = std::move(command); }
 
-bool CanRunProject() {
-  project::TProjectManager *manager = project::ProjectManager();
-  return manager && manager->Project && RunCommand();
-}
-
 void RunProjectCommand() {
   project::TProjectManager *manager = project::ProjectManager();
   if (!manager || !manager->Project)

@@ -39,6 +39,5 @@ bool CheckDefaultPage(project::TBRProject &project);
 using TRunCommand = std::function<void(project::TBRProject &project)>;
 void SetRunCommand(TRunCommand command);
 void RunProjectCommand();
-bool CanRunProject();
 
 } // namespace bravel::shell

@@ -177,8 +177,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->CloseTabAt(tabs->TabIndex());
   });
-  Publish("ACT_Run", [](TAction &) { RunProjectCommand(); },
-          [](TAction &action) { action.Enabled = CanRunProject() && !project::ProjectServices().IsDebugging(); });
+  Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
   PublishFocusedEditCommands();

@@ -221,6 +221,11 @@ QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
       edit->setObjectName(Q(item.Name));
       edit->setPlaceholderText(Q(item.Caption));
       edit->setMinimumWidth(140);
+      // Without a project view to filter, the edit says so instead of
+      // taking text that goes nowhere.
+      edit->setEnabled(static_cast<bool>(OnFilterText));
+      if (!OnFilterText)
+        edit->setToolTip(Q(item.Caption + messages::NotAvailableYetTail));
       connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
         if (OnFilterText)
           OnFilterText(text.toStdString());
