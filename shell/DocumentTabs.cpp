@@ -13,6 +13,7 @@
 #include "project/ProjectManager.h"
 #include "shell/Messages.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
 
@@ -60,6 +61,8 @@ void TDocumentForm::Activate(TDocumentTabItem *, int) {
     return;
   GTabs->Panel()->SetCurrentForm(this);
   RibbonActions().SetCommandModule(CommandModule());
+  if (TRibbonManager *ribbon = RibbonManagerIfMade())
+    ribbon->SelectContext(GetRibbonContext(), "Home");
   gui::SafeSetFocus(GetMainControlToFocus());
 }
 

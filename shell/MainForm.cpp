@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -49,6 +50,9 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonBar.h"
+#include "shell/RibbonForms.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -177,6 +181,8 @@ TMainForm::~TMainForm() {
   if (TStatusbarManager *manager = StatusbarManager())
     manager->SetStatusBar(nullptr);
   SetClearPanelsHook({});
+  if (TRibbonManager *ribbon = RibbonManagerIfMade())
+    ribbon->OnChanged = nullptr;
   project::SetItemEditorHost(nullptr);
   gui::SetWaitWindowOwner(nullptr);
   gui::SetMainForm(nullptr);
@@ -244,32 +250,23 @@ void TMainForm::FormCreate() {
     }
   });
 
-  // The least ribbon: the bar that hosts the actions' buttons, with the
-  // second application button bound to ACT_Run.
-  FRibbon = new QToolBar("Ribbon", this);
-  FRibbon->setObjectName("Ribbon");
-  FRibbon->setMovable(false);
-  addToolBar(Qt::TopToolBarArea, FRibbon);
-  // Until the ribbon lands, the file commands have buttons of their own on
-  // the bar, enabled as their actions are.
-  for (const char *name : {"ACT_Open", "ACT_NewPalvoProject", "ACT_Save", "ACT_SaveAll", "ACT_Close"}) {
-    auto *button = new QToolButton(FRibbon);
-    button->setObjectName(QString::fromUtf8(name));
-    if (TAction *action = RibbonActions().FindAction(name)) {
-      button->setText(QString::fromStdString(name == std::string("ACT_NewPalvoProject") ? "New Project"
-                                                                                         : action->Caption));
-      button->setToolTip(QString::fromStdString(action->Hint));
-    }
-    FRibbon->addWidget(button);
-    connect(button, &QToolButton::clicked, this, [this, name] { RunActionByName(name); });
-    FCommandButtons.push_back(button);
-  }
-  FRibbon->addSeparator();
-  FApplicationButton2 = new QToolButton(FRibbon);
-  FApplicationButton2->setObjectName("ApplicationButton2");
-  FApplicationButton2->setText("Run");
-  FRibbon->addWidget(FApplicationButton2);
+  // The ribbon: the ribbon tab forms merged by the ribbon manager, shown by
+  // context, with the second application button bound to ACT_Run.
+  TRibbonManager &ribbon = RibbonManager();
+  RibbonActions();
+  ribbon.OnInformation = [](const std::string &text) { gui::ShowInformation(text); };
+  ribbon.BuildRibbon(MakeCommonRibbonForm);
+  FRibbon = new TRibbonBar(ribbon, this);
+  FRibbon->RunAction = [this](const std::string &name) { RunActionByName(name); };
+  FRibbon->SetGalleryFiller("Color scheme", [this](QMenu &menu) { FillColorSchemeGallery(menu); });
+  ribbon.OnChanged = [this] {
+    if (FRibbon)
+      FRibbon->Rebuild();
+  };
+  setMenuWidget(FRibbon);
+  FApplicationButton2 = FRibbon->ApplicationButton2();
   connect(FApplicationButton2, &QToolButton::clicked, this, [this] { RunActionByName("ACT_Run"); });
+  ribbon.SelectContext("NOPROJECT", "Home");
   SetApplication2Glyph("Play.Png", true);
 
   RibbonActions();
@@ -368,6 +365,7 @@ void TMainForm::LoadSettings() {
   statusBar()->setVisible(statusVisible);
   RibbonActions().SetActionChecked("ACT_ToggleStatusbar", statusVisible);
   FWelcomePage = ini->ReadBool("General", "WelcomePage", true);
+  RibbonManager().LoadQuickAccess(*ini, [](const std::string &name) { return RibbonActions().FindAction(name); });
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
   if (state == 2)
@@ -393,6 +391,7 @@ void TMainForm::SaveSettings() {
     ini->WriteInteger("General", "WindowState", state);
     ini->WriteString("General", "ColorScheme3", gui::ColorSchemeManager().GetCurrentSchemeName());
     ini->WriteBool("General", "ShowRibbonTabGroups", FShowRibbonTabGroups);
+    RibbonManager().SaveQuickAccess(*ini);
     ini->WriteFloat("General", "cfgVersion", 1.2);
     if (state == 2) {
       const QRect max = geometry();
@@ -478,6 +477,7 @@ void TMainForm::WMStartup() {
 void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
   if (!GClosing) {
     RibbonActions().SetCommandModule("Common");
+    RibbonManager().SelectContext("NOPROJECT", "Home");
     SetDockSitesVisible(false);
     if (!GStarting)
       repaint();
@@ -494,6 +494,10 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
 
 void TMainForm::WMEnableAppMenu() {
   UpdateTitle();
+  if (RibbonManager().Context() == "NOPROJECT") {
+    TDocumentForm *current = FDocumentTabs->Panel()->CurrentForm();
+    RibbonManager().SelectContext(current ? current->GetRibbonContext() : "Project", "Home");
+  }
   SetDockSitesVisible(true);
   if (!GStarting)
     repaint();
@@ -624,9 +628,7 @@ void TMainForm::UpdateActions(bool force) {
   RibbonActions().UpdateActions();
   if (TAction *run = RibbonActions().FindAction("ACT_Run"))
     FApplicationButton2->setEnabled(run->Enabled);
-  for (QToolButton *button : FCommandButtons)
-    if (TAction *action = RibbonActions().FindAction(button->objectName().toStdString()))
-      button->setEnabled(action->Enabled);
+  FRibbon->UpdateActions();
   if (!FPendingGlyph.empty()) {
     if (FPendingGlyph != FShownGlyph)
       LoadApplication2Glyph(FPendingGlyph);
@@ -650,6 +652,30 @@ void TMainForm::LoadApplication2Glyph(const std::string &path) {
   FShownGlyph = path;
   std::error_code error;
   FApplicationButton2->setIcon(fs::exists(path, error) ? QIcon(QString::fromStdString(path)) : QIcon());
+}
+
+void TMainForm::FillColorSchemeGallery(QMenu &menu) {
+  gui::TColorSchemeManager &schemes = gui::ColorSchemeManager();
+  const std::string current = schemes.GetCurrentSchemeName();
+  for (int i = 0; i < schemes.SchemeCount(); ++i) {
+    gui::TColorScheme *scheme = schemes.SchemeByIndex(i);
+    if (!scheme)
+      continue;
+    QAction *entry = menu.addAction(QString::fromStdString(scheme->DisplayName()));
+    entry->setObjectName(QString::fromStdString(scheme->Name()));
+    entry->setCheckable(true);
+    entry->setChecked(scheme->Name() == current);
+    const std::string name = scheme->Name();
+    connect(entry, &QAction::triggered, this, [this, name] {
+      try {
+        gui::ColorSchemeManager().SetCurrentScheme(name);
+        gui::NotifyColorSchemeChanged(true);
+      } catch (const std::exception &e) {
+        foundation::ReportError(e.what());
+      }
+      update();
+    });
+  }
 }
 
 void TMainForm::paintEvent(QPaintEvent *) {
@@ -851,6 +877,8 @@ void TMainForm::FormClose() {
   // A project that goes announces broadcasting on again once it is gone;
   // nothing is broadcast while the environment ends.
   TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOff, nullptr));
+  RibbonManager().OnChanged = nullptr;
+  RibbonManager().ReleaseMergedItems();
 }
 
 } // namespace bravel::shell

@@ -13,7 +13,7 @@
 #include "platform/windowing/Geometry.h"
 
 class QPlainTextEdit;
-class QToolBar;
+class QMenu;
 class QToolButton;
 
 namespace bravel::project {
@@ -23,6 +23,7 @@ class TProjectManager;
 namespace bravel::shell {
 
 class TDocking;
+class TRibbonBar;
 class TDocumentTabs;
 class TShellItemEditorHost;
 
@@ -111,6 +112,7 @@ public:
 
   // The tool panels and their dock sites.
   TDocking *Docking() const { return FDocking.get(); }
+  TRibbonBar *Ribbon() const { return FRibbon; }
 
 protected:
   bool event(QEvent *event) override;
@@ -137,6 +139,8 @@ private:
   // takes the focus.
   bool FocusActiveDocument();
   void LoadApplication2Glyph(const std::string &path);
+  // One entry per colour scheme; choosing one applies it.
+  void FillColorSchemeGallery(QMenu &menu);
 
   project::TProjectManager &FProjectManager;
   std::vector<std::string> FStartupNotes;
@@ -145,10 +149,8 @@ private:
   std::unique_ptr<TShellItemEditorHost> FItemEditorHost;
   std::vector<QWidget *> FHiddenDockPanels;
   QPlainTextEdit *FOutput = nullptr;
-  QToolBar *FRibbon = nullptr;
+  TRibbonBar *FRibbon = nullptr;
   QToolButton *FApplicationButton2 = nullptr;
-  // Open, New Project, Save, Save All and Close.
-  std::vector<QToolButton *> FCommandButtons;
   std::string FPendingGlyph, FShownGlyph, FApplicationTitle;
   int FIdleHandler = -1;
   uint64_t FLastActionUpdate = 0;

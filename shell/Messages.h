@@ -22,5 +22,21 @@ inline constexpr const char NoDocumentHint[] =
     "To open a project, choose Open (Ctrl+O),\ndrop a project file (.bvp or .bvs) on this window,\n"
     "or start Bravel with the project file's name: bravel MyProject.bvp";
 inline constexpr const char NoProjectReader[] = "Projects cannot be opened: no project store reader is installed.";
+inline constexpr const char InvalidRibbonTabHead[] = "Invalid Ribbon tab \"";
+inline constexpr const char InvalidRibbonTabMiddle[] = "\" referrenced by \"";
+inline constexpr const char InvalidRibbonTabTail[] = "\" Bar.";
+inline constexpr const char NotAvailableYetTail[] = " is not available in this version yet.";
+inline constexpr const char DefaultPageNotSet[] =
+    "This project's default page option does not appear to be set.\r\nYou must specify default page before you "
+    "can run the project.\r\nWould you like to do this now?";
+inline constexpr const char ReportSent[] = "Your report has been sent";
+inline constexpr const char NoCrashReportService[] = "No crash-report service is set in the configuration.";
+inline constexpr const char CannotSaveReportHead[] = "Cannot save the report to ";
+inline constexpr const char CrashOfferHead[] = "Bravel WQ ended unexpectedly last time (";
+inline constexpr const char CrashOfferTail[] =
+    ").\nWould you like to see the crash report?\n(No sets the report aside; Cancel asks again next time.)";
+inline constexpr const char CrashMessageHead[] = "The environment was stopped by ";
+inline constexpr const char DamagedCrashReportHead[] = "The crash report ";
+inline constexpr const char DamagedCrashReportTail[] = " is damaged and was set aside.";
 
 } // namespace bravel::shell::messages

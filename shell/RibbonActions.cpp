@@ -1,9 +1,12 @@
 // The action module, its command modules, groups and shortcut storage.
 #include "shell/RibbonActions.h"
 
+#include "shell/CommonCommands.h"
+
 #include "shell/DockPanels.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
+#include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
 
 #include <algorithm>
@@ -90,6 +93,11 @@ void TActionModule::Execute(const std::string &actionName, TAction &sender) {
     it->second.Execute(sender);
 }
 
+bool TActionModule::HasExecuteHandler(const std::string &actionName) const {
+  const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
+  return it != FHandlers.end() && !it->second.Inert;
+}
+
 void TActionModule::Update(const std::string &actionName, TAction &sender) {
   const auto it = FHandlers.find(Lower(actionName.substr(0, 255)));
   if (it != FHandlers.end() && it->second.Update)
@@ -98,10 +106,13 @@ void TActionModule::Update(const std::string &actionName, TAction &sender) {
 
 void TActionModule::Publish(const std::string &actionName, TActionEvent handler, TActionEvent update) {
   THandler &entry = FHandlers[Lower(actionName)];
-  if (handler)
+  if (handler) {
     entry.Execute = std::move(handler);
-  else if (!entry.Execute)
+    entry.Inert = false;
+  } else if (!entry.Execute) {
     entry.Execute = [](TAction &) {};
+    entry.Inert = true;
+  }
   if (update)
     entry.Update = std::move(update);
 }
@@ -119,6 +130,17 @@ editor::gui::TBRMemo *EditingCodeMemo() {
 }
 
 } // namespace
+
+void TCommonActions::PublishFocusedEditCommands() {
+  static const std::pair<const char *, TFocusedEditCommand> commands[] = {
+      {"ACT_Cut", TFocusedEditCommand::Cut},         {"ACT_Copy", TFocusedEditCommand::Copy},
+      {"ACT_Paste", TFocusedEditCommand::Paste},     {"ACT_Delete", TFocusedEditCommand::Delete},
+      {"ACT_SelectALL", TFocusedEditCommand::SelectAll}};
+  for (const auto &[name, command] : commands)
+    Publish(
+        name, [command](TAction &) { RunFocusedEditCommand(command); },
+        [command](TAction &action) { action.Enabled = CanRunFocusedEditCommand(command); });
+}
 
 #define BRAVEL_PUBLISH_ALL(module)                                                                     \
   for (const char *name : module##Handlers)                                                            \
@@ -171,6 +193,14 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->CloseTabAt(tabs->TabIndex());
   });
+  Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
+          [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
+  PublishFocusedEditCommands();
+  Publish("ACT_BackToLastLocation", [](TAction &) { GoToLastLocation(true); },
+          [](TAction &action) { action.Enabled = HasLastLocation(true); });
+  Publish("ACT_ForwardToLastLocation", [](TAction &) { GoToLastLocation(false); },
+          [](TAction &action) { action.Enabled = HasLastLocation(false); });
   Publish("ACT_NextTab", [](TAction &) {
     if (TDocumentTabs *tabs = TDocumentTabs::Instance())
       tabs->NextTab();
@@ -586,6 +616,13 @@ void TRibbonActions::HandleActionExecute(TAction &sender) {
     return;
   if (FExecuteObserver)
     FExecuteObserver(module->Name(), sender.Name());
+  // A command whose subsystem is not there yet says so.
+  if (!module->HasExecuteHandler(sender.Name())) {
+    std::string caption = sender.Caption.empty() ? sender.Name() : sender.Caption;
+    caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+    foundation::gui::ShowInformation(caption + messages::NotAvailableYetTail);
+    return;
+  }
   module->Execute(sender.Name(), sender);
 }
 

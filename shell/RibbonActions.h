@@ -35,6 +35,8 @@ public:
   bool HasHandler(const std::string &actionName) const;
   // The handler named like the action followed by "Update".
   bool HasUpdateHandler(const std::string &actionName) const;
+  // The handler does something (published with an execute handler).
+  bool HasExecuteHandler(const std::string &actionName) const;
   void Execute(const std::string &actionName, TAction &sender);
   void Update(const std::string &actionName, TAction &sender);
 
@@ -44,6 +46,8 @@ protected:
 private:
   struct THandler {
     TActionEvent Execute, Update;
+    // Published without a handler of its own yet.
+    bool Inert = false;
   };
   std::string FName;
   // Keyed by the lower-case action name.
@@ -55,6 +59,10 @@ public:
   explicit TCommonActions(std::string name = "Common");
   // Re-entrancy guard of ACT_Close.
   bool Closing = false;
+
+private:
+  // Cut, Copy, Paste, Delete and Select All on the focused edit.
+  void PublishFocusedEditCommands();
 };
 class TDatabaseItemActions : public TCommonActions {
 public:

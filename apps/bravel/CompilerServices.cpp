@@ -22,6 +22,7 @@
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/ExpressionEntities.h"
+#include "debug/Debugger.h"
 #include "foundation/Folders.h"
 #include "foundation/WebParameterList.h"
 #include "foundation/XMLIniFile.h"
@@ -31,6 +32,7 @@
 #include "editor/gui/Memo.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
@@ -293,6 +295,16 @@ void InstallCompilerServices() {
     compiler::build::GetCompiler().Compile(manager->Project, nullptr, false,
                                            full ? compiler::build::twBuild : compiler::build::twCompileAndRun);
   });
+  // Run: a foreground build, then the debug session on the project.
+  shell::SetRunCommand([](project::TBRProject &project) {
+    if (!compiler::build::GetCompiler().Compile(&project, nullptr, false, compiler::build::twCompileAndRun))
+      return;
+    try {
+      debug::Debugger().RunProject(&project);
+    } catch (const std::exception &error) {
+      foundation::gui::ShowError(error.what());
+    }
+  });
 }
 
 void UninstallCompilerServices() {
@@ -300,6 +312,7 @@ void UninstallCompilerServices() {
   // while they end.
   compiler::build::FreeCompiler();
   shell::SetBuildCommand(nullptr);
+  shell::SetRunCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);
   shell::SetCompilerCacheHooks(nullptr, nullptr);
   compiler::build::FreeAllDBCaches();

@@ -23,6 +23,7 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "themes/Themes.h"
 
@@ -95,6 +96,8 @@ void TEnvironmentProjectServices::ShowItemEditor(project::TBRProjectItem &item) 
     return;
   tabs->Panel()->SetCurrentForm(form);
   shell::RibbonActions().SetCommandModule(form->CommandModule());
+  if (shell::TRibbonManager *ribbon = shell::RibbonManagerIfMade())
+    ribbon->SelectContext(form->GetRibbonContext(), "Home");
 }
 
 std::vector<project::TBRProjectItem *> TEnvironmentProjectServices::Documents() {

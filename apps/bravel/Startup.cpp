@@ -54,7 +54,11 @@
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleEditor.h"
+#include "shell/CrashReport.h"
+#include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonForms.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -266,6 +270,9 @@ TStartup::TStartup(int &argc, char **argv) {
       return false;
     });
     shell::SetStarting(true);
+    // A crash from here on leaves a report that the next start offers.
+    shell::InstallFatalSignalHandlers(shell::CrashReportsFolder());
+    shell::InstallTerminateHandler();
     gui::RegisterColorSchemeResources();
     gui::InitColorSchemes(foundation::ColorSchemesFolder());
     gui::InitPaintingDefaults();
@@ -285,6 +292,9 @@ TStartup::TStartup(int &argc, char **argv) {
     gui::SetSendColorSchemeEvent(SendColorSchemeEvent);
     // Every robot event reaches the robots in this order.
     shell::CreateRobots();
+    // The shell's ribbon tab forms, merged after the common form in this
+    // order when the main window builds its ribbon.
+    shell::RegisterShellRibbonForms(shell::RibbonManager());
     // Theme changes reach the robots; the manager itself is made, and the
     // installed themes read, on first use.
     themes::SetThemeEventSink(SendThemeEvent);
@@ -412,6 +422,8 @@ void TStartup::ShutDown() {
   UninstallDebugger();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  shell::FreeRibbonManager();
+  shell::RemoveFatalSignalHandlers();
   // Stores the changed shortcuts.
   shell::FreeRibbonActions();
   if (FWaitWindowStarted)
@@ -454,6 +466,11 @@ void TStartup::FinishStartup() {
     project::ProjectServices().ShowError(project::ErrorText(error));
   }
   gui::HideWaitWindow(true, true);
+  // What a crash left behind, offered once the window is up.
+  shell::OfferCrashReports(FMainForm.get(), [this](const std::string &note) {
+    if (FMainForm)
+      FMainForm->WriteOutput(note);
+  });
 }
 
 } // namespace bravel::app

@@ -4,6 +4,7 @@
 #include "shell/ModuleEditor.h"
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 

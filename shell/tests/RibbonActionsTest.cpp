@@ -6,6 +6,7 @@
 
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
 #include "shell/tests/ShellFixture.h"
 
@@ -172,6 +173,12 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   actions.SetShortcutText(Action("ACT_AlignLeft"), "Ctrl+Q");
   actions.SetShortcutText(Action("ACT_Find"), ";Ctrl+Q");
   const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
+  // Commands without a handler of their own yet say so.
+  std::vector<std::string> messages;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    messages.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
 
   UpdateIn("Project");
   EXPECT_TRUE(actions.ExecuteShortcut(ctrlQ));
@@ -182,6 +189,8 @@ TEST_F(RibbonActionsTest, TheFirstEnabledActionWithTheShortcutTakesIt) {
   EXPECT_FALSE(actions.ExecuteShortcut(ctrlQ));
   EXPECT_FALSE(actions.ExecuteShortcut(TextToShortCut("Ctrl+Shift+Alt+J")));
   EXPECT_EQ(executed, (std::vector<std::string>{"Project:ACT_Find", "Form:ACT_AlignLeft", "Form:ACT_Run"}));
+  EXPECT_EQ(messages, std::vector<std::string>{"Align Left is not available in this version yet."});
+  foundation::gui::SetDialogScript({});
 
   rtl::TStringList found;
   actions.FindActionsByShortcut(ctrlQ, found);

@@ -19,6 +19,16 @@
 //   setup argument TEXT        one more command-line argument of the program
 //   setup splashshot FILE      the picture of the start-up's splash, saved
 //   module NAME | update | key KEYS | action NAME | paramaction NAME MODULE TEXT
+//   ribbon context NAME [TAB] | ribbon tab CAPTION | ribbon click NAME
+//   crash segv                 a segmentation fault in the driver's process
+//                              (the crash reporter's check)
+//   crashreports               offers the waiting crash reports again
+//   ribbon shot FILE           the ribbon's own picture
+//   ribbon quickbelow          the ribbon's context, active tab, a click on an
+//                              item of the active tab (action or caption),
+//                              the quick-access toolbar below the ribbon
+//                              (keys ribbon.*: tabs, active, groups of the
+//                              active tab, tab.CAPTION, quick, rebuilds)
 //   drop FILE... | recent FILE | shortcut ACTION [TEXT]
 //   robot KIND [forced] [ITEMKIND NAME [OLDNAME]] | screenshot FILE | makedir PATH
 //   middleclick N [ctrl]       release the middle button over tab N
@@ -180,7 +190,10 @@
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectEditorView.h"
+#include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonBar.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/Splash.h"
 #include "shell/StatusbarManager.h"
@@ -296,7 +309,7 @@ void ReadSettings(TState &state) {
   if (!fs::exists(file))
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
-  for (const char *section : {"General", "ActionsShortcut"}) {
+  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -469,6 +482,25 @@ TState Snapshot(TDriver &driver) {
       for (int i = 0; i < open->ItemList(list).Count(); ++i)
         names.push_back(open->ItemList(list).GetItem(i)->GetName());
     state["project.items"] = Join(names, ",");
+  }
+  if (shell::TRibbonBar *ribbon = form->Ribbon()) {
+    state["ribbon.context"] = shell::RibbonManager().Context();
+    state["ribbon.tabs"] = Join(ribbon->TabCaptions(), ",");
+    state["ribbon.active"] = ribbon->ActiveTabCaption();
+    state["ribbon.groups"] = Join(ribbon->GroupCaptions(), ",");
+    state["ribbon.quick"] = Join(ribbon->QuickAccessNames(), ",");
+    state["ribbon.rebuilds"] = std::to_string(ribbon->RebuildCount());
+    if (shell::TRibbon *model = shell::RibbonManager().Ribbon()) {
+      state["ribbon.quickAbove"] = model->QuickAccessAbove ? "1" : "0";
+      // Every tab's visible groups, shown or not.
+      for (const shell::TRibbonTab &tab : model->Tabs) {
+        std::vector<std::string> groups;
+        for (const shell::TRibbonGroup &group : tab.Groups)
+          if (group.Toolbar && group.Toolbar->Visible)
+            groups.push_back(group.Toolbar->Caption);
+        state["ribbon.tab." + tab.Caption] = Join(groups, ",");
+      }
+    }
   }
   shell::TRibbonActions &actions = shell::RibbonActions();
   state["commandModule"] = actions.CommandModule();
@@ -1024,6 +1056,25 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       throw bravel::rtl::Exception("the environment has ended: " + line);
     if (command == "module")
       shell::RibbonActions().SetCommandModule(words.at(1));
+    else if (command == "crash" && words.at(1) == "segv") {
+      // A fault as a program bug makes one.
+      volatile int *nowhere = nullptr;
+      *nowhere = 1;
+    } else if (command == "crashreports")
+      shell::OfferCrashReports(live, [live](const std::string &note) { live->WriteOutput(note); });
+    else if (command == "ribbon" && words.at(1) == "context")
+      shell::RibbonManager().SelectContext(words.at(2), words.size() > 3 ? words[3] : "Home");
+    else if (command == "ribbon" && words.at(1) == "tab") {
+      if (!shell::RibbonManager().ActivateTab(Rest(line, 2)))
+        throw bravel::rtl::Exception("no ribbon tab " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "click") {
+      if (!live->Ribbon()->ClickItem(Rest(line, 2)))
+        throw bravel::rtl::Exception("no enabled ribbon item " + Rest(line, 2));
+    } else if (command == "ribbon" && words.at(1) == "quickbelow") {
+      shell::RibbonManager().BeginUpdate();
+      shell::RibbonManager().Ribbon()->QuickAccessAbove = false;
+      shell::RibbonManager().EndUpdate();
+    }
     else if (command == "update")
       live->UpdateActions(true);
     else if (command == "key")
@@ -1372,6 +1423,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "ribbon" && words.at(1) == "shot") {
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(2)).parent_path());
+      if (!live->Ribbon()->grab().save(QString::fromStdString(words.at(2)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(2));
     } else
       throw bravel::rtl::Exception("unknown command: " + line);
     QApplication::processEvents();

@@ -1,0 +1,430 @@
+// The ribbon's widgets over the ribbon manager's model.
+#include "shell/RibbonBar.h"
+
+#include "foundation/gui/MessageDialogs.h"
+#include "shell/Actions.h"
+#include "shell/ExceptionDialog.h"
+#include "shell/Messages.h"
+#include "shell/RibbonActions.h"
+#include "shell/RibbonManager.h"
+
+#include <algorithm>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace bravel::shell {
+
+namespace gui = foundation::gui;
+
+namespace {
+
+constexpr int LargeButtonHeight = 66;
+constexpr int SmallButtonsPerColumn = 3;
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+// "E&xit" shows as "Exit" on a ribbon button.
+std::string WithoutAccelerator(std::string text) {
+  for (size_t at = text.find('&'); at != std::string::npos; at = text.find('&', at + 1))
+    text.erase(at, 1);
+  return text;
+}
+
+QString Escaped(const std::string &text) { return Q(text).toHtmlEscaped(); }
+
+} // namespace
+
+TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(parent), FManager(manager) {
+  setObjectName("Ribbon");
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSpacing(1);
+
+  auto *top = new QWidget(this);
+  auto *topLayout = new QHBoxLayout(top);
+  topLayout->setContentsMargins(0, 0, 0, 0);
+  FApplicationMenuButton = new QToolButton(top);
+  FApplicationMenuButton->setObjectName("ApplicationMenu");
+  FApplicationMenuButton->setText("File");
+  FApplicationMenuButton->setPopupMode(QToolButton::InstantPopup);
+  auto *menu = new QMenu(FApplicationMenuButton);
+  menu->setObjectName("ApplicationMenuPopup");
+  FApplicationMenuButton->setMenu(menu);
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    FMenuActions.erase(std::remove_if(FMenuActions.begin(), FMenuActions.end(),
+                                      [menu](const auto &entry) { return entry.first->parent() == menu; }),
+                       FMenuActions.end());
+    std::vector<TRibbonItem> items;
+    for (const char *name : {"ACT_NewPalvoProject", "ACT_Open", "ACT_Save", "ACT_SaveAll", "ACT_Close",
+                             "ACT_CloseAll", "", "ACT_EnvironmentOptions", "", "ACT_Exit"}) {
+      TRibbonItem item;
+      if (!*name) {
+        item.Kind = TRibbonItemKind::Separator;
+      } else {
+        item.Name = item.Action = name;
+        if (item.Action == "ACT_NewPalvoProject")
+          item.Caption = "New Project";
+      }
+      items.push_back(item);
+    }
+    FillMenu(*menu, items);
+    UpdateActions();
+  });
+  topLayout->addWidget(FApplicationMenuButton);
+  FApplicationButton2 = new QToolButton(top);
+  FApplicationButton2->setObjectName("ApplicationButton2");
+  FApplicationButton2->setText("Run");
+  topLayout->addWidget(FApplicationButton2);
+  FQuickAbove = new QWidget(top);
+  FQuickAbove->setObjectName("QuickAccessAbove");
+  new QHBoxLayout(FQuickAbove);
+  FQuickAbove->layout()->setContentsMargins(0, 0, 0, 0);
+  topLayout->addWidget(FQuickAbove);
+  topLayout->addStretch(1);
+  layout->addWidget(top);
+
+  FTabs = new QTabBar(this);
+  FTabs->setObjectName("RibbonTabs");
+  FTabs->setDrawBase(true);
+  FTabs->setExpanding(false);
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int index) {
+    if (FRebuilding || index < 0 || static_cast<size_t>(index) >= FTabIndexes.size() || !FManager.Ribbon())
+      return;
+    FManager.Ribbon()->ActiveTab = FTabIndexes[static_cast<size_t>(index)];
+    RebuildGroups();
+  });
+  layout->addWidget(FTabs);
+
+  auto *holder = new QWidget(this);
+  holder->setObjectName("RibbonGroupsHolder");
+  FGroupsLayout = new QVBoxLayout(holder);
+  FGroupsLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(holder);
+
+  FQuickBelow = new QWidget(this);
+  FQuickBelow->setObjectName("QuickAccessBelow");
+  new QHBoxLayout(FQuickBelow);
+  FQuickBelow->layout()->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(FQuickBelow);
+  Rebuild();
+}
+
+void TRibbonBar::ForgetControls() {
+  FActionButtons.clear();
+  FFilterEdit = nullptr;
+}
+
+void TRibbonBar::Rebuild() {
+  ++FRebuildCount;
+  FRebuilding = true;
+  FTabs->blockSignals(true);
+  while (FTabs->count() > 0)
+    FTabs->removeTab(0);
+  FTabIndexes.clear();
+  if (TRibbon *ribbon = FManager.Ribbon()) {
+    for (size_t i = 0; i < ribbon->Tabs.size(); ++i) {
+      if (!ribbon->Tabs[i].Visible)
+        continue;
+      FTabIndexes.push_back(static_cast<int>(i));
+      FTabs->addTab(Q(ribbon->Tabs[i].Caption));
+      if (ribbon->ActiveTab == static_cast<int>(i))
+        FTabs->setCurrentIndex(FTabs->count() - 1);
+    }
+  }
+  FTabs->blockSignals(false);
+  FRebuilding = false;
+  RebuildGroups();
+  RebuildQuickAccess();
+}
+
+void TRibbonBar::RebuildGroups() {
+  // A click may have started this rebuild: the old widgets go later.
+  if (FGroups) {
+    FGroups->hide();
+    FGroupsLayout->removeWidget(FGroups);
+    FGroups->deleteLater();
+  }
+  ForgetControls();
+  FGroups = new QWidget(FGroupsLayout->parentWidget());
+  FGroups->setObjectName("RibbonGroups");
+  auto *row = new QHBoxLayout(FGroups);
+  row->setContentsMargins(2, 2, 2, 2);
+  row->setSpacing(4);
+  TRibbon *ribbon = FManager.Ribbon();
+  if (ribbon && ribbon->ActiveTab >= 0 && static_cast<size_t>(ribbon->ActiveTab) < ribbon->Tabs.size()) {
+    for (const TRibbonGroup &group : ribbon->Tabs[static_cast<size_t>(ribbon->ActiveTab)].Groups)
+      if (group.Toolbar && group.Toolbar->Visible)
+        row->addWidget(MakeGroup(*group.Toolbar, FGroups));
+  }
+  row->addStretch(1);
+  FGroups->setVisible(!ribbon || ribbon->ShowTabGroups);
+  FGroupsLayout->addWidget(FGroups);
+  UpdateActions();
+}
+
+void TRibbonBar::RebuildQuickAccess() {
+  TRibbon *ribbon = FManager.Ribbon();
+  const bool above = !ribbon || ribbon->QuickAccessAbove;
+  for (QWidget *bar : {FQuickAbove, FQuickBelow}) {
+    for (QWidget *child : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+      FActionButtons.erase(std::remove_if(FActionButtons.begin(), FActionButtons.end(),
+                                          [child](const auto &entry) { return entry.first == child; }),
+                           FActionButtons.end());
+      child->hide();
+      child->deleteLater();
+    }
+  }
+  QWidget *bar = above ? FQuickAbove : FQuickBelow;
+  FQuickBelow->setVisible(!above && ribbon && !ribbon->QuickAccess.empty());
+  if (!ribbon)
+    return;
+  for (const TRibbonItem &item : ribbon->QuickAccess) {
+    QToolButton *button = MakeButton(item, bar);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setProperty("quickAccess", true);
+    bar->layout()->addWidget(button);
+  }
+  UpdateActions();
+}
+
+QWidget *TRibbonBar::MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent) {
+  auto *frame = new QFrame(parent);
+  frame->setObjectName(Q(toolbar.Name));
+  frame->setProperty("caption", Q(toolbar.Caption));
+  frame->setFrameShape(QFrame::StyledPanel);
+  auto *outer = new QVBoxLayout(frame);
+  outer->setContentsMargins(3, 2, 3, 1);
+  outer->setSpacing(1);
+  auto *items = new QHBoxLayout();
+  items->setSpacing(2);
+  outer->addLayout(items, 1);
+  QVBoxLayout *column = nullptr;
+  int inColumn = 0;
+  const auto endColumn = [&] {
+    if (column)
+      column->addStretch(1);
+    column = nullptr;
+    inColumn = 0;
+  };
+  for (const TRibbonItem &item : toolbar.Items) {
+    if (item.Kind == TRibbonItemKind::Edit) {
+      endColumn();
+      auto *edit = new QLineEdit(frame);
+      edit->setObjectName(Q(item.Name));
+      edit->setPlaceholderText(Q(item.Caption));
+      edit->setMinimumWidth(140);
+      // Without a project view to filter, the edit says so instead of
+      // taking text that goes nowhere.
+      edit->setEnabled(static_cast<bool>(OnFilterText));
+      if (!OnFilterText)
+        edit->setToolTip(Q(item.Caption + messages::NotAvailableYetTail));
+      connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (OnFilterText)
+          OnFilterText(text.toStdString());
+      });
+      FFilterEdit = edit;
+      items->addWidget(edit, 1, Qt::AlignVCenter);
+      continue;
+    }
+    if (item.Kind == TRibbonItemKind::Separator)
+      continue;
+    QToolButton *button = MakeButton(item, frame);
+    if (item.Large || item.Kind == TRibbonItemKind::Gallery) {
+      endColumn();
+      button->setMinimumHeight(LargeButtonHeight);
+      button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+      items->addWidget(button);
+      continue;
+    }
+    if (!column || inColumn == SmallButtonsPerColumn) {
+      endColumn();
+      column = new QVBoxLayout();
+      column->setSpacing(0);
+      items->addLayout(column);
+    }
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    column->addWidget(button);
+    ++inColumn;
+  }
+  endColumn();
+  auto *caption = new QLabel(Q(toolbar.Caption), frame);
+  caption->setObjectName("GroupCaption");
+  caption->setAlignment(Qt::AlignHCenter);
+  outer->addWidget(caption);
+  return frame;
+}
+
+std::string TRibbonBar::CaptionOf(const TRibbonItem &item) const {
+  if (!item.Caption.empty())
+    return item.Caption;
+  if (TAction *action = item.Action.empty() ? nullptr : RibbonActions().FindAction(item.Action))
+    return WithoutAccelerator(action->Caption);
+  // An action the module does not have yet shows its name.
+  return item.Name.rfind("ACT_", 0) == 0 ? item.Name.substr(4) : item.Name;
+}
+
+std::string TRibbonBar::TipOf(const TRibbonItem &item) const {
+  TAction *action = item.Action.empty() ? nullptr : RibbonActions().FindAction(item.Action);
+  const std::string title = CaptionOf(item);
+  std::string body;
+  if (action && action->Hint != action->Caption && WithoutAccelerator(action->Hint) != title)
+    body = action->Hint;
+  std::string shortcut = action ? RibbonActions().GetShortcutText(*action) : std::string();
+  QString tip = "<b>" + Escaped(title) + "</b>";
+  if (!shortcut.empty())
+    tip += " (" + Escaped(shortcut) + ")";
+  if (!body.empty())
+    tip += "<br>" + Escaped(body);
+  tip += "<hr>" + Escaped(messages::TipsFooter);
+  return tip.toStdString();
+}
+
+QToolButton *TRibbonBar::MakeButton(const TRibbonItem &item, QWidget *parent) {
+  auto *button = new QToolButton(parent);
+  button->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
+  button->setText(Q(CaptionOf(item)));
+  button->setToolTip(Q(TipOf(item)));
+  button->setAutoRaise(true);
+  if (item.Kind == TRibbonItemKind::SubMenu || item.Kind == TRibbonItemKind::Gallery) {
+    button->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(button);
+    menu->setObjectName(Q(item.Name) + "Popup");
+    button->setMenu(menu);
+    if (item.Kind == TRibbonItemKind::SubMenu) {
+      FillMenu(*menu, item.Items);
+      // The colour-scheme editor is an advanced-mode command.
+      connect(menu, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+    } else {
+      const std::string name = item.Name;
+      connect(menu, &QMenu::aboutToShow, this, [this, menu, name] {
+        menu->clear();
+        auto filler = FGalleries.find(name);
+        if (filler != FGalleries.end() && filler->second) {
+          filler->second(*menu);
+          return;
+        }
+        menu->addAction(Q(name + messages::NotAvailableYetTail))->setEnabled(false);
+      });
+    }
+    return button;
+  }
+  const TRibbonItem copy = item;
+  connect(button, &QToolButton::clicked, this, [this, copy] { Trigger(copy); });
+  if (!item.Action.empty())
+    FActionButtons.emplace_back(button, item.Action);
+  return button;
+}
+
+void TRibbonBar::FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items) {
+  for (const TRibbonItem &item : items) {
+    if (item.Kind == TRibbonItemKind::Separator) {
+      if (item.Caption.empty())
+        menu.addSeparator();
+      else
+        menu.addSection(Q(item.Caption));
+      continue;
+    }
+    QAction *entry = menu.addAction(Q(CaptionOf(item)));
+    entry->setObjectName(Q(item.Action.empty() ? item.Name : item.Action));
+    const TRibbonItem copy = item;
+    connect(entry, &QAction::triggered, this, [this, copy] { Trigger(copy); });
+    if (!item.Action.empty())
+      FMenuActions.emplace_back(entry, item.Action);
+  }
+}
+
+void TRibbonBar::Trigger(const TRibbonItem &item) {
+  // An exception a command lets through stops here, in the exception dialog.
+  try {
+    if (!item.Action.empty() && RibbonActions().FindAction(item.Action)) {
+      if (RunAction)
+        RunAction(item.Action);
+      return;
+    }
+    auto handler = FHandlers.find(item.Name);
+    if (handler != FHandlers.end() && handler->second) {
+      handler->second();
+      return;
+    }
+    gui::ShowInformation(CaptionOf(item) + messages::NotAvailableYetTail);
+  } catch (const std::exception &error) {
+    ShowExceptionDialog(error);
+  }
+}
+
+void TRibbonBar::UpdateActions() {
+  const auto apply = [](auto *control, const std::string &name) {
+    TAction *action = RibbonActions().FindAction(name);
+    if (!action)
+      return;
+    control->setEnabled(action->Enabled);
+    control->setVisible(action->Visible);
+  };
+  for (const auto &[button, name] : FActionButtons) {
+    apply(button, name);
+    if (TAction *action = RibbonActions().FindAction(name)) {
+      button->setCheckable(action->Checked || action->GroupIndex > 0);
+      button->setChecked(action->Checked);
+    }
+  }
+  for (const auto &[entry, name] : FMenuActions) {
+    apply(entry, name);
+    if (TAction *action = RibbonActions().FindAction(name)) {
+      entry->setCheckable(action->Checked || action->GroupIndex > 0);
+      entry->setChecked(action->Checked);
+    }
+  }
+}
+
+std::vector<std::string> TRibbonBar::TabCaptions() const {
+  std::vector<std::string> captions;
+  for (int i = 0; i < FTabs->count(); ++i)
+    captions.push_back(FTabs->tabText(i).toStdString());
+  return captions;
+}
+
+std::string TRibbonBar::ActiveTabCaption() const {
+  return FTabs->currentIndex() < 0 ? std::string() : FTabs->tabText(FTabs->currentIndex()).toStdString();
+}
+
+std::vector<std::string> TRibbonBar::GroupCaptions() const {
+  std::vector<std::string> captions;
+  if (!FGroups)
+    return captions;
+  for (QFrame *frame : FGroups->findChildren<QFrame *>(QString(), Qt::FindDirectChildrenOnly))
+    captions.push_back(frame->property("caption").toString().toStdString());
+  return captions;
+}
+
+std::vector<std::string> TRibbonBar::QuickAccessNames() const {
+  std::vector<std::string> names;
+  if (TRibbon *ribbon = FManager.Ribbon())
+    for (const TRibbonItem &item : ribbon->QuickAccess)
+      names.push_back(item.Action.empty() ? "(" + item.Name + ")" : item.Action);
+  return names;
+}
+
+bool TRibbonBar::ClickItem(const std::string &name) {
+  if (!FGroups)
+    return false;
+  for (QToolButton *button : FGroups->findChildren<QToolButton *>()) {
+    if (button->objectName().toStdString() != name || button->menu())
+      continue;
+    if (!button->isEnabled())
+      return false;
+    button->click();
+    return true;
+  }
+  return false;
+}
+
+} // namespace bravel::shell

@@ -1,0 +1,94 @@
+// The main window's ribbon on Qt Widgets: the application menu, the second
+// application button, the quick-access toolbar, the tabs and the groups of
+// the active tab, drawn from the ribbon manager's model.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QWidget>
+
+class QAction;
+class QHBoxLayout;
+class QLineEdit;
+class QMenu;
+class QTabBar;
+class QToolButton;
+class QVBoxLayout;
+
+namespace bravel::shell {
+
+class TRibbonManager;
+struct TRibbonItem;
+struct TRibbonToolbar;
+
+// Main thread only; owned by the main window. The model decides what shows;
+// the bar paints it and forwards clicks: an item with an action runs it, one
+// without runs the handler installed under its name, and one with neither
+// says that its command is not available.
+class TRibbonBar : public QWidget {
+public:
+  TRibbonBar(TRibbonManager &manager, QWidget *parent);
+
+  // Draws the model again (the manager's OnChanged).
+  void Rebuild();
+  // Enabled and checked states from the actions (the main window's action
+  // update).
+  void UpdateActions();
+
+  using THandler = std::function<void()>;
+  void SetHandler(const std::string &name, THandler handler) { FHandlers[name] = std::move(handler); }
+  // A gallery's drop-down is filled by its filler each time it opens.
+  using TGalleryFiller = std::function<void(QMenu &menu)>;
+  void SetGalleryFiller(const std::string &name, TGalleryFiller filler) { FGalleries[name] = std::move(filler); }
+  // Told of the text of every "Filter Documents" edit change.
+  std::function<void(const std::string &)> OnFilterText;
+  // Runs an action of the action module by name.
+  std::function<void(const std::string &)> RunAction;
+
+  QToolButton *ApplicationButton2() const { return FApplicationButton2; }
+  QToolButton *ApplicationMenuButton() const { return FApplicationMenuButton; }
+  // The visible tabs' captions, the active one's, and the captions of the
+  // active tab's visible groups (the test driver's record).
+  std::vector<std::string> TabCaptions() const;
+  std::string ActiveTabCaption() const;
+  std::vector<std::string> GroupCaptions() const;
+  std::vector<std::string> QuickAccessNames() const;
+  // Clicks the item of the active tab with that name (action or caption);
+  // false when there is none.
+  bool ClickItem(const std::string &name);
+  QLineEdit *FilterEdit() const { return FFilterEdit; }
+  int RebuildCount() const { return FRebuildCount; }
+
+private:
+  void RebuildGroups();
+  void RebuildQuickAccess();
+  QWidget *MakeGroup(const TRibbonToolbar &toolbar, QWidget *parent);
+  QToolButton *MakeButton(const TRibbonItem &item, QWidget *parent);
+  void FillMenu(QMenu &menu, const std::vector<TRibbonItem> &items);
+  void Trigger(const TRibbonItem &item);
+  std::string CaptionOf(const TRibbonItem &item) const;
+  std::string TipOf(const TRibbonItem &item) const;
+  void ForgetControls();
+
+  TRibbonManager &FManager;
+  QToolButton *FApplicationMenuButton = nullptr;
+  QToolButton *FApplicationButton2 = nullptr;
+  QWidget *FQuickAbove = nullptr, *FQuickBelow = nullptr;
+  QTabBar *FTabs = nullptr;
+  QVBoxLayout *FGroupsLayout = nullptr;
+  QWidget *FGroups = nullptr;
+  QLineEdit *FFilterEdit = nullptr;
+  // Model tab index of each shown tab.
+  std::vector<int> FTabIndexes;
+  std::vector<std::pair<QToolButton *, std::string>> FActionButtons;
+  std::vector<std::pair<QAction *, std::string>> FMenuActions;
+  std::map<std::string, THandler> FHandlers;
+  std::map<std::string, TGalleryFiller> FGalleries;
+  bool FRebuilding = false;
+  int FRebuildCount = 0;
+};
+
+} // namespace bravel::shell

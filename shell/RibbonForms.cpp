@@ -1,0 +1,230 @@
+// The shell's ribbon tab forms as designed.
+#include "shell/RibbonForms.h"
+
+#include <initializer_list>
+#include <string>
+
+namespace bravel::shell {
+
+namespace {
+
+// An item named "ACT_..." runs that action; any other text is a button of
+// the form's own with that caption (its handler is installed by name).
+TRibbonItem Item(const std::string &text) {
+  TRibbonItem item;
+  item.Name = text;
+  if (text.rfind("ACT_", 0) == 0)
+    item.Action = text;
+  else
+    item.Caption = text;
+  return item;
+}
+
+TRibbonItem Large(const std::string &text) {
+  TRibbonItem item = Item(text);
+  item.Large = true;
+  return item;
+}
+
+TRibbonItem Kind(TRibbonItemKind kind, const std::string &caption) {
+  TRibbonItem item;
+  item.Kind = kind;
+  item.Name = caption;
+  item.Caption = caption;
+  return item;
+}
+
+TRibbonItem SubMenu(const std::string &caption, std::initializer_list<TRibbonItem> items) {
+  TRibbonItem item = Kind(TRibbonItemKind::SubMenu, caption);
+  item.Items = items;
+  return item;
+}
+
+TRibbonItem Separator(const std::string &caption) { return Kind(TRibbonItemKind::Separator, caption); }
+
+TRibbonItem FilterEdit() { return Kind(TRibbonItemKind::Edit, "Filter Documents"); }
+
+TRibbonItem Gallery(const std::string &caption) { return Kind(TRibbonItemKind::Gallery, caption); }
+
+// Adds a toolbar to the form's last tab; its name is unique in the form.
+void Bar(TRibbonTabForm &form, const std::string &caption, const std::string &oldName,
+         std::initializer_list<TRibbonItem> items) {
+  auto toolbar = std::make_unique<TRibbonToolbar>();
+  TRibbonTabForm::TTab &tab = form.Tabs.back();
+  toolbar->Name = form.Name + "Bar" + std::to_string(tab.Toolbars.size() + 1) + tab.Caption;
+  toolbar->Caption = caption;
+  toolbar->OldName = oldName;
+  toolbar->Items = items;
+  tab.Toolbars.push_back(std::move(toolbar));
+}
+
+void Tab(TRibbonTabForm &form, const std::string &caption, int tag = 0) {
+  form.Tabs.push_back({});
+  form.Tabs.back().Caption = caption;
+  form.Tabs.back().Tag = tag;
+}
+
+std::unique_ptr<TRibbonTabForm> Form(const std::string &name) {
+  auto form = std::make_unique<TRibbonTabForm>();
+  form->Name = name;
+  return form;
+}
+
+} // namespace
+
+std::unique_ptr<TRibbonTabForm> MakeCommonRibbonForm() {
+  auto form = Form("CommonRibbonForm");
+  TRibbonTabForm &f = *form;
+  Tab(f, "Home", 1);
+  Bar(f, "Common", "", {Large("ACT_GoToNextEditorView"), Large("ACT_Compile")});
+  Bar(f, "Clipboard", "",
+      {Large("ACT_Cut"), Item("ACT_Paste"), Item("ACT_Undo"), Item("ACT_Copy"), Item("ACT_FormatPainter"),
+       Item("ACT_Redo")});
+  Tab(f, "Design");
+  Tab(f, "Project", 3);
+  Bar(f, "Resources", "",
+      {Large("ACT_ImportWebService"), Item("ACT_ProjectResources"), Item("ACT_MimeTypes"), Item("Used Packages")});
+  Bar(f, "Deployment", "", {Large("ACT_InstallIntoBravelSpace")});
+  Bar(f, "Document Wizards", "",
+      {Item("ACT_RunFormWizard"), Item("ACT_RunReportWizard"), Item("ACT_RunQueryWizard"),
+       Item("ACT_RunTableWizard"), Item("ACT_RunModuleWizard"), Item("ACT_RunWebMethodWizard")});
+  Bar(f, "Maintenance", "", {Large("ACT_ProjectOptions"), Item("ACT_DBRestore"), Item("ACT_DBBackup")});
+  Tab(f, "Debug", 4);
+  Bar(f, "Trace", "", {Large("ACT_TraceInto"), Large("ACT_StepOver"), Large("ACT_UntilReturn")});
+  Bar(f, "Run", "", {Large("ACT_ProgramReset"), Large("ACT_Run"), Item("ACT_PauseProgram"), Item("ACT_Continue")});
+  Bar(f, "Breakpoint", "", {Item("ACT_BreakpointAt"), Item("ACT_ToggleBreakpoint"), Item("ACT_DeleteAllBkpts")});
+  Bar(f, "Tools", "",
+      {Item("ACT_DebuggerOptions"), Item("ACT_Evaluate"), Item("ACT_AddWatch"), Item("ACT_Threads"),
+       Item("ACT_ShowExecutionPoint")});
+  Tab(f, "View", 5);
+  Bar(f, "Document Views", "",
+      {Large("ACT_ViewDesignFrame"), Large("ACT_ViewBrowserCodeFrame"), Large("ACT_ViewCodeFrame"),
+       Large("ACT_ViewDataFrame"), Large("ACT_ViewSQLFrame")});
+  Bar(f, "Filter", "",
+      {Item("All"), Item("Only Forms"), Item("Only Reports"), Item("Only Tables"), Item("Only Queries"),
+       Item("Only Modules"), Item("Only Web Methods"), Item("Only Widgets"), FilterEdit()});
+  Bar(f, "Zoom", "[DEFAULT | PROJECT]", {Item("ACT_ProjectZoomIn"), Item("Reset"), Item("ACT_ProjectZoomOut")});
+  Bar(f, "Panels", "",
+      {Large("ACT_ToggleObjectInspector"),
+       SubMenu("Panels", {Separator("General Panels"), Item("ACT_ToggleObjectInspector"),
+                          Item("ACT_ToggleEventsPanel"), Item("ACT_ToggleStylePanel"), Item("ACT_ToggleOutputPanel"),
+                          Item("ACT_ToggleLogPanel"), Item("ACT_ToggleErrorPanel"), Item("ACT_ToggleSearchPanel"),
+                          Item("ACT_ToggleStatusbar"), Item("ACT_ToggleTimersPanel"), Separator("Debug Panels"),
+                          Item("ACT_ToggleWatches"), Item("ACT_ToggleBreakPoints"), Item("ACT_ToggleCallStack"),
+                          Item("ACT_ToggleDBGScriptPanel"), Item("ACT_ToggleDBGSourcePanel"),
+                          Separator("Monitor Panels"), Item("ACT_ToggleXMLPanel"), Item("ACT_ToggleJSONPanel"),
+                          Item("ACT_ToggleSQLPanel"), Item("ACT_ToggleHTTPPanel"), Separator("Layout"),
+                          Item("ACT_ResetLayout")})});
+  Bar(f, "Common Views", "",
+      {Large("ACT_RelationshipEditor"), SubMenu("Other", {Item("ACT_WelcomePage"), Item("ACT_ColorSchemeEditor")})});
+  Bar(f, "Debug Views", "[VIEW,DEBUG|ALL]",
+      {Item("ACT_ViewIntermediateSource"), Item("ACT_ViewJavaScriptSource"), Item("ACT_ViewCPU")});
+  Tab(f, "Insert");
+  f.QuickAccess = {Item("ACT_Open"), Item("ACT_Save"), Item("ACT_SaveAll")};
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeProjectDesignerRibbonForm() {
+  auto form = Form("ProjectDesignerRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[Default | Project]";
+  Tab(f, "Home");
+  Bar(f, "Filter", tag,
+      {Item("All"), Item("Only Forms"), Item("Only Reports"), Item("Only Tables"), Item("Only Queries"),
+       Item("Only Modules"), Item("Only Web Methods"), Item("Only Widgets"), FilterEdit()});
+  Bar(f, " Zoom ", tag, {Item("ACT_ProjectZoomIn"), Item("Reset"), Item("ACT_ProjectZoomOut")});
+  Bar(f, "Project", tag,
+      {Large("ACT_ImportWebService"), Item("ACT_ServiceConnectors"), Item("ACT_ProjectResources"),
+       Item("Used Packages")});
+  Bar(f, "URLs", tag, {Large("ACT_ManageURLs")});
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeExternalDataRibbonForm() {
+  auto form = Form("ExternalDataRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[Default | Project]";
+  Tab(f, "External Data");
+  Bar(f, "Import", tag,
+      {Large("ACT_ImportExcelData"), Large("ACT_ImportAccessData"), Large("ACT_ImportFireBirdData"),
+       Item("ACT_ImportCsvData"), Item("ACT_ImportXMLData"),
+       SubMenu("Other", {Item("ACT_ImportODBCData"), Item("ACT_ImportOLEDBData")})});
+  Bar(f, "Export", tag, {Large("ACT_ExportExcelData"), Item("ACT_ExportCsvData"), Item("ACT_ExportXMLData")});
+  Bar(f, "Database Connectors", tag,
+      {Large("ACT_ServiceConnectors"), Item("ACT_IBOServiceConnector"), Item("ACT_ODBCServiceConnector")});
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeQueryDesignerRibbonForm() {
+  auto form = Form("QueryDesignerRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[ HOME | Query ]";
+  Tab(f, "Home");
+  Bar(f, "Tables", tag, {Large("ACT_QueryShowTable"), Item("ACT_QueryRemoveTable"), Item("ACT_QueryRemoveJoin")});
+  Bar(f, "Query Grid", tag,
+      {Item("ACT_QueryInsertColumn"), Item("ACT_QueryDeleteColumn"), Item("ACT_QueryClearGrid")});
+  Bar(f, "Show/Hide", tag, {Item("ACT_QueryTotals"), Item("ACT_QueryTableNames")});
+  Bar(f, "Properties", tag, {Item("ACT_QueryJoinProperties"), Item("ACT_QueryParameters")});
+  Bar(f, "WSDL Publish", tag, {Item("Read"), Item("Write")});
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm() {
+  auto form = Form("DesignRibbonForm");
+  TRibbonTabForm &f = *form;
+  Tab(f, "Design");
+  Bar(f, "General", "", {Large("ACT_ThemeManager"), Item("Manage Styles"), Item("ACT_ResetProjectTheme")});
+  Bar(f, "Themes", "", {Gallery("Styles"), Gallery("Colors"), Gallery("Fonts"), Gallery("Effects")});
+  Bar(f, "Background", "",
+      {Item("Fill Color"), Item("Texture"), Item("Options..."), Item("Gradient"), Item("Glare")});
+  Tab(f, "Home");
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeRelationshipRibbonForm() {
+  auto form = Form("RelationshipRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[HOME | Model]";
+  Tab(f, "Home");
+  Bar(f, "Tables", tag, {Large("ACT_RelationshipShowTable"), Item("ACT_RelationshipRemoveTable")});
+  Bar(f, "Relationship", tag,
+      {Large("ACT_RelationshipAddJoin"), Item("ACT_RelationshipRemoveJoin"), Item("ACT_RelationshipJoinProperties")});
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakeNoProjectRibbonForm() {
+  auto form = Form("NoProjectRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[HOME | NOPROJECT]";
+  Tab(f, "Home");
+  TRibbonItem newProject = Large("ACT_NewPalvoProject");
+  newProject.Caption = "New Project";
+  Bar(f, "New", tag, {newProject});
+  Bar(f, "Start", tag, {Large("ACT_Open"), Large("ACT_WelcomePage")});
+  Bar(f, "Customize", tag, {Large("ACT_EnvironmentOptions"), Gallery("Color scheme")});
+  Bar(f, "", tag, {Large("ACT_HelpContent")});
+  return form;
+}
+
+std::unique_ptr<TRibbonTabForm> MakePageDesignerRibbonForm() {
+  auto form = Form("PageDesignerRibbonForm");
+  TRibbonTabForm &f = *form;
+  const std::string tag = "[HOME | PAGE ]";
+  Tab(f, "Home");
+  Bar(f, "Page", tag,
+      {Large("ACT_PagePreview"), Item("ACT_PageParameters"), Item("ACT_PageEdit"), Item("ACT_PageSEO")});
+  Bar(f, "URLs", tag, {Large("ACT_ManageURLs")});
+  return form;
+}
+
+void RegisterShellRibbonForms(TRibbonManager &manager) {
+  manager.RegisterRibbonFactory(MakeQueryDesignerRibbonForm);
+  manager.RegisterRibbonFactory(MakeExternalDataRibbonForm);
+  manager.RegisterRibbonFactory(MakeDesignRibbonForm);
+  manager.RegisterRibbonFactory(MakeProjectDesignerRibbonForm);
+  manager.RegisterRibbonFactory(MakeRelationshipRibbonForm);
+  manager.RegisterRibbonFactory(MakeNoProjectRibbonForm);
+  manager.RegisterRibbonFactory(MakePageDesignerRibbonForm);
+}
+
+} // namespace bravel::shell

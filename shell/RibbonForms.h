@@ -1,0 +1,25 @@
+// The shell's eight ribbon tab forms as designed: their tabs, toolbars with
+// tags, and the commands in them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "shell/RibbonManager.h"
+
+namespace bravel::shell {
+
+// The common form (merged first by BuildRibbon).
+std::unique_ptr<TRibbonTabForm> MakeCommonRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeProjectDesignerRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeExternalDataRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeQueryDesignerRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeRelationshipRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakeNoProjectRibbonForm();
+std::unique_ptr<TRibbonTabForm> MakePageDesignerRibbonForm();
+
+// Registers the seven forms after the common one, in the start-up's order.
+void RegisterShellRibbonForms(TRibbonManager &manager);
+
+} // namespace bravel::shell
