@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include <QPainter>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/Messages.h"
+#include "designers/SurfaceEdges.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "foundation/BRClasses.h"
 #include "foundation/ComponentStreaming.h"
@@ -79,6 +81,72 @@ void TDesignedFormScrollBox::wheelEvent(QWheelEvent *event) {
   if (!FSurface || !(event->modifiers() & Qt::ControlModifier))
     return;
   FSurface->ZoomStep(event->angleDelta().y() > 0, event->position().toPoint());
+}
+
+namespace {
+
+TSurfaceBounds BoundsOf(const QWidget &surface) {
+  return {surface.x(), surface.y(), surface.width(), surface.height()};
+}
+
+Qt::CursorShape EdgeCursor(int edge) {
+  switch (edge) {
+  case seTop:
+  case seBottom:
+    return Qt::SizeVerCursor;
+  case seLeft:
+  case seRight:
+    return Qt::SizeHorCursor;
+  default:
+    return Qt::ArrowCursor;
+  }
+}
+
+} // namespace
+
+void TDesignedFormScrollBox::mousePressEvent(QMouseEvent *event) {
+  if (!FSurface || event->button() != Qt::LeftButton)
+    return;
+  const QPoint at = event->position().toPoint();
+  FResizeEdge = HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y());
+  FLastDragPoint = at;
+  setCursor(EdgeCursor(FResizeEdge));
+}
+
+void TDesignedFormScrollBox::mouseMoveEvent(QMouseEvent *event) {
+  if (!FSurface)
+    return;
+  const QPoint at = event->position().toPoint();
+  if (FResizeEdge) {
+    ResizeSurfaceTo(at.x(), at.y());
+    FLastDragPoint = at;
+    return;
+  }
+  setCursor(EdgeCursor(HitTestSurfaceEdge(BoundsOf(*FSurface), at.x(), at.y())));
+}
+
+void TDesignedFormScrollBox::mouseReleaseEvent(QMouseEvent *event) {
+  if (!FSurface || !FResizeEdge)
+    return;
+  // A release where the last move ended moves nothing further (each step
+  // near the minimum size halves the distance left).
+  const QPoint at = event->position().toPoint();
+  if (at != FLastDragPoint)
+    ResizeSurfaceTo(at.x(), at.y());
+  FResizeEdge = 0;
+  UpdateSurfaceLayout();
+  update();
+  if (FSurface->DesignerFrame)
+    FSurface->DesignerFrame->SetModified(true);
+}
+
+void TDesignedFormScrollBox::ResizeSurfaceTo(int x, int y) {
+  const double zoom = FSurface->ZoomFactor();
+  const TSurfaceBounds to = ResizeSurfaceBy(BoundsOf(*FSurface), FResizeEdge, x, y, zoom);
+  FSurface->SetContentSize(PixelsToMicrons(int(std::lround(to.Width / zoom))),
+                           PixelsToMicrons(int(std::lround(to.Height / zoom))));
+  FSurface->move(to.Left, to.Top);
+  update();
 }
 
 // ---- TDesignedFormDesignerFrame ----

@@ -17,7 +17,8 @@ namespace bravel::designers::gui {
 
 // The view of the frame: the surface placed inside, centred while it fits,
 // else 25 pixels from the top-left corner. Ctrl with the wheel zooms around
-// the mouse. Owned by the item's editor window.
+// the mouse; the left button drags the surface's edges. Owned by the item's
+// editor window.
 class TDesignedFormScrollBox : public QWidget {
 public:
   explicit TDesignedFormScrollBox(QWidget *parent = nullptr);
@@ -30,9 +31,16 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+  // Gives the surface the bounds of a drag to (x, y).
+  void ResizeSurfaceTo(int x, int y);
   QPointer<TDesignedFormDocument> FSurface;
+  int FResizeEdge = 0;
+  QPoint FLastDragPoint;
 };
 
 // One per open designed item; the surface (and its design) is the frame's.

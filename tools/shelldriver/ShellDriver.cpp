@@ -93,6 +93,9 @@
 //                              its window (keys designer.item, designer.zoom,
 //                              designer.size "W,H" in pixels, designer.controls)
 //   copyfile FROM TO           a copy of a file (to compare later)
+//   dragedge top|left|right|bottom DX DY  drags that edge of the current
+//                              designer's surface with the left button from
+//                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
 //                              differ by more than 16 in a channel (an
@@ -1438,7 +1441,32 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       fs::create_directories(Rest(line, 1));
     else if (command == "copyfile")
       fs::copy_file(words.at(1), words.at(2), fs::copy_options::overwrite_existing);
-    else if (command == "zoom" || command == "fit" || command == "designershot") {
+    else if (command == "dragedge") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      const QRect r = designer->Surface().geometry();
+      const std::string &edge = words.at(1);
+      const QPoint from = edge == "top"    ? QPoint(r.center().x(), r.top() - 2)
+                          : edge == "left" ? QPoint(r.left() - 2, r.center().y())
+                          : edge == "right"
+                              ? QPoint(r.left() + r.width() + 1, r.center().y())
+                              : QPoint(r.center().x(), r.top() + r.height() + 1);
+      // The edge itself moves by (DX, DY).
+      const QPoint edgeAt = edge == "top"    ? QPoint(from.x(), r.top())
+                            : edge == "left" ? QPoint(r.left(), from.y())
+                            : edge == "right" ? QPoint(r.left() + r.width(), from.y())
+                                              : QPoint(from.x(), r.top() + r.height());
+      const QPoint to = edgeAt + QPoint(std::stoi(words.at(2)), std::stoi(words.at(3)));
+      QWidget *view = designer->View();
+      const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      };
+      send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())
         throw bravel::rtl::Exception("no designer: " + line);
