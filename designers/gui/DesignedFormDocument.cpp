@@ -6,6 +6,7 @@
 
 #include "controls/Container.h"
 #include "controls/gui/WinContainerWidget.h"
+#include "project/ItemKinds.h"
 
 namespace bravel::designers::gui {
 
@@ -15,7 +16,7 @@ int32_t PixelsToMicrons(int pixels) { return int32_t(std::lround(pixels * 25400.
 
 int MicronsToPixels(int32_t microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
 
-TDesignedFormDocument::TDesignedFormDocument(QWidget *parent) : QWidget(parent) {
+TDesignedFormDocument::TDesignedFormDocument(int kind, QWidget *parent) : QWidget(parent), FKind(kind) {
   setObjectName("Document");
   setWindowFlag(Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -29,6 +30,21 @@ TDesignedFormDocument::~TDesignedFormDocument() {
   delete FView;
   FView = nullptr;
 }
+
+int TDesignedFormDocument::DefaultClientWidth() const {
+  switch (FKind) {
+  case project::ikPage:
+    return 800;
+  case project::ikForm:
+    return 850;
+  case project::ikReport:
+    return 600;
+  default:
+    return 700;
+  }
+}
+
+int TDesignedFormDocument::DefaultClientHeight() const { return FKind == project::ikPage ? 600 : 400; }
 
 void TDesignedFormDocument::SetRoot(std::unique_ptr<controls::TBRWinContainer> root) {
   delete FView;

@@ -32,12 +32,14 @@ int MicronsToPixels(int32_t microns);
 // window container) is the surface's. Main thread only.
 class TDesignedFormDocument : public QWidget {
 public:
-  explicit TDesignedFormDocument(QWidget *parent = nullptr);
+  // kind: the item kind, which gives a new design its size.
+  explicit TDesignedFormDocument(int kind = -1, QWidget *parent = nullptr);
   ~TDesignedFormDocument() override;
 
-  // 700 by 400 pixels here; pages, forms and reports have their own.
-  virtual int DefaultClientWidth() const { return 700; }
-  virtual int DefaultClientHeight() const { return 400; }
+  // In pixels: pages 800 by 600, forms 850 by 400, reports 600 by 400,
+  // others 700 by 400.
+  int DefaultClientWidth() const;
+  int DefaultClientHeight() const;
 
   controls::TBRWinContainer &Root() const { return *FRoot; }
   // Takes a new design (a loaded one) and shows it at the current zoom.
@@ -69,6 +71,7 @@ private:
   int32_t FContentWidth = 0;
   int32_t FContentHeight = 0;
   double FZoom = 1.0;
+  int FKind;
 };
 
 } // namespace bravel::designers::gui

@@ -153,7 +153,7 @@ void TDesignedFormScrollBox::ResizeSurfaceTo(int x, int y) {
 
 TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
     : TItemEditorFrame("Designer", 0, item.DocumentKindName()), FItem(item) {
-  FOwnSurface = std::make_unique<TDesignedFormDocument>();
+  FOwnSurface = std::make_unique<TDesignedFormDocument>(item.Kind);
   FSurface = FOwnSurface.get();
   FSurface->DesignerFrame = this;
   FSurface->Root().SetName(item.GetName());

@@ -26,7 +26,7 @@ namespace {
 struct TSurfaceInFrame {
   TSurfaceInFrame(int frameWidth, int frameHeight, int contentWidth, int contentHeight) {
     Frame.resize(frameWidth, frameHeight);
-    Surface = new TDesignedFormDocument(&Frame);
+    Surface = new TDesignedFormDocument(-1, &Frame);
     Surface->SetContentSize(PixelsToMicrons(contentWidth), PixelsToMicrons(contentHeight));
     Surface->move(25, 25);
   }
@@ -142,12 +142,32 @@ TEST_F(DesignerFrameTest, SavedDesignReadsBackAndKeepsItsBytes) {
   EXPECT_EQ(project::testing::FileBytes(StoredFile(item)), file);
   int32_t width = 0, height = 0;
   item.GetContentSize(width, height);
-  EXPECT_EQ(width, PixelsToMicrons(700));
+  EXPECT_EQ(width, PixelsToMicrons(800));
   item.Close(false);
   // Closed, the facts come from the record.
   item.GetContentSize(width, height);
-  EXPECT_EQ(width, PixelsToMicrons(700));
-  EXPECT_EQ(height, PixelsToMicrons(400));
+  EXPECT_EQ(width, PixelsToMicrons(800));
+  EXPECT_EQ(height, PixelsToMicrons(600));
+}
+
+TEST_F(DesignerFrameTest, NewDesignsTakeTheirKindsSize) {
+  struct TCase {
+    uint8_t Kind;
+    int Width, Height;
+  };
+  const TCase cases[] = {{project::ikPage, 800, 600},
+                         {project::ikForm, 850, 400},
+                         {project::ikReport, 600, 400},
+                         {project::ikWidget, 700, 400}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Kind));
+    auto &item = static_cast<TBRDesignedForm &>(Project->AddItem(
+        std::make_unique<TBRDesignedForm>(Project.get(), "Item" + std::to_string(c.Kind), c.Kind)));
+    TDesignedFormDesignerFrame &frame = Open(item);
+    EXPECT_EQ(frame.Surface().size(), QSize(c.Width, c.Height));
+    EXPECT_EQ(frame.ContentHeight(), PixelsToMicrons(c.Height));
+    item.Close(false);
+  }
 }
 
 TEST_F(DesignerFrameTest, FailingSaveKeepsTheStoredDesignAndSaysWhy) {
