@@ -241,7 +241,7 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
 
 bool TDesignedFormDesignerFrame::SaveToRecord() {
   foundation::TBRMemoryStream *stream = FItem.Data->GetEditStream(DesignStream);
-  if (!stream || !FItem.Data->Writable)
+  if (!stream || !FItem.Data->Writable || !FSurface)
     return false;
   std::string bytes;
   try {
