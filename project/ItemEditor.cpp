@@ -150,10 +150,7 @@ bool TProjectItemEditor::QueryCloseSaveAction() {
   }
 }
 
-bool TProjectItemEditor::Save() {
-  Item.Save();
-  return true;
-}
+bool TProjectItemEditor::Save() { return Item.Save(); }
 
 void TProjectItemEditor::CloseTab(int tabId, bool asked) {
   if (tabId == 0) {

@@ -23,6 +23,15 @@ namespace bravel::shell {
 
 namespace gui = foundation::gui;
 
+namespace {
+TFrameViewMaker &FrameViewMaker() {
+  static TFrameViewMaker maker;
+  return maker;
+}
+} // namespace
+
+void SetFrameViewMaker(TFrameViewMaker maker) { FrameViewMaker() = std::move(maker); }
+
 TItemEditorForm *EditorFormOf(project::TBRProjectItem &item) {
   return item.Editor ? static_cast<TItemEditorForm *>(item.Editor->View.get()) : nullptr;
 }
@@ -88,6 +97,11 @@ QWidget *TItemEditorForm::FrameWidget(project::TItemEditorFrame &frame) {
   if (!widget)
     if (auto *code = dynamic_cast<TModuleDesignerFrame *>(&frame)) {
       widget = code->CreateView(this);
+      widget->hide();
+      layout()->addWidget(widget);
+    }
+  if (!widget && FrameViewMaker())
+    if ((widget = FrameViewMaker()(frame, this))) {
       widget->hide();
       layout()->addWidget(widget);
     }

@@ -3,6 +3,7 @@
 // item; and the host through which the item model reaches the windows.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include <QPointer>
@@ -53,6 +54,11 @@ private:
   project::TBRProjectItem &FItem;
   std::map<const project::TItemEditorFrame *, QPointer<QWidget>> FFrameWidgets;
 };
+
+// The window of a frame the shell does not make itself (a designer's), or
+// nullptr; the start-up installs it.
+using TFrameViewMaker = std::function<QWidget *(project::TItemEditorFrame &frame, QWidget *parent)>;
+void SetFrameViewMaker(TFrameViewMaker maker);
 
 // The editor form of an item, nullptr without one.
 TItemEditorForm *EditorFormOf(project::TBRProjectItem &item);

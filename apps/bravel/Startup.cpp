@@ -19,6 +19,8 @@
 #include "database/drivers/ODBCImplementation.h"
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
+#include "designers/DesignedForm.h"
+#include "designers/gui/DesignerFrame.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/Folders.h"
@@ -336,8 +338,16 @@ TStartup::TStartup(int &argc, char **argv) {
     project::gui::InstallWizardForms();
     InstallPackageStyleServices();
     // Items of the kinds that have their own class (code modules with their
-    // code editors) are made as such while a project loads.
-    project::SetItemFactory(shell::MakeEnvironmentItem);
+    // code editors, designed items with their designers) are made as such
+    // while a project loads; the item editor windows show the designer
+    // frames.
+    designers::gui::InstallDesigners();
+    shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
+    project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
+      if (auto item = designers::MakeDesignedItem(project, name, kind))
+        return item;
+      return shell::MakeEnvironmentItem(project, name, kind);
+    });
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
     // A file named relative to the working folder is passed on by its full
@@ -422,6 +432,8 @@ void TStartup::ShutDown() {
   UninstallDebugger();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  shell::SetFrameViewMaker(nullptr);
+  designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();
   // Stores the changed shortcuts.

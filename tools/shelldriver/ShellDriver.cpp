@@ -99,6 +99,18 @@
 //                              double-clicks row N
 //   option NAME VALUE          one option of the open project (DisplayCompilerWarnings,
 //                              VappType, TargetPlatform, TargetProcessor)
+//   zoom FACTOR | fit          the current designer's surface zoom / fit to
+//                              its window (keys designer.item, designer.zoom,
+//                              designer.size "W,H" in pixels, designer.controls)
+//   copyfile FROM TO           a copy of a file (to compare later)
+//   dragedge top|left|right|bottom DX DY  drags that edge of the current
+//                              designer's surface with the left button from
+//                              just outside it, moving the edge by (DX, DY)
+//   designershot FILE          the picture of the current designer's surface
+//   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
+//                              differ by more than 16 in a channel (an
+//                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
+//                              GOLDEN from FILE instead)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -185,6 +197,9 @@
 #include "project/ProjectItemData.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/DesignerFrame.h"
+#include "controls/Container.h"
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
@@ -340,6 +355,34 @@ std::string ClipboardText() {
   return data->data(project::gui::ItemClipboardMimeType).toStdString();
 }
 
+// The designer frame the current document shows, nullptr when none.
+bravel::designers::gui::TDesignedFormDesignerFrame *CurrentDesigner() {
+  shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  return dynamic_cast<bravel::designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+// Pixels of two pictures that differ by more than 16 in a channel; -1 when
+// either is missing or their sizes differ.
+int DifferingPixels(const std::string &file, const std::string &golden) {
+  QImage a(QString::fromStdString(file)), b(QString::fromStdString(golden));
+  if (a.isNull() || b.isNull() || a.size() != b.size())
+    return -1;
+  a = a.convertToFormat(QImage::Format_ARGB32);
+  b = b.convertToFormat(QImage::Format_ARGB32);
+  int count = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      if (std::abs(qRed(p) - qRed(q)) > 16 || std::abs(qGreen(p) - qGreen(q)) > 16 ||
+          std::abs(qBlue(p) - qBlue(q)) > 16)
+        ++count;
+    }
+  return count;
+}
+
 TState Snapshot(TDriver &driver) {
   TState state;
   ReadSettings(state);
@@ -387,6 +430,22 @@ TState Snapshot(TDriver &driver) {
       for (int at : source->LinesWithMark(bravel::editor::gui::LineStyleErrorLine))
         marked.push_back(std::to_string(at + 1));
     state["editor.errorlines"] = Join(marked, ",");
+  }
+  if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
+    state["designer.item"] = designer->Item().GetName();
+    const bravel::designers::gui::TDesignedFormDocument &surface = designer->Surface();
+    std::ostringstream zoom;
+    zoom.precision(6);
+    zoom << std::fixed << surface.ZoomFactor();
+    std::string text = zoom.str();
+    while (text.size() > 1 && text.back() == '0' && text[text.size() - 2] != '.')
+      text.pop_back();
+    state["designer.zoom"] = text;
+    state["designer.size"] = std::to_string(surface.width()) + "," + std::to_string(surface.height());
+    std::vector<std::string> names;
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+      names.push_back(surface.Root().Components(i)->Name());
+    state["designer.controls"] = Join(names, ",");
   }
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
     QTreeWidget *view = errors->View();
@@ -1052,6 +1111,19 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       }
       continue;
     }
+    if (command == "samepicture") {
+      const char *update = std::getenv("BRAVEL_UPDATE_GOLDENS");
+      if (update && std::string(update) == "1") {
+        fs::copy_file(words.at(1), words.at(2), fs::copy_options::overwrite_existing);
+        continue;
+      }
+      const int differing = DifferingPixels(words.at(1), words.at(2));
+      if (differing < 0 || differing > std::stoi(words.at(3))) {
+        ++driver.Failures;
+        std::cerr << "FAILED: " << line << "\n  differing pixels: " << differing << "\n";
+      }
+      continue;
+    }
     if (!live)
       throw bravel::rtl::Exception("the environment has ended: " + line);
     if (command == "module")
@@ -1418,7 +1490,48 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       AnswerNextDialog(driver, words);
     else if (command == "makedir")
       fs::create_directories(Rest(line, 1));
-    else if (command == "screenshot") {
+    else if (command == "copyfile")
+      fs::copy_file(words.at(1), words.at(2), fs::copy_options::overwrite_existing);
+    else if (command == "dragedge") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      const QRect r = designer->Surface().geometry();
+      const std::string &edge = words.at(1);
+      const QPoint from = edge == "top"    ? QPoint(r.center().x(), r.top() - 2)
+                          : edge == "left" ? QPoint(r.left() - 2, r.center().y())
+                          : edge == "right"
+                              ? QPoint(r.left() + r.width() + 1, r.center().y())
+                              : QPoint(r.center().x(), r.top() + r.height() + 1);
+      // The edge itself moves by (DX, DY).
+      const QPoint edgeAt = edge == "top"    ? QPoint(from.x(), r.top())
+                            : edge == "left" ? QPoint(r.left(), from.y())
+                            : edge == "right" ? QPoint(r.left() + r.width(), from.y())
+                                              : QPoint(from.x(), r.top() + r.height());
+      const QPoint to = edgeAt + QPoint(std::stoi(words.at(2)), std::stoi(words.at(3)));
+      QWidget *view = designer->View();
+      const auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+      };
+      send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+      send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+      send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "zoom" || command == "fit" || command == "designershot") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      if (command == "zoom")
+        designer->Surface().SetZoomFactor(std::stod(words.at(1)));
+      else if (command == "fit")
+        designer->Surface().FitToWindow();
+      else {
+        QApplication::processEvents();
+        fs::create_directories(fs::path(words.at(1)).parent_path());
+        if (!designer->Surface().grab().save(QString::fromStdString(words.at(1)), "PNG"))
+          throw bravel::rtl::Exception("cannot save " + words.at(1));
+      }
+    } else if (command == "screenshot") {
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))

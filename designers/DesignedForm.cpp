@@ -1,0 +1,181 @@
+// The designed item and its facts.
+#include "designers/DesignedForm.h"
+
+#include <cstdlib>
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/ControlStyle.h"
+#include "foundation/BRUtils.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+
+namespace bravel::designers {
+
+namespace {
+
+constexpr char FastLookup[] = "FastLookup";
+constexpr char StylesUsedKey[] = "StylesUsed";
+constexpr char WidgetsUsedKey[] = "WidgetsUsed";
+constexpr char CustomControlsUsedKey[] = "CustomControlsUsed";
+constexpr char ContentWidthKey[] = "ContentWidth";
+constexpr char ContentHeightKey[] = "ContentHeight";
+
+TDesignedFormEditorFactory &EditorFactory() {
+  static TDesignedFormEditorFactory factory;
+  return factory;
+}
+
+std::vector<std::string> SplitAt(const std::string &text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t next = text.find(separator, start);
+    parts.push_back(text.substr(start, next == std::string::npos ? std::string::npos : next - start));
+    if (next == std::string::npos)
+      return parts;
+    start = next + 1;
+  }
+}
+
+} // namespace
+
+std::string TUsedWidgetInfoRec::Text() const {
+  return ControlName + "." + WidgetClass + "." + std::to_string(Revision);
+}
+
+bool TUsedWidgetInfoRec::Parse(const std::string &text, TUsedWidgetInfoRec &entry) {
+  const std::vector<std::string> parts = SplitAt(text, '.');
+  if (parts.size() != 3)
+    return false;
+  entry.ControlName = parts[0];
+  entry.WidgetClass = parts[1];
+  char *end = nullptr;
+  const long revision = std::strtol(parts[2].c_str(), &end, 10);
+  entry.Revision = !parts[2].empty() && end && *end == '\0' ? int32_t(revision) : 0;
+  return true;
+}
+
+bool ParseTwoPartName(const std::string &text, std::string &first, std::string &second) {
+  const std::vector<std::string> parts = SplitAt(text, '.');
+  if (parts.size() != 2)
+    return false;
+  first = parts[0];
+  second = parts[1];
+  return true;
+}
+
+std::string StylesUsedIn(controls::TBRWinContainer &root) {
+  std::vector<std::string> names;
+  for (int i = 0; i < root.ComponentCount(); ++i) {
+    auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i));
+    const controls::TWebControlThemedProperties *themed = control ? control->FindThemedProperties() : nullptr;
+    if (!themed)
+      continue;
+    const std::string name = themed->GetStyleName();
+    if (name.empty())
+      continue;
+    bool known = false;
+    for (const std::string &seen : names)
+      known = known || foundation::IsSameText(seen, name);
+    if (!known)
+      names.push_back(name);
+  }
+  std::string text;
+  for (const std::string &name : names)
+    text += (text.empty() ? "" : ",") + name;
+  return text;
+}
+
+TBRDesignedForm::TBRDesignedForm(project::TBRProject *project, std::string name, uint8_t kind)
+    : TBRProjectItem(project, std::move(name)) {
+  Kind = kind;
+}
+
+std::string TBRDesignedForm::DocumentKindName() const {
+  switch (Kind) {
+  case project::ikPage:
+    return "Page";
+  case project::ikReport:
+    return "Report";
+  case project::ikWidget:
+    return "Widget";
+  default:
+    return "Form";
+  }
+}
+
+void TBRDesignedForm::CreateEditor(component::TComponent *owner) {
+  (void)owner;
+  if (EditorFactory())
+    Editor = EditorFactory()(*this);
+}
+
+void TBRDesignedForm::SaveToRecord() {
+  TBRProjectItem::SaveToRecord();
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header || !FSurface || !FSurface->DesignRoot())
+    return;
+  header->WriteString(FastLookup, StylesUsedKey, StylesUsedIn(*FSurface->DesignRoot()));
+  header->WriteInteger(FastLookup, ContentWidthKey, FSurface->ContentWidth());
+  header->WriteInteger(FastLookup, ContentHeightKey, FSurface->ContentHeight());
+}
+
+std::string TBRDesignedForm::StoredFact(const char *key) {
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  return header ? header->ReadString(FastLookup, key, "") : std::string();
+}
+
+std::string TBRDesignedForm::GetStylesUsed() {
+  if (FSurface && FSurface->DesignRoot())
+    return StylesUsedIn(*FSurface->DesignRoot());
+  return StoredFact(StylesUsedKey);
+}
+
+// No widget or custom control class is placed by the designers yet: the open
+// editor answers what the record holds.
+std::string TBRDesignedForm::GetWidgetsUsed() { return StoredFact(WidgetsUsedKey); }
+
+std::string TBRDesignedForm::GetCustomControlsUsed() { return StoredFact(CustomControlsUsedKey); }
+
+void TBRDesignedForm::GetContentSize(int32_t &width, int32_t &height) {
+  if (FSurface) {
+    width = FSurface->ContentWidth();
+    height = FSurface->ContentHeight();
+    return;
+  }
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  width = header ? header->ReadInteger(FastLookup, ContentWidthKey, 0) : 0;
+  height = header ? header->ReadInteger(FastLookup, ContentHeightKey, 0) : 0;
+}
+
+std::vector<std::string> TBRDesignedForm::GetUsedWidgetNames() {
+  std::vector<std::string> names;
+  const std::string used = GetWidgetsUsed();
+  if (used.empty())
+    return names;
+  for (const std::string &text : SplitAt(used, ',')) {
+    TUsedWidgetInfoRec entry;
+    if (!TUsedWidgetInfoRec::Parse(text, entry))
+      entry.WidgetClass.clear();
+    bool known = false;
+    for (const std::string &name : names)
+      known = known || name == entry.WidgetClass;
+    if (!known)
+      names.push_back(entry.WidgetClass);
+  }
+  return names;
+}
+
+void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }
+
+std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
+                                                          uint8_t kind) {
+  if (!project::IsDesignedKind(kind))
+    return nullptr;
+  return std::make_unique<TBRDesignedForm>(project, name, kind);
+}
+
+} // namespace bravel::designers

@@ -1,0 +1,93 @@
+// The designed item (pages, forms, reports, widgets): its design in the
+// record's design stream and the facts it answers about that design.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "project/ProjectItem.h"
+
+namespace bravel::controls {
+class TBRWinContainer;
+}
+
+namespace bravel::project {
+class TProjectItemEditor;
+}
+
+namespace bravel::designers {
+
+// The record's stream that holds the design.
+inline constexpr int DesignStream = 1;
+
+// One entry of "WidgetsUsed": "ControlName.WidgetClass.Revision".
+struct TUsedWidgetInfoRec {
+  std::string WidgetClass;
+  std::string ControlName;
+  int32_t Revision = 0;
+
+  std::string Text() const;
+  // False for an entry without exactly three parts; a revision that is not
+  // a number reads as 0.
+  static bool Parse(const std::string &text, TUsedWidgetInfoRec &entry);
+};
+
+// "Name.Class": false without exactly two parts.
+bool ParseTwoPartName(const std::string &text, std::string &first, std::string &second);
+
+// What the open editor shows: the design's root and the content size. Set
+// by the designer frame while the editor lives; main thread.
+class TDesignSurfaceLink {
+public:
+  virtual ~TDesignSurfaceLink() = default;
+  virtual controls::TBRWinContainer *DesignRoot() = 0;
+  // µm.
+  virtual int32_t ContentWidth() = 0;
+  virtual int32_t ContentHeight() = 0;
+};
+
+// The item of every visually designed kind. Questions are answered from the
+// open editor's surface, else from the record's "FastLookup" facts (a
+// missing key reads as empty or 0). Main thread only.
+class TBRDesignedForm : public project::TBRProjectItem {
+public:
+  TBRDesignedForm(project::TBRProject *project, std::string name, uint8_t kind);
+
+  // "Page", "Form", "Report", "Widget".
+  virtual std::string DocumentKindName() const;
+  void CreateEditor(component::TComponent *owner) override;
+  void SaveToRecord() override;
+
+  TDesignSurfaceLink *Surface() const { return FSurface; }
+  void SetSurface(TDesignSurfaceLink *surface) { FSurface = surface; }
+
+  std::string GetStylesUsed();
+  std::string GetWidgetsUsed();
+  std::string GetCustomControlsUsed();
+  // µm; 0 and 0 when never saved open.
+  void GetContentSize(int32_t &width, int32_t &height);
+  std::vector<std::string> GetUsedWidgetNames();
+
+private:
+  std::string StoredFact(const char *key);
+  TDesignSurfaceLink *FSurface = nullptr;
+};
+
+// The styles used by a design's controls, each once (ignoring case), joined
+// with ",".
+std::string StylesUsedIn(controls::TBRWinContainer &root);
+
+// Makes the editor of a designed item: installed by the program's start-up
+// (the designer frame is a window); without one the item gets the
+// placeholder.
+using TDesignedFormEditorFactory = std::function<std::unique_ptr<project::TProjectItemEditor>(TBRDesignedForm &)>;
+void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory);
+
+// The item of a stored record of a designed kind, nullptr for other kinds.
+std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
+                                                          uint8_t kind);
+
+} // namespace bravel::designers

@@ -1,0 +1,118 @@
+// The design surface.
+#include "designers/gui/DesignedFormDocument.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/Container.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "project/ItemKinds.h"
+
+namespace bravel::designers::gui {
+
+double ClampZoom(double zoom) { return std::clamp(zoom, MinZoom, MaxZoom); }
+
+int32_t PixelsToMicrons(int pixels) { return int32_t(std::lround(pixels * 25400.0 / 96.0)); }
+
+int MicronsToPixels(int32_t microns) { return int(std::lround(microns * 96.0 / 25400.0)); }
+
+TDesignedFormDocument::TDesignedFormDocument(int kind, QWidget *parent) : QWidget(parent), FKind(kind) {
+  setObjectName("Document");
+  setWindowFlag(Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  auto root = std::make_unique<controls::TBRWinContainer>();
+  root->SetName("Document");
+  root->SetBounds(DefaultClientWidth(), DefaultClientHeight());
+  SetRoot(std::move(root));
+}
+
+TDesignedFormDocument::~TDesignedFormDocument() {
+  delete FView;
+  FView = nullptr;
+}
+
+int TDesignedFormDocument::DefaultClientWidth() const {
+  switch (FKind) {
+  case project::ikPage:
+    return 800;
+  case project::ikForm:
+    return 850;
+  case project::ikReport:
+    return 600;
+  default:
+    return 700;
+  }
+}
+
+int TDesignedFormDocument::DefaultClientHeight() const { return FKind == project::ikPage ? 600 : 400; }
+
+void TDesignedFormDocument::SetRoot(std::unique_ptr<controls::TBRWinContainer> root) {
+  delete FView;
+  FRoot = std::move(root);
+  FView = new controls::gui::TWinContainerWidget(*FRoot, this);
+  FView->setObjectName("DesignWindow");
+  FView->move(0, 0);
+  FView->show();
+  FContentWidth = PixelsToMicrons(FRoot->Width());
+  FContentHeight = PixelsToMicrons(FRoot->Height());
+  UpdateView();
+}
+
+void TDesignedFormDocument::SetContentSize(int32_t width, int32_t height) {
+  FContentWidth = width;
+  FContentHeight = height;
+  FRoot->SetBounds(MicronsToPixels(width), MicronsToPixels(height));
+  UpdateView();
+}
+
+void TDesignedFormDocument::UpdateView() {
+  FRoot->SetZoomFactor(FZoom);
+  FView->UpdateSize();
+  resize(int(std::lround(MicronsToPixels(FContentWidth) * FZoom)),
+         int(std::lround(MicronsToPixels(FContentHeight) * FZoom)));
+  update();
+}
+
+void TDesignedFormDocument::SetZoomFactor(double zoom) {
+  zoom = ClampZoom(zoom);
+  if (zoom == FZoom)
+    return;
+  QWidget *frame = parentWidget();
+  if (!frame) {
+    ApplyZoom(x(), y(), zoom);
+    return;
+  }
+  ZoomAt(QPoint(frame->width() / 2, frame->height() / 2), zoom);
+}
+
+void TDesignedFormDocument::ZoomAt(QPoint framePoint, double zoom) {
+  zoom = ClampZoom(zoom);
+  const double ratio = zoom / FZoom;
+  const int left = int(std::lround(framePoint.x() - (framePoint.x() - x()) * ratio));
+  const int top = int(std::lround(framePoint.y() - (framePoint.y() - y()) * ratio));
+  ApplyZoom(left, top, zoom);
+}
+
+void TDesignedFormDocument::ZoomStep(bool zoomIn, QPoint framePoint) {
+  ZoomAt(framePoint, zoomIn ? FZoom * 1.1 : FZoom / 1.1);
+}
+
+void TDesignedFormDocument::FitToWindow() {
+  QWidget *frame = parentWidget();
+  if (!frame)
+    return;
+  const bool inside = x() > 0 && x() + width() < frame->width() && y() > 0 && y() + height() < frame->height();
+  if (FZoom >= 1 && inside)
+    return;
+  const double zoom = std::min({double(frame->width()) / (MicronsToPixels(FContentWidth) + 50),
+                                double(frame->height()) / (MicronsToPixels(FContentHeight) + 50), 1.0});
+  SetZoomFactor(zoom);
+}
+
+void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
+  FZoom = ClampZoom(zoom);
+  move(left, top);
+  UpdateView();
+}
+
+} // namespace bravel::designers::gui

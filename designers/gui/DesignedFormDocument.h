@@ -1,0 +1,77 @@
+// The design surface: a frameless widget that hosts a design's window
+// container at the view's zoom, keeping the geometry in design units.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+namespace bravel::controls {
+class TBRWinContainer;
+namespace gui {
+class TWinContainerWidget;
+}
+} // namespace bravel::controls
+
+namespace bravel::designers::gui {
+
+class TDesignedFormDesignerFrame;
+
+// Zoom factors of the surface lie in [MinZoom, MaxZoom].
+inline constexpr double MinZoom = 0.25;
+inline constexpr double MaxZoom = 8.0;
+double ClampZoom(double zoom);
+
+// µm per pixel at zoom 1 is 25400 / 96.
+int32_t PixelsToMicrons(int pixels);
+int MicronsToPixels(int32_t microns);
+
+// Owned by the designer frame's view, which places it; the design (the
+// window container) is the surface's. Main thread only.
+class TDesignedFormDocument : public QWidget {
+public:
+  // kind: the item kind, which gives a new design its size.
+  explicit TDesignedFormDocument(int kind = -1, QWidget *parent = nullptr);
+  ~TDesignedFormDocument() override;
+
+  // In pixels: pages 800 by 600, forms 850 by 400, reports 600 by 400,
+  // others 700 by 400.
+  int DefaultClientWidth() const;
+  int DefaultClientHeight() const;
+
+  controls::TBRWinContainer &Root() const { return *FRoot; }
+  // Takes a new design (a loaded one) and shows it at the current zoom.
+  void SetRoot(std::unique_ptr<controls::TBRWinContainer> root);
+  controls::gui::TWinContainerWidget *View() const { return FView; }
+
+  // µm.
+  int32_t ContentWidth() const { return FContentWidth; }
+  int32_t ContentHeight() const { return FContentHeight; }
+  void SetContentSize(int32_t width, int32_t height);
+
+  double ZoomFactor() const { return FZoom; }
+  // Clamped; keeps the centre of the frame's view where it is.
+  void SetZoomFactor(double zoom);
+  // Zooms so that the point (the frame view's coordinates) stays put.
+  void ZoomAt(QPoint framePoint, double zoom);
+  void ZoomStep(bool zoomIn, QPoint framePoint);
+  // Makes the whole content visible, never zooming above 1.
+  void FitToWindow();
+  // Places the surface at (left, top) in the frame view at the zoom.
+  void ApplyZoom(int left, int top, double zoom);
+
+  TDesignedFormDesignerFrame *DesignerFrame = nullptr;
+
+private:
+  void UpdateView();
+  std::unique_ptr<controls::TBRWinContainer> FRoot;
+  controls::gui::TWinContainerWidget *FView = nullptr;
+  int32_t FContentWidth = 0;
+  int32_t FContentHeight = 0;
+  double FZoom = 1.0;
+  int FKind;
+};
+
+} // namespace bravel::designers::gui

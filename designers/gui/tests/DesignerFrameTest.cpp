@@ -1,0 +1,227 @@
+// The design surface's zoom rules and the designer frame's load and save
+// through a folder store.
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/Startup.h"
+#include "designers/DesignedForm.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/DesignerFrame.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Stream.h"
+#include "platform/windowing/tests/OffscreenApplication.h"
+#include "project/ItemEditor.h"
+#include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+#include "project/tests/ProjectFixture.h"
+
+#include <QWidget>
+
+namespace bravel::designers::gui {
+namespace {
+
+struct TSurfaceInFrame {
+  TSurfaceInFrame(int frameWidth, int frameHeight, int contentWidth, int contentHeight) {
+    Frame.resize(frameWidth, frameHeight);
+    Surface = new TDesignedFormDocument(-1, &Frame);
+    Surface->SetContentSize(PixelsToMicrons(contentWidth), PixelsToMicrons(contentHeight));
+    Surface->move(25, 25);
+  }
+  QWidget Frame;
+  TDesignedFormDocument *Surface;
+};
+
+TEST(TDesignedFormDocument, ZoomStaysWithinItsRange) {
+  struct TCase {
+    double Set, Expected;
+  };
+  const TCase cases[] = {{10, 8.0}, {8, 8.0}, {0.1, 0.25}, {0.25, 0.25}, {2, 2.0}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Set);
+    TSurfaceInFrame view(800, 600, 200, 100);
+    view.Surface->SetZoomFactor(c.Set);
+    EXPECT_EQ(view.Surface->ZoomFactor(), c.Expected);
+    EXPECT_EQ(view.Surface->width(), int(std::lround(200 * c.Expected)));
+  }
+  TSurfaceInFrame view(800, 600, 200, 100);
+  view.Surface->SetZoomFactor(8);
+  view.Surface->ZoomStep(true, QPoint(10, 10));
+  EXPECT_EQ(view.Surface->ZoomFactor(), 8.0);
+  view.Surface->SetZoomFactor(0.25);
+  view.Surface->ZoomStep(false, QPoint(10, 10));
+  EXPECT_EQ(view.Surface->ZoomFactor(), 0.25);
+}
+
+TEST(TDesignedFormDocument, ZoomAtKeepsThePointUnderTheMouse) {
+  TSurfaceInFrame view(800, 600, 200, 100);
+  // The point 40 pixels right of and 20 below the surface's corner.
+  view.Surface->ZoomAt(QPoint(65, 45), 2);
+  EXPECT_EQ(view.Surface->pos(), QPoint(25 - 40, 25 - 20));
+  EXPECT_EQ(view.Surface->size(), QSize(400, 200));
+}
+
+TEST(TDesignedFormDocument, FitToWindowNeverZoomsAboveOne) {
+  TSurfaceInFrame fits(800, 600, 200, 100);
+  fits.Surface->FitToWindow();
+  EXPECT_EQ(fits.Surface->ZoomFactor(), 1.0);
+
+  TSurfaceInFrame large(400, 300, 750, 250);
+  large.Surface->FitToWindow();
+  EXPECT_DOUBLE_EQ(large.Surface->ZoomFactor(), 400.0 / 800);
+
+  TSurfaceInFrame zoomed(800, 600, 200, 100);
+  zoomed.Surface->SetZoomFactor(0.5);
+  zoomed.Surface->FitToWindow();
+  EXPECT_EQ(zoomed.Surface->ZoomFactor(), 1.0);
+}
+
+class DesignerFrameTest : public project::testing::ProjectFixture {
+protected:
+  void SetUp() override {
+    ProjectFixture::SetUp();
+    static bool registered = false;
+    if (!registered)
+      controls::Initialize({});
+    registered = true;
+    InstallDesigners();
+  }
+  void TearDown() override {
+    rtl::SetSaveFaultHook(nullptr);
+    UninstallDesigners();
+    ProjectFixture::TearDown();
+  }
+  TBRDesignedForm &AddPage(const std::string &name) {
+    return static_cast<TBRDesignedForm &>(
+        Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, project::ikPage)));
+  }
+  // Opens the item's editor without windows and loads its design.
+  TDesignedFormDesignerFrame &Open(TBRDesignedForm &item) {
+    item.CreateEditor(nullptr);
+    auto &frame = static_cast<TBRDesignedFormEditor &>(*item.Editor).DesignerFrame();
+    frame.LoadFromRecord();
+    return frame;
+  }
+  void AddLabel(TDesignedFormDesignerFrame &frame, const std::string &name) {
+    controls::TBRWinContainer &root = *frame.DesignRoot();
+    auto *label = static_cast<controls::TBRControl *>(
+        component::TClassRegistry::Instance().FindClass("TextLabel")->Create(&root));
+    label->SetName(name);
+    label->SetParentControl(&root);
+    label->SetBounds(2646, 2646, 26458, 5292);
+  }
+  std::string Stream(TBRDesignedForm &item) {
+    item.Data->Load(false);
+    item.Data->CheckOut(false, true);
+    foundation::TBRMemoryStream bytes;
+    if (!item.Data->IsStreamEmpty(DesignStream))
+      item.Data->CopyStream(bytes, DesignStream);
+    item.Data->CheckIn(false);
+    return std::string(bytes.Bytes());
+  }
+};
+
+TEST_F(DesignerFrameTest, SavedDesignReadsBackAndKeepsItsBytes) {
+  TBRDesignedForm &item = AddPage("Home");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  AddLabel(frame, "Title");
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  const std::string stored = Stream(item);
+  ASSERT_NE(stored.find("brn:name=\"Title\""), std::string::npos);
+  const std::string file = project::testing::FileBytes(StoredFile(item));
+  item.Close(false);
+
+  TDesignedFormDesignerFrame &again = Open(item);
+  ASSERT_NE(again.DesignRoot()->FindComponent("Title"), nullptr);
+  EXPECT_EQ(again.DesignRoot()->Name(), "Home");
+  ASSERT_TRUE(item.Editor->Save());
+  EXPECT_EQ(Stream(item), stored);
+  EXPECT_EQ(project::testing::FileBytes(StoredFile(item)), file);
+  int32_t width = 0, height = 0;
+  item.GetContentSize(width, height);
+  EXPECT_EQ(width, PixelsToMicrons(800));
+  item.Close(false);
+  // Closed, the facts come from the record.
+  item.GetContentSize(width, height);
+  EXPECT_EQ(width, PixelsToMicrons(800));
+  EXPECT_EQ(height, PixelsToMicrons(600));
+}
+
+TEST_F(DesignerFrameTest, NewDesignsTakeTheirKindsSize) {
+  struct TCase {
+    uint8_t Kind;
+    int Width, Height;
+  };
+  const TCase cases[] = {{project::ikPage, 800, 600},
+                         {project::ikForm, 850, 400},
+                         {project::ikReport, 600, 400},
+                         {project::ikWidget, 700, 400}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Kind));
+    auto &item = static_cast<TBRDesignedForm &>(Project->AddItem(
+        std::make_unique<TBRDesignedForm>(Project.get(), "Item" + std::to_string(c.Kind), c.Kind)));
+    TDesignedFormDesignerFrame &frame = Open(item);
+    EXPECT_EQ(frame.Surface().size(), QSize(c.Width, c.Height));
+    EXPECT_EQ(frame.ContentHeight(), PixelsToMicrons(c.Height));
+    item.Close(false);
+  }
+}
+
+TEST_F(DesignerFrameTest, FailingSaveKeepsTheStoredDesignAndSaysWhy) {
+  TBRDesignedForm &item = AddPage("Home");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  AddLabel(frame, "Title");
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  const std::string file = project::testing::FileBytes(StoredFile(item));
+
+  AddLabel(frame, "Second");
+  frame.SetModified(true);
+  // Every write, flush or rename of the save fails in turn.
+  static int failAt, step;
+  for (failAt = 1; failAt <= 3; ++failAt) {
+    SCOPED_TRACE(failAt);
+    step = 0;
+    rtl::SetSaveFaultHook([](std::string_view) { return ++step == failAt; });
+    Services.Errors.clear();
+    EXPECT_FALSE(item.Editor->Save());
+    EXPECT_FALSE(Services.Errors.empty());
+    EXPECT_EQ(project::testing::FileBytes(StoredFile(item)), file);
+  }
+  rtl::SetSaveFaultHook(nullptr);
+  EXPECT_TRUE(item.Editor->Save());
+  EXPECT_NE(Stream(item).find("brn:name=\"Second\""), std::string::npos);
+}
+
+TEST_F(DesignerFrameTest, DamagedDesignShowsWhatCouldBeRead) {
+  TBRDesignedForm &item = AddPage("Home");
+  TDesignedFormDesignerFrame &frame = Open(item);
+  AddLabel(frame, "Title");
+  frame.SetModified(true);
+  ASSERT_TRUE(item.Editor->Save());
+  item.Close(false);
+  std::string bytes = project::testing::FileBytes(StoredFile(item));
+  const std::string known = "brn:class=\"TextLabel\"";
+  const size_t cut = bytes.find(known);
+  ASSERT_NE(cut, std::string::npos);
+  bytes.replace(cut, known.size(), "brn:class=\"TNoSuchControl\"");
+  project::testing::WriteFile(StoredFile(item), bytes);
+  item.Data->Load(false);
+
+  struct TInfo : project::testing::TRecordingProjectServices {
+    void ShowInformation(const std::string &text) override { Infos.push_back(text); }
+    std::vector<std::string> Infos;
+  } services;
+  TDesignedFormDesignerFrame &damaged = Open(item);
+  ASSERT_EQ(services.Infos.size(), 1u);
+  EXPECT_EQ(services.Infos[0].rfind("The design of \"Home\" is damaged", 0), 0u);
+  EXPECT_EQ(damaged.DesignRoot()->Name(), "Home");
+  item.Close(false);
+  project::SetProjectServices(&Services);
+}
+
+} // namespace
+} // namespace bravel::designers::gui
