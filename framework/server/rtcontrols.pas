@@ -231,17 +231,56 @@ type
   end;
 
 
+  { Text put together in one growing piece: no string is made for a part
+    written. }
+  TTextBuffer = class(TObject)
+  private
+    FData: string;
+    FSize: Integer;
+    procedure Reserve(Extra: Integer);
+  public
+    { Values written through AddValue are escaped for a double-quoted
+      attribute while this is set. }
+    InAttribute: Boolean;
+    procedure Add(const S: string);
+    procedure AddChar(C: Char);
+    procedure AddInt(N: Integer);
+    { A length in micrometres as whole pixels with its unit. }
+    procedure AddPx(Microns: Integer);
+    { "#RRGGBB"; nothing for clNone. }
+    procedure AddColor(Color: Integer);
+    procedure AddEscaped(const S: string; Apostrophe: Boolean);
+    procedure AddValue(const S: string);
+    procedure Clear;
+    { Drops what was written after the first Size characters. }
+    procedure Truncate(Size: Integer);
+    { Whether the text after the first Start characters holds a character
+      AddEscaped would replace. }
+    function NeedsEscape(Start: Integer): Boolean;
+    function TextFrom(Start: Integer): string;
+    function Text: string;
+    property Size: Integer read FSize;
+  end;
+
+  TCssWriter = procedure(B: TTextBuffer) of object;
+
   { Lines of HTML, each ending with a carriage return. }
   THTMLCanvas = class(TWebCanvas)
   private
+    FBuffer: TTextBuffer;
     FLines: TStringList;
+    function GetLines: TStringList;
   public
     constructor Create;
     destructor Destroy; override;
     procedure WritelnString(const Text: string);
+    { Ends the line the buffer's last parts belong to. }
+    procedure EndLine;
     procedure WriteLinkOpening(const Address, Target, Title: string);
     function Text: string;
-    property Lines: TStringList read FLines;
+    property Buffer: TTextBuffer read FBuffer;
+    { The lines written so far, split when asked for. }
+    property Lines: TStringList read GetLines;
   end;
 
   TDistanceVector = class(TObject)
@@ -267,6 +306,16 @@ type
   { The base of every run-time control, documents and bands included. A
     control owns its children; a copy shares its template's Properties and
     ControlStyles. }
+  TStyleKey = (skColor, skBorderColor, skBorderWidth, skBorderStyle, skBorderSides, skFontName, skFontColor,
+    skFontStyle);
+
+  { The values a copy of a control takes from its control style, looked up
+    once in the template (theme references are resolved per copy). }
+  TStyleLookup = class(TObject)
+  public
+    Values: array[TStyleKey] of string;
+  end;
+
   TWebControl = class(TPersistent)
   private
     FCaption: string;
@@ -312,6 +361,7 @@ type
     FOnBeforePrint: TBeforePrintEvent;
     FOnAfterPrint: TAfterPrintEvent;
     FOnPrintStyle: TPrintStyleEvent;
+    FStyleLookup: TStyleLookup;
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
   protected
@@ -377,33 +427,52 @@ type
     { Loading and copying. }
     procedure Loaded; virtual;
     procedure AfterLoad; virtual;
+    { Looks the control style's values up for the copies of this control
+      and the controls below it. }
+    procedure PrepareStyleLookup;
     procedure CopyFrom(Template: TWebControl); virtual;
 
     { HTML output. }
     function IsStaticMode: Boolean;
-    function GetBorderCss: string; virtual;
-    function GetFontCss: string; virtual;
-    function GetPositionCss: string; virtual;
-    function GetMarginCss: string; virtual;
-    function GetOverflowCss: string; virtual;
-    function GetBackgroundColorCss: string; virtual;
-    function GetCursorCss: string; virtual;
-    function GetTextAlignCss: string; virtual;
-    function GetLeftTopCss: string; virtual;
-    function GetSizeCss: string; virtual;
-    function GetFullSizeCss: string; virtual;
-    function GetVisibilityCss: string; virtual;
-    function GetZIndexCss: string; virtual;
-    function GetWhiteSpaceCss: string; virtual;
-    function GetPaddingPositionCss: string; virtual;
-    function GetPaddingSizeCss: string; virtual;
-    function GetStyleText: string; virtual;
-    function GetStyleAttribute: string; virtual;
+    { Each style part appends its declarations to a buffer; the Get
+      functions return one part as a text of its own. }
+    function CssOf(Writer: TCssWriter): string;
+    procedure WriteBorderCss(B: TTextBuffer); virtual;
+    procedure WriteFontCss(B: TTextBuffer); virtual;
+    procedure WritePositionCss(B: TTextBuffer); virtual;
+    procedure WriteMarginCss(B: TTextBuffer); virtual;
+    procedure WriteOverflowCss(B: TTextBuffer); virtual;
+    procedure WriteBackgroundColorCss(B: TTextBuffer); virtual;
+    procedure WriteCursorCss(B: TTextBuffer); virtual;
+    procedure WriteTextAlignCss(B: TTextBuffer); virtual;
+    procedure WriteLeftTopCss(B: TTextBuffer); virtual;
+    procedure WriteSizeCss(B: TTextBuffer); virtual;
+    procedure WriteFullSizeCss(B: TTextBuffer); virtual;
+    procedure WriteVisibilityCss(B: TTextBuffer); virtual;
+    procedure WriteZIndexCss(B: TTextBuffer); virtual;
+    procedure WriteWhiteSpaceCss(B: TTextBuffer); virtual;
+    procedure WritePaddingPositionCss(B: TTextBuffer); virtual;
+    procedure WritePaddingSizeCss(B: TTextBuffer); virtual;
+    { The style declarations; texts from descriptions (font names) go
+      through AddValue, so they are escaped inside an attribute. }
+    procedure WriteStyleText(B: TTextBuffer); virtual;
+    function GetBorderCss: string;
+    function GetFontCss: string;
+    function GetBackgroundColorCss: string;
+    function GetCursorCss: string;
+    function GetFullSizeCss: string;
+    function GetPaddingPositionCss: string;
+    function GetPaddingSizeCss: string;
+    function GetStyleText: string;
+    function GetStyleAttribute: string;
+    procedure WriteStyleAttribute(B: TTextBuffer);
     function GetDisabledAttribute: string; virtual;
     function GetTitleAttribute: string;
     function GetExtraAttributes: string; virtual;
+    procedure WriteHtmlId(B: TTextBuffer; const Suffix: string);
     function GetHtmlId(const Suffix: string): string;
     function GetIdAttribute(const Suffix: string): string;
+    procedure WriteIdAttribute(B: TTextBuffer; const Suffix: string);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; virtual;
     procedure WriteBackground(Canvas: THTMLCanvas); virtual;
     procedure WriteContent(Canvas: THTMLCanvas); virtual;
@@ -1538,21 +1607,228 @@ end;
 
 { THTMLCanvas }
 
+{ TTextBuffer }
+
+procedure TTextBuffer.Reserve(Extra: Integer);
+var
+  Capacity: Integer;
+begin
+  Capacity := Length(FData);
+  if FSize + Extra <= Capacity then
+    Exit;
+  Capacity := Capacity * 2;
+  if Capacity < FSize + Extra then
+    Capacity := FSize + Extra;
+  if Capacity < 256 then
+    Capacity := 256;
+  SetLength(FData, Capacity);
+end;
+
+procedure TTextBuffer.Add(const S: string);
+var
+  N: Integer;
+begin
+  N := Length(S);
+  if N = 0 then
+    Exit;
+  Reserve(N);
+  Move(Pointer(S)^, (PChar(Pointer(FData)) + FSize)^, N);
+  Inc(FSize, N);
+end;
+
+procedure TTextBuffer.AddChar(C: Char);
+begin
+  Reserve(1);
+  (PChar(Pointer(FData)) + FSize)^ := C;
+  Inc(FSize);
+end;
+
+procedure TTextBuffer.AddInt(N: Integer);
+var
+  Digits: array[0..11] of Char;
+  At: Integer;
+  V: Cardinal;
+  P: PChar;
+begin
+  if N < 0 then
+    V := Cardinal(-Int64(N))
+  else
+    V := N;
+  At := High(Digits) + 1;
+  repeat
+    Dec(At);
+    Digits[At] := Chr(Ord('0') + V mod 10);
+    V := V div 10;
+  until V = 0;
+  if N < 0 then
+  begin
+    Dec(At);
+    Digits[At] := '-';
+  end;
+  Reserve(High(Digits) + 1 - At);
+  P := PChar(Pointer(FData)) + FSize;
+  Move(Digits[At], P^, High(Digits) + 1 - At);
+  Inc(FSize, High(Digits) + 1 - At);
+end;
+
+procedure TTextBuffer.AddPx(Microns: Integer);
+begin
+  AddInt(MicronsToPixels(Microns));
+  Reserve(2);
+  (PChar(Pointer(FData)) + FSize)^ := 'p';
+  (PChar(Pointer(FData)) + FSize + 1)^ := 'x';
+  Inc(FSize, 2);
+end;
+
+procedure TTextBuffer.AddColor(Color: Integer);
+const
+  Hex: array[0..15] of Char = '0123456789ABCDEF';
+var
+  P: PChar;
+  I, Part: Integer;
+begin
+  if Color = clNone then
+    Exit;
+  Reserve(7);
+  P := PChar(Pointer(FData)) + FSize;
+  P^ := '#';
+  for I := 0 to 2 do
+  begin
+    Part := (Color shr (8 * I)) and $FF;
+    P[1 + 2 * I] := Hex[Part shr 4];
+    P[2 + 2 * I] := Hex[Part and 15];
+  end;
+  Inc(FSize, 7);
+end;
+
+procedure TTextBuffer.AddEscaped(const S: string; Apostrophe: Boolean);
+var
+  I, Start: Integer;
+  C: Char;
+begin
+  Start := 1;
+  for I := 1 to Length(S) do
+  begin
+    C := S[I];
+    if (C in ['&', '<', '>', '"']) or (Apostrophe and (C = '''')) then
+    begin
+      if I > Start then
+      begin
+        Reserve(I - Start);
+        Move(S[Start], (PChar(Pointer(FData)) + FSize)^, I - Start);
+        Inc(FSize, I - Start);
+      end;
+      case C of
+        '&': Add('&amp;');
+        '<': Add('&lt;');
+        '>': Add('&gt;');
+        '"': Add('&quot;');
+      else
+        Add('&#39;');
+      end;
+      Start := I + 1;
+    end;
+  end;
+  if Start = 1 then
+    Add(S)
+  else if Start <= Length(S) then
+  begin
+    Reserve(Length(S) + 1 - Start);
+    Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Length(S) + 1 - Start);
+    Inc(FSize, Length(S) + 1 - Start);
+  end;
+end;
+
+procedure TTextBuffer.AddValue(const S: string);
+begin
+  if InAttribute then
+    AddEscaped(S, False)
+  else
+    Add(S);
+end;
+
+procedure TTextBuffer.Clear;
+begin
+  FSize := 0;
+end;
+
+procedure TTextBuffer.Truncate(Size: Integer);
+begin
+  if (Size >= 0) and (Size < FSize) then
+    FSize := Size;
+end;
+
+function TTextBuffer.NeedsEscape(Start: Integer): Boolean;
+var
+  P: PChar;
+  I: Integer;
+begin
+  P := PChar(Pointer(FData));
+  for I := Start to FSize - 1 do
+    if P[I] in ['&', '<', '>', '"', ''''] then
+      Exit(True);
+  Result := False;
+end;
+
+function TTextBuffer.TextFrom(Start: Integer): string;
+begin
+  SetLength(Result, FSize - Start);
+  if FSize > Start then
+    Move((PChar(Pointer(FData)) + Start)^, Pointer(Result)^, FSize - Start);
+end;
+
+function TTextBuffer.Text: string;
+begin
+  SetLength(Result, FSize);
+  if FSize > 0 then
+    Move(Pointer(FData)^, Pointer(Result)^, FSize);
+end;
+
+{ THTMLCanvas }
+
 constructor THTMLCanvas.Create;
 begin
   inherited Create;
-  FLines := TStringList.Create;
+  FBuffer := TTextBuffer.Create;
 end;
 
 destructor THTMLCanvas.Destroy;
 begin
   FLines.Free;
+  FBuffer.Free;
   inherited Destroy;
 end;
 
 procedure THTMLCanvas.WritelnString(const Text: string);
 begin
-  FLines.Add(Text);
+  FBuffer.Add(Text);
+  FBuffer.AddChar(#13);
+end;
+
+procedure THTMLCanvas.EndLine;
+begin
+  FBuffer.AddChar(#13);
+end;
+
+function THTMLCanvas.GetLines: TStringList;
+var
+  All: string;
+  I, Start: Integer;
+begin
+  if FLines = nil then
+    FLines := TStringList.Create;
+  FLines.Clear;
+  All := FBuffer.Text;
+  Start := 1;
+  for I := 1 to Length(All) do
+    if All[I] = #13 then
+    begin
+      FLines.Add(Copy(All, Start, I - Start));
+      Start := I + 1;
+    end;
+  if Start <= Length(All) then
+    FLines.Add(Copy(All, Start, MaxInt));
+  Result := FLines;
 end;
 
 procedure THTMLCanvas.WriteLinkOpening(const Address, Target, Title: string);
@@ -1568,22 +1844,8 @@ begin
 end;
 
 function THTMLCanvas.Text: string;
-var
-  I, Size, At: Integer;
 begin
-  Size := 0;
-  for I := 0 to FLines.Count - 1 do
-    Inc(Size, Length(FLines[I]) + 1);
-  SetLength(Result, Size);
-  At := 1;
-  for I := 0 to FLines.Count - 1 do
-  begin
-    if FLines[I] <> '' then
-      Move(FLines[I][1], Result[At], Length(FLines[I]));
-    Inc(At, Length(FLines[I]));
-    Result[At] := #13;
-    Inc(At);
-  end;
+  Result := FBuffer.Text;
 end;
 
 { TWebControl }
@@ -1638,6 +1900,7 @@ begin
   begin
     FProperties.Free;
     FControlStyles.Free;
+    FStyleLookup.Free;
   end;
   inherited Destroy;
 end;
@@ -2010,24 +2273,17 @@ begin
   FBackground.Prepare;
 end;
 
-{ The value line after a key line, theme references resolved against the
-  control's theme, else the catalog's default theme. An empty value, a key
-  on the last line or a reference no theme answers is not found. }
-function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
+{ Resolves theme references ("#THEME#...") in a control style's value:
+  against the control's theme, else the catalog's default theme. False for
+  an empty value or a reference no theme answers. }
+function ResolveThemedValue(var Value: string; const ThemeName: string): Boolean;
 var
-  I, Depth: Integer;
+  Depth: Integer;
   Resolved: string;
 begin
-  Value := '';
   Result := False;
-  for I := 0 to List.Count - 2 do
-    if SameText(List[I], Key) then
-    begin
-      Value := List[I + 1];
-      Break;
-    end;
   Depth := 0;
-  while Copy(UpperCase(Value), 1, 7) = '#THEME#' do
+  while (Length(Value) >= 7) and (StrLIComp(PChar(Value), '#THEME#', 7) = 0) do
   begin
     Inc(Depth);
     if Depth > 16 then
@@ -2038,6 +2294,23 @@ begin
     Value := Resolved;
   end;
   Result := Value <> '';
+end;
+
+{ The value line after a key line, theme references resolved against the
+  control's theme, else the catalog's default theme. An empty value, a key
+  on the last line or a reference no theme answers is not found. }
+function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
+var
+  I: Integer;
+begin
+  Value := '';
+  for I := 0 to List.Count - 2 do
+    if SameText(List[I], Key) then
+    begin
+      Value := List[I + 1];
+      Break;
+    end;
+  Result := ResolveThemedValue(Value, ThemeName);
 end;
 
 function BorderStyleOfName(const Name: string; var Style: TBorderStyle): Boolean;
@@ -2078,6 +2351,15 @@ var
   Style: TBorderStyle;
   S: TFontStyles;
   Lines, FontLines: TStrings;
+
+  function Find(List: TStrings; Key: TStyleKey; const KeyName: string): Boolean;
+  begin
+    if FStyleLookup = nil then
+      Exit(FindThemedValue(List, KeyName, Theme, Value));
+    Value := FStyleLookup.Values[Key];
+    Result := (Value <> '') and ResolveThemedValue(Value, Theme);
+  end;
+
 begin
   if FDocument = nil then
     Exit;
@@ -2089,27 +2371,27 @@ begin
     FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
   end;
   Theme := GetThemeName;
-  if FindThemedValue(Lines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
+  if Find(Lines, skColor, 'Color') and TryStrToInt(Value, N) then
     FColor := N;
-  if FindThemedValue(Lines, 'BorderColor', Theme, Value) and TryStrToInt(Value, N) then
+  if Find(Lines, skBorderColor, 'BorderColor') and TryStrToInt(Value, N) then
     FBorderColor := N;
-  if FindThemedValue(Lines, 'BorderWidth', Theme, Value) and TryStrToInt(Value, N) then
+  if Find(Lines, skBorderWidth, 'BorderWidth') and TryStrToInt(Value, N) then
     FBorderWidth := N;
-  if FindThemedValue(Lines, 'BorderStyle', Theme, Value) then
+  if Find(Lines, skBorderStyle, 'BorderStyle') then
   begin
     Style := FBorderStyle;
     if BorderStyleOfName(Value, Style) then
       FBorderStyle := Style;
   end;
-  if FindThemedValue(Lines, 'BorderSides', Theme, Value) and TryStrToInt(Value, N) then
+  if Find(Lines, skBorderSides, 'BorderSides') and TryStrToInt(Value, N) then
     FBorderSides := SidesOfBits(N);
-  if FontLines = nil then
+  if (FontLines = nil) and (FStyleLookup = nil) then
     Exit;
-  if FindThemedValue(FontLines, 'Name', Theme, Value) then
+  if Find(FontLines, skFontName, 'Name') then
     FFont.Name := Value;
-  if FindThemedValue(FontLines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
+  if Find(FontLines, skFontColor, 'Color') and TryStrToInt(Value, N) then
     FFont.Color := N;
-  if FindThemedValue(FontLines, 'Style', Theme, Value) then
+  if Find(FontLines, skFontStyle, 'Style') then
   begin
     S := [];
     Value := UpperCase(Value);
@@ -2119,6 +2401,48 @@ begin
     if Pos('STRIKEOUT', Value) > 0 then Include(S, fsStrikeOut);
     FFont.Style := S;
   end;
+end;
+
+procedure TWebControl.PrepareStyleLookup;
+const
+  LineKeys: array[skColor..skBorderSides] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle',
+    'BorderSides');
+  FontKeys: array[skFontName..skFontStyle] of string = ('Name', 'Color', 'Style');
+var
+  Lines, FontLines: TStrings;
+  Key: TStyleKey;
+  I, J: Integer;
+begin
+  if FStyleLookup = nil then
+    FStyleLookup := TStyleLookup.Create;
+  { What a copy reads: the shared properties or the first control style; a
+    copy's own font starts without properties. }
+  Lines := FProperties;
+  FontLines := nil;
+  if FControlStyles.Count > 0 then
+  begin
+    Lines := TControlStyle(FControlStyles.Items[0]).Properties;
+    FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
+  end;
+  for Key := Low(TStyleKey) to High(TStyleKey) do
+    FStyleLookup.Values[Key] := '';
+  for Key := Low(LineKeys) to High(LineKeys) do
+    for I := 0 to Lines.Count - 2 do
+      if SameText(Lines[I], LineKeys[Key]) then
+      begin
+        FStyleLookup.Values[Key] := Lines[I + 1];
+        Break;
+      end;
+  if FontLines <> nil then
+    for Key := Low(FontKeys) to High(FontKeys) do
+      for J := 0 to FontLines.Count - 2 do
+        if SameText(FontLines[J], FontKeys[Key]) then
+        begin
+          FStyleLookup.Values[Key] := FontLines[J + 1];
+          Break;
+        end;
+  for I := 0 to ChildCount - 1 do
+    Children[I].PrepareStyleLookup;
 end;
 
 procedure TWebControl.CopyFrom(Template: TWebControl);
@@ -2171,6 +2495,7 @@ begin
   FControlStyles.Free;
   FProperties := Template.FProperties;
   FControlStyles := Template.FControlStyles;
+  FStyleLookup := Template.FStyleLookup;
   FTypeName := Template.FTypeName;
   Bound := Template.Bound;
   Aggregate := Template.Aggregate;
@@ -2216,208 +2541,315 @@ begin
   Result := (FDocument <> nil) and not FDocument.HasScriptSupport;
 end;
 
-function TWebControl.GetBorderCss: string;
+function TWebControl.CssOf(Writer: TCssWriter): string;
+var
+  B: TTextBuffer;
+begin
+  B := TTextBuffer.Create;
+  try
+    Writer(B);
+    Result := B.Text;
+  finally
+    B.Free;
+  end;
+end;
+
+procedure TWebControl.WriteBorderCss(B: TTextBuffer);
 var
   Styler: THtmlStyler;
-  Sides: Integer;
+  Sides, W: Integer;
+  Kind: string;
+
+  procedure Side(Bit: Integer; const AName: string);
+  begin
+    if (Sides and Bit) = 0 then
+      Exit;
+    B.Add(AName);
+    if FBackground.DrawsBorder then
+      B.Add('transparent')
+    else
+      B.AddColor(FBorderColor);
+    B.AddChar(' ');
+    B.AddInt(W);
+    B.Add('px ');
+    B.Add(Kind);
+    B.AddChar(';');
+  end;
+
 begin
   if (FBorderStyle = bsNone) or (FBackground.DrawsBorder and FBackground.IE6ImageMode) then
-    Exit('border:none;');
+  begin
+    B.Add('border:none;');
+    Exit;
+  end;
   Sides := 0;
   if bsLeft in FBorderSides then Sides := Sides or 1;
   if bsTop in FBorderSides then Sides := Sides or 2;
   if bsRight in FBorderSides then Sides := Sides or 4;
   if bsBottom in FBorderSides then Sides := Sides or 8;
-  Styler := THtmlStyler.Create;
-  try
-    Styler.Unit_ := 'px';
-    Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, MicronsToPixels(BorderWidth));
-    Result := Styler.Style;
-  finally
-    Styler.Free;
+  W := MicronsToPixels(BorderWidth);
+  case FBorderStyle of
+    bsSingle: Kind := 'solid';
+    bsDotted: Kind := 'dotted';
+    bsDashed: Kind := 'dashed';
+    bsNone, bsInSet, bsOutSet, bsControlInset:
+      begin
+        { Shaded borders: each side's colour worked out by the styler. }
+        Styler := THtmlStyler.Create;
+        try
+          Styler.Unit_ := 'px';
+          Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, W);
+          B.Add(Styler.Style);
+          if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
+            B.AddChar(';');
+        finally
+          Styler.Free;
+        end;
+        Exit;
+      end;
   end;
-  if (Result <> '') and (Result[Length(Result)] <> ';') then
-    Result := Result + ';';
+  if Sides = 15 then
+    Side(15, 'border:')
+  else
+  begin
+    Side(1, 'border-left:');
+    Side(8, 'border-bottom:');
+    Side(4, 'border-right:');
+    Side(2, 'border-top:');
+  end;
 end;
 
-function TWebControl.GetFontCss: string;
+procedure TWebControl.WriteFontCss(B: TTextBuffer);
 begin
   if FFont.Name = '' then
-    Exit('');
-  Result := 'font-family:' + FFont.Name + ';' + 'font-size:' + IntToStr(FFont.Size) + 'pt;' +
-    'color: ' + ColorToHTML(FFont.Color) + ';';
+    Exit;
+  B.Add('font-family:');
+  B.AddValue(FFont.Name);
+  B.Add(';font-size:');
+  B.AddInt(FFont.Size);
+  B.Add('pt;color: ');
+  B.AddColor(FFont.Color);
+  B.AddChar(';');
   if fsBold in FFont.Style then
-    Result := Result + 'font-weight:bold;';
+    B.Add('font-weight:bold;');
   if fsItalic in FFont.Style then
-    Result := Result + 'font-style:italic;';
+    B.Add('font-style:italic;');
   if (fsUnderline in FFont.Style) and (fsStrikeOut in FFont.Style) then
-    Result := Result + 'text-decoration: underline line-through;'
+    B.Add('text-decoration: underline line-through;')
   else if fsUnderline in FFont.Style then
-    Result := Result + 'text-decoration: underline;'
+    B.Add('text-decoration: underline;')
   else if fsStrikeOut in FFont.Style then
-    Result := Result + 'text-decoration : line-through;';
+    B.Add('text-decoration : line-through;');
 end;
 
-function TWebControl.GetPositionCss: string;
+procedure TWebControl.WritePositionCss(B: TTextBuffer);
 begin
   case ParentLayout of
-    lFlow, lHorzFlow: Result := 'position:relative;float:left;' + GetMarginCss;
-    lVertFlow: Result := 'position:relative;' + GetMarginCss;
-    lAbsolute: Result := 'position:absolute;';
+    lFlow, lHorzFlow:
+      begin
+        B.Add('position:relative;float:left;');
+        WriteMarginCss(B);
+      end;
+    lVertFlow:
+      begin
+        B.Add('position:relative;');
+        WriteMarginCss(B);
+      end;
+    lAbsolute: B.Add('position:absolute;');
   end;
 end;
 
-function TWebControl.GetMarginCss: string;
+procedure TWebControl.WriteMarginCss(B: TTextBuffer);
 
-  function Part(const AName: string; Value: Integer): string;
+  procedure Part(const AName: string; Value: Integer);
   begin
     if Value = 0 then
-      Exit('');
-    Result := AName + IntToStr(Value) + 'px;';
+      Exit;
+    B.Add(AName);
+    B.AddInt(Value);
+    B.Add('px;');
   end;
 
 begin
   if FMargins.AllEqual then
-    Exit(Part('margin:', FMargins.Left));
-  Result := Part('margin-left:', FMargins.Left) + Part('margin-top:', FMargins.Top) +
-    Part('margin-right:', FMargins.Right) + Part('margin-bottom:', FMargins.Bottom);
+  begin
+    Part('margin:', FMargins.Left);
+    Exit;
+  end;
+  Part('margin-left:', FMargins.Left);
+  Part('margin-top:', FMargins.Top);
+  Part('margin-right:', FMargins.Right);
+  Part('margin-bottom:', FMargins.Bottom);
 end;
 
-function TWebControl.GetOverflowCss: string;
+procedure TWebControl.WriteOverflowCss(B: TTextBuffer);
 begin
   if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
-    Result := 'overflow:visible;'
+    B.Add('overflow:visible;')
   else if FCanGrow = Scroll then
-    Result := 'overflow:auto;'
+    B.Add('overflow:auto;')
   else
-    Result := 'overflow:hidden;';
+    B.Add('overflow:hidden;');
+end;
+
+procedure TWebControl.WriteBackgroundColorCss(B: TTextBuffer);
+begin
+  if (FColor = clNone) or FTransparent then
+    Exit;
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
+    Exit;
+  B.Add('background-color:');
+  B.AddColor(FColor);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteCursorCss(B: TTextBuffer);
+begin
+  if FCursor = -1 then
+    Exit;
+  B.Add('cursor:');
+  B.Add(CursorCSSName(FCursor));
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteTextAlignCss(B: TTextBuffer);
+begin
+  if FAlignment = GetDefaultAlignment then
+    Exit;
+  case FAlignment of
+    taLeftJustify: B.Add('text-align:left;');
+    taRightJustify: B.Add('text-align:right;');
+    taCenter: B.Add('text-align:center;');
+    taJustify: B.Add('text-align:justify;');
+  end;
+end;
+
+procedure TWebControl.WriteLeftTopCss(B: TTextBuffer);
+begin
+  if ParentLayout <> lAbsolute then
+    Exit;
+  B.Add('left:');
+  B.AddPx(GetHtmlLeft);
+  B.Add(';top:');
+  B.AddPx(GetHtmlTop);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteSizeCss(B: TTextBuffer);
+begin
+  if (ParentLayout <> lAbsolute) and IsAutoSized then
+    Exit;
+  WriteFullSizeCss(B);
+end;
+
+procedure TWebControl.WriteFullSizeCss(B: TTextBuffer);
+begin
+  B.Add('width:');
+  B.AddPx(GetInnerWidth);
+  B.Add(';height:');
+  B.AddPx(GetInnerHeight);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteVisibilityCss(B: TTextBuffer);
+begin
+  if FVisible then
+    Exit;
+  if ParentLayout <> lAbsolute then
+    B.Add('display:none;')
+  else
+    B.Add('visibility:hidden;');
+end;
+
+procedure TWebControl.WriteZIndexCss(B: TTextBuffer);
+begin
+  B.Add('z-Index:');
+  B.AddInt(ZOrder);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteWhiteSpaceCss(B: TTextBuffer);
+begin
+  if FWordWrap then
+    B.Add('white-space:normal;')
+  else
+    B.Add('white-space:nowrap;');
+end;
+
+procedure TWebControl.WritePaddingPositionCss(B: TTextBuffer);
+begin
+  B.Add('left:');
+  B.AddInt(FPadding.Left);
+  B.Add('px;top:');
+  B.AddInt(FPadding.Top);
+  B.Add('px;');
+end;
+
+procedure TWebControl.WritePaddingSizeCss(B: TTextBuffer);
+begin
+  B.Add('width:');
+  B.AddPx(GetInnerWidth - PixelsToMicrons(FPadding.Left + FPadding.Right));
+  B.Add(';height:');
+  B.AddPx(GetInnerHeight - PixelsToMicrons(FPadding.Top + FPadding.Bottom));
+  B.AddChar(';');
+end;
+
+function TWebControl.GetBorderCss: string;
+begin
+  Result := CssOf(@WriteBorderCss);
+end;
+
+function TWebControl.GetFontCss: string;
+begin
+  Result := CssOf(@WriteFontCss);
 end;
 
 function TWebControl.GetBackgroundColorCss: string;
 begin
-  if (FColor = clNone) or FTransparent then
-    Exit('');
-  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
-    Exit('');
-  Result := 'background-color:' + ColorToHTML(FColor) + ';';
+  Result := CssOf(@WriteBackgroundColorCss);
 end;
 
 function TWebControl.GetCursorCss: string;
 begin
-  if FCursor = -1 then
-    Exit('');
-  Result := 'cursor:' + CursorCSSName(FCursor) + ';';
-end;
-
-function TWebControl.GetTextAlignCss: string;
-begin
-  if FAlignment = GetDefaultAlignment then
-    Exit('');
-  case FAlignment of
-    taLeftJustify: Result := 'text-align:left;';
-    taRightJustify: Result := 'text-align:right;';
-    taCenter: Result := 'text-align:center;';
-    taJustify: Result := 'text-align:justify;';
-  end;
-end;
-
-function TWebControl.GetLeftTopCss: string;
-begin
-  if ParentLayout <> lAbsolute then
-    Exit('');
-  Result := 'left:' + PxText(GetHtmlLeft) + ';top:' + PxText(GetHtmlTop) + ';';
-end;
-
-function TWebControl.GetSizeCss: string;
-begin
-  if (ParentLayout <> lAbsolute) and IsAutoSized then
-    Exit('');
-  Result := GetFullSizeCss;
+  Result := CssOf(@WriteCursorCss);
 end;
 
 function TWebControl.GetFullSizeCss: string;
 begin
-  Result := 'width:' + PxText(GetInnerWidth) + ';height:' + PxText(GetInnerHeight) + ';';
-end;
-
-function TWebControl.GetVisibilityCss: string;
-begin
-  if FVisible then
-    Exit('');
-  if ParentLayout <> lAbsolute then
-    Result := 'display:none;'
-  else
-    Result := 'visibility:hidden;';
-end;
-
-function TWebControl.GetZIndexCss: string;
-begin
-  Result := 'z-Index:' + IntToStr(ZOrder) + ';';
-end;
-
-function TWebControl.GetWhiteSpaceCss: string;
-begin
-  if FWordWrap then
-    Result := 'white-space:normal;'
-  else
-    Result := 'white-space:nowrap;';
+  Result := CssOf(@WriteFullSizeCss);
 end;
 
 function TWebControl.GetPaddingPositionCss: string;
 begin
-  Result := 'left:' + IntToStr(FPadding.Left) + 'px' + ';top:' + IntToStr(FPadding.Top) + 'px' + ';';
+  Result := CssOf(@WritePaddingPositionCss);
 end;
 
 function TWebControl.GetPaddingSizeCss: string;
 begin
-  Result := 'width:' + PxText(GetInnerWidth - PixelsToMicrons(FPadding.Left + FPadding.Right)) +
-    ';height:' + PxText(GetInnerHeight - PixelsToMicrons(FPadding.Top + FPadding.Bottom)) + ';';
+  Result := CssOf(@WritePaddingSizeCss);
+end;
+
+procedure TWebControl.WriteStyleText(B: TTextBuffer);
+begin
+  if (StyleParts and spBorder) <> 0 then WriteBorderCss(B);
+  if (StyleParts and spFont) <> 0 then WriteFontCss(B);
+  if (StyleParts and spPosition) <> 0 then WritePositionCss(B);
+  if (StyleParts and spOverflow) <> 0 then WriteOverflowCss(B);
+  if (StyleParts and spCursor) <> 0 then WriteCursorCss(B);
+  if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(B);
+  if (StyleParts and spBackColor) <> 0 then WriteBackgroundColorCss(B);
+  if (StyleParts and spLeftTop) <> 0 then WriteLeftTopCss(B);
+  if (StyleParts and spSize) <> 0 then WriteSizeCss(B);
+  if (StyleParts and spVisibility) <> 0 then WriteVisibilityCss(B);
+  if (StyleParts and spZIndex) <> 0 then WriteZIndexCss(B);
+  if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(B);
+  if FIsPopupPart then
+    B.Add('display:none;');
 end;
 
 function TWebControl.GetStyleText: string;
-var
-  Parts: array[0..12] of string;
-  Count, I, Size, At: Integer;
-
-  procedure Add(Bit: Word; const Text: string);
-  begin
-    if (StyleParts and Bit) <> 0 then
-    begin
-      Parts[Count] := Text;
-      Inc(Count);
-    end;
-  end;
-
 begin
-  Count := 0;
-  if (StyleParts and spBorder) <> 0 then Add(spBorder, GetBorderCss);
-  if (StyleParts and spFont) <> 0 then Add(spFont, GetFontCss);
-  if (StyleParts and spPosition) <> 0 then Add(spPosition, GetPositionCss);
-  if (StyleParts and spOverflow) <> 0 then Add(spOverflow, GetOverflowCss);
-  if (StyleParts and spCursor) <> 0 then Add(spCursor, GetCursorCss);
-  if (StyleParts and spTextAlign) <> 0 then Add(spTextAlign, GetTextAlignCss);
-  if (StyleParts and spBackColor) <> 0 then Add(spBackColor, GetBackgroundColorCss);
-  if (StyleParts and spLeftTop) <> 0 then Add(spLeftTop, GetLeftTopCss);
-  if (StyleParts and spSize) <> 0 then Add(spSize, GetSizeCss);
-  if (StyleParts and spVisibility) <> 0 then Add(spVisibility, GetVisibilityCss);
-  if (StyleParts and spZIndex) <> 0 then Add(spZIndex, GetZIndexCss);
-  if (StyleParts and spWhiteSpace) <> 0 then Add(spWhiteSpace, GetWhiteSpaceCss);
-  if FIsPopupPart then
-  begin
-    Parts[Count] := 'display:none;';
-    Inc(Count);
-  end;
-  Size := 0;
-  for I := 0 to Count - 1 do
-    Inc(Size, Length(Parts[I]));
-  SetLength(Result, Size);
-  At := 1;
-  for I := 0 to Count - 1 do
-    if Parts[I] <> '' then
-    begin
-      Move(Parts[I][1], Result[At], Length(Parts[I]));
-      Inc(At, Length(Parts[I]));
-    end;
+  Result := CssOf(@WriteStyleText);
 end;
 
 function TWebControl.GetStyleAttribute: string;
@@ -2428,6 +2860,23 @@ begin
   if Assigned(FOnPrintStyle) then
     FOnPrintStyle(Self, S);
   Result := ' style="' + AttributeEscape(S) + '" ';
+end;
+
+procedure TWebControl.WriteStyleAttribute(B: TTextBuffer);
+begin
+  if Assigned(FOnPrintStyle) then
+  begin
+    B.Add(GetStyleAttribute);
+    Exit;
+  end;
+  B.Add(' style="');
+  B.InAttribute := True;
+  try
+    WriteStyleText(B);
+  finally
+    B.InAttribute := False;
+  end;
+  B.Add('" ');
 end;
 
 function TWebControl.GetDisabledAttribute: string;
@@ -2449,15 +2898,22 @@ begin
   Result := GetTitleAttribute;
 end;
 
-function TWebControl.GetHtmlId(const Suffix: string): string;
+procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
 var
   Doc, Outer: TWebDocument;
   Host: TWebControl;
   LineNo, RepeatNo: Integer;
 begin
   if FDocument = nil then
-    Exit(FName + Suffix);
-  Result := FDocument.InstanceName + '_' + FName + Suffix;
+  begin
+    B.Add(FName);
+    B.Add(Suffix);
+    Exit;
+  end;
+  B.Add(FDocument.InstanceName);
+  B.AddChar('_');
+  B.Add(FName);
+  B.Add(Suffix);
   Doc := FDocument;
   RepeatNo := -1;
   Host := Self;
@@ -2473,9 +2929,28 @@ begin
   if (Outer <> nil) and (Host.OwningBand <> nil) then
     LineNo := Outer.BandsPrinted[Host.OwningBand.Kind];
   if LineNo > 1 then
-    Result := Result + '_' + IntToStr(LineNo);
+  begin
+    B.AddChar('_');
+    B.AddInt(LineNo);
+  end;
   if RepeatNo > 1 then
-    Result := Result + '__' + IntToStr(RepeatNo);
+  begin
+    B.Add('__');
+    B.AddInt(RepeatNo);
+  end;
+end;
+
+function TWebControl.GetHtmlId(const Suffix: string): string;
+var
+  B: TTextBuffer;
+begin
+  B := TTextBuffer.Create;
+  try
+    WriteHtmlId(B, Suffix);
+    Result := B.Text;
+  finally
+    B.Free;
+  end;
 end;
 
 function TWebControl.GetIdAttribute(const Suffix: string): string;
@@ -2485,7 +2960,29 @@ begin
   Result := ' id="' + HtmlEscape(GetHtmlId(Suffix)) + '" ';
 end;
 
+procedure TWebControl.WriteIdAttribute(B: TTextBuffer; const Suffix: string);
+var
+  Start: Integer;
+  Id: string;
+begin
+  if IsStaticMode then
+    Exit;
+  B.Add(' id="');
+  Start := B.Size;
+  WriteHtmlId(B, Suffix);
+  { Names are identifiers; an id that needs escaping is written again. }
+  if B.NeedsEscape(Start) then
+  begin
+    Id := B.TextFrom(Start);
+    B.Truncate(Start);
+    B.AddEscaped(Id, True);
+  end;
+  B.Add('" ');
+end;
+
 function TWebControl.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+var
+  B: TTextBuffer;
 begin
   Result := True;
   if Closing then
@@ -2497,7 +2994,13 @@ begin
   end;
   if HasHyperlink then
     Canvas.WriteLinkOpening(Hyperlink, FHyperlinkTarget, FHyperlinkTitle);
-  Canvas.WritelnString('<div ' + GetIdAttribute('') + GetStyleAttribute + GetExtraAttributes + '>');
+  B := Canvas.Buffer;
+  B.Add('<div ');
+  WriteIdAttribute(B, '');
+  WriteStyleAttribute(B);
+  B.Add(GetExtraAttributes);
+  B.AddChar('>');
+  Canvas.EndLine;
   WriteBackground(Canvas);
   WriteContent(Canvas);
 end;
@@ -3010,6 +3513,7 @@ begin
       MarkBinding(B, B);
       B.BuildDistanceVectors;
     end;
+  PrepareStyleLookup;
   AfterTemplateLoaded;
 end;
 
