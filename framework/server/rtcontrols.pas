@@ -353,6 +353,7 @@ type
     FParent: TWebControl;
     FDocument: TWebDocument;
     FChildren: TFPObjectList;
+    { Made when first needed: most copies never ask for their vectors. }
     FDistanceVectors: TFPObjectList;
     FAbsLeft, FAbsTop, FEffWidth, FEffHeight: Integer;
     FIsCopy: Boolean;
@@ -364,6 +365,7 @@ type
     FStyleLookup: TStyleLookup;
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
+    function DistanceVectorList: TFPObjectList;
   protected
     function GetCaption: string; virtual;
     procedure SetCaption(const Value: string); virtual;
@@ -823,6 +825,10 @@ uses
 
 var
   GFactory: TWebControlFactory;
+
+threadvar
+  { Set while the controls of a template are copied. }
+  CreatingCopy: Boolean;
 
 function MicronsToPixels(Microns: Integer): Integer;
 begin
@@ -1854,11 +1860,14 @@ constructor TWebControl.Create;
 begin
   inherited Create;
   FChildren := TFPObjectList.Create(True);
-  FDistanceVectors := TFPObjectList.Create(True);
   FFont := TFont.Create;
   FFont.Name := '';
-  FProperties := TStringList.Create;
-  FControlStyles := TControlStyles.Create;
+  { A copy shares its template's properties and control styles. }
+  if not CreatingCopy then
+  begin
+    FProperties := TStringList.Create;
+    FControlStyles := TControlStyles.Create;
+  end;
   FPadding := TBRMargins.Create;
   FMargins := TBRMargins.Create;
   FBackground := CreateBackground;
@@ -2070,7 +2079,7 @@ begin
     Inc(Result, FParent.GetAbsoluteTop);
   BestIndex := -1;
   Best := 0;
-  for I := 0 to FDistanceVectors.Count - 1 do
+  for I := 0 to DistanceVectorList.Count - 1 do
   begin
     V := TDistanceVector(FDistanceVectors[I]);
     Bottom := V.Control.GetAbsoluteTop + V.Control.GetEffectiveHeight;
@@ -2166,7 +2175,7 @@ begin
   for I := 0 to ChildCount - 1 do
   begin
     C := Children[I];
-    C.FDistanceVectors.Clear;
+    C.DistanceVectorList.Clear;
     if C.Fixed then
       Continue;
     for J := 0 to ChildCount - 1 do
@@ -2205,7 +2214,14 @@ function TWebControl.DistanceVectorCount: Integer;
 begin
   if (FParent <> nil) and FParent.FVectorsPending then
     FParent.BuildChildVectors;
-  Result := FDistanceVectors.Count;
+  Result := DistanceVectorList.Count;
+end;
+
+function TWebControl.DistanceVectorList: TFPObjectList;
+begin
+  if FDistanceVectors = nil then
+    FDistanceVectors := TFPObjectList.Create(True);
+  Result := FDistanceVectors;
 end;
 
 function TWebControl.GetDataSourceName: string;
@@ -2525,7 +2541,12 @@ begin
     for I := 0 to Template.ChildCount - 1 do
     begin
       Child := Template.Children[I];
-      Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
+      CreatingCopy := True;
+      try
+        Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
+      finally
+        CreatingCopy := False;
+      end;
       Copy.FDocument := FDocument;
       Copy.CopyFrom(Child);
       Copy.AfterLoad;
