@@ -632,9 +632,12 @@ type
     FViewMode: TPageViewMode;
     FParameters: TStringList;
     FCapabilities: TStringList;
+    { HasScriptSupport's answer, worked out again after the capabilities change. }
+    FScriptSupport: (ssUnknown, ssNo, ssYes);
     FScope: TFPList;
     FFilterParameters: TStringList;
     FSubDocumentChain: TStrings;
+    procedure CapabilitiesChanged(Sender: TObject);
     procedure MakeSubDocuments(Control: TWebControl);
   public
     StartingOffset: Integer;
@@ -3288,6 +3291,7 @@ begin
   inherited Create;
   FParameters := TStringList.Create;
   FCapabilities := TStringList.Create;
+  FCapabilities.OnChange := @CapabilitiesChanged;
   FScope := TFPList.Create;
   FFilterParameters := TStringList.Create;
   FDocument := Self;
@@ -3318,14 +3322,23 @@ begin
   inherited Destroy;
 end;
 
+procedure TWebDocument.CapabilitiesChanged(Sender: TObject);
+begin
+  FScriptSupport := ssUnknown;
+end;
+
 function TWebDocument.HasScriptSupport: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FCapabilities.Count - 1 do
-    if SameText(Trim(FCapabilities[I]), 'JavaScript') then
-      Exit(True);
-  Result := False;
+  if FScriptSupport = ssUnknown then
+  begin
+    FScriptSupport := ssNo;
+    for I := 0 to FCapabilities.Count - 1 do
+      if SameText(Trim(FCapabilities[I]), 'JavaScript') then
+        FScriptSupport := ssYes;
+  end;
+  Result := FScriptSupport = ssYes;
 end;
 
 function TWebDocument.IsHosted: Boolean;
