@@ -314,6 +314,13 @@ type
   TStyleLookup = class(TObject)
   public
     Values: array[TStyleKey] of string;
+    { Worked out from the values by Prepare. }
+    Themed, NumberOk: array[TStyleKey] of Boolean;
+    Numbers: array[TStyleKey] of Integer;
+    BorderStyle: TBorderStyle;
+    BorderStyleOk: Boolean;
+    FontStyle: TFontStyles;
+    procedure Prepare;
   end;
 
   TWebControl = class(TPersistent)
@@ -429,6 +436,8 @@ type
     { Loading and copying. }
     procedure Loaded; virtual;
     procedure AfterLoad; virtual;
+    procedure ApplyStyleValue(Key: TStyleKey; const Value: string);
+    procedure ApplyLookedUpValue(Key: TStyleKey);
     { Looks the control style's values up for the copies of this control
       and the controls below it. }
     procedure PrepareStyleLookup;
@@ -2363,25 +2372,111 @@ end;
 { Values the control's lines give: its first style's lines when it has a
   style (read in place: a copy shares them with its template), else its own
   Properties and its font's property lines. }
-procedure TWebControl.AfterLoad;
+function FontStyleOfName(const Name: string): TFontStyles;
 var
-  Value, Theme: string;
+  Value: string;
+begin
+  Result := [];
+  Value := UpperCase(Name);
+  if Pos('BOLD', Value) > 0 then Include(Result, fsBold);
+  if Pos('ITALIC', Value) > 0 then Include(Result, fsItalic);
+  if Pos('UNDERLINE', Value) > 0 then Include(Result, fsUnderline);
+  if Pos('STRIKEOUT', Value) > 0 then Include(Result, fsStrikeOut);
+end;
+
+function IsThemeReference(const Value: string): Boolean;
+begin
+  Result := (Length(Value) >= 7) and (StrLIComp(PChar(Value), '#THEME#', 7) = 0);
+end;
+
+procedure TStyleLookup.Prepare;
+var
+  Key: TStyleKey;
+begin
+  for Key := Low(TStyleKey) to High(TStyleKey) do
+  begin
+    Themed[Key] := IsThemeReference(Values[Key]);
+    NumberOk[Key] := TryStrToInt(Values[Key], Numbers[Key]);
+  end;
+  BorderStyle := bsNone;
+  BorderStyleOk := BorderStyleOfName(Values[skBorderStyle], BorderStyle);
+  FontStyle := FontStyleOfName(Values[skFontStyle]);
+end;
+
+procedure TWebControl.ApplyStyleValue(Key: TStyleKey; const Value: string);
+var
   N: Integer;
   Style: TBorderStyle;
-  S: TFontStyles;
-  Lines, FontLines: TStrings;
-
-  function Find(List: TStrings; Key: TStyleKey; const KeyName: string): Boolean;
-  begin
-    if FStyleLookup = nil then
-      Exit(FindThemedValue(List, KeyName, Theme, Value));
-    Value := FStyleLookup.Values[Key];
-    Result := (Value <> '') and ResolveThemedValue(Value, Theme);
+begin
+  case Key of
+    skColor: if TryStrToInt(Value, N) then FColor := N;
+    skBorderColor: if TryStrToInt(Value, N) then FBorderColor := N;
+    skBorderWidth: if TryStrToInt(Value, N) then FBorderWidth := N;
+    skBorderStyle:
+      begin
+        Style := FBorderStyle;
+        if BorderStyleOfName(Value, Style) then
+          FBorderStyle := Style;
+      end;
+    skBorderSides: if TryStrToInt(Value, N) then FBorderSides := SidesOfBits(N);
+    skFontName: FFont.Name := Value;
+    skFontColor: if TryStrToInt(Value, N) then FFont.Color := N;
+    skFontStyle: FFont.Style := FontStyleOfName(Value);
   end;
+end;
 
+procedure TWebControl.ApplyLookedUpValue(Key: TStyleKey);
+var
+  L: TStyleLookup;
+begin
+  L := FStyleLookup;
+  case Key of
+    skColor: if L.NumberOk[Key] then FColor := L.Numbers[Key];
+    skBorderColor: if L.NumberOk[Key] then FBorderColor := L.Numbers[Key];
+    skBorderWidth: if L.NumberOk[Key] then FBorderWidth := L.Numbers[Key];
+    skBorderStyle: if L.BorderStyleOk then FBorderStyle := L.BorderStyle;
+    skBorderSides: if L.NumberOk[Key] then FBorderSides := SidesOfBits(L.Numbers[Key]);
+    skFontName: FFont.Name := L.Values[Key];
+    skFontColor: if L.NumberOk[Key] then FFont.Color := L.Numbers[Key];
+    skFontStyle: FFont.Style := L.FontStyle;
+  end;
+end;
+
+procedure TWebControl.AfterLoad;
+const
+  KeyNames: array[TStyleKey] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle', 'BorderSides',
+    'Name', 'Color', 'Style');
+var
+  Value, Theme: string;
+  Lines, FontLines: TStrings;
+  Key: TStyleKey;
+  ThemeKnown: Boolean;
 begin
   if FDocument = nil then
     Exit;
+  if FStyleLookup <> nil then
+  begin
+    { Plain values were parsed with the template; theme references are
+      resolved against this copy's theme. }
+    ThemeKnown := False;
+    for Key := Low(TStyleKey) to High(TStyleKey) do
+      if FStyleLookup.Values[Key] = '' then
+        Continue
+      else if not FStyleLookup.Themed[Key] then
+        ApplyLookedUpValue(Key)
+      else
+      begin
+        if not ThemeKnown then
+        begin
+          Theme := GetThemeName;
+          ThemeKnown := True;
+        end;
+        Value := FStyleLookup.Values[Key];
+        if ResolveThemedValue(Value, Theme) then
+          ApplyStyleValue(Key, Value);
+      end;
+    Exit;
+  end;
   Lines := FProperties;
   FontLines := FFont.Properties;
   if FControlStyles.Count > 0 then
@@ -2390,36 +2485,14 @@ begin
     FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
   end;
   Theme := GetThemeName;
-  if Find(Lines, skColor, 'Color') and TryStrToInt(Value, N) then
-    FColor := N;
-  if Find(Lines, skBorderColor, 'BorderColor') and TryStrToInt(Value, N) then
-    FBorderColor := N;
-  if Find(Lines, skBorderWidth, 'BorderWidth') and TryStrToInt(Value, N) then
-    FBorderWidth := N;
-  if Find(Lines, skBorderStyle, 'BorderStyle') then
-  begin
-    Style := FBorderStyle;
-    if BorderStyleOfName(Value, Style) then
-      FBorderStyle := Style;
-  end;
-  if Find(Lines, skBorderSides, 'BorderSides') and TryStrToInt(Value, N) then
-    FBorderSides := SidesOfBits(N);
-  if (FontLines = nil) and (FStyleLookup = nil) then
+  for Key := skColor to skBorderSides do
+    if FindThemedValue(Lines, KeyNames[Key], Theme, Value) then
+      ApplyStyleValue(Key, Value);
+  if FontLines = nil then
     Exit;
-  if Find(FontLines, skFontName, 'Name') then
-    FFont.Name := Value;
-  if Find(FontLines, skFontColor, 'Color') and TryStrToInt(Value, N) then
-    FFont.Color := N;
-  if Find(FontLines, skFontStyle, 'Style') then
-  begin
-    S := [];
-    Value := UpperCase(Value);
-    if Pos('BOLD', Value) > 0 then Include(S, fsBold);
-    if Pos('ITALIC', Value) > 0 then Include(S, fsItalic);
-    if Pos('UNDERLINE', Value) > 0 then Include(S, fsUnderline);
-    if Pos('STRIKEOUT', Value) > 0 then Include(S, fsStrikeOut);
-    FFont.Style := S;
-  end;
+  for Key := skFontName to skFontStyle do
+    if FindThemedValue(FontLines, KeyNames[Key], Theme, Value) then
+      ApplyStyleValue(Key, Value);
 end;
 
 procedure TWebControl.PrepareStyleLookup;
@@ -2460,6 +2533,7 @@ begin
           FStyleLookup.Values[Key] := FontLines[J + 1];
           Break;
         end;
+  FStyleLookup.Prepare;
   for I := 0 to ChildCount - 1 do
     Children[I].PrepareStyleLookup;
 end;
