@@ -359,6 +359,7 @@ type
     FTypeName: string;
     FParent: TWebControl;
     FDocument: TWebDocument;
+    { Made with the first child. }
     FChildren: TFPObjectList;
     { Made when first needed: most copies never ask for their vectors. }
     FDistanceVectors: TFPObjectList;
@@ -477,9 +478,13 @@ type
     function GetStyleText: string;
     function GetStyleAttribute: string;
     procedure WriteStyleAttribute(B: TTextBuffer);
+    { The style through the print style event. }
+    procedure WriteEditedStyle(B: TTextBuffer);
     function GetDisabledAttribute: string; virtual;
     function GetTitleAttribute: string;
-    function GetExtraAttributes: string; virtual;
+    function GetExtraAttributes: string;
+    { Attributes after the style: the hint as a title. }
+    procedure WriteExtraAttributes(B: TTextBuffer); virtual;
     procedure WriteHtmlId(B: TTextBuffer; const Suffix: string);
     function GetHtmlId(const Suffix: string): string;
     function GetIdAttribute(const Suffix: string): string;
@@ -1871,7 +1876,6 @@ end;
 constructor TWebControl.Create;
 begin
   inherited Create;
-  FChildren := TFPObjectList.Create(True);
   FFont := TFont.Create;
   FFont.Name := '';
   { A copy shares its template's properties and control styles. }
@@ -1934,7 +1938,8 @@ end;
 procedure TWebControl.SetParent(AParent: TWebControl);
 begin
   if FParent <> nil then
-    FParent.FChildren.Extract(Self);
+    if FParent.FChildren <> nil then
+      FParent.FChildren.Extract(Self);
   FParent := nil;
   if AParent <> nil then
     AParent.AddChild(Self);
@@ -1943,11 +1948,15 @@ end;
 procedure TWebControl.AddChild(AChild: TWebControl);
 begin
   AChild.FParent := Self;
+  if FChildren = nil then
+    FChildren := TFPObjectList.Create(True);
   FChildren.Add(AChild);
 end;
 
 function TWebControl.ChildCount: Integer;
 begin
+  if FChildren = nil then
+    Exit(0);
   Result := FChildren.Count;
 end;
 
@@ -2964,17 +2973,20 @@ procedure TWebControl.WriteStyleAttribute(B: TTextBuffer);
 begin
   if Assigned(FOnPrintStyle) then
   begin
-    B.Add(GetStyleAttribute);
+    WriteEditedStyle(B);
     Exit;
   end;
   B.Add(' style="');
+  { A failure here abandons the whole page, so the flag needs no guard. }
   B.InAttribute := True;
-  try
-    WriteStyleText(B);
-  finally
-    B.InAttribute := False;
-  end;
+  WriteStyleText(B);
+  B.InAttribute := False;
   B.Add('" ');
+end;
+
+procedure TWebControl.WriteEditedStyle(B: TTextBuffer);
+begin
+  B.Add(GetStyleAttribute);
 end;
 
 function TWebControl.GetDisabledAttribute: string;
@@ -2993,7 +3005,16 @@ end;
 
 function TWebControl.GetExtraAttributes: string;
 begin
-  Result := GetTitleAttribute;
+  Result := CssOf(@WriteExtraAttributes);
+end;
+
+procedure TWebControl.WriteExtraAttributes(B: TTextBuffer);
+begin
+  if FHint = '' then
+    Exit;
+  B.Add(' title="');
+  B.AddEscaped(FHint, True);
+  B.Add('" ');
 end;
 
 procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
@@ -3058,10 +3079,18 @@ begin
   Result := ' id="' + HtmlEscape(GetHtmlId(Suffix)) + '" ';
 end;
 
+procedure EscapeWrittenPart(B: TTextBuffer; Start: Integer);
+var
+  Id: string;
+begin
+  Id := B.TextFrom(Start);
+  B.Truncate(Start);
+  B.AddEscaped(Id, True);
+end;
+
 procedure TWebControl.WriteIdAttribute(B: TTextBuffer; const Suffix: string);
 var
   Start: Integer;
-  Id: string;
 begin
   if IsStaticMode then
     Exit;
@@ -3070,11 +3099,7 @@ begin
   WriteHtmlId(B, Suffix);
   { Names are identifiers; an id that needs escaping is written again. }
   if B.NeedsEscape(Start) then
-  begin
-    Id := B.TextFrom(Start);
-    B.Truncate(Start);
-    B.AddEscaped(Id, True);
-  end;
+    EscapeWrittenPart(B, Start);
   B.Add('" ');
 end;
 
@@ -3096,7 +3121,7 @@ begin
   B.Add('<div ');
   WriteIdAttribute(B, '');
   WriteStyleAttribute(B);
-  B.Add(GetExtraAttributes);
+  WriteExtraAttributes(B);
   B.AddChar('>');
   Canvas.EndLine;
   WriteBackground(Canvas);
