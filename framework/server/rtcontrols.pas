@@ -236,8 +236,9 @@ type
   TTextBuffer = class(TObject)
   private
     FData: string;
-    FSize: Integer;
-    procedure Reserve(Extra: Integer);
+    FSize, FCapacity: Integer;
+    procedure Grow(Extra: Integer);
+    procedure Reserve(Extra: Integer); inline;
   public
     { Values written through AddValue are escaped for a double-quoted
       attribute while this is set. }
@@ -848,8 +849,19 @@ threadvar
   CreatingCopy: Boolean;
 
 function MicronsToPixels(Microns: Integer): Integer;
+var
+  N, Q, R: Int64;
 begin
-  Result := Round(Int64(Microns) * 96 / 25400);
+  { Round(Microns * 96 / 25400) in whole numbers: halves go to the even
+    neighbour, as Round does. }
+  N := Abs(Int64(Microns)) * 96;
+  Q := N div 25400;
+  R := N - Q * 25400;
+  if (2 * R > 25400) or ((2 * R = 25400) and Odd(Q)) then
+    Inc(Q);
+  if Microns < 0 then
+    Q := -Q;
+  Result := Q;
 end;
 
 function PixelsToMicrons(Pixels: Integer): Integer;
@@ -1632,36 +1644,52 @@ end;
 
 { TTextBuffer }
 
-procedure TTextBuffer.Reserve(Extra: Integer);
+procedure TTextBuffer.Grow(Extra: Integer);
 var
   Capacity: Integer;
 begin
-  Capacity := Length(FData);
-  if FSize + Extra <= Capacity then
-    Exit;
-  Capacity := Capacity * 2;
+  Capacity := FCapacity * 2;
   if Capacity < FSize + Extra then
     Capacity := FSize + Extra;
-  if Capacity < 256 then
-    Capacity := 256;
+  if Capacity < 4096 then
+    Capacity := 4096;
   SetLength(FData, Capacity);
+  FCapacity := Capacity;
+end;
+
+procedure TTextBuffer.Reserve(Extra: Integer);
+begin
+  if FSize + Extra > FCapacity then
+    Grow(Extra);
 end;
 
 procedure TTextBuffer.Add(const S: string);
 var
-  N: Integer;
+  N, I: Integer;
+  P, Q: PChar;
 begin
   N := Length(S);
   if N = 0 then
     Exit;
-  Reserve(N);
-  Move(Pointer(S)^, (PChar(Pointer(FData)) + FSize)^, N);
+  if FSize + N > FCapacity then
+    Grow(N);
+  P := PChar(Pointer(FData)) + FSize;
   Inc(FSize, N);
+  { Most parts are a few characters long: a call to Move costs more. }
+  if N > 24 then
+  begin
+    Move(Pointer(S)^, P^, N);
+    Exit;
+  end;
+  Q := PChar(Pointer(S));
+  for I := 0 to N - 1 do
+    P[I] := Q[I];
 end;
 
 procedure TTextBuffer.AddChar(C: Char);
 begin
-  Reserve(1);
+  if FSize >= FCapacity then
+    Grow(1);
   (PChar(Pointer(FData)) + FSize)^ := C;
   Inc(FSize);
 end;

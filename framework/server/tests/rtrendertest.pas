@@ -69,12 +69,22 @@ const
     ('12.5s', '12.5'), ('7c', '7'), ('-', '-'), ('1x5s', '1x5s'), ('-3.5E2D', '-3.5E2'),
     ('''quoted''', 'quoted'), ('"wide"', 'wide'), ('{0A0B}', '0A0B'), ('clRed', 'clRed'), ('5', '5'));
 var
-  I: Integer;
+  I, M, Mismatch: Integer;
 begin
   for I := 0 to High(Cases) do
     CheckEqual(DecodeValueText(Cases[I, 0]), Cases[I, 1], 'decoded ' + Cases[I, 0]);
   CheckInt(PixelsToMicrons(1), 265, '1 px in micrometres');
   CheckInt(MicronsToPixels(3000), 11, '3000 micrometres in px');
+  { The whole-number conversion rounds as the division in floating point. }
+  Mismatch := 0;
+  for M := -200000 to 200000 do
+    if MicronsToPixels(M) <> Round(Int64(M) * 96 / 25400) then
+      Inc(Mismatch);
+  for M := High(Integer) - 1000 to High(Integer) - 1 do
+    if (MicronsToPixels(M) <> Round(Int64(M) * 96 / 25400)) or
+      (MicronsToPixels(-M) <> Round(-Int64(M) * 96 / 25400)) then
+      Inc(Mismatch);
+  CheckInt(Mismatch, 0, 'micrometres to px as the rounded division');
 end;
 
 { The reader and the factory. }
