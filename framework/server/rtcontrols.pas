@@ -345,8 +345,10 @@ type
     FTabOrder: Integer;
     FHint: string;
     FDataField: string;
+    { Made when first asked for; a copy shares its template's. }
     FProperties: TStringList;
     FControlStyles: TControlStyles;
+    FOwnsLists: Boolean;
     FBackground: TWebControlBackground;
     FHorizontalPlacement: THorizontalPlacement;
     FVerticalPlacement: TVerticalPlacement;
@@ -375,6 +377,9 @@ type
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
+    procedure MakeLists;
+    function GetProperties: TStringList;
+    function GetControlStyles: TControlStyles;
   protected
     function GetCaption: string; virtual;
     procedure SetCaption(const Value: string); virtual;
@@ -535,8 +540,8 @@ type
     property TabOrder: Integer read FTabOrder write FTabOrder;
     property Hint: string read FHint write FHint;
     property DataField: string read FDataField write FDataField;
-    property Properties: TStringList read FProperties;
-    property ControlStyles: TControlStyles read FControlStyles;
+    property Properties: TStringList read GetProperties;
+    property ControlStyles: TControlStyles read GetControlStyles;
     property ControlBackground: TWebControlBackground read FBackground;
     property HorizontalPlacement: THorizontalPlacement read FHorizontalPlacement write FHorizontalPlacement;
     property VerticalPlacement: TVerticalPlacement read FVerticalPlacement write FVerticalPlacement;
@@ -843,10 +848,6 @@ uses
 
 var
   GFactory: TWebControlFactory;
-
-threadvar
-  { Set while the controls of a template are copied. }
-  CreatingCopy: Boolean;
 
 function MicronsToPixels(Microns: Integer): Integer;
 var
@@ -1906,12 +1907,6 @@ begin
   inherited Create;
   FFont := TFont.Create;
   FFont.Name := '';
-  { A copy shares its template's properties and control styles. }
-  if not CreatingCopy then
-  begin
-    FProperties := TStringList.Create;
-    FControlStyles := TControlStyles.Create;
-  end;
   FPadding := TBRMargins.Create;
   FMargins := TBRMargins.Create;
   FBackground := CreateBackground;
@@ -1949,12 +1944,13 @@ begin
   FPadding.Free;
   FMargins.Free;
   FBackground.Free;
-  if not FIsCopy then
+  if FOwnsLists then
   begin
     FProperties.Free;
     FControlStyles.Free;
-    FStyleLookup.Free;
   end;
+  if not FIsCopy then
+    FStyleLookup.Free;
   inherited Destroy;
 end;
 
@@ -2266,6 +2262,28 @@ begin
   Result := DistanceVectorList.Count;
 end;
 
+{ Both lists are made together, so neither is ever shared alone. }
+procedure TWebControl.MakeLists;
+begin
+  FProperties := TStringList.Create;
+  FControlStyles := TControlStyles.Create;
+  FOwnsLists := True;
+end;
+
+function TWebControl.GetProperties: TStringList;
+begin
+  if FProperties = nil then
+    MakeLists;
+  Result := FProperties;
+end;
+
+function TWebControl.GetControlStyles: TControlStyles;
+begin
+  if FControlStyles = nil then
+    MakeLists;
+  Result := FControlStyles;
+end;
+
 function TWebControl.DistanceVectorList: TFPObjectList;
 begin
   if FDistanceVectors = nil then
@@ -2514,9 +2532,9 @@ begin
       end;
     Exit;
   end;
-  Lines := FProperties;
+  Lines := Properties;
   FontLines := FFont.Properties;
-  if FControlStyles.Count > 0 then
+  if ControlStyles.Count > 0 then
   begin
     Lines := TControlStyle(FControlStyles.Items[0]).Properties;
     FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
@@ -2546,9 +2564,9 @@ begin
     FStyleLookup := TStyleLookup.Create;
   { What a copy reads: the shared properties or the first control style; a
     copy's own font starts without properties. }
-  Lines := FProperties;
+  Lines := Properties;
   FontLines := nil;
-  if FControlStyles.Count > 0 then
+  if ControlStyles.Count > 0 then
   begin
     Lines := TControlStyle(FControlStyles.Items[0]).Properties;
     FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
@@ -2621,8 +2639,13 @@ begin
   FMargins.Assign(Template.FMargins);
   FFont.Assign(Template.FFont);
   FBackground.CopyFrom(Template.FBackground);
-  FProperties.Free;
-  FControlStyles.Free;
+  if FOwnsLists then
+  begin
+    FreeAndNil(FProperties);
+    FreeAndNil(FControlStyles);
+    FOwnsLists := False;
+  end;
+  { Lists the template never made are made for this copy when asked for. }
   FProperties := Template.FProperties;
   FControlStyles := Template.FControlStyles;
   FStyleLookup := Template.FStyleLookup;
@@ -2655,12 +2678,7 @@ begin
     for I := 0 to Template.ChildCount - 1 do
     begin
       Child := Template.Children[I];
-      CreatingCopy := True;
-      try
-        Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
-      finally
-        CreatingCopy := False;
-      end;
+      Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
       Copy.FDocument := FDocument;
       Copy.CopyFrom(Child);
       Copy.AfterLoad;
