@@ -260,6 +260,8 @@ type
     function NeedsEscape(Start: Integer): Boolean;
     function TextFrom(Start: Integer): string;
     function Text: string;
+    { The first Size characters written, valid until the next write. }
+    function Data: PChar;
     property Size: Integer read FSize;
   end;
 
@@ -349,6 +351,10 @@ type
     FProperties: TStringList;
     FControlStyles: TControlStyles;
     FOwnsLists: Boolean;
+    { The CSS name of the cursor FCursorNamed, kept from one request to
+      the next through the template. }
+    FCursorName: string;
+    FCursorNamed: Integer;
     FBackground: TWebControlBackground;
     FHorizontalPlacement: THorizontalPlacement;
     FVerticalPlacement: TVerticalPlacement;
@@ -377,6 +383,7 @@ type
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
+    procedure NameCursor;
     procedure MakeLists;
     function GetProperties: TStringList;
     function GetControlStyles: TControlStyles;
@@ -445,6 +452,9 @@ type
     procedure AfterLoad; virtual;
     procedure ApplyStyleValue(Key: TStyleKey; const Value: string);
     procedure ApplyLookedUpValue(Key: TStyleKey);
+    procedure ApplyThemedValue(Key: TStyleKey);
+    { The control style's values found in its lists (no lookup made). }
+    procedure ApplyListedValues;
     { Looks the control style's values up for the copies of this control
       and the controls below it. }
     procedure PrepareStyleLookup;
@@ -1829,6 +1839,11 @@ begin
     Move((PChar(Pointer(FData)) + Start)^, Pointer(Result)^, FSize - Start);
 end;
 
+function TTextBuffer.Data: PChar;
+begin
+  Result := PChar(Pointer(FData));
+end;
+
 function TTextBuffer.Text: string;
 begin
   SetLength(Result, FSize);
@@ -2498,14 +2513,8 @@ begin
 end;
 
 procedure TWebControl.AfterLoad;
-const
-  KeyNames: array[TStyleKey] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle', 'BorderSides',
-    'Name', 'Color', 'Style');
 var
-  Value, Theme: string;
-  Lines, FontLines: TStrings;
   Key: TStyleKey;
-  ThemeKnown: Boolean;
 begin
   if FDocument = nil then
     Exit;
@@ -2513,25 +2522,36 @@ begin
   begin
     { Plain values were parsed with the template; theme references are
       resolved against this copy's theme. }
-    ThemeKnown := False;
     for Key := Low(TStyleKey) to High(TStyleKey) do
       if FStyleLookup.Values[Key] = '' then
         Continue
       else if not FStyleLookup.Themed[Key] then
         ApplyLookedUpValue(Key)
       else
-      begin
-        if not ThemeKnown then
-        begin
-          Theme := GetThemeName;
-          ThemeKnown := True;
-        end;
-        Value := FStyleLookup.Values[Key];
-        if ResolveThemedValue(Value, Theme) then
-          ApplyStyleValue(Key, Value);
-      end;
+        ApplyThemedValue(Key);
     Exit;
   end;
+  ApplyListedValues;
+end;
+
+procedure TWebControl.ApplyThemedValue(Key: TStyleKey);
+var
+  Value: string;
+begin
+  Value := FStyleLookup.Values[Key];
+  if ResolveThemedValue(Value, GetThemeName) then
+    ApplyStyleValue(Key, Value);
+end;
+
+procedure TWebControl.ApplyListedValues;
+const
+  KeyNames: array[TStyleKey] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle', 'BorderSides',
+    'Name', 'Color', 'Style');
+var
+  Value, Theme: string;
+  Lines, FontLines: TStrings;
+  Key: TStyleKey;
+begin
   Lines := Properties;
   FontLines := FFont.Properties;
   if ControlStyles.Count > 0 then
@@ -2589,6 +2609,8 @@ begin
           Break;
         end;
   FStyleLookup.Prepare;
+  if FCursor <> -1 then
+    NameCursor;
   for I := 0 to ChildCount - 1 do
     Children[I].PrepareStyleLookup;
 end;
@@ -2621,6 +2643,8 @@ begin
   FCanShrink := Template.FCanShrink;
   FAlignment := Template.FAlignment;
   FCursor := Template.FCursor;
+  FCursorName := Template.FCursorName;
+  FCursorNamed := Template.FCursorNamed;
   FWordWrap := Template.FWordWrap;
   FFormat := Template.FFormat;
   FTabOrder := Template.FTabOrder;
@@ -2856,12 +2880,20 @@ begin
   B.AddChar(';');
 end;
 
+procedure TWebControl.NameCursor;
+begin
+  FCursorName := CursorCSSName(FCursor);
+  FCursorNamed := FCursor;
+end;
+
 procedure TWebControl.WriteCursorCss(B: TTextBuffer);
 begin
   if FCursor = -1 then
     Exit;
+  if (FCursorName = '') or (FCursorNamed <> FCursor) then
+    NameCursor;
   B.Add('cursor:');
-  B.Add(CursorCSSName(FCursor));
+  B.Add(FCursorName);
   B.AddChar(';');
 end;
 
