@@ -336,6 +336,7 @@ type
     FBorderColor: Integer;
     FFont: TFont;
     FLeft, FTop, FWidth, FHeight: Integer;
+    { Made when first asked for: most controls keep them at nought. }
     FPadding, FMargins: TBRMargins;
     FTransparent, FVisible, FEnabled, FReadOnly: Boolean;
     FCanGrow: TCanGrow;
@@ -384,6 +385,8 @@ type
     function GetChild(Index: Integer): TWebControl;
     function DistanceVectorList: TFPObjectList;
     procedure NameCursor;
+    function GetPadding: TBRMargins;
+    function GetMargins: TBRMargins;
     procedure MakeLists;
     function GetProperties: TStringList;
     function GetControlStyles: TControlStyles;
@@ -534,8 +537,8 @@ type
     property Top: Integer read FTop write FTop;
     property Width: Integer read FWidth write FWidth;
     property Height: Integer read FHeight write FHeight;
-    property Padding: TBRMargins read FPadding;
-    property Margins: TBRMargins read FMargins;
+    property Padding: TBRMargins read GetPadding;
+    property Margins: TBRMargins read GetMargins;
     property Layout: TLayout read GetLayout write SetLayout;
     property Transparent: Boolean read FTransparent write FTransparent;
     property Visible: Boolean read FVisible write FVisible;
@@ -1922,8 +1925,6 @@ begin
   inherited Create;
   FFont := TFont.Create;
   FFont.Name := '';
-  FPadding := TBRMargins.Create;
-  FMargins := TBRMargins.Create;
   FBackground := CreateBackground;
   FColor := $FFFFFF;
   FBorderColor := clNone;
@@ -2177,12 +2178,12 @@ end;
 
 function TWebControl.GetOuterWidth: Integer;
 begin
-  Result := Width + PixelsToMicrons(FMargins.Left + FMargins.Right);
+  Result := Width + PixelsToMicrons(Margins.Left + Margins.Right);
 end;
 
 function TWebControl.GetOuterHeight: Integer;
 begin
-  Result := Height + PixelsToMicrons(FMargins.Top + FMargins.Bottom);
+  Result := Height + PixelsToMicrons(Margins.Top + Margins.Bottom);
 end;
 
 function TWebControl.GetHtmlLeft: Integer;
@@ -2275,6 +2276,20 @@ begin
   if (FParent <> nil) and FParent.FVectorsPending then
     FParent.BuildChildVectors;
   Result := DistanceVectorList.Count;
+end;
+
+function TWebControl.GetPadding: TBRMargins;
+begin
+  if FPadding = nil then
+    FPadding := TBRMargins.Create;
+  Result := FPadding;
+end;
+
+function TWebControl.GetMargins: TBRMargins;
+begin
+  if FMargins = nil then
+    FMargins := TBRMargins.Create;
+  Result := FMargins;
 end;
 
 { Both lists are made together, so neither is ever shared alone. }
@@ -2659,8 +2674,14 @@ begin
   FHyperlinkTitle := Template.FHyperlinkTitle;
   FHorizontalPlacement := Template.FHorizontalPlacement;
   FVerticalPlacement := Template.FVerticalPlacement;
-  FPadding.Assign(Template.FPadding);
-  FMargins.Assign(Template.FMargins);
+  if Template.FPadding <> nil then
+    Padding.Assign(Template.FPadding)
+  else
+    FreeAndNil(FPadding);
+  if Template.FMargins <> nil then
+    Margins.Assign(Template.FMargins)
+  else
+    FreeAndNil(FMargins);
   FFont.Assign(Template.FFont);
   FBackground.CopyFrom(Template.FBackground);
   if FOwnsLists then
@@ -2848,6 +2869,8 @@ procedure TWebControl.WriteMarginCss(B: TTextBuffer);
   end;
 
 begin
+  if FMargins = nil then
+    Exit;
   if FMargins.AllEqual then
   begin
     Part('margin:', FMargins.Left);
@@ -2964,18 +2987,18 @@ end;
 procedure TWebControl.WritePaddingPositionCss(B: TTextBuffer);
 begin
   B.Add('left:');
-  B.AddInt(FPadding.Left);
+  B.AddInt(Padding.Left);
   B.Add('px;top:');
-  B.AddInt(FPadding.Top);
+  B.AddInt(Padding.Top);
   B.Add('px;');
 end;
 
 procedure TWebControl.WritePaddingSizeCss(B: TTextBuffer);
 begin
   B.Add('width:');
-  B.AddPx(GetInnerWidth - PixelsToMicrons(FPadding.Left + FPadding.Right));
+  B.AddPx(GetInnerWidth - PixelsToMicrons(Padding.Left + Padding.Right));
   B.Add(';height:');
-  B.AddPx(GetInnerHeight - PixelsToMicrons(FPadding.Top + FPadding.Bottom));
+  B.AddPx(GetInnerHeight - PixelsToMicrons(Padding.Top + Padding.Bottom));
   B.AddChar(';');
 end;
 
