@@ -1679,7 +1679,7 @@ end;
 
 procedure TTextBuffer.Add(const S: string);
 var
-  N, I: Integer;
+  N: Integer;
   P, Q: PChar;
 begin
   N := Length(S);
@@ -1690,14 +1690,33 @@ begin
   P := PChar(Pointer(FData)) + FSize;
   Inc(FSize, N);
   { Most parts are a few characters long: a call to Move costs more. }
-  if N > 24 then
+  if N > 32 then
   begin
     Move(Pointer(S)^, P^, N);
     Exit;
   end;
   Q := PChar(Pointer(S));
-  for I := 0 to N - 1 do
-    P[I] := Q[I];
+  while N >= 8 do
+  begin
+    PQWord(P)^ := PQWord(Q)^;
+    Inc(P, 8);
+    Inc(Q, 8);
+    Dec(N, 8);
+  end;
+  if N >= 4 then
+  begin
+    PDWord(P)^ := PDWord(Q)^;
+    Inc(P, 4);
+    Inc(Q, 4);
+    Dec(N, 4);
+  end;
+  while N > 0 do
+  begin
+    P^ := Q^;
+    Inc(P);
+    Inc(Q);
+    Dec(N);
+  end;
 end;
 
 procedure TTextBuffer.AddChar(C: Char);

@@ -201,6 +201,15 @@ begin
     end;
     CheckEqual(B.Text, Long, 'growth keeps what was written');
     CheckInt(B.Size, Length(Long), 'size');
+    { Parts of every length up to past the word-wise copy. }
+    B.Clear;
+    Long := '';
+    for I := 0 to 40 do
+    begin
+      B.Add(Copy('abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG', 1, I));
+      Long := Long + Copy('abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG', 1, I);
+    end;
+    CheckEqual(B.Text, Long, 'parts of each length');
   finally
     B.Free;
   end;
