@@ -2736,6 +2736,9 @@ begin
     FOnPrintStyle := Template.FOnPrintStyle;
     TMethod(FOnPrintStyle).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnPrintStyle).Data));
   end;
+  { A scope only matters to the children's events. }
+  if Template.ChildCount = 0 then
+    Exit;
   if ScopeFlag and (FDocument <> nil) and (FDocument <> Self) then
     FDocument.PushScope(Self, Template);
   try
