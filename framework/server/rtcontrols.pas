@@ -191,9 +191,11 @@ type
     FControl: TWebControl;
     FImageName: string;
     FSetThroughBackgndImage: Boolean;
+    { The bundle's images chosen for the control; made with the first. }
     FSelected: TFPList;
     FPNG: Boolean;
     FIE6Mode: Boolean;
+    function GetSelected: TFPList;
     function GetBackgroundImage: string;
     procedure SetBackgroundImage(const Value: string);
     procedure SetBackgndImage(const Value: string);
@@ -224,7 +226,8 @@ type
     property Control: TWebControl read FControl;
     property ImageName: string read FImageName;
     property IE6ImageMode: Boolean read FIE6Mode write FIE6Mode;
-    property Selected: TFPList read FSelected;
+    function SelectedCount: Integer;
+    property Selected: TFPList read GetSelected;
   published
     property BackgroundImage: string read GetBackgroundImage write SetBackgroundImage;
     property BackgndImage: string read FImageName write SetBackgndImage;
@@ -1404,7 +1407,20 @@ constructor TWebControlBackground.Create(AControl: TWebControl);
 begin
   inherited Create;
   FControl := AControl;
-  FSelected := TFPList.Create;
+end;
+
+function TWebControlBackground.GetSelected: TFPList;
+begin
+  if FSelected = nil then
+    FSelected := TFPList.Create;
+  Result := FSelected;
+end;
+
+function TWebControlBackground.SelectedCount: Integer;
+begin
+  if FSelected = nil then
+    Exit(0);
+  Result := FSelected.Count;
 end;
 
 destructor TWebControlBackground.Destroy;
@@ -1442,7 +1458,10 @@ begin
   FImageName := Source.FImageName;
   FSetThroughBackgndImage := Source.FSetThroughBackgndImage;
   FPNG := Source.FPNG;
-  FSelected.Assign(Source.FSelected);
+  if Source.SelectedCount > 0 then
+    Selected.Assign(Source.FSelected)
+  else if FSelected <> nil then
+    FSelected.Clear;
   FIE6Mode := False;
 end;
 
@@ -1457,7 +1476,7 @@ begin
   Theme := '';
   if not FSetThroughBackgndImage then
     Theme := FControl.GetThemeName;
-  Doc.ImageBundle.Select(FImageName, Theme, FSelected);
+  Doc.ImageBundle.Select(FImageName, Theme, Selected);
 end;
 
 procedure TWebControlBackground.Prepare;
@@ -1468,7 +1487,7 @@ begin
     Exit;
   SelectImages;
   FPNG := False;
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if IsPNGName(TBackgroundObject(FSelected[I]).FileName) then
       FPNG := True;
 end;
@@ -1483,14 +1502,14 @@ end;
 
 function TWebControlBackground.HasImages: Boolean;
 begin
-  Result := FSelected.Count > 0;
+  Result := SelectedCount > 0;
 end;
 
 function TWebControlBackground.HasSlices: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if TBackgroundObject(FSelected[I]).SliceName <> '' then
       Exit(True);
   Result := False;
@@ -1501,7 +1520,7 @@ var
   I: Integer;
   Obj: TBackgroundObject;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
   begin
     Obj := TBackgroundObject(FSelected[I]);
     if (Obj.RuntimeState = '') and (Obj.SliceName = '') then
@@ -1514,7 +1533,7 @@ function TWebControlBackground.AnyUsesBackground: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if TBackgroundObject(FSelected[I]).UseBackground then
       Exit(True);
   Result := False;
@@ -1545,7 +1564,7 @@ var
   I: Integer;
   Obj: TBackgroundObject;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
   begin
     Obj := TBackgroundObject(FSelected[I]);
     if SameText(Obj.SliceName, Slice) and ((SliceFile = '') or SameText(Obj.SliceFileName, SliceFile)) then
