@@ -251,6 +251,27 @@ begin
   finally
     T.Free;
   end;
+  { A theme reference goes with the template unresolved: a copy whose theme
+    does not answer it keeps its own colour. }
+  T := Template('<brn:object brn:name="Y" brn:class="TextEdit" Left="0" Top="0" Width="2650" Height="2650">' +
+    '<ControlStyles brn:type="collection"><item><NSProps brn:type="list"><item>''Color''</item>' +
+    '<item>''#Theme#Colors.Nothing''</item><item>''BorderColor''</item><item>''255''</item></NSProps>' +
+    '</item></ControlStyles></brn:object>');
+  try
+    D := Instance(T, 'JavaScript', nil);
+    Canvas := THTMLCanvas.Create;
+    try
+      D.Render(Canvas);
+      Check(Pos('background-color:#FFFFFF;', Canvas.Lines[1]) > 0, 'unanswered theme reference: ' +
+        Canvas.Lines[1]);
+      CheckInt(D.GetControlByName('Y').BorderColor, 255, 'plain value beside a theme reference');
+    finally
+      Canvas.Free;
+      D.Free;
+    end;
+  finally
+    T.Free;
+  end;
 end;
 
 procedure TestStyles;
