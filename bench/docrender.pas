@@ -74,15 +74,13 @@ begin
     '</brn:object>';
 end;
 
-function Render: string;
+procedure RenderInto(Canvas: THTMLCanvas);
 var
   Doc: TWebDocument;
-  Canvas: THTMLCanvas;
   Row: TMemoryRow;
   I: Integer;
 begin
   Doc := TWebDocument.CreateDocument('Bench', 'Bench.xml', 'JavaScript');
-  Canvas := THTMLCanvas.Create;
   Row := TMemoryRow.Create;
   try
     Doc.LoadFromTemplate(Template, nil);
@@ -94,18 +92,38 @@ begin
       Doc.BandsPrinted[btDetail] := I + 1;
       Doc.Bands[btDetail].Render(Canvas);
     end;
-    Result := Canvas.Text;
   finally
     Row.Free;
-    Canvas.Free;
     Doc.Free;
   end;
 end;
 
+function Render: string;
+var
+  Canvas: THTMLCanvas;
+begin
+  Canvas := THTMLCanvas.Create;
+  try
+    RenderInto(Canvas);
+    Result := Canvas.Text;
+  finally
+    Canvas.Free;
+  end;
+end;
+
+{ The canvas's buffer goes to the response as it is. }
 procedure TDocServer.Generate;
+var
+  Canvas: THTMLCanvas;
 begin
   Response.ContentType := 'text/html; charset=utf-8';
-  Response.WriteText(Render);
+  Canvas := THTMLCanvas.Create;
+  try
+    RenderInto(Canvas);
+    Response.Write(Canvas.Buffer.Data^, Canvas.Buffer.Size);
+  finally
+    Canvas.Free;
+  end;
 end;
 
 var

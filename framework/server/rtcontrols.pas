@@ -191,9 +191,11 @@ type
     FControl: TWebControl;
     FImageName: string;
     FSetThroughBackgndImage: Boolean;
+    { The bundle's images chosen for the control; made with the first. }
     FSelected: TFPList;
     FPNG: Boolean;
     FIE6Mode: Boolean;
+    function GetSelected: TFPList;
     function GetBackgroundImage: string;
     procedure SetBackgroundImage(const Value: string);
     procedure SetBackgndImage(const Value: string);
@@ -224,24 +226,67 @@ type
     property Control: TWebControl read FControl;
     property ImageName: string read FImageName;
     property IE6ImageMode: Boolean read FIE6Mode write FIE6Mode;
-    property Selected: TFPList read FSelected;
+    function SelectedCount: Integer;
+    property Selected: TFPList read GetSelected;
   published
     property BackgroundImage: string read GetBackgroundImage write SetBackgroundImage;
     property BackgndImage: string read FImageName write SetBackgndImage;
   end;
 
 
+  { Text put together in one growing piece: no string is made for a part
+    written. }
+  TTextBuffer = class(TObject)
+  private
+    FData: string;
+    FSize, FCapacity: Integer;
+    procedure Grow(Extra: Integer);
+    procedure Reserve(Extra: Integer); inline;
+  public
+    { Values written through AddValue are escaped for a double-quoted
+      attribute while this is set. }
+    InAttribute: Boolean;
+    procedure Add(const S: string);
+    procedure AddChar(C: Char);
+    procedure AddInt(N: Integer);
+    { A length in micrometres as whole pixels with its unit. }
+    procedure AddPx(Microns: Integer);
+    { "#RRGGBB"; nothing for clNone. }
+    procedure AddColor(Color: Integer);
+    procedure AddEscaped(const S: string; Apostrophe: Boolean);
+    procedure AddValue(const S: string);
+    procedure Clear;
+    { Drops what was written after the first Size characters. }
+    procedure Truncate(Size: Integer);
+    { Whether the text after the first Start characters holds a character
+      AddEscaped would replace. }
+    function NeedsEscape(Start: Integer): Boolean;
+    function TextFrom(Start: Integer): string;
+    function Text: string;
+    { The first Size characters written, valid until the next write. }
+    function Data: PChar;
+    property Size: Integer read FSize;
+  end;
+
+  TCssWriter = procedure(B: TTextBuffer) of object;
+
   { Lines of HTML, each ending with a carriage return. }
   THTMLCanvas = class(TWebCanvas)
   private
+    FBuffer: TTextBuffer;
     FLines: TStringList;
+    function GetLines: TStringList;
   public
     constructor Create;
     destructor Destroy; override;
     procedure WritelnString(const Text: string);
+    { Ends the line the buffer's last parts belong to. }
+    procedure EndLine;
     procedure WriteLinkOpening(const Address, Target, Title: string);
     function Text: string;
-    property Lines: TStringList read FLines;
+    property Buffer: TTextBuffer read FBuffer;
+    { The lines written so far, split when asked for. }
+    property Lines: TStringList read GetLines;
   end;
 
   TDistanceVector = class(TObject)
@@ -267,6 +312,23 @@ type
   { The base of every run-time control, documents and bands included. A
     control owns its children; a copy shares its template's Properties and
     ControlStyles. }
+  TStyleKey = (skColor, skBorderColor, skBorderWidth, skBorderStyle, skBorderSides, skFontName, skFontColor,
+    skFontStyle);
+
+  { The values a copy of a control takes from its control style, looked up
+    once in the template (theme references are resolved per copy). }
+  TStyleLookup = class(TObject)
+  public
+    Values: array[TStyleKey] of string;
+    { Worked out from the values by Prepare. }
+    Themed, NumberOk: array[TStyleKey] of Boolean;
+    Numbers: array[TStyleKey] of Integer;
+    BorderStyle: TBorderStyle;
+    BorderStyleOk: Boolean;
+    FontStyle: TFontStyles;
+    procedure Prepare;
+  end;
+
   TWebControl = class(TPersistent)
   private
     FCaption: string;
@@ -277,6 +339,7 @@ type
     FBorderColor: Integer;
     FFont: TFont;
     FLeft, FTop, FWidth, FHeight: Integer;
+    { Made when first asked for: most controls keep them at nought. }
     FPadding, FMargins: TBRMargins;
     FTransparent, FVisible, FEnabled, FReadOnly: Boolean;
     FCanGrow: TCanGrow;
@@ -288,8 +351,14 @@ type
     FTabOrder: Integer;
     FHint: string;
     FDataField: string;
+    { Made when first asked for; a copy shares its template's. }
     FProperties: TStringList;
     FControlStyles: TControlStyles;
+    FOwnsLists: Boolean;
+    { The CSS name of the cursor FCursorNamed, kept from one request to
+      the next through the template. }
+    FCursorName: string;
+    FCursorNamed: Integer;
     FBackground: TWebControlBackground;
     FHorizontalPlacement: THorizontalPlacement;
     FVerticalPlacement: TVerticalPlacement;
@@ -303,7 +372,9 @@ type
     FTypeName: string;
     FParent: TWebControl;
     FDocument: TWebDocument;
+    { Made with the first child. }
     FChildren: TFPObjectList;
+    { Made when first needed: most copies never ask for their vectors. }
     FDistanceVectors: TFPObjectList;
     FAbsLeft, FAbsTop, FEffWidth, FEffHeight: Integer;
     FIsCopy: Boolean;
@@ -312,8 +383,16 @@ type
     FOnBeforePrint: TBeforePrintEvent;
     FOnAfterPrint: TAfterPrintEvent;
     FOnPrintStyle: TPrintStyleEvent;
+    FStyleLookup: TStyleLookup;
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
+    function DistanceVectorList: TFPObjectList;
+    procedure NameCursor;
+    function GetPadding: TBRMargins;
+    function GetMargins: TBRMargins;
+    procedure MakeLists;
+    function GetProperties: TStringList;
+    function GetControlStyles: TControlStyles;
   protected
     function GetCaption: string; virtual;
     procedure SetCaption(const Value: string); virtual;
@@ -377,33 +456,61 @@ type
     { Loading and copying. }
     procedure Loaded; virtual;
     procedure AfterLoad; virtual;
+    procedure ApplyStyleValue(Key: TStyleKey; const Value: string);
+    procedure ApplyLookedUpValue(Key: TStyleKey);
+    procedure ApplyThemedValue(Key: TStyleKey);
+    { The control style's values found in its lists (no lookup made). }
+    procedure ApplyListedValues;
+    { Looks the control style's values up for the copies of this control
+      and the controls below it. }
+    procedure PrepareStyleLookup;
     procedure CopyFrom(Template: TWebControl); virtual;
 
     { HTML output. }
     function IsStaticMode: Boolean;
-    function GetBorderCss: string; virtual;
-    function GetFontCss: string; virtual;
-    function GetPositionCss: string; virtual;
-    function GetMarginCss: string; virtual;
-    function GetOverflowCss: string; virtual;
-    function GetBackgroundColorCss: string; virtual;
-    function GetCursorCss: string; virtual;
-    function GetTextAlignCss: string; virtual;
-    function GetLeftTopCss: string; virtual;
-    function GetSizeCss: string; virtual;
-    function GetFullSizeCss: string; virtual;
-    function GetVisibilityCss: string; virtual;
-    function GetZIndexCss: string; virtual;
-    function GetWhiteSpaceCss: string; virtual;
-    function GetPaddingPositionCss: string; virtual;
-    function GetPaddingSizeCss: string; virtual;
-    function GetStyleText: string; virtual;
-    function GetStyleAttribute: string; virtual;
+    { Each style part appends its declarations to a buffer; the Get
+      functions return one part as a text of its own. }
+    function CssOf(Writer: TCssWriter): string;
+    procedure WriteBorderCss(B: TTextBuffer); virtual;
+    procedure WriteFontCss(B: TTextBuffer); virtual;
+    procedure WritePositionCss(B: TTextBuffer); virtual;
+    procedure WriteMarginCss(B: TTextBuffer); virtual;
+    procedure WriteOverflowCss(B: TTextBuffer); virtual;
+    procedure WriteBackgroundColorCss(B: TTextBuffer); virtual;
+    procedure WriteCursorCss(B: TTextBuffer); virtual;
+    procedure WriteTextAlignCss(B: TTextBuffer); virtual;
+    procedure WriteLeftTopCss(B: TTextBuffer); virtual;
+    procedure WriteSizeCss(B: TTextBuffer); virtual;
+    procedure WriteFullSizeCss(B: TTextBuffer); virtual;
+    procedure WriteVisibilityCss(B: TTextBuffer); virtual;
+    procedure WriteZIndexCss(B: TTextBuffer); virtual;
+    procedure WriteWhiteSpaceCss(B: TTextBuffer); virtual;
+    procedure WritePaddingPositionCss(B: TTextBuffer); virtual;
+    procedure WritePaddingSizeCss(B: TTextBuffer); virtual;
+    { The style declarations; texts from descriptions (font names) go
+      through AddValue, so they are escaped inside an attribute. }
+    procedure WriteStyleText(B: TTextBuffer); virtual;
+    function GetBorderCss: string;
+    function GetFontCss: string;
+    function GetBackgroundColorCss: string;
+    function GetCursorCss: string;
+    function GetFullSizeCss: string;
+    function GetPaddingPositionCss: string;
+    function GetPaddingSizeCss: string;
+    function GetStyleText: string;
+    function GetStyleAttribute: string;
+    procedure WriteStyleAttribute(B: TTextBuffer);
+    { The style through the print style event. }
+    procedure WriteEditedStyle(B: TTextBuffer);
     function GetDisabledAttribute: string; virtual;
     function GetTitleAttribute: string;
-    function GetExtraAttributes: string; virtual;
+    function GetExtraAttributes: string;
+    { Attributes after the style: the hint as a title. }
+    procedure WriteExtraAttributes(B: TTextBuffer); virtual;
+    procedure WriteHtmlId(B: TTextBuffer; const Suffix: string);
     function GetHtmlId(const Suffix: string): string;
     function GetIdAttribute(const Suffix: string): string;
+    procedure WriteIdAttribute(B: TTextBuffer; const Suffix: string);
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; virtual;
     procedure WriteBackground(Canvas: THTMLCanvas); virtual;
     procedure WriteContent(Canvas: THTMLCanvas); virtual;
@@ -433,8 +540,8 @@ type
     property Top: Integer read FTop write FTop;
     property Width: Integer read FWidth write FWidth;
     property Height: Integer read FHeight write FHeight;
-    property Padding: TBRMargins read FPadding;
-    property Margins: TBRMargins read FMargins;
+    property Padding: TBRMargins read GetPadding;
+    property Margins: TBRMargins read GetMargins;
     property Layout: TLayout read GetLayout write SetLayout;
     property Transparent: Boolean read FTransparent write FTransparent;
     property Visible: Boolean read FVisible write FVisible;
@@ -449,8 +556,8 @@ type
     property TabOrder: Integer read FTabOrder write FTabOrder;
     property Hint: string read FHint write FHint;
     property DataField: string read FDataField write FDataField;
-    property Properties: TStringList read FProperties;
-    property ControlStyles: TControlStyles read FControlStyles;
+    property Properties: TStringList read GetProperties;
+    property ControlStyles: TControlStyles read GetControlStyles;
     property ControlBackground: TWebControlBackground read FBackground;
     property HorizontalPlacement: THorizontalPlacement read FHorizontalPlacement write FHorizontalPlacement;
     property VerticalPlacement: TVerticalPlacement read FVerticalPlacement write FVerticalPlacement;
@@ -561,9 +668,12 @@ type
     FViewMode: TPageViewMode;
     FParameters: TStringList;
     FCapabilities: TStringList;
+    { HasScriptSupport's answer, worked out again after the capabilities change. }
+    FScriptSupport: (ssUnknown, ssNo, ssYes);
     FScope: TFPList;
     FFilterParameters: TStringList;
     FSubDocumentChain: TStrings;
+    procedure CapabilitiesChanged(Sender: TObject);
     procedure MakeSubDocuments(Control: TWebControl);
   public
     StartingOffset: Integer;
@@ -756,8 +866,19 @@ var
   GFactory: TWebControlFactory;
 
 function MicronsToPixels(Microns: Integer): Integer;
+var
+  N, Q, R: Int64;
 begin
-  Result := Round(Int64(Microns) * 96 / 25400);
+  { Round(Microns * 96 / 25400) in whole numbers: halves go to the even
+    neighbour, as Round does. }
+  N := Abs(Int64(Microns)) * 96;
+  Q := N div 25400;
+  R := N - Q * 25400;
+  if (2 * R > 25400) or ((2 * R = 25400) and Odd(Q)) then
+    Inc(Q);
+  if Microns < 0 then
+    Q := -Q;
+  Result := Q;
 end;
 
 function PixelsToMicrons(Pixels: Integer): Integer;
@@ -1286,7 +1407,20 @@ constructor TWebControlBackground.Create(AControl: TWebControl);
 begin
   inherited Create;
   FControl := AControl;
-  FSelected := TFPList.Create;
+end;
+
+function TWebControlBackground.GetSelected: TFPList;
+begin
+  if FSelected = nil then
+    FSelected := TFPList.Create;
+  Result := FSelected;
+end;
+
+function TWebControlBackground.SelectedCount: Integer;
+begin
+  if FSelected = nil then
+    Exit(0);
+  Result := FSelected.Count;
 end;
 
 destructor TWebControlBackground.Destroy;
@@ -1324,7 +1458,10 @@ begin
   FImageName := Source.FImageName;
   FSetThroughBackgndImage := Source.FSetThroughBackgndImage;
   FPNG := Source.FPNG;
-  FSelected.Assign(Source.FSelected);
+  if Source.SelectedCount > 0 then
+    Selected.Assign(Source.FSelected)
+  else if FSelected <> nil then
+    FSelected.Clear;
   FIE6Mode := False;
 end;
 
@@ -1339,7 +1476,7 @@ begin
   Theme := '';
   if not FSetThroughBackgndImage then
     Theme := FControl.GetThemeName;
-  Doc.ImageBundle.Select(FImageName, Theme, FSelected);
+  Doc.ImageBundle.Select(FImageName, Theme, Selected);
 end;
 
 procedure TWebControlBackground.Prepare;
@@ -1350,7 +1487,7 @@ begin
     Exit;
   SelectImages;
   FPNG := False;
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if IsPNGName(TBackgroundObject(FSelected[I]).FileName) then
       FPNG := True;
 end;
@@ -1365,14 +1502,14 @@ end;
 
 function TWebControlBackground.HasImages: Boolean;
 begin
-  Result := FSelected.Count > 0;
+  Result := SelectedCount > 0;
 end;
 
 function TWebControlBackground.HasSlices: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if TBackgroundObject(FSelected[I]).SliceName <> '' then
       Exit(True);
   Result := False;
@@ -1383,7 +1520,7 @@ var
   I: Integer;
   Obj: TBackgroundObject;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
   begin
     Obj := TBackgroundObject(FSelected[I]);
     if (Obj.RuntimeState = '') and (Obj.SliceName = '') then
@@ -1396,7 +1533,7 @@ function TWebControlBackground.AnyUsesBackground: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
     if TBackgroundObject(FSelected[I]).UseBackground then
       Exit(True);
   Result := False;
@@ -1427,7 +1564,7 @@ var
   I: Integer;
   Obj: TBackgroundObject;
 begin
-  for I := 0 to FSelected.Count - 1 do
+  for I := 0 to SelectedCount - 1 do
   begin
     Obj := TBackgroundObject(FSelected[I]);
     if SameText(Obj.SliceName, Slice) and ((SliceFile = '') or SameText(Obj.SliceFileName, SliceFile)) then
@@ -1538,21 +1675,268 @@ end;
 
 { THTMLCanvas }
 
+{ TTextBuffer }
+
+procedure TTextBuffer.Grow(Extra: Integer);
+var
+  Capacity: Integer;
+begin
+  Capacity := FCapacity * 2;
+  if Capacity < FSize + Extra then
+    Capacity := FSize + Extra;
+  if Capacity < 4096 then
+    Capacity := 4096;
+  SetLength(FData, Capacity);
+  FCapacity := Capacity;
+end;
+
+procedure TTextBuffer.Reserve(Extra: Integer);
+begin
+  if FSize + Extra > FCapacity then
+    Grow(Extra);
+end;
+
+procedure TTextBuffer.Add(const S: string);
+var
+  N: Integer;
+  P, Q: PChar;
+begin
+  N := Length(S);
+  if N = 0 then
+    Exit;
+  if FSize + N > FCapacity then
+    Grow(N);
+  P := PChar(Pointer(FData)) + FSize;
+  Inc(FSize, N);
+  { Most parts are a few characters long: a call to Move costs more. }
+  if N > 32 then
+  begin
+    Move(Pointer(S)^, P^, N);
+    Exit;
+  end;
+  Q := PChar(Pointer(S));
+  while N >= 8 do
+  begin
+    PQWord(P)^ := PQWord(Q)^;
+    Inc(P, 8);
+    Inc(Q, 8);
+    Dec(N, 8);
+  end;
+  if N >= 4 then
+  begin
+    PDWord(P)^ := PDWord(Q)^;
+    Inc(P, 4);
+    Inc(Q, 4);
+    Dec(N, 4);
+  end;
+  while N > 0 do
+  begin
+    P^ := Q^;
+    Inc(P);
+    Inc(Q);
+    Dec(N);
+  end;
+end;
+
+procedure TTextBuffer.AddChar(C: Char);
+begin
+  if FSize >= FCapacity then
+    Grow(1);
+  (PChar(Pointer(FData)) + FSize)^ := C;
+  Inc(FSize);
+end;
+
+procedure TTextBuffer.AddInt(N: Integer);
+var
+  Digits: array[0..11] of Char;
+  At: Integer;
+  V: Cardinal;
+  P: PChar;
+begin
+  if N < 0 then
+    V := Cardinal(-Int64(N))
+  else
+    V := N;
+  At := High(Digits) + 1;
+  repeat
+    Dec(At);
+    Digits[At] := Chr(Ord('0') + V mod 10);
+    V := V div 10;
+  until V = 0;
+  if N < 0 then
+  begin
+    Dec(At);
+    Digits[At] := '-';
+  end;
+  Reserve(High(Digits) + 1 - At);
+  P := PChar(Pointer(FData)) + FSize;
+  Move(Digits[At], P^, High(Digits) + 1 - At);
+  Inc(FSize, High(Digits) + 1 - At);
+end;
+
+procedure TTextBuffer.AddPx(Microns: Integer);
+begin
+  AddInt(MicronsToPixels(Microns));
+  Reserve(2);
+  (PChar(Pointer(FData)) + FSize)^ := 'p';
+  (PChar(Pointer(FData)) + FSize + 1)^ := 'x';
+  Inc(FSize, 2);
+end;
+
+procedure TTextBuffer.AddColor(Color: Integer);
+const
+  Hex: array[0..15] of Char = '0123456789ABCDEF';
+var
+  P: PChar;
+  I, Part: Integer;
+begin
+  if Color = clNone then
+    Exit;
+  Reserve(7);
+  P := PChar(Pointer(FData)) + FSize;
+  P^ := '#';
+  for I := 0 to 2 do
+  begin
+    Part := (Color shr (8 * I)) and $FF;
+    P[1 + 2 * I] := Hex[Part shr 4];
+    P[2 + 2 * I] := Hex[Part and 15];
+  end;
+  Inc(FSize, 7);
+end;
+
+procedure TTextBuffer.AddEscaped(const S: string; Apostrophe: Boolean);
+var
+  I, Start: Integer;
+  C: Char;
+begin
+  Start := 1;
+  for I := 1 to Length(S) do
+  begin
+    C := S[I];
+    if (C in ['&', '<', '>', '"']) or (Apostrophe and (C = '''')) then
+    begin
+      if I > Start then
+      begin
+        Reserve(I - Start);
+        Move(S[Start], (PChar(Pointer(FData)) + FSize)^, I - Start);
+        Inc(FSize, I - Start);
+      end;
+      case C of
+        '&': Add('&amp;');
+        '<': Add('&lt;');
+        '>': Add('&gt;');
+        '"': Add('&quot;');
+      else
+        Add('&#39;');
+      end;
+      Start := I + 1;
+    end;
+  end;
+  if Start = 1 then
+    Add(S)
+  else if Start <= Length(S) then
+  begin
+    Reserve(Length(S) + 1 - Start);
+    Move(S[Start], (PChar(Pointer(FData)) + FSize)^, Length(S) + 1 - Start);
+    Inc(FSize, Length(S) + 1 - Start);
+  end;
+end;
+
+procedure TTextBuffer.AddValue(const S: string);
+begin
+  if InAttribute then
+    AddEscaped(S, False)
+  else
+    Add(S);
+end;
+
+procedure TTextBuffer.Clear;
+begin
+  FSize := 0;
+end;
+
+procedure TTextBuffer.Truncate(Size: Integer);
+begin
+  if (Size >= 0) and (Size < FSize) then
+    FSize := Size;
+end;
+
+function TTextBuffer.NeedsEscape(Start: Integer): Boolean;
+var
+  P: PChar;
+  I: Integer;
+begin
+  P := PChar(Pointer(FData));
+  for I := Start to FSize - 1 do
+    if P[I] in ['&', '<', '>', '"', ''''] then
+      Exit(True);
+  Result := False;
+end;
+
+function TTextBuffer.TextFrom(Start: Integer): string;
+begin
+  SetLength(Result, FSize - Start);
+  if FSize > Start then
+    Move((PChar(Pointer(FData)) + Start)^, Pointer(Result)^, FSize - Start);
+end;
+
+function TTextBuffer.Data: PChar;
+begin
+  Result := PChar(Pointer(FData));
+end;
+
+function TTextBuffer.Text: string;
+begin
+  SetLength(Result, FSize);
+  if FSize > 0 then
+    Move(Pointer(FData)^, Pointer(Result)^, FSize);
+end;
+
+{ THTMLCanvas }
+
 constructor THTMLCanvas.Create;
 begin
   inherited Create;
-  FLines := TStringList.Create;
+  FBuffer := TTextBuffer.Create;
 end;
 
 destructor THTMLCanvas.Destroy;
 begin
   FLines.Free;
+  FBuffer.Free;
   inherited Destroy;
 end;
 
 procedure THTMLCanvas.WritelnString(const Text: string);
 begin
-  FLines.Add(Text);
+  FBuffer.Add(Text);
+  FBuffer.AddChar(#13);
+end;
+
+procedure THTMLCanvas.EndLine;
+begin
+  FBuffer.AddChar(#13);
+end;
+
+function THTMLCanvas.GetLines: TStringList;
+var
+  All: string;
+  I, Start: Integer;
+begin
+  if FLines = nil then
+    FLines := TStringList.Create;
+  FLines.Clear;
+  All := FBuffer.Text;
+  Start := 1;
+  for I := 1 to Length(All) do
+    if All[I] = #13 then
+    begin
+      FLines.Add(Copy(All, Start, I - Start));
+      Start := I + 1;
+    end;
+  if Start <= Length(All) then
+    FLines.Add(Copy(All, Start, MaxInt));
+  Result := FLines;
 end;
 
 procedure THTMLCanvas.WriteLinkOpening(const Address, Target, Title: string);
@@ -1568,22 +1952,8 @@ begin
 end;
 
 function THTMLCanvas.Text: string;
-var
-  I, Size, At: Integer;
 begin
-  Size := 0;
-  for I := 0 to FLines.Count - 1 do
-    Inc(Size, Length(FLines[I]) + 1);
-  SetLength(Result, Size);
-  At := 1;
-  for I := 0 to FLines.Count - 1 do
-  begin
-    if FLines[I] <> '' then
-      Move(FLines[I][1], Result[At], Length(FLines[I]));
-    Inc(At, Length(FLines[I]));
-    Result[At] := #13;
-    Inc(At);
-  end;
+  Result := FBuffer.Text;
 end;
 
 { TWebControl }
@@ -1591,14 +1961,8 @@ end;
 constructor TWebControl.Create;
 begin
   inherited Create;
-  FChildren := TFPObjectList.Create(True);
-  FDistanceVectors := TFPObjectList.Create(True);
   FFont := TFont.Create;
   FFont.Name := '';
-  FProperties := TStringList.Create;
-  FControlStyles := TControlStyles.Create;
-  FPadding := TBRMargins.Create;
-  FMargins := TBRMargins.Create;
   FBackground := CreateBackground;
   FColor := $FFFFFF;
   FBorderColor := clNone;
@@ -1634,11 +1998,13 @@ begin
   FPadding.Free;
   FMargins.Free;
   FBackground.Free;
-  if not FIsCopy then
+  if FOwnsLists then
   begin
     FProperties.Free;
     FControlStyles.Free;
   end;
+  if not FIsCopy then
+    FStyleLookup.Free;
   inherited Destroy;
 end;
 
@@ -1650,7 +2016,8 @@ end;
 procedure TWebControl.SetParent(AParent: TWebControl);
 begin
   if FParent <> nil then
-    FParent.FChildren.Extract(Self);
+    if FParent.FChildren <> nil then
+      FParent.FChildren.Extract(Self);
   FParent := nil;
   if AParent <> nil then
     AParent.AddChild(Self);
@@ -1659,11 +2026,15 @@ end;
 procedure TWebControl.AddChild(AChild: TWebControl);
 begin
   AChild.FParent := Self;
+  if FChildren = nil then
+    FChildren := TFPObjectList.Create(True);
   FChildren.Add(AChild);
 end;
 
 function TWebControl.ChildCount: Integer;
 begin
+  if FChildren = nil then
+    Exit(0);
   Result := FChildren.Count;
 end;
 
@@ -1807,7 +2178,7 @@ begin
     Inc(Result, FParent.GetAbsoluteTop);
   BestIndex := -1;
   Best := 0;
-  for I := 0 to FDistanceVectors.Count - 1 do
+  for I := 0 to DistanceVectorList.Count - 1 do
   begin
     V := TDistanceVector(FDistanceVectors[I]);
     Bottom := V.Control.GetAbsoluteTop + V.Control.GetEffectiveHeight;
@@ -1845,12 +2216,12 @@ end;
 
 function TWebControl.GetOuterWidth: Integer;
 begin
-  Result := Width + PixelsToMicrons(FMargins.Left + FMargins.Right);
+  Result := Width + PixelsToMicrons(Margins.Left + Margins.Right);
 end;
 
 function TWebControl.GetOuterHeight: Integer;
 begin
-  Result := Height + PixelsToMicrons(FMargins.Top + FMargins.Bottom);
+  Result := Height + PixelsToMicrons(Margins.Top + Margins.Bottom);
 end;
 
 function TWebControl.GetHtmlLeft: Integer;
@@ -1903,7 +2274,7 @@ begin
   for I := 0 to ChildCount - 1 do
   begin
     C := Children[I];
-    C.FDistanceVectors.Clear;
+    C.DistanceVectorList.Clear;
     if C.Fixed then
       Continue;
     for J := 0 to ChildCount - 1 do
@@ -1942,7 +2313,50 @@ function TWebControl.DistanceVectorCount: Integer;
 begin
   if (FParent <> nil) and FParent.FVectorsPending then
     FParent.BuildChildVectors;
-  Result := FDistanceVectors.Count;
+  Result := DistanceVectorList.Count;
+end;
+
+function TWebControl.GetPadding: TBRMargins;
+begin
+  if FPadding = nil then
+    FPadding := TBRMargins.Create;
+  Result := FPadding;
+end;
+
+function TWebControl.GetMargins: TBRMargins;
+begin
+  if FMargins = nil then
+    FMargins := TBRMargins.Create;
+  Result := FMargins;
+end;
+
+{ Both lists are made together, so neither is ever shared alone. }
+procedure TWebControl.MakeLists;
+begin
+  FProperties := TStringList.Create;
+  FControlStyles := TControlStyles.Create;
+  FOwnsLists := True;
+end;
+
+function TWebControl.GetProperties: TStringList;
+begin
+  if FProperties = nil then
+    MakeLists;
+  Result := FProperties;
+end;
+
+function TWebControl.GetControlStyles: TControlStyles;
+begin
+  if FControlStyles = nil then
+    MakeLists;
+  Result := FControlStyles;
+end;
+
+function TWebControl.DistanceVectorList: TFPObjectList;
+begin
+  if FDistanceVectors = nil then
+    FDistanceVectors := TFPObjectList.Create(True);
+  Result := FDistanceVectors;
 end;
 
 function TWebControl.GetDataSourceName: string;
@@ -2010,24 +2424,17 @@ begin
   FBackground.Prepare;
 end;
 
-{ The value line after a key line, theme references resolved against the
-  control's theme, else the catalog's default theme. An empty value, a key
-  on the last line or a reference no theme answers is not found. }
-function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
+{ Resolves theme references ("#THEME#...") in a control style's value:
+  against the control's theme, else the catalog's default theme. False for
+  an empty value or a reference no theme answers. }
+function ResolveThemedValue(var Value: string; const ThemeName: string): Boolean;
 var
-  I, Depth: Integer;
+  Depth: Integer;
   Resolved: string;
 begin
-  Value := '';
   Result := False;
-  for I := 0 to List.Count - 2 do
-    if SameText(List[I], Key) then
-    begin
-      Value := List[I + 1];
-      Break;
-    end;
   Depth := 0;
-  while Copy(UpperCase(Value), 1, 7) = '#THEME#' do
+  while (Length(Value) >= 7) and (StrLIComp(PChar(Value), '#THEME#', 7) = 0) do
   begin
     Inc(Depth);
     if Depth > 16 then
@@ -2038,6 +2445,23 @@ begin
     Value := Resolved;
   end;
   Result := Value <> '';
+end;
+
+{ The value line after a key line, theme references resolved against the
+  control's theme, else the catalog's default theme. An empty value, a key
+  on the last line or a reference no theme answers is not found. }
+function FindThemedValue(List: TStrings; const Key, ThemeName: string; out Value: string): Boolean;
+var
+  I: Integer;
+begin
+  Value := '';
+  for I := 0 to List.Count - 2 do
+    if SameText(List[I], Key) then
+    begin
+      Value := List[I + 1];
+      Break;
+    end;
+  Result := ResolveThemedValue(Value, ThemeName);
 end;
 
 function BorderStyleOfName(const Name: string; var Style: TBorderStyle): Boolean;
@@ -2071,54 +2495,177 @@ end;
 { Values the control's lines give: its first style's lines when it has a
   style (read in place: a copy shares them with its template), else its own
   Properties and its font's property lines. }
-procedure TWebControl.AfterLoad;
+function FontStyleOfName(const Name: string): TFontStyles;
 var
-  Value, Theme: string;
+  Value: string;
+begin
+  Result := [];
+  Value := UpperCase(Name);
+  if Pos('BOLD', Value) > 0 then Include(Result, fsBold);
+  if Pos('ITALIC', Value) > 0 then Include(Result, fsItalic);
+  if Pos('UNDERLINE', Value) > 0 then Include(Result, fsUnderline);
+  if Pos('STRIKEOUT', Value) > 0 then Include(Result, fsStrikeOut);
+end;
+
+function IsThemeReference(const Value: string): Boolean;
+begin
+  Result := (Length(Value) >= 7) and (StrLIComp(PChar(Value), '#THEME#', 7) = 0);
+end;
+
+procedure TStyleLookup.Prepare;
+var
+  Key: TStyleKey;
+begin
+  for Key := Low(TStyleKey) to High(TStyleKey) do
+  begin
+    Themed[Key] := IsThemeReference(Values[Key]);
+    NumberOk[Key] := TryStrToInt(Values[Key], Numbers[Key]);
+  end;
+  BorderStyle := bsNone;
+  BorderStyleOk := BorderStyleOfName(Values[skBorderStyle], BorderStyle);
+  FontStyle := FontStyleOfName(Values[skFontStyle]);
+end;
+
+procedure TWebControl.ApplyStyleValue(Key: TStyleKey; const Value: string);
+var
   N: Integer;
   Style: TBorderStyle;
-  S: TFontStyles;
-  Lines, FontLines: TStrings;
+begin
+  case Key of
+    skColor: if TryStrToInt(Value, N) then FColor := N;
+    skBorderColor: if TryStrToInt(Value, N) then FBorderColor := N;
+    skBorderWidth: if TryStrToInt(Value, N) then FBorderWidth := N;
+    skBorderStyle:
+      begin
+        Style := FBorderStyle;
+        if BorderStyleOfName(Value, Style) then
+          FBorderStyle := Style;
+      end;
+    skBorderSides: if TryStrToInt(Value, N) then FBorderSides := SidesOfBits(N);
+    skFontName: FFont.Name := Value;
+    skFontColor: if TryStrToInt(Value, N) then FFont.Color := N;
+    skFontStyle: FFont.Style := FontStyleOfName(Value);
+  end;
+end;
+
+procedure TWebControl.ApplyLookedUpValue(Key: TStyleKey);
+var
+  L: TStyleLookup;
+begin
+  L := FStyleLookup;
+  case Key of
+    skColor: if L.NumberOk[Key] then FColor := L.Numbers[Key];
+    skBorderColor: if L.NumberOk[Key] then FBorderColor := L.Numbers[Key];
+    skBorderWidth: if L.NumberOk[Key] then FBorderWidth := L.Numbers[Key];
+    skBorderStyle: if L.BorderStyleOk then FBorderStyle := L.BorderStyle;
+    skBorderSides: if L.NumberOk[Key] then FBorderSides := SidesOfBits(L.Numbers[Key]);
+    skFontName: FFont.Name := L.Values[Key];
+    skFontColor: if L.NumberOk[Key] then FFont.Color := L.Numbers[Key];
+    skFontStyle: FFont.Style := L.FontStyle;
+  end;
+end;
+
+procedure TWebControl.AfterLoad;
+var
+  Key: TStyleKey;
 begin
   if FDocument = nil then
     Exit;
-  Lines := FProperties;
+  if FStyleLookup <> nil then
+  begin
+    { Plain values were parsed with the template; theme references are
+      resolved against this copy's theme. }
+    for Key := Low(TStyleKey) to High(TStyleKey) do
+      if FStyleLookup.Values[Key] = '' then
+        Continue
+      else if not FStyleLookup.Themed[Key] then
+        ApplyLookedUpValue(Key)
+      else
+        ApplyThemedValue(Key);
+    Exit;
+  end;
+  ApplyListedValues;
+end;
+
+procedure TWebControl.ApplyThemedValue(Key: TStyleKey);
+var
+  Value: string;
+begin
+  Value := FStyleLookup.Values[Key];
+  if ResolveThemedValue(Value, GetThemeName) then
+    ApplyStyleValue(Key, Value);
+end;
+
+procedure TWebControl.ApplyListedValues;
+const
+  KeyNames: array[TStyleKey] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle', 'BorderSides',
+    'Name', 'Color', 'Style');
+var
+  Value, Theme: string;
+  Lines, FontLines: TStrings;
+  Key: TStyleKey;
+begin
+  Lines := Properties;
   FontLines := FFont.Properties;
-  if FControlStyles.Count > 0 then
+  if ControlStyles.Count > 0 then
   begin
     Lines := TControlStyle(FControlStyles.Items[0]).Properties;
     FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
   end;
   Theme := GetThemeName;
-  if FindThemedValue(Lines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
-    FColor := N;
-  if FindThemedValue(Lines, 'BorderColor', Theme, Value) and TryStrToInt(Value, N) then
-    FBorderColor := N;
-  if FindThemedValue(Lines, 'BorderWidth', Theme, Value) and TryStrToInt(Value, N) then
-    FBorderWidth := N;
-  if FindThemedValue(Lines, 'BorderStyle', Theme, Value) then
-  begin
-    Style := FBorderStyle;
-    if BorderStyleOfName(Value, Style) then
-      FBorderStyle := Style;
-  end;
-  if FindThemedValue(Lines, 'BorderSides', Theme, Value) and TryStrToInt(Value, N) then
-    FBorderSides := SidesOfBits(N);
+  for Key := skColor to skBorderSides do
+    if FindThemedValue(Lines, KeyNames[Key], Theme, Value) then
+      ApplyStyleValue(Key, Value);
   if FontLines = nil then
     Exit;
-  if FindThemedValue(FontLines, 'Name', Theme, Value) then
-    FFont.Name := Value;
-  if FindThemedValue(FontLines, 'Color', Theme, Value) and TryStrToInt(Value, N) then
-    FFont.Color := N;
-  if FindThemedValue(FontLines, 'Style', Theme, Value) then
+  for Key := skFontName to skFontStyle do
+    if FindThemedValue(FontLines, KeyNames[Key], Theme, Value) then
+      ApplyStyleValue(Key, Value);
+end;
+
+procedure TWebControl.PrepareStyleLookup;
+const
+  LineKeys: array[skColor..skBorderSides] of string = ('Color', 'BorderColor', 'BorderWidth', 'BorderStyle',
+    'BorderSides');
+  FontKeys: array[skFontName..skFontStyle] of string = ('Name', 'Color', 'Style');
+var
+  Lines, FontLines: TStrings;
+  Key: TStyleKey;
+  I, J: Integer;
+begin
+  if FStyleLookup = nil then
+    FStyleLookup := TStyleLookup.Create;
+  { What a copy reads: the shared properties or the first control style; a
+    copy's own font starts without properties. }
+  Lines := Properties;
+  FontLines := nil;
+  if ControlStyles.Count > 0 then
   begin
-    S := [];
-    Value := UpperCase(Value);
-    if Pos('BOLD', Value) > 0 then Include(S, fsBold);
-    if Pos('ITALIC', Value) > 0 then Include(S, fsItalic);
-    if Pos('UNDERLINE', Value) > 0 then Include(S, fsUnderline);
-    if Pos('STRIKEOUT', Value) > 0 then Include(S, fsStrikeOut);
-    FFont.Style := S;
+    Lines := TControlStyle(FControlStyles.Items[0]).Properties;
+    FontLines := TControlStyle(FControlStyles.Items[0]).Font.Properties;
   end;
+  for Key := Low(TStyleKey) to High(TStyleKey) do
+    FStyleLookup.Values[Key] := '';
+  for Key := Low(LineKeys) to High(LineKeys) do
+    for I := 0 to Lines.Count - 2 do
+      if SameText(Lines[I], LineKeys[Key]) then
+      begin
+        FStyleLookup.Values[Key] := Lines[I + 1];
+        Break;
+      end;
+  if FontLines <> nil then
+    for Key := Low(FontKeys) to High(FontKeys) do
+      for J := 0 to FontLines.Count - 2 do
+        if SameText(FontLines[J], FontKeys[Key]) then
+        begin
+          FStyleLookup.Values[Key] := FontLines[J + 1];
+          Break;
+        end;
+  FStyleLookup.Prepare;
+  if FCursor <> -1 then
+    NameCursor;
+  for I := 0 to ChildCount - 1 do
+    Children[I].PrepareStyleLookup;
 end;
 
 procedure TWebControl.CopyFrom(Template: TWebControl);
@@ -2149,6 +2696,8 @@ begin
   FCanShrink := Template.FCanShrink;
   FAlignment := Template.FAlignment;
   FCursor := Template.FCursor;
+  FCursorName := Template.FCursorName;
+  FCursorNamed := Template.FCursorNamed;
   FWordWrap := Template.FWordWrap;
   FFormat := Template.FFormat;
   FTabOrder := Template.FTabOrder;
@@ -2163,14 +2712,26 @@ begin
   FHyperlinkTitle := Template.FHyperlinkTitle;
   FHorizontalPlacement := Template.FHorizontalPlacement;
   FVerticalPlacement := Template.FVerticalPlacement;
-  FPadding.Assign(Template.FPadding);
-  FMargins.Assign(Template.FMargins);
+  if Template.FPadding <> nil then
+    Padding.Assign(Template.FPadding)
+  else
+    FreeAndNil(FPadding);
+  if Template.FMargins <> nil then
+    Margins.Assign(Template.FMargins)
+  else
+    FreeAndNil(FMargins);
   FFont.Assign(Template.FFont);
   FBackground.CopyFrom(Template.FBackground);
-  FProperties.Free;
-  FControlStyles.Free;
+  if FOwnsLists then
+  begin
+    FreeAndNil(FProperties);
+    FreeAndNil(FControlStyles);
+    FOwnsLists := False;
+  end;
+  { Lists the template never made are made for this copy when asked for. }
   FProperties := Template.FProperties;
   FControlStyles := Template.FControlStyles;
+  FStyleLookup := Template.FStyleLookup;
   FTypeName := Template.FTypeName;
   Bound := Template.Bound;
   Aggregate := Template.Aggregate;
@@ -2194,6 +2755,9 @@ begin
     FOnPrintStyle := Template.FOnPrintStyle;
     TMethod(FOnPrintStyle).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnPrintStyle).Data));
   end;
+  { A scope only matters to the children's events. }
+  if Template.ChildCount = 0 then
+    Exit;
   if ScopeFlag and (FDocument <> nil) and (FDocument <> Self) then
     FDocument.PushScope(Self, Template);
   try
@@ -2216,208 +2780,325 @@ begin
   Result := (FDocument <> nil) and not FDocument.HasScriptSupport;
 end;
 
-function TWebControl.GetBorderCss: string;
+function TWebControl.CssOf(Writer: TCssWriter): string;
+var
+  B: TTextBuffer;
+begin
+  B := TTextBuffer.Create;
+  try
+    Writer(B);
+    Result := B.Text;
+  finally
+    B.Free;
+  end;
+end;
+
+procedure TWebControl.WriteBorderCss(B: TTextBuffer);
 var
   Styler: THtmlStyler;
-  Sides: Integer;
+  Sides, W: Integer;
+  Kind: string;
+
+  procedure Side(Bit: Integer; const AName: string);
+  begin
+    if (Sides and Bit) = 0 then
+      Exit;
+    B.Add(AName);
+    if FBackground.DrawsBorder then
+      B.Add('transparent')
+    else
+      B.AddColor(FBorderColor);
+    B.AddChar(' ');
+    B.AddInt(W);
+    B.Add('px ');
+    B.Add(Kind);
+    B.AddChar(';');
+  end;
+
 begin
   if (FBorderStyle = bsNone) or (FBackground.DrawsBorder and FBackground.IE6ImageMode) then
-    Exit('border:none;');
+  begin
+    B.Add('border:none;');
+    Exit;
+  end;
   Sides := 0;
   if bsLeft in FBorderSides then Sides := Sides or 1;
   if bsTop in FBorderSides then Sides := Sides or 2;
   if bsRight in FBorderSides then Sides := Sides or 4;
   if bsBottom in FBorderSides then Sides := Sides or 8;
-  Styler := THtmlStyler.Create;
-  try
-    Styler.Unit_ := 'px';
-    Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, MicronsToPixels(BorderWidth));
-    Result := Styler.Style;
-  finally
-    Styler.Free;
+  W := MicronsToPixels(BorderWidth);
+  case FBorderStyle of
+    bsSingle: Kind := 'solid';
+    bsDotted: Kind := 'dotted';
+    bsDashed: Kind := 'dashed';
+    bsNone, bsInSet, bsOutSet, bsControlInset:
+      begin
+        { Shaded borders: each side's colour worked out by the styler. }
+        Styler := THtmlStyler.Create;
+        try
+          Styler.Unit_ := 'px';
+          Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, W);
+          B.Add(Styler.Style);
+          if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
+            B.AddChar(';');
+        finally
+          Styler.Free;
+        end;
+        Exit;
+      end;
   end;
-  if (Result <> '') and (Result[Length(Result)] <> ';') then
-    Result := Result + ';';
+  if Sides = 15 then
+    Side(15, 'border:')
+  else
+  begin
+    Side(1, 'border-left:');
+    Side(8, 'border-bottom:');
+    Side(4, 'border-right:');
+    Side(2, 'border-top:');
+  end;
+end;
+
+procedure TWebControl.WriteFontCss(B: TTextBuffer);
+begin
+  if FFont.Name = '' then
+    Exit;
+  B.Add('font-family:');
+  B.AddValue(FFont.Name);
+  B.Add(';font-size:');
+  B.AddInt(FFont.Size);
+  B.Add('pt;color: ');
+  B.AddColor(FFont.Color);
+  B.AddChar(';');
+  if fsBold in FFont.Style then
+    B.Add('font-weight:bold;');
+  if fsItalic in FFont.Style then
+    B.Add('font-style:italic;');
+  if (fsUnderline in FFont.Style) and (fsStrikeOut in FFont.Style) then
+    B.Add('text-decoration: underline line-through;')
+  else if fsUnderline in FFont.Style then
+    B.Add('text-decoration: underline;')
+  else if fsStrikeOut in FFont.Style then
+    B.Add('text-decoration : line-through;');
+end;
+
+procedure TWebControl.WritePositionCss(B: TTextBuffer);
+begin
+  case ParentLayout of
+    lFlow, lHorzFlow:
+      begin
+        B.Add('position:relative;float:left;');
+        WriteMarginCss(B);
+      end;
+    lVertFlow:
+      begin
+        B.Add('position:relative;');
+        WriteMarginCss(B);
+      end;
+    lAbsolute: B.Add('position:absolute;');
+  end;
+end;
+
+procedure TWebControl.WriteMarginCss(B: TTextBuffer);
+
+  procedure Part(const AName: string; Value: Integer);
+  begin
+    if Value = 0 then
+      Exit;
+    B.Add(AName);
+    B.AddInt(Value);
+    B.Add('px;');
+  end;
+
+begin
+  if FMargins = nil then
+    Exit;
+  if FMargins.AllEqual then
+  begin
+    Part('margin:', FMargins.Left);
+    Exit;
+  end;
+  Part('margin-left:', FMargins.Left);
+  Part('margin-top:', FMargins.Top);
+  Part('margin-right:', FMargins.Right);
+  Part('margin-bottom:', FMargins.Bottom);
+end;
+
+procedure TWebControl.WriteOverflowCss(B: TTextBuffer);
+begin
+  if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
+    B.Add('overflow:visible;')
+  else if FCanGrow = Scroll then
+    B.Add('overflow:auto;')
+  else
+    B.Add('overflow:hidden;');
+end;
+
+procedure TWebControl.WriteBackgroundColorCss(B: TTextBuffer);
+begin
+  if (FColor = clNone) or FTransparent then
+    Exit;
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
+    Exit;
+  B.Add('background-color:');
+  B.AddColor(FColor);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.NameCursor;
+begin
+  FCursorName := CursorCSSName(FCursor);
+  FCursorNamed := FCursor;
+end;
+
+procedure TWebControl.WriteCursorCss(B: TTextBuffer);
+begin
+  if FCursor = -1 then
+    Exit;
+  if (FCursorName = '') or (FCursorNamed <> FCursor) then
+    NameCursor;
+  B.Add('cursor:');
+  B.Add(FCursorName);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteTextAlignCss(B: TTextBuffer);
+begin
+  if FAlignment = GetDefaultAlignment then
+    Exit;
+  case FAlignment of
+    taLeftJustify: B.Add('text-align:left;');
+    taRightJustify: B.Add('text-align:right;');
+    taCenter: B.Add('text-align:center;');
+    taJustify: B.Add('text-align:justify;');
+  end;
+end;
+
+procedure TWebControl.WriteLeftTopCss(B: TTextBuffer);
+begin
+  if ParentLayout <> lAbsolute then
+    Exit;
+  B.Add('left:');
+  B.AddPx(GetHtmlLeft);
+  B.Add(';top:');
+  B.AddPx(GetHtmlTop);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteSizeCss(B: TTextBuffer);
+begin
+  if (ParentLayout <> lAbsolute) and IsAutoSized then
+    Exit;
+  WriteFullSizeCss(B);
+end;
+
+procedure TWebControl.WriteFullSizeCss(B: TTextBuffer);
+begin
+  B.Add('width:');
+  B.AddPx(GetInnerWidth);
+  B.Add(';height:');
+  B.AddPx(GetInnerHeight);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteVisibilityCss(B: TTextBuffer);
+begin
+  if FVisible then
+    Exit;
+  if ParentLayout <> lAbsolute then
+    B.Add('display:none;')
+  else
+    B.Add('visibility:hidden;');
+end;
+
+procedure TWebControl.WriteZIndexCss(B: TTextBuffer);
+begin
+  B.Add('z-Index:');
+  B.AddInt(ZOrder);
+  B.AddChar(';');
+end;
+
+procedure TWebControl.WriteWhiteSpaceCss(B: TTextBuffer);
+begin
+  if FWordWrap then
+    B.Add('white-space:normal;')
+  else
+    B.Add('white-space:nowrap;');
+end;
+
+procedure TWebControl.WritePaddingPositionCss(B: TTextBuffer);
+begin
+  B.Add('left:');
+  B.AddInt(Padding.Left);
+  B.Add('px;top:');
+  B.AddInt(Padding.Top);
+  B.Add('px;');
+end;
+
+procedure TWebControl.WritePaddingSizeCss(B: TTextBuffer);
+begin
+  B.Add('width:');
+  B.AddPx(GetInnerWidth - PixelsToMicrons(Padding.Left + Padding.Right));
+  B.Add(';height:');
+  B.AddPx(GetInnerHeight - PixelsToMicrons(Padding.Top + Padding.Bottom));
+  B.AddChar(';');
+end;
+
+function TWebControl.GetBorderCss: string;
+begin
+  Result := CssOf(@WriteBorderCss);
 end;
 
 function TWebControl.GetFontCss: string;
 begin
-  if FFont.Name = '' then
-    Exit('');
-  Result := 'font-family:' + FFont.Name + ';' + 'font-size:' + IntToStr(FFont.Size) + 'pt;' +
-    'color: ' + ColorToHTML(FFont.Color) + ';';
-  if fsBold in FFont.Style then
-    Result := Result + 'font-weight:bold;';
-  if fsItalic in FFont.Style then
-    Result := Result + 'font-style:italic;';
-  if (fsUnderline in FFont.Style) and (fsStrikeOut in FFont.Style) then
-    Result := Result + 'text-decoration: underline line-through;'
-  else if fsUnderline in FFont.Style then
-    Result := Result + 'text-decoration: underline;'
-  else if fsStrikeOut in FFont.Style then
-    Result := Result + 'text-decoration : line-through;';
-end;
-
-function TWebControl.GetPositionCss: string;
-begin
-  case ParentLayout of
-    lFlow, lHorzFlow: Result := 'position:relative;float:left;' + GetMarginCss;
-    lVertFlow: Result := 'position:relative;' + GetMarginCss;
-    lAbsolute: Result := 'position:absolute;';
-  end;
-end;
-
-function TWebControl.GetMarginCss: string;
-
-  function Part(const AName: string; Value: Integer): string;
-  begin
-    if Value = 0 then
-      Exit('');
-    Result := AName + IntToStr(Value) + 'px;';
-  end;
-
-begin
-  if FMargins.AllEqual then
-    Exit(Part('margin:', FMargins.Left));
-  Result := Part('margin-left:', FMargins.Left) + Part('margin-top:', FMargins.Top) +
-    Part('margin-right:', FMargins.Right) + Part('margin-bottom:', FMargins.Bottom);
-end;
-
-function TWebControl.GetOverflowCss: string;
-begin
-  if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
-    Result := 'overflow:visible;'
-  else if FCanGrow = Scroll then
-    Result := 'overflow:auto;'
-  else
-    Result := 'overflow:hidden;';
+  Result := CssOf(@WriteFontCss);
 end;
 
 function TWebControl.GetBackgroundColorCss: string;
 begin
-  if (FColor = clNone) or FTransparent then
-    Exit('');
-  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
-    Exit('');
-  Result := 'background-color:' + ColorToHTML(FColor) + ';';
+  Result := CssOf(@WriteBackgroundColorCss);
 end;
 
 function TWebControl.GetCursorCss: string;
 begin
-  if FCursor = -1 then
-    Exit('');
-  Result := 'cursor:' + CursorCSSName(FCursor) + ';';
-end;
-
-function TWebControl.GetTextAlignCss: string;
-begin
-  if FAlignment = GetDefaultAlignment then
-    Exit('');
-  case FAlignment of
-    taLeftJustify: Result := 'text-align:left;';
-    taRightJustify: Result := 'text-align:right;';
-    taCenter: Result := 'text-align:center;';
-    taJustify: Result := 'text-align:justify;';
-  end;
-end;
-
-function TWebControl.GetLeftTopCss: string;
-begin
-  if ParentLayout <> lAbsolute then
-    Exit('');
-  Result := 'left:' + PxText(GetHtmlLeft) + ';top:' + PxText(GetHtmlTop) + ';';
-end;
-
-function TWebControl.GetSizeCss: string;
-begin
-  if (ParentLayout <> lAbsolute) and IsAutoSized then
-    Exit('');
-  Result := GetFullSizeCss;
+  Result := CssOf(@WriteCursorCss);
 end;
 
 function TWebControl.GetFullSizeCss: string;
 begin
-  Result := 'width:' + PxText(GetInnerWidth) + ';height:' + PxText(GetInnerHeight) + ';';
-end;
-
-function TWebControl.GetVisibilityCss: string;
-begin
-  if FVisible then
-    Exit('');
-  if ParentLayout <> lAbsolute then
-    Result := 'display:none;'
-  else
-    Result := 'visibility:hidden;';
-end;
-
-function TWebControl.GetZIndexCss: string;
-begin
-  Result := 'z-Index:' + IntToStr(ZOrder) + ';';
-end;
-
-function TWebControl.GetWhiteSpaceCss: string;
-begin
-  if FWordWrap then
-    Result := 'white-space:normal;'
-  else
-    Result := 'white-space:nowrap;';
+  Result := CssOf(@WriteFullSizeCss);
 end;
 
 function TWebControl.GetPaddingPositionCss: string;
 begin
-  Result := 'left:' + IntToStr(FPadding.Left) + 'px' + ';top:' + IntToStr(FPadding.Top) + 'px' + ';';
+  Result := CssOf(@WritePaddingPositionCss);
 end;
 
 function TWebControl.GetPaddingSizeCss: string;
 begin
-  Result := 'width:' + PxText(GetInnerWidth - PixelsToMicrons(FPadding.Left + FPadding.Right)) +
-    ';height:' + PxText(GetInnerHeight - PixelsToMicrons(FPadding.Top + FPadding.Bottom)) + ';';
+  Result := CssOf(@WritePaddingSizeCss);
+end;
+
+procedure TWebControl.WriteStyleText(B: TTextBuffer);
+begin
+  if (StyleParts and spBorder) <> 0 then WriteBorderCss(B);
+  if (StyleParts and spFont) <> 0 then WriteFontCss(B);
+  if (StyleParts and spPosition) <> 0 then WritePositionCss(B);
+  if (StyleParts and spOverflow) <> 0 then WriteOverflowCss(B);
+  if (StyleParts and spCursor) <> 0 then WriteCursorCss(B);
+  if (StyleParts and spTextAlign) <> 0 then WriteTextAlignCss(B);
+  if (StyleParts and spBackColor) <> 0 then WriteBackgroundColorCss(B);
+  if (StyleParts and spLeftTop) <> 0 then WriteLeftTopCss(B);
+  if (StyleParts and spSize) <> 0 then WriteSizeCss(B);
+  if (StyleParts and spVisibility) <> 0 then WriteVisibilityCss(B);
+  if (StyleParts and spZIndex) <> 0 then WriteZIndexCss(B);
+  if (StyleParts and spWhiteSpace) <> 0 then WriteWhiteSpaceCss(B);
+  if FIsPopupPart then
+    B.Add('display:none;');
 end;
 
 function TWebControl.GetStyleText: string;
-var
-  Parts: array[0..12] of string;
-  Count, I, Size, At: Integer;
-
-  procedure Add(Bit: Word; const Text: string);
-  begin
-    if (StyleParts and Bit) <> 0 then
-    begin
-      Parts[Count] := Text;
-      Inc(Count);
-    end;
-  end;
-
 begin
-  Count := 0;
-  if (StyleParts and spBorder) <> 0 then Add(spBorder, GetBorderCss);
-  if (StyleParts and spFont) <> 0 then Add(spFont, GetFontCss);
-  if (StyleParts and spPosition) <> 0 then Add(spPosition, GetPositionCss);
-  if (StyleParts and spOverflow) <> 0 then Add(spOverflow, GetOverflowCss);
-  if (StyleParts and spCursor) <> 0 then Add(spCursor, GetCursorCss);
-  if (StyleParts and spTextAlign) <> 0 then Add(spTextAlign, GetTextAlignCss);
-  if (StyleParts and spBackColor) <> 0 then Add(spBackColor, GetBackgroundColorCss);
-  if (StyleParts and spLeftTop) <> 0 then Add(spLeftTop, GetLeftTopCss);
-  if (StyleParts and spSize) <> 0 then Add(spSize, GetSizeCss);
-  if (StyleParts and spVisibility) <> 0 then Add(spVisibility, GetVisibilityCss);
-  if (StyleParts and spZIndex) <> 0 then Add(spZIndex, GetZIndexCss);
-  if (StyleParts and spWhiteSpace) <> 0 then Add(spWhiteSpace, GetWhiteSpaceCss);
-  if FIsPopupPart then
-  begin
-    Parts[Count] := 'display:none;';
-    Inc(Count);
-  end;
-  Size := 0;
-  for I := 0 to Count - 1 do
-    Inc(Size, Length(Parts[I]));
-  SetLength(Result, Size);
-  At := 1;
-  for I := 0 to Count - 1 do
-    if Parts[I] <> '' then
-    begin
-      Move(Parts[I][1], Result[At], Length(Parts[I]));
-      Inc(At, Length(Parts[I]));
-    end;
+  Result := CssOf(@WriteStyleText);
 end;
 
 function TWebControl.GetStyleAttribute: string;
@@ -2428,6 +3109,26 @@ begin
   if Assigned(FOnPrintStyle) then
     FOnPrintStyle(Self, S);
   Result := ' style="' + AttributeEscape(S) + '" ';
+end;
+
+procedure TWebControl.WriteStyleAttribute(B: TTextBuffer);
+begin
+  if Assigned(FOnPrintStyle) then
+  begin
+    WriteEditedStyle(B);
+    Exit;
+  end;
+  B.Add(' style="');
+  { A failure here abandons the whole page, so the flag needs no guard. }
+  B.InAttribute := True;
+  WriteStyleText(B);
+  B.InAttribute := False;
+  B.Add('" ');
+end;
+
+procedure TWebControl.WriteEditedStyle(B: TTextBuffer);
+begin
+  B.Add(GetStyleAttribute);
 end;
 
 function TWebControl.GetDisabledAttribute: string;
@@ -2446,18 +3147,34 @@ end;
 
 function TWebControl.GetExtraAttributes: string;
 begin
-  Result := GetTitleAttribute;
+  Result := CssOf(@WriteExtraAttributes);
 end;
 
-function TWebControl.GetHtmlId(const Suffix: string): string;
+procedure TWebControl.WriteExtraAttributes(B: TTextBuffer);
+begin
+  if FHint = '' then
+    Exit;
+  B.Add(' title="');
+  B.AddEscaped(FHint, True);
+  B.Add('" ');
+end;
+
+procedure TWebControl.WriteHtmlId(B: TTextBuffer; const Suffix: string);
 var
   Doc, Outer: TWebDocument;
   Host: TWebControl;
   LineNo, RepeatNo: Integer;
 begin
   if FDocument = nil then
-    Exit(FName + Suffix);
-  Result := FDocument.InstanceName + '_' + FName + Suffix;
+  begin
+    B.Add(FName);
+    B.Add(Suffix);
+    Exit;
+  end;
+  B.Add(FDocument.InstanceName);
+  B.AddChar('_');
+  B.Add(FName);
+  B.Add(Suffix);
   Doc := FDocument;
   RepeatNo := -1;
   Host := Self;
@@ -2473,9 +3190,28 @@ begin
   if (Outer <> nil) and (Host.OwningBand <> nil) then
     LineNo := Outer.BandsPrinted[Host.OwningBand.Kind];
   if LineNo > 1 then
-    Result := Result + '_' + IntToStr(LineNo);
+  begin
+    B.AddChar('_');
+    B.AddInt(LineNo);
+  end;
   if RepeatNo > 1 then
-    Result := Result + '__' + IntToStr(RepeatNo);
+  begin
+    B.Add('__');
+    B.AddInt(RepeatNo);
+  end;
+end;
+
+function TWebControl.GetHtmlId(const Suffix: string): string;
+var
+  B: TTextBuffer;
+begin
+  B := TTextBuffer.Create;
+  try
+    WriteHtmlId(B, Suffix);
+    Result := B.Text;
+  finally
+    B.Free;
+  end;
 end;
 
 function TWebControl.GetIdAttribute(const Suffix: string): string;
@@ -2485,7 +3221,33 @@ begin
   Result := ' id="' + HtmlEscape(GetHtmlId(Suffix)) + '" ';
 end;
 
+procedure EscapeWrittenPart(B: TTextBuffer; Start: Integer);
+var
+  Id: string;
+begin
+  Id := B.TextFrom(Start);
+  B.Truncate(Start);
+  B.AddEscaped(Id, True);
+end;
+
+procedure TWebControl.WriteIdAttribute(B: TTextBuffer; const Suffix: string);
+var
+  Start: Integer;
+begin
+  if IsStaticMode then
+    Exit;
+  B.Add(' id="');
+  Start := B.Size;
+  WriteHtmlId(B, Suffix);
+  { Names are identifiers; an id that needs escaping is written again. }
+  if B.NeedsEscape(Start) then
+    EscapeWrittenPart(B, Start);
+  B.Add('" ');
+end;
+
 function TWebControl.WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean;
+var
+  B: TTextBuffer;
 begin
   Result := True;
   if Closing then
@@ -2497,7 +3259,13 @@ begin
   end;
   if HasHyperlink then
     Canvas.WriteLinkOpening(Hyperlink, FHyperlinkTarget, FHyperlinkTitle);
-  Canvas.WritelnString('<div ' + GetIdAttribute('') + GetStyleAttribute + GetExtraAttributes + '>');
+  B := Canvas.Buffer;
+  B.Add('<div ');
+  WriteIdAttribute(B, '');
+  WriteStyleAttribute(B);
+  WriteExtraAttributes(B);
+  B.AddChar('>');
+  Canvas.EndLine;
   WriteBackground(Canvas);
   WriteContent(Canvas);
 end;
@@ -2764,6 +3532,7 @@ begin
   inherited Create;
   FParameters := TStringList.Create;
   FCapabilities := TStringList.Create;
+  FCapabilities.OnChange := @CapabilitiesChanged;
   FScope := TFPList.Create;
   FFilterParameters := TStringList.Create;
   FDocument := Self;
@@ -2794,14 +3563,23 @@ begin
   inherited Destroy;
 end;
 
+procedure TWebDocument.CapabilitiesChanged(Sender: TObject);
+begin
+  FScriptSupport := ssUnknown;
+end;
+
 function TWebDocument.HasScriptSupport: Boolean;
 var
   I: Integer;
 begin
-  for I := 0 to FCapabilities.Count - 1 do
-    if SameText(Trim(FCapabilities[I]), 'JavaScript') then
-      Exit(True);
-  Result := False;
+  if FScriptSupport = ssUnknown then
+  begin
+    FScriptSupport := ssNo;
+    for I := 0 to FCapabilities.Count - 1 do
+      if SameText(Trim(FCapabilities[I]), 'JavaScript') then
+        FScriptSupport := ssYes;
+  end;
+  Result := FScriptSupport = ssYes;
 end;
 
 function TWebDocument.IsHosted: Boolean;
@@ -3010,6 +3788,7 @@ begin
       MarkBinding(B, B);
       B.BuildDistanceVectors;
     end;
+  PrepareStyleLookup;
   AfterTemplateLoaded;
 end;
 

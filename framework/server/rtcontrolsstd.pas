@@ -57,12 +57,14 @@ implementation
 
 procedure TextLabel.WriteContent(Canvas: THTMLCanvas);
 begin
-  Canvas.WritelnString(HtmlEscape(GetDisplayText));
+  Canvas.Buffer.AddEscaped(GetDisplayText, True);
+  Canvas.EndLine;
 end;
 
 procedure Button.WriteContent(Canvas: THTMLCanvas);
 begin
-  Canvas.WritelnString(HtmlEscape(Caption));
+  Canvas.Buffer.AddEscaped(Caption, True);
+  Canvas.EndLine;
 end;
 
 constructor Container.Create;

@@ -69,12 +69,22 @@ const
     ('12.5s', '12.5'), ('7c', '7'), ('-', '-'), ('1x5s', '1x5s'), ('-3.5E2D', '-3.5E2'),
     ('''quoted''', 'quoted'), ('"wide"', 'wide'), ('{0A0B}', '0A0B'), ('clRed', 'clRed'), ('5', '5'));
 var
-  I: Integer;
+  I, M, Mismatch: Integer;
 begin
   for I := 0 to High(Cases) do
     CheckEqual(DecodeValueText(Cases[I, 0]), Cases[I, 1], 'decoded ' + Cases[I, 0]);
   CheckInt(PixelsToMicrons(1), 265, '1 px in micrometres');
   CheckInt(MicronsToPixels(3000), 11, '3000 micrometres in px');
+  { The whole-number conversion rounds as the division in floating point. }
+  Mismatch := 0;
+  for M := -200000 to 200000 do
+    if MicronsToPixels(M) <> Round(Int64(M) * 96 / 25400) then
+      Inc(Mismatch);
+  for M := High(Integer) - 1000 to High(Integer) - 1 do
+    if (MicronsToPixels(M) <> Round(Int64(M) * 96 / 25400)) or
+      (MicronsToPixels(-M) <> Round(-Int64(M) * 96 / 25400)) then
+      Inc(Mismatch);
+  CheckInt(Mismatch, 0, 'micrometres to px as the rounded division');
 end;
 
 { The reader and the factory. }
@@ -140,6 +150,130 @@ begin
 end;
 
 { Style fragments and HTML, each case a control X in a document F. }
+{ The buffer's number, colour and escaping primitives at their edges, and
+  growth well past its first capacity. }
+procedure TestTextBuffer;
+type
+  TIntCase = record
+    Value: Integer;
+    Expected: string;
+  end;
+const
+  Ints: array[0..4] of TIntCase = ((Value: 0; Expected: '0'), (Value: 7; Expected: '7'),
+    (Value: -42; Expected: '-42'), (Value: High(Integer); Expected: '2147483647'),
+    (Value: Low(Integer); Expected: '-2147483648'));
+var
+  B: TTextBuffer;
+  I: Integer;
+  Long: string;
+begin
+  B := TTextBuffer.Create;
+  try
+    for I := 0 to High(Ints) do
+    begin
+      B.Clear;
+      B.AddInt(Ints[I].Value);
+      CheckEqual(B.Text, Ints[I].Expected, 'number ' + Ints[I].Expected);
+    end;
+    B.Clear;
+    B.AddColor($0A0B0C);
+    B.AddColor(clNone);
+    B.AddPx(2650);
+    CheckEqual(B.Text, '#0C0B0A10px', 'colour as #RRGGBB, none written as nothing, pixels');
+    B.Clear;
+    B.AddEscaped('"a<b>&''c''', True);
+    B.AddChar('|');
+    B.AddEscaped('''x''&', False);
+    CheckEqual(B.Text, '&quot;a&lt;b&gt;&amp;&#39;c&#39;|''x''&amp;', 'escaping at both ends');
+    B.Clear;
+    B.AddValue('a"b');
+    B.InAttribute := True;
+    B.AddValue('a"b');
+    CheckEqual(B.Text, 'a"ba&quot;b', 'values escaped only inside an attribute');
+    B.InAttribute := False;
+    B.Clear;
+    Long := '';
+    for I := 1 to 3000 do
+    begin
+      B.AddInt(I);
+      B.AddChar(',');
+      Long := Long + IntToStr(I) + ',';
+    end;
+    CheckEqual(B.Text, Long, 'growth keeps what was written');
+    CheckInt(B.Size, Length(Long), 'size');
+    { Parts of every length up to past the word-wise copy. }
+    B.Clear;
+    Long := '';
+    for I := 0 to 40 do
+    begin
+      B.Add(Copy('abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG', 1, I));
+      Long := Long + Copy('abcdefghijklmnopqrstuvwxyz0123456789ABCDEFG', 1, I);
+    end;
+    CheckEqual(B.Text, Long, 'parts of each length');
+  finally
+    B.Free;
+  end;
+end;
+
+{ Control styles are looked up once in the template: every copy takes them,
+  and a copy changed while printing leaves later copies as they were. }
+procedure TestStyleLookup;
+const
+  Body = '<brn:object brn:name="X" brn:class="TextEdit" Left="0" Top="0" Width="2650" Height="2650" ' +
+    'BorderStyle="bsSingle" BorderWidth="265"><ControlStyles brn:type="collection"><item>' +
+    '<NSProps brn:type="list"><item>''Color''</item><item>''4099''</item><item>''BorderColor''</item>' +
+    '<item>''255''</item><item>''BorderSides''</item><item>''5''</item></NSProps>' +
+    '<Font.NSProps brn:type="list"><item>''Name''</item><item>''A&quot;B''</item><item>''Style''</item>' +
+    '<item>''fsBold''</item></Font.NSProps></item></ControlStyles></brn:object>';
+  Expected = '<div  id="F_X"  style="border-left:#FF0000 1px solid;border-right:#FF0000 1px solid;' +
+    'font-family:A&quot;B;font-size:8pt;color: #000000;font-weight:bold;position:absolute;cursor:default;' +
+    'background-color:#031000;left:0px;top:0px;width:8px;height:10px;z-Index:0;" >';
+var
+  T, D: TWebDocument;
+  Canvas: THTMLCanvas;
+  Round_: Integer;
+begin
+  T := Template(Body);
+  try
+    for Round_ := 1 to 2 do
+    begin
+      D := Instance(T, 'JavaScript', nil);
+      Canvas := THTMLCanvas.Create;
+      try
+        D.Render(Canvas);
+        CheckEqual(Canvas.Lines[1], Expected, 'styled copy ' + IntToStr(Round_));
+        D.GetControlByName('X').Color := clNone;
+      finally
+        Canvas.Free;
+        D.Free;
+      end;
+    end;
+  finally
+    T.Free;
+  end;
+  { A theme reference goes with the template unresolved: a copy whose theme
+    does not answer it keeps its own colour. }
+  T := Template('<brn:object brn:name="Y" brn:class="TextEdit" Left="0" Top="0" Width="2650" Height="2650">' +
+    '<ControlStyles brn:type="collection"><item><NSProps brn:type="list"><item>''Color''</item>' +
+    '<item>''#Theme#Colors.Nothing''</item><item>''BorderColor''</item><item>''255''</item></NSProps>' +
+    '</item></ControlStyles></brn:object>');
+  try
+    D := Instance(T, 'JavaScript', nil);
+    Canvas := THTMLCanvas.Create;
+    try
+      D.Render(Canvas);
+      Check(Pos('background-color:#FFFFFF;', Canvas.Lines[1]) > 0, 'unanswered theme reference: ' +
+        Canvas.Lines[1]);
+      CheckInt(D.GetControlByName('Y').BorderColor, 255, 'plain value beside a theme reference');
+    finally
+      Canvas.Free;
+      D.Free;
+    end;
+  finally
+    T.Free;
+  end;
+end;
+
 procedure TestStyles;
 type
   TStyleCase = record
@@ -886,6 +1020,8 @@ begin
   ControlFactory.RegisterClass(TStretch, 0);
   TestValueTexts;
   TestReader;
+  TestTextBuffer;
+  TestStyleLookup;
   TestStyles;
   TestMacrosAndLinks;
   TestGeometry;
