@@ -365,6 +365,7 @@ void RegisterDropDownClasses() {
 
   TClassInfo &custom =
       registry.Register<TCustomDropDown>("TCustomDropDown", registry.FindClass("TCompositeShapeControl"), nullptr);
+  AddProperty(custom, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
   PublishEvents<TCustomDropDown>(custom, DOMEvents);
   PublishEvents<TCustomDropDown>(custom, KeyEvents);
   PublishEvents<TCustomDropDown>(custom, PushEvents);

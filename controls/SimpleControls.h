@@ -45,6 +45,7 @@ public:
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   void Loaded() override;
@@ -110,6 +111,7 @@ public:
   explicit TWebRectangle(component::TComponent *owner);
   bool Transparent() const { return Color() == clNone; }
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   void ResetEffect() override {}
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;

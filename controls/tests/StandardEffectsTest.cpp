@@ -1,0 +1,279 @@
+// The image and text effects of the standard controls: each control makes
+// its own class, the text part follows the control's settings, and the
+// margins, transformations and picture settings the renderer reads.
+#include "controls/StandardEffects.h"
+#include "controls/Button.h"
+#include "controls/ListControls.h"
+#include "controls/SimpleControls.h"
+#include "controls/TextControls.h"
+#include "controls/tests/ControlTestSupport.h"
+#include "themes/GraphicTransforms.h"
+
+#include <gtest/gtest.h>
+
+namespace bravel::controls {
+namespace {
+
+namespace fx = themes::effects;
+
+struct TEffectDesign : test::TDesign {
+  TEffectDesign() {
+    RegisterButtonClasses();
+    RegisterTextControlClasses();
+    RegisterListControlClasses();
+    RegisterSimpleControlClasses();
+  }
+  template <class T> T &Add(const std::string &name) {
+    auto *control = new T(Root.get());
+    control->SetName(name);
+    control->SetParentControl(Root.get());
+    return *control;
+  }
+};
+
+TEST(StandardEffects, EachControlMakesItsOwnEffectClass) {
+  TEffectDesign d;
+  const std::pair<TBRControl *, const char *> cases[] = {
+      {&d.Add<Button>("Button1"), "TWebButtonImageEffect"},
+      {&d.Add<TextEdit>("Edit1"), "TWebEditImageEffect"},
+      {&d.Add<TextLabel>("Label1"), "TWebLabelImageEffect"},
+      {&d.Add<Image>("Image1"), "TWebImageEffect"},
+      {&d.Add<Rectangle>("Rectangle1"), "TWebRectangleImageEffect"},
+      {&d.Add<ListBox>("ListBox1"), "TWebListBoxImageEffect"},
+  };
+  for (const auto &[control, name] : cases) {
+    SCOPED_TRACE(name);
+    TBRControlImageEffect *effect = control->GetImageEffect();
+    ASSERT_NE(effect, nullptr);
+    const component::TClassInfo *cls = effect->ClassInfo();
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->Name(), name)
+        << "a stored effect is written under this name";
+    // A stored effect of that name read into the control becomes the control's
+    // own class.
+    const component::TClassInfo *byName =
+        component::TClassRegistry::Instance().FindClass(name);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(byName, cls);
+  }
+}
+
+TEST(TWebButtonTextEffect, FollowsTheButtonAndKeepsOutOfTheIconsRoom) {
+  struct TCase {
+    TAlignment Alignment;
+    const char *Caption;
+    TAlignment IconHorz;
+    TVerticalAlignment IconVert;
+    const char *Picture;
+    int TextAlignment;
+    bool Multiline;
+    themes::raster::TRect TextRect; // of (0, 0, 100, 40)
+  };
+  const TCase cases[] = {
+      {TAlignment::taCenter,
+       "OK",
+       TAlignment::taLeftJustify,
+       TVerticalAlignment::taVerticalCenter,
+       "",
+       fx::taCenter,
+       false,
+       {0, 0, 100, 40}},
+      {TAlignment::taRightJustify,
+       "Two\r\nlines",
+       TAlignment::taLeftJustify,
+       TVerticalAlignment::taVerticalCenter,
+       "go.png",
+       fx::taRightJustify,
+       true,
+       {20, 0, 100, 40}},
+      {TAlignment::taLeftJustify,
+       "Go",
+       TAlignment::taRightJustify,
+       TVerticalAlignment::taAlignTop,
+       "go.png",
+       fx::taLeftJustify,
+       false,
+       {0, 18, 80, 40}},
+      {TAlignment::taCenter,
+       "Go",
+       TAlignment::taCenter,
+       TVerticalAlignment::taAlignBottom,
+       "go.png",
+       fx::taCenter,
+       false,
+       {0, 0, 100, 22}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Caption);
+    TEffectDesign d;
+    Button &button = d.Add<Button>("Button1");
+    button.SetAlignment(c.Alignment);
+    button.SetCaption(c.Caption);
+    button.Icon()->SetHorzAlign(c.IconHorz);
+    button.Icon()->SetVertAlign(c.IconVert);
+    button.Icon()->SetHorzMargin(4);
+    button.Icon()->SetVertMargin(2);
+    button.Icon()->SetPicture(c.Picture);
+    button.SetIconImageSize(16, 16);
+    auto *effect =
+        dynamic_cast<TWebButtonImageEffect *>(button.GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    auto *text =
+        dynamic_cast<TWebButtonTextEffect *>(&effect->CreateTextEffect());
+    ASSERT_NE(text, nullptr);
+    text->TextAlignment = fx::taLeftJustify;
+    text->VerticalAlign = fx::taAlignTop;
+    effect->FollowControl();
+    EXPECT_EQ(text->TextAlignment, c.TextAlignment);
+    EXPECT_EQ(text->VerticalAlign, fx::taVerticalCenter);
+    EXPECT_EQ(text->Multiline, c.Multiline);
+    const themes::raster::TRect r = text->GetTextRect({0, 0, 100, 40});
+    EXPECT_EQ(r.Left, c.TextRect.Left);
+    EXPECT_EQ(r.Top, c.TextRect.Top);
+    EXPECT_EQ(r.Right, c.TextRect.Right);
+    EXPECT_EQ(r.Bottom, c.TextRect.Bottom);
+  }
+}
+
+TEST(TWebLabelTextEffect, FollowsTheLabelWithJustifiedTextAsLeft) {
+  struct TCase {
+    TTextAlignment Alignment;
+    const char *Caption;
+    bool WordWrap;
+    int Spacing;
+    int TextAlignment;
+    bool Multiline;
+  };
+  const TCase cases[] = {
+      {TTextAlignment::taJustify, "one", false, 0, fx::taLeftJustify, false},
+      {TTextAlignment::taCenter, "one#13two", true, 2, fx::taCenter, true},
+      {TTextAlignment::taRightJustify, "one\rtwo", false, -1,
+       fx::taRightJustify, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Caption);
+    TEffectDesign d;
+    TextLabel &label = d.Add<TextLabel>("Label1");
+    label.SetAlignment(c.Alignment);
+    label.SetCaption(c.Caption);
+    label.SetWordWrap(c.WordWrap);
+    label.SetLetterSpacing(c.Spacing);
+    auto *effect = dynamic_cast<TWebLabelImageEffect *>(label.GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    fx::TTextEffect &text = effect->CreateTextEffect();
+    effect->FollowControl();
+    EXPECT_EQ(text.TextAlignment, c.TextAlignment);
+    EXPECT_EQ(text.WordWrap, c.WordWrap);
+    EXPECT_EQ(text.LetterSpacing, label.LetterSpacing());
+    EXPECT_EQ(text.Multiline, c.Multiline);
+    const themes::raster::TRect m = effect->GetClientMargins();
+    EXPECT_EQ(m.Left, 1);
+    EXPECT_EQ(m.Top, 1);
+    EXPECT_EQ(m.Right, 1);
+    EXPECT_EQ(m.Bottom, 1);
+  }
+}
+
+TEST(TWebEditTextEffect, WrapsOnlyWhileMultiLine) {
+  struct TCase {
+    bool MultiLine, WordWrap, ExpectedWrap;
+  };
+  for (const TCase &c : {TCase{false, true, false}, TCase{true, true, true},
+                         TCase{true, false, false}}) {
+    TEffectDesign d;
+    TextEdit &edit = d.Add<TextEdit>("Edit1");
+    edit.SetMultiLine(c.MultiLine);
+    edit.SetWordWrap(c.WordWrap);
+    TBRControlImageEffect *effect = edit.GetImageEffect();
+    fx::TTextEffect &text = effect->CreateTextEffect();
+    effect->FollowControl();
+    EXPECT_EQ(text.WordWrap, c.ExpectedWrap);
+    EXPECT_EQ(text.Multiline, c.MultiLine);
+  }
+}
+
+TEST(StandardEffects, TransformationsEachEffectTakes) {
+  TEffectDesign d;
+  TBRControlImageEffect *edit = d.Add<TextEdit>("Edit1").GetImageEffect();
+  TBRControlImageEffect *label = d.Add<TextLabel>("Label1").GetImageEffect();
+  TBRControlImageEffect *button = d.Add<Button>("Button1").GetImageEffect();
+  struct TCase {
+    const char *Transform;
+    bool Edit, Label, Button;
+  };
+  for (const TCase &c : {TCase{"AntialiasTextTransform", false, true, true},
+                         TCase{"TAntialiasTextTransform", false, true, true},
+                         TCase{"ReflectionTransform", true, true, true},
+                         TCase{"RoundCornersTransform", true, false, true},
+                         TCase{"ShadowTransform", true, false, true}}) {
+    SCOPED_TRACE(c.Transform);
+    themes::TGraphicTransformation t;
+    t.SetTransform(c.Transform);
+    EXPECT_EQ(edit->TransformationFilter(t), c.Edit);
+    EXPECT_EQ(label->TransformationFilter(t), c.Label);
+    EXPECT_EQ(button->TransformationFilter(t), c.Button);
+  }
+}
+
+TEST(TWebImageEffect, TakesTheImagesStretchAndBundling) {
+  struct TCase {
+    bool Stretch;
+    TStretchMode Mode;
+    bool Bundled;
+    const char *DataField;
+    bool ExpectedBundled;
+  };
+  for (const TCase &c :
+       {TCase{true, TStretchMode::smFitX, true, "", true},
+        TCase{false, TStretchMode::smFitXY, true, "Photo", false},
+        TCase{true, TStretchMode::smFitY, false, "", false}}) {
+    TEffectDesign d;
+    Image &image = d.Add<Image>("Image1");
+    image.SetStretch(c.Stretch);
+    image.SetStretchMode(c.Mode);
+    image.SetBundled(c.Bundled);
+    image.SetDataField(c.DataField);
+    TBRControlImageEffect *effect = image.GetImageEffect();
+    effect->FollowControl();
+    EXPECT_EQ(effect->Stretch(), c.Stretch);
+    EXPECT_EQ(effect->StretchMode(), int(c.Mode));
+    EXPECT_EQ(effect->Bundled(), c.ExpectedBundled)
+        << "a bound image is not bundled";
+    EXPECT_TRUE(effect->DrawsOwnShape());
+  }
+}
+
+TEST(TWebRectangleImageEffect, ResizeableOnlyWhenJustified) {
+  struct TCase {
+    THorizontalPlacement Horz;
+    TVerticalPlacement Vert;
+    bool Resizeable;
+  };
+  for (const TCase &c :
+       {TCase{THorizontalPlacement::hpNone, TVerticalPlacement::vpNone, false},
+        TCase{THorizontalPlacement::hpJustify, TVerticalPlacement::vpNone,
+              true},
+        TCase{THorizontalPlacement::hpCentre, TVerticalPlacement::vpJustify,
+              true},
+        TCase{THorizontalPlacement::hpLeftJustify,
+              TVerticalPlacement::vpTopJustify, false}}) {
+    TEffectDesign d;
+    Rectangle &rectangle = d.Add<Rectangle>("Rectangle1");
+    rectangle.SetHorizontalPlacement(c.Horz);
+    rectangle.SetVerticalPlacement(c.Vert);
+    auto *effect =
+        dynamic_cast<TWebRectangleImageEffect *>(rectangle.GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->IsResizeable(), c.Resizeable);
+    effect->FollowControl();
+    EXPECT_EQ(static_cast<fx::TImageEffect *>(effect)->IsResizeable(),
+              c.Resizeable)
+        << "the renderer reads the same answer";
+    if (!c.Resizeable) {
+      EXPECT_FALSE(effect->UsesClientMargins());
+    }
+  }
+}
+
+} // namespace
+} // namespace bravel::controls
