@@ -6,6 +6,7 @@
 #include "controls/CompositeShape.h"
 #include "controls/Panel.h"
 #include "controls/StandardGeometry.h"
+#include "controls/WebControlTextEffect.h"
 
 #include <functional>
 #include <string>
@@ -24,7 +25,9 @@ public:
 class TWebDropButton : public TPartButton {
 public:
   explicit TWebDropButton(component::TComponent *owner);
-  TAlignment GetDefaultAlignment() const override { return TAlignment::taCenter; }
+  TAlignment GetDefaultAlignment() const override {
+    return TAlignment::taCenter;
+  }
   void SetDefaultThemedValues() override;
 };
 
@@ -32,7 +35,42 @@ public:
 // opens in the designer on demand; an in-place one takes room in the
 // layout, opens when selected, and opening it closes the other open
 // drop-downs of its container. Main thread.
-class TCustomDropDown : public TCompositeShapeControl, public TButtonPressedListener {
+// The caption of a drop-down follows its alignment and is centred
+// vertically.
+class TDropDownTextEffect : public TWebControlTextEffect {
+public:
+  using TWebControlTextEffect::TWebControlTextEffect;
+  void FollowControl() override;
+};
+
+// The joint outline of a drop-down's button and popup. Its popup
+// alignment and floating are the drop-down's (its own values without
+// one); the button offset is the split button's pixel width while a
+// drop-down shows one. The effect draws the caption itself, so the
+// antialiased-text transformation is not painted.
+class TDropDownImageEffect : public TCompositeShapeImageEffect {
+public:
+  explicit TDropDownImageEffect(component::TComponent *owner);
+  TDropAlignment DropAlignment() const;
+  void SetDropAlignment(TDropAlignment value) { FDropAlignment = value; }
+  bool Floating() const;
+  void SetFloating(bool value) { FFloating = value; }
+  int ButtonOffset() const;
+  void SetButtonOffset(int value) { FButtonOffset = value; }
+  bool
+  TransformationFilter(const themes::TGraphicTransformation &t) const override;
+  // None unless shaped and resizeable; then the effect's own margins.
+  TRect GetClientMargins() const override;
+  std::unique_ptr<themes::effects::TTextEffect> NewTextEffect() override;
+
+private:
+  TDropAlignment FDropAlignment = TDropAlignment::paPopupCenter;
+  bool FFloating = true;
+  int FButtonOffset = 0;
+};
+
+class TCustomDropDown : public TCompositeShapeControl,
+                        public TButtonPressedListener {
 public:
   explicit TCustomDropDown(component::TComponent *owner);
 
@@ -46,8 +84,12 @@ public:
   bool IsPopupOpen() const { return FDropped || IsPopupShown(); }
   // The popup part shows while the drop-down is dropped.
   bool ArePopupPartsShown(const TBRControl *part) const override;
-  virtual TPopupPosition GetPopupPosition() const { return TPopupPosition::ppBottom; }
-  virtual TDropAlignment GetPopupAlignment() const { return TDropAlignment::paPopupCenter; }
+  virtual TPopupPosition GetPopupPosition() const {
+    return TPopupPosition::ppBottom;
+  }
+  virtual TDropAlignment GetPopupAlignment() const {
+    return TDropAlignment::paPopupCenter;
+  }
   // "Dropped" for an open floating popup, "Inactive" for a closed in-place
   // one, else empty.
   std::string GetDropStateName() const;
@@ -74,7 +116,8 @@ public:
 protected:
   // Makes the button and the popup parts; descendants call it from their
   // constructors.
-  void CreateParts(const component::TClassInfo &buttonClass, const component::TClassInfo &popupClass);
+  void CreateParts(const component::TClassInfo &buttonClass,
+                   const component::TClassInfo &popupClass);
   virtual void PlaceButton();
   void PlacePopup();
   void ArrangeParts() override;
@@ -107,6 +150,11 @@ public:
 class TWebDropDown : public TCustomDropDown {
 public:
   explicit TWebDropDown(component::TComponent *owner);
+  TBRControlImageEffect *CreateImageEffect() override;
+  // Every style but the plain button has a split button.
+  bool ShowsSplitButton() const {
+    return FButtonStyle != TButtonStyle::bsButton;
+  }
   TPopupPosition PopupPosition() const { return FPopupPosition; }
   void SetPopupPosition(TPopupPosition value);
   TDropAlignment PopupAlignment() const { return FPopupAlignment; }
@@ -135,7 +183,6 @@ protected:
   void ArrangeParts() override;
 
 private:
-  bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }
   TPopupPosition FPopupPosition = TPopupPosition::ppBottom;
   TDropAlignment FPopupAlignment = TDropAlignment::paPopupNear;
   TButtonStyle FButtonStyle = TButtonStyle::bsDropDown;
@@ -166,7 +213,8 @@ public:
 // PopupAlignment).
 class TDropDownObject : public TDFMObject {
 public:
-  void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
+  void WriteSetupCode(std::vector<std::string> &lines,
+                      std::string_view indentation) const override;
 };
 class TDropContainerObject : public TDFMObject {
 public:

@@ -3,6 +3,7 @@
 // margins, transformations and picture settings the renderer reads.
 #include "controls/StandardEffects.h"
 #include "controls/Button.h"
+#include "controls/DropDown.h"
 #include "controls/ListControls.h"
 #include "controls/SimpleControls.h"
 #include "controls/TextControls.h"
@@ -22,6 +23,7 @@ struct TEffectDesign : test::TDesign {
     RegisterTextControlClasses();
     RegisterListControlClasses();
     RegisterSimpleControlClasses();
+    RegisterDropDownClasses();
   }
   template <class T> T &Add(const std::string &name) {
     auto *control = new T(Root.get());
@@ -273,6 +275,66 @@ TEST(TWebRectangleImageEffect, ResizeableOnlyWhenJustified) {
       EXPECT_FALSE(effect->UsesClientMargins());
     }
   }
+}
+
+TEST(TDropDownImageEffect, FollowsTheDropDownAndKeepsItsOwnValuesAlone) {
+  struct TCase {
+    TButtonStyle Style;
+    TDropAlignment Alignment;
+    bool Floating;
+    int ButtonOffset;
+  };
+  for (const TCase &c :
+       {TCase{TButtonStyle::bsSplitButton, TDropAlignment::paPopupFar, false,
+              16},
+        TCase{TButtonStyle::bsButton, TDropAlignment::paPopupNear, true, 0}}) {
+    TEffectDesign d;
+    DropDown &drop = d.Add<DropDown>("DropDown1");
+    drop.SetButtonStyle(c.Style);
+    drop.SetPopupAlignment(c.Alignment);
+    drop.SetFloating(c.Floating);
+    auto *effect = dynamic_cast<TDropDownImageEffect *>(drop.GetImageEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->DropAlignment(), c.Alignment);
+    EXPECT_EQ(effect->Floating(), c.Floating);
+    EXPECT_EQ(effect->ButtonOffset(), c.ButtonOffset)
+        << "the split button's width in pixels";
+    themes::TGraphicTransformation t;
+    t.SetTransform("AntialiasTextTransform");
+    EXPECT_FALSE(effect->TransformationFilter(t))
+        << "the drop-down draws its caption itself";
+    t.SetTransform("ShadowTransform");
+    EXPECT_TRUE(effect->TransformationFilter(t));
+  }
+  TDropDownImageEffect own(nullptr);
+  EXPECT_EQ(own.DropAlignment(), TDropAlignment::paPopupCenter);
+  EXPECT_TRUE(own.Floating());
+  own.SetButtonOffset(7);
+  own.SetDropAlignment(TDropAlignment::paPopupFar);
+  EXPECT_EQ(own.ButtonOffset(), 7);
+  EXPECT_EQ(own.DropAlignment(), TDropAlignment::paPopupFar);
+}
+
+TEST(TDropDownImageEffect, AnOlderStoredShapeEffectReadsIntoTheDropDownsOwn) {
+  TEffectDesign d;
+  DropDown &drop = d.Add<DropDown>("DropDown1");
+  drop.SetPopupAlignment(TDropAlignment::paPopupFar);
+  // The design as it was written with the shape effect's class name.
+  std::string bytes = test::Save(*d.Root);
+  const std::string newer = "TDropDownImageEffect",
+                    older = "TCompositeShapeImageEffect";
+  if (const size_t at = bytes.find(newer); at != std::string::npos) {
+    ASSERT_EQ(uint8_t(bytes[at - 1]), newer.size());
+    bytes.replace(at - 1, newer.size() + 1, char(older.size()) + older);
+  }
+  const auto loaded = test::Load(bytes);
+  auto *read = dynamic_cast<DropDown *>(loaded->FindComponent("DropDown1"));
+  ASSERT_NE(read, nullptr);
+  auto *effect = dynamic_cast<TDropDownImageEffect *>(read->GetImageEffect());
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->DropAlignment(), TDropAlignment::paPopupFar);
+  EXPECT_EQ(test::Save(*loaded), test::Save(*d.Root))
+      << "written again under the drop-down's own class";
 }
 
 } // namespace
