@@ -14,15 +14,11 @@ using namespace component;
 
 namespace {
 
-const TDFMObjectClass DropDownObject =
-    DFMObjectClass<TDropDownObject>("TDropDownObject");
-const TDFMObjectClass DropContainerObject =
-    DFMObjectClass<TDropContainerObject>("TDropContainerObject");
-const TDFMObjectClass DropButtonObject =
-    DFMObjectClass<TPartButtonObject>("TDropButtonObject");
+const TDFMObjectClass DropDownObject = DFMObjectClass<TDropDownObject>("TDropDownObject");
+const TDFMObjectClass DropContainerObject = DFMObjectClass<TDropContainerObject>("TDropContainerObject");
+const TDFMObjectClass DropButtonObject = DFMObjectClass<TPartButtonObject>("TDropButtonObject");
 constexpr const char *KeyEvents[] = {"OnKeyDown", "OnKeyUp"};
-constexpr const char *DropEvents[] = {"OnAfterDrop", "OnCloseUp",
-                                      "OnBeforeDrop"};
+constexpr const char *DropEvents[] = {"OnAfterDrop", "OnCloseUp", "OnBeforeDrop"};
 
 } // namespace
 
@@ -59,13 +55,9 @@ void TWebSplitButton::SetDefaultThemedValues() {
 
 // ---- TCustomDropDown
 
-TCustomDropDown::TCustomDropDown(TComponent *owner)
-    : TCompositeShapeControl(owner) {
-  SetShadowCopyRequired(true);
-}
+TCustomDropDown::TCustomDropDown(TComponent *owner) : TCompositeShapeControl(owner) { SetShadowCopyRequired(true); }
 
-void TCustomDropDown::CreateParts(const TClassInfo &buttonClass,
-                                  const TClassInfo &popupClass) {
+void TCustomDropDown::CreateParts(const TClassInfo &buttonClass, const TClassInfo &popupClass) {
   CreatePart(buttonClass, &FButtonPart, buttonClass.Name());
   CreatePart(popupClass, &FPopupPart, popupClass.Name());
   FPopupPart->SetIsPopupPart(true);
@@ -105,8 +97,7 @@ void TCustomDropDown::ButtonPressed(int, TBRControl &sender) {
 }
 
 bool TCustomDropDown::ArePopupPartsShown(const TBRControl *part) const {
-  return TCompositeShapeControl::ArePopupPartsShown(part) ||
-         (FDropped && part && part == FPopupPart);
+  return TCompositeShapeControl::ArePopupPartsShown(part) || (FDropped && part && part == FPopupPart);
 }
 
 TRect TCustomDropDown::ApplyDragRect(const TRect &rect, int mode) {
@@ -117,10 +108,9 @@ TRect TCustomDropDown::ApplyDragRect(const TRect &rect, int mode) {
   TRect control, popup;
   GetShapeRects(control, popup, false, false);
   TRect newPopup, newControl;
-  ComputeDropDragRects(GetPopupPosition(), GetPopupAlignment(), HotHandle(),
-                       rect, popup, control, newPopup, newControl);
-  const bool popupMoves = !IsRectEmpty(newPopup),
-             controlMoves = !IsRectEmpty(newControl);
+  ComputeDropDragRects(GetPopupPosition(), GetPopupAlignment(), HotHandle(), rect, popup, control, newPopup,
+                       newControl);
+  const bool popupMoves = !IsRectEmpty(newPopup), controlMoves = !IsRectEmpty(newControl);
   switch (mode) {
   case 0:
     return popupMoves ? popup : TRect{};
@@ -132,14 +122,11 @@ TRect TCustomDropDown::ApplyDragRect(const TRect &rect, int mode) {
     TRect result = TBRControl::BoundsRect();
     TBRControl &self = *this; // the web control's pixel SetBounds
     if (controlMoves)
-      self.SetBounds(newControl.Left, newControl.Top, RectWidth(newControl),
-                     RectHeight(newControl));
+      self.SetBounds(newControl.Left, newControl.Top, RectWidth(newControl), RectHeight(newControl));
     if (popupMoves) {
       // The popup part lies inside the control's coordinates.
-      const TRect local =
-          OffsetRect(newPopup, -TBRControl::Left(), -TBRControl::Top());
-      popupPart->SetBounds(local.Left, local.Top, RectWidth(local),
-                           RectHeight(local));
+      const TRect local = OffsetRect(newPopup, -TBRControl::Left(), -TBRControl::Top());
+      popupPart->SetBounds(local.Left, local.Top, RectWidth(local), RectHeight(local));
       result = newPopup;
     }
     return result;
@@ -162,8 +149,7 @@ std::vector<TDesignerVerb> TWebDropDown::DesignerVerbs() {
            }}};
 }
 
-void TCustomDropDown::SetHandles(uint8_t kind, TPositionSet positions,
-                                 uint8_t style) {
+void TCustomDropDown::SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) {
   if (kind != 0 && !FFloating && !IsPreview())
     SetDropped(true);
   TCompositeShapeControl::SetHandles(kind, positions, style);
@@ -198,16 +184,14 @@ THandleBits TCustomDropDown::GetResizeHandles() const {
 }
 
 bool TCustomDropDown::IsHandleInPopup(uint8_t position) const {
-  return IsPopupOpen() &&
-         (PopupDropHandles(GetPopupPosition()) >> position & 1);
+  return IsPopupOpen() && (PopupDropHandles(GetPopupPosition()) >> position & 1);
 }
 
 void TCustomDropDown::PlaceButton() {
   TBRControl *button = ButtonPart();
   if (!button)
     return;
-  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(),
-                                  BorderSides(), BorderWidth());
+  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
   SetBoundsInUnits(*button, r.Left, r.Top, RectWidth(r), RectHeight(r));
 }
 
@@ -218,13 +202,10 @@ void TCustomDropDown::PlacePopup() {
   const int popupWidth = PixelsToUnits(popup->Width());
   const int popupHeight = PixelsToUnits(popup->Height());
   const TPopupPosition side = GetPopupPosition();
-  const int offset = PopupOffset(
-      side, GetPopupAlignment(), Width(), Height(), popupWidth, popupHeight,
-      DropRectIncludesBorder(), BorderSides(), BorderWidth());
-  const TPoint at =
-      PopupTopLeft(side, offset, Width(), Height(), popupWidth, popupHeight);
-  popup->SetBounds(UnitsToPixels(at.X), UnitsToPixels(at.Y), popup->Width(),
-                   popup->Height());
+  const int offset = PopupOffset(side, GetPopupAlignment(), Width(), Height(), popupWidth, popupHeight,
+                                 DropRectIncludesBorder(), BorderSides(), BorderWidth());
+  const TPoint at = PopupTopLeft(side, offset, Width(), Height(), popupWidth, popupHeight);
+  popup->SetBounds(UnitsToPixels(at.X), UnitsToPixels(at.Y), popup->Width(), popup->Height());
 }
 
 void TCustomDropDown::ArrangeParts() {
@@ -243,9 +224,7 @@ void TCustomDropDown::SetDefaultThemedValues() {
   list.EndUpdate();
 }
 
-bool TCustomDropDown::ShowsRibbonGroup(const std::string &name) const {
-  return rtl::SameText(name, "Orientation");
-}
+bool TCustomDropDown::ShowsRibbonGroup(const std::string &name) const { return rtl::SameText(name, "Orientation"); }
 
 std::vector<std::string> TCustomDropDown::GetRuntimeStates() const {
   std::vector<std::string> states = TCompositeShapeControl::GetRuntimeStates();
@@ -263,8 +242,7 @@ void TCustomDropDown::Loaded() {
 
 TWebDropDown::TWebDropDown(TComponent *owner) : TCustomDropDown(owner) {
   const TClassRegistry &registry = TClassRegistry::Instance();
-  CreateParts(*registry.FindClass("DropButton"),
-              *registry.FindClass("DropContainer"));
+  CreateParts(*registry.FindClass("DropButton"), *registry.FindClass("DropContainer"));
   const TClassInfo &split = *registry.FindClass("SplitButton");
   CreatePart(split, &FSplitButton, split.Name());
   FSplitButton->SetCaption({});
@@ -299,20 +277,15 @@ void TWebDropDown::SetButtonStyle(TButtonStyle value) {
 }
 
 TRect TWebDropDown::GetContentRect() const {
-  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(),
-                                  BorderSides(), BorderWidth());
+  const TRect r = DeflateByBorder(TRect{0, 0, Width(), Height()}, BorderStyle(), BorderSides(), BorderWidth());
   const TBRPadding &padding = *Padding();
-  return TRect{r.Left + PixelsToUnits(padding.Left()),
-               r.Top + PixelsToUnits(padding.Top()),
-               r.Right - PixelsToUnits(padding.Right()),
-               r.Bottom - PixelsToUnits(padding.Bottom())};
+  return TRect{r.Left + PixelsToUnits(padding.Left()), r.Top + PixelsToUnits(padding.Top()),
+               r.Right - PixelsToUnits(padding.Right()), r.Bottom - PixelsToUnits(padding.Bottom())};
 }
 
-void TWebDropDown::GetSplitButtonSize(bool inPixels, int &width,
-                                      int &height) const {
+void TWebDropDown::GetSplitButtonSize(bool inPixels, int &width, int &height) const {
   const TBRControl *split = SplitButton();
-  const int padding =
-      split ? split->Padding()->Left() + split->Padding()->Right() : 0;
+  const int padding = split ? split->Padding()->Left() + split->Padding()->Right() : 0;
   const int contentHeight = RectHeight(GetContentRect());
   height = inPixels ? UnitsToPixels(contentHeight) : contentHeight;
   width = inPixels ? padding + 16 : PixelsToUnits(padding + 16);
@@ -345,20 +318,16 @@ void TWebDropDown::ArrangeParts() {
   SetBoundsInUnits(*split, content.Right - w, content.Top, w, h);
 }
 
-void TWebDropDown::ResetSizeFromStyle() {
-  SetBounds(TBRControl::Left(), TBRControl::Top(), 120, 32);
-}
+void TWebDropDown::ResetSizeFromStyle() { SetBounds(TBRControl::Left(), TBRControl::Top(), 120, 32); }
 
 // ---- nodes
 
-void TDropDownObject::WriteSetupCode(std::vector<std::string> &lines,
-                                     std::string_view indentation) const {
-  lines.push_back(SetupLine(
-      indentation, {AttributeOr(*this, "ButtonStyle", "bsDropDown"),
-                    AttributeOr(*this, "DropOnMouseOver", "True"),
-                    AttributeOr(*this, "Floating", "True"),
-                    AttributeOr(*this, "PopupPosition", "ppBottom"),
-                    AttributeOr(*this, "PopupAlignment", "paPopupNear")}));
+void TDropDownObject::WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const {
+  lines.push_back(SetupLine(indentation, {AttributeOr(*this, "ButtonStyle", "bsDropDown"),
+                                          AttributeOr(*this, "DropOnMouseOver", "True"),
+                                          AttributeOr(*this, "Floating", "True"),
+                                          AttributeOr(*this, "PopupPosition", "ppBottom"),
+                                          AttributeOr(*this, "PopupAlignment", "paPopupNear")}));
 }
 
 // ---- registration
@@ -367,9 +336,7 @@ void TDropDownObject::WriteSetupCode(std::vector<std::string> &lines,
 
 void TDropDownTextEffect::FollowControl() {
   const auto *effect = dynamic_cast<const TBRControlImageEffect *>(Owner());
-  const auto *dropDown =
-      effect ? dynamic_cast<const TCustomDropDown *>(effect->Control())
-             : nullptr;
+  const auto *dropDown = effect ? dynamic_cast<const TCustomDropDown *>(effect->Control()) : nullptr;
   if (!dropDown)
     return;
   switch (dropDown->Alignment()) {
@@ -386,8 +353,7 @@ void TDropDownTextEffect::FollowControl() {
   VerticalAlign = themes::effects::taVerticalCenter;
 }
 
-TDropDownImageEffect::TDropDownImageEffect(TComponent *owner)
-    : TCompositeShapeImageEffect(owner) {}
+TDropDownImageEffect::TDropDownImageEffect(TComponent *owner) : TCompositeShapeImageEffect(owner) {}
 
 TDropAlignment TDropDownImageEffect::DropAlignment() const {
   if (const auto *dropDown = dynamic_cast<const TCustomDropDown *>(Control()))
@@ -403,8 +369,7 @@ bool TDropDownImageEffect::Floating() const {
 
 int TDropDownImageEffect::ButtonOffset() const {
   if (const auto *dropDown = dynamic_cast<const TWebDropDown *>(Control())) {
-    const auto *split =
-        dynamic_cast<const TWebControl *>(dropDown->SplitButton());
+    const auto *split = dynamic_cast<const TWebControl *>(dropDown->SplitButton());
     if (!split || !split->Visible() || !dropDown->ShowsSplitButton())
       return 0;
     int width = 0, height = 0;
@@ -414,11 +379,9 @@ int TDropDownImageEffect::ButtonOffset() const {
   return FButtonOffset;
 }
 
-bool TDropDownImageEffect::TransformationFilter(
-    const themes::TGraphicTransformation &t) const {
+bool TDropDownImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
   const std::string &name = t.Transform();
-  return !rtl::SameText(name, "AntialiasTextTransform") &&
-         !rtl::SameText(name, "TAntialiasTextTransform");
+  return !rtl::SameText(name, "AntialiasTextTransform") && !rtl::SameText(name, "TAntialiasTextTransform");
 }
 
 themes::effects::TRect TDropDownImageEffect::GetClientMargins() const {
@@ -427,16 +390,13 @@ themes::effects::TRect TDropDownImageEffect::GetClientMargins() const {
   return {};
 }
 
-std::unique_ptr<themes::effects::TTextEffect>
-TDropDownImageEffect::NewTextEffect() {
+std::unique_ptr<themes::effects::TTextEffect> TDropDownImageEffect::NewTextEffect() {
   auto text = std::make_unique<TDropDownTextEffect>(this);
   text->FollowControl();
   return text;
 }
 
-TBRControlImageEffect *TWebDropDown::CreateImageEffect() {
-  return new TDropDownImageEffect(this);
-}
+TBRControlImageEffect *TWebDropDown::CreateImageEffect() { return new TDropDownImageEffect(this); }
 
 void RegisterDropDownClasses() {
   RegisterButtonClasses();
@@ -445,92 +405,71 @@ void RegisterDropDownClasses() {
   TClassRegistry &registry = TClassRegistry::Instance();
   const auto registerEntries = [&registry] {
     TWebControlFactory &factory = WebControlFactory();
-    factory.RegisterControl(*registry.FindClass("DropDown"), &DropDownObject,
-                            true, false, dkForms);
-    factory.RegisterControl(*registry.FindClass("DropContainer"),
-                            &DropContainerObject, true, false, dkForms);
-    factory.RegisterControl(*registry.FindClass("DropButton"),
-                            &DropButtonObject, false, false, dkForms);
-    factory.RegisterControl(*registry.FindClass("SplitButton"),
-                            &DropButtonObject, false, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("DropDown"), &DropDownObject, true, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("DropContainer"), &DropContainerObject, true, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("DropButton"), &DropButtonObject, false, false, dkForms);
+    factory.RegisterControl(*registry.FindClass("SplitButton"), &DropButtonObject, false, false, dkForms);
   };
   if (const TClassInfo *published = registry.FindClass("DropDown")) {
     if (!WebControlFactory().FindByClass(*published))
       registerEntries();
     return;
   }
-  const TEnumInfo &position = registry.RegisterEnum(
-      "TPopupPosition", {"ppLeft", "ppTop", "ppRight", "ppBottom"});
-  const TEnumInfo &alignment = registry.RegisterEnum(
-      "TDropAlignment", {"paPopupNear", "paPopupCenter", "paPopupFar"});
-  const TEnumInfo &buttonStyle = registry.RegisterEnum(
-      "TButtonStyle", {"bsButton", "bsDropDown", "bsSplitButton"});
+  const TEnumInfo &position = registry.RegisterEnum("TPopupPosition", {"ppLeft", "ppTop", "ppRight", "ppBottom"});
+  const TEnumInfo &alignment =
+      registry.RegisterEnum("TDropAlignment", {"paPopupNear", "paPopupCenter", "paPopupFar"});
+  const TEnumInfo &buttonStyle = registry.RegisterEnum("TButtonStyle", {"bsButton", "bsDropDown", "bsSplitButton"});
 
-  if (TClassInfo *effect = RegisterEffectClass<TDropDownImageEffect>(
-          "TDropDownImageEffect", "TCompositeShapeImageEffect")) {
+  if (TClassInfo *effect =
+          RegisterEffectClass<TDropDownImageEffect>("TDropDownImageEffect", "TCompositeShapeImageEffect")) {
     TPropertyInfo &drop =
-        AddProperty(*effect, "DropAlignment", TPropertyKind::pkEnum,
-                    &TDropDownImageEffect::DropAlignment,
+        AddProperty(*effect, "DropAlignment", TPropertyKind::pkEnum, &TDropDownImageEffect::DropAlignment,
                     &TDropDownImageEffect::SetDropAlignment, &alignment);
     drop.HasDefault = true;
     drop.Default = int64_t(TDropAlignment::paPopupCenter);
-    AddProperty(*effect, "Floating", TPropertyKind::pkBoolean,
-                &TDropDownImageEffect::Floating,
+    AddProperty(*effect, "Floating", TPropertyKind::pkBoolean, &TDropDownImageEffect::Floating,
                 &TDropDownImageEffect::SetFloating);
-    AddProperty(*effect, "ButtonOffset", TPropertyKind::pkInteger,
-                &TDropDownImageEffect::ButtonOffset,
+    AddProperty(*effect, "ButtonOffset", TPropertyKind::pkInteger, &TDropDownImageEffect::ButtonOffset,
                 &TDropDownImageEffect::SetButtonOffset);
   }
 
-  TClassInfo &container = registry.Register<TWebDropContainer>(
-      "TWebDropContainer", registry.FindClass("Container"), nullptr);
-  registry.Register<DropContainer>("DropContainer", &container,
-                                   ControlFactory<DropContainer>());
-  TClassInfo &dropButton = registry.Register<TWebDropButton>(
-      "TWebDropButton", registry.FindClass("TPartButton"), nullptr);
-  registry.Register<DropButton>("DropButton", &dropButton,
-                                ControlFactory<DropButton>());
-  TClassInfo &split = registry.Register<TWebSplitButton>(
-      "TWebSplitButton", registry.FindClass("TPartButton"), nullptr);
-  registry.Register<SplitButton>("SplitButton", &split,
-                                 ControlFactory<SplitButton>());
+  TClassInfo &container =
+      registry.Register<TWebDropContainer>("TWebDropContainer", registry.FindClass("Container"), nullptr);
+  registry.Register<DropContainer>("DropContainer", &container, ControlFactory<DropContainer>());
+  TClassInfo &dropButton =
+      registry.Register<TWebDropButton>("TWebDropButton", registry.FindClass("TPartButton"), nullptr);
+  registry.Register<DropButton>("DropButton", &dropButton, ControlFactory<DropButton>());
+  TClassInfo &split = registry.Register<TWebSplitButton>("TWebSplitButton", registry.FindClass("TPartButton"), nullptr);
+  registry.Register<SplitButton>("SplitButton", &split, ControlFactory<SplitButton>());
 
-  TClassInfo &custom = registry.Register<TCustomDropDown>(
-      "TCustomDropDown", registry.FindClass("TCompositeShapeControl"), nullptr);
-  AddProperty(custom, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint,
-              &TBRControl::SetHint);
+  TClassInfo &custom =
+      registry.Register<TCustomDropDown>("TCustomDropDown", registry.FindClass("TCompositeShapeControl"), nullptr);
+  AddProperty(custom, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
   PublishEvents<TCustomDropDown>(custom, DOMEvents);
   PublishEvents<TCustomDropDown>(custom, KeyEvents);
   PublishEvents<TCustomDropDown>(custom, PushEvents);
   PublishEvents<TCustomDropDown>(custom, PrintEvents);
-  TClassInfo &drop =
-      registry.Register<TWebDropDown>("TWebDropDown", &custom, nullptr);
-  TPropertyInfo &pos = AddProperty(drop, "PopupPosition", TPropertyKind::pkEnum,
-                                   &TWebDropDown::PopupPosition,
+  TClassInfo &drop = registry.Register<TWebDropDown>("TWebDropDown", &custom, nullptr);
+  TPropertyInfo &pos = AddProperty(drop, "PopupPosition", TPropertyKind::pkEnum, &TWebDropDown::PopupPosition,
                                    &TWebDropDown::SetPopupPosition, &position);
   pos.HasDefault = true;
   pos.Default = int64_t(TPopupPosition::ppBottom);
-  AddProperty(drop, "PopupAlignment", TPropertyKind::pkEnum,
-              &TWebDropDown::PopupAlignment, &TWebDropDown::SetPopupAlignment,
-              &alignment)
+  AddProperty(drop, "PopupAlignment", TPropertyKind::pkEnum, &TWebDropDown::PopupAlignment,
+              &TWebDropDown::SetPopupAlignment, &alignment)
       .HasDefault = true;
-  TPropertyInfo &style = AddProperty(
-      drop, "ButtonStyle", TPropertyKind::pkEnum, &TWebDropDown::ButtonStyle,
-      &TWebDropDown::SetButtonStyle, &buttonStyle);
+  TPropertyInfo &style = AddProperty(drop, "ButtonStyle", TPropertyKind::pkEnum, &TWebDropDown::ButtonStyle,
+                                     &TWebDropDown::SetButtonStyle, &buttonStyle);
   style.HasDefault = true;
   style.Default = int64_t(TButtonStyle::bsDropDown);
-  TPropertyInfo &mouseOver = AddProperty(
-      drop, "DropOnMouseOver", TPropertyKind::pkBoolean,
-      &TWebDropDown::DropOnMouseOver, &TWebDropDown::SetDropOnMouseOver);
+  TPropertyInfo &mouseOver = AddProperty(drop, "DropOnMouseOver", TPropertyKind::pkBoolean,
+                                         &TWebDropDown::DropOnMouseOver, &TWebDropDown::SetDropOnMouseOver);
   mouseOver.HasDefault = true;
   mouseOver.Default = 1;
   TPropertyInfo &floating =
-      AddProperty(drop, "Floating", TPropertyKind::pkBoolean,
-                  &TWebDropDown::Floating, &TWebDropDown::SetFloating);
+      AddProperty(drop, "Floating", TPropertyKind::pkBoolean, &TWebDropDown::Floating, &TWebDropDown::SetFloating);
   floating.HasDefault = true;
   floating.Default = 1;
-  AddProperty(drop, "HyperLink", TPropertyKind::pkString,
-              &TBRControl::HyperLink, &TBRControl::SetHyperLink);
+  AddProperty(drop, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   PublishEvents<TWebDropDown>(drop, DropEvents);
   registry.Register<DropDown>("DropDown", &drop, ControlFactory<DropDown>());
   HideProperties("TWebDropDown", {"Floating"});

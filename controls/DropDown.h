@@ -25,9 +25,7 @@ public:
 class TWebDropButton : public TPartButton {
 public:
   explicit TWebDropButton(component::TComponent *owner);
-  TAlignment GetDefaultAlignment() const override {
-    return TAlignment::taCenter;
-  }
+  TAlignment GetDefaultAlignment() const override { return TAlignment::taCenter; }
   void SetDefaultThemedValues() override;
 };
 
@@ -57,8 +55,7 @@ public:
   void SetFloating(bool value) { FFloating = value; }
   int ButtonOffset() const;
   void SetButtonOffset(int value) { FButtonOffset = value; }
-  bool
-  TransformationFilter(const themes::TGraphicTransformation &t) const override;
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
   // None unless shaped and resizeable; then the effect's own margins.
   TRect GetClientMargins() const override;
   std::unique_ptr<themes::effects::TTextEffect> NewTextEffect() override;
@@ -69,8 +66,7 @@ private:
   int FButtonOffset = 0;
 };
 
-class TCustomDropDown : public TCompositeShapeControl,
-                        public TButtonPressedListener {
+class TCustomDropDown : public TCompositeShapeControl, public TButtonPressedListener {
 public:
   explicit TCustomDropDown(component::TComponent *owner);
 
@@ -84,12 +80,8 @@ public:
   bool IsPopupOpen() const { return FDropped || IsPopupShown(); }
   // The popup part shows while the drop-down is dropped.
   bool ArePopupPartsShown(const TBRControl *part) const override;
-  virtual TPopupPosition GetPopupPosition() const {
-    return TPopupPosition::ppBottom;
-  }
-  virtual TDropAlignment GetPopupAlignment() const {
-    return TDropAlignment::paPopupCenter;
-  }
+  virtual TPopupPosition GetPopupPosition() const { return TPopupPosition::ppBottom; }
+  virtual TDropAlignment GetPopupAlignment() const { return TDropAlignment::paPopupCenter; }
   // "Dropped" for an open floating popup, "Inactive" for a closed in-place
   // one, else empty.
   std::string GetDropStateName() const;
@@ -116,8 +108,7 @@ public:
 protected:
   // Makes the button and the popup parts; descendants call it from their
   // constructors.
-  void CreateParts(const component::TClassInfo &buttonClass,
-                   const component::TClassInfo &popupClass);
+  void CreateParts(const component::TClassInfo &buttonClass, const component::TClassInfo &popupClass);
   virtual void PlaceButton();
   void PlacePopup();
   void ArrangeParts() override;
@@ -152,9 +143,7 @@ public:
   explicit TWebDropDown(component::TComponent *owner);
   TBRControlImageEffect *CreateImageEffect() override;
   // Every style but the plain button has a split button.
-  bool ShowsSplitButton() const {
-    return FButtonStyle != TButtonStyle::bsButton;
-  }
+  bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }
   TPopupPosition PopupPosition() const { return FPopupPosition; }
   void SetPopupPosition(TPopupPosition value);
   TDropAlignment PopupAlignment() const { return FPopupAlignment; }
@@ -213,8 +202,7 @@ public:
 // PopupAlignment).
 class TDropDownObject : public TDFMObject {
 public:
-  void WriteSetupCode(std::vector<std::string> &lines,
-                      std::string_view indentation) const override;
+  void WriteSetupCode(std::vector<std::string> &lines, std::string_view indentation) const override;
 };
 class TDropContainerObject : public TDFMObject {
 public:

@@ -16,16 +16,14 @@ namespace fx = themes::effects;
 namespace {
 
 template <class T> const T *OwnerOf(const fx::TTextEffect &text) {
-  const auto *effect =
-      dynamic_cast<const TBRControlImageEffect *>(text.Owner());
+  const auto *effect = dynamic_cast<const TBRControlImageEffect *>(text.Owner());
   return effect ? dynamic_cast<const T *>(effect->Control()) : nullptr;
 }
 
 bool IsTransform(const themes::TGraphicTransformation &t, const char *name) {
   // Stored names come with or without the class prefix.
   const std::string &given = t.Transform();
-  return rtl::SameText(given, name) ||
-         rtl::SameText(given, std::string("T") + name);
+  return rtl::SameText(given, name) || rtl::SameText(given, std::string("T") + name);
 }
 
 int EffectAlignment(TAlignment alignment) {
@@ -57,9 +55,8 @@ PixelRect TWebButtonTextEffect::GetTextRect(const PixelRect &rect) const {
   const auto *effect = dynamic_cast<const TWebButtonImageEffect *>(Owner());
   if (!effect)
     return rect;
-  return PixelRect{
-      rect.Left + effect->OffsetLeft(), rect.Top + effect->OffsetTop(),
-      rect.Right - effect->OffsetRight(), rect.Bottom - effect->OffsetBottom()};
+  return PixelRect{rect.Left + effect->OffsetLeft(), rect.Top + effect->OffsetTop(), rect.Right - effect->OffsetRight(),
+                   rect.Bottom - effect->OffsetBottom()};
 }
 
 namespace {
@@ -71,12 +68,8 @@ TIconOffsets OffsetsOf(const TBRControlImageEffect &effect) {
 
 int TWebButtonImageEffect::OffsetLeft() const { return OffsetsOf(*this).Left; }
 int TWebButtonImageEffect::OffsetTop() const { return OffsetsOf(*this).Top; }
-int TWebButtonImageEffect::OffsetRight() const {
-  return OffsetsOf(*this).Right;
-}
-int TWebButtonImageEffect::OffsetBottom() const {
-  return OffsetsOf(*this).Bottom;
-}
+int TWebButtonImageEffect::OffsetRight() const { return OffsetsOf(*this).Right; }
+int TWebButtonImageEffect::OffsetBottom() const { return OffsetsOf(*this).Bottom; }
 
 std::unique_ptr<fx::TTextEffect> TWebButtonImageEffect::NewTextEffect() {
   auto text = std::make_unique<TWebButtonTextEffect>(this);
@@ -94,10 +87,8 @@ void TWebEditTextEffect::FollowControl() {
   Multiline = edit->MultiLine();
 }
 
-bool TWebEditImageEffect::TransformationFilter(
-    const themes::TGraphicTransformation &t) const {
-  return TWebControlImageEffect::TransformationFilter(t) &&
-         !IsTransform(t, "AntialiasTextTransform");
+bool TWebEditImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
+  return TWebControlImageEffect::TransformationFilter(t) && !IsTransform(t, "AntialiasTextTransform");
 }
 
 std::unique_ptr<fx::TTextEffect> TWebEditImageEffect::NewTextEffect() {
@@ -135,10 +126,8 @@ PixelRect TWebLabelImageEffect::GetClientMargins() const {
   return TWebControlImageEffect::GetClientMargins();
 }
 
-bool TWebLabelImageEffect::TransformationFilter(
-    const themes::TGraphicTransformation &t) const {
-  return IsTransform(t, "AntialiasTextTransform") ||
-         IsTransform(t, "ReflectionTransform");
+bool TWebLabelImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
+  return IsTransform(t, "AntialiasTextTransform") || IsTransform(t, "ReflectionTransform");
 }
 
 std::unique_ptr<fx::TTextEffect> TWebLabelImageEffect::NewTextEffect() {
@@ -163,8 +152,7 @@ void TWebImageEffect::FollowControl() {
 
 bool TWebRectangleImageEffect::IsResizeable() const {
   if (const auto *rectangle = dynamic_cast<const TWebRectangle *>(Control()))
-    return rectangle->HorizontalPlacement() ==
-               THorizontalPlacement::hpJustify ||
+    return rectangle->HorizontalPlacement() == THorizontalPlacement::hpJustify ||
            rectangle->VerticalPlacement() == TVerticalPlacement::vpJustify;
   return TWebControlImageEffect::IsResizeable();
 }
@@ -186,39 +174,21 @@ void TWebRectangleImageEffect::FollowControl() {
 
 // ---- the controls' factories
 
-TBRControlImageEffect *TWebButton::CreateImageEffect() {
-  return new TWebButtonImageEffect(this);
-}
-TBRControlImageEffect *TWebEdit::CreateImageEffect() {
-  return new TWebEditImageEffect(this);
-}
-TBRControlImageEffect *TWebLabel::CreateImageEffect() {
-  return new TWebLabelImageEffect(this);
-}
-TBRControlImageEffect *TWebImage::CreateImageEffect() {
-  return new TWebImageEffect(this);
-}
-TBRControlImageEffect *TWebRectangle::CreateImageEffect() {
-  return new TWebRectangleImageEffect(this);
-}
-TBRControlImageEffect *TWebListBox::CreateImageEffect() {
-  return new TWebListBoxImageEffect(this);
-}
+TBRControlImageEffect *TWebButton::CreateImageEffect() { return new TWebButtonImageEffect(this); }
+TBRControlImageEffect *TWebEdit::CreateImageEffect() { return new TWebEditImageEffect(this); }
+TBRControlImageEffect *TWebLabel::CreateImageEffect() { return new TWebLabelImageEffect(this); }
+TBRControlImageEffect *TWebImage::CreateImageEffect() { return new TWebImageEffect(this); }
+TBRControlImageEffect *TWebRectangle::CreateImageEffect() { return new TWebRectangleImageEffect(this); }
+TBRControlImageEffect *TWebListBox::CreateImageEffect() { return new TWebListBoxImageEffect(this); }
 
 void RegisterStandardEffectClasses() {
   RegisterWebControlClasses();
-  RegisterEffectClass<TWebButtonImageEffect>("TWebButtonImageEffect",
-                                             "TWebControlImageEffect");
-  RegisterEffectClass<TWebEditImageEffect>("TWebEditImageEffect",
-                                           "TWebControlImageEffect");
-  RegisterEffectClass<TWebLabelImageEffect>("TWebLabelImageEffect",
-                                            "TWebControlImageEffect");
-  RegisterEffectClass<TWebImageEffect>("TWebImageEffect",
-                                       "TWebControlImageEffect");
-  RegisterEffectClass<TWebRectangleImageEffect>("TWebRectangleImageEffect",
-                                                "TWebControlImageEffect");
-  RegisterEffectClass<TWebListBoxImageEffect>("TWebListBoxImageEffect",
-                                              "TWebControlImageEffect");
+  RegisterEffectClass<TWebButtonImageEffect>("TWebButtonImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TWebEditImageEffect>("TWebEditImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TWebLabelImageEffect>("TWebLabelImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TWebImageEffect>("TWebImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TWebRectangleImageEffect>("TWebRectangleImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TWebListBoxImageEffect>("TWebListBoxImageEffect", "TWebControlImageEffect");
 }
 
 } // namespace bravel::controls

@@ -21,8 +21,7 @@ public:
   using TWebControlTextEffect::TWebControlTextEffect;
   void FollowControl() override;
   // The given rectangle less the four icon offsets (pixels).
-  themes::raster::TRect
-  GetTextRect(const themes::raster::TRect &rect) const override;
+  themes::raster::TRect GetTextRect(const themes::raster::TRect &rect) const override;
 };
 
 class TWebButtonImageEffect : public TWebControlImageEffect {
@@ -51,8 +50,7 @@ public:
 class TWebEditImageEffect : public TWebControlImageEffect {
 public:
   using TWebControlImageEffect::TWebControlImageEffect;
-  bool
-  TransformationFilter(const themes::TGraphicTransformation &t) const override;
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
   std::unique_ptr<themes::effects::TTextEffect> NewTextEffect() override;
 };
 
@@ -72,8 +70,7 @@ class TWebLabelImageEffect : public TWebControlImageEffect {
 public:
   using TWebControlImageEffect::TWebControlImageEffect;
   themes::raster::TRect GetClientMargins() const override;
-  bool
-  TransformationFilter(const themes::TGraphicTransformation &t) const override;
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
   std::unique_ptr<themes::effects::TTextEffect> NewTextEffect() override;
 };
 

@@ -49,12 +49,10 @@ TEST(StandardEffects, EachControlMakesItsOwnEffectClass) {
     ASSERT_NE(effect, nullptr);
     const component::TClassInfo *cls = effect->ClassInfo();
     ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->Name(), name)
-        << "a stored effect is written under this name";
+    EXPECT_EQ(cls->Name(), name) << "a stored effect is written under this name";
     // A stored effect of that name read into the control becomes the control's
     // own class.
-    const component::TClassInfo *byName =
-        component::TClassRegistry::Instance().FindClass(name);
+    const component::TClassInfo *byName = component::TClassRegistry::Instance().FindClass(name);
     ASSERT_NE(byName, nullptr);
     EXPECT_EQ(byName, cls);
   }
@@ -117,11 +115,9 @@ TEST(TWebButtonTextEffect, FollowsTheButtonAndKeepsOutOfTheIconsRoom) {
     button.Icon()->SetVertMargin(2);
     button.Icon()->SetPicture(c.Picture);
     button.SetIconImageSize(16, 16);
-    auto *effect =
-        dynamic_cast<TWebButtonImageEffect *>(button.GetImageEffect());
+    auto *effect = dynamic_cast<TWebButtonImageEffect *>(button.GetImageEffect());
     ASSERT_NE(effect, nullptr);
-    auto *text =
-        dynamic_cast<TWebButtonTextEffect *>(&effect->CreateTextEffect());
+    auto *text = dynamic_cast<TWebButtonTextEffect *>(&effect->CreateTextEffect());
     ASSERT_NE(text, nullptr);
     text->TextAlignment = fx::taLeftJustify;
     text->VerticalAlign = fx::taAlignTop;
@@ -149,8 +145,7 @@ TEST(TWebLabelTextEffect, FollowsTheLabelWithJustifiedTextAsLeft) {
   const TCase cases[] = {
       {TTextAlignment::taJustify, "one", false, 0, fx::taLeftJustify, false},
       {TTextAlignment::taCenter, "one#13two", true, 2, fx::taCenter, true},
-      {TTextAlignment::taRightJustify, "one\rtwo", false, -1,
-       fx::taRightJustify, false},
+      {TTextAlignment::taRightJustify, "one\rtwo", false, -1, fx::taRightJustify, false},
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.Caption);
@@ -180,8 +175,7 @@ TEST(TWebEditTextEffect, WrapsOnlyWhileMultiLine) {
   struct TCase {
     bool MultiLine, WordWrap, ExpectedWrap;
   };
-  for (const TCase &c : {TCase{false, true, false}, TCase{true, true, true},
-                         TCase{true, false, false}}) {
+  for (const TCase &c : {TCase{false, true, false}, TCase{true, true, true}, TCase{true, false, false}}) {
     TEffectDesign d;
     TextEdit &edit = d.Add<TextEdit>("Edit1");
     edit.SetMultiLine(c.MultiLine);
@@ -203,11 +197,10 @@ TEST(StandardEffects, TransformationsEachEffectTakes) {
     const char *Transform;
     bool Edit, Label, Button;
   };
-  for (const TCase &c : {TCase{"AntialiasTextTransform", false, true, true},
-                         TCase{"TAntialiasTextTransform", false, true, true},
-                         TCase{"ReflectionTransform", true, true, true},
-                         TCase{"RoundCornersTransform", true, false, true},
-                         TCase{"ShadowTransform", true, false, true}}) {
+  for (const TCase &c :
+       {TCase{"AntialiasTextTransform", false, true, true}, TCase{"TAntialiasTextTransform", false, true, true},
+        TCase{"ReflectionTransform", true, true, true}, TCase{"RoundCornersTransform", true, false, true},
+        TCase{"ShadowTransform", true, false, true}}) {
     SCOPED_TRACE(c.Transform);
     themes::TGraphicTransformation t;
     t.SetTransform(c.Transform);
@@ -226,8 +219,7 @@ TEST(TWebImageEffect, TakesTheImagesStretchAndBundling) {
     bool ExpectedBundled;
   };
   for (const TCase &c :
-       {TCase{true, TStretchMode::smFitX, true, "", true},
-        TCase{false, TStretchMode::smFitXY, true, "Photo", false},
+       {TCase{true, TStretchMode::smFitX, true, "", true}, TCase{false, TStretchMode::smFitXY, true, "Photo", false},
         TCase{true, TStretchMode::smFitY, false, "", false}}) {
     TEffectDesign d;
     Image &image = d.Add<Image>("Image1");
@@ -239,8 +231,7 @@ TEST(TWebImageEffect, TakesTheImagesStretchAndBundling) {
     effect->FollowControl();
     EXPECT_EQ(effect->Stretch(), c.Stretch);
     EXPECT_EQ(effect->StretchMode(), int(c.Mode));
-    EXPECT_EQ(effect->Bundled(), c.ExpectedBundled)
-        << "a bound image is not bundled";
+    EXPECT_EQ(effect->Bundled(), c.ExpectedBundled) << "a bound image is not bundled";
     EXPECT_TRUE(effect->DrawsOwnShape());
   }
 }
@@ -251,25 +242,19 @@ TEST(TWebRectangleImageEffect, ResizeableOnlyWhenJustified) {
     TVerticalPlacement Vert;
     bool Resizeable;
   };
-  for (const TCase &c :
-       {TCase{THorizontalPlacement::hpNone, TVerticalPlacement::vpNone, false},
-        TCase{THorizontalPlacement::hpJustify, TVerticalPlacement::vpNone,
-              true},
-        TCase{THorizontalPlacement::hpCentre, TVerticalPlacement::vpJustify,
-              true},
-        TCase{THorizontalPlacement::hpLeftJustify,
-              TVerticalPlacement::vpTopJustify, false}}) {
+  for (const TCase &c : {TCase{THorizontalPlacement::hpNone, TVerticalPlacement::vpNone, false},
+                         TCase{THorizontalPlacement::hpJustify, TVerticalPlacement::vpNone, true},
+                         TCase{THorizontalPlacement::hpCentre, TVerticalPlacement::vpJustify, true},
+                         TCase{THorizontalPlacement::hpLeftJustify, TVerticalPlacement::vpTopJustify, false}}) {
     TEffectDesign d;
     Rectangle &rectangle = d.Add<Rectangle>("Rectangle1");
     rectangle.SetHorizontalPlacement(c.Horz);
     rectangle.SetVerticalPlacement(c.Vert);
-    auto *effect =
-        dynamic_cast<TWebRectangleImageEffect *>(rectangle.GetImageEffect());
+    auto *effect = dynamic_cast<TWebRectangleImageEffect *>(rectangle.GetImageEffect());
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->IsResizeable(), c.Resizeable);
     effect->FollowControl();
-    EXPECT_EQ(static_cast<fx::TImageEffect *>(effect)->IsResizeable(),
-              c.Resizeable)
+    EXPECT_EQ(static_cast<fx::TImageEffect *>(effect)->IsResizeable(), c.Resizeable)
         << "the renderer reads the same answer";
     if (!c.Resizeable) {
       EXPECT_FALSE(effect->UsesClientMargins());
@@ -284,10 +269,8 @@ TEST(TDropDownImageEffect, FollowsTheDropDownAndKeepsItsOwnValuesAlone) {
     bool Floating;
     int ButtonOffset;
   };
-  for (const TCase &c :
-       {TCase{TButtonStyle::bsSplitButton, TDropAlignment::paPopupFar, false,
-              16},
-        TCase{TButtonStyle::bsButton, TDropAlignment::paPopupNear, true, 0}}) {
+  for (const TCase &c : {TCase{TButtonStyle::bsSplitButton, TDropAlignment::paPopupFar, false, 16},
+                         TCase{TButtonStyle::bsButton, TDropAlignment::paPopupNear, true, 0}}) {
     TEffectDesign d;
     DropDown &drop = d.Add<DropDown>("DropDown1");
     drop.SetButtonStyle(c.Style);
@@ -297,12 +280,10 @@ TEST(TDropDownImageEffect, FollowsTheDropDownAndKeepsItsOwnValuesAlone) {
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->DropAlignment(), c.Alignment);
     EXPECT_EQ(effect->Floating(), c.Floating);
-    EXPECT_EQ(effect->ButtonOffset(), c.ButtonOffset)
-        << "the split button's width in pixels";
+    EXPECT_EQ(effect->ButtonOffset(), c.ButtonOffset) << "the split button's width in pixels";
     themes::TGraphicTransformation t;
     t.SetTransform("AntialiasTextTransform");
-    EXPECT_FALSE(effect->TransformationFilter(t))
-        << "the drop-down draws its caption itself";
+    EXPECT_FALSE(effect->TransformationFilter(t)) << "the drop-down draws its caption itself";
     t.SetTransform("ShadowTransform");
     EXPECT_TRUE(effect->TransformationFilter(t));
   }
@@ -321,8 +302,7 @@ TEST(TDropDownImageEffect, AnOlderStoredShapeEffectReadsIntoTheDropDownsOwn) {
   drop.SetPopupAlignment(TDropAlignment::paPopupFar);
   // The design as it was written with the shape effect's class name.
   std::string bytes = test::Save(*d.Root);
-  const std::string newer = "TDropDownImageEffect",
-                    older = "TCompositeShapeImageEffect";
+  const std::string newer = "TDropDownImageEffect", older = "TCompositeShapeImageEffect";
   if (const size_t at = bytes.find(newer); at != std::string::npos) {
     ASSERT_EQ(uint8_t(bytes[at - 1]), newer.size());
     bytes.replace(at - 1, newer.size() + 1, char(older.size()) + older);
@@ -333,8 +313,7 @@ TEST(TDropDownImageEffect, AnOlderStoredShapeEffectReadsIntoTheDropDownsOwn) {
   auto *effect = dynamic_cast<TDropDownImageEffect *>(read->GetImageEffect());
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->DropAlignment(), TDropAlignment::paPopupFar);
-  EXPECT_EQ(test::Save(*loaded), test::Save(*d.Root))
-      << "written again under the drop-down's own class";
+  EXPECT_EQ(test::Save(*loaded), test::Save(*d.Root)) << "written again under the drop-down's own class";
 }
 
 } // namespace
