@@ -6,6 +6,7 @@
 #include "controls/DropDown.h"
 #include "controls/ListControls.h"
 #include "controls/SimpleControls.h"
+#include "controls/StandardGeometry.h"
 #include "controls/TextControls.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "themes/GraphicTransforms.h"
@@ -314,6 +315,69 @@ TEST(TDropDownImageEffect, AnOlderStoredShapeEffectReadsIntoTheDropDownsOwn) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->DropAlignment(), TDropAlignment::paPopupFar);
   EXPECT_EQ(test::Save(*loaded), test::Save(*d.Root)) << "written again under the drop-down's own class";
+}
+
+TEST(DropBundleSegments, PopupSegmentNames) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"menu.png", "menu__Drop.png"},
+      {"img/menu.bar.gif", "img/menu.bar__Drop.gif"},
+      {"dir.v2/menu", "dir.v2/menu__Drop"},
+      {"menu", "menu__Drop"},
+  };
+  for (const auto &[name, expected] : cases) {
+    EXPECT_EQ(DropSegmentImageName(name), expected);
+    EXPECT_TRUE(IsDropSegmentImageName(expected));
+    EXPECT_FALSE(IsDropSegmentImageName(name));
+  }
+  EXPECT_FALSE(IsDropSegmentImageName("menu.png__Drop")) << "the extension is not part of the stem";
+}
+
+TEST(DropBundleSegments, SegmentsShareTheJointEdge) {
+  // The control (button) is 100 x 30 at the origin; its outline's bounds
+  // reach 2 px further on every side (a shadow).
+  const TRect control{0, 0, 100, 30};
+  const TRect outline{-2, -2, 102, 32};
+  struct TCase {
+    TPopupPosition Side;
+    TRect Popup;
+    bool Covers;
+    TRect Button, PopupSegment;
+  };
+  const TCase cases[] = {
+      // A wide popup below: the button's bottom moves up to the popup's top.
+      {TPopupPosition::ppBottom, {0, 30, 150, 130}, true, {-2, -2, 102, 30}, {0, 30, 150, 130}},
+      // A narrow popup below: its top moves down to the button's bottom.
+      {TPopupPosition::ppBottom, {0, 30, 60, 130}, false, {-2, -2, 102, 32}, {0, 32, 60, 130}},
+      {TPopupPosition::ppTop, {0, -80, 120, 0}, true, {-2, 0, 102, 32}, {0, -80, 120, 0}},
+      {TPopupPosition::ppRight, {100, 0, 200, 40}, true, {-2, -2, 100, 32}, {100, 0, 200, 40}},
+      {TPopupPosition::ppLeft, {-90, 0, 0, 20}, false, {-2, -2, 102, 32}, {-90, 0, -2, 20}},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Side));
+    EXPECT_EQ(PopupCoversJoint(c.Side, control, c.Popup), c.Covers);
+    TRect button, popup;
+    SplitDropSegments(c.Side, outline, control, c.Popup, button, popup);
+    EXPECT_EQ(button, c.Button);
+    EXPECT_EQ(popup, c.PopupSegment);
+  }
+}
+
+TEST(DropBundleSegments, MarginsAndTheJointPiece) {
+  // The outer rectangle's top moved 5 down and its right 3 out: the top
+  // margin shrinks (not below 0), the right one grows.
+  EXPECT_EQ(AdjustSegmentMargins({4, 3, 4, 4}, {0, 0, 100, 50}, {0, 5, 103, 50}), (TRect{4, 0, 7, 4}));
+  EXPECT_EQ(AdjustSegmentMargins({4, 8, 4, 4}, {0, 0, 100, 50}, {0, 5, 100, 50}), (TRect{4, 3, 4, 4}));
+  struct TCase {
+    TPopupPosition Side;
+    int Type, Kind;
+  };
+  for (const TCase &c : {TCase{TPopupPosition::ppLeft, 3, 5}, TCase{TPopupPosition::ppTop, 5, 3},
+                         TCase{TPopupPosition::ppRight, 3, 1}, TCase{TPopupPosition::ppBottom, 1, 3}}) {
+    SCOPED_TRACE(int(c.Side));
+    EXPECT_FALSE(DropSegmentPieceDrawn(c.Side, true, c.Type, c.Kind));
+    EXPECT_TRUE(DropSegmentPieceDrawn(c.Side, false, c.Type, c.Kind)) << "a shorter popup leaves the piece";
+    EXPECT_TRUE(DropSegmentPieceDrawn(c.Side, true, c.Kind, c.Type));
+  }
 }
 
 } // namespace
