@@ -68,6 +68,7 @@ class ProgressBarProgress : public TPrettyContainer {
 public:
   explicit ProgressBarProgress(component::TComponent *owner);
   void SetDefaultThemedValues() override;
+  TBRControlImageEffect *CreateImageEffect() override;
 };
 class ProgressBarStatusLabel : public TPartLabelNoEffects {
 public:

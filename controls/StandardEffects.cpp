@@ -172,6 +172,18 @@ void TWebRectangleImageEffect::FollowControl() {
     SetResizeable(IsResizeable());
 }
 
+// ---- progress bar
+
+TProgressBarProgressImageEffect::TProgressBarProgressImageEffect(component::TComponent *owner)
+    : TBRCustomContainerImageEffect(owner) {
+  SetResizeable(true);
+}
+
+void TProgressBarProgressImageEffect::FollowControl() {
+  TBRCustomContainerImageEffect::FollowControl();
+  SetResizeable(true);
+}
+
 // ---- the controls' factories
 
 TBRControlImageEffect *TWebButton::CreateImageEffect() { return new TWebButtonImageEffect(this); }
@@ -180,6 +192,7 @@ TBRControlImageEffect *TWebLabel::CreateImageEffect() { return new TWebLabelImag
 TBRControlImageEffect *TWebImage::CreateImageEffect() { return new TWebImageEffect(this); }
 TBRControlImageEffect *TWebRectangle::CreateImageEffect() { return new TWebRectangleImageEffect(this); }
 TBRControlImageEffect *TWebListBox::CreateImageEffect() { return new TWebListBoxImageEffect(this); }
+TBRControlImageEffect *ProgressBarProgress::CreateImageEffect() { return new TProgressBarProgressImageEffect(this); }
 
 void RegisterStandardEffectClasses() {
   RegisterWebControlClasses();
@@ -189,6 +202,8 @@ void RegisterStandardEffectClasses() {
   RegisterEffectClass<TWebImageEffect>("TWebImageEffect", "TWebControlImageEffect");
   RegisterEffectClass<TWebRectangleImageEffect>("TWebRectangleImageEffect", "TWebControlImageEffect");
   RegisterEffectClass<TWebListBoxImageEffect>("TWebListBoxImageEffect", "TWebControlImageEffect");
+  RegisterEffectClass<TProgressBarProgressImageEffect>("TProgressBarProgressImageEffect",
+                                                       "TBRCustomContainerImageEffect");
 }
 
 } // namespace bravel::controls

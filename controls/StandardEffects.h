@@ -108,6 +108,19 @@ public:
   using TWebControlImageEffect::TWebControlImageEffect;
 };
 
+// ---- progress bar
+
+// The bar part's effect: always resized by nine slices, its content kept
+// inside the effect's own margins; its picture goes into the image bundle
+// exactly when it does not repeat.
+class TProgressBarProgressImageEffect : public TBRCustomContainerImageEffect {
+public:
+  explicit TProgressBarProgressImageEffect(component::TComponent *owner);
+  themes::raster::TRect GetClientMargins() const override { return GetEffectMargins(); }
+  bool BundlesImage() const { return BackgroundRepeat().empty(); }
+  void FollowControl() override;
+};
+
 // Registers the classes above for streams. Part of the controls'
 // registration; repeating it does nothing.
 void RegisterStandardEffectClasses();

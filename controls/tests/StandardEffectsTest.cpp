@@ -43,6 +43,7 @@ TEST(StandardEffects, EachControlMakesItsOwnEffectClass) {
       {&d.Add<Image>("Image1"), "TWebImageEffect"},
       {&d.Add<Rectangle>("Rectangle1"), "TWebRectangleImageEffect"},
       {&d.Add<ListBox>("ListBox1"), "TWebListBoxImageEffect"},
+      {&d.Add<ProgressBarProgress>("Bar1"), "TProgressBarProgressImageEffect"},
   };
   for (const auto &[control, name] : cases) {
     SCOPED_TRACE(name);
@@ -315,6 +316,18 @@ TEST(TDropDownImageEffect, AnOlderStoredShapeEffectReadsIntoTheDropDownsOwn) {
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->DropAlignment(), TDropAlignment::paPopupFar);
   EXPECT_EQ(test::Save(*loaded), test::Save(*d.Root)) << "written again under the drop-down's own class";
+}
+
+TEST(TProgressBarProgressImageEffect, AlwaysResizedAndBundledWhenNotRepeating) {
+  TEffectDesign d;
+  ProgressBar &bar = d.Add<ProgressBar>("ProgressBar1");
+  TBRControl *part = bar.BarPart();
+  ASSERT_NE(part, nullptr);
+  auto *effect = dynamic_cast<TProgressBarProgressImageEffect *>(part->GetImageEffect());
+  ASSERT_NE(effect, nullptr);
+  effect->FollowControl();
+  EXPECT_TRUE(effect->IsResizeable());
+  EXPECT_TRUE(effect->BundlesImage()) << "a plain bar does not repeat";
 }
 
 TEST(DropBundleSegments, PopupSegmentNames) {
