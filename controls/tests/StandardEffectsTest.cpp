@@ -10,6 +10,8 @@
 #include "controls/TextControls.h"
 #include "controls/tests/ControlTestSupport.h"
 #include "themes/GraphicTransforms.h"
+#include "themes/effects/Transforms.h"
+#include "themes/raster/Bitmap32.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,46 @@ TEST(TWebButtonTextEffect, FollowsTheButtonAndKeepsOutOfTheIconsRoom) {
     EXPECT_EQ(r.Right, c.TextRect.Right);
     EXPECT_EQ(r.Bottom, c.TextRect.Bottom);
   }
+}
+
+TEST(TWebButtonTextEffect, PaintedCaptionKeepsOutOfTheIconsRoom) {
+  // The leftmost inked column of a left-aligned caption painted through
+  // the control, with and without a left icon of 16 px and 4 px margin.
+  const auto leftmostInk = [](const char *picture) {
+    TEffectDesign d;
+    themes::effects::RegisterStandardTransforms();
+    Button &button = d.Add<Button>("Button1");
+    button.SetBounds(0, 0, 120, 30);
+    button.SetTransparent(true); // only the text has ink
+    button.SetBorderStyle(THTMLBorderStyle::bsNone);
+    button.SetAlignment(TAlignment::taLeftJustify);
+    button.SetCaption("WWWW");
+    button.Icon()->SetHorzAlign(TAlignment::taLeftJustify);
+    button.Icon()->SetHorzMargin(4);
+    button.Icon()->SetPicture(picture);
+    button.SetIconImageSize(16, 16);
+    button.GetDefaultStyleItem()->GetTransformations()->FindTransformation("AntialiasTextTransform", true);
+    button.UpdateImageEffect(true);
+    TBRControlImageEffect *effect = button.ImageEffect();
+    if (!effect)
+      return -2;
+    if (!effect->GetTextEffect())
+      effect->CreateTextEffect();
+    effect->Refresh();
+    themes::raster::TBitmap32 target(120, 30);
+    target.Clear(0);
+    button.PaintImageEffect(target);
+    for (int x = 0; x < target.Width(); ++x)
+      for (int y = 0; y < target.Height(); ++y)
+        if (themes::raster::AlphaOf(target.Pixel(x, y)) > 0)
+          return x;
+    return -1;
+  };
+  const int plain = leftmostInk("");
+  const int withIcon = leftmostInk("go.png");
+  ASSERT_GE(plain, 0) << "the caption is painted";
+  EXPECT_LT(plain, 20);
+  EXPECT_GE(withIcon, 20) << "the icon takes 16 + 4 px on the left";
 }
 
 TEST(TWebLabelTextEffect, FollowsTheLabelWithJustifiedTextAsLeft) {
