@@ -1,5 +1,6 @@
 // The button, its variants and their form-description nodes.
 #include "controls/Button.h"
+#include "controls/StandardEffects.h"
 
 #include "controls/PictureFiles.h"
 #include "controls/LengthUnits.h"
@@ -213,7 +214,7 @@ void RegisterButtonClasses() {
       WebControlFactory().RegisterControl(*published, &ButtonObject, true, false, dkForms);
     return;
   }
-  RegisterEffectClass<TWebControlImageEffect>("TWebButtonImageEffect", "TWebControlImageEffect");
+  RegisterStandardEffectClasses();
   TClassInfo &button = registry.Register<TWebButton>("TWebButton", registry.FindClass("TWebControl"), nullptr);
   AddProperty(button, "TabOrder", TPropertyKind::pkInteger, &TWebButton::TabOrder, &TWebButton::SetTabOrder);
   PublishBorderProperties(button);

@@ -51,8 +51,6 @@ public:
   void SetDown(bool value);
   int GroupIndex() const { return FGroupIndex; }
   void SetGroupIndex(int value);
-  const std::string &Hint() const { return FHint; }
-  void SetHint(const std::string &value) { FHint = value; }
 
   // The picture's size in pixels, for the icon offsets; (0, 0) until the
   // image effect has loaded it.
@@ -68,6 +66,7 @@ public:
 
   void ButtonPressed(int groupIndex, TBRControl &sender) override;
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   TAlignment GetDefaultAlignment() const override { return TAlignment::taCenter; }
   uint8_t GetStyleStoredBounds() const override { return 2; }
   void ResetSizeFromStyle() override;
@@ -83,7 +82,6 @@ private:
   bool FDefault = false;
   bool FDown = false;
   int FGroupIndex = 0;
-  std::string FHint;
   int FIconImageWidth = 0, FIconImageHeight = 0;
   // The size of the icon's picture file when none was given.
   mutable std::string FFileIconName;

@@ -1081,6 +1081,7 @@ void TBRControl::PaintImageEffect(themes::raster::TBitmap32 &canvas) const {
     return;
   const TBRControl *owner = const_cast<TBRControl *>(this)->GetOwnerControl();
   FImageEffect->SetGhost(FIsShadowCopy || (owner && owner->FIsShadowCopy));
+  FImageEffect->FollowControl();
   FImageEffect->PaintGhosted(canvas);
 }
 

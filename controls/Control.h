@@ -179,6 +179,9 @@ public:
   BRAVEL_CONTROL_FLAG(PopupDropped)
 #undef BRAVEL_CONTROL_FLAG
   const std::string &OriginalOwnerID() const { return FOriginalOwnerID; }
+  // The tool tip the running page shows; the classes that offer it publish it.
+  const std::string &Hint() const { return FHint; }
+  void SetHint(const std::string &value) { FHint = value; }
   void SetOriginalOwnerID(const std::string &v) { FOriginalOwnerID = v; }
   const std::string &Tag() const { return FTag; }
   void SetTag(const std::string &v) { FTag = v; }
@@ -418,6 +421,7 @@ private:
   int FPlatformColor = 0xFFFFFF;
   int FPlatformCursor = 0;
   std::string FOriginalOwnerID;
+  std::string FHint;
   bool FIsDesignVisible = true;
   bool FIsShadowCopy = false;
   bool FIsPreview = false;

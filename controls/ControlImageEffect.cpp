@@ -3,6 +3,7 @@
 
 #include "controls/Control.h"
 #include "controls/ControlStyle.h"
+#include "controls/WebControlTextEffect.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -79,6 +80,11 @@ void TBRControlImageEffect::MergeItemTransformations() {
 }
 
 void TBRControlImageEffect::Refresh() { Changed(); }
+
+void TBRControlImageEffect::FollowControl() {
+  if (auto *text = dynamic_cast<TWebControlTextEffect *>(GetTextEffect()))
+    text->FollowControl();
+}
 
 void TBRControlImageEffect::PaintGhosted(TBitmap32 &target) {
   if (!FGhost) {

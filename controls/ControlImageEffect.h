@@ -35,6 +35,9 @@ public:
   // Rebuilds the shown transformations from the theme's style and the
   // current item, and renders anew on the next paint.
   void Refresh();
+  // Brings the values a control decides into the effect (and its text
+  // part) before the effect is painted.
+  virtual void FollowControl();
   // Called by the control's destruction: the effect then unlinks nothing.
   void OwnerDestroying() { FControl = nullptr; }
 

@@ -332,6 +332,72 @@ void TDropDownObject::WriteSetupCode(std::vector<std::string> &lines, std::strin
 
 // ---- registration
 
+// ---- the image and text effects
+
+void TDropDownTextEffect::FollowControl() {
+  const auto *effect = dynamic_cast<const TBRControlImageEffect *>(Owner());
+  const auto *dropDown = effect ? dynamic_cast<const TCustomDropDown *>(effect->Control()) : nullptr;
+  if (!dropDown)
+    return;
+  switch (dropDown->Alignment()) {
+  case TAlignment::taLeftJustify:
+    TextAlignment = themes::effects::taLeftJustify;
+    break;
+  case TAlignment::taRightJustify:
+    TextAlignment = themes::effects::taRightJustify;
+    break;
+  case TAlignment::taCenter:
+    TextAlignment = themes::effects::taCenter;
+    break;
+  }
+  VerticalAlign = themes::effects::taVerticalCenter;
+}
+
+TDropDownImageEffect::TDropDownImageEffect(TComponent *owner) : TCompositeShapeImageEffect(owner) {}
+
+TDropAlignment TDropDownImageEffect::DropAlignment() const {
+  if (const auto *dropDown = dynamic_cast<const TCustomDropDown *>(Control()))
+    return dropDown->GetPopupAlignment();
+  return FDropAlignment;
+}
+
+bool TDropDownImageEffect::Floating() const {
+  if (const auto *dropDown = dynamic_cast<const TCustomDropDown *>(Control()))
+    return dropDown->Floating();
+  return FFloating;
+}
+
+int TDropDownImageEffect::ButtonOffset() const {
+  if (const auto *dropDown = dynamic_cast<const TWebDropDown *>(Control())) {
+    const auto *split = dynamic_cast<const TWebControl *>(dropDown->SplitButton());
+    if (!split || !split->Visible() || !dropDown->ShowsSplitButton())
+      return 0;
+    int width = 0, height = 0;
+    dropDown->GetSplitButtonSize(true, width, height);
+    return width;
+  }
+  return FButtonOffset;
+}
+
+bool TDropDownImageEffect::TransformationFilter(const themes::TGraphicTransformation &t) const {
+  const std::string &name = t.Transform();
+  return !rtl::SameText(name, "AntialiasTextTransform") && !rtl::SameText(name, "TAntialiasTextTransform");
+}
+
+themes::effects::TRect TDropDownImageEffect::GetClientMargins() const {
+  if (Shaped() && IsResizeable())
+    return GetEffectMargins();
+  return {};
+}
+
+std::unique_ptr<themes::effects::TTextEffect> TDropDownImageEffect::NewTextEffect() {
+  auto text = std::make_unique<TDropDownTextEffect>(this);
+  text->FollowControl();
+  return text;
+}
+
+TBRControlImageEffect *TWebDropDown::CreateImageEffect() { return new TDropDownImageEffect(this); }
+
 void RegisterDropDownClasses() {
   RegisterButtonClasses();
   RegisterPanelClasses();
@@ -354,6 +420,19 @@ void RegisterDropDownClasses() {
       registry.RegisterEnum("TDropAlignment", {"paPopupNear", "paPopupCenter", "paPopupFar"});
   const TEnumInfo &buttonStyle = registry.RegisterEnum("TButtonStyle", {"bsButton", "bsDropDown", "bsSplitButton"});
 
+  if (TClassInfo *effect =
+          RegisterEffectClass<TDropDownImageEffect>("TDropDownImageEffect", "TCompositeShapeImageEffect")) {
+    TPropertyInfo &drop =
+        AddProperty(*effect, "DropAlignment", TPropertyKind::pkEnum, &TDropDownImageEffect::DropAlignment,
+                    &TDropDownImageEffect::SetDropAlignment, &alignment);
+    drop.HasDefault = true;
+    drop.Default = int64_t(TDropAlignment::paPopupCenter);
+    AddProperty(*effect, "Floating", TPropertyKind::pkBoolean, &TDropDownImageEffect::Floating,
+                &TDropDownImageEffect::SetFloating);
+    AddProperty(*effect, "ButtonOffset", TPropertyKind::pkInteger, &TDropDownImageEffect::ButtonOffset,
+                &TDropDownImageEffect::SetButtonOffset);
+  }
+
   TClassInfo &container =
       registry.Register<TWebDropContainer>("TWebDropContainer", registry.FindClass("Container"), nullptr);
   registry.Register<DropContainer>("DropContainer", &container, ControlFactory<DropContainer>());
@@ -365,6 +444,7 @@ void RegisterDropDownClasses() {
 
   TClassInfo &custom =
       registry.Register<TCustomDropDown>("TCustomDropDown", registry.FindClass("TCompositeShapeControl"), nullptr);
+  AddProperty(custom, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
   PublishEvents<TCustomDropDown>(custom, DOMEvents);
   PublishEvents<TCustomDropDown>(custom, KeyEvents);
   PublishEvents<TCustomDropDown>(custom, PushEvents);

@@ -6,6 +6,7 @@
 #include "controls/CompositeShape.h"
 #include "controls/Panel.h"
 #include "controls/StandardGeometry.h"
+#include "controls/WebControlTextEffect.h"
 
 #include <functional>
 #include <string>
@@ -32,6 +33,39 @@ public:
 // opens in the designer on demand; an in-place one takes room in the
 // layout, opens when selected, and opening it closes the other open
 // drop-downs of its container. Main thread.
+// The caption of a drop-down follows its alignment and is centred
+// vertically.
+class TDropDownTextEffect : public TWebControlTextEffect {
+public:
+  using TWebControlTextEffect::TWebControlTextEffect;
+  void FollowControl() override;
+};
+
+// The joint outline of a drop-down's button and popup. Its popup
+// alignment and floating are the drop-down's (its own values without
+// one); the button offset is the split button's pixel width while a
+// drop-down shows one. The effect draws the caption itself, so the
+// antialiased-text transformation is not painted.
+class TDropDownImageEffect : public TCompositeShapeImageEffect {
+public:
+  explicit TDropDownImageEffect(component::TComponent *owner);
+  TDropAlignment DropAlignment() const;
+  void SetDropAlignment(TDropAlignment value) { FDropAlignment = value; }
+  bool Floating() const;
+  void SetFloating(bool value) { FFloating = value; }
+  int ButtonOffset() const;
+  void SetButtonOffset(int value) { FButtonOffset = value; }
+  bool TransformationFilter(const themes::TGraphicTransformation &t) const override;
+  // None unless shaped and resizeable; then the effect's own margins.
+  TRect GetClientMargins() const override;
+  std::unique_ptr<themes::effects::TTextEffect> NewTextEffect() override;
+
+private:
+  TDropAlignment FDropAlignment = TDropAlignment::paPopupCenter;
+  bool FFloating = true;
+  int FButtonOffset = 0;
+};
+
 class TCustomDropDown : public TCompositeShapeControl, public TButtonPressedListener {
 public:
   explicit TCustomDropDown(component::TComponent *owner);
@@ -107,6 +141,9 @@ public:
 class TWebDropDown : public TCustomDropDown {
 public:
   explicit TWebDropDown(component::TComponent *owner);
+  TBRControlImageEffect *CreateImageEffect() override;
+  // Every style but the plain button has a split button.
+  bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }
   TPopupPosition PopupPosition() const { return FPopupPosition; }
   void SetPopupPosition(TPopupPosition value);
   TDropAlignment PopupAlignment() const { return FPopupAlignment; }
@@ -135,7 +172,6 @@ protected:
   void ArrangeParts() override;
 
 private:
-  bool ShowsSplitButton() const { return FButtonStyle != TButtonStyle::bsButton; }
   TPopupPosition FPopupPosition = TPopupPosition::ppBottom;
   TDropAlignment FPopupAlignment = TDropAlignment::paPopupNear;
   TButtonStyle FButtonStyle = TButtonStyle::bsDropDown;

@@ -1,5 +1,6 @@
 // The list box, the combo box and their parts.
 #include "controls/ListControls.h"
+#include "controls/StandardEffects.h"
 
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
@@ -297,7 +298,7 @@ void RegisterListControlClasses() {
   TClassInfo &item = registry.Register<TListBoxItem>("TListBoxItem", registry.FindClass("TSimpleButton"), nullptr);
   registry.Register<ListBoxItem>("ListBoxItem", &item, ControlFactory<ListBoxItem>());
 
-  RegisterEffectClass<TWebControlImageEffect>("TWebListBoxImageEffect", "TWebControlImageEffect");
+  RegisterStandardEffectClasses();
   TClassInfo &list = registry.Register<TWebListBox>("TWebListBox", registry.FindClass("TCompositeControl"), nullptr);
   AddProperty(list, "MultiSelect", TPropertyKind::pkBoolean, &TWebListBox::MultiSelect, &TWebListBox::SetMultiSelect)
       .HasDefault = true;

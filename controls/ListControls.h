@@ -58,6 +58,7 @@ public:
   static int RowHeight(int textHeight) { return textHeight + 2; }
 
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   std::vector<std::string> GetRuntimeStates() const override;

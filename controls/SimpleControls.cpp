@@ -1,5 +1,6 @@
 // The image, progress bar, rectangle, Flash placeholder and timer.
 #include "controls/SimpleControls.h"
+#include "controls/StandardEffects.h"
 
 #include "controls/NavigationButtons.h"
 #include "controls/PictureFiles.h"
@@ -31,6 +32,11 @@ template <class T> void PublishEnabledVisible(TClassInfo &cls, bool enabled) {
   if (enabled)
     publish("Enabled", &T::Enabled, &T::SetEnabled);
   publish("Visible", &T::Visible, &T::SetVisible);
+}
+
+// The tool tip of the running page; empty (and not written) unless given.
+void PublishHint(TClassInfo &cls) {
+  AddProperty(cls, "Hint", TPropertyKind::pkWideString, &TBRControl::Hint, &TBRControl::SetHint);
 }
 
 } // namespace
@@ -378,9 +384,10 @@ void RegisterSimpleControlClasses() {
   const TClassInfo &web = *registry.FindClass("TWebControl");
   const TEnumInfo &stretchMode = registry.RegisterEnum("TStretchMode", {"smFitX", "smFitY", "smFitXY"});
 
-  RegisterEffectClass<TWebControlImageEffect>("TWebImageEffect", "TWebControlImageEffect");
+  RegisterStandardEffectClasses();
   TClassInfo &image = registry.Register<TWebImage>("TWebImage", &web, nullptr);
   PublishEnabledVisible<TWebImage>(image, true);
+  PublishHint(image);
   AddProperty(image, "Center", TPropertyKind::pkBoolean, &TWebImage::Center, &TWebImage::SetCenter).HasDefault = true;
   AddProperty(image, "Bundled", TPropertyKind::pkBoolean, &TWebImage::Bundled, &TWebImage::SetBundled).HasDefault =
       true;
@@ -412,6 +419,7 @@ void RegisterSimpleControlClasses() {
   TClassInfo &progress =
       registry.Register<TWebProgressBar>("TWebProgressBar", registry.FindClass("TCompositeControl"), nullptr);
   PublishEnabledVisible<TWebProgressBar>(progress, false);
+  PublishHint(progress);
   AddProperty(progress, "MinPosition", TPropertyKind::pkInteger, &TWebProgressBar::MinPosition,
               &TWebProgressBar::SetMinPosition);
   AddProperty(progress, "MaxPosition", TPropertyKind::pkInteger, &TWebProgressBar::MaxPosition,
@@ -424,10 +432,10 @@ void RegisterSimpleControlClasses() {
   PublishEvents<TWebProgressBar>(progress, PrintEvents);
   registry.Register<ProgressBar>("ProgressBar", &progress, ControlFactory<ProgressBar>());
 
-  RegisterEffectClass<TWebControlImageEffect>("TWebRectangleImageEffect", "TWebControlImageEffect");
   TClassInfo &rectangle = registry.Register<TWebRectangle>("TWebRectangle", &web, nullptr);
   PublishBorderProperties(rectangle);
   PublishEnabledVisible<TWebRectangle>(rectangle, true);
+  PublishHint(rectangle);
   AddProperty(rectangle, "HyperLink", TPropertyKind::pkString, &TBRControl::HyperLink, &TBRControl::SetHyperLink);
   PublishEvents<TWebRectangle>(rectangle, DOMEvents);
   PublishEvents<TWebRectangle>(rectangle, KeyEvents);
@@ -442,6 +450,7 @@ void RegisterSimpleControlClasses() {
   const TEnumInfo &windowMode = registry.RegisterEnum("TFlashWindowMode", {"fwWindow", "fwOpaque", "fwTransparent"});
   TClassInfo &flash = registry.Register<TFlash>("TFlash", &web, nullptr);
   PublishEnabledVisible<TFlash>(flash, true);
+  PublishHint(flash);
   AddProperty(flash, "ClassID", TPropertyKind::pkString, &TFlash::ClassID, &TFlash::SetClassID);
   AddProperty(flash, "CodeBase", TPropertyKind::pkString, &TFlash::CodeBase, &TFlash::SetCodeBase);
   AddProperty(flash, "PlugInPage", TPropertyKind::pkString, &TFlash::PlugInPage, &TFlash::SetPlugInPage);
@@ -474,6 +483,7 @@ void RegisterSimpleControlClasses() {
       AddProperty(timer, "Interval", TPropertyKind::pkInteger, &TWebTimer::Interval, &TWebTimer::SetInterval);
   interval.HasDefault = true;
   interval.Default = 1000;
+  PublishHint(timer);
   AddProperty(timer, "OnTimer", TPropertyKind::pkMethod, &TWebTimer::OnTimer, &TWebTimer::SetOnTimer);
   AddProperty(timer, "Locked", TPropertyKind::pkBoolean, &TWebTimer::Locked, &TWebTimer::SetLocked).HasDefault = true;
   registry.Register<Timer>("Timer", &timer, ControlFactory<Timer>());

@@ -45,6 +45,7 @@ public:
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   void Loaded() override;
@@ -67,6 +68,7 @@ class ProgressBarProgress : public TPrettyContainer {
 public:
   explicit ProgressBarProgress(component::TComponent *owner);
   void SetDefaultThemedValues() override;
+  TBRControlImageEffect *CreateImageEffect() override;
 };
 class ProgressBarStatusLabel : public TPartLabelNoEffects {
 public:
@@ -110,6 +112,7 @@ public:
   explicit TWebRectangle(component::TComponent *owner);
   bool Transparent() const { return Color() == clNone; }
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   void ResetEffect() override {}
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;

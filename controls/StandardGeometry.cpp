@@ -217,4 +217,95 @@ void ComputeDropDragRects(TPopupPosition side, TDropAlignment alignment, uint8_t
     newControl.Bottom = d.Bottom;
 }
 
+// ---- the drop-down's image-bundle segments
+
+namespace {
+constexpr const char *DropSuffix = "__Drop";
+
+// The position of the extension's dot in the file part, or npos.
+size_t ExtensionDot(const std::string &name) {
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.find_last_of("/\\");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    return std::string::npos;
+  return dot;
+}
+} // namespace
+
+std::string DropSegmentImageName(const std::string &imageName) {
+  const size_t dot = ExtensionDot(imageName);
+  if (dot == std::string::npos)
+    return imageName + DropSuffix;
+  return imageName.substr(0, dot) + DropSuffix + imageName.substr(dot);
+}
+
+bool IsDropSegmentImageName(const std::string &imageName) {
+  const size_t dot = ExtensionDot(imageName);
+  const std::string stem = dot == std::string::npos ? imageName : imageName.substr(0, dot);
+  const std::string suffix = DropSuffix;
+  return stem.size() >= suffix.size() && stem.compare(stem.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool PopupCoversJoint(TPopupPosition side, const TRect &control, const TRect &popup) {
+  switch (side) {
+  case TPopupPosition::ppTop:
+  case TPopupPosition::ppBottom:
+    return RectWidth(popup) >= RectWidth(control);
+  case TPopupPosition::ppLeft:
+  case TPopupPosition::ppRight:
+    return RectHeight(popup) >= RectHeight(control);
+  }
+  return false;
+}
+
+void SplitDropSegments(TPopupPosition side, const TRect &outlineBounds, const TRect &control, const TRect &popup,
+                       TRect &buttonSegment, TRect &popupSegment) {
+  buttonSegment = outlineBounds;
+  popupSegment = popup;
+  const bool covers = PopupCoversJoint(side, control, popup);
+  // The button's edge at the joint and the popup's edge facing it.
+  int *buttonEdge = nullptr, *popupEdge = nullptr;
+  switch (side) {
+  case TPopupPosition::ppLeft:
+    buttonEdge = &buttonSegment.Left, popupEdge = &popupSegment.Right;
+    break;
+  case TPopupPosition::ppTop:
+    buttonEdge = &buttonSegment.Top, popupEdge = &popupSegment.Bottom;
+    break;
+  case TPopupPosition::ppRight:
+    buttonEdge = &buttonSegment.Right, popupEdge = &popupSegment.Left;
+    break;
+  case TPopupPosition::ppBottom:
+    buttonEdge = &buttonSegment.Bottom, popupEdge = &popupSegment.Top;
+    break;
+  }
+  if (covers)
+    *buttonEdge = *popupEdge;
+  else
+    *popupEdge = *buttonEdge;
+}
+
+TRect AdjustSegmentMargins(const TRect &margins, const TRect &oldOuter, const TRect &newOuter) {
+  const auto keep = [](int value) { return value < 0 ? 0 : value; };
+  return TRect{keep(margins.Left - (newOuter.Left - oldOuter.Left)), keep(margins.Top - (newOuter.Top - oldOuter.Top)),
+               keep(margins.Right - (oldOuter.Right - newOuter.Right)),
+               keep(margins.Bottom - (oldOuter.Bottom - newOuter.Bottom))};
+}
+
+bool DropSegmentPieceDrawn(TPopupPosition side, bool popupCoversJoint, int type, int kind) {
+  if (!popupCoversJoint)
+    return true;
+  switch (side) {
+  case TPopupPosition::ppLeft:
+    return !(type == 3 && kind == 5);
+  case TPopupPosition::ppTop:
+    return !(type == 5 && kind == 3);
+  case TPopupPosition::ppRight:
+    return !(type == 3 && kind == 1);
+  case TPopupPosition::ppBottom:
+    return !(type == 1 && kind == 3);
+  }
+  return true;
+}
+
 } // namespace bravel::controls

@@ -65,4 +65,33 @@ uint8_t PopupHandleDrawnAt(TPopupPosition side, uint8_t position);
 void ComputeDropDragRects(TPopupPosition side, TDropAlignment alignment, uint8_t position, const TRect &dragged,
                           const TRect &popup, const TRect &control, TRect &newPopup, TRect &newControl);
 
+// ---- the drop-down's image-bundle segments
+//
+// A shaped drop-down's rendered image goes into the image bundle as two
+// segments: the button and the popup. They share the edge where the popup
+// joins the button, so that the two pieces meet without a gap or overlap.
+
+// The popup segment's image name: "__Drop" before the extension
+// ("menu.png" gives "menu__Drop.png"; a name without one gets it at the end).
+std::string DropSegmentImageName(const std::string &imageName);
+// Whether an image name, without its extension, ends in "__Drop".
+bool IsDropSegmentImageName(const std::string &imageName);
+// Whether the popup is at least as long as the control along the side it
+// joins (width for a popup above or below, height otherwise).
+bool PopupCoversJoint(TPopupPosition side, const TRect &control, const TRect &popup);
+// The outer rectangles of the two segments: the button's is the outline's
+// bounds, the popup's the popup rectangle; along the joint the button's
+// edge moves to the popup's when the popup covers the joint, else the
+// popup's edge moves to the button's.
+void SplitDropSegments(TPopupPosition side, const TRect &outlineBounds, const TRect &control, const TRect &popup,
+                       TRect &buttonSegment, TRect &popupSegment);
+// Margins kept after the outer rectangle changed: each side less the
+// distance its edge moved inwards (more when it moved outwards), never
+// below 0. Left, Top, Right, Bottom.
+TRect AdjustSegmentMargins(const TRect &margins, const TRect &oldOuter, const TRect &newOuter);
+// Whether the bundle draws the segment piece of the given type and kind
+// (the bundle's numbering): a popup that covers the joint leaves out the
+// one piece of the button that lies along the joint.
+bool DropSegmentPieceDrawn(TPopupPosition side, bool popupCoversJoint, int type, int kind);
+
 } // namespace bravel::controls

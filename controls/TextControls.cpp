@@ -1,5 +1,6 @@
 // Edits, the button editor, labels, check boxes and option buttons.
 #include "controls/TextControls.h"
+#include "controls/StandardEffects.h"
 
 #include "controls/LengthUnits.h"
 #include "controls/Registration.h"
@@ -477,7 +478,7 @@ void RegisterTextControlClasses() {
   const TEnumInfo &textAlignment =
       registry.RegisterEnum("TTextAlignment", {"taLeftJustify", "taRightJustify", "taCenter", "taJustify"});
 
-  RegisterEffectClass<TWebControlImageEffect>("TWebEditImageEffect", "TWebControlImageEffect");
+  RegisterStandardEffectClasses();
   TClassInfo &edit = registry.Register<TWebEdit>("TWebEdit", &web, nullptr);
   AddProperty(edit, "Text", TPropertyKind::pkWideString, &TBRControl::Caption, &TBRControl::SetCaption);
   AddProperty(edit, "IsPassword", TPropertyKind::pkBoolean, &TWebEdit::IsPassword, &TWebEdit::SetIsPassword)
@@ -514,7 +515,6 @@ void RegisterTextControlClasses() {
   AddProperty(editor, "TabOrder", TPropertyKind::pkInteger, &TButtonEditor::TabOrder, &TButtonEditor::SetTabOrder)
       .Stored = [](const TPersistent &) { return false; };
 
-  RegisterEffectClass<TWebControlImageEffect>("TWebLabelImageEffect", "TWebControlImageEffect");
   TClassInfo &label = registry.Register<TWebLabel>("TWebLabel", &web, nullptr);
   AddProperty(label, "Caption", TPropertyKind::pkWideString, &TBRControl::Caption, &TBRControl::SetCaption);
   AddProperty(label, "Hint", TPropertyKind::pkWideString, &TWebLabel::Hint, &TWebLabel::SetHint);

@@ -82,6 +82,7 @@ public:
   TRect TextRect(int scrollBarPixels) const;
 
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   uint8_t GetStyleStoredBounds() const override { return 1; }
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
@@ -166,8 +167,6 @@ public:
   void SetIsHyperlink(bool value) { FIsHyperlink = value; }
   int LetterSpacing() const { return FLetterSpacing; }
   void SetLetterSpacing(int value);
-  const std::string &Hint() const { return FHint; }
-  void SetHint(const std::string &value) { FHint = value; }
 
   // Where the caption is drawn (internal units).
   TRect TextRect() const;
@@ -180,13 +179,14 @@ public:
   void MeasureAutoSize(bool adjustWidth, bool adjustHeight, int &width, int &height) override;
 
   bool AllowImageEffects() const override { return true; }
+  TBRControlImageEffect *CreateImageEffect() override;
   uint8_t GetStyleStoredBounds() const override { return 2; }
   void ResetSizeFromStyle() override;
   void SetDefaultThemedValues() override;
   void Loaded() override;
 
 private:
-  std::string FDataField, FFormat, FRichTextFormat, FHint;
+  std::string FDataField, FFormat, FRichTextFormat;
   bool FWordWrap = false, FCanShrink = false, FIsHyperlink = false, FTransparentSet = false;
   TTextAlignment FAlignment = TTextAlignment::taLeftJustify;
   TCanGrow FCanGrow = TCanGrow::No;
@@ -225,8 +225,6 @@ public:
   void SetWordWrap(bool value) { FWordWrap = value; }
   const std::string &DataField() const { return FDataField; }
   void SetDataField(const std::string &value) { FDataField = value; }
-  const std::string &Hint() const { return FHint; }
-  void SetHint(const std::string &value) { FHint = value; }
   // The glyph and the caption (internal units).
   TRect GlyphRect() const;
   TRect CaptionRect() const;
@@ -239,7 +237,7 @@ protected:
 private:
   TCanGrow FCanGrow = TCanGrow::Yes;
   bool FCanShrink = false, FWordWrap = false;
-  std::string FDataField, FHint;
+  std::string FDataField;
 };
 
 class CheckBox : public TWebCheckBox {

@@ -19,6 +19,9 @@ public:
   themes::effects::TEffectFont GetFont() const override;
   // The control whose caption and font are shown; nullptr when none does.
   TBRControl *SourceControl() const;
+  // Takes the values the renderer reads (alignment, wrapping ...) from the
+  // control where a control decides them; nothing here.
+  virtual void FollowControl() {}
 };
 
 // The effect font of a control's font: its name, size, pixels per inch,

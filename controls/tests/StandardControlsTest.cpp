@@ -712,6 +712,36 @@ TEST(TFlash, StartsWithoutPlayerAddressesUnlessSet) {
   EXPECT_TRUE(read->RenderInDesigner()) << "the switch is kept";
 }
 
+TEST(StandardControls, HintIsStoredOnlyWhenGivenAndLeavesTheSetupLineAlone) {
+  struct TCase {
+    const char *Class;
+    bool Shown; // the inspector offers it
+  };
+  for (const TCase &c : {TCase{"Button", true}, TCase{"TextLabel", true}, TCase{"CheckBox", true},
+                         TCase{"Image", true}, TCase{"Rectangle", true}, TCase{"Flash", true},
+                         TCase{"ProgressBar", true}, TCase{"DropDown", true}, TCase{"Timer", false}}) {
+    SCOPED_TRACE(c.Class);
+    TStandardDesign d;
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(c.Class);
+    ASSERT_NE(cls, nullptr);
+    auto *control = dynamic_cast<TBRControl *>(cls->Create(d.Root.get()));
+    ASSERT_NE(control, nullptr);
+    control->SetName("Control1");
+    control->SetParentControl(d.Root.get());
+    const std::vector<std::string> lines = WriteSetupLines(*d.Root, "");
+    EXPECT_EQ(test::Save(*d.Root).find("\x04Hint"), std::string::npos) << "an empty hint is not stored";
+    const component::TPropertyInfo *hint = cls->FindProperty("Hint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(FindPublishedProperty(*control, "Hint") != nullptr, c.Shown);
+    hint->Set(*control, component::TValue(std::string("It's \xE2\x82\xAC 5")));
+    const auto loaded = test::Load(test::Save(*d.Root));
+    auto *read = dynamic_cast<TBRControl *>(loaded->FindComponent("Control1"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Hint(), "It's \xE2\x82\xAC 5");
+    EXPECT_EQ(WriteSetupLines(*loaded, ""), lines) << "no setup line carries the hint";
+  }
+}
+
 TEST(StandardControls, DesignsRoundTripAndEmitFromTheirStoredValues) {
   TStandardDesign d;
   d.Add<Button>("Button1");
