@@ -49,22 +49,24 @@ TTimed Timed(const std::string &program, const std::vector<std::string> &argumen
   return {SecondsSince(start), result.Error ? 255 : result.ExitCode};
 }
 
-// One routine body of unit 100 changes; its interface stays.
-void ChangeOneUnit(const fs::path &folder) {
+// One routine body of unit 100 changes (the first statement's constant
+// becomes value); its interface stays.
+void ChangeOneUnit(const fs::path &folder, const std::string &value) {
   const fs::path file = folder / "Unit100.pas";
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   std::string source = text.str();
-  const std::string from = "  Sum := 0;\n";
+  const std::string from = "  Sum := ";
   const size_t at = source.find(from);
-  if (at != std::string::npos)
-    source.replace(at, from.size(), "  Sum := 1;\n");
+  const size_t end = at == std::string::npos ? at : source.find(';', at);
+  if (end != std::string::npos)
+    source.replace(at, end - at, from + value);
   std::ofstream(file, std::ios::binary) << source;
 }
 
 void BM_BuildDriverAgainstFpc(benchmark::State &state) {
-  double full = 0, unchanged = 0, oneUnit = 0, fpc = 0;
+  double full = 0, unchanged = 0, oneUnit = 0, oneUnitAgain = 0, fpc = 0;
   int exitCodes = 0;
   for (auto _ : state) {
     // fpc's own full build of the sources, the reference.
@@ -81,12 +83,16 @@ void BM_BuildDriverAgainstFpc(benchmark::State &state) {
     const std::vector<std::string> build = {"--build", (folder / "BindProject.bvp").string()};
     const TTimed first = Timed(BRAVEL_EXECUTABLE, build, folder, "full.log");
     const TTimed again = Timed(BRAVEL_EXECUTABLE, build, folder, "unchanged.log");
-    ChangeOneUnit(folder);
+    ChangeOneUnit(folder, "1");
     const TTimed changed = Timed(BRAVEL_EXECUTABLE, build, folder, "one-unit.log");
+    // The same unit again: this build starts from the map the last one kept.
+    ChangeOneUnit(folder, "2");
+    const TTimed changedAgain = Timed(BRAVEL_EXECUTABLE, build, folder, "one-unit-again.log");
     full += first.Seconds;
     unchanged += again.Seconds;
     oneUnit += changed.Seconds;
-    exitCodes = fpcBuild.ExitCode | first.ExitCode | again.ExitCode | changed.ExitCode;
+    oneUnitAgain += changedAgain.Seconds;
+    exitCodes = fpcBuild.ExitCode | first.ExitCode | again.ExitCode | changed.ExitCode | changedAgain.ExitCode;
     std::error_code error;
     fs::remove_all(reference, error);
     fs::remove_all(folder, error);
@@ -98,6 +104,8 @@ void BM_BuildDriverAgainstFpc(benchmark::State &state) {
   state.counters["one_unit_s"] = oneUnit / n;
   state.counters["unchanged_share"] = fpc > 0 ? unchanged / fpc : 0;
   state.counters["one_unit_share"] = fpc > 0 ? oneUnit / fpc : 0;
+  state.counters["one_unit_again_s"] = oneUnitAgain / n;
+  state.counters["one_unit_again_share"] = fpc > 0 ? oneUnitAgain / fpc : 0;
   state.counters["exit_codes"] = double(exitCodes);
   state.counters["lines"] = double(Project().Lines);
 }

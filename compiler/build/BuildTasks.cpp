@@ -607,6 +607,18 @@ public:
             unit->SetChanged(true);
         codegen::TPascalGenerationResult result = codegen::GeneratePascal(programme, options);
         target->Written.insert(target->Written.end(), result.Written.begin(), result.Written.end());
+        // The outside compiler tells a changed source from its compiled unit
+        // by a file time of whole seconds: a unit written again within the
+        // second its last compilation read would be taken as compiled. Its
+        // compiled files go, so it is compiled whatever the clock says.
+        for (const std::string &written : result.Written) {
+          std::filesystem::path file(written);
+          if (!rtl::SameText(file.extension().string(), ".pas"))
+            continue;
+          std::error_code ignored;
+          for (const char *extension : {".ppu", ".o"})
+            std::filesystem::remove(std::filesystem::path(file).replace_extension(extension), ignored);
+        }
         // The published web methods, beside the project file.
         if (!target->ProjectFile.empty()) {
           codegen::TWsdlOptions wsdl;

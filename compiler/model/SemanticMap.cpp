@@ -322,6 +322,11 @@ TSlotPage *TSemanticMapContext::WritablePage(int32_t index) {
   if (!page) {
     slot = NewPage(FGeneration);
     id = slot->Id;
+    // A replica's commit and its drop visit the pages it owns: a page it
+    // made is one of them (its releases free their slots, its objects go
+    // with a dropped replica).
+    if (!FIsPrimary)
+      FOwnPages.push_back(int32_t(number));
     return slot;
   }
   TSlotPage *copy = NewPage(FGeneration, page);

@@ -160,6 +160,38 @@ def main():
         failures.check(answers is not None and answers[0] == (200, 'shop test, changed ok'),
                        'the rebuilt program runs the changed unit', str(answers) + log)
 
+        # The same unit changed three times more, growing the first time (its
+        # new entities take pages the kept map did not have): the map each
+        # one-unit rebuild keeps reads back, so the units whose files kept
+        # their dates are taken from it. A line no parser takes is slipped
+        # into ShopRuntime.pas under its old date before the last build: a
+        # build that loaded every unit again would fail on it.
+        padding = ('procedure Padding;\nvar\n  X: Integer;\nbegin\n  X := 0;\n' + '  X := X + 1;\n' * 400 +
+                   'end;\n\nend.\n')
+        grown = text.replace('end.\n', padding)
+        runtime = os.path.join(folder, 'ShopRuntime.pas')
+        with open(runtime) as source:
+            runtime_text = source.read()
+        for step, greeting in enumerate(['grown', 'again', 'latest']):
+            if step == 2:
+                runtime_times = os.stat(runtime)
+                with open(runtime, 'w') as source:
+                    source.write(runtime_text.replace('implementation\n', 'implementation\n\nnot a declaration\n', 1))
+                os.utime(runtime, ns=(runtime_times.st_atime_ns, runtime_times.st_mtime_ns))
+            with open(unit, 'w') as source:
+                source.write(grown.replace("'shop test '", "'shop test, %s '" % greeting))
+            touch_stamp(stamp)
+            code, out, err = build(options.bravel, project)
+            failures.check(code == 0, 'one-unit rebuild %d in a row reads the kept map' % (step + 2), out + err)
+        changed = [name for name in newer_than(build_folder, stamp) if name.endswith(('.pas', '.o'))]
+        failures.check(changed == ['_unit1.o', '_unit1.pas', 'shop.o', 'shop.pas'],
+                       'the last rebuild generates and compiles the changed unit only', str(changed))
+        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=shop'])
+        failures.check(answers is not None and answers[0] == (200, 'shop test, latest ok'),
+                       'the program runs the latest text', str(answers) + log)
+        with open(runtime, 'w') as source:
+            source.write(runtime_text)
+
         # An undefined identifier: a row with its place, exit code 1.
         with open(unit, 'w') as source:
             source.write('unit unit1;\ninterface\nuses ShopRuntime;\ntype TShopServer = class(THttpServer) end;\n'

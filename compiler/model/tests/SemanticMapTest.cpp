@@ -428,6 +428,39 @@ TEST_F(SemanticMap, WritesAcrossPagesKeepSnapshotsAndFreeExactly) {
   EXPECT_EQ(LiveProbes, live - int(released.size()) + int(added.size()));
 }
 
+// A page a transaction adds is its own like a copied one: what it releases
+// there is freed at commit, and what a dropped transaction made there goes
+// with it.
+TEST_F(SemanticMap, PagesATransactionAddsAreCommittedAndDroppedLikeCopiedOnes) {
+  CollectAll();
+  const int live = LiveProbes;
+  const int32_t firstNewPage = (FMap->Primary()->Count() / SlotPageSize + 1) * SlotPageSize;
+  for (const Kind kind : {Kind::Write, Kind::None}) {
+    SCOPED_TRACE(TransactionKindName(kind));
+    ASSERT_TRUE(FMap->BeginTransaction(kind));
+    std::vector<TProbeEntity *> made;
+    while (made.empty() || made.back()->GetIndex() < firstNewPage + 4)
+      made.push_back(new TProbeEntity());
+    const int32_t released = made.back()->GetIndex();
+    ReleaseEntity(made.back());
+    made.pop_back();
+    TSemanticMap::EndTransaction();
+    CollectAll();
+    if (kind == Kind::Write) {
+      EXPECT_TRUE(FMap->Primary()->IsFree(released));
+      EXPECT_EQ(FMap->Primary()->FreeHead(), released);
+      EXPECT_FALSE(FMap->Primary()->IsFree(released - 1));
+      EXPECT_EQ(LiveProbes, live + int(made.size()));
+      ASSERT_TRUE(FMap->BeginTransaction(Kind::Write));
+      for (TProbeEntity *probe : made)
+        ReleaseEntity(probe);
+      TSemanticMap::EndTransaction();
+      CollectAll();
+    }
+    EXPECT_EQ(LiveProbes, live);
+  }
+}
+
 TEST_F(SemanticMap, FullContextGrowsByAQuarter) {
   TPrimarySemanticMapContext *primary = FMap->Primary();
   ASSERT_EQ(primary->Capacity(), 1048576);
@@ -681,6 +714,30 @@ TEST_F(MapFile, DamagedOrHostileFilesGiveAnEmptyMapAndAreDeleted) {
 // The committed fuzz seeds of the map reader: the sound maps load, the
 // crafted ones (symbol handles past the table, a negative long-name count)
 // give an empty map.
+// An entity made and released by one transaction on a page it added, whose
+// owner a later transaction releases: the map written then reads back.
+TEST_F(MapFile, AnEntityReleasedOnANewPageLeavesNothingBehindInTheFile) {
+  Fill();
+  ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
+  while (FMap->Primary()->Count() + SlotPageSize > (new TCodeEntityList())->GetIndex())
+    ;
+  auto *owner = new TCodeEntityList();
+  auto *lines = new TCodeEntityStrings(owner);
+  const int32_t index = lines->GetIndex();
+  ReleaseEntity(lines);
+  TSemanticMap::EndTransaction();
+  EXPECT_TRUE(FMap->Primary()->IsFree(index));
+  ASSERT_TRUE(FMap->BeginTransaction(TTransactionKind::Write));
+  ReleaseEntity(owner);
+  TSemanticMap::EndTransaction();
+  const int32_t count = FMap->Primary()->Count();
+  Saved();
+  FMap->LoadFromFile(FFile);
+  EXPECT_FALSE(IsEmptyMap());
+  EXPECT_EQ(FMap->Primary()->Count(), count);
+  EXPECT_TRUE(FMap->Primary()->IsFree(index));
+}
+
 TEST_F(MapFile, CraftedSeedsGiveAnEmptyMapAndSoundOnesLoad) {
   const std::string corpus = std::string(BRAVEL_SOURCE_DIR) + "/fuzz/corpus/smp/";
   const std::pair<const char *, bool> seeds[] = {
