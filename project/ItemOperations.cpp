@@ -547,6 +547,9 @@ TBRProjectItem *TProjectManager::PasteItem(const TCBItem &entry, bool askName) {
       item->Data->SetServiceConnectorID(connector);
       item->Data->CheckIn(false);
       item->Data->Load(false);
+      // The copied code still names the entry's class and module.
+      if (item->Kind != ikPage && item->GetName() != entry.Name)
+        RenameItemCode(*item, entry.Name, false);
       if (item->Kind == ikTable && !entry.DataAddress.IsEmpty() && ownData) {
         database::TDatabase *source = ownData;
         if (!sameData) {

@@ -238,7 +238,7 @@ std::string RenameModuleInImports(const std::string &text, int language, const s
   }
 }
 
-void RenameItemCode(TBRProjectItem &item, const std::string &oldName) {
+void RenameItemCode(TBRProjectItem &item, const std::string &oldName, bool withImports) {
   if (!IsCodeKind(item.Kind) || item.IsLooseFile())
     return;
   const std::string newName = item.GetName();
@@ -254,7 +254,7 @@ void RenameItemCode(TBRProjectItem &item, const std::string &oldName) {
   });
   if (item.Editor)
     item.Reload();
-  if (!item.Project)
+  if (!withImports || !item.Project)
     return;
   std::vector<TBRProjectItem *> items;
   item.Project->CollectItems(items);

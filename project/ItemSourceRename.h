@@ -26,8 +26,9 @@ std::string RenameModuleInImports(const std::string &text, int language, const s
                                   const std::string &newModule);
 
 // The stored sources of item after its rename from oldName: its own class
-// and module, and the imports of the other items of its project that name
-// the old module. An open editor is saved first and reloaded after.
-void RenameItemCode(TBRProjectItem &item, const std::string &oldName);
+// and module, and, with withImports, the imports of the other items of its
+// project that name the old module. An open editor is saved first and
+// reloaded after.
+void RenameItemCode(TBRProjectItem &item, const std::string &oldName, bool withImports = true);
 
 } // namespace bravel::project

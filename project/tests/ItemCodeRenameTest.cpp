@@ -1,12 +1,14 @@
 // A renamed item's code follows its name: its unit and class in every
 // dialect, and the imports of the units that name it.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "foundation/BRClasses.h"
+#include "project/ItemClipboard.h"
 #include "project/ItemSourceRename.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -152,6 +154,38 @@ TEST_F(ItemCodeRenameTest, OpenEditorIsSavedFirstAndShowsTheRenamedCode) {
   EXPECT_GE(frame->Loads, 1);
   form.Editor.reset();
   EXPECT_EQ(Source(form, ssServer), c.RenamedForm);
+}
+
+TEST_F(ItemCodeRenameTest, PastedItemTakesItsNewNameInItsCodeOnly) {
+  // The paste's name input answers "Tools".
+  struct TNamingServices : testing::TRecordingProjectServices {
+    bool InputName(const std::string &, const std::string &, std::string &name,
+                   const std::function<std::string(const std::string &)> &check) override {
+      name = "Tools";
+      return check(name).empty();
+    }
+  } naming;
+  const std::string unit = "Unit Util;\r\n\r\nInterface\r\n\r\nType\r\nUtil = Class(TObject)\r\n  Procedure Run;\r\nEnd;\r\n\r\n"
+                           "Implementation\r\n\r\nProcedure Util.Run;\r\nBegin\r\nEnd;\r\n\r\nEnd.";
+  const std::string user = "Unit Billing;\r\n\r\nInterface\r\n\r\nUses Util;\r\n\r\nImplementation\r\n\r\nEnd.";
+  TBRProjectItem &util = Stored("Util", ikModule, 0, {{ssServer, unit}});
+  TBRProjectItem &billing = Stored("Billing", ikModule, 0, {{ssServer, user}});
+  TBRClipboard &clipboard = GetClipboard();
+  clipboard.Open(cmWriting);
+  clipboard.CreateItem().FillFromItem(util);
+  clipboard.Close();
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  TBRProjectItem *pasted = Manager.PasteItem(*clipboard.Items[0], true);
+  clipboard.Close();
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(naming.Errors);
+  EXPECT_EQ(pasted->GetName(), "Tools");
+  EXPECT_EQ(Source(*pasted, ssServer),
+            "Unit Tools;\r\n\r\nInterface\r\n\r\nType\r\nTools = Class(TObject)\r\n  Procedure Run;\r\nEnd;\r\n\r\n"
+            "Implementation\r\n\r\nProcedure Tools.Run;\r\nBegin\r\nEnd;\r\n\r\nEnd.");
+  // The source and its users still name the original.
+  EXPECT_EQ(Source(util, ssServer), unit);
+  EXPECT_EQ(Source(billing, ssServer), user);
 }
 
 TEST(RenameModuleInImports, OnlyWholeEntriesOfImportsChange) {
