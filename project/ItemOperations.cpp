@@ -20,6 +20,7 @@
 #include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
 #include "project/ItemIterator.h"
+#include "project/ItemSourceRename.h"
 #include "project/Messages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
@@ -362,6 +363,9 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
     if (newName != oldName) {
       item.Data->Rename(newName);
       recordRenamed = true;
+      // The class and module names in the code follow the item's name.
+      if (item.Kind != ikPage)
+        RenameItemCode(item, oldName);
       renamed = true;
       shown = true;
       item.NotifyProjectEditor(3, &item);
@@ -543,6 +547,9 @@ TBRProjectItem *TProjectManager::PasteItem(const TCBItem &entry, bool askName) {
       item->Data->SetServiceConnectorID(connector);
       item->Data->CheckIn(false);
       item->Data->Load(false);
+      // The copied code still names the entry's class and module.
+      if (item->Kind != ikPage && item->GetName() != entry.Name)
+        RenameItemCode(*item, entry.Name, false);
       if (item->Kind == ikTable && !entry.DataAddress.IsEmpty() && ownData) {
         database::TDatabase *source = ownData;
         if (!sameData) {

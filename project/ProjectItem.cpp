@@ -312,6 +312,8 @@ void TBRProjectItem::ShowFrameOfTab(int tabId) {
 
 std::string TBRProjectItem::GetClassName() { return GetName() + GetClassSuffix(); }
 
+std::string TBRProjectItem::GetClassSuffix() { return Kind == ikTable || Kind == ikQuery ? "Provider" : std::string(); }
+
 void TBRProjectItem::DrawThumbnail(windowing::TCanvas &canvas, int x, int y) { (void)canvas, (void)x, (void)y; }
 
 void TBRProjectItem::ActivateRibbon() { ProjectServices().ActivateRibbonGroup(RibbonGroupOfKind(Kind)); }

@@ -55,7 +55,8 @@ public:
   // Shows the last frame of the editor that lives in that tab.
   void ShowFrameOfTab(int tabId);
   virtual std::string GetClassName();
-  virtual std::string GetClassSuffix() { return {}; }
+  // Tables and queries: "Provider"; the rest: empty.
+  virtual std::string GetClassSuffix();
   // Draws the rendered snapshot at x, y when there is one. Waits for the item
   // thumbnails, which paint and render the snapshots: until they land no
   // item has a rendered snapshot and nothing is drawn.

@@ -1,0 +1,214 @@
+// A renamed item's code follows its name: its unit and class in every
+// dialect, and the imports of the units that name it.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "foundation/BRClasses.h"
+#include "project/ItemClipboard.h"
+#include "project/ItemSourceRename.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
+#include "project/tests/ProjectFixture.h"
+
+namespace bravel::project {
+namespace {
+
+// One dialect's sources: the form's server unit before and after the rename
+// Form1 -> OrderForm, and a module Util used by the form before and after
+// the rename Util -> Helpers.
+struct TDialectCase {
+  const char *Name;
+  int Language;
+  const char *Form;
+  const char *RenamedForm;
+  const char *Module;
+  const char *RenamedModule;
+  const char *User;
+  const char *RenamedUser;
+};
+
+const TDialectCase DialectCases[] = {
+    {"Pascal", 0,
+     "Unit Form1;\r\n\r\nInterface\r\n\r\nType\r\nForm1 = Class(Form)\r\n  Button1 : Button;\r\n"
+     "  Procedure Button1Click(Sender : TObject);\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+     "Procedure Form1.Button1Click(Sender : TObject);\r\nBegin\r\n  Form1Caption := 'Form1';\r\nEnd;\r\n\r\n"
+     "Function Form1.Total : Integer;\r\nBegin\r\nEnd;\r\n\r\nEnd.",
+     "Unit OrderForm;\r\n\r\nInterface\r\n\r\nType\r\nOrderForm = Class(Form)\r\n  Button1 : Button;\r\n"
+     "  Procedure Button1Click(Sender : TObject);\r\nEnd;\r\n\r\nImplementation\r\n\r\n"
+     "Procedure OrderForm.Button1Click(Sender : TObject);\r\nBegin\r\n  Form1Caption := 'Form1';\r\nEnd;\r\n\r\n"
+     "Function OrderForm.Total : Integer;\r\nBegin\r\nEnd;\r\n\r\nEnd.",
+     "Unit Util;\r\n\r\nInterface\r\n\r\nImplementation\r\n\r\nEnd.",
+     "Unit Helpers;\r\n\r\nInterface\r\n\r\nImplementation\r\n\r\nEnd.",
+     "Unit Page1;\r\n\r\nInterface\r\n\r\nUses\r\n    util, UtilExtra { Util }, Util.Parts;\r\n\r\n"
+     "Implementation\r\n\r\nUses Util;\r\n\r\nConst Name = 'Util';\r\n\r\nEnd.",
+     "Unit Page1;\r\n\r\nInterface\r\n\r\nUses\r\n    Helpers, UtilExtra { Util }, Util.Parts;\r\n\r\n"
+     "Implementation\r\n\r\nUses Helpers;\r\n\r\nConst Name = 'Util';\r\n\r\nEnd."},
+    {"Basic", 1,
+     "Namespace Form1\r\n\r\n    Public Class Form1\r\n        Inherits Form\r\n\r\n    End Class\r\n\r\nEnd Namespace",
+     "Namespace OrderForm\r\n\r\n    Public Class OrderForm\r\n        Inherits Form\r\n\r\n    End Class\r\n\r\n"
+     "End Namespace",
+     "Namespace Util\r\n\r\nEnd Namespace", "Namespace Helpers\r\n\r\nEnd Namespace",
+     "Imports Util\r\nImports UtilExtra\r\n' Imports Util\r\nNamespace Page1\r\nEnd Namespace",
+     "Imports Helpers\r\nImports UtilExtra\r\n' Imports Util\r\nNamespace Page1\r\nEnd Namespace"},
+    {"CSharp", 2, "namespace Form1\r\n{\r\n\r\n    public class Form1 : Form\r\n    {\r\n    }\r\n\r\n}",
+     "namespace OrderForm\r\n{\r\n\r\n    public class OrderForm : Form\r\n    {\r\n    }\r\n\r\n}",
+     "namespace Util\r\n{\r\n}", "namespace Helpers\r\n{\r\n}",
+     "using Util;\r\nusing UtilExtra;\r\nnamespace Page1\r\n{\r\n    // using Util;\r\n}",
+     "using Helpers;\r\nusing UtilExtra;\r\nnamespace Page1\r\n{\r\n    // using Util;\r\n}"},
+    {"Java", 3, "package Form1;\r\n\r\npublic class Form1 extends Form\r\n{\r\n}",
+     "package OrderForm;\r\n\r\npublic class OrderForm extends Form\r\n{\r\n}", "package Util;",
+     "package Helpers;", "package Page1;\r\n\r\nimport Util.*;\r\nimport UtilExtra;\r\n",
+     "package Page1;\r\n\r\nimport Helpers.*;\r\nimport UtilExtra;\r\n"},
+};
+
+class ItemCodeRenameTest : public testing::ProjectFixture {
+protected:
+  // An item stored with its language and its code on the given sides.
+  TBRProjectItem &Stored(const std::string &name, uint8_t kind, int language,
+                         std::vector<std::pair<int, std::string>> sources) {
+    TBRProjectItem &item = Add(name, kind);
+    EXPECT_TRUE(item.Data->CheckOut(true, true));
+    item.Data->SetCodeLanguage(language);
+    for (const auto &[side, text] : sources) {
+      foundation::TBRMemoryStream *stream = item.Data->GetEditStream(side);
+      stream->Clear();
+      stream->WriteBuffer(text.data(), int32_t(text.size()));
+    }
+    item.Data->CheckIn(false);
+    return item;
+  }
+  static std::string Source(TBRProjectItem &item, int side) {
+    EXPECT_TRUE(item.Data->CheckOut(false, true));
+    std::string text(item.Data->GetEditStream(side)->Bytes());
+    item.Data->CheckIn(true);
+    return text;
+  }
+};
+
+TEST_F(ItemCodeRenameTest, RenamedFormAndModuleKeepTheirCodeInStepInEveryDialect) {
+  for (const TDialectCase &c : DialectCases) {
+    SCOPED_TRACE(c.Name);
+    TearDown();
+    SetUp();
+    TBRProjectItem &form = Stored("Form1", ikForm, c.Language, {{ssServer, c.Form}, {ssBrowser, c.Form}});
+    TBRProjectItem &util = Stored("Util", ikModule, c.Language, {{ssServer, c.Module}});
+    Stored("Page1", ikModule, c.Language, {{ssServer, c.User}});
+
+    std::string newName = "OrderForm";
+    ASSERT_TRUE(Manager.RenameProjectItem(form, newName)) << ::testing::PrintToString(Services.Errors);
+    newName = "Helpers";
+    ASSERT_TRUE(Manager.RenameProjectItem(util, newName)) << ::testing::PrintToString(Services.Errors);
+
+    // What is stored, as a new process opening the folder sees it.
+    std::unique_ptr<TBRProject> reopened = OpenProject();
+    TBRProjectItem &storedForm = Add("OrderForm", ikForm, reopened.get());
+    TBRProjectItem &storedUtil = Add("Helpers", ikModule, reopened.get());
+    TBRProjectItem &storedUser = Add("Page1", ikModule, reopened.get());
+    EXPECT_EQ(Source(storedForm, ssServer), c.RenamedForm);
+    EXPECT_EQ(Source(storedForm, ssBrowser), c.RenamedForm);
+    EXPECT_EQ(Source(storedUtil, ssServer), c.RenamedModule);
+    EXPECT_EQ(Source(storedUser, ssServer), c.RenamedUser);
+  }
+}
+
+TEST_F(ItemCodeRenameTest, RefusedRenameLeavesTheCodeAsItWas) {
+  const TDialectCase &c = DialectCases[0];
+  TBRProjectItem &form = Stored("Form1", ikForm, 0, {{ssServer, c.Form}});
+  Stored("Util", ikModule, 0, {{ssServer, c.Module}});
+  TBRProjectItem &user = Stored("Page1", ikModule, 0, {{ssServer, c.User}});
+  std::string newName = "Util";
+  EXPECT_FALSE(Manager.RenameProjectItem(form, newName));
+  EXPECT_EQ(newName, "Form1");
+  EXPECT_EQ(Source(form, ssServer), c.Form);
+  EXPECT_EQ(Source(user, ssServer), c.User);
+}
+
+TEST_F(ItemCodeRenameTest, TableProviderClassTakesTheNewName) {
+  const std::string unit = "Unit Orders;\r\n\r\nInterface\r\n\r\nType\r\nOrdersProvider = Class(TableProvider)\r\n"
+                           "End; ['WSRead=true','WSWrite=true'];\r\n\r\nImplementation\r\n\r\nEnd.";
+  TBRProjectItem &orders = Stored("Orders", ikTable, 0, {{ssServer, unit}});
+  EXPECT_EQ(orders.GetClassName(), "OrdersProvider");
+  std::string newName = "SalesOrders";
+  ASSERT_TRUE(Manager.RenameProjectItem(orders, newName)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(Source(orders, ssServer),
+            "Unit SalesOrders;\r\n\r\nInterface\r\n\r\nType\r\nSalesOrdersProvider = Class(TableProvider)\r\n"
+            "End; ['WSRead=true','WSWrite=true'];\r\n\r\nImplementation\r\n\r\nEnd.");
+}
+
+TEST_F(ItemCodeRenameTest, OpenEditorIsSavedFirstAndShowsTheRenamedCode) {
+  const TDialectCase &c = DialectCases[0];
+  TBRProjectItem &form = Stored("Form1", ikForm, 0, {{ssServer, c.Form}});
+  form.Editor = std::make_unique<testing::TTestEditor>(form);
+  int saves = 0;
+  auto *frame = new testing::TTestFrame("Code", [&] { return ++saves, true; });
+  form.Editor->AddFrame(std::unique_ptr<TItemEditorFrame>(frame));
+  frame->Modified = true;
+  std::string newName = "OrderForm";
+  ASSERT_TRUE(Manager.RenameProjectItem(form, newName)) << ::testing::PrintToString(Services.Errors);
+  EXPECT_EQ(saves, 1);
+  EXPECT_GE(frame->Loads, 1);
+  form.Editor.reset();
+  EXPECT_EQ(Source(form, ssServer), c.RenamedForm);
+}
+
+TEST_F(ItemCodeRenameTest, PastedItemTakesItsNewNameInItsCodeOnly) {
+  // The paste's name input answers "Tools".
+  struct TNamingServices : testing::TRecordingProjectServices {
+    bool InputName(const std::string &, const std::string &, std::string &name,
+                   const std::function<std::string(const std::string &)> &check) override {
+      name = "Tools";
+      return check(name).empty();
+    }
+  } naming;
+  const std::string unit = "Unit Util;\r\n\r\nInterface\r\n\r\nType\r\nUtil = Class(TObject)\r\n  Procedure Run;\r\nEnd;\r\n\r\n"
+                           "Implementation\r\n\r\nProcedure Util.Run;\r\nBegin\r\nEnd;\r\n\r\nEnd.";
+  const std::string user = "Unit Billing;\r\n\r\nInterface\r\n\r\nUses Util;\r\n\r\nImplementation\r\n\r\nEnd.";
+  TBRProjectItem &util = Stored("Util", ikModule, 0, {{ssServer, unit}});
+  TBRProjectItem &billing = Stored("Billing", ikModule, 0, {{ssServer, user}});
+  TBRClipboard &clipboard = GetClipboard();
+  clipboard.Open(cmWriting);
+  clipboard.CreateItem().FillFromItem(util);
+  clipboard.Close();
+  clipboard.Open(cmReading);
+  ASSERT_EQ(clipboard.Items.size(), 1u);
+  TBRProjectItem *pasted = Manager.PasteItem(*clipboard.Items[0], true);
+  clipboard.Close();
+  ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(naming.Errors);
+  EXPECT_EQ(pasted->GetName(), "Tools");
+  EXPECT_EQ(Source(*pasted, ssServer),
+            "Unit Tools;\r\n\r\nInterface\r\n\r\nType\r\nTools = Class(TObject)\r\n  Procedure Run;\r\nEnd;\r\n\r\n"
+            "Implementation\r\n\r\nProcedure Tools.Run;\r\nBegin\r\nEnd;\r\n\r\nEnd.");
+  // The source and its users still name the original.
+  EXPECT_EQ(Source(util, ssServer), unit);
+  EXPECT_EQ(Source(billing, ssServer), user);
+}
+
+TEST(RenameModuleInImports, OnlyWholeEntriesOfImportsChange) {
+  struct TCase {
+    int Language;
+    const char *Text;
+    const char *Expected;
+  };
+  const TCase cases[] = {
+      {0, "uses Util;", "uses Helpers;"},
+      {0, "Uses Other,\r\n  UTIL,\r\n  (* Util *) Last;", "Uses Other,\r\n  Helpers,\r\n  (* Util *) Last;"},
+      {0, "// uses Util;\r\nvar Util : Integer;", "// uses Util;\r\nvar Util : Integer;"},
+      {0, "uses Util2, MyUtil;", "uses Util2, MyUtil;"},
+      {1, "  Imports Util ' the helpers", "  Imports Helpers ' the helpers"},
+      {1, "Imports Util.Parts", "Imports Util.Parts"},
+      {2, "using Util;\nusing static Util;", "using Helpers;\nusing static Util;"},
+      {3, "import Util;\nimport Util.Parts;", "import Helpers;\nimport Util.Parts;"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(RenameModuleInImports(c.Text, c.Language, "Util", "Helpers"), c.Expected);
+  }
+}
+
+} // namespace
+} // namespace bravel::project

@@ -1,0 +1,10 @@
+unit Billing;
+
+interface
+
+uses
+  Util, SysUtils;
+
+implementation
+
+end.
