@@ -3,100 +3,30 @@
 // keep-alive, next to nginx serving the same static files (1 KB and 100 KB)
 // and the same bytes as the demo's answer to a posted SOAP echo, on
 // loopback.
-#include "platform/firebird/tests/TestServer.h"
+#include "bench/LoadRunner.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <memory>
-#include <regex>
-#include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using bravel::bench::Capture;
+using bravel::bench::HaveWrk;
+using bravel::bench::Run;
+using bravel::bench::Spawn;
+using bravel::bench::StartNginx;
+using bravel::bench::Stop;
+using bravel::bench::TLoad;
+using bravel::bench::TNginx;
+using bravel::bench::WorkerThreads;
 using bravel::firebird::testing::FreeLoopbackPort;
 using bravel::firebird::testing::WaitForListener;
 
-const int Seconds = 5;
-const char *WorkerThreads = "8";
-
-pid_t Spawn(std::vector<std::string> arguments, const std::string &environment = "") {
-  pid_t pid = fork();
-  if (pid == 0) {
-    std::vector<char *> argv;
-    for (auto &argument : arguments)
-      argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    if (!environment.empty())
-      putenv(const_cast<char *>(environment.c_str()));
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-void Stop(pid_t pid) {
-  if (pid <= 0)
-    return;
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-}
-
-std::string Capture(const std::string &command) {
-  std::string output;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (!pipe)
-    return output;
-  char buffer[4096];
-  while (size_t got = fread(buffer, 1, sizeof buffer, pipe))
-    output.append(buffer, got);
-  pclose(pipe);
-  return output;
-}
-
-double Milliseconds(const std::string &value, const std::string &unit) {
-  double number = std::stod(value);
-  if (unit == "us")
-    return number / 1000;
-  if (unit == "s")
-    return number * 1000;
-  return number;
-}
-
-struct TLoad {
-  double RequestsPerSecond = 0, P99Ms = 0;
-  bool Ok = false;
-  std::string Output;
-};
-
-// script: a wrk script file for the requests (posts), or none.
-TLoad Run(const std::string &url, int connections, const std::string &script = "") {
-  TLoad load;
-  load.Output = Capture("wrk --latency -t4 -c" + std::to_string(connections) + " -d" + std::to_string(Seconds) +
-                        "s " + (script.empty() ? std::string() : "-s '" + script + "' ") + "'" + url + "' 2>&1");
-  std::smatch match;
-  if (std::regex_search(load.Output, match, std::regex("Requests/sec:\\s+([0-9.]+)")))
-    load.RequestsPerSecond = std::stod(match[1]);
-  if (std::regex_search(load.Output, match, std::regex("99%\\s+([0-9.]+)(us|ms|s)")))
-    load.P99Ms = Milliseconds(match[1], match[2]);
-  load.Ok = load.RequestsPerSecond > 0 && load.Output.find("Non-2xx") == std::string::npos &&
-            load.Output.find("Socket errors") == std::string::npos;
-  return load;
-}
+const int Seconds = bravel::bench::LoadSeconds;
 
 // The static files of the runs: 1 KB and 100 KB style sheets.
 const char *const Sizes[] = {"small.css", "large.css"};
@@ -158,48 +88,31 @@ public:
     for (const char *name : Sizes)
       std::ofstream(Root / "static" / name, std::ios::binary)
         << Capture("curl -s 'http://127.0.0.1:" + std::to_string(DemoPort) + "/?cls=res&rn=" + name + "'");
-    const char *nginx = "/opt/bravel/nginx/usr/sbin/nginx";  // scripts/install-deps.sh --bench
-    if (!fs::exists(nginx))
-      return;
-    NginxPort = FreeLoopbackPort();
-    fs::create_directories(Root / "nginx");
-    std::ofstream(Root / "nginx" / "nginx.conf")
-      << "daemon off;\nworker_processes " << WorkerThreads << ";\npid " << (Root / "nginx" / "nginx.pid").string()
-      << ";\nerror_log " << (Root / "nginx" / "error.log").string() << ";\n"
-      << "events { worker_connections 4096; }\nhttp {\n  access_log " << (Root / "nginx" / "access.log").string()
-      << ";\n  keepalive_requests 1000000;\n  client_body_temp_path " << (Root / "nginx").string()
-      << ";\n  proxy_temp_path " << (Root / "nginx").string() << ";\n  fastcgi_temp_path "
-      << (Root / "nginx").string() << ";\n  uwsgi_temp_path " << (Root / "nginx").string() << ";\n  scgi_temp_path "
-      << (Root / "nginx").string() << ";\n  types { text/css css; text/xml xml; }\n  server {\n    listen 127.0.0.1:"
-      << NginxPort << ";\n    root " << (Root / "static").string()
-      << ";\n    location = /echo.xml { error_page 405 =200 $uri; }\n  }\n}\n";
-    Nginx = Spawn({nginx, "-p", (Root / "nginx").string(), "-c", (Root / "nginx" / "nginx.conf").string()});
-    NginxUp = WaitForListener(NginxPort);
+    Nginx = StartNginx(Root, "text/css css; text/xml xml;", "    location = /echo.xml { error_page 405 =200 $uri; }\n");
   }
   ~TServers() {
     Stop(Demo);
-    Stop(Nginx);
+    Stop(Nginx.Pid);
     fs::remove_all(Root);
   }
   std::string DemoUrl(const std::string &target) const {
     return "http://127.0.0.1:" + std::to_string(DemoPort) + target;
   }
   std::string NginxUrl(const char *name) const {
-    return "http://127.0.0.1:" + std::to_string(NginxPort) + "/" + name;
+    return "http://127.0.0.1:" + std::to_string(Nginx.Port) + "/" + name;
   }
 
   fs::path Root;
-  int DemoPort = 0, NginxPort = 0;
-  pid_t Demo = -1, Nginx = -1;
-  bool DemoUp = false, NginxUp = false, EchoAnswered = false;
+  int DemoPort = 0;
+  pid_t Demo = -1;
+  TNginx Nginx;
+  bool DemoUp = false, EchoAnswered = false;
 };
 
 TServers &Servers() {
   static TServers servers;
   return servers;
 }
-
-bool HaveWrk() { return !Capture("command -v wrk").empty(); }
 
 void Report(benchmark::State &state, const TLoad &load) {
   state.SetIterationTime(Seconds);
@@ -235,7 +148,7 @@ void BM_Demo_StaticResource(benchmark::State &state) {
 }
 
 void BM_Nginx_StaticFile(benchmark::State &state) {
-  if (!HaveWrk() || !Servers().NginxUp) {
+  if (!HaveWrk() || !Servers().Nginx.Up) {
     state.SkipWithError("wrk or nginx is missing");
     return;
   }
@@ -250,7 +163,7 @@ void BM_Nginx_StaticFile(benchmark::State &state) {
 
 // Both static runs back to back: the demo's figures over nginx's.
 void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
-  if (!HaveWrk() || !Servers().DemoUp || !Servers().NginxUp) {
+  if (!HaveWrk() || !Servers().DemoUp || !Servers().Nginx.Up) {
     state.SkipWithError("wrk, the demo application or nginx is missing");
     return;
   }
@@ -273,7 +186,7 @@ void BM_StaticRatio_DemoOverNginx(benchmark::State &state) {
 // and writes the answer's envelope; nginx sends the same answer's bytes
 // from a file. Back to back, the demo's figures over nginx's.
 void BM_SoapEchoRatio_DemoOverNginx(benchmark::State &state) {
-  if (!HaveWrk() || !Servers().DemoUp || !Servers().NginxUp || !Servers().EchoAnswered) {
+  if (!HaveWrk() || !Servers().DemoUp || !Servers().Nginx.Up || !Servers().EchoAnswered) {
     state.SkipWithError("wrk, the demo application, its SOAP echo or nginx is missing");
     return;
   }

@@ -381,6 +381,83 @@ void TCodeDesignerImplementation::FireShowSource(int x, int y) {
 
 bool TCodeDesignerImplementation::FindClassEnd(std::string_view) { return false; }
 
+bool TCodeDesignerImplementation::MethodExists(std::string_view name) { return FindMethod(Scan(), name) != size_t(-1); }
+
+TCodePos TCodeDesignerImplementation::GetMethodBodyStart(std::string_view name) {
+  const std::vector<TCodeToken> t = Scan();
+  const size_t at = FindMethod(t, name);
+  if (at == size_t(-1))
+    return {};
+  return MethodBodyStart(t, at);
+}
+
+bool TCodeDesignerImplementation::GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly) {
+  const std::vector<TCodeToken> t = Scan();
+  size_t at = FindMethod(t, name);
+  return at != size_t(-1) && EndSearch(t, at, emptyOnly, pos);
+}
+
+int TCodeDesignerImplementation::GetMethodState(std::string_view name) {
+  const std::vector<TCodeToken> t = Scan();
+  size_t at = FindMethod(t, name);
+  if (at == size_t(-1))
+    return 1;
+  TCodePos end;
+  return EndSearch(t, at, true, end) ? 0 : 2;
+}
+
+void TCodeDesignerImplementation::ShowMethod(std::string_view name) {
+  const std::vector<TCodeToken> t = Scan();
+  size_t at = FindMethod(t, name);
+  if (at == size_t(-1))
+    return;
+  const int headerLine = t[at].Line;
+  const TCodePos start = MethodBodyStart(t, at);
+  FireShowSource(start.X, start.Y);
+  TCodePos end;
+  if (EndSearch(t, at, false, end))
+    SetVisibleRange(headerLine, end.Y);
+  else
+    ClearVisibleRange();
+}
+
+void TCodeDesignerImplementation::SetMethodBody(std::string_view name, std::string_view body, bool show) {
+  const std::vector<TCodeToken> t = Scan();
+  size_t at = FindMethod(t, name);
+  if (at == size_t(-1))
+    return;
+  const int headerLine = t[at].Line;
+  const TCodePos start = MethodBodyStart(t, at);
+  TCodePos end;
+  if (!EndSearch(t, at, false, end))
+    return;
+  ReplaceLines(start.X, start.Y, end.Y - 1, body);
+  if (!show)
+    return;
+  FireShowSource(start.X, start.Y);
+  const std::vector<TCodeToken> after = Scan();
+  size_t again = FindMethod(after, name);
+  if (again != size_t(-1) && EndSearch(after, again, false, end))
+    SetVisibleRange(headerLine, end.Y);
+}
+
+void TCodeDesignerImplementation::DeleteFoundLine(int line) {
+  if (line < 0)
+    return;
+  BeginUpdate();
+  DeleteLine(line);
+  EndUpdate();
+}
+
+void TCodeDesignerImplementation::ShrinkEmptyLinesAbove(int line) {
+  for (int y = line - 1; y > 0; --y) {
+    if (!rtl::Trim(LineText(y)).empty())
+      break;
+    if (rtl::Trim(LineText(y - 1)).empty())
+      DeleteLine(y);
+  }
+}
+
 void TCodeDesignerImplementation::SetClassAttribute(std::string_view className, std::string_view key,
                                                     std::string_view value, std::string_view terminator,
                                                     char quote, std::string_view listClose,

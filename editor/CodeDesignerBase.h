@@ -236,20 +236,24 @@ public:
   void ForEachControl(const TDesignedComponent &control);
 
   // Dialect operations; the base does nothing, answers false, state 1 or
-  // (-1, -1).
+  // (-1, -1). The method operations below FindClassEnd work through the
+  // dialect's FindMethod, EndSearch and MethodBodyStart.
   virtual bool FindClassEnd(std::string_view className);
   virtual void ControlAdded(const TDesignedComponent &) {}
   virtual void CreateMethod(std::string_view, const TMethodTypeData *, bool) {}
-  virtual void ShowMethod(std::string_view) {}
-  virtual void SetMethodBody(std::string_view, std::string_view, bool) {}
+  // Puts the caret at the body's start and shows only the method.
+  virtual void ShowMethod(std::string_view name);
+  // Replaces the lines between header and end with body.
+  virtual void SetMethodBody(std::string_view name, std::string_view body, bool show);
   virtual void RenameMethod(std::string_view, std::string_view) {}
   virtual void DeleteMethod(std::string_view) {}
   virtual void GetMethods(const TMethodTypeData *, std::vector<std::string> &) {}
-  virtual bool MethodExists(std::string_view) { return false; }
-  virtual int GetMethodState(std::string_view) { return 1; }
-  virtual TCodePos GetMethodBodyStart(std::string_view) { return {}; }
+  virtual bool MethodExists(std::string_view name);
+  // 0 with an empty body, 2 with statements, 1 when there is no such method.
+  virtual int GetMethodState(std::string_view name);
+  virtual TCodePos GetMethodBodyStart(std::string_view name);
   // From the method's header: sets pos to the end of its body.
-  virtual bool GetMethodEnd(std::string_view, TCodePos &, bool) { return false; }
+  virtual bool GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly);
   virtual void ComponentInserted(const TDesignedComponent &, std::string_view) {}
   virtual void ComponentDeleted(const TDesignedComponent &) {}
   virtual void ComponentRenamed(const TDesignedComponent &, std::string_view) {}
@@ -274,6 +278,20 @@ protected:
 
   // What goes between the class's last token and a new attribute list.
   virtual std::string AttributePrefix(const TCodeToken &) const { return {}; }
+
+  // The token of the method's name in its header, or size_t(-1).
+  virtual size_t FindMethod(const std::vector<TCodeToken> &, std::string_view) const { return size_t(-1); }
+  // From the method's name token at i to the end of its body, which end
+  // is set to; false when there is none, and with emptyOnly also when the
+  // body is not empty.
+  virtual bool EndSearch(const std::vector<TCodeToken> &, size_t &, bool, TCodePos &) const { return false; }
+  // Where the body of the method named at token `at` starts.
+  virtual TCodePos MethodBodyStart(const std::vector<TCodeToken> &, size_t) const { return {}; }
+
+  // Removes the line, when there is one (line >= 0), as one step.
+  void DeleteFoundLine(int line);
+  // Shrinks each run of empty lines just above the line to one.
+  void ShrinkEmptyLinesAbove(int line);
 
   // Set by FindClassEnd: the token after which an attribute is written.
   std::vector<TCodeToken> FClassEndTokens;

@@ -67,15 +67,9 @@ public:
   bool FindClassEnd(std::string_view className) override;
   void ControlAdded(const TDesignedComponent &control) override;
   void CreateMethod(std::string_view name, const TMethodTypeData *typeData, bool show) override;
-  void ShowMethod(std::string_view name) override;
-  void SetMethodBody(std::string_view name, std::string_view body, bool show) override;
   void RenameMethod(std::string_view oldName, std::string_view newName) override;
   void DeleteMethod(std::string_view name) override;
   void GetMethods(const TMethodTypeData *typeData, std::vector<std::string> &list) override;
-  bool MethodExists(std::string_view name) override { return FindMethod(Scan(), name) != None; }
-  int GetMethodState(std::string_view name) override;
-  TCodePos GetMethodBodyStart(std::string_view name) override;
-  bool GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly) override;
   void ComponentInserted(const TDesignedComponent &control, std::string_view name) override;
   void ComponentDeleted(const TDesignedComponent &control) override;
   void ComponentRenamed(const TDesignedComponent &control, std::string_view newName) override;
@@ -124,8 +118,11 @@ private:
   // C# and Java's matching "}".
   size_t ClassClose(const TTokens &t) const;
   size_t MethodName(const TTokens &t, size_t i) const;
-  size_t FindMethod(const TTokens &t, std::string_view name) const;
-  bool EndSearch(const TTokens &t, size_t &i, bool emptyOnly, TCodePos &end) const;
+  size_t FindMethod(const TTokens &t, std::string_view name) const override;
+  bool EndSearch(const TTokens &t, size_t &i, bool emptyOnly, TCodePos &end) const override;
+  TCodePos MethodBodyStart(const TTokens &t, size_t at) const override {
+    return {BodyIndent(), t[at].Line + (Basic() ? 1 : 2)};
+  }
   int InsertionLine(int from, bool upper) const;
   bool ParseField(std::string_view line, std::string &name, std::string &typeName) const;
   int FindField(std::string_view name, std::string_view typeName) const;
@@ -473,64 +470,6 @@ void TInClassCodeDesignerImplementation::CreateMethod(std::string_view name, con
     FireShowSource(BodyIndent(), Basic() ? header + 1 : header + 2);
 }
 
-TCodePos TInClassCodeDesignerImplementation::GetMethodBodyStart(std::string_view name) {
-  const TTokens t = Scan();
-  const size_t at = FindMethod(t, name);
-  if (at == None)
-    return {};
-  return {BodyIndent(), t[at].Line + (Basic() ? 1 : 2)};
-}
-
-bool TInClassCodeDesignerImplementation::GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  return at != None && EndSearch(t, at, emptyOnly, pos);
-}
-
-int TInClassCodeDesignerImplementation::GetMethodState(std::string_view name) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  if (at == None)
-    return 1;
-  TCodePos end;
-  return EndSearch(t, at, true, end) ? 0 : 2;
-}
-
-void TInClassCodeDesignerImplementation::ShowMethod(std::string_view name) {
-  const TCodePos start = GetMethodBodyStart(name);
-  if (start.Y < 0)
-    return;
-  FireShowSource(start.X, start.Y);
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  const int headerLine = t[at].Line;
-  TCodePos end;
-  if (EndSearch(t, at, false, end))
-    SetVisibleRange(headerLine, end.Y);
-  else
-    ClearVisibleRange();
-}
-
-void TInClassCodeDesignerImplementation::SetMethodBody(std::string_view name, std::string_view body, bool show) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  if (at == None)
-    return;
-  const int headerLine = t[at].Line;
-  const int start = headerLine + (Basic() ? 1 : 2);
-  TCodePos end;
-  if (!EndSearch(t, at, false, end))
-    return;
-  ReplaceLines(BodyIndent(), start, end.Y - 1, body);
-  if (!show)
-    return;
-  FireShowSource(BodyIndent(), start);
-  const TTokens after = Scan();
-  size_t again = FindMethod(after, name);
-  if (again != None && EndSearch(after, again, false, end))
-    SetVisibleRange(headerLine, end.Y);
-}
-
 void TInClassCodeDesignerImplementation::RenameMethod(std::string_view oldName, std::string_view newName) {
   const TTokens t = Scan();
   const size_t at = FindMethod(t, oldName);
@@ -546,12 +485,7 @@ void TInClassCodeDesignerImplementation::SqueezeEmptyLinesAboveClassClose() {
   const size_t close = ClassClose(t);
   if (close == None)
     return;
-  for (int y = t[close].Line - 1; y > 0; --y) {
-    if (!Trim(LineText(y)).empty())
-      break;
-    if (Trim(LineText(y - 1)).empty())
-      DeleteLine(y);
-  }
+  ShrinkEmptyLinesAbove(t[close].Line);
 }
 
 void TInClassCodeDesignerImplementation::DeleteMethod(std::string_view name) {
@@ -656,12 +590,7 @@ void TInClassCodeDesignerImplementation::ControlAdded(const TDesignedComponent &
 }
 
 void TInClassCodeDesignerImplementation::ComponentDeleted(const TDesignedComponent &control) {
-  const int line = FindField(control.Name, Basic() ? control.CodeClass() : control.ClassName());
-  if (line < 0)
-    return;
-  BeginUpdate();
-  DeleteLine(line);
-  EndUpdate();
+  DeleteFoundLine(FindField(control.Name, Basic() ? control.CodeClass() : control.ClassName()));
 }
 
 void TInClassCodeDesignerImplementation::ComponentRenamed(const TDesignedComponent &control, std::string_view newName) {
@@ -713,12 +642,7 @@ void TInClassCodeDesignerImplementation::AddField(std::string_view name, std::st
 }
 
 void TInClassCodeDesignerImplementation::DeleteField(std::string_view name, std::string_view typeName) {
-  const int line = FindField(name, typeName);
-  if (line < 0)
-    return;
-  BeginUpdate();
-  DeleteLine(line);
-  EndUpdate();
+  DeleteFoundLine(FindField(name, typeName));
 }
 
 void TInClassCodeDesignerImplementation::ChangeField(std::string_view oldName, std::string_view oldType,

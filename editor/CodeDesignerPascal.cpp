@@ -62,15 +62,9 @@ public:
   bool FindClassEnd(std::string_view className) override;
   void ControlAdded(const TDesignedComponent &control) override;
   void CreateMethod(std::string_view name, const TMethodTypeData *typeData, bool show) override;
-  void ShowMethod(std::string_view name) override;
-  void SetMethodBody(std::string_view name, std::string_view body, bool show) override;
   void RenameMethod(std::string_view oldName, std::string_view newName) override;
   void DeleteMethod(std::string_view name) override;
   void GetMethods(const TMethodTypeData *typeData, std::vector<std::string> &list) override;
-  bool MethodExists(std::string_view name) override { return FindMethod(Scan(), name) != None; }
-  int GetMethodState(std::string_view name) override;
-  TCodePos GetMethodBodyStart(std::string_view name) override;
-  bool GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly) override;
   void ComponentInserted(const TDesignedComponent &control, std::string_view name) override;
   void ComponentDeleted(const TDesignedComponent &control) override;
   void ComponentRenamed(const TDesignedComponent &control, std::string_view newName) override;
@@ -96,9 +90,10 @@ private:
   size_t FindClassHeader(const TTokens &t, std::string_view className) const;
   int ClassBodyStartLine(const TTokens &t) const;
   int SectionLine(int from, bool withRoutines) const;
-  size_t FindMethod(const TTokens &t, std::string_view name) const;
+  size_t FindMethod(const TTokens &t, std::string_view name) const override;
   size_t MethodNameOf(const TTokens &t, size_t keyword) const;
-  bool EndSearch(const TTokens &t, size_t &i, bool emptyOnly, TCodePos &end) const;
+  bool EndSearch(const TTokens &t, size_t &i, bool emptyOnly, TCodePos &end) const override;
+  TCodePos MethodBodyStart(const TTokens &t, size_t at) const override { return {4, t[at].Line + 2}; }
   int FinalEndLine(const TTokens &t, size_t from) const;
   int FindField(std::string_view name, std::string_view typeName) const;
   int FindDeclaration(const TTokens &t, std::string_view name, int &column) const;
@@ -341,62 +336,6 @@ void TDSharpCodeDesignerImplementation::CreateMethod(std::string_view name, cons
     FireShowSource(4, p + 2);
 }
 
-TCodePos TDSharpCodeDesignerImplementation::GetMethodBodyStart(std::string_view name) {
-  const TTokens t = Scan();
-  const size_t at = FindMethod(t, name);
-  if (at == None)
-    return {};
-  return {4, t[at].Line + 2};
-}
-
-bool TDSharpCodeDesignerImplementation::GetMethodEnd(std::string_view name, TCodePos &pos, bool emptyOnly) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  return at != None && EndSearch(t, at, emptyOnly, pos);
-}
-
-int TDSharpCodeDesignerImplementation::GetMethodState(std::string_view name) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  if (at == None)
-    return 1;
-  TCodePos end;
-  return EndSearch(t, at, true, end) ? 0 : 2;
-}
-
-void TDSharpCodeDesignerImplementation::ShowMethod(std::string_view name) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  if (at == None)
-    return;
-  const int nameLine = t[at].Line;
-  FireShowSource(4, nameLine + 2);
-  TCodePos end;
-  if (EndSearch(t, at, false, end))
-    SetVisibleRange(nameLine, end.Y);
-  else
-    ClearVisibleRange();
-}
-
-void TDSharpCodeDesignerImplementation::SetMethodBody(std::string_view name, std::string_view body, bool show) {
-  const TTokens t = Scan();
-  size_t at = FindMethod(t, name);
-  TCodePos end;
-  if (at == None)
-    return;
-  const int nameLine = t[at].Line;
-  if (!EndSearch(t, at, false, end))
-    return;
-  ReplaceLines(4, nameLine + 2, end.Y - 1, body);
-  if (!show)
-    return;
-  FireShowSource(4, nameLine + 2);
-  const TTokens after = Scan();
-  size_t again = FindMethod(after, name);
-  if (again != None && EndSearch(after, again, false, end))
-    SetVisibleRange(nameLine, end.Y);
-}
-
 // The declaration inside the class: the last "procedure Name" or
 // "function Name" line before the private section.
 int TDSharpCodeDesignerImplementation::FindDeclaration(const TTokens &t, std::string_view name, int &column) const {
@@ -480,13 +419,7 @@ void TDSharpCodeDesignerImplementation::DeleteMethod(std::string_view name) {
     DeleteLine(line);
   // Runs of empty lines above "end." shrink to one.
   t = Scan();
-  const int final = FinalEndLine(t, 0);
-  for (int y = final - 1; y > 0; --y) {
-    if (!Trim(LineText(y)).empty())
-      break;
-    if (Trim(LineText(y - 1)).empty())
-      DeleteLine(y);
-  }
+  ShrinkEmptyLinesAbove(FinalEndLine(t, 0));
   EndUpdate();
 }
 
@@ -574,12 +507,7 @@ void TDSharpCodeDesignerImplementation::ControlAdded(const TDesignedComponent &c
 }
 
 void TDSharpCodeDesignerImplementation::ComponentDeleted(const TDesignedComponent &control) {
-  const int line = FindField(control.Name, control.CodeClass());
-  if (line < 0)
-    return;
-  BeginUpdate();
-  DeleteLine(line);
-  EndUpdate();
+  DeleteFoundLine(FindField(control.Name, control.CodeClass()));
 }
 
 void TDSharpCodeDesignerImplementation::ComponentRenamed(const TDesignedComponent &control, std::string_view newName) {
@@ -642,12 +570,7 @@ void TDSharpCodeDesignerImplementation::AddField(std::string_view name, std::str
 }
 
 void TDSharpCodeDesignerImplementation::DeleteField(std::string_view name, std::string_view typeName) {
-  const int line = FindField(name, typeName);
-  if (line < 0)
-    return;
-  BeginUpdate();
-  DeleteLine(line);
-  EndUpdate();
+  DeleteFoundLine(FindField(name, typeName));
 }
 
 void TDSharpCodeDesignerImplementation::ChangeField(std::string_view oldName, std::string_view oldType,

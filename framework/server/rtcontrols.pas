@@ -427,6 +427,10 @@ type
     function InnerHeightOf(H: Integer): Integer; virtual;
     function GetInnerWidth: Integer; virtual;
     function GetInnerHeight: Integer; virtual;
+    { The inner size of the effective size in static mode (no script
+      support), else of the control's own size. }
+    function ModeInnerWidth: Integer;
+    function ModeInnerHeight: Integer;
     function GetAbsoluteLeft: Integer; virtual;
     function GetAbsoluteTop: Integer; virtual;
     function GetEffectiveWidth: Integer; virtual;
@@ -2154,6 +2158,22 @@ begin
   Result := InnerHeightOf(Height);
 end;
 
+function TWebControl.ModeInnerWidth: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerWidthOf(GetEffectiveWidth)
+  else
+    Result := InnerWidthOf(Width);
+end;
+
+function TWebControl.ModeInnerHeight: Integer;
+begin
+  if IsStaticMode then
+    Result := InnerHeightOf(GetEffectiveHeight)
+  else
+    Result := InnerHeightOf(Height);
+end;
+
 function TWebControl.GetAbsoluteLeft: Integer;
 begin
   if FAbsLeft <> UncomputedLength then
@@ -3326,18 +3346,12 @@ end;
 
 function TWebControlContainer.GetInnerWidth: Integer;
 begin
-  if IsStaticMode then
-    Result := InnerWidthOf(GetEffectiveWidth)
-  else
-    Result := InnerWidthOf(Width);
+  Result := ModeInnerWidth;
 end;
 
 function TWebControlContainer.GetInnerHeight: Integer;
 begin
-  if IsStaticMode then
-    Result := InnerHeightOf(GetEffectiveHeight)
-  else
-    Result := InnerHeightOf(Height);
+  Result := ModeInnerHeight;
 end;
 
 function TWebControlContainer.GetEffectiveHeight: Integer;
@@ -3426,18 +3440,12 @@ end;
 
 function TWebSubDocument.GetInnerWidth: Integer;
 begin
-  if IsStaticMode then
-    Result := InnerWidthOf(GetEffectiveWidth)
-  else
-    Result := InnerWidthOf(Width);
+  Result := ModeInnerWidth;
 end;
 
 function TWebSubDocument.GetInnerHeight: Integer;
 begin
-  if IsStaticMode then
-    Result := InnerHeightOf(GetEffectiveHeight)
-  else
-    Result := InnerHeightOf(Height);
+  Result := ModeInnerHeight;
 end;
 
 procedure TWebSubDocument.Render(Canvas: TWebCanvas);

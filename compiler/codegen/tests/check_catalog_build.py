@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The catalog a build writes, through the real program: the shop project of
-tests/data/shop (its database made by isql-fb from shop.sql) is built with
+tests/data/shop (its database made by isql-fb from the shop schema the
+server's data-access test uses too) is built with
 `bravel --build`; bvrtool lists its global record as stored and the run
 time's reader reads the same; the generated catalog units compile with fpc
 -Mdelphi; the built program serves a page by its URL pattern and a packaged
@@ -103,6 +104,7 @@ def main():
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--bvrtool', required=True)
     parser.add_argument('--data', required=True)
+    parser.add_argument('--schema', required=True)
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
@@ -112,6 +114,7 @@ def main():
     try:
         folder = os.path.join(work, 'shop')
         shutil.copytree(os.path.join(options.data, 'shop'), folder)
+        shutil.copy(options.schema, os.path.join(folder, 'shop.sql'))
         engine = os.path.join(work, 'firebird')
         os.makedirs(engine)
         env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
