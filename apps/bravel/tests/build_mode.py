@@ -9,12 +9,11 @@ import http.client
 import os
 import re
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from served import serve  # noqa: E402
 
 SHOP_FILES = ['shop.bvp', 'shop.pas', 'unit1.pas', 'ShopRuntime.pas', 'shop.json']
 
@@ -63,10 +62,6 @@ class Failures:
             print('FAIL: ' + text + ('\n' + detail if detail else ''))
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 def get(port, path):
@@ -76,28 +71,6 @@ def get(port, path):
     return response.status, response.read().decode()
 
 
-def serve_and_ask(program, root, port, paths):
-    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
-                               env=dict(os.environ, SHOP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    try:
-        # Wait for the listener (the program's start, not a timed check).
-        for _ in range(1000):
-            try:
-                with socket.create_connection(('127.0.0.1', port), timeout=1):
-                    break
-            except OSError:
-                if process.poll() is not None:
-                    return None, process.stdout.read().decode()
-                time.sleep(0.01)
-        return [get(port, path) for path in paths], ''
-    finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def main():
@@ -125,7 +98,8 @@ def main():
         build_folder = os.path.join(folder, '_shopBuild')
         # The build wrote the catalog the program reads.
         failures.check(os.path.isfile(os.path.join(folder, 'shop.Bvr')), 'the build writes shop.Bvr')
-        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=test', '/?cls=shop'])
+        answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
+                             lambda port: [get(port, path) for path in ['/?cls=test', '/?cls=shop']])
         failures.check(answers is not None, 'the program serves', log)
         if answers:
             failures.check(answers[0][0] == 200, '?cls=test answers 200', str(answers[0]))
@@ -156,7 +130,8 @@ def main():
         changed = [name for name in newer_than(build_folder, stamp) if name.endswith(('.pas', '.o'))]
         failures.check(changed == ['_unit1.o', '_unit1.pas', 'shop.o', 'shop.pas'],
                        'only the changed unit and the main program are generated and compiled', str(changed))
-        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=shop'])
+        answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
+                             lambda port: [get(port, '/?cls=shop')])
         failures.check(answers is not None and answers[0] == (200, 'shop test, changed ok'),
                        'the rebuilt program runs the changed unit', str(answers) + log)
 
@@ -186,7 +161,8 @@ def main():
         changed = [name for name in newer_than(build_folder, stamp) if name.endswith(('.pas', '.o'))]
         failures.check(changed == ['_unit1.o', '_unit1.pas', 'shop.o', 'shop.pas'],
                        'the last rebuild generates and compiles the changed unit only', str(changed))
-        answers, log = serve_and_ask(os.path.join(folder, 'shop'), folder, free_port(), ['/?cls=shop'])
+        answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
+                             lambda port: [get(port, '/?cls=shop')])
         failures.check(answers is not None and answers[0] == (200, 'shop test, latest ok'),
                        'the program runs the latest text', str(answers) + log)
         with open(runtime, 'w') as source:

@@ -10,22 +10,17 @@ import http.client
 import json
 import os
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from served import serve  # noqa: E402
 
 
 SOAP_GREET = ('<?xml version="1.0"?><soap:Envelope xmlns:soap="http://schemas.xmlsoap.org/soap/envelope/">'
               '<soap:Body><Greet><Name>&lt;Bo&gt;</Name><Times>1</Times></Greet></soap:Body></soap:Envelope>')
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 def post(port, path, body):
@@ -36,29 +31,6 @@ def post(port, path, body):
     return response.status, response.read().decode()
 
 
-def serve_and_call(program, root, calls):
-    port = free_port()
-    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
-                               env=dict(os.environ, ORDERSAPP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    try:
-        # Wait for the listener (the program's start, not a timed check).
-        for _ in range(2000):
-            try:
-                with socket.create_connection(('127.0.0.1', port), timeout=1):
-                    break
-            except OSError:
-                if process.poll() is not None:
-                    return None, process.stdout.read().decode()
-                time.sleep(0.01)
-        return [post(port, path, body) for path, body in calls], ''
-    finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def main():
@@ -121,7 +93,8 @@ def main():
                        'Due': '2026-03-04'}]})),
                  ('/?cls=json&jsonmethod=GetOrders',
                   json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5}))]
-        answers, log = serve_and_call(os.path.join(folder, 'ordersapp'), folder, calls)
+        answers, log = serve(os.path.join(folder, 'ordersapp'), {'ORDERSAPP_ROOT_DIRECTORY': folder},
+                             lambda port: [post(port, path, body) for path, body in calls])
         check(answers is not None, 'the program serves', log)
         if answers:
             status, body = answers[0]

@@ -11,13 +11,12 @@ changed resource changes only its record and the version GUID. Exit code 77
 import argparse
 import os
 import shutil
-import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import time
 import urllib.request
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from served import serve  # noqa: E402
 
 
 class Failures:
@@ -56,10 +55,6 @@ def records(path):
     return result
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(('127.0.0.1', 0))
-        return s.getsockname()[1]
 
 
 def fetch(port, path):
@@ -74,29 +69,6 @@ def fetch(port, path):
         return answer.status, answer.read()
 
 
-def serve(program, root, paths):
-    port = free_port()
-    process = subprocess.Popen([program, '--address', '127.0.0.1', '--port', str(port), '--workers', '2'],
-                               env=dict(os.environ, SHOP_ROOT_DIRECTORY=root), stdout=subprocess.PIPE,
-                               stderr=subprocess.STDOUT)
-    try:
-        # Wait for the listener (the program's start, not a timed check).
-        for _ in range(1000):
-            try:
-                with socket.create_connection(('127.0.0.1', port), timeout=1):
-                    break
-            except OSError:
-                if process.poll() is not None:
-                    return None, process.stdout.read().decode()
-                time.sleep(0.01)
-        return [fetch(port, path) for path in paths], ''
-    finally:
-        process.send_signal(signal.SIGTERM)
-        try:
-            process.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            process.kill()
-            process.wait()
 
 
 def main():
@@ -176,8 +148,9 @@ def main():
 
         # The built program serves a page by its URL pattern and a packaged
         # resource by its name.
-        answers, log = serve(os.path.join(folder, 'shop'), folder,
-                             ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif'])
+        paths = ['/home', '/start', '/logo.png', '/icons/x.gif', '/img/x.gif']
+        answers, log = serve(os.path.join(folder, 'shop'), {'SHOP_ROOT_DIRECTORY': folder},
+                             lambda port: [fetch(port, path) for path in paths])
         failures.check(answers is not None, 'the program serves', log)
         if answers:
             failures.check(answers[0] == (200, b'Page: home'), '/home is the page home', answers[0])
