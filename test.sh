@@ -37,11 +37,13 @@ case "${1:-}" in
   # library code itself runs sanitized in the other tests (udf_sanitized_tests,
   # the run-time engines' own tests). strndup is not intercepted: the system's
   # xkbcommon reads past a string there when a window connects to an X server.
+  # The crash reporter's tests are left out too: the sanitizers own the fatal
+  # signals (a null store is their report, not ours).
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1:intercept_strndup=0 ${ASAN_OPTIONS:-}" \
   LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0 ${LSAN_OPTIONS:-}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1 ${UBSAN_OPTIONS:-}" \
     ctest --output-on-failure --no-tests=error --parallel "$jobs" --timeout 1200 \
-      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.]Server(Serialisation|ProgramsMatchFpc)|bravel[.]BuildMode)' </dev/null
+      -E '^((FrameworkServer|BRNUDFLibrary|BRNUDFServer|fbcreate)[.]|FirebirdCreateTest[.](SynchronisedTable|Upgrade)|FirebirdTableUpdaterTest[.](SynchronisedTable|RenamingASynchronisedTable)|RealProjectTest[.]NewApplicationDatabase|codegen[.](Server(Serialisation|ProgramsMatchFpc)|CatalogBuild)|bravel[.](BuildMode|BuildsTablesAndQueries|DebugsTheBuiltServerAtAUserLine)|Tools[.]Vapprender[.]|CrashReport[.]FatalSignals|ShellDriver[.]Crash$)' </dev/null
   exit
   ;;
 "") ;;

@@ -94,6 +94,8 @@ TBRDesignedForm::TBRDesignedForm(project::TBRProject *project, std::string name,
   Kind = kind;
 }
 
+TBRDesignedForm::~TBRDesignedForm() { DropEditor(); }
+
 std::string TBRDesignedForm::DocumentKindName() const {
   switch (Kind) {
   case project::ikPage:

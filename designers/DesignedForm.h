@@ -55,6 +55,9 @@ public:
 class TBRDesignedForm : public project::TBRProjectItem {
 public:
   TBRDesignedForm(project::TBRProject *project, std::string name, uint8_t kind);
+  // The editor goes first: its designer frame still tells this item that
+  // the surface is gone.
+  ~TBRDesignedForm() override;
 
   // "Page", "Form", "Report", "Widget".
   virtual std::string DocumentKindName() const;

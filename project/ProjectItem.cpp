@@ -47,6 +47,10 @@ TBRProjectItem::TBRProjectItem(TBRProject *project, std::string name)
 
 TBRProjectItem::~TBRProjectItem() {
   ProjectServices().RemoveDocument(*this);
+  DropEditor();
+}
+
+void TBRProjectItem::DropEditor() {
   // An item goes away whatever its editor says: nothing is saved or asked
   // here, its tabs and window just go.
   if (!Editor)

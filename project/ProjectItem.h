@@ -43,6 +43,9 @@ class TBRProjectItem : public foundation::TBRObject {
 public:
   TBRProjectItem(TBRProject *project, std::string name);
   ~TBRProjectItem() override;
+  // Removes the editor's tabs and the editor, asking and saving nothing;
+  // a kind whose frames still call it drops them from its own destructor.
+  void DropEditor();
 
   virtual void CopyContentFrom(const std::string &sourceAddress, const std::string &sourceName, bool silent);
   virtual void Open(bool hidden, TItemOpenOptions options);

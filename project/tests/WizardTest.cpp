@@ -132,12 +132,12 @@ TEST_F(WizardTest, RunToFinishCallsEveryStepInOrder) {
     EXPECT_EQ(w.PageName(), "C");
     EXPECT_TRUE(w.Window->FinishShown);
     EXPECT_FALSE(w.Window->NextEnabled);
+    // The window goes with the run: what it was asked is read before.
+    EXPECT_FALSE(w.Window->AdvancedVisible);
     w.FinishButtonClicked();
     return w.CloseQuery(true);
   };
   EXPECT_TRUE(wizard.Execute());
-  EXPECT_FALSE(wizard.Window == nullptr);
-  EXPECT_FALSE(wizard.Window->AdvancedVisible);
   const std::vector<std::string> firstPage = {"A create", "A enter forward", "disable", "A set", "enable", "A get",
                                               "datachanged", "A shown"};
   ASSERT_GE(Log.size(), firstPage.size());
