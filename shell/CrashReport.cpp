@@ -5,6 +5,7 @@
 #include "foundation/Folders.h"
 #include "foundation/SoapHttpTransport.h"
 #include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
 
 #include <algorithm>
 #include <csignal>
@@ -229,8 +230,7 @@ void SetCrashReportSeen(const std::string &fileName) {
   std::error_code error;
   const fs::path seen = fs::path(fileName).parent_path() / "Seen";
   fs::create_directories(seen, error);
-  fs::rename(fileName, seen / fs::path(fileName).filename(), error);
-  if (error)
+  if (!rtl::RenameFile(fileName, (seen / fs::path(fileName).filename()).string(), error))
     fs::remove(fileName, error);
 }
 

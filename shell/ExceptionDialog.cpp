@@ -4,6 +4,7 @@
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
+#include "platform/rtl/Stream.h"
 #include "shell/Messages.h"
 
 #include <QApplication>
@@ -190,17 +191,25 @@ void TExceptionDialogMail::SaveReport() {
   const QString name = QFileDialog::getSaveFileName(this, "Save Crash Report", QString(), "Text files (*.txt)");
   if (name.isEmpty())
     return;
-  std::ofstream out(name.toStdString(), std::ios::binary | std::ios::trunc);
-  out << MessageText() << "\n" << Details();
-  if (!out)
+  try {
+    rtl::WriteFileBytes(name.toStdString(), MessageText() + "\n" + Details());
+  } catch (const std::exception &) {
     gui::ShowError(messages::CannotSaveReportHead + name.toStdString());
+  }
 }
 
 void TExceptionDialogMail::AppendToLog() {
   std::error_code error;
   fs::create_directories(CrashReportsFolder(), error);
-  std::ofstream log(ExceptionLogFileName(), std::ios::binary | std::ios::app);
-  log << StampLine() << MessageText() << "\r\n" << Details();
+  // The log grows by whole entries, saved through the one save path.
+  try {
+    std::string text;
+    if (fs::exists(ExceptionLogFileName(), error))
+      text = rtl::ReadFileBytes(ExceptionLogFileName());
+    rtl::WriteFileBytes(ExceptionLogFileName(), text + StampLine() + MessageText() + "\r\n" + Details());
+  } catch (const std::exception &) {
+    // A log that cannot be written must not hide the report itself.
+  }
 }
 
 void OfferCrashReports(QWidget *parent, const std::function<void(const std::string &)> &note) {
