@@ -40,6 +40,8 @@ public:
   void SetAttribute(std::string_view name, std::string text);
   void SetStringsAttribute(std::string_view name, std::vector<std::string> lines);
   const TDFMAttribute *FindAttribute(std::string_view name) const;
+  // Every attribute in the order it was first set.
+  const std::vector<TDFMAttribute> &Attributes() const { return FAttributes; }
   // The raw stored text; empty when absent.
   std::string GetAttributeText(std::string_view name) const;
   // The text with one pair of enclosing single quotes removed (doubled

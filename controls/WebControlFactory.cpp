@@ -50,12 +50,15 @@ const TWebControlInfo *TWebControlFactory::FindByClass(const component::TClassIn
   return nullptr;
 }
 
-const TWebControlInfo *TWebControlFactory::FindControlClass(std::string &name) const {
+std::string CurrentControlName(std::string_view name) {
   for (const auto &[oldName, newName] : LegacyNames)
-    if (rtl::SameText(name, oldName)) {
-      name = newName;
-      break;
-    }
+    if (rtl::SameText(name, oldName))
+      return newName;
+  return std::string(name);
+}
+
+const TWebControlInfo *TWebControlFactory::FindControlClass(std::string &name) const {
+  name = CurrentControlName(name);
   for (const auto &entry : FEntries) {
     const std::string &className = entry->ControlClass->Name();
     if (rtl::SameText(className, name))

@@ -64,6 +64,10 @@ private:
   std::vector<std::unique_ptr<TWebControlInfo>> FEntries;
 };
 
+// The current run-time class name of a name older designs used ("TWebEdit"
+// -> "TextEdit"); any other name unchanged. Any thread.
+std::string CurrentControlName(std::string_view name);
+
 // The registry, made on first use.
 TWebControlFactory &WebControlFactory();
 // Frees the registry and its entries (shut-down).

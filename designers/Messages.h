@@ -6,4 +6,14 @@ namespace bravel::designers::msg {
 inline constexpr char SaveDesignFailed[] = "The design of \"%s\" could not be saved: %s";
 inline constexpr char DesignDamaged[] = "The design of \"%s\" is damaged; what could be read is shown: %s";
 
+// The form description's writers.
+inline constexpr char InvalidLength[] = "\"%s\" is not a valid %s of %s";
+inline constexpr char InvalidCurrency[] = "\"%s\" is not a valid currency value";
+inline constexpr char InvalidNumber[] = "\"%s\" is not a valid number for %s of %s";
+inline constexpr char ControlNameRefused[] = "The control name \"%s\" is not an identifier; the control is not created";
+inline constexpr char HandlerRefused[] = "The handler \"%s\" of %s.%s is not a method name; it is not bound";
+inline constexpr char EventRefused[] = "The event name \"%s\" of %s is not an identifier; it is not bound";
+inline constexpr char ParameterRefused[] =
+    "The parameter expression \"%s\" of sub-form %s is not a name; it is written as text";
+
 } // namespace bravel::designers::msg
