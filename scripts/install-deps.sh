@@ -30,6 +30,7 @@ packages=(
   zlib1g-dev      # old stored passwords in the configuration file
   qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
   libqscintilla2-qt6-dev  # the code editor control (editor/gui)
+  qt6-base-dev-tools  # uic, the reference of the creation-code benchmark (bench/)
   libxcb1-dev     # the wait window's own X11 window
   xvfb            # screenshot checks under xvfb-run
   xauth
