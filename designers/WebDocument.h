@@ -1,0 +1,146 @@
+// TWebDocument: the settings and rules of a form's or report's design
+// document (data source, bindings, multi-column layout), the questions the
+// project and the generators ask of it and the renames the project runs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bravel::component {
+class TComponent;
+}
+namespace bravel::controls {
+class TBRWinContainer;
+}
+
+namespace bravel::designers {
+
+// Stored by name in designs: append, never reorder.
+enum class TDocumentColumnLayout : uint8_t { clDownThenAcross, clAcrossThenDown };
+enum class TDocumentGroupKeepTogether : uint8_t { rktPerColumn, rktPerPage };
+
+// One entry of the document's States.
+struct TStateInfo {
+  std::string StateName;
+  std::string FormState;
+};
+
+// What the document asks of the designer frame that lays its bands out;
+// the frame installs it while it hosts the document.
+class TWebDocumentFrame {
+public:
+  virtual ~TWebDocumentFrame() = default;
+  // The detail band's panel size in micrometres; false without one.
+  virtual bool DetailBandSize(int32_t &width, int32_t &height) const = 0;
+  virtual void RearrangeBands(bool keepSelection, bool scroll) = 0;
+  virtual void Relayout() = 0;
+};
+
+// The document of a form or report design: its settings beside the
+// design's window container (which the design surface owns). The forms and
+// reports derive from it. Main thread only.
+class TWebDocument {
+public:
+  TWebDocument();
+  virtual ~TWebDocument();
+
+  // The design whose controls the queries walk; not owned.
+  void SetRoot(controls::TBRWinContainer *root) { FRoot = root; }
+  controls::TBRWinContainer *Root() const { return FRoot; }
+  void SetFrame(TWebDocumentFrame *frame) { FFrame = frame; }
+  TWebDocumentFrame *Frame() const { return FFrame; }
+  // While a design is read, writers only store their values.
+  bool Loading() const { return FLoading; }
+  void SetLoading(bool loading) { FLoading = loading; }
+
+  const std::string &DataSource() const { return FDataSource; }
+  const std::string &SQLFilter() const { return FSQLFilter; }
+  std::vector<std::string> &SpecialBinding() { return FSpecialBinding; }
+  const std::vector<TStateInfo> &States() const { return FStates; }
+  void SetStates(const std::vector<TStateInfo> &states) { FStates = states; }
+  // Server-side events, by handler name.
+  std::string OnBeforeExecute, OnAfterExecute, OnFirstRecord, OnNextRecord;
+
+  int32_t ColumnCount() const { return FColumnCount; }
+  void SetColumnCount(int32_t value) { FColumnCount = value; }
+  int32_t RowSpacing() const { return FRowSpacing; }
+  void SetRowSpacing(int32_t value) { FRowSpacing = value; }
+  // Micrometres.
+  int32_t ColumnSpacing() const { return FColumnSpacing; }
+  void SetColumnSpacing(int32_t value) { FColumnSpacing = value; }
+  int32_t ColumnWidth() const { return FColumnWidth; }
+  int32_t ColumnHeight() const { return FColumnHeight; }
+  // A new size is the user's own: the column no longer follows the detail
+  // band.
+  void SetColumnWidth(int32_t value);
+  void SetColumnHeight(int32_t value);
+  TDocumentColumnLayout ColumnLayout() const { return FColumnLayout; }
+  void SetColumnLayout(TDocumentColumnLayout value) { FColumnLayout = value; }
+  bool ColumnSameAsDetail() const { return FColumnSameAsDetail; }
+  // Turning it on takes the detail band's size (outside loading).
+  void SetColumnSameAsDetail(bool value);
+  TDocumentGroupKeepTogether GroupKeepTogether() const { return FGroupKeepTogether; }
+  void SetGroupKeepTogether(TDocumentGroupKeepTogether value) { FGroupKeepTogether = value; }
+  // Forms and reports keep their parameters with the item: reads empty,
+  // writing is ignored.
+  std::string Parameters() const { return {}; }
+  void SetParameters(const std::string &) {}
+
+  virtual void SetDataSource(const std::string &name) { FDataSource = name; }
+  virtual void SetSQLFilter(const std::string &text) { FSQLFilter = text; }
+  virtual void SetPageSize(int32_t records) { FPageSize = records; }
+  virtual int32_t GetPageSize() const { return FPageSize; }
+  virtual std::string GetSubFormsInfo() const { return {}; }
+  virtual bool IsEditableList() const { return false; }
+  virtual std::string GetSubFormNames() const { return {}; }
+  virtual std::string GetSubFormAssignments() const { return {}; }
+  virtual std::string GetLookupDataSources() const { return {}; }
+  virtual void ApplySubFormAssignments(const std::string &) {}
+  virtual void RenameFormReferences(const std::string &, const std::string &) {}
+  virtual void RenameDataSource(const std::string &oldName, const std::string &newName);
+  // Every control's hyperlink to the old page name is rewritten for the new
+  // one, or cleared when newName is empty.
+  virtual void RenameHyperLinks(const std::string &oldName, const std::string &newName);
+  virtual void SyncEditControls(component::TComponent *, component::TComponent *) {}
+
+  // The design size (micrometres) as a client rectangle in pixels at 96
+  // dpi, whatever the zoom.
+  static void GetClientRect(int32_t designWidth, int32_t designHeight, int &right, int &bottom);
+  // The surface's hooks: a layout change takes the column size from the
+  // detail band again; a size change rearranges the bands; a colour change
+  // lays the frame out again.
+  void LayoutChanged();
+  void SizeChanged();
+  void ColorChanged();
+
+  // The non-empty hyperlinks of the design's controls in component order,
+  // joined by ","; their HTML header texts joined by line breaks.
+  std::string GetHyperLinks() const;
+  std::string GetHTMLHeaders() const;
+
+private:
+  controls::TBRWinContainer *FRoot = nullptr;
+  TWebDocumentFrame *FFrame = nullptr;
+  bool FLoading = false;
+  std::string FDataSource;
+  std::string FSQLFilter;
+  int32_t FPageSize = 10;
+  std::vector<std::string> FSpecialBinding;
+  std::vector<TStateInfo> FStates;
+  int32_t FColumnCount = 1;
+  int32_t FRowSpacing = 0;
+  int32_t FColumnSpacing = 10000;
+  int32_t FColumnWidth = 0;
+  int32_t FColumnHeight = 0;
+  TDocumentColumnLayout FColumnLayout = TDocumentColumnLayout::clDownThenAcross;
+  bool FColumnSameAsDetail = true;
+  TDocumentGroupKeepTogether FGroupKeepTogether = TDocumentGroupKeepTogether::rktPerPage;
+};
+
+// The band a component sits in: walking up the design parents while the
+// object is a design-time control that is no band; the band reached, or
+// the first object that is no design-time control.
+component::TComponent *BandOfComponent(component::TComponent *component);
+
+} // namespace bravel::designers
