@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace bravel::designers {
 namespace {
 
@@ -265,6 +267,39 @@ TEST_F(FormDescriptionTest, WindowGeometryOfTheRoot) {
   EXPECT_EQ(bare->GetWindowHeightText(false), "230");
   EXPECT_EQ(bare->GetWidthText(), "");
   EXPECT_EQ(bare->GetBrowserHistoryText(), "True");
+}
+
+TEST_F(FormDescriptionTest, ThreadsShareOneSnapshot) {
+  const std::shared_ptr<const TFormClasses> classes = TFormClasses::Take({"Badge"});
+  const std::string xml = R"(<brn:object brn:name="Orders" brn:class="TBRWinContainer" OnReady="Ready">
+  <brn:object brn:name="Panel1" brn:class="TWebPanel" Width="52917" Color="clWebSnow" Cursor="crHelp">
+    <brn:object brn:name="Edit1" brn:class="TWebEdit" Width="26458" ControlID="'E'" OnClick="EditClick"/>
+    <brn:object brn:name="Sub1" brn:class="SubForm" Parameters="'x=![Panel1.Caption]!'"/>
+  </brn:object>
+</brn:object>)";
+  const auto write = [&] {
+    TFormObject root(classes);
+    root.LoadFromString(xml);
+    TFormCode code;
+    root.WriteDeclaration(code, "");
+    root.WriteCreation(code, "");
+    root.WriteEventBindings(code, "");
+    WriteSubformParameterFunction(root, code, "", 0);
+    return code.Lines;
+  };
+  const std::vector<std::string> expected = write();
+  ASSERT_GT(expected.size(), 10u);
+  std::vector<std::vector<std::string>> results(4);
+  std::vector<std::thread> threads;
+  for (auto &result : results)
+    threads.emplace_back([&] {
+      for (int i = 0; i < 50; ++i)
+        result = write();
+    });
+  for (std::thread &thread : threads)
+    thread.join();
+  for (const auto &result : results)
+    EXPECT_EQ(result, expected);
 }
 
 } // namespace
