@@ -1,10 +1,12 @@
 // formcode: the control-creation code of stored designs, as a Pascal unit
 // that compiles against the stub run time, and the design's three stored
 // forms.
+#include "controls/Container.h"
 #include "controls/Startup.h"
 #include "controls/Widget.h"
 #include "designers/FormDescription.h"
 #include "foundation/ComponentStreaming.h"
+#include "platform/component/ComponentReader.h"
 #include "platform/rtl/Stream.h"
 
 #include <cstdio>
@@ -28,6 +30,7 @@ constexpr char Usage[] =
     "usage: formcode unit DESIGN OUTDIR   the design's creation code as OUTDIR/<name>.pas and its\n"
     "                                     node dump as OUTDIR/<name>.txt (written only when all is well)\n"
     "       formcode xml DESIGN           the design's XML form on standard output\n"
+    "       formcode model DESIGN          the design read into the control model and written as XML\n"
     "       formcode convert DESIGN OUT binary|text|xml\n"
     "DESIGN is the binary component stream, its text form or the design XML.\n";
 
@@ -82,6 +85,20 @@ std::string TextForm(const std::string &bytes) {
   rtl::TStringStream text;
   foundation::ObjectBinaryToTextEx(binary, text);
   return text.DataString();
+}
+
+// The design read by the control model's component reader, written back
+// as XML.
+std::string ModelXml(const std::string &bytes) {
+  controls::TBRWinContainer root;
+  rtl::TStringStream input(BinaryForm(bytes));
+  component::ReadComponent(input, root);
+  rtl::TStringStream binary;
+  component::WriteComponent(binary, root);
+  binary.Seek(0, rtl::TSeekOrigin::soBeginning);
+  rtl::TStringStream xml;
+  foundation::ComponentStreamToXMLStream(binary, xml, "utf-8");
+  return xml.DataString();
 }
 
 // A widget's design holds the widget designer at its top.
@@ -252,6 +269,10 @@ int main(int argc, char **argv) {
       return MakeUnit(args[1], args[2]);
     if (args.size() == 2 && args[0] == "xml") {
       std::cout << XmlForm(ReadFile(args[1]));
+      return 0;
+    }
+    if (args.size() == 2 && args[0] == "model") {
+      std::cout << ModelXml(ReadFile(args[1]));
       return 0;
     }
     if (args.size() == 4 && args[0] == "convert")

@@ -85,24 +85,33 @@ def main():
         if os.listdir(bad_out):
             failures.append(f"bad/{design}: left {os.listdir(bad_out)}")
 
-    # One design as binary, text and XML: the same XML, the same unit.
+    # One design as binary, text and XML: the same XML converted and read
+    # through the control model, the same unit.
     forms = os.path.join(data, "forms")
     xml_forms = {}
+    model_forms = {}
     for name in sorted(os.listdir(forms)):
         result = run([options.tool, "xml", os.path.join(forms, name)])
-        if result.returncode != 0:
-            failures.append(f"forms/{name}: {result.stderr.strip()}")
+        model = run([options.tool, "model", os.path.join(forms, name)])
+        if result.returncode != 0 or model.returncode != 0:
+            failures.append(f"forms/{name}: {result.stderr.strip()} {model.stderr.strip()}")
             continue
         xml_forms[name] = result.stdout
+        model_forms[name] = model.stdout
         unit_out = os.path.join(work, "forms-" + name.replace(".", "-"))
         os.makedirs(unit_out)
         run([options.tool, "unit", os.path.join(forms, name), unit_out])
-    if len(set(xml_forms.values())) != 1 or len(xml_forms) != 3:
-        failures.append(f"the three forms read differently: {sorted(xml_forms)}")
-    units = [os.path.join(work, d) for d in sorted(os.listdir(work)) if d.startswith("forms-")]
-    for unit_dir in units[1:]:
-        if not filecmp.dircmp(units[0], unit_dir).diff_files == []:
-            failures.append(f"{unit_dir} differs from {units[0]}")
+    # The text form keeps no wide-string kind for plain text ("Buy" comes
+    # back as 'Buy'), so only the binary form converts to the very same XML.
+    if len(xml_forms) != 3 or xml_forms.get("Shop.bin") != xml_forms.get("Shop.xml"):
+        failures.append(f"the binary and XML forms convert differently: {sorted(xml_forms)}")
+    if len(set(model_forms.values())) != 1 or len(model_forms) != 3:
+        failures.append(f"the three forms load differently into the control model: {sorted(model_forms)}")
+    elif model_forms.get("Shop.xml") != xml_forms.get("Shop.xml"):
+        failures.append("the control model does not write the stored XML back")
+    units = [os.path.join(work, d, "shop.pas") for d in sorted(os.listdir(work)) if d.startswith("forms-")]
+    if len(units) != 3 or any(not os.path.exists(u) or not filecmp.cmp(units[0], u, shallow=False) for u in units):
+        failures.append(f"the three forms give different units: {units}")
 
     # Every unit compiles against the stub run time.
     fpc = shutil.which("fpc")
