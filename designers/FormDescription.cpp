@@ -7,6 +7,7 @@
 #include "controls/Band.h"
 #include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
+#include "controls/NavigationBar.h"
 #include "controls/SubForm.h"
 #include "controls/WebControlFactory.h"
 #include "controls/Widget.h"
@@ -338,6 +339,13 @@ std::string TFormNode::GetStringsText(std::string_view name) const {
 
 bool TFormNode::IsSubForm() const { return dynamic_cast<const controls::TSubFormObject *>(FObject.get()); }
 bool TFormNode::IsBand() const { return dynamic_cast<const controls::TWebBandObject *>(FObject.get()); }
+
+bool TFormNode::HasNavigationBar() const {
+  if (!IsBand())
+    return false;
+  const controls::TDFMAttribute *settings = FindAttribute("NavigationBar");
+  return settings && !settings->IsStrings && controls::TNavigationBarBuilder(StoredString(settings->Text)).Visible();
+}
 
 const TFormObject &TFormNode::GetFormObject() const { return FParent->GetFormObject(); }
 

@@ -105,6 +105,8 @@ public:
   // Answers of the generators.
   virtual bool IsSubForm() const;
   virtual bool IsBand() const;
+  // A band whose navigation bar settings show the bar.
+  bool HasNavigationBar() const;
   bool IsCustomControl() const { return IsWidgetClass(); }
   std::string GetEventOwnerText() const;
   virtual const TFormObject &GetFormObject() const;

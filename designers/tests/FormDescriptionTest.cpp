@@ -240,6 +240,20 @@ TEST_F(FormDescriptionTest, SubformParametersInEveryLanguage) {
   }
 }
 
+TEST_F(FormDescriptionTest, BandsAnswerFromTheirNavigationBar) {
+  const std::unique_ptr<TFormObject> root = Load(R"(<brn:object brn:name="Invoice" brn:class="TBRWinContainer">
+  <brn:object brn:name="DocumentHeader" brn:class="Band" NavigationBar="'visible:true;'"/>
+  <brn:object brn:name="Detail" brn:class="Band" NavigationBar="'visible:false;'"/>
+  <brn:object brn:name="Button1" brn:class="Button" NavigationBar="'visible:true;'"/>
+</brn:object>)");
+  ASSERT_EQ(root->Children().size(), 3u);
+  EXPECT_TRUE(root->Children()[0]->IsBand());
+  EXPECT_TRUE(root->Children()[0]->HasNavigationBar());
+  EXPECT_FALSE(root->Children()[1]->HasNavigationBar());
+  EXPECT_FALSE(root->Children()[2]->HasNavigationBar());
+  EXPECT_FALSE(root->Children()[0]->IsFormField());
+}
+
 TEST_F(FormDescriptionTest, BadInputRaises) {
   EXPECT_ANY_THROW(Load("<brn:object brn:name=\"Orders\"><brn:object brn:name=\"B\" brn:class=\"Button\">"));
   const std::unique_ptr<TFormObject> root = Button("Width=\"100\" Left=\"abc\"");
