@@ -162,7 +162,6 @@ std::string Unquote(std::string text) {
 }
 
 bool ParseNumber(std::string_view text, double &value) {
-  text = std::string_view(text.data(), text.size());
   while (!text.empty() && text.front() == ' ')
     text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ')
