@@ -634,7 +634,9 @@ void TFormNode::WriteCreation(TFormCode &code, std::string_view indent) const {
                          PascalLiteral(Name()) + "," + parent + ");");
     if (HasWidth())
       WriteSetAttrs(code, indent);
-    FObject->WriteSetupCode(code.Lines, indent);
+    // A part's own values come with its composite's setup.
+    if (!FObject->IsCompositePart())
+      FObject->WriteSetupCode(code.Lines, indent);
   }
   WriteChildren(code, indent, &TFormNode::WriteCreation);
 }

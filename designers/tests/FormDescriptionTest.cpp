@@ -153,6 +153,25 @@ TEST_F(FormDescriptionTest, LocalVariablesAndDeclarations) {
   const TFormNode &inner = *widget->Children().at(0)->Children().at(0);
   EXPECT_FALSE(inner.IsLocalVariable());
   EXPECT_TRUE(inner.IsFormField());
+
+  // Inside a widget, a composite's parts are still its locals.
+  const std::unique_ptr<TFormObject> combo = Load(R"(<brn:object brn:name="Badge" brn:class="TBRWinContainer">
+  <brn:object brn:name="Design" brn:class="TWidgetDesigner">
+    <brn:object brn:name="Combo1" brn:class="ComboBox" Width="26458">
+      <brn:object brn:name="Combo1Button" brn:class="ComboInplaceButton" ControlID="'Button'" Width="2646"/>
+    </brn:object>
+  </brn:object>
+</brn:object>)");
+  const TFormNode &box = *combo->Children().at(0)->Children().at(0);
+  ASSERT_EQ(box.Kind(), TFormNodeKind::nkComposite);
+  const TFormNode &part = *box.Children().at(0);
+  EXPECT_TRUE(part.IsLocalVariable());
+  TFormCode creation;
+  box.WriteCreation(creation, "");
+  ASSERT_GE(creation.Lines.size(), 3u);
+  EXPECT_EQ(creation.Lines[creation.Lines.size() - 2], "Combo1Button:=ComboInplaceButton.Create('Combo1Button',Combo1);");
+  // The part writes no setup of its own.
+  EXPECT_EQ(creation.Lines.back().find("Combo1Button.SetAttrs("), 0u);
 }
 
 TEST_F(FormDescriptionTest, BrowserEventsAndBindings) {
