@@ -94,6 +94,9 @@ const
 var
   { The application's page events; nil for none. Set at start-up. }
   OnPrintHTML, OnPrintHTMLHeader, OnPrintHTMLBodyStart, OnPrintLoadingMessage, OnPrintHTMLBodyEnd: TPagePrintEvent;
+  { The page alignment written instead of the catalog's (0 left, 1 right,
+    2 centre, 3 and 4 none); -1 takes the catalog's. }
+  PageAlignmentOverride: Integer = -1;
   { How many times a page rendered its main form (a count for tests). }
   MainFormRenderCount: Integer = 0;
 
@@ -116,7 +119,7 @@ function CatalogDocumentTemplate(const DocumentName: string): TWebDocument;
 implementation
 
 uses
-  rtos, rtvapp, rtdocument;
+  rtos, rtvapp, rtdocument, rtcontrolsstd;
 
 var
   GNoScriptCache: TNoScriptCache = nil;
@@ -318,9 +321,17 @@ begin
     FOutputCanvas.WritelnString(Text);
 end;
 
+function PageAlignment: Integer;
+begin
+  if PageAlignmentOverride >= 0 then
+    Result := PageAlignmentOverride
+  else
+    Result := StrToIntDef(Catalog.Setting('WebPageAlignment'), 0);
+end;
+
 function TPage.Alignment: string;
 begin
-  case StrToIntDef(Catalog.Setting('WebPageAlignment'), 0) of
+  case PageAlignment of
     0: Result := ' align="left" ';
     1: Result := ' align="right" ';
     2: Result := ' align="center" ';
@@ -497,7 +508,7 @@ begin
       if Background.GlareImage.FileName <> '' then
         AddLayer(Background.GlareImage.NeedsLayer, Background.GlareImage.GetCSS);
     end;
-    Align := StrToIntDef(Catalog.Setting('WebPageAlignment'), 0);
+    Align := PageAlignment;
     if Align = 3 then
       Back := Back + ';overflow:hidden;'
     else if (Code = 'MS') and (Major <= 7) then

@@ -1,0 +1,18 @@
+# The PDF canvas's document: qpdf finds no fault and pdftotext gives its
+# texts back, two pages.
+execute_process(COMMAND ${QPDF} --check ${PDF} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "qpdf --check failed (${code}):\n${out}${err}")
+endif()
+execute_process(COMMAND ${PDFTOTEXT} -layout ${PDF} - RESULT_VARIABLE code OUTPUT_VARIABLE text)
+foreach(piece "Centred invoice" "Bottom total" "Boxed text" "Dashed" "Second page")
+  string(FIND "${text}" "${piece}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "pdftotext lacks \"${piece}\":\n${text}")
+  endif()
+endforeach()
+string(REGEX MATCHALL "\f" pages "${text}")
+list(LENGTH pages count)
+if(NOT count EQUAL 2)
+  message(FATAL_ERROR "two pages expected, got ${count}")
+endif()
