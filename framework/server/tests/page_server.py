@@ -129,24 +129,26 @@ class PageServer(unittest.TestCase):
 
     def test_hostile_names_and_parameters_stay_inside_their_strings(self):
         answers = self.ask([
-            ('/Other%22%3C/script%3E%27%00?cls=x',),
-            ('/products/detail/%22%3C%2Fscript%3E/x?thm=%22;alert(1)//%3C/script%3E&lng=%22%3E%3Cb%3E',),
+            ('/Other%22%3C/script%3E%27',),
+            ('/products/detail/%22%3Cscript%3E%27/x',),
+            ('/?thm=%22;alert(1)//%3C/script%3E&lng=%22%3E%3Cb%3E&x=%00%22',),
         ])
-        for status, _, body in answers:
-            ok, error = well_formed(body) if status == 200 else (True, '')
+        self.assertEqual(answers[0][0], 303)
+        for status, _, body in answers[1:]:
+            self.assertEqual(status, 200)
+            ok, error = well_formed(body)
             self.assertTrue(ok, error + body.decode('latin-1'))
-            self.assertNotIn(b'</script>\'', body)
-        status, _, body = answers[1]
-        self.assertEqual(status, 200)
-        lines = body.decode().split('\r')
+        lines = answers[1][2].decode().split('\r')
+        self.assertIn('var gvmainformid="products/detail/\\u0022\\u003cscript\\u003e\\u0027/x";', lines)
+        self.assertIn('var gvStartingParameters="%22id%3D%22%3Cscript%3E\'%22%2C%22lang%3Dx%22";', lines)
+        lines = answers[2][2].decode().split('\r')
         self.assertIn('var currenttheme="\\u0022;alert(1)//\\u003c/script\\u003e";', lines)
         self.assertIn('var currentlanguage="\\u0022\\u003e\\u003cb\\u003e";', lines)
-        started = [line for line in lines if line.startswith('var gvStartingParameters=')][0]
-        self.assertNotIn('<', started)
-        self.assertNotIn('"<', body.decode())
-        for line in lines:
-            if line.startswith('<script src='):
-                self.assertIn('&amp;lng=%22%3E%3Cb%3E&amp;sid=', line)
+        self.assertIn('var gvStartingParameters="%22lng%3D%22%3E%3Cb%3E%22%2C%22x%3D%00%22%22";', lines)
+        modules = [line for line in lines if line.startswith('<script src=')]
+        self.assertEqual(len(modules), 2)
+        for line in modules:
+            self.assertNotIn('<b>', line)
 
     def test_browsers_and_the_applications_own_body(self):
         ie6, ie7, safari, own = self.ask([

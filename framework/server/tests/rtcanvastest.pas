@@ -1,15 +1,16 @@
-{ The PDF canvas and the box painter: the painter's calls on a recording
-  canvas, unit conversion, clips, suppressed output and pictures that do
-  not decode on the writer; a document written to the file named by the
-  first argument (checked by qpdf and pdftotext in ctest), and documents
-  made on several threads at once. Prints "ok" or the failures and exits
-  with 1. }
-program rtpdftest;
+{ The canvases: drawing on an HTML canvas (rectangles, lines, text boxes,
+  links); the PDF canvas and the box painter: the painter's calls on a
+  recording canvas, unit conversion, clips, suppressed output and pictures
+  that do not decode on the writer; a document written to the file named
+  by the first argument (checked by qpdf and pdftotext in ctest), and
+  documents made on several threads at once. Prints "ok" or the failures
+  and exits with 1. }
+program rtcanvastest;
 
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, rtsupport, rtcontrols, rtserver, rtpdfcanvas;
+  cthreads, Classes, SysUtils, rtsupport, rtcontrols, rtserver, rtpdfcanvas, rthtmldraw;
 
 var
   Failures: Integer = 0;
@@ -92,6 +93,77 @@ end;
 procedure TRecordingCanvas.SetPen(Width, Color, Style: Integer);
 begin
   Calls.Add(Format('SetPen %d %d %d', [Width, Color, Style]));
+end;
+
+procedure CaseHTMLDrawing;
+const
+  Cases: array[0..6] of record
+    What: string;
+    Want: string;
+  end = (
+    (What: 'rect 10 10 12 12'; Want: '<div style="position:absolute;Top:10px;Left:10px;font-size:1px; ' +
+      'line-height:1px;width:1px;height:1px;background-color:#00FF00;border:1px solid #FF0000;">&nbsp</div>'),
+    (What: 'rect 11 30 10 10'; Want: '<div style="position:absolute;Top:10px;Left:10px;font-size:1px;' +
+      'line-height:1px;width:2px;height:21px;background-color:#FF0000;">&nbsp</div>'),
+    (What: 'rect -5 -5 -1 3'; Want: ''),
+    (What: 'hline 5 5 -3'; Want: '<div style="position:absolute;Top:5px;Left:3px;font-size:1px;' +
+      'line-height:1px;width:3px;height:1px;background-color:#FF0000;">&nbsp</div>'),
+    (What: 'vline 5 5 0'; Want: ''),
+    (What: 'line 3 1'; Want: '<div style="position:absolute;Top:0px;Left:0px;font-size:1px;line-height:1px;' +
+      'width:2px;height:1px;background-color:#FF0000;">&nbsp</div>'#13 +
+      '<div style="position:absolute;Top:1px;Left:2px;font-size:1px;line-height:1px;' +
+      'width:2px;height:1px;background-color:#FF0000;">&nbsp</div>'),
+    (What: 'text'; Want: '<div style="position:absolute;left:5px;top:2px;width:15px;height:8px;' +
+      'text-align:Center;vertical-align:Bottom;font-size:9pt ">  a &lt;b&gt; &amp; c</div>'));
+var
+  Canvas: THTMLCanvas;
+  D: THTMLDrawing;
+  Parts: TStringArray;
+  I: Integer;
+  Got: string;
+begin
+  for I := 0 to High(Cases) do
+  begin
+    Canvas := THTMLCanvas.Create;
+    D := THTMLDrawing.Create(Canvas);
+    try
+      D.SetPen(1, $0000FF, 0);
+      D.SetBrush($00FF00, 0);
+      Parts := Cases[I].What.Split(' ');
+      if Parts[0] = 'rect' then
+        D.Rectangle(StrToInt(Parts[1]), StrToInt(Parts[2]), StrToInt(Parts[3]), StrToInt(Parts[4]))
+      else if Parts[0] = 'hline' then
+        D.HorizontalLine(StrToInt(Parts[1]), StrToInt(Parts[2]), StrToInt(Parts[3]))
+      else if Parts[0] = 'vline' then
+        D.VerticalLine(StrToInt(Parts[1]), StrToInt(Parts[2]), StrToInt(Parts[3]))
+      else if Parts[0] = 'line' then
+        D.LineTo(StrToInt(Parts[1]), StrToInt(Parts[2]))
+      else
+        D.TextRect(20, 10, 5, 2, 2, 2, 'a <b> & c', False, False);
+      Got := Canvas.Text;
+      if Got <> '' then
+        SetLength(Got, Length(Got) - 1);
+      Check(Got = Cases[I].Want, Cases[I].What + ': ' + Got);
+      Check((D.PenX = 0) and (D.PenY = 0), Cases[I].What + ': the pen stays');
+    finally
+      D.Free;
+      Canvas.Free;
+    end;
+  end;
+  Canvas := THTMLCanvas.Create;
+  D := THTMLDrawing.Create(Canvas);
+  try
+    LinkBasePath := '/shop/';
+    D.WriteLinkOpen(' mailto:a@b.c ', '', '', False);
+    D.WriteLinkOpen('/Orders/List', '_top', 'The "list"', False);
+    D.WriteLinkOpen('javascript:alert(1)', '', '', True);
+    D.WriteLinkClose;
+    Check(Canvas.Text = '<a href="mailto:a@b.c">'#13'<a href="/shop/Orders/List" class="HijaxLink" target="_top" ' +
+      'title="The &quot;list&quot;">'#13'<a href="">'#13'</a>'#13, 'links: ' + Canvas.Text);
+  finally
+    D.Free;
+    Canvas.Free;
+  end;
 end;
 
 function Lightness(Color: Integer): Integer;
@@ -270,6 +342,7 @@ var
   Makers: array[0..7] of TMaker;
   I: Integer;
 begin
+  CaseHTMLDrawing;
   CasePainter;
   CaseUnitsAndClips;
   Bytes := MakeDocument(False, #$89'PNG'#13#10#26#10'broken');
