@@ -111,8 +111,8 @@ function ScriptStringText(const Text: string): string;
 { The request's parameters but tzo, thm, sid, xid, cbf and cls as
   "name=value" items joined by ",", percent-encoded as UTF-8. }
 function StartingParameters(Request: THttpRequest): string;
-{ The template of a catalog document: its description resource (the
-  record's description name, else the name with ".xml") read once and
+{ The template of a catalog document: its description resource (named by
+  the record's description name, else the name with ".xml") read once and
   kept for the process; nil when there is none. }
 function CatalogDocumentTemplate(const DocumentName: string): TWebDocument;
 
@@ -204,9 +204,14 @@ begin
     if Data = nil then
       Exit;
     Name := Data.DescriptionName;
-    if Name = '' then
+    Resource := nil;
+    if Name <> '' then
+      Resource := Catalog.FindResource(Name);
+    if Resource = nil then
+    begin
       Name := Data.Name + '.xml';
-    Resource := Catalog.FindResource(Name);
+      Resource := Catalog.FindResource(Name);
+    end;
     if Resource = nil then
       Exit;
     Result := TWebDocument.CreateDocument(Data.Name, Name, 'JavaScript');

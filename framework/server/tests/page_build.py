@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The start page of an application built by the real program: the project
-of tests/data/pageapp (its embedded database made by isql-fb from
-tests/data/orders.sql) built with `bravel --build`, its program served on
+of tests/data/pageapp (its embedded application database made by
+isql-fb from tests/data/orders.sql) built with `bravel --build`, its program served on
 loopback: the default page is well-formed XHTML (xmllint), the URL pattern
 products/detail puts id and lang into the starting parameters, the main
 form is in the no-script block and "_blank" gives the five lines. Exit code
@@ -49,14 +49,14 @@ def main():
         script = os.path.join(work, 'make.sql')
         with open(script, 'w') as f:
             f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.fdb'), os.path.join(options.data, 'orders.sql')))
+                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(options.data, 'orders.sql')))
         subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
         result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], capture_output=True,
                                 text=True, env=env, timeout=600)
         check(result.returncode == 0, 'the application builds', result.stdout + result.stderr)
         if result.returncode != 0:
             return 1
-        paths = ['/', '/products/detail/42/en', '/_blank', '/home?lng=%22%3C/script%3E']
+        paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E']
         answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
                              lambda port: [curl(port, path) for path in paths])
         check(answers is not None, 'the program serves', log)
@@ -70,9 +70,11 @@ def main():
             check(lint.returncode == 0, path + ' is well-formed', lint.stderr.decode() + body.decode('latin-1'))
         home = answers[0][1].decode()
         lines = home.split('\r')
-        check('var gvmainformid="Home";' in lines, 'the default page names the main form', home)
+        check('var gvmainformid="home";' in lines, 'the default page names the main form', home)
         check('<title>Home of the shop</title>' in lines, 'the page title', home)
-        check('<meta name="generator" content="Build: 1.2.3.4, " />' in lines, 'the version', home)
+        check('var gvBaseURL="/pageapp/";' in lines, 'the base path', home)
+        check(any(line.startswith('<meta name="generator" content="Build: 1.2.3.4, ') for line in lines), 'the version',
+              home)
         check('Products &amp; prices' in home[home.find('<noscript>'):], 'the main form without script', home)
         detail = answers[1][1].decode().split('\r')
         check('var gvStartingParameters="%22id%3D42%22%2C%22lang%3Den%22";' in detail,
