@@ -148,7 +148,7 @@ class PageServer(unittest.TestCase):
         modules = [line for line in lines if line.startswith('<script src=')]
         self.assertEqual(len(modules), 2)
         for line in modules:
-            self.assertNotIn('<b>', line)
+            self.assertIn('.js?cls=code&amp;lng=%22%3E%3Cb%3E&amp;sid=&amp;xid=', line)
 
     def test_browsers_and_the_applications_own_body(self):
         ie6, ie7, safari, own = self.ask([
