@@ -188,6 +188,18 @@ begin
     HtmlLen^ := Length(Text) + 1;
 end;
 
+{ A failed call leaves no block: the caller's "nothing" value. }
+procedure NoBlock(Html: PPChar; HtmlLen: pcint);
+begin
+  if (Html <> nil) and (Html^ <> nil) then
+  begin
+    FreeMem(Html^);
+    Html^ := nil;
+  end;
+  if HtmlLen <> nil then
+    HtmlLen^ := 0;
+end;
+
 function BytesOf(P: PChar; Count: cint): string;
 begin
   if (P = nil) or (Count <= 0) then
@@ -196,8 +208,8 @@ begin
 end;
 
 { 1 with the form's HTML in Html; 0 when reading or rendering failed, with
-  ErrorMarker and the message in Html. Release the block with
-  SysVapp_ReleaseMemory. }
+  Html nil and HtmlLen 0 (the environment's binding then has no HTML).
+  Release the block with SysVapp_ReleaseMemory. }
 function SysVapp_GenerateFormHtml(BrowserName: PChar; BrowserVersion: cint; FormText: PChar; FormTextLen: cint;
   ImageBundle: PChar; ImageBundleLen: cint; ThemeName, ThemeData: PChar; Html: PPChar; HtmlLen: pcint): cint; cdecl;
 begin
@@ -213,10 +225,7 @@ begin
     on E: Exception do
     begin
       Result := 0;
-      try
-        GiveBlock(ErrorMarker + E.Message, Html, HtmlLen);
-      except
-      end;
+      NoBlock(Html, HtmlLen);
     end;
   end;
 end;
@@ -239,10 +248,7 @@ begin
     on E: Exception do
     begin
       Result := 0;
-      try
-        GiveBlock(ErrorMarker + E.Message, Html, HtmlLen);
-      except
-      end;
+      NoBlock(Html, HtmlLen);
     end;
   end;
 end;

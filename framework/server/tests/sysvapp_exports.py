@@ -157,20 +157,23 @@ class Exports(unittest.TestCase):
         f.restype = ctypes.c_int
         f.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int,
                       ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_int)]
-        html = ctypes.c_void_p()
+        html = ctypes.c_void_p(1234)
         length = ctypes.c_int(-5)
         result = f(browser, version, form, len(form), None, 0, theme, data, ctypes.byref(html), ctypes.byref(length))
+        if not html.value:
+            return result, None, length.value
         block = ctypes.string_at(html.value, length.value)
         self.lib.SysVapp_ReleaseMemory(html, length.value)
-        return result, block
+        return result, block, length.value
 
     def test_form_html_for_two_browsers_with_their_own_themes(self):
         for browser, version, theme, data, colour in [
                 (b"GK", 0, b"Red", b"Colors.Color1\n255\n", b"background-color:#FF0000"),
                 (b"MS", 9, b"Green", b"Colors.Color1\r\n65280\r\n", b"background-color:#00FF00"),
                 (b"GK", 0, b"Red", b"Colors.Color1\n16711680\n", b"background-color:#0000FF")]:
-            result, block = self.form_html(browser, version, self.FORM, theme, data)
+            result, block, length = self.form_html(browser, version, self.FORM, theme, data)
             self.assertEqual(result, 1)
+            self.assertEqual(length, len(block))
             self.assertEqual(block[-1:], b"\x00")
             self.assertNotIn(b"\x00", block[:-1])
             self.assertIn(b'id="F_L"', block)
@@ -180,9 +183,7 @@ class Exports(unittest.TestCase):
     def test_a_form_that_raises_gives_an_error_result(self):
         bad = (b'<brn:object brn:name="G" brn:class="TG"><brn:object brn:name="S" brn:class="SubForm" '
                b'Form="Missing"/></brn:object>')
-        result, block = self.form_html(b"GK", 0, bad, b"Red", b"")
-        self.assertEqual(result, 0)
-        self.assertEqual(block, b'####Sub-document "Missing" not found\x00')
+        self.assertEqual(self.form_html(b"GK", 0, bad, b"Red", b""), (0, None, 0))
         # The library goes on rendering.
         self.assertEqual(self.form_html(b"GK", 0, self.FORM, b"Red", b"Colors.Color1\n255\n")[0], 1)
 
