@@ -256,6 +256,12 @@ begin
   end;
 end;
 
+const
+  { A red 2 x 2 pixel PNG picture. }
+  RedPicture = #$89#$50#$4E#$47#$0D#$0A#$1A#$0A#$00#$00#$00#$0D#$49#$48#$44#$52#$00#$00#$00#$02#$00#$00#$00#$02 +
+    #$08#$02#$00#$00#$00#$FD#$D4#$9A#$73#$00#$00#$00#$10#$49#$44#$41#$54#$78#$9C#$63#$F8#$CF#$C0#$00#$44#$0C +
+    #$10#$0A#$00#$1F#$EE#$03#$FD#$8B#$5F#$14#$D4#$00#$00#$00#$00#$49#$45#$4E#$44#$AE#$42#$60#$82;
+
 function MakeDocument(Suppressed: Boolean; const Picture: RawByteString): RawByteString;
 var
   Canvas: TDevicePDFCanvas;
@@ -284,8 +290,11 @@ begin
     Check(Canvas.MeasureText(50000, True, [bsTop, bsBottom], 1000, 'x', True) =
       Canvas.MeasureText(50000, True, [], 1000, 'x', True) + 2 * 1400, 'top and bottom borders add their width and 4');
     Check(not Image.LoadFromBytes(Picture, 'png'), 'a broken picture does not decode');
+    Check(Image.Empty, 'a broken picture is empty');
     Canvas.DrawImage(10000, 50000, 60000, 100000, Image);
     Canvas.DrawImage(10000, 50000, 60000, 100000, nil);
+    Check(Image.LoadFromBytes(RedPicture, 'png') and (Image.Width = 2) and (Image.Height = 2), 'a 2 x 2 picture');
+    Canvas.DrawImage(100000, 50000, 150000, 100000, Image);
     Box := TPDFPainter.Create(Canvas);
     try
       Box.Left := 10000;
@@ -347,6 +356,7 @@ begin
   CaseUnitsAndClips;
   Bytes := MakeDocument(False, #$89'PNG'#13#10#26#10'broken');
   Check(Copy(Bytes, 1, 5) = '%PDF-', 'a PDF document');
+  Check(Pos('/Subtype /Image', Bytes) + Pos('/Subtype/Image', Bytes) > 0, 'the picture that decodes is placed');
   Check(MakeDocument(True, '') = '', 'suppressed output ends no document');
   if ParamCount >= 1 then
   begin
