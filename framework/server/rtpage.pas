@@ -463,7 +463,7 @@ var
     Positions: array[Boolean] of string = ('absolute', 'fixed');
   begin
     Layers.Add('<div id="" style="position:' + Positions[Fixed] + '; left:0px;top:0px;right:0px;bottom:0px;' +
-      'background:' + LayerCSS + '"></div>');
+      'background:' + EscapePageText(LayerCSS) + '"></div>');
   end;
 
 begin

@@ -230,9 +230,9 @@ begin
   end;
 end;
 
-{ The start page's body; results as SysVapp_GenerateFormHtml. Background
-  (the serialised background of the catalog's global record) is not read:
-  the page shows the default background with BackgroundImage. }
+{ The start page's body; results as SysVapp_GenerateFormHtml. Background,
+  when not nil, is the page background as the catalog's global record
+  stores it. }
 function SysVapp_GenerateRootPageHtml(BrowserName: PChar; BrowserVersion: cint; ThemeName, ThemeData: PChar;
   Background: Pointer; BackgroundImage: PChar; PageAlignment: cint; Html: PPChar; HtmlLen: pcint): cint; cdecl;
 begin
@@ -242,7 +242,7 @@ begin
     if HtmlLen <> nil then
       HtmlLen^ := 0;
     GiveBlock(GenerateRootPageHtml(StrPas(BrowserName), BrowserVersion, StrPas(ThemeName), StrPas(ThemeData),
-      StrPas(BackgroundImage), PageAlignment), Html, HtmlLen);
+      Background, StrPas(BackgroundImage), PageAlignment), Html, HtmlLen);
     Result := 1;
   except
     on E: Exception do

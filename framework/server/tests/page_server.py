@@ -96,6 +96,9 @@ class PageServer(unittest.TestCase):
                      'var gvStartingParameters="";', 'var currenttheme="Blue";', 'var currentlanguage="";',
                      '<table id="__RootTable"  align="center"  border="0" cellspacing="0" cellpadding="0">',
                      '<body style="margin:0;padding:0;background:#336699 ;overflow:auto;" onload="JMain()">',
+                     '<div id="" style="position:absolute; left:0px;top:0px;right:0px;bottom:0px;background:'
+                     'url(\'/glare.png?cls=res&amp;xid={B7A1D3C0-0000-4000-8000-00000000BA6E}\') no-repeat 0% 0%">'
+                     '</div>',
                      '<noscript>', '</noscript>', '</html>']:
             self.assertIn(line, lines)
         self.assertFalse([line for line in lines if 'name="robots"' in line], 'all robots flags permit')

@@ -8,6 +8,7 @@ import tempfile
 import threading
 import unittest
 import gzip
+import struct
 import zlib
 
 LIBRARY = sys.argv.pop(1)
@@ -205,6 +206,33 @@ class Exports(unittest.TestCase):
             self.assertIn(b'<table id="__RootTable" ' + body + b' border="0"', text)
             self.assertTrue(text.endswith(b"</body>\r\n\x00"), text)
             self.assertEqual(b";overflow:hidden;" in text, browser == b"MS")
+
+        # The background as the global record stores it: its theme colour,
+        # a custom image at the bottom and a glare layer (not for IE 6).
+        def text(value):
+            return struct.pack("<i", len(value)) + value
+
+        def number(value):
+            return struct.pack("<i", value)
+
+        image = [text(b"no-repeat"), text(b"left")]
+        background = b"".join([text(b"#THEME#Colors.Color1"), number(0), text(b"photo.jpg")] + image +
+                              [text(b"bottom")] + [text(b"")] * 4 + [number(50), text(b"glare")] + image +
+                              [text(b"top"), number(40)])
+        g.argtypes[4] = ctypes.c_char_p
+        for browser, version, layers in [(b"GK", 0, 1), (b"MS", 6, 0)]:
+            self.assertEqual(g(browser, version, b"Red", b"Colors.Color1\n255\n", background, b"", 2,
+                               ctypes.byref(html), ctypes.byref(length)), 1)
+            text_ = ctypes.string_at(html.value, length.value)
+            self.lib.SysVapp_ReleaseMemory(html, length.value)
+            self.assertIn(b"background:#FF0000 url('/photo.jpg?cls=res&amp;xid=') no-repeat left bottom;", text_)
+            self.assertEqual(text_.count(b'<div id="" style="position:absolute; left:0px;top:0px;right:0px;'
+                                         b"bottom:0px;background:url('/glare.png?cls=res&amp;xid=') no-repeat"), layers)
+        # A text claiming a gigabyte is refused, nothing read past it.
+        broken = text(b"x") + number(0) + number(1 << 30)
+        html = ctypes.c_void_p(7)
+        self.assertEqual(g(b"GK", 0, b"Red", b"", broken, b"", 2, ctypes.byref(html), ctypes.byref(length)), 0)
+        self.assertEqual((html.value, length.value), (None, 0))
 
 
 if __name__ == "__main__":
