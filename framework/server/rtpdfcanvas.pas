@@ -168,6 +168,8 @@ function IsOutsideClip(Canvas: TPDFCanvas; Control: TWebControl): Boolean;
 function CanvasRect(Left, Top, Right, Bottom: Integer): TCanvasRect;
 function WebReportManager: TWebReportManager;
 
+implementation
+
 function brv_pdf_create: Pointer; cdecl; external RuntimeLibrary;
 procedure brv_pdf_free(document: Pointer); cdecl; external RuntimeLibrary;
 function brv_pdf_set_units(document: Pointer; units: cint): cint; cdecl; external RuntimeLibrary;
@@ -206,8 +208,6 @@ function brv_graphic_load(graphic: Pointer; data: Pointer; length: SizeUInt; ima
   typeLength: SizeUInt): cint; cdecl; external RuntimeLibrary;
 function brv_graphic_info(graphic: Pointer; width, height: PInt32; hasAlpha: pcint): cint; cdecl;
   external RuntimeLibrary;
-
-implementation
 
 var
   GReportManager: TWebReportManager = nil;
