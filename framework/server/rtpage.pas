@@ -710,6 +710,9 @@ initialization
   GTemplates.OwnsObjects := True;
   GTemplates.CaseSensitive := False;
   GTemplateLock := TCriticalSection.Create;
+  { Sub-documents of served forms come from the catalog too. }
+  if not Assigned(DocumentTemplateResolver) then
+    DocumentTemplateResolver := @CatalogDocumentTemplate;
 
 finalization
   FreeAndNil(GNoScriptCache);

@@ -110,8 +110,8 @@ class PageServer(unittest.TestCase):
         self.assertIn('Hello &amp; welcome', text[text.index('<noscript>'):])
 
     def test_url_patterns_robots_and_redirects(self):
-        detail, closed, blank, nowhere, other = self.ask(
-            [('/products/detail/42/en',), ('/closed',), ('/_blank',), ('/nowhere/else',), ('/Other',)])
+        detail, closed, blank, nowhere, other, nested = self.ask(
+            [('/products/detail/42/en',), ('/closed',), ('/_blank',), ('/nowhere/else',), ('/Other',), ('/nested',)])
         self.assertEqual(detail[0], 200)
         lines = detail[2].decode().split('\r')
         self.assertIn('var gvStartingParameters="%22id%3D42%22%2C%22lang%3Den%22";', lines)
@@ -129,6 +129,11 @@ class PageServer(unittest.TestCase):
         self.assertEqual(other[0], 200)
         self.assertIn('var gvmainformid="Other";', other[2].decode().split('\r'))
         self.assertNotIn(b'<noscript>', other[2])
+        # A page's form with a sub-form: the sub-form's template from the
+        # catalog too.
+        self.assertEqual(nested[0], 200)
+        self.assertIn(b'Hello &amp; welcome', nested[2][nested[2].index(b'<noscript>'):])
+        self.assertTrue(well_formed(nested[2])[0])
 
     def test_hostile_names_and_parameters_stay_inside_their_strings(self):
         answers = self.ask([
