@@ -74,6 +74,11 @@ function GetCssUrl(const Name: string): string;
 { A theme's value for a reference such as "#THEME#Colors.Color1"; False
   when the text is no theme reference or the theme lacks the value. }
 function ResolveThemeReference(const Reference, ThemeName: string; out Value: string): Boolean;
+{ Replaces or adds a theme's values (lines alternating value name and
+  value) for this process; they are found before the catalog's. The
+  design-time exports render with themes given this way. }
+procedure SetTheme(const ThemeName, ThemeData: string);
+
 { The catalog's page background, made on first use. }
 function CatalogBackground: TBackground;
 
@@ -82,6 +87,48 @@ implementation
 var
   GBackground: TBackground = nil;
   GLock: TCriticalSection;
+  GThemes: TStringList = nil; { theme name -> its value lines, set by SetTheme }
+  GThemeLock: TCriticalSection;
+
+procedure SetTheme(const ThemeName, ThemeData: string);
+var
+  I: Integer;
+begin
+  GThemeLock.Enter;
+  try
+    if GThemes = nil then
+    begin
+      GThemes := TStringList.Create;
+      GThemes.CaseSensitive := False;
+    end;
+    I := GThemes.IndexOfName(ThemeName);
+    if I >= 0 then
+      GThemes.Delete(I);
+    GThemes.Add(ThemeName + '=' + StringReplace(StringReplace(ThemeData, #13#10, #10, [rfReplaceAll]), #10, #1,
+      [rfReplaceAll]));
+  finally
+    GThemeLock.Leave;
+  end;
+end;
+
+{ The value lines of a theme: those set for the process, else the catalog's. }
+function ThemeLines(const ThemeName: string): string;
+var
+  I: Integer;
+begin
+  GThemeLock.Enter;
+  try
+    if GThemes <> nil then
+    begin
+      I := GThemes.IndexOfName(ThemeName);
+      if I >= 0 then
+        Exit(StringReplace(GThemes.ValueFromIndex[I], #1, LineEnding, [rfReplaceAll]));
+    end;
+  finally
+    GThemeLock.Leave;
+  end;
+  Result := Catalog.Setting('Theme:' + ThemeName);
+end;
 
 function GetImageAddress(const Name: string): string;
 begin
@@ -105,7 +152,7 @@ begin
   Key := Copy(Reference, 8, MaxInt);
   Lines := TStringList.Create;
   try
-    Lines.Text := Catalog.Setting('Theme:' + ThemeName);
+    Lines.Text := ThemeLines(ThemeName);
     I := 0;
     while I + 1 < Lines.Count do
     begin
@@ -270,9 +317,12 @@ end;
 
 initialization
   GLock := TCriticalSection.Create;
+  GThemeLock := TCriticalSection.Create;
 
 finalization
   FreeAndNil(GBackground);
   FreeAndNil(GLock);
+  FreeAndNil(GThemes);
+  FreeAndNil(GThemeLock);
 
 end.

@@ -447,9 +447,14 @@ begin
   FConnector := AConnector;
   CharSet := AConnector.DBCharSet;
   { A connection string names a server ("host:path"); else the path opens
-    the embedded engine. }
-  if AConnector.DBConnectionString <> '' then
+    the embedded engine. A connection string that is only a relative file
+    name is the database name again: it lies where the name does, not in
+    the process's working folder. }
+  if (AConnector.DBConnectionString <> '') and ((Pos(':', AConnector.DBConnectionString) > 0) or
+    (AConnector.DBConnectionString[1] = PathDelim) or (AConnector.DBLocation = '')) then
     DatabaseName := AConnector.DBConnectionString
+  else if AConnector.DBConnectionString <> '' then
+    DatabaseName := IncludeTrailingPathDelimiter(AConnector.DBLocation) + AConnector.DBConnectionString
   else
     DatabaseName := AConnector.GetDatabasePath;
   UserName := AConnector.DBUserID;

@@ -188,6 +188,26 @@ void TPdfPage::TextOut(int32_t x, int32_t y, std::string_view text) {
        FormatNumber((double(Document.PageHeight) - y) * scale - d * font.Ascent / 1000.0) + " Td");
   Emit(shown + " Tj");
   Emit("ET");
+  // Underline and strike-out are bars in the text colour: the font draws
+  // neither. The underline sits a tenth of the size below the baseline, the
+  // strike-out at a third of the ascent above it.
+  if (FontStyle & (PdfUnderline | PdfStrikeOut)) {
+    const double left = x * scale;
+    const double baseline = (double(Document.PageHeight) - y) * scale - d * font.Ascent / 1000.0;
+    const double width = TextWidth(text) * scale;
+    const double thickness = std::max(0.5, d / 15.0);
+    auto bar = [&](double bottom) {
+      Emit(FormatNumber(left) + " " + FormatNumber(bottom) + " " + FormatNumber(width) + " " +
+           FormatNumber(thickness) + " re f");
+    };
+    Emit("q");
+    Emit(ColorText(FontColor) + " rg");
+    if (FontStyle & PdfUnderline)
+      bar(baseline - d / 10.0 - thickness);
+    if (FontStyle & PdfStrikeOut)
+      bar(baseline + d * font.Ascent / 1000.0 / 3.0);
+    Emit("Q");
+  }
 }
 
 void TPdfPage::DrawImage(const TPdfRect &rect, int32_t w, int32_t h, const TDeviceGraphic &graphic) {

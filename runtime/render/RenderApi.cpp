@@ -302,6 +302,9 @@ extern "C" int brv_pdf_measure(void *document, int what, const char *text, size_
     case 3:
       Give(value, page.WrappedTextHeight(argument, width, true));
       break;
+    case 4:
+      Give(value, page.WrappedTextHeight(argument, width, false));
+      break;
     default:
       throw std::invalid_argument("Unknown measure");
     }

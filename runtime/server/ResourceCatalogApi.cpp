@@ -243,6 +243,32 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
              lines += unit + "\n";
            return lines;
          }},
+          {"IncludeVersionInfo", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.IncludeVersionInfo); }},
+          {"VersionMajor", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.VersionMajor); }},
+          {"VersionMinor", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.VersionMinor); }},
+          {"VersionRelease", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.VersionRelease); }},
+          {"VersionBuild", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Number(g.VersionBuild); }},
+          {"HTMLHeaders",
+         []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
+           std::string lines;
+           for (const std::string &line : c.HTMLHeaders())
+             lines += line + "\n";
+           return lines;
+         }},
+          // The browser modules a page includes, in catalog order.
+          {"BrowserModules",
+         []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
+           std::string lines;
+           for (const TModuleData &module : c.Modules())
+             if (module.Include)
+               lines += module.Name + "\n";
+           return lines;
+         }},
+          {"DefaultPage",
+         []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) {
+           const TPageData *page = c.GetDefaultPage();
+           return page ? page->Name : std::string();
+         }},
           {"DBPassword", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBPassword; }},
           {"DBConnectionString", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return g.Connector.DBConnectionString; }},
           {"DBNeedToSetDir", []([[maybe_unused]] const TResourceCatalog &c, [[maybe_unused]] const TGlobalSettings &g) { return Flag(g.Connector.DBNeedToSetDir); }},
@@ -284,6 +310,17 @@ int brv_catalog_setting(void *catalog, const char *name, size_t length, char **o
         for (const std::string &line : theme->Values)
           lines += line + "\n";
       GiveText(lines, out, outLength);
+      return BRV_OK;
+    }
+    // "PageSEO:" + a page's name: its four robots flags as "0"/"1" characters
+    // (index, follow, archive, odp), empty when there is no such page.
+    if (asked.substr(0, 8) == "PageSEO:") {
+      const TPageData *page = c.FindPage(asked.substr(8));
+      std::string flags;
+      if (page)
+        for (bool flag : page->SEOOptions)
+          flags += flag ? '1' : '0';
+      GiveText(flags, out, outLength);
       return BRV_OK;
     }
     // "MIMEType:" + a file extension (with or without its "."): the catalog's

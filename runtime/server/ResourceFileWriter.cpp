@@ -473,6 +473,10 @@ std::string ResourceFileFromJson(std::string_view json, const std::string &baseF
       page.Title = p.Text("Title");
       page.Description = p.Text("Description");
       page.ContentWidth = p.Int("ContentWidth");
+      // The robots flags, a set one permitting: "SEOOptions": ["1", "0", "1", "1"].
+      const std::vector<std::string> seo = p.Lines("SEOOptions");
+      for (size_t i = 0; i < seo.size() && i < page.SEOOptions.size(); ++i)
+        page.SEOOptions[i] = seo[i] == "1" || seo[i] == "true";
       page.URLs = p.Lines("URLs");
       page.URLParams = p.Lines("URLParams");
       pages.push_back(std::move(page));

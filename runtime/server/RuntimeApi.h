@@ -205,7 +205,8 @@ int brv_pdf_text_rect(void *document, int32_t left, int32_t top, int32_t right, 
 // draws nothing.
 int brv_pdf_draw_image(void *document, int32_t left, int32_t top, int32_t right, int32_t bottom, void *graphic);
 // Measures in document units with the current font: 0 text width, 1 text
-// height, 2 ascent, 3 wrapped height for the width (wrap on).
+// height, 2 ascent, 3 wrapped height for the width (wrap on), 4 the height of
+// its lines unwrapped.
 int brv_pdf_measure(void *document, int what, const char *text, size_t length, int32_t width, int32_t *value);
 // A picture decoded from BMP, JPEG, GIF or PNG bytes ("bmp", "jpg", "gif",
 // "png"); data that does not decode leaves it empty (brv_graphic_info gives

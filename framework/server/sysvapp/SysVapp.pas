@@ -1,6 +1,7 @@
 { The exports of the run time's library for the environment: SOAP calls,
-  file uploads and downloads over the run time's HTTP client, and file
-  compression. Texts are zero-terminated; texts the library hands out are
+  file uploads and downloads over the run time's HTTP client, file
+  compression, and the HTML of forms and of the start page's body rendered
+  as a served application renders them. Texts are zero-terminated; texts the library hands out are
   freed with SysVapp_ReleaseMemory; error texts go into the caller's
   buffers, cut to fit. No exception leaves an export. The TLS method
   arguments are accepted and ignored: the client keeps its own TLS
@@ -10,7 +11,7 @@ library SysVapp;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, ctypes, rtapi, rtos;
+  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtinplace;
 
 const
   ErrorMarker = '####';
@@ -171,6 +172,87 @@ begin
   end;
 end;
 
+{ A result block: the text and a zero byte; its length counts the zero. }
+procedure GiveBlock(const Text: string; Html: PPChar; HtmlLen: pcint);
+var
+  Block: PChar;
+begin
+  Block := AllocMem(Length(Text) + 1);
+  if Text <> '' then
+    Move(Text[1], Block^, Length(Text));
+  if Html <> nil then
+    Html^ := Block
+  else
+    FreeMem(Block);
+  if HtmlLen <> nil then
+    HtmlLen^ := Length(Text) + 1;
+end;
+
+{ A failed call leaves no block: the caller's "nothing" value. }
+procedure NoBlock(Html: PPChar; HtmlLen: pcint);
+begin
+  if (Html <> nil) and (Html^ <> nil) then
+  begin
+    FreeMem(Html^);
+    Html^ := nil;
+  end;
+  if HtmlLen <> nil then
+    HtmlLen^ := 0;
+end;
+
+function BytesOf(P: PChar; Count: cint): string;
+begin
+  if (P = nil) or (Count <= 0) then
+    Exit('');
+  SetString(Result, P, Count);
+end;
+
+{ 1 with the form's HTML in Html; 0 when reading or rendering failed, with
+  Html nil and HtmlLen 0 (the environment's binding then has no HTML).
+  Release the block with SysVapp_ReleaseMemory. }
+function SysVapp_GenerateFormHtml(BrowserName: PChar; BrowserVersion: cint; FormText: PChar; FormTextLen: cint;
+  ImageBundle: PChar; ImageBundleLen: cint; ThemeName, ThemeData: PChar; Html: PPChar; HtmlLen: pcint): cint; cdecl;
+begin
+  try
+    if Html <> nil then
+      Html^ := nil;
+    if HtmlLen <> nil then
+      HtmlLen^ := 0;
+    GiveBlock(GenerateFormHtml(StrPas(BrowserName), BrowserVersion, BytesOf(FormText, FormTextLen),
+      BytesOf(ImageBundle, ImageBundleLen), StrPas(ThemeName), StrPas(ThemeData)), Html, HtmlLen);
+    Result := 1;
+  except
+    on E: Exception do
+    begin
+      Result := 0;
+      NoBlock(Html, HtmlLen);
+    end;
+  end;
+end;
+
+{ The start page's body; results as SysVapp_GenerateFormHtml. Background,
+  when not nil, is the page background as the catalog's global record
+  stores it. }
+function SysVapp_GenerateRootPageHtml(BrowserName: PChar; BrowserVersion: cint; ThemeName, ThemeData: PChar;
+  Background: Pointer; BackgroundImage: PChar; PageAlignment: cint; Html: PPChar; HtmlLen: pcint): cint; cdecl;
+begin
+  try
+    if Html <> nil then
+      Html^ := nil;
+    if HtmlLen <> nil then
+      HtmlLen^ := 0;
+    GiveBlock(GenerateRootPageHtml(StrPas(BrowserName), BrowserVersion, StrPas(ThemeName), StrPas(ThemeData),
+      Background, StrPas(BackgroundImage), PageAlignment), Html, HtmlLen);
+    Result := 1;
+  except
+    on E: Exception do
+    begin
+      Result := 0;
+      NoBlock(Html, HtmlLen);
+    end;
+  end;
+end;
+
 procedure SysVapp_ReleaseMemory(P: Pointer; Length: cint); cdecl;
 begin
   try
@@ -184,6 +266,8 @@ exports
   SysVapp_UploadFileViaHttpPost,
   SysVapp_DownloadFileViaHttpGet,
   SysVapp_CompressFile,
+  SysVapp_GenerateFormHtml,
+  SysVapp_GenerateRootPageHtml,
   SysVapp_ReleaseMemory;
 
 begin

@@ -8,6 +8,7 @@ import tempfile
 import threading
 import unittest
 import gzip
+import struct
 import zlib
 
 LIBRARY = sys.argv.pop(1)
@@ -145,6 +146,93 @@ class Exports(unittest.TestCase):
         with open(packed, "rb") as got:
             self.assertEqual(zlib.decompress(got.read()), b"abc" * 1000)
         self.assertEqual(self.lib.SysVapp_CompressFile(b"/no/such/file", packed.encode()), 0)
+
+    FORM = (b'<?xml version="1.0"?><brn:object brn:name="F" brn:class="TF" Width="100000" Height="50000">'
+            b'<brn:object brn:name="L" brn:class="TextLabel" Left="1000" Top="1000" Width="50000" Height="5000" '
+            b'Caption="Hi &amp; bye"><ControlStyles brn:type="collection"><item><NSProps brn:type="list">'
+            b"<item>'Color'</item><item>'#Theme#Colors.Color1'</item></NSProps></item></ControlStyles>"
+            b'</brn:object></brn:object>')
+
+    def form_html(self, browser, version, form, theme, data):
+        f = self.lib.SysVapp_GenerateFormHtml
+        f.restype = ctypes.c_int
+        f.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_int,
+                      ctypes.c_char_p, ctypes.c_char_p, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_int)]
+        html = ctypes.c_void_p(1234)
+        length = ctypes.c_int(-5)
+        result = f(browser, version, form, len(form), None, 0, theme, data, ctypes.byref(html), ctypes.byref(length))
+        if not html.value:
+            return result, None, length.value
+        block = ctypes.string_at(html.value, length.value)
+        self.lib.SysVapp_ReleaseMemory(html, length.value)
+        return result, block, length.value
+
+    def test_form_html_for_two_browsers_with_their_own_themes(self):
+        for browser, version, theme, data, colour in [
+                (b"GK", 0, b"Red", b"Colors.Color1\n255\n", b"background-color:#FF0000"),
+                (b"MS", 9, b"Green", b"Colors.Color1\r\n65280\r\n", b"background-color:#00FF00"),
+                (b"GK", 0, b"Red", b"Colors.Color1\n16711680\n", b"background-color:#0000FF")]:
+            result, block, length = self.form_html(browser, version, self.FORM, theme, data)
+            self.assertEqual(result, 1)
+            self.assertEqual(length, len(block))
+            self.assertEqual(block[-1:], b"\x00")
+            self.assertNotIn(b"\x00", block[:-1])
+            self.assertIn(b'id="F_L"', block)
+            self.assertIn(colour, block)
+            self.assertIn(b"\r\nHi &amp; bye\r\n", block)
+
+    def test_a_form_that_raises_gives_an_error_result(self):
+        bad = (b'<brn:object brn:name="G" brn:class="TG"><brn:object brn:name="S" brn:class="SubForm" '
+               b'Form="Missing"/></brn:object>')
+        self.assertEqual(self.form_html(b"GK", 0, bad, b"Red", b""), (0, None, 0))
+        # The library goes on rendering.
+        self.assertEqual(self.form_html(b"GK", 0, self.FORM, b"Red", b"Colors.Color1\n255\n")[0], 1)
+
+    def test_root_page_body(self):
+        g = self.lib.SysVapp_GenerateRootPageHtml
+        g.restype = ctypes.c_int
+        g.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.c_char_p, ctypes.c_char_p, ctypes.c_void_p,
+                      ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_int)]
+        html = ctypes.c_void_p()
+        length = ctypes.c_int(0)
+        for browser, version, alignment, body in [
+                (b"MS", 6, 2, b' align="center" '),
+                (b"GK", 0, 0x100, b' align="left" ')]:
+            self.assertEqual(g(browser, version, b"Red", b"", None, b"", alignment, ctypes.byref(html),
+                               ctypes.byref(length)), 1)
+            text = ctypes.string_at(html.value, length.value)
+            self.lib.SysVapp_ReleaseMemory(html, length.value)
+            self.assertTrue(text.startswith(b'<body style="margin:0;padding:0;background:'), text)
+            self.assertIn(b'<table id="__RootTable" ' + body + b' border="0"', text)
+            self.assertTrue(text.endswith(b"</body>\r\n\x00"), text)
+            self.assertEqual(b";overflow:hidden;" in text, browser == b"MS")
+
+        # The background as the global record stores it: its theme colour,
+        # a custom image at the bottom and a glare layer (not for IE 6).
+        def text(value):
+            return struct.pack("<i", len(value)) + value
+
+        def number(value):
+            return struct.pack("<i", value)
+
+        image = [text(b"no-repeat"), text(b"left")]
+        background = b"".join([text(b"#THEME#Colors.Color1"), number(0), text(b"photo.jpg")] + image +
+                              [text(b"bottom")] + [text(b"")] * 4 + [number(50), text(b"glare")] + image +
+                              [text(b"top"), number(40)])
+        g.argtypes[4] = ctypes.c_char_p
+        for browser, version, layers in [(b"GK", 0, 1), (b"MS", 6, 0)]:
+            self.assertEqual(g(browser, version, b"Red", b"Colors.Color1\n255\n", background, b"", 2,
+                               ctypes.byref(html), ctypes.byref(length)), 1)
+            text_ = ctypes.string_at(html.value, length.value)
+            self.lib.SysVapp_ReleaseMemory(html, length.value)
+            self.assertIn(b"background:#FF0000 url('/photo.jpg?cls=res&amp;xid=') no-repeat left bottom;", text_)
+            self.assertEqual(text_.count(b'<div id="" style="position:absolute; left:0px;top:0px;right:0px;'
+                                         b"bottom:0px;background:url('/glare.png?cls=res&amp;xid=') no-repeat"), layers)
+        # A text claiming a gigabyte is refused, nothing read past it.
+        broken = text(b"x") + number(0) + number(1 << 30)
+        html = ctypes.c_void_p(7)
+        self.assertEqual(g(b"GK", 0, b"Red", b"", broken, b"", 2, ctypes.byref(html), ctypes.byref(length)), 0)
+        self.assertEqual((html.value, length.value), (None, 0))
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@
 
 #include "platform/rtl/SysUtils.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -252,6 +253,47 @@ TEST(TPdfPage, TextOutPlacesTheBaselineBelowTheTop) {
   page.FontStyle = PdfBold | PdfUnderline;
   page.TextOut(0, 0, "x");
   EXPECT_EQ(f.Take()[1], "/F1 10 Tf");
+}
+
+TEST(TPdfPage, UnderlineAndStrikeOutAreBarsInTheTextColour) {
+  TFixture f;
+  TPdfPage &page = f.Page();
+  page.FontName = "Arial";
+  page.FontSize = 10;
+  page.FontColor = 0x0000FF;
+  // The baseline of text at 42 is 800 - 8 * ascent / 1000 (see above).
+  const double baseline = 800 - 8 * f.Doc.GetFont("Arial", 0).Ascent / 1000.0;
+  const double width = page.TextWidth("Total");
+  // Each case: the style and the bars expected, -1 below the baseline (an
+  // underline), 1 above it (a strike-out).
+  const std::pair<int32_t, std::vector<int>> cases[] = {
+      {0, {}}, {PdfUnderline, {-1}}, {PdfStrikeOut, {1}}, {PdfUnderline | PdfStrikeOut, {-1, 1}}};
+  for (const auto &[style, sides] : cases) {
+    SCOPED_TRACE(style);
+    page.FontStyle = style;
+    page.TextOut(100, 42, "Total");
+    const TLines lines = f.Take();
+    std::vector<std::string> bars;
+    for (const std::string &line : lines)
+      if (line.size() > 5 && line.compare(line.size() - 4, 4, "re f") == 0)
+        bars.push_back(line);
+    ASSERT_EQ(bars.size(), sides.size());
+    if (!sides.empty()) {
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "1 0 0 rg"), lines.end());
+    }
+    for (size_t i = 0; i < bars.size(); ++i) {
+      double x = 0, y = 0, w = 0, h = 0;
+      ASSERT_EQ(std::sscanf(bars[i].c_str(), "%lf %lf %lf %lf", &x, &y, &w, &h), 4) << bars[i];
+      EXPECT_DOUBLE_EQ(x, 100);
+      EXPECT_NEAR(w, width, 0.01);
+      EXPECT_GT(h, 0);
+      if (sides[i] < 0) {
+        EXPECT_LT(y + h, baseline);
+      } else {
+        EXPECT_GT(y, baseline);
+      }
+    }
+  }
 }
 
 TEST(TPdfPage, MeasuresFollowTheFontMetrics) {

@@ -1,0 +1,94 @@
+#!/usr/bin/env python3
+"""The start page of an application built by the real program: the project
+of tests/data/pageapp (its embedded application database made by
+isql-fb from tests/data/orders.sql) built with `bravel --build`, its program served on
+loopback: the default page is well-formed XHTML (xmllint), the URL pattern
+products/detail puts id and lang into the starting parameters, the main
+form is in the no-script block and "_blank" gives the five lines. Exit code
+77 (skipped) without fpc, isql-fb, curl or xmllint."""
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'tests', 'support'))
+from served import serve  # noqa: E402
+
+
+def curl(port, path):
+    result = subprocess.run(['curl', '-s', '-o', '-', '-w', '\n%{http_code}', 'http://127.0.0.1:%d%s' % (port, path)],
+                            capture_output=True, timeout=30)
+    body, _, status = result.stdout.rpartition(b'\n')
+    return int(status or 0), body
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--data', required=True)
+    options = parser.parse_args()
+    if not all(shutil.which(tool) for tool in ['fpc', 'isql-fb', 'curl', 'xmllint']):
+        print('fpc, isql-fb, curl or xmllint is missing')
+        return 77
+    failures = []
+
+    def check(condition, text, detail=''):
+        if not condition:
+            failures.append(text)
+            print('FAIL: ' + text + ('\n' + str(detail) if detail else ''))
+
+    work = tempfile.mkdtemp(prefix='bravel-page-build-')
+    try:
+        folder = os.path.join(work, 'pageapp')
+        shutil.copytree(os.path.join(options.data, 'pageapp'), folder)
+        engine = os.path.join(work, 'firebird')
+        os.makedirs(engine)
+        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
+        script = os.path.join(work, 'make.sql')
+        with open(script, 'w') as f:
+            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(options.data, 'orders.sql')))
+        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+        result = subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], capture_output=True,
+                                text=True, env=env, timeout=600)
+        check(result.returncode == 0, 'the application builds', result.stdout + result.stderr)
+        if result.returncode != 0:
+            return 1
+        paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E']
+        answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
+                             lambda port: [curl(port, path) for path in paths])
+        check(answers is not None, 'the program serves', log)
+        if not answers:
+            return 1
+        for path, (status, body) in zip(paths, answers):
+            if path == '/_blank':
+                continue
+            check(status == 200, path + ' answers 200', status)
+            lint = subprocess.run(['xmllint', '--noout', '-'], input=body, capture_output=True)
+            check(lint.returncode == 0, path + ' is well-formed', lint.stderr.decode() + body.decode('latin-1'))
+        home = answers[0][1].decode()
+        lines = home.split('\r')
+        check('var gvmainformid="home";' in lines, 'the default page names the main form', home)
+        check('<title>Home of the shop</title>' in lines, 'the page title', home)
+        check('var gvBaseURL="/pageapp/";' in lines, 'the base path', home)
+        check(any(line.startswith('<meta name="generator" content="Build: 1.2.3.4, ') for line in lines), 'the version',
+              home)
+        check('Products &amp; prices' in home[home.find('<noscript>'):], 'the main form without script', home)
+        detail = answers[1][1].decode().split('\r')
+        check('var gvStartingParameters="%22id%3D42%22%2C%22lang%3Den%22";' in detail,
+              'the URL pattern gives id and lang', detail)
+        check('<title>Product</title>' in detail, 'the page of the pattern', detail)
+        check(answers[2] == (200, b'<html>\r<title>Blank Form</title>\r<head></head>\r<body></body>\r</html>\r'),
+              '_blank gives the five lines', answers[2])
+        check('var currentlanguage="\\u0022\\u003c/script\\u003e";' in answers[3][1].decode().split('\r'),
+              'a hostile language stays in its string', answers[3][1])
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print('%d failure(s)' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
