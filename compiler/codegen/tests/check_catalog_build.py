@@ -77,6 +77,7 @@ def main():
     parser.add_argument('--bvrtool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--schema', required=True)
+    parser.add_argument('--framework', required=True)
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
@@ -142,7 +143,8 @@ def main():
         out = os.path.join(work, 'fpcout')
         os.makedirs(out)
         for name in ['systemcatalogconnectors.pas', 'systemcatalogrootdirectory.pas', 'systemcatalogdocument.pas']:
-            compiled = subprocess.run(['fpc', '-Mdelphi', '-Fu' + stubs, '-FU' + out, '-FE' + out,
+            compiled = subprocess.run(['fpc', '-Mdelphi', '-Fu' + stubs, '-Fu' + options.framework, '-FU' + out,
+                                       '-FE' + out,
                                        os.path.join(build, name)], capture_output=True, text=True, timeout=300)
             failures.check(compiled.returncode == 0, 'fpc compiles ' + name, compiled.stdout + compiled.stderr)
 
