@@ -109,12 +109,12 @@ def main():
         listing = subprocess.run([options.bvrtool, 'list', bvr], capture_output=True, text=True).stdout
         for line in ['  8 Password: ', '  33 Background: 255 300', '  42 BaseURL: /shop', '  16 MainPage: home',
                      '  3 VappType: 3', '  51 VersionBuild: 7', 'logo.png\tpng\t18', 'icons/x.gif\tgif\t10',
-                     'img/x.gif\tgif\t10']:
+                     'img/x.gif\tgif\t10', '  shop static=1 kind=0 module=0 ']:
             failures.check(line in listing.splitlines(), 'bvrtool lists ' + repr(line), listing)
         dump = subprocess.run([options.bvrtool, 'dump', bvr], capture_output=True, text=True).stdout
         for piece in ['password= ', 'color=255 ', 'base=/shop ', 'page home form=Front title=Shop home',
                       'table Orders sql=ORDERS fields=ID:2;CUSTOMER_ID:2;ORDERED:9;', 'BRN$GUID:15;',
-                      'resource logo.png type=png size=18']:
+                      'resource logo.png type=png size=18', 'module shop include=1 kind=0']:
             failures.check(piece in dump, 'the reader gives ' + repr(piece), dump)
         extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout
         with open(os.path.join(folder, 'Resources', 'logo.png'), 'rb') as f:
