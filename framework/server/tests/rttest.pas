@@ -8,7 +8,7 @@ program rttest;
 
 uses
   cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
+  rtlocale, rtsupport, rtshapes, _SystemConnectors, _SystemConnectorsIBO, _SystemCatalog, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
   rtconnectors, rtutils;
 
 var
@@ -1548,6 +1548,27 @@ begin
   DeleteFile(FileName);
 end;
 
+{ The lists the generated catalog units fill: a connector added to
+  ServiceConnectors is the run time's catalog's from then on, found by its
+  identifier with its type. }
+procedure TestCatalogUnits;
+var
+  SCT: TServiceConnectorType;
+  SC: TServiceConnector;
+begin
+  SCT := TIBOConnectorType.Create;
+  SCT.ConnectorTypeID := 'IBO';
+  _SystemCatalog.Catalog.ServiceConnectorTypes.Add(SCT);
+  SC := TIBOServiceConnector.Create;
+  SC.ConnectorType := SCT;
+  SC.ConnectorID := 'Orders';
+  TDatabaseServiceConnector(SC).DBCharSet := 'UTF8';
+  Check(Catalog.FindConnector('Orders') = nil, 'no connector before the catalog units add it');
+  _SystemCatalog.Catalog.ServiceConnectors.Add(SC);
+  Check(Catalog.FindConnector('Orders') = SC, 'a connector the catalog units add is the run time''s');
+  Check((SC.ConnectorType = SCT) and (SC is TDatabaseServiceConnector), 'the connector keeps its type');
+end;
+
 begin
   if ParamCount < 1 then
   begin
@@ -1579,6 +1600,7 @@ begin
   TestResponses;
   TestServers;
   TestVapp;
+  TestCatalogUnits;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);
