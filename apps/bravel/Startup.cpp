@@ -5,6 +5,7 @@
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/PackageStyles.h"
+#include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -350,6 +351,9 @@ TStartup::TStartup(int &argc, char **argv) {
     });
     FProjectManager = std::make_unique<project::TProjectManager>();
     project::SetProjectManager(FProjectManager.get());
+    // Resource names (designers' pictures, theme styles) stand for the open
+    // project's files.
+    InstallResourceResolver();
     // A file named relative to the working folder is passed on by its full
     // name: the project manager opens only absolute names.
     for (int i = 1; i < argc; ++i) {
@@ -417,6 +421,7 @@ void TStartup::ShutDown() {
   editor::gui::TBRMemo::SetGlobalSearchHandler(nullptr);
   project::SetWizardWindowFactory({});
   RemovePackageStyleServices();
+  UninstallResourceResolver();
   shell::UninstallDatabaseServices();
   dbdesign::UninstallSQLReader();
   shell::CloseSplashScreen();

@@ -470,6 +470,10 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
       [&run](const std::string &text) { run.DisplayMessage(text); }, [&run] { run.CheckTerminated(); });
   if (target.ServerSide) {
     generator.WriteAll();
+    // Without a browser side the module catalog holds the script alone.
+    if (!target.BrowserSide)
+      resources.AddStream(codegen::TVappResourceKind::rkData, false, codegen::ModuleCatalogRecord(target.Name, {}),
+                          runtime::records::ModuleCatalog);
     generator.WriteUnits(target.BuildFolder, target.Written);
   } else {
     generator.WriteXMLDatasets();
@@ -576,6 +580,12 @@ public:
         TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
         scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
+        std::vector<TUnit *> units;
+        const model::TNamedEntityList *list = programme->GetUnits();
+        for (int32_t i = 0; i < model::EntityListCount(list); ++i)
+          units.push_back(model::EntityAs<TUnit>(list->GetItem(i)));
+        scriptData[std::string(runtime::records::ModuleCatalog)] =
+            codegen::ModuleCatalogRecord(target->Name, codegen::DescribedModules(units));
         // Their texts are in the unit cache: the next run takes those of
         // the units that did not change.
         if (target->ScriptUnits)

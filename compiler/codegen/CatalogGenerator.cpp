@@ -8,6 +8,8 @@
 
 #include "compiler/codegen/JScriptCodeGenerator.h"
 #include "compiler/codegen/ResourceMessages.h"
+#include "compiler/model/UnitEntities.h"
+#include "foundation/LocaleInfo.h"
 #include "foundation/SystemNames.h"
 #include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
@@ -352,6 +354,18 @@ void TCatalogGenerator::WriteCatalogResources() {
     }
   }
   FResources.AddStream(TVappResourceKind::rkData, false, runtime::EncodeTextList(locales), runtime::records::Locales);
+  // The default locale's text, when it is installed.
+  const std::string defaultLocale = TOptions(FInput.Options).Text("DefaultLocale");
+  if (!defaultLocale.empty()) {
+    const foundation::TLocales &installed = FInput.InstalledLocales ? *FInput.InstalledLocales : foundation::Locales();
+    if (foundation::TLocaleInfo *locale = foundation::FindLocale(installed, defaultLocale)) {
+      rtl::TMemoryStream stream;
+      foundation::SaveLocaleToStream(*locale, stream);
+      FResources.AddStream(TVappResourceKind::rkData, false,
+                           std::string(stream.Bytes()),
+                           "DefaultLocale.xml");
+    }
+  }
 }
 
 runtime::TTableData TCatalogGenerator::TableRecordOf(const TCatalogTable &table) const {
@@ -500,6 +514,44 @@ void TCatalogGenerator::WritePackagesConfig() {
     packages.push_back({package.QualifiedName, package.Settings, {}});
   FResources.AddStream(TVappResourceKind::rkData, false, runtime::EncodePackages(packages),
                        runtime::records::PackagesConfig);
+}
+
+std::vector<runtime::TModuleData> DescribedModules(const std::vector<model::TUnit *> &units) {
+  std::vector<runtime::TModuleData> described;
+  for (model::TUnit *unit : units) {
+    if (!unit || unit->IsExternal() || unit->IsFrameworkUnit() || unit->IsMainUnit())
+      continue;
+    runtime::TModuleData module;
+    module.FirstText = unit->GetItemDescription();
+    module.Name = unit->GetName();
+    module.Include = unit->GetModuleMode() == 1;
+    switch (static_cast<model::TUnitItemKind>(unit->GetItemKind())) {
+    case model::TUnitItemKind::Form: module.Kind = 1; break;
+    case model::TUnitItemKind::WebMethod: module.Kind = 2; break;
+    case model::TUnitItemKind::Widget: module.Kind = 3; break;
+    case model::TUnitItemKind::Table:
+    case model::TUnitItemKind::Query:
+    case model::TUnitItemKind::Report:
+    case model::TUnitItemKind::Module:
+    case model::TUnitItemKind::Project:
+    case model::TUnitItemKind::Generic:
+    case model::TUnitItemKind::Page: module.Kind = 0; break;
+    }
+    module.Flag = unit->GetItemKind() == uint8_t(model::TUnitItemKind::Module) && !unit->IsLooseFile();
+    described.push_back(std::move(module));
+  }
+  return described;
+}
+
+std::string ModuleCatalogRecord(const std::string &scriptFileName, const std::vector<runtime::TModuleData> &units) {
+  std::vector<runtime::TModuleData> modules;
+  runtime::TModuleData script;
+  script.Name = fs::path(scriptFileName).filename().string();
+  script.Name = script.Name.substr(0, script.Name.find('.'));
+  script.Include = true;
+  modules.push_back(std::move(script));
+  modules.insert(modules.end(), units.begin(), units.end());
+  return runtime::EncodeModules(modules);
 }
 
 void TCatalogGenerator::WriteAll() {

@@ -15,6 +15,13 @@
 #include "compiler/codegen/ResourceGenerator.h"
 #include "runtime/catalog/CatalogRecords.h"
 
+namespace bravel::foundation {
+class TLocales;
+}
+namespace bravel::compiler::model {
+class TUnit;
+}
+
 namespace bravel::compiler::codegen {
 
 // Options compare ignoring ASCII case.
@@ -82,6 +89,9 @@ struct TCatalogInput {
   std::vector<std::string> ThemeValues; // alternating names and values
   bool HasTheme = false;
   std::string LocalesFolder;
+  // The installed locales the option "DefaultLocale" is looked up in
+  // (nullptr: the environment's own, foundation::Locales()).
+  const foundation::TLocales *InstalledLocales = nullptr;
   std::string Version; // the environment's version number
   std::vector<TCatalogTable> Tables;
   std::vector<TCatalogQuery> Queries;
@@ -110,6 +120,17 @@ std::string SplitPascalLiteral(std::string_view text);
 std::string BackgroundColorText(const std::string &text);
 std::string CatalogBaseURL(const TCatalogInput &input);
 std::string NewGuidText();
+
+// The module catalog's entries of the browser programme's units: those
+// neither external nor the framework's (nor the project unit), each with
+// its item's description, its name, its load mode (static), its kind (1
+// form, 2 web method, 3 widget, else 0) and whether it is a module of a
+// project item rather than a loose source file.
+std::vector<runtime::TModuleData> DescribedModules(const std::vector<model::TUnit *> &units);
+// The ModuleCatalog record: the browser script first (the base name of its
+// file: no folder, nothing from its first dot; static, kind 0), then the
+// units.
+std::string ModuleCatalogRecord(const std::string &scriptFileName, const std::vector<runtime::TModuleData> &units);
 
 class TCatalogGenerator {
 public:

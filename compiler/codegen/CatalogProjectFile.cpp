@@ -176,7 +176,14 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
   TCatalogInput input;
   input.ProjectName = projectName;
   input.Title = projectName;
+  // The database is opened by the first table that needs its columns.
+  std::string databaseFile;
   std::unique_ptr<TDatabaseColumns> database;
+  auto columns = [&]() -> TDatabaseColumns * {
+    if (!database && !databaseFile.empty())
+      database = std::make_unique<TDatabaseColumns>(databaseFile);
+    return database.get();
+  };
   for (const TIniSection &section : sections) {
     if (rtl::SameText(section.Name, "Options")) {
       for (const auto &[key, value] : section.Values)
@@ -194,7 +201,7 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
         input.Address.DBConnectionString = section.Get("DatabaseConnection", file);
         input.Address.DBUserID = section.Get("DatabaseUser");
         input.Address.DBCharSet = section.Get("DatabaseCharSet", "UTF8");
-        database = std::make_unique<TDatabaseColumns>((folder / file).lexically_normal().string());
+        databaseFile = (folder / file).lexically_normal().string();
       }
     } else if (rtl::SameText(section.Name, "MIMETypes")) {
       for (const auto &[extension, type] : section.Values)
@@ -221,7 +228,7 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
       item.Data.ConnectorID = section.Get("Description");
       item.KindField = section.Int("Kind");
       item.Published = section.Flag("Published");
-      if (database) {
+      if (TDatabaseColumns *database = columns()) {
         item.Data.Fields = database->Fields(item.Data.SQLName);
         if (item.KindField == 1 || item.Published)
           item.Rows = database->Rows(item.Data.SQLName);
@@ -236,6 +243,13 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
         if (type >= 0 && type <= 27)
           field.DataType = static_cast<uint8_t>(type);
         field.BlobFolder = section.Get("Path." + field.SQLName);
+        // A media field's caching: by browsers (as stored: 0 cache, 1 do
+        // not cache, 2 automatic) and by the server (seconds; 0 never).
+        const int32_t cacheStyle = section.Int("CacheStyle." + field.SQLName, -1);
+        if (cacheStyle >= 0 && cacheStyle <= 2)
+          field.BrowserCacheStyle = runtime::CacheStyleFromStored(cacheStyle);
+        field.ServerCacheFreq = section.Int("ServerCache." + field.SQLName);
+        field.AllowServerCaching = field.ServerCacheFreq > 0;
       }
       input.Tables.push_back(std::move(item));
     } else if (std::string query = ItemName(section, "Query"); !query.empty()) {

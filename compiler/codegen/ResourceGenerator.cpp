@@ -159,7 +159,7 @@ void TResourceGenerator::AddScriptData(const std::map<std::string, std::string> 
     const std::string bytes = rtl::ReadFileBytes(previousFile);
     runtime::ForEachResourceRecord(bytes.data(), bytes.size(), previousFile, [&](const runtime::TResourceRecord &record) {
       if (record.Name.rfind(runtime::records::LocalConstsBrowser, 0) == 0 ||
-          record.Name == runtime::records::MainModuleUnits)
+          record.Name == runtime::records::MainModuleUnits || record.Name == runtime::records::ModuleCatalog)
         AddStream(TVappResourceKind::rkData, false, std::string(record.Bytes()), record.Name);
     });
   } catch (const std::exception &) {

@@ -131,7 +131,7 @@ public:
   void AddString(TVappResourceKind kind, bool packaged, std::string text, std::string_view name);
   void AddScript(std::string_view name, std::string bytes);
   // The script generator's data records (where the scripts' constants are,
-  // the main module's units), as data resources. Without them (the scripts
+  // the main module's units, the module catalog), as data resources. Without them (the scripts
   // were not generated again) the ones the previous resource file holds
   // are kept; a damaged file gives those before the damage.
   void AddScriptData(const std::map<std::string, std::string> *records, const std::string &previousFile);

@@ -1,14 +1,17 @@
 // bravel_bvrtool list <file.Bvr>: the records of a resource file (name, type,
-// size) and the fields of its global record, numbered as they are stored.
+// size), the fields of its global record, numbered as they are stored, and
+// the entries of its module catalog.
 // bravel_bvrtool extract <file.Bvr> <name>: the data of the record of that name
 // (ignoring case; "\" and "/" alike) to standard output.
 // bravel_bvrtool dump <file.Bvr>: the records as the run time's catalog reads them.
 // bravel_bvrtool write <description.json> <file.Bvr>: a fixture file written
 // from a JSON description (resource "File" entries are read relative to the
 // description's folder).
-// bravel_bvrtool generate <project.bvp> <file.Bvr>: the catalog a build of the
-// project writes (the build's catalog and resource generators, without the
-// code), for checks of the run time against a generated catalog.
+// bravel_bvrtool generate <project.bvp> <file.Bvr> [--scripts <folder>]: the
+// catalog a build of the project writes (the build's catalog and resource
+// generators, without the server code; the browser scripts as "codegen js"
+// wrote them into the folder), for checks of the run time against a
+// generated catalog.
 #include "compiler/codegen/CatalogProjectFile.h"
 #include "runtime/catalog/CatalogCodec.h"
 #include "runtime/server/ResourceCatalog.h"
@@ -19,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -126,6 +130,10 @@ int List(const std::string &path) {
       ListGlobal(record, std::cout);
     else if (record.Name == records::VappGUID)
       std::cout << "  " << DecodeVappGUID(record.Bytes(), "VAPPGUID", record.Offset) << "\n";
+    else if (record.Name == records::ModuleCatalog)
+      for (const TModuleData &module : DecodeModules(record.Bytes(), "ModuleCatalog", record.Offset))
+        std::cout << "  " << module.Name << " static=" << module.Include << " kind=" << module.Kind
+                  << " module=" << module.Flag << " " << module.FirstText << "\n";
   });
   return 0;
 }
@@ -149,24 +157,58 @@ int Extract(const std::string &path, const std::string &name) {
 
 } // namespace
 
-// The server side's catalog records and, when the project packages them, the
-// files of its "Resources" folder, as the build writes them.
-int Generate(const std::string &projectFile, const std::string &resourceFile) {
+// The server side's catalog records, the certificate (never its private key)
+// and, when the project packages them, the files of its "Resources" folder,
+// as the build writes them. With a scripts folder (the output of
+// "codegen js"), its scripts go in as resources and its data files
+// ("NAME.dat") as the data records they hold.
+int Generate(const std::string &projectFile, const std::string &resourceFile, const std::string &scriptsFolder) {
   namespace codegen = bravel::compiler::codegen;
-  const std::filesystem::path project(projectFile);
+  namespace fs = std::filesystem;
+  const fs::path project(projectFile);
   codegen::TCatalogInput input = codegen::ReadCatalogProjectFile(projectFile, project.stem().string());
   codegen::TResourceTargets targets;
   targets.ResourceFile = resourceFile;
   codegen::TResourceGenerator resources(targets);
+  const auto option = input.Options.find("CertificateFile");
+  const std::string certificate = option == input.Options.end() ? "BravelDefaultCert.Pem" : option->second;
+  fs::path certificateFile(certificate);
+  if (certificateFile.is_relative())
+    certificateFile = project.parent_path() / certificateFile;
+  std::error_code error;
+  if (!certificate.empty() && fs::is_regular_file(certificateFile, error)) {
+    resources.AddFile(codegen::TVappResourceKind::rkData, false, {}, certificateFile.string());
+  } else {
+    input.Options["CertificateFile"] = "";
+    input.Options["CertificateKeyFile"] = "";
+  }
   const auto packaged = input.Options.find("PackageResources");
   if (packaged != input.Options.end() && packaged->second == "1")
     resources.AddFolder((project.parent_path() / "Resources").string(), {}, true);
-  // No certificate travels with a catalog made here.
-  input.Options["CertificateFile"] = "";
-  input.Options["CertificateKeyFile"] = "";
+  std::map<std::string, std::string> data;
+  if (!scriptsFolder.empty()) {
+    std::vector<fs::path> files;
+    for (const auto &entry : fs::directory_iterator(scriptsFolder))
+      if (entry.is_regular_file() && !entry.is_symlink())
+        files.push_back(entry.path());
+    for (const fs::path &file : files) {
+      const std::string extension = file.extension().string();
+      if (extension == ".js")
+        resources.AddStream(codegen::TVappResourceKind::rkScript, false, bravel::rtl::ReadFileBytes(file.string()),
+                            file.filename().string());
+      else if (extension == ".dat")
+        data["\001" + file.stem().string()] = bravel::rtl::ReadFileBytes(file.string());
+    }
+  }
   codegen::TCatalogGenerator generator(input, resources, nullptr,
                                        [](const std::string &text) { std::cerr << text << "\n"; });
   generator.WriteAll();
+  // The browser programme's units are not loaded here: the module catalog
+  // holds the script alone.
+  resources.AddStream(codegen::TVappResourceKind::rkData, false,
+                      codegen::ModuleCatalogRecord(project.stem().string(), {}), records::ModuleCatalog);
+  if (!data.empty())
+    resources.AddScriptData(&data, {});
   resources.WriteResources(false);
   return 0;
 }
@@ -186,7 +228,9 @@ int main(int argc, char **argv) {
       return 0;
     }
     if (command == "generate" && argc == 4)
-      return Generate(argv[2], argv[3]);
+      return Generate(argv[2], argv[3], {});
+    if (command == "generate" && argc == 6 && std::string(argv[4]) == "--scripts")
+      return Generate(argv[2], argv[3], argv[5]);
     if (command == "dump" && argc == 3) {
       TResourceCatalog catalog;
       catalog.Load(argv[2], 0, false);
@@ -198,6 +242,6 @@ int main(int argc, char **argv) {
     return 1;
   }
   std::cerr << "usage: bravel_bvrtool list <file.Bvr> | extract <file.Bvr> <name> | dump <file.Bvr> |\n"
-               "       write <description.json> <file.Bvr> | generate <project.bvp> <file.Bvr>\n";
+               "       write <description.json> <file.Bvr> | generate <project.bvp> <file.Bvr> [--scripts <folder>]\n";
   return 2;
 }

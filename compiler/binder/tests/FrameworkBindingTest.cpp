@@ -213,7 +213,9 @@ TEST_F(FrameworkBinding, EveryFrameworkUnitBindsWithoutErrors) {
     std::string uses;
     for (const auto &entry : fs::directory_iterator(SourceRoot + "/framework/" + side)) {
       const std::string stem = entry.path().stem().string();
-      if (entry.path().extension() == ".pas" && stem.rfind("rt", 0) != 0 && stem != "System")
+      // The fpc units ("rt*", and "_System*" that generated units name) are not the dialect's.
+      if (entry.path().extension() == ".pas" && stem.rfind("rt", 0) != 0 && stem.rfind('_', 0) != 0 &&
+          stem != "System")
         uses += (uses.empty() ? "" : ", ") + stem;
     }
     std::ofstream(FFolder / "Demo.pas") << "program Demo;\nuses " << uses << ";\nbegin\nend.\n";

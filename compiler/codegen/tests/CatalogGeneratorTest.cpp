@@ -10,7 +10,9 @@
 #include <iterator>
 #include <unistd.h>
 
+#include "GeneratorFixture.h"
 #include "NodeRunner.h"
+#include "foundation/LocaleInfo.h"
 #include "runtime/catalog/CatalogCodec.h"
 #include "runtime/server/ResourceCatalog.h"
 
@@ -319,3 +321,109 @@ TEST(CatalogGenerator, TableRowsAsXML) {
 }
 
 } // namespace
+
+namespace {
+
+// The default locale's text goes in when the locale is installed, and only
+// then.
+TEST(CatalogGenerator, DefaultLocaleWhenItIsInstalled) {
+  bravel::foundation::RegisterLocaleClasses();
+  char pattern[] = "/tmp/bravel-locales-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  std::ofstream(folder + "/de.xml") << "read by the test's reader";
+  bravel::foundation::TLocales installed;
+  installed.AddFromFolder(folder, [](const std::string &, bravel::foundation::TLocaleInfo &locale) {
+    locale.SetName("Deutsch");
+  });
+  std::filesystem::remove_all(folder);
+  struct TCase {
+    const char *Option;
+    bool Written;
+  } cases[] = {{"deutsch", true}, {"Klingon", false}, {"", false}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Option);
+    TCatalogInput input = ShopInput();
+    input.InstalledLocales = &installed;
+    input.Options["DefaultLocale"] = c.Option;
+    TResourceGenerator resources({});
+    TCatalogGenerator(input, resources).WriteCatalogResources();
+    const std::string text = RecordData(resources, "DefaultLocale.xml");
+    EXPECT_EQ(resources.HasResource("DefaultLocale.xml"), c.Written);
+    if (c.Written) {
+      EXPECT_EQ(text.rfind("<?xml", 0), 0u) << text;
+      EXPECT_NE(text.find("Deutsch"), std::string::npos) << text;
+    }
+  }
+}
+
+} // namespace
+
+namespace bravel::compiler::codegen::test {
+namespace {
+
+class ModuleCatalog : public GeneratorFixture {};
+
+// The browser programme's own units, after the browser script, read back by
+// the run time's catalog.
+TEST_F(ModuleCatalog, DescribesTheScriptAndTheProgrammesOwnUnits) {
+  AddSource("Shop", "program Shop;\nuses\n  Stock, Orders, Helpers;\nbegin\n  Stock.Show;\n  Orders.Show;\n"
+                    "  Helpers.Show;\nend.\n");
+  for (const char *name : {"Stock", "Orders", "Helpers"})
+    AddSource(name, std::string("unit ") + name + ";\n" + (std::string(name) == "Stock" ? "{$MA DYNAMIC}\n" : "") +
+                      "interface\nprocedure Show;\nimplementation\nprocedure Show;\nbegin\nend;\nend.\n");
+  TProgramme *programme = LoadOpen("Shop");
+  ASSERT_NE(programme, nullptr);
+  TUnit *stock = programme->FindUnit("Stock");
+  TUnit *orders = programme->FindUnit("Orders");
+  TUnit *helpers = programme->FindUnit("Helpers");
+  ASSERT_TRUE(stock && orders && helpers);
+  stock->SetItemKind(uint8_t(TUnitItemKind::Form));
+  stock->SetItemDescription("The stock's form");
+  orders->SetItemKind(uint8_t(TUnitItemKind::Module));
+  orders->SetLooseFile(false);
+  helpers->SetItemKind(uint8_t(TUnitItemKind::Module));
+  helpers->SetLooseFile(true);
+  std::vector<TUnit *> units;
+  const TNamedEntityList *list = programme->GetUnits();
+  for (int32_t i = 0; i < EntityListCount(list); ++i)
+    units.push_back(EntityAs<TUnit>(list->GetItem(i)));
+  const std::vector<runtime::TModuleData> described = DescribedModules(units);
+  // The framework's units and the project unit are left out.
+  ASSERT_EQ(described.size(), 3u);
+
+  char pattern[] = "/tmp/bravel-modules-XXXXXX";
+  const std::string folder = ::mkdtemp(pattern);
+  TResourceTargets targets;
+  targets.ResourceFile = folder + "/shop.Bvr";
+  TResourceGenerator resources(targets);
+  resources.AddStream(TVappResourceKind::rkData, false, ModuleCatalogRecord("build/Shop.min.js", described),
+                      runtime::records::ModuleCatalog);
+  resources.WriteResources(false);
+  runtime::TResourceCatalog catalog;
+  catalog.Load(targets.ResourceFile, 1, false);
+  std::filesystem::remove_all(folder);
+  struct TCase {
+    const char *Name, *Description;
+    bool Static;
+    int32_t Kind;
+    bool Module;
+  } cases[] = {
+    {"Shop", "", true, 0, false},                  // the browser script, named without folder and dots
+    {"stock", "The stock's form", false, 1, false}, // a dynamic form
+    {"orders", "", true, 0, true},                  // a module of a project item
+    {"helpers", "", true, 0, false},                // a loose source file
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    const runtime::TModuleData *module = catalog.FindModule(c.Name);
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->FirstText, c.Description);
+    EXPECT_EQ(module->Include, c.Static);
+    EXPECT_EQ(module->Kind, c.Kind);
+    EXPECT_EQ(module->Flag, c.Module);
+  }
+  EXPECT_EQ(runtime::DecodeModules(ModuleCatalogRecord("Shop.js", {}), "ModuleCatalog").size(), 1u);
+}
+
+} // namespace
+} // namespace bravel::compiler::codegen::test

@@ -77,6 +77,7 @@ def main():
     parser.add_argument('--bvrtool', required=True)
     parser.add_argument('--data', required=True)
     parser.add_argument('--schema', required=True)
+    parser.add_argument('--framework', required=True)
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
@@ -108,12 +109,12 @@ def main():
         listing = subprocess.run([options.bvrtool, 'list', bvr], capture_output=True, text=True).stdout
         for line in ['  8 Password: ', '  33 Background: 255 300', '  42 BaseURL: /shop', '  16 MainPage: home',
                      '  3 VappType: 3', '  51 VersionBuild: 7', 'logo.png\tpng\t18', 'icons/x.gif\tgif\t10',
-                     'img/x.gif\tgif\t10']:
+                     'img/x.gif\tgif\t10', '  shop static=1 kind=0 module=0 ']:
             failures.check(line in listing.splitlines(), 'bvrtool lists ' + repr(line), listing)
         dump = subprocess.run([options.bvrtool, 'dump', bvr], capture_output=True, text=True).stdout
         for piece in ['password= ', 'color=255 ', 'base=/shop ', 'page home form=Front title=Shop home',
                       'table Orders sql=ORDERS fields=ID:2;CUSTOMER_ID:2;ORDERED:9;', 'BRN$GUID:15;',
-                      'resource logo.png type=png size=18']:
+                      'resource logo.png type=png size=18', 'module shop include=1 kind=0']:
             failures.check(piece in dump, 'the reader gives ' + repr(piece), dump)
         extracted = subprocess.run([options.bvrtool, 'extract', bvr, 'logo.png'], capture_output=True).stdout
         with open(os.path.join(folder, 'Resources', 'logo.png'), 'rb') as f:
@@ -142,7 +143,8 @@ def main():
         out = os.path.join(work, 'fpcout')
         os.makedirs(out)
         for name in ['systemcatalogconnectors.pas', 'systemcatalogrootdirectory.pas', 'systemcatalogdocument.pas']:
-            compiled = subprocess.run(['fpc', '-Mdelphi', '-Fu' + stubs, '-FU' + out, '-FE' + out,
+            compiled = subprocess.run(['fpc', '-Mdelphi', '-Fu' + stubs, '-Fu' + options.framework, '-FU' + out,
+                                       '-FE' + out,
                                        os.path.join(build, name)], capture_output=True, text=True, timeout=300)
             failures.check(compiled.returncode == 0, 'fpc compiles ' + name, compiled.stdout + compiled.stderr)
 

@@ -28,13 +28,13 @@ namespace {
 
 const std::string FrameworkRoot = std::string(BRAVEL_SOURCE_DIR) + "/framework";
 
-// The units in the dialect of one side's folder (the fpc units "rt*" are
-// not among them).
+// The units in the dialect of one side's folder (the fpc units "rt*" and
+// "_System*", which generated units name, are not among them).
 std::vector<std::string> DialectUnits(const std::string &side) {
   std::vector<std::string> units;
   for (const auto &entry : fs::directory_iterator(FrameworkRoot + "/" + side)) {
     const std::string stem = entry.path().stem().string();
-    if (entry.path().extension() == ".pas" && stem.rfind("rt", 0) != 0)
+    if (entry.path().extension() == ".pas" && stem.rfind("rt", 0) != 0 && stem.rfind('_', 0) != 0)
       units.push_back(stem);
   }
   std::sort(units.begin(), units.end());

@@ -18,7 +18,9 @@
   Every upload passes its application handler first: it names the upload's
   size and file name in the header "X-Upload-Seen", and a form field
   "handover" of "keep" keeps it from being stored.
-  Its catalog (bravdemo.Bvr) is written from bravdemo.json by bvrtool. }
+  Its catalog (bravdemo.Bvr) is made from bravdemo.bvp by the build's
+  generators (bvrtool generate), with the scripts of its browser side
+  (browser/) written by codegen. }
 program bravdemo;
 
 {$mode objfpc}{$H+}

@@ -86,6 +86,58 @@ std::string HttpDate(time_t when) {
   return text;
 }
 
+// The command's standard output (and error).
+std::string Output(const std::string &command) {
+  std::string output;
+  if (FILE *pipe = popen((command + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::string Quoted(const std::string &text) {
+  std::string quoted = "'";
+  for (char c : text)
+    quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The demo's catalog made by the build's generators into root/bravdemo.Bvr
+// from its project (kept in root/project with the demo's resources and
+// scripts): options are further lines of its options, sections further
+// sections; environment holds NAME=value lines for the generator (the
+// engine's folders, when it reads the database's tables).
+void GenerateCatalog(const fs::path &root, const std::string &options, const std::string &sections = "",
+                     const std::vector<std::string> &environment = {}) {
+  const fs::path project = root / "project";
+  fs::remove_all(project);
+  fs::create_directories(project);
+  fs::copy(fs::path(BRAVDEMO_PROJECT).parent_path() / "Resources", project / "Resources");
+  std::string text = ReadFile(BRAVDEMO_PROJECT);
+  text.insert(text.find("\n\n") + 1, options);
+  std::ofstream(project / "bravdemo.bvp") << text << "\n" << sections;
+  std::string command;
+  for (const std::string &line : environment)
+    command += line.substr(0, line.find('=') + 1) + Quoted(line.substr(line.find('=') + 1)) + " ";
+  command += Quoted(BVRTOOL) + " generate " + Quoted((project / "bravdemo.bvp").string()) + " " +
+             Quoted((root / "bravdemo.Bvr").string()) + " --scripts " + Quoted(BRAVDEMO_SCRIPTS);
+  const std::string output = Output(command + " && echo generated");
+  ASSERT_NE(output.find("generated"), std::string::npos) << output;
+}
+
+// The version GUID of a catalog, as bvrtool lists it.
+std::string CatalogGuid(const fs::path &catalog) {
+  const std::string listing = Output(Quoted(BVRTOOL) + " list " + Quoted(catalog.string()));
+  const size_t at = listing.find("\\1VAPPGUID");
+  const size_t start = listing.find("  {", at);
+  if (at == std::string::npos || start == std::string::npos)
+    return "<no GUID in>\n" + listing;
+  return listing.substr(start + 2, listing.find('\n', start) - start - 2);
+}
+
 // One run of the demo program in a root folder of its own.
 class TDemo {
 public:
@@ -146,18 +198,12 @@ protected:
     Root = fs::temp_directory_path() / ("bravdemo-" + std::to_string(getpid()));
     fs::remove_all(Root);
     fs::create_directories(Root);
-    // The demo's own description, with a certificate for HTTPS.
-    std::string json = ReadFile(BRAVDEMO_JSON);
-    size_t at = json.find("\"MainFormName\"");
-    json.insert(at, "\"CertificateFile\": \"server.crt\", \"CertificateKeyFile\": \"server.key\", ");
-    std::ofstream(Root / "bravdemo.json") << json;
-    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                        (Root / "bravdemo.Bvr").string() + "'";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    // The demo's own catalog, with a certificate for HTTPS.
     std::string certificate = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
                               (Root / "server.key").string() + "' -out '" + (Root / "server.crt").string() +
                               "' >/dev/null 2>&1";
     ASSERT_EQ(std::system(certificate.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(GenerateCatalog(Root, "CertificateFile=../server.crt\nCertificateKeyFile=server.key\n"));
     std::ofstream(Root / "bravdemo.ini") << "[PostLimits]\nhello=100\n";
     // German texts of the script module's constants.
     fs::create_directories(Root / "_bravdemoLanguages");
@@ -268,7 +314,7 @@ TEST_F(DemoApplication, ServesASecondRequestOfACachedClassFromTheCacheFolder) {
       files.push_back(entry.path());
   ASSERT_EQ(files.size(), 1u);
   // The server cache folder is the application's own, named by its GUID.
-  EXPECT_EQ(files[0].parent_path(), Root / "_bravdemoCache" / "{B7A1D3C0-0000-4000-8000-00000000DE01}");
+  EXPECT_EQ(files[0].parent_path(), Root / "_bravdemoCache" / CatalogGuid(Root / "bravdemo.Bvr"));
   struct stat info {};
   ASSERT_EQ(stat(files[0].c_str(), &info), 0);
   EXPECT_EQ(Header(second, "Last-Modified"), HttpDate(info.st_mtime));
@@ -536,15 +582,10 @@ protected:
       << output;
   }
 
-  // The demo's catalog with its database settings in the global record.
-  void WriteCatalog(const std::string &databaseSettings) {
-    std::string json = ReadFile(BRAVDEMO_JSON);
-    const std::string off = "\"UseBVD\": false";
-    json.replace(json.find(off), off.size(), "\"UseBVD\": true, " + databaseSettings);
-    std::ofstream(Root / "bravdemo.json") << json;
-    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                        (Root / "bravdemo.Bvr").string() + "'";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+  // The demo's catalog with the application database (further option
+  // lines) and further sections.
+  void WriteCatalog(const std::string &databaseOptions, const std::string &sections = "") {
+    ASSERT_NO_FATAL_FAILURE(GenerateCatalog(Root, "UseBVD=1\n" + databaseOptions, sections, Environment));
   }
 
   // Runs the demo until it ends by itself (at most ten seconds): its exit
@@ -587,21 +628,24 @@ protected:
   std::vector<std::string> Environment;
 };
 
+// The application database in the application's folder, opened by the
+// embedded engine (no connection string names a server).
+const char *const LocalDatabase = "Database=../bravdemo.Bvd\nDatabaseConnection=\nDatabaseUser=SYSDBA\n";
+
 const char *const UnableToConnect = "Unable to connect to the Firebird database server; the Vapp will now terminate";
 
 TEST_F(DemoDatabase, EndsWithAnErrorWhenItsDatabaseCannotBeOpened) {
-  WriteCatalog("\"DBName\": \"missing.fdb\", \"ConnectorSettings\": true, \"DBUserID\": \"SYSDBA\"");
+  WriteCatalog(LocalDatabase);
   std::string errors;
   EXPECT_EQ(RunToExit(errors), 1);
   EXPECT_NE(errors.find(UnableToConnect), std::string::npos) << errors;
 }
 
 TEST_F(DemoDatabase, SharesItsDatabaseWithAnotherProcess) {
-  const std::string database = (Root / "shop.fdb").string();
+  const std::string database = (Root / "bravdemo.Bvd").string();
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
-  // A relative name lives in the application's folder.
-  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
-                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  // The application database lives in the application's folder.
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog(LocalDatabase));
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
   EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=rows")), "1 Ada\n");
@@ -636,9 +680,8 @@ TEST_F(DemoDatabase, AnswersFiveHundredWhileItsDatabaseServerIsAwayAndRecovers) 
   ASSERT_TRUE(server.Listening);
   const std::string database = server.DatabaseName("shop.fdb");
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA' PASSWORD '" + server.Password + "'"));
-  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
-                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\", "
-                                       "\"DBConnectionString\": \"" + database + "\""));
+  ASSERT_NO_FATAL_FAILURE(
+    WriteCatalog("Database=../bravdemo.Bvd\nDatabaseConnection=" + database + "\nDatabaseUser=SYSDBA\n"));
   // The login's password comes from the settings file, and only when no one
   // but its owner may read it: otherwise the server refuses the login.
   const fs::path settings = Root / "bravdemo.ini";
@@ -756,10 +799,9 @@ private:
 };
 
 TEST_F(DemoDatabase, SwitchesItsSqlMonitorWhenTheEnvironmentSaysSo) {
-  const std::string database = (Root / "shop.fdb").string();
+  const std::string database = (Root / "bravdemo.Bvd").string();
   ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
-  ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
-                                       "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
+  ASSERT_NO_FATAL_FAILURE(WriteCatalog(LocalDatabase));
   // The events live in a runtime folder of this test alone.
   TEnvironmentSide environment(Root / "run");
   std::vector<std::string> lines = Environment;
@@ -852,13 +894,7 @@ protected:
 
   // The demo's catalog with the given HTTP port.
   void WriteCatalog(int httpPort) {
-    std::string json = ReadFile(BRAVDEMO_JSON);
-    const std::string port = "\"HTTPPort\": 8080";
-    json.replace(json.find(port), port.size(), "\"HTTPPort\": " + std::to_string(httpPort));
-    std::ofstream(Root / "bravdemo.json") << json;
-    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                        (Root / "bravdemo.Bvr").string() + "'";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(GenerateCatalog(Root, "HTTPPort=" + std::to_string(httpPort) + "\n"));
   }
 
   // Starts the demo with these switches (and -nb), its output in files.
@@ -1113,7 +1149,8 @@ TEST_F(DemoApplication, RelaysProxiedCallsOnlyToAllowedAddresses) {
 }
 
 TEST_F(DemoApplication, ServesScriptModulesWithTheTextsOfTheLanguageAndTheirCallback) {
-  const std::string module = "var gvA=1;\nvar c1=\"Hello\",c2=\"World\";\nfunction f(){return c1;}\n";
+  // The module as codegen wrote it from demo/browser/Home.pas.
+  const std::string module = "var greeting='Hello',name='World';\r\n_lddmods[\"Home\"]=true;\r\n";
   struct TCase {
     const char *Target;
     std::string Body;
@@ -1121,7 +1158,7 @@ TEST_F(DemoApplication, ServesScriptModulesWithTheTextsOfTheLanguageAndTheirCall
     // The constants' declaration with the language's texts (the one
     // without a text is left out), then the callback.
     {"/Home.js?cls=code&cbf=done&lng=de",
-     "var gvA=1;\nvar c1=\"Hal\\\"lo\";\rfunction f(){return c1;}\nwindow.setTimeout(\"done\",1);gvServerException=\"\";"},
+     "var greeting=\"Hal\\\"lo\";\r_lddmods[\"Home\"]=true;\r\nwindow.setTimeout(\"done\",1);gvServerException=\"\";"},
     // A language without texts, or none: the module as it is.
     {"/Home.js?cls=code&cbf=app.loaded&lng=fr", module + "window.setTimeout(\"app.loaded\",1);gvServerException=\"\";"},
     // A callback that is not a script name is not written.
@@ -1259,7 +1296,7 @@ protected:
     ASSERT_NO_FATAL_FAILURE(PreparePhotos());
   }
   void PreparePhotos() {
-    const std::string database = (Root / "shop.fdb").string();
+    const std::string database = (Root / "bravdemo.Bvd").string();
     ASSERT_NO_FATAL_FAILURE(MakeDatabase(database, "USER 'SYSDBA'"));
     std::string hex;
     for (unsigned char c : png) {
@@ -1268,23 +1305,21 @@ protected:
       hex += two;
     }
     std::string output = Isql("CONNECT '" + database + "' USER 'SYSDBA';\n"
-                              "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10));\n"
+                              "CREATE TABLE PHOTOS (ID INTEGER NOT NULL PRIMARY KEY, IMG BLOB SUB_TYPE 0, NOTE VARCHAR(10), "
+                              "DOC BLOB SUB_TYPE 0, PACKED BLOB SUB_TYPE 0, FRESH BLOB SUB_TYPE 0);\n"
                               "CREATE TABLE SECRETS (ID INTEGER NOT NULL PRIMARY KEY, WORD BLOB SUB_TYPE 0);\n"
-                              "COMMIT;\nINSERT INTO PHOTOS VALUES (1, X'" + hex + "', 'n');\n"
-                              "INSERT INTO PHOTOS VALUES (2, NULL, 'n');\n"
+                              "COMMIT;\nINSERT INTO PHOTOS (ID, IMG, NOTE) VALUES (1, X'" + hex + "', 'n');\n"
+                              "INSERT INTO PHOTOS (ID, IMG, NOTE) VALUES (2, NULL, 'n');\n"
                               "INSERT INTO SECRETS VALUES (1, 'hidden');\nCOMMIT;\n");
     ASSERT_EQ(output.find("Statement failed"), std::string::npos) << output;
-    ASSERT_NO_FATAL_FAILURE(WriteCatalog("\"DBName\": \"shop.fdb\", \"ConnectorSettings\": true, "
-                                         "\"DBUserID\": \"SYSDBA\", \"DBCharSet\": \"UTF8\""));
-    // Only PHOTOS is a table of the catalog.
-    std::string json = ReadFile(Root / "bravdemo.json");
-    json.insert(json.find("\"guid\""), R"("tables": [{"Name": "Photos", "SQLName": "PHOTOS", "Fields": [
-      {"Name": "ID", "SQLName": "ID", "IsKeyField": true, "DataType": 2},
-      {"Name": "Img", "SQLName": "IMG", "DataType": 18}, {"Name": "Note", "SQLName": "NOTE", "DataType": 1}]}], )");
-    std::ofstream(Root / "bravdemo.json") << json;
-    std::string write = std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                        (Root / "bravdemo.Bvr").string() + "'";
-    ASSERT_EQ(std::system(write.c_str()), 0);
+    ASSERT_NO_FATAL_FAILURE(WritePhotosCatalog(""));
+  }
+  // Only PHOTOS is a table of the catalog, its fields as the database
+  // defines them; fieldKeys: further keys of its section.
+  void WritePhotosCatalog(const std::string &fieldKeys) {
+    ASSERT_NO_FATAL_FAILURE(WriteCatalog(LocalDatabase, "[Table:Photos]\nSQLName=PHOTOS\nField.IMG=Img\nField.NOTE=Note\n"
+                                                        "Field.DOC=Doc\nField.PACKED=Packed\nField.FRESH=Fresh\n" +
+                                                          fieldKeys));
   }
   const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(2000, 'B') + std::string("\0\xff\x7f", 3);
 };
@@ -1335,30 +1370,28 @@ std::string PostUpload(int port, const std::string &target, const std::string &b
                           boundary + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
 }
 
-// A column whose catalog settings let the server keep its values: the
-// second request is answered from the server cache, even after the record
-// changed; a column without them is read anew and never kept by browsers.
-// (A stored browser cache style of 0 lets browsers keep the value.)
+// A column whose catalog settings let the server keep its values (Packed,
+// a picture in the record): the second request is answered from the server
+// cache, even after the record changed; a column without them is read anew
+// and never kept by browsers. (A stored browser cache style of 0 lets
+// browsers keep the value.)
 TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
-  std::string json = ReadFile(Root / "bravdemo.json");
-  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
-  ASSERT_NE(json.find(plain), std::string::npos);
-  json.replace(json.find(plain), plain.size(),
-               R"({"Name": "Img", "SQLName": "IMG", "DataType": 18, "BlobSettings": true, "BrowserCacheStyle": 0,
-                   "AllowServerCaching": true, "ServerCacheFreq": 3600},
-                  {"Name": "Fresh", "SQLName": "IMG", "DataType": 18})");
-  std::ofstream(Root / "bravdemo.json") << json;
-  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
-            0);
+  ASSERT_NO_FATAL_FAILURE(WritePhotosCatalog("Type.PACKED=19\nCacheStyle.PACKED=0\nServerCache.PACKED=3600\n"));
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
-  std::string first = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1");
+  const std::string boundary = "----c4chedb0undary";
+  const std::string body = UploadBody(boundary, {{"BRN$TABLE_NAME", "Photos"}, {"BRN$FIELD_NAME", "Packed"},
+                                                 {"BRN$KEY_FIELD_NAME", "ID"}, {"BRN$KEY_FIELD_VALUE", "1"}},
+                                      "p.png", png);
+  ASSERT_NE(BodyOf(PostUpload(demo.Port, "/?cls=upl&cbf=done&upid=5", boundary, body)).find("done(\"5\",true,"),
+            std::string::npos);
+  std::string first = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Packed&kn=ID&kv=1");
   EXPECT_EQ(BodyOf(first), png);
   EXPECT_EQ(Header(first, "Cache-Control").substr(0, 16), "public , max-age");
-  ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
-                 "UPDATE PHOTOS SET IMG = 'changed' WHERE ID = 1;\nCOMMIT;\n").find("failed"), std::string::npos);
-  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=blob&ds=Photos&cn=Img&kn=ID&kv=1")), png);
+  ASSERT_EQ(Isql("CONNECT '" + (Root / "bravdemo.Bvd").string() + "' USER 'SYSDBA';\n"
+                 "UPDATE PHOTOS SET PACKED = 'changed', FRESH = 'changed' WHERE ID = 1;\nCOMMIT;\n").find("failed"),
+            std::string::npos);
+  EXPECT_EQ(BodyOf(Get(demo.Port, "/?cls=blob&ds=Photos&cn=Packed&kn=ID&kv=1")), png);
   std::string fresh = Get(demo.Port, "/?cls=blob&ds=Photos&cn=Fresh&kn=ID&kv=1");
   EXPECT_EQ(BodyOf(fresh), "changed");
   EXPECT_EQ(Header(fresh, "Cache-Control"), "no-store");
@@ -1369,17 +1402,9 @@ TEST_F(DemoBlobs, KeepsBlobsOfColumnsThatAllowItInTheServerCache) {
 // bytes inside the record (database mode); the blob server answers with the
 // file and the type of its extension.
 TEST_F(DemoBlobs, StoresUploadsIntoFileBlobsAndServesTheirFiles) {
-  std::string json = ReadFile(Root / "bravdemo.json");
-  const std::string plain = R"({"Name": "Img", "SQLName": "IMG", "DataType": 18})";
-  ASSERT_NE(json.find(plain), std::string::npos);
-  json.insert(json.find(plain) + plain.size(),
-              R"(, {"Name": "Doc", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "StoredInDatabase": false,
-                    "BlobFolder": "docs", "BrowserCacheStyle": 1},
-                 {"Name": "Packed", "SQLName": "IMG", "DataType": 19, "BlobSettings": true, "BrowserCacheStyle": 1})");
-  std::ofstream(Root / "bravdemo.json") << json;
-  ASSERT_EQ(std::system((std::string("'") + BVRTOOL + "' write '" + (Root / "bravdemo.json").string() + "' '" +
-                         (Root / "bravdemo.Bvr").string() + "'").c_str()),
-            0);
+  // Doc a linked picture (its files in "docs"), Packed a picture in the record.
+  ASSERT_NO_FATAL_FAILURE(
+    WritePhotosCatalog("Type.DOC=20\nPath.DOC=docs\nCacheStyle.DOC=1\nType.PACKED=19\nCacheStyle.PACKED=1\n"));
   TDemo demo(Root, {}, Environment);
   ASSERT_TRUE(demo.Listening);
   const std::string boundary = "----fb0undary";
@@ -1510,7 +1535,7 @@ TEST_F(DemoBlobs, UploadsPassTheApplicationsHandlerAndAnswerInTheirForm) {
   };
   for (const TCase &c : cases) {
     SCOPED_TRACE(c.What);
-    ASSERT_EQ(Isql("CONNECT '" + (Root / "shop.fdb").string() + "' USER 'SYSDBA';\n"
+    ASSERT_EQ(Isql("CONNECT '" + (Root / "bravdemo.Bvd").string() + "' USER 'SYSDBA';\n"
                    "UPDATE PHOTOS SET IMG = NULL WHERE ID = 2;\nCOMMIT;\n").find("failed"), std::string::npos);
     std::string answer = PostUpload(demo.Port, c.Target, boundary, plain(c.Table, c.Handover));
     EXPECT_EQ(StatusLine(answer), "HTTP/1.1 200 OK");

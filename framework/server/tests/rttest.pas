@@ -7,8 +7,8 @@ program rttest;
 {$mode objfpc}{$H+}{$modeswitch nestedprocvars}
 
 uses
-  cthreads, Classes, SysUtils, DateUtils, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
-  rtlocale, rtsupport, rtshapes, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
+  cthreads, Classes, SysUtils, DateUtils, BaseUnix, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
+  rtlocale, rtsupport, rtshapes, _SystemConnectors, _SystemConnectorsIBO, _SystemCatalog, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
   rtconnectors, rtutils;
 
 var
@@ -1548,6 +1548,52 @@ begin
   DeleteFile(FileName);
 end;
 
+{ The lists the generated catalog units fill: a connector added to
+  ServiceConnectors is the run time's catalog's from then on, found by its
+  identifier with its type; a database connector's password comes from the
+  settings file, only when others may not read it. }
+procedure TestCatalogUnits;
+var
+  SCT: TServiceConnectorType;
+  FileName: string;
+
+  function Added(const ID: string): TServiceConnector;
+  begin
+    Result := TIBOServiceConnector.Create;
+    Result.ConnectorType := SCT;
+    Result.ConnectorID := ID;
+    Check(Catalog.FindConnector(ID) = nil, ID + ': no connector before the catalog units add it');
+    _SystemCatalog.Catalog.ServiceConnectors.Add(Result);
+    Check(Catalog.FindConnector(ID) = Result, ID + ': a connector the catalog units add is the run time''s');
+  end;
+
+begin
+  SCT := TIBOConnectorType.Create;
+  SCT.ConnectorTypeID := 'IBO';
+  _SystemCatalog.Catalog.ServiceConnectorTypes.Add(SCT);
+  FileName := Catalog.GetRootDirectory + '/rttest.ini';
+  with TStringList.Create do
+  try
+    Add('[Connector:Orders]');
+    Add('Password=s3cret');
+    Add('[Connector:Shared]');
+    Add('Password=open');
+    SaveToFile(FileName);
+  finally
+    Free;
+  end;
+  FpChmod(FileName, &600);
+  with TDatabaseServiceConnector(Added('Orders')) do
+  begin
+    Check(ConnectorType = SCT, 'the connector keeps its type');
+    CheckEqual(DBPassword, 's3cret', 'the password of the owner''s settings file');
+  end;
+  FpChmod(FileName, &644);
+  CheckEqual(TDatabaseServiceConnector(Added('Shared')).DBPassword, '', 'a password others may read is not taken');
+  CheckEqual(TDatabaseServiceConnector(Added('Other')).DBPassword, '', 'no password for a connector without one');
+  DeleteFile(FileName);
+end;
+
 begin
   if ParamCount < 1 then
   begin
@@ -1579,6 +1625,7 @@ begin
   TestResponses;
   TestServers;
   TestVapp;
+  TestCatalogUnits;
   WriteLn(Checks, ' checks, ', Failures, ' failed');
   if Failures > 0 then
     Halt(1);

@@ -1,7 +1,0 @@
-unit _systemclasses;
-
-interface
-
-implementation
-
-end.

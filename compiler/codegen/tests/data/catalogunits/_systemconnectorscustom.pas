@@ -1,7 +1,0 @@
-unit _systemconnectorscustom;
-
-interface
-
-implementation
-
-end.

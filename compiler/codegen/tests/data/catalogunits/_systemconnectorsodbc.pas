@@ -1,7 +1,0 @@
-unit _systemconnectorsodbc;
-
-interface
-
-implementation
-
-end.

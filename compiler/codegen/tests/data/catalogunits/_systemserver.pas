@@ -1,7 +1,0 @@
-unit _systemserver;
-
-interface
-
-implementation
-
-end.

@@ -1,0 +1,14 @@
+unit Home;
+
+{ Loaded on demand, as a script of its own. }
+{$MA DYNAMIC}
+
+interface
+
+resourcestring
+  Greeting = 'Hello';
+  Name = 'World';
+
+implementation
+
+end.
