@@ -112,6 +112,9 @@ void TBRCompDesigner::SetupSizeLimits(component::TComponent *component) {
         AddLimit(child).Allowed = 0;
     for (int i = 0; i < component->ComponentCount(); ++i)
       AddLimit(component->Components(i)).Allowed = 0;
+  } else if (control && NavigationPanelOf(control)) {
+    // Set up after its panel, a control inside it stays out of reach too.
+    AddLimit(component).Allowed = 0;
   } else if (dynamic_cast<controls::TWebDocumentCaptionPanel *>(component) ||
              dynamic_cast<controls::TWebBandPanel *>(component))
     AddLimit(component).Allowed = ActionBit(atShow);

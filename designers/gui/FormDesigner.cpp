@@ -14,6 +14,7 @@
 #include <QRubberBand>
 #include <QWidget>
 
+#include "controls/AdaptedControl.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/Handles.h"
@@ -1034,6 +1035,11 @@ TBRControl *TDCFormDesigner::InsertComponent(bool center) {
     if (!control) {
       delete made;
       throw std::runtime_error("Class " + className + " is no control");
+    }
+    // An adapted control made here takes the adapter being inserted.
+    if (auto *adapted = dynamic_cast<controls::TAdaptedControl *>(control)) {
+      adapted->SetAdapterName(insertion.AdapterName);
+      adapted->SetAdaptedControlName(insertion.AdaptedControlName);
     }
     if (!insertion.InsertStyleName.empty())
       control->ApplyStyleRecursive(insertion.InsertStyleName, false);

@@ -166,11 +166,17 @@ void TFormatObject::CopyFrom(const controls::TBRControl &source) {
       if (!text.empty())
         FValues.push_back(property->Name + "=" + text);
     }
-  FThemed.reset();
+  FThemed.clear();
   if (const controls::TWebControlThemedProperties *themed = source.FindThemedProperties()) {
-    FThemed = std::make_unique<themes::TStyleThemedProperties>(nullptr);
-    FThemed->CreateParts();
-    themed->AssignTo(*FThemed);
+    for (int i = 0; i < themed->Count(); ++i) {
+      const std::string name = themed->GetName(i);
+      FThemed.emplace_back(name, themed->RawValue(name));
+    }
+    if (const themes::TThemedProperties *font = themed->FontPart())
+      for (int i = 0; i < font->Count(); ++i) {
+        const std::string name = font->GetName(i);
+        FThemed.emplace_back("Font." + name, font->RawValue(name));
+      }
   }
 }
 
@@ -204,7 +210,7 @@ void TFormatObject::ApplyTo(controls::TBRControl &target) const {
       char *end = nullptr;
       const long size = std::strtol(parts[1].c_str(), &end, 10);
       if (!parts[1].empty() && !*end)
-        font->SetSize(int(size));
+        controls::SetSizeStored(*font, int(size));
       controls::TFontStyles style = 0;
       static const char *const names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
       for (const std::string &member : Split(parts[2], ','))
@@ -218,8 +224,16 @@ void TFormatObject::ApplyTo(controls::TBRControl &target) const {
       continue;
     SetFromText(target, *property, value);
   }
-  if (FThemed)
-    FThemed->AssignTo(target.ThemedProperties());
+  if (FThemed.empty())
+    return;
+  controls::TWebControlThemedProperties &themed = target.ThemedProperties();
+  for (const auto &[name, value] : FThemed) {
+    if (name.rfind("Font.", 0) == 0) {
+      if (themes::TThemedProperties *font = themed.FontPart())
+        font->SetValue(name.substr(5), value);
+    } else
+      themed.SetValue(name, value);
+  }
 }
 
 TFormatObject &FormatObject() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,6 @@ class TClassInfo;
 }
 namespace bravel::controls {
 class TBRControl;
-}
-namespace bravel::themes {
-class TStyleThemedProperties;
 }
 
 namespace bravel::designers::gui {
@@ -38,7 +36,9 @@ public:
 private:
   std::vector<std::string> FValues;
   const component::TClassInfo *FSourceClass = nullptr;
-  std::unique_ptr<themes::TStyleThemedProperties> FThemed;
+  // The themed values (name, stored value) of the source's shown item,
+  // its font part's after "Font.".
+  std::vector<std::pair<std::string, std::string>> FThemed;
 };
 TFormatObject &FormatObject();
 
