@@ -2,6 +2,7 @@
 // rights, panning, zoom area, insertion mode, missing handlers.
 #include "designers/gui/CompDesigner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include "controls/TextControls.h"
 #include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
+#include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/FormatPainter.h"
 #include "designers/gui/Messages.h"
@@ -244,6 +246,106 @@ void TBRCompDesigner::SelectByRectangle() {
 void TBRCompDesigner::AdjustSelectTarget(component::TComponent *&component) {
   if (OnAdjustSelectTarget)
     OnAdjustSelectTarget(*this, component);
+}
+
+// ---- guide measurements ----
+
+void TBRCompDesigner::ClearSizingDimensions() {
+  FMeasurements.clear();
+  if (OnShowMeasurements)
+    OnShowMeasurements(*this);
+}
+
+void TBRCompDesigner::AddSizingDimensions(int handle, const QRect &rect) {
+  FMeasurements.clear();
+  const double zoom = Surface() ? Surface()->ZoomFactor() : 1.0;
+  const bool width = handle == 1 || handle == 3 || handle == 4 || handle == 5 || handle == 6 || handle == 8;
+  const bool height = handle == 1 || handle == 2 || handle == 3 || handle == 6 || handle == 7 || handle == 8;
+  if (width)
+    AddMeasurement(QRect(rect.left(), rect.bottom() + 6, rect.width(), 1),
+                   std::to_string(long(std::nearbyint(rect.width() / zoom))), false);
+  if (height)
+    AddMeasurement(QRect(rect.right() + 6, rect.top(), 1, rect.height()),
+                   std::to_string(long(std::nearbyint(rect.height() / zoom))), true);
+  if (OnShowMeasurements)
+    OnShowMeasurements(*this);
+}
+
+void TBRCompDesigner::AddMeasurement(const QRect &windowRect, const std::string &text, bool vertical) {
+  QRect rect = windowRect;
+  // In the frame view's pixels: the surface's place in it added.
+  if (QWidget *view = View())
+    if (QWidget *frame = Form().parentWidget())
+      rect.moveTopLeft(view->mapTo(frame, rect.topLeft()));
+  FMeasurements.push_back(TSizingDimension{rect, text, vertical});
+}
+
+// ---- ribbon commands ----
+
+bool TBRCompDesigner::AnyLocked() const {
+  return std::any_of(Selection().begin(), Selection().end(),
+                     [](const TBRControl *c) { return IsLockedByProperty(c) && !c->IsPreview(); });
+}
+
+void TBRCompDesigner::ToggleLock() {
+  const bool lock = !AnyLocked();
+  for (TBRControl *control : Selection()) {
+    const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*control);
+    const component::TPropertyInfo *locked = cls ? cls->FindProperty("Locked") : nullptr;
+    if (locked && locked->Kind == component::TPropertyKind::pkBoolean && locked->Set)
+      locked->Set(*control, int64_t(lock ? 1 : 0));
+  }
+  BeginUpdate();
+  for (TBRControl *control : Selection())
+    ShowSelectionState(control, true);
+  EndUpdate();
+  Modified();
+}
+
+void TBRCompDesigner::SelectAllInBands() {
+  BeginUpdate();
+  std::vector<TBRControl *> bands;
+  const auto addBand = [&bands](TBRControl *band) {
+    if (std::find(bands.begin(), bands.end(), band) == bands.end())
+      bands.push_back(band);
+  };
+  for (TBRControl *control : Selection())
+    for (auto *c = control; c; c = dynamic_cast<TBRControl *>(c->DesignParent()))
+      if (dynamic_cast<controls::TWebBand *>(c)) {
+        addBand(c);
+        break;
+      }
+  if (bands.empty())
+    for (TBRControl *child : FRoot->Children())
+      if (dynamic_cast<controls::TWebBand *>(child))
+        addBand(child);
+  for (TBRControl *band : bands) {
+    RemoveFromSelection(band);
+    if (const controls::TBRContainer *container = band->AsContainer())
+      for (TBRControl *child : container->Children())
+        if (!dynamic_cast<controls::TWebBand *>(child) && CanSelect(child))
+          AddToSelection(child);
+  }
+  EndUpdate();
+}
+
+bool TBRCompDesigner::ClipboardHasDesign(const std::string &text) {
+  try {
+    if (text.empty())
+      return false;
+    rtl::TStringStream in(text);
+    rtl::TMemoryStream binary;
+    const size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos)
+      return false;
+    if (text[start] == '<')
+      foundation::XMLStreamToComponentStream(in, binary);
+    else
+      foundation::ObjectTextToBinaryEx(in, binary);
+    return binary.Size() > 0;
+  } catch (...) {
+    return false;
+  }
 }
 
 // ---- missing handlers ----

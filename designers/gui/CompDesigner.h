@@ -27,6 +27,14 @@ int PanStep(int pos, int size, int client, int delta);
 
 class TDesignedFormDocument;
 
+// A guide measurement shown while a control is resized: a width line
+// (Vertical false) or a height line, in the frame view's pixels.
+struct TSizingDimension {
+  QRect Rect;
+  std::string Text;
+  bool Vertical = false;
+};
+
 // The answers of the missing-method question.
 enum TMissingMethodAnswer : int { mmYes, mmNo, mmCancel, mmAll };
 
@@ -58,6 +66,27 @@ public:
   void ZoomToRectangle(const QRect &rect) override;
   void SelectByRectangle() override;
   void AdjustSelectTarget(component::TComponent *&component) override;
+  // The read-outs of a resize: a width for handles 1, 3, 4, 5, 6 and 8, a
+  // height for 1, 2, 3, 6, 7 and 8, in design pixels at the zoom.
+  void ClearSizingDimensions() override;
+  void AddSizingDimensions(int handle, const QRect &rect) override;
+  void AddMeasurement(const QRect &windowRect, const std::string &text, bool vertical);
+  int MeasurementCount() const { return int(FMeasurements.size()); }
+  const TSizingDimension &GetMeasurement(int index) const { return FMeasurements.at(size_t(index)); }
+  // Repaints the read-outs (the frame view draws them).
+  std::function<void(TBRCompDesigner &)> OnShowMeasurements;
+
+  // --- ribbon commands
+  // Whether any selected control is locked ("Locked" true).
+  bool AnyLocked() const;
+  // Unlocks every selected control when one is locked, else locks them all.
+  void ToggleLock();
+  // The children of the bands around the selection (or of every band of
+  // the form when none is selected) instead of the bands.
+  void SelectAllInBands();
+  // The text is a design (the designer's clipboard document or component
+  // text) that converts object by object; never raises.
+  static bool ClipboardHasDesign(const std::string &text);
   bool Panning() const { return FPanning; }
   // The design is a report's: its controls' browser events are hidden.
   bool IsReport = false;
@@ -101,6 +130,7 @@ protected:
   TDesignedFormDocument *Surface() const;
 
 private:
+  std::vector<TSizingDimension> FMeasurements;
   int FPanLastX = 0, FPanLastY = 0;
   int FRightPressX = -1, FRightPressY = -1;
   bool FPanning = false;

@@ -102,7 +102,7 @@ void TDCFormDesigner::SetRoot(TBRWinContainer &root) {
 
 double TDCFormDesigner::ZoomFactor() const { return FRoot->ZoomFactor() > 0 ? FRoot->ZoomFactor() : 1.0; }
 
-int TDCFormDesigner::ToDesign(int pixels) const { return int(std::lround(pixels / ZoomFactor())); }
+int TDCFormDesigner::ToDesign(int pixels) const { return int(std::nearbyint(pixels / ZoomFactor())); }
 
 QRect TDCFormDesigner::ControlRect(const TBRControl &control) const {
   return ToQRect(control.GetBoundsRect(false, false));

@@ -420,5 +420,86 @@ TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
   Designer->LastContextMenu()->hide();
 }
 
+TEST_F(FormDesignerTest, ResizeReadOutsFollowTheHandle) {
+  Surface->SetZoomFactor(2);
+  const QRect rect(40, 40, 161, 49); // 80.5 x 24.5 design pixels at zoom 2: halves go to even
+  struct TCase {
+    int Handle;
+    std::string Texts;
+  };
+  const TCase cases[] = {{2, "h24"}, {4, "w80"}, {8, "w80 h24"}, {1, "w80 h24"}, {7, "h24"}, {5, "w80"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Handle);
+    Designer->AddSizingDimensions(c.Handle, rect);
+    std::string texts;
+    for (int i = 0; i < Designer->MeasurementCount(); ++i)
+      texts += std::string(texts.empty() ? "" : " ") + (Designer->GetMeasurement(i).Vertical ? "h" : "w") +
+               Designer->GetMeasurement(i).Text;
+    EXPECT_EQ(texts, c.Texts);
+  }
+  Designer->ClearSizingDimensions();
+  EXPECT_EQ(Designer->MeasurementCount(), 0);
+}
+
+TEST_F(FormDesignerTest, LockToggleAndTheSwappedCtrlOption) {
+  Designer->SelectList({Button, Label});
+  EXPECT_FALSE(Designer->AnyLocked());
+  Designer->ToggleLock();
+  EXPECT_TRUE(Designer->IsLocked(Button));
+  EXPECT_TRUE(Designer->IsLocked(Label));
+  // Locked controls do not move.
+  int key = Qt::Key_Right;
+  Designer->KeyDown(key, Qt::ControlModifier);
+  EXPECT_EQ(Button->Left(), 16);
+  Designer->ToggleLock();
+  EXPECT_FALSE(Designer->AnyLocked());
+
+  // With the option set, the plain arrow moves and Ctrl+arrow selects.
+  Designer->CtrlResizeMoveShortcuts = true;
+  Designer->SelectOnly(Button);
+  key = Qt::Key_Right;
+  Designer->KeyDown(key, {});
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Button->Left(), 17);
+  key = Qt::Key_Right;
+  Designer->KeyDown(key, Qt::ControlModifier);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Panel});
+  // Enter and Backspace never reach the controls; letters pass on.
+  for (int swallowed : {int(Qt::Key_Return), int(Qt::Key_Backspace)}) {
+    key = swallowed;
+    Designer->KeyDown(key, {});
+    EXPECT_EQ(key, 0);
+  }
+  key = Qt::Key_A;
+  Designer->KeyDown(key, {});
+  EXPECT_EQ(key, int(Qt::Key_A));
+}
+
+TEST_F(FormDesignerTest, SelectAllInBandsTakesTheBandsChildren) {
+  auto *band = new controls::TWebBand(&Surface->Root());
+  band->SetName("Detail");
+  band->SetParentControl(&Surface->Root());
+  TBRControl *first = Add("Button", band, 4, 4, 60, 20);
+  TBRControl *second = Add("TextLabel", band, 80, 4, 60, 20);
+  Designer->SelectOnly(first);
+  Designer->SelectAllInBands();
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{first, second}));
+  Designer->ClearSelection();
+  Designer->SelectAllInBands();
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{first, second}));
+}
+
+TEST_F(FormDesignerTest, ClipboardHasDesignOnlyForDesignsThatConvert) {
+  rtl::TMemoryStream text, xml;
+  Designer->SaveToStream(text, "Form1", false, false);
+  Designer->SaveToStream(xml, "Form1", true, false);
+  EXPECT_TRUE(TBRCompDesigner::ClipboardHasDesign(std::string(text.Bytes())));
+  EXPECT_TRUE(TBRCompDesigner::ClipboardHasDesign(std::string(xml.Bytes())));
+  for (const char *bad : {"", "hello", "object X: TWebButton\n  Left = ", "<brn:object brn:name="}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(TBRCompDesigner::ClipboardHasDesign(bad));
+  }
+}
+
 } // namespace
 } // namespace bravel::designers::gui
