@@ -809,8 +809,11 @@ void TDCFormDesigner::ShowOutlines() {
   else
     for (const TRectClass &outline : FDragRects)
       rects.push_back(outline.Current);
-  while (FOutlines.size() < rects.size())
-    FOutlines.push_back(new QRubberBand(QRubberBand::Rectangle, view));
+  while (FOutlines.size() < rects.size()) {
+    auto *outline = new QRubberBand(QRubberBand::Rectangle, view);
+    outline->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FOutlines.push_back(outline);
+  }
   for (size_t i = 0; i < FOutlines.size(); ++i) {
     if (i < rects.size()) {
       FOutlines[i]->setGeometry(rects[i]);
@@ -835,6 +838,7 @@ void TDCFormDesigner::ShowInfoHint(const std::string &text, QPoint at) {
   if (!FInfoHint) {
     FInfoHint = new QLabel(view);
     FInfoHint->setObjectName("InfoHint");
+    FInfoHint->setAttribute(Qt::WA_TransparentForMouseEvents);
     FInfoHint->setStyleSheet("QLabel { background: #FFFFE1; border: 1px solid #767676; padding: 1px 3px; }");
   }
   FInfoHint->setText(QString::fromStdString(text));
