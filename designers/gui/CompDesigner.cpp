@@ -60,13 +60,51 @@ TDesignedFormDocument *TBRCompDesigner::Surface() const { return dynamic_cast<TD
 
 // ---- streams ----
 
+void ResolveStoredClassNames(rtl::TStream &binary, rtl::TStream &output) {
+  rtl::TMemoryStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  std::string lines(text.Bytes());
+  std::string rewritten;
+  rewritten.reserve(lines.size());
+  size_t from = 0;
+  while (from < lines.size()) {
+    size_t end = lines.find('\n', from);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    std::string line = lines.substr(from, end - from);
+    from = end;
+    // "object Name: Class" (or inherited, inline): a class the registry
+    // knows by an older name takes its current one.
+    const size_t word = line.find_first_not_of(' ');
+    const size_t colon = line.find(':');
+    if (word != std::string::npos && colon != std::string::npos &&
+        (line.compare(word, 7, "object ") == 0 || line.compare(word, 10, "inherited ") == 0 ||
+         line.compare(word, 7, "inline ") == 0)) {
+      const size_t start = line.find_first_not_of(' ', colon + 1);
+      size_t stop = start;
+      while (stop < line.size() && (std::isalnum(static_cast<unsigned char>(line[stop])) || line[stop] == '_'))
+        ++stop;
+      if (start != std::string::npos && stop > start) {
+        std::string className = line.substr(start, stop - start);
+        if (controls::WebControlFactory().FindControlClass(className))
+          line.replace(start, stop - start, className);
+      }
+    }
+    rewritten += line;
+  }
+  rtl::TStringStream in(rewritten);
+  foundation::ObjectTextToBinaryEx(in, output);
+  output.Seek(0, rtl::TSeekOrigin::soBeginning);
+}
+
 void TBRCompDesigner::LoadFromStream(rtl::TStream &stream, controls::TBRWinContainer &root, std::string &rootName) {
   if (stream.Size() - stream.Position() <= 0)
     return;
   try {
     std::unique_ptr<rtl::TMemoryStream> binary = foundation::ToComponentStream(stream);
     rtl::TStream &source = binary ? *binary : stream;
-    component::ReadComponent(source, root);
+    rtl::TMemoryStream resolved;
+    ResolveStoredClassNames(source, resolved);
+    component::ReadComponent(resolved, root);
     rootName = root.Name();
   } catch (const std::exception &error) {
     project::ProjectServices().ShowInformation(error.what());

@@ -38,6 +38,10 @@ struct TSizingDimension {
 // The answers of the missing-method question.
 enum TMissingMethodAnswer : int { mmYes, mmNo, mmCancel, mmAll };
 
+// The binary stream of a design with every class name the control
+// registry knows by an older name ("TWebLabel") under its current one.
+void ResolveStoredClassNames(rtl::TStream &binary, rtl::TStream &output);
+
 // Owned by the host (a designer frame); main thread only.
 class TBRCompDesigner : public TDCFormDesigner {
 public:

@@ -232,6 +232,15 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
         foundation::XMLStreamToComponentStream(xml, out);
         binary.assign(out.Bytes());
       }
+      // Classes stored under older names read as the registry's current
+      // ones; a damaged stream is read as it is, as far as it goes.
+      try {
+        rtl::TStringStream in(binary);
+        rtl::TMemoryStream resolved;
+        ResolveStoredClassNames(in, resolved);
+        binary.assign(resolved.Bytes());
+      } catch (const std::exception &) {
+      }
       rtl::TStringStream stream(binary);
       component::ReadComponent(stream, *root);
     } catch (const std::exception &error) {

@@ -80,7 +80,8 @@ TDCFormDesigner::~TDCFormDesigner() {
   if (FActive)
     SetActive(false);
   delete FEditMenu;
-  delete FInfoHint;
+  delete FInfoHint.data();
+  FreeOutlines();
 }
 
 controls::gui::TWinContainerWidget *TDCFormDesigner::View() const {
@@ -90,6 +91,13 @@ controls::gui::TWinContainerWidget *TDCFormDesigner::View() const {
 }
 
 void TDCFormDesigner::SetRoot(TBRWinContainer &root) {
+  // The old design's controls are gone: nothing of them is touched.
+  FRubberBanding = FMoving = false;
+  FSizeHandle = 0;
+  FSizeControl = nullptr;
+  FMessageTarget = nullptr;
+  FreeOutlines();
+  HideInfoHint();
   FSelection.clear();
   FSelectionAtBegin.clear();
   FDragRects.clear();
@@ -142,7 +150,7 @@ void TDCFormDesigner::Watch(QObject *object) {
   object->removeEventFilter(this);
   object->installEventFilter(this);
   for (QObject *child : object->children())
-    if (child->isWidgetType() && child != FBand && child != FInfoHint &&
+    if (child->isWidgetType() && child != FInfoHint &&
         std::find(FOutlines.begin(), FOutlines.end(), child) == FOutlines.end())
       Watch(child);
 }
@@ -158,7 +166,7 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
   if (event->type() == QEvent::ChildAdded && FActive) {
     // A new design window (the surface took a new design) is watched too.
     auto *added = static_cast<QChildEvent *>(event)->child();
-    if (added->isWidgetType() && added != FBand && added != FInfoHint)
+    if (added->isWidgetType() && added != FInfoHint)
       Watch(added);
     return false;
   }
@@ -809,6 +817,10 @@ void TDCFormDesigner::ShowOutlines() {
   else
     for (const TRectClass &outline : FDragRects)
       rects.push_back(outline.Current);
+  // Outlines of a design window that went are made again.
+  FOutlines.erase(std::remove_if(FOutlines.begin(), FOutlines.end(),
+                                 [view](const QPointer<QRubberBand> &o) { return !o || o->parentWidget() != view; }),
+                  FOutlines.end());
   while (FOutlines.size() < rects.size()) {
     auto *outline = new QRubberBand(QRubberBand::Rectangle, view);
     outline->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -824,8 +836,8 @@ void TDCFormDesigner::ShowOutlines() {
 }
 
 void TDCFormDesigner::FreeOutlines() {
-  for (QRubberBand *outline : FOutlines)
-    delete outline;
+  for (QPointer<QRubberBand> &outline : FOutlines)
+    delete outline.data();
   FOutlines.clear();
 }
 
@@ -835,6 +847,8 @@ void TDCFormDesigner::ShowInfoHint(const std::string &text, QPoint at) {
   QWidget *view = View();
   if (!view)
     return;
+  if (FInfoHint && FInfoHint->parentWidget() != view)
+    delete FInfoHint.data();
   if (!FInfoHint) {
     FInfoHint = new QLabel(view);
     FInfoHint->setObjectName("InfoHint");

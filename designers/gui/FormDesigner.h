@@ -15,13 +15,13 @@
 #include <QObject>
 #include <QPoint>
 #include <QPointer>
+#include <QLabel>
 #include <QRect>
+#include <QRubberBand>
 
 #include "controls/Geometry.h"
 
-class QLabel;
 class QMenu;
-class QRubberBand;
 class QWidget;
 
 namespace bravel::component {
@@ -295,9 +295,10 @@ protected:
   // The global point and buttons of the mouse event being routed.
   QPoint FGlobalPoint;
   Qt::MouseButtons FButtons;
-  QRubberBand *FBand = nullptr;
-  std::vector<QRubberBand *> FOutlines;
-  QLabel *FInfoHint = nullptr;
+  // Children of the design window: gone with it when the surface takes a
+  // new design.
+  std::vector<QPointer<QRubberBand>> FOutlines;
+  QPointer<QLabel> FInfoHint;
   QMenu *FEditMenu = nullptr;
   QMenu *FLastContextMenu = nullptr;
 };

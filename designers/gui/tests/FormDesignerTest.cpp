@@ -200,6 +200,28 @@ TEST_F(FormDesignerTest, AnExceptionWhileRoutingIsShownAndTheEventGoesOn) {
   EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
 }
 
+TEST_F(FormDesignerTest, ANewDesignMidDragLeavesNothingStale) {
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(50, 20));
+  QMouseEvent move(QEvent::MouseMove, QPointF(80, 40), QPointF(View()->mapToGlobal(QPoint(80, 40))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &move);
+  EXPECT_EQ(Designer->InfoHintText(), "46, 36");
+  // The surface takes another design: its window, outline and hint go.
+  Surface->SetRoot(std::make_unique<controls::TBRWinContainer>());
+  Designer->SetRoot(Surface->Root());
+  EXPECT_FALSE(Designer->Moving());
+  EXPECT_TRUE(Designer->Selection().empty());
+  EXPECT_EQ(Designer->InfoHintText(), "");
+  TBRControl *added = Add("Button", &Surface->Root(), 10, 10, 60, 20);
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(20, 15));
+  QMouseEvent again(QEvent::MouseMove, QPointF(30, 25), QPointF(View()->mapToGlobal(QPoint(30, 25))), Qt::NoButton,
+                    Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &again);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(30, 25));
+  EXPECT_EQ(added->BoundsRect(), controls::BoundsRect(20, 20, 60, 20));
+  Designer.reset();
+}
+
 TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {
   std::vector<TBRControl *> edited;
   Designer->OnEditComponent = [&](TDCFormDesigner &, TBRControl &control) { edited.push_back(&control); };
@@ -236,6 +258,21 @@ TEST_F(FormDesignerTest, BinaryTextAndXMLFormsLoadToTheSameXML) {
   EXPECT_NE(xml[0].find("TextEdit1"), std::string::npos);
   EXPECT_EQ(xml[0], xml[2]);
   EXPECT_EQ(xml[1], xml[2]);
+
+  // Classes stored under older names load as the registry's current ones.
+  {
+    std::string old = forms[1];
+    old.replace(old.find(": TextLabel"), 11, ": TWebLabel");
+    old.replace(old.find(": Button"), 8, ": button");
+    controls::TBRWinContainer root;
+    rtl::TStringStream in(old);
+    std::string rootName;
+    Designer->LoadFromStream(in, root, rootName);
+    EXPECT_EQ(Services.Informations, std::vector<std::string>{});
+    ASSERT_EQ(root.GetChildCount(), 3);
+    EXPECT_EQ(root.GetChild(0)->ClassInfo()->Name(), "Button");
+    EXPECT_EQ(root.GetChild(1)->ClassInfo()->Name(), "TextLabel");
+  }
 
   // A damaged stream is reported, and what was read stays.
   controls::TBRWinContainer root;
