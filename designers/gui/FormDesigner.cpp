@@ -999,11 +999,34 @@ void TDCFormDesigner::BuildEditMenu() {
     if (command == "Scal&e...")
       action->setEnabled(false);
     else
-      QObject::connect(action, &QAction::triggered, [this, command] {
-        if (OnEditCommand)
-          OnEditCommand(*this, command);
-      });
+      QObject::connect(action, &QAction::triggered, [this, command] { RunEditCommand(command); });
   }
+}
+
+void TDCFormDesigner::RunEditCommand(const std::string &command) {
+  if (command == "Align To &Grid") {
+    std::vector<TBRControl *> list;
+    for (TBRControl *c : FSelection)
+      if (ActionAllowed(c, atMove) && !IsLocked(c) && !LockAll)
+        list.push_back(c);
+    if (list.empty())
+      return;
+    BeginUpdate();
+    for (TBRControl *c : list) {
+      RecordBoundsOf(c);
+      c->SetBounds(SnapToGridStep(c->Left(), FGridX), SnapToGridStep(c->Top(), FGridY), c->Width(), c->Height());
+    }
+    ShowSingleHandles();
+    EndUpdate();
+    Modified();
+  } else if (command == "Bring To &Front" || command == "Send To &Back") {
+    if (FSelection.empty())
+      return;
+    for (TBRControl *c : FSelection)
+      c->ChangeZOrder(command == "Bring To &Front" ? 3 : 0);
+    Modified();
+  } else if (OnEditCommand)
+    OnEditCommand(*this, command);
 }
 
 QMenu *TDCFormDesigner::EditMenu() {

@@ -232,8 +232,12 @@ public:
   // A double click on a control other than the limit: the component
   // editor's default action (for web controls, the default event handler).
   std::function<void(TDCFormDesigner &, controls::TBRControl &)> OnEditComponent;
-  // The four standard edit commands; "Scal&e..." has none.
+  // The edit menu's "&Align..." and "&Size..." dialogs; "Scal&e..." has
+  // no action.
   std::function<void(TDCFormDesigner &, const std::string &)> OnEditCommand;
+  // A standard edit item by its caption: align to grid, bring to front and
+  // send to back run here, the dialogs through OnEditCommand.
+  void RunEditCommand(const std::string &command);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

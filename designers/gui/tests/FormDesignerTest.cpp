@@ -455,6 +455,26 @@ TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
             "Align To &Grid|Bring To &Front|Send To &Back|-|&Align...|&Size...|Scal&e...");
   EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
   Designer->LastContextMenu()->hide();
+
+  // Its first items align to the grid and change the z-order.
+  Button->SetBounds(13, 20, 80, 24);
+  const auto trigger = [this](const char *caption) {
+    for (QAction *action : Designer->EditMenu()->actions())
+      if (action->text() == caption)
+        action->trigger();
+  };
+  trigger("Align To &Grid");
+  EXPECT_EQ(Button->BoundsRect(), controls::BoundsRect(16, 16, 80, 24));
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+  trigger("Bring To &Front");
+  EXPECT_EQ(Surface->Root().Children().back(), Button);
+  trigger("Send To &Back");
+  EXPECT_EQ(Surface->Root().Children().front(), Button);
+  std::vector<std::string> dialogs;
+  Designer->OnEditCommand = [&](TDCFormDesigner &, const std::string &command) { dialogs.push_back(command); };
+  trigger("&Size...");
+  trigger("Scal&e...");
+  EXPECT_EQ(dialogs, std::vector<std::string>{"&Size..."});
 }
 
 TEST_F(FormDesignerTest, ResizeReadOutsFollowTheHandle) {
