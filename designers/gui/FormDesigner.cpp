@@ -183,10 +183,26 @@ bool TDCFormDesigner::eventFilter(QObject *watched, QEvent *event) {
 }
 
 bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
+  switch (event->type()) {
+  case QEvent::FocusOut:
+  case QEvent::KeyPress:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::MouseButtonRelease:
+  case QEvent::ContextMenu:
+    break;
+  default:
+    return false;
+  }
+  controls::gui::TWinContainerWidget *view = View();
+  // The surface shows another design than the one given (its host has not
+  // passed it on yet): nothing of the old one is touched.
+  if (view && &view->Window() != FRoot)
+    return false;
   // Controls freed since the last event leave the selection.
   const auto gone = [this](TBRControl *c) { return !OwnsDeep(*FRoot, c); };
   FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(), gone), FSelection.end());
-  controls::gui::TWinContainerWidget *view = View();
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick ||
       event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease) {
     auto *mouse = static_cast<QMouseEvent *>(event);
