@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -270,6 +271,7 @@ bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
       return true;
     }
     MouseMove(mouse->modifiers(), at.x(), at.y());
+    UpdateFormCursor(at);
     // The design window still lights its hot handles and hovered control.
     return false;
   }
@@ -291,6 +293,47 @@ bool TDCFormDesigner::FilterDesignMessage(QWidget *widget, QEvent *event) {
   default:
     return false;
   }
+}
+
+void TDCFormDesigner::UpdateFormCursor(QPoint at) {
+  if (!FForm || FRubberBanding || FMoving || FSizeHandle != 0 || (FButtons & Qt::RightButton))
+    return;
+  // The design window's own cursor (a control showing its own) comes
+  // first; where it has none, the form's shows.
+  std::optional<Qt::CursorShape> shape;
+  const TInsertionState &insertion = InsertionState();
+  if (!insertion.InsertClassName.empty() || insertion.ZoomArea)
+    shape = Qt::CrossCursor;
+  else {
+    TBRControl *control = nullptr;
+    switch (HitTestHandle(at, control)) {
+    case 1:
+    case 8:
+      shape = Qt::SizeFDiagCursor;
+      break;
+    case 3:
+    case 6:
+      shape = Qt::SizeBDiagCursor;
+      break;
+    case 2:
+    case 7:
+      shape = Qt::SizeVerCursor;
+      break;
+    case 4:
+    case 5:
+      shape = Qt::SizeHorCursor;
+      break;
+    case controls::HandleMove:
+      shape = Qt::SizeAllCursor;
+      break;
+    default:
+      break;
+    }
+  }
+  if (shape)
+    FForm->setCursor(*shape);
+  else
+    FForm->unsetCursor();
 }
 
 // ---- update bracket ----

@@ -263,6 +263,9 @@ protected:
   void Nudge(int key, bool move, int step);
   void SelectNearest(int key);
   void BuildEditMenu();
+  // The form's cursor at a window point: a cross while a class waits or in
+  // zoom-area mode, the sizing cursor over a handle, else none.
+  void UpdateFormCursor(QPoint at);
 
   controls::TBRWinContainer *FRoot;
   QPointer<QWidget> FForm;

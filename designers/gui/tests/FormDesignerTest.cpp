@@ -222,6 +222,22 @@ TEST_F(FormDesignerTest, ANewDesignMidDragLeavesNothingStale) {
   Designer.reset();
 }
 
+TEST_F(FormDesignerTest, TheFormsCursorShowsHandlesAndInsertion) {
+  Designer->SelectOnly(Button);
+  const auto hover = [this](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(View()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(View(), &move);
+    return Surface->testAttribute(Qt::WA_SetCursor) ? Surface->cursor().shape() : Qt::BitmapCursor;
+  };
+  // Button1 covers (16, 16) to (96, 40): handle 8 at its bottom-right
+  // corner, handle 5 in the middle of its right side.
+  EXPECT_EQ(hover(QPoint(94, 38)), Qt::SizeFDiagCursor);
+  EXPECT_EQ(hover(QPoint(94, 28)), Qt::SizeHorCursor);
+  EXPECT_EQ(hover(QPoint(50, 28)), Qt::BitmapCursor); // none set
+  TBRCompDesigner::BeginInsert(false, "Button", "");
+  EXPECT_EQ(hover(QPoint(300, 250)), Qt::CrossCursor);
+}
+
 TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {
   std::vector<TBRControl *> edited;
   Designer->OnEditComponent = [&](TDCFormDesigner &, TBRControl &control) { edited.push_back(&control); };
