@@ -572,7 +572,14 @@ void TDCFormDesigner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
       CancelDrag();
       if (!target)
         ClearSelection();
-      else if (!(FSelection.size() > 1 && IsSelected(target)))
+      else if (FSelection.size() > 1 && IsSelected(target)) {
+        // The selection keeps the target's siblings, the target first.
+        std::vector<TBRControl *> list{target};
+        for (TBRControl *c : FSelection)
+          if (c != target && c->DesignParent() == target->DesignParent())
+            list.push_back(c);
+        SelectList(list);
+      } else
         SelectOnly(target);
     } else if (button == Qt::LeftButton) {
       FClickedWasSelected = IsSelected(target);

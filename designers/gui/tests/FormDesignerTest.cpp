@@ -472,7 +472,17 @@ TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
   EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
   Designer->LastContextMenu()->hide();
 
+  // A right click inside a selection keeps the target's siblings, the
+  // target first.
+  TBRControl *inPanel = Add("Button", Panel, 8, 8, 60, 20);
+  Designer->SelectList({Button, inPanel, Label});
+  QTest::mousePress(View(), Qt::RightButton, {}, QPoint(30, 60));
+  QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(30, 60));
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{Label, Button}));
+  Designer->LastContextMenu()->hide();
+
   // Its first items align to the grid and change the z-order.
+  Designer->SelectOnly(Button);
   Button->SetBounds(13, 20, 80, 24);
   const auto trigger = [this](const char *caption) {
     for (QAction *action : Designer->EditMenu()->actions())
