@@ -496,6 +496,16 @@ TBRControl *TDCFormDesigner::FindMovableAncestor(TBRControl *control) const {
   return nullptr;
 }
 
+TBRControl *TDCFormDesigner::OutermostFlowContainer(TBRControl *control) {
+  if (!control || !(control->AsContainer() || dynamic_cast<controls::TBRSplitter *>(control)))
+    return control;
+  TBRControl *result = control;
+  for (auto *p = dynamic_cast<TBRControl *>(control->DesignParent()); p && controls::HasFlowLayout(p);
+       p = dynamic_cast<TBRControl *>(p->DesignParent()))
+    result = p;
+  return result;
+}
+
 bool TDCFormDesigner::IsLockedByProperty(const TBRControl *control) {
   if (!control)
     return false;
@@ -614,6 +624,10 @@ void TDCFormDesigner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
               FInsertParent = FindContainerFor(target);
               if (FInsertParent == target)
                 FInsertParent = target->DesignParent();
+              // A container in a flow moves with the outermost flow
+              // container around it.
+              if (TBRControl *outer = OutermostFlowContainer(target); outer != target)
+                band = band || !ActionAllowed(outer, atMove) || IsLocked(outer);
               // A locked or unmovable target gets a band instead of a move.
               startBand = band && !withShift;
               if (!band && !withShift) {
@@ -651,7 +665,9 @@ void TDCFormDesigner::BuildDragRects() {
     TBRControl *moved = c;
     if (moved->IsCompositePart() && !moved->IsSelectableAtDesignTime())
       moved = moved->GetOwnerControl();
-    if (!moved)
+    moved = OutermostFlowContainer(moved);
+    if (!moved || std::any_of(FDragRects.begin(), FDragRects.end(),
+                              [moved](const TRectClass &r) { return r.Control == moved; }))
       continue;
     const QRect r = ControlRect(*moved);
     FDragRects.push_back(TRectClass{r, moved, r});

@@ -137,6 +137,9 @@ public:
   bool IsLocked(const controls::TBRControl *control) const;
   static bool IsLockedByProperty(const controls::TBRControl *control);
   static controls::TBRControl *NavigationPanelOf(controls::TBRControl *control);
+  // A container or splitter inside flow layouts: the outermost of the flow
+  // containers around it (what moves); anything else: itself.
+  static controls::TBRControl *OutermostFlowContainer(controls::TBRControl *control);
   // The handle 1 to 10 under a window point and its control; 0 for none.
   int HitTestHandle(QPoint point, controls::TBRControl *&control) const;
 

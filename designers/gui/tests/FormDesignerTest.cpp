@@ -238,6 +238,26 @@ TEST_F(FormDesignerTest, TheFormsCursorShowsHandlesAndInsertion) {
   EXPECT_EQ(hover(QPoint(300, 250)), Qt::CrossCursor);
 }
 
+TEST_F(FormDesignerTest, AContainerInAFlowMovesItsFlowContainer) {
+  static_cast<controls::TBRContainer *>(Panel)->SetLayout(controls::TLayout::lFlow);
+  TBRControl *cell = Add("Container", Panel, 0, 0, 100, 60);
+  TBRControl *inCell = Add("Button", cell, 4, 4, 60, 20);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(cell), Panel);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(inCell), inCell);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(Button), Button);
+  const controls::TRect panelBefore = Panel->BoundsRect();
+  const QRect cellRect = QRect(cell->GetDesignOffset().X, cell->GetDesignOffset().Y, cell->Width(), cell->Height());
+  const QPoint from = cellRect.bottomRight() - QPoint(5, 5);
+  QTest::mousePress(View(), Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(10, 20)), QPointF(View()->mapToGlobal(from + QPoint(10, 20))),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &move);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, from + QPoint(10, 20));
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{cell});
+  EXPECT_EQ(Panel->Left(), panelBefore.Left + 10);
+  EXPECT_EQ(Panel->Top(), panelBefore.Top + 20);
+}
+
 TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {
   std::vector<TBRControl *> edited;
   Designer->OnEditComponent = [&](TDCFormDesigner &, TBRControl &control) { edited.push_back(&control); };
