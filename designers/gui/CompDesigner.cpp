@@ -202,10 +202,13 @@ void TBRCompDesigner::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers sh
   // A double click on a label first fits it to its text.
   if (button == Qt::LeftButton && doubleClick && !(shift & Qt::ShiftModifier) && !LockAll)
     if (auto *label = dynamic_cast<controls::TWebLabel *>(ResolveTarget(FMessageTarget)); label && !IsLocked(label)) {
-      const bool autoSize = label->AutoSize();
-      label->SetAutoSize(true);
-      label->SetBounds(label->Left(), label->Top(), label->Width() + 5, label->Height() + 2);
-      label->SetAutoSize(autoSize);
+      // In pixels: the label's own Width and Height are design units.
+      TBRControl &control = *label;
+      const bool autoSize = control.AutoSize();
+      control.SetAutoSize(true);
+      const int width = control.Width(), height = control.Height();
+      control.SetAutoSize(autoSize);
+      control.SetBounds(control.Left(), control.Top(), width + 5, height + 2);
     }
   TDCFormDesigner::MouseDown(button, shift, doubleClick, x, y);
 }

@@ -264,6 +264,19 @@ TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {
   QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(50, 20));
   QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(300, 280));
   EXPECT_EQ(edited, std::vector<TBRControl *>{Button});
+
+  // A label first fits its text, 5 pixels wider and 2 higher, and keeps
+  // its own auto-size setting.
+  Label->SetCaption("Total amount");
+  Label->SetBounds(16, 56, 200, 40);
+  TBRControl *measure = Add("TextLabel", &Surface->Root(), 0, 250, 10, 10);
+  measure->SetCaption("Total amount");
+  measure->SetAutoSize(true);
+  QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(20, 60));
+  EXPECT_EQ(edited.back(), Label);
+  EXPECT_EQ(Label->Width(), measure->Width() + 5);
+  EXPECT_EQ(Label->Height(), measure->Height() + 2);
+  EXPECT_FALSE(Label->AutoSize());
 }
 
 TEST_F(FormDesignerTest, BinaryTextAndXMLFormsLoadToTheSameXML) {
