@@ -493,6 +493,26 @@ TEST_F(FormDesignerTest, FormatPainterCopiesCommonPropertiesButStyleOnlyWithinAC
   EXPECT_EQ(button->Opacity(), 40);
 }
 
+TEST_F(FormDesignerTest, AClickWithThePainterPressedPastesTheFormatOnce) {
+  Designer.reset();
+  TBRWebDocumentDesigner designer(Surface->Root(), *Surface);
+  designer.SetActive(true);
+  Label->SetCursor(21);
+  designer.SelectOnly(Label);
+  designer.CopyFormat();
+  designer.FormatPainterOn = true;
+  QTest::mouseClick(designer.View(), Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(designer.Selection(), std::vector<TBRControl *>{Button});
+  EXPECT_EQ(Button->Cursor(), 21);
+  EXPECT_FALSE(designer.IsFormatPainterOn());
+  // The next click only selects.
+  Label->SetCursor(5);
+  QTest::mouseClick(designer.View(), Qt::LeftButton, {}, QPoint(20, 60));
+  EXPECT_EQ(Label->Cursor(), 5);
+  // The host's menu, not the standard one.
+  EXPECT_FALSE(designer.UseStandardEditMenu);
+}
+
 TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
   QTest::mousePress(View(), Qt::RightButton, {}, QPoint(50, 20));
   QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(50, 20));
