@@ -109,6 +109,16 @@ void TDesignedFormDocument::FitToWindow() {
   SetZoomFactor(zoom);
 }
 
+void TDesignedFormDocument::ZoomToRect(const QRect &rect) {
+  QWidget *frame = parentWidget();
+  if (!frame || rect.width() <= 0 || rect.height() <= 0)
+    return;
+  const double zoom = ClampZoom(
+      FZoom * std::min(double(frame->width()) / rect.width(), double(frame->height()) / rect.height()));
+  const double ratio = zoom / FZoom;
+  ApplyZoom(int(std::lround(-rect.x() * ratio)), int(std::lround(-rect.y() * ratio)), zoom);
+}
+
 void TDesignedFormDocument::ApplyZoom(int left, int top, double zoom) {
   FZoom = ClampZoom(zoom);
   move(left, top);

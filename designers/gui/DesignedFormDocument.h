@@ -59,6 +59,9 @@ public:
   void ZoomStep(bool zoomIn, QPoint framePoint);
   // Makes the whole content visible, never zooming above 1.
   void FitToWindow();
+  // Zooms so that a rectangle of the surface's pixels fills the frame's
+  // view, its corner at the view's corner.
+  void ZoomToRect(const QRect &rect);
   // Places the surface at (left, top) in the frame view at the zoom.
   void ApplyZoom(int left, int top, double zoom);
 

@@ -17,6 +17,7 @@
 #include "platform/component/ComponentReader.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/Stream.h"
+#include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectServices.h"
 
@@ -158,9 +159,18 @@ TDesignedFormDesignerFrame::TDesignedFormDesignerFrame(TBRDesignedForm &item)
   FSurface->DesignerFrame = this;
   FSurface->Root().SetName(item.GetName());
   FItem.SetSurface(this);
+  FDesigner = std::make_unique<TBRWebDocumentDesigner>(FSurface->Root(), *FSurface);
+  FDesigner->IsReport = item.Kind == project::ikReport;
+  // The designed-form designer uses its host's menu: the standard edit
+  // items.
+  FDesigner->PopupMenu = FDesigner->EditMenu();
+  FDesigner->OnModified = [this](TDCFormDesigner &) { SetModified(true); };
+  FDesigner->SetActive(true);
 }
 
 TDesignedFormDesignerFrame::~TDesignedFormDesignerFrame() {
+  // The designer goes first: it still shows the design's selection.
+  FDesigner.reset();
   FItem.SetSurface(nullptr);
   if (FView)
     delete FView.data();
@@ -222,6 +232,15 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
         foundation::XMLStreamToComponentStream(xml, out);
         binary.assign(out.Bytes());
       }
+      // Classes stored under older names read as the registry's current
+      // ones; a damaged stream is read as it is, as far as it goes.
+      try {
+        rtl::TStringStream in(binary);
+        rtl::TMemoryStream resolved;
+        ResolveStoredClassNames(in, resolved);
+        binary.assign(resolved.Bytes());
+      } catch (const std::exception &) {
+      }
       rtl::TStringStream stream(binary);
       component::ReadComponent(stream, *root);
     } catch (const std::exception &error) {
@@ -231,6 +250,8 @@ void TDesignedFormDesignerFrame::LoadFromRecord() {
   // The design takes the item's name whatever name it was stored under.
   root->SetName(FItem.GetName());
   FSurface->SetRoot(std::move(root));
+  FDesigner->SetRoot(FSurface->Root());
+  FDesigner->SetupAllSizeLimits();
   if (FView)
     FView->UpdateSurfaceLayout();
   FLoadedDesign = damage.empty() ? WriteDesign() : std::string();

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "designers/DesignedForm.h"
+#include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "project/ItemEditor.h"
 
@@ -67,6 +68,9 @@ public:
   TDesignedFormScrollBox *View() const { return FView; }
   TDesignedFormDocument &Surface() const { return *FSurface; }
   TBRDesignedForm &Item() const { return FItem; }
+  // The form designer working on the surface (active while the frame
+  // lives); its events are the hosts' to set.
+  TBRWebDocumentDesigner &Designer() const { return *FDesigner; }
 
 private:
   std::string WriteDesign();
@@ -79,6 +83,7 @@ private:
   // writes so keeps the stored bytes.
   std::string FLoadedDesign;
   bool FHadStoredDesign = false;
+  std::unique_ptr<TBRWebDocumentDesigner> FDesigner;
 };
 
 // The editor of a designed item: the designer frame "Designer".

@@ -111,6 +111,16 @@
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
 //                              GOLDEN from FILE instead)
+//   designclick X Y [shift] [ctrl] [right]  a click on the current designer's
+//                              design window at (X, Y) of its pixels
+//   designdrag X1 Y1 X2 Y2 [shift] [ctrl] [right]  a press, a move and a
+//                              release there (keys designer.selection,
+//                              designer.bounds.NAME "L,T,W,H" in pixels,
+//                              designer.modified)
+//   designkey KEYS             a key on the current designer's surface
+//                              (Ctrl+Right, Escape, ...)
+//   designinsert CLASS | -     the control class waiting to be inserted
+//                              ("-" none)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -197,6 +207,8 @@
 #include "project/ProjectItemData.h"
 #include "shell/DockPanels.h"
 #include "shell/ErrorPanel.h"
+#include "controls/Control.h"
+#include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "controls/Container.h"
@@ -443,9 +455,19 @@ TState Snapshot(TDriver &driver) {
     state["designer.zoom"] = text;
     state["designer.size"] = std::to_string(surface.width()) + "," + std::to_string(surface.height());
     std::vector<std::string> names;
-    for (int i = 0; i < surface.Root().ComponentCount(); ++i)
+    for (int i = 0; i < surface.Root().ComponentCount(); ++i) {
       names.push_back(surface.Root().Components(i)->Name());
+      if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(surface.Root().Components(i)))
+        state["designer.bounds." + control->Name()] =
+            std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
+            std::to_string(control->Width()) + "," + std::to_string(control->Height());
+    }
     state["designer.controls"] = Join(names, ",");
+    std::vector<std::string> selected;
+    for (bravel::controls::TBRControl *control : designer->Designer().Selection())
+      selected.push_back(control->Name());
+    state["designer.selection"] = Join(selected, ",");
+    state["designer.modified"] = designer->Modified ? "1" : "0";
   }
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
     QTreeWidget *view = errors->View();
@@ -1517,6 +1539,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
       send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
       send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "designclick" || command == "designdrag" || command == "designkey" ||
+               command == "designinsert") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      QWidget *window = designer->Designer().View();
+      const auto has = [&words](const char *word) { return std::find(words.begin(), words.end(), word) != words.end(); };
+      Qt::KeyboardModifiers mods;
+      if (has("shift"))
+        mods |= Qt::ShiftModifier;
+      if (has("ctrl"))
+        mods |= Qt::ControlModifier;
+      const Qt::MouseButton button = has("right") ? Qt::RightButton : Qt::LeftButton;
+      if (command == "designinsert")
+        bravel::designers::gui::InsertionState().InsertClassName = words.at(1) == "-" ? std::string() : words.at(1);
+      else if (command == "designkey") {
+        const QKeyCombination key = QKeySequence(QString::fromStdString(words.at(1)))[0];
+        QTest::keyClick(&designer->Surface(), key.key(), key.keyboardModifiers());
+      } else {
+        const QPoint from(std::stoi(words.at(1)), std::stoi(words.at(2)));
+        const QPoint to = command == "designdrag" ? QPoint(std::stoi(words.at(3)), std::stoi(words.at(4))) : from;
+        QTest::mousePress(window, button, mods, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(window->mapToGlobal(to)), Qt::NoButton, button, mods);
+        QApplication::sendEvent(window, &move);
+        QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
+        QTest::mouseRelease(target, button, mods, target->mapFrom(window->window(), window->mapTo(window->window(), to)));
+      }
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

@@ -1,0 +1,151 @@
+// TBRCompDesigner: the form designer adapted to the environment's designs
+// (loading and saving through the control registry, the rights of
+// document parts, right-button panning, zoom area, the format painter, the
+// missing-method question) and the process-wide insertion mode.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "designers/gui/FormDesigner.h"
+
+namespace bravel::rtl {
+class TStream;
+}
+namespace bravel::component {
+class TClassInfo;
+}
+
+namespace bravel::designers::gui {
+
+// A step of right-button panning along one axis: how far the surface at
+// pos with size moves inside a client extent for a wish of delta, keeping
+// its near edge at most 25 pixels in and its far edge at least 25 pixels
+// from the client's end (0 when it already is not).
+int PanStep(int pos, int size, int client, int delta);
+
+class TDesignedFormDocument;
+
+// A guide measurement shown while a control is resized: a width line
+// (Vertical false) or a height line, in the frame view's pixels.
+struct TSizingDimension {
+  QRect Rect;
+  std::string Text;
+  bool Vertical = false;
+};
+
+// The answers of the missing-method question.
+enum TMissingMethodAnswer : int { mmYes, mmNo, mmCancel, mmAll };
+
+// The binary stream of a design with every class name the control
+// registry knows by an older name ("TWebLabel") under its current one.
+void ResolveStoredClassNames(rtl::TStream &binary, rtl::TStream &output);
+
+// Owned by the host (a designer frame); main thread only.
+class TBRCompDesigner : public TDCFormDesigner {
+public:
+  TBRCompDesigner(controls::TBRWinContainer &root, QWidget &form);
+
+  // Reads the binary, text or XML form of a design into the root; an
+  // empty stream does nothing. A failure other than an abort is shown as
+  // an information and what was read stays.
+  void LoadFromStream(rtl::TStream &stream, controls::TBRWinContainer &root, std::string &rootName);
+  // Writes the root's binary stream (raw), else its designed-form XML under
+  // rootName (asXML) or its text form.
+  void SaveToStream(rtl::TStream &stream, const std::string &rootName, bool asXML, bool raw);
+
+  // The limit item of a component by its kind (navigation panels and
+  // their contents, caption and band panels, bands, panel resizers), and
+  // the browser events hidden from report controls.
+  void SetupSizeLimits(component::TComponent *component);
+  // Every control of the design, through SetupSizeLimits.
+  void SetupAllSizeLimits();
+  bool IsPropertyVisible(const component::TComponent *component, const std::string &propName) const override;
+
+  void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y) override;
+  void MouseMove(Qt::KeyboardModifiers shift, int x, int y) override;
+  void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) override;
+  void KeyDown(int &key, Qt::KeyboardModifiers shift) override;
+  void ZoomToRectangle(const QRect &rect) override;
+  void SelectByRectangle() override;
+  void AdjustSelectTarget(component::TComponent *&component) override;
+  // The read-outs of a resize: a width for handles 1, 3, 4, 5, 6 and 8, a
+  // height for 1, 2, 3, 6, 7 and 8, in design pixels at the zoom.
+  void ClearSizingDimensions() override;
+  void AddSizingDimensions(int handle, const QRect &rect) override;
+  void AddMeasurement(const QRect &windowRect, const std::string &text, bool vertical);
+  int MeasurementCount() const { return int(FMeasurements.size()); }
+  const TSizingDimension &GetMeasurement(int index) const { return FMeasurements.at(size_t(index)); }
+  // Repaints the read-outs (the frame view draws them).
+  std::function<void(TBRCompDesigner &)> OnShowMeasurements;
+
+  // --- ribbon commands
+  // Whether any selected control is locked ("Locked" true).
+  bool AnyLocked() const;
+  // Unlocks every selected control when one is locked, else locks them all.
+  void ToggleLock();
+  // The children of the bands around the selection (or of every band of
+  // the form when none is selected) instead of the bands.
+  void SelectAllInBands();
+  // The text is a design (the designer's clipboard document or component
+  // text) that converts object by object; never raises.
+  static bool ClipboardHasDesign(const std::string &text);
+  bool Panning() const { return FPanning; }
+  // The design is a report's: its controls' browser events are hidden.
+  bool IsReport = false;
+
+  // --- missing handlers: the names the design's events refer to; a name
+  // the code lacks is offered for removal. False when cancelled.
+  std::vector<std::string> MethodNames;
+  std::function<bool(const std::string &)> IsMethodMissing;
+  std::function<int(const std::string &)> AskMissingMethod;
+  bool ValidateMethodReferences();
+
+  // --- format painter
+  void CopyFormat();
+  void PasteFormat();
+  // The ribbon's format painter is pressed.
+  bool FormatPainterOn = false;
+  bool IsFormatPainterOn() const { return FormatPainterOn; }
+  // A click with the painter pressed pastes the format and lets go of it.
+  void ApplyFormatPainter();
+
+  std::function<void(TBRCompDesigner &, component::TComponent *&)> OnAdjustSelectTarget;
+
+  // --- the insertion mode (process-wide)
+  static void BeginZoomArea();
+  static void EndZoomArea();
+  // A second click on a pressed insert button (checked) cancels insertion.
+  static void BeginInsert(bool checked, const std::string &className, const std::string &styleName);
+  static void CancelInsert();
+  static void BeginAdapterInsert(const std::string &adapterName, const std::string &controlName);
+  // A registered control in the flow container around control; nullptr
+  // when the name is unknown or there is no flow container.
+  controls::TBRControl *InsertFlowControl(controls::TBRControl *control, const std::string &registeredName,
+                                          const std::string &styleName);
+  controls::TBRControl *CreateControlIn(component::TComponent *container, const component::TClassInfo &cls,
+                                        const std::string &styleName, bool select, const std::string &caption);
+  static controls::TBRContainer *FindFlowContainer(controls::TBRControl *control);
+
+protected:
+  // The surface the designer pans and zooms: the form when it is a design
+  // surface.
+  TDesignedFormDocument *Surface() const;
+
+private:
+  std::vector<TSizingDimension> FMeasurements;
+  int FPanLastX = 0, FPanLastY = 0;
+  int FRightPressX = -1, FRightPressY = -1;
+  bool FPanning = false;
+};
+
+// The designer of pages, forms, reports and widgets: the host's menu, a
+// click with the format painter pastes the format.
+class TBRWebDocumentDesigner : public TBRCompDesigner {
+public:
+  TBRWebDocumentDesigner(controls::TBRWinContainer &root, QWidget &form);
+  void DropSelection(bool &moved) override;
+};
+
+} // namespace bravel::designers::gui

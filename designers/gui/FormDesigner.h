@@ -1,0 +1,316 @@
+// TDCFormDesigner: the interactive designer of one design surface. It sits
+// on the surface's widgets as an event filter and turns their mouse and
+// key events into selection, rubber band, insertion, moving, resizing,
+// nudging and context menus, with an undo record of each change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+#include <QLabel>
+#include <QRect>
+#include <QRubberBand>
+
+#include "controls/Geometry.h"
+
+class QMenu;
+class QWidget;
+
+namespace bravel::component {
+class TComponent;
+}
+
+namespace bravel::controls {
+class TBRControl;
+class TBRContainer;
+class TBRWinContainer;
+namespace gui {
+class TWinContainerWidget;
+}
+} // namespace bravel::controls
+
+namespace bravel::designers::gui {
+
+// Rounds value to the nearest multiple of step, halves to the even multiple
+// (with 8: 12 -> 16, 13 -> 16, 20 -> 16, 28 -> 32).
+int SnapToGridStep(int value, int step);
+
+// What a designer may do with a component; the designer-wide set and each
+// component's limit item hold a set of these.
+enum TActionType : uint8_t { atSelect, atMove, atResize, atDelete, atInsertInto, atShow, atEdit, atPaste };
+using TActionSet = uint16_t;
+constexpr TActionSet ActionBit(TActionType action) { return TActionSet(1u << action); }
+inline constexpr TActionSet AllActions = 0xFF;
+
+// A component's limits: the actions allowed on it and the properties the
+// inspector hides or shows read-only for it.
+struct TLimitInfoItem {
+  TActionSet Allowed = AllActions;
+  std::set<std::string> HiddenProps;
+  std::set<std::string> ReadOnlyProps;
+};
+
+// One undo step: 0 bounds (Name, Bounds left, top, right, bottom in its
+// parent), 1 deleted (Name of the design parent, Stream the component),
+// 2 inserted (Name).
+struct TUndoInfo {
+  int Kind = 0;
+  std::string Name;
+  int Serial = 0;
+  controls::TRect Bounds{};
+  bool LayoutChange = false;
+  std::string Stream;
+};
+
+// The outline of a control being moved, in window pixels.
+struct TRectClass {
+  QRect Current;
+  controls::TBRControl *Control = nullptr;
+  QRect Initial;
+};
+
+// The process-wide insertion state the ribbon's insert actions set and
+// every designer reads: the class waiting to be inserted (run-time class
+// name), the base of its name, the style it gets, the zoom-area mode and
+// the adapted control to insert.
+struct TInsertionState {
+  std::string InsertClassName;
+  std::string InsertAltName;
+  std::string InsertStyleName;
+  bool ZoomArea = false;
+  std::string AdapterName;
+  std::string AdaptedControlName;
+};
+TInsertionState &InsertionState();
+
+// The designer of one surface: created by the host, given the design root
+// and the surface's widget (the designed form) and activated; it filters
+// the events of the form and every widget inside it while active.
+// Coordinates named "screen" in its operations are pixels of the design
+// window (controls::gui::TWinContainerWidget). Main thread only.
+class TDCFormDesigner : public QObject {
+public:
+  TDCFormDesigner(controls::TBRWinContainer &root, QWidget &form);
+  ~TDCFormDesigner() override;
+
+  controls::TBRWinContainer &Root() const { return *FRoot; }
+  QWidget &Form() const { return *FForm; }
+  // The design window inside the form (the surface makes a new one when it
+  // takes a new design: SetRoot follows it).
+  controls::gui::TWinContainerWidget *View() const;
+  void SetRoot(controls::TBRWinContainer &root);
+  double ZoomFactor() const;
+
+  bool Active() const { return FActive; }
+  void SetActive(bool value);
+
+  // --- update bracket: the selection event fires once, at the outermost end
+  bool IsUpdating() const { return FUpdateCount > 0; }
+  void BeginUpdate();
+  bool EndUpdate();
+
+  // --- selection, in the order selected
+  const std::vector<controls::TBRControl *> &Selection() const { return FSelection; }
+  bool IsSelected(const controls::TBRControl *control) const;
+  void SelectOnly(controls::TBRControl *control);
+  void SelectList(const std::vector<controls::TBRControl *> &list);
+  void AddToSelection(controls::TBRControl *control);
+  void AddSilently(controls::TBRControl *control);
+  void RemoveFromSelection(controls::TBRControl *control);
+  void ClearSelection();
+  bool CanSelect(const controls::TBRControl *control) const;
+
+  // --- targets
+  controls::TBRControl *ResolveTarget(controls::TBRControl *control) const;
+  // The design parent that receives children (a container that accepts
+  // them, else the root).
+  component::TComponent *FindContainerFor(controls::TBRControl *control) const;
+  controls::TBRControl *FindMovableAncestor(controls::TBRControl *control) const;
+  bool IsLocked(const controls::TBRControl *control) const;
+  static bool IsLockedByProperty(const controls::TBRControl *control);
+  static controls::TBRControl *NavigationPanelOf(controls::TBRControl *control);
+  // A container or splitter inside flow layouts: the outermost of the flow
+  // containers around it (what moves); anything else: itself.
+  static controls::TBRControl *OutermostFlowContainer(controls::TBRControl *control);
+  // The handle 1 to 10 under a window point and its control; 0 for none.
+  int HitTestHandle(QPoint point, controls::TBRControl *&control) const;
+
+  // --- limits (the permission model): designer-wide and per component
+  TActionSet AllowedActions = AllActions;
+  bool ActionAllowed(const component::TComponent *component, TActionType action) const;
+  TLimitInfoItem *FindLimit(const component::TComponent *component);
+  TLimitInfoItem &AddLimit(const component::TComponent *component);
+  void RemoveLimit(const component::TComponent *component);
+  virtual bool IsPropertyVisible(const component::TComponent *component, const std::string &propName) const;
+  bool CanEditProperty(const component::TComponent *component, const std::string &propName) const;
+
+  // --- input (window pixels)
+  virtual void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, bool doubleClick, int x, int y);
+  virtual void MouseMove(Qt::KeyboardModifiers shift, int x, int y);
+  virtual void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  // Sets key to 0 when handled.
+  virtual void KeyDown(int &key, Qt::KeyboardModifiers shift);
+  virtual void DropSelection(bool &moved);
+  virtual void SelectByRectangle();
+  void EndRubberBand();
+  // Ends a move or rubber band without changing anything.
+  void CancelDrag();
+  virtual void ShowContextMenu(int x, int y);
+  virtual void ZoomToRectangle(const QRect &) {}
+  virtual void AdjustSelectTarget(component::TComponent *&) {}
+  virtual void ClearSizingDimensions() {}
+  virtual void AddSizingDimensions(int, const QRect &) {}
+
+  // --- insertion
+  controls::TBRControl *InsertComponent(bool center);
+  controls::TBRControl *InsertAt(const std::string &className, component::TComponent *parent, int x, int y);
+  controls::TBRControl *CreateComponent(const std::string &className, component::TComponent *parent,
+                                        const QRect &bounds);
+  void ResolveInsertParent();
+
+  // --- undo record
+  void RecordBounds(controls::TBRControl *control, const controls::TRect &rect);
+  void RecordBoundsOf(controls::TBRControl *control);
+  void RecordInsertion(controls::TBRControl *control);
+  const std::vector<TUndoInfo> &UndoList() const { return FUndoList; }
+  const std::vector<TUndoInfo> &RedoList() const { return FRedoList; }
+
+  void Modified();
+  bool IsModified = false;
+  // Bit 0: deletion allowed; bit 1: insertion and paste allowed.
+  uint8_t Options = 3;
+
+  // --- hints: "W x H" while a band is dragged, "L, T" while moving
+  bool ShowHints = true;
+  std::string InfoHintText() const;
+  void HideInfoHint();
+
+  // --- options
+  int GridX() const { return FGridX; }
+  int GridY() const { return FGridY; }
+  // The step never falls below 2.
+  void SetGridX(int value) { FGridX = std::max(2, value); }
+  void SetGridY(int value) { FGridY = std::max(2, value); }
+  bool SnapToGrid = false;
+  bool LockAll = false;
+  // The environment's option that swaps the meaning of Ctrl with the arrows.
+  bool CtrlResizeMoveShortcuts = false;
+  bool UseStandardEditMenu = false;
+  // The host's menu, used when UseStandardEditMenu is off.
+  QMenu *PopupMenu = nullptr;
+  // The menu last popped up (the standard edit menu or the host's).
+  QMenu *LastContextMenu() const { return FLastContextMenu; }
+  // The standard edit items, made on first use.
+  QMenu *EditMenu();
+  // How many context menus popped up.
+  int ContextMenuCount = 0;
+
+  // --- state
+  bool RubberBanding() const { return FRubberBanding; }
+  bool Moving() const { return FMoving; }
+  bool SizingHandle() const { return FSizeHandle != 0; }
+  const QRect &DragRect() const { return FDragRect; }
+  component::TComponent *InsertParent() const { return FInsertParent; }
+  void SetInsertParent(component::TComponent *parent) { FInsertParent = parent; }
+
+  // --- events
+  std::function<void(TDCFormDesigner &)> OnSelectionChanged;
+  std::function<void(TDCFormDesigner &)> OnModified;
+  std::function<void(TDCFormDesigner &, component::TComponent *&)> OnGetInsertParent;
+  std::function<void(TDCFormDesigner &, controls::TBRControl &)> OnComponentCreated;
+  std::function<void(TDCFormDesigner &, Qt::MouseButton, int, int, Qt::KeyboardModifiers)> OnMouseDown;
+  std::function<void(TDCFormDesigner &, Qt::KeyboardModifiers, int, int)> OnMouseMove;
+  std::function<void(TDCFormDesigner &, Qt::MouseButton, int, int, Qt::KeyboardModifiers)> OnMouseUp;
+  std::function<void(TDCFormDesigner &, int &, Qt::KeyboardModifiers)> OnKeyDown;
+  // May veto the context menu (allow starts true).
+  std::function<void(TDCFormDesigner &, Qt::KeyboardModifiers, bool &, int, int)> OnContextPopup;
+  // A double click on a control other than the limit: the component
+  // editor's default action (for web controls, the default event handler).
+  std::function<void(TDCFormDesigner &, controls::TBRControl &)> OnEditComponent;
+  // The edit menu's "&Align..." and "&Size..." dialogs; "Scal&e..." has
+  // no action.
+  std::function<void(TDCFormDesigner &, const std::string &)> OnEditCommand;
+  // A standard edit item by its caption: align to grid, bring to front and
+  // send to back run here, the dialogs through OnEditCommand.
+  void RunEditCommand(const std::string &command);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  // Installs the filter on a widget and everything inside it.
+  void Watch(QObject *object);
+  // Routes one event; true when the designer consumed it.
+  bool FilterDesignMessage(QWidget *widget, QEvent *event);
+  QPoint WindowPoint(QWidget *widget, QPoint local) const;
+  // Window pixels to design units and back.
+  int ToDesign(int pixels) const;
+  QRect ControlRect(const controls::TBRControl &control) const;
+  controls::TPoint ClientOrigin(const component::TComponent *parent) const;
+  void ShowSelectionState(controls::TBRControl *control, bool selected);
+  void ShowSingleHandles();
+  void HideSingleHandles();
+  void BuildDragRects();
+  void ShowOutlines();
+  void FreeOutlines();
+  void ShowInfoHint(const std::string &text, QPoint at);
+  void StartSizeDrag(controls::TBRControl *control, int handle, QPoint at);
+  void SizeDragTo(QPoint at);
+  void EndSizeDrag(bool apply);
+  void Nudge(int key, bool move, int step);
+  void SelectNearest(int key);
+  void BuildEditMenu();
+  // The form's cursor at a window point: a cross while a class waits or in
+  // zoom-area mode, the sizing cursor over a handle, else none.
+  void UpdateFormCursor(QPoint at);
+
+  controls::TBRWinContainer *FRoot;
+  QPointer<QWidget> FForm;
+  bool FActive = false;
+  int FUpdateCount = 0;
+  int FChangeSerial = 0;
+  std::vector<controls::TBRControl *> FSelection;
+  std::vector<controls::TBRControl *> FSelectionAtBegin;
+  QRect FDragRect;
+  QPoint FBandStart;
+  component::TComponent *FInsertParent = nullptr;
+  std::vector<TRectClass> FDragRects;
+  int FMouseDownX = 0, FMouseDownY = 0;
+  int FGridX = 8, FGridY = 8;
+  std::vector<TUndoInfo> FUndoList, FRedoList;
+  std::map<const component::TComponent *, TLimitInfoItem> FLimits;
+  bool FRubberBanding = false;
+  bool FMoving = false;
+  bool FDragRectsReady = false;
+  bool FDropRefused = false;
+  bool FMoveCancelled = false;
+  bool FClickedWasSelected = false;
+  bool FInOwnMessage = false;
+  bool FInserting = false;
+  bool FInUndoRedo = false;
+  bool FUndoSuspended = false;
+  // The sizing handle being dragged (1 to 8) on its control.
+  int FSizeHandle = 0;
+  controls::TBRControl *FSizeControl = nullptr;
+  QRect FSizeInitial, FSizeCurrent;
+  QPoint FSizeStart;
+  // The control under the event being routed (nullptr: the form).
+  controls::TBRControl *FMessageTarget = nullptr;
+  // The global point and buttons of the mouse event being routed.
+  QPoint FGlobalPoint;
+  Qt::MouseButtons FButtons;
+  // Children of the design window: gone with it when the surface takes a
+  // new design.
+  std::vector<QPointer<QRubberBand>> FOutlines;
+  QPointer<QLabel> FInfoHint;
+  QMenu *FEditMenu = nullptr;
+  QMenu *FLastContextMenu = nullptr;
+};
+
+} // namespace bravel::designers::gui

@@ -1,0 +1,641 @@
+// The form designer and the component designer on a design surface:
+// grid snap, panning steps, update brackets, insertion failures, message
+// routing failures, design streams, part rights, the insertion mode, the
+// missing-method question and the format painter.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+
+#include "controls/AdaptedControl.h"
+#include "controls/Band.h"
+#include "controls/BandPanel.h"
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "controls/ControlFont.h"
+#include "controls/Startup.h"
+#include "controls/TextControls.h"
+#include "controls/WebControlFactory.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "designers/gui/CompDesigner.h"
+#include "designers/gui/DesignedFormDocument.h"
+#include "designers/gui/FormatPainter.h"
+#include "designers/gui/Messages.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/windowing/tests/OffscreenApplication.h"
+#include "project/ProjectServices.h"
+
+namespace bravel::designers::gui {
+namespace {
+
+using controls::TBRControl;
+
+TEST(SnapToGridStep, RoundsHalvesToTheEvenMultiple) {
+  const int cases[][3] = {{13, 8, 16}, {12, 8, 16}, {20, 8, 16}, {28, 8, 32}, {4, 8, 0},
+                          {11, 8, 8},  {-4, 8, 0}, {-12, 8, -16}, {7, 2, 8}, {5, 2, 4}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c[0]) + " on " + std::to_string(c[1]));
+    EXPECT_EQ(SnapToGridStep(c[0], c[1]), c[2]);
+  }
+}
+
+TEST(PanStep, KeepsTheSurfaceWithinTheMargins) {
+  struct TCase {
+    int Pos, Size, Client, Delta, Expected;
+  };
+  const TCase cases[] = {
+      {0, 400, 300, -50, -50},  // the right edge stays right of 275
+      {0, 400, 300, -200, -125}, // stops with the right edge at 275
+      {-125, 400, 300, -10, 0},  // already there
+      {0, 400, 300, 50, 25},     // the left edge stops at 25
+      {30, 400, 300, 10, 0},     // already past 25
+      {0, 400, 300, 0, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(std::to_string(c.Pos) + " by " + std::to_string(c.Delta));
+    EXPECT_EQ(PanStep(c.Pos, c.Size, c.Client, c.Delta), c.Expected);
+  }
+}
+
+// Messages shown through the program's handler.
+class TRecordingServices : public project::TProjectServices {
+public:
+  void ShowError(const std::string &text) override { Errors.push_back(text); }
+  void ShowInformation(const std::string &text) override { Informations.push_back(text); }
+  std::vector<std::string> Errors, Informations;
+};
+
+// A control whose design parent refuses it.
+class TRefusedControl : public TBRControl {
+public:
+  using TBRControl::TBRControl;
+  void ValidateParent(component::TComponent *) override { throw rtl::Exception("No place for it"); }
+};
+// A control whose construction fails.
+class TBrokenControl : public TBRControl {
+public:
+  using TBRControl::TBRControl;
+};
+
+class FormDesignerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    static bool registered = false;
+    if (registered)
+      return;
+    registered = true;
+    component::RegisterComponentClasses();
+    controls::Initialize({});
+    component::TClassRegistry &registry = component::TClassRegistry::Instance();
+    const component::TClassInfo *base = registry.FindClass("TBRControl");
+    auto &refused = registry.Register<TRefusedControl>(
+        "RefusedControl", base, [](component::TComponent *owner) { return new TRefusedControl(owner); });
+    auto &broken = registry.Register<TBrokenControl>(
+        "BrokenControl", base, [](component::TComponent *) -> component::TPersistent * {
+          throw rtl::Exception("Out of resources");
+        });
+    controls::WebControlFactory().RegisterControl(refused, nullptr, false, false, controls::dkForms);
+    controls::WebControlFactory().RegisterControl(broken, nullptr, false, false, controls::dkForms);
+  }
+
+  void SetUp() override {
+    project::SetProjectServices(&Services);
+    Frame.resize(600, 500);
+    Surface = new TDesignedFormDocument(-1, &Frame);
+    Surface->SetContentSize(PixelsToMicrons(400), PixelsToMicrons(300));
+    Surface->move(25, 25);
+    Frame.show();
+    Designer = std::make_unique<TBRCompDesigner>(Surface->Root(), *Surface);
+    Designer->OnSelectionChanged = [this](TDCFormDesigner &) { ++SelectionEvents; };
+    Designer->SetActive(true);
+    Button = Add("Button", &Surface->Root(), 16, 16, 80, 24);
+    Label = Add("TextLabel", &Surface->Root(), 16, 56, 64, 16);
+    Panel = Add("Container", &Surface->Root(), 160, 16, 200, 160);
+  }
+  void TearDown() override {
+    Designer.reset();
+    TBRCompDesigner::CancelInsert();
+    TBRCompDesigner::EndZoomArea();
+    project::SetProjectServices(nullptr);
+  }
+
+  TBRControl *Add(const std::string &className, component::TComponent *parent, int l, int t, int w, int h) {
+    auto *control = static_cast<TBRControl *>(
+        component::TClassRegistry::Instance().FindClass(className)->Create(&Surface->Root()));
+    control->SetName(controls::MakeUniqueName(*control, className + "1"));
+    control->SetParentControl(parent);
+    control->SetBounds(l, t, w, h);
+    return control;
+  }
+  QWidget *View() const { return Designer->View(); }
+
+  TRecordingServices Services;
+  QWidget Frame;
+  TDesignedFormDocument *Surface = nullptr;
+  std::unique_ptr<TBRCompDesigner> Designer;
+  TBRControl *Button = nullptr, *Label = nullptr, *Panel = nullptr;
+  int SelectionEvents = 0;
+};
+
+TEST_F(FormDesignerTest, OneSelectionEventPerBracketAndNoneForTheSameSet) {
+  Designer->BeginUpdate();
+  Designer->SelectOnly(Button);
+  Designer->AddToSelection(Label);
+  Designer->AddToSelection(Label); // cannot be selected twice
+  Designer->EndUpdate();
+  EXPECT_EQ(SelectionEvents, 1);
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{Button, Label}));
+
+  Designer->BeginUpdate();
+  Designer->ClearSelection();
+  Designer->AddToSelection(Label);
+  Designer->AddToSelection(Button);
+  Designer->EndUpdate();
+  EXPECT_EQ(SelectionEvents, 1);
+
+  Designer->SelectOnly(Panel);
+  EXPECT_EQ(SelectionEvents, 2);
+}
+
+TEST_F(FormDesignerTest, AFailedInsertionLeavesNoHalfMadeControl) {
+  Designer->SelectOnly(Button);
+  const int before = Surface->Root().ComponentCount();
+  for (const char *className : {"RefusedControl", "BrokenControl"}) {
+    SCOPED_TRACE(className);
+    EXPECT_THROW(Designer->CreateComponent(className, &Surface->Root(), QRect(10, 10, 40, 30)), rtl::Exception);
+    EXPECT_EQ(Surface->Root().ComponentCount(), before);
+    EXPECT_EQ(Surface->Root().GetChildCount(), 3);
+    EXPECT_TRUE(Designer->UndoList().empty());
+    EXPECT_FALSE(Designer->IsUpdating());
+  }
+  // The next insertion works.
+  TBRControl *made = Designer->CreateComponent("Button", &Surface->Root(), QRect(10, 200, 40, 30));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->Name(), "Button2");
+  EXPECT_EQ(made->BoundsRect(), controls::BoundsRect(10, 200, 40, 30));
+  ASSERT_EQ(Designer->UndoList().size(), 1u);
+  EXPECT_EQ(Designer->UndoList()[0].Kind, 2);
+}
+
+TEST_F(FormDesignerTest, AnExceptionWhileRoutingIsShownAndTheEventGoesOn) {
+  int reachedTheWindow = 0;
+  static_cast<controls::gui::TWinContainerWidget *>(View())->OnDesignMouseDown =
+      [&](TBRControl *, uint8_t, QPoint, Qt::MouseButton, Qt::KeyboardModifiers) { ++reachedTheWindow; };
+  Designer->OnMouseDown = [](TDCFormDesigner &, Qt::MouseButton, int, int, Qt::KeyboardModifiers) {
+    throw rtl::Exception("Broken handler");
+  };
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(Services.Errors, std::vector<std::string>{"Broken handler"});
+  EXPECT_EQ(reachedTheWindow, 1);
+  EXPECT_FALSE(Designer->Moving());
+  EXPECT_FALSE(Designer->IsUpdating());
+
+  // Without the failure the designer takes the press itself.
+  Designer->OnMouseDown = nullptr;
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(reachedTheWindow, 1);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
+}
+
+TEST_F(FormDesignerTest, ANewDesignMidDragLeavesNothingStale) {
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(50, 20));
+  QMouseEvent move(QEvent::MouseMove, QPointF(80, 40), QPointF(View()->mapToGlobal(QPoint(80, 40))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &move);
+  EXPECT_EQ(Designer->InfoHintText(), "46, 36");
+  // The surface takes another design: its window, outline and hint go.
+  Surface->SetRoot(std::make_unique<controls::TBRWinContainer>());
+  Designer->SetRoot(Surface->Root());
+  EXPECT_FALSE(Designer->Moving());
+  EXPECT_TRUE(Designer->Selection().empty());
+  EXPECT_EQ(Designer->InfoHintText(), "");
+  TBRControl *added = Add("Button", &Surface->Root(), 10, 10, 60, 20);
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(20, 15));
+  QMouseEvent again(QEvent::MouseMove, QPointF(30, 25), QPointF(View()->mapToGlobal(QPoint(30, 25))), Qt::NoButton,
+                    Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &again);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(30, 25));
+  EXPECT_EQ(added->BoundsRect(), controls::BoundsRect(20, 20, 60, 20));
+  Designer.reset();
+}
+
+TEST_F(FormDesignerTest, TheFormsCursorShowsHandlesAndInsertion) {
+  Designer->SelectOnly(Button);
+  const auto hover = [this](QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(View()->mapToGlobal(at)), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(View(), &move);
+    return Surface->testAttribute(Qt::WA_SetCursor) ? Surface->cursor().shape() : Qt::BitmapCursor;
+  };
+  // Button1 covers (16, 16) to (96, 40): handle 8 at its bottom-right
+  // corner, handle 5 in the middle of its right side.
+  EXPECT_EQ(hover(QPoint(94, 38)), Qt::SizeFDiagCursor);
+  EXPECT_EQ(hover(QPoint(94, 28)), Qt::SizeHorCursor);
+  EXPECT_EQ(hover(QPoint(50, 28)), Qt::BitmapCursor); // none set
+  TBRCompDesigner::BeginInsert(false, "Button", "");
+  EXPECT_EQ(hover(QPoint(300, 250)), Qt::CrossCursor);
+}
+
+TEST_F(FormDesignerTest, AContainerInAFlowMovesItsFlowContainer) {
+  static_cast<controls::TBRContainer *>(Panel)->SetLayout(controls::TLayout::lFlow);
+  TBRControl *cell = Add("Container", Panel, 0, 0, 100, 60);
+  TBRControl *inCell = Add("Button", cell, 4, 4, 60, 20);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(cell), Panel);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(inCell), inCell);
+  EXPECT_EQ(TDCFormDesigner::OutermostFlowContainer(Button), Button);
+  const controls::TRect panelBefore = Panel->BoundsRect();
+  const QRect cellRect = QRect(cell->GetDesignOffset().X, cell->GetDesignOffset().Y, cell->Width(), cell->Height());
+  const QPoint from = cellRect.bottomRight() - QPoint(5, 5);
+  QTest::mousePress(View(), Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(10, 20)), QPointF(View()->mapToGlobal(from + QPoint(10, 20))),
+                   Qt::NoButton, Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &move);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, from + QPoint(10, 20));
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{cell});
+  EXPECT_EQ(Panel->Left(), panelBefore.Left + 10);
+  EXPECT_EQ(Panel->Top(), panelBefore.Top + 20);
+}
+
+TEST_F(FormDesignerTest, DoubleClickEditsAControlButNotTheForm) {
+  std::vector<TBRControl *> edited;
+  Designer->OnEditComponent = [&](TDCFormDesigner &, TBRControl &control) { edited.push_back(&control); };
+  QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(50, 20));
+  QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(300, 280));
+  EXPECT_EQ(edited, std::vector<TBRControl *>{Button});
+
+  // A label first fits its text, 5 pixels wider and 2 higher, and keeps
+  // its own auto-size setting.
+  Label->SetCaption("Total amount");
+  Label->SetBounds(16, 56, 200, 40);
+  TBRControl *measure = Add("TextLabel", &Surface->Root(), 0, 250, 10, 10);
+  measure->SetCaption("Total amount");
+  measure->SetAutoSize(true);
+  QTest::mouseDClick(View(), Qt::LeftButton, {}, QPoint(20, 60));
+  EXPECT_EQ(edited.back(), Label);
+  EXPECT_EQ(Label->Width(), measure->Width() + 5);
+  EXPECT_EQ(Label->Height(), measure->Height() + 2);
+  EXPECT_FALSE(Label->AutoSize());
+}
+
+TEST_F(FormDesignerTest, BinaryTextAndXMLFormsLoadToTheSameXML) {
+  Add("TextEdit", Panel, 8, 8, 96, 24);
+  std::string forms[3];
+  for (int i = 0; i < 3; ++i) {
+    rtl::TMemoryStream stream;
+    Designer->SaveToStream(stream, "Orders", i == 2, i == 0);
+    forms[i] = std::string(stream.Bytes());
+  }
+  EXPECT_EQ(forms[0].substr(0, 4), "TPF0");
+  EXPECT_EQ(forms[1].substr(0, 6), "object");
+  EXPECT_EQ(forms[2].substr(0, 1), "<");
+  std::string xml[3];
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    controls::TBRWinContainer root;
+    rtl::TStringStream in(forms[i]);
+    std::string rootName;
+    Designer->LoadFromStream(in, root, rootName);
+    TDesignedFormDocument other(-1);
+    TBRCompDesigner reader(root, other);
+    rtl::TMemoryStream out;
+    reader.SaveToStream(out, "Orders", true, false);
+    xml[i] = std::string(out.Bytes());
+  }
+  EXPECT_TRUE(Services.Informations.empty());
+  EXPECT_NE(xml[0].find("TextEdit1"), std::string::npos);
+  EXPECT_EQ(xml[0], xml[2]);
+  EXPECT_EQ(xml[1], xml[2]);
+
+  // Classes stored under older names load as the registry's current ones.
+  {
+    std::string old = forms[1];
+    old.replace(old.find(": TextLabel"), 11, ": TWebLabel");
+    old.replace(old.find(": Button"), 8, ": button");
+    controls::TBRWinContainer root;
+    rtl::TStringStream in(old);
+    std::string rootName;
+    Designer->LoadFromStream(in, root, rootName);
+    EXPECT_EQ(Services.Informations, std::vector<std::string>{});
+    ASSERT_EQ(root.GetChildCount(), 3);
+    EXPECT_EQ(root.GetChild(0)->ClassInfo()->Name(), "Button");
+    EXPECT_EQ(root.GetChild(1)->ClassInfo()->Name(), "TextLabel");
+  }
+
+  // A damaged stream is reported, and what was read stays.
+  controls::TBRWinContainer root;
+  rtl::TStringStream damaged(forms[1].substr(0, forms[1].find("Container")));
+  std::string rootName;
+  Designer->LoadFromStream(damaged, root, rootName);
+  EXPECT_EQ(Services.Informations.size(), 1u);
+}
+
+TEST_F(FormDesignerTest, PartsOfDocumentsHaveTheirRights) {
+  auto *band = new controls::TWebBand(&Surface->Root());
+  auto *resizer = new controls::TWebDocumentPanelResizer(&Surface->Root());
+  auto *caption = new controls::TWebDocumentCaptionPanel(&Surface->Root());
+  TBRControl *navigation = Add("Container", &Surface->Root(), 0, 250, 400, 40);
+  navigation->SetName("__NavigationPanel");
+  TBRControl *inside = Add("Button", navigation, 4, 4, 60, 20);
+  Designer->IsReport = true;
+  for (component::TComponent *c : std::initializer_list<component::TComponent *>{band, resizer, caption, navigation,
+                                                                                inside, Button})
+    Designer->SetupSizeLimits(c);
+  struct TCase {
+    const char *Name;
+    component::TComponent *Component;
+    bool Select, Move, Resize, Delete;
+  };
+  const TCase cases[] = {
+      {"band", band, true, false, true, false},          {"resizer", resizer, true, true, false, false},
+      {"caption", caption, false, false, false, false},  {"navigation", navigation, false, false, false, false},
+      {"inside navigation", inside, false, false, false, false}, {"button", Button, true, true, true, true},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Designer->ActionAllowed(c.Component, atSelect), c.Select);
+    EXPECT_EQ(Designer->ActionAllowed(c.Component, atMove), c.Move);
+    EXPECT_EQ(Designer->ActionAllowed(c.Component, atResize), c.Resize);
+    EXPECT_EQ(Designer->ActionAllowed(c.Component, atDelete), c.Delete);
+  }
+  // A report's controls hide their browser events.
+  EXPECT_FALSE(Designer->IsPropertyVisible(Button, "OnClick"));
+  EXPECT_TRUE(Designer->IsPropertyVisible(Button, "Caption"));
+  // A control inside the navigation panel cannot be selected by a click.
+  Designer->SelectOnly(inside);
+  EXPECT_TRUE(Designer->Selection().empty());
+}
+
+TEST_F(FormDesignerTest, InsertionModeAdapterAndFlowInsertion) {
+  TBRCompDesigner::BeginInsert(false, "Button", "");
+  EXPECT_EQ(InsertionState().InsertClassName, "Button");
+  // A second click on the pressed button lets go of the class.
+  TBRCompDesigner::BeginInsert(true, "Button", "");
+  EXPECT_EQ(InsertionState().InsertClassName, "");
+
+  TBRCompDesigner::BeginAdapterInsert("RedBox", "Box");
+  EXPECT_EQ(InsertionState().InsertClassName, "AdaptedControl");
+  TBRControl *adapted = Designer->InsertAt("AdaptedControl", &Surface->Root(), 200, 200);
+  ASSERT_NE(adapted, nullptr);
+  EXPECT_EQ(adapted->Name(), "Box1");
+  EXPECT_EQ(static_cast<controls::TAdaptedControl *>(adapted)->AdapterName(), "RedBox");
+  EXPECT_EQ(adapted->Left(), 200);
+  TBRCompDesigner::CancelInsert();
+
+  // A flow container takes a registered class beside a control of its own.
+  static_cast<controls::TBRContainer *>(Panel)->SetLayout(controls::TLayout::lFlow);
+  TBRControl *inPanel = Add("Button", Panel, 0, 0, 60, 20);
+  EXPECT_EQ(TBRCompDesigner::FindFlowContainer(inPanel), Panel);
+  EXPECT_EQ(TBRCompDesigner::FindFlowContainer(Button), nullptr);
+  TBRControl *flowed = Designer->InsertFlowControl(inPanel, "TWebLabel", "");
+  ASSERT_NE(flowed, nullptr);
+  EXPECT_EQ(flowed->DesignParent(), Panel);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{flowed});
+  EXPECT_EQ(Designer->InsertFlowControl(inPanel, "NoSuchControl", ""), nullptr);
+  EXPECT_EQ(Designer->InsertFlowControl(Button, "TextLabel", ""), nullptr);
+}
+
+TEST_F(FormDesignerTest, ZoomAreaZoomsToTheBandAndEnds) {
+  TBRCompDesigner::BeginZoomArea();
+  QTest::mousePress(View(), Qt::LeftButton, {}, QPoint(100, 100));
+  QMouseEvent move(QEvent::MouseMove, QPointF(200, 150), QPointF(View()->mapToGlobal(QPoint(200, 150))), Qt::NoButton,
+                   Qt::LeftButton, {});
+  QApplication::sendEvent(View(), &move);
+  QTest::mouseRelease(View(), Qt::LeftButton, {}, QPoint(200, 150));
+  EXPECT_FALSE(InsertionState().ZoomArea);
+  // 100 x 50 pixels fill the 600 x 500 frame: 6 times as large.
+  EXPECT_DOUBLE_EQ(Surface->ZoomFactor(), 6.0);
+  EXPECT_EQ(Surface->pos(), QPoint(-600, -600));
+  EXPECT_TRUE(Designer->Selection().empty());
+}
+
+TEST_F(FormDesignerTest, MissingMethodsAreOfferedForRemoval) {
+  struct TCase {
+    const char *Name;
+    std::vector<int> Answers;
+    std::vector<std::string> Left;
+    bool Result;
+  };
+  // The names are asked from the last to the first; "Kept" exists.
+  const TCase cases[] = {
+      {"yes, no, yes", {mmYes, mmNo, mmYes}, {"Kept", "Gone2"}, true},
+      {"all", {mmAll}, {"Kept"}, true},
+      {"yes, cancel", {mmYes, mmCancel}, {"Kept", "Gone1", "Gone2"}, false},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Name);
+    Designer->MethodNames = {"Kept", "Gone1", "Gone2", "Gone3"};
+    Designer->IsModified = false;
+    Designer->IsMethodMissing = [](const std::string &name) { return name != "Kept"; };
+    std::vector<std::string> asked;
+    size_t next = 0;
+    Designer->AskMissingMethod = [&](const std::string &text) {
+      asked.push_back(text);
+      return c.Answers.at(next++);
+    };
+    EXPECT_EQ(Designer->ValidateMethodReferences(), c.Result);
+    EXPECT_EQ(Designer->MethodNames, c.Left);
+    EXPECT_EQ(asked.size(), c.Answers.size());
+    EXPECT_EQ(asked.front(), "Referenced method Gone3 does not exist. Remove the reference?");
+    EXPECT_TRUE(Designer->IsModified);
+  }
+}
+
+TEST_F(FormDesignerTest, FormatPainterCopiesCommonPropertiesButStyleOnlyWithinAClass) {
+  // Run-time classes of a label and a button that both publish "Style".
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  component::TClassInfo &labelClass = registry.Declare("StyledLabel", *registry.FindClass("TextLabel"));
+  component::TClassInfo &buttonClass = registry.Declare("StyledButton", *registry.FindClass("Button"));
+  if (!labelClass.FindProperty("Style")) {
+    labelClass.AddStoredValueProperty("Style", component::TPropertyKind::pkString);
+    buttonClass.AddStoredValueProperty("Style", component::TPropertyKind::pkString);
+  }
+  auto *label = static_cast<TBRControl *>(labelClass.Create(&Surface->Root()));
+  auto *other = static_cast<TBRControl *>(labelClass.Create(&Surface->Root()));
+  auto *button = static_cast<TBRControl *>(buttonClass.Create(&Surface->Root()));
+  labelClass.FindProperty("Style")->Set(*label, std::string("Heading"));
+  labelClass.FindProperty("WordWrap")->Set(*label, int64_t(1));
+  label->SetCursor(21);
+  label->Font()->SetName("Liberation Serif");
+  controls::SetSizeStored(*label->Font(), 14);
+  label->Font()->SetStyle(1); // bold
+  label->SetColor(0x00FF00);
+
+  Designer->SelectOnly(label);
+  int key = Qt::Key_C;
+  Designer->KeyDown(key, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(key, 0);
+  Designer->SelectList({button, other});
+  key = Qt::Key_V;
+  Designer->KeyDown(key, Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(key, 0);
+
+  const auto style = [](const component::TClassInfo &cls, TBRControl *c) {
+    return std::get<std::string>(cls.FindProperty("Style")->Get(*c));
+  };
+  EXPECT_EQ(style(buttonClass, button), "");
+  EXPECT_EQ(style(labelClass, other), "Heading");
+  for (TBRControl *target : {button, other}) {
+    SCOPED_TRACE(target == button ? "button" : "label");
+    EXPECT_EQ(target->Cursor(), 21);
+    EXPECT_EQ(target->Font()->Name(), "Liberation Serif");
+    EXPECT_EQ(target->Font()->Size(), 14);
+    EXPECT_EQ(target->Font()->Style(), 1);
+    EXPECT_EQ(target->Color(), 0x00FF00);
+  }
+  EXPECT_TRUE(Designer->IsModified);
+
+  // An entry without a type and one of another type are skipped.
+  FormatObject().Values() = {"Cursor=5", "Cursor=7:String", "Opacity=40:Integer"};
+  FormatObject().ApplyTo(*button);
+  EXPECT_EQ(button->Cursor(), 21);
+  EXPECT_EQ(button->Opacity(), 40);
+}
+
+TEST_F(FormDesignerTest, AClickWithThePainterPressedPastesTheFormatOnce) {
+  Designer.reset();
+  TBRWebDocumentDesigner designer(Surface->Root(), *Surface);
+  designer.SetActive(true);
+  Label->SetCursor(21);
+  designer.SelectOnly(Label);
+  designer.CopyFormat();
+  designer.FormatPainterOn = true;
+  QTest::mouseClick(designer.View(), Qt::LeftButton, {}, QPoint(50, 20));
+  EXPECT_EQ(designer.Selection(), std::vector<TBRControl *>{Button});
+  EXPECT_EQ(Button->Cursor(), 21);
+  EXPECT_FALSE(designer.IsFormatPainterOn());
+  // The next click only selects.
+  Label->SetCursor(5);
+  QTest::mouseClick(designer.View(), Qt::LeftButton, {}, QPoint(20, 60));
+  EXPECT_EQ(Label->Cursor(), 5);
+  // The host's menu, not the standard one.
+  EXPECT_FALSE(designer.UseStandardEditMenu);
+}
+
+TEST_F(FormDesignerTest, StandardEditMenuAtTheRightButtonsRelease) {
+  QTest::mousePress(View(), Qt::RightButton, {}, QPoint(50, 20));
+  QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(50, 20));
+  ASSERT_NE(Designer->LastContextMenu(), nullptr);
+  QStringList captions;
+  for (QAction *action : Designer->LastContextMenu()->actions())
+    captions << (action->isSeparator() ? "-" : action->text());
+  EXPECT_EQ(captions.join("|").toStdString(),
+            "Align To &Grid|Bring To &Front|Send To &Back|-|&Align...|&Size...|Scal&e...");
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Button});
+  Designer->LastContextMenu()->hide();
+
+  // A right click inside a selection keeps the target's siblings, the
+  // target first.
+  TBRControl *inPanel = Add("Button", Panel, 8, 8, 60, 20);
+  Designer->SelectList({Button, inPanel, Label});
+  QTest::mousePress(View(), Qt::RightButton, {}, QPoint(30, 60));
+  QTest::mouseRelease(View(), Qt::RightButton, {}, QPoint(30, 60));
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{Label, Button}));
+  Designer->LastContextMenu()->hide();
+
+  // Its first items align to the grid and change the z-order.
+  Designer->SelectOnly(Button);
+  Button->SetBounds(13, 20, 80, 24);
+  const auto trigger = [this](const char *caption) {
+    for (QAction *action : Designer->EditMenu()->actions())
+      if (action->text() == caption)
+        action->trigger();
+  };
+  trigger("Align To &Grid");
+  EXPECT_EQ(Button->BoundsRect(), controls::BoundsRect(16, 16, 80, 24));
+  EXPECT_EQ(Designer->UndoList().size(), 1u);
+  trigger("Bring To &Front");
+  EXPECT_EQ(Surface->Root().Children().back(), Button);
+  trigger("Send To &Back");
+  EXPECT_EQ(Surface->Root().Children().front(), Button);
+  std::vector<std::string> dialogs;
+  Designer->OnEditCommand = [&](TDCFormDesigner &, const std::string &command) { dialogs.push_back(command); };
+  trigger("&Size...");
+  trigger("Scal&e...");
+  EXPECT_EQ(dialogs, std::vector<std::string>{"&Size..."});
+}
+
+TEST_F(FormDesignerTest, ResizeReadOutsFollowTheHandle) {
+  Surface->SetZoomFactor(2);
+  const QRect rect(40, 40, 161, 49); // 80.5 x 24.5 design pixels at zoom 2: halves go to even
+  struct TCase {
+    int Handle;
+    std::string Texts;
+  };
+  const TCase cases[] = {{2, "h24"}, {4, "w80"}, {8, "w80 h24"}, {1, "w80 h24"}, {7, "h24"}, {5, "w80"}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Handle);
+    Designer->AddSizingDimensions(c.Handle, rect);
+    std::string texts;
+    for (int i = 0; i < Designer->MeasurementCount(); ++i)
+      texts += std::string(texts.empty() ? "" : " ") + (Designer->GetMeasurement(i).Vertical ? "h" : "w") +
+               Designer->GetMeasurement(i).Text;
+    EXPECT_EQ(texts, c.Texts);
+  }
+  Designer->ClearSizingDimensions();
+  EXPECT_EQ(Designer->MeasurementCount(), 0);
+}
+
+TEST_F(FormDesignerTest, LockToggleAndTheSwappedCtrlOption) {
+  Designer->SelectList({Button, Label});
+  EXPECT_FALSE(Designer->AnyLocked());
+  Designer->ToggleLock();
+  EXPECT_TRUE(Designer->IsLocked(Button));
+  EXPECT_TRUE(Designer->IsLocked(Label));
+  // Locked controls do not move.
+  int key = Qt::Key_Right;
+  Designer->KeyDown(key, Qt::ControlModifier);
+  EXPECT_EQ(Button->Left(), 16);
+  Designer->ToggleLock();
+  EXPECT_FALSE(Designer->AnyLocked());
+
+  // With the option set, the plain arrow moves and Ctrl+arrow selects.
+  Designer->CtrlResizeMoveShortcuts = true;
+  Designer->SelectOnly(Button);
+  key = Qt::Key_Right;
+  Designer->KeyDown(key, {});
+  EXPECT_EQ(key, 0);
+  EXPECT_EQ(Button->Left(), 17);
+  key = Qt::Key_Right;
+  Designer->KeyDown(key, Qt::ControlModifier);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Panel});
+  // Enter and Backspace never reach the controls; letters pass on.
+  for (int swallowed : {int(Qt::Key_Return), int(Qt::Key_Backspace)}) {
+    key = swallowed;
+    Designer->KeyDown(key, {});
+    EXPECT_EQ(key, 0);
+  }
+  key = Qt::Key_A;
+  Designer->KeyDown(key, {});
+  EXPECT_EQ(key, int(Qt::Key_A));
+}
+
+TEST_F(FormDesignerTest, SelectAllInBandsTakesTheBandsChildren) {
+  auto *band = new controls::TWebBand(&Surface->Root());
+  band->SetName("Detail");
+  band->SetParentControl(&Surface->Root());
+  TBRControl *first = Add("Button", band, 4, 4, 60, 20);
+  TBRControl *second = Add("TextLabel", band, 80, 4, 60, 20);
+  Designer->SelectOnly(first);
+  Designer->SelectAllInBands();
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{first, second}));
+  Designer->ClearSelection();
+  Designer->SelectAllInBands();
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{first, second}));
+}
+
+TEST_F(FormDesignerTest, ClipboardHasDesignOnlyForDesignsThatConvert) {
+  rtl::TMemoryStream text, xml;
+  Designer->SaveToStream(text, "Form1", false, false);
+  Designer->SaveToStream(xml, "Form1", true, false);
+  EXPECT_TRUE(TBRCompDesigner::ClipboardHasDesign(std::string(text.Bytes())));
+  EXPECT_TRUE(TBRCompDesigner::ClipboardHasDesign(std::string(xml.Bytes())));
+  for (const char *bad : {"", "hello", "object X: TWebButton\n  Left = ", "<brn:object brn:name="}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(TBRCompDesigner::ClipboardHasDesign(bad));
+  }
+}
+
+} // namespace
+} // namespace bravel::designers::gui
