@@ -2,6 +2,7 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "apps/bravel/HeadlessBuild.h"
 
@@ -32,6 +33,8 @@
 #include "editor/gui/Memo.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/Vapp.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DockPanels.h"
@@ -190,10 +193,34 @@ public:
   std::string Name;
   uint8_t Kind = 0;
   compiler::codegen::TInlineItemData *Data = nullptr;
+  // The application unit: the project's version and the handlers designed
+  // on its application object.
+  bool Application = false;
 
 protected:
+  void ReadApplication(project::TBRProject &project) {
+    Data->Version = project.VersionText();
+    const project::TVapp *vapp = project.GetVapp();
+    if (!vapp)
+      return;
+    for (const auto &[event, handler] : {std::pair{"OnStart", &vapp->OnStart()},
+                                         {"OnShutdown", &vapp->OnShutdown()},
+                                         {"OnPrintHTML", &vapp->OnPrintHTML()},
+                                         {"OnPrintHTMLHeader", &vapp->OnPrintHTMLHeader()},
+                                         {"OnPrintHTMLBodyStart", &vapp->OnPrintHTMLBodyStart()},
+                                         {"OnPrintHTMLBodyEnd", &vapp->OnPrintHTMLBodyEnd()},
+                                         {"OnPrintLoadingMessage", &vapp->OnPrintLoadingMessage()},
+                                         {"OnBeforeUploadFinalize", &vapp->OnBeforeUploadFinalize()}})
+      if (!handler->empty())
+        Data->ApplicationEvents.emplace_back(event, *handler);
+  }
+
   void DoExecute() override {
     project::TBRProject *project = SourceProject();
+    if (project && Application) {
+      ReadApplication(*project);
+      return;
+    }
     project::TBRProjectItem *item =
         project && Kind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ? project->FindWebMethod(Name) : nullptr;
     foundation::TXMLIniFile *header = item ? item->Data->GetHeader() : nullptr;
@@ -221,11 +248,16 @@ protected:
 
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
-  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod)) {
+  const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
+  const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
+                                     itemKind == uint8_t(compiler::model::TUnitItemKind::Project)) &&
+                           rtl::SameText(unitName, info->GetName() + "Vapp");
+  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) || application) {
     TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
     action.Name = std::string(unitName);
     action.Kind = itemKind;
     action.Data = &data;
+    action.Application = application;
     action.Run();
   }
   // The design as the programme's project gives it.
@@ -261,15 +293,10 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries and web methods get their code while they load. The
-  // framework's units do not declare yet what the code of forms, reports,
-  // widgets and the application unit calls (the application object's
-  // events and log, the web-server module's entry points): those units are
-  // left as written.
+  // Tables, queries, web methods and the application unit get their code
+  // while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
-  compiler::codegen::InstallInlineCodeGenerators(
-      1u << uint8_t(compiler::model::TUnitItemKind::Table) | 1u << uint8_t(compiler::model::TUnitItemKind::Query) |
-      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod));
+  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the
