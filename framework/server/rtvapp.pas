@@ -123,7 +123,7 @@ const
 implementation
 
 uses
-  BaseUnix, TypInfo, rtconnectors, rtdebug,
+  BaseUnix, dl, TypInfo, rtconnectors, rtdebug,
   { The web server of a program, started by Run. }
   rthost;
 
@@ -694,9 +694,32 @@ begin
   FreeAndNil(GRegistry);
 end;
 
+{ A library (a plug-in application) is named by its own file,
+  "lib<name>.so", not by the program that loaded it; its log goes where its
+  catalog puts it. }
+procedure NameLibraryApplication;
+var
+  Info: dl_info;
+  Name: string;
+begin
+  FillChar(Info, SizeOf(Info), 0);
+  if (dladdr(@NameLibraryApplication, @Info) = 0) or (Info.dli_fname = nil) then
+    Exit;
+  Name := ChangeFileExt(ExtractFileName(string(Info.dli_fname)), '');
+  if Copy(Name, 1, 3) = 'lib' then
+    Delete(Name, 1, 3);
+  if Name = '' then
+    Exit;
+  SetCatalogApplicationName(Name);
+  SetLogApplicationName(Name);
+  SetLogDirectory(Catalog.GetLogDirectory);
+end;
+
 initialization
   ServerErrorWriter := @WriteServerError;
   HttpMonitor := @SendHTTPMonitor;
+  if IsLibrary then
+    NameLibraryApplication;
 
 finalization
   ServerErrorWriter := nil;

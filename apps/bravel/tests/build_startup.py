@@ -39,7 +39,16 @@ exports
   ShutdownProc;
 
 begin
+%s
 end.
+"""
+
+# A library's host: loads the library, starts it and shuts it down.
+HOST = """import ctypes, sys
+library = ctypes.CDLL(sys.argv[1])
+library.StartupProc()
+library.ShutdownProc()
+print('started')
 """
 
 
@@ -81,7 +90,9 @@ def main():
             with open(project, 'w') as out:
                 settings.write(out, space_around_delimiters=False)
             with open(os.path.join(folder, 'startapp.pas'), 'w') as out:
-                out.write(LIBRARY if kind in (1, 2) else PROGRAM)
+                # An outside server's library starts itself when it is
+                # loaded, and its host starts it again.
+                out.write(LIBRARY % ('  StartupProc();' if kind == 2 else '') if kind in (1, 2) else PROGRAM)
             result = subprocess.run([options.bravel, '--build', project], capture_output=True, text=True,
                                     timeout=600, env=dict(os.environ, QT_QPA_PLATFORM='offscreen'))
             check(result.returncode == 0, 'kind %d builds' % kind, result.stdout + result.stderr)
@@ -96,7 +107,7 @@ def main():
                 expected.append('Vapp.IsRunning')
             for line in expected:
                 check(line in text, 'kind %d: the application unit holds %s' % (kind, line), text)
-            if result.returncode != 0 or kind in (1, 2):
+            if result.returncode != 0:
                 continue
 
             catalog = os.path.join(folder, 'startapp.json')
@@ -105,19 +116,38 @@ def main():
             json.dump(description, open(catalog, 'w'))
             subprocess.run([options.bvrtool, 'write', catalog, os.path.join(folder, 'startapp.Bvr')], check=True)
             shutil.rmtree(os.path.join(folder, 'Log'), ignore_errors=True)
-            answers, output = serve(os.path.join(folder, 'startapp'), {'STARTAPP_ROOT_DIRECTORY': folder},
-                                    lambda port: [post(port, '/?cls=json&jsonmethod=Started', '{}')])
-            check(answers is not None, 'kind %d serves' % kind, output)
-            if answers:
-                status, body = answers[0]
-                check(status == 200 and json.loads(body) == {'Text': 'started'},
-                      'kind %d: the start handler set the text the web method answers' % kind, body)
+            environment = {'STARTAPP_ROOT_DIRECTORY': folder}
+            # A library's start-up returns once its application runs; a
+            # program's serves until it is stopped.
+            expected = ['Loading startapp [version 2.1.0.3]...', 'Vapp Starting...', 'The start handler ran']
+            expected += (['Startup Completed', 'The shut-down handler ran'] if kind in (1, 2)
+                         else ['The shut-down handler ran', 'Startup Completed'])
+            if kind in (1, 2):
+                # A library's host loads it (its start-up runs the start
+                # handlers and returns) and later shuts it down.
+                hosted = subprocess.run(
+                    [sys.executable, '-c', HOST, os.path.join(folder, 'libstartapp.so')], capture_output=True,
+                    text=True, timeout=120, env=dict(os.environ, **environment))
+                check(hosted.returncode == 0 and hosted.stdout.strip() == 'started',
+                      'kind %d: the library starts in its host' % kind, hosted.stdout + hosted.stderr)
+                expected.append('Vapp Shutdown Completed.')
+                log = ''.join(open(name).read() for name in glob.glob(os.path.join(folder, 'Log', '*.log')))
+                check(log.count('Loading startapp [') == (2 if kind == 2 else 1) and log.count('Vapp Starting') == 1,
+                      'kind %d: a running application is not started again' % kind, log)
+            else:
+                answers, output = serve(os.path.join(folder, 'startapp'), environment,
+                                        lambda port: [post(port, '/?cls=json&jsonmethod=Started', '{}')])
+                check(answers is not None, 'kind %d serves' % kind, output)
+                if answers:
+                    status, body = answers[0]
+                    check(status == 200 and json.loads(body) == {'Text': 'started'},
+                          'kind %d: the start handler set the text the web method answers' % kind, body)
             log = ''.join(open(name).read() for name in sorted(glob.glob(os.path.join(folder, 'Log', '*.log'))))
-            for line in ['Loading startapp [version 2.1.0.3]...', 'Vapp Starting...', 'The start handler ran',
-                         'The shut-down handler ran', 'Startup Completed']:
-                check(line in log, 'kind %d: the log holds %s' % (kind, line), log)
-            check(log.find('The start handler ran') < log.find('The shut-down handler ran'),
-                  'kind %d: start before shut-down' % kind, log)
+            at = -1
+            for line in expected:
+                found = log.find(line, at + 1)
+                check(found > at, 'kind %d: the log holds %s, in order' % (kind, line), log)
+                at = max(at, found)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
