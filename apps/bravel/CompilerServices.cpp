@@ -2,7 +2,9 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "apps/bravel/HeadlessBuild.h"
 
@@ -34,6 +36,9 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/Vapp.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/DataTypeManager.h"
 #include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
@@ -198,6 +203,68 @@ public:
   bool Application = false;
 
 protected:
+  // A table's or query's columns as the project's database defines them;
+  // nothing (no SQL model) when the project has no database or the
+  // database cannot describe the item.
+  void ReadSQLModel(project::TBRProject &project) {
+    database::TDatabase *database = project.AppDatabase();
+    const bool table = Kind == uint8_t(compiler::model::TUnitItemKind::Table);
+    if (!database || !(table ? project.FindTable(Name) : project.FindQuery(Name)))
+      return;
+    try {
+      std::unique_ptr<database::TDBTableDefinition> definition;
+      std::vector<database::TDBFieldDefinition *> sources;
+      if (table) {
+        definition = std::make_unique<database::TDBTableDefinition>(database, Name);
+        // The result only tells whether the database was changed.
+        database->LoadTableDefinition(*definition, true, true);
+        if (definition->Fields.empty())
+          return;
+        sources = definition->Fields;
+      } else {
+        auto query = std::make_unique<database::TDBQueryDefinition>(database, Name);
+        database->LoadQueryDefinition(*query, true);
+        if (!query->Query)
+          return;
+        sources = query->Query->ResultTableFields();
+        definition = std::move(query);
+      }
+      for (size_t i = 0; i < definition->Fields.size(); ++i) {
+        database::TDBFieldDefinition *field = definition->Fields[i];
+        if (!field)
+          continue;
+        database::TDBFieldDefinition *source = i < sources.size() ? sources[i] : nullptr;
+        compiler::codegen::TInlineColumn column;
+        column.Name = field->Name;
+        column.SQLName = field->GetDBName();
+        column.Expression = source == nullptr;
+        column.Lookup = field->LookupKind != 0;
+        if (source) {
+          column.SourceColumn = source->GetDBName();
+          column.Kind = database->GetFieldKind(source);
+          const database::TDBIndexDefinition *key = source->Table ? source->Table->GetPrimaryKeyIndex() : nullptr;
+          column.PrimaryKey = key && std::find(key->Fields.begin(), key->Fields.end(), source) != key->Fields.end();
+          if (source->Options && !source->Options->DefaultValue.empty()) {
+            column.HasDefault = true;
+            column.Default = source->Options->DefaultValue;
+          }
+          if (!table && source->Table && !source->Table->Name.empty() &&
+              std::find(Data->SourceTables.begin(), Data->SourceTables.end(), source->Table->Name) ==
+                  Data->SourceTables.end())
+            Data->SourceTables.push_back(source->Table->Name);
+        }
+        Data->Columns.push_back(std::move(column));
+      }
+      Data->HasSQLModel = true;
+      // The project's own database keeps the system columns.
+      Data->KeepsSystemColumns = true;
+    } catch (const std::exception &) {
+      Data->Columns.clear();
+      Data->SourceTables.clear();
+      Data->HasSQLModel = false;
+    }
+  }
+
   void ReadApplication(project::TBRProject &project) {
     Data->Version = project.VersionText();
     const project::TVapp *vapp = project.GetVapp();
@@ -219,6 +286,11 @@ protected:
     project::TBRProject *project = SourceProject();
     if (project && Application) {
       ReadApplication(*project);
+      return;
+    }
+    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Table) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Query))) {
+      ReadSQLModel(*project);
       return;
     }
     project::TBRProjectItem *item =
@@ -252,7 +324,9 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
                                      itemKind == uint8_t(compiler::model::TUnitItemKind::Project)) &&
                            rtl::SameText(unitName, info->GetName() + "Vapp");
-  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) || application) {
+  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ||
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Table) ||
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Query) || application) {
     TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
     action.Name = std::string(unitName);
     action.Kind = itemKind;
@@ -260,6 +334,10 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
     action.Application = application;
     action.Run();
   }
+  // Other code modules have no item data and no design.
+  if (!application && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
+                       itemKind == uint8_t(compiler::model::TUnitItemKind::Project)))
+    return true;
   // The design as the programme's project gives it.
   if (const compiler::model::TProgrammeProject *project = programme->GetProjectInfo()) {
     std::vector<std::string> lines;
