@@ -100,6 +100,7 @@ def main():
             expected = ["WriteToVappLog('Loading startapp [version 2.1.0.3]...');",
                         "Vapp.SetEventHandler('OnStart','AppStarted');",
                         "Vapp.SetEventHandler('OnShutdown','AppStopping');",
+                        "Vapp.SetEventHandler('OnPrintHTML','AppStarted');",
                         'Vapp.OnTerminate;']
             if kind == 3:
                 expected.append('SetupApacheModule(startapp_module);')
@@ -143,6 +144,11 @@ def main():
                     check(status == 200 and json.loads(body) == {'Text': 'started'},
                           'kind %d: the start handler set the text the web method answers' % kind, body)
             log = ''.join(open(name).read() for name in sorted(glob.glob(os.path.join(folder, 'Log', '*.log'))))
+            # An event the application object does not publish, and a
+            # handler it does not have, are named in the log and left.
+            for line in ['The application has no event OnPrintHTML for the handler AppStarted',
+                         'The application has no published method NoSuchHandler for the event OnBeforeUploadFinalize']:
+                check(line in log, 'kind %d: the log holds %s' % (kind, line), log)
             at = -1
             for line in expected:
                 found = log.find(line, at + 1)
