@@ -29,6 +29,7 @@ type
     FSQLMonitor, FHTTPMonitor, FHTTPMonitorNoBodies, FSOAPMonitor, FJSONMonitor: Boolean;
     FIsRunning: Boolean;
     FTerminated: Boolean;
+    FShutDown: Boolean;
     FDirectForm: Boolean;
     function GetServerName: string;
     function GetServerMode: TRunMode;
@@ -234,9 +235,9 @@ end;
 
 procedure TVapp.OnTerminate;
 begin
-  if FTerminated then
+  if FShutDown then
     Exit;
-  FTerminated := True;
+  FShutDown := True;
   Log('Unloading Vapp...');
   case ServerMode of
     rmMaster: RunEventHandlers(False, '(ServerMode=Master)');
