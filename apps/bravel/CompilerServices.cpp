@@ -2,6 +2,9 @@
 #include "apps/bravel/CompilerServices.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "apps/bravel/HeadlessBuild.h"
 
@@ -32,6 +35,11 @@
 #include "editor/gui/Memo.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "project/Vapp.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "database/DataTypeManager.h"
+#include "platform/rtl/SysUtils.h"
 #include "shell/CommonCommands.h"
 #include "shell/DatabaseServices.h"
 #include "shell/DockPanels.h"
@@ -190,10 +198,101 @@ public:
   std::string Name;
   uint8_t Kind = 0;
   compiler::codegen::TInlineItemData *Data = nullptr;
+  // The application unit: the project's version and the handlers designed
+  // on its application object.
+  bool Application = false;
 
 protected:
+  // A table's or query's columns as the project's database defines them;
+  // nothing (no SQL model) when the project has no database or the
+  // database cannot describe the item.
+  void ReadSQLModel(project::TBRProject &project) {
+    database::TDatabase *database = project.AppDatabase();
+    const bool table = Kind == uint8_t(compiler::model::TUnitItemKind::Table);
+    if (!database || !(table ? project.FindTable(Name) : project.FindQuery(Name)))
+      return;
+    try {
+      std::unique_ptr<database::TDBTableDefinition> definition;
+      std::vector<database::TDBFieldDefinition *> sources;
+      if (table) {
+        definition = std::make_unique<database::TDBTableDefinition>(database, Name);
+        // The result only tells whether the database was changed.
+        database->LoadTableDefinition(*definition, true, true);
+        if (definition->Fields.empty())
+          return;
+        sources = definition->Fields;
+      } else {
+        auto query = std::make_unique<database::TDBQueryDefinition>(database, Name);
+        database->LoadQueryDefinition(*query, true);
+        if (!query->Query)
+          return;
+        sources = query->Query->ResultTableFields();
+        definition = std::move(query);
+      }
+      for (size_t i = 0; i < definition->Fields.size(); ++i) {
+        database::TDBFieldDefinition *field = definition->Fields[i];
+        if (!field)
+          continue;
+        database::TDBFieldDefinition *source = i < sources.size() ? sources[i] : nullptr;
+        compiler::codegen::TInlineColumn column;
+        column.Name = field->Name;
+        column.SQLName = field->GetDBName();
+        column.Expression = source == nullptr;
+        column.Lookup = field->LookupKind != 0;
+        if (source) {
+          column.SourceColumn = source->GetDBName();
+          column.Kind = database->GetFieldKind(source);
+          const database::TDBIndexDefinition *key = source->Table ? source->Table->GetPrimaryKeyIndex() : nullptr;
+          column.PrimaryKey = key && std::find(key->Fields.begin(), key->Fields.end(), source) != key->Fields.end();
+          if (source->Options && !source->Options->DefaultValue.empty()) {
+            column.HasDefault = true;
+            column.Default = source->Options->DefaultValue;
+          }
+          if (!table && source->Table && !source->Table->Name.empty() &&
+              std::find(Data->SourceTables.begin(), Data->SourceTables.end(), source->Table->Name) ==
+                  Data->SourceTables.end())
+            Data->SourceTables.push_back(source->Table->Name);
+        }
+        Data->Columns.push_back(std::move(column));
+      }
+      Data->HasSQLModel = true;
+      // The project's own database keeps the system columns.
+      Data->KeepsSystemColumns = true;
+    } catch (const std::exception &) {
+      Data->Columns.clear();
+      Data->SourceTables.clear();
+      Data->HasSQLModel = false;
+    }
+  }
+
+  void ReadApplication(project::TBRProject &project) {
+    Data->Version = project.VersionText();
+    const project::TVapp *vapp = project.GetVapp();
+    if (!vapp)
+      return;
+    for (const auto &[event, handler] : {std::pair{"OnStart", &vapp->OnStart()},
+                                         {"OnShutdown", &vapp->OnShutdown()},
+                                         {"OnPrintHTML", &vapp->OnPrintHTML()},
+                                         {"OnPrintHTMLHeader", &vapp->OnPrintHTMLHeader()},
+                                         {"OnPrintHTMLBodyStart", &vapp->OnPrintHTMLBodyStart()},
+                                         {"OnPrintHTMLBodyEnd", &vapp->OnPrintHTMLBodyEnd()},
+                                         {"OnPrintLoadingMessage", &vapp->OnPrintLoadingMessage()},
+                                         {"OnBeforeUploadFinalize", &vapp->OnBeforeUploadFinalize()}})
+      if (!handler->empty())
+        Data->ApplicationEvents.emplace_back(event, *handler);
+  }
+
   void DoExecute() override {
     project::TBRProject *project = SourceProject();
+    if (project && Application) {
+      ReadApplication(*project);
+      return;
+    }
+    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Table) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Query))) {
+      ReadSQLModel(*project);
+      return;
+    }
     project::TBRProjectItem *item =
         project && Kind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ? project->FindWebMethod(Name) : nullptr;
     foundation::TXMLIniFile *header = item ? item->Data->GetHeader() : nullptr;
@@ -221,13 +320,24 @@ protected:
 
 bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::string_view unitName, uint8_t itemKind,
                          compiler::codegen::TInlineItemData &data) {
-  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod)) {
+  const compiler::model::TProgrammeProject *info = programme->GetProjectInfo();
+  const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
+                                     itemKind == uint8_t(compiler::model::TUnitItemKind::Project)) &&
+                           rtl::SameText(unitName, info->GetName() + "Vapp");
+  if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ||
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Table) ||
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Query) || application) {
     TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
     action.Name = std::string(unitName);
     action.Kind = itemKind;
     action.Data = &data;
+    action.Application = application;
     action.Run();
   }
+  // Other code modules have no item data and no design.
+  if (!application && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
+                       itemKind == uint8_t(compiler::model::TUnitItemKind::Project)))
+    return true;
   // The design as the programme's project gives it.
   if (const compiler::model::TProgrammeProject *project = programme->GetProjectInfo()) {
     std::vector<std::string> lines;
@@ -261,15 +371,10 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries and web methods get their code while they load. The
-  // framework's units do not declare yet what the code of forms, reports,
-  // widgets and the application unit calls (the application object's
-  // events and log, the web-server module's entry points): those units are
-  // left as written.
+  // Tables, queries, web methods and the application unit get their code
+  // while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
-  compiler::codegen::InstallInlineCodeGenerators(
-      1u << uint8_t(compiler::model::TUnitItemKind::Table) | 1u << uint8_t(compiler::model::TUnitItemKind::Query) |
-      1u << uint8_t(compiler::model::TUnitItemKind::WebMethod));
+  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

@@ -153,7 +153,9 @@ std::string GProjectVersion = "1.0.0.0";
 // name), "BoundControls" (control=data field), "Columns" (name=SQL
 // name|source column|kind|flags|default; flags E expression, L lookup, K
 // primary key, D has a default), "Table" ("KeepsSystemColumns"),
-// "KeyFields" and "SourceTables"; the design from "<item>.dfm".
+// "KeyFields" and "SourceTables", and for the application unit "Events"
+// (event=handler of the application object); the design from
+// "<item>.dfm".
 bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, uint8_t,
                           codegen::TInlineItemData &data) {
   data.Version = GProjectVersion;
@@ -217,6 +219,7 @@ bool ReadHeadlessItemData(const model::TProgramme *, std::string_view unitName, 
     data.KeyFields.push_back(key);
   for (const auto &[table, unused] : SectionValues(ini, "SourceTables"))
     data.SourceTables.push_back(table);
+  data.ApplicationEvents = SectionValues(ini, "Events");
   return true;
 }
 
@@ -413,15 +416,10 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Tables, queries and web methods get their code while they load. The
-  // framework's units do not declare yet what the code of forms, reports,
-  // widgets and the application unit calls (the application object's
-  // events and log, the web-server module's entry points): those units are
-  // left as written.
+  // Tables, queries, web methods and the application unit get their code
+  // while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
-  codegen::InstallInlineCodeGenerators(
-      1u << uint8_t(model::TUnitItemKind::Table) | 1u << uint8_t(model::TUnitItemKind::Query) |
-      1u << uint8_t(model::TUnitItemKind::WebMethod));
+  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   bool built = false;
   // The map is final once the code is generated: it is written while the
   // outside compiler runs (the platform build does not touch it), and taken

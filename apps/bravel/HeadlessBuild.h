@@ -4,6 +4,7 @@
 // ends with 0 when the build succeeded, 1 when it failed, 2 on a usage error.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace bravel::app {
@@ -12,6 +13,13 @@ namespace bravel::app {
 // installed one, else the source tree's) and the run-time library's folder.
 std::string InstalledFrameworkRoot();
 std::string RuntimeLibraryFolder();
+
+// The item kinds whose inline code the program installs (bit k for item
+// kind k): tables, queries, web methods, and the code modules and project
+// unit among which the application unit stands. The framework does not
+// declare yet what the code of forms, reports and widgets calls (the server
+// document classes): those units are left as written.
+inline constexpr uint32_t ProgramInlineItemKinds = 1u << 0 | 1u << 1 | 1u << 4 | 1u << 5 | 1u << 6;
 
 bool IsHeadlessBuild(int argc, char **argv);
 int RunHeadlessBuild(int argc, char **argv);

@@ -243,6 +243,16 @@ void TPascalCodeGenerator::WriteHeaderDirectives(TUnit *unit) {
     Write(directive);
     NewLine();
   }
+  // A variable under a public name ("public name" after its type) is
+  // accepted in fpc's Delphi mode only with the cvar switch, which must
+  // stand before the unit's heading.
+  const TNamedEntityList *variables = unit->GetBlock() ? unit->GetBlock()->GetVariables() : nullptr;
+  for (int32_t i = 0; i < EntityListCount(variables); ++i)
+    if (auto *variable = EntityAs<TVariable>(variables->GetItem(i)); variable && variable->HasAttribute("publicname")) {
+      Write("{$modeswitch cvar}");
+      NewLine();
+      break;
+    }
 }
 
 // Files

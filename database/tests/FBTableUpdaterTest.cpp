@@ -300,6 +300,20 @@ TEST_F(FirebirdTableUpdaterTest, FailedRenameOfASynchronisedTableChangesNothing)
   EXPECT_EQ(Count("SELECT COUNT(*) FROM \"HELD$\""), 1);
 }
 
+// A table brought under the environment's control fills its system columns
+// itself: a row inserted without them gets its GUID and time stamps, as a
+// generated provider's insert (which names only the columns it sets) needs.
+TEST_F(FirebirdTableUpdaterTest, InsertedRowGetsItsSystemColumnsFromTheDatabase) {
+  auto table = Table("PEOPLE", "CREATE TABLE PEOPLE (NAME VARCHAR(20))");
+  ASSERT_NE(table->FindFieldByDBName("BRN$GUID"), nullptr);
+  Driver().ExecuteStatement("INSERT INTO PEOPLE (NAME) VALUES ('Ada')");
+  Driver().ExecuteStatement("INSERT INTO PEOPLE (NAME) VALUES ('Bob')");
+  EXPECT_EQ(Count("SELECT COUNT(*) FROM PEOPLE WHERE \"BRN$GUID\" IS NOT NULL AND \"BRN$CTS\" IS NOT NULL "
+                  "AND \"BRN$LMTS\" IS NOT NULL"),
+            2);
+  EXPECT_EQ(Count("SELECT COUNT(DISTINCT \"BRN$GUID\") FROM PEOPLE"), 2);
+}
+
 TEST_F(FirebirdTableUpdaterTest, MetadataIsWrittenUnderThePlaceholderName) {
   auto table = Table("META", "CREATE TABLE META (A INTEGER, B VARCHAR(10))");
   std::vector<std::string> lines;

@@ -36,16 +36,29 @@ type
 
   TCustomObjectServer = class(THttpServer); ['External=rtserver'];
 
-  TVapp = class(TObject)
+  TVapp = class(TComponent)
   public
     Name: String;
     RootFolder: String;
+    IsRunning: Boolean;
+    { The application object of the start-up, owned by nobody. }
+    constructor Create; overload;
     procedure RegisterServerClass(const Name: String; AClass: THttpServerClass);
+    { Starts the application: a program serves until it is told to stop, a
+      library runs its start handlers and returns. }
+    procedure Run;
+    { Shuts the application down: its shut-down handlers run once. }
+    procedure OnTerminate;
+    { Connects the application event of that name (OnStart, OnShutdown,
+      OnBeforeUploadFinalize) to the published method of that name. }
+    procedure SetEventHandler(const EventName, HandlerName: String);
   end; ['External=rtvapp'];
 
 var
   Vapp: TVapp; ['External=rtvapp'];
 
+{ A line of the application's log. }
+procedure WriteToVappLog(const Text: String); ['External=rtlog'];
 function URLEncode(const S: String): String; ['External=rthttp'];
 function URLDecode(const S: String): String; ['External=rthttp'];
 { Serves the application on its ports until it is told to stop (the

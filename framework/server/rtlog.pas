@@ -29,6 +29,9 @@ function LogFile: TLogFile;
 { Writes a line to the log; with Halt_ the message is fatal: it also goes to
   standard error and the process ends with exit code 1. }
 procedure Log(const Text: string; Halt_: Boolean = False);
+{ The application's own lines (generated start-up code): Log without the
+  fatal switch. }
+procedure WriteToVappLog(const Text: string);
 { Deletes "*.log" files of the log folder dated more than 30 days back. }
 procedure PurgeOldLogs;
 { The log folder (ending with a path delimiter) and the application name
@@ -45,6 +48,11 @@ var
   TheLogFile: TLogFile;
   TheLogDirectory: string;
   TheApplicationName: string;
+
+procedure WriteToVappLog(const Text: string);
+begin
+  Log(Text);
+end;
 
 function LogDirectory: string;
 begin

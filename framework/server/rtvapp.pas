@@ -29,13 +29,31 @@ type
     FSQLMonitor, FHTTPMonitor, FHTTPMonitorNoBodies, FSOAPMonitor, FJSONMonitor: Boolean;
     FIsRunning: Boolean;
     FTerminated: Boolean;
+    FShutDown: Boolean;
     FDirectForm: Boolean;
     function GetServerName: string;
     function GetServerMode: TRunMode;
     procedure SetServerMode(Value: TRunMode);
     function FolderOf(const Suffix: string): string;
   public
-    constructor Create(AOwner: TComponent); override;
+    constructor Create(AOwner: TComponent); overload; override;
+    { The application object that generated start-up code creates: owned by
+      nobody, it lives as long as the process. }
+    constructor Create; overload;
+    { Starts the application (the generated StartupProc calls it once). A
+      program serves on its own ports until it is told to stop
+      (RunStandAloneServer: the web server is linked in, also for the
+      web-server module kind); a library is a plug-in whose host calls its
+      entry points, so Run loads the catalog, runs the start handlers and
+      returns. }
+    procedure Run;
+    { Shuts the application down once: the shut-down handlers of its mode
+      (none in the service and command-line modes) between log lines. }
+    procedure OnTerminate;
+    { Connects an event published by the application object to the
+      published method of that name; an unknown event or method is logged
+      and leaves the event as it was. }
+    procedure SetEventHandler(const EventName, HandlerName: string);
     procedure WriteErrorPage(E: Exception; Request: THttpRequest; Response: THttpResponse); virtual;
     procedure ReleaseServer(Server: THttpServer); virtual;
     function CreateServer(Request: THttpRequest; Response: THttpResponse): THttpServer; virtual;
@@ -106,7 +124,9 @@ const
 implementation
 
 uses
-  BaseUnix, rtconnectors, rtdebug;
+  BaseUnix, dl, TypInfo, rtconnectors, rtdebug,
+  { The web server of a program, started by Run. }
+  rthost;
 
 type
   TRegistryEntry = class(TObject)
@@ -193,6 +213,61 @@ begin
   end;
   FApacheUser := User;
   FApacheGroup := Group;
+end;
+
+constructor TVapp.Create;
+begin
+  Create(nil);
+end;
+
+procedure TVapp.Run;
+begin
+  FIsRunning := True;
+  Log('Vapp Starting...');
+  if not IsLibrary then
+  begin
+    RunStandAloneServer;
+    Exit;
+  end;
+  Catalog.LoadCatalog;
+  RunEventHandlers(True, '(ServerMode=Plugin)');
+end;
+
+procedure TVapp.OnTerminate;
+begin
+  if FShutDown then
+    Exit;
+  FShutDown := True;
+  Log('Unloading Vapp...');
+  case ServerMode of
+    rmMaster: RunEventHandlers(False, '(ServerMode=Master)');
+    rmWorker: RunEventHandlers(False, '(ServerMode=Worker)');
+    rmDebug: RunEventHandlers(False, '(ServerMode=Debug)');
+    rmPlugIn: RunEventHandlers(False, '(ServerMode=Plugin)');
+    rmService, rmApacheCmd, rmUnknown: ;
+  end;
+  Log('Vapp Shutdown Completed.');
+end;
+
+procedure TVapp.SetEventHandler(const EventName, HandlerName: string);
+var
+  Info: PPropInfo;
+  Handler: TMethod;
+begin
+  Info := GetPropInfo(Self, EventName);
+  if (Info = nil) or (Info^.PropType^.Kind <> tkMethod) then
+  begin
+    Log('The application has no event ' + EventName + ' for the handler ' + HandlerName);
+    Exit;
+  end;
+  Handler.Code := MethodAddress(HandlerName);
+  if Handler.Code = nil then
+  begin
+    Log('The application has no published method ' + HandlerName + ' for the event ' + EventName);
+    Exit;
+  end;
+  Handler.Data := Self;
+  SetMethodProp(Self, Info, Handler);
 end;
 
 function TVapp.ApplicationName: string;
@@ -620,9 +695,32 @@ begin
   FreeAndNil(GRegistry);
 end;
 
+{ A library (a plug-in application) is named by its own file,
+  "lib<name>.so", not by the program that loaded it; its log goes where its
+  catalog puts it. }
+procedure NameLibraryApplication;
+var
+  Info: dl_info;
+  Name: string;
+begin
+  FillChar(Info, SizeOf(Info), 0);
+  if (dladdr(@NameLibraryApplication, @Info) = 0) or (Info.dli_fname = nil) then
+    Exit;
+  Name := ChangeFileExt(ExtractFileName(string(Info.dli_fname)), '');
+  if Copy(Name, 1, 3) = 'lib' then
+    Delete(Name, 1, 3);
+  if Name = '' then
+    Exit;
+  SetCatalogApplicationName(Name);
+  SetLogApplicationName(Name);
+  SetLogDirectory(Catalog.GetLogDirectory);
+end;
+
 initialization
   ServerErrorWriter := @WriteServerError;
   HttpMonitor := @SendHTTPMonitor;
+  if IsLibrary then
+    NameLibraryApplication;
 
 finalization
   ServerErrorWriter := nil;

@@ -98,7 +98,7 @@
 //   errorpanel select N,...    selects those rows (0-based); errorpanel open N
 //                              double-clicks row N
 //   option NAME VALUE          one option of the open project (DisplayCompilerWarnings,
-//                              VappType, TargetPlatform, TargetProcessor)
+//                              VappType, VappKind, TargetPlatform, TargetProcessor)
 //   zoom FACTOR | fit          the current designer's surface zoom / fit to
 //                              its window (keys designer.item, designer.zoom,
 //                              designer.size "W,H" in pixels, designer.controls)
@@ -1299,8 +1299,10 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         open->TargetPlatform = value;
       else if (name == "TargetProcessor")
         open->TargetProcessor = value;
+      else if (name == "VappKind")
+        open->VappKind = std::stoi(value);
       else
-        throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|TargetPlatform|TargetProcessor");
+        throw bravel::rtl::Exception("option DisplayCompilerWarnings|VappType|VappKind|TargetPlatform|TargetProcessor");
     } else if (command == "makeproject") {
       // As the New Project command does: the open project closes first (a
       // new project takes the manager's place, which would lose the old one).

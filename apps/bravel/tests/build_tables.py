@@ -3,8 +3,11 @@
 table (and one with a column of every data type kind) and a query get their record, provider and web-method code while they
 load, the program builds, and the built program answers the table's Get web
 method over loopback from an embedded database made with isql-fb, and the
-project's web method over JSON and SOAP. Exit code
-77 (skipped) without fpc or isql-fb."""
+project's web method over JSON and SOAP. The database is an application
+database the environment's driver makes (bravel_fbcreate), whose Notes table
+it brought under its control: a row inserted through the table's Update web
+method gets its GUID from the database. Exit code 77 (skipped) without fpc
+or isql-fb."""
 import argparse
 import http.client
 import json
@@ -28,7 +31,13 @@ def post(port, path, body):
     kind = 'text/xml' if body.startswith('<') else 'application/json'
     connection.request('POST', path, body=body, headers={'Content-Type': kind})
     response = connection.getresponse()
-    return response.status, response.read().decode()
+    body = response.read()
+    try:
+        return response.status, body.decode()
+    except UnicodeDecodeError:
+        # A GUID column the environment makes holds 16 octets: their bytes
+        # come as they are.
+        return response.status, body.decode('latin-1')
 
 
 
@@ -38,6 +47,8 @@ def main():
     parser.add_argument('--bravel', required=True)
     parser.add_argument('--bvrtool', required=True)
     parser.add_argument('--data', required=True)
+    parser.add_argument('--fbcreate', required=True)
+    parser.add_argument('--udf', required=True)
     options = parser.parse_args()
     if not shutil.which('fpc') or not shutil.which('isql-fb'):
         print('fpc or isql-fb is missing')
@@ -71,8 +82,17 @@ def main():
         if result.returncode != 0:
             return 1
 
+        # The engine's own root folder with the function library the
+        # environment's triggers call, shared by isql-fb and the program.
+        engine = os.path.join(work, 'engine')
+        firebird = {'FIREBIRD': os.path.join(engine, 'root'), 'FIREBIRD_LOCK': os.path.join(engine, 'lock'),
+                    'FIREBIRD_TMP': os.path.join(engine, 'tmp')}
+        made = subprocess.run([options.fbcreate, '--engine', engine, '--udf', options.udf, '--kind', 'bvd',
+                               '--charset', 'UTF8', '--sync-table', 'NOTES', 'CREATE TABLE NOTES (TEXT_ VARCHAR(40))',
+                               os.path.join(folder, 'orders.fdb')], capture_output=True, text=True, timeout=120)
+        check(made.returncode == 0, 'the application database is made', made.stdout + made.stderr)
         made = subprocess.run(['isql-fb', '-q', '-i', 'orders.sql'], cwd=folder, capture_output=True, text=True,
-                              timeout=120)
+                              timeout=120, env=dict(os.environ, **firebird))
         check(made.returncode == 0 and 'Statement failed' not in made.stdout + made.stderr, 'the database is made',
               made.stdout + made.stderr)
         subprocess.run([options.bvrtool, 'write', os.path.join(folder, 'ordersapp.json'),
@@ -92,8 +112,14 @@ def main():
                        'Customer': "Bob's", 'Quantity': 9, 'Price': 1.5, 'Shipped': True, 'Notes': 'n',
                        'Due': '2026-03-04'}]})),
                  ('/?cls=json&jsonmethod=GetOrders',
-                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5}))]
-        answers, log = serve(os.path.join(folder, 'ordersapp'), {'ORDERSAPP_ROOT_DIRECTORY': folder},
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 1, 'PageSize': 5})),
+                 # A new record (status 2) names no system column: the
+                 # database gives it its GUID.
+                 ('/?cls=json&jsonmethod=UpdateNotes',
+                  json.dumps({'ForceSubmit': False, 'DataPage': [{'Status': 2, 'UpdateStatus': 0, 'Text': 'new'}]})),
+                 ('/?cls=json&jsonmethod=GetNotes',
+                  json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5}))]
+        answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder),
                              lambda port: [post(port, path, body) for path, body in calls])
         check(answers is not None, 'the program serves', log)
         if answers:
@@ -131,6 +157,12 @@ def main():
             check(len(rows) == 1 and rows[0].get('Customer') == "Bob's" and rows[0].get('Quantity') == 9
                   and rows[0].get('Shipped') is True and rows[0].get('Due') == '2026-03-04',
                   'the stored record reads back', body)
+            status, body = answers[7]
+            check(status == 200 and '__jsonerror__' not in body, 'UpdateNotes inserts a new record', body)
+            status, body = answers[8]
+            rows = json.loads(body).get('DataPage', []) if status == 200 else []
+            check(len(rows) == 1 and rows[0].get('Text') == 'new' and len(rows[0].get('BRN$GUID') or '') == 16,
+                  'the inserted record reads back with its GUID', body)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -1,7 +1,7 @@
 program ordersapp;
 
 uses
-  SystemServer, Orders, OrderTotals, Greet, AllKinds;
+  SystemServer, Orders, OrderTotals, Greet, AllKinds, Notes;
 
 begin
   RunStandAloneServer;

@@ -1,0 +1,14 @@
+unit Notes;
+
+interface
+
+uses
+  SystemClasses, SystemDatabase, SystemWebMethod, SystemCatalog, SystemUtilities;
+
+type
+  NotesProvider = class(TDBProvider)
+  end;
+
+implementation
+
+end.

@@ -1,0 +1,8 @@
+program startapp;
+
+uses
+  SystemServer, startappVapp, Started;
+
+begin
+  StartupProc();
+end.
