@@ -35,10 +35,32 @@ const
   DefaultStyleParts = $06DF;
   SubDocumentStyleParts = $027D;
 
+  { Band kinds, the slots of a document's band table. Group level L has
+    its header at 11 - L and its footer at 14 + L. }
   btDocumentHeader = 0;
   btPageHeader = 1;
+  btGroupHeader9 = 2;
+  btGroupHeader8 = 3;
+  btGroupHeader7 = 4;
+  btGroupHeader6 = 5;
+  btGroupHeader5 = 6;
+  btGroupHeader4 = 7;
+  btGroupHeader3 = 8;
+  btGroupHeader2 = 9;
+  btGroupHeader1 = 10;
+  btGroupHeader0 = 11;
   btDetail = 12;
   btDetailEditable = 13;
+  btGroupFooter0 = 14;
+  btGroupFooter1 = 15;
+  btGroupFooter2 = 16;
+  btGroupFooter3 = 17;
+  btGroupFooter4 = 18;
+  btGroupFooter5 = 19;
+  btGroupFooter6 = 20;
+  btGroupFooter7 = 21;
+  btGroupFooter8 = 22;
+  btGroupFooter9 = 23;
   btPageFooter = 24;
   btDocumentFooter = 25;
 
@@ -60,6 +82,13 @@ type
   TPageViewMode = (vmSingle, vmContinuous, vmContinuousEditable);
   TBandPageBreak = (pbNone, pbBefore, pbAfter, pbBeforeAndAfter);
   TNewRowColumnType = (rcNone, rcBefore, rcAfter, rcBeforeAndAfter);
+  TBandType = btDocumentHeader..btDocumentFooter;
+  { Where a registered control class may be placed. }
+  TControlContext = (ccForm, ccPage, ccReport, ccWidget);
+  TControlContexts = set of TControlContext;
+  { What a group header keeps on one page: nothing, its whole group, or
+    itself with the group's first detail. }
+  TGroupKeepTogether = (gktNone, gktWholeGroup, gktHearWithFirstBand);
 
   TWebControl = class;
   TWebDocument = class;
@@ -279,6 +308,7 @@ type
   public
     constructor Create;
     destructor Destroy; override;
+    procedure WriteString(const Text: string);
     procedure WritelnString(const Text: string);
     { Ends the line the buffer's last parts belong to. }
     procedure EndLine;
@@ -405,7 +435,7 @@ type
   public
     Bound, Aggregate, Expression: Boolean;
     BoundField: TObject;
-    BandKind: Byte;
+    BandKind: TBandType;
     OwningBand: TAbstractWebBand;
     Fixed: Boolean;
     ZOrder: Integer;
@@ -417,6 +447,8 @@ type
     function CreateBackground: TWebControlBackground; virtual;
     procedure SetParent(AParent: TWebControl);
     procedure AddChild(AChild: TWebControl);
+    { Moves a child to another place among its siblings. }
+    procedure MoveChild(AChild: TWebControl; NewIndex: Integer);
     function ChildCount: Integer;
     function FindChildByName(const AName: string): TWebControl;
     function FindControl(const AName: string): TWebControl; virtual;
@@ -615,8 +647,9 @@ type
     FKeepTogether, FRepeatBand: Boolean;
     FForceNewPage: TBandPageBreak;
     FNewRowOrColumn: TNewRowColumnType;
+    FGroupKeepTogether: TGroupKeepTogether;
   public
-    Kind: Byte;
+    Kind: TBandType;
     { Record-set fields bound by the generator; not owned. }
     GroupIDField, GroupCountField: TObject;
     GroupExpression: string;
@@ -628,6 +661,10 @@ type
     function GetAbsoluteLeft: Integer; override;
     function GetAbsoluteTop: Integer; override;
     procedure CopyFrom(Template: TWebControl); override;
+    { The group expression under the name generated code sets it by. }
+    property GroupID: string read GroupExpression write GroupExpression;
+    { Kept by group headers; gktNone for every other band. }
+    property GroupKeepTogether: TGroupKeepTogether read FGroupKeepTogether write FGroupKeepTogether;
   published
     property KeepTogether: Boolean read FKeepTogether write FKeepTogether;
     property RepeatBand: Boolean read FRepeatBand write FRepeatBand;
@@ -690,8 +727,8 @@ type
     DocumentName: string;
     TemplateFile: string;
     DocumentProcName: string;
-    Bands: array[0..25] of TAbstractWebBand;
-    BandsReached, BandsPrinted: array[0..25] of Integer;
+    Bands: array[TBandType] of TAbstractWebBand;
+    BandsReached, BandsPrinted: array[TBandType] of Integer;
     CurrentX, CurrentY: Integer;
     CurrentColumn, CurrentRow: Integer;
     HostControl: TWebSubDocument;
@@ -746,6 +783,16 @@ type
     procedure InitDefaults; virtual;
     procedure AfterTemplateLoaded; virtual;
     procedure BandRegistered(ABand: TAbstractWebBand); virtual;
+    { Hooks of generated document classes, empty here: the parameters'
+      defaults (name=value lines into DefaultParameters), a group band's
+      group expression, sort order and keep-together setting, and the
+      calculated controls of a band kind. }
+    procedure SetupDefaultParameters; virtual;
+    procedure SetGroupingInfo(ABand: TAbstractWebBand); virtual;
+    procedure RecalculateExpressions(BandType: TBandType); virtual;
+    { A document parameter: the request's value when a request gives one,
+      else the parameter list's. }
+    function GetParameterValueByName(const AName: string): string; virtual;
     procedure FireCreate;
     procedure FireDestroy;
     function FireBeforeExecute: Boolean;
@@ -755,6 +802,8 @@ type
     procedure PopScope;
     function FindScopeCopy(Template: TObject): TObject;
     property Parameters: TStringList read FParameters;
+    { The parameter list under the name generated code fills it by. }
+    property DefaultParameters: TStringList read FParameters;
     property Capabilities: TStringList read FCapabilities;
     { Parameters of the checked request filter (name=value lines). }
     property FilterParameters: TStringList read FFilterParameters;
@@ -802,6 +851,8 @@ type
     constructor Create;
     destructor Destroy; override;
     procedure RegisterClass(AClass: TWebControlClass; Usage: Byte);
+    { Registers a class with its contexts as the usage byte. }
+    procedure RegisterWebControl(AClass: TWebControlClass; Contexts: TControlContexts);
     function FindClass(const AName: string): TWebControlInfo;
     function CreateControl(const AName: string): TWebControl;
   end;
@@ -834,6 +885,8 @@ const
   StartOfLastPage = -1000;
 
 function ControlFactory: TWebControlFactory;
+{ The factory under the name generated code registers its controls by. }
+function WebControlFactory: TWebControlFactory;
 function ImageAddress(const Name: string): string;
 function CssUrl(const Name: string): string;
 { Reads an image bundle: its binary catalog record. }
@@ -845,7 +898,7 @@ function PxText(Microns: Integer): string;
   number suffixes dropped. }
 function DecodeValueText(const Text: string): string;
 { Band kind of a band control's name. }
-function BandKindOfName(const AName: string): Integer;
+function BandKindOfName(const AName: string): TBandType;
 function HtmlEscape(const Text: string): string;
 { Escapes a text for a double-quoted attribute value. }
 function AttributeEscape(const Text: string): string;
@@ -1006,7 +1059,7 @@ begin
   Result := Copy(Text, 1, Length(Text) - 1);
 end;
 
-function BandKindOfName(const AName: string): Integer;
+function BandKindOfName(const AName: string): TBandType;
 var
   N: string;
   L: Integer;
@@ -1911,6 +1964,11 @@ begin
   inherited Destroy;
 end;
 
+procedure THTMLCanvas.WriteString(const Text: string);
+begin
+  FBuffer.Add(Text);
+end;
+
 procedure THTMLCanvas.WritelnString(const Text: string);
 begin
   FBuffer.Add(Text);
@@ -2033,6 +2091,17 @@ begin
   if FChildren = nil then
     FChildren := TFPObjectList.Create(True);
   FChildren.Add(AChild);
+end;
+
+procedure TWebControl.MoveChild(AChild: TWebControl; NewIndex: Integer);
+var
+  At: Integer;
+begin
+  if FChildren = nil then
+    Exit;
+  At := FChildren.IndexOf(AChild);
+  if (At >= 0) and (At <> NewIndex) then
+    FChildren.Move(At, NewIndex);
 end;
 
 function TWebControl.ChildCount: Integer;
@@ -3529,6 +3598,7 @@ begin
     Kind := T.Kind;
     GroupExpression := T.GroupExpression;
     SortOrder := T.SortOrder;
+    FGroupKeepTogether := T.FGroupKeepTogether;
   end;
   inherited CopyFrom(Template);
 end;
@@ -3613,7 +3683,8 @@ procedure TWebDocument.RegisterBands;
   end;
 
 var
-  I, K: Integer;
+  I: Integer;
+  K: TBandType;
   B: TAbstractWebBand;
 begin
   for I := 0 to ChildCount - 1 do
@@ -3666,6 +3737,23 @@ begin
   finally
     FScope.Clear;
   end;
+end;
+
+procedure TWebDocument.SetupDefaultParameters;
+begin
+end;
+
+procedure TWebDocument.SetGroupingInfo(ABand: TAbstractWebBand);
+begin
+end;
+
+procedure TWebDocument.RecalculateExpressions(BandType: TBandType);
+begin
+end;
+
+function TWebDocument.GetParameterValueByName(const AName: string): string;
+begin
+  Result := FParameters.Values[AName];
 end;
 
 function TWebDocument.GetControlByName(const AName: string): TWebControl;
@@ -3774,7 +3862,8 @@ function TWebDocument.LoadTemplate(const XMLText: string): string;
   end;
 
 var
-  I, K: Integer;
+  I: Integer;
+  K: TBandType;
   B: TAbstractWebBand;
 begin
   Result := '';
@@ -4266,6 +4355,17 @@ begin
   Result := AName;
 end;
 
+procedure TWebControlFactory.RegisterWebControl(AClass: TWebControlClass; Contexts: TControlContexts);
+var
+  Usage: Byte;
+  Context: TControlContext;
+begin
+  Usage := 0;
+  for Context in Contexts do
+    Usage := Usage or (1 shl Ord(Context));
+  RegisterClass(AClass, Usage);
+end;
+
 function TWebControlFactory.FindClass(const AName: string): TWebControlInfo;
 var
   N, ClassName_: string;
@@ -4303,6 +4403,11 @@ begin
   if GFactory = nil then
     GFactory := TWebControlFactory.Create;
   Result := GFactory;
+end;
+
+function WebControlFactory: TWebControlFactory;
+begin
+  Result := ControlFactory;
 end;
 
 function ParseDescription(const XMLText: string): TXMLDocument;
