@@ -1,5 +1,5 @@
-{ The standard controls: labels, edits, buttons, panels, check boxes,
-  combo boxes and images.
+{ The standard controls: labels, edits, buttons, check boxes, containers,
+  sub-forms, bands and sub-reports.
 
   Declarations only: the hand-written Free Pascal units that the External
   attributes name implement them. }
@@ -11,52 +11,37 @@ uses
   SystemClasses, SystemControls;
 
 type
-  TWebLabel = class(TWebControl)
-  public
-    Caption: String;
+  TextLabel = class(TWebControl)
   end; ['External=rtcontrolsstd'];
 
-  TWebEdit = class(TWebControl)
-  private
-    FOnChange: TNotifyEvent;
+  TextEdit = class(TWebControl)
   public
-    Text: String;
-    ReadOnly: Boolean;
     MaxLength: Integer;
-    property OnChange: TNotifyEvent read FOnChange write FOnChange;
+    MultiLine: Boolean;
   end; ['External=rtcontrolsstd'];
 
-  TWebMemo = class(TWebEdit)
-  public
-    Lines: TStrings;
+  Button = class(TWebControl)
   end; ['External=rtcontrolsstd'];
 
-  TWebButton = class(TWebControl)
+  CheckBox = class(TWebControl)
   public
-    Caption: String;
-  end; ['External=rtcontrolsstd'];
-
-  TWebPanel = class(TWebControl)
-  public
-    Caption: String;
-  end; ['External=rtcontrolsstd'];
-
-  TWebCheckBox = class(TWebControl)
-  public
-    Caption: String;
     Checked: Boolean;
   end; ['External=rtcontrolsstd'];
 
-  TWebComboBox = class(TWebControl)
-  public
-    Items: TStrings;
-    ItemIndex: Integer;
-    Text: String;
+  Container = class(TWebControlContainer)
   end; ['External=rtcontrolsstd'];
 
-  TWebImage = class(TWebControl)
+  SubForm = class(TWebSubDocument)
   public
-    URL: String;
+    Form: String;
+  end; ['External=rtcontrolsstd'];
+
+  Band = class(TAbstractWebBand)
+  end; ['External=rtcontrolsstd'];
+
+  SubReport = class(TWebSubDocument)
+  public
+    Report: String;
   end; ['External=rtcontrolsstd'];
 
 implementation

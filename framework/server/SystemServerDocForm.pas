@@ -1,4 +1,4 @@
-{ Forms rendered on the server side.
+{ Documents rendered on the server side and the run-time form.
 
   Declarations only: the hand-written Free Pascal units that the External
   attributes name implement them. }
@@ -7,16 +7,29 @@ unit SystemServerDocForm; ['External=rtdocform'];
 interface
 
 uses
-  SystemClasses, SystemControls;
+  SystemClasses, SystemServer, SystemDatabase, SystemControls;
 
 type
-  TServerDocForm = class(TWebControl)
+  { A document made for one request; generated form and report classes
+    derive from it through Form and Report. }
+  TServerDocument = class(TWebDocument)
+  private
+    FHTTPServer: THttpServer;
+    function GetBandRecordSet(BandType: TBandType): TAnyDBRecordset;
   public
-    procedure SetupFormFromDFM; virtual;
-    procedure CreateFormControls; virtual;
-    procedure SetupControlEvents; virtual;
-    function EvaluateSubformParameters(aSubform: TWebControl): String; virtual;
-    function DoIsKeyParameter(Parameter: String): Boolean; virtual;
+    constructor Create(aHttpServer: THttpServer; aDocumentName: String; aTemplateFile: String;
+      Capabilities: String); virtual;
+    function Load(const BundleKey: String): Boolean; virtual;
+    procedure BindParameters(BandType: TBandType); virtual;
+    function GetDBField(Index: Integer; const DatabaseName: String): TAnyDBField;
+    function GetDBCharSet: String;
+    property HTTPServer: THttpServer read FHTTPServer;
+    property BandRecordSets[BandType: TBandType]: TAnyDBRecordset read GetBandRecordSet;
+  end; ['External=rtdocument'];
+
+  Form = class(TServerDocument)
+  public
+    procedure InsertOutParametersIntoHTML(Canvas: THTMLCanvas); virtual;
   end; ['External=rtdocform'];
 
 implementation

@@ -1,5 +1,4 @@
-{ Reports rendered on the server side: bands, their record sets and the
-  HTML canvas they write to.
+{ The run-time report: a banded document printed to pages.
 
   Declarations only: the hand-written Free Pascal units that the External
   attributes name implement them. }
@@ -8,39 +7,31 @@ unit SystemServerDocReport; ['External=rtdocreport'];
 interface
 
 uses
-  SystemClasses, SystemControls, SystemDatabase;
+  SystemClasses, SystemControls, SystemServerDocForm;
 
 type
-  TBandType = (btPageHeader, btPageFooter, btReportHeader, btReportFooter, btDetail,
-    btGroupHeader0, btGroupHeader1, btGroupHeader2, btGroupHeader3, btGroupHeader4,
-    btGroupHeader5, btGroupHeader6, btGroupHeader7, btGroupHeader8, btGroupHeader9,
-    btGroupFooter0, btGroupFooter1, btGroupFooter2, btGroupFooter3, btGroupFooter4,
-    btGroupFooter5, btGroupFooter6, btGroupFooter7, btGroupFooter8, btGroupFooter9); ['External=rtdocreport'];
+  TPageHeaderFooterOption = (poAllPages, poNotWithReportHeader, poNotWithReportFooter,
+    poNotWithReportHeaderFooter); ['External=rtdocreport'];
+  TReportPageOrientation = (poPortrait, poLandscape); ['External=rtdocreport'];
+  TReportPageType = (psA2, psA3, psA4, psA5, psLetter, psLedger, psFolio, psExecutive, psLegal, psB2, psB3,
+    psB4, psB5, psC2, psC3, psC4, psC5, psCustom); ['External=rtdocreport'];
+  TReportGroupKeepTogether = (rktPerColumn, rktPerPage); ['External=rtdocreport'];
 
-  THTMLCanvas = class(TObject)
+  Report = class(TServerDocument)
   public
-    procedure WriteString(const Text: String);
-    procedure WritelnString(const Text: String);
-  end; ['External=rtdocreport'];
-
-  TAbstractWebBand = class(TWebControl)
-  public
-    Kind: TBandType;
-    GroupID: String;
-    SortOrder: String;
-  end; ['External=rtdocreport'];
-
-  TServerDocReport = class(TWebControl)
-  private
-    function GetBandRecordSet(BandType: TBandType): TAnyDBRecordset;
-  public
-    procedure SetGroupingInfo(Band: TAbstractWebBand); virtual;
-    procedure RecalculateExpressions(BandType: TBandType); virtual;
-    procedure SetupDefaultParameters; virtual;
-    procedure InsertOutParametersIntoHTML(Canvas: THTMLCanvas); virtual;
-    procedure BindParameters(BandType: TBandType); virtual;
-    function GetDBField(Index: Integer; const DatabaseName: String): TAnyDBField;
-    property BandRecordSets[BandType: TBandType]: TAnyDBRecordset read GetBandRecordSet;
+    PageHeaderOption: TPageHeaderFooterOption;
+    PageFooterOption: TPageHeaderFooterOption;
+    PageWidth: Integer;
+    PageHeight: Integer;
+    LeftMargin: Integer;
+    TopMargin: Integer;
+    RightMargin: Integer;
+    BottomMargin: Integer;
+    PageOrientation: TReportPageOrientation;
+    GroupKeepTogether: TReportGroupKeepTogether;
+    ReportEngine: String;
+    PageCount: Integer;
+    CurrentPage: Integer;
   end; ['External=rtdocreport'];
 
 implementation

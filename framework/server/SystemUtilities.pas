@@ -25,6 +25,7 @@ function DupeString(const Text: String; Count: Integer): String; ['External=StrU
 function PosEx(const SubStr, S: String; Offset: Integer = 1): Integer; ['External=StrUtils'];
 function RemoveQuoteMark(const S: String): String; ['External=rtutils'];
 function HTMLEncode(const S: String): String; ['External=rtutils'];
+function StringsEqual(const A, B: String): Boolean; ['External=rtutils'];
 
 function IncDay(const Value: TDateTime; Days: Integer = 1): TDateTime; ['External=DateUtils'];
 function IncYear(const Value: TDateTime; Years: Integer = 1): TDateTime; ['External=DateUtils'];

@@ -35,10 +35,32 @@ const
   DefaultStyleParts = $06DF;
   SubDocumentStyleParts = $027D;
 
+  { Band kinds, the slots of a document's band table. Group level L has
+    its header at 11 - L and its footer at 14 + L. }
   btDocumentHeader = 0;
   btPageHeader = 1;
+  btGroupHeader9 = 2;
+  btGroupHeader8 = 3;
+  btGroupHeader7 = 4;
+  btGroupHeader6 = 5;
+  btGroupHeader5 = 6;
+  btGroupHeader4 = 7;
+  btGroupHeader3 = 8;
+  btGroupHeader2 = 9;
+  btGroupHeader1 = 10;
+  btGroupHeader0 = 11;
   btDetail = 12;
   btDetailEditable = 13;
+  btGroupFooter0 = 14;
+  btGroupFooter1 = 15;
+  btGroupFooter2 = 16;
+  btGroupFooter3 = 17;
+  btGroupFooter4 = 18;
+  btGroupFooter5 = 19;
+  btGroupFooter6 = 20;
+  btGroupFooter7 = 21;
+  btGroupFooter8 = 22;
+  btGroupFooter9 = 23;
   btPageFooter = 24;
   btDocumentFooter = 25;
 
@@ -60,6 +82,13 @@ type
   TPageViewMode = (vmSingle, vmContinuous, vmContinuousEditable);
   TBandPageBreak = (pbNone, pbBefore, pbAfter, pbBeforeAndAfter);
   TNewRowColumnType = (rcNone, rcBefore, rcAfter, rcBeforeAndAfter);
+  TBandType = btDocumentHeader..btDocumentFooter;
+  { Where a registered control class may be placed. }
+  TControlContext = (ccForm, ccPage, ccReport, ccWidget);
+  TControlContexts = set of TControlContext;
+  { What a group header keeps on one page: nothing, its whole group, or
+    itself with the group's first detail. }
+  TGroupKeepTogether = (gktNone, gktWholeGroup, gktHearWithFirstBand);
 
   TWebControl = class;
   TWebDocument = class;
@@ -279,6 +308,7 @@ type
   public
     constructor Create;
     destructor Destroy; override;
+    procedure WriteString(const Text: string);
     procedure WritelnString(const Text: string);
     { Ends the line the buffer's last parts belong to. }
     procedure EndLine;
@@ -326,6 +356,10 @@ type
     BorderStyle: TBorderStyle;
     BorderStyleOk: Boolean;
     FontStyle: TFontStyles;
+    { The template's font (FontBase) with the plain font values applied,
+      shared by the copies; nil without such values. }
+    FontBase, StyledFont: TFont;
+    destructor Destroy; override;
     procedure Prepare;
   end;
 
@@ -337,7 +371,10 @@ type
     FBorderSides: THTMLBorderSides;
     FBorderWidth: Integer;
     FBorderColor: Integer;
+    { The default font, or a copy's template's, until the control changes
+      its own (OwnFont). }
     FFont: TFont;
+    FOwnsFont: Boolean;
     FLeft, FTop, FWidth, FHeight: Integer;
     { Made when first asked for: most controls keep them at nought. }
     FPadding, FMargins: TBRMargins;
@@ -359,6 +396,7 @@ type
       the next through the template. }
     FCursorName: string;
     FCursorNamed: Integer;
+    { Made when first asked for; a control without one has no images. }
     FBackground: TWebControlBackground;
     FHorizontalPlacement: THorizontalPlacement;
     FVerticalPlacement: TVerticalPlacement;
@@ -390,6 +428,8 @@ type
     procedure NameCursor;
     function GetPadding: TBRMargins;
     function GetMargins: TBRMargins;
+    function GetFont: TFont;
+    function GetBackground: TWebControlBackground;
     procedure MakeLists;
     function GetProperties: TStringList;
     function GetControlStyles: TControlStyles;
@@ -405,7 +445,7 @@ type
   public
     Bound, Aggregate, Expression: Boolean;
     BoundField: TObject;
-    BandKind: Byte;
+    BandKind: TBandType;
     OwningBand: TAbstractWebBand;
     Fixed: Boolean;
     ZOrder: Integer;
@@ -415,8 +455,12 @@ type
     constructor CreateChild(AParent: TWebControl; const AName: string); virtual;
     destructor Destroy; override;
     function CreateBackground: TWebControlBackground; virtual;
+    { The control's own font, made from the shared one on the first change. }
+    function OwnFont: TFont;
     procedure SetParent(AParent: TWebControl);
     procedure AddChild(AChild: TWebControl);
+    { Moves a child to another place among its siblings. }
+    procedure MoveChild(AChild: TWebControl; NewIndex: Integer);
     function ChildCount: Integer;
     function FindChildByName(const AName: string): TWebControl;
     function FindControl(const AName: string): TWebControl; virtual;
@@ -469,6 +513,12 @@ type
       and the controls below it. }
     procedure PrepareStyleLookup;
     procedure CopyFrom(Template: TWebControl); virtual;
+    { Marks the texts that copies take from this template (and the controls
+      below it) as constant: request threads then copy them without writing
+      their reference counts, which costs much when several threads copy one
+      template. A constant text is never freed: it stays when the template
+      goes (a few kilobytes a document; templates are read once). }
+    procedure FreezeStrings; virtual;
 
     { HTML output. }
     function IsStaticMode: Boolean;
@@ -539,7 +589,7 @@ type
     property BorderSides: THTMLBorderSides read FBorderSides write FBorderSides;
     property BorderWidth: Integer read GetBorderWidth write FBorderWidth;
     property BorderColor: Integer read FBorderColor write FBorderColor;
-    property Font: TFont read FFont;
+    property Font: TFont read GetFont;
     property Left: Integer read FLeft write FLeft;
     property Top: Integer read FTop write FTop;
     property Width: Integer read FWidth write FWidth;
@@ -562,7 +612,7 @@ type
     property DataField: string read FDataField write FDataField;
     property Properties: TStringList read GetProperties;
     property ControlStyles: TControlStyles read GetControlStyles;
-    property ControlBackground: TWebControlBackground read FBackground;
+    property ControlBackground: TWebControlBackground read GetBackground;
     property HorizontalPlacement: THorizontalPlacement read FHorizontalPlacement write FHorizontalPlacement;
     property VerticalPlacement: TVerticalPlacement read FVerticalPlacement write FVerticalPlacement;
     property DesignTimeOnly: Boolean read FDesignTimeOnly write FDesignTimeOnly;
@@ -615,8 +665,9 @@ type
     FKeepTogether, FRepeatBand: Boolean;
     FForceNewPage: TBandPageBreak;
     FNewRowOrColumn: TNewRowColumnType;
+    FGroupKeepTogether: TGroupKeepTogether;
   public
-    Kind: Byte;
+    Kind: TBandType;
     { Record-set fields bound by the generator; not owned. }
     GroupIDField, GroupCountField: TObject;
     GroupExpression: string;
@@ -628,6 +679,10 @@ type
     function GetAbsoluteLeft: Integer; override;
     function GetAbsoluteTop: Integer; override;
     procedure CopyFrom(Template: TWebControl); override;
+    { The group expression under the name generated code sets it by. }
+    property GroupID: string read GroupExpression write GroupExpression;
+    { Kept by group headers; gktNone for every other band. }
+    property GroupKeepTogether: TGroupKeepTogether read FGroupKeepTogether write FGroupKeepTogether;
   published
     property KeepTogether: Boolean read FKeepTogether write FKeepTogether;
     property RepeatBand: Boolean read FRepeatBand write FRepeatBand;
@@ -690,8 +745,8 @@ type
     DocumentName: string;
     TemplateFile: string;
     DocumentProcName: string;
-    Bands: array[0..25] of TAbstractWebBand;
-    BandsReached, BandsPrinted: array[0..25] of Integer;
+    Bands: array[TBandType] of TAbstractWebBand;
+    BandsReached, BandsPrinted: array[TBandType] of Integer;
     CurrentX, CurrentY: Integer;
     CurrentColumn, CurrentRow: Integer;
     HostControl: TWebSubDocument;
@@ -746,6 +801,16 @@ type
     procedure InitDefaults; virtual;
     procedure AfterTemplateLoaded; virtual;
     procedure BandRegistered(ABand: TAbstractWebBand); virtual;
+    { Hooks of generated document classes, empty here: the parameters'
+      defaults (name=value lines into DefaultParameters), a group band's
+      group expression, sort order and keep-together setting, and the
+      calculated controls of a band kind. }
+    procedure SetupDefaultParameters; virtual;
+    procedure SetGroupingInfo(ABand: TAbstractWebBand); virtual;
+    procedure RecalculateExpressions(BandType: TBandType); virtual;
+    { A document parameter: the request's value when a request gives one,
+      else the parameter list's. }
+    function GetParameterValueByName(const AName: string): string; virtual;
     procedure FireCreate;
     procedure FireDestroy;
     function FireBeforeExecute: Boolean;
@@ -755,6 +820,8 @@ type
     procedure PopScope;
     function FindScopeCopy(Template: TObject): TObject;
     property Parameters: TStringList read FParameters;
+    { The parameter list under the name generated code fills it by. }
+    property DefaultParameters: TStringList read FParameters;
     property Capabilities: TStringList read FCapabilities;
     { Parameters of the checked request filter (name=value lines). }
     property FilterParameters: TStringList read FFilterParameters;
@@ -802,6 +869,8 @@ type
     constructor Create;
     destructor Destroy; override;
     procedure RegisterClass(AClass: TWebControlClass; Usage: Byte);
+    { Registers a class with its contexts as the usage byte. }
+    procedure RegisterWebControl(AClass: TWebControlClass; Contexts: TControlContexts);
     function FindClass(const AName: string): TWebControlInfo;
     function CreateControl(const AName: string): TWebControl;
   end;
@@ -834,6 +903,8 @@ const
   StartOfLastPage = -1000;
 
 function ControlFactory: TWebControlFactory;
+{ The factory under the name generated code registers its controls by. }
+function WebControlFactory: TWebControlFactory;
 function ImageAddress(const Name: string): string;
 function CssUrl(const Name: string): string;
 { Reads an image bundle: its binary catalog record. }
@@ -845,7 +916,7 @@ function PxText(Microns: Integer): string;
   number suffixes dropped. }
 function DecodeValueText(const Text: string): string;
 { Band kind of a band control's name. }
-function BandKindOfName(const AName: string): Integer;
+function BandKindOfName(const AName: string): TBandType;
 function HtmlEscape(const Text: string): string;
 { Escapes a text for a double-quoted attribute value. }
 function AttributeEscape(const Text: string): string;
@@ -868,6 +939,8 @@ uses
 
 var
   GFactory: TWebControlFactory;
+  { The font of every control that has not changed its own: only read. }
+  DefaultFont: TFont;
 
 function MicronsToPixels(Microns: Integer): Integer;
 var
@@ -1006,7 +1079,7 @@ begin
   Result := Copy(Text, 1, Length(Text) - 1);
 end;
 
-function BandKindOfName(const AName: string): Integer;
+function BandKindOfName(const AName: string): TBandType;
 var
   N: string;
   L: Integer;
@@ -1911,6 +1984,11 @@ begin
   inherited Destroy;
 end;
 
+procedure THTMLCanvas.WriteString(const Text: string);
+begin
+  FBuffer.Add(Text);
+end;
+
 procedure THTMLCanvas.WritelnString(const Text: string);
 begin
   FBuffer.Add(Text);
@@ -1965,9 +2043,7 @@ end;
 constructor TWebControl.Create;
 begin
   inherited Create;
-  FFont := TFont.Create;
-  FFont.Name := '';
-  FBackground := CreateBackground;
+  FFont := DefaultFont;
   FColor := $FFFFFF;
   FBorderColor := clNone;
   FBorderSides := [bsLeft, bsTop, bsRight, bsBottom];
@@ -1998,7 +2074,8 @@ destructor TWebControl.Destroy;
 begin
   FDistanceVectors.Free;
   FChildren.Free;
-  FFont.Free;
+  if FOwnsFont then
+    FFont.Free;
   FPadding.Free;
   FMargins.Free;
   FBackground.Free;
@@ -2010,6 +2087,32 @@ begin
   if not FIsCopy then
     FStyleLookup.Free;
   inherited Destroy;
+end;
+
+function TWebControl.OwnFont: TFont;
+var
+  Shared: TFont;
+begin
+  if not FOwnsFont then
+  begin
+    Shared := FFont;
+    FFont := TFont.Create;
+    FFont.Assign(Shared);
+    FOwnsFont := True;
+  end;
+  Result := FFont;
+end;
+
+function TWebControl.GetFont: TFont;
+begin
+  Result := OwnFont;
+end;
+
+function TWebControl.GetBackground: TWebControlBackground;
+begin
+  if FBackground = nil then
+    FBackground := CreateBackground;
+  Result := FBackground;
 end;
 
 function TWebControl.CreateBackground: TWebControlBackground;
@@ -2033,6 +2136,17 @@ begin
   if FChildren = nil then
     FChildren := TFPObjectList.Create(True);
   FChildren.Add(AChild);
+end;
+
+procedure TWebControl.MoveChild(AChild: TWebControl; NewIndex: Integer);
+var
+  At: Integer;
+begin
+  if FChildren = nil then
+    Exit;
+  At := FChildren.IndexOf(AChild);
+  if (At >= 0) and (At <> NewIndex) then
+    FChildren.Move(At, NewIndex);
 end;
 
 function TWebControl.ChildCount: Integer;
@@ -2441,7 +2555,10 @@ end;
 
 procedure TWebControl.Loaded;
 begin
-  FBackground.Prepare;
+  { Without a background object only a bundle could give images (those of
+    the empty name). }
+  if (FBackground <> nil) or ((FDocument <> nil) and (FDocument.ImageBundle <> nil)) then
+    GetBackground.Prepare;
 end;
 
 { Resolves theme references ("#THEME#...") in a control style's value:
@@ -2532,6 +2649,12 @@ begin
   Result := (Length(Value) >= 7) and (StrLIComp(PChar(Value), '#THEME#', 7) = 0);
 end;
 
+destructor TStyleLookup.Destroy;
+begin
+  StyledFont.Free;
+  inherited Destroy;
+end;
+
 procedure TStyleLookup.Prepare;
 var
   Key: TStyleKey;
@@ -2562,9 +2685,18 @@ begin
           FBorderStyle := Style;
       end;
     skBorderSides: if TryStrToInt(Value, N) then FBorderSides := SidesOfBits(N);
-    skFontName: FFont.Name := Value;
-    skFontColor: if TryStrToInt(Value, N) then FFont.Color := N;
-    skFontStyle: FFont.Style := FontStyleOfName(Value);
+    skFontName: OwnFont.Name := Value;
+    skFontColor: if TryStrToInt(Value, N) then OwnFont.Color := N;
+    skFontStyle: OwnFont.Style := FontStyleOfName(Value);
+  end;
+end;
+
+procedure ApplyFontValue(F: TFont; L: TStyleLookup; Key: TStyleKey);
+begin
+  case Key of
+    skFontName: F.Name := L.Values[Key];
+    skFontColor: if L.NumberOk[Key] then F.Color := L.Numbers[Key];
+    skFontStyle: F.Style := L.FontStyle;
   end;
 end;
 
@@ -2579,27 +2711,33 @@ begin
     skBorderWidth: if L.NumberOk[Key] then FBorderWidth := L.Numbers[Key];
     skBorderStyle: if L.BorderStyleOk then FBorderStyle := L.BorderStyle;
     skBorderSides: if L.NumberOk[Key] then FBorderSides := SidesOfBits(L.Numbers[Key]);
-    skFontName: FFont.Name := L.Values[Key];
-    skFontColor: if L.NumberOk[Key] then FFont.Color := L.Numbers[Key];
-    skFontStyle: FFont.Style := L.FontStyle;
+    skFontName, skFontColor, skFontStyle: ApplyFontValue(OwnFont, L, Key);
   end;
 end;
 
 procedure TWebControl.AfterLoad;
 var
   Key: TStyleKey;
+  Styled: Boolean;
 begin
   if FDocument = nil then
     Exit;
   if FStyleLookup <> nil then
   begin
-    { Plain values were parsed with the template; theme references are
-      resolved against this copy's theme. }
+    { Plain values were parsed with the template, plain font values applied
+      to a font the copies share; theme references are resolved against this
+      copy's theme. }
+    Styled := (FStyleLookup.StyledFont <> nil) and not FOwnsFont and (FFont = FStyleLookup.FontBase);
+    if Styled then
+      FFont := FStyleLookup.StyledFont;
     for Key := Low(TStyleKey) to High(TStyleKey) do
       if FStyleLookup.Values[Key] = '' then
         Continue
       else if not FStyleLookup.Themed[Key] then
-        ApplyLookedUpValue(Key)
+      begin
+        if not (Styled and (Key in [skFontName..skFontStyle])) then
+          ApplyLookedUpValue(Key);
+      end
       else
         ApplyThemedValue(Key);
     Exit;
@@ -2682,10 +2820,72 @@ begin
           Break;
         end;
   FStyleLookup.Prepare;
+  FreeAndNil(FStyleLookup.StyledFont);
+  FStyleLookup.FontBase := FFont;
+  for Key := skFontName to skFontStyle do
+    if (FStyleLookup.Values[Key] <> '') and not FStyleLookup.Themed[Key] then
+    begin
+      if FStyleLookup.StyledFont = nil then
+      begin
+        FStyleLookup.StyledFont := TFont.Create;
+        FStyleLookup.StyledFont.Assign(FFont);
+      end;
+      ApplyFontValue(FStyleLookup.StyledFont, FStyleLookup, Key);
+    end;
   if FCursor <> -1 then
     NameCursor;
   for I := 0 to ChildCount - 1 do
     Children[I].PrepareStyleLookup;
+end;
+
+var
+  { Set when this RTL's text layout is the one FreezeString expects. }
+  FreezingWorks: Boolean = False;
+
+function RefCountOf(P: Pointer): PSizeInt; inline;
+begin
+  Result := PSizeInt(PByte(P) - 2 * SizeOf(SizeInt));
+end;
+
+{ A text with a negative reference count is a constant to the RTL: copying
+  and releasing it leave the count alone, and it is never freed (so no
+  variable that took it can outlive it). }
+procedure FreezeString(var S: string);
+begin
+  if (Pointer(S) = nil) or not FreezingWorks or (RefCountOf(Pointer(S))^ < 0) then
+    Exit;
+  UniqueString(S);
+  RefCountOf(Pointer(S))^ := -1;
+end;
+
+procedure CheckFreezing;
+var
+  Probe: string;
+begin
+  Probe := 'probe';
+  UniqueString(Probe);
+  FreezingWorks := (RefCountOf(Pointer(Probe))^ = 1) and (StringRefCount(Probe) = 1) and
+    (PSizeInt(PByte(Pointer(Probe)) - SizeOf(SizeInt))^ = Length(Probe));
+end;
+
+procedure TWebControl.FreezeStrings;
+var
+  I: Integer;
+begin
+  FreezeString(FCaption);
+  FreezeString(FName);
+  FreezeString(FTypeName);
+  FreezeString(FCursorName);
+  FreezeString(FFormat);
+  FreezeString(FHint);
+  FreezeString(FDataField);
+  FreezeString(FControlID);
+  FreezeString(FTag);
+  FreezeString(FHyperlink);
+  FreezeString(FHyperlinkTarget);
+  FreezeString(FHyperlinkTitle);
+  for I := 0 to ChildCount - 1 do
+    Children[I].FreezeStrings;
 end;
 
 procedure TWebControl.CopyFrom(Template: TWebControl);
@@ -2740,8 +2940,15 @@ begin
     Margins.Assign(Template.FMargins)
   else
     FreeAndNil(FMargins);
-  FFont.Assign(Template.FFont);
-  FBackground.CopyFrom(Template.FBackground);
+  { The template's font is shared until this copy changes it. }
+  if FOwnsFont then
+    FFont.Free;
+  FFont := Template.FFont;
+  FOwnsFont := False;
+  if Template.FBackground <> nil then
+    GetBackground.CopyFrom(Template.FBackground)
+  else
+    FreeAndNil(FBackground);
   if FOwnsLists then
   begin
     FreeAndNil(FProperties);
@@ -2824,7 +3031,7 @@ var
     if (Sides and Bit) = 0 then
       Exit;
     B.Add(AName);
-    if FBackground.DrawsBorder then
+    if (FBackground <> nil) and FBackground.DrawsBorder then
       B.Add('transparent')
     else
       B.AddColor(FBorderColor);
@@ -2836,7 +3043,7 @@ var
   end;
 
 begin
-  if (FBorderStyle = bsNone) or (FBackground.DrawsBorder and FBackground.IE6ImageMode) then
+  if (FBorderStyle = bsNone) or ((FBackground <> nil) and FBackground.DrawsBorder and FBackground.IE6ImageMode) then
   begin
     B.Add('border:none;');
     Exit;
@@ -2857,7 +3064,7 @@ begin
         Styler := THtmlStyler.Create;
         try
           Styler.Unit_ := 'px';
-          Styler.AddBorder(FBorderColor, FBorderStyle, FBackground.DrawsBorder, Sides, W);
+          Styler.AddBorder(FBorderColor, FBorderStyle, (FBackground <> nil) and FBackground.DrawsBorder, Sides, W);
           B.Add(Styler.Style);
           if (Styler.Style <> '') and (Styler.Style[Length(Styler.Style)] <> ';') then
             B.AddChar(';');
@@ -2945,7 +3152,7 @@ end;
 
 procedure TWebControl.WriteOverflowCss(B: TTextBuffer);
 begin
-  if ((StyleParts and spBackgroundImages) <> 0) and FBackground.AnyUsesBackground then
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground <> nil) and FBackground.AnyUsesBackground then
     B.Add('overflow:visible;')
   else if FCanGrow = Scroll then
     B.Add('overflow:auto;')
@@ -2957,7 +3164,7 @@ procedure TWebControl.WriteBackgroundColorCss(B: TTextBuffer);
 begin
   if (FColor = clNone) or FTransparent then
     Exit;
-  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground.GetDefaultObject <> nil) then
+  if ((StyleParts and spBackgroundImages) <> 0) and (FBackground <> nil) and (FBackground.GetDefaultObject <> nil) then
     Exit;
   B.Add('background-color:');
   B.AddColor(FColor);
@@ -3292,7 +3499,7 @@ end;
 
 procedure TWebControl.WriteBackground(Canvas: THTMLCanvas);
 begin
-  if ((StyleParts and spBackgroundImages) = 0) or not FBackground.HasImages then
+  if ((StyleParts and spBackgroundImages) = 0) or (FBackground = nil) or not FBackground.HasImages then
     Exit;
   Canvas.WritelnString('<div ' + GetIdAttribute('Background') + ' style="' + AttributeEscape(FBackground.GetStyleText) +
     '">');
@@ -3529,6 +3736,7 @@ begin
     Kind := T.Kind;
     GroupExpression := T.GroupExpression;
     SortOrder := T.SortOrder;
+    FGroupKeepTogether := T.FGroupKeepTogether;
   end;
   inherited CopyFrom(Template);
 end;
@@ -3613,7 +3821,8 @@ procedure TWebDocument.RegisterBands;
   end;
 
 var
-  I, K: Integer;
+  I: Integer;
+  K: TBandType;
   B: TAbstractWebBand;
 begin
   for I := 0 to ChildCount - 1 do
@@ -3666,6 +3875,23 @@ begin
   finally
     FScope.Clear;
   end;
+end;
+
+procedure TWebDocument.SetupDefaultParameters;
+begin
+end;
+
+procedure TWebDocument.SetGroupingInfo(ABand: TAbstractWebBand);
+begin
+end;
+
+procedure TWebDocument.RecalculateExpressions(BandType: TBandType);
+begin
+end;
+
+function TWebDocument.GetParameterValueByName(const AName: string): string;
+begin
+  Result := FParameters.Values[AName];
 end;
 
 function TWebDocument.GetControlByName(const AName: string): TWebControl;
@@ -3774,7 +4000,8 @@ function TWebDocument.LoadTemplate(const XMLText: string): string;
   end;
 
 var
-  I, K: Integer;
+  I: Integer;
+  K: TBandType;
   B: TAbstractWebBand;
 begin
   Result := '';
@@ -3798,6 +4025,7 @@ begin
     end;
   PrepareStyleLookup;
   AfterTemplateLoaded;
+  FreezeStrings;
 end;
 
 procedure TWebDocument.LoadFromTemplate(Template: TWebDocument; Request: TStrings);
@@ -4266,6 +4494,17 @@ begin
   Result := AName;
 end;
 
+procedure TWebControlFactory.RegisterWebControl(AClass: TWebControlClass; Contexts: TControlContexts);
+var
+  Usage: Byte;
+  Context: TControlContext;
+begin
+  Usage := 0;
+  for Context in Contexts do
+    Usage := Usage or (1 shl Ord(Context));
+  RegisterClass(AClass, Usage);
+end;
+
 function TWebControlFactory.FindClass(const AName: string): TWebControlInfo;
 var
   N, ClassName_: string;
@@ -4303,6 +4542,11 @@ begin
   if GFactory = nil then
     GFactory := TWebControlFactory.Create;
   Result := GFactory;
+end;
+
+function WebControlFactory: TWebControlFactory;
+begin
+  Result := ControlFactory;
 end;
 
 function ParseDescription(const XMLText: string): TXMLDocument;
@@ -4349,10 +4593,14 @@ begin
 end;
 
 initialization
+  CheckFreezing;
+  DefaultFont := TFont.Create;
+  DefaultFont.Name := '';
   ControlFactory.RegisterClass(SubReport, 2);
   ControlFactory.RegisterClass(Band, 0);
 
 finalization
   FreeAndNil(GFactory);
+  FreeAndNil(DefaultFont);
 
 end.

@@ -10,6 +10,10 @@ uses
   Classes, SysUtils, rtcontrols;
 
 type
+  { The band and sub-report classes, also under this unit's name. }
+  Band = rtcontrols.Band;
+  SubReport = rtcontrols.SubReport;
+
   { Shows its text: the bound field's value or its caption, escaped. }
   TextLabel = class(TWebControl)
   public

@@ -64,6 +64,54 @@ type
     function GetCacheDuration: Double; override;
   end;
 
+  { A document made for a request of a server, or without one at design
+    time: the base of the run-time form and report classes, and through
+    them of generated document classes. }
+  TServerDocument = class(TWebDocument)
+  private
+    FHttpServer: THttpServer;
+    function GetBandRecordSet(BandType: TBandType): TAnyDBRecordset;
+  public
+    { Takes the request's time-zone offset ("tzo"), theme ("thm"),
+      language ("lng") and locale name ("loc"); without a server the
+      catalog's theme. Then the parameters' defaults. }
+    constructor Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+      ACapabilities: string); overload; virtual;
+    { Makes this document an instance of its template (the document
+      template resolver's) for the server's request; raises when there is
+      no template. }
+    function Load(const BundleKey: string): Boolean; virtual;
+    function GetParameterValueByName(const AName: string): string; override;
+    { Gives a band level's parameters their values; generated classes fill
+      it in. }
+    procedure BindParameters(BandType: TBandType); virtual;
+    { A field of the main record set by its column name; nil without one. }
+    function GetDBField(Index: Integer; const DatabaseName: string): TAnyDBField;
+    function GetDBCharSet: string;
+    function GetConnector(AllowDefault: Boolean): TServiceConnector; virtual;
+    property HTTPServer: THttpServer read FHttpServer;
+    { The record set of a band kind's level; nil before the generator opened
+      it. }
+    property BandRecordSets[BandType: TBandType]: TAnyDBRecordset read GetBandRecordSet;
+  end;
+
+  TServerDocumentClass = class of TServerDocument;
+
+{ Generated document classes by document name (compared without regard to
+  case); registered while the application starts, read by request threads. }
+procedure RegisterDocumentClass(const AName: string; AClass: TServerDocumentClass; AIsReport: Boolean);
+{ Nil when no class has the name. }
+function FindDocumentClass(const AName: string; out AIsReport: Boolean): TServerDocumentClass;
+
+{ A control's shown value: its display text; a value set is shown as text
+  (a null value as empty). }
+function GetControlValue(C: TWebControl): Variant;
+procedure SetControlValue(C: TWebControl; const AValue: Variant);
+
+{ The record-set level of a band kind: the group's count level for group
+  bands, else the main level. }
+function BandLevel(BandType: TBandType): Integer;
+
 { A request's parameters as name=value lines (the last of a repeated name
   wins), for TakeRequestValues. }
 procedure GetRequestValues(Request: THttpRequest; Values: TStrings);
@@ -83,6 +131,9 @@ procedure CatalogFilterColumns(Document: TWebDocument; Columns: TStrings);
 procedure LocalizeDocument(Document: TWebDocument);
 
 implementation
+
+uses
+  Variants;
 
 procedure LocalizeDocument(Document: TWebDocument);
 
@@ -239,6 +290,165 @@ begin
       Values.Delete(At);
     Values.Add(P.Name + '=' + P.Value);
   end;
+end;
+
+const
+  SNoTemplate = 'Document "%s" has no template';
+
+var
+  GDocumentClasses: TStringList = nil;
+
+procedure RegisterDocumentClass(const AName: string; AClass: TServerDocumentClass; AIsReport: Boolean);
+var
+  At: Integer;
+begin
+  if GDocumentClasses = nil then
+  begin
+    GDocumentClasses := TStringList.Create;
+    GDocumentClasses.CaseSensitive := False;
+  end;
+  { Name=1 for a report, Name=0 for a form; the class as the line's object. }
+  At := GDocumentClasses.IndexOfName(AName);
+  if At >= 0 then
+    GDocumentClasses.Delete(At);
+  GDocumentClasses.AddObject(AName + '=' + BoolToStr(AIsReport, '1', '0'), TObject(AClass));
+end;
+
+function FindDocumentClass(const AName: string; out AIsReport: Boolean): TServerDocumentClass;
+var
+  At: Integer;
+begin
+  AIsReport := False;
+  if GDocumentClasses = nil then
+    Exit(nil);
+  At := GDocumentClasses.IndexOfName(AName);
+  if At < 0 then
+    Exit(nil);
+  AIsReport := GDocumentClasses.ValueFromIndex[At] = '1';
+  Result := TServerDocumentClass(GDocumentClasses.Objects[At]);
+end;
+
+function GetControlValue(C: TWebControl): Variant;
+begin
+  Result := C.GetDisplayText;
+end;
+
+procedure SetControlValue(C: TWebControl; const AValue: Variant);
+begin
+  if VarIsNull(AValue) or VarIsEmpty(AValue) then
+    C.SetDisplayText('')
+  else
+    C.SetDisplayText(VarToStr(AValue));
+end;
+
+function BandLevel(BandType: TBandType): Integer;
+begin
+  if BandType in [btGroupHeader9..btGroupHeader0] then
+    Result := 25 - BandType
+  else if BandType in [btGroupFooter0..btGroupFooter9] then
+    Result := BandType
+  else
+    Result := MainLevel;
+end;
+
+{ TServerDocument }
+
+constructor TServerDocument.Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+  ACapabilities: string);
+var
+  Values: TStringList;
+begin
+  CreateDocument(ADocumentName, ATemplateFile, ACapabilities);
+  FHttpServer := AHttpServer;
+  if AHttpServer <> nil then
+  begin
+    Values := TStringList.Create;
+    try
+      GetRequestValues(AHttpServer.Request, Values);
+      TimeZoneOffset := StrToIntDef(Trim(Values.Values['tzo']), 0);
+      ThemeName := Values.Values['thm'];
+      Language := Values.Values['lng'];
+      LocaleName := Values.Values['loc'];
+    finally
+      Values.Free;
+    end;
+  end
+  else
+    ThemeName := Catalog.ThemeName;
+  SetupDefaultParameters;
+end;
+
+function TServerDocument.Load(const BundleKey: string): Boolean;
+var
+  Template: TWebDocument;
+  Values: TStringList;
+begin
+  Template := nil;
+  if Assigned(DocumentTemplateResolver) then
+    Template := DocumentTemplateResolver(DocumentName);
+  if Template = nil then
+    raise ERenderError.CreateFmt(SNoTemplate, [DocumentName]);
+  Values := nil;
+  try
+    if FHttpServer <> nil then
+    begin
+      Values := TStringList.Create;
+      GetRequestValues(FHttpServer.Request, Values);
+    end;
+    LoadFromTemplate(Template, Values);
+  finally
+    Values.Free;
+  end;
+  Result := True;
+end;
+
+function TServerDocument.GetParameterValueByName(const AName: string): string;
+var
+  P: TURLParameter;
+begin
+  if FHttpServer <> nil then
+  begin
+    P := FHttpServer.Request.FindParam(AName);
+    if P <> nil then
+      Exit(P.Value);
+  end;
+  Result := inherited GetParameterValueByName(AName);
+end;
+
+procedure TServerDocument.BindParameters(BandType: TBandType);
+begin
+end;
+
+function TServerDocument.GetBandRecordSet(BandType: TBandType): TAnyDBRecordset;
+begin
+  Result := nil;
+  if Generator is TWebDocumentGenerator then
+    Result := TWebDocumentGenerator(Generator).Recordset(BandLevel(BandType));
+end;
+
+function TServerDocument.GetDBField(Index: Integer; const DatabaseName: string): TAnyDBField;
+var
+  Rows: TAnyDBRecordset;
+begin
+  Result := nil;
+  Rows := GetBandRecordSet(btDetail);
+  if Rows <> nil then
+    Result := Rows.FindField(DatabaseName);
+end;
+
+function TServerDocument.GetDBCharSet: string;
+var
+  Connector: TServiceConnector;
+begin
+  Result := '';
+  Connector := GetConnector(True);
+  if Connector is TDatabaseServiceConnector then
+    Result := TDatabaseServiceConnector(Connector).DBCharSet;
+end;
+
+function TServerDocument.GetConnector(AllowDefault: Boolean): TServiceConnector;
+begin
+  Result := DocumentConnector(Self, AllowDefault);
 end;
 
 { TContentGenerator }
@@ -545,4 +755,6 @@ initialization
   DocumentLocalizeHook := @LocalizeDocument;
   BoundFieldText := @FieldText;
 
+finalization
+  FreeAndNil(GDocumentClasses);
 end.

@@ -110,6 +110,9 @@ type
     destructor Destroy; override;
     function FindParam(const Name: string): TURLParameter;
     function GetParam(const Name: string): string;
+    { Gives every parameter of the name the value; adds one when there is
+      none. }
+    procedure SetURLParameterValue(const Name, Value: string);
     function GetLanguage: string;
     function GetLocation: string;
     function GetTimeZoneOffset: Integer;
@@ -944,6 +947,22 @@ begin
     if SameText(TURLParameter(FParams[I]).Name, Name) then
       Exit(TURLParameter(FParams[I]));
   Result := nil;
+end;
+
+procedure THttpRequest.SetURLParameterValue(const Name, Value: string);
+var
+  I: Integer;
+  Found: Boolean;
+begin
+  Found := False;
+  for I := 0 to FParams.Count - 1 do
+    if SameText(TURLParameter(FParams[I]).Name, Name) then
+    begin
+      TURLParameter(FParams[I]).Value := Value;
+      Found := True;
+    end;
+  if not Found then
+    FParams.Add(TURLParameter.Create(Name, Value));
 end;
 
 function THttpRequest.GetParam(const Name: string): string;

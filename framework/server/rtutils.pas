@@ -20,6 +20,8 @@ function RemoveQuoteMark(const S: string): string;
 { The text with "&", "<", ">", '"' and "'" written as character entities, for
   values written into a page. }
 function HTMLEncode(const S: string): string;
+{ Two texts equal without regard to case. }
+function StringsEqual(const A, B: string): Boolean;
 
 implementation
 
@@ -33,6 +35,11 @@ begin
   Result := S;
   if (Length(Result) >= 2) and (Result[1] in ['''', '"']) and (Result[Length(Result)] = Result[1]) then
     Result := Copy(Result, 2, Length(Result) - 2);
+end;
+
+function StringsEqual(const A, B: string): Boolean;
+begin
+  Result := SameText(A, B);
 end;
 
 function HTMLEncode(const S: string): string;

@@ -9,7 +9,7 @@ program rtdocdbtest;
 
 uses
   cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp;
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, Variants;
 
 type
   { A request as a host gives it: only its address and query. }
@@ -24,6 +24,73 @@ type
     function GetURL: string; override;
     function GetQueryString: string; override;
   end;
+
+type
+  { Shaped as generated document classes are: the constructor loads the
+    instance, InitializeControls takes a control, the defaults and the
+    grouping come from the hooks. }
+  TTestForm = class(Form)
+  public
+    Amount: TWebControl;
+    constructor Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+      ACapabilities: string); override;
+    procedure InitializeControls; override;
+    procedure SetupDefaultParameters; override;
+  end;
+
+  TTestReport = class(Report)
+  public
+    Grouped: string;
+    constructor Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+      ACapabilities: string); override;
+    procedure SetGroupingInfo(ABand: TAbstractWebBand); override;
+  end;
+
+constructor TTestForm.Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+  ACapabilities: string);
+begin
+  inherited Create(AHttpServer, ADocumentName, ATemplateFile, ACapabilities);
+  DocumentProcName := 'TTestForm';
+  try
+    Load(TemplateFile);
+  except
+  end;
+end;
+
+procedure TTestForm.InitializeControls;
+begin
+  Amount := GetControlByName('Amount');
+end;
+
+procedure TTestForm.SetupDefaultParameters;
+begin
+  DefaultParameters.Add('ViewMode=vmSingle');
+  DefaultParameters.Add('Customer=it''s');
+end;
+
+constructor TTestReport.Create(AHttpServer: THttpServer; ADocumentName: string; ATemplateFile: string;
+  ACapabilities: string);
+begin
+  inherited Create(AHttpServer, ADocumentName, ATemplateFile, ACapabilities);
+  try
+    Load(TemplateFile);
+  except
+  end;
+end;
+
+procedure TTestReport.SetGroupingInfo(ABand: TAbstractWebBand);
+begin
+  Grouped := Grouped + IntToStr(ABand.Kind) + ' ';
+  case ABand.Kind of
+    btGroupHeader1, btGroupFooter1:
+      begin
+        ABand.GroupID := 'REGION';
+        ABand.SortOrder := 'DESC';
+        if ABand.Kind = btGroupHeader1 then
+          ABand.GroupKeepTogether := gktWholeGroup;
+      end;
+  end;
+end;
 
 function TFakeBinding.GetServerVariable(const Name: string): string;
 begin
@@ -544,6 +611,177 @@ begin
   end;
 end;
 
+{ A request's binding, request and server, freed together. }
+type
+  TRequestScope = record
+    Binding: TFakeBinding;
+    Request: THttpRequest;
+    Response: THttpResponse;
+    Server: THttpServer;
+  end;
+
+function OpenRequest(const Query: string): TRequestScope;
+begin
+  Result.Binding := TFakeBinding.Create;
+  Result.Binding.URL := '/OrdersForm';
+  Result.Binding.Query := Query;
+  Result.Request := THttpRequest.Create(Result.Binding);
+  Result.Response := THttpResponse.Create(Result.Binding);
+  Result.Server := TWebDocumentServer.Create(Result.Request, Result.Response);
+end;
+
+procedure CloseRequest(var Scope: TRequestScope);
+begin
+  Scope.Server.Free;
+  Scope.Response.Free;
+  Scope.Request.Free;
+  Scope.Binding.Free;
+end;
+
+{ Run-time forms and reports made as generated classes make them: from the
+  template for a request, or without one. }
+procedure CaseFormsAndReports;
+const
+  FormXML = '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" brn:class="TOrdersForm" ' +
+    'DataSource="Orders" ColumnCount="2" ColumnLayout="clDownThenAcross"><brn:object brn:name="Detail" ' +
+    'brn:class="Band"><brn:object brn:name="Low" brn:class="TextLabel" Top="20" Left="0"/>' +
+    '<brn:object brn:name="RightHigh" brn:class="TextLabel" Top="10" Left="50"/>' +
+    '<brn:object brn:name="Amount" brn:class="TextLabel" Top="10" Left="5" DataField="AMOUNT"/>' +
+    '<brn:object brn:name="Twin" brn:class="TextLabel" Top="10" Left="5"/>' +
+    '<brn:object brn:name="Flow" brn:class="Container" Layout="lFlow" Top="0">' +
+    '<brn:object brn:name="F2" brn:class="TextLabel" Top="9"/><brn:object brn:name="F1" brn:class="TextLabel" ' +
+    'Top="1"/></brn:object></brn:object></brn:object>';
+  ReportXML = '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersReport" ' +
+    'brn:class="TOrdersReport" DataSource="Orders" PageSize="psLetter" PageWidth="215900">' +
+    '<brn:object brn:name="GHeader1" brn:class="Band"/><brn:object brn:name="Detail" brn:class="Band">' +
+    '<brn:object brn:name="Total" brn:class="TextLabel"/></brn:object>' +
+    '<brn:object brn:name="GFooter1" brn:class="Band"/></brn:object>';
+var
+  FormT: Form;
+  ReportT: Report;
+  F: TTestForm;
+  R: TTestReport;
+  Plain: Form;
+  Scope: TRequestScope;
+  Canvas: THTMLCanvas;
+  Names: string;
+  I: Integer;
+  IsReport: Boolean;
+  Gen: TWebDocumentGenerator;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  FormT := Form.Create(nil, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  ReportT := Report.Create(nil, 'OrdersReport', 'OrdersReport.xml', '');
+  try
+    CheckEqual(FormT.LoadTemplate(FormXML), '', 'form template read');
+    CheckEqual(ReportT.LoadTemplate(ReportXML), '', 'report template read');
+    Templates.AddObject('OrdersForm', FormT);
+    Templates.AddObject('OrdersReport', ReportT);
+    Names := '';
+    for I := 0 to FormT.Bands[btDetail].ChildCount - 1 do
+      Names := Names + FormT.Bands[btDetail].Children[I].Name + ' ';
+    CheckEqual(Names, 'Flow Amount Twin RightHigh Low ', 'absolute children by top, left, then creation');
+    CheckEqual(FormT.FindControl('Flow').Children[0].Name, 'F2', 'a flowing container keeps its order');
+
+    { Without a server: the parameters' defaults. }
+    F := TTestForm.Create(nil, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+    try
+      Check(F.Amount = F.FindControl('Amount'), 'InitializeControls ran on the instance');
+      Check(F.ViewMode = vmSingle, 'view mode from the default parameter');
+      CheckEqual(F.GetParameterValueByName('Customer'), 'it''s', 'parameter default');
+      Check(not F.IsMultiColumn, 'a single-record form is not multi-column');
+      Check(F.ColumnLayout = clAcrossThenDown, 'a form lays columns across, then down');
+    finally
+      F.Free;
+    end;
+
+    { A request's values, its instance name escaped in the hidden inputs. }
+    Scope := OpenRequest('ViewMode=vmContinuousEditable&ins=a%22b%3C&Customer=Bob&tzo=60');
+    F := TTestForm.Create(Scope.Server, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+    Canvas := THTMLCanvas.Create;
+    try
+      Check(F.ViewMode = vmContinuousEditable, 'view mode from the request');
+      Check(F.IsMultiColumn, 'two columns when continuous');
+      Check(F.TimeZoneOffset = 60, 'time-zone offset from the request');
+      CheckEqual(F.GetParameterValueByName('Customer'), 'Bob', 'request value over the default');
+      F.HTTPServer.Request.SetURLParameterValue('Customer', 'Ann');
+      CheckEqual(F.GetParameterValueByName('Customer'), 'Ann', 'a parameter set on the request');
+      F.InsertOutParametersIntoHTML(Canvas);
+      CheckEqual(Canvas.Text, '<input id="a&quot;b&lt;_PMRecordCount"    type="hidden" value="0"/>'#13 +
+        '<input id="a&quot;b&lt;_PMStartingOffset" type="hidden" value="0"/>'#13, 'hidden inputs');
+      Check(F.BandRecordSets[btDetail] = nil, 'no record set before a generator');
+      Check(F.GetDBField(0, 'AMOUNT') = nil, 'no field before a generator');
+    finally
+      Canvas.Free;
+      F.Free;
+      CloseRequest(Scope);
+    end;
+
+    { With data: the detail band's record set and the main row's field. }
+    Scope := OpenRequest('ViewMode=vmContinuous');
+    F := TTestForm.Create(Scope.Server, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+    try
+      Gen := TWebDocumentGenerator.Create(F);
+      F.Generator := Gen;
+      Gen.ActivateRecordsets(True);
+      Check(F.BandRecordSets[btDetail] = Gen.Recordset(MainLevel), 'detail band reads the main level');
+      Check(F.GetDBField(0, 'AMOUNT') = Gen.Recordset(MainLevel).FieldByName('AMOUNT'), 'main row''s field');
+      CheckEqual(F.GetDBCharSet, 'UTF8', 'the connector''s character set');
+    finally
+      F.Free;
+      CloseRequest(Scope);
+    end;
+
+    Plain := Form.Create(nil, 'Nowhere', 'Nowhere.xml', '');
+    try
+      try
+        Plain.Load('');
+        Fail('a document without a template loads');
+      except
+        on E: ERenderError do
+          CheckEqual(E.Message, 'Document "Nowhere" has no template', 'no template');
+      end;
+    finally
+      Plain.Free;
+    end;
+
+    { A report: grouping hooks per group band, the paper size beside the
+      records per page, always continuous. }
+    Scope := OpenRequest('ViewMode=vmSingle');
+    R := TTestReport.Create(Scope.Server, 'OrdersReport', 'OrdersReport.xml', '');
+    try
+      CheckEqual(R.Grouped, '10 15 ', 'grouping info for each group band');
+      CheckEqual(R.Bands[btGroupHeader1].GroupID, 'REGION', 'group expression');
+      CheckEqual(R.Bands[btGroupFooter1].SortOrder, 'DESC', 'sort order');
+      Check(R.Bands[btGroupHeader1].GroupKeepTogether = gktWholeGroup, 'header keeps its group together');
+      Check(R.Bands[btGroupFooter1].GroupKeepTogether = gktNone, 'footer keeps nothing together');
+      Check((R.PageSize = psLetter) and (R.PageWidth = 215900), 'paper from the description');
+      Check(TWebDocument(R).PageSize = -1, 'records per page unchanged');
+      Check(R.ViewMode = vmContinuous, 'a report is continuous');
+      Check(R.IsReport, 'marked as a report');
+      R.FindControl('Total').Value := 12.5;
+      CheckEqual(R.FindControl('Total').Caption, '12.5', 'a calculated value shown as text');
+      R.FindControl('Total').Value := Null;
+      CheckEqual(R.FindControl('Total').Caption, '', 'a null value shown empty');
+    finally
+      R.Free;
+      CloseRequest(Scope);
+    end;
+
+    Catalog.RegisterDocClass('OrdersForm', TTestForm, False);
+    Catalog.RegisterDocClass('OrdersReport', TTestReport, True);
+    Check((FindDocumentClass('ordersform', IsReport) = TTestForm) and not IsReport, 'form class by name');
+    Check((FindDocumentClass('OrdersReport', IsReport) = TTestReport) and IsReport, 'report class by name');
+    Check(FindDocumentClass('Nowhere', IsReport) = nil, 'unknown document class');
+  finally
+    DocumentTemplateResolver := nil;
+    FormT.Free;
+    ReportT.Free;
+    Templates.Free;
+  end;
+end;
+
 begin
   if ParamCount < 4 then
     Fail('usage: rtdocdbtest <scratch> <engine folder> <orders.sql> <orders.Bvr>');
@@ -570,6 +808,7 @@ begin
       CaseLastPage;
       CaseCatalogDocument;
       CaseMasterDetail;
+      CaseFormsAndReports;
     finally
       Connection.Free;
     end;

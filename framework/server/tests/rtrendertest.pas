@@ -274,6 +274,67 @@ begin
   end;
 end;
 
+{ Copies share their template's texts and styled font until they change
+  them; texts taken from a template outlive it. }
+procedure TestSharedTemplate;
+const
+  Body = '<brn:object brn:name="X" brn:class="TextLabel" Left="0" Top="0" Width="2650" Height="2650" ' +
+    'Caption="''Kept''" Hint="''Tip''"><ControlStyles brn:type="collection"><item><NSProps brn:type="list"/>' +
+    '<Font.NSProps brn:type="list"><item>''Name''</item><item>''Serif''</item></Font.NSProps></item>' +
+    '</ControlStyles></brn:object>';
+
+  function Shown(D: TWebDocument): string;
+  var
+    Canvas: THTMLCanvas;
+  begin
+    Canvas := THTMLCanvas.Create;
+    try
+      D.Render(Canvas);
+      Result := Canvas.Text;
+    finally
+      Canvas.Free;
+    end;
+  end;
+
+var
+  T, D1, D2: TWebDocument;
+  X: TWebControl;
+  Round_: Integer;
+  Text, Kept: string;
+begin
+  T := Template(Body);
+  try
+    for Round_ := 1 to 2 do
+    begin
+      Check(StringRefCount(T.GetControlByName('X').Caption) < 0, 'template texts are constants');
+      D1 := Instance(T, 'JavaScript', nil);
+      D2 := Instance(T, 'JavaScript', nil);
+      try
+        X := D1.GetControlByName('X');
+        X.Caption := X.Caption + '!';
+        X.Hint := '';
+        X.Font.Name := 'Mono';
+        Check(Pos('font-family:Mono;', Shown(D1)) > 0, 'a copy''s own font');
+        CheckEqual(X.Caption, 'Kept!', 'a copy''s own caption');
+        Text := Shown(D2);
+        Check((Pos('font-family:Serif;', Text) > 0) and (Pos('>'#13'Kept'#13'<', Text) > 0),
+          'the other copy keeps the template''s font and caption: ' + Text);
+        CheckEqual(D2.GetControlByName('X').Hint, 'Tip', 'the other copy keeps the hint');
+      finally
+        D1.Free;
+        D2.Free;
+      end;
+      Kept := T.GetControlByName('X').Caption;
+      CheckEqual(Kept, 'Kept', 'the template keeps its caption');
+      T.Free;
+      CheckEqual(Kept, 'Kept', 'a text taken from a template outlives it');
+      T := Template(Body);
+    end;
+  finally
+    T.Free;
+  end;
+end;
+
 procedure TestStyles;
 type
   TStyleCase = record
@@ -1022,6 +1083,7 @@ begin
   TestReader;
   TestTextBuffer;
   TestStyleLookup;
+  TestSharedTemplate;
   TestStyles;
   TestMacrosAndLinks;
   TestGeometry;
