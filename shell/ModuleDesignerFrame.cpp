@@ -1,22 +1,38 @@
 // The code views of an item editor.
 #include "shell/ModuleDesignerFrame.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <sstream>
+
 #include "database/StorageRecord.h"
+#include "editor/CodeSnippets.h"
 #include "editor/HighlightParser.h"
+#include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
+#include "foundation/XMLIniFile.h"
 #include "foundation/BRClasses.h"
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
 #include "platform/rtl/DateTime.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "shell/DocumentTabs.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/Messages.h"
 #include "shell/RobotEvents.h"
+#include "shell/StatusbarManager.h"
 
 #include <Qsci/qsciscintillabase.h>
 
@@ -60,6 +76,79 @@ THighlightLanguage LanguageOfCode(int language, const std::string &fileName) {
   }
 }
 
+// Whether the bytes are well-formed UTF-8.
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const uint8_t c = uint8_t(bytes[i]);
+    int follow = 0;
+    if (c < 0x80)
+      follow = 0;
+    else if (c >= 0xC2 && c <= 0xDF)
+      follow = 1;
+    else if (c >= 0xE0 && c <= 0xEF)
+      follow = 2;
+    else if (c >= 0xF0 && c <= 0xF4)
+      follow = 3;
+    else
+      return false;
+    if (i + size_t(follow) >= bytes.size())
+      return false;
+    for (int k = 1; k <= follow; ++k)
+      if ((uint8_t(bytes[i + size_t(k)]) & 0xC0) != 0x80)
+        return false;
+    i += size_t(follow) + 1;
+  }
+  return true;
+}
+
+const char *const SnippetLanguages[] = {"Pascal", "Basic", "CSharp", "Java"};
+constexpr const char EditorOptions[] = "Editor Options";
+// The server view keeps its folding under "Collapsed Lines"; the browser
+// and design views under their own keys, so that views never overwrite
+// each other's.
+std::string CollapsedLinesKey(const std::string &frameName) {
+  return frameName == "Code" ? std::string("Collapsed Lines") : frameName + " Collapsed Lines";
+}
+
+std::vector<int> ParseLineList(const std::string &text) {
+  std::vector<int> lines;
+  std::stringstream in(text);
+  for (std::string part; std::getline(in, part, ',');) {
+    try {
+      lines.push_back(std::stoi(part));
+    } catch (const std::exception &) {
+      // A damaged entry folds nothing.
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// Calls back when the watched widget is shown.
+class TShowWatcher : public QObject {
+public:
+  TShowWatcher(QObject *parent, std::function<void()> shown) : QObject(parent), FShown(std::move(shown)) {}
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::Show)
+      FShown();
+    return false;
+  }
+
+private:
+  std::function<void()> FShown;
+};
+
+bool &ShowMethodContentOnlyFlag() {
+  static bool value = false;
+  return value;
+}
+
+TCodeConverter &Converter() {
+  static TCodeConverter converter;
+  return converter;
+}
+
 // The text as a stream stores it: without its final line break.
 std::string WithoutFinalBreak(std::string text) {
   for (int i = 0; i < 2 && !text.empty() && (text.back() == '\n' || text.back() == '\r'); ++i)
@@ -73,13 +162,19 @@ TModuleDesignerFrame::TModuleDesignerFrame(project::TBRProjectItem &item, std::s
                                            int codeKind, uint8_t debugDomain, int tabId)
     : TItemEditorFrame(std::move(name), tabId, std::move(caption)), FItem(item), FCodeKind(codeKind),
       FDebugDomain(debugDomain) {
-  FSource = std::make_unique<editor::gui::TBRMemoSource>(
+  FSource = std::make_unique<editor::gui::TBRCodeMemoSource>(
       nullptr, [this] { return FDebugDomain; }, [this] { return FItem.GetName(); });
+  FSnippets = std::make_unique<editor::TCodeSnippetStorageItem>();
+  FOutlineTimer = std::make_unique<QTimer>();
+  FOutlineTimer->setSingleShot(true);
+  FOutlineTimer->setInterval(300);
+  QObject::connect(FOutlineTimer.get(), &QTimer::timeout, [this] { RefreshOutline(); });
   FSource->AddChangeHandler([this](editor::gui::TBRMemoSource &, int type) {
     using Sci = QsciScintillaBase;
     if (FLoading || !(type & (Sci::SC_MOD_INSERTTEXT | Sci::SC_MOD_DELETETEXT)))
       return;
     SetModified(true);
+    ScheduleOutline();
   });
   ChooseParser();
 }
@@ -93,15 +188,23 @@ TModuleDesignerFrame::~TModuleDesignerFrame() {
 
 void TModuleDesignerFrame::ChooseParser() {
   std::shared_ptr<editor::THighlightParser> parser;
+  FSnippets->Snippets()->Clear();
   if (FCodeKind == ckDesign) {
     parser = editor::CreateHighlightParser(THighlightLanguage::Delphi);
   } else {
-    parser = editor::CreateHighlightParser(LanguageOfCode(FItem.GetCodeLanguage(), FItem.Data->GetFileName()));
+    const int language = FItem.GetCodeLanguage();
+    const THighlightLanguage highlight = LanguageOfCode(language, FItem.Data->GetFileName());
+    parser = editor::CreateHighlightParser(highlight);
     if (auto *dialect = dynamic_cast<editor::TBravelLanguageVisualParser *>(parser.get()))
       dialect->SetServerView(IsServerView());
+    // The dialects have snippets; a loose file of another language none.
+    if (language >= 1 && language <= 3)
+      editor::CodeSnippets().LoadCodeSnippets(*FSnippets->Snippets(), SnippetLanguages[language]);
+    else if (highlight == THighlightLanguage::Pascal)
+      editor::CodeSnippets().LoadCodeSnippets(*FSnippets->Snippets(), SnippetLanguages[0]);
   }
   FParser = parser;
-  FSource->SetHighlightParser(FParser);
+  FSource->SetCodeParser(FParser);
 }
 
 void TModuleDesignerFrame::LoadFromRecord() {
@@ -113,6 +216,12 @@ void TModuleDesignerFrame::LoadFromRecord() {
   const bool ownCheckOut = FItem.Data->CheckOut(false, true);
   try {
     std::string text;
+    FNotice.clear();
+    FPendingCollapsed.reset();
+    if (!FItem.IsUnsaved())
+      if (foundation::TXMLIniFile *config = FItem.Data->GetConfig())
+        if (const std::string kept = config->ReadString(EditorOptions, CollapsedLinesKey(Name), ""); !kept.empty())
+          FPendingCollapsed = ParseLineList(kept);
     if (FItem.Data->IsStreamEmpty(FCodeKind)) {
       // A new item starts with the template code of its kind.
       if (FItem.IsUnsaved() && IsAvailable()) {
@@ -123,7 +232,11 @@ void TModuleDesignerFrame::LoadFromRecord() {
     } else {
       foundation::TBRMemoryStream bytes;
       FItem.Data->CopyStream(bytes, FCodeKind);
-      text = foundation::CharsetToWide(bytes.Bytes(), FItem.Data->GetCharset());
+      const std::string charset = FItem.Data->GetCharset();
+      // Bytes that claim UTF-8 but are not would change when saved.
+      if (foundation::CharsetCodePage(charset) == 65001 && !IsValidUtf8(bytes.Bytes()))
+        FNotice = messages::NotUtf8Notice;
+      text = foundation::CharsetToWide(bytes.Bytes(), charset);
     }
     FSource->SetText(text);
   } catch (...) {
@@ -133,9 +246,20 @@ void TModuleDesignerFrame::LoadFromRecord() {
   }
   if (ownCheckOut)
     FItem.Data->CheckIn(false);
+  if (FMemo) {
+    FMemo->setReadOnly(IsReadOnly());
+    FNoticeLabel->setText(QString::fromStdString(FNotice));
+    FNoticeLabel->setVisible(IsReadOnly());
+  }
+  RefreshOutline();
 }
 
 bool TModuleDesignerFrame::SaveToRecord() {
+  // A text read-only for its bytes keeps them as they are stored.
+  if (IsReadOnly()) {
+    FSource->SetSavePoint();
+    return true;
+  }
   foundation::TBRMemoryStream *stream = FItem.Data->GetEditStream(FCodeKind);
   if (!stream || !FItem.Data->Writable)
     return false;
@@ -145,11 +269,23 @@ bool TModuleDesignerFrame::SaveToRecord() {
   stream->Clear();
   if (!bytes.empty())
     stream->WriteBuffer(bytes.data(), int32_t(bytes.size()));
+  // Only a view that was shown knows its folding.
+  if (foundation::TXMLIniFile *config = FMemo ? FItem.Data->GetConfig() : nullptr) {
+    std::string kept;
+    for (int line : CollapsedLines())
+      kept += (kept.empty() ? "" : ",") + std::to_string(line);
+    if (kept.empty())
+      config->DeleteKey(EditorOptions, CollapsedLinesKey(Name));
+    else
+      config->WriteString(EditorOptions, CollapsedLinesKey(Name), kept);
+  }
   FSource->SetSavePoint();
   return true;
 }
 
 editor::gui::TBRMemo *TModuleDesignerFrame::GetMemo() const { return FMemo; }
+
+editor::gui::TBRCodeMemo *TModuleDesignerFrame::GetCodeMemo() const { return FMemo; }
 
 std::string TModuleDesignerFrame::Text() const { return FSource->Text(); }
 
@@ -187,15 +323,245 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
   panel->setPalette(palette);
   auto *layout = new QVBoxLayout(panel);
   layout->setContentsMargins(24, 16, 24, 0);
-  auto *memo = new editor::gui::TBRMemo(panel, true);
+  auto *notice = new QLabel(panel);
+  notice->setObjectName(QString::fromStdString(Name + "Notice"));
+  notice->setWordWrap(true);
+  notice->setText(QString::fromStdString(FNotice));
+  notice->setVisible(IsReadOnly());
+  layout->addWidget(notice);
+  auto *memo = new editor::gui::TBRCodeMemo(panel, IsServerView());
   memo->setObjectName(QString::fromStdString(Name + "Memo"));
   memo->SetSource(FSource.get());
+  memo->setReadOnly(IsReadOnly());
+  memo->SetDesignCode(FCodeKind == ckDesign);
+  memo->SetScopeHandler([this](int line) {
+    const editor::gui::TDeclarationInfo *entry = FOutline.EntryAt(line);
+    return entry ? std::pair<int, int>(entry->FirstLine, entry->LastLine) : std::pair<int, int>(-1, -1);
+  });
+  memo->OnCaretMoved = [this] { CaretMoved(); };
   FSource->SetMainView(memo);
   layout->addWidget(memo);
   panel->setFocusProxy(memo);
   FMemo = memo;
+  FNoticeLabel = notice;
   FView = panel;
+  // The shown code view carries the class and method drop-downs and fills
+  // them with its own entries.
+  panel->installEventFilter(new TShowWatcher(panel, [this] {
+    if (!FView)
+      return;
+    if (QWidget *bar = CodeEditorRibbon().NavigationBar()) {
+      static_cast<QVBoxLayout *>(FView->layout())->insertWidget(0, bar);
+      bar->show();
+    }
+    FillDropDowns();
+  }));
+  RefreshOutline();
   return panel;
+}
+
+void TModuleDesignerFrame::ScheduleOutline() {
+  if (FOutlineTimer)
+    FOutlineTimer->start();
+}
+
+void TModuleDesignerFrame::RefreshOutline() {
+  if (FOutlineTimer)
+    FOutlineTimer->stop();
+  if (!FParser)
+    return;
+  std::vector<std::string> lines;
+  const int count = FSource->LineCount();
+  lines.reserve(size_t(std::max(count, 0)));
+  for (int i = 0; i < count; ++i)
+    lines.push_back(FSource->LineText(i));
+  editor::gui::TCodeOutline outline = editor::gui::BuildCodeOutline(lines, *FParser);
+  UpdateFromParse(&outline);
+}
+
+void TModuleDesignerFrame::UpdateFromParse(editor::gui::TCodeOutline *outline) {
+  if (!outline)
+    return;
+  FOutline = std::move(*outline);
+  ApplyFoldingRegions(FOutline.Regions);
+  if (VisibleCodeFrame(FItem) == this)
+    FillDropDowns();
+}
+
+std::vector<int> TModuleDesignerFrame::CollapsedLines() const {
+  if (!FMemo)
+    return FPendingCollapsed.value_or(std::vector<int>());
+  using Sci = QsciScintillaBase;
+  std::vector<int> lines;
+  const int count = FSource->LineCount();
+  for (int line = 0; line < count; ++line) {
+    const long level = long(FMemo->SendScintilla(Sci::SCI_GETFOLDLEVEL, line));
+    if ((level & Sci::SC_FOLDLEVELHEADERFLAG) && !FMemo->SendScintilla(Sci::SCI_GETFOLDEXPANDED, line))
+      lines.push_back(line);
+  }
+  return lines;
+}
+
+bool TModuleDesignerFrame::SetLineCollapsed(int line, bool collapsed) {
+  if (!FMemo || line < 0 || line >= FSource->LineCount())
+    return false;
+  using Sci = QsciScintillaBase;
+  const long level = long(FMemo->SendScintilla(Sci::SCI_GETFOLDLEVEL, line));
+  if (!(level & Sci::SC_FOLDLEVELHEADERFLAG))
+    return false;
+  FMemo->SendScintilla(Sci::SCI_FOLDLINE, line, collapsed ? Sci::SC_FOLDACTION_CONTRACT : Sci::SC_FOLDACTION_EXPAND);
+  return true;
+}
+
+void TModuleDesignerFrame::ApplyFoldingRegions(const std::vector<std::pair<int, int>> &regions) {
+  if (!FMemo) {
+    // Without a view the regions wait; the kept lines wait with them.
+    FSource->SetFoldRegions(regions);
+    return;
+  }
+  std::vector<int> kept = CollapsedLines();
+  if (FPendingCollapsed) {
+    kept.insert(kept.end(), FPendingCollapsed->begin(), FPendingCollapsed->end());
+    FPendingCollapsed.reset();
+  }
+  FSource->SetFoldRegions(regions);
+  for (int line : kept)
+    SetLineCollapsed(line, true);
+  int caretLine = 0, caretColumn = 0;
+  FMemo->getCursorPosition(&caretLine, &caretColumn);
+  FMemo->SendScintilla(QsciScintillaBase::SCI_ENSUREVISIBLE, caretLine);
+}
+
+void TModuleDesignerFrame::ShowLineRange(int first, int last) {
+  if (!FMemo)
+    return;
+  using Sci = QsciScintillaBase;
+  const int count = FSource->LineCount();
+  FMemo->SendScintilla(Sci::SCI_SHOWLINES, 0, std::max(count - 1, 0));
+  if (first < 0)
+    return;
+  // The editor keeps its first line shown.
+  if (first > 1)
+    FMemo->SendScintilla(Sci::SCI_HIDELINES, 1, first - 1);
+  if (last + 1 < count)
+    FMemo->SendScintilla(Sci::SCI_HIDELINES, last + 1, count - 1);
+}
+
+void TModuleDesignerFrame::FillDropDowns() {
+  TCodeEditorRibbonForm &form = CodeEditorRibbon();
+  std::vector<editor::gui::TDeclarationInfo *> classes;
+  if (ShowMethodContentOnly())
+    classes.push_back(nullptr);
+  for (const auto &entry : FOutline.Classes)
+    classes.push_back(entry.get());
+  form.Fill(true, classes);
+  form.Fill(false, {});
+  SyncDropDownsToCaret();
+}
+
+namespace {
+// The method list of a class entry, or the global routines.
+std::vector<editor::gui::TDeclarationInfo *> MethodEntries(const editor::gui::TCodeOutline &outline,
+                                                          const editor::gui::TDeclarationInfo *owner) {
+  std::vector<editor::gui::TDeclarationInfo *> entries;
+  if (ShowMethodContentOnly())
+    entries.push_back(nullptr);
+  if (auto *cls = dynamic_cast<const editor::gui::TClassDeclarationInfo *>(owner)) {
+    for (const auto &method : cls->Methods)
+      entries.push_back(method.get());
+  } else {
+    for (const auto &routine : outline.Globals)
+      entries.push_back(routine.get());
+  }
+  return entries;
+}
+} // namespace
+
+void TModuleDesignerFrame::SyncDropDownsToCaret() {
+  if (!FMemo)
+    return;
+  TCodeEditorRibbonForm &form = CodeEditorRibbon();
+  int line = 0, column = 0;
+  FMemo->getCursorPosition(&line, &column);
+  editor::gui::TDeclarationInfo *entry = FOutline.EntryAt(line);
+  editor::gui::TDeclarationInfo *cls = nullptr, *method = nullptr;
+  if (dynamic_cast<editor::gui::TClassDeclarationInfo *>(entry))
+    cls = entry;
+  else if (entry) {
+    cls = entry->Owner;
+    method = entry;
+  }
+  if (form.Selected(true) != cls || form.MethodCombobox()->count() == 0) {
+    form.Select(true, cls);
+    form.Fill(false, MethodEntries(FOutline, cls));
+  }
+  form.Select(false, method);
+}
+
+void TModuleDesignerFrame::DropDownChosen(bool classList, int index) {
+  if (!FMemo)
+    return;
+  TCodeEditorRibbonForm &form = CodeEditorRibbon();
+  editor::gui::TDeclarationInfo *entry = form.Entry(classList, index);
+  if (classList) {
+    if (entry) {
+      form.Fill(false, MethodEntries(FOutline, entry));
+      return;
+    }
+    ShowLineRange(-1, -1);
+    FMemo->setCursorPosition(0, 0);
+    return;
+  }
+  FSource->BeginUpdate();
+  if (!entry) {
+    ShowLineRange(-1, -1);
+    if (!ShowMethodContentOnly())
+      entry = form.Selected(true);
+  }
+  if (entry) {
+    FMemo->setCursorPosition(entry->FirstLine, 0);
+    if (ShowMethodContentOnly() && !dynamic_cast<editor::gui::TClassDeclarationInfo *>(entry))
+      ShowLineRange(entry->FirstLine, entry->LastLine);
+  }
+  FSource->EndUpdate();
+  int line = 0, column = 0;
+  FMemo->getCursorPosition(&line, &column);
+  const int first = int(FMemo->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE));
+  const int shown = int(FMemo->SendScintilla(QsciScintillaBase::SCI_LINESONSCREEN));
+  const int visible = int(FMemo->SendScintilla(QsciScintillaBase::SCI_VISIBLEFROMDOCLINE, line));
+  editor::gui::GotoSourcePosition(*FSource, line, column, false, visible < first || visible >= first + shown);
+  if (FMemo->isVisible())
+    FMemo->setFocus();
+}
+
+void TModuleDesignerFrame::CaretMoved() {
+  TRobotEvent::Send(std::make_unique<TCodeEditorStateChangeEvent>(rk::CodeEditorState, FItem.Project, this));
+  if (VisibleCodeFrame(FItem) != this || !FMemo)
+    return;
+  int line = 0, column = 0;
+  FMemo->getCursorPosition(&line, &column);
+  if (TStatusbarManager *status = StatusbarManager())
+    status->SetPanelText(0, "L:" + std::to_string(line + 1) + ", C:" + std::to_string(column + 1));
+  SyncDropDownsToCaret();
+}
+
+bool TModuleDesignerFrame::ConvertToLanguage(int language) {
+  std::string text;
+  if (!Converter() || !Converter()(*this, language, text)) {
+    if (TStatusbarManager *status = StatusbarManager())
+      status->SetPanelText(2, messages::UnitNotBound);
+    return false;
+  }
+  // One step of the undo history.
+  FSource->BeginUpdate();
+  const int last = FSource->LineCount() - 1;
+  FSource->DeleteText(0, 0, last, int(FSource->LineText(last).size()));
+  FSource->InsertText(0, 0, text);
+  FSource->EndUpdate();
+  FItem.SetCodeLanguage(language);
+  ChooseParser();
+  RefreshOutline();
+  return true;
 }
 
 TModuleDesignerFrame *VisibleCodeFrame(project::TBRProjectItem &item) {
@@ -226,5 +592,116 @@ void CreateCodeFrames(project::TProjectItemEditor &editor) {
   if (item.EditorView == 2 || item.Kind == project::ikModule)
     (item.HasBrowserCode() ? browser : server).Visible = true;
 }
+
+// ---- TCodeEditorRibbonForm ----
+
+TCodeEditorRibbonForm::TCodeEditorRibbonForm() = default;
+
+TCodeEditorRibbonForm::~TCodeEditorRibbonForm() {
+  if (FBar && !FBar->parent())
+    delete FBar.data();
+}
+
+QWidget *TCodeEditorRibbonForm::NavigationBar() {
+  if (FBar)
+    return FBar;
+  FClassEntries.clear();
+  FMethodEntries.clear();
+  FBar = new QWidget();
+  FBar->setObjectName("CodeNavigation");
+  auto *layout = new QHBoxLayout(FBar);
+  layout->setContentsMargins(0, 0, 0, 4);
+  for (bool classList : {true, false}) {
+    auto *combo = new QComboBox(FBar);
+    combo->setObjectName(classList ? "ClassCombobox" : "MethodCombobox");
+    combo->setFixedWidth(240);
+    layout->addWidget(combo);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                     [this, classList](int index) { Changed(classList, index); });
+    (classList ? FClassCombo : FMethodCombo) = combo;
+  }
+  layout->addStretch();
+  return FBar;
+}
+
+QComboBox *TCodeEditorRibbonForm::ClassCombobox() {
+  NavigationBar();
+  return FClassCombo;
+}
+
+QComboBox *TCodeEditorRibbonForm::MethodCombobox() {
+  NavigationBar();
+  return FMethodCombo;
+}
+
+editor::gui::TDeclarationInfo *TCodeEditorRibbonForm::Entry(bool classList, int index) const {
+  const auto &entries = classList ? FClassEntries : FMethodEntries;
+  return index >= 0 && index < int(entries.size()) ? entries[size_t(index)] : nullptr;
+}
+
+void TCodeEditorRibbonForm::Fill(bool classList, std::vector<editor::gui::TDeclarationInfo *> entries) {
+  QComboBox *combo = classList ? ClassCombobox() : MethodCombobox();
+  std::stable_sort(entries.begin(), entries.end(), [](const auto *a, const auto *b) {
+    if (!a || !b)
+      return !a && b;
+    return rtl::CompareText(a->Name, b->Name) < 0;
+  });
+  Lock();
+  combo->clear();
+  for (const editor::gui::TDeclarationInfo *entry : entries)
+    combo->addItem(entry ? QString::fromStdString(entry->Name) : QString("Global"),
+                   entry ? entry->ImageIndex : editor::gui::GlobalImage);
+  combo->setCurrentIndex(-1);
+  (classList ? FClassEntries : FMethodEntries) = std::move(entries);
+  Unlock();
+}
+
+void TCodeEditorRibbonForm::Select(bool classList, const editor::gui::TDeclarationInfo *entry) {
+  QComboBox *combo = classList ? ClassCombobox() : MethodCombobox();
+  const auto &entries = classList ? FClassEntries : FMethodEntries;
+  int index = -1;
+  if (entry)
+    for (size_t i = 0; i < entries.size(); ++i)
+      if (entries[i] == entry)
+        index = int(i);
+  Lock();
+  combo->setCurrentIndex(index);
+  Unlock();
+}
+
+editor::gui::TDeclarationInfo *TCodeEditorRibbonForm::Selected(bool classList) {
+  QComboBox *combo = classList ? ClassCombobox() : MethodCombobox();
+  return Entry(classList, combo->currentIndex());
+}
+
+void TCodeEditorRibbonForm::Changed(bool classList, int index) {
+  if (IsLocked())
+    return;
+  // The document shown, when its editor shows exactly one code view.
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (TModuleDesignerFrame *frame = form ? VisibleCodeFrame(form->Item()) : nullptr)
+    frame->DropDownChosen(classList, index);
+}
+
+namespace {
+std::unique_ptr<TCodeEditorRibbonForm> &RibbonFormInstance() {
+  static std::unique_ptr<TCodeEditorRibbonForm> form;
+  return form;
+}
+} // namespace
+
+TCodeEditorRibbonForm &CodeEditorRibbon() {
+  auto &form = RibbonFormInstance();
+  if (!form)
+    form = std::make_unique<TCodeEditorRibbonForm>();
+  return *form;
+}
+
+void FreeCodeEditorRibbon() { RibbonFormInstance().reset(); }
+
+bool ShowMethodContentOnly() { return ShowMethodContentOnlyFlag(); }
+void SetShowMethodContentOnly(bool value) { ShowMethodContentOnlyFlag() = value; }
+void SetCodeConverter(TCodeConverter converter) { Converter() = std::move(converter); }
 
 } // namespace bravel::shell
