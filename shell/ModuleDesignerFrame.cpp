@@ -10,10 +10,15 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <sstream>
 
+#include "compiler/model/Diagnostics.h"
 #include "database/StorageRecord.h"
+#include "editor/CodeDesigner.h"
 #include "editor/CodeSnippets.h"
+#include "editor/gui/CodeDesignerMemoSource.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
@@ -31,6 +36,7 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
 
@@ -139,6 +145,12 @@ private:
   std::function<void()> FShown;
 };
 
+// Per "Code" view: the designer of its editor.
+std::map<const TModuleDesignerFrame *, std::unique_ptr<editor::TAbstractCodeDesignerInterface>> &CodeDesigners() {
+  static std::map<const TModuleDesignerFrame *, std::unique_ptr<editor::TAbstractCodeDesignerInterface>> designers;
+  return designers;
+}
+
 bool &ShowMethodContentOnlyFlag() {
   static bool value = false;
   return value;
@@ -180,6 +192,7 @@ TModuleDesignerFrame::TModuleDesignerFrame(project::TBRProjectItem &item, std::s
 }
 
 TModuleDesignerFrame::~TModuleDesignerFrame() {
+  CodeDesigners().erase(this);
   // The control outlives the frame inside the editor's window until that
   // goes: it shows nothing once its source has gone.
   if (FMemo)
@@ -339,6 +352,9 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     return entry ? std::pair<int, int>(entry->FirstLine, entry->LastLine) : std::pair<int, int>(-1, -1);
   });
   memo->OnCaretMoved = [this] { CaretMoved(); };
+  memo->SetDeclarationHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos pos, bool jump) {
+    return GoToDeclaration(pos.Line, pos.Column, jump);
+  });
   FSource->SetMainView(memo);
   layout->addWidget(memo);
   panel->setFocusProxy(memo);
@@ -358,6 +374,68 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
   }));
   RefreshOutline();
   return panel;
+}
+
+bool TModuleDesignerFrame::GoToDeclaration(int line, int column, bool jump) {
+  int start = 0, end = 0;
+  if (editor::THighlightClass(FSource->GetTokenAt(line, column, start, end)) != editor::THighlightClass::Identifier)
+    return false;
+  const std::string text = FSource->LineText(line);
+  const std::string name = text.substr(size_t(start), size_t(end - start));
+  // "Class.Name" names a method of that class; a plain name a class, a
+  // global routine or a method of the class the position lies in.
+  const editor::gui::TDeclarationInfo *target = nullptr;
+  std::string owner;
+  if (start > 1 && text[size_t(start) - 1] == '.') {
+    int from = start - 1;
+    while (from > 0 && (std::isalnum(uint8_t(text[size_t(from) - 1])) || text[size_t(from) - 1] == '_'))
+      --from;
+    owner = text.substr(size_t(from), size_t(start - 1 - from));
+  }
+  auto methodOf = [&](const editor::gui::TClassDeclarationInfo *cls) -> const editor::gui::TDeclarationInfo * {
+    if (cls)
+      for (const auto &method : cls->Methods)
+        if (rtl::SameText(method->Name, name))
+          return method.get();
+    return nullptr;
+  };
+  if (!owner.empty())
+    target = methodOf(FOutline.FindClass(owner));
+  if (!target)
+    target = FOutline.FindClass(name);
+  if (!target) {
+    const editor::gui::TDeclarationInfo *here = FOutline.EntryAt(line);
+    const auto *cls = dynamic_cast<const editor::gui::TClassDeclarationInfo *>(here);
+    target = methodOf(cls ? cls : here ? here->Owner : nullptr);
+  }
+  if (!target)
+    for (const auto &routine : FOutline.Globals)
+      if (rtl::SameText(routine->Name, name))
+        target = routine.get();
+  // A name that is its own declaration goes nowhere.
+  if (!target || target->FirstLine == line)
+    return false;
+  if (!jump)
+    return true;
+  const std::string targetLine = FSource->LineText(target->FirstLine);
+  size_t at = 0;
+  for (size_t i = 0; i + name.size() <= targetLine.size(); ++i)
+    if (rtl::SameText(targetLine.substr(i, name.size()), name)) {
+      at = i;
+      break;
+    }
+  compiler::model::TCodeLocation location;
+  location.Source.Name = FItem.GetName();
+  location.Source.Kind = IsServerView() ? compiler::model::TargetServer : compiler::model::TargetBrowser;
+  location.Line = uint16_t(target->FirstLine);
+  location.Column = uint16_t(at);
+  location.EndLine = location.Line;
+  location.EndColumn = uint16_t(at + name.size());
+  if (compiler::model::CodeLocationNavigator())
+    compiler::model::GoToCodeLocation(location, 0, 0);
+  else
+    editor::gui::GotoSourcePosition(*FSource, target->FirstLine, int(at), false, true);
+  return true;
 }
 
 void TModuleDesignerFrame::ScheduleOutline() {
@@ -559,9 +637,99 @@ bool TModuleDesignerFrame::ConvertToLanguage(int language) {
   FSource->InsertText(0, 0, text);
   FSource->EndUpdate();
   FItem.SetCodeLanguage(language);
+  if (Editor)
+    ResetCodeDesigner(*Editor);
   ChooseParser();
   RefreshOutline();
   return true;
+}
+
+namespace {
+
+// The designer's lines over a view: a method shown alone shows only its
+// lines when the environment option asks for it.
+class TFrameDesignerLines : public editor::gui::TCodeDesignerMemoSource {
+public:
+  explicit TFrameDesignerLines(TModuleDesignerFrame &frame)
+      : TCodeDesignerMemoSource(frame.Source()), FFrame(frame) {}
+  bool ShowMethodContentOnly() const override { return shell::ShowMethodContentOnly(); }
+  void SetVisibleRange(int first, int last) override {
+    TCodeDesignerMemoSource::SetVisibleRange(first, last);
+    if (ShowMethodContentOnly() || first < 0)
+      FFrame.ShowLineRange(first, last);
+  }
+
+private:
+  TModuleDesignerFrame &FFrame;
+};
+
+// Shows the view with the caret at (x, y).
+void ShowSourceIn(TModuleDesignerFrame &frame, int x, int y) {
+  if (frame.Editor && frame.Editor->VisibleFrame() != &frame)
+    frame.Editor->ShowFrame(frame.Name, false);
+  // A column past the line's end (an empty body's indent) stays on the line.
+  x = std::min(x, int(frame.Source().LineText(y).size()));
+  editor::gui::GotoSourcePosition(frame.Source(), y, x, false, true);
+}
+
+} // namespace
+
+editor::TCodeLines &TModuleDesignerFrame::DesignerLines() {
+  if (!FDesignerLines)
+    FDesignerLines = std::make_unique<TFrameDesignerLines>(*this);
+  return *FDesignerLines;
+}
+
+editor::TAbstractCodeDesignerInterface *CodeDesignerOf(project::TProjectItemEditor &editor) {
+  auto *server = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("Code"));
+  if (!server)
+    return nullptr;
+  auto &designer = CodeDesigners()[server];
+  if (designer)
+    return designer.get();
+  project::TBRProjectItem &item = editor.Item;
+  designer = editor::CreateCodeDesigner(item.GetCodeLanguage(), uint8_t(item.Kind));
+  designer->SetRootName(item.GetName());
+  designer->SetServerLines(&server->DesignerLines());
+  designer->SetServerShowSource([server](int x, int y) { ShowSourceIn(*server, x, y); });
+  if (auto *browser = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("BrowserCode"))) {
+    designer->SetBrowserLines(&browser->DesignerLines());
+    designer->SetBrowserShowSource([browser](int x, int y) { ShowSourceIn(*browser, x, y); });
+  }
+  if (auto *design = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("DesignCode")))
+    designer->SetDesignLines(&design->DesignerLines());
+  return designer.get();
+}
+
+void ResetCodeDesigner(project::TProjectItemEditor &editor) {
+  if (auto *server = dynamic_cast<TModuleDesignerFrame *>(editor.FindFrame("Code")))
+    CodeDesigners().erase(server);
+}
+
+bool CreateEventHandler(project::TBRProjectItem &item, const editor::TDesignedComponent &component,
+                        const std::string &eventName, const editor::TMethodTypeData &typeData,
+                        std::string &methodName) {
+  if (!item.Editor)
+    return false;
+  editor::TAbstractCodeDesignerInterface *designer = CodeDesignerOf(*item.Editor);
+  if (!designer)
+    return false;
+  // The views get their editors first, so that the caret has a place.
+  if (TItemEditorForm *form = EditorFormOf(item))
+    for (const char *name : {"Code", "BrowserCode"})
+      if (project::TItemEditorFrame *frame = item.Editor->FindFrame(name))
+        form->FrameWidget(*frame);
+  const std::string event = eventName.size() > 2 && rtl::SameText(eventName.substr(0, 2), "On") ? eventName.substr(2)
+                                                                                              : eventName;
+  methodName = component.Name + event;
+  if (!designer->MethodExists(methodName))
+    designer->CreateMethod(methodName, &typeData, &component, eventName);
+  for (const char *name : {"Code", "BrowserCode"})
+    if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(item.Editor->FindFrame(name)))
+      frame->RefreshOutline();
+  // Shown once the operation is over: it keeps the caret where it was.
+  designer->ShowMethod(methodName);
+  return designer->MethodExists(methodName);
 }
 
 TModuleDesignerFrame *VisibleCodeFrame(project::TBRProjectItem &item) {
@@ -699,6 +867,46 @@ TCodeEditorRibbonForm &CodeEditorRibbon() {
 }
 
 void FreeCodeEditorRibbon() { RibbonFormInstance().reset(); }
+
+std::unique_ptr<TRibbonTabForm> CreateCodeEditorRibbonTabForm() {
+  // Make the process-wide form with its drop-downs, as the tab's owner.
+  CodeEditorRibbon();
+  auto form = std::make_unique<TRibbonTabForm>();
+  form->Name = "TCodeEditorRibbonForm";
+  form->Tabs.emplace_back();
+  form->Tabs.back().Caption = "Home";
+  struct TBarRow {
+    const char *Name, *Caption, *Tag;
+    std::vector<std::pair<const char *, const char *>> Items;
+  };
+  const TBarRow bars[] = {
+      {"Bar_CodeEditor_HOME_SEARCH1", "Find/Replace", "[ HOME | Module,QuerySQL]",
+       {{"ACT_Find", "Find"}, {"ACT_FindAgain", "Find Again"}, {"ACT_Replace", "Replace"},
+        {"ACT_GotoLineNumber", "Goto Line Number"}}},
+      {"Bar_CodeEditor_HOME_SEARCH2", "Find", "[ HOME | DBGSource]",
+       {{"ACT_Find", "Find"}, {"ACT_FindAgain", "Find Again"}, {"ACT_GotoLineNumber", "Goto Line Number"}}},
+      {"Bar_CodeEditor_HOME_Navigate", "Navigate", "[ HOME | Module ]",
+       {{"ACT_BackToLastLocation", "Back"}, {"ACT_ForwardToLastLocation", "Forward"}}},
+      {"Bar_CodeEditor_HOME_ConvertLanguage", "Tools", "[ HOME | Module ]",
+       {{"ACT_ConvertToLanguage", "Convert To Language"}}},
+  };
+  for (const TBarRow &row : bars) {
+    auto bar = std::make_unique<TRibbonToolbar>();
+    bar->Name = row.Name;
+    bar->Caption = row.Caption;
+    bar->OldName = row.Tag;
+    for (const auto &[action, caption] : row.Items) {
+      TRibbonItem item;
+      item.Name = action;
+      item.Action = action;
+      item.Caption = caption;
+      item.Large = true;
+      bar->Items.push_back(std::move(item));
+    }
+    form->Tabs.back().Toolbars.push_back(std::move(bar));
+  }
+  return form;
+}
 
 bool ShowMethodContentOnly() { return ShowMethodContentOnlyFlag(); }
 void SetShowMethodContentOnly(bool value) { ShowMethodContentOnlyFlag() = value; }

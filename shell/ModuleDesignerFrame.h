@@ -12,6 +12,7 @@
 
 #include <QPointer>
 
+#include "editor/CodeDesignerBase.h"
 #include "editor/gui/CodeOutline.h"
 #include "project/ItemEditor.h"
 
@@ -34,7 +35,10 @@ class TBRProjectItem;
 }
 namespace bravel::editor {
 class TCodeSnippetStorageItem;
-}
+class TAbstractCodeDesignerInterface;
+struct TDesignedComponent;
+struct TMethodTypeData;
+} // namespace bravel::editor
 
 namespace bravel::shell {
 
@@ -119,6 +123,15 @@ public:
   // The caret moved: the robots hear of it and the drop-downs follow.
   void CaretMoved();
 
+  // The declaration the name at (line, column) names in this view's text,
+  // gone to through the code model's navigator with jump; false when it
+  // is the name's own place or unknown.
+  bool GoToDeclaration(int line, int column, bool jump);
+
+  // The lines the code designer edits: this view's document, so that an
+  // operation is one undo step and the caret stays on its text.
+  editor::TCodeLines &DesignerLines();
+
 private:
   void ApplyPendingFolding();
   void ScheduleOutline();
@@ -133,6 +146,7 @@ private:
   QPointer<QLabel> FNoticeLabel;
   std::unique_ptr<QTimer> FOutlineTimer;
   std::unique_ptr<editor::TCodeSnippetStorageItem> FSnippets;
+  std::unique_ptr<editor::TCodeLines> FDesignerLines;
   editor::gui::TCodeOutline FOutline;
   // Read from the item's configuration; applied with the next regions.
   std::optional<std::vector<int>> FPendingCollapsed;
@@ -173,6 +187,10 @@ private:
   int FLockCount = 0;
 };
 TCodeEditorRibbonForm &CodeEditorRibbon();
+// The "Home" tab of the code views, the query SQL views and the debugger's
+// source views, as a ribbon tab form for the ribbon manager. The drop-downs
+// are not ribbon items: the shown code view carries them above its editor.
+std::unique_ptr<struct TRibbonTabForm> CreateCodeEditorRibbonTabForm();
 void FreeCodeEditorRibbon();
 
 // The environment option: choosing a method shows only its lines.
@@ -188,6 +206,22 @@ void SetCodeConverter(TCodeConverter converter);
 // The editor's code view shown, nullptr when its single visible frame is
 // none (or there is no editor).
 TModuleDesignerFrame *VisibleCodeFrame(project::TBRProjectItem &item);
+
+// The code designer of an item's editor over its code views, made on first
+// use (and again after the item's language changed); nullptr when the
+// editor has no code views. Owned by the editor's "Code" view.
+editor::TAbstractCodeDesignerInterface *CodeDesignerOf(project::TProjectItemEditor &editor);
+// Forgets the editor's code designer (its language changed).
+void ResetCodeDesigner(project::TProjectItemEditor &editor);
+
+// Writes the handler of a control's event into the module through the code
+// designer (on the side the event runs on) and shows it with the caret in
+// its body. The handler's name is the control's name and the event's
+// without "On"; an existing handler is only shown. False without code
+// views.
+bool CreateEventHandler(project::TBRProjectItem &item, const editor::TDesignedComponent &component,
+                        const std::string &eventName, const editor::TMethodTypeData &typeData,
+                        std::string &methodName);
 
 // Creates the code views of an item's editor and shows one: the browser
 // view when the item has browser code, else the server view (widgets also

@@ -1,0 +1,94 @@
+// The program's wiring of the code views.
+#include "apps/bravel/CodeViews.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <memory>
+
+#include "controls/Control.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "designers/DesignedForm.h"
+#include "designers/gui/DesignerFrame.h"
+#include "editor/CodeDesignerBase.h"
+#include "foundation/Folders.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ProjectItem.h"
+#include "shell/ItemEditorForm.h"
+#include "shell/ModuleDesignerFrame.h"
+#include "shell/RibbonManager.h"
+
+namespace bravel::app {
+
+namespace {
+
+// The item whose editor window holds the widget, nullptr outside one.
+project::TBRProjectItem *ItemOfWidget(QWidget *widget) {
+  for (; widget; widget = widget->parentWidget())
+    if (auto *form = dynamic_cast<shell::TItemEditorForm *>(widget))
+      return &form->Item();
+  return nullptr;
+}
+
+// A control as the code designer sees it: its name and class chain.
+editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
+  editor::TDesignedComponent component;
+  component.Name = control.Name();
+  for (const component::TClassInfo *info = control.ClassInfo(); info; info = info->Parent())
+    component.ClassChain.push_back(info->Name());
+  return component;
+}
+
+// A double click on a control of a design writes (or shows) the handler of
+// its click event in the item's code.
+class TDesignDoubleClick : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseButtonDblClick)
+      return false;
+    auto *window = dynamic_cast<controls::gui::TWinContainerWidget *>(watched);
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (!window || mouse->button() != Qt::LeftButton)
+      return false;
+    controls::TBRControl *control = window->ControlAt(mouse->position().toPoint());
+    project::TBRProjectItem *item = ItemOfWidget(window);
+    if (!control || !item)
+      return false;
+    editor::TMethodTypeData clickType;
+    clickType.Params.push_back({0, "Sender", "TObject"});
+    std::string methodName;
+    shell::CreateEventHandler(*item, DescribeControl(*control), "OnClick", clickType, methodName);
+    return true;
+  }
+};
+
+std::unique_ptr<TDesignDoubleClick> GDoubleClick;
+
+} // namespace
+
+void InstallCodeViews() {
+  // Designed items open with their design shown and their code views
+  // beside it.
+  designers::SetDesignedFormEditorFactory(
+      [](designers::TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
+        auto editor = std::make_unique<designers::gui::TBRDesignedFormEditor>(item);
+        shell::CreateCodeFrames(*editor);
+        return editor;
+      });
+  GDoubleClick = std::make_unique<TDesignDoubleClick>();
+  qApp->installEventFilter(GDoubleClick.get());
+  // The environment option of the method drop-down.
+  const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
+  shell::SetShowMethodContentOnly(ini && ini->ReadBool("Editor", "ShowMethodContentOnly", false));
+  shell::RibbonManager().RegisterRibbonFactory(shell::CreateCodeEditorRibbonTabForm);
+}
+
+void UninstallCodeViews() {
+  if (GDoubleClick)
+    qApp->removeEventFilter(GDoubleClick.get());
+  GDoubleClick.reset();
+  shell::SetCodeConverter(nullptr);
+  shell::FreeCodeEditorRibbon();
+}
+
+} // namespace bravel::app
