@@ -23,6 +23,7 @@
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "foundation/BRClasses.h"
 #include "foundation/BRUtils.h"
 #include "foundation/Charsets.h"
@@ -775,7 +776,9 @@ QWidget *TCodeEditorRibbonForm::NavigationBar() {
     return FBar;
   FClassEntries.clear();
   FMethodEntries.clear();
-  FBar = new QWidget();
+  // Kept hidden in the main window until a code view carries it.
+  FBar = new QWidget(foundation::gui::MainForm());
+  FBar->hide();
   FBar->setObjectName("CodeNavigation");
   auto *layout = new QHBoxLayout(FBar);
   layout->setContentsMargins(0, 0, 0, 4);

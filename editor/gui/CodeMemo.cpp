@@ -128,19 +128,15 @@ TBRCodeMemo::TBRCodeMemo(QWidget *parent, bool serverView) : TBRMemo(parent, tru
   FHighlightTimer->setInterval(500);
   QObject::connect(FHighlightTimer.get(), &QTimer::timeout, this, [this] { HighlightReferences(); });
   // An edit drops the smart tags; a caret move shows the one there.
-  auto edited = std::make_shared<bool>(false);
-  connect(this, &QsciScintilla::textChanged, this, [this, edited] {
-    *edited = true;
+  connect(this, &QsciScintilla::textChanged, this, [this] {
     FSmartTagButton->hide();
     FSmartTagAt = {};
     FShownTag = nullptr;
     if (TBRCodeMemoSource *source = CodeSource())
       source->SmartTags().Clear();
   });
-  connect(this, &QsciScintilla::cursorPositionChanged, this, [this, edited](int, int) {
-    if (!*edited)
-      ShowSmartTagAtCaret(false);
-    *edited = false;
+  connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
+    ShowSmartTagAtCaret(false);
     FHighlightTimer->start();
     if (OnCaretMoved)
       OnCaretMoved();
