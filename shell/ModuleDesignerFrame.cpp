@@ -353,6 +353,16 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     return entry ? std::pair<int, int>(entry->FirstLine, entry->LastLine) : std::pair<int, int>(-1, -1);
   });
   memo->OnCaretMoved = [this] { CaretMoved(); };
+  memo->SetSnippetLookup([this](const std::string &shortcut, std::string &code) {
+    const component::TCollection &snippets = *FSnippets->Snippets();
+    for (int i = 0; i < snippets.Count(); ++i)
+      if (auto *snippet = dynamic_cast<editor::TCodeSnippet *>(snippets.Items(i)))
+        if (!snippet->Shortcut().empty() && rtl::SameText(snippet->Shortcut(), shortcut)) {
+          code = snippet->Code();
+          return true;
+        }
+    return false;
+  });
   memo->SetDeclarationHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos pos, bool jump) {
     return GoToDeclaration(pos.Line, pos.Column, jump);
   });

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+#include "compiler/build/ProjectProgrammes.h"
+#include "compiler/codegen/PrintCodeGenerator.h"
+#include "compiler/model/SemanticMap.h"
+#include "compiler/model/UnitEntities.h"
 #include "controls/Control.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/DesignedForm.h"
@@ -64,6 +68,31 @@ public:
 
 std::unique_ptr<TDesignDoubleClick> GDoubleClick;
 
+// The view's unit as the compiler last bound it, printed in the dialect;
+// false when the project's programmes hold no such unit yet.
+bool PrintBoundUnit(shell::TModuleDesignerFrame &frame, int language, std::string &text) {
+  project::TBRProjectItem &item = frame.Item();
+  compiler::build::TProjectProgrammes *programmes =
+      item.Project ? compiler::build::GetProjectProgrammes(item.Project) : nullptr;
+  if (!programmes || language < 1 || language > 3)
+    return false;
+  compiler::model::LockSemanticMaps();
+  try {
+    auto *programme = static_cast<compiler::model::TProgramme *>(
+        frame.IsServerView() ? programmes->Map().GetServerProgramme() : programmes->Map().GetBrowserProgramme());
+    compiler::model::TUnit *unit = programme ? programme->FindUnit(item.GetName()) : nullptr;
+    if (unit)
+      compiler::codegen::PrintUnit(programme, unit, item.GetName(), text,
+                                   compiler::codegen::TPrinterLanguage(language));
+    compiler::model::UnlockSemanticMaps();
+    return unit != nullptr;
+  } catch (const std::exception &) {
+    // A construct the dialect has no form for leaves the unit unprinted.
+    compiler::model::UnlockSemanticMaps();
+    return false;
+  }
+}
+
 } // namespace
 
 void InstallCodeViews() {
@@ -81,6 +110,7 @@ void InstallCodeViews() {
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   shell::SetShowMethodContentOnly(ini && ini->ReadBool("Editor", "ShowMethodContentOnly", false));
   shell::RibbonManager().RegisterRibbonFactory(shell::CreateCodeEditorRibbonTabForm);
+  shell::SetCodeConverter(PrintBoundUnit);
 }
 
 void UninstallCodeViews() {

@@ -353,6 +353,25 @@ void TBRCodeMemo::RunSmartTagEntry(const std::string &entry) {
   FSmartTagHandler(*this, tag, entry);
 }
 
+bool TBRCodeMemo::ExpandSnippet() {
+  TBRCodeMemoSource *source = CodeSource();
+  if (!FSnippetLookup || !source || hasSelectedText())
+    return false;
+  const TTextPos caret = Caret();
+  const std::string line = source->LineText(caret.Line);
+  int start = std::min(caret.Column, int(line.size()));
+  while (start > 0 && IsWordChar(line[size_t(start - 1)]))
+    --start;
+  std::string code;
+  if (start == caret.Column || !FSnippetLookup(line.substr(size_t(start), size_t(caret.Column - start)), code))
+    return false;
+  source->BeginUpdate();
+  source->DeleteText(caret.Line, start, caret.Line, caret.Column);
+  source->InsertText(caret.Line, start, code);
+  source->EndUpdate();
+  return true;
+}
+
 void TBRCodeMemo::WrapSelection(const char *open, const char *close) {
   const QString text = selectedText();
   if (text.isEmpty())
@@ -395,6 +414,10 @@ void TBRCodeMemo::keyPressEvent(QKeyEvent *event) {
   }
   if (ctrl && shift && !alt && event->key() == Qt::Key_G) {
     FindDeclaration();
+    event->accept();
+    return;
+  }
+  if (event->key() == Qt::Key_Tab && !modifiers && ExpandSnippet()) {
     event->accept();
     return;
   }

@@ -144,6 +144,13 @@ public:
   void SetSmartTagHandler(TSmartTagHandler handler) { FSmartTagHandler = std::move(handler); }
   void RunSmartTagEntry(const std::string &entry);
 
+  // The code of the snippet whose shortcut is the word, false for none.
+  using TSnippetLookup = std::function<bool(const std::string &shortcut, std::string &code)>;
+  void SetSnippetLookup(TSnippetLookup lookup) { FSnippetLookup = std::move(lookup); }
+  // Tab after a snippet's shortcut: the word becomes the snippet's code
+  // (one undo step). False when the word before the caret is none.
+  bool ExpandSnippet();
+
   // Wraps the selection in "<b>"/"</b>" or "<i>"/"</i>".
   void WrapSelection(const char *open, const char *close);
   // Home: the first non-blank column, or column 0 when already there.
@@ -171,6 +178,7 @@ private:
   TDeclarationHandler FDeclarationHandler;
   TScopeHandler FScopeHandler;
   TSmartTagHandler FSmartTagHandler;
+  TSnippetLookup FSnippetLookup;
   TTextPos FLinkStart;
   int FLinkLength = 0;
   TTextPos FSmartTagAt;

@@ -3,6 +3,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ModuleEditor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +29,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "shell/Messages.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 
 namespace bravel::shell {
@@ -359,6 +361,72 @@ TEST_F(ModuleDesignerFrameTest, DropDownsFollowTheCaretAndFillingThemNeverNaviga
   EXPECT_TRUE(LineVisible(frame, 15));
   SetShowMethodContentOnly(false);
   module.Close(false);
+  FreeCodeEditorRibbon();
+}
+
+// Records the frames of the caret events it gets.
+class TCaretRecorder : public TRobot {
+public:
+  explicit TCaretRecorder(std::vector<void *> &seen) {
+    On({rk::CodeEditorState},
+       [&seen](TRobotEvent &event) { seen.push_back(static_cast<TCodeEditorStateChangeEvent &>(event).Frame); });
+  }
+  const char *Name() const override { return "TCaretRecorder"; }
+};
+
+TEST_F(ModuleDesignerFrameTest, ACaretMoveTellsTheRobotsAndFillingNeverRunsUnlocked) {
+  std::vector<void *> seen;
+  new TCaretRecorder(seen);
+  TRobotEvent::Send(std::make_unique<TRobotEvent>(rk::BroadcastOn, nullptr));
+  TBRModule &module = AddModule("Home", "Server", 0, ClassUnit);
+  module.Open(true, project::ooShowTab);
+  QWidget window;
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  frame.CreateView(&window);
+  frame.GetCodeMemo()->setCursorPosition(13, 2);
+  frame.GetCodeMemo()->OnCaretMoved();
+  EXPECT_EQ(seen, std::vector<void *>{&frame});
+
+  // Every change the drop-downs report while the views fill them comes
+  // under the lock, so none of them navigates.
+  TCodeEditorRibbonForm &ribbon = CodeEditorRibbon();
+  std::vector<bool> locked;
+  for (QComboBox *combo : {ribbon.ClassCombobox(), ribbon.MethodCombobox()})
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [&] { locked.push_back(ribbon.IsLocked()); });
+  frame.FillDropDowns();
+  frame.GetMemo()->setCursorPosition(9, 0);
+  frame.SyncDropDownsToCaret();
+  ASSERT_FALSE(locked.empty());
+  EXPECT_EQ(std::count(locked.begin(), locked.end(), false), 0);
+  EXPECT_FALSE(ribbon.IsLocked());
+  module.Close(false);
+  FreeCodeEditorRibbon();
+  FreeRobotEventManager();
+}
+
+TEST(TCodeEditorRibbon, TheHomeTabShowsItsGroupsByContext) {
+  TRibbonManager manager;
+  manager.RegisterRibbonFactory(CreateCodeEditorRibbonTabForm);
+  manager.BuildRibbon([] {
+    auto form = std::make_unique<TRibbonTabForm>();
+    form->Name = "Common";
+    form->Tabs.emplace_back();
+    form->Tabs.back().Caption = "Home";
+    return form;
+  });
+  auto captions = [&](const std::string &context) {
+    std::string text;
+    if (const std::vector<TRibbonToolbar *> *bars = manager.ContextBars(context))
+      for (const TRibbonToolbar *bar : *bars)
+        text += (text.empty() ? "" : ",") + bar->Caption;
+    return text;
+  };
+  EXPECT_EQ(captions("Module"), "Find/Replace,Navigate,Tools");
+  EXPECT_EQ(captions("QuerySQL"), "Find/Replace");
+  EXPECT_EQ(captions("DBGSource"), "Find");
+  TRibbonToolbar *tools = manager.FindBar("Bar_CodeEditor_HOME_ConvertLanguage");
+  ASSERT_NE(tools, nullptr);
+  EXPECT_EQ(tools->Items.at(0).Action, "ACT_ConvertToLanguage");
   FreeCodeEditorRibbon();
 }
 

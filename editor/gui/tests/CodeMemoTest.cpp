@@ -180,6 +180,23 @@ TEST(TBRCodeMemo, ALinkNeedsADeclarationElsewhereAndJumpsToIt) {
   EXPECT_FALSE(memo.Memo->JumpToLinkTarget()) << "the link is gone";
 }
 
+TEST(TBRCodeMemo, TabAfterASnippetShortcutInsertsItsCode) {
+  TCodeMemoFixture memo("  beg\n  x");
+  memo.Memo->SetSnippetLookup([](const std::string &shortcut, std::string &code) {
+    code = "begin\n  end;";
+    return shortcut == "beg";
+  });
+  memo.Memo->setCursorPosition(1, 3);
+  QTest::keyClick(memo.Memo.get(), Qt::Key_Tab);
+  EXPECT_NE(memo.Source.LineText(1), "  x") << "no snippet: an ordinary tab";
+  memo.Memo->setCursorPosition(0, 5);
+  QTest::keyClick(memo.Memo.get(), Qt::Key_Tab);
+  EXPECT_EQ(memo.Source.LineText(0), "  begin");
+  EXPECT_EQ(memo.Source.LineText(1), "  end;");
+  EXPECT_TRUE(memo.Source.Undo());
+  EXPECT_EQ(memo.Source.LineText(0), "  beg") << "one undo step";
+}
+
 TEST(TBRCodeMemo, HomeAndTheMarkupKeys) {
   TCodeMemoFixture memo("    x := 1;");
   memo.Memo->setCursorPosition(0, 8);
