@@ -630,7 +630,7 @@ void TModuleDesignerFrame::CaretMoved() {
   int line = 0, column = 0;
   FMemo->getCursorPosition(&line, &column);
   if (TStatusbarManager *status = StatusbarManager())
-    status->SetPanelText(0, "L:" + std::to_string(line + 1) + ", C:" + std::to_string(column + 1));
+    status->SetPanelText(1, "L:" + std::to_string(line + 1) + ", C:" + std::to_string(column + 1));
   SyncDropDownsToCaret();
 }
 
@@ -638,7 +638,7 @@ bool TModuleDesignerFrame::ConvertToLanguage(int language) {
   std::string text;
   if (!Converter() || !Converter()(*this, language, text)) {
     if (TStatusbarManager *status = StatusbarManager())
-      status->SetPanelText(2, messages::UnitNotBound);
+      status->SetPanelText(3, messages::UnitNotBound);
     return false;
   }
   // One step of the undo history.

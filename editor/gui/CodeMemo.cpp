@@ -135,12 +135,17 @@ TBRCodeMemo::TBRCodeMemo(QWidget *parent, bool serverView) : TBRMemo(parent, tru
     if (TBRCodeMemoSource *source = CodeSource())
       source->SmartTags().Clear();
   });
-  connect(this, &QsciScintilla::cursorPositionChanged, this, [this](int, int) {
-    ShowSmartTagAtCaret(false);
-    FHighlightTimer->start();
-    if (OnCaretMoved)
-      OnCaretMoved();
-  });
+  // The control reports caret moves while it paints: what follows them
+  // (the smart tag's button, the status bar) runs after the paint.
+  connect(
+      this, &QsciScintilla::cursorPositionChanged, this,
+      [this](int, int) {
+        ShowSmartTagAtCaret(false);
+        FHighlightTimer->start();
+        if (OnCaretMoved)
+          OnCaretMoved();
+      },
+      Qt::QueuedConnection);
 }
 
 TBRCodeMemo::~TBRCodeMemo() = default;
