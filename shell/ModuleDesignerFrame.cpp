@@ -363,6 +363,9 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
         }
     return false;
   });
+  memo->SetRoutineJumpHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos caret, bool toBody) {
+    return JumpBetweenRoutineParts(caret.Line, toBody);
+  });
   memo->SetDeclarationHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos pos, bool jump) {
     return GoToDeclaration(pos.Line, pos.Column, jump);
   });
@@ -446,6 +449,64 @@ bool TModuleDesignerFrame::GoToDeclaration(int line, int column, bool jump) {
     compiler::model::GoToCodeLocation(location, 0, 0);
   else
     editor::gui::GotoSourcePosition(*FSource, target->FirstLine, int(at), false, true);
+  return true;
+}
+
+namespace {
+// The name of the routine a line declares ("procedure Go;", "Sub Go()",
+// "void Go()"), empty when it declares none.
+std::string RoutineNameOfLine(const std::string &line) {
+  std::string word, previous;
+  for (size_t i = 0; i <= line.size(); ++i) {
+    const char c = i < line.size() ? line[i] : ' ';
+    if (std::isalnum(uint8_t(c)) || c == '_') {
+      word += c;
+      continue;
+    }
+    if (!word.empty()) {
+      for (const char *keyword : {"procedure", "function", "constructor", "destructor", "sub"})
+        if (rtl::SameText(previous, keyword))
+          return word;
+      previous = word;
+      word.clear();
+    }
+    if (c == '(')
+      return previous;
+  }
+  return {};
+}
+} // namespace
+
+bool TModuleDesignerFrame::JumpBetweenRoutineParts(int line, bool toBody) {
+  const editor::gui::TDeclarationInfo *here = FOutline.EntryAt(line);
+  int target = -1;
+  if (toBody) {
+    // A header inside a class declaration: the method's body.
+    const auto *cls = dynamic_cast<const editor::gui::TClassDeclarationInfo *>(here);
+    const std::string name = RoutineNameOfLine(FSource->LineText(line));
+    if (!cls || name.empty())
+      return false;
+    for (const auto &method : cls->Methods)
+      if (rtl::SameText(method->Name, name))
+        target = method->FirstLine;
+  } else {
+    // Inside a method: its header in the class; inside a global routine: an
+    // earlier header of the same name.
+    if (!here || dynamic_cast<const editor::gui::TClassDeclarationInfo *>(here))
+      return false;
+    const int first = here->Owner ? here->Owner->FirstLine : 0;
+    const int last = here->Owner ? here->Owner->LastLine : here->FirstLine - 1;
+    for (int at = first; at <= last && target < 0; ++at)
+      if (rtl::SameText(RoutineNameOfLine(FSource->LineText(at)), here->Name))
+        target = at;
+  }
+  if (target < 0 || !FMemo)
+    return false;
+  const std::string text = FSource->LineText(target);
+  int column = 0;
+  while (column < int(text.size()) && (text[size_t(column)] == ' ' || text[size_t(column)] == '\t'))
+    ++column;
+  editor::gui::GotoSourcePosition(*FSource, target, column, false, true);
   return true;
 }
 

@@ -128,6 +128,11 @@ public:
   // is the name's own place or unknown.
   bool GoToDeclaration(int line, int column, bool jump);
 
+  // From the routine header at the caret's line inside a class to the
+  // routine's body (toBody), or from inside a routine's body to its
+  // declaration; false when there is none.
+  bool JumpBetweenRoutineParts(int line, bool toBody);
+
   // The lines the code designer edits: this view's document, so that an
   // operation is one undo step and the caret stays on its text.
   editor::TCodeLines &DesignerLines();

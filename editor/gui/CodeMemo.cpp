@@ -417,6 +417,11 @@ void TBRCodeMemo::keyPressEvent(QKeyEvent *event) {
     event->accept();
     return;
   }
+  if (ctrl && shift && !alt && (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)) {
+    event->key() == Qt::Key_Down ? GotoBody() : GotoDeclaration();
+    event->accept();
+    return;
+  }
   if (ctrl && shift && !alt && event->key() == Qt::Key_G) {
     FindDeclaration();
     event->accept();

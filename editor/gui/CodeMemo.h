@@ -124,6 +124,13 @@ public:
   bool JumpToLinkTarget();
   void SetDeclarationHandler(TDeclarationHandler handler) { FDeclarationHandler = std::move(handler); }
 
+  // Ctrl+Shift+Down and Ctrl+Shift+Up: from a routine's declaration to its
+  // body and back, through a handler (false when there is no such place).
+  using TRoutineJumpHandler = std::function<bool(TBRCodeMemo &, TTextPos caret, bool toBody)>;
+  void SetRoutineJumpHandler(TRoutineJumpHandler handler) { FRoutineJumpHandler = std::move(handler); }
+  bool GotoBody() { return FRoutineJumpHandler && FRoutineJumpHandler(*this, Caret(), true); }
+  bool GotoDeclaration() { return FRoutineJumpHandler && FRoutineJumpHandler(*this, Caret(), false); }
+
   // Marks the uses of the name at the caret within its routine; nothing
   // in a design-code view.
   void HighlightReferences();
@@ -179,6 +186,7 @@ private:
   TScopeHandler FScopeHandler;
   TSmartTagHandler FSmartTagHandler;
   TSnippetLookup FSnippetLookup;
+  TRoutineJumpHandler FRoutineJumpHandler;
   TTextPos FLinkStart;
   int FLinkLength = 0;
   TTextPos FSmartTagAt;

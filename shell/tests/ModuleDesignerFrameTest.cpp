@@ -430,6 +430,32 @@ TEST(TCodeEditorRibbon, TheHomeTabShowsItsGroupsByContext) {
   FreeCodeEditorRibbon();
 }
 
+TEST_F(ModuleDesignerFrameTest, RoutineKeysAndFindDeclarationStayInTheText) {
+  TBRModule &module = AddModule("Home", "Server", 0, ClassUnit);
+  module.Open(true, project::ooShowTab);
+  QWidget window;
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  frame.CreateView(&window);
+  auto caretLine = [&] {
+    int line = 0, column = 0;
+    frame.GetMemo()->getCursorPosition(&line, &column);
+    return line;
+  };
+  frame.GetMemo()->setCursorPosition(5, 6);
+  QTest::keyClick(frame.GetMemo(), Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(caretLine(), 11) << "Stop's body";
+  frame.GetMemo()->setCursorPosition(13, 2);
+  QTest::keyClick(frame.GetMemo(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(caretLine(), 5) << "Stop's declaration";
+  EXPECT_FALSE(frame.JumpBetweenRoutineParts(7, false)) << "between routines";
+  // "Go" called in Stop names the method Go; a name at its own place has
+  // no declaration elsewhere.
+  EXPECT_TRUE(frame.GoToDeclaration(13, 3, true));
+  EXPECT_EQ(caretLine(), 8);
+  EXPECT_FALSE(frame.GoToDeclaration(15, 11, false)) << "Helper's own header";
+  module.Close(false);
+}
+
 TEST_F(ModuleDesignerFrameTest, TextThatIsNotUtf8OpensReadOnlyAndKeepsItsBytes) {
   const std::string bytes = "// caf\xE9\r\nend.";
   TBRModule &module = AddModule("Latin", "Server", 0, bytes);
