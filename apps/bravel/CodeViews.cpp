@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 
 #include <memory>
+#include <utility>
+#include <variant>
 
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
@@ -17,6 +19,8 @@
 #include "editor/CodeDesignerBase.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "platform/component/ClassRegistry.h"
+#include "project/ItemEditor.h"
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -43,6 +47,23 @@ editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
   return component;
 }
 
+// The control's event names its handler; the design is changed.
+void LinkHandler(project::TBRProjectItem &item, controls::TBRControl &control, const char *eventName,
+                 const std::string &methodName) {
+  const component::TClassInfo *info = control.ClassInfo();
+  const component::TPropertyInfo *event = info ? info->FindProperty(eventName) : nullptr;
+  if (!event || event->Kind != component::TPropertyKind::pkMethod || !event->Set)
+    return;
+  if (event->Get) {
+    const component::TValue current = event->Get(control);
+    if (const std::string *name = std::get_if<std::string>(&current); name && *name == methodName)
+      return;
+  }
+  event->Set(control, component::TValue(methodName));
+  if (project::TItemEditorFrame *designer = item.Editor ? item.Editor->FindFrame("Designer") : nullptr)
+    designer->SetModified(true);
+}
+
 // A double click on a control of a design writes (or shows) the handler of
 // its click event in the item's code.
 class TDesignDoubleClick : public QObject {
@@ -61,7 +82,8 @@ public:
     editor::TMethodTypeData clickType;
     clickType.Params.push_back({0, "Sender", "TObject"});
     std::string methodName;
-    shell::CreateEventHandler(*item, DescribeControl(*control), "OnClick", clickType, methodName);
+    if (shell::CreateEventHandler(*item, DescribeControl(*control), "OnClick", clickType, methodName))
+      LinkHandler(*item, *control, "OnClick", methodName);
     return true;
   }
 };
