@@ -742,6 +742,8 @@ void ShowSourceIn(TModuleDesignerFrame &frame, int x, int y) {
   // A column past the line's end (an empty body's indent) stays on the line.
   x = std::min(x, int(frame.Source().LineText(y).size()));
   editor::gui::GotoSourcePosition(frame.Source(), y, x, false, true);
+  if (editor::gui::TBRMemo *memo = frame.GetMemo())
+    foundation::gui::SafeSetFocus(memo);
 }
 
 } // namespace

@@ -117,6 +117,7 @@
 //   combo class|method TEXT    chooses the entry of the class or method
 //                              drop-down (keys combo.class, combo.method,
 //                              combo.classes, combo.methods)
+//   codeshot FILE              the picture of the shown code view's editor
 //   memokey KEYS               one key, with modifiers, into the code editor
 //                              ("Ctrl+Space"); smarttag.shows counts the
 //                              smart tags shown, smarttag.kind the last
@@ -1596,6 +1597,14 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no entry " + Rest(line, 2));
       combo->setCurrentIndex(index);
       QApplication::processEvents();
+    } else if (command == "codeshot") {
+      bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!memo->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "memokey") {
       bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
       if (!memo)
