@@ -157,7 +157,6 @@ private:
   std::optional<std::vector<int>> FPendingCollapsed;
   std::string FNotice;
   bool FLoading = false;
-  int FLastCaretLine = -1;
 };
 
 // The hidden form of the code editor's ribbon tab "Home": its groups as a
