@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -37,6 +38,8 @@
 #include "shell/DocumentTabs.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/Actions.h"
+#include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 #include "shell/StatusbarManager.h"
@@ -363,6 +366,14 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
         }
     return false;
   });
+  memo->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(memo, &QWidget::customContextMenuRequested, memo, [this](const QPoint &at) {
+    if (!FMemo)
+      return;
+    QMenu *menu = CreateContextMenu(FMemo);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(FMemo->mapToGlobal(at));
+  });
   memo->SetRoutineJumpHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos caret, bool toBody) {
     return JumpBetweenRoutineParts(caret.Line, toBody);
   });
@@ -508,6 +519,57 @@ bool TModuleDesignerFrame::JumpBetweenRoutineParts(int line, bool toBody) {
     ++column;
   editor::gui::GotoSourcePosition(*FSource, target, column, false, true);
   return true;
+}
+
+QMenu *TModuleDesignerFrame::CreateContextMenu(QWidget *parent) {
+  using TEntry = std::pair<const char *, const char *>;
+  // Groups of (action, caption); an empty group is a separator.
+  static const std::vector<std::vector<TEntry>> groups = {
+      {{"ACT_ViewReport", "Generate Report"}},
+      {{"ACT_ViewDesignFrame", "Design View"}, {"ACT_ViewDataFrame", "Data View"}, {"ACT_ViewSQLFrame", "SQL View"}},
+      {{"ACT_OpenFileAtCursor", "Open File At Cursor"}, {"ACT_FindDeclaration", "Find Declaration"}},
+      {{"Debug", ""}},
+      {{"ACT_Undo", "Undo"}, {"ACT_Redo", "Redo"}},
+      {{"ACT_Cut", "Cut"}, {"ACT_Copy", "Copy"}, {"ACT_Paste", "Paste"}, {"ACT_Delete", "Delete"}},
+      {{"ACT_SelectALL", "Select All"}},
+  };
+  static const std::vector<std::vector<TEntry>> debugGroups = {
+      {{"ACT_SwitchToIntermediateSource", "Intermediate Source"}, {"ACT_SwitchToJavaScriptSource", "JavaScript"}},
+      {{"ACT_BreakpointAt", "Add Breakpoint"}, {"ACT_ToggleBreakpoint", "Toggle Breakpoint"}, {"ACT_AddWatch", "Add Watch"}},
+      {{"ACT_StepOver", "Step Over"}, {"ACT_TraceInto", "Step Into"}, {"ACT_UntilReturn", "Step Out"}},
+      {{"ACT_ProgramReset", "Stop"}, {"ACT_PauseProgram", "Pause"}, {"ACT_Continue", "Continue"}},
+      {{"ACT_Evaluate", "Evaluate Modify"}, {"ACT_Threads", "Threads"}},
+      {{"ACT_DebuggerOptions", "Debugger Options"}},
+  };
+  auto addGroups = [](QMenu &menu, const std::vector<std::vector<TEntry>> &rows, auto &self) -> void {
+    for (size_t g = 0; g < rows.size(); ++g) {
+      if (g > 0)
+        menu.addSeparator();
+      for (const auto &[name, caption] : rows[g]) {
+        if (std::string(name) == "Debug") {
+          QMenu *debug = menu.addMenu("Debug");
+          debug->setObjectName("Debug");
+          self(*debug, debugGroups, self);
+          continue;
+        }
+        QAction *entry = menu.addAction(caption);
+        entry->setObjectName(name);
+        TAction *action = RibbonActions().FindAction(name);
+        if (action)
+          RibbonActions().HandleActionUpdate(*action);
+        entry->setEnabled(action && action->Enabled);
+        const std::string actionName = name;
+        QObject::connect(entry, &QAction::triggered, entry, [actionName] {
+          if (TAction *target = RibbonActions().FindAction(actionName))
+            RibbonActions().HandleActionExecute(*target);
+        });
+      }
+    }
+  };
+  auto *menu = new QMenu(parent);
+  menu->setObjectName("CodeViewMenu");
+  addGroups(*menu, groups, addGroups);
+  return menu;
 }
 
 void TModuleDesignerFrame::ScheduleOutline() {

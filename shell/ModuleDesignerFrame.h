@@ -18,6 +18,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QTimer;
 class QWidget;
 
@@ -132,6 +133,11 @@ public:
   // routine's body (toBody), or from inside a routine's body to its
   // declaration; false when there is none.
   bool JumpBetweenRoutineParts(int line, bool toBody);
+
+  // The editor's context menu: the shell's actions in their groups (with
+  // the "Debug" sub-menu), each enabled as its update says and run by it.
+  // Owned by the caller.
+  QMenu *CreateContextMenu(QWidget *parent);
 
   // The lines the code designer edits: this view's document, so that an
   // operation is one undo step and the caret stays on its text.

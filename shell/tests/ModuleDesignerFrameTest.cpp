@@ -10,6 +10,7 @@
 #include <string>
 
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QWidget>
 #include <QtTest/QTest>
@@ -29,6 +30,7 @@
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
 #include "shell/Messages.h"
+#include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 
@@ -454,6 +456,29 @@ TEST_F(ModuleDesignerFrameTest, RoutineKeysAndFindDeclarationStayInTheText) {
   EXPECT_EQ(caretLine(), 8);
   EXPECT_FALSE(frame.GoToDeclaration(15, 11, false)) << "Helper's own header";
   module.Close(false);
+}
+
+TEST_F(ModuleDesignerFrameTest, TheContextMenuHoldsTheShellsActionsInGroups) {
+  TBRModule &module = AddModule("Home", "Server", 0, ClassUnit);
+  module.Open(true, project::ooShowTab);
+  QWidget window;
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  frame.CreateView(&window);
+  std::unique_ptr<QMenu> menu(frame.CreateContextMenu(nullptr));
+  auto texts = [](QMenu &m) {
+    std::string text;
+    for (QAction *action : m.actions())
+      text += (text.empty() ? "" : "|") + (action->isSeparator() ? std::string("-") : action->text().toStdString());
+    return text;
+  };
+  EXPECT_EQ(texts(*menu), "Generate Report|-|Design View|Data View|SQL View|-|Open File At Cursor|Find Declaration|-|"
+                          "Debug|-|Undo|Redo|-|Cut|Copy|Paste|Delete|-|Select All");
+  auto *debug = menu->findChild<QMenu *>("Debug");
+  ASSERT_NE(debug, nullptr);
+  EXPECT_EQ(texts(*debug), "Intermediate Source|JavaScript|-|Add Breakpoint|Toggle Breakpoint|Add Watch|-|Step Over|"
+                           "Step Into|Step Out|-|Stop|Pause|Continue|-|Evaluate Modify|Threads|-|Debugger Options");
+  module.Close(false);
+  FreeRibbonActions();
 }
 
 TEST_F(ModuleDesignerFrameTest, TextThatIsNotUtf8OpensReadOnlyAndKeepsItsBytes) {
