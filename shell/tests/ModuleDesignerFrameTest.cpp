@@ -449,6 +449,8 @@ TEST_F(ModuleDesignerFrameTest, RoutineKeysAndFindDeclarationStayInTheText) {
   frame.GetMemo()->setCursorPosition(13, 2);
   QTest::keyClick(frame.GetMemo(), Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(caretLine(), 5) << "Stop's declaration";
+  // A key without modifiers, so that later tests see none held.
+  QTest::keyClick(frame.GetMemo(), Qt::Key_Escape);
   EXPECT_FALSE(frame.JumpBetweenRoutineParts(7, false)) << "between routines";
   // "Go" called in Stop names the method Go; a name at its own place has
   // no declaration elsewhere.

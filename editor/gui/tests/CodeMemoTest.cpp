@@ -79,6 +79,8 @@ TEST_P(TCodeMemoKeys, AskForTheRequestKindOfTheirPlace) {
   if (!*c.Keys) {
     EXPECT_EQ(memo.Source.LineText(c.Line), c.Text) << "the shortcut types no space";
   }
+  // A key without modifiers, so that later tests see none held.
+  QTest::keyClick(memo.Memo.get(), Qt::Key_Escape);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TCodeMemoKeys, testing::ValuesIn(KeyCases),
@@ -210,6 +212,7 @@ TEST(TBRCodeMemo, HomeAndTheMarkupKeys) {
   memo.Memo->setSelection(0, 4, 0, 5);
   QTest::keyClick(memo.Memo.get(), Qt::Key_B, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_EQ(memo.Source.LineText(0), "    <b>x</b> := 1;");
+  QTest::keyClick(memo.Memo.get(), Qt::Key_Escape);
 }
 
 } // namespace
