@@ -20,6 +20,7 @@
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
 #include "database/StorageRecord.h"
+#include "editor/CodeDesignerBase.h"
 #include "editor/HighlightParser.h"
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
@@ -481,6 +482,38 @@ TEST_F(ModuleDesignerFrameTest, TheContextMenuHoldsTheShellsActionsInGroups) {
                            "Step Into|Step Out|-|Stop|Pause|Continue|-|Evaluate Modify|Threads|-|Debugger Options");
   module.Close(false);
   FreeRibbonActions();
+}
+
+TEST_F(ModuleDesignerFrameTest, AnEventHandlerIsWrittenThroughTheCodeDesignerAsOneStep) {
+  const std::string code = "namespace Home\r\n{\r\n    public class Home : Form\r\n    {\r\n    }\r\n}";
+  TBRModule &module = AddModule("Home", "Server", 2, code);
+  module.Open(true, project::ooShowTab);
+  QWidget window;
+  TModuleDesignerFrame &frame = CodeFrame(module);
+  frame.CreateView(&window);
+  // A document event that runs on the server.
+  editor::TDesignedComponent document;
+  document.Name = "Home";
+  document.ClassChain = {"Form"};
+  document.IsDocument = true;
+  editor::TMethodTypeData type;
+  type.Params.push_back({0, "Sender", "TObject"});
+  std::string method;
+  ASSERT_TRUE(CreateEventHandler(module, document, "OnStart", type, method));
+  EXPECT_EQ(method, "HomeStart");
+  EXPECT_NE(frame.Text().find("HomeStart("), std::string::npos) << frame.Text();
+  EXPECT_TRUE(frame.Modified);
+  ASSERT_EQ(frame.Outline().Classes.size(), 1u);
+  ASSERT_EQ(frame.Outline().Classes[0]->Methods.size(), 1u);
+  int line = 0, column = 0;
+  frame.GetMemo()->getCursorPosition(&line, &column);
+  EXPECT_TRUE(frame.Outline().Classes[0]->Methods[0]->Contains(line)) << "the caret is in the handler";
+  // Asked again, the handler is shown, not written twice.
+  ASSERT_TRUE(CreateEventHandler(module, document, "OnStart", type, method));
+  EXPECT_EQ(frame.Text().find("HomeStart(", frame.Text().find("HomeStart(") + 1), std::string::npos);
+  EXPECT_TRUE(frame.Source().Undo());
+  EXPECT_EQ(frame.Text(), code) << "one undo step";
+  module.Close(false);
 }
 
 TEST_F(ModuleDesignerFrameTest, TextThatIsNotUtf8OpensReadOnlyAndKeepsItsBytes) {
