@@ -1,11 +1,13 @@
 // The window of an item editor and the shell's item editor host.
 #include "shell/ItemEditorForm.h"
 
+#include <QInputDialog>
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "editor/Messages.h"
+#include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "foundation/gui/MessageDialogs.h"
@@ -13,10 +15,12 @@
 #include "project/ItemKinds.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
+#include "shell/Actions.h"
 #include "shell/DockPanels.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectEditorView.h"
 #include "shell/RibbonActions.h"
+#include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
 
 namespace bravel::shell {
@@ -54,7 +58,8 @@ std::string TItemEditorForm::GetDisplayName() {
   return shown ? FItem.GetCaption() : std::string();
 }
 
-std::string TItemEditorForm::CommandModule() { return FItem.GetCategory(); }
+// A code view shown makes the code editor's commands the current ones.
+std::string TItemEditorForm::CommandModule() { return VisibleCodeFrame(FItem) ? "Module" : FItem.GetCategory(); }
 
 void TItemEditorForm::Activate(TDocumentTabItem *previousTab, int tabId) {
   TDocumentForm::Activate(previousTab, tabId);
@@ -139,6 +144,52 @@ editor::gui::TBRMemo *ActiveCodeMemo() {
   return frame ? frame->GetMemo() : nullptr;
 }
 
+namespace {
+project::TItemEditorFrame *CurrentItemFrame(const std::string &name) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  project::TItemEditorFrame *frame = form->Item().Editor->FindFrame(name);
+  return frame && frame->IsAvailable() ? frame : nullptr;
+}
+} // namespace
+
+bool CanShowItemFrame(const std::string &name) { return CurrentItemFrame(name) != nullptr; }
+
+void ShowItemFrame(const std::string &name) {
+  if (project::TItemEditorFrame *frame = CurrentItemFrame(name))
+    frame->Editor->ShowFrame(frame->Name, false);
+}
+
+void FindDeclarationCommand() {
+  if (auto *memo = dynamic_cast<editor::gui::TBRCodeMemo *>(ActiveCodeMemo()))
+    memo->FindDeclaration();
+}
+
+void ConvertToLanguageCommand(TAction &sender) {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return;
+  int language = 0;
+  if (auto *run = dynamic_cast<TParameterAction *>(&sender))
+    language = std::atoi(run->GetParameterValue("Language").c_str());
+  if (language < 1 || language > 3) {
+    const QStringList names = {"Basic", "C#", "Java"};
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(gui::MainForm(), "Convert To Language", "Language:", names, 0, false, &ok);
+    if (!ok)
+      return;
+    language = int(names.indexOf(chosen)) + 1;
+  }
+  for (const char *name : {"Code", "BrowserCode"})
+    if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(form->Item().Editor->FindFrame(name)))
+      if (frame->IsAvailable() && !frame->ConvertToLanguage(language))
+        return;
+}
+
 void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
   editor::gui::TBRMemo *memo = ActiveCodeMemo();
   if (!memo)
@@ -211,8 +262,17 @@ void TShellItemEditorHost::RemoveEditorTabs(project::TBRProjectItem &item, int t
 }
 
 void TShellItemEditorHost::FrameShown(project::TBRProjectItem &item, project::TItemEditorFrame &frame) {
-  if (TItemEditorForm *form = EditorFormOf(item))
-    form->ShowFrameWidget(frame);
+  TItemEditorForm *form = EditorFormOf(item);
+  if (!form)
+    return;
+  form->ShowFrameWidget(frame);
+  // The current document's commands and ribbon follow the view shown.
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  if (tabs && tabs->Panel()->CurrentForm() == form) {
+    RibbonActions().SetCommandModule(form->CommandModule());
+    if (TRibbonManager *ribbon = RibbonManagerIfMade())
+      ribbon->SelectContext(form->GetRibbonContext(), "Home");
+  }
 }
 
 void TShellItemEditorHost::PostEditorFocus(project::TBRProjectItem &item) {

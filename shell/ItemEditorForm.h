@@ -25,6 +25,8 @@ enum class TSearchCommand;
 
 namespace bravel::shell {
 
+class TAction;
+
 // One per open item, owned by the item's editor (not freed by its tab).
 class TItemEditorForm : public TDocumentForm {
 public:
@@ -66,6 +68,18 @@ TItemEditorForm *EditorFormOf(project::TBRProjectItem &item);
 // The code editor of the current document's visible code view, nullptr
 // when the current document shows none.
 editor::gui::TBRMemo *ActiveCodeMemo();
+// Shows the frame of the current document's item editor named so (when it
+// has one that is available); CanShowItemFrame says whether it can.
+void ShowItemFrame(const std::string &name);
+bool CanShowItemFrame(const std::string &name);
+
+// Find Declaration in the active code editor.
+void FindDeclarationCommand();
+// Converts the current item's code views into the dialect the run names
+// ("Language": 1 Basic, 2 C#, 3 Java; asked without it), the server view
+// first; a view whose unit is not bound stops it.
+void ConvertToLanguageCommand(TAction &sender);
+
 // Find, find again, replace or go to line on the active code editor, a
 // search that matched nothing told in a message box; nothing without one.
 void RunCodeSearchCommand(editor::gui::TSearchCommand command);

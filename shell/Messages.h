@@ -39,4 +39,10 @@ inline constexpr const char CrashMessageHead[] = "The environment was stopped by
 inline constexpr const char DamagedCrashReportHead[] = "The crash report ";
 inline constexpr const char DamagedCrashReportTail[] = " is damaged and was set aside.";
 
+// The code views.
+inline constexpr const char UnitNotBound[] =
+    "The code cannot be converted: its unit is not compiled yet. Compile the project first.";
+inline constexpr const char NotUtf8Notice[] =
+    "This text is not valid UTF-8: it is open read-only so that saving cannot change its bytes.";
+
 } // namespace bravel::shell::messages

@@ -4,13 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QPointer>
 
+#include "editor/CodeDesignerBase.h"
+#include "editor/gui/CodeOutline.h"
 #include "project/ItemEditor.h"
 
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
 class QWidget;
 
 namespace bravel::editor {
@@ -19,10 +28,18 @@ class THighlightParser;
 namespace bravel::editor::gui {
 class TBRMemo;
 class TBRMemoSource;
+class TBRCodeMemo;
+class TBRCodeMemoSource;
 } // namespace bravel::editor::gui
 namespace bravel::project {
 class TBRProjectItem;
 }
+namespace bravel::editor {
+class TCodeSnippetStorageItem;
+class TAbstractCodeDesignerInterface;
+struct TDesignedComponent;
+struct TMethodTypeData;
+} // namespace bravel::editor
 
 namespace bravel::shell {
 
@@ -52,34 +69,169 @@ public:
 
   // Marks the frame modified (with the time) and tells the robots (5228).
   void SetModified(bool value);
-  // The parser of the item's language, or of a loose file's extension.
+  // The parser of the item's language, or of a loose file's extension,
+  // and the snippets of that language.
   void ChooseParser();
+
+  // The parse of the text: folding regions and the drop-down entries. A
+  // missing outline leaves both as they are.
+  // The outline is moved into the frame.
+  void UpdateFromParse(editor::gui::TCodeOutline *outline);
+  // Reads the outline of the current text and applies it.
+  void RefreshOutline();
+  const editor::gui::TCodeOutline &Outline() const { return FOutline; }
+  // The lines that start a region, each folded when it is in the kept set
+  // (the collapsed ones, with the lines the item kept from its last save).
+  void ApplyFoldingRegions(const std::vector<std::pair<int, int>> &regions);
+  // The collapsed region starts of the main view, in order.
+  std::vector<int> CollapsedLines() const;
+  // Folds or unfolds the region starting at the line; false when none does.
+  bool SetLineCollapsed(int line, bool collapsed);
+
+  // The class and method drop-downs: refilled from the entries and set to
+  // the caret (never navigating), and a choice in one of them.
+  void FillDropDowns();
+  void SyncDropDownsToCaret();
+  void DropDownChosen(bool classList, int index);
+
+  // Shows only lines first..last of the main view; (-1, -1) all of them.
+  void ShowLineRange(int first, int last);
+
+  // Prints the bound unit in the dialect (1 Basic, 2 C#, 3 Java) over the
+  // text; false, with a status message, when the unit is not bound.
+  bool ConvertToLanguage(int language);
+
+  // The snippets of the view's dialect (none for other languages).
+  const editor::TCodeSnippetStorageItem &Snippets() const { return *FSnippets; }
+
+  // Text that could not be read as it is stored opens read-only, with the
+  // reason shown above the editor.
+  bool IsReadOnly() const { return !FNotice.empty(); }
+  const std::string &Notice() const { return FNotice; }
 
   // The panel holding the editor control, made on first use.
   QWidget *CreateView(QWidget *parent);
   // The code editor control, nullptr before CreateView.
   editor::gui::TBRMemo *GetMemo() const;
-  editor::gui::TBRMemoSource &Source() const { return *FSource; }
+  editor::gui::TBRCodeMemo *GetCodeMemo() const;
+  editor::gui::TBRCodeMemoSource &Source() const { return *FSource; }
   project::TBRProjectItem &Item() const { return FItem; }
   int CodeKind() const { return FCodeKind; }
   bool IsServerView() const { return Name != "BrowserCode"; }
   uint8_t GetDebugDomain() const { return FDebugDomain; }
   std::shared_ptr<const editor::THighlightParser> Parser() const { return FParser; }
 
+  // The caret moved: the robots hear of it and the drop-downs follow.
+  void CaretMoved();
+
+  // The declaration the name at (line, column) names in this view's text,
+  // gone to through the code model's navigator with jump; false when it
+  // is the name's own place or unknown.
+  bool GoToDeclaration(int line, int column, bool jump);
+
+  // From the routine header at the caret's line inside a class to the
+  // routine's body (toBody), or from inside a routine's body to its
+  // declaration; false when there is none.
+  bool JumpBetweenRoutineParts(int line, bool toBody);
+
+  // The editor's context menu: the shell's actions in their groups (with
+  // the "Debug" sub-menu), each enabled as its update says and run by it.
+  // Owned by the caller.
+  QMenu *CreateContextMenu(QWidget *parent);
+
+  // The lines the code designer edits: this view's document, so that an
+  // operation is one undo step and the caret stays on its text.
+  editor::TCodeLines &DesignerLines();
+
 private:
+  void ApplyPendingFolding();
+  void ScheduleOutline();
+
   project::TBRProjectItem &FItem;
   int FCodeKind;
   uint8_t FDebugDomain;
-  std::unique_ptr<editor::gui::TBRMemoSource> FSource;
+  std::unique_ptr<editor::gui::TBRCodeMemoSource> FSource;
   std::shared_ptr<const editor::THighlightParser> FParser;
-  QPointer<editor::gui::TBRMemo> FMemo;
+  QPointer<editor::gui::TBRCodeMemo> FMemo;
   QPointer<QWidget> FView;
+  QPointer<QLabel> FNoticeLabel;
+  std::unique_ptr<QTimer> FOutlineTimer;
+  std::unique_ptr<editor::TCodeSnippetStorageItem> FSnippets;
+  std::unique_ptr<editor::TCodeLines> FDesignerLines;
+  editor::gui::TCodeOutline FOutline;
+  // Read from the item's configuration; applied with the next regions.
+  std::optional<std::vector<int>> FPendingCollapsed;
+  std::string FNotice;
   bool FLoading = false;
 };
+
+// The hidden form of the code editor's ribbon tab "Home": its groups as a
+// ribbon tab form, the class and method drop-downs the code views fill, and
+// the change lock under which filling them never navigates. One per
+// process, made on first use; main thread only.
+class TCodeEditorRibbonForm {
+public:
+  TCodeEditorRibbonForm();
+  ~TCodeEditorRibbonForm();
+  void Lock() { ++FLockCount; }
+  void Unlock() { --FLockCount; }
+  bool IsLocked() const { return FLockCount > 0; }
+  QComboBox *ClassCombobox();
+  QComboBox *MethodCombobox();
+  // The bar holding both drop-downs (made on first use); the shown code
+  // view carries it.
+  QWidget *NavigationBar();
+  // The entry of a drop-down row (nullptr for "Global").
+  editor::gui::TDeclarationInfo *Entry(bool classList, int index) const;
+  // Fills a drop-down, sorted by name, under the lock.
+  void Fill(bool classList, std::vector<editor::gui::TDeclarationInfo *> entries);
+  // Selects an entry (nullptr: none) under the lock.
+  void Select(bool classList, const editor::gui::TDeclarationInfo *entry);
+  editor::gui::TDeclarationInfo *Selected(bool classList);
+
+private:
+  void Changed(bool classList, int index);
+  QPointer<QWidget> FBar;
+  QPointer<QComboBox> FClassCombo, FMethodCombo;
+  std::vector<editor::gui::TDeclarationInfo *> FClassEntries, FMethodEntries;
+  int FLockCount = 0;
+};
+TCodeEditorRibbonForm &CodeEditorRibbon();
+// The "Home" tab of the code views, the query SQL views and the debugger's
+// source views, as a ribbon tab form for the ribbon manager. The drop-downs
+// are not ribbon items: the shown code view carries them above its editor.
+std::unique_ptr<struct TRibbonTabForm> CreateCodeEditorRibbonTabForm();
+void FreeCodeEditorRibbon();
+
+// The environment option: choosing a method shows only its lines.
+bool ShowMethodContentOnly();
+void SetShowMethodContentOnly(bool value);
+
+// What the start-up gives the code views: the bound unit of a view printed
+// in another dialect (false when the view's unit is not bound).
+using TCodeConverter = std::function<bool(TModuleDesignerFrame &frame, int language, std::string &text)>;
+void SetCodeConverter(TCodeConverter converter);
+
 
 // The editor's code view shown, nullptr when its single visible frame is
 // none (or there is no editor).
 TModuleDesignerFrame *VisibleCodeFrame(project::TBRProjectItem &item);
+
+// The code designer of an item's editor over its code views, made on first
+// use (and again after the item's language changed); nullptr when the
+// editor has no code views. Owned by the editor's "Code" view.
+editor::TAbstractCodeDesignerInterface *CodeDesignerOf(project::TProjectItemEditor &editor);
+// Forgets the editor's code designer (its language changed).
+void ResetCodeDesigner(project::TProjectItemEditor &editor);
+
+// Writes the handler of a control's event into the module through the code
+// designer (on the side the event runs on) and shows it with the caret in
+// its body. The handler's name is the control's name and the event's
+// without "On"; an existing handler is only shown. False without code
+// views.
+bool CreateEventHandler(project::TBRProjectItem &item, const editor::TDesignedComponent &component,
+                        const std::string &eventName, const editor::TMethodTypeData &typeData,
+                        std::string &methodName);
 
 // Creates the code views of an item's editor and shows one: the browser
 // view when the item has browser code, else the server view (widgets also

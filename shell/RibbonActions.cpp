@@ -211,6 +211,15 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   });
   // The search dialog of the active item's code view.
   Publish("ACT_Find", [](TAction &) { RunCodeSearchCommand(editor::gui::TSearchCommand::Find); });
+  // The views of the current item's editor.
+  for (const auto &[action, frame] : {std::pair<const char *, const char *>{"ACT_ViewDesignFrame", "Designer"},
+                                      {"ACT_ViewCodeFrame", "Code"},
+                                      {"ACT_ViewBrowserCodeFrame", "BrowserCode"},
+                                      {"ACT_ViewDesignCodeFrame", "DesignCode"}}) {
+    const std::string name = frame;
+    Publish(action, [name](TAction &) { ShowItemFrame(name); },
+            [name](TAction &action) { action.Enabled = CanShowItemFrame(name); });
+  }
   // The tool panels.
   Publish("ACT_ResetLayout", [](TAction &) {
     // The next start takes the first places: the saved layout goes and the
@@ -250,6 +259,10 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
   Publish("ACT_FindAgain", [](TAction &) { RunCodeSearchCommand(TSearchCommand::FindAgain); });
   Publish("ACT_Replace", [](TAction &) { RunCodeSearchCommand(TSearchCommand::Replace); });
   Publish("ACT_GotoLineNumber", [](TAction &) { RunCodeSearchCommand(TSearchCommand::GotoLine); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+  Publish("ACT_FindDeclaration", [](TAction &) { FindDeclarationCommand(); },
+          [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
+  Publish("ACT_ConvertToLanguage", [](TAction &sender) { ConvertToLanguageCommand(sender); },
           [](TAction &action) { action.Enabled = ActiveCodeMemo() != nullptr; });
   // Editing in the code editor. While a plain edit has the focus these are
   // off, so that its own keys reach it.

@@ -1,6 +1,7 @@
 // The environment's start-up and shut-down sequence.
 #include "apps/bravel/Startup.h"
 
+#include "apps/bravel/CodeViews.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
@@ -344,6 +345,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // frames.
     designers::gui::InstallDesigners();
     shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
+    // Designed items show their code beside their design; a double click
+    // on a control writes its handler.
+    InstallCodeViews();
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
       if (auto item = designers::MakeDesignedItem(project, name, kind))
         return item;
@@ -438,6 +442,7 @@ void TStartup::ShutDown() {
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
   shell::SetFrameViewMaker(nullptr);
+  UninstallCodeViews();
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
   shell::RemoveFatalSignalHandlers();

@@ -1,6 +1,8 @@
 // Styling of the editor's text by the highlighting parsers.
 #include "editor/gui/HighlightLexer.h"
 
+#include "editor/gui/Memo.h"
+
 #include <Qsci/qsciscintilla.h>
 
 #include <QByteArray>
@@ -9,8 +11,9 @@
 
 namespace bravel::editor::gui {
 
-TBRHighlightLexer::TBRHighlightLexer(std::shared_ptr<const THighlightParser> parser, QObject *owner)
-    : QsciLexerCustom(owner), FParser(std::move(parser)) {}
+TBRHighlightLexer::TBRHighlightLexer(std::shared_ptr<const THighlightParser> parser, QObject *owner,
+                                     const TBRMemoSource *source)
+    : QsciLexerCustom(owner), FParser(std::move(parser)), FSource(source) {}
 
 const char *TBRHighlightLexer::language() const {
   return FParser ? LanguageName(FParser->Language()).data() : "";
@@ -83,8 +86,8 @@ void TBRHighlightLexer::styleText(int start, int end) {
     // Region starts fold; a closing line still belongs to its region.
     const int delta = RegionDelta(FParser->Language(),
                                   std::string_view(bytes.constData(), size_t(textLength)));
-    int level = Sci::SC_FOLDLEVELBASE + depth;
-    if (delta > 0)
+    int level = Sci::SC_FOLDLEVELBASE + depth + (FSource ? FSource->FoldDepth(line) : 0);
+    if (delta > 0 || (FSource && FSource->FoldStart(line)))
       level |= Sci::SC_FOLDLEVELHEADERFLAG;
     e->SendScintilla(Sci::SCI_SETFOLDLEVEL, line, long(level));
     depth = std::max(0, depth + delta);

@@ -14,7 +14,9 @@ namespace bravel::editor::gui {
 // Owned by the control it colours. Main thread only.
 class TBRHighlightLexer : public QsciLexerCustom {
 public:
-  TBRHighlightLexer(std::shared_ptr<const THighlightParser> parser, QObject *owner);
+  // The source adds the fold regions of its parse (may be nullptr).
+  TBRHighlightLexer(std::shared_ptr<const THighlightParser> parser, QObject *owner,
+                    const class TBRMemoSource *source = nullptr);
 
   const char *language() const override;
   QString description(int style) const override;
@@ -24,6 +26,7 @@ public:
 private:
   std::shared_ptr<const THighlightParser> FParser;
   std::vector<TTokenRun> FRuns;
+  const TBRMemoSource *FSource;
 };
 
 } // namespace bravel::editor::gui

@@ -103,7 +103,23 @@ std::string TBRMemoSource::LineText(int line) const {
 void TBRMemoSource::SetHighlightParser(std::shared_ptr<const THighlightParser> parser) {
   FParser = std::move(parser);
   for (TBRMemo *view : FViews)
-    view->setLexer(FParser ? new TBRHighlightLexer(FParser, view) : nullptr);
+    view->setLexer(FParser ? new TBRHighlightLexer(FParser, view, this) : nullptr);
+}
+
+void TBRMemoSource::SetFoldRegions(const std::vector<std::pair<int, int>> &regions) {
+  const size_t count = size_t(std::max(LineCount(), 0));
+  FFoldDepth.assign(count, 0);
+  FFoldStart.assign(count, false);
+  for (const auto &[first, last] : regions) {
+    if (first < 0 || first >= last || size_t(last) >= count)
+      continue;
+    FFoldStart[size_t(first)] = true;
+    for (int line = first + 1; line <= last; ++line)
+      ++FFoldDepth[size_t(line)];
+  }
+  for (TBRMemo *view : FViews)
+    if (auto *lexer = dynamic_cast<TBRHighlightLexer *>(view->lexer()))
+      lexer->styleText(0, view->length());
 }
 
 void TBRMemoSource::BeginUpdate() {
@@ -392,7 +408,7 @@ void TBRMemo::SetSource(TBRMemoSource *source) {
   }
   setDocument(source->Document());
   if (source->FParser)
-    setLexer(new TBRHighlightLexer(source->FParser, this));
+    setLexer(new TBRHighlightLexer(source->FParser, this, source));
   source->AddView(this);
 }
 

@@ -90,6 +90,14 @@ public:
 
   void SetHighlightParser(std::shared_ptr<const THighlightParser> parser);
 
+  // Regions (first line, last line) that fold besides the region
+  // directives, as the parse of the text gives them; the views restyle.
+  void SetFoldRegions(const std::vector<std::pair<int, int>> &regions);
+  // The depth the regions add to a line (its closing line included) and
+  // whether one starts there.
+  int FoldDepth(int line) const { return line >= 0 && line < int(FFoldDepth.size()) ? FFoldDepth[size_t(line)] : 0; }
+  bool FoldStart(int line) const { return line >= 0 && line < int(FFoldStart.size()) && FFoldStart[size_t(line)]; }
+
   // Edits made between BeginUpdate and EndUpdate undo as one step.
   void BeginUpdate();
   void EndUpdate();
@@ -154,6 +162,8 @@ private:
   int FTemporaryStyle = -1;
   int FUpdateDepth = 0;
   std::shared_ptr<const THighlightParser> FParser;
+  std::vector<int> FFoldDepth;
+  std::vector<bool> FFoldStart;
 };
 
 // The editor control. Main thread only.

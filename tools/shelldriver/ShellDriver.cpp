@@ -107,6 +107,20 @@
 //                              designer's surface with the left button from
 //                              just outside it, moving the edge by (DX, DY)
 //   designershot FILE          the picture of the current designer's surface
+//   dblclick NAME              double-clicks the control of the current
+//                              designer's design named so
+//   fold N | unfold N          collapses / expands the region starting at line
+//                              N (from 1) of the shown code view (keys
+//                              editor.collapsed, editor.readonly,
+//                              editor.requests: the completion requests asked)
+//   caret LINE COLUMN          the shown code view's caret (both from 1)
+//   combo class|method TEXT    chooses the entry of the class or method
+//                              drop-down (keys combo.class, combo.method,
+//                              combo.classes, combo.methods)
+//   codeshot FILE              the picture of the shown code view's editor
+//   memokey KEYS               one key, with modifiers, into the code editor
+//                              ("Ctrl+Space"); smarttag.shows counts the
+//                              smart tags shown, smarttag.kind the last
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
@@ -182,8 +196,11 @@
 #include <Qsci/qscilexer.h>
 
 #include "apps/bravel/Startup.h"
+#include "controls/gui/WinContainerWidget.h"
+#include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/Folders.h"
@@ -442,6 +459,32 @@ TState Snapshot(TDriver &driver) {
       for (int at : source->LinesWithMark(bravel::editor::gui::LineStyleErrorLine))
         marked.push_back(std::to_string(at + 1));
     state["editor.errorlines"] = Join(marked, ",");
+    state["editor.readonly"] = memo->isReadOnly() ? "1" : "0";
+    std::vector<std::string> collapsed;
+    using Sci = QsciScintillaBase;
+    for (int at = 0; at < lines; ++at)
+      if ((memo->SendScintilla(Sci::SCI_GETFOLDLEVEL, at) & Sci::SC_FOLDLEVELHEADERFLAG) &&
+          !memo->SendScintilla(Sci::SCI_GETFOLDEXPANDED, at))
+        collapsed.push_back(std::to_string(at + 1));
+    state["editor.collapsed"] = Join(collapsed, ",");
+    if (auto *code = dynamic_cast<bravel::editor::gui::TBRCodeMemo *>(memo)) {
+      std::vector<std::string> kinds;
+      for (int kind : code->Requests())
+        kinds.push_back(std::to_string(kind));
+      state["editor.requests"] = Join(kinds, ",");
+      state["smarttag.shows"] = std::to_string(code->SmartTagShowCount());
+      state["smarttag.kind"] = code->SmartTagKind();
+    }
+    shell::TCodeEditorRibbonForm &ribbon = shell::CodeEditorRibbon();
+    for (bool classList : {true, false}) {
+      QComboBox *combo = classList ? ribbon.ClassCombobox() : ribbon.MethodCombobox();
+      const std::string key = classList ? "combo.class" : "combo.method";
+      state[key] = combo->currentText().toStdString();
+      std::vector<std::string> items;
+      for (int i = 0; i < combo->count(); ++i)
+        items.push_back(combo->itemText(i).toStdString());
+      state[key + (classList ? "es" : "s")] = Join(items, ",");
+    }
   }
   if (bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner()) {
     state["designer.item"] = designer->Item().GetName();
@@ -1568,6 +1611,59 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         QWidget *target = QWidget::mouseGrabber() ? QWidget::mouseGrabber() : window;
         QTest::mouseRelease(target, button, mods, target->mapFrom(window->window(), window->mapTo(window->window(), to)));
       }
+    } else if (command == "dblclick") {
+      bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
+      if (!designer || !designer->View())
+        throw bravel::rtl::Exception("no designer: " + line);
+      // The first point of the design window that hits the control.
+      bool done = false;
+      if (bravel::controls::gui::TWinContainerWidget *window = designer->Surface().View())
+        for (int y = 1; y < window->height() && !done; y += 3)
+          for (int x = 1; x < window->width() && !done; x += 3) {
+            bravel::controls::TBRControl *control = window->ControlAt(QPoint(x, y));
+            if (control && control->Name() == words.at(1)) {
+              QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+              done = true;
+            }
+          }
+      if (!done)
+        throw bravel::rtl::Exception("no control " + words.at(1));
+      QApplication::processEvents();
+    } else if (command == "fold" || command == "unfold" || command == "caret") {
+      shell::TDocumentTabs *tabs = shell::TDocumentTabs::Instance();
+      auto *form = tabs ? dynamic_cast<shell::TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+      shell::TModuleDesignerFrame *frame = form ? shell::VisibleCodeFrame(form->Item()) : nullptr;
+      if (!frame || !frame->GetMemo())
+        throw bravel::rtl::Exception("no code view is shown");
+      if (command == "caret")
+        frame->GetMemo()->setCursorPosition(std::stoi(words.at(1)) - 1, std::stoi(words.at(2)) - 1);
+      else if (!frame->SetLineCollapsed(std::stoi(words.at(1)) - 1, command == "fold"))
+        throw bravel::rtl::Exception("no region starts at " + words.at(1));
+      QApplication::processEvents();
+    } else if (command == "combo") {
+      shell::TCodeEditorRibbonForm &ribbon = shell::CodeEditorRibbon();
+      QComboBox *combo = words.at(1) == "class" ? ribbon.ClassCombobox() : ribbon.MethodCombobox();
+      const int index = combo->findText(QString::fromStdString(Rest(line, 2)));
+      if (index < 0)
+        throw bravel::rtl::Exception("no entry " + Rest(line, 2));
+      combo->setCurrentIndex(index);
+      QApplication::processEvents();
+    } else if (command == "codeshot") {
+      bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!memo->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "memokey") {
+      bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(Rest(line, 1)));
+      if (sequence.isEmpty())
+        throw bravel::rtl::Exception("unknown keys: " + Rest(line, 1));
+      QTest::keyClick(memo, sequence[0].key(), sequence[0].keyboardModifiers());
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())
