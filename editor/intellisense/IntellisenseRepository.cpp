@@ -124,15 +124,17 @@ void TIntellisenseRepository::SetServices(TIntellisenseServices *services) {
   FServices = services ? services : &GNoServices;
 }
 
-TUnit *TIntellisenseRepository::UnitOfItem(const void *item, bool serverSide) {
-  TSemanticMap *map = FServices->SemanticMap();
-  if (!map || !item)
-    return nullptr;
-  const std::string name = FServices->UnitName(item);
-  if (name.empty())
+TUnit *TIntellisenseRepository::FindUnit(TSemanticMap *map, const std::string &name, bool serverSide) {
+  if (!map || name.empty())
     return nullptr;
   auto *programme = EntityAs<TProgramme>(serverSide ? map->GetServerProgramme() : map->GetBrowserProgramme());
   return programme ? programme->FindUnit(name) : nullptr;
+}
+
+TUnit *TIntellisenseRepository::UnitOfItem(const void *item, bool serverSide) {
+  if (!item)
+    return nullptr;
+  return FindUnit(FServices->SemanticMap(), FServices->UnitName(item), serverSide);
 }
 
 bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popup, bool serverSide,
@@ -163,6 +165,7 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
     work.Position = popup.StartPos;
     work.Popup = &popup;
     work.Language = language;
+    work.Map = FServices->SemanticMap();
     FServices->StartWork(work);
     // The main thread never blocks outright: it serves the worker's action
     // itself, and a key the user types ends the wait at once.
@@ -189,11 +192,15 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work) {
   {
     TSemanticMapsLock lock;
     try {
-      found = FindEntityInItem(work.Item, work.ServerSide, false, work.Editor, work.Kind, work.Position);
+      found = FindEntityInUnit(FindUnit(work.Map, work.UnitName, work.ServerSide), false, work.Editor, work.Kind,
+                               work.Position);
     } catch (...) {
       found = nullptr;
     }
   }
+  // What the worker read of the primary may go: the main thread looks
+  // again when it fills the popup.
+  EndPrimaryReads();
   if (!found && IsRequestKind(work.Kind, {TIntellisenseKind::MemberList, TIntellisenseKind::IdentifierList}))
     return;
   class TFill : public foundation::TMainThreadAction {
@@ -277,7 +284,11 @@ TCodeEntity *TIntellisenseRepository::FindEntityInItem(const void *item, bool se
                                                       const TIntellisenseEditor *editor, TIntellisenseKind kind,
                                                       TTextPosition position) {
   TSemanticMapsLock lock;
-  TUnit *unit = UnitOfItem(item, serverSide);
+  return FindEntityInUnit(UnitOfItem(item, serverSide), wholeUnit, editor, kind, position);
+}
+
+TCodeEntity *TIntellisenseRepository::FindEntityInUnit(TUnit *unit, bool wholeUnit, const TIntellisenseEditor *editor,
+                                                      TIntellisenseKind kind, TTextPosition position) {
   if (!unit)
     return nullptr;
   TEntitySearchFilter filter = TEntitySearchFilter::None;

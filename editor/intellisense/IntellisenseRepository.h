@@ -35,6 +35,8 @@ struct TIntellisenseWork {
   TTextPosition Position;
   TIntellisensePopup *Popup = nullptr;
   int32_t Language = LanguagePascal;
+  // The open project's map when the request was made.
+  compiler::model::TSemanticMap *Map = nullptr;
 };
 
 // What the repository needs of the environment. The do-nothing default
@@ -138,6 +140,11 @@ private:
   void ParameterHint(compiler::model::TCodeEntity *reference);
   void DeclarationHint(compiler::model::TCodeEntity *reference);
   compiler::model::TUnit *UnitOfItem(const void *item, bool serverSide);
+  static compiler::model::TUnit *FindUnit(compiler::model::TSemanticMap *map, const std::string &name,
+                                          bool serverSide);
+  compiler::model::TCodeEntity *FindEntityInUnit(compiler::model::TUnit *unit, bool wholeUnit,
+                                                 const TIntellisenseEditor *editor, TIntellisenseKind kind,
+                                                 TTextPosition position);
 
   TIntellisenseServices *FServices;
   uint32_t FWaitLimit = 2000;
