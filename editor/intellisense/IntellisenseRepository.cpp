@@ -62,10 +62,13 @@ bool Contains(const TCodeEntity *entity, int32_t column, int32_t line) {
   return true;
 }
 
+// A reference wins over what it does not enclose: the call part "(" of a
+// chain spans its arguments, and the walk offers the arguments first.
 void Offer(TCodeEntity *entity) {
   if (!Contains(entity, GSearch.Column, GSearch.Line))
     return;
-  if (!GSearch.Best || entity->Is<TReference>() || entity->GetStartLine() > GSearch.Best->GetStartLine())
+  TCodeEntity *best = GSearch.Best;
+  if (!best || (entity->Is<TReference>() && !best->IsInside(entity)) || entity->GetStartLine() > best->GetStartLine())
     GSearch.Best = entity;
 }
 

@@ -3,6 +3,9 @@
 // prints each popup; with FOLDER/expected.txt present the output must equal
 // it (exit 1 otherwise), --update writes it instead.
 //
+// complete --names FOLDER UNIT LINE:COLUMN: the names of the identifier list
+// at that place with their images, one a line (the scope check's input).
+//
 // A request line: unit, line:column, kind, and for kinds 4 and 5 the item
 // whose hint is wanted. The line counts from 1, the column is the number of
 // characters left of the caret. Lines starting with "#" are comments.
@@ -155,14 +158,44 @@ std::string Run(const std::string &folder) {
 
 } // namespace
 
+// The identifier list's names at one place.
+int PrintNames(const std::string &folder, const std::string &unit, const std::string &place) {
+  TRequestLine request;
+  if (!ParseRequest(unit + " " + place + " 2", request)) {
+    std::cerr << "complete: bad place: " << place << '\n';
+    return 2;
+  }
+  tools::complete::TCompleteSession session(folder, {unit});
+  IntellisenseRepository().SetServices(&session.Services());
+  const std::string file = session.FileOf(unit);
+  const TTextPosition position{request.Column, request.Line - 1};
+  TTextIntellisenseEditor editor(TTextIntellisenseEditor::SplitLines(tools::complete::TCompleteSession::ReadFile(file)),
+                                 compiler::loaders::LanguageOfFile(file), position);
+  TIntellisensePopup popup;
+  popup.Item = &request.Unit;
+  popup.StartPos = position;
+  IntellisenseRepository().Request(LanguagePascal, popup, true, TIntellisenseKind::IdentifierList, &editor, "UTF-8");
+  for (size_t i = 0; i < popup.Items.size(); ++i)
+    std::cout << popup.Items[i] << ' ' << popup.Images[i] << '\n';
+  IntellisenseRepository().SetServices(nullptr);
+  return 0;
+}
+
 int main(int argc, char **argv) {
   if (argc < 2) {
-    std::cerr << "usage: complete FOLDER [--update]\n";
+    std::cerr << "usage: complete FOLDER [--update] | complete --names FOLDER UNIT LINE:COLUMN\n";
     return 2;
   }
   foundation::RecordMainThread();
   compiler::loaders::UseToolReservedWords(BRAVEL_SOURCE_DIR);
   compiler::model::StartSemanticMapCollector();
+  if (std::string(argv[1]) == "--names") {
+    if (argc < 5)
+      return 2;
+    const int code = PrintNames(argv[2], argv[3], argv[4]);
+    compiler::model::StopSemanticMapCollector();
+    return code;
+  }
   const std::string folder = argv[1];
   const bool update = argc > 2 && std::string(argv[2]) == "--update";
   std::string output;

@@ -29,6 +29,8 @@ begin
   Shape.Area;
   Circle.Radius := Scale(Counter, 2.5, Total);
   Circle := TCircle.Create;
+  with Circle do
+    Draw;
 end;
 
 end.
