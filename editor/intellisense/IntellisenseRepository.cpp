@@ -26,14 +26,6 @@ struct TSearchState {
 };
 thread_local TSearchState GSearch;
 
-class TSemanticMapsLock {
-public:
-  TSemanticMapsLock() { LockSemanticMaps(); }
-  ~TSemanticMapsLock() { UnlockSemanticMaps(); }
-  TSemanticMapsLock(const TSemanticMapsLock &) = delete;
-  TSemanticMapsLock &operator=(const TSemanticMapsLock &) = delete;
-};
-
 bool Accepts(TEntitySearchFilter filter, TCodeEntity *entity) {
   switch (filter) {
   case TEntitySearchFilter::None:
@@ -149,13 +141,11 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
   bool result = false;
   if (IsRequestKind(kind, {TIntellisenseKind::IdentifierItemHint, TIntellisenseKind::MemberItemHint,
                            TIntellisenseKind::DeclarationHint})) {
-    TSemanticMapsLock lock;
     TCodeEntity *reference = FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos);
     result = FillPopup(reference, popup.Item, language, popup, serverSide, kind, editor, nullptr);
   } else {
     {
-      TSemanticMapsLock lock;
-      if (!FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos))
+        if (!FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos))
         return false;
     }
     TIntellisenseWork work;
@@ -178,12 +168,11 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
         break;
       FServices->ServeActions();
     }
+    // A wait the user ended falls back to the code model as it is now.
     if (popup.Answered)
       result = !popup.Items.empty();
-    else {
-      TSemanticMapsLock lock;
+    else
       result = FillPopup(nullptr, popup.Item, language, popup, serverSide, kind, editor, nullptr);
-    }
   }
   if (result)
     popup.Reason = uint8_t(kind);
@@ -192,14 +181,12 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
 
 void TIntellisenseRepository::RunWork(const TIntellisenseWork &work) {
   TCodeEntity *found = nullptr;
-  {
-    TSemanticMapsLock lock;
-    try {
-      found = FindEntityInUnit(FindUnit(work.Map, work.UnitName, work.ServerSide), false, work.Editor, work.Kind,
-                               work.Position);
-    } catch (...) {
-      found = nullptr;
-    }
+  try {
+    found = FindEntityInUnit(FindUnit(work.Map, work.UnitName, work.ServerSide), false, work.Editor, work.Kind,
+                             work.Position);
+  } catch (...) {
+    // Nothing crosses the hand-off; the main thread looks again.
+    found = nullptr;
   }
   // What the worker read of the primary may go: the main thread looks
   // again when it fills the popup.
@@ -231,7 +218,6 @@ bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item
                                         const TIntellisenseEditor *editor,
                                         const std::vector<std::string> *keywords) {
   popup.Answered = true;
-  TSemanticMapsLock lock;
   if (!reference)
     reference = FindEntityInItem(item, serverSide, true, editor, kind, popup.StartPos);
   if (!reference || !IsInsideCode(reference))
@@ -286,7 +272,6 @@ bool TIntellisenseRepository::FillPopup(TCodeEntity *reference, const void *item
 TCodeEntity *TIntellisenseRepository::FindEntityInItem(const void *item, bool serverSide, bool wholeUnit,
                                                       const TIntellisenseEditor *editor, TIntellisenseKind kind,
                                                       TTextPosition position) {
-  TSemanticMapsLock lock;
   return FindEntityInUnit(UnitOfItem(item, serverSide), wholeUnit, editor, kind, position);
 }
 

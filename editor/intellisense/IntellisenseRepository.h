@@ -67,8 +67,11 @@ enum class TEntitySearchFilter : uint8_t { None, SkipImplicitAndBlocks, SkipForD
 // The one repository of the process (IntellisenseRepository). Request,
 // FillPopup and the lists: main thread. FindEntityInItem and FindEntityAt:
 // the main thread and the compiler's intellisense worker; the search state
-// is per thread. Every read of the code model is made under
-// LockSemanticMaps.
+// is per thread. The code model is read as a thread without a transaction
+// reads it: the open map's primary, taking no lock, so a commit of the
+// background compiler never makes the editor wait; what was read is kept
+// until the thread's EndPrimaryReads (the main thread's idle time, the
+// worker's end of its part).
 class TIntellisenseRepository {
 public:
   TIntellisenseRepository();

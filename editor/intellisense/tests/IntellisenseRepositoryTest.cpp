@@ -163,6 +163,32 @@ TEST_F(IntellisenseRepositoryTest, KeyOrTimeLimitEndsTheWait) {
   }
 }
 
+// The repository reads the primary: another thread holding the lock of all
+// semantic maps (a commit in progress) does not make the editor wait.
+TEST_F(IntellisenseRepositoryTest, ReadsNeverWaitOnTheSemanticMapLock) {
+  std::promise<void> locked, release;
+  std::thread holder([&] {
+    compiler::model::LockSemanticMaps();
+    locked.set_value();
+    release.get_future().wait();
+    compiler::model::UnlockSemanticMaps();
+  });
+  locked.get_future().wait();
+  FEditor = std::make_unique<TTextIntellisenseEditor>(
+      TTextIntellisenseEditor::SplitLines(tools::complete::TCompleteSession::ReadFile(ProjectFolder + "/Geometry.pas")),
+      LanguagePascal, TTextPosition{14, 27});
+  TIntellisensePopup popup;
+  popup.Item = &FUnit;
+  popup.StartPos = {14, 27};
+  const bool shown = IntellisenseRepository().Request(LanguagePascal, popup, true, TIntellisenseKind::DeclarationHint,
+                                                      FEditor.get(), "UTF-8");
+  release.set_value();
+  holder.join();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(popup.Items,
+            std::vector<std::string>{"Function \\b Sum\\b0 (Value: Integer): Integer\r\n \r\nAdds one to a value."});
+}
+
 // No project, no item, no unit, kind 0, no entity: false and an empty popup.
 TEST_F(IntellisenseRepositoryTest, FailedLookupsGiveFalseAndAnEmptyPopup) {
   TTextIntellisenseEditor editor({"x"}, LanguagePascal);
