@@ -124,7 +124,8 @@ void AddFunctions(TCandidates &list, const TNamedEntityList *functions, bool pub
     const TCodeEntityList *overloads = header->GetOverloads();
     int32_t index = 0;
     ForEachItem(overloads, [&](TCodeEntity *overload) {
-      if (const auto *other = EntityAs<TFunctionHeader>(overload))
+      // The list holds the first header too; it is in already.
+      if (const auto *other = EntityAs<TFunctionHeader>(overload); other && other != header)
         list.Add(other->GetName(), other, "#" + std::to_string(index));
       ++index;
     });

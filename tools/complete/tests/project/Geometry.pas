@@ -31,6 +31,8 @@ begin
   Circle := TCircle.Create;
   with Circle do
     Draw;
+  MakeShape(1).Area;
+  Counter := Pick(Counter);
 end;
 
 end.

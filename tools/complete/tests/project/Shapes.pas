@@ -24,6 +24,9 @@ function Sum(Value: Integer): Integer;
   @param Factor
   @remarks Rounds half to even *)
 function Scale(Value: Integer; Factor: Real; var Total: Int64): Real;
+function MakeShape(Index: Integer): TShape;
+function Pick(A: Integer): Integer; overload;
+function Pick(A: String; B: Integer): String; overload;
 
 var
   _Hidden: Integer;
@@ -49,6 +52,21 @@ end;
 function Scale(Value: Integer; Factor: Real; var Total: Int64): Real;
 begin
   Result := Value * Factor;
+end;
+
+function MakeShape(Index: Integer): TShape;
+begin
+  Result := nil;
+end;
+
+function Pick(A: Integer): Integer;
+begin
+  Result := A;
+end;
+
+function Pick(A: String; B: Integer): String;
+begin
+  Result := A;
 end;
 
 end.
