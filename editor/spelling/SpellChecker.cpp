@@ -18,6 +18,7 @@ namespace bravel::editor::spelling {
 namespace {
 
 std::unique_ptr<TSpellChecker> GChecker;
+std::function<void(const std::string &)> GNoticeHandler;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
@@ -74,7 +75,15 @@ TSpellingSettings DefaultSpellingSettings() {
   const std::string folder = foundation::UserDataFolder() + "Dictionaries/";
   settings.CustomDictionary = folder + UserName() + ".dic";
   settings.LearningDictionary = folder + UserName() + "_sp.adl";
+  settings.Notice = [](const std::string &text) {
+    if (GNoticeHandler)
+      GNoticeHandler(text);
+  };
   return settings;
+}
+
+void SetSpellingNoticeHandler(std::function<void(const std::string &)> handler) {
+  GNoticeHandler = std::move(handler);
 }
 
 TSpellChecker::TSpellChecker(TSpellingSettings settings) : FSettings(std::move(settings)) {

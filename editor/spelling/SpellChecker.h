@@ -36,9 +36,12 @@ struct TSpellingSettings {
 };
 
 // The environment's settings: the installed dictionaries ("Dictionaries"
-// beside the program, then the system's hunspell folder) and the user's
-// dictionaries in the "Dictionaries" folder of the user's data folder.
+// beside the program, then the system's hunspell folder), the user's
+// dictionaries in the "Dictionaries" folder of the user's data folder, and
+// the notice handler the program sets (SetSpellingNoticeHandler; none: the
+// notice is dropped).
 TSpellingSettings DefaultSpellingSettings();
+void SetSpellingNoticeHandler(std::function<void(const std::string &)> handler);
 
 // One spell checker. Main thread only.
 class TSpellChecker {
