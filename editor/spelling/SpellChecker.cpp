@@ -2,7 +2,10 @@
 // commands.
 #include "editor/spelling/SpellChecker.h"
 
+#include "editor/spelling/Messages.h"
+
 #include "foundation/Folders.h"
+#include "platform/rtl/Format.h"
 #include "platform/rtl/Stream.h"
 
 #include <hunspell/hunspell.hxx>
@@ -96,7 +99,7 @@ TSpellChecker::TSpellChecker(TSpellingSettings settings) : FSettings(std::move(s
     }
   }
   if (!FEngine && FSettings.Notice)
-    FSettings.Notice("No spelling dictionary \"" + FSettings.Language + "\" was found: spell checking is off.");
+    FSettings.Notice(rtl::Format(msg::NoDictionary, FSettings.Language));
   LoadUserDictionaries();
 }
 

@@ -2,6 +2,9 @@
 // the user's dictionaries, live spelling's words and the menu commands.
 #include "editor/spelling/SpellChecker.h"
 
+#include "editor/spelling/Messages.h"
+#include "platform/rtl/Format.h"
+
 #include "foundation/Processes.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +145,7 @@ TEST(SpellChecking, MissingDictionaryDisablesSpellingWithOneNotice) {
   EXPECT_TRUE(checker.Suggestions("recieve").empty());
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0], "No spelling dictionary \"en_US\" was found: spell checking is off.");
+  EXPECT_EQ(notices[0], rtl::Format(msg::NoDictionary, "en_US"));
 }
 
 // Live spelling marks misspelled words of comment text only.
