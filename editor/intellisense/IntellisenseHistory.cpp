@@ -1,6 +1,8 @@
 // The completion history and its settings section.
 #include "editor/intellisense/IntellisenseHistory.h"
 
+#include "editor/intellisense/IntellisensePopup.h"
+
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
@@ -84,6 +86,26 @@ std::vector<std::string> TIntellisenseHistory::ContextNames() const {
 int32_t TIntellisenseHistory::UseCount(const std::string &contextName) const {
   const TIntellisenseContext *context = Find(contextName);
   return context ? context->UseCount : 0;
+}
+
+int32_t PreselectedItem(const TIntellisensePopup &popup, const std::string &typed,
+                        const TIntellisenseHistory &history) {
+  auto itemIndex = [&](const std::string &text) {
+    for (size_t i = 0; i < popup.Items.size(); ++i)
+      if (rtl::SameText(popup.Items[i], text))
+        return int32_t(i);
+    return int32_t(-1);
+  };
+  if (const int32_t exact = itemIndex(typed); exact >= 0)
+    return exact;
+  const std::vector<std::string> *words = history.GetWords(popup.Context);
+  if (!words)
+    return -1;
+  for (const std::string &word : *words)
+    if (word.size() >= typed.size() && rtl::SameText(word.substr(0, typed.size()), typed))
+      if (const int32_t index = itemIndex(word); index >= 0)
+        return index;
+  return -1;
 }
 
 void TIntellisenseHistory::LoadFromConfig(foundation::TBRMemIniStream &file, const std::string &section) {

@@ -48,6 +48,13 @@ private:
   std::vector<TEntry> FContexts;
 };
 
+class TIntellisensePopup;
+// The item to select when a list opens with typed text before the caret:
+// the item equal to it, else the most recent word of the popup's context
+// that begins with it and is an item (ignoring case); -1 for none.
+int32_t PreselectedItem(const TIntellisensePopup &popup, const std::string &typed,
+                        const TIntellisenseHistory &history);
+
 TIntellisenseHistory &IntellisenseHistory();
 void FreeIntellisenseHistory();
 

@@ -2,6 +2,8 @@
 // section it is kept in.
 #include "editor/intellisense/IntellisenseHistory.h"
 
+#include "editor/intellisense/IntellisensePopup.h"
+
 #include "foundation/XMLIniFile.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +72,24 @@ TEST(TIntellisenseHistory, EmptyContextKeyEndsTheLoad) {
   EXPECT_EQ(history.ContextNames(), (std::vector<std::string>{"A", "B"}));
   EXPECT_EQ(*history.GetWords("B"), std::vector<std::string>{"Word"});
   EXPECT_TRUE(history.GetWords("A")->empty());
+}
+
+// The typed text itself when it is an item, else the most recent matching
+// word of the list's context that the list holds.
+TEST(TIntellisenseHistory, PreselectsTheMostRecentMatchingWord) {
+  TIntellisenseHistory history;
+  history.RecordChoice("TShape", "Caption");
+  history.RecordChoice("TShape", "Gone");
+  history.RecordChoice("TShape", "Color");
+  TIntellisensePopup popup;
+  popup.Context = "TShape";
+  for (const char *item : {"Area", "Caption", "Color", "Create"})
+    popup.AddItem(item, 40);
+  const std::pair<const char *, int32_t> cases[] = {
+      {"create", 3}, {"C", 2}, {"ca", 1}, {"G", -1}, {"x", -1}, {"", 2},
+  };
+  for (const auto &[typed, index] : cases)
+    EXPECT_EQ(PreselectedItem(popup, typed, history), index) << typed;
+  popup.Context = "Other";
+  EXPECT_EQ(PreselectedItem(popup, "C", history), -1);
 }
