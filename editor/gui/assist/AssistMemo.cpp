@@ -148,6 +148,88 @@ std::string RichHintToHtml(const std::string &rich) {
   return html;
 }
 
+std::string RichHintToPlainText(const std::string &rich, int &boldStart, int &boldEnd) {
+  boldStart = boldEnd = -1;
+  std::string text;
+  size_t i = 0;
+  auto controlWord = [&](const char *word) {
+    const size_t length = std::char_traits<char>::length(word);
+    if (rich.compare(i, length, word) != 0)
+      return false;
+    const size_t after = i + length;
+    if (after < rich.size() && std::isalnum(static_cast<unsigned char>(rich[after])))
+      return false;
+    i = after < rich.size() && rich[after] == ' ' ? after + 1 : after;
+    return true;
+  };
+  while (i < rich.size()) {
+    if (rich[i] == '\\') {
+      if (controlWord("\\b0")) {
+        if (boldStart >= 0 && boldEnd < 0)
+          boldEnd = int(text.size());
+        continue;
+      }
+      if (controlWord("\\b")) {
+        if (boldStart < 0)
+          boldStart = int(text.size());
+        continue;
+      }
+      if (controlWord("\\i0") || controlWord("\\i"))
+        continue;
+      if (i + 1 < rich.size() && (rich[i + 1] == '\\' || rich[i + 1] == '{' || rich[i + 1] == '}')) {
+        text += rich[i + 1];
+        i += 2;
+        continue;
+      }
+    }
+    if (rich[i] == '\r' && i + 1 < rich.size() && rich[i + 1] == '\n') {
+      text += '\n';
+      i += 2;
+      continue;
+    }
+    text += rich[i++];
+  }
+  if (boldStart >= 0 && boldEnd < 0)
+    boldEnd = int(text.size());
+  return text;
+}
+
+void ShowCompletionList(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup, int typedLength,
+                        int32_t selected) {
+  if (popup.Items.empty())
+    return;
+  std::string list;
+  for (const std::string &item : popup.Items)
+    list += (list.empty() ? "" : "\n") + item;
+  memo.SendScintilla(QsciScintillaBase::SCI_AUTOCSETSEPARATOR, long('\n'));
+  memo.SendScintilla(QsciScintillaBase::SCI_AUTOCSETIGNORECASE, 1L);
+  // The list keeps the repository's order.
+  memo.SendScintilla(QsciScintillaBase::SCI_AUTOCSETORDER, long(QsciScintillaBase::SC_ORDER_CUSTOM));
+  memo.SendScintilla(QsciScintillaBase::SCI_AUTOCSHOW, static_cast<unsigned long>(typedLength), list.c_str());
+  if (selected >= 0 && size_t(selected) < popup.Items.size())
+    memo.SendScintilla(QsciScintillaBase::SCI_AUTOCSELECT, 0UL, popup.Items[size_t(selected)].c_str());
+}
+
+void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup) {
+  if (popup.Items.empty())
+    return;
+  std::string text;
+  int boldStart = -1, boldEnd = -1;
+  for (size_t i = 0; i < popup.Items.size(); ++i) {
+    int start = -1, end = -1;
+    const std::string line = RichHintToPlainText(popup.Items[i], start, end);
+    if (i == 0) {
+      boldStart = start;
+      boldEnd = end;
+    }
+    text += (i ? "\n" : "") + line;
+  }
+  const long position = PositionOf(memo, std::max(popup.StartPos.Column, 0), std::max(popup.StartPos.Line, 0));
+  memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<unsigned long>(position), text.c_str());
+  if (boldStart >= 0)
+    memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, long(boldStart), long(boldEnd));
+}
+
 int32_t TMemoSpellingEditor::LineCount() const { return FMemo.lines(); }
 
 std::string TMemoSpellingEditor::LineText(int32_t line) const { return LineBytes(FMemo, line); }

@@ -35,6 +35,20 @@ private:
 // escaped backslashes and braces, CR LF) as HTML for the hint window.
 std::string RichHintToHtml(const std::string &rich);
 
+// The hint's text without control words, with the range (bytes) of its
+// first bold part; start and end are -1 when nothing is bold.
+std::string RichHintToPlainText(const std::string &rich, int &boldStart, int &boldEnd);
+
+// A filled list popup as the control's completion list, typedLength
+// characters left of the caret replaced by the choice; the item to select
+// (-1: none).
+void ShowCompletionList(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup, int typedLength,
+                        int32_t selected);
+// A hint popup (parameter or declaration hint) as the control's call tip at
+// the popup's start, its lines one below the other, the first line's bold
+// part highlighted.
+void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup);
+
 // The spelling commands on the control: a replacement is one undo step;
 // rechecking lines runs live spelling over them again.
 class TMemoSpellingEditor : public spelling::TSpellingEditor {

@@ -137,3 +137,36 @@ TEST(LiveSpelling, MenuCommandsOnTheControl) {
   memo.Memo.undo();
   EXPECT_EQ(memo.Memo.text(2).toStdString(), "// wierd\n");
 }
+
+TEST(RichHintToPlainText, DropsControlWordsAndFindsTheBoldPart) {
+  int start = 0, end = 0;
+  EXPECT_EQ(RichHintToPlainText("Function Sum(\\b Value\\b0 : Integer): Integer\r\n \r\nAdds one.", start, end),
+            "Function Sum(Value: Integer): Integer\n \nAdds one.");
+  EXPECT_EQ(start, 13);
+  EXPECT_EQ(end, 18);
+  EXPECT_EQ(RichHintToPlainText("plain \\{x\\}", start, end), "plain {x}");
+  EXPECT_EQ(start, -1);
+  EXPECT_EQ(end, -1);
+}
+
+// A filled list shows as the control's completion list with the preselected
+// item; a hint as its call tip.
+TEST(AssistPopups, ListAndHintShowOnTheControl) {
+  TPascalMemo memo("begin\n  Shape.Ca\nend.\n");
+  memo.Memo.show();
+  memo.Memo.setCursorPosition(1, 10);
+  intellisense::TIntellisensePopup popup;
+  for (const char *item : {"Area", "Caption", "Color"})
+    popup.AddItem(item, 40);
+  ShowCompletionList(memo.Memo, popup, 2, 1);
+  ASSERT_TRUE(memo.Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE));
+  EXPECT_EQ(memo.Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENT), 1);
+  memo.Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCCOMPLETE);
+  EXPECT_EQ(memo.Memo.text(1).toStdString(), "  Shape.Caption\n");
+
+  intellisense::TIntellisensePopup hint;
+  hint.AddItem("Function Sum(\\b Value\\b0 : Integer): Integer", -1);
+  hint.StartPos = {2, 1};
+  ShowHint(memo.Memo, hint);
+  EXPECT_TRUE(memo.Memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+}
