@@ -31,6 +31,9 @@ packages=(
   qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
   libqscintilla2-qt6-dev  # the code editor control (editor/gui)
   qt6-base-dev-tools  # uic, the reference of the creation-code benchmark (bench/)
+  libhunspell-dev # spell checking in the code editor (editor/spelling)
+  hunspell-en-us  # its dictionary
+  hunspell        # the spelling tests compare with its "-l" output
   libxcb1-dev     # the wait window's own X11 window
   xvfb            # screenshot checks under xvfb-run
   xauth

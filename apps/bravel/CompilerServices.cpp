@@ -33,6 +33,7 @@
 #include "foundation/gui/MessageDialogs.h"
 #include "foundation/gui/WaitWindow.h"
 #include "editor/gui/Memo.h"
+#include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/Vapp.h"
@@ -393,6 +394,9 @@ void InstallCompilerServices() {
       [](database::TDatabase &database) { compiler::build::UnregisterDBCache(&database); });
   compiler::build::SetBuildFolders({InstalledFrameworkRoot(), RuntimeLibraryFolder(), foundation::InstallFolder()});
   compiler::build::RegisterBuildTasks();
+  // The code editor's completion and hints: the open project's code model,
+  // fresh lists through the compiler's completion worker.
+  editor::intellisense::InstallCompilerIntellisense();
   shell::SetBuildCommand([](bool full) {
     project::TProjectManager *manager = project::ProjectManager();
     if (!manager || !manager->Project)
@@ -416,6 +420,7 @@ void UninstallCompilerServices() {
   // Request threads may be waiting for the main thread: they are served
   // while they end.
   compiler::build::FreeCompiler();
+  editor::intellisense::UninstallCompilerIntellisense();
   shell::SetBuildCommand(nullptr);
   shell::SetRunCommand(nullptr);
   compiler::model::SetCodeLocationNavigator(nullptr);

@@ -25,6 +25,13 @@ std::atomic<int32_t> GBuiltApplicationType{0};
 thread_local TCompilationRun *GCurrentRun = nullptr;
 std::unique_ptr<TCompiler> GCompiler;
 std::mutex GCompilerMutex;
+std::mutex GIntellisenseTaskMutex;
+TIntellisenseTask GIntellisenseTask;
+
+TIntellisenseTask IntellisenseTask() {
+  std::lock_guard lock(GIntellisenseTaskMutex);
+  return GIntellisenseTask;
+}
 
 // On the main thread, serves handed-over actions until done answers true, so
 // that threads blocked in one can get on; elsewhere it only waits for done.
@@ -312,6 +319,16 @@ void TCompiler::RequestRunDebugger(project::TBRProject *project, project::TBRPro
     Wake();
 }
 
+void SetIntellisenseTask(TIntellisenseTask task) {
+  std::lock_guard lock(GIntellisenseTaskMutex);
+  GIntellisenseTask = std::move(task);
+}
+
+bool TCompiler::IsIntellisenseBusy() {
+  std::lock_guard lock(FLock);
+  return FIntellisenseBusy;
+}
+
 bool TCompiler::RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query) {
   bool queued = false;
   {
@@ -469,6 +486,12 @@ void TCompiler::IntellisenseLoop() {
     } catch (...) {
       // The run has listed what went wrong.
     }
+    if (TIntellisenseTask task = IntellisenseTask())
+      try {
+        task(request->Query);
+      } catch (...) {
+        // Nothing crosses the hand-off: the editor falls back to the model.
+      }
     request.reset();
     lock.lock();
     FIntellisenseBusy = false;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -132,6 +133,8 @@ public:
   void RequestRunDebugger(project::TBRProject *project, project::TBRProjectItem *item, bool silent, bool immediate);
   // False, queueing nothing, while a query is being served.
   bool RequestIntellisense(project::TBRProject *project, const TIntellisenseQuery &query);
+  // Whether a query is pending or being served.
+  bool IsIntellisenseBusy();
   void TouchPendingSources(project::TBRProject *project, const model::TSourceReferenceList &sources);
   bool IsSourcePending(const std::string &name, uint8_t kind);
   void DiscardPendingRequests();
@@ -206,6 +209,12 @@ private:
   std::thread FScheduler, FIntellisenseWorker;
   std::atomic<bool> FShutDownDone{false};
 };
+
+// What the completion worker does with a query once its run has loaded and
+// bound the sources: the editor's side (start-up installs it; nil: nothing).
+// Runs on the worker; what it raises is dropped.
+using TIntellisenseTask = std::function<void(const TIntellisenseQuery &)>;
+void SetIntellisenseTask(TIntellisenseTask task);
 
 // The process's compiler, made (and its threads started) by the first call.
 TCompiler &GetCompiler();

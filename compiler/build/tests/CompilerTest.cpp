@@ -146,6 +146,27 @@ TEST_F(TRequestTest, SecondCompletionQueryWhileOneIsServedIsRefused) {
   EXPECT_EQ(Compiler->PendingCount(), 0);
 }
 
+// After its run the worker hands the query to the installed task, and the
+// compiler stays busy until the task is done.
+TEST_F(TRequestTest, CompletionTaskGetsTheQueryAfterTheRun) {
+  std::atomic<bool> ran{false};
+  std::atomic<int> order{0};
+  SetFakeTask(tbCompletion, [&](TCompilationRun &) { order = 1; });
+  std::string seen;
+  SetIntellisenseTask([&](const TIntellisenseQuery &query) {
+    EXPECT_EQ(order.load(), 1);
+    EXPECT_TRUE(Compiler->IsIntellisenseBusy());
+    seen = query.Text;
+    ran = true;
+  });
+  TIntellisenseQuery query;
+  query.Text = "Sel";
+  EXPECT_TRUE(Compiler->RequestIntellisense(Project.get(), query));
+  ServeUntil([&] { return ran.load() && !Compiler->IsIntellisenseBusy(); });
+  SetIntellisenseTask(nullptr);
+  EXPECT_EQ(seen, "Sel");
+}
+
 TEST_F(TRequestTest, StopBackgroundCompilationEndsARunBlockedInTheLoop) {
   std::atomic<bool> started{false};
   std::atomic<int> actions{0};

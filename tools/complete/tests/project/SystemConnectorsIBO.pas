@@ -1,0 +1,4 @@
+unit SystemConnectorsIBO;
+interface
+implementation
+end.

@@ -1,0 +1,4 @@
+unit SystemHelperMethods;
+interface
+implementation
+end.

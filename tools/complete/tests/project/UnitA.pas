@@ -1,0 +1,6 @@
+unit UnitA;
+interface
+const
+  Shared = 1;
+implementation
+end.

@@ -1,0 +1,6 @@
+unit UnitB;
+interface
+var
+  Shared: Integer;
+implementation
+end.
