@@ -49,6 +49,7 @@
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/ProjectMainFrame.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonForms.h"
@@ -259,6 +260,14 @@ void TMainForm::FormCreate() {
   FRibbon = new TRibbonBar(ribbon, this);
   FRibbon->RunAction = [this](const std::string &name) { RunActionByName(name); };
   FRibbon->SetGalleryFiller("Color scheme", [this](QMenu &menu) { FillColorSchemeGallery(menu); });
+  // The project view's filter and zoom buttons.
+  for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
+                              "Only Web Methods", "Only Widgets", "Reset"})
+    FRibbon->SetHandler(caption, [name = std::string(caption)] { RunProjectViewRibbonItem(name); });
+  FRibbon->OnFilterText = [](const std::string &text) {
+    if (TProjectMainFrame *frame = TProjectMainFrame::Active())
+      frame->SetSearchText(text);
+  };
   ribbon.OnChanged = [this] {
     if (FRibbon)
       FRibbon->Rebuild();
