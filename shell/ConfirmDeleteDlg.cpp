@@ -25,7 +25,6 @@ namespace {
 
 TConfirmDeleteScript GScript;
 
-constexpr int ButtonPanelHeight = 34;
 constexpr int DependencyPanelHeight = 176;
 constexpr int WarningIconBottom = 16 + 32;
 
@@ -131,11 +130,13 @@ TConfirmDeleteForm::TConfirmDeleteForm(const TDeleteQuestion &question, QWidget 
   connect(no, &QPushButton::clicked, this, &QDialog::reject);
 
   // As designed: 284 wide at least, as wide as the question needs, and as
-  // high as the icon plus the buttons while the details are hidden.
-  const int width = std::max(284, 64 + FWarning->sizeHint().width() + 8);
-  const int height = std::max(WarningIconBottom, 16 + FWarning->sizeHint().height()) + ButtonPanelHeight + 24;
-  setFixedWidth(width);
-  resize(width, height);
+  // high as the icon (or the question) plus the buttons while the details
+  // are hidden; the layout keeps the window at that size.
+  setFixedWidth(std::max(284, 64 + FWarning->sizeHint().width() + 8));
+  FWarning->setMinimumHeight(std::max(WarningIconBottom - 16, FWarning->sizeHint().height()) + 8);
+  outer->setSizeConstraint(QLayout::SetFixedSize);
+  outer->activate();
+  adjustSize();
 }
 
 bool TConfirmDeleteForm::ClearReferences() const { return FClear->isChecked(); }
@@ -144,7 +145,8 @@ void TConfirmDeleteForm::ToggleDetails() {
   FDetailsShown = !FDetailsShown;
   FDependencyPanel->setVisible(FDetailsShown);
   FDetails->setText(FDetailsShown ? QStringLiteral("<< Details") : QStringLiteral("Details >>"));
-  resize(width(), height() + (FDetailsShown ? DependencyPanelHeight : -DependencyPanelHeight));
+  layout()->activate();
+  adjustSize();
 }
 
 bool ConfirmDelete(const std::vector<project::TBRProjectItem *> &items, bool &clearReferences) {

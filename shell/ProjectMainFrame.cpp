@@ -29,6 +29,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/Vapp.h"
 #include "project/gui/ItemClipboardGui.h"
 #include "project/gui/ItemCommands.h"
 #include "shell/CommonCommands.h"
@@ -357,10 +358,50 @@ TProjectMainFrame::TProjectMainFrame(project::TBRProject &project, QWidget *pare
       return true;
     });
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateCutMarks(); });
+  if (project::TProjectEditor *editor = FProject.GetEditor())
+    editor->OnCommand = [this](int command, project::TBRProjectItem *item) { ProjectChanged(command, item); };
   Refresh();
 }
 
+void TProjectMainFrame::ProjectChanged(int command, project::TBRProjectItem *item) {
+  switch (command) {
+  case 2:
+    // The removed item's buttons go at once: it is freed soon after.
+    RemoveItemButtons(item);
+    [[fallthrough]];
+  case 0:
+  case 1:
+  case 3:
+    Refresh();
+    break;
+  case 4:
+    for (const auto &button : FView->Items())
+      if (static_cast<TProjectItemButton *>(button.get())->Item == item)
+        button->Invalidate();
+    break;
+  default:
+    break;
+  }
+  StatusChanged();
+}
+
+void TProjectMainFrame::RemoveItemButtons(project::TBRProjectItem *item) {
+  FView->BeginUpdate();
+  for (;;) {
+    const auto &items = FView->Items();
+    const auto it = std::find_if(items.begin(), items.end(), [item](const auto &button) {
+      return static_cast<TProjectItemButton *>(button.get())->Item == item;
+    });
+    if (it == items.end())
+      break;
+    FView->RemoveItem(it->get());
+  }
+  FView->EndUpdate();
+}
+
 TProjectMainFrame::~TProjectMainFrame() {
+  if (project::TProjectEditor *editor = FProject.GetEditor())
+    editor->OnCommand = nullptr;
   if (GActive == this) {
     GActive = nullptr;
     if (TStatusbarManager *status = StatusbarManager())

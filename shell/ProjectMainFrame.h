@@ -99,6 +99,10 @@ public:
   TDocumentsViewControl *View() const { return FView; }
 
   void Refresh();
+  // A change notification of the project (0 changed, 1 added, 2 removed,
+  // 3 renamed, 4 state changed).
+  void ProjectChanged(int command, project::TBRProjectItem *item);
+  void RemoveItemButtons(project::TBRProjectItem *item);
   void BeginUpdate() { ++FUpdateLock; }
   void EndUpdate();
   void SetKindFilter(project::TItemKinds kinds);

@@ -56,6 +56,9 @@
 //   projectmenu NAME CHOICE    right-clicks NAME in the project view and
 //                              chooses CHOICE from its menu
 //   showproject                the project's tab becomes the current one
+//   projectshot FILE           the picture of the project view
+//   xclip TYPE                 xclip reads the clipboard's data of TYPE
+//                              from the display (key xclip)
 //   projectedit TEXT           types TEXT into the project view's in-place
 //                              editor and presses Enter (Escape for "-escape")
 //   projectribbon CAPTION      clicks a filter or zoom button of the ribbon
@@ -170,6 +173,7 @@
 #include <QKeySequence>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QLabel>
@@ -1663,6 +1667,33 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "xclip") {
+      // Another program reads the clipboard from the display while this
+      // one, its owner, keeps serving it.
+      QProcess xclip;
+      QEventLoop loop;
+      QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+      QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+      QTimer limit;
+      limit.setSingleShot(true);
+      QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+      xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                            QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                            QString::fromStdString(words.at(1))});
+      limit.start(30000);
+      loop.exec();
+      if (xclip.state() != QProcess::NotRunning) {
+        xclip.kill();
+        xclip.waitForFinished();
+        throw bravel::rtl::Exception("xclip did not finish");
+      }
+      driver.Facts["xclip"] = xclip.readAllStandardOutput().toStdString();
+    } else if (command == "projectshot") {
+      shell::TProjectMainFrame *frame = ProjectFrame(false);
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!frame->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "ribbon" && words.at(1) == "shot") {
       QApplication::processEvents();
