@@ -164,7 +164,8 @@ void TSearchResultPanel::AddResult(TSearchResult result) {
 }
 
 void TSearchResultPanel::ShiftLines(const std::string &sourceName, int fromLine, int delta) {
-  if (delta == 0 || Count() < 1 || Count() > 50)
+  // Every row follows, however many the list holds.
+  if (delta == 0)
     return;
   for (int row = 0; row < Count(); ++row) {
     TSearchResult &result = FResults[size_t(row)];

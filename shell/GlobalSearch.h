@@ -57,8 +57,8 @@ public:
   // Appends a row, which becomes the selected row.
   void AddResult(TSearchResult result);
   // Lines inserted (delta > 0) or deleted in a source: the rows of that
-  // source (ignoring case) at or below fromLine move by delta. Only while
-  // the list holds 1 to 50 rows.
+  // source (ignoring case) at or below fromLine move by delta, however
+  // many rows the list holds.
   void ShiftLines(const std::string &sourceName, int fromLine, int delta);
 
   int Count() const { return int(FResults.size()); }
