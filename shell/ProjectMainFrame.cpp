@@ -36,6 +36,7 @@
 #include "shell/ConfirmDeleteDlg.h"
 #include "shell/RibbonActions.h"
 #include "shell/StatusbarManager.h"
+#include "shell/ThumbnailsMgr.h"
 
 namespace bravel::shell {
 
@@ -134,8 +135,10 @@ int TProjectItemButton::GetGroup() {
 
 void TProjectItemButton::DrawImage(QPainter &painter, const QRect &rect, int size) {
   (void)size;
-  painter.save();
   const bool thumb = IsThumbnail();
+  if (thumb && !IsPackageButton && ThumbnailsManager().Draw(painter, rect, *Item, Ghosted))
+    return;
+  painter.save();
   if (thumb) {
     QLinearGradient gradient(0, rect.top(), 0, rect.bottom());
     gradient.setColorAt(0, windowing::ToQColor(foundation::gui::SchemeColor(foundation::gui::SlotDocumentClientTop, 0)));
@@ -360,6 +363,7 @@ TProjectMainFrame::TProjectMainFrame(project::TBRProject &project, QWidget *pare
   connect(QApplication::clipboard(), &QClipboard::dataChanged, this, [this] { UpdateCutMarks(); });
   if (project::TProjectEditor *editor = FProject.GetEditor())
     editor->OnCommand = [this](int command, project::TBRProjectItem *item) { ProjectChanged(command, item); };
+  ThumbnailsManager().SetProject(&FProject);
   Refresh();
 }
 
@@ -402,6 +406,9 @@ void TProjectMainFrame::RemoveItemButtons(project::TBRProjectItem *item) {
 TProjectMainFrame::~TProjectMainFrame() {
   if (project::TProjectEditor *editor = FProject.GetEditor())
     editor->OnCommand = nullptr;
+  // The project closes with its view: its pictures wait in the cache file.
+  if (ThumbnailsManager().Project() == &FProject)
+    ThumbnailsManager().ProjectClosed();
   if (GActive == this) {
     GActive = nullptr;
     if (TStatusbarManager *status = StatusbarManager())

@@ -57,6 +57,7 @@
 //                              chooses CHOICE from its menu
 //   showproject                the project's tab becomes the current one
 //   projectshot FILE           the picture of the project view
+//   fileexists PATH            key file.exists: 1 when PATH exists, else 0
 //   xclip TYPE                 xclip reads the clipboard's data of TYPE
 //                              from the display (key xclip)
 //   projectedit TEXT           types TEXT into the project view's in-place
@@ -1689,6 +1690,8 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("xclip did not finish");
       }
       driver.Facts["xclip"] = xclip.readAllStandardOutput().toStdString();
+    } else if (command == "fileexists") {
+      driver.Facts["file.exists"] = fs::exists(Rest(line, 1)) ? "1" : "0";
     } else if (command == "projectshot") {
       shell::TProjectMainFrame *frame = ProjectFrame(false);
       QApplication::processEvents();
