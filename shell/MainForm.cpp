@@ -50,6 +50,7 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/ProjectMainFrame.h"
+#include "shell/RecentFiles.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonForms.h"
@@ -264,6 +265,24 @@ void TMainForm::FormCreate() {
   for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
                               "Only Web Methods", "Only Widgets", "Reset"})
     FRibbon->SetHandler(caption, [name = std::string(caption)] { RunProjectViewRibbonItem(name); });
+  FRibbon->OnApplicationMenu = [this](QMenu &menu) {
+    menu.addSection(QStringLiteral("Recent Items"));
+    for (const TRecentMenuEntry &entry : RecentlyUsedFiles().MenuEntries()) {
+      if (entry.IsSeparator) {
+        menu.addSeparator()->setObjectName("RecentSeparator");
+        continue;
+      }
+      QAction *open = menu.addAction(QString::fromStdString(entry.Caption));
+      open->setObjectName("Recent");
+      open->setToolTip(QString::fromStdString(entry.FileName));
+      connect(open, &QAction::triggered, this, [this, entry] {
+        if (entry.IsProject)
+          OpenRecentProject(entry.FileName);
+        else
+          DropFiles({entry.FileName});
+      });
+    }
+  };
   FRibbon->OnFilterText = [](const std::string &text) {
     if (TProjectMainFrame *frame = TProjectMainFrame::Active())
       frame->SetSearchText(text);
@@ -377,6 +396,7 @@ void TMainForm::LoadSettings() {
   RibbonManager().LoadQuickAccess(*ini, [](const std::string &name) { return RibbonActions().FindAction(name); });
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
+  RecentlyUsedFiles().Load(*ini);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
@@ -401,6 +421,7 @@ void TMainForm::SaveSettings() {
     ini->WriteString("General", "ColorScheme3", gui::ColorSchemeManager().GetCurrentSchemeName());
     ini->WriteBool("General", "ShowRibbonTabGroups", FShowRibbonTabGroups);
     RibbonManager().SaveQuickAccess(*ini);
+    RecentlyUsedFiles().Save(*ini);
     ini->WriteFloat("General", "cfgVersion", 1.2);
     if (state == 2) {
       const QRect max = geometry();
@@ -495,6 +516,8 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
   // The closed project is handed over to be freed here, after the messages
   // that were posted while it closed.
   auto *closed = reinterpret_cast<project::TBRProject *>(project);
+  if (closed && !closed->FileName.empty())
+    RecentlyUsedFiles().Add(closed->FileName, -1, true, project::ikProject, "", -1);
   if (closed && FProjectManager.Project == closed)
     FProjectManager.Project = nullptr;
   delete closed;
@@ -503,6 +526,9 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
 
 void TMainForm::WMEnableAppMenu() {
   UpdateTitle();
+  // A reopened project leaves the recent list while it is open.
+  if (FProjectManager.Project)
+    RecentlyUsedFiles().Find(FProjectManager.Project->FileName, true);
   if (RibbonManager().Context() == "NOPROJECT") {
     TDocumentForm *current = FDocumentTabs->Panel()->CurrentForm();
     RibbonManager().SelectContext(current ? current->GetRibbonContext() : "Project", "Home");

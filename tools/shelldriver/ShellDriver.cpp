@@ -226,6 +226,7 @@
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectMainFrame.h"
+#include "shell/RecentFiles.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
@@ -349,7 +350,8 @@ void ReadSettings(TState &state) {
   if (!fs::exists(file))
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
-  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons"}) {
+  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons", "RecentlyUsedFiles",
+                              "RecentlyUsedProjects", "Project View"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -489,6 +491,15 @@ TState Snapshot(TDriver &driver) {
     state["projectview.visible"] = frame->isVisible() ? "1" : "0";
     state["projectview.editing"] = frame->View()->IsEditing() ? "1" : "0";
     state["projectview.backlink"] = frame->View()->BackLink()->isVisible() ? "1" : "0";
+  }
+  {
+    std::vector<std::string> projects, files;
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Projects)
+      projects.push_back(entry.FileName);
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Files)
+      files.push_back(entry.FileName);
+    state["recent.projects"] = Join(projects, ",");
+    state["recent.files"] = Join(files, ",");
   }
   state["dialog.text"] = driver.LastDialogText;
   state["dialog.rows"] = driver.LastDialogRows;
