@@ -51,6 +51,7 @@
 #include "shell/Messages.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/RecentFiles.h"
+#include "shell/WelcomePage.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonForms.h"
@@ -518,6 +519,8 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
   auto *closed = reinterpret_cast<project::TBRProject *>(project);
   if (closed && !closed->FileName.empty())
     RecentlyUsedFiles().Add(closed->FileName, -1, true, project::ikProject, "", -1);
+  if (WelcomePageExists())
+    WelcomePage().RefreshRecentProjects();
   if (closed && FProjectManager.Project == closed)
     FProjectManager.Project = nullptr;
   delete closed;
@@ -529,6 +532,8 @@ void TMainForm::WMEnableAppMenu() {
   // A reopened project leaves the recent list while it is open.
   if (FProjectManager.Project)
     RecentlyUsedFiles().Find(FProjectManager.Project->FileName, true);
+  if (WelcomePageExists())
+    WelcomePage().RefreshRecentProjects();
   if (RibbonManager().Context() == "NOPROJECT") {
     TDocumentForm *current = FDocumentTabs->Panel()->CurrentForm();
     RibbonManager().SelectContext(current ? current->GetRibbonContext() : "Project", "Home");

@@ -9,6 +9,7 @@
 #include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
 #include "shell/ProjectMainFrame.h"
+#include "shell/WelcomePage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -195,6 +196,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       tabs->CloseTabAt(tabs->TabIndex());
   });
   Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
   PublishFocusedEditCommands();

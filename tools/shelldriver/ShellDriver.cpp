@@ -57,6 +57,10 @@
 //                              chooses CHOICE from its menu
 //   showproject                the project's tab becomes the current one
 //   projectshot FILE           the picture of the project view
+//   removedir PATH             removes a file or folder (and what it holds)
+//   welcome CAPTION            clicks the welcome page's button CAPTION
+//                              (keys welcome.rows: the rows' captions, "|"
+//                              between rows)
 //   fileexists PATH            key file.exists: 1 when PATH exists, else 0
 //   xclip TYPE                 xclip reads the clipboard's data of TYPE
 //                              from the display (key xclip)
@@ -227,6 +231,7 @@
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectMainFrame.h"
 #include "shell/RecentFiles.h"
+#include "shell/WelcomePage.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
@@ -500,6 +505,17 @@ TState Snapshot(TDriver &driver) {
       files.push_back(entry.FileName);
     state["recent.projects"] = Join(projects, ",");
     state["recent.files"] = Join(files, ",");
+  }
+  if (shell::WelcomePageExists()) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 3; ++row) {
+      std::vector<std::string> captions;
+      for (const auto &item : shell::WelcomePage().View(row)->Items())
+        captions.push_back(item->Caption);
+      rows.push_back(Join(captions, ","));
+    }
+    state["welcome.rows"] = Join(rows, "|");
+    state["welcome.compact"] = shell::WelcomePage().Compact() ? "1" : "0";
   }
   state["dialog.text"] = driver.LastDialogText;
   state["dialog.rows"] = driver.LastDialogRows;
@@ -1701,6 +1717,17 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("xclip did not finish");
       }
       driver.Facts["xclip"] = xclip.readAllStandardOutput().toStdString();
+    } else if (command == "removedir") {
+      fs::remove_all(Rest(line, 1));
+    } else if (command == "welcome") {
+      if (!shell::WelcomePageExists())
+        throw bravel::rtl::Exception("no welcome page");
+      shell::TViewItem *button = nullptr;
+      for (int row = 0; row < 3 && !button; ++row)
+        button = shell::WelcomePage().View(row)->FindItemByCaption(Rest(line, 1));
+      if (!button)
+        throw bravel::rtl::Exception("no welcome button " + Rest(line, 1));
+      shell::WelcomePage().Activate(*static_cast<shell::TImageItem *>(button));
     } else if (command == "fileexists") {
       driver.Facts["file.exists"] = fs::exists(Rest(line, 1)) ? "1" : "0";
     } else if (command == "projectshot") {
