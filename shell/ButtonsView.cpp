@@ -140,11 +140,24 @@ void TButtonsView::ClearItems() {
 void TButtonsView::LayoutItems() {
   if (FUpdateLock > 0)
     return;
+  // A font change measures every caption again.
+  if (font() != FMeasuredFont) {
+    FMeasuredFont = font();
+    for (const auto &item : FItems)
+      item->FMeasuredChars = 0;
+  }
   TLayoutInput in;
   const QFontMetrics metrics(font());
   for (const auto &item : FItems) {
-    const QString caption = QString::fromStdString(item->GetCaption());
-    in.Items.push_back({item->GetGroup(), metrics.horizontalAdvance(caption), int(caption.size())});
+    // Captions are measured again only when they change.
+    std::string caption = item->GetCaption();
+    if (caption != item->FMeasured || item->FMeasuredChars == 0) {
+      const QString text = QString::fromStdString(caption);
+      item->FMeasuredWidth = metrics.horizontalAdvance(text);
+      item->FMeasuredChars = int(text.size());
+      item->FMeasured = std::move(caption);
+    }
+    in.Items.push_back({item->GetGroup(), item->FMeasuredWidth, item->FMeasuredChars});
   }
   in.Mode = FViewMode;
   in.ThumbnailSize = FThumbnailSize;
@@ -169,10 +182,10 @@ void TButtonsView::LayoutItems() {
     item.Bounds = out.Bounds[i];
     item.LayoutMode = out.Modes[i];
     const bool thumb = item.LayoutMode == TViewMode::vmThumbs;
-    QString caption = QString::fromStdString(item.GetCaption());
+    int text = item.FMeasuredWidth;
     if (thumb)
-      caption = metrics.elidedText(" " + caption + " ", Qt::ElideRight, item.Bounds.Width() + 24);
-    const int text = metrics.horizontalAdvance(caption);
+      text = metrics.horizontalAdvance(metrics.elidedText(" " + QString::fromStdString(item.FMeasured) + " ",
+                                                          Qt::ElideRight, item.Bounds.Width() + 24));
     item.Geometry = ItemGeometry(item.Bounds, thumb, IconSizeOf(item.LayoutMode), text + 2 * GlowMarginPx,
                                  metrics.height() + 2 * GlowMarginPx, text, GlowMarginPx);
   }

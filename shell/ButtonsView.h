@@ -11,6 +11,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPoint>
 #include <QTimer>
 
@@ -48,6 +49,12 @@ public:
   TRect Bounds;
   TItemGeometry Geometry;
   TViewMode LayoutMode = TViewMode::vmThumbs;
+
+private:
+  friend class TButtonsView;
+  // The caption as last measured, its width and character count.
+  std::string FMeasured;
+  int FMeasuredWidth = 0, FMeasuredChars = 0;
 };
 
 // The captions of the focused, anchor and selected items, carried across a
@@ -184,6 +191,7 @@ private:
   QTimer FRenameTimer;
   QLineEdit *FEditor = nullptr;
   bool FFitting = false;
+  QFont FMeasuredFont;
 };
 
 } // namespace bravel::shell
