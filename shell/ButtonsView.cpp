@@ -16,6 +16,7 @@
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "platform/windowing/Canvas.h"
+#include "shell/ThemedScrollBar.h"
 
 namespace bravel::shell {
 
@@ -56,6 +57,7 @@ TButtonsView::TButtonsView(QWidget *parent, std::string settingsSection)
   setFocusPolicy(Qt::StrongFocus);
   viewport()->setMouseTracking(true);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  setVerticalScrollBar(new TThemedScrollBar(Qt::Vertical, this));
   setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FClock.start();
@@ -165,7 +167,7 @@ void TButtonsView::LayoutItems() {
   in.MarginTop = FMarginTop;
   in.ClientWidth = viewport()->width() + (verticalScrollBar()->isVisible() ? verticalScrollBar()->width() : 0);
   in.HasScrollBar = HasScrollBar;
-  in.ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  in.ScrollBarWidth = verticalScrollBar()->sizeHint().width();
   in.ShowGroupCaptions = ShowGroupCaptions;
   in.OneItemPerRow = OneItemPerRow;
   in.GroupAllowsThumbnails = [this](int group) { return GroupAllowsThumbnails(group); };
