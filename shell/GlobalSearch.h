@@ -6,6 +6,8 @@
 #include "editor/TextSearch.h"
 #include "shell/DockPanels.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,13 @@ TSearchResultRow SearchResultRow(const TSearchResult &result);
 // path/source(target line,column): source line.
 std::string SearchResultLine(const TSearchResult &result);
 
+// The line as rich text: the bold switches "\\b " and "\\b0 " become bold
+// marks, the rest is escaped.
+QString SearchResultHtml(const std::string &lineText);
+// Opens the result's item (or file) in its code view, the caret on the
+// match; false when there is nothing to open.
+bool OpenSearchResult(const TSearchResult &result);
+
 // The "SearchResult" panel. Each row owns its result. Main thread only.
 class TSearchResultPanel : public TBRPanel {
 public:
@@ -70,6 +79,9 @@ public:
   std::string AllText() const;
 
   QTreeWidget *SearchResultListView;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void SetRowTexts(int row);

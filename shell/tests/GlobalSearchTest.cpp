@@ -129,6 +129,11 @@ TEST(TSearchResultPanel, ClearsFinishesAndKeepsLinesInStep) {
   EXPECT_EQ(panel.SearchResultListView->topLevelItem(59)->text(5), "23");
 }
 
+TEST(SearchResultHtml, MarksTheMatchBoldAndEscapesTheRest) {
+  EXPECT_EQ(SearchResultHtml("if a<b \\b then\\b0 x").toStdString(), "if&nbsp;a&lt;b&nbsp;<b>then</b>x");
+  EXPECT_EQ(SearchResultHtml("plain").toStdString(), "plain");
+}
+
 class GlobalSearchTest : public project::testing::ProjectFixture {
 protected:
   void StoreCode(project::TBRProjectItem &item, const std::string &server, const std::string &browser) {

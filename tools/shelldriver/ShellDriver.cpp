@@ -57,6 +57,10 @@
 //                              chooses CHOICE from its menu
 //   showproject                the project's tab becomes the current one
 //   projectshot FILE           the picture of the project view
+//   searchpanel find TEXT      the project-wide search for TEXT (keys
+//                              search.caption, search.row.N: a row as Copy
+//                              writes it); "searchpanel open ROW" double-
+//                              clicks row ROW (from 0)
 //   removedir PATH             removes a file or folder (and what it holds)
 //   welcome CAPTION            clicks the welcome page's button CAPTION
 //                              (keys welcome.rows: the rows' captions, "|"
@@ -230,6 +234,7 @@
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
 #include "shell/ProjectMainFrame.h"
+#include "shell/GlobalSearch.h"
 #include "shell/RecentFiles.h"
 #include "shell/WelcomePage.h"
 #include "shell/ExceptionDialog.h"
@@ -516,6 +521,11 @@ TState Snapshot(TDriver &driver) {
     }
     state["welcome.rows"] = Join(rows, "|");
     state["welcome.compact"] = shell::WelcomePage().Compact() ? "1" : "0";
+  }
+  if (shell::TSearchResultPanel *search = shell::SearchResultPanel()) {
+    state["search.caption"] = search->Caption();
+    for (int row = 0; row < search->Count(); ++row)
+      state["search.row." + std::to_string(row)] = shell::SearchResultLine(search->Result(row));
   }
   state["dialog.text"] = driver.LastDialogText;
   state["dialog.rows"] = driver.LastDialogRows;
@@ -1717,6 +1727,23 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("xclip did not finish");
       }
       driver.Facts["xclip"] = xclip.readAllStandardOutput().toStdString();
+    } else if (command == "searchpanel") {
+      shell::TSearchResultPanel *panel = shell::SearchResultPanel();
+      if (!panel)
+        throw bravel::rtl::Exception("no search result panel");
+      if (words.at(1) == "find") {
+        bravel::editor::TEditorSearchSettings settings;
+        settings.TextToFind = Rest(line, 2);
+        shell::FindInProject(settings);
+      } else if (words.at(1) == "open") {
+        const int row = std::stoi(words.at(2));
+        QTreeWidgetItem *item = panel->SearchResultListView->topLevelItem(row);
+        if (!item)
+          throw bravel::rtl::Exception("no search row " + words.at(2));
+        emit panel->SearchResultListView->itemDoubleClicked(item, 1);
+      } else {
+        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW");
+      }
     } else if (command == "removedir") {
       fs::remove_all(Rest(line, 1));
     } else if (command == "welcome") {
