@@ -61,6 +61,7 @@
 //                              search.caption, search.row.N: a row as Copy
 //                              writes it); "searchpanel open ROW" double-
 //                              clicks row ROW (from 0)
+//   writefile PATH TEXT        writes TEXT ("\\n" a line break) into PATH
 //   removedir PATH             removes a file or folder (and what it holds)
 //   welcome CAPTION            clicks the welcome page's button CAPTION
 //                              (keys welcome.rows: the rows' captions, "|"
@@ -1744,6 +1745,13 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       } else {
         throw bravel::rtl::Exception("searchpanel find TEXT | open ROW");
       }
+    } else if (command == "writefile") {
+      // "\n" in the text stands for a line break.
+      std::string text = Rest(line, 2);
+      for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      std::ofstream(words.at(1), std::ios::binary | std::ios::trunc) << text;
     } else if (command == "removedir") {
       fs::remove_all(Rest(line, 1));
     } else if (command == "welcome") {
