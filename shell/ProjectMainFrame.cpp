@@ -523,7 +523,8 @@ void TProjectMainFrame::Refresh() {
 
 void TProjectMainFrame::AddItemButton(project::TBRProjectItem &item, const std::string &packageTitle, bool isPageForm,
                                       bool packageKnown) {
-  if (!Filtered(item) || (item.Hidden && item.Kind != project::ikTable))
+  // Hidden items stay out of sight (there is no option to show them yet).
+  if (!Filtered(item) || item.Hidden)
     return;
   auto button = std::make_unique<TProjectItemButton>(*FView, &item);
   button->IsPageForm = isPageForm;
