@@ -2,10 +2,14 @@
 #include "shell/ThemedScrollBar.h"
 
 #include <algorithm>
+#include <tuple>
 
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
+#include "foundation/gui/BackgroundPainter.h"
 #include "foundation/gui/ColorSchemes.h"
 #include "platform/windowing/Bitmap.h"
 #include "platform/windowing/Canvas.h"
@@ -168,6 +172,138 @@ void TThemedScrollBar::paintEvent(QPaintEvent *) {
     piece(thumbState, 6, span(grip + 12, p.ThumbEnd - 3));
     piece(thumbState, 4, span(p.ThumbEnd - 3, p.ThumbEnd));
   }
+}
+
+// ---- TScrollbarCornerPanel ----
+
+TScrollbarCornerPanel::TScrollbarCornerPanel(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TScrollbarCornerPanel::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.fillRect(rect(), windowing::ToQColor(gui::SchemeColor(SlotScrollbar, gui::vsNormal)));
+}
+
+// ---- TThemedScrollBox ----
+
+TThemedScrollBox::TThemedScrollBox(QWidget *parent) : QWidget(parent) {
+  setFocusPolicy(Qt::StrongFocus);
+  resize(185, 41);
+  FHorizontal = new TThemedScrollBar(Qt::Horizontal, this);
+  FVertical = new TThemedScrollBar(Qt::Vertical, this);
+  FCorner = new TScrollbarCornerPanel(this);
+  for (TThemedScrollBar *bar : {FHorizontal, FVertical}) {
+    bar->setRange(0, 0);
+    bar->hide();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+      int &last = bar == FHorizontal ? FLastH : FLastV;
+      const int old = last;
+      last = value;
+      ScrollContent(bar->orientation(), old, value);
+    });
+    // A bar shows exactly while it has a range.
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int min, int max) {
+      bar->setVisible(max > min);
+      PlaceBars();
+    });
+  }
+  FCorner->hide();
+}
+
+QRect TThemedScrollBox::ClientArea() const {
+  return QRect(0, 0, width() - (FVertical->isVisibleTo(this) ? Thickness : 0),
+               height() - (FHorizontal->isVisibleTo(this) ? Thickness : 0));
+}
+
+void TThemedScrollBox::PlaceBars() {
+  const bool h = FHorizontal->isVisibleTo(this), v = FVertical->isVisibleTo(this);
+  FVertical->setGeometry(width() - Thickness, 0, Thickness, height() - (h ? Thickness : 0));
+  FHorizontal->setGeometry(0, height() - Thickness, width() - (v ? Thickness : 0), Thickness);
+  FCorner->setGeometry(width() - Thickness, height() - Thickness, Thickness, Thickness);
+  FCorner->setVisible(h && v);
+  update();
+}
+
+void TThemedScrollBox::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  PlaceBars();
+}
+
+std::vector<QWidget *> TThemedScrollBox::ContentChildren() const {
+  std::vector<QWidget *> children;
+  for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    if (child != FHorizontal && child != FVertical && child != FCorner)
+      children.push_back(child);
+  return children;
+}
+
+void TThemedScrollBox::ScrollContent(Qt::Orientation kind, int oldPosition, int newPosition) {
+  const int delta = oldPosition - newPosition;
+  const int dx = kind == Qt::Horizontal ? delta : 0, dy = kind == Qt::Vertical ? delta : 0;
+  if (dx == 0 && dy == 0)
+    return;
+  ContentScrolled(dx, dy);
+  for (QWidget *child : ContentChildren())
+    child->move(child->pos() + QPoint(dx, dy));
+  // The uncovered background and the shadows are painted again.
+  update();
+}
+
+void TThemedScrollBox::ScrollInView(QWidget *control) {
+  if (!control)
+    return;
+  const QRect area = ClientArea();
+  const QRect r = control->geometry();
+  const auto axis = [](TThemedScrollBar *bar, int nearEdge, int farEdge, int length) {
+    if (nearEdge < 0)
+      bar->setValue(bar->value() + nearEdge);
+    else if (farEdge > length) {
+      // A control larger than the area shows its start.
+      const int by = farEdge - nearEdge > length ? nearEdge - 8 : farEdge - length;
+      bar->setValue(bar->value() + by);
+    }
+  };
+  axis(FHorizontal, r.left(), r.right() + 1, area.width());
+  axis(FVertical, r.top(), r.bottom() + 1, area.height());
+}
+
+void TThemedScrollBox::wheelEvent(QWheelEvent *event) {
+  const int steps = event->angleDelta().y() / 120;
+  if (steps != 0)
+    FVertical->setValue(FVertical->value() - steps * FVertical->singleStep());
+  event->accept();
+}
+
+void TThemedScrollBox::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  QLinearGradient gradient(0, 0, 0, height());
+  gradient.setColorAt(0, windowing::ToQColor(gui::SchemeColor(gui::SlotDocumentClientTop, gui::vsNormal)));
+  gradient.setColorAt(1, windowing::ToQColor(gui::SchemeColor(gui::SlotDocumentClientBottom, gui::vsNormal)));
+  painter.fillRect(rect(), gradient);
+  // A drop shadow under every window that scrolls.
+  for (QWidget *child : ContentChildren())
+    if (child->isVisible()) {
+      const QRect g = child->geometry();
+      gui::PaintRectShadow(painter, windowing::Bounds(g.left(), g.top(), g.width(), g.height()), 6, 3);
+    }
+}
+
+void CenterPanelInScrollBox(TThemedScrollBox &box, QWidget &panel) {
+  const QPoint at = panel.pos();
+  const TPanelPlacement p = CenterPanelPlacement(box.width(), box.height(), at.x(), at.y(), panel.width(),
+                                                 panel.height());
+  // The bars move the content as they change; the panel then takes its
+  // place.
+  for (auto [bar, max, position, page] :
+       {std::tuple{box.HorizontalBar(), p.HorizontalMax, p.HorizontalPosition, p.HorizontalPage},
+        std::tuple{box.VerticalBar(), p.VerticalMax, p.VerticalPosition, p.VerticalPage}}) {
+    bar->setPageStep(std::max(1, page));
+    bar->setRange(0, std::max(0, max - page));
+    bar->setValue(std::clamp(position, 0, std::max(0, max - page)));
+  }
+  panel.move(p.Left, p.Top);
+  box.update();
 }
 
 TPanelPlacement CenterPanelPlacement(int frameWidth, int frameHeight, int panelLeft, int panelTop, int panelWidth,

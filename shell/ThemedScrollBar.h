@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include <QScrollBar>
 #include <QTimer>
@@ -47,6 +48,53 @@ private:
   int FGrabOffset = 0;
   int FLastCoordinate = 0;
 };
+
+// The square where the two bars meet, in the scheme's "Scrollbar" colour.
+class TScrollbarCornerPanel : public QWidget {
+public:
+  explicit TScrollbarCornerPanel(QWidget *parent);
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+};
+
+// A container that scrolls its child windows with two themed bars and
+// paints drop shadows under them; the designers derive their scroll boxes
+// from it. The bars' ranges are the owner's (CenterPanelInScrollBox sets
+// them for a design panel). Main thread.
+class TThemedScrollBox : public QWidget {
+public:
+  explicit TThemedScrollBox(QWidget *parent = nullptr);
+  TThemedScrollBar *HorizontalBar() const { return FHorizontal; }
+  TThemedScrollBar *VerticalBar() const { return FVertical; }
+  QWidget *CornerPanel() const { return FCorner; }
+  // The client area left of and above the bars that show.
+  QRect ClientArea() const;
+  // Scrolls so that the child is visible (see the bars' rules).
+  virtual void ScrollInView(QWidget *control);
+  // Moves the content by the bar's change: the children are moved by the
+  // difference of the old and the new position.
+  virtual void ScrollContent(Qt::Orientation kind, int oldPosition, int newPosition);
+  // Told of every move of the content (empty here).
+  virtual void ContentScrolled(int dx, int dy) { (void)dx, (void)dy; }
+  // The children that scroll: windows that are not bars or the corner.
+  std::vector<QWidget *> ContentChildren() const;
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void wheelEvent(QWheelEvent *event) override;
+
+private:
+  void PlaceBars();
+  TThemedScrollBar *FHorizontal = nullptr, *FVertical = nullptr;
+  TScrollbarCornerPanel *FCorner = nullptr;
+  int FLastH = 0, FLastV = 0;
+};
+
+// Places panel in box with 25 px margins (CenterPanelPlacement) and sets
+// both bars.
+void CenterPanelInScrollBox(TThemedScrollBox &box, QWidget &panel);
 
 // Where a design panel of the given size goes in a frame, and the bars'
 // settings: centred with at least 25 px when it fits with 50 to spare,

@@ -2,6 +2,7 @@
 // placement in a scroll box.
 #include "shell/ThemedScrollBar.h"
 
+#include <QWidget>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,35 @@ TEST(CenterPanelPlacement, CentresWhenItFitsElseKeepsAtMost25Margin) {
   const TPanelPlacement tall = CenterPanelPlacement(400, 300, 0, 0, 300, 600);
   EXPECT_EQ(tall.HorizontalPage, 400 - 17);
   EXPECT_EQ(tall.VerticalPage, 300);
+}
+
+TEST(TThemedScrollBox, BarsFollowThePanelAndScrollTheContent) {
+  TThemedScrollBox box;
+  box.resize(400, 300);
+  auto *panel = new QWidget(&box);
+  panel->setGeometry(10, 0, 600, 200);
+  box.show();
+  CenterPanelInScrollBox(box, *panel);
+  // Too wide: it keeps its offset; too low for a vertical bar.
+  EXPECT_EQ(panel->x(), 10);
+  EXPECT_TRUE(box.HorizontalBar()->isVisible());
+  EXPECT_FALSE(box.VerticalBar()->isVisible());
+  EXPECT_FALSE(box.CornerPanel()->isVisible());
+  EXPECT_EQ(box.HorizontalBar()->value(), 15);
+  EXPECT_EQ(box.HorizontalBar()->maximum(), 650 - 400);
+  box.HorizontalBar()->setValue(115);
+  EXPECT_EQ(panel->x(), -90);
+  // A child past the right edge comes into view at the area's end.
+  auto *child = new QWidget(&box);
+  child->setGeometry(450, 20, 40, 40);
+  child->show();
+  box.ScrollInView(child);
+  EXPECT_EQ(child->geometry().right() + 1, box.ClientArea().width());
+  // A panel that fits is centred, and its bars hide.
+  panel->setGeometry(0, 0, 300, 200);
+  CenterPanelInScrollBox(box, *panel);
+  EXPECT_EQ(panel->pos(), QPoint(50, 50));
+  EXPECT_FALSE(box.HorizontalBar()->isVisible());
 }
 
 } // namespace
