@@ -372,10 +372,18 @@ void TProjectMainFrame::ProjectChanged(int command, project::TBRProjectItem *ite
   case 2:
     // The removed item's buttons go at once: it is freed soon after.
     RemoveItemButtons(item);
-    [[fallthrough]];
+    if (item)
+      ThumbnailsManager().ItemRemoved(*item);
+    Refresh();
+    break;
+  case 3:
+    // A renamed item keeps its picture under its new name.
+    if (item)
+      ThumbnailsManager().ItemRenamed(*item);
+    Refresh();
+    break;
   case 0:
   case 1:
-  case 3:
     Refresh();
     break;
   case 4:

@@ -239,6 +239,7 @@ void TThumbnailsManager::Clear() {
   FSmall = {SmallListSize(), {}};
   FLarge = {ThumbnailSizes().Max, {}};
   FIndex.clear();
+  FItems.clear();
 }
 
 int TThumbnailsManager::IndexOf(const std::string &name) const {
@@ -288,8 +289,12 @@ bool TThumbnailsManager::Load(const std::string &fileName) {
     FSmall.Size = SmallListSize();
   if (FLarge.Size == 0)
     FLarge.Size = ThumbnailSizes().Max;
-  for (const auto &[name, index] : content.Entries)
+  for (const auto &[name, index] : content.Entries) {
     FIndex[Upper(name)] = {name, index};
+    // Entries of items deleted since stay in the index only.
+    if (project::TBRProjectItem *item = FProject ? FProject->FindItem(name) : nullptr)
+      FItems[item] = Upper(name);
+  }
   return true;
 }
 
@@ -343,6 +348,7 @@ int TThumbnailsManager::Render(project::TBRProjectItem &item, int index) {
     FLarge.Images[size_t(index)] = large;
   }
   FIndex[Upper(item.GetName())] = {item.GetName(), index};
+  FItems[&item] = Upper(item.GetName());
   return index;
 }
 
@@ -382,7 +388,23 @@ void TThumbnailsManager::ItemRenamed(const std::string &oldName, project::TBRPro
   const int index = it->second.second;
   FIndex.erase(it);
   FIndex[Upper(item.GetName())] = {item.GetName(), index};
+  FItems[&item] = Upper(item.GetName());
 }
+
+void TThumbnailsManager::ItemRenamed(project::TBRProjectItem &item) {
+  const auto it = FItems.find(&item);
+  if (it == FItems.end() || it->second == Upper(item.GetName()))
+    return;
+  const auto entry = FIndex.find(it->second);
+  if (entry == FIndex.end())
+    return;
+  const int index = entry->second.second;
+  FIndex.erase(entry);
+  FIndex[Upper(item.GetName())] = {item.GetName(), index};
+  it->second = Upper(item.GetName());
+}
+
+void TThumbnailsManager::ItemRemoved(project::TBRProjectItem &item) { FItems.erase(&item); }
 
 bool TThumbnailsManager::Draw(QPainter &painter, const QRect &rect, project::TBRProjectItem &item, bool ghosted) {
   const TThumbnailList *list = nullptr;

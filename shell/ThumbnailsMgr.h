@@ -72,6 +72,11 @@ public:
   void Generate();
   void UpdateItem(project::TBRProjectItem &item);
   void ItemRenamed(const std::string &oldName, project::TBRProjectItem &item);
+  // The item's picture follows its new name (the project's rename
+  // notification carries no old name).
+  void ItemRenamed(project::TBRProjectItem &item);
+  // The item leaves the project: its entry is forgotten.
+  void ItemRemoved(project::TBRProjectItem &item);
   bool IsEmpty() const { return FIndex.empty(); }
   void Clear();
   // Writes the cache file of the project (nothing without one).
@@ -106,6 +111,8 @@ private:
   TThumbnailList FSmall, FLarge;
   // Upper-cased item name -> (name, index).
   std::map<std::string, std::pair<std::string, int>> FIndex;
+  // The project's items by the key of their entry (ItemsByName).
+  std::map<const project::TBRProjectItem *, std::string> FItems;
   std::string FScheme;
   TThumbnailSource FSource;
 };

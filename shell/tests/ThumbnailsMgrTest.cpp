@@ -133,6 +133,20 @@ TEST_F(ThumbnailsCacheTest, FileLivesOnlyWhileTheProjectIsClosed) {
   EXPECT_EQ(list->Images[size_t(index)].pixel(128, 128), qRgb(200, 0, 0));
 }
 
+TEST_F(ThumbnailsCacheTest, RenamedItemKeepsItsPictureAndDeletedItemsStayOutOfTheItems) {
+  ASSERT_TRUE(Manager.SetProject(Project.get()));
+  project::TBRProjectItem &form = *Project->FindItem("Form1");
+  const int index = Manager.IndexOf("Form1");
+  form.Name = "Sales";
+  Manager.ItemRenamed(form);
+  EXPECT_EQ(Manager.IndexOf("Form1"), -1);
+  EXPECT_EQ(Manager.IndexOf("Sales"), index);
+  Rendered = 0;
+  const TThumbnailList *list = nullptr;
+  EXPECT_EQ(Manager.GetThumbnail(form, 96, &list), index);
+  EXPECT_EQ(Rendered, 0);
+}
+
 TEST_F(ThumbnailsCacheTest, ForeignDamagedAndTruncatedCachesAreMadeAgain) {
   ASSERT_TRUE(Manager.SetProject(Project.get()));
   Manager.ProjectClosed();
