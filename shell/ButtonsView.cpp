@@ -14,7 +14,9 @@
 
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
+#include "foundation/gui/BackgroundPainter.h"
 #include "foundation/gui/ColorSchemes.h"
+#include "platform/windowing/Bitmap.h"
 #include "platform/windowing/Canvas.h"
 #include "shell/ThemedScrollBar.h"
 
@@ -31,6 +33,51 @@ constexpr int SlotHotBmp1 = 1012, SlotHotBmp2 = 1013, SlotBtnBorder1 = 1018, Slo
 constexpr int SlotDockTabTop = 1000;
 
 } // namespace
+
+// ---- TGlowingTextManager ----
+
+void TGlowingTextManager::Draw(QPainter &painter, int x, int y, const QFont &font, const std::string &text) {
+  const std::string scheme = gui::ColorSchemeManager().GetCurrentSchemeName();
+  if (scheme != FScheme) {
+    FImages.clear();
+    FScheme = scheme;
+  }
+  windowing::TFontSpec spec;
+  spec.Name = font.family().toStdString();
+  spec.HeightPx = font.pixelSize() > 0 ? font.pixelSize() : int(font.pointSizeF() * 96 / 72 + 0.5);
+  spec.Weight = font.bold() ? windowing::TFontWeight::Bold : windowing::TFontWeight::Normal;
+  if (spec.HeightPx < 12)
+    spec.Name = "Tahoma";
+  const int m = gui::GlowMargin();
+  const auto cached = FImages.find(text);
+  if (cached != FImages.end()) {
+    painter.drawImage(x - m, y - m, cached->second);
+  } else {
+    if (FImages.size() > 512)
+      FImages.clear();
+    const int width = std::max(200, gui::TextExtent(spec, text).X + 2 * m + 2);
+    windowing::TBitmap halo(width, 30, windowing::TPixelFormat::pf32bit);
+    gui::GlowTextBitmap(halo, spec, text, true);
+    QImage image = halo.Image().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // The halo takes the page's light colour behind dark text, so that the
+    // caption stands out of the background rather than darkening it.
+    const gui::TColorScheme *current = gui::ColorSchemeManager().CurrentScheme();
+    if (!current || gui::IsLightColorScheme(*current))
+      for (int row = 0; row < image.height(); ++row) {
+        auto *pixel = reinterpret_cast<QRgb *>(image.scanLine(row));
+        for (int column = 0; column < image.width(); ++column) {
+          const int alpha = qAlpha(pixel[column]);
+          pixel[column] = qRgba(alpha, alpha, alpha, alpha);
+        }
+      }
+    painter.drawImage(x - m, y - m, FImages.emplace(text, std::move(image)).first->second);
+  }
+  painter.save();
+  painter.setFont(windowing::ToQFont(spec));
+  painter.setPen(Scheme(gui::SlotDocumentClientText));
+  painter.drawText(x + 1, y + QFontMetrics(painter.font()).ascent(), QString::fromStdString(text));
+  painter.restore();
+}
 
 // ---- TViewItem ----
 
@@ -434,12 +481,12 @@ void TButtonsView::DrawItem(QPainter &painter, TViewItem &item) {
   if (&item == FEditItem)
     return;
   const QFontMetrics metrics(painter.font());
-  const QRect label = ToView(item.Geometry.Label).adjusted(GlowMarginPx, GlowMarginPx, -GlowMarginPx, -GlowMarginPx);
+  const QRect label = ToView(item.Geometry.Label);
   QString caption = QString::fromStdString(item.GetCaption());
   if (thumb)
     caption = metrics.elidedText(" " + caption + " ", Qt::ElideRight, item.Bounds.Width() + 24);
-  painter.setPen(Scheme(gui::SlotDocumentClientText));
-  painter.drawText(label.adjusted(0, 0, 8, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+  FGlowText.Draw(painter, label.left() + GlowMarginPx, label.top() + GlowMarginPx, painter.font(),
+                 caption.toStdString());
 }
 
 void TButtonsView::paintEvent(QPaintEvent *) {
@@ -457,8 +504,7 @@ void TButtonsView::paintEvent(QPaintEvent *) {
       if (y + 36 < 0 || y > client.height())
         continue;
       const QString text = QString::fromStdString(GetGroupCaption(label.Group));
-      painter.setPen(Scheme(gui::SlotDocumentClientText));
-      painter.drawText(label.X, y, metrics.horizontalAdvance(text) + 4, metrics.height(), Qt::AlignLeft, text);
+      FGlowText.Draw(painter, label.X, y, groupFont, text.toStdString());
       const int lineLeft = label.X + metrics.horizontalAdvance(text) + 12;
       const int lineRight = client.width() - 32;
       if (lineRight > lineLeft) {

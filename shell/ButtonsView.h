@@ -5,12 +5,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QFont>
 #include <QPoint>
 #include <QTimer>
@@ -55,6 +57,22 @@ private:
   // The caption as last measured, its width and character count.
   std::string FMeasured;
   int FMeasuredWidth = 0, FMeasuredChars = 0;
+};
+
+// Captions drawn over a soft halo: the halo of each text is rendered once
+// (up to 512 texts, 200 x 30 each, wider for longer texts) and kept until
+// the colour scheme changes; on light schemes the halo is light. Main
+// thread.
+class TGlowingTextManager {
+public:
+  // Draws text at (x, y) (its top left) in the font, in the scheme's
+  // "Document Client Text"; fonts below 12 px are drawn in "Tahoma".
+  void Draw(QPainter &painter, int x, int y, const QFont &font, const std::string &text);
+  int CachedCount() const { return int(FImages.size()); }
+
+private:
+  std::map<std::string, QImage> FImages;
+  std::string FScheme;
 };
 
 // The captions of the focused, anchor and selected items, carried across a
@@ -192,6 +210,7 @@ private:
   QLineEdit *FEditor = nullptr;
   bool FFitting = false;
   QFont FMeasuredFont;
+  TGlowingTextManager FGlowText;
 };
 
 } // namespace bravel::shell
