@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -609,8 +610,17 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     FDocumentTabs->PreviousTab();
     return true;
   }
-  // Ctrl+K focuses the project view's filter edit, which comes with the
-  // project view; until then the key goes on.
+  // Ctrl+K focuses the ribbon's filter edit while the project view is the
+  // active document; Ctrl+Shift+P is taken and does nothing.
+  if (qtKey == Qt::Key_K && exact == Qt::ControlModifier) {
+    TProjectMainFrame *frame = TProjectMainFrame::Active();
+    QLineEdit *filter = FRibbon ? FRibbon->FilterEdit() : nullptr;
+    if (frame && frame->isVisible() && filter && filter->isVisible()) {
+      filter->setFocus();
+      filter->selectAll();
+      return true;
+    }
+  }
   if (qtKey == Qt::Key_P && exact == (Qt::ControlModifier | Qt::ShiftModifier))
     return true;
   if (qtKey == Qt::Key_F4 && exact == Qt::ControlModifier) {

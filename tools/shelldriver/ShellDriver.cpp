@@ -78,7 +78,8 @@
 //                              the named buttons back onto the view (keys
 //                              drop.accepted 1/0); "projectdrop file PATH"
 //                              drops a file from outside
-//   (keys projectview.buttons, .groups, .selected, .ghosted, .status,
+//   (keys focus: the focused widget's name; projectview.buttons, .groups,
+//   .selected, .ghosted, .status,
 //   .mode, .size, .package; dialog.text and dialog.rows hold the last
 //   answered dialog's labels and list rows)
 //   projectsql STATEMENT       runs a statement on the open project's
@@ -500,6 +501,10 @@ TState Snapshot(TDriver &driver) {
     state["projectview.size"] = std::to_string(frame->View()->ThumbnailSize());
     state["projectview.package"] = frame->View()->OpenPackage;
     state["projectview.visible"] = frame->isVisible() ? "1" : "0";
+    // The main window's focus, also while the window is not the active one.
+    QWidget *main = foundation::gui::MainForm();
+    QWidget *focus = main ? main->focusWidget() : nullptr;
+    state["focus"] = focus ? focus->objectName().toStdString() : "";
     state["projectview.editing"] = frame->View()->IsEditing() ? "1" : "0";
     state["projectview.backlink"] = frame->View()->BackLink()->isVisible() ? "1" : "0";
   }
