@@ -20,6 +20,7 @@
 #include "shell/Messages.h"
 #include "shell/StatusbarManager.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
@@ -189,6 +190,69 @@ bool OpenSearchResult(const TSearchResult &result) {
   return true;
 }
 
+namespace {
+
+// The code view whose editor is memo, among the open items.
+TModuleDesignerFrame *CodeFrameOfMemo(const editor::gui::TBRMemo *memo) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager)
+    return nullptr;
+  std::vector<project::TBRProjectItem *> items;
+  if (manager->Project) {
+    manager->Project->CollectItems(items);
+    items.push_back(manager->Project);
+  }
+  if (project::TBRProject *misc = manager->MiscProject())
+    misc->CollectItems(items);
+  for (project::TBRProjectItem *item : items)
+    for (const bool server : {true, false})
+      if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(item->GetCodeFrame(server)))
+        if (frame->GetMemo() == memo)
+          return frame;
+  return nullptr;
+}
+
+// Lines inserted into or deleted from a code view move the search rows
+// of its source that lie below the change. Watches every code editor as
+// it is made ready to show.
+class TSearchLineFollower : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Polish)
+      return false;
+    auto *memo = dynamic_cast<editor::gui::TBRMemo *>(watched);
+    if (!memo || memo->property("bravelSearchFollower").toBool())
+      return false;
+    memo->setProperty("bravelSearchFollower", true);
+    connect(memo, &QsciScintillaBase::SCN_MODIFIED, memo,
+            [memo](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+              // Text inserted (1) or deleted (2) that changes the line count.
+              if (linesAdded == 0 || !(type & 0x3))
+                return;
+              TSearchResultPanel *panel = SearchResultPanel();
+              TModuleDesignerFrame *frame = panel && panel->Count() > 0 ? CodeFrameOfMemo(memo) : nullptr;
+              if (!frame)
+                return;
+              int line = 0, column = 0;
+              memo->lineIndexFromPosition(position, &line, &column);
+              // A change inside a line leaves that line's own rows alone.
+              panel->ShiftLines(frame->Item().GetName(), column > 0 ? line + 1 : line, linesAdded);
+            });
+    return false;
+  }
+};
+
+} // namespace
+
+void InstallSearchLineFollower() {
+  static TSearchLineFollower *follower = nullptr;
+  if (follower || !qApp)
+    return;
+  follower = new TSearchLineFollower();
+  follower->setParent(qApp);
+  qApp->installEventFilter(follower);
+}
+
 TSearchResultPanel::TSearchResultPanel(QWidget *owner)
     : TBRPanel(owner, 7, 2, 13, dpBottom, "Search Result", "SearchResult") {
   SearchResultListView = new QTreeWidget(this);
@@ -215,6 +279,7 @@ TSearchResultPanel::TSearchResultPanel(QWidget *owner)
       OpenSearchResult(Result(index));
   });
   SearchResultListView->installEventFilter(this);
+  InstallSearchLineFollower();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(SearchResultListView);
