@@ -2,6 +2,7 @@
 #include "shell/ProjectMainFrame.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <QApplication>
 #include <QClipboard>
@@ -294,6 +295,11 @@ void TDocumentsViewControl::mouseMoveEvent(QMouseEvent *event) {
     auto *data = new QMimeData();
     data->setData(project::gui::ItemClipboardMimeType, QByteArray::fromStdString(text));
     data->setText(QString::fromStdString(text));
+    QList<QUrl> urls;
+    for (const std::string &file : FFrame.DragFiles())
+      urls.push_back(QUrl::fromLocalFile(QString::fromStdString(file)));
+    if (!urls.isEmpty())
+      data->setUrls(urls);
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
     if (drag->exec(Qt::CopyAction) == Qt::CopyAction)
@@ -711,6 +717,19 @@ std::string TProjectMainFrame::DragText() {
   for (project::TBRProjectItem *item : items)
     entries.CreateItem().FillFromItem(*item);
   return entries.SaveToText();
+}
+
+std::vector<std::string> TProjectMainFrame::DragFiles() const {
+  std::vector<std::string> files;
+  const project::TProjectFiles names = FProject.Files();
+  const std::string folder = names.ProjectFolder() + "/_" + names.BaseName() + " Source/";
+  for (project::TBRProjectItem *item : SelectedItems()) {
+    std::error_code error;
+    const std::string file = folder + item->GetStorageKey();
+    if (std::filesystem::is_regular_file(file, error))
+      files.push_back(file);
+  }
+  return files;
 }
 
 bool TProjectMainFrame::AcceptsDrop(const std::string &clipboardText, bool ctrl) {

@@ -132,6 +132,9 @@ public:
   // The item clipboard's text of the selection (what a drag carries); empty
   // when the copy check refuses or nothing is selected.
   std::string DragText();
+  // The stored files of the selected items that exist (a project kept in
+  // folders), offered to other programs with a drag.
+  std::vector<std::string> DragFiles() const;
   // Whether a drop of the clipboard text is taken (Ctrl always takes it).
   bool AcceptsDrop(const std::string &clipboardText, bool ctrl);
   void DropText(const std::string &clipboardText);

@@ -57,11 +57,12 @@ protected:
     ProjectFixture::SetUp();
   }
 
-  TBRProjectItem &Item(const std::string &name, uint8_t kind, const std::string &mainForm = "") {
+  TBRProjectItem &Item(const std::string &name, uint8_t kind, const std::string &mainForm = "", bool stored = false) {
     TBRProjectItem &item = Add(name, kind);
-    if (!mainForm.empty()) {
+    if (!mainForm.empty() || stored) {
       EXPECT_TRUE(item.Data->CheckOut(true, false));
-      item.Data->GetHeader()->WriteString("FastLookup", "WebDocName", mainForm);
+      if (!mainForm.empty())
+        item.Data->GetHeader()->WriteString("FastLookup", "WebDocName", mainForm);
       item.Data->CheckIn(false);
     }
     return item;
@@ -175,7 +176,7 @@ TEST_F(ProjectMainFrameTest, CutItemsAreGhostedUntilSomethingElseIsCopied) {
 }
 
 TEST_F(ProjectMainFrameTest, DropsFromThisProjectNeedCtrl) {
-  Item("Orders", project::ikModule);
+  Item("Orders", project::ikModule, "", true);
   const auto frame = Frame();
   frame->View()->SelectAll();
   const std::string text = frame->DragText();
@@ -189,6 +190,8 @@ TEST_F(ProjectMainFrameTest, DropsFromThisProjectNeedCtrl) {
   EXPECT_FALSE(frame->AcceptsDrop("", false));
   clipboard.Items.front()->Name = "Elsewhere";
   EXPECT_TRUE(frame->AcceptsDrop(clipboard.SaveToText(), false));
+  // Other programs get the stored files of the items.
+  EXPECT_EQ(frame->DragFiles(), std::vector<std::string>{StoredFile(*Project->FindItem("Orders"))});
 }
 
 TEST_F(ProjectMainFrameTest, DeleteQuestionCountsDependentsOnceAndListsThem) {
