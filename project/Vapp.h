@@ -2,6 +2,8 @@
 // that holds it, with the code navigation history.
 #pragma once
 
+#include <functional>
+
 #include <memory>
 #include <string>
 
@@ -107,9 +109,16 @@ public:
   void LoadVapp(rtl::TStream &stream);
   TVapp &DesignedComp() const { return *FVapp; }
   TCodeNavigationHistory &History() const { return *FHistory; }
+  // The project's change notifications (0 changed, 1 item added, 2 item
+  // removed, 3 renamed, 4 state changed) go to the project's view.
+  void Command(int command, TBRProjectItem *item) override {
+    if (OnCommand)
+      OnCommand(command, item);
+  }
 
   TBRProject &Project;
   int CloseAction = caAsk;
+  std::function<void(int command, TBRProjectItem *item)> OnCommand;
 
 private:
   std::unique_ptr<TVapp> FVapp;

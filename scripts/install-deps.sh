@@ -58,7 +58,8 @@ packages=(
   fonts-liberation  # faces metric-compatible with the standard PDF families; effect text
   libcairo2-dev   # the image effects' raster core (themes/raster)
   libelf-dev      # the project upgrader reads the function library's exports from its ELF symbol table
-  qpdf            # the PDF reader checks of the writer's tests
+  qpdf            # the PDF reader checks of the writer's tests (and zlib-flate for caches)
+  xclip           # the project view's check reads the item clipboard from the display
   poppler-utils
   unixodbc-dev    # the ODBC driver (database/drivers) over the unixODBC driver manager
   unixodbc

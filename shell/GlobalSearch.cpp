@@ -12,11 +12,20 @@
 #include "platform/rtl/SysUtils.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
+#include "project/ItemEditor.h"
+#include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
+#include "editor/gui/Memo.h"
+#include "shell/ModuleDesignerFrame.h"
 #include "shell/Messages.h"
 #include "shell/StatusbarManager.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -104,6 +113,146 @@ std::string SearchResultLine(const TSearchResult &result) {
 
 // --- The panel ----------------------------------------------------------
 
+namespace {
+
+// The "Source Line" cell: the line with its match in bold, from the bold
+// switches of the result's LineText.
+class TBoldMatchDelegate : public QStyledItemDelegate {
+public:
+  TBoldMatchDelegate(TSearchResultPanel &panel, QObject *parent) : QStyledItemDelegate(parent), FPanel(panel) {}
+  void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override {
+    QStyleOptionViewItem plain = option;
+    initStyleOption(&plain, index);
+    plain.text.clear();
+    plain.widget->style()->drawControl(QStyle::CE_ItemViewItem, &plain, painter, plain.widget);
+    if (index.row() < 0 || index.row() >= FPanel.Count())
+      return;
+    QTextDocument document;
+    document.setDefaultFont(option.font);
+    document.setDocumentMargin(0);
+    document.setHtml(SearchResultHtml(FPanel.Result(index.row()).LineText));
+    painter->save();
+    painter->setClipRect(option.rect);
+    // One pixel lower than the cell's text would be.
+    painter->translate(option.rect.left() + 2, option.rect.top() + 1);
+    document.drawContents(painter);
+    painter->restore();
+  }
+
+private:
+  TSearchResultPanel &FPanel;
+};
+
+} // namespace
+
+QString SearchResultHtml(const std::string &lineText) {
+  QString html;
+  const QString text = QString::fromStdString(lineText);
+  for (qsizetype i = 0; i < text.size();) {
+    if (text.mid(i, 4) == QLatin1String("\\b0 ")) {
+      html += QLatin1String("</b>");
+      i += 4;
+    } else if (text.mid(i, 3) == QLatin1String("\\b ")) {
+      html += QLatin1String("<b>");
+      i += 3;
+    } else {
+      html += text.at(i) == QLatin1Char(' ') ? QStringLiteral("&nbsp;") : text.mid(i, 1).toHtmlEscaped();
+      ++i;
+    }
+  }
+  return html;
+}
+
+bool OpenSearchResult(const TSearchResult &result) {
+  project::TProjectManager *manager = project::ProjectManager();
+  project::TBRProject *open = manager ? manager->Project : nullptr;
+  if (!open)
+    return false;
+  project::TBRProjectItem *item = open->FindItem(result.SourceName, true);
+  if (!item && rtl::SameText(result.SourceName, open->GetName() + "Vapp"))
+    item = open;
+  if (!item)
+    item = manager->OpenFile(result.SourceName);
+  if (!item)
+    return false;
+  if (!item->Editor)
+    item->Open(false, 0);
+  if (!item->Editor)
+    return false;
+  item->Editor->ShowFrame(result.Side == 1 ? "Code" : "BrowserCode", false);
+  auto *frame = dynamic_cast<TModuleDesignerFrame *>(item->GetCodeFrame(result.Side == 1));
+  editor::gui::TBRMemo *memo = frame ? frame->GetMemo() : nullptr;
+  if (!memo)
+    return false;
+  memo->setCursorPosition(result.Line, result.StartColumn);
+  memo->ensureLineVisible(result.Line);
+  memo->setFocus();
+  return true;
+}
+
+namespace {
+
+// The code view whose editor is memo, among the open items.
+TModuleDesignerFrame *CodeFrameOfMemo(const editor::gui::TBRMemo *memo) {
+  project::TProjectManager *manager = project::ProjectManager();
+  if (!manager)
+    return nullptr;
+  std::vector<project::TBRProjectItem *> items;
+  if (manager->Project) {
+    manager->Project->CollectItems(items);
+    items.push_back(manager->Project);
+  }
+  if (project::TBRProject *misc = manager->MiscProject())
+    misc->CollectItems(items);
+  for (project::TBRProjectItem *item : items)
+    for (const bool server : {true, false})
+      if (auto *frame = dynamic_cast<TModuleDesignerFrame *>(item->GetCodeFrame(server)))
+        if (frame->GetMemo() == memo)
+          return frame;
+  return nullptr;
+}
+
+// Lines inserted into or deleted from a code view move the search rows
+// of its source that lie below the change. Watches every code editor as
+// it is made ready to show.
+class TSearchLineFollower : public QObject {
+public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Polish)
+      return false;
+    auto *memo = dynamic_cast<editor::gui::TBRMemo *>(watched);
+    if (!memo || memo->property("bravelSearchFollower").toBool())
+      return false;
+    memo->setProperty("bravelSearchFollower", true);
+    connect(memo, &QsciScintillaBase::SCN_MODIFIED, memo,
+            [memo](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+              // Text inserted (1) or deleted (2) that changes the line count.
+              if (linesAdded == 0 || !(type & 0x3))
+                return;
+              TSearchResultPanel *panel = SearchResultPanel();
+              TModuleDesignerFrame *frame = panel && panel->Count() > 0 ? CodeFrameOfMemo(memo) : nullptr;
+              if (!frame)
+                return;
+              int line = 0, column = 0;
+              memo->lineIndexFromPosition(position, &line, &column);
+              // A change inside a line leaves that line's own rows alone.
+              panel->ShiftLines(frame->Item().GetName(), column > 0 ? line + 1 : line, linesAdded);
+            });
+    return false;
+  }
+};
+
+} // namespace
+
+void InstallSearchLineFollower() {
+  static TSearchLineFollower *follower = nullptr;
+  if (follower || !qApp)
+    return;
+  follower = new TSearchLineFollower();
+  follower->setParent(qApp);
+  qApp->installEventFilter(follower);
+}
+
 TSearchResultPanel::TSearchResultPanel(QWidget *owner)
     : TBRPanel(owner, 7, 2, 13, dpBottom, "Search Result", "SearchResult") {
   SearchResultListView = new QTreeWidget(this);
@@ -122,9 +271,31 @@ TSearchResultPanel::TSearchResultPanel(QWidget *owner)
   for (int column = 0; column < 7; ++column)
     if (widths[column])
       SearchResultListView->setColumnWidth(column, widths[column]);
+  SearchResultListView->setItemDelegateForColumn(1, new TBoldMatchDelegate(*this, SearchResultListView));
+  // A double click, or Enter without modifiers, opens the row's place.
+  connect(SearchResultListView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *row, int) {
+    const int index = SearchResultListView->indexOfTopLevelItem(row);
+    if (index >= 0)
+      OpenSearchResult(Result(index));
+  });
+  SearchResultListView->installEventFilter(this);
+  InstallSearchLineFollower();
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(SearchResultListView);
+}
+
+bool TSearchResultPanel::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == SearchResultListView && event->type() == QEvent::KeyPress) {
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+      const int index = SearchResultListView->indexOfTopLevelItem(SearchResultListView->currentItem());
+      if (index >= 0)
+        OpenSearchResult(Result(index));
+      return true;
+    }
+  }
+  return TBRPanel::eventFilter(watched, event);
 }
 
 QWidget *TSearchResultPanel::GetMainControl() { return SearchResultListView; }
@@ -164,7 +335,8 @@ void TSearchResultPanel::AddResult(TSearchResult result) {
 }
 
 void TSearchResultPanel::ShiftLines(const std::string &sourceName, int fromLine, int delta) {
-  if (delta == 0 || Count() < 1 || Count() > 50)
+  // Every row follows, however many the list holds.
+  if (delta == 0)
     return;
   for (int row = 0; row < Count(); ++row) {
     TSearchResult &result = FResults[size_t(row)];

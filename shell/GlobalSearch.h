@@ -6,6 +6,8 @@
 #include "editor/TextSearch.h"
 #include "shell/DockPanels.h"
 
+#include <QString>
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,17 @@ TSearchResultRow SearchResultRow(const TSearchResult &result);
 // path/source(target line,column): source line.
 std::string SearchResultLine(const TSearchResult &result);
 
+// The line as rich text: the bold switches "\\b " and "\\b0 " become bold
+// marks, the rest is escaped.
+QString SearchResultHtml(const std::string &lineText);
+// Opens the result's item (or file) in its code view, the caret on the
+// match; false when there is nothing to open.
+bool OpenSearchResult(const TSearchResult &result);
+
+// Lines added to or deleted from any code view shift the panel's rows of
+// its source (installed once, by the panel).
+void InstallSearchLineFollower();
+
 // The "SearchResult" panel. Each row owns its result. Main thread only.
 class TSearchResultPanel : public TBRPanel {
 public:
@@ -57,8 +70,8 @@ public:
   // Appends a row, which becomes the selected row.
   void AddResult(TSearchResult result);
   // Lines inserted (delta > 0) or deleted in a source: the rows of that
-  // source (ignoring case) at or below fromLine move by delta. Only while
-  // the list holds 1 to 50 rows.
+  // source (ignoring case) at or below fromLine move by delta, however
+  // many rows the list holds.
   void ShiftLines(const std::string &sourceName, int fromLine, int delta);
 
   int Count() const { return int(FResults.size()); }
@@ -70,6 +83,9 @@ public:
   std::string AllText() const;
 
   QTreeWidget *SearchResultListView;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void SetRowTexts(int row);

@@ -18,7 +18,7 @@
 #include "shell/Actions.h"
 #include "shell/DockPanels.h"
 #include "shell/ModuleDesignerFrame.h"
-#include "shell/ProjectEditorView.h"
+#include "shell/ProjectMainFrame.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonManager.h"
 #include "shell/RobotEvents.h"
@@ -207,10 +207,10 @@ void RunCodeSearchCommand(editor::gui::TSearchCommand command) {
 
 void TShellItemEditorHost::CreateEditorView(project::TBRProjectItem &item) {
   auto *form = new TItemEditorForm(item);
-  // The project's own document shows its application object and items.
+  // The project's own document opens on its project view.
   if (item.Kind == project::ikProject)
     if (auto *owner = dynamic_cast<project::TBRProject *>(&item))
-      form->layout()->addWidget(new TProjectEditorView(*owner, form));
+      form->layout()->addWidget(new TProjectMainFrame(*owner, form));
   QPointer<TItemEditorForm> guard(form);
   item.Editor->View = std::shared_ptr<void>(form, [guard](void *) { delete guard.data(); });
   if (TDocumentTabs *tabs = TDocumentTabs::Instance())

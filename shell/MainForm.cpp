@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -49,6 +50,9 @@
 #include "shell/GlobalSearch.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
+#include "shell/ProjectMainFrame.h"
+#include "shell/RecentFiles.h"
+#include "shell/WelcomePage.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
 #include "shell/RibbonForms.h"
@@ -259,6 +263,32 @@ void TMainForm::FormCreate() {
   FRibbon = new TRibbonBar(ribbon, this);
   FRibbon->RunAction = [this](const std::string &name) { RunActionByName(name); };
   FRibbon->SetGalleryFiller("Color scheme", [this](QMenu &menu) { FillColorSchemeGallery(menu); });
+  // The project view's filter and zoom buttons.
+  for (const char *caption : {"All", "Only Forms", "Only Reports", "Only Tables", "Only Queries", "Only Modules",
+                              "Only Web Methods", "Only Widgets", "Reset"})
+    FRibbon->SetHandler(caption, [name = std::string(caption)] { RunProjectViewRibbonItem(name); });
+  FRibbon->OnApplicationMenu = [this](QMenu &menu) {
+    menu.addSection(QStringLiteral("Recent Items"));
+    for (const TRecentMenuEntry &entry : RecentlyUsedFiles().MenuEntries()) {
+      if (entry.IsSeparator) {
+        menu.addSeparator()->setObjectName("RecentSeparator");
+        continue;
+      }
+      QAction *open = menu.addAction(QString::fromStdString(entry.Caption));
+      open->setObjectName("Recent");
+      open->setToolTip(QString::fromStdString(entry.FileName));
+      connect(open, &QAction::triggered, this, [this, entry] {
+        if (entry.IsProject)
+          OpenRecentProject(entry.FileName);
+        else
+          DropFiles({entry.FileName});
+      });
+    }
+  };
+  FRibbon->OnFilterText = [](const std::string &text) {
+    if (TProjectMainFrame *frame = TProjectMainFrame::Active())
+      frame->SetSearchText(text);
+  };
   ribbon.OnChanged = [this] {
     if (FRibbon)
       FRibbon->Rebuild();
@@ -368,6 +398,7 @@ void TMainForm::LoadSettings() {
   RibbonManager().LoadQuickAccess(*ini, [](const std::string &name) { return RibbonActions().FindAction(name); });
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
+  RecentlyUsedFiles().Load(*ini);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
@@ -392,6 +423,7 @@ void TMainForm::SaveSettings() {
     ini->WriteString("General", "ColorScheme3", gui::ColorSchemeManager().GetCurrentSchemeName());
     ini->WriteBool("General", "ShowRibbonTabGroups", FShowRibbonTabGroups);
     RibbonManager().SaveQuickAccess(*ini);
+    RecentlyUsedFiles().Save(*ini);
     ini->WriteFloat("General", "cfgVersion", 1.2);
     if (state == 2) {
       const QRect max = geometry();
@@ -486,6 +518,10 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
   // The closed project is handed over to be freed here, after the messages
   // that were posted while it closed.
   auto *closed = reinterpret_cast<project::TBRProject *>(project);
+  if (closed && !closed->FileName.empty())
+    RecentlyUsedFiles().Add(closed->FileName, -1, true, project::ikProject, "", -1);
+  if (WelcomePageExists())
+    WelcomePage().RefreshRecentProjects();
   if (closed && FProjectManager.Project == closed)
     FProjectManager.Project = nullptr;
   delete closed;
@@ -494,6 +530,11 @@ void TMainForm::WMUpdateRibbonContext(uintptr_t project) {
 
 void TMainForm::WMEnableAppMenu() {
   UpdateTitle();
+  // A reopened project leaves the recent list while it is open.
+  if (FProjectManager.Project)
+    RecentlyUsedFiles().Find(FProjectManager.Project->FileName, true);
+  if (WelcomePageExists())
+    WelcomePage().RefreshRecentProjects();
   if (RibbonManager().Context() == "NOPROJECT") {
     TDocumentForm *current = FDocumentTabs->Panel()->CurrentForm();
     RibbonManager().SelectContext(current ? current->GetRibbonContext() : "Project", "Home");
@@ -569,8 +610,17 @@ bool TMainForm::HandleShortcutKey(int qtKey, Qt::KeyboardModifiers modifiers) {
     FDocumentTabs->PreviousTab();
     return true;
   }
-  // Ctrl+K focuses the project view's filter edit, which comes with the
-  // project view; until then the key goes on.
+  // Ctrl+K focuses the ribbon's filter edit while the project view is the
+  // active document; Ctrl+Shift+P is taken and does nothing.
+  if (qtKey == Qt::Key_K && exact == Qt::ControlModifier) {
+    TProjectMainFrame *frame = TProjectMainFrame::Active();
+    QLineEdit *filter = FRibbon ? FRibbon->FilterEdit() : nullptr;
+    if (frame && frame->isVisible() && filter && filter->isVisible()) {
+      filter->setFocus();
+      filter->selectAll();
+      return true;
+    }
+  }
   if (qtKey == Qt::Key_P && exact == (Qt::ControlModifier | Qt::ShiftModifier))
     return true;
   if (qtKey == Qt::Key_F4 && exact == Qt::ControlModifier) {

@@ -8,6 +8,8 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/Messages.h"
 #include "shell/ProjectCommands.h"
+#include "shell/ProjectMainFrame.h"
+#include "shell/WelcomePage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -194,6 +196,7 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       tabs->CloseTabAt(tabs->TabIndex());
   });
   Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
   PublishFocusedEditCommands();
@@ -298,7 +301,15 @@ TModuleActions::TModuleActions(std::string name) : TCommonActions(std::move(name
 }
 TQuerySQLActions::TQuerySQLActions() : TModuleActions("QuerySQL") { BRAVEL_PUBLISH_ALL(QuerySQL) }
 TDBGSourceActions::TDBGSourceActions() : TModuleActions("DBGSource") {}
-TProjectActions::TProjectActions() : TCommonActions("Project") { BRAVEL_PUBLISH_ALL(Project) }
+TProjectActions::TProjectActions() : TCommonActions("Project") {
+  BRAVEL_PUBLISH_ALL(Project)
+  for (int i = 0; i < ProjectViewActionCount; ++i) {
+    const std::string name = ProjectViewActions[i];
+    Publish(
+        name, [name](TAction &) { RunProjectViewAction(name); },
+        [name](TAction &action) { action.Enabled = ProjectViewActionEnabled(name); });
+  }
+}
 TWebMethodActions::TWebMethodActions() : TCommonActions("WebMethod") { BRAVEL_PUBLISH_ALL(WebMethod) }
 
 #undef BRAVEL_PUBLISH_ALL

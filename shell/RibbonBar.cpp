@@ -76,6 +76,8 @@ TRibbonBar::TRibbonBar(TRibbonManager &manager, QWidget *parent) : QWidget(paren
       items.push_back(item);
     }
     FillMenu(*menu, items);
+    if (OnApplicationMenu)
+      OnApplicationMenu(*menu);
     UpdateActions();
   });
   topLayout->addWidget(FApplicationMenuButton);

@@ -45,6 +45,8 @@ public:
   void SetGalleryFiller(const std::string &name, TGalleryFiller filler) { FGalleries[name] = std::move(filler); }
   // Told of the text of every "Filter Documents" edit change.
   std::function<void(const std::string &)> OnFilterText;
+  // Adds the recent-items pane to the application menu as it opens.
+  std::function<void(QMenu &menu)> OnApplicationMenu;
   // Runs an action of the action module by name.
   std::function<void(const std::string &)> RunAction;
 

@@ -3,8 +3,10 @@
 
 #include <memory>
 
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
 #include <QStatusBar>
 
 namespace bravel::shell {
@@ -19,7 +21,42 @@ QLabel *Panel(QStatusBar *bar, int n) {
   return bar->findChild<QLabel *>(QString("StatusPanel%1").arg(n));
 }
 
+// Paints a panel through its owner's painter when that painter takes it.
+class TPanelPaintFilter : public QObject {
+public:
+  TPanelPaintFilter(QLabel *panel, TStatusbarManager::TPanelPainter painter)
+      : QObject(panel), FPainter(std::move(painter)) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::Paint)
+      return false;
+    auto *panel = static_cast<QLabel *>(watched);
+    QPainter painter(panel);
+    painter.setFont(panel->font());
+    painter.setPen(panel->palette().color(QPalette::WindowText));
+    const bool painted = FPainter(painter, panel->contentsRect());
+    // The label paints its text with a painter of its own.
+    painter.end();
+    return painted;
+  }
+
+private:
+  TStatusbarManager::TPanelPainter FPainter;
+};
+
 } // namespace
+
+void TStatusbarManager::SetPanelPainter(int n, TPanelPainter painter) {
+  QLabel *panel = Panel(FStatusBar, n);
+  if (!panel)
+    return;
+  for (auto *filter : panel->findChildren<TPanelPaintFilter *>(Qt::FindDirectChildrenOnly)) {
+    panel->removeEventFilter(filter);
+    delete filter;
+  }
+  if (painter)
+    panel->installEventFilter(new TPanelPaintFilter(panel, std::move(painter)));
+  panel->update();
+}
 
 void TStatusbarManager::CreatePanels(QStatusBar &statusBar) {
   const int widths[3] = {80, 80, 600};

@@ -1,10 +1,13 @@
 // The main window's status bar as editors and designers write to it.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/BRClasses.h"
 
+class QPainter;
+class QRect;
 class QStatusBar;
 
 namespace bravel::shell {
@@ -24,6 +27,11 @@ public:
   std::string PanelText(int n) const;
   void Clear();
   void Repaint(bool now);
+
+  // A panel's owner may paint it: the painter answers whether it painted
+  // (else the panel shows its text). An empty painter gives the panel back.
+  using TPanelPainter = std::function<bool(QPainter &painter, const QRect &rect)>;
+  void SetPanelPainter(int n, TPanelPainter painter);
 
   // The panels of a status bar made for the main window: widths 80, 80, 600.
   static void CreatePanels(QStatusBar &statusBar);

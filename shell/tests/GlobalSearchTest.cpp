@@ -119,13 +119,19 @@ TEST(TSearchResultPanel, ClearsFinishesAndKeepsLinesInStep) {
   panel.ShiftLines("Form1", 0, -1);
   EXPECT_EQ(panel.Result(0).Line, 0);
 
-  // Past 50 rows nothing is adjusted.
-  for (int i = 0; i < 47; ++i)
+  // A long list moves every row: two lines inserted above shift all 60.
+  for (int i = 0; i < 56; ++i)
     panel.AddResult({"Form1", 1, 20, 0, 1, "\\b a\\b0 "});
-  ASSERT_EQ(panel.Count(), 51);
+  ASSERT_EQ(panel.Count(), 60);
   panel.ShiftLines("Form1", 0, 2);
-  EXPECT_EQ(panel.Result(0).Line, 0);
-  EXPECT_EQ(panel.Result(50).Line, 20);
+  EXPECT_EQ(panel.Result(0).Line, 2);
+  EXPECT_EQ(panel.Result(59).Line, 22);
+  EXPECT_EQ(panel.SearchResultListView->topLevelItem(59)->text(5), "23");
+}
+
+TEST(SearchResultHtml, MarksTheMatchBoldAndEscapesTheRest) {
+  EXPECT_EQ(SearchResultHtml("if a<b \\b then\\b0 x").toStdString(), "if&nbsp;a&lt;b&nbsp;<b>then</b>x");
+  EXPECT_EQ(SearchResultHtml("plain").toStdString(), "plain");
 }
 
 class GlobalSearchTest : public project::testing::ProjectFixture {

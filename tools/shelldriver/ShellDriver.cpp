@@ -48,11 +48,40 @@
 //                              items (new sources, or the server code read
 //                              from the file SOURCE), closed
 //   openitem NAME              opens an item of the open project in a tab
-//   projectview NAME           double-clicks NAME in the project's own window
-//   projectkey NAME KEYS       selects NAME in the project window's item list
-//                              ("-" selects none) and presses KEYS there
-//   projectmenu NAME CHOICE    right-clicks NAME in the project window's item
-//                              list and chooses CHOICE from its menu
+//   projectview NAME           opens NAME from the project view (as a double
+//                              click on its button)
+//   projectkey NAME[,NAME] KEYS  selects the buttons captioned NAME in the
+//                              project view ("-" selects none) and presses
+//                              KEYS there
+//   projectmenu NAME CHOICE    right-clicks NAME in the project view and
+//                              chooses CHOICE from its menu
+//   showproject                the project's tab becomes the current one
+//   projectshot FILE           the picture of the project view
+//   searchpanel find TEXT      the project-wide search for TEXT (keys
+//                              search.caption, search.row.N: a row as Copy
+//                              writes it); "searchpanel open ROW" double-
+//                              clicks row ROW (from 0)
+//   writefile PATH TEXT        writes TEXT ("\\n" a line break) into PATH
+//   removedir PATH             removes a file or folder (and what it holds)
+//   welcome CAPTION            clicks the welcome page's button CAPTION
+//                              (keys welcome.rows: the rows' captions, "|"
+//                              between rows)
+//   fileexists PATH            key file.exists: 1 when PATH exists, else 0
+//   xclip TYPE                 xclip reads the clipboard's data of TYPE
+//                              from the display (key xclip)
+//   projectedit TEXT           types TEXT into the project view's in-place
+//                              editor and presses Enter (Escape for "-escape")
+//   projectribbon CAPTION      clicks a filter or zoom button of the ribbon
+//                              ("All", "Only Forms", "Reset", ...); with
+//                              "filter TEXT" types into "Filter Documents"
+//   projectdrop ctrl|plain NAME[,NAME]  drops the project view's drag data of
+//                              the named buttons back onto the view (keys
+//                              drop.accepted 1/0); "projectdrop file PATH"
+//                              drops a file from outside
+//   (keys focus: the focused widget's name; projectview.buttons, .groups,
+//   .selected, .ghosted, .status,
+//   .mode, .size, .package; dialog.text and dialog.rows hold the last
+//   answered dialog's labels and list rows)
 //   projectsql STATEMENT       runs a statement on the open project's
 //                              application database
 //   additem NAME KIND [SECTION/KEY=VALUE]...  an item of the open project
@@ -179,6 +208,7 @@
 #include <QKeySequence>
 #include <QPixmap>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QLabel>
@@ -191,6 +221,7 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest/QTest>
 
 #include <Qsci/qscilexer.h>
@@ -233,7 +264,10 @@
 #include "shell/ItemEditorForm.h"
 #include "shell/MainForm.h"
 #include "shell/ModuleDesignerFrame.h"
-#include "shell/ProjectEditorView.h"
+#include "shell/ProjectMainFrame.h"
+#include "shell/GlobalSearch.h"
+#include "shell/RecentFiles.h"
+#include "shell/WelcomePage.h"
 #include "shell/ExceptionDialog.h"
 #include "shell/RibbonActions.h"
 #include "shell/RibbonBar.h"
@@ -279,6 +313,10 @@ struct TDriver {
   std::deque<TDialogAnswer> DialogAnswers;
   std::unique_ptr<QTimer> DialogAnswer;
   std::string LastDialog;
+  // The labels ("|" between) and list rows ("|" between rows, "/" between
+  // cells) of the last dialog answered.
+  std::string LastDialogText, LastDialogRows;
+  std::string DropAccepted;
   // The wizard page titles seen after each "click" answer.
   std::vector<std::string> DialogPages;
   // A dialog whose button was pressed waits until the dialog it opens came.
@@ -353,7 +391,8 @@ void ReadSettings(TState &state) {
   if (!fs::exists(file))
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
-  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons"}) {
+  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons", "RecentlyUsedFiles",
+                              "RecentlyUsedProjects", "Project View"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -382,6 +421,40 @@ std::string ClipboardText() {
   if (!data || !data->hasFormat(project::gui::ItemClipboardMimeType))
     return "";
   return data->data(project::gui::ItemClipboardMimeType).toStdString();
+}
+
+// The open project's view; raises when there is none.
+// With refresh the view reads the project's items again first (items the
+// script added without the view hearing of them).
+shell::TProjectMainFrame *ProjectFrame(bool refresh = true) {
+  shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active();
+  if (!frame)
+    throw bravel::rtl::Exception("no project view");
+  QApplication::processEvents();
+  if (refresh)
+    frame->Refresh();
+  return frame;
+}
+
+// Selects the buttons of a comma-separated list of captions ("-": none)
+// and focuses the first.
+void SelectButtons(shell::TProjectMainFrame &frame, const std::string &names) {
+  shell::TButtonsView &view = *frame.View();
+  view.ClearSelection();
+  if (names == "-")
+    return;
+  std::stringstream list(names);
+  std::string name;
+  bool first = true;
+  while (std::getline(list, name, ',')) {
+    shell::TViewItem *button = view.FindItemByCaption(name);
+    if (!button)
+      throw bravel::rtl::Exception("no button " + name);
+    button->SetSelected(true);
+    if (first)
+      view.SetFocusedItem(button);
+    first = false;
+  }
 }
 
 // The designer frame the current document shows, nullptr when none.
@@ -436,6 +509,62 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[key, value] : driver.Mime)
     state[key] = value;
   state["clipboard"] = ClipboardText();
+  if (shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active()) {
+    std::vector<std::string> buttons, selected, ghosted, groups;
+    for (const auto &item : frame->View()->Items()) {
+      auto *button = static_cast<shell::TProjectItemButton *>(item.get());
+      buttons.push_back(button->Caption);
+      if (button->Selected)
+        selected.push_back(button->Caption);
+      if (button->Ghosted)
+        ghosted.push_back(button->Caption);
+    }
+    for (const shell::TGroupLabel &label : frame->View()->GroupLabels())
+      groups.push_back(shell::ProjectGroupCaption(label.Group));
+    state["projectview.buttons"] = Join(buttons, ",");
+    state["projectview.selected"] = Join(selected, ",");
+    state["projectview.ghosted"] = Join(ghosted, ",");
+    state["projectview.groups"] = Join(groups, ",");
+    state["projectview.status"] = frame->StatusText();
+    state["projectview.mode"] = shell::ViewModeName(frame->View()->ViewMode());
+    state["projectview.size"] = std::to_string(frame->View()->ThumbnailSize());
+    state["projectview.package"] = frame->View()->OpenPackage;
+    state["projectview.visible"] = frame->isVisible() ? "1" : "0";
+    // The main window's focus, also while the window is not the active one.
+    QWidget *main = foundation::gui::MainForm();
+    QWidget *focus = main ? main->focusWidget() : nullptr;
+    state["focus"] = focus ? focus->objectName().toStdString() : "";
+    state["projectview.editing"] = frame->View()->IsEditing() ? "1" : "0";
+    state["projectview.backlink"] = frame->View()->BackLink()->isVisible() ? "1" : "0";
+  }
+  {
+    std::vector<std::string> projects, files;
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Projects)
+      projects.push_back(entry.FileName);
+    for (const shell::TRecentFileRec &entry : shell::RecentlyUsedFiles().Files)
+      files.push_back(entry.FileName);
+    state["recent.projects"] = Join(projects, ",");
+    state["recent.files"] = Join(files, ",");
+  }
+  if (shell::WelcomePageExists()) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 3; ++row) {
+      std::vector<std::string> captions;
+      for (const auto &item : shell::WelcomePage().View(row)->Items())
+        captions.push_back(item->Caption);
+      rows.push_back(Join(captions, ","));
+    }
+    state["welcome.rows"] = Join(rows, "|");
+    state["welcome.compact"] = shell::WelcomePage().Compact() ? "1" : "0";
+  }
+  if (shell::TSearchResultPanel *search = shell::SearchResultPanel()) {
+    state["search.caption"] = search->Caption();
+    for (int row = 0; row < search->Count(); ++row)
+      state["search.row." + std::to_string(row)] = shell::SearchResultLine(search->Result(row));
+  }
+  state["dialog.text"] = driver.LastDialogText;
+  state["dialog.rows"] = driver.LastDialogRows;
+  state["drop.accepted"] = driver.DropAccepted;
   if (bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo()) {
     const int lines = memo->lines();
     state["editor.lines"] = std::to_string(lines);
@@ -970,6 +1099,22 @@ void AnswerDialog(TDriver &driver) {
   if (driver.DialogAnswers.empty())
     driver.DialogAnswer->stop();
   driver.LastDialog = dialog->windowTitle().toStdString();
+  {
+    std::vector<std::string> labels, rows;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+      if (!label->text().isEmpty())
+        labels.push_back(label->text().toStdString());
+    for (QTreeWidget *tree : dialog->findChildren<QTreeWidget *>())
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = tree->topLevelItem(i);
+        std::vector<std::string> cells;
+        for (int c = 0; c < row->columnCount(); ++c)
+          cells.push_back(row->text(c).toStdString());
+        rows.push_back(Join(cells, "/"));
+      }
+    driver.LastDialogText = Join(labels, "|");
+    driver.LastDialogRows = Join(rows, "|");
+  }
   for (const auto &[name, value] : answer.Values) {
     // The find dialogs' text combos by their field names (their object
     // names are their history names).
@@ -1390,54 +1535,31 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         throw bravel::rtl::Exception("no item " + words.at(1));
       item->Open(false, 0);
     } else if (command == "projectview") {
-      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
-      if (!view)
-        throw bravel::rtl::Exception("no project window");
-      const QList<QTreeWidgetItem *> rows =
-          view->Items()->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
-      if (rows.isEmpty())
-        throw bravel::rtl::Exception("no row " + words.at(1));
-      emit view->Items()->itemActivated(rows.front(), 0);
+      shell::TProjectMainFrame *frame = ProjectFrame();
+      shell::TViewItem *button = frame->View()->FindItemByCaption(words.at(1));
+      if (!button)
+        throw bravel::rtl::Exception("no button " + words.at(1));
+      frame->View()->ClearSelection();
+      button->SetSelected(true);
+      frame->View()->ActivateSelected();
     } else if (command == "projectkey") {
-      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
-      if (!view)
-        throw bravel::rtl::Exception("no project window");
-      QTreeWidget *list = view->Items();
-      list->clearSelection();
-      list->setCurrentItem(nullptr);
-      if (words.at(1) != "-") {
-        auto rowsNamed = [&] {
-          return list->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
-        };
-        // A list painted after items came reads them again.
-        if (rowsNamed().isEmpty()) {
-          (void)view->grab();
-          QApplication::processEvents();
-        }
-        const QList<QTreeWidgetItem *> rows = rowsNamed();
-        if (rows.isEmpty())
-          throw bravel::rtl::Exception("no row " + words.at(1));
-        list->setCurrentItem(rows.front());
-      }
-      list->setFocus();
+      shell::TProjectMainFrame *frame = ProjectFrame();
+      SelectButtons(*frame, words.at(1));
+      frame->View()->setFocus();
       const QKeySequence sequence = QKeySequence::fromString(QString::fromStdString(Rest(line, 2)));
       if (sequence.isEmpty())
         throw bravel::rtl::Exception("unknown keys: " + line);
-      QTest::keyClick(list, sequence[0].key(), sequence[0].keyboardModifiers());
+      QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : frame->View();
+      QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
     } else if (command == "projectmenu") {
-      auto *view = live->findChild<shell::TProjectEditorView *>("ProjectEditor");
-      if (!view)
-        throw bravel::rtl::Exception("no project window");
-      QTreeWidget *list = view->Items();
-      (void)view->grab();
-      QApplication::processEvents();
-      const QList<QTreeWidgetItem *> rows =
-          list->findItems(QString::fromStdString(words.at(1)), Qt::MatchExactly | Qt::MatchRecursive);
-      if (rows.isEmpty())
-        throw bravel::rtl::Exception("no row " + words.at(1));
-      const QPoint at = list->visualItemRect(rows.front()).center();
+      shell::TProjectMainFrame *frame = ProjectFrame();
+      shell::TViewItem *button = frame->View()->FindItemByCaption(words.at(1));
+      if (!button)
+        throw bravel::rtl::Exception("no button " + words.at(1));
+      frame->View()->ScrollIntoView(button);
+      const QPoint at(button->Bounds.Left + 4, button->Bounds.Top + 4 - frame->View()->ScrollPos());
       // The menu's choice, once it shows.
-      const QString choice = QString::fromStdString(words.at(2));
+      const QString choice = QString::fromStdString(Rest(line, 2));
       bool chosen = false;
       QTimer pick;
       QObject::connect(&pick, &QTimer::timeout, [&] {
@@ -1455,10 +1577,64 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
         menu->close();
       });
       pick.start(0);
-      QContextMenuEvent context(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-      QApplication::sendEvent(list->viewport(), &context);
+      QWidget *viewport = frame->View()->viewport();
+      QContextMenuEvent context(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+      QApplication::sendEvent(viewport, &context);
       if (!chosen)
-        throw bravel::rtl::Exception("the menu of " + words.at(1) + " offers no " + words.at(2));
+        throw bravel::rtl::Exception("the menu of " + words.at(1) + " offers no " + Rest(line, 2));
+    } else if (command == "showproject") {
+      shell::TProjectMainFrame *frame = ProjectFrame(false);
+      QWidget *form = frame->parentWidget();
+      while (form && !dynamic_cast<shell::TItemEditorForm *>(form))
+        form = form->parentWidget();
+      if (!form || !shell::TDocumentTabs::Instance())
+        throw bravel::rtl::Exception("the project view is in no tab");
+      shell::TDocumentTabs::Instance()->SelectForm(static_cast<shell::TItemEditorForm *>(form));
+      QApplication::processEvents();
+    } else if (command == "projectedit") {
+      shell::TProjectMainFrame *frame = ProjectFrame(false);
+      QLineEdit *editor = frame->View()->InplaceEditor();
+      if (!editor || !editor->isVisible())
+        throw bravel::rtl::Exception("no in-place editor");
+      if (words.at(1) == "-escape") {
+        QTest::keyClick(editor, Qt::Key_Escape);
+      } else {
+        editor->setText(QString::fromStdString(Rest(line, 1)));
+        QTest::keyClick(editor, Qt::Key_Return);
+      }
+    } else if (command == "projectribbon") {
+      if (words.at(1) == "filter") {
+        QLineEdit *edit = live->findChild<QLineEdit *>("Filter Documents");
+        if (!edit)
+          throw bravel::rtl::Exception("no filter edit");
+        edit->setText(QString::fromStdString(words.size() > 2 ? Rest(line, 2) : ""));
+      } else if (!shell::RunProjectViewRibbonItem(Rest(line, 1))) {
+        throw bravel::rtl::Exception("no project view button " + Rest(line, 1));
+      }
+    } else if (command == "projectdrop") {
+      shell::TProjectMainFrame *frame = ProjectFrame();
+      QWidget *viewport = frame->View()->viewport();
+      auto data = std::make_unique<QMimeData>();
+      Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+      if (words.at(1) == "file") {
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(words.at(2)))});
+      } else {
+        SelectButtons(*frame, words.at(2));
+        data->setData(project::gui::ItemClipboardMimeType, QByteArray::fromStdString(frame->DragText()));
+        if (words.at(1) == "ctrl")
+          modifiers = Qt::ControlModifier;
+      }
+      const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+      QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, data.get(), Qt::NoButton, modifiers);
+      QApplication::sendEvent(viewport, &enter);
+      driver.DropAccepted = enter.isAccepted() ? "1" : "0";
+      if (enter.isAccepted()) {
+        QDropEvent drop(at, Qt::CopyAction, data.get(), Qt::NoButton, modifiers);
+        QApplication::sendEvent(viewport, &drop);
+      } else {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(viewport, &leave);
+      }
     } else if (command == "projectsql") {
       project::TBRProject *open = project::ProjectManager()->Project;
       bravel::database::TDatabase *data = open ? open->AppDatabase() : nullptr;
@@ -1682,6 +1858,70 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       QApplication::processEvents();
       fs::create_directories(fs::path(words.at(1)).parent_path());
       if (!live->grab().save(QString::fromStdString(words.at(1)), "PNG"))
+        throw bravel::rtl::Exception("cannot save " + words.at(1));
+    } else if (command == "xclip") {
+      // Another program reads the clipboard from the display while this
+      // one, its owner, keeps serving it.
+      QProcess xclip;
+      QEventLoop loop;
+      QObject::connect(&xclip, &QProcess::finished, &loop, &QEventLoop::quit);
+      QObject::connect(&xclip, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+      QTimer limit;
+      limit.setSingleShot(true);
+      QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+      xclip.start(QStringLiteral("xclip"), {QStringLiteral("-o"), QStringLiteral("-selection"),
+                                            QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                            QString::fromStdString(words.at(1))});
+      limit.start(30000);
+      loop.exec();
+      if (xclip.state() != QProcess::NotRunning) {
+        xclip.kill();
+        xclip.waitForFinished();
+        throw bravel::rtl::Exception("xclip did not finish");
+      }
+      driver.Facts["xclip"] = xclip.readAllStandardOutput().toStdString();
+    } else if (command == "searchpanel") {
+      shell::TSearchResultPanel *panel = shell::SearchResultPanel();
+      if (!panel)
+        throw bravel::rtl::Exception("no search result panel");
+      if (words.at(1) == "find") {
+        bravel::editor::TEditorSearchSettings settings;
+        settings.TextToFind = Rest(line, 2);
+        shell::FindInProject(settings);
+      } else if (words.at(1) == "open") {
+        const int row = std::stoi(words.at(2));
+        QTreeWidgetItem *item = panel->SearchResultListView->topLevelItem(row);
+        if (!item)
+          throw bravel::rtl::Exception("no search row " + words.at(2));
+        emit panel->SearchResultListView->itemDoubleClicked(item, 1);
+      } else {
+        throw bravel::rtl::Exception("searchpanel find TEXT | open ROW");
+      }
+    } else if (command == "writefile") {
+      // "\n" in the text stands for a line break.
+      std::string text = Rest(line, 2);
+      for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+        text.replace(at, 2, "\n");
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      std::ofstream(words.at(1), std::ios::binary | std::ios::trunc) << text;
+    } else if (command == "removedir") {
+      fs::remove_all(Rest(line, 1));
+    } else if (command == "welcome") {
+      if (!shell::WelcomePageExists())
+        throw bravel::rtl::Exception("no welcome page");
+      shell::TViewItem *button = nullptr;
+      for (int row = 0; row < 3 && !button; ++row)
+        button = shell::WelcomePage().View(row)->FindItemByCaption(Rest(line, 1));
+      if (!button)
+        throw bravel::rtl::Exception("no welcome button " + Rest(line, 1));
+      shell::WelcomePage().Activate(*static_cast<shell::TImageItem *>(button));
+    } else if (command == "fileexists") {
+      driver.Facts["file.exists"] = fs::exists(Rest(line, 1)) ? "1" : "0";
+    } else if (command == "projectshot") {
+      shell::TProjectMainFrame *frame = ProjectFrame(false);
+      QApplication::processEvents();
+      fs::create_directories(fs::path(words.at(1)).parent_path());
+      if (!frame->grab().save(QString::fromStdString(words.at(1)), "PNG"))
         throw bravel::rtl::Exception("cannot save " + words.at(1));
     } else if (command == "ribbon" && words.at(1) == "shot") {
       QApplication::processEvents();

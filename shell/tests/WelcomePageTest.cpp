@@ -1,0 +1,65 @@
+// The welcome page's rows and placement.
+#include "shell/WelcomePage.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "foundation/Folders.h"
+#include "shell/tests/ShellFixture.h"
+
+namespace bravel::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+class WelcomePageTest : public testing::TUserDataTest {};
+
+TEST_F(WelcomePageTest, RecentRowLeavesOutExamplesNewestFirstWithPictures) {
+  const std::string folder = foundation::UserDataFolder();
+  const std::string examples = folder + "Samples/";
+  fs::create_directories(examples + "Tetris");
+  std::ofstream(folder + "Shop.png") << "";
+  const std::vector<TItemRec> rows =
+      RecentProjectRecords({folder + "Shop.bvp", examples + "Tetris/Tetris.bvp", folder + "Old.bvp",
+                            folder.substr(0, folder.size() - 1) + "/SAMPLES/Other/Other.bvp"},
+                           examples);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].Caption, "Old");
+  EXPECT_EQ(rows[0].ImageFile, "welcome_button_open_icon.png");
+  EXPECT_EQ(rows[0].Kind, wkRecent);
+  EXPECT_EQ(rows[1].Caption, "Shop");
+  EXPECT_EQ(rows[1].ImageFile, folder + "Shop.png");
+  EXPECT_EQ(rows[1].Param, folder + "Shop.bvp");
+  // An example without its ".bvp" is found by its ".bvs".
+  EXPECT_EQ(ExampleProjectFile(examples, "Tetris"), examples + "Tetris/Tetris.bvs");
+  std::ofstream(examples + "Tetris/Tetris.bvp") << "";
+  EXPECT_EQ(ExampleProjectFile(examples, "Tetris"), examples + "Tetris/Tetris.bvp");
+  const std::vector<TItemRec> samples = ExampleRecords(examples);
+  ASSERT_EQ(samples.size(), 3u);
+  EXPECT_EQ(samples[0].Caption, "Book Collector");
+  EXPECT_EQ(samples[2].Param, examples + "Tetris/Tetris.bvp");
+}
+
+TEST(WelcomePlacement, CompactBelow600AndCentredColumn) {
+  struct {
+    int Width;
+    bool Compact;
+    int Left, FirstTop, LastTop;
+  } cases[] = {{1000, false, 117, 63, 424}, {700, true, 25, 8, 352}, {766 + 50, false, 25, 63, 424}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.Width);
+    const TWelcomePlacement p = WelcomePlacement(c.Width, c.Compact);
+    EXPECT_EQ(p.ColumnLeft, c.Left);
+    EXPECT_EQ(p.CaptionTops[0], c.FirstTop);
+    EXPECT_EQ(p.CaptionTops[2], c.LastTop);
+  }
+  EXPECT_TRUE(CompactAfterResize(false, 700, 599));
+  EXPECT_FALSE(CompactAfterResize(true, 599, 600));
+  EXPECT_TRUE(CompactAfterResize(true, 500, 550));
+  EXPECT_FALSE(CompactAfterResize(false, 800, 600));
+}
+
+} // namespace
+} // namespace bravel::shell
