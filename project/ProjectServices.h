@@ -72,6 +72,17 @@ public:
     (void)caption, (void)prompt, (void)name, (void)check;
     return true;
   }
+  // The "Select Database" chooser: the project's connectors of database
+  // types; the chosen connector's identifier and readable name, or
+  // "default" and an empty name for the project's own database. False when
+  // cancelled. The default chooses the project's own database.
+  virtual bool ChooseServiceConnector(TBRProject &project, const std::string &caption, std::string &connectorID,
+                                      std::string &readableID) {
+    (void)project, (void)caption;
+    connectorID = "default";
+    readableID.clear();
+    return true;
+  }
   // A line for the Output panel.
   virtual void WriteOutput(const std::string &text) { (void)text; }
   // The save dialog of a loose item file: the proposed name in, the chosen
