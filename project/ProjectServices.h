@@ -73,13 +73,14 @@ public:
     return true;
   }
   // The "Select Database" chooser: the project's connectors of database
-  // types; the chosen connector's identifier and readable name, or
-  // "default" and an empty name for the project's own database. False when
-  // cancelled. The default chooses the project's own database.
+  // types; connectorID comes in as the preselection and goes out as the
+  // chosen connector's identifier (empty for the project's own database),
+  // with its readable name. False when cancelled. The default chooses the
+  // project's own database.
   virtual bool ChooseServiceConnector(TBRProject &project, const std::string &caption, std::string &connectorID,
                                       std::string &readableID) {
     (void)project, (void)caption;
-    connectorID = "default";
+    connectorID.clear();
     readableID.clear();
     return true;
   }
