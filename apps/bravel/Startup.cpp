@@ -50,6 +50,7 @@
 #include "project/Vapp.h"
 #include "project/Wizard.h"
 #include "project/gui/GuiProjectServices.h"
+#include "project/gui/ItemSnapshots.h"
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
@@ -344,6 +345,16 @@ TStartup::TStartup(int &argc, char **argv) {
     // frames.
     designers::gui::InstallDesigners();
     shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
+    // Saved designed items keep pictures of their design surface.
+    project::gui::SetSnapshotViewLookup([](project::TItemEditorFrame &frame) {
+      project::gui::TSnapshotView view;
+      if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
+        view.Widget = &designer->Surface();
+        view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
+                                designers::gui::MicronsToPixels(designer->ContentHeight()));
+      }
+      return view;
+    });
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
       if (auto item = designers::MakeDesignedItem(project, name, kind))
         return item;

@@ -9,6 +9,7 @@
 #include "foundation/MainThread.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/gui/DBLoginDialog.h"
+#include "project/gui/ItemSnapshots.h"
 #include "project/gui/ServiceConnectorChooser.h"
 
 namespace bravel::project::gui {
@@ -96,6 +97,8 @@ bool TGuiProjectServices::InputName(const std::string &caption, const std::strin
   };
   return fgui::InputQueryEx(caption, prompt, name, const_cast<void *>(static_cast<const void *>(&check)), validate);
 }
+
+void TGuiProjectServices::MakeSnapshot(TBRProjectItem &item) { MakeItemSnapshot(item); }
 
 bool TGuiProjectServices::ChooseServiceConnector(TBRProject &project, const std::string &caption,
                                                  std::string &connectorID, std::string &readableID) {
