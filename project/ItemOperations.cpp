@@ -43,8 +43,8 @@ database::TDatabase *ItemDatabase(TBRProjectItem &item) { return GetItemDatabase
 
 // The connector a new query or outside table lives on: the given one when
 // it names a connector of the project, else the one the "Select Database"
-// chooser gives ("default" is the project's own database). False when the
-// chooser was cancelled.
+// chooser gives (an identifier naming no connector of the project stands
+// for the project's own database). False when the chooser was cancelled.
 bool ChooseItemConnector(TBRProject &project, std::string &connector) {
   if (connector.empty() || ServiceManager().FindConnectorDef(project, connector))
     return true;
