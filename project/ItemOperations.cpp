@@ -17,6 +17,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "database/ExtensionBlock.h"
 #include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
 #include "project/ItemIterator.h"
@@ -363,6 +364,16 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
   bool renamed = false, databaseRenamed = false, recordRenamed = false, shown = false;
   try {
     database::TDatabase *database = IsDatabaseItem(item) ? ItemDatabase(item) : nullptr;
+    // A table of an outside database keeps finding its source under its
+    // new name.
+    if (database && !item.IsUnsaved() && database->External() && item.Kind == ikTable) {
+      database::TTableExtensionBlock block;
+      block.SetBlockText(GetExtensionBlock(item));
+      if (block.GetOriginalName() == "#") {
+        block.SetOriginalName(oldName);
+        SetExtensionBlock(item, block.GetBlockText());
+      }
+    }
     if (database && !item.IsUnsaved() && !database->External()) {
       bool done;
       if (item.Kind == ikTable) {

@@ -8,6 +8,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -259,6 +260,70 @@ bool UsesProjectDatabase(const TBRProjectItem &item) {
 bool IsExternalItem(TBRProjectItem &item) {
   database::TDatabase *database = GetItemDatabase(item);
   return database && database->External();
+}
+
+} // namespace bravel::project
+
+namespace bravel::project {
+
+// ---------------------------------------------------------------------------
+// Extension blocks
+
+std::string GetExtensionPrefix(const TBRProjectItem &item) {
+  return item.Kind == ikTable ? "$TEB_" : item.Kind == ikQuery ? "$QEB_" : "$EB_";
+}
+
+std::string GetExtensionBlock(TBRProjectItem &item) {
+  const bool checkedOut = item.Data->CheckOut(false, true);
+  std::string text;
+  if (foundation::TXMLIniFile *config = item.Data->GetConfig()) {
+    const std::string prefix = GetExtensionPrefix(item);
+    rtl::TStringList sections, values;
+    config->ReadSections(sections);
+    for (int i = 0; i < sections.Count(); ++i) {
+      if (sections[i].rfind(prefix, 0) != 0)
+        continue;
+      values.Clear();
+      config->ReadSectionValues(sections[i], values);
+      text += "[" + sections[i] + "]\r\n";
+      for (int j = 0; j < values.Count(); ++j)
+        text += values[j] + "\r\n";
+      text += "\r\n";
+    }
+  }
+  if (checkedOut)
+    item.Data->CheckIn(true);
+  return text;
+}
+
+void SetExtensionBlock(TBRProjectItem &item, const std::string &text) {
+  foundation::TXMLIniFile given("", "Extension", true);
+  given.SetText(text);
+  const bool checkedOut = item.Data->CheckOut(true, true);
+  try {
+    if (foundation::TXMLIniFile *config = item.Data->GetConfig()) {
+      const std::string prefix = GetExtensionPrefix(item);
+      rtl::TStringList sections, keys;
+      config->ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i)
+        if (sections[i].rfind(prefix, 0) == 0)
+          config->EraseSection(sections[i]);
+      sections.Clear();
+      given.ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i) {
+        keys.Clear();
+        given.ReadSection(sections[i], keys);
+        for (int j = 0; j < keys.Count(); ++j)
+          config->WriteString(sections[i], keys[j], given.ReadString(sections[i], keys[j], ""));
+      }
+    }
+  } catch (...) {
+    if (checkedOut)
+      item.Data->CheckIn(true);
+    throw;
+  }
+  if (checkedOut)
+    item.Data->CheckIn(false);
 }
 
 } // namespace bravel::project

@@ -131,4 +131,14 @@ bool UsesProjectDatabase(const TBRProjectItem &item);
 // The item's database is an outside one.
 bool IsExternalItem(TBRProjectItem &item);
 
+// The extension block a table or query keeps in its record: the
+// configuration sections whose names begin with its prefix ("$TEB_" for
+// tables, "$QEB_" for queries, "$EB_" otherwise), as ini text ("[name]",
+// its lines, an empty line; CR LF after each line). Setting erases those
+// sections and takes the text's sections instead (an empty text leaves
+// none); a text that cannot be read raises, with the record unchanged.
+std::string GetExtensionPrefix(const TBRProjectItem &item);
+std::string GetExtensionBlock(TBRProjectItem &item);
+void SetExtensionBlock(TBRProjectItem &item, const std::string &text);
+
 } // namespace bravel::project

@@ -13,6 +13,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/ExtensionBlock.h"
 #include "database/FileSystemStorage.h"
 #include "database/tests/FirebirdStore.h"
 #include "foundation/XMLIniFile.h"
@@ -651,6 +652,24 @@ TEST_F(ServiceConnectorsTest, StoredWithTheirSettingsButNeverTheClearPassword) {
   EXPECT_TRUE(ServiceManager().HasDatabaseConnectors(*Project));
 }
 
+TEST_F(ServiceConnectorsTest, ExtensionBlocksKeepTheSectionsOfTheItemsPrefix) {
+  TBRProjectItem &table = Item("Parts", ikTable, {});
+  ASSERT_TRUE(table.Data->CheckOut(true, true));
+  table.Data->GetConfig()->WriteString("Metadata", "Count", "0");
+  table.Data->GetConfig()->WriteString("$QEB_FULLSQL", "Count", "0"); // another kind's
+  table.Data->CheckIn(false);
+  EXPECT_EQ(GetExtensionBlock(table), "");
+  SetExtensionBlock(table, "[$TEB_GENERAL]\r\nOriginalName=PARTS\r\n\r\n[$TEB_LOCALNAMES]\r\nA=B\r\n");
+  EXPECT_EQ(GetExtensionBlock(table),
+            "[$TEB_GENERAL]\r\nOriginalName=PARTS\r\n\r\n[$TEB_LOCALNAMES]\r\nA=B\r\n\r\n");
+  SetExtensionBlock(table, "");
+  EXPECT_EQ(GetExtensionBlock(table), "");
+  ASSERT_TRUE(table.Data->CheckOut(false, true));
+  EXPECT_EQ(table.Data->GetConfig()->ReadString("Metadata", "Count", ""), "0");
+  EXPECT_EQ(table.Data->GetConfig()->ReadString("$QEB_FULLSQL", "Count", ""), "0");
+  table.Data->CheckIn(true);
+}
+
 TEST_F(ServiceConnectorsTest, ItemsOnAConnectorLiveInItsDatabaseAndLeaveItAlone) {
   // Without connectors a query is made in the project's database unasked.
   TBRProjectItem *own = Manager.NewProjectItem(*Project, ikQuery, 0, "OwnQuery", false, false, false, false, 0, 0);
@@ -696,10 +715,21 @@ TEST_F(ServiceConnectorsTest, ItemsOnAConnectorLiveInItsDatabaseAndLeaveItAlone)
   EXPECT_TRUE(Chooser.Chooser.empty());
   EXPECT_EQ(GetItemDatabase(*query), outside);
 
-  // Renaming and removing the items leave the outside table and its rows.
+  // Renaming and removing the items leave the outside table and its rows;
+  // the renamed table keeps naming its source.
   std::string name = "Vendors";
   EXPECT_TRUE(Manager.RenameProjectItem(*suppliers, name));
   EXPECT_EQ(suppliers->GetName(), "Vendors");
+  name = "Sellers";
+  EXPECT_TRUE(Manager.RenameProjectItem(*suppliers, name));
+  {
+    database::TTableExtensionBlock block;
+    block.SetBlockText(GetExtensionBlock(*suppliers));
+    EXPECT_EQ(block.GetOriginalName(), "SUPPLIERS");
+    database::TDBTableDefinition renamed(outside, "Sellers");
+    renamed.OriginalName = block.GetOriginalName();
+    EXPECT_EQ(renamed.GetDBName(), "SUPPLIERS");
+  }
   TBRProjectItem *removed = suppliers;
   EXPECT_TRUE(Manager.RemoveProjectItem(removed, true, true, true));
   EXPECT_TRUE(Chooser.Errors.empty()) << ::testing::PrintToString(Chooser.Errors);
