@@ -17,6 +17,7 @@
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
 #include "platform/rtl/SysUtils.h"
+#include "database/ExtensionBlock.h"
 #include "project/DependencyManager.h"
 #include "project/ItemClipboard.h"
 #include "project/ItemIterator.h"
@@ -26,6 +27,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 
 namespace bravel::project {
 
@@ -38,7 +40,22 @@ std::string Status(bool done, const char *yes, const char *no) { return done ? y
 bool IsOutside(database::TDatabase *database) { return database && database->External(); }
 
 // The database a table or query of the project lives in.
-database::TDatabase *ItemDatabase(TBRProjectItem &item) { return item.Project ? item.Project->AppDatabase() : nullptr; }
+database::TDatabase *ItemDatabase(TBRProjectItem &item) { return GetItemDatabase(item); }
+
+// The connector a new query or outside table lives on: the given one when
+// it names a connector of the project, else the one the "Select Database"
+// chooser gives (an identifier naming no connector of the project stands
+// for the project's own database). False when the chooser was cancelled.
+bool ChooseItemConnector(TBRProject &project, std::string &connector) {
+  if (connector.empty() || ServiceManager().FindConnectorDef(project, connector))
+    return true;
+  std::string readable;
+  if (!ProjectServices().ChooseServiceConnector(project, "Select Database", connector, readable))
+    return false;
+  if (!ServiceManager().FindConnectorDef(project, connector))
+    connector.clear();
+  return true;
+}
 
 bool IsDatabaseItem(const TBRProjectItem &item) { return item.Kind == ikTable || item.Kind == ikQuery; }
 
@@ -262,12 +279,16 @@ TBRProjectItem *TProjectManager::CreateProjectItem(TBRProject &project, int kind
     ProjectServices().ShowError(msg::CannotCreateTableExternal);
     return nullptr;
   }
-  // Service connectors of outside data sources are not kept by projects
-  // yet: every item lives in the project's own database.
-  (void)connectorID;
-  std::string connector;
   if (kind == ikProject || kind == ikGeneric || kind < 0 || kind >= ikNone)
     return nullptr;
+  // A query of a project with database connectors and a table of an outside
+  // source live on a connector; every other item in the project's database.
+  std::string connector;
+  if ((kind == ikQuery && ServiceManager().HasDatabaseConnectors(project)) || (kind == ikTable && sourceKind == 1)) {
+    connector = connectorID;
+    if (!ChooseItemConnector(project, connector))
+      return nullptr;
+  }
   bool created = false, opened = false, stored = false, added = false;
   TBRProjectItem *result = nullptr;
   std::unique_ptr<TBRProjectItem> item;
@@ -343,6 +364,16 @@ bool TProjectManager::RenameProjectItem(TBRProjectItem &item, std::string &newNa
   bool renamed = false, databaseRenamed = false, recordRenamed = false, shown = false;
   try {
     database::TDatabase *database = IsDatabaseItem(item) ? ItemDatabase(item) : nullptr;
+    // A table of an outside database keeps finding its source under its
+    // new name.
+    if (database && !item.IsUnsaved() && database->External() && item.Kind == ikTable) {
+      database::TTableExtensionBlock block;
+      block.SetBlockText(GetExtensionBlock(item));
+      if (block.GetOriginalName() == "#") {
+        block.SetOriginalName(oldName);
+        SetExtensionBlock(item, block.GetBlockText());
+      }
+    }
     if (database && !item.IsUnsaved() && !database->External()) {
       bool done;
       if (item.Kind == ikTable) {

@@ -36,6 +36,7 @@
 #include "project/Packages.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
 
 namespace bravel::project {
@@ -396,6 +397,7 @@ void TBRProject::ReloadEditor() {
           ReadOptions(*config, &OldBackground);
           ReadDeploymentSettings(*config);
           MimeTypes.LoadFromIni(*config);
+          ServiceManager().ReadConnectors(*this, *config);
           if (TVapp *vapp = GetVapp()) {
             if (OldBackground.HasColor)
               vapp->Background()->SetColor(ColorOfText(OldBackground.Color));
@@ -464,6 +466,7 @@ bool TBRProject::FlushEditor() {
     WriteOptions(*config);
     WriteDeploymentSettings(*config);
     MimeTypes.SaveToIni(*config);
+    ServiceManager().WriteConnectors(*this, *config);
     WriteThemeSettings(*config);
   }
   return editor->CloseAction == caDiscard ? true : result;
@@ -880,6 +883,14 @@ void TBRProject::SaveMIMETypes() {
   bool checkedOut = Data->CheckOut(true, true);
   if (foundation::TXMLIniFile *config = Data->GetConfig())
     MimeTypes.SaveToIni(*config);
+  if (checkedOut)
+    Data->CheckIn(false);
+}
+
+void TBRProject::SaveServiceConnectors() {
+  bool checkedOut = Data->CheckOut(true, true);
+  if (foundation::TXMLIniFile *config = Data->GetConfig())
+    ServiceManager().WriteConnectors(*this, *config);
   if (checkedOut)
     Data->CheckIn(false);
 }

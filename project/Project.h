@@ -18,6 +18,7 @@
 namespace bravel::project {
 
 class TPackages;
+class TServiceConnector;
 class TProjectEditor;
 class TVapp;
 
@@ -181,12 +182,16 @@ public:
   // Writes the MIME table into the project's record now (it is kept with the
   // project's options).
   void SaveMIMETypes();
+  // Writes the service connectors into the project's record at once.
+  void SaveServiceConnectors();
   void CheckThemeUpdate(const std::string &themeName);
 
   std::string FileName;
   uint8_t Architecture = 0;
   std::string Version = CurrentProjectVersion;
   TMIMETypes MimeTypes;
+  // The outside data sources joined to the project (ServiceConnectors.h).
+  std::vector<std::unique_ptr<TServiceConnector>> ServiceConnectors;
   TProjectTheme Theme{this};
   std::vector<std::pair<std::string, std::string>> NameAliases;
   bool LoadingItems = false;

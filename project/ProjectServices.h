@@ -72,6 +72,18 @@ public:
     (void)caption, (void)prompt, (void)name, (void)check;
     return true;
   }
+  // The "Select Database" chooser: the project's connectors of database
+  // types; connectorID comes in as the preselection and goes out as the
+  // chosen connector's identifier (empty for the project's own database),
+  // with its readable name. False when cancelled. The default chooses the
+  // project's own database.
+  virtual bool ChooseServiceConnector(TBRProject &project, const std::string &caption, std::string &connectorID,
+                                      std::string &readableID) {
+    (void)project, (void)caption;
+    connectorID.clear();
+    readableID.clear();
+    return true;
+  }
   // A line for the Output panel.
   virtual void WriteOutput(const std::string &text) { (void)text; }
   // The save dialog of a loose item file: the proposed name in, the chosen

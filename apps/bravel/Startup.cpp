@@ -51,6 +51,7 @@
 #include "project/Vapp.h"
 #include "project/Wizard.h"
 #include "project/gui/GuiProjectServices.h"
+#include "project/gui/ItemSnapshots.h"
 #include "project/gui/ItemCommands.h"
 #include "project/gui/WizardForm.h"
 #include "shell/DatabaseServices.h"
@@ -348,6 +349,16 @@ TStartup::TStartup(int &argc, char **argv) {
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
+    // Saved designed items keep pictures of their design surface.
+    project::gui::SetSnapshotViewLookup([](project::TItemEditorFrame &frame) {
+      project::gui::TSnapshotView view;
+      if (auto *designer = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(&frame)) {
+        view.Widget = &designer->Surface();
+        view.DesignSize = QSize(designers::gui::MicronsToPixels(designer->ContentWidth()),
+                                designers::gui::MicronsToPixels(designer->ContentHeight()));
+      }
+      return view;
+    });
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
       if (auto item = designers::MakeDesignedItem(project, name, kind))
         return item;

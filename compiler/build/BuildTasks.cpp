@@ -42,6 +42,7 @@
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
+#include "project/ServiceConnectors.h"
 #include "project/ProjectOptions.h"
 #include "project/Vapp.h"
 #include "runtime/catalog/CatalogCodec.h"
@@ -737,6 +738,17 @@ TBuildFolders GBuildFolders;
 void SetBuildFolders(TBuildFolders folders) { GBuildFolders = std::move(folders); }
 const TBuildFolders &BuildFolders() { return GBuildFolders; }
 
+namespace {
+// The connector a table or query belongs to in the catalog: its service
+// connector, else what its record's description names.
+std::string ConnectorOf(project::TBRProjectItem &item) {
+  if (!item.Data)
+    return {};
+  std::string connector = item.Data->GetServiceConnectorID();
+  return connector.empty() ? item.Data->GetDescription() : connector;
+}
+} // namespace
+
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project) {
   auto catalog = std::make_shared<codegen::TCatalogInput>();
   catalog->ProjectName = project.GetName();
@@ -815,10 +827,15 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
   // Tables with their fields as the application database defines them; a
   // table the database cannot describe is left out (the build reports
   // what it cannot reach elsewhere).
-  if (database::TDatabase *database = project.AppDatabase()) {
+  {
     const project::TBRItemList &tables = project.ItemList(project::ItemListIndex(project::ikTable));
     for (int i = 0; i < tables.Count(); ++i) {
       project::TBRProjectItem *item = tables.GetItem(i);
+      // A table of an outside source is described by its connector's
+      // database.
+      database::TDatabase *database = project::GetItemDatabase(*item);
+      if (!database)
+        continue;
       try {
         database::TDBTableDefinition definition(database, item->GetName());
         database->LoadTableDefinition(definition, true, true);
@@ -826,7 +843,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
         table.Data.Name = item->GetName();
         table.Data.SQLName = definition.GetDBName();
         table.Data.ThirdText = definition.GetOriginalName();
-        table.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+        table.Data.ConnectorID = ConnectorOf(*item);
         table.ChangeTime = item->GetModifiedTime();
         const database::TDBIndexDefinition *key = definition.GetPrimaryKeyIndex();
         for (database::TDBFieldDefinition *field : definition.Fields)
@@ -846,7 +863,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
     project::TBRProjectItem *item = queries.GetItem(i);
     codegen::TCatalogQuery query;
     query.Data.Name = query.Data.SQLName = item->GetName();
-    query.Data.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+    query.Data.ConnectorID = ConnectorOf(*item);
     query.ChangeTime = item->GetModifiedTime();
     query.KindField = item->Data ? item->Data->GetQueryKind() : 0;
     if (foundation::TXMLIniFile *config = item->Data ? item->Data->GetConfig() : nullptr) {
@@ -863,7 +880,7 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
           query.Data.ExtensionBlock.push_back(values.Get(v));
       }
     }
-    if (database::TDatabase *database = project.AppDatabase()) {
+    if (database::TDatabase *database = project::GetItemDatabase(*item)) {
       try {
         database::TDBQueryDefinition definition(database, item->GetName());
         if (database->LoadQueryDefinition(definition, true)) {
@@ -889,6 +906,34 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
       document.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
       catalog->Documents.push_back(std::move(document));
     }
+  }
+  // The project's service connectors of the types this environment knows,
+  // each type once; never a password.
+  for (const auto &connector : project.ServiceConnectors) {
+    const project::TServiceConnectorType &type = *connector->Type;
+    if (!type.Known)
+      continue;
+    size_t index = 0;
+    while (index < catalog->ConnectorTypes.size() && !rtl::SameText(catalog->ConnectorTypes[index].TypeID, type.TypeID))
+      ++index;
+    if (index == catalog->ConnectorTypes.size())
+      catalog->ConnectorTypes.push_back({type.ClassName, type.DisplayName, type.TypeID, type.MultiInstance});
+    codegen::TCatalogConnector c;
+    c.Type = index;
+    c.ClassName = type.ConnectorClassName;
+    c.UnitName = type.UnitName;
+    c.ID = connector->ConnectorID;
+    c.ReadableID = c.DisplayName = connector->ReadableID;
+    if (const auto *database = dynamic_cast<const project::TDatabaseServiceConnector *>(connector.get())) {
+      c.IsDatabase = true;
+      c.DriverID = database->Address.DriverID;
+      c.DBName = database->Address.DBName;
+      c.Location = database->Address.DBLocation;
+      c.UserName = database->Address.UserID;
+      c.ConnectionString = database->Address.GenericConnectionString;
+      c.CharSet = database->Charset;
+    }
+    catalog->Connectors.push_back(std::move(c));
   }
   return catalog;
 }

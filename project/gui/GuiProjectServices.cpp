@@ -1,6 +1,7 @@
 // The environment's project services.
 #include "project/gui/GuiProjectServices.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -8,6 +9,8 @@
 #include "foundation/MainThread.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "project/gui/DBLoginDialog.h"
+#include "project/gui/ItemSnapshots.h"
+#include "project/gui/ServiceConnectorChooser.h"
 
 namespace bravel::project::gui {
 
@@ -93,6 +96,13 @@ bool TGuiProjectServices::InputName(const std::string &caption, const std::strin
     return false;
   };
   return fgui::InputQueryEx(caption, prompt, name, const_cast<void *>(static_cast<const void *>(&check)), validate);
+}
+
+void TGuiProjectServices::MakeSnapshot(TBRProjectItem &item) { MakeItemSnapshot(item); }
+
+bool TGuiProjectServices::ChooseServiceConnector(TBRProject &project, const std::string &caption,
+                                                 std::string &connectorID, std::string &readableID) {
+  return gui::ChooseServiceConnector(QApplication::activeWindow(), project, caption, readableID, connectorID);
 }
 
 void InstallGuiProjectServices() {

@@ -24,6 +24,11 @@ public:
   // The input form; a refused name shows why and the form stays.
   bool InputName(const std::string &caption, const std::string &prompt, std::string &name,
                  const std::function<std::string(const std::string &)> &check) override;
+  // The designer's pictures of the item (ItemSnapshots.h).
+  void MakeSnapshot(TBRProjectItem &item) override;
+  // The "Select Database" chooser (ServiceConnectorChooser.h).
+  bool ChooseServiceConnector(TBRProject &project, const std::string &caption, std::string &connectorID,
+                              std::string &readableID) override;
   // Sent (opened) and posted (closed) to the main window through the main
   // dispatcher; without a window bound to them the default handling holds.
   void ProjectOpened(TBRProject &project) override;

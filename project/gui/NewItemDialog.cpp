@@ -224,8 +224,10 @@ TBRProjectItem *RunNewItemCommand(int kind) {
   int language = project->GetCodeLanguage();
   if (!ShowNewItemDialog(language))
     return nullptr;
+  // "#": a query of a project with database connectors asks which
+  // database it lives in.
   return manager->CreateProjectItem(*project, info.Kind, info.ModuleKind, info.Name, true, false, false, false,
-                                    language, 0, info.QueryKind, false, "", "");
+                                    language, 0, info.QueryKind, false, "#", "");
 }
 
 } // namespace bravel::project::gui

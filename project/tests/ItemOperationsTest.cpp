@@ -13,6 +13,7 @@
 #include "database/DBFireBird_IBO.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/ExtensionBlock.h"
 #include "database/FileSystemStorage.h"
 #include "database/tests/FirebirdStore.h"
 #include "foundation/XMLIniFile.h"
@@ -26,6 +27,7 @@
 #include "project/ProjectDescription.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
 #include "project/tests/ProjectFixture.h"
 
@@ -533,6 +535,220 @@ TEST_F(ItemOperationsTest, CraftedEntriesAreRefusedBeforeAnythingIsMade) {
   TBRProjectItem *pasted = Manager.PasteItem(dropping, false);
   ASSERT_NE(pasted, nullptr) << ::testing::PrintToString(Services.Errors);
   EXPECT_EQ(pasted->GetName(), "Customers - Copy");
+}
+
+} // namespace
+} // namespace bravel::project
+
+namespace bravel::project {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Service connectors and items on an outside database.
+
+class TChoosingServices : public TOperationServices {
+public:
+  bool ChooseServiceConnector(TBRProject &project, const std::string &caption, std::string &connectorID,
+                              std::string &readableID) override {
+    (void)project;
+    Chooser.push_back(caption);
+    if (Choice.empty())
+      return false;
+    connectorID = Choice;
+    readableID = "chosen";
+    return true;
+  }
+  std::vector<std::string> Chooser;
+  std::string Choice;
+};
+
+class ServiceConnectorsTest : public ItemOperationsTest {
+protected:
+  void SetUp() override {
+    ItemOperationsTest::SetUp();
+    SetProjectServices(&Chooser);
+    // The outside database: a table with two rows, not under the
+    // environment's control.
+    Outside = Folder + "Suppliers.fdb";
+    auto address = std::make_unique<database::TDBAddress>(database::FirebirdDriverID, Outside);
+    database::TBVDDatabase made(std::move(address), true, false, "UTF8");
+    auto &driver = dynamic_cast<database::TDBFireBird_IBO &>(*made.GetImplementation());
+    driver.ExecuteStatement("CREATE TABLE SUPPLIERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
+    driver.ExecuteStatement("INSERT INTO SUPPLIERS VALUES (1, 'Acme')");
+    driver.ExecuteStatement("INSERT INTO SUPPLIERS VALUES (2, 'Globex')");
+  }
+  void TearDown() override {
+    SetProjectServices(&Services);
+    ItemOperationsTest::TearDown();
+  }
+  TDatabaseServiceConnector &Connector(const std::string &password = {}) {
+    auto &connector = dynamic_cast<TDatabaseServiceConnector &>(
+        ServiceManager().FindConnectorType(database::FirebirdDriverID)->CreateConnector(*Project));
+    connector.Address.SetFileName(Outside);
+    connector.Address.UserID = "SYSDBA";
+    connector.Address.Password = password;
+    return connector;
+  }
+  std::string OutsideRows() {
+    return database::testing::IsqlScript(Outside, "SELECT 'rows:' || COUNT(*) FROM SUPPLIERS;\n");
+  }
+
+  TChoosingServices Chooser;
+  std::string Outside;
+};
+
+TEST_F(ServiceConnectorsTest, StoredWithTheirSettingsButNeverTheClearPassword) {
+  TDatabaseServiceConnector &first = Connector("pa55-Outside!");
+  TDatabaseServiceConnector &second = Connector();
+  EXPECT_EQ(first.ReadableID, "Firebird1");
+  EXPECT_EQ(second.ReadableID, "Firebird2");
+  EXPECT_NE(first.ConnectorID, second.ConnectorID);
+  const std::string id = first.ConnectorID;
+  // A connector of a type this environment lacks (a package not installed)
+  // keeps its settings.
+  {
+    Project->Data->CheckOut(true, true);
+    foundation::TXMLIniFile *config = Project->Data->GetConfig();
+    ServiceManager().WriteConnectors(*Project, *config);
+    for (auto [key, value] : {std::pair{"ConnectorTypeID", "Remote-Ledger"}, std::pair{"ConnectorID", "{LEDGER}"},
+                              std::pair{"ReadableID", "Ledger"}, std::pair{"Endpoint", "ledger.example"}})
+      config->WriteString("Service Connector 2", key, value);
+    ServiceManager().ReadConnectors(*Project, *config);
+    Project->Data->CheckIn(false);
+  }
+  ASSERT_EQ(Project->ServiceConnectors.size(), 3u);
+  EXPECT_FALSE(ServiceManager().FindConnectorDef(*Project, "{LEDGER}")->Type->Known);
+  Project->SaveServiceConnectors();
+  ASSERT_TRUE(Manager.CloseCurrentProject());
+  // The stored record: the identifiers and the protected password only.
+  for (const auto &dir : fs::recursive_directory_iterator(Folder)) {
+    if (!dir.is_regular_file() || dir.path().extension() == ".fdb")
+      continue;
+    std::string bytes = testing::FileBytes(dir.path().string());
+    EXPECT_EQ(bytes.find("pa55-Outside!"), std::string::npos) << dir.path();
+  }
+
+  Project = new TBRProject(Folder + "Shop.bvp", "utf-8", 0, false);
+  Project->Open(false, 0);
+  ASSERT_EQ(Project->ServiceConnectors.size(), 3u);
+  auto *read = dynamic_cast<TDatabaseServiceConnector *>(ServiceManager().FindConnectorDef(*Project, id));
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(read->ReadableID, "Firebird1");
+  EXPECT_EQ(read->Address.GetFullPath(), Outside);
+  EXPECT_EQ(read->Address.UserID, "SYSDBA");
+  EXPECT_EQ(read->Address.Password, "pa55-Outside!");
+  ASSERT_TRUE(Project->Data->CheckOut(false, true));
+  std::string protectedForm = Project->Data->GetConfig()->ReadString("Service Connector 0", "Password", "");
+  Project->Data->CheckIn(true);
+  EXPECT_FALSE(protectedForm.empty());
+  EXPECT_EQ(protectedForm.find("pa55"), std::string::npos) << protectedForm;
+  EXPECT_FALSE(ServiceManager().IsConnectorNameFree(*Project, "firebird2"));
+  EXPECT_TRUE(ServiceManager().IsConnectorNameFree(*Project, "Firebird3"));
+  TServiceConnector *kept = ServiceManager().FindConnectorDef(*Project, "{LEDGER}");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->ReadableID, "Ledger");
+  EXPECT_EQ(kept->OtherSettings,
+            (std::vector<std::pair<std::string, std::string>>{{"Endpoint", "ledger.example"}}));
+  EXPECT_TRUE(ServiceManager().HasDatabaseConnectors(*Project));
+}
+
+TEST_F(ServiceConnectorsTest, ExtensionBlocksKeepTheSectionsOfTheItemsPrefix) {
+  TBRProjectItem &table = Item("Parts", ikTable, {});
+  ASSERT_TRUE(table.Data->CheckOut(true, true));
+  table.Data->GetConfig()->WriteString("Metadata", "Count", "0");
+  table.Data->GetConfig()->WriteString("$QEB_FULLSQL", "Count", "0"); // another kind's
+  table.Data->CheckIn(false);
+  EXPECT_EQ(GetExtensionBlock(table), "");
+  SetExtensionBlock(table, "[$TEB_GENERAL]\r\nOriginalName=PARTS\r\n\r\n[$TEB_LOCALNAMES]\r\nA=B\r\n");
+  EXPECT_EQ(GetExtensionBlock(table),
+            "[$TEB_GENERAL]\r\nOriginalName=PARTS\r\n\r\n[$TEB_LOCALNAMES]\r\nA=B\r\n\r\n");
+  SetExtensionBlock(table, "");
+  EXPECT_EQ(GetExtensionBlock(table), "");
+  ASSERT_TRUE(table.Data->CheckOut(false, true));
+  EXPECT_EQ(table.Data->GetConfig()->ReadString("Metadata", "Count", ""), "0");
+  EXPECT_EQ(table.Data->GetConfig()->ReadString("$QEB_FULLSQL", "Count", ""), "0");
+  table.Data->CheckIn(true);
+}
+
+TEST_F(ServiceConnectorsTest, ItemsOnAConnectorLiveInItsDatabaseAndLeaveItAlone) {
+  // Without connectors a query is made in the project's database unasked.
+  TBRProjectItem *own = Manager.NewProjectItem(*Project, ikQuery, 0, "OwnQuery", false, false, false, false, 0, 0);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(Chooser.Chooser.empty());
+  EXPECT_EQ(GetItemDatabase(*own), Project->AppDatabase());
+  EXPECT_TRUE(UsesProjectDatabase(*own));
+
+  TDatabaseServiceConnector &connector = Connector();
+  // With connectors the "Select Database" chooser is asked; cancelling it
+  // makes nothing and says nothing.
+  Chooser.Choice.clear();
+  EXPECT_EQ(Manager.NewProjectItem(*Project, ikQuery, 0, "Cancelled", false, false, false, false, 0, 0), nullptr);
+  EXPECT_EQ(Chooser.Chooser, (std::vector<std::string>{"Select Database"}));
+  EXPECT_EQ(Project->FindItem("Cancelled"), nullptr);
+  EXPECT_TRUE(Chooser.Errors.empty()) << ::testing::PrintToString(Chooser.Errors);
+  // "default" is the project's own database.
+  Chooser.Choice = "default";
+  TBRProjectItem *defaulted = Manager.NewProjectItem(*Project, ikQuery, 0, "Defaulted", false, false, false, false, 0, 0);
+  ASSERT_NE(defaulted, nullptr);
+  EXPECT_EQ(defaulted->Data->GetServiceConnectorID(), "");
+
+  // A table of the outside source, bound to the connector.
+  Chooser.Choice = connector.ConnectorID;
+  TBRProjectItem *suppliers =
+      Manager.NewProjectItem(*Project, ikTable, 0, "SUPPLIERS", false, false, false, false, 0, 1);
+  ASSERT_NE(suppliers, nullptr) << ::testing::PrintToString(Chooser.Errors);
+  EXPECT_EQ(suppliers->Data->GetServiceConnectorID(), connector.ConnectorID);
+  EXPECT_FALSE(UsesProjectDatabase(*suppliers));
+  database::TDatabase *outside = GetItemDatabase(*suppliers);
+  ASSERT_NE(outside, nullptr);
+  EXPECT_NE(outside, Project->AppDatabase());
+  EXPECT_TRUE(outside->External());
+  EXPECT_TRUE(IsExternalItem(*suppliers));
+  database::TDBTableDefinition table(outside, "SUPPLIERS");
+  outside->LoadTableDefinition(table, false, false);
+  EXPECT_NE(table.FindField("NAME"), nullptr);
+  // A connector given by identifier is taken without asking.
+  Chooser.Chooser.clear();
+  TBRProjectItem *query = Manager.CreateProjectItem(*Project, ikQuery, 0, "Cheap", false, false, false, false, 0, 0,
+                                                    0, false, connector.ConnectorID, "");
+  ASSERT_NE(query, nullptr);
+  EXPECT_TRUE(Chooser.Chooser.empty());
+  EXPECT_EQ(GetItemDatabase(*query), outside);
+
+  // Renaming and removing the items leave the outside table and its rows;
+  // the renamed table keeps naming its source.
+  std::string name = "Vendors";
+  EXPECT_TRUE(Manager.RenameProjectItem(*suppliers, name));
+  EXPECT_EQ(suppliers->GetName(), "Vendors");
+  name = "Sellers";
+  EXPECT_TRUE(Manager.RenameProjectItem(*suppliers, name));
+  {
+    database::TTableExtensionBlock block;
+    block.SetBlockText(GetExtensionBlock(*suppliers));
+    EXPECT_EQ(block.GetOriginalName(), "SUPPLIERS");
+    database::TDBTableDefinition renamed(outside, "Sellers");
+    renamed.OriginalName = block.GetOriginalName();
+    EXPECT_EQ(renamed.GetDBName(), "SUPPLIERS");
+  }
+  TBRProjectItem *removed = suppliers;
+  EXPECT_TRUE(Manager.RemoveProjectItem(removed, true, true, true));
+  EXPECT_TRUE(Chooser.Errors.empty()) << ::testing::PrintToString(Chooser.Errors);
+  connector.Disconnect();
+  EXPECT_NE(OutsideRows().find("rows:2"), std::string::npos) << OutsideRows();
+
+  // An identifier that names no connector: the project's database, and the
+  // connectors are asked again next time.
+  ASSERT_TRUE(query->Data->CheckOut(true, true));
+  query->Data->SetServiceConnectorID("{GONE}");
+  query->Data->CheckIn(false);
+  EXPECT_EQ(GetItemDatabase(*query), Project->AppDatabase());
+  TDatabaseServiceConnector &late = Connector();
+  late.ConnectorID = "{GONE}";
+  EXPECT_NE(GetItemDatabase(*query), Project->AppDatabase());
+  // A database connector whose database cannot be opened falls back too.
+  late.Disconnect();
+  late.Address.SetFileName(Folder + "missing.fdb");
+  EXPECT_EQ(GetItemDatabase(*query), Project->AppDatabase());
 }
 
 } // namespace

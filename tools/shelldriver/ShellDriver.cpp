@@ -1139,6 +1139,12 @@ void AnswerDialog(TDriver &driver) {
       if (found.isEmpty())
         throw bravel::rtl::Exception("the list " + name + " has no entry " + value);
       list->setCurrentItem(found.front());
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(field)) {
+      const QList<QTreeWidgetItem *> found =
+          tree->findItems(QString::fromStdString(value), Qt::MatchExactly | Qt::MatchRecursive);
+      if (found.isEmpty())
+        throw bravel::rtl::Exception("the tree " + name + " has no node " + value);
+      tree->setCurrentItem(found.front());
     } else if (auto *box = qobject_cast<QAbstractButton *>(field); box && box->isCheckable())
       box->setChecked(value == "1");
     else

@@ -5,11 +5,14 @@
 
 #include "compiler/build/BuildTasks.h"
 #include "compiler/codegen/CatalogGenerator.h"
+#include "compiler/codegen/ResourceGenerator.h"
 #include "database/Database.h"
 #include "database/DBFireBird_IBO.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/tests/TestEngine.h"
 #include "project/ItemKinds.h"
+#include "project/ProjectItemData.h"
+#include "project/ServiceConnectors.h"
 
 namespace bravel::compiler::build::testing {
 namespace {
@@ -81,6 +84,50 @@ TEST_F(ProjectCatalogTest, OptionsDocumentsAndTablesOfTheProject) {
   ASSERT_EQ(input->Queries.size(), 1u);
   EXPECT_EQ(input->Queries[0].Data.Name, "Recent");
   EXPECT_TRUE(input->Queries[0].Data.Fields.empty());
+}
+
+TEST_F(ProjectCatalogTest, ServiceConnectorsAndTheTablesOfTheirDatabases) {
+  {
+    firebird::TConnection connection({Folder + "/Suppliers.fdb", "SYSDBA", "", "UTF8"});
+    connection.Create();
+    connection.ExecuteImmediate("CREATE TABLE SUPPLIERS (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
+  }
+  auto &connector = dynamic_cast<project::TDatabaseServiceConnector &>(
+      project::ServiceManager().FindConnectorType(database::FirebirdDriverID)->CreateConnector(*Project));
+  connector.ReadableID = "Suppliers";
+  connector.Address.SetFileName(Folder + "/Suppliers.fdb");
+  connector.Address.UserID = "SYSDBA";
+  connector.Address.Password = "never-in-the-catalog";
+  project::TBRProjectItem &table = Project->AddItem(std::make_unique<TPlainItem>(Project.get(), "SUPPLIERS", project::ikTable));
+  ASSERT_TRUE(table.Data->CheckOut(true, true));
+  table.Data->SetServiceConnectorID(connector.ConnectorID);
+  table.Data->CheckIn(false);
+
+  const std::shared_ptr<codegen::TCatalogInput> input = ProjectCatalogInput(*Project);
+  ASSERT_EQ(input->ConnectorTypes.size(), 1u);
+  EXPECT_EQ(input->ConnectorTypes[0].TypeID, database::FirebirdDriverID);
+  EXPECT_EQ(input->ConnectorTypes[0].ClassName, "TIBOConnectorType");
+  ASSERT_EQ(input->Connectors.size(), 1u);
+  const codegen::TCatalogConnector &c = input->Connectors[0];
+  EXPECT_EQ(c.ID, connector.ConnectorID);
+  EXPECT_EQ(c.ClassName, "TIBOServiceConnector");
+  EXPECT_EQ(c.ReadableID, "Suppliers");
+  EXPECT_TRUE(c.IsDatabase);
+  EXPECT_EQ(c.DriverID, database::FirebirdDriverID);
+  EXPECT_EQ(c.DBName, "Suppliers.fdb");
+  EXPECT_EQ(c.UserName, "SYSDBA");
+  // The table is described by the connector's database and names it.
+  ASSERT_EQ(input->Tables.size(), 1u);
+  EXPECT_EQ(input->Tables[0].Data.ConnectorID, connector.ConnectorID);
+  ASSERT_EQ(input->Tables[0].Data.Fields.size(), 2u);
+  EXPECT_EQ(input->Tables[0].Data.Fields[1].Name, "NAME");
+  // The generated connectors unit names the connector, never its password.
+  codegen::TResourceGenerator resources({});
+  codegen::TCatalogGenerator generator(*input, resources);
+  const std::string unit = generator.ConnectorsUnit();
+  EXPECT_NE(unit.find(connector.ConnectorID), std::string::npos) << unit;
+  EXPECT_EQ(unit.find("never-in-the-catalog"), std::string::npos) << unit;
+  connector.Disconnect();
 }
 
 } // namespace

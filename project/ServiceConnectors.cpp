@@ -1,0 +1,329 @@
+#include "project/ServiceConnectors.h"
+
+#include <algorithm>
+
+#include "database/Database.h"
+#include "foundation/BRUtils.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/StringList.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/MiscProject.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+
+namespace bravel::project {
+
+namespace {
+
+constexpr const char *OwnKeys[] = {"ConnectorID", "ReadableID", "ConnectorTypeID", "LoginName"};
+constexpr const char *AddressKeys[] = {"DriverID", "UserID",          "Password", "GenericConnectionString",
+                                       "DBName",   "DBLocation",      "IsRelative", "Base",
+                                       "DBMSName", "ShowUnOwnedTables", "Charset"};
+
+bool IsKnownKey(const std::string &key, bool database) {
+  for (const char *own : OwnKeys)
+    if (rtl::SameText(key, own))
+      return true;
+  if (database)
+    for (const char *own : AddressKeys)
+      if (rtl::SameText(key, own))
+        return true;
+  return false;
+}
+
+// A project keeps at most this many connectors ("Service Connector 0" to
+// "Service Connector 100").
+constexpr int MaxConnectors = 101;
+
+std::string SectionName(int n) { return "Service Connector " + std::to_string(n); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Types
+
+std::string TServiceConnectorType::GetFreeConnectorName(const TBRProject &project) const {
+  if (!MultiInstance && ServiceManager().IsConnectorNameFree(project, DisplayName))
+    return DisplayName;
+  for (int n = 1;; ++n)
+    if (std::string name = DisplayName + std::to_string(n); ServiceManager().IsConnectorNameFree(project, name))
+      return name;
+}
+
+std::unique_ptr<TServiceConnector> TServiceConnectorType::MakeConnector() const {
+  if (IsDatabase) {
+    auto connector = std::make_unique<TDatabaseServiceConnector>(*this);
+    connector->Address.DriverID = TypeID;
+    return connector;
+  }
+  return std::make_unique<TServiceConnector>(*this);
+}
+
+TServiceConnector &TServiceConnectorType::CreateConnector(TBRProject &project) const {
+  std::unique_ptr<TServiceConnector> connector = MakeConnector();
+  connector->ConnectorID = foundation::GUIDToText(foundation::NewGUID());
+  connector->ReadableID = GetFreeConnectorName(project);
+  project.ServiceConnectors.push_back(std::move(connector));
+  return *project.ServiceConnectors.back();
+}
+
+// ---------------------------------------------------------------------------
+// Connectors
+
+void TServiceConnector::WriteSettings(const std::string &section, foundation::TBRMemIniStream &settings) const {
+  settings.WriteString(section, "ConnectorID", ConnectorID);
+  settings.WriteString(section, "ReadableID", ReadableID);
+  settings.WriteString(section, "ConnectorTypeID", Type->TypeID);
+  for (const auto &[key, value] : OtherSettings)
+    settings.WriteString(section, key, value);
+}
+
+void TServiceConnector::ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings) {
+  ConnectorID = settings.ReadString(section, "ConnectorID", ConnectorID);
+  ReadableID = settings.ReadString(section, "ReadableID", ReadableID);
+  OtherSettings.clear();
+  rtl::TStringList keys;
+  settings.ReadSection(section, keys);
+  for (int i = 0; i < keys.Count(); ++i)
+    if (!IsKnownKey(keys[i], Type->IsDatabase))
+      OtherSettings.emplace_back(keys[i], settings.ReadString(section, keys[i], ""));
+}
+
+TDatabaseServiceConnector::~TDatabaseServiceConnector() = default;
+
+void TDatabaseServiceConnector::WriteSettings(const std::string &section,
+                                              foundation::TBRMemIniStream &settings) const {
+  TServiceConnector::WriteSettings(section, settings);
+  settings.WriteString(section, "LoginName", Address.UserID);
+  // The address writes the password in its protected form only.
+  Address.Save(section, settings);
+  settings.WriteString(section, "Charset", Charset);
+}
+
+void TDatabaseServiceConnector::ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings) {
+  TServiceConnector::ReadSettings(section, settings);
+  Disconnect();
+  Address.Clear();
+  Address.UserID.clear();
+  Address.Password.clear();
+  Address.Load(section, settings);
+  if (settings.ValueExists(section, "LoginName"))
+    Address.UserID = settings.ReadString(section, "LoginName", Address.UserID);
+  Charset = settings.ReadString(section, "Charset", "");
+}
+
+database::TDatabase *TDatabaseServiceConnector::GetDatabase() {
+  if (FDatabase)
+    return FDatabase.get();
+  if (Address.DBName.empty() && Address.GenericConnectionString.empty())
+    return nullptr;
+  auto address = std::unique_ptr<database::TDBAddress>(Address.Clone());
+  std::unique_ptr<database::TBVDDatabase> opened =
+      database::TBVDDatabase::CreateQuiet(std::move(address), false, true, Charset);
+  try {
+    if (!opened || !opened->GetImplementation())
+      return nullptr;
+    opened->EnsureConnected();
+    if (!opened->IsConnected())
+      return nullptr;
+  } catch (const std::exception &) {
+    return nullptr;
+  }
+  FDatabase = std::move(opened);
+  return FDatabase.get();
+}
+
+void TDatabaseServiceConnector::Disconnect() { FDatabase.reset(); }
+
+// ---------------------------------------------------------------------------
+// The manager
+
+TServiceManager::TServiceManager() {
+  auto firebird = std::make_unique<TServiceConnectorType>();
+  firebird->TypeID = database::FirebirdDriverID;
+  firebird->DisplayName = "Firebird";
+  firebird->ClassName = "TIBOConnectorType";
+  firebird->ConnectorClassName = "TIBOServiceConnector";
+  firebird->IsDatabase = true;
+  firebird->MultiInstance = true;
+  FTypes.push_back(std::move(firebird));
+}
+
+void TServiceManager::RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type) {
+  if (type && !FindConnectorType(type->TypeID))
+    FTypes.push_back(std::move(type));
+}
+
+const TServiceConnectorType *TServiceManager::FindConnectorType(const std::string &typeID) const {
+  for (const auto &type : FTypes)
+    if (rtl::SameText(type->TypeID, typeID))
+      return type.get();
+  return nullptr;
+}
+
+std::vector<const TServiceConnectorType *> TServiceManager::ConnectorTypes() const {
+  std::vector<const TServiceConnectorType *> types;
+  for (const auto &type : FTypes)
+    types.push_back(type.get());
+  return types;
+}
+
+const TServiceConnectorType &TServiceManager::TypeOf(const std::string &typeID) {
+  if (const TServiceConnectorType *type = FindConnectorType(typeID))
+    return *type;
+  for (const auto &type : FUnknownTypes)
+    if (rtl::SameText(type->TypeID, typeID))
+      return *type;
+  auto unknown = std::make_unique<TServiceConnectorType>();
+  unknown->TypeID = typeID;
+  unknown->DisplayName = typeID;
+  unknown->Known = false;
+  FUnknownTypes.push_back(std::move(unknown));
+  return *FUnknownTypes.back();
+}
+
+TServiceConnector *TServiceManager::FindConnectorDef(const TBRProject &project, const std::string &id) const {
+  if (id.empty())
+    return nullptr;
+  for (const auto &connector : project.ServiceConnectors)
+    if (connector->ConnectorID == id)
+      return connector.get();
+  return nullptr;
+}
+
+bool TServiceManager::IsConnectorNameFree(const TBRProject &project, const std::string &name) const {
+  return std::none_of(project.ServiceConnectors.begin(), project.ServiceConnectors.end(),
+                      [&](const auto &connector) { return rtl::SameText(connector->ReadableID, name); });
+}
+
+bool TServiceManager::HasDatabaseConnectors(const TBRProject &project) const {
+  return std::any_of(project.ServiceConnectors.begin(), project.ServiceConnectors.end(), [](const auto &connector) {
+    return connector->Type->Known && connector->Type->IsDatabase;
+  });
+}
+
+void TServiceManager::RemoveConnector(TBRProject &project, const TServiceConnector &connector) {
+  std::erase_if(project.ServiceConnectors, [&](const auto &c) { return c.get() == &connector; });
+}
+
+void TServiceManager::WriteConnectors(const TBRProject &project, foundation::TBRMemIniStream &settings) const {
+  for (int n = 0; n < MaxConnectors; ++n)
+    settings.EraseSection(SectionName(n));
+  int n = 0;
+  for (const auto &connector : project.ServiceConnectors)
+    if (n < MaxConnectors)
+      connector->WriteSettings(SectionName(n++), settings);
+}
+
+void TServiceManager::ReadConnectors(TBRProject &project, foundation::TBRMemIniStream &settings) {
+  project.ServiceConnectors.clear();
+  for (int n = 0; n < MaxConnectors; ++n) {
+    const std::string section = SectionName(n);
+    if (!settings.SectionExists(section))
+      continue;
+    const std::string typeID = settings.ReadString(section, "ConnectorTypeID", "");
+    const std::string id = settings.ReadString(section, "ConnectorID", "");
+    if (typeID.empty() || id.empty() || FindConnectorDef(project, id))
+      continue;
+    std::unique_ptr<TServiceConnector> connector = TypeOf(typeID).MakeConnector();
+    connector->ReadSettings(section, settings);
+    project.ServiceConnectors.push_back(std::move(connector));
+  }
+}
+
+TServiceManager &ServiceManager() {
+  static TServiceManager manager;
+  return manager;
+}
+
+// ---------------------------------------------------------------------------
+// The database of an item
+
+database::TDatabase *GetItemDatabase(TBRProjectItem &item) {
+  TBRProject *project = item.Project;
+  if (!project || dynamic_cast<TBRMiscProject *>(project))
+    return nullptr;
+  if (TServiceConnector *connector =
+          ServiceManager().FindConnectorDef(*project, item.Data ? item.Data->GetServiceConnectorID() : std::string()))
+    if (auto *database = dynamic_cast<TDatabaseServiceConnector *>(connector))
+      if (database::TDatabase *opened = database->GetDatabase())
+        return opened;
+  return project->AppDatabase();
+}
+
+bool UsesProjectDatabase(const TBRProjectItem &item) {
+  return !item.Data || item.Data->GetServiceConnectorID().empty();
+}
+
+bool IsExternalItem(TBRProjectItem &item) {
+  database::TDatabase *database = GetItemDatabase(item);
+  return database && database->External();
+}
+
+} // namespace bravel::project
+
+namespace bravel::project {
+
+// ---------------------------------------------------------------------------
+// Extension blocks
+
+std::string GetExtensionPrefix(const TBRProjectItem &item) {
+  return item.Kind == ikTable ? "$TEB_" : item.Kind == ikQuery ? "$QEB_" : "$EB_";
+}
+
+std::string GetExtensionBlock(TBRProjectItem &item) {
+  const bool checkedOut = item.Data->CheckOut(false, true);
+  std::string text;
+  if (foundation::TXMLIniFile *config = item.Data->GetConfig()) {
+    const std::string prefix = GetExtensionPrefix(item);
+    rtl::TStringList sections, values;
+    config->ReadSections(sections);
+    for (int i = 0; i < sections.Count(); ++i) {
+      if (sections[i].rfind(prefix, 0) != 0)
+        continue;
+      values.Clear();
+      config->ReadSectionValues(sections[i], values);
+      text += "[" + sections[i] + "]\r\n";
+      for (int j = 0; j < values.Count(); ++j)
+        text += values[j] + "\r\n";
+      text += "\r\n";
+    }
+  }
+  if (checkedOut)
+    item.Data->CheckIn(true);
+  return text;
+}
+
+void SetExtensionBlock(TBRProjectItem &item, const std::string &text) {
+  foundation::TXMLIniFile given("", "Extension", true);
+  given.SetText(text);
+  const bool checkedOut = item.Data->CheckOut(true, true);
+  try {
+    if (foundation::TXMLIniFile *config = item.Data->GetConfig()) {
+      const std::string prefix = GetExtensionPrefix(item);
+      rtl::TStringList sections, keys;
+      config->ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i)
+        if (sections[i].rfind(prefix, 0) == 0)
+          config->EraseSection(sections[i]);
+      sections.Clear();
+      given.ReadSections(sections);
+      for (int i = 0; i < sections.Count(); ++i) {
+        keys.Clear();
+        given.ReadSection(sections[i], keys);
+        for (int j = 0; j < keys.Count(); ++j)
+          config->WriteString(sections[i], keys[j], given.ReadString(sections[i], keys[j], ""));
+      }
+    }
+  } catch (...) {
+    if (checkedOut)
+      item.Data->CheckIn(true);
+    throw;
+  }
+  if (checkedOut)
+    item.Data->CheckIn(false);
+}
+
+} // namespace bravel::project

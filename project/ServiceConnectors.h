@@ -1,0 +1,144 @@
+// Service connectors: the outside data sources a project joins to itself.
+// A connector type says what kind of source it reaches (for database types
+// also the driver of their addresses); a project holds its connectors, each
+// with an identifier ("ConnectorID") its tables and queries name in their
+// record (string field 8) and a readable name. A database connector keeps
+// the address of its database and opens it as an outside database on first
+// use.
+//
+// The project keeps its connectors in its record's configuration: one
+// section "Service Connector " + n (n from 0, at most 100) per connector with "ConnectorID", "ReadableID", "ConnectorTypeID",
+// "LoginName" and the address of a database connector; its "Password"
+// value is the credential store's protected form, never the clear text.
+// Settings of a type this environment does not know are kept as read and
+// written back unchanged.
+//
+// Main thread (the project model's thread).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/DBAddress.h"
+
+namespace bravel::foundation {
+class TBRMemIniStream;
+}
+namespace bravel::database {
+class TDatabase;
+}
+
+namespace bravel::project {
+
+class TBRProject;
+class TBRProjectItem;
+class TServiceConnector;
+
+class TServiceConnectorType {
+public:
+  virtual ~TServiceConnectorType() = default;
+
+  // The first free readable name: for a type that allows one connector its
+  // display name when free, otherwise the display name followed by 1, 2, ...
+  std::string GetFreeConnectorName(const TBRProject &project) const;
+  // A new connector of the type with a new GUID identifier and a free name,
+  // appended to the project's connectors.
+  TServiceConnector &CreateConnector(TBRProject &project) const;
+  virtual std::unique_ptr<TServiceConnector> MakeConnector() const;
+
+  std::string TypeID;      // also the driver of a database type's addresses
+  std::string DisplayName;
+  std::string ClassName;          // the run time's class of the type
+  std::string ConnectorClassName; // and of its connectors
+  std::string UnitName;           // a package type's unit, empty for built-in ones
+  bool MultiInstance = true;
+  bool IsDatabase = false;
+  bool Known = true; // false: read from a project, not registered here
+};
+
+class TServiceConnector {
+public:
+  explicit TServiceConnector(const TServiceConnectorType &type) : Type(&type) {}
+  virtual ~TServiceConnector() = default;
+
+  virtual void WriteSettings(const std::string &section, foundation::TBRMemIniStream &settings) const;
+  virtual void ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings);
+
+  const TServiceConnectorType *Type;
+  std::string ConnectorID;
+  std::string ReadableID;
+  // The keys of the section this environment does not read, kept in order.
+  std::vector<std::pair<std::string, std::string>> OtherSettings;
+};
+
+class TDatabaseServiceConnector : public TServiceConnector {
+public:
+  using TServiceConnector::TServiceConnector;
+  ~TDatabaseServiceConnector() override;
+
+  void WriteSettings(const std::string &section, foundation::TBRMemIniStream &settings) const override;
+  void ReadSettings(const std::string &section, foundation::TBRMemIniStream &settings) override;
+
+  // The connector's database, opened as an outside database on first use;
+  // nullptr when it cannot be opened (asked again on the next call).
+  database::TDatabase *GetDatabase();
+  void Disconnect();
+
+  // Its login is the address's user and password.
+  database::TDBAddress Address;
+  std::string Charset;
+
+private:
+  std::unique_ptr<database::TDatabase> FDatabase;
+};
+
+class TServiceManager {
+public:
+  TServiceManager();
+
+  // Registered types; the Firebird database type is built in.
+  void RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type);
+  const TServiceConnectorType *FindConnectorType(const std::string &typeID) const;
+  std::vector<const TServiceConnectorType *> ConnectorTypes() const;
+
+  TServiceConnector *FindConnectorDef(const TBRProject &project, const std::string &id) const;
+  bool IsConnectorNameFree(const TBRProject &project, const std::string &name) const;
+  // True when some known database type has a connector in the project.
+  bool HasDatabaseConnectors(const TBRProject &project) const;
+  void RemoveConnector(TBRProject &project, const TServiceConnector &connector);
+
+  void WriteConnectors(const TBRProject &project, foundation::TBRMemIniStream &settings) const;
+  // Replaces the project's connectors with those of the settings.
+  void ReadConnectors(TBRProject &project, foundation::TBRMemIniStream &settings);
+
+private:
+  const TServiceConnectorType &TypeOf(const std::string &typeID);
+
+  std::vector<std::unique_ptr<TServiceConnectorType>> FTypes;
+  std::vector<std::unique_ptr<TServiceConnectorType>> FUnknownTypes;
+};
+
+TServiceManager &ServiceManager();
+
+// The database a table or query item lives in: its database connector's
+// database when that opens, else the project's application database;
+// nullptr without a project or in the loose-files project.
+database::TDatabase *GetItemDatabase(TBRProjectItem &item);
+// A table of the project database: no connector identifier.
+bool UsesProjectDatabase(const TBRProjectItem &item);
+// The item's database is an outside one.
+bool IsExternalItem(TBRProjectItem &item);
+
+// The extension block a table or query keeps in its record: the
+// configuration sections whose names begin with its prefix ("$TEB_" for
+// tables, "$QEB_" for queries, "$EB_" otherwise), as ini text ("[name]",
+// its lines, an empty line; CR LF after each line). Setting erases those
+// sections and takes the text's sections instead (an empty text leaves
+// none); a text that cannot be read raises, with the record unchanged.
+std::string GetExtensionPrefix(const TBRProjectItem &item);
+std::string GetExtensionBlock(TBRProjectItem &item);
+void SetExtensionBlock(TBRProjectItem &item, const std::string &text);
+
+} // namespace bravel::project
