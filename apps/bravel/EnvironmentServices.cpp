@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "apps/bravel/DebuggerWiring.h"
+#include "apps/bravel/NavigationResources.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -64,11 +65,13 @@ std::string TEnvironmentProjectServices::LocalHostPortText() { return bravel::ap
 
 void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);
+  NavigationProjectOpened(project);
   project::gui::TGuiProjectServices::ProjectOpened(project);
 }
 
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
+  NavigationProjectClosed(project);
   project::gui::TGuiProjectServices::ProjectClosed(project);
   // The Errors panel lists nothing of a closed project.
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

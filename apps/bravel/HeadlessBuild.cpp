@@ -2,6 +2,7 @@
 // environment's Build command does and prints the Output lines and the
 // Errors rows.
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/NavigationResources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -413,6 +414,7 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
+  InstallNavigationResources();
   // Tables, queries and web methods get their code while they load. The
   // framework's units do not declare yet what the code of forms, reports,
   // widgets and the application unit calls (the application object's
@@ -472,6 +474,7 @@ int Build(const THeadlessOptions &options) {
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);
   codegen::SetInlineItemDataSource(nullptr);
+  UninstallNavigationResources();
   build::UninstallBinderRunServices();
   build::SetCompilerServices(nullptr);
   model::SetOpenSemanticMap(nullptr);

@@ -4,6 +4,7 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
@@ -330,6 +331,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // The compiler's Output lines, dock panels and wait window, and message
     // boxes asked for by its threads.
     InstallCompilerServices();
+    // A build adds the pictures of the navigation buttons the project's
+    // forms use.
+    InstallNavigationResources();
     // The code editors' find and replace dialogs say when nothing is found;
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
@@ -413,6 +417,7 @@ void TStartup::ShutDown() {
   FinishRun();
   // The compiler's threads end and are joined before the project goes.
   UninstallCompilerServices();
+  UninstallNavigationResources();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;

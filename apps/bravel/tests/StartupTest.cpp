@@ -8,6 +8,7 @@
 #include "controls/SubForm.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -174,6 +175,8 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // Sub-forms ask the project for forms' records and embeddings.
   EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+  // A build adds the navigation buttons' pictures to its resources.
+  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
 
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
