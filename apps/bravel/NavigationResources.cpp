@@ -5,7 +5,10 @@
 
 #include "compiler/build/BuildTasks.h"
 #include "compiler/codegen/ResourceGenerator.h"
+#include "controls/Band.h"
+#include "controls/Container.h"
 #include "controls/NavigationButtons.h"
+#include "designers/DesignedForm.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/StringList.h"
@@ -16,6 +19,7 @@
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
+#include "project/ProjectServices.h"
 #include "themes/raster/Bitmap32.h"
 
 namespace bravel::app {
@@ -41,15 +45,39 @@ void ReadBars(foundation::TBRMemIniStream &settings, std::vector<std::string> &b
     bars.push_back(settings.ReadString(BarsSection, key, ""));
 }
 
-// The bars of the open project's forms, from each form's stored settings.
+// The footer's and then the header's bar of an open design; false when
+// the design has neither band.
+bool ReadDesignBars(controls::TBRWinContainer &root, std::vector<std::string> &bars) {
+  const controls::TWebBand *header = nullptr, *footer = nullptr;
+  for (int i = 0; i < root.ComponentCount(); ++i)
+    if (auto *band = dynamic_cast<const controls::TWebBand *>(root.Components(i))) {
+      if (band->BandTypeValue() == controls::btDocumentFooter && !footer)
+        footer = band;
+      else if (band->BandTypeValue() == controls::btDocumentHeader && !header)
+        header = band;
+    }
+  for (const controls::TWebBand *band : {footer, header})
+    if (band)
+      bars.push_back(band->NavigationBar());
+  return header || footer;
+}
+
+// The bars of the open project's forms: from the form's open designer,
+// else from the form's stored settings.
 std::vector<std::string> StoredProjectBars(project::TBRProject &project) {
   std::vector<project::TBRProjectItem *> items;
   project.CollectItems(items);
   std::vector<std::string> bars;
-  for (project::TBRProjectItem *item : items)
-    if (item->Kind == project::ikForm && item->Data)
+  for (project::TBRProjectItem *item : items) {
+    if (item->Kind != project::ikForm)
+      continue;
+    if (auto *form = dynamic_cast<designers::TBRDesignedForm *>(item); form && form->Surface())
+      if (controls::TBRWinContainer *root = form->Surface()->DesignRoot(); root && ReadDesignBars(*root, bars))
+        continue;
+    if (item->Data)
       if (foundation::TXMLIniFile *header = item->Data->GetHeader())
         ReadBars(*header, bars);
+  }
   return bars;
 }
 
@@ -124,12 +152,18 @@ void UninstallNavigationResources() {
 }
 
 void NavigationProjectOpened(project::TBRProject &project) {
+  project::TWaitMessage wait("Loading navigation buttons...");
   TOpenTable &open = OpenTable();
   open.Project = &project;
   open.Table = std::make_unique<controls::TNavigationButtonTable>();
-  if (project.Data)
+  if (project.Data) {
+    // A read-only copy reads the settings when the cache holds none.
+    const bool checkedOut = project.Data->CheckOut(false, true);
     if (foundation::TXMLIniFile *config = project.Data->GetConfig())
       open.Table->LoadFromSettings(*config);
+    if (checkedOut)
+      project.Data->CheckIn(true);
+  }
   controls::SetProjectNavigationButtons(open.Table.get());
 }
 
