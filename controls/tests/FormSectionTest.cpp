@@ -4,6 +4,7 @@
 // text.
 #include "controls/FormSection.h"
 
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/SubForm.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -180,6 +181,37 @@ TEST(FormSection, PageChoicesMakeThePageStateText) {
   EXPECT_TRUE(root.Sections()[0]->Reverted());
   EXPECT_TRUE(root.Sections()[0]->IsLocked());
   EXPECT_EQ(root.GetPageStateText(), "");
+}
+
+TEST(FormSection, OnlyASelectedSectionOnAPageHasTheSmartTag) {
+  TSectionProject project;
+  project.OnPage = true;
+  project.Forms = {{"Master", {"Body,Orders,20,10,300,60", "Side,Orders,330,10,60,60"}}, {"Orders", {}}};
+  SubForm &sub = project.Add("SubForm1", "Master");
+  TFormSection &body = *sub.RootSection()->Sections().at(0);
+  TFormSection &side = *sub.RootSection()->Sections().at(1);
+  sub.SelectSection(&body);
+  ASSERT_EQ(body.HandleKind(), 1);
+  const TRect bounds = body.GetBoundsRect(false, false);
+  const TRect tag = body.GetHandleRectAt(false, HandleSmartTag);
+  EXPECT_EQ(tag, BoundsRect(bounds.Right - 9, bounds.Top - 1, 10, 10));
+  // No other handle has a place; the selection's repaint covers the tag.
+  for (uint8_t position = 1; position <= HandleMove; ++position)
+    EXPECT_TRUE(IsRectEmpty(body.GetHandleRectAt(false, position))) << int(position);
+  EXPECT_EQ(body.HandleAt(TPoint{tag.Left + 5, tag.Top + 1}), HandleSmartTag);
+  EXPECT_EQ(body.HandleAt(TPoint{bounds.Left, bounds.Top}), 0);
+  EXPECT_EQ(UnionRect(body.GetBoundsRect(false, true), tag), body.GetBoundsRect(false, true));
+
+  // The next selection takes the tag away.
+  sub.SelectSection(&side);
+  EXPECT_EQ(body.HandleKind(), 0);
+  EXPECT_EQ(body.HandleAt(TPoint{tag.Left + 5, tag.Top + 1}), 0);
+  EXPECT_EQ(side.HandleKind(), 1);
+
+  // Off a page a section shows no handles at all.
+  project.OnPage = false;
+  side.SetHandles(1, PositionBit(HandleSmartTag), 0);
+  EXPECT_EQ(side.HandleKind(), 0);
 }
 
 TEST(FormSection, SelectionAndInspectorCaptions) {
