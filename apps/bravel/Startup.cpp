@@ -176,6 +176,18 @@ controls::TSubFormServices ProjectSubFormServices() {
         records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
     return true;
   };
+  services.FormContentSize = [](const std::string &form, int32_t &width, int32_t &height) {
+    project::TBRProjectItem *item = FindDocumentItem(form);
+    if (!item)
+      return false;
+    if (auto *designed = dynamic_cast<designers::TBRDesignedForm *>(item)) {
+      designed->GetContentSize(width, height);
+    } else {
+      width = rtl::StrToIntDef(DocumentFact(*item, "ContentWidth"), 0);
+      height = rtl::StrToIntDef(DocumentFact(*item, "ContentHeight"), 0);
+    }
+    return true;
+  };
   services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
     std::vector<std::string> pending{form}, visited;
     while (!pending.empty()) {

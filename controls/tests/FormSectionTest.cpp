@@ -346,9 +346,15 @@ TEST(FormSection, SectionsAreNeverStored) {
 
 TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
   TSectionProject project;
-  project.Forms = {{"Orders", {}}};
+  project.Forms = {{"Orders", {}}, {"Unsaved", {}}};
   std::vector<std::pair<int, int>> wizards;
   TSubFormServices services = SubFormServices();
+  // Orders was saved open at 640 x 280 pixels; Unsaved never was.
+  services.FormContentSize = [](const std::string &form, int32_t &width, int32_t &height) {
+    width = form == "Orders" ? PixelsToUnits(640) : 0;
+    height = form == "Orders" ? PixelsToUnits(280) : 0;
+    return form == "Orders" || form == "Unsaved";
+  };
   services.NewFormWizard = [&wizards](int width, int height) {
     wizards.emplace_back(width, height);
     return wizards.size() == 1 ? std::string("Form7") : std::string(); // the second is cancelled
@@ -360,6 +366,14 @@ TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
   auto *chosen = new SubForm(project.Root.get());
   EXPECT_EQ(chosen->Form(), "Orders");
   EXPECT_EQ(PendingSubFormName(), "");
+  EXPECT_EQ(chosen->TBRControl::Width(), 640) << "the form's content size";
+  EXPECT_EQ(chosen->TBRControl::Height(), 280);
+  EXPECT_EQ(chosen->RootSection()->Width(), 640);
+  PendingSubFormName() = "Unsaved";
+  auto *unsaved = new SubForm(project.Root.get());
+  EXPECT_EQ(unsaved->Form(), "Unsaved");
+  EXPECT_EQ(unsaved->TBRControl::Width(), 400) << "no content size: the control's own";
+  EXPECT_EQ(unsaved->TBRControl::Height(), 80);
   PendingSubFormName() = "Missing";
   auto *missing = new SubForm(project.Root.get());
   EXPECT_EQ(missing->Form(), "");

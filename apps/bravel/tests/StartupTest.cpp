@@ -613,6 +613,20 @@ TEST_F(ProjectSubFormsTest, RecordsAndEmbeddingComeFromTheForms) {
   EXPECT_FALSE(services.FormUsesSubForm("Lines", "Orders"));
   EXPECT_FALSE(services.FormUsesSubForm("Cycle", "Orders")) << "a cycle ends";
   EXPECT_FALSE(services.FormUsesSubForm("Missing", "Orders"));
+
+  // A dropped sub-form takes the content size the form was saved with.
+  project::TBRProjectItem &lines = *Project->FindItem("Lines");
+  ASSERT_TRUE(lines.Data->CheckOut(true, false));
+  lines.Data->GetHeader()->WriteString("FastLookup", "ContentWidth", "169333");
+  lines.Data->GetHeader()->WriteString("FastLookup", "ContentHeight", "74083");
+  lines.Data->CheckIn(false);
+  int32_t width = -1, height = -1;
+  ASSERT_TRUE(services.FormContentSize("Lines", width, height));
+  EXPECT_EQ(width, 169333);
+  EXPECT_EQ(height, 74083);
+  ASSERT_TRUE(services.FormContentSize("Orders", width, height));
+  EXPECT_EQ(width, 0) << "never saved open";
+  EXPECT_FALSE(services.FormContentSize("Page1", width, height));
 }
 
 } // namespace
