@@ -1,11 +1,14 @@
 // The band control and its node.
 #include "controls/Band.h"
 
+#include "controls/NavigationButtons.h"
+
 #include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
 #include "controls/ControlStyle.h"
 #include "controls/LengthUnits.h"
 #include "controls/NavigationBar.h"
+#include "controls/NavigationButtons.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
@@ -149,6 +152,16 @@ void TWebBand::Loaded() {
   SyncNavigationBarColor(true);
   TBRCustomContainer::Loaded();
   FLayoutHeight = Height();
+  if (IsDocumentHeaderOrFooter() && ProjectNavigationButtons())
+    BuildNavigationPanel(*this);
+}
+
+void TWebBand::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
+  TBRCustomContainer::GetChildren([&proc](component::TComponent &child) {
+    const std::string &name = child.Name();
+    if (name != "__NavigationPanel" && name != "__HNavigationPanel")
+      proc(child);
+  });
 }
 
 // ---- node

@@ -69,8 +69,12 @@ public:
   void ResetEffect() override {}
   void SetDefaultThemedValues() override;
   std::vector<std::string> GetRuntimeStates() const override { return {"CurrentRecord", "AlternateRecord"}; }
+  // Once read, a document header or footer shows its navigation bar when
+  // the open project has a table of button sets.
   void Loaded() override;
   void ColorChanged() override;
+  // The navigation panel is built from the bar's text: never stored.
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
 
 private:
   TBandPageBreak FForceNewPage = TBandPageBreak::pbNone;
