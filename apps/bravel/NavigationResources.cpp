@@ -156,6 +156,7 @@ void NavigationProjectOpened(project::TBRProject &project) {
   TOpenTable &open = OpenTable();
   open.Project = &project;
   open.Table = std::make_unique<controls::TNavigationButtonTable>();
+  controls::SetProjectNavigationButtons(open.Table.get());
   if (project.Data) {
     // A read-only copy reads the settings when the cache holds none.
     const bool checkedOut = project.Data->CheckOut(false, true);
@@ -164,7 +165,6 @@ void NavigationProjectOpened(project::TBRProject &project) {
     if (checkedOut)
       project.Data->CheckIn(true);
   }
-  controls::SetProjectNavigationButtons(open.Table.get());
 }
 
 void NavigationProjectClosed(project::TBRProject &project) {
