@@ -5,6 +5,7 @@
 
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/NavigationResources.h"
+#include "apps/bravel/ProjectWidgets.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -72,6 +73,7 @@ void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
   NavigationProjectClosed(project);
+  ProjectWidgetsClosed();
   project::gui::TGuiProjectServices::ProjectClosed(project);
   // The Errors panel lists nothing of a closed project.
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

@@ -6,6 +6,7 @@
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
+#include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
@@ -360,9 +361,14 @@ TStartup::TStartup(int &argc, char **argv) {
     // frames.
     designers::gui::InstallDesigners();
     shell::SetFrameViewMaker(designers::gui::CreateDesignerView);
+    // A widget registers its class with the custom controls manager as its
+    // item is made.
+    InstallProjectWidgets();
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
-      if (auto item = designers::MakeDesignedItem(project, name, kind))
+      if (auto item = designers::MakeDesignedItem(project, name, kind)) {
+        ProjectItemMade(*item);
         return item;
+      }
       return shell::MakeEnvironmentItem(project, name, kind);
     });
     FProjectManager = std::make_unique<project::TProjectManager>();
@@ -454,6 +460,7 @@ void TStartup::ShutDown() {
   UninstallDebugger();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();
