@@ -5,6 +5,7 @@
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/binder/BinderServices.h"
+#include "controls/CustomControls.h"
 #include "controls/SubForm.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
@@ -177,6 +178,12 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
   // A build adds the navigation buttons' pictures to its resources.
   EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
+  // A widget item made by the project's item factory registers its class.
+  {
+    std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);
+    EXPECT_NE(controls::CustomControlsManager().FindByScriptFile("Gauge.BWG"), nullptr);
+    controls::CustomControlsManager().Clear();
+  }
 
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
