@@ -2,6 +2,7 @@
 // build adds to its resources.
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "compiler/build/BuildTasks.h"
 #include "compiler/build/CompilationRun.h"
 #include "compiler/codegen/ResourceGenerator.h"
+#include "controls/Band.h"
+#include "controls/Container.h"
 #include "controls/NavigationButtons.h"
+#include "designers/DesignedForm.h"
 #include "foundation/MainThread.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
@@ -114,6 +118,54 @@ TEST_F(NavigationResourcesTest, OpenProjectKeepsItsTableAndABuildAddsTheUsedSets
 
   NavigationProjectClosed(*Project);
   EXPECT_EQ(controls::ProjectNavigationButtons(), nullptr);
+}
+
+// An open designer's surface: its bands' bars count, not the stored ones.
+class TOpenSurface final : public designers::TDesignSurfaceLink {
+public:
+  TOpenSurface() {
+    controls::RegisterBandClasses();
+    Root = std::make_unique<controls::TBRWinContainer>();
+    for (const auto &[name, kind] : {std::pair<const char *, controls::TBandType>{"DocumentHeader",
+                                                                                  controls::btDocumentHeader},
+                                     {"DocumentFooter", controls::btDocumentFooter}}) {
+      auto *band = new controls::Band(Root.get());
+      band->SetName(name);
+      band->SetParentControl(Root.get());
+      band->SetBandTypeValue(kind);
+      band->SetNavigationBar(kind == controls::btDocumentHeader ? "visible:true;ParentColor:false;Color:65280;"
+                                                                : "visible:false;Color:255;");
+    }
+  }
+  controls::TBRWinContainer *DesignRoot() override { return Root.get(); }
+  int32_t ContentWidth() override { return 0; }
+  int32_t ContentHeight() override { return 0; }
+  std::unique_ptr<controls::TBRWinContainer> Root;
+};
+
+TEST_F(NavigationResourcesTest, AnOpenFormGivesTheBarsOfItsDesign) {
+  auto item = designers::MakeDesignedItem(Project.get(), "Orders", project::ikForm);
+  auto &orders = static_cast<designers::TBRDesignedForm &>(Project->AddItem(std::move(item)));
+  Settings(
+      [](foundation::TXMLIniFile &header) {
+        header.WriteString("NavigationBars", "FooterNavigationBar", "visible:true;Color:14737663;");
+      },
+      orders, false);
+  NavigationProjectOpened(*Project);
+  TOpenSurface surface;
+  orders.SetSurface(&surface);
+  const std::vector<std::string> names = Build();
+  orders.SetSurface(nullptr);
+  EXPECT_NE(std::find(names.begin(), names.end(), "SFirstRecord_Round_00FF00.png"), names.end())
+      << "the open header's bar";
+  EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                          [](const std::string &name) {
+                            return name.find("_FF0000") != std::string::npos ||
+                                   name.find("_FFE0E0") != std::string::npos;
+                          }),
+            0)
+      << "neither the hidden footer nor the stored bar";
+  NavigationProjectClosed(*Project);
 }
 
 } // namespace
