@@ -1,11 +1,10 @@
 // The band control and its node.
 #include "controls/Band.h"
 
-#include "controls/NavigationButtons.h"
-
 #include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
 #include "controls/ControlStyle.h"
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/NavigationBar.h"
 #include "controls/NavigationButtons.h"
@@ -154,6 +153,14 @@ void TWebBand::Loaded() {
   FLayoutHeight = Height();
   if (IsDocumentHeaderOrFooter() && ProjectNavigationButtons())
     BuildNavigationPanel(*this);
+}
+
+TRect TWebBand::HandleRectAround(const TRect &bounds, uint8_t position) const {
+  if (IsPreview())
+    return TBRCustomContainer::HandleRectAround(bounds, position);
+  if (position != HandleSmartTag)
+    return {};
+  return controls::BoundsRect(bounds.Right - 12, bounds.Top + 2, 10, 10);
 }
 
 void TWebBand::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
