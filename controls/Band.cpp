@@ -4,8 +4,10 @@
 #include "controls/BandPanel.h"
 #include "controls/ColorTexts.h"
 #include "controls/ControlStyle.h"
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/NavigationBar.h"
+#include "controls/NavigationButtons.h"
 #include "controls/Registration.h"
 #include "controls/Startup.h"
 #include "controls/WebControlFactory.h"
@@ -149,6 +151,24 @@ void TWebBand::Loaded() {
   SyncNavigationBarColor(true);
   TBRCustomContainer::Loaded();
   FLayoutHeight = Height();
+  if (IsDocumentHeaderOrFooter() && ProjectNavigationButtons())
+    BuildNavigationPanel(*this);
+}
+
+TRect TWebBand::HandleRectAround(const TRect &bounds, uint8_t position) const {
+  if (IsPreview())
+    return TBRCustomContainer::HandleRectAround(bounds, position);
+  if (position != HandleSmartTag)
+    return {};
+  return controls::BoundsRect(bounds.Right - 12, bounds.Top + 2, 10, 10);
+}
+
+void TWebBand::GetChildren(const std::function<void(component::TComponent &)> &proc) const {
+  TBRCustomContainer::GetChildren([&proc](component::TComponent &child) {
+    const std::string &name = child.Name();
+    if (name != "__NavigationPanel" && name != "__HNavigationPanel")
+      proc(child);
+  });
 }
 
 // ---- node

@@ -69,8 +69,16 @@ public:
   void ResetEffect() override {}
   void SetDefaultThemedValues() override;
   std::vector<std::string> GetRuntimeStates() const override { return {"CurrentRecord", "AlternateRecord"}; }
+  // Once read, a document header or footer shows its navigation bar when
+  // the open project has a table of button sets.
   void Loaded() override;
   void ColorChanged() override;
+  // Outside a preview only the smart tag has a place: 10 x 10 pixels, 12
+  // left of the right edge and 2 below the top; a band has no move handle.
+  TRect HandleRectAround(const TRect &bounds, uint8_t position) const override;
+  bool DrawsMoveHandle() const override { return IsPreview() && TBRCustomContainer::DrawsMoveHandle(); }
+  // The navigation panel is built from the bar's text: never stored.
+  void GetChildren(const std::function<void(component::TComponent &)> &proc) const override;
 
 private:
   TBandPageBreak FForceNewPage = TBandPageBreak::pbNone;

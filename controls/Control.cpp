@@ -333,8 +333,11 @@ double TBRControl::GetDesignZoom() const {
 TRect TBRControl::GetBoundsRect(bool local, bool withSelection) const {
   const TPoint origin = local ? TPoint{FLeft, FTop} : GetDesignOffset();
   TRect rect = controls::BoundsRect(origin.X, origin.Y, FWidth, FHeight);
-  if (withSelection && FHandleKind != 0)
+  if (withSelection && FHandleKind != 0) {
     rect = UnionRect(rect, SelectionRect(rect, FHandlePositions, FHandleStyle, DrawsMoveHandle()));
+    if (FHandlePositions & PositionBit(HandleSmartTag))
+      rect = UnionRect(rect, HandleRectAround(controls::BoundsRect(origin.X, origin.Y, FWidth, FHeight), HandleSmartTag));
+  }
   if (UsesZoom())
     rect = ZoomRect(rect, GetDesignZoom());
   return rect;
@@ -519,14 +522,28 @@ void TBRControl::SetHotHandle(uint8_t position) {
     InvalidateHandleArea(HandleSmartTag);
 }
 
+TRect TBRControl::HandleRectAround(const TRect &bounds, uint8_t position) const {
+  return HandleRect(bounds, position, FHandleStyle, DrawsMoveHandle());
+}
+
 TRect TBRControl::GetHandleRectAt(bool local, uint8_t position) const {
-  return HandleRect(GetBoundsRect(local, false), position, FHandleStyle, DrawsMoveHandle());
+  return HandleRectAround(GetBoundsRect(local, false), position);
 }
 
 uint8_t TBRControl::HandleAt(TPoint point) const {
   if (FHandleKind == 0)
     return 0;
-  return HandleAtPoint(GetBoundsRect(false, false), point, FHandlePositions, FHandleStyle, DrawsMoveHandle());
+  // The smart tag first: on a narrow control it overlaps the top handles.
+  const TRect bounds = GetBoundsRect(false, false);
+  const auto hit = [&](uint8_t position) {
+    return (FHandlePositions & PositionBit(position)) && RectContains(HandleRectAround(bounds, position), point);
+  };
+  if (hit(HandleSmartTag))
+    return HandleSmartTag;
+  for (uint8_t position = 1; position <= HandleMove; ++position)
+    if (hit(position))
+      return position;
+  return 0;
 }
 
 void TBRControl::InvalidateHandleArea(uint8_t position) {

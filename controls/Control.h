@@ -370,6 +370,9 @@ public:
   // The handle square of a position around the control's bounds (local, or
   // in host-window pixels).
   TRect GetHandleRectAt(bool local, uint8_t position) const;
+  // The handle square of a position around bounds; controls with handles of
+  // their own place answer it (an empty rectangle: no such handle).
+  virtual TRect HandleRectAround(const TRect &bounds, uint8_t position) const;
   // The handle position under a point in host-window pixels; 0 for none.
   uint8_t HandleAt(TPoint point) const;
   void InvalidateHandleArea(uint8_t position);

@@ -373,6 +373,12 @@ void TFormSection::SetHandles(uint8_t kind, TPositionSet positions, uint8_t styl
   TBRContainer::SetHandles(kind, positions, style);
 }
 
+TRect TFormSection::HandleRectAround(const TRect &bounds, uint8_t position) const {
+  if (position != HandleSmartTag)
+    return {};
+  return controls::BoundsRect(bounds.Right - 9, bounds.Top - 1, 10, 10);
+}
+
 int TFormSection::HighlightKind() const {
   if (IsSelected())
     return 2;

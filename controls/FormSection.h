@@ -100,6 +100,9 @@ public:
 
   // Only a section on a page shows handles, and only the smart tag.
   void SetHandles(uint8_t kind, TPositionSet positions, uint8_t style) override;
+  // The smart tag: 10 x 10 pixels, 9 left of the right edge and 1 above
+  // the top; no other handle has a place.
+  TRect HandleRectAround(const TRect &bounds, uint8_t position) const override;
   void MouseEnter() override;
   void MouseLeave() override;
   bool HighlightOnHover() const override { return true; }

@@ -541,7 +541,7 @@ void TNavigationButtonTable::LoadFromSettings(foundation::TBRMemIniStream &setti
   }
 }
 
-void TNavigationButtonTable::AddResources(const TAddPicture &add) const {
+void TNavigationButtonTable::AddResources(const TAddPicture &add, const TReport &report) const {
   for (const auto &set : FSets)
     for (const auto &button : set->Buttons()) {
       if (button->Code() < 0)
@@ -550,8 +550,11 @@ void TNavigationButtonTable::AddResources(const TAddPicture &add) const {
       const std::string stem = imageName.substr(0, imageName.size() - 4);
       const auto hand = [&](const std::string &fileName, const TBitmap32 &picture) {
         if (picture.Empty()) {
-          foundation::hooks::ReportError("No picture for the button style \"" + set->ButtonStyle() + "\" - " +
-                                         fileName);
+          const std::string text = "No picture for the button style \"" + set->ButtonStyle() + "\" - " + fileName;
+          if (report)
+            report(text);
+          else
+            foundation::hooks::ReportError(text);
           return false;
         }
         add(fileName, picture);

@@ -161,9 +161,11 @@ public:
   // Hands every set's pictures to the resource generator: the normal
   // picture under the button's image name and, except for info buttons,
   // "_mouseover" and "_disabled" pictures. A button without a picture
-  // reports "<error> - <image name>" and the next one follows.
+  // reports "<error> - <image name>" (through report, else as an error)
+  // and the next one follows.
   using TAddPicture = std::function<void(const std::string &fileName, const TBitmap32 &picture)>;
-  void AddResources(const TAddPicture &add) const;
+  using TReport = std::function<void(const std::string &text)>;
+  void AddResources(const TAddPicture &add, const TReport &report = {}) const;
 
 private:
   std::vector<std::unique_ptr<TNavigationButtonSet>> FSets;

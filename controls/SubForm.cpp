@@ -57,6 +57,13 @@ TWebSubForm::TWebSubForm(TComponent *owner) : TWebSubDocument(owner) {
     std::vector<std::string> records;
     if (Services().SubFormRecords && Services().SubFormRecords(name, records)) {
       pending.clear();
+      // The control shows the whole form: it takes the form's content size.
+      int32_t width = 0, height = 0;
+      if (Services().FormContentSize && Services().FormContentSize(name, width, height) && width > 0) {
+        SetWidth(width);
+        SetHeight(height);
+        FRootSection->SetBounds(0, 0, TBRControl::Width(), TBRControl::Height());
+      }
       SetForm(name);
     }
   }

@@ -52,6 +52,10 @@ struct TSubFormServices {
   // The designed documents of the form items open in editors: each
   // document's name and its design's root.
   std::function<std::vector<std::pair<std::string, component::TComponent *>>()> OpenFormDocuments;
+  // The content size of a form or report document in the internal length
+  // unit (0 and 0 when it was never saved open); false for no such
+  // document.
+  std::function<bool(const std::string &form, int32_t &width, int32_t &height)> FormContentSize;
   // Runs the new-form wizard for a dropped sub-form of that size (pixels);
   // the new form's name, empty when the wizard was cancelled.
   std::function<std::string(int width, int height)> NewFormWizard;

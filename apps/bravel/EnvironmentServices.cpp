@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "apps/bravel/DebuggerWiring.h"
+#include "apps/bravel/NavigationResources.h"
+#include "apps/bravel/ProjectWidgets.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerServices.h"
 #include "compiler/frontend/BravelSyntax.h"
@@ -64,11 +66,14 @@ std::string TEnvironmentProjectServices::LocalHostPortText() { return bravel::ap
 
 void TEnvironmentProjectServices::ProjectOpened(project::TBRProject &project) {
   DebuggerProjectOpened(project);
+  NavigationProjectOpened(project);
   project::gui::TGuiProjectServices::ProjectOpened(project);
 }
 
 void TEnvironmentProjectServices::ProjectClosed(project::TBRProject &project) {
   DebuggerProjectClosed(project);
+  NavigationProjectClosed(project);
+  ProjectWidgetsClosed();
   project::gui::TGuiProjectServices::ProjectClosed(project);
   // The Errors panel lists nothing of a closed project.
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {

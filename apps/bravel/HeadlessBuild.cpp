@@ -2,6 +2,7 @@
 // environment's Build command does and prints the Output lines and the
 // Errors rows.
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/NavigationResources.h"
 
 #include <algorithm>
 #include <atomic>
@@ -416,6 +417,7 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
+  InstallNavigationResources();
   // Tables, queries, web methods and the application unit get their code
   // while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
@@ -470,6 +472,7 @@ int Build(const THeadlessOptions &options) {
     std::fputs((ErrorRow(entries.Error(i)) + "\n").c_str(), stdout);
   std::fflush(stdout);
   codegen::SetInlineItemDataSource(nullptr);
+  UninstallNavigationResources();
   build::UninstallBinderRunServices();
   build::SetCompilerServices(nullptr);
   model::SetOpenSemanticMap(nullptr);

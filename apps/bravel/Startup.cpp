@@ -5,7 +5,9 @@
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
+#include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/PackageStyles.h"
+#include "apps/bravel/ProjectWidgets.h"
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
@@ -177,6 +179,18 @@ controls::TSubFormServices ProjectSubFormServices() {
         records.push_back(line.back() == '\r' ? line.substr(0, line.size() - 1) : line);
     return true;
   };
+  services.FormContentSize = [](const std::string &form, int32_t &width, int32_t &height) {
+    project::TBRProjectItem *item = FindDocumentItem(form);
+    if (!item)
+      return false;
+    if (auto *designed = dynamic_cast<designers::TBRDesignedForm *>(item)) {
+      designed->GetContentSize(width, height);
+    } else {
+      width = rtl::StrToIntDef(DocumentFact(*item, "ContentWidth"), 0);
+      height = rtl::StrToIntDef(DocumentFact(*item, "ContentHeight"), 0);
+    }
+    return true;
+  };
   services.FormUsesSubForm = [](const std::string &form, const std::string &document) {
     std::vector<std::string> pending{form}, visited;
     while (!pending.empty()) {
@@ -332,6 +346,9 @@ TStartup::TStartup(int &argc, char **argv) {
     // The compiler's Output lines, dock panels and wait window, and message
     // boxes asked for by its threads.
     InstallCompilerServices();
+    // A build adds the pictures of the navigation buttons the project's
+    // forms use.
+    InstallNavigationResources();
     // The code editors' find and replace dialogs say when nothing is found;
     // a search over the global scope is the project-wide search.
     editor::gui::InstallSearchDialogs();
@@ -359,9 +376,14 @@ TStartup::TStartup(int &argc, char **argv) {
       }
       return view;
     });
+    // A widget registers its class with the custom controls manager as its
+    // item is made.
+    InstallProjectWidgets();
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
-      if (auto item = designers::MakeDesignedItem(project, name, kind))
+      if (auto item = designers::MakeDesignedItem(project, name, kind)) {
+        ProjectItemMade(*item);
         return item;
+      }
       return shell::MakeEnvironmentItem(project, name, kind);
     });
     FProjectManager = std::make_unique<project::TProjectManager>();
@@ -428,6 +450,7 @@ void TStartup::ShutDown() {
   FinishRun();
   // The compiler's threads end and are joined before the project goes.
   UninstallCompilerServices();
+  UninstallNavigationResources();
   if (FWaitTextShown)
     gui::HideWaitWindow(true, true);
   FWaitTextShown = false;
@@ -452,6 +475,7 @@ void TStartup::ShutDown() {
   UninstallDebugger();
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
+  UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
   UninstallCodeViews();
   designers::gui::UninstallDesigners();

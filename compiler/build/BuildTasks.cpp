@@ -409,6 +409,9 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
   return TFPCompiler(target.Name, ConfigurationOf(target, refusal), target.Library);
 }
 
+std::mutex GResourcesHookLock;
+TBuildResourcesHook GResourcesHook;
+
 // The catalog records and the catalog units of a build, and the resources
 // the resource file will hold. Runs on every build, also one whose code
 // stands as it was: the project's settings, database and resource folder are
@@ -459,6 +462,8 @@ std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &ru
   }
   // The records of unchanged tables and queries, per project, for the life
   // of the process; one build of a project at a time uses its cache.
+  if (const TBuildResourcesHook hook = BuildResourcesHook())
+    hook(run, target, resources);
   static std::mutex cachesLock;
   static std::map<std::string, codegen::TCatalogCache> caches;
   codegen::TCatalogCache *cache = nullptr;
@@ -991,6 +996,16 @@ void RegisterBuildTasks() {
   SetCompilationTask(tbLoadAndBind, [] { return std::make_unique<TRunLoaderAndBinder>(); });
   SetCompilationTask(tbGenerateCode, [] { return std::make_unique<TRunCodeGenerator>(); });
   SetCompilationTask(tbPlatformBuild, [] { return std::make_unique<TRunPlatformCompiler>(); });
+}
+
+void SetBuildResourcesHook(TBuildResourcesHook hook) {
+  std::lock_guard<std::mutex> lock(GResourcesHookLock);
+  GResourcesHook = std::move(hook);
+}
+
+TBuildResourcesHook BuildResourcesHook() {
+  std::lock_guard<std::mutex> lock(GResourcesHookLock);
+  return GResourcesHook;
 }
 
 void SetRunTarget(TCompilationRun &run, std::shared_ptr<TBuildTarget> target) { run.Target = std::move(target); }

@@ -16,6 +16,7 @@
 
 namespace bravel::compiler::codegen {
 class TJsUnitCache;
+class TResourceGenerator;
 struct TCatalogInput;
 struct TCatalogCacheEntry;
 } // namespace bravel::compiler::codegen
@@ -117,6 +118,15 @@ std::shared_ptr<TBuildTarget> ProjectBuildTarget(project::TBRProject &project);
 // tables with their fields as the application database defines them. Main
 // thread.
 std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject &project);
+
+// The resources of a build that come from outside the compiler (the
+// pictures of the navigation bars' buttons): called on the run's thread
+// once the catalog's resources are collected, before they are written. The
+// program installs it; none by default. nullptr removes it.
+using TBuildResourcesHook =
+    std::function<void(TCompilationRun &run, const TBuildTarget &target, codegen::TResourceGenerator &resources)>;
+void SetBuildResourcesHook(TBuildResourcesHook hook);
+TBuildResourcesHook BuildResourcesHook();
 
 // Registers the load-and-bind, code-generation and platform-build tasks.
 // Main thread, while no run exists.

@@ -3,6 +3,7 @@
 // inspector's hidden names and the setup line.
 #include "controls/Band.h"
 
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/NavigationBar.h"
 #include "controls/WebControlFactory.h"
@@ -159,6 +160,24 @@ TEST(Band, TransparentBarTakesTheBandColour) {
   band.SetColor(0x0000FF);
   band.SyncNavigationBarColor(false);
   EXPECT_EQ(TNavigationBarBuilder(band.NavigationBar()).ColorText(), "255");
+}
+
+TEST(Band, OnlyTheSmartTagHasAPlaceOutsideAPreview) {
+  RegisterBandClasses();
+  test::TDesign design;
+  Band band(design.Root.get());
+  band.SetParentControl(design.Root.get());
+  static_cast<TBRControl &>(band).SetBounds(0, 40, 300, 60);
+  band.SetHandles(1, PositionBit(HandleSmartTag) | PositionBit(1) | PositionBit(HandleMove), 0);
+  const TRect bounds = band.GetBoundsRect(false, false);
+  EXPECT_EQ(band.GetHandleRectAt(false, HandleSmartTag), BoundsRect(bounds.Right - 12, bounds.Top + 2, 10, 10));
+  EXPECT_TRUE(IsRectEmpty(band.GetHandleRectAt(false, 1)));
+  EXPECT_TRUE(IsRectEmpty(band.GetHandleRectAt(false, HandleMove)));
+  EXPECT_EQ(band.HandleAt(TPoint{bounds.Right - 8, bounds.Top + 4}), HandleSmartTag);
+  EXPECT_EQ(band.HandleAt(TPoint{bounds.Left, bounds.Top}), 0);
+  // A preview's band has the container's handles.
+  band.SetIsPreview(true);
+  EXPECT_FALSE(IsRectEmpty(band.GetHandleRectAt(false, 1)));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // text.
 #include "controls/FormSection.h"
 
+#include "controls/Handles.h"
 #include "controls/LengthUnits.h"
 #include "controls/SubForm.h"
 #include "controls/tests/ControlTestSupport.h"
@@ -182,6 +183,37 @@ TEST(FormSection, PageChoicesMakeThePageStateText) {
   EXPECT_EQ(root.GetPageStateText(), "");
 }
 
+TEST(FormSection, OnlyASelectedSectionOnAPageHasTheSmartTag) {
+  TSectionProject project;
+  project.OnPage = true;
+  project.Forms = {{"Master", {"Body,Orders,20,10,300,60", "Side,Orders,330,10,60,60"}}, {"Orders", {}}};
+  SubForm &sub = project.Add("SubForm1", "Master");
+  TFormSection &body = *sub.RootSection()->Sections().at(0);
+  TFormSection &side = *sub.RootSection()->Sections().at(1);
+  sub.SelectSection(&body);
+  ASSERT_EQ(body.HandleKind(), 1);
+  const TRect bounds = body.GetBoundsRect(false, false);
+  const TRect tag = body.GetHandleRectAt(false, HandleSmartTag);
+  EXPECT_EQ(tag, BoundsRect(bounds.Right - 9, bounds.Top - 1, 10, 10));
+  // No other handle has a place; the selection's repaint covers the tag.
+  for (uint8_t position = 1; position <= HandleMove; ++position)
+    EXPECT_TRUE(IsRectEmpty(body.GetHandleRectAt(false, position))) << int(position);
+  EXPECT_EQ(body.HandleAt(TPoint{tag.Left + 5, tag.Top + 1}), HandleSmartTag);
+  EXPECT_EQ(body.HandleAt(TPoint{bounds.Left, bounds.Top}), 0);
+  EXPECT_EQ(UnionRect(body.GetBoundsRect(false, true), tag), body.GetBoundsRect(false, true));
+
+  // The next selection takes the tag away.
+  sub.SelectSection(&side);
+  EXPECT_EQ(body.HandleKind(), 0);
+  EXPECT_EQ(body.HandleAt(TPoint{tag.Left + 5, tag.Top + 1}), 0);
+  EXPECT_EQ(side.HandleKind(), 1);
+
+  // Off a page a section shows no handles at all.
+  project.OnPage = false;
+  side.SetHandles(1, PositionBit(HandleSmartTag), 0);
+  EXPECT_EQ(side.HandleKind(), 0);
+}
+
 TEST(FormSection, SelectionAndInspectorCaptions) {
   TSectionProject project;
   project.Forms = {{"Orders", {"Lines1,Lines,0,0,100,50"}}, {"Lines", {}}};
@@ -314,9 +346,15 @@ TEST(FormSection, SectionsAreNeverStored) {
 
 TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
   TSectionProject project;
-  project.Forms = {{"Orders", {}}};
+  project.Forms = {{"Orders", {}}, {"Unsaved", {}}};
   std::vector<std::pair<int, int>> wizards;
   TSubFormServices services = SubFormServices();
+  // Orders was saved open at 640 x 280 pixels; Unsaved never was.
+  services.FormContentSize = [](const std::string &form, int32_t &width, int32_t &height) {
+    width = form == "Orders" ? PixelsToUnits(640) : 0;
+    height = form == "Orders" ? PixelsToUnits(280) : 0;
+    return form == "Orders" || form == "Unsaved";
+  };
   services.NewFormWizard = [&wizards](int width, int height) {
     wizards.emplace_back(width, height);
     return wizards.size() == 1 ? std::string("Form7") : std::string(); // the second is cancelled
@@ -328,6 +366,14 @@ TEST(FormSection, PendingFormNameIsTakenByTheNextSubForm) {
   auto *chosen = new SubForm(project.Root.get());
   EXPECT_EQ(chosen->Form(), "Orders");
   EXPECT_EQ(PendingSubFormName(), "");
+  EXPECT_EQ(chosen->TBRControl::Width(), 640) << "the form's content size";
+  EXPECT_EQ(chosen->TBRControl::Height(), 280);
+  EXPECT_EQ(chosen->RootSection()->Width(), 640);
+  PendingSubFormName() = "Unsaved";
+  auto *unsaved = new SubForm(project.Root.get());
+  EXPECT_EQ(unsaved->Form(), "Unsaved");
+  EXPECT_EQ(unsaved->TBRControl::Width(), 400) << "no content size: the control's own";
+  EXPECT_EQ(unsaved->TBRControl::Height(), 80);
   PendingSubFormName() = "Missing";
   auto *missing = new SubForm(project.Root.get());
   EXPECT_EQ(missing->Form(), "");

@@ -329,6 +329,42 @@ TEST(NavigationButtons, BandsBuildTheirNavigationPanel) {
   EXPECT_TRUE(footer->Children().empty());
 }
 
+TEST(NavigationButtons, ReadBandsShowTheirBarsAndNeverStoreThem) {
+  TCommittedTemplates templates;
+  RegisterBandClasses();
+  RegisterSimpleControlClasses();
+  RegisterTextControlClasses();
+  RegisterPanelClasses();
+  std::string bytes;
+  {
+    test::TDesign d;
+    for (const auto &[name, kind] : {std::pair<const char *, TBandType>{"DocumentHeader", btDocumentHeader},
+                                     {"Detail", btDetail},
+                                     {"DocumentFooter", btDocumentFooter}}) {
+      auto *b = new Band(d.Root.get());
+      b->SetName(name);
+      b->SetParentControl(d.Root.get());
+      b->SetBandTypeValue(kind);
+      static_cast<TBRControl &>(*b).SetBounds(0, 0, 400, 60);
+      b->SetNavigationBar("visible:true;Buttons:FirstRecord,NextRecord;");
+    }
+    bytes = test::Save(*d.Root);
+  }
+  // Without a project's table nothing is built.
+  EXPECT_EQ(test::Load(bytes)->FindComponent("__NavigationPanel"), nullptr);
+
+  TNavigationButtonTable table;
+  SetProjectNavigationButtons(&table);
+  auto loaded = test::Load(bytes);
+  for (const char *name : {"__NavigationPanel", "__HNavigationPanel"})
+    EXPECT_NE(loaded->FindComponent(name), nullptr) << name;
+  EXPECT_TRUE(static_cast<TBRControl *>(loaded->FindComponent("Detail"))->AsContainer()->Children().empty())
+      << "a detail band has no bar";
+  EXPECT_EQ(table.Count(), 1);
+  EXPECT_EQ(test::Save(*loaded), bytes) << "the panels are not written";
+  SetProjectNavigationButtons(nullptr);
+}
+
 TEST(NavigationButtons, SizesAndCodes) {
   struct TCase {
     const char *Name;

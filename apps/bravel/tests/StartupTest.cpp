@@ -5,9 +5,11 @@
 #include "apps/bravel/EnvironmentServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "compiler/binder/BinderServices.h"
+#include "controls/CustomControls.h"
 #include "controls/SubForm.h"
 #include "compiler/binder/DeclarationBinder.h"
 #include "compiler/build/BinderRunServices.h"
+#include "compiler/build/BuildTasks.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/CompilerActions.h"
 #include "compiler/build/ProjectProgrammes.h"
@@ -174,6 +176,14 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   // Sub-forms ask the project for forms' records and embeddings.
   EXPECT_TRUE(bool(controls::SubFormServices().SubFormRecords));
   EXPECT_TRUE(bool(controls::SubFormServices().FormUsesSubForm));
+  // A build adds the navigation buttons' pictures to its resources.
+  EXPECT_TRUE(bool(compiler::build::BuildResourcesHook()));
+  // A widget item made by the project's item factory registers its class.
+  {
+    std::unique_ptr<project::TBRProjectItem> widget = project::MakeProjectItem(nullptr, "Gauge", project::ikWidget);
+    EXPECT_NE(controls::CustomControlsManager().FindByScriptFile("Gauge.BWG"), nullptr);
+    controls::CustomControlsManager().Clear();
+  }
 
   // The XML layer's serialisable types are found by their type names.
   EXPECT_EQ(&foundation::FindSerializableClass("schema", foundation::TSerializable::StaticClass()),
@@ -610,6 +620,20 @@ TEST_F(ProjectSubFormsTest, RecordsAndEmbeddingComeFromTheForms) {
   EXPECT_FALSE(services.FormUsesSubForm("Lines", "Orders"));
   EXPECT_FALSE(services.FormUsesSubForm("Cycle", "Orders")) << "a cycle ends";
   EXPECT_FALSE(services.FormUsesSubForm("Missing", "Orders"));
+
+  // A dropped sub-form takes the content size the form was saved with.
+  project::TBRProjectItem &lines = *Project->FindItem("Lines");
+  ASSERT_TRUE(lines.Data->CheckOut(true, false));
+  lines.Data->GetHeader()->WriteString("FastLookup", "ContentWidth", "169333");
+  lines.Data->GetHeader()->WriteString("FastLookup", "ContentHeight", "74083");
+  lines.Data->CheckIn(false);
+  int32_t width = -1, height = -1;
+  ASSERT_TRUE(services.FormContentSize("Lines", width, height));
+  EXPECT_EQ(width, 169333);
+  EXPECT_EQ(height, 74083);
+  ASSERT_TRUE(services.FormContentSize("Orders", width, height));
+  EXPECT_EQ(width, 0) << "never saved open";
+  EXPECT_FALSE(services.FormContentSize("Page1", width, height));
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#include "apps/bravel/ProjectWidgets.h"
+
+#include <exception>
+
+#include "controls/CustomControls.h"
+#include "controls/Widget.h"
+#include "designers/DesignedForm.h"
+#include "foundation/BRClasses.h"
+#include "project/ItemKinds.h"
+#include "project/Project.h"
+#include "project/ProjectItem.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectManager.h"
+#include "project/WidgetUpdater.h"
+
+namespace bravel::app {
+
+namespace {
+
+constexpr char WidgetExtension[] = ".BWG";
+
+// The stored design of the open project's widget item a widget file names.
+bool ReadWidgetDesign(const std::string &file, std::string &designXml) {
+  project::TBRProject *project = project::ProjectManager() ? project::ProjectManager()->Project : nullptr;
+  const size_t dot = file.find('.');
+  project::TBRProjectItem *item = project ? project->FindItem(file.substr(0, dot)) : nullptr;
+  if (!item || item->Kind != project::ikWidget || !item->Data)
+    return false;
+  foundation::TBRMemoryStream stream;
+  item->SaveSourceToStream(&stream, designers::DesignStream);
+  designXml = std::string(stream.Bytes());
+  return !designXml.empty();
+}
+
+} // namespace
+
+void InstallProjectWidgets() {
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  manager.SetDesignReader(ReadWidgetDesign);
+  controls::TWidgetServices services;
+  services.OpenWidgetStream = [](const std::string &className, std::string &designXml) {
+    return controls::CustomControlsManager().ReadWidgetDesign(className, designXml);
+  };
+  controls::SetWidgetServices(std::move(services));
+  // The updater compares a document's widgets with their current designs.
+  project::SetWidgetClassLookup([](const std::string &className, project::TWidgetClassEntry &entry) {
+    const controls::TCustomControlInfo *info = controls::CustomControlsManager().FindByClassName(className);
+    if (!info || !controls::CustomControlsManager().ReadWidgetDesign(className, entry.Definition))
+      return false;
+    entry.ClassName = info->ControlClass->Name();
+    entry.Revision = controls::GetWidgetRevision(entry.Definition);
+    return true;
+  });
+}
+
+void UninstallProjectWidgets() {
+  project::SetWidgetClassLookup(nullptr);
+  controls::SetWidgetServices({});
+  controls::CustomControlsManager().Clear();
+  controls::CustomControlsManager().SetDesignReader(nullptr);
+}
+
+void ProjectItemMade(project::TBRProjectItem &item) {
+  if (item.Kind != project::ikWidget)
+    return;
+  try {
+    // The item's data loads after it is made: the revision is read when
+    // the widget's design is asked for.
+    controls::CustomControlsManager().RegisterWidgetFile(item.GetName() + WidgetExtension);
+  } catch (const std::exception &) {
+    // A damaged design leaves the widget unregistered; its designer says why.
+  }
+}
+
+void ProjectWidgetsClosed() { controls::CustomControlsManager().Clear(); }
+
+} // namespace bravel::app

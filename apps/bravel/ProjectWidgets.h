@@ -1,0 +1,25 @@
+// The open project's widgets in the custom controls manager: each widget
+// item registers its class as the project loads it; placed widget controls
+// and the widget updater read the widgets' designs through the manager.
+#pragma once
+
+#include <string>
+
+namespace bravel::project {
+class TBRProject;
+class TBRProjectItem;
+} // namespace bravel::project
+
+namespace bravel::app {
+
+// The manager reads the open project's widget designs; the widget control
+// and the widget updater ask the manager. Main thread.
+void InstallProjectWidgets();
+void UninstallProjectWidgets();
+// A widget item made while a project loads: its class is registered (the
+// project's item factory calls it). Other items are left alone.
+void ProjectItemMade(project::TBRProjectItem &item);
+// The project's widgets leave the manager.
+void ProjectWidgetsClosed();
+
+} // namespace bravel::app

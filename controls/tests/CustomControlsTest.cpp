@@ -1,0 +1,135 @@
+// The registry of custom controls: the project's widgets registered with a
+// class each, their revisions read from their designs, found by class,
+// name and file, one change report per burst, and the widget's setup line.
+#include "controls/CustomControls.h"
+
+#include "controls/WebControlFactory.h"
+#include "controls/Widget.h"
+#include "foundation/XMLTextSerializer.h"
+#include "platform/component/ClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace bravel::controls {
+namespace {
+
+struct TWidgetFiles {
+  TWidgetFiles() {
+    RegisterWidgetClasses();
+    TCustomControlsManager &manager = CustomControlsManager();
+    manager.SetDesignReader([this](const std::string &file, std::string &xml) {
+      const auto found = Designs.find(file);
+      if (found == Designs.end())
+        return false;
+      xml = found->second;
+      return true;
+    });
+    manager.OnChanged = [this] { ++Changes; };
+  }
+  ~TWidgetFiles() {
+    TCustomControlsManager &manager = CustomControlsManager();
+    manager.Clear();
+    manager.OnChanged = nullptr;
+    manager.SetDesignReader(nullptr);
+  }
+  static std::string Design(int revision) {
+    return R"(<brn:object brn:name="WidgetDesigner1" brn:class="TWidgetDesigner" _Revision=")" +
+           std::to_string(revision) + R"("/>)";
+  }
+  std::map<std::string, std::string> Designs;
+  int Changes = 0;
+};
+
+TEST(CustomControls, ProjectWidgetsRegisterWithAClassAndTheirRevision) {
+  TWidgetFiles files;
+  files.Designs = {{"Gauge.BWG", TWidgetFiles::Design(4)}, {"Clock.BWG", "<brn:object/>"}};
+  TCustomControlsManager &manager = CustomControlsManager();
+  manager.BeginUpdate();
+  manager.SetCurrentPackage("{PKG}");
+  ASSERT_TRUE(manager.RegisterWidgetFile("Gauge.BWG"));
+  manager.ClearCurrentPackage();
+  ASSERT_TRUE(manager.RegisterWidgetFile("Clock.BWG"));
+  EXPECT_TRUE(manager.RegisterWidgetFile("Missing.BWG")) << "no design yet: revision 0";
+  EXPECT_EQ(files.Changes, 0) << "inside an update";
+  manager.EndUpdate();
+  EXPECT_EQ(files.Changes, 1) << "one report for the burst";
+
+  const TCustomControlInfo *gauge = manager.FindByClassName("gauge");
+  ASSERT_NE(gauge, nullptr);
+  ASSERT_NE(gauge->ControlClass, nullptr);
+  EXPECT_EQ(gauge->ControlClass->Name(), "Gauge");
+  EXPECT_EQ(gauge->WidgetRevision, 4);
+  EXPECT_EQ(gauge->PackageID, "{PKG}");
+  EXPECT_EQ(gauge->GetDisplayName(), "Gauge");
+  EXPECT_EQ(manager.FindByClass(*gauge->ControlClass), gauge);
+  EXPECT_EQ(manager.FindByScriptFile("Gauge.BWG"), gauge);
+  EXPECT_EQ(manager.FindByScriptFile("gauge.bwg"), nullptr) << "file names compare exactly";
+  EXPECT_EQ(manager.FindByClassName("Clock")->WidgetRevision, 0);
+  EXPECT_EQ(manager.GetWidgetControls().size(), 3u);
+  // The class places widget controls and writes the widget's setup line.
+  const TWebControlInfo *entry = WebControlFactory().FindByClass(*gauge->ControlClass);
+  ASSERT_NE(entry, nullptr);
+  ASSERT_NE(entry->EmitterClass, nullptr);
+  EXPECT_STREQ(entry->EmitterClass->Name, "TWidgetObject");
+  std::unique_ptr<component::TPersistent> made(gauge->ControlClass->Create(nullptr));
+  EXPECT_NE(dynamic_cast<TWidgetControl *>(made.get()), nullptr);
+  std::string xml;
+  ASSERT_TRUE(manager.ReadWidgetDesign("GAUGE", xml));
+  EXPECT_EQ(xml, TWidgetFiles::Design(4));
+
+  // Refused: a file again, a name that is no identifier; nothing reported.
+  EXPECT_FALSE(manager.RegisterWidgetFile("Gauge.BWG"));
+  EXPECT_FALSE(manager.RegisterWidgetFile("My Gauge.BWG"));
+  EXPECT_EQ(files.Changes, 1);
+
+  // A saved widget: its revision follows the design.
+  files.Designs["Gauge.BWG"] = TWidgetFiles::Design(5);
+  manager.ReloadWidget("Gauge.BWG");
+  EXPECT_EQ(manager.FindByClassName("Gauge")->WidgetRevision, 5);
+  EXPECT_EQ(files.Changes, 2);
+
+  // Unregistered: gone from both registries.
+  const component::TClassInfo *cls = gauge->ControlClass;
+  manager.UnregisterScriptFile("Gauge.BWG");
+  EXPECT_EQ(manager.FindByClassName("Gauge"), nullptr);
+  EXPECT_EQ(WebControlFactory().FindByClass(*cls), nullptr);
+  EXPECT_FALSE(manager.ReadWidgetDesign("Gauge", xml));
+  // A widget registered again takes its class back.
+  EXPECT_TRUE(manager.RegisterWidgetFile("Gauge.BWG"));
+  EXPECT_EQ(manager.FindByClassName("Gauge")->ControlClass, cls);
+}
+
+TEST(CustomControls, ADesignThatIsNotXmlRegistersNothing) {
+  TWidgetFiles files;
+  files.Designs = {{"Broken.BWG", "this is no design"}};
+  EXPECT_THROW(CustomControlsManager().RegisterWidgetFile("Broken.BWG"), foundation::EXMLParseError);
+  EXPECT_EQ(CustomControlsManager().FindByScriptFile("Broken.BWG"), nullptr);
+  EXPECT_EQ(files.Changes, 0);
+}
+
+TEST(CustomControls, WidgetSetupLine) {
+  struct TCase {
+    std::vector<std::pair<const char *, const char *>> Attributes;
+    const char *Line;
+  };
+  const TCase cases[] = {
+      {{}, "  Gauge1.SetupWidgetAttrs(Yes,True,True,lAbsolute);"},
+      {{{"CanGrow", "No"}, {"CanShrink", "False"}, {"ShrinkOnHide", "False"}, {"Layout", "lFlow"}},
+       "  Gauge1.SetupWidgetAttrs(No,False,False,lFlow);"},
+  };
+  for (const TCase &c : cases) {
+    TWidgetObject node;
+    node.SetName("Gauge1");
+    for (const auto &[name, value] : c.Attributes)
+      node.SetAttribute(name, value);
+    std::vector<std::string> lines;
+    node.WriteSetupCode(lines, "  ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], c.Line);
+  }
+}
+
+} // namespace
+} // namespace bravel::controls

@@ -1,0 +1,4 @@
+program NavBuild;
+
+begin
+end.

@@ -1,0 +1,7 @@
+unit Notes;
+
+interface
+
+implementation
+
+end.

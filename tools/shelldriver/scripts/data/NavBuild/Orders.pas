@@ -1,0 +1,7 @@
+unit Orders;
+
+interface
+
+implementation
+
+end.
