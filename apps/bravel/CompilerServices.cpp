@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/DesignControls.h"
 
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/model/UnitEntities.h"
@@ -371,9 +372,10 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load.
+  // Tables, queries, forms, reports, web methods and the application unit
+  // get their code while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
+  InstallDesignControls();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);

@@ -2,6 +2,7 @@
 // environment's Build command does and prints the Output lines and the
 // Errors rows.
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/DesignControls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -416,9 +417,10 @@ int Build(const THeadlessOptions &options) {
   build::SetCompilerServices(&services);
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load.
+  // Tables, queries, forms, reports, web methods and the application unit
+  // get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
+  InstallDesignControls();
   codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   bool built = false;
   // The map is final once the code is generated: it is written while the

@@ -645,11 +645,13 @@ std::string TCatalogGenerator::DocumentUnit() const {
     << "Implementation" << "" << "Uses";
   for (const std::string &name : names)
     u << "   _" + name + ",";
-  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog;" << ""
+  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog," << "   rtcatalog;" << ""
     << "Procedure LoadDocumentsCatalogData;" << "Begin";
   for (const std::string &name : names)
     u << "     Register" + name + ";";
-  u << "End;" << "" << "End.";
+  // The catalog's load calls it once it has read the resource file.
+  u << "End;" << "" << "Initialization" << "     DocumentsCatalogLoader := LoadDocumentsCatalogData;" << ""
+    << "End.";
   return u.Text();
 }
 

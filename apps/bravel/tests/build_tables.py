@@ -9,6 +9,7 @@ it brought under its control: a row inserted through the table's Update web
 method gets its GUID from the database. Exit code 77 (skipped) without fpc
 or isql-fb."""
 import argparse
+import glob
 import http.client
 import json
 import os
@@ -74,13 +75,29 @@ def main():
                                              "JSONMethods.RegisterJSONWebMethod('GetOrders', GetOrders_JSON);"]),
                             ('_ordertotals.pas', ['OrderTotalsRecord= Class(TDBRecord)', 'GetOrderTotals= Class(WebMethod)']),
                             # A column of every data type kind.
-                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : '])]:
+                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : ']),
+                            # A form and a report get their controls, setup
+                            # and registration from their designs and settings.
+                            ('_ordersform.pas', ['OrdersForm= Class(Form)', 'Save : Button;',
+                                                 "Catalog.RegisterDocClass('OrdersForm',OrdersForm,False);",
+                                                 'HTMLEncode(InstanceName)']),
+                            ('_ordersreport.pas', ['OrdersReport= Class(Report)', 'Function Price : TAnyDBField;',
+                                                   'Total.Value:=Price.AsFloat * Quantity.AsFloat;',
+                                                   "Catalog.RegisterDocClass('OrdersReport',OrdersReport,True);"]),
+                            ('systemcatalogdocument.pas', ['RegisterOrdersReport;', 'RegisterOrdersForm;']),
+                            ('ordersapp.pas', ['systemcatalogdocument,'])]:
             path = os.path.join(build, unit)
             text = open(path).read() if os.path.exists(path) else ''
             for line in texts:
                 check(line in text, unit + ' holds ' + line)
         if result.returncode != 0:
             return 1
+        # The program links the document classes and the procedure that
+        # registers them.
+        symbols = subprocess.run(['nm', os.path.join(folder, 'ordersapp')], capture_output=True, text=True).stdout
+        for symbol in ['SYSTEMCATALOGDOCUMENT_$$_LOADDOCUMENTSCATALOGDATA', '_ORDERSFORM_$$_REGISTERORDERSFORM',
+                       '_ORDERSREPORT_$$_REGISTERORDERSREPORT']:
+            check(symbol in symbols, 'the program links ' + symbol)
 
         # The engine's own root folder with the function library the
         # environment's triggers call, shared by isql-fb and the program.
@@ -163,6 +180,12 @@ def main():
             rows = json.loads(body).get('DataPage', []) if status == 200 else []
             check(len(rows) == 1 and rows[0].get('Text') == 'new' and len(rows[0].get('BRN$GUID') or '') == 16,
                   'the inserted record reads back with its GUID', body)
+        # The catalog's load ran the registration.
+        logs = ''
+        for name in glob.glob(os.path.join(folder, 'Log', '*.log')):
+            with open(name, encoding='latin-1') as f:
+                logs += f.read()
+        check('Loading Documents catalog data...' in logs, 'the catalog load registers the documents', logs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
