@@ -13,6 +13,7 @@ import glob
 import http.client
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -32,13 +33,8 @@ def post(port, path, body):
     kind = 'text/xml' if body.startswith('<') else 'application/json'
     connection.request('POST', path, body=body, headers={'Content-Type': kind})
     response = connection.getresponse()
-    body = response.read()
-    try:
-        return response.status, body.decode()
-    except UnicodeDecodeError:
-        # A GUID column the environment makes holds 16 octets: their bytes
-        # come as they are.
-        return response.status, body.decode('latin-1')
+    # Answers are UTF-8 (a GUID column's 16 octets come as the GUID's text).
+    return response.status, response.read().decode()
 
 
 
@@ -136,8 +132,22 @@ def main():
                   json.dumps({'ForceSubmit': False, 'DataPage': [{'Status': 2, 'UpdateStatus': 0, 'Text': 'new'}]})),
                  ('/?cls=json&jsonmethod=GetNotes',
                   json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5}))]
-        answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder),
-                             lambda port: [post(port, path, body) for path, body in calls])
+        def ask(port):
+            answers = [post(port, path, body) for path, body in calls]
+            # The inserted note changed through its GUID's text: Update
+            # turns it back into the column's 16 bytes.
+            try:
+                guid = json.loads(answers[-1][1])['DataPage'][0]['BRN$GUID']
+            except (ValueError, KeyError, IndexError):
+                guid = ''
+            answers.append(post(port, '/?cls=json&jsonmethod=UpdateNotes', json.dumps(
+                {'ForceSubmit': False, 'DataPage': [{'Status': 0, 'UpdateStatus': 0, 'BRN$GUID': guid,
+                                                     'Text': 'changed'}]})))
+            answers.append(post(port, '/?cls=json&jsonmethod=GetNotes', json.dumps(
+                {'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})))
+            return answers
+
+        answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if answers:
             status, body = answers[0]
@@ -178,8 +188,16 @@ def main():
             check(status == 200 and '__jsonerror__' not in body, 'UpdateNotes inserts a new record', body)
             status, body = answers[8]
             rows = json.loads(body).get('DataPage', []) if status == 200 else []
-            check(len(rows) == 1 and rows[0].get('Text') == 'new' and len(rows[0].get('BRN$GUID') or '') == 16,
-                  'the inserted record reads back with its GUID', body)
+            guid = rows[0].get('BRN$GUID') or '' if len(rows) == 1 else ''
+            check(len(rows) == 1 and rows[0].get('Text') == 'new' and
+                  re.fullmatch(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}', guid),
+                  'the inserted record reads back with its GUID as text', body)
+            status, body = answers[9]
+            check(status == 200 and '__jsonerror__' not in body, 'UpdateNotes stores a change by the GUID', body)
+            status, body = answers[10]
+            rows = json.loads(body).get('DataPage', []) if status == 200 else []
+            check(len(rows) == 1 and rows[0].get('Text') == 'changed' and rows[0].get('BRN$GUID') == guid,
+                  'the changed note reads back under its GUID', body)
         # The catalog's load ran the registration.
         logs = ''
         for name in glob.glob(os.path.join(folder, 'Log', '*.log')):
