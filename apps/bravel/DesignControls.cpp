@@ -1,6 +1,7 @@
 // The design's controls described by the control library's emitters.
 #include "apps/bravel/DesignControls.h"
 
+#include "compiler/codegen/DesignTree.h"
 #include "controls/DFMObject.h"
 #include "controls/WebControlFactory.h"
 
@@ -23,6 +24,14 @@ std::unique_ptr<controls::TDFMObject> Emitter(const compiler::codegen::TDesignNo
       emitter->SetAttribute(attribute.Name, attribute.Text);
   return emitter;
 }
+
+class TControlLibraryDesignControls final : public compiler::codegen::TDesignControls {
+public:
+  std::string RunTimeClass(const std::string &streamClass) const override;
+  bool IsCompositePart(const compiler::codegen::TDesignNode &node) const override;
+  void WriteSetupLines(const compiler::codegen::TDesignNode &node, std::vector<std::string> &lines,
+                       std::string_view indentation) const override;
+};
 
 } // namespace
 

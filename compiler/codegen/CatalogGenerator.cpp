@@ -638,7 +638,9 @@ std::string TCatalogGenerator::DocumentUnit() const {
   std::vector<std::string> names;
   for (bool reports : {true, false})
     for (const runtime::TWebDocumentData &document : FInput.Documents)
-      if (document.IsReport == reports)
+      if (document.IsReport == reports &&
+          std::none_of(FInput.DocumentsWithoutClass.begin(), FInput.DocumentsWithoutClass.end(),
+                       [&](const std::string &name) { return SameText(name, document.Name); }))
         names.push_back(foundation::MakeSystemName(document.Name));
   TUnitText u;
   u << "Unit SystemCatalogDocument;" << "" << "Interface" << "" << "Procedure LoadDocumentsCatalogData;" << ""
