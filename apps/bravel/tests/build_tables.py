@@ -6,8 +6,11 @@ method over loopback from an embedded database made with isql-fb, and the
 project's web method over JSON and SOAP. The database is an application
 database the environment's driver makes (bravel_fbcreate), whose Notes table
 it brought under its control: a row inserted through the table's Update web
-method gets its GUID from the database. Exit code 77 (skipped) without fpc
-or isql-fb."""
+method gets its GUID from the database, which pages carry as the GUID's
+text and Update takes back. The project's form and report get their
+generated classes, the program links them with the procedure that registers
+them, and its log shows the catalog load running it. Exit code 77 (skipped)
+without fpc or isql-fb."""
 import argparse
 import glob
 import http.client
