@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "apps/bravel/HeadlessBuild.h"
+#include "apps/bravel/DesignControls.h"
 
+#include "compiler/codegen/DesignTree.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/model/UnitEntities.h"
 #include "compiler/binder/DeclarationBinder.h"
@@ -283,10 +285,36 @@ protected:
         Data->ApplicationEvents.emplace_back(event, *handler);
   }
 
+  // A form's or report's data fields: the columns of the table or query
+  // its lookup values name as its data source, under their database names.
+  void ReadDocumentDataSource(project::TBRProject &project) {
+    project::TBRProjectItem *item = Kind == uint8_t(compiler::model::TUnitItemKind::Report) ? project.FindReport(Name)
+                                                                                           : project.FindForm(Name);
+    foundation::TXMLIniFile *header = item && item->Data ? item->Data->GetHeader() : nullptr;
+    const std::string source = header ? header->ReadString("FastLookup", "DataSource", "") : std::string();
+    if (source.empty())
+      return;
+    compiler::codegen::TInlineItemData model;
+    TReadItemSettings columns(&project, true);
+    columns.Name = source;
+    columns.Kind = uint8_t(project.FindTable(source) ? compiler::model::TUnitItemKind::Table
+                                                     : compiler::model::TUnitItemKind::Query);
+    columns.Data = &model;
+    columns.ReadSQLModel(project);
+    for (const compiler::codegen::TInlineColumn &column : model.Columns)
+      if (!column.Expression)
+        Data->DataFields.emplace_back(column.Name, column.SQLName);
+  }
+
   void DoExecute() override {
     project::TBRProject *project = SourceProject();
     if (project && Application) {
       ReadApplication(*project);
+      return;
+    }
+    if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+                    Kind == uint8_t(compiler::model::TUnitItemKind::Report))) {
+      ReadDocumentDataSource(*project);
       return;
     }
     if (project && (Kind == uint8_t(compiler::model::TUnitItemKind::Table) ||
@@ -325,9 +353,11 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   const bool application = info && (itemKind == uint8_t(compiler::model::TUnitItemKind::Module) ||
                                      itemKind == uint8_t(compiler::model::TUnitItemKind::Project)) &&
                            rtl::SameText(unitName, info->GetName() + "Vapp");
+  const bool document = itemKind == uint8_t(compiler::model::TUnitItemKind::Form) ||
+                        itemKind == uint8_t(compiler::model::TUnitItemKind::Report);
   if (itemKind == uint8_t(compiler::model::TUnitItemKind::WebMethod) ||
       itemKind == uint8_t(compiler::model::TUnitItemKind::Table) ||
-      itemKind == uint8_t(compiler::model::TUnitItemKind::Query) || application) {
+      itemKind == uint8_t(compiler::model::TUnitItemKind::Query) || application || document) {
     TReadItemSettings action(const_cast<compiler::model::TProgramme *>(programme));
     action.Name = std::string(unitName);
     action.Kind = itemKind;
@@ -343,6 +373,21 @@ bool ReadProjectItemData(const compiler::model::TProgramme *programme, std::stri
   if (const compiler::model::TProgrammeProject *project = programme->GetProjectInfo()) {
     std::vector<std::string> lines;
     project->GetComponentData(unitName, programme->IsServerSide(), data.Design, lines);
+  }
+  // A document's bound controls: the controls of its design with a data
+  // field (a damaged design is reported by the generator that reads it).
+  if (document && !data.Design.empty()) {
+    try {
+      if (std::unique_ptr<compiler::codegen::TDesignNode> root =
+              compiler::codegen::ReadDesign(data.Design, std::string(unitName)))
+        compiler::codegen::ForEachDesignNode(*root, [&](const compiler::codegen::TDesignNode &node) {
+          const std::string field = node.GetAttributeValue("DataField");
+          if (!field.empty() && !node.Name.empty())
+            data.BoundControls.emplace_back(node.Name, field);
+        });
+    } catch (const std::exception &) {
+      data.BoundControls.clear();
+    }
   }
   return true;
 }
@@ -372,9 +417,10 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load.
+  // Tables, queries, forms, reports, web methods and the application unit
+  // get their code while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
+  InstallDesignControls();
   compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);

@@ -3,6 +3,7 @@
 // Errors rows.
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/NavigationResources.h"
+#include "apps/bravel/DesignControls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -418,9 +419,10 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   InstallNavigationResources();
-  // Tables, queries, web methods and the application unit get their code
-  // while they load.
+  // Tables, queries, forms, reports, web methods and the application unit
+  // get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
+  InstallDesignControls();
   codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
   bool built = false;
   // The map is final once the code is generated: it is written while the

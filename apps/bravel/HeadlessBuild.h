@@ -15,11 +15,9 @@ std::string InstalledFrameworkRoot();
 std::string RuntimeLibraryFolder();
 
 // The item kinds whose inline code the program installs (bit k for item
-// kind k): tables, queries, web methods, and the code modules and project
-// unit among which the application unit stands. The framework does not
-// declare yet what the code of forms, reports and widgets calls (the server
-// document classes): those units are left as written.
-inline constexpr uint32_t ProgramInlineItemKinds = 1u << 0 | 1u << 1 | 1u << 4 | 1u << 5 | 1u << 6;
+// kind k): tables, queries, forms, reports, web methods, and the code
+// modules and project unit among which the application unit stands.
+inline constexpr uint32_t ProgramInlineItemKinds = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6;
 
 bool IsHeadlessBuild(int argc, char **argv);
 int RunHeadlessBuild(int argc, char **argv);

@@ -34,6 +34,8 @@
 #include "database/DataTypeManager.h"
 #include "database/Database.h"
 #include "database/Definitions.h"
+#include "database/StorageRecord.h"
+#include "foundation/BRClasses.h"
 #include "foundation/Folders.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Stream.h"
@@ -909,6 +911,16 @@ std::shared_ptr<codegen::TCatalogInput> ProjectCatalogInput(project::TBRProject 
       document.IsReport = kind == project::ikReport;
       document.Name = item->GetName();
       document.ConnectorID = item->Data ? item->Data->GetDescription() : std::string();
+      // Its class comes from its server code and design: an item without
+      // either has none to register.
+      for (int part : {int(database::sdProperties), int(database::sdServerCode)}) {
+        foundation::TBRMemoryStream stored;
+        item->SaveSourceToStream(&stored, part);
+        if (stored.Bytes().empty()) {
+          catalog->DocumentsWithoutClass.push_back(document.Name);
+          break;
+        }
+      }
       catalog->Documents.push_back(std::move(document));
     }
   }

@@ -638,18 +638,22 @@ std::string TCatalogGenerator::DocumentUnit() const {
   std::vector<std::string> names;
   for (bool reports : {true, false})
     for (const runtime::TWebDocumentData &document : FInput.Documents)
-      if (document.IsReport == reports)
+      if (document.IsReport == reports &&
+          std::none_of(FInput.DocumentsWithoutClass.begin(), FInput.DocumentsWithoutClass.end(),
+                       [&](const std::string &name) { return SameText(name, document.Name); }))
         names.push_back(foundation::MakeSystemName(document.Name));
   TUnitText u;
   u << "Unit SystemCatalogDocument;" << "" << "Interface" << "" << "Procedure LoadDocumentsCatalogData;" << ""
     << "Implementation" << "" << "Uses";
   for (const std::string &name : names)
     u << "   _" + name + ",";
-  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog;" << ""
+  u << "   _SystemServer," << "   _SystemClasses," << "   _SystemCatalog," << "   rtcatalog;" << ""
     << "Procedure LoadDocumentsCatalogData;" << "Begin";
   for (const std::string &name : names)
     u << "     Register" + name + ";";
-  u << "End;" << "" << "End.";
+  // The catalog's load calls it once it has read the resource file.
+  u << "End;" << "" << "Initialization" << "     DocumentsCatalogLoader := LoadDocumentsCatalogData;" << ""
+    << "End.";
   return u.Text();
 }
 

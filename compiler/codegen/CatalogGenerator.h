@@ -96,6 +96,9 @@ struct TCatalogInput {
   std::vector<TCatalogTable> Tables;
   std::vector<TCatalogQuery> Queries;
   std::vector<runtime::TWebDocumentData> Documents; // forms and reports in project order
+  // Documents without a generated class (described only by their
+  // resources): the catalog's document unit registers no class for them.
+  std::vector<std::string> DocumentsWithoutClass;
   std::vector<runtime::TPageData> Pages;
   std::vector<TCatalogConnectorType> ConnectorTypes;
   std::vector<TCatalogConnector> Connectors;

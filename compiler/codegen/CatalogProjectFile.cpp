@@ -1,8 +1,10 @@
 #include "compiler/codegen/CatalogProjectFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "compiler/loaders/LoaderDump.h"
 #include "platform/firebird/Connection.h"
 #include "platform/firebird/Statement.h"
 #include "platform/rtl/Stream.h"
@@ -305,6 +307,27 @@ TCatalogInput ReadCatalogProjectFile(const std::string &projectFile, const std::
       c.CharSet = section.Get("CharSet");
       input.Connectors.push_back(std::move(c));
     }
+  }
+  // A document has a generated class when the project's items name it a
+  // form or report and its source and design lie beside the project file.
+  std::vector<std::string> classes;
+  for (const TIniSection &section : sections)
+    if (rtl::SameText(section.Name, "Items"))
+      for (const auto &[name, kind] : section.Values)
+        if (const int value = rtl::StrToIntDef(rtl::Trim(kind), -1); value == 2 || value == 3)
+          classes.push_back(name);
+  std::error_code error;
+  for (const runtime::TWebDocumentData &document : input.Documents) {
+    bool coded = false;
+    if (std::any_of(classes.begin(), classes.end(),
+                    [&](const std::string &name) { return rtl::SameText(name, document.Name); }) &&
+        fs::is_regular_file(folder / (document.Name + ".dfm"), error))
+      for (const auto &entry : fs::directory_iterator(folder, error))
+        if (entry.path().stem().string() == document.Name && entry.is_regular_file(error) &&
+            loaders::LanguageOfFile(entry.path().string()) >= 0)
+          coded = true;
+    if (!coded)
+      input.DocumentsWithoutClass.push_back(document.Name);
   }
   return input;
 }

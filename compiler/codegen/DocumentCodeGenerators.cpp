@@ -644,11 +644,12 @@ void TDocumentServerCodeGenerator::WriteImplementationSource() {
     WriteLn("Begin");
     WriteLn("    Canvas.WritelnString('<div>');");
     WriteLn("    Inherited InsertOutParametersIntoHTML(Canvas);");
-    // The value goes through the HTML escaping; the name is checked to be
-    // a plain identifier when the parameter is declared.
+    // The instance name (which a request may give) and the value go
+    // through the HTML escaping; the parameter's name is checked to be a
+    // plain identifier when the parameter is declared.
     for (const TInlineParameter &parameter : Data().Parameters)
       if (parameter.Kind != 0 && !IsIn(parameter))
-        WriteLn("    Canvas.WritelnString('<input id=\"' + InstanceName + " +
+        WriteLn("    Canvas.WritelnString('<input id=\"' + HTMLEncode(InstanceName) + " +
                 PascalLiteral("_PM" + parameter.Name) + " + '\" type=\"hidden\" value=\"' + HTMLEncode(" +
                 Quoted(parameter.Name) + ") + '\"/>');");
     WriteLn("    Canvas.WritelnString('</div>');");

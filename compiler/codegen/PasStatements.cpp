@@ -724,8 +724,10 @@ void TPascalCodeGenerator::WriteParts(TReference *part, bool written) {
         // which the method's with over its receiver does not reach.
         if (FValueMethodDepth > 0 && IsValueSelfField(part) && !ValueMethodOwner(part->FindOwner<TFunctionHeader>()))
           Write("__self.");
-        // A record's database fields are declared under their own names.
-        const bool dbField = declaration && declaration->Is<TField>() && declaration->HasAttribute("DBField");
+        // A record's database fields and a document's data-field accessors
+        // are declared under their own names.
+        const bool dbField = declaration && (declaration->Is<TField>() || declaration->Is<TFunctionHeader>()) &&
+                             declaration->HasAttribute("DBField");
         const std::string name = dbField ? declaration->GetTargetName(false, false) : part->GetTargetName(false, true);
         const bool keep = declaration && declaration->IsExternal();
         Write(keep ? name : PascalIdentifier(name));

@@ -179,6 +179,13 @@ std::vector<std::string> TPascalCodeGenerator::UsesNames(TUnit *unit, int sectio
       add(name);
   if (section == 1 && FWebMethodMarks.count(unit))
     add("rtserver");
+  // The catalog's document unit, written into the build folder before the
+  // code, registers the generated form and report classes.
+  if (section == 2 && !FOptions.OutputFolder.empty()) {
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(FOptions.OutputFolder + "/systemcatalogdocument.pas", missing))
+      add("SystemCatalogDocument");
+  }
   if (section == 2 && rtl::SameText(FOptions.TargetPlatform, "Linux")) {
     // The framework's units run threads of their own: the thread driver
     // comes first in every program, and a serving program puts the C heap

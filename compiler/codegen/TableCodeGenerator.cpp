@@ -322,6 +322,9 @@ void TTableQueryCodeGenerator::WriteServerImplementation() {
       WriteLn("    " + f + " := " + at + ".AsString;");
     } else if (kind >= 18 && kind <= 24) {
       WriteLn("    " + f + " := GetBlobFieldAsBravelURL(Recordset," + PascalLiteral(column.SourceColumn) + ",False);");
+    } else if (kind == 26 || kind == 27) {
+      // A GUID column holds the GUID's 16 bytes: the page carries its text.
+      WriteLn("    " + f + " := GUIDColumnText(" + at + ");");
     } else {
       WriteLn("    " + f + " := " + at + ".As" + TypeName(column) + ";");
     }
@@ -344,8 +347,9 @@ void TTableQueryCodeGenerator::WriteServerImplementation() {
     case 16: setter = ".AsInteger := "; break;
     case 4:
     case 14:
-    case 15:
-    case 26: setter = ".AsString := "; break;
+    case 15: setter = ".AsString := "; break;
+    case 26:
+    case 27: break;
     case 5:
     case 6:
     case 7: setter = ".AsFloat := "; break;
@@ -356,7 +360,10 @@ void TTableQueryCodeGenerator::WriteServerImplementation() {
     case 13: setter = ".AsTime := "; break;
     default: setter = kind >= 18 && kind <= 24 ? std::string() : ".As" + TypeName(column) + " := "; break;
     }
-    if (!setter.empty())
+    if (kind == 26 || kind == 27)
+      WriteLn("        Recordset.ParamByName(" + PascalLiteral(column.SQLName + "_K") + ").AsString := GUIDTextToBytes(" +
+              FieldName(column) + ");");
+    else if (!setter.empty())
       WriteLn("        Recordset.ParamByName(" + PascalLiteral(column.SQLName + "_K") + ")" + setter +
               FieldName(column) + ";");
   }
@@ -394,6 +401,8 @@ void TTableQueryCodeGenerator::WriteServerImplementation() {
       WriteLn("    " + prefix + parameter + ".AsString   := " + f + ";");
     } else if (kind == 15 || kind == 16 || kind == 26 || (kind >= 18 && kind <= 24)) {
       continue;
+    } else if (kind == 27) {
+      WriteLn("    " + prefix + parameter + ".AsString := GUIDTextToBytes(" + f + ");");
     } else {
       WriteLn("    " + prefix + parameter + ".As" + TypeName(column) + " := " + f + ";");
     }

@@ -7,12 +7,18 @@ unit SystemCatalog; ['External=rtcatalog'];
 
 interface
 
+uses
+  SystemServerDocForm;
+
 type
   TCatalog = class(TObject)
   public
     VappName: String;
     VappBrowserCharSet: String;
     RootDirectory: String;
+    { Makes a generated form or report class known under its document's
+      name, so that requests for the document make it. }
+    procedure RegisterDocClass(const AName: String; AClass: TServerDocumentClass; AIsReport: Boolean);
   end; ['External=rtcatalog'];
 
 var

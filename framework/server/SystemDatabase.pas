@@ -97,6 +97,9 @@ function ChangeEncoding(const Text, FromCharSet, ToCharSet: String): String; ['E
 function BrowserCharSetToDatabaseCharSet(const CharSet: String): String; ['External=rtdatabase'];
 function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: String; Thumbnail: Boolean): String; ['External=rtdatabase'];
 function ExtractKeyFromRelationshipFieldValue(const Value: String): String; ['External=rtdatabase'];
+{ A GUID column's 16 bytes as the GUID's braced text, and back. }
+function GUIDColumnText(Field: TAnyDBField): String; ['External=rtdatabase'];
+function GUIDTextToBytes(const Text: String): String; ['External=rtdatabase'];
 
 implementation
 

@@ -16,6 +16,9 @@ type
     function GetParameter(const Name: String): String;
     function Path: String;
     function DocumentName: String;
+    { Sets a parameter of the request's URL, as a document's output
+      parameter does. }
+    procedure SetURLParameterValue(const Name, Value: String);
   end; ['External=rthttp'];
 
   THttpResponse = class(TObject)

@@ -26,6 +26,7 @@ type
     property HTTPServer: THttpServer read FHTTPServer;
     property BandRecordSets[BandType: TBandType]: TAnyDBRecordset read GetBandRecordSet;
   end; ['External=rtdocument'];
+  TServerDocumentClass = class of TServerDocument; ['External=rtdocument'];
 
   Form = class(TServerDocument)
   public

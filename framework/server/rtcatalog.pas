@@ -300,6 +300,10 @@ function Catalog: TCatalog;
 var
   { The server mode, set by the application object before the catalog load. }
   RunMode: TRunMode = rmMaster;
+  { The application's generated procedure that registers its form and report
+    classes (set by its catalog unit); the catalog's load calls it once the
+    resource file is read. }
+  DocumentsCatalogLoader: procedure = nil;
 
 { The application's name: the resource file, the settings and the log are
   named after it. The program file's name until the application object sets it. }
@@ -882,6 +886,9 @@ begin
   LoadResourceFile;
   Log('Loading browser debug modules...');
   LoadDebugModules;
+  Log('Loading Documents catalog data...');
+  if Assigned(DocumentsCatalogLoader) then
+    DocumentsCatalogLoader;
   Log('Loading locales...');
   LoadLocales;
   Log('Loading localized data...');

@@ -374,6 +374,14 @@ function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
   from; empty when the catalog has none. Thumbnail is not used yet. }
 function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;
 
+{ A GUID column's value (CHAR(16) CHARACTER SET OCTETS: the GUID's 16 bytes
+  in memory order) as the braced text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}";
+  empty for a null column, a value of another length as it reads. }
+function GUIDColumnText(Field: TAnyDBField): string;
+{ The 16 bytes of a GUID column from a GUID's text, with or without braces;
+  a text that is not a GUID stays as it is (the database refuses it). }
+function GUIDTextToBytes(const Text: string): string;
+
 { The thread's last engine error as an exception: EDBConnectionLost for
   BRV_DB_LOST, else EDBError. }
 procedure RaiseEngineError(Code: cint = BRV_ERROR);
@@ -720,6 +728,33 @@ end;
 function BrowserCharSetToDatabaseCharSet(const CharSet: string): string;
 begin
   Result := DatabaseCharsetName(CharSet);
+end;
+
+function GUIDColumnText(Field: TAnyDBField): string;
+var
+  GUID: TGUID;
+begin
+  if Field.IsNull then
+    Exit('');
+  Result := Field.AsString;
+  if Length(Result) <> SizeOf(TGUID) then
+    Exit;
+  Move(Result[1], GUID, SizeOf(TGUID));
+  Result := GUIDToString(GUID);
+end;
+
+function GUIDTextToBytes(const Text: string): string;
+var
+  GUID: TGUID;
+  Braced: string;
+begin
+  Braced := Trim(Text);
+  if (Braced <> '') and (Braced[1] <> '{') then
+    Braced := '{' + Braced + '}';
+  if (Length(Braced) <> 38) or not TryStringToGUID(Braced, GUID) then
+    Exit(Text);
+  SetLength(Result, SizeOf(TGUID));
+  Move(GUID, Result[1], SizeOf(TGUID));
 end;
 
 function GetBlobFieldAsBravelURL(Recordset: TAnyDBRecordset; const ColumnName: string; Thumbnail: Boolean): string;

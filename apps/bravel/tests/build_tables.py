@@ -6,12 +6,17 @@ method over loopback from an embedded database made with isql-fb, and the
 project's web method over JSON and SOAP. The database is an application
 database the environment's driver makes (bravel_fbcreate), whose Notes table
 it brought under its control: a row inserted through the table's Update web
-method gets its GUID from the database. Exit code 77 (skipped) without fpc
-or isql-fb."""
+method gets its GUID from the database, which pages carry as the GUID's
+text and Update takes back. The project's form and report get their
+generated classes, the program links them with the procedure that registers
+them, and its log shows the catalog load running it. Exit code 77 (skipped)
+without fpc or isql-fb."""
 import argparse
+import glob
 import http.client
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -31,13 +36,8 @@ def post(port, path, body):
     kind = 'text/xml' if body.startswith('<') else 'application/json'
     connection.request('POST', path, body=body, headers={'Content-Type': kind})
     response = connection.getresponse()
-    body = response.read()
-    try:
-        return response.status, body.decode()
-    except UnicodeDecodeError:
-        # A GUID column the environment makes holds 16 octets: their bytes
-        # come as they are.
-        return response.status, body.decode('latin-1')
+    # Answers are UTF-8 (a GUID column's 16 octets come as the GUID's text).
+    return response.status, response.read().decode()
 
 
 
@@ -74,13 +74,29 @@ def main():
                                              "JSONMethods.RegisterJSONWebMethod('GetOrders', GetOrders_JSON);"]),
                             ('_ordertotals.pas', ['OrderTotalsRecord= Class(TDBRecord)', 'GetOrderTotals= Class(WebMethod)']),
                             # A column of every data type kind.
-                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : '])]:
+                            ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : ']),
+                            # A form and a report get their controls, setup
+                            # and registration from their designs and settings.
+                            ('_ordersform.pas', ['OrdersForm= Class(Form)', 'Save : Button;',
+                                                 "Catalog.RegisterDocClass('OrdersForm',OrdersForm,False);",
+                                                 'HTMLEncode(InstanceName)']),
+                            ('_ordersreport.pas', ['OrdersReport= Class(Report)', 'Function Price : TAnyDBField;',
+                                                   'Total.Value:=Price.AsFloat * Quantity.AsFloat;',
+                                                   "Catalog.RegisterDocClass('OrdersReport',OrdersReport,True);"]),
+                            ('systemcatalogdocument.pas', ['RegisterOrdersReport;', 'RegisterOrdersForm;']),
+                            ('ordersapp.pas', ['systemcatalogdocument,'])]:
             path = os.path.join(build, unit)
             text = open(path).read() if os.path.exists(path) else ''
             for line in texts:
                 check(line in text, unit + ' holds ' + line)
         if result.returncode != 0:
             return 1
+        # The program links the document classes and the procedure that
+        # registers them.
+        symbols = subprocess.run(['nm', os.path.join(folder, 'ordersapp')], capture_output=True, text=True).stdout
+        for symbol in ['SYSTEMCATALOGDOCUMENT_$$_LOADDOCUMENTSCATALOGDATA', '_ORDERSFORM_$$_REGISTERORDERSFORM',
+                       '_ORDERSREPORT_$$_REGISTERORDERSREPORT']:
+            check(symbol in symbols, 'the program links ' + symbol)
 
         # The engine's own root folder with the function library the
         # environment's triggers call, shared by isql-fb and the program.
@@ -119,8 +135,22 @@ def main():
                   json.dumps({'ForceSubmit': False, 'DataPage': [{'Status': 2, 'UpdateStatus': 0, 'Text': 'new'}]})),
                  ('/?cls=json&jsonmethod=GetNotes',
                   json.dumps({'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5}))]
-        answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder),
-                             lambda port: [post(port, path, body) for path, body in calls])
+        def ask(port):
+            answers = [post(port, path, body) for path, body in calls]
+            # The inserted note changed through its GUID's text: Update
+            # turns it back into the column's 16 bytes.
+            try:
+                guid = json.loads(answers[-1][1])['DataPage'][0]['BRN$GUID']
+            except (ValueError, KeyError, IndexError):
+                guid = ''
+            answers.append(post(port, '/?cls=json&jsonmethod=UpdateNotes', json.dumps(
+                {'ForceSubmit': False, 'DataPage': [{'Status': 0, 'UpdateStatus': 0, 'BRN$GUID': guid,
+                                                     'Text': 'changed'}]})))
+            answers.append(post(port, '/?cls=json&jsonmethod=GetNotes', json.dumps(
+                {'SQLFilter': '', 'Parameters': '', 'StartingOffset': 0, 'PageSize': 5})))
+            return answers
+
+        answers, log = serve(os.path.join(folder, 'ordersapp'), dict(firebird, ORDERSAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if answers:
             status, body = answers[0]
@@ -161,8 +191,22 @@ def main():
             check(status == 200 and '__jsonerror__' not in body, 'UpdateNotes inserts a new record', body)
             status, body = answers[8]
             rows = json.loads(body).get('DataPage', []) if status == 200 else []
-            check(len(rows) == 1 and rows[0].get('Text') == 'new' and len(rows[0].get('BRN$GUID') or '') == 16,
-                  'the inserted record reads back with its GUID', body)
+            guid = rows[0].get('BRN$GUID') or '' if len(rows) == 1 else ''
+            check(len(rows) == 1 and rows[0].get('Text') == 'new' and
+                  re.fullmatch(r'\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\}', guid),
+                  'the inserted record reads back with its GUID as text', body)
+            status, body = answers[9]
+            check(status == 200 and '__jsonerror__' not in body, 'UpdateNotes stores a change by the GUID', body)
+            status, body = answers[10]
+            rows = json.loads(body).get('DataPage', []) if status == 200 else []
+            check(len(rows) == 1 and rows[0].get('Text') == 'changed' and rows[0].get('BRN$GUID') == guid,
+                  'the changed note reads back under its GUID', body)
+        # The catalog's load ran the registration.
+        logs = ''
+        for name in glob.glob(os.path.join(folder, 'Log', '*.log')):
+            with open(name, encoding='latin-1') as f:
+                logs += f.read()
+        check('Loading Documents catalog data...' in logs, 'the catalog load registers the documents', logs)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0

@@ -188,6 +188,26 @@ TEST(CatalogGenerator, DocumentsAndPages) {
   EXPECT_TRUE(pages[1].URLs.empty() && pages[1].URLParams.empty());
 }
 
+// The document unit registers reports, then forms, each that has a class,
+// and hands its procedure to the catalog's load.
+TEST(CatalogGenerator, DocumentUnitRegistersTheDocumentClasses) {
+  TCatalogInput input = ShopInput();
+  input.Documents.clear();
+  for (const auto &[name, report] : {std::pair{"Orders", false}, {"Sales", true}, {"Front", false}}) {
+    runtime::TWebDocumentData document;
+    document.Name = name;
+    document.IsReport = report;
+    input.Documents.push_back(document);
+  }
+  input.DocumentsWithoutClass = {"front"};
+  TResourceGenerator resources({});
+  const std::string unit = TCatalogGenerator(input, resources).DocumentUnit();
+  EXPECT_NE(unit.find("Uses\r\n   _Sales,\r\n   _Orders,\r\n   _SystemServer,"), std::string::npos) << unit;
+  EXPECT_NE(unit.find("Begin\r\n     RegisterSales;\r\n     RegisterOrders;\r\nEnd;"), std::string::npos) << unit;
+  EXPECT_EQ(unit.find("Front"), std::string::npos) << "a document without a class";
+  EXPECT_NE(unit.find("Initialization\r\n     DocumentsCatalogLoader := LoadDocumentsCatalogData;"), std::string::npos);
+}
+
 TEST(CatalogGenerator, ConnectorsUnitQuotesAndSplitsItsTexts) {
   TCatalogInput input = ShopInput();
   TResourceGenerator resources({});

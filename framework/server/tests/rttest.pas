@@ -9,7 +9,7 @@ program rttest;
 uses
   cthreads, Classes, SysUtils, DateUtils, BaseUnix, fpjson, ctypes, rtapi, rtos, rtdebug, rtserial, rtxml, rtlog,
   rtlocale, rtsupport, rtshapes, _SystemConnectors, _SystemConnectorsIBO, _SystemCatalog, rtcatalog, rtplugins, rtlanguages, rthttp, rtserver, rtvapp, rtbackground,
-  rtconnectors, rtutils;
+  rtconnectors, rtutils, rtdatabase;
 
 var
   Failures: Integer = 0;
@@ -110,6 +110,26 @@ begin
   CheckEqual(RemoveQuoteMark('''abc"'), '''abc"', 'unpaired quotes kept');
   CheckEqual(RemoveQuoteMark(''''), '''', 'a lone quote kept');
   Check(Abs(UTCNow - LocalTimeToUniversal(Now)) < 1 / 24 / 60, 'UTCNow is the universal time');
+end;
+
+{ A GUID column's 16 bytes from the GUID's text: the memory order of the
+  GUID (the first three groups little-endian), braces optional; any other
+  text stays as it is. }
+procedure TestGUIDBytes;
+const
+  Bytes: array[0..15] of Byte = ($78, $56, $34, $12, $BC, $9A, $F0, $DE, $01, $23, $45, $67, $89, $AB, $CD, $EF);
+  Others: array[0..4] of string = ('', '{autogen}', '12345678-9ABC-DEF0-0123-456789ABCDE', 'not a guid at all!!',
+    '{12345678-9ABC-DEF0-0123-456789ABCDEF');
+var
+  Expected: string;
+  I: Integer;
+begin
+  SetLength(Expected, 16);
+  Move(Bytes[0], Expected[1], 16);
+  Check(GUIDTextToBytes('{12345678-9ABC-DEF0-0123-456789ABCDEF}') = Expected, 'GUID text with braces');
+  Check(GUIDTextToBytes('12345678-9abc-def0-0123-456789abcdef') = Expected, 'GUID text without braces');
+  for I := Low(Others) to High(Others) do
+    CheckEqual(GUIDTextToBytes(Others[I]), Others[I], 'not a GUID: ' + Others[I]);
 end;
 
 procedure TestTreeRoundTrip;
@@ -1603,6 +1623,7 @@ begin
   Scratch := ExcludeTrailingPathDelimiter(ParamStr(1));
   ForceDirectories(Scratch);
   TestUtilities;
+  TestGUIDBytes;
   TestTreeRoundTrip;
   TestStreamingForms;
   TestXmlModel;

@@ -1,0 +1,62 @@
+// The design's controls described by the control library's emitters.
+#include "apps/bravel/DesignControls.h"
+
+#include "compiler/codegen/DesignTree.h"
+#include "controls/DFMObject.h"
+#include "controls/WebControlFactory.h"
+
+namespace bravel::app {
+
+namespace {
+
+// The control's emitter with the node's stored values; nil for a class the
+// library does not know.
+std::unique_ptr<controls::TDFMObject> Emitter(const compiler::codegen::TDesignNode &node) {
+  std::string lookup = node.StreamClassName;
+  std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup);
+  if (!emitter)
+    return nullptr;
+  emitter->SetName(node.Name);
+  for (const compiler::codegen::TDesignAttribute &attribute : node.Attributes)
+    if (attribute.IsStrings)
+      emitter->SetStringsAttribute(attribute.Name, attribute.Lines);
+    else
+      emitter->SetAttribute(attribute.Name, attribute.Text);
+  return emitter;
+}
+
+class TControlLibraryDesignControls final : public compiler::codegen::TDesignControls {
+public:
+  std::string RunTimeClass(const std::string &streamClass) const override;
+  bool IsCompositePart(const compiler::codegen::TDesignNode &node) const override;
+  void WriteSetupLines(const compiler::codegen::TDesignNode &node, std::vector<std::string> &lines,
+                       std::string_view indentation) const override;
+};
+
+} // namespace
+
+std::string TControlLibraryDesignControls::RunTimeClass(const std::string &streamClass) const {
+  std::string lookup = streamClass;
+  const std::unique_ptr<controls::TDFMObject> emitter = controls::WebControlFactory().CreateEmitter(lookup);
+  return emitter ? emitter->ClassName() : std::string();
+}
+
+bool TControlLibraryDesignControls::IsCompositePart(const compiler::codegen::TDesignNode &node) const {
+  const std::unique_ptr<controls::TDFMObject> emitter = Emitter(node);
+  return emitter && emitter->IsCompositePart();
+}
+
+void TControlLibraryDesignControls::WriteSetupLines(const compiler::codegen::TDesignNode &node,
+                                                    std::vector<std::string> &lines,
+                                                    std::string_view indentation) const {
+  if (const std::unique_ptr<controls::TDFMObject> emitter = Emitter(node))
+    emitter->WriteSetupCode(lines, indentation);
+}
+
+void InstallDesignControls() {
+  static const TControlLibraryDesignControls controls;
+  controls::WebControlFactory();
+  compiler::codegen::SetDesignControls(&controls);
+}
+
+} // namespace bravel::app
