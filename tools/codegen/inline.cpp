@@ -19,7 +19,7 @@
 // are any.
 #include "compiler/binder/BinderServices.h"
 #include "compiler/binder/ProgrammeBinder.h"
-#include "DesignControls.h"
+#include "apps/bravel/DesignControls.h"
 #include "compiler/codegen/DocumentCodeGenerators.h"
 #include "compiler/codegen/InlineMagic.h"
 #include "compiler/loaders/LoaderDump.h"
@@ -131,7 +131,6 @@ private:
 };
 
 fs::path GFolder;
-const tools::TControlLibraryDesignControls GDesignControls;
 const TIniFile *GProjectIni = nullptr;
 
 // The item's design and settings from the folder's files.
@@ -272,7 +271,7 @@ std::unique_ptr<loaders::TFolderProject> MakeInlineProject(const std::string &fo
   GProjectInis.push_back(std::make_unique<TIniFile>(ReadIni(GFolder / "project.ini")));
   GProjectIni = GProjectInis.back().get();
   controls::Initialize({});
-  codegen::SetDesignControls(&GDesignControls);
+  app::InstallDesignControls();
   codegen::SetInlineItemDataSource(ReadItemData);
   codegen::InstallInlineCodeGenerators();
   return std::make_unique<TInlineProject>(GFolder, *GProjectIni, serverSide);
@@ -307,7 +306,7 @@ int RunInline(int argc, char **argv) {
   const TIniFile ini = ReadIni(GFolder / "project.ini");
   GProjectIni = &ini;
   controls::Initialize({});
-  codegen::SetDesignControls(&GDesignControls);
+  app::InstallDesignControls();
   TInlineProject project(GFolder, ini, serverSide);
   project.SetFrameworkRoot(std::string(BRAVEL_SOURCE_DIR) + "/framework");
   codegen::SetInlineItemDataSource(ReadItemData);
