@@ -1,9 +1,9 @@
 // The program's wiring of the code views.
 #include "apps/bravel/CodeViews.h"
 
+#include <exception>
 #include <memory>
 #include <string>
-#include <utility>
 #include <variant>
 #include <vector>
 
@@ -14,7 +14,6 @@
 #include "compiler/model/UnitEntities.h"
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
-#include "controls/gui/WinContainerWidget.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/CodeDesigner.h"
@@ -24,7 +23,6 @@
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
-#include "platform/rtl/SysUtils.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
@@ -158,8 +156,14 @@ bool PrintBoundUnit(shell::TModuleDesignerFrame &frame, int language, std::strin
   }
 }
 
+// Runs inside the designer's input handling: a refusal is shown, never
+// thrown back into it.
 void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName) {
-  ControlNameChanged(editor, control, oldName, control.Name());
+  try {
+    ControlNameChanged(editor, control, oldName, control.Name());
+  } catch (const std::exception &error) {
+    foundation::gui::ShowError(error.what());
+  }
 }
 
 } // namespace
