@@ -316,4 +316,38 @@ std::unique_ptr<TAbstractCodeDesignerInterface> CreateCodeDesigner(int languageC
   return std::make_unique<TDSharpCodeDesignerInterface>(itemKind);
 }
 
+std::vector<std::pair<std::string, std::string>> ComponentNameChanged(TAbstractCodeDesignerInterface &designer,
+                                                                      TDesignedComponent component,
+                                                                      std::string_view oldName,
+                                                                      std::string_view newName,
+                                                                      const std::vector<std::string> &handlers) {
+  std::vector<std::pair<std::string, std::string>> renamed;
+  if (oldName.empty() && newName.empty())
+    return renamed;
+  if (oldName.empty()) {
+    component.Name = newName;
+    designer.ComponentInserted(component, newName);
+    return renamed;
+  }
+  component.Name = oldName;
+  if (newName.empty()) {
+    designer.ComponentDeleted(component);
+    return renamed;
+  }
+  designer.ComponentRenamed(component, newName);
+  for (const std::string &handler : handlers) {
+    if (handler.size() < oldName.size() || !SameText(std::string_view(handler).substr(0, oldName.size()), oldName))
+      continue;
+    std::string name = std::string(newName) + handler.substr(oldName.size());
+    if (name == handler)
+      continue;
+    // Two events sharing a handler rename it once.
+    const bool done = std::any_of(renamed.begin(), renamed.end(), [&](const auto &pair) { return pair.first == handler; });
+    if (!done)
+      designer.RenameMethod(handler, name);
+    renamed.emplace_back(handler, std::move(name));
+  }
+  return renamed;
+}
+
 } // namespace bravel::editor

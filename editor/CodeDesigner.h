@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bravel::editor {
@@ -152,5 +153,18 @@ std::unique_ptr<TCodeDesignerImplementation> CreateDSharpCodeDesignerImplementat
 std::unique_ptr<TCodeDesignerImplementation> CreateBravelBasicCodeDesignerImplementation(const TCodeDesignerContext *context);
 std::unique_ptr<TCodeDesignerImplementation> CreateCSharpAndJavaCodeDesignerImplementation(const TCodeDesignerContext *context,
                                                                                          bool isJava);
+
+// A component of the design got a name for the first time (oldName empty),
+// lost it (newName empty) or took another one: its field follows (the
+// root's class and method headers when it is the root), and each of its
+// handlers whose name begins with the old name, ignoring case, takes the new
+// name before the rest ("Button1Click" of "Button1" becomes
+// "OkButtonClick"). handlers are the names the component's events hold;
+// returns the renamed ones as (old, new) in their order.
+std::vector<std::pair<std::string, std::string>> ComponentNameChanged(TAbstractCodeDesignerInterface &designer,
+                                                                      TDesignedComponent component,
+                                                                      std::string_view oldName,
+                                                                      std::string_view newName,
+                                                                      const std::vector<std::string> &handlers);
 
 } // namespace bravel::editor

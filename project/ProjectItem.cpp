@@ -425,7 +425,9 @@ bool TBRProjectItem::SaveFrameToRecord(TItemEditorFrame &frame, bool force) {
   bool result = !frame.Modified;
   if (force || frame.Modified || Hidden) {
     if (frame.SaveToRecord()) {
-      frame.Modified = false;
+      // Saved once the record is committed (Save): a check-in that fails
+      // or is discarded leaves the frame modified.
+      FFlushedFrames.push_back(&frame);
       result = true;
     }
   }
@@ -463,6 +465,7 @@ bool TBRProjectItem::Save() {
       if (IsDesignedKind(Kind) && MetaContent && !MetaContent->IsEmpty())
         MetaContent->SaveToFile();
       Data->CheckOut(true, true);
+      FFlushedFrames.clear();
       try {
         result = FlushEditor();
       } catch (const std::exception &error) {
@@ -476,7 +479,12 @@ bool TBRProjectItem::Save() {
       discard = true;
       result = false;
     }
+    std::vector<TItemEditorFrame *> flushed;
+    flushed.swap(FFlushedFrames);
     Data->CheckIn(discard);
+    if (!discard)
+      for (TItemEditorFrame *frame : flushed)
+        frame->Modified = false;
     Data->Load(true);
     if (Project)
       Project->NotifyProjectEditor(4, this);

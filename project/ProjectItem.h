@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/BRClasses.h"
 #include "platform/rtl/DateTime.h"
@@ -141,6 +142,8 @@ private:
   // The kind's editor, or the placeholder editor, with its window.
   void MakeEditor();
   bool SaveFrameToRecord(TItemEditorFrame &frame, bool force);
+  // The frames written into the checked-out record by the running save.
+  std::vector<TItemEditorFrame *> FFlushedFrames;
 };
 
 // One of a project's per-kind lists; does not own its items.

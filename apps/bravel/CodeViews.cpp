@@ -1,25 +1,28 @@
 // The program's wiring of the code views.
 #include "apps/bravel/CodeViews.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
+#include <exception>
 #include <memory>
-#include <utility>
+#include <string>
 #include <variant>
+#include <vector>
 
 #include "compiler/build/ProjectProgrammes.h"
 #include "compiler/codegen/PrintCodeGenerator.h"
+#include "compiler/frontend/BravelSyntax.h"
 #include "compiler/model/SemanticMap.h"
 #include "compiler/model/UnitEntities.h"
+#include "controls/AdaptedControl.h"
 #include "controls/Control.h"
-#include "controls/gui/WinContainerWidget.h"
 #include "designers/DesignedForm.h"
 #include "designers/gui/DesignerFrame.h"
-#include "editor/CodeDesignerBase.h"
+#include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
+#include "foundation/SystemNames.h"
+#include "foundation/gui/MessageDialogs.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Exception.h"
 #include "project/ItemEditor.h"
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
@@ -30,20 +33,28 @@ namespace bravel::app {
 
 namespace {
 
-// The item whose editor window holds the widget, nullptr outside one.
-project::TBRProjectItem *ItemOfWidget(QWidget *widget) {
-  for (; widget; widget = widget->parentWidget())
-    if (auto *form = dynamic_cast<shell::TItemEditorForm *>(widget))
-      return &form->Item();
-  return nullptr;
-}
-
-// A control as the code designer sees it: its name and class chain.
+// A control as the code designer sees it: its name, class chain, the
+// class its field is declared as and whether it gets a field at all.
 editor::TDesignedComponent DescribeControl(controls::TBRControl &control) {
   editor::TDesignedComponent component;
   component.Name = control.Name();
   for (const component::TClassInfo *info = control.ClassInfo(); info; info = info->Parent())
     component.ClassChain.push_back(info->Name());
+  if (auto *adapted = dynamic_cast<controls::TAdaptedControl *>(&control))
+    component.CodeClassName = adapted->CodeClassName();
+  // Layout parts, controls with an ID and the parts of composite controls
+  // have no field of their own.
+  for (const char *part :
+       {"TWebDocumentCaptionPanel", "TWebBandPanel", "TWebBand", "TBRSplitter", "TWebDocumentPanelResizer"})
+    if (component.InheritsFrom(part))
+      component.Undeclared = true;
+  if (!control.GetControlID().empty() || control.IsCompositePart())
+    component.Undeclared = true;
+  if (const component::TPropertyInfo *module = control.ClassInfo() ? control.ClassInfo()->FindProperty("ModuleName")
+                                                                     : nullptr;
+      module && module->Get)
+    if (const component::TValue value = module->Get(control); const auto *text = std::get_if<std::string>(&value))
+      component.ModuleName = *text;
   return component;
 }
 
@@ -64,31 +75,61 @@ void LinkHandler(project::TBRProjectItem &item, controls::TBRControl &control, c
     designer->SetModified(true);
 }
 
-// A double click on a control of a design writes (or shows) the handler of
-// its click event in the item's code.
-class TDesignDoubleClick : public QObject {
-public:
-  bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() != QEvent::MouseButtonDblClick)
-      return false;
-    auto *window = dynamic_cast<controls::gui::TWinContainerWidget *>(watched);
-    auto *mouse = static_cast<QMouseEvent *>(event);
-    if (!window || mouse->button() != Qt::LeftButton)
-      return false;
-    controls::TBRControl *control = window->ControlAt(mouse->position().toPoint());
-    project::TBRProjectItem *item = ItemOfWidget(window);
-    if (!control || !item)
-      return false;
-    editor::TMethodTypeData clickType;
-    clickType.Params.push_back({0, "Sender", "TObject"});
-    std::string methodName;
-    if (shell::CreateEventHandler(*item, DescribeControl(*control), "OnClick", clickType, methodName))
-      LinkHandler(*item, *control, "OnClick", methodName);
-    return true;
-  }
-};
+// Writes (or shows) the handler of the control's click event in the item's
+// code and names it in the control's event.
+void EditComponent(project::TBRProjectItem &item, controls::TBRControl &control) {
+  editor::TMethodTypeData clickType;
+  clickType.Params.push_back({0, "Sender", "TObject"});
+  std::string methodName;
+  if (shell::CreateEventHandler(item, DescribeControl(control), "OnClick", clickType, methodName))
+    LinkHandler(item, control, "OnClick", methodName);
+}
 
-std::unique_ptr<TDesignDoubleClick> GDoubleClick;
+// The item's code designer with its views' texts in place.
+editor::TAbstractCodeDesignerInterface *ReadyCodeDesigner(project::TProjectItemEditor &editor) {
+  if (shell::TItemEditorForm *form = shell::EditorFormOf(editor.Item))
+    for (const char *name : {"Code", "BrowserCode"})
+      if (project::TItemEditorFrame *frame = editor.FindFrame(name))
+        form->FrameWidget(*frame);
+  return shell::CodeDesignerOf(editor);
+}
+
+void RefreshCodeViews(project::TProjectItemEditor &editor) {
+  for (const char *name : {"Code", "BrowserCode"})
+    if (auto *frame = dynamic_cast<shell::TModuleDesignerFrame *>(editor.FindFrame(name)))
+      frame->RefreshOutline();
+}
+
+void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName);
+
+// The form designer of a designed item talks to the item's code: a new
+// control gets its field, a double click writes a handler, and the
+// question about handlers the design names but the code lacks is answered
+// from the code.
+void ConnectDesigner(designers::gui::TBRDesignedFormEditor &editor) {
+  designers::gui::TBRWebDocumentDesigner &designer = editor.DesignerFrame().Designer();
+  project::TProjectItemEditor *owner = &editor;
+  designer.OnEditComponent = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
+    EditComponent(owner->Item, control);
+  };
+  designer.OnComponentCreated = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
+    ControlNamed(*owner, control, {});
+  };
+  designer.IsMethodMissing = [owner](const std::string &name) {
+    editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner);
+    return code && !code->MethodExists(name);
+  };
+  designer.AskMissingMethod = [](const std::string &text) {
+    switch (foundation::gui::ConfirmYesNoCancel(text)) {
+    case foundation::gui::mrYes:
+      return int(designers::gui::mmYes);
+    case foundation::gui::mrNo:
+      return int(designers::gui::mmNo);
+    default:
+      return int(designers::gui::mmCancel);
+    }
+  };
+}
 
 // The view's unit as the compiler last bound it, printed in the dialect;
 // false when the project's programmes hold no such unit yet.
@@ -115,7 +156,55 @@ bool PrintBoundUnit(shell::TModuleDesignerFrame &frame, int language, std::strin
   }
 }
 
+// Runs inside the designer's input handling: a refusal is shown, never
+// thrown back into it.
+void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName) {
+  try {
+    ControlNameChanged(editor, control, oldName, control.Name());
+  } catch (const std::exception &error) {
+    foundation::gui::ShowError(error.what());
+  }
+}
+
 } // namespace
+
+void ControlNameChanged(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName,
+                        const std::string &newName) {
+  editor::TDesignedComponent component = DescribeControl(control);
+  project::TBRProjectItem &item = editor.Item;
+  if (!newName.empty()) {
+    std::string message;
+    if (!foundation::ValidateIdentifier(newName, message, false) ||
+        compiler::frontend::IsReservedIdentifier(newName, message, item.GetCodeLanguage()))
+      throw rtl::Exception(message);
+  }
+  editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(editor);
+  if (!code)
+    return;
+  // The control's handlers by event, in the order its class lists them.
+  std::vector<const component::TPropertyInfo *> events;
+  std::vector<std::string> handlers;
+  if (const component::TClassInfo *info = control.ClassInfo())
+    for (const component::TPropertyInfo *property : info->Properties()) {
+      if (property->Kind != component::TPropertyKind::pkMethod || !property->Get)
+        continue;
+      const component::TValue value = property->Get(control);
+      if (const auto *name = std::get_if<std::string>(&value); name && !name->empty()) {
+        events.push_back(property);
+        handlers.push_back(*name);
+      }
+    }
+  const auto renamed = editor::ComponentNameChanged(*code, component, oldName, newName, handlers);
+  // The events name the renamed handlers.
+  for (const auto &[from, to] : renamed)
+    for (size_t i = 0; i < handlers.size(); ++i)
+      if (handlers[i] == from && events[i]->Set)
+        events[i]->Set(control, component::TValue(to));
+  if (!renamed.empty())
+    if (project::TItemEditorFrame *designer = editor.FindFrame("Designer"))
+      designer->SetModified(true);
+  RefreshCodeViews(editor);
+}
 
 void InstallCodeViews() {
   // Designed items open with their design shown and their code views
@@ -124,10 +213,9 @@ void InstallCodeViews() {
       [](designers::TBRDesignedForm &item) -> std::unique_ptr<project::TProjectItemEditor> {
         auto editor = std::make_unique<designers::gui::TBRDesignedFormEditor>(item);
         shell::CreateCodeFrames(*editor);
+        ConnectDesigner(*editor);
         return editor;
       });
-  GDoubleClick = std::make_unique<TDesignDoubleClick>();
-  qApp->installEventFilter(GDoubleClick.get());
   // The environment option of the method drop-down.
   const auto ini = foundation::OpenXMLIniFile(foundation::ConfigFileName(), "Configuration", true, false, true);
   shell::SetShowMethodContentOnly(ini && ini->ReadBool("Editor", "ShowMethodContentOnly", false));
@@ -136,9 +224,6 @@ void InstallCodeViews() {
 }
 
 void UninstallCodeViews() {
-  if (GDoubleClick)
-    qApp->removeEventFilter(GDoubleClick.get());
-  GDoubleClick.reset();
   shell::SetCodeConverter(nullptr);
   shell::FreeCodeEditorRibbon();
 }

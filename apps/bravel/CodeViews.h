@@ -1,11 +1,29 @@
 // The program's wiring of the code views: designed items get their code
-// beside their design, a double click on a control writes its handler, and
-// the code editor's ribbon tab.
+// beside their design, the form designer's changes reach the code (a new
+// control's field, a double click's handler), and the code editor's ribbon
+// tab.
 #pragma once
+
+#include <string>
+
+namespace bravel::controls {
+class TBRControl;
+}
+namespace bravel::project {
+class TProjectItemEditor;
+}
 
 namespace bravel::app {
 
 void InstallCodeViews();
 void UninstallCodeViews();
+
+// A control of a designed item's design got a name for the first time
+// (oldName empty), lost it (newName empty) or took another one: the item's
+// code follows (its field) and the control's handlers named after the old
+// name are renamed with its events. A name that is not a valid identifier or is reserved in the
+// item's language raises with the reason and changes nothing.
+void ControlNameChanged(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName,
+                        const std::string &newName);
 
 } // namespace bravel::app

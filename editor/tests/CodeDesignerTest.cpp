@@ -317,6 +317,49 @@ TEST(TDSharpCodeDesigner, RenamingTheRootRewritesClassAndQualifiedHeaders) {
   EXPECT_TRUE(bound.Designer->MethodExists("Button1Click"));
 }
 
+// A control named, renamed and unnamed in its design: its field follows
+// and the handlers named after it are renamed once each, in every dialect.
+TEST(TCodeDesigners, ComponentNameChangesReachFieldAndHandlers) {
+  struct TCase {
+    int Language;
+    const char *Unit, *NewField, *OldField, *HandlerHeader;
+  };
+  const TCase cases[] = {
+      {0, PascalUnit, "NameEdit : TWebEdit;", "Edit1 ", "Procedure TForm1.NameEditClick"},
+      {1, BasicUnit, "Published NameEdit As TWebEdit", "Edit1 ", "Sub NameEditClick"},
+      {2, CSharpUnit, " NameEdit;", "Edit1;", "void NameEditClick"},
+      {3, JavaUnit, " NameEdit;", "Edit1;", "void NameEditClick"},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Language);
+    TBound bound(c.Language, c.Unit);
+    const TDesignedComponent edit = Component("", {"TWebEdit", "TWebControl"});
+    EXPECT_TRUE(ComponentNameChanged(*bound.Designer, edit, "", "Edit1", {}).empty());
+    EXPECT_NE(bound.Source.Text().find("Edit1"), std::string::npos) << bound.Source.Text();
+    bound.Designer->CreateMethod("Edit1Click", nullptr, nullptr);
+    bound.Designer->CreateMethod("Edit1Change", nullptr, nullptr);
+    bound.Designer->CreateMethod("SharedClick", nullptr, nullptr);
+    // Two events share Edit1Click; a handler with another name stays.
+    const auto renamed = ComponentNameChanged(*bound.Designer, edit, "Edit1", "NameEdit",
+                                              {"Edit1Click", "EDIT1Change", "Edit1Click", "SharedClick"});
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Edit1Click", "NameEditClick"}, {"EDIT1Change", "NameEditChange"}, {"Edit1Click", "NameEditClick"}};
+    EXPECT_EQ(renamed, expected);
+    std::string text = bound.Source.Text();
+    EXPECT_NE(text.find(c.NewField), std::string::npos) << text;
+    EXPECT_EQ(text.find(c.OldField), std::string::npos) << text;
+    EXPECT_NE(text.find(c.HandlerHeader), std::string::npos) << text;
+    EXPECT_TRUE(bound.Designer->MethodExists("NameEditChange"));
+    EXPECT_TRUE(bound.Designer->MethodExists("SharedClick"));
+    EXPECT_FALSE(bound.Designer->MethodExists("Edit1Click"));
+    // Unnamed: the field goes, the handlers stay.
+    EXPECT_TRUE(ComponentNameChanged(*bound.Designer, edit, "NameEdit", "", {"NameEditClick"}).empty());
+    text = bound.Source.Text();
+    EXPECT_EQ(text.find(c.NewField), std::string::npos) << text;
+    EXPECT_TRUE(bound.Designer->MethodExists("NameEditClick"));
+  }
+}
+
 TEST(TDSharpCodeDesigner, DeletesAMethodOnOneLineOnlyThere) {
   TBound bound(0, "unit Form1;\ninterface\ntype\n  TForm1 = class(TWebForm)\n    Procedure A; Message;\n  PRIVATE\n"
                   "  end;\nimplementation\nconst X = 1; Procedure TForm1.A; Begin End; const Y = 2;\n\nend.\n");

@@ -226,6 +226,27 @@ TEST_F(ItemSaveTest, FailedFrameSaveCommitsWhatWasFlushedAndKeepsUnsaved) {
   EXPECT_EQ(StreamOf(*Item, 2), "flushed");
 }
 
+// A frame written before another one raised was never committed: it stays
+// modified, so closing the item still asks to save it.
+TEST_F(ItemSaveTest, FramesStayModifiedUntilTheRecordIsCommitted) {
+  Code->Source = "new server code";
+  Code->Modified = true;
+  Browser->Modified = true;
+  Browser->Save = []() -> bool { throw rtl::Exception("Disk full"); };
+  EXPECT_FALSE(Item->Save());
+  EXPECT_TRUE(Code->Modified);
+  EXPECT_TRUE(Browser->Modified);
+  EXPECT_TRUE(Item->IsUnsaved());
+  EXPECT_TRUE(Editor->AnyFrameModified());
+
+  // The next save that commits marks both saved.
+  Browser->Save = [] { return true; };
+  EXPECT_TRUE(Item->Save());
+  EXPECT_FALSE(Code->Modified || Browser->Modified);
+  Item->Editor.reset();
+  EXPECT_EQ(StreamOf(*Item, 2), "new server code");
+}
+
 TEST_F(ItemSaveTest, FlushSkipsFramesAfterTheFirstFailure) {
   struct TCase {
     bool CodeModified, CodeFails, BrowserModified;
