@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,8 +53,11 @@ TEST(ResultText, EachThreadHasItsOwnBufferAndANextCallOverwrites) {
   std::vector<std::thread> threads;
   std::vector<int> failures(Threads, 0);
   std::vector<const char *> pointers(Threads, nullptr);
+  // Every thread keeps its buffer until all have written: a finished
+  // thread's buffer is freed and another thread may be given its address.
+  std::latch allWritten(Threads);
   for (int t = 0; t < Threads; ++t)
-    threads.emplace_back([t, &failures, &pointers] {
+    threads.emplace_back([t, &failures, &pointers, &allWritten] {
       for (int i = 0; i < 2000; ++i) {
         std::string mine = "t" + std::to_string(t) + "-" + std::to_string(i) + std::string(size_t(i % 7) * 1000, 'q');
         char *result = UpCase(mine.c_str());
@@ -65,6 +69,7 @@ TEST(ResultText, EachThreadHasItsOwnBufferAndANextCallOverwrites) {
           ++failures[size_t(t)];
         pointers[size_t(t)] = result;
       }
+      allWritten.arrive_and_wait();
     });
   for (std::thread &thread : threads)
     thread.join();
