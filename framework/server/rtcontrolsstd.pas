@@ -602,6 +602,18 @@ begin
     Result := BoundFieldKind(C);
 end;
 
+{ Whether a bound control has a field to read: a bound record-set field or
+  the document's current row. }
+function HasFieldValue(C: TWebControl): Boolean;
+var
+  Value: string;
+begin
+  if C.BoundField <> nil then
+    Exit(True);
+  Result := (C.Document <> nil) and (C.Document.MainValues <> nil) and
+    C.Document.MainValues.FindValue(C.DataField, Value);
+end;
+
 function BlobAddressOf(C: TWebControl): string;
 begin
   Result := '';
@@ -1334,7 +1346,7 @@ begin
   Kind := FieldKindOf(Self);
   if Kind = FieldKindHyperLink then
   begin
-    if BoundField = nil then
+    if not HasFieldValue(Self) then
     begin
       Address := Hyperlink;
       Plain := True;
