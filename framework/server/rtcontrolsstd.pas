@@ -127,6 +127,8 @@ type
     { The address and text of the link, and whether the link is plain. }
     function GetLink(out Address, Text: string; out Plain: Boolean): Boolean;
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
+    { The shown text, escaped, as a line of its own. }
+    procedure WriteContent(Canvas: THTMLCanvas); override;
   published
     property AutoSize: Boolean read FAutoSize write FAutoSize;
     property RichTextFormat: Boolean read FRichTextFormat write FRichTextFormat;
@@ -1413,6 +1415,12 @@ begin
     Canvas.WritelnString('</a>');
   if (Document <> nil) and Document.HasScriptSupport and (Document.ViewMode = vmSingle) and Bound then
     Canvas.WritelnString(' <input ' + GetIdAttribute('HI') + ' type="hidden" value="' + Esc(Format) + '" /> ');
+end;
+
+procedure TextLabel.WriteContent(Canvas: THTMLCanvas);
+begin
+  Canvas.Buffer.AddEscaped(GetDisplayText, True);
+  Canvas.EndLine;
 end;
 
 procedure PopupLabel.WriteOverflowCss(B: TTextBuffer);
