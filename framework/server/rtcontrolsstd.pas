@@ -250,10 +250,22 @@ type
     property Mode: TDateTimeMode read FMode write FMode;
   end;
 
+  { A background made of image slices: four corners, four edges (each with
+    a main piece, a start piece, an end piece and an inner strip) and the
+    centre, by their slice names A1..E5. }
+  ContainerBackground = class(TWebControlBackground)
+  public
+    function Slice(const AName: string): TBackgroundObject;
+    { The pieces as one text, empty without named slices and a base slice. }
+    function SlicesHtml: string;
+    procedure WriteImages(Canvas: TWebCanvas); override;
+  end;
+
   { A panel: shows the images of its background. }
   Container = class(TWebControlContainer)
   public
     constructor Create; override;
+    function CreateBackground: TWebControlBackground; override;
   end;
 
   TCustomControl = class(Container);
@@ -1830,12 +1842,234 @@ begin
     FMode := DateTimeEdit(Template).FMode;
 end;
 
+{ ContainerBackground }
+
+function ContainerBackground.Slice(const AName: string): TBackgroundObject;
+var
+  I: Integer;
+  Obj: TBackgroundObject;
+begin
+  for I := 0 to SelectedCount - 1 do
+  begin
+    Obj := TBackgroundObject(Selected[I]);
+    if (Obj.RuntimeState = '') and SameText(Obj.SliceName, AName) then
+      Exit(Obj);
+  end;
+  Result := nil;
+end;
+
+function ContainerBackground.SlicesHtml: string;
+var
+  L, T, R, B: Integer;
+  OldBrowser: Boolean;
+  Parts: string;
+
+  function Px(N: Integer): string;
+  begin
+    Result := IntToStr(N) + 'px';
+  end;
+
+  function WidthOf(const A, Alt: string): Integer;
+  begin
+    if Slice(A) <> nil then
+      Result := Slice(A).Width
+    else if Slice(Alt) <> nil then
+      Result := Slice(Alt).Width
+    else
+      Result := 0;
+  end;
+
+  function HeightOf(const A, Alt: string): Integer;
+  begin
+    if Slice(A) <> nil then
+      Result := Slice(A).Height
+    else if Slice(Alt) <> nil then
+      Result := Slice(Alt).Height
+    else
+      Result := 0;
+  end;
+
+  procedure Piece(Obj: TBackgroundObject; const Css: string);
+  begin
+    Parts := Parts + '<div id="' + HtmlEscape(Obj.SliceName) + '" style="position:absolute;overflow:hidden;' +
+      AttributeEscape(Css) + '"></div>';
+  end;
+
+  { Along X: from Start to End (distances from the two sides). }
+  function StretchX(Start, Stop: Integer): string;
+  begin
+    if OldBrowser then
+      Result := 'left:' + Px(Start) + ';width:expression(parentNode.clientWidth - ' + IntToStr(Start + Stop) + ');'
+    else
+      Result := 'left:' + Px(Start) + ';right:' + Px(Stop) + ';';
+  end;
+
+  function StretchY(Start, Stop: Integer): string;
+  begin
+    if OldBrowser then
+      Result := 'top:' + Px(Start) + ';height:expression(parentNode.clientHeight - ' + IntToStr(Start + Stop) + ');'
+    else
+      Result := 'top:' + Px(Start) + ';bottom:' + Px(Stop) + ';';
+  end;
+
+  procedure Corner(const AName, Anchor: string);
+  var
+    Obj: TBackgroundObject;
+  begin
+    Obj := Slice(AName);
+    if Obj <> nil then
+      Piece(Obj, Anchor + Obj.ObjectStyle(False, True) + Obj.FixedSize);
+  end;
+
+  { A top or bottom edge (Horizontal) or a left or right one. Side is the
+    anchored side's name, Thickness the corner size across the edge, Before
+    and After the corner sizes along it. }
+  procedure Edge(const Main, StartName, StopName, Strip, Side: string; Horizontal: Boolean;
+    Thickness, Before, After: Integer);
+  var
+    Obj, Part: TBackgroundObject;
+    Size, OffA, OffB, Along: Integer;
+    Fixed: Boolean;
+    Css, Across: string;
+  begin
+    Obj := Slice(Main);
+    if Obj = nil then
+    begin
+      { Without its main piece the edge is its inner strip alone. }
+      Part := Slice(Strip);
+      if (Part = nil) or (Thickness <= 0) then
+        Exit;
+      if Horizontal then
+        Css := Side + ':0px;height:' + Px(Thickness) + ';' + StretchX(Before, After)
+      else
+        Css := Side + ':0px;width:' + Px(Thickness) + ';' + StretchY(Before, After);
+      Piece(Part, Css + Part.ObjectStyle(True, True));
+      Exit;
+    end;
+    if Horizontal then
+    begin
+      Size := Obj.Height;
+      Along := Obj.Width;
+      OffA := Obj.OffsetLeft;
+      OffB := Obj.OffsetRight;
+    end
+    else
+    begin
+      Size := Obj.Width;
+      Along := Obj.Height;
+      OffA := Obj.OffsetTop;
+      OffB := Obj.OffsetBottom;
+    end;
+    Fixed := Obj.ImageRepeat = irNoRepeat;
+    if Horizontal then
+      Across := Side + ':0px;height:' + Px(Size) + ';'
+    else
+      Across := Side + ':0px;width:' + Px(Size) + ';';
+    Part := Slice(StartName);
+    if (OffA <> 0) and (Part <> nil) then
+    begin
+      if Horizontal then
+        Css := 'left:' + Px(Before) + ';width:' + Px(OffA) + ';'
+      else
+        Css := 'top:' + Px(Before) + ';height:' + Px(OffA) + ';';
+      Piece(Part, Across + Css + Part.ObjectStyle(False, True));
+    end;
+    if Fixed and (OffA <> 0) and (OffB = 0) then
+    begin
+      { A fixed piece with a start piece only sits at the far end. }
+      if Horizontal then
+        Css := 'right:' + Px(After + OffB) + ';width:' + Px(Along) + ';'
+      else
+        Css := 'bottom:' + Px(After + OffB) + ';height:' + Px(Along) + ';';
+    end
+    else if Fixed then
+    begin
+      if Horizontal then
+        Css := 'left:' + Px(Before + OffA) + ';width:' + Px(Along) + ';'
+      else
+        Css := 'top:' + Px(Before + OffA) + ';height:' + Px(Along) + ';';
+    end
+    else if Horizontal then
+      Css := StretchX(Before + OffA, After + OffB)
+    else
+      Css := StretchY(Before + OffA, After + OffB);
+    Piece(Obj, Across + Css + Obj.ObjectStyle(False, True));
+    Part := Slice(StopName);
+    if (OffB <> 0) and (Part <> nil) then
+    begin
+      if Horizontal then
+        Css := StretchX(Before + OffA + Along, After)
+      else
+        Css := StretchY(Before + OffA + Along, After);
+      Piece(Part, Across + Css + Part.ObjectStyle(False, True));
+    end;
+    Part := Slice(Strip);
+    if (Part <> nil) and (Thickness > Size) then
+    begin
+      if Horizontal then
+        Css := Side + ':' + Px(Size) + ';height:' + Px(Thickness - Size) + ';' + StretchX(Before, After)
+      else
+        Css := Side + ':' + Px(Size) + ';width:' + Px(Thickness - Size) + ';' + StretchY(Before, After);
+      Piece(Part, Css + Part.ObjectStyle(True, True));
+    end;
+  end;
+
+var
+  Centre: TBackgroundObject;
+  Doc: TWebDocument;
+begin
+  Result := '';
+  if not HasSlices or (GetDefaultObject = nil) then
+    Exit;
+  Doc := Control.Document;
+  OldBrowser := (Doc <> nil) and SameText(Doc.BrowserName, 'MS') and (Doc.BrowserVersion < 8);
+  L := WidthOf('B2', 'D2');
+  T := HeightOf('B2', 'B4');
+  R := WidthOf('B4', 'D4');
+  B := HeightOf('D2', 'D4');
+  Parts := '';
+  Corner('B2', 'left:0px;top:0px;');
+  Corner('B4', 'right:0px;top:0px;');
+  Edge('A3', 'A2', 'A4', 'B3', 'top', True, T, L, R);
+  Edge('C1', 'B1', 'D1', 'C2', 'left', False, L, T, B);
+  Edge('C5', 'B5', 'D5', 'C4', 'right', False, R, T, B);
+  Centre := Slice('C3');
+  if Centre <> nil then
+  begin
+    if OldBrowser then
+      Piece(Centre, 'left:' + Px(L) + ';top:' + Px(T) + ';' + Centre.ObjectStyle(True, True) +
+        'width:expression(parentNode.clientWidth - ' + IntToStr(L + R) + ');' +
+        'height:expression(parentNode.clientHeight - ' + IntToStr(B + T) + ');')
+    else
+      Piece(Centre, 'left:' + Px(L) + ';top:' + Px(T) + ';' + Centre.ObjectStyle(True, True) + 'right:' + Px(R) +
+        ';bottom:' + Px(B) + ';');
+  end;
+  Corner('D2', 'left:0px;bottom:0px;');
+  Corner('D4', 'right:0px;bottom:0px;');
+  Edge('E3', 'E2', 'E4', 'D3', 'bottom', True, B, L, R);
+  Result := Parts;
+end;
+
+procedure ContainerBackground.WriteImages(Canvas: TWebCanvas);
+var
+  Html: string;
+begin
+  Html := SlicesHtml;
+  if (Html <> '') and (Canvas is THTMLCanvas) then
+    THTMLCanvas(Canvas).WriteString(Html);
+end;
+
 { Container }
 
 constructor Container.Create;
 begin
   inherited Create;
   StyleParts := (StyleParts or spOverflow or spBackgroundImages) and not spFont;
+end;
+
+function Container.CreateBackground: TWebControlBackground;
+begin
+  Result := ContainerBackground.Create(Self);
 end;
 
 { Calendar }

@@ -553,6 +553,78 @@ begin
   end;
 end;
 
+procedure TestSlicedBackground;
+type
+  TSliceCase = record
+    Browser: string;
+    Version: Integer;
+    Wanted, Unwanted: string;
+  end;
+const
+  Names: array[0..8] of string = ('A3', 'B2', 'B3', 'B4', 'C2', 'C3', 'C4', 'D2', 'D4');
+  Cases: array[0..2] of TSliceCase = (
+    (Browser: 'GK'; Version: 0; Wanted: 'left:10px;top:10px;background-color:#0000FF;'; Unwanted: 'expression'),
+    (Browser: 'MS'; Version: 7; Wanted: 'width:expression(parentNode.clientWidth - 20);'; Unwanted: 'right:10px;bottom'),
+    (Browser: 'MS'; Version: 8; Wanted: 'right:10px;bottom:10px;'; Unwanted: 'expression'));
+var
+  Bundle: TImageBundle;
+  Obj: TBackgroundObject;
+  D: TWebDocument;
+  C: Container;
+  I, K, P, Last: Integer;
+  Html: string;
+  InOrder: Boolean;
+begin
+  Bundle := TImageBundle.Create;
+  try
+    Obj := TBackgroundObject(Bundle.Images.Add);
+    Obj.ImageName := 'frame.png';
+    Obj.BundleFileName := 'frame_all.png';
+    for I := 0 to High(Names) do
+    begin
+      Obj := TBackgroundObject(Bundle.Images.Add);
+      Obj.ImageName := 'frame.png';
+      Obj.SliceName := Names[I];
+      Obj.BundleFileName := 'frame_all.png';
+      Obj.Width := 10;
+      Obj.Height := 10;
+      Obj.BackColor := $FF0000;
+      if Names[I] = 'A3' then
+        Obj.Height := 4;
+    end;
+    for K := 0 to High(Cases) do
+    begin
+      D := TWebDocument.CreateDocument('F', 'F.xml', 'JavaScript');
+      try
+        D.ImageBundle := Bundle;
+        D.BrowserName := Cases[K].Browser;
+        D.BrowserVersion := Cases[K].Version;
+        C := Container.CreateChild(D, 'C');
+        C.ControlBackground.BackgroundImage := 'frame.png';
+        C.Loaded;
+        Html := (C.ControlBackground as ContainerBackground).SlicesHtml;
+        Last := 0;
+        InOrder := True;
+        for I := 0 to 8 do
+        begin
+          P := Pos('<div id="' + Copy('B2B4A3B3C2C4C3D2D4', 2 * I + 1, 2) + '"', Html);
+          InOrder := InOrder and (P > Last);
+          Last := P;
+        end;
+        Check(InOrder, 'slice case ' + IntToStr(K) + ': pieces in order B2 B4 A3 B3 C2 C4 C3 D2 D4: ' + Html);
+        Check(Pos(Cases[K].Wanted, Html) > 0, 'slice case ' + IntToStr(K) + ': ' + Cases[K].Wanted + ' in ' + Html);
+        Check(Pos(Cases[K].Unwanted, Html) = 0, 'slice case ' + IntToStr(K) + ': no ' + Cases[K].Unwanted);
+        Check(Pos('<div id="B3" style="position:absolute;overflow:hidden;top:4px;height:6px;', Html) > 0,
+          'slice case ' + IntToStr(K) + ': the top strip below the top piece');
+      finally
+        D.Free;
+      end;
+    end;
+  finally
+    Bundle.Free;
+  end;
+end;
+
 procedure TestFactoryNames;
 const
   Names: array[0..5, 0..1] of string = (('Band', 'Band'), ('TWebRadioButton', 'OptionButton'),
@@ -594,6 +666,7 @@ begin
     TestRepeater;
     TestBands;
     TestNavigationBar;
+    TestSlicedBackground;
     TestFactoryNames;
   finally
     Row.Free;
