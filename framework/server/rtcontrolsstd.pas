@@ -13,7 +13,7 @@ unit rtcontrolsstd;
 interface
 
 uses
-  Classes, SysUtils, rtsupport, rtlocale, rtcontrols;
+  Classes, SysUtils, Contnrs, rtsupport, rtlocale, rtcontrols;
 
 const
   { Field kinds of bound values that change how a label links. }
@@ -412,8 +412,16 @@ type
     property Form: string read FForm write FForm;
   end;
 
-  { Repeats its content once per row of its data source. Without rows it
-    writes two hidden divisions. }
+  Repeater = class;
+
+  { Fills Rows with the rows of a repeater's data source (TFieldValues,
+    owned by the list), its SQLFilter applied. }
+  TRepeaterRowsHook = procedure(R: Repeater; Rows: TFPObjectList);
+
+  { Repeats its content once per row of its data source, each row in a
+    division of the repeater's size whose controls' ids end in "__" and the
+    row number from the second row on. Without rows it writes two hidden
+    divisions. }
   Repeater = class(Container)
   private
     FDataSource, FSQLFilter: string;
@@ -528,6 +536,7 @@ var
   BoundFieldKind: TFieldKindHook = nil;
   BoundBlobAddress: TBlobAddressHook = nil;
   ComboLookupHook: TComboLookupHook = nil;
+  RepeaterRowsHook: TRepeaterRowsHook = nil;
   LocaleResolver: TLocaleResolver = nil;
   { Written to the application log; the data layer may replace it. }
   StdControlLog: procedure(const Text: string) = nil;
@@ -2420,9 +2429,23 @@ begin
     Result := 0;
 end;
 
+procedure SetDocumentOf(C: TWebControl; D: TWebDocument);
+var
+  I: Integer;
+begin
+  C.Document := D;
+  for I := 0 to C.ChildCount - 1 do
+    SetDocumentOf(C.Children[I], D);
+end;
+
 procedure Repeater.Render(Canvas: TWebCanvas);
 var
   Inner: string;
+  Rows: TFPObjectList;
+  InnerDoc: TWebDocument;
+  Host: SubForm;
+  HTML: THTMLCanvas;
+  I, J, Shown: Integer;
 begin
   if not (Canvas is THTMLCanvas) then
   begin
@@ -2431,6 +2454,66 @@ begin
   end;
   if not FireBeforePrint(Canvas) then
     Exit;
+  HTML := THTMLCanvas(Canvas);
+  Rows := TFPObjectList.Create(True);
+  try
+    if Assigned(RepeaterRowsHook) then
+      try
+        RepeaterRowsHook(Self, Rows);
+      except
+        on E: Exception do
+          WriteLog('Rows of repeater "' + Name + '" on "' + FDataSource + '": ' + E.Message);
+      end;
+    Shown := RepeatCount(Rows.Count);
+    if Shown > 0 then
+    begin
+      WriteHtml(HTML, False);
+      { The rows' controls belong to an inner document that counts the rows. }
+      InnerDoc := TWebDocument.Create;
+      { Stands for the repeater where ids take the outer document's line. }
+      Host := SubForm.Create;
+      try
+        Host.Document := Document;
+        Host.OwningBand := OwningBand;
+        InnerDoc.HostControl := Host;
+        InnerDoc.InnerDocument := True;
+        if Document <> nil then
+        begin
+          InnerDoc.InstanceName := Document.InstanceName;
+          InnerDoc.Name := Document.Name;
+          InnerDoc.ThemeName := Document.ThemeName;
+          InnerDoc.BrowserName := Document.BrowserName;
+          InnerDoc.BrowserVersion := Document.BrowserVersion;
+          InnerDoc.Capabilities.Assign(Document.Capabilities);
+        end;
+        for J := 0 to ChildCount - 1 do
+          SetDocumentOf(Children[J], InnerDoc);
+        try
+          for I := 0 to Shown - 1 do
+          begin
+            InnerDoc.BandsPrinted[btDetail] := I + 1;
+            InnerDoc.MainValues := TFieldValues(Rows[I]);
+            HTML.WritelnString('<div style="position:relative;width:' + PxText(GetInnerWidth) + ';height:' +
+              PxText(GetInnerHeight) + '">');
+            for J := 0 to ChildCount - 1 do
+              Children[J].Render(Canvas);
+            HTML.WritelnString('</div>');
+          end;
+        finally
+          for J := 0 to ChildCount - 1 do
+            SetDocumentOf(Children[J], Document);
+        end;
+      finally
+        InnerDoc.Free;
+        Host.Free;
+      end;
+      WriteHtml(HTML, True);
+      FireAfterPrint(Canvas);
+      Exit;
+    end;
+  finally
+    Rows.Free;
+  end;
   { Without rows of its own the repeater is written hidden. }
   Inner := Name + '_Container';
   THTMLCanvas(Canvas).WritelnString('<div ' + GetIdAttribute('') + ' style="display:none">');

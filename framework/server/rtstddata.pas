@@ -1,6 +1,7 @@
 { The standard controls' data, from the catalog and the databases: the
-  field kind of a bound control, the blob address of its field, and the
-  rows of a combo box's lookup. Naming the unit connects them. }
+  field kind of a bound control, the blob address of its field, the rows
+  of a combo box's lookup and of a repeater. Naming the unit connects
+  them. }
 unit rtstddata;
 
 {$mode objfpc}{$H+}
@@ -8,17 +9,21 @@ unit rtstddata;
 interface
 
 uses
-  Classes, SysUtils, rtcontrols, rtcontrolsstd;
+  Classes, SysUtils, Contnrs, rtcontrols, rtcontrolsstd;
 
 { The rows of a lookup's table, at most MaxRecords values when that is 0 or
   more. Raises when the data source is missing or not a database; rows read
   before a failure stay in the lists. }
 procedure LoadLookupRows(Combo: ComboBox; Values, Texts: TStrings; MaxRecords: Integer);
+{ The rows of a repeater's table (at most MaxRepeats when that is 1 or
+  more, else at most DocumentPageSizeLimit), its SQLFilter taken only when
+  it passes the filter check (its literals bound as parameters). }
+procedure LoadRepeaterRows(R: Repeater; Rows: TFPObjectList);
 
 implementation
 
 uses
-  rtconnectors, rtdatabase, rtcatalog, rtdocument, rtdocdata, rtlog;
+  rtconnectors, rtdatabase, rtcatalog, rtdocument, rtdocdata, rtdocquery, rtlog;
 
 function FieldInfoOf(C: TWebControl): TDBFieldInfo;
 var
@@ -107,6 +112,103 @@ begin
   end;
 end;
 
+type
+  { One row's values by the catalog's field names and SQL names. }
+  TRowValues = class(TFieldValues)
+  public
+    Values: TStringList;
+    constructor Create;
+    destructor Destroy; override;
+    function FindValue(const FieldName: string; out Value: string): Boolean; override;
+  end;
+
+constructor TRowValues.Create;
+begin
+  inherited Create;
+  Values := TStringList.Create;
+  Values.CaseSensitive := False;
+end;
+
+destructor TRowValues.Destroy;
+begin
+  Values.Free;
+  inherited Destroy;
+end;
+
+function TRowValues.FindValue(const FieldName: string; out Value: string): Boolean;
+var
+  I: Integer;
+begin
+  I := Values.IndexOfName(FieldName);
+  Result := I >= 0;
+  if Result then
+    Value := Values.ValueFromIndex[I]
+  else
+    Value := '';
+end;
+
+procedure LoadRepeaterRows(R: Repeater; Rows: TFPObjectList);
+var
+  Table: TDBTableInfo;
+  Connector: TServiceConnector;
+  Connection: TDatabaseServiceConnection;
+  Columns, Parameters: TStringList;
+  Recordset: TAnyDBRecordset;
+  SQL, Filter: string;
+  Limit, I: Integer;
+  Row: TRowValues;
+  Field: TAnyDBField;
+begin
+  Table := Catalog.FindTable(R.DataSource);
+  if Table = nil then
+    raise Exception.CreateFmt('Repeater data source "%s" not found', [R.DataSource]);
+  Connector := nil;
+  if R.Document <> nil then
+    Connector := DocumentConnector(R.Document, True);
+  if not (Connector is TDatabaseServiceConnector) then
+    raise Exception.CreateFmt('Repeater data source "%s" is not in a database', [R.DataSource]);
+  Limit := DocumentPageSizeLimit;
+  if R.MaxRepeats >= 1 then
+    Limit := R.MaxRepeats;
+  Columns := TStringList.Create;
+  Parameters := TStringList.Create;
+  try
+    for I := 0 to Table.FieldCount - 1 do
+      Columns.Add(Table.Fields[I].Name + '=' + Table.Fields[I].SQLName);
+    SQL := 'SELECT * FROM ' + TDatabaseServiceConnector(Connector).QuoteIdentifier(Table.SQLName);
+    if (Trim(R.SQLFilter) <> '') and CheckSQLFilter(R.SQLFilter, Columns, '"', '"', Filter, Parameters) then
+      SQL := SQL + ' WHERE ' + Filter;
+    Connection := TDatabaseServiceConnection(Connector.CreateConnection);
+    try
+      Recordset := CreateLevelRecordset(Connection, SQL, Table.Name, Parameters);
+      try
+        Recordset.Open;
+        while not Recordset.Eof and (Rows.Count < Limit) do
+        begin
+          Row := TRowValues.Create;
+          Rows.Add(Row);
+          for I := 0 to Table.FieldCount - 1 do
+          begin
+            Field := Recordset.FindField(Table.Fields[I].SQLName);
+            if Field = nil then
+              Continue;
+            Row.Values.Add(Table.Fields[I].Name + '=' + Field.AsString);
+            Row.Values.Add(Table.Fields[I].SQLName + '=' + Field.AsString);
+          end;
+          Recordset.Next;
+        end;
+      finally
+        Recordset.Free;
+      end;
+    finally
+      Connection.Free;
+    end;
+  finally
+    Parameters.Free;
+    Columns.Free;
+  end;
+end;
+
 procedure LogLine(const Text: string);
 begin
   Log(Text);
@@ -116,6 +218,7 @@ initialization
   BoundFieldKind := @CatalogFieldKind;
   BoundBlobAddress := @FieldBlobAddress;
   ComboLookupHook := @LoadLookupRows;
+  RepeaterRowsHook := @LoadRepeaterRows;
   StdControlLog := @LogLine;
 
 end.

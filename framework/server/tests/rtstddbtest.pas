@@ -1,7 +1,8 @@
 { Combo box lookups on an embedded Firebird database made with isql-fb from
   tests/data/orders.sql, through the catalog of tests/data/orders.json:
   the row limit, every row, and a missing data source (list empty, page
-  written, a log line). Usage: rtstddbtest <scratch> <engine folder>
+  written, a log line); repeaters over the same tables (their row limit, a
+  checked filter, a filter that is not a condition left out). Usage: rtstddbtest <scratch> <engine folder>
   <orders.sql> <orders.Bvr>. Exit code 0 when every check holds. }
 program rtstddbtest;
 
@@ -127,6 +128,55 @@ begin
   end;
 end;
 
+procedure CaseRepeaters;
+type
+  TRepeatCase = record
+    Source, Filter: string;
+    MaxRepeats, Rows: Integer;
+    Shows: string;
+  end;
+const
+  Cases: array[0..3] of TRepeatCase = (
+    (Source: 'Orders'; Filter: ''; MaxRepeats: 3; Rows: 3; Shows: ''),
+    (Source: 'Orders'; Filter: ''; MaxRepeats: -1; Rows: 45; Shows: ''),
+    (Source: 'Customers'; Filter: 'Name = ''O''''Brien'''; MaxRepeats: 0; Rows: 1; Shows: '>O&#39;Brien</div>'),
+    { A filter that is not a condition over the columns is left out. }
+    (Source: 'Orders'; Filter: '1=1; DELETE FROM ORDERS'; MaxRepeats: 0; Rows: 45; Shows: ''));
+var
+  I: Integer;
+  T, D: TWebDocument;
+  Canvas: THTMLCanvas;
+  Html: string;
+begin
+  for I := 0 to High(Cases) do
+  begin
+    T := TWebDocument.CreateDocument('RepeatForm', 'RepeatForm.xml', 'JavaScript');
+    D := TWebDocument.CreateDocument('RepeatForm', 'RepeatForm.xml', 'JavaScript');
+    Canvas := THTMLCanvas.Create;
+    try
+      Check(T.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="RepeatForm" brn:class="TF" ' +
+        'Width="100000" Height="100000"><brn:object brn:name="Detail" brn:class="Band" Width="100000" Height="10000">' +
+        '<brn:object brn:name="R" brn:class="Repeater" Width="50000" Height="5000" DataSource="''' + Cases[I].Source +
+        '''" MaxRepeats="' + IntToStr(Cases[I].MaxRepeats) + '"><brn:object brn:name="L" brn:class="TextLabel" ' +
+        'DataField="''NAME''" Width="50000" Height="5000"/></brn:object></brn:object></brn:object>') = '',
+        'repeater template reads');
+      D.LoadFromTemplate(T, nil);
+      (D.FindControl('R') as Repeater).DataSource := Cases[I].Source;
+      (D.FindControl('R') as Repeater).SQLFilter := Cases[I].Filter;
+      D.Render(Canvas);
+      Html := Canvas.Text;
+      Check(Count('position:relative;width:189px', Html) = Cases[I].Rows, 'repeat case ' + IntToStr(I) + ': ' +
+        IntToStr(Count('position:relative;width:189px', Html)) + ' rows');
+      if Cases[I].Shows <> '' then
+        Check(Pos(Cases[I].Shows, Html) > 0, 'repeat case ' + IntToStr(I) + ': ' + Cases[I].Shows + ' in ' + Html);
+    finally
+      Canvas.Free;
+      D.Free;
+      T.Free;
+    end;
+  end;
+end;
+
 var
   Error: string;
 begin
@@ -152,6 +202,7 @@ begin
   StdControlLog := @CaptureLog;
   try
     CaseLookups;
+    CaseRepeaters;
   finally
     Logged.Free;
     brv_db_pool_clear;

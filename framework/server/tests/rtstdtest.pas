@@ -8,7 +8,7 @@ program rtstdtest;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, rtsupport, rtlocale, rtcontrols, rtcontrolsstd;
+  cthreads, Classes, SysUtils, Contnrs, rtsupport, rtlocale, rtcontrols, rtcontrolsstd;
 
 var
   Failures: Integer = 0;
@@ -424,6 +424,17 @@ begin
   end;
 end;
 
+var
+  RowCount: Integer;
+
+procedure RepeaterRows(R: Repeater; Rows: TFPObjectList);
+var
+  I: Integer;
+begin
+  for I := 1 to RowCount do
+    Rows.Add(TRow.Create(['Item=Item <' + IntToStr(I) + '>']));
+end;
+
 procedure TestRepeater;
 type
   TRepeatCase = record
@@ -448,10 +459,24 @@ begin
   finally
     R.Free;
   end;
+  RowCount := 0;
   Html := Render('<brn:object brn:name="R" brn:class="Repeater" MaxRepeats="-1"><brn:object brn:name="L" ' +
     'brn:class="TextLabel"/></brn:object>');
   Check(Pos('<div  id="F_R"  style="display:none">'#13'<div  id="F_R_Container"  style="display:none">'#13 +
     '</div>'#13'</div>', Html) > 0, 'a repeater without rows writes two hidden divisions: ' + Html);
+  for I := 0 to High(Cases) do
+  begin
+    RowCount := Cases[I].Available;
+    Html := Render('<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="R" brn:class="Repeater" ' +
+      'Width="26500" Height="5300" MaxRepeats="' + IntToStr(Cases[I].MaxRepeats) + '">' +
+      '<brn:object brn:name="L" brn:class="TextLabel" DataField="Item"/></brn:object></brn:object>');
+    Check(Count('>Item &lt;', Html) = Cases[I].Shown, 'repeat case ' + IntToStr(I) + ' renders ' +
+      IntToStr(Count('>Item &lt;', Html)) + ' rows: ' + Html);
+    if Cases[I].Shown >= 2 then
+      Check((Pos('id="F_L"', Html) > 0) and (Pos('id="F_L__2"', Html) > 0) and
+        (Pos('>Item &lt;2&gt;</div>', Html) > 0), 'repeat case ' + IntToStr(I) + ': rows numbered: ' + Html);
+  end;
+  RowCount := 0;
 end;
 
 { Whether the division around a band's own is hidden. }
@@ -656,6 +681,7 @@ begin
     'BadLink=Click#javascript:alert(1)', 'Photo=x']);
   BoundFieldKind := @FieldKind;
   BoundBlobAddress := @BlobAddress;
+  RepeaterRowsHook := @RepeaterRows;
   try
     TestControlTable;
     TestCaptionLines;
