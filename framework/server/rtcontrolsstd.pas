@@ -42,6 +42,10 @@ type
   TComboLookupHook = procedure(Combo: ComboBox; Values, Texts: TStrings; MaxRecords: Integer);
   { The locale a document names, nil when none. }
   TLocaleResolver = function(const Name: string): TLocaleInfo;
+  { The fields of the document's current main row as name=value lines, in
+    order; a blob address marked by a value starting with #1 (written as it
+    is, the others percent-encoded). }
+  TRecordFieldsHook = procedure(Document: TWebDocument; Fields: TStrings);
 
   { The band class of forms and reports: collapses on request and builds the
     navigation bar from its settings text. }
@@ -60,6 +64,9 @@ type
     procedure CopyFrom(Template: TWebControl); override;
     procedure AfterLoad; override;
     function WriteHtml(Canvas: THTMLCanvas; Closing: Boolean): Boolean; override;
+    { The hidden fields of the current record (editable continuous forms
+      rendered with a script language). }
+    procedure WriteRecordFields(Canvas: THTMLCanvas);
     property NavigationContainer: TWebControl read FNavigationContainer;
   published
     property NavigationBar: string read FNavigationBar write FNavigationBar;
@@ -537,6 +544,7 @@ var
   BoundBlobAddress: TBlobAddressHook = nil;
   ComboLookupHook: TComboLookupHook = nil;
   RepeaterRowsHook: TRepeaterRowsHook = nil;
+  RecordFieldsHook: TRecordFieldsHook = nil;
   LocaleResolver: TLocaleResolver = nil;
   { Written to the application log; the data layer may replace it. }
   StdControlLog: procedure(const Text: string) = nil;
@@ -551,7 +559,7 @@ function WithBasePath(const Address: string): string;
 implementation
 
 uses
-  rtlog, rtcatalog, rtbackground;
+  rtlog, rtcatalog, rtbackground, rthttp;
 
 const
   NavButtonNames: array[0..20, 0..1] of string = (
@@ -755,8 +763,13 @@ begin
   Style := '';
   if GetEffectiveHeight = 0 then
     Style := 'display:none;';
-  if (D <> nil) and (Kind = btDetail) and (D.ViewMode = vmContinuousEditable) and BlankRecord then
-    Style := 'display:none;';
+  if (D <> nil) and (Kind = btDetail) and (D.ViewMode = vmContinuousEditable) then
+  begin
+    if BlankRecord then
+      Style := 'display:none;'
+    else
+      WriteRecordFields(Canvas);
+  end;
   if Kind = btDetailEditable then
     Style := 'display:none;';
   Floats := False;
@@ -792,6 +805,33 @@ begin
         IntToStr(MicronsToPixels(Width)) + 'px;height:100%">')
     else
       Canvas.WritelnString('<div ' + GetIdAttribute('Flow') + ' style="position:absolute;width:4096px;height:100%">');
+  end;
+end;
+
+procedure Band.WriteRecordFields(Canvas: THTMLCanvas);
+var
+  Fields: TStringList;
+  I: Integer;
+  Value: string;
+begin
+  if (Document = nil) or not Document.HasScriptSupport or (Document.DataSource = '') or
+    not Assigned(RecordFieldsHook) then
+    Exit;
+  Fields := TStringList.Create;
+  try
+    RecordFieldsHook(Document, Fields);
+    for I := 0 to Fields.Count - 1 do
+    begin
+      Value := Fields.ValueFromIndex[I];
+      if (Value <> '') and (Value[1] = #1) then
+        Value := Copy(Value, 2, MaxInt)
+      else
+        Value := URLEncode(Value);
+      Canvas.WritelnString('<input ' + GetIdAttribute(Fields.Names[I]) + ' type="hidden" value="' + Esc(Value) +
+        '"/>');
+    end;
+  finally
+    Fields.Free;
   end;
 end;
 

@@ -209,6 +209,41 @@ begin
   end;
 end;
 
+{ The current main row of a document rendered by its generator. }
+procedure CurrentRecordFields(Document: TWebDocument; Fields: TStrings);
+var
+  R: TAnyDBRecordset;
+  Table: TDBTableInfo;
+  Info: TDBFieldInfo;
+  Field: TAnyDBField;
+  I: Integer;
+  Value: string;
+begin
+  if not (Document.Generator is TWebDocumentGenerator) then
+    Exit;
+  R := TWebDocumentGenerator(Document.Generator).Recordset(MainLevel);
+  if (R = nil) or R.Eof then
+    Exit;
+  Table := Catalog.FindTable(Document.DataSource);
+  for I := 0 to R.FieldCount - 1 do
+  begin
+    Field := R.Fields[I];
+    Info := nil;
+    if Table <> nil then
+      Info := Table.FindFieldBySQLName(Field.Name);
+    if (Info <> nil) and (Info.DataType >= FieldKindBlobFirst) and (Info.DataType <= FieldKindBlobLast) then
+    begin
+      Field.GetBlobURL(Info, False, Value, False);
+      Fields.Add(Field.Name + '=' + #1 + Value);
+      Continue;
+    end;
+    Value := Field.AsString;
+    if (Value = '') and Field.IsNumeric then
+      Value := '0';
+    Fields.Add(Field.Name + '=' + Value);
+  end;
+end;
+
 procedure LogLine(const Text: string);
 begin
   Log(Text);
@@ -219,6 +254,7 @@ initialization
   BoundBlobAddress := @FieldBlobAddress;
   ComboLookupHook := @LoadLookupRows;
   RepeaterRowsHook := @LoadRepeaterRows;
+  RecordFieldsHook := @CurrentRecordFields;
   StdControlLog := @LogLine;
 
 end.

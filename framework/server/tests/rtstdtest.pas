@@ -491,6 +491,44 @@ begin
   Result := (P > 0) and (Pos('display:none;', Before) > 0);
 end;
 
+procedure RecordFields(Document: TWebDocument; Fields: TStrings);
+begin
+  Fields.Add('ID=7');
+  Fields.Add('NAME=A&B "c" é');
+  Fields.Add('PHOTO=' + #1 + '?cls=Blob&ds=T');
+end;
+
+procedure TestRecordFields;
+var
+  T, D: TWebDocument;
+  Html: string;
+  B: Band;
+begin
+  RecordFieldsHook := @RecordFields;
+  D := MakeDocument('<brn:object brn:name="Detail" brn:class="Band" Width="26500" Height="5300"/>',
+    'ViewMode=vmContinuousEditable', T);
+  try
+    D.DataSource := 'T';
+    D.ViewMode := vmContinuousEditable;
+    Html := RenderDocument(D);
+    Check(Pos('<input  id="F_DetailID"  type="hidden" value="7"/>'#13'<input  id="F_DetailNAME"  type="hidden" ' +
+      'value="A%26B%20%22c%22%20%C3%A9"/>'#13'<input  id="F_DetailPHOTO"  type="hidden" value="?cls=Blob&amp;ds=T"/>' +
+      #13'<div', Html) > 0, 'hidden fields of the record before the detail band: ' + Html);
+    B := D.FindControl('Detail') as Band;
+    B.BlankRecord := True;
+    Html := RenderDocument(D);
+    Check((Pos('type="hidden"', Html) = 0) and (Pos('<div style="display:none;', Html) > 0),
+      'a blank record is hidden without fields: ' + Html);
+    D.ViewMode := vmContinuous;
+    B.BlankRecord := False;
+    Check(Pos('type="hidden"', RenderDocument(D)) = 0, 'no fields outside an editable form');
+  finally
+    RecordFieldsHook := nil;
+    D.Free;
+    T.Free;
+  end;
+end;
+
 procedure TestBands;
 type
   TBandCase = record
@@ -691,6 +729,7 @@ begin
     TestTabButtonMoves;
     TestRepeater;
     TestBands;
+    TestRecordFields;
     TestNavigationBar;
     TestSlicedBackground;
     TestFactoryNames;
