@@ -1474,7 +1474,7 @@ begin
   Canvas.EndLine;
   if Linked then
     Canvas.WritelnString('</a>');
-  if (Document <> nil) and Document.HasScriptSupport and (Document.ViewMode = vmSingle) and Bound then
+  if (Document <> nil) and Document.HasScriptSupport and (Document.ViewMode = vmSingle) then
     Canvas.WritelnString(' <input ' + GetIdAttribute('HI') + ' type="hidden" value="' + Esc(Format) + '" /> ');
 end;
 
