@@ -27,6 +27,7 @@ packages=(
   openssl         # certificates for the SOAP client tests, made at test time
   python3         # the SOAP test server (foundation/tests/data/soap-server.py)
   python3-zeep    # an outside SOAP client calls a built application through its WSDL (framework/server tests)
+  python3-html5lib  # reads the DOM Chromium dumps of the standard controls (tools/vapprender)
   zlib1g-dev      # old stored passwords in the configuration file
   qt6-base-dev    # the GUI layer (platform/windowing, foundation/gui)
   libqscintilla2-qt6-dev  # the code editor control (editor/gui)

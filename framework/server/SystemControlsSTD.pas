@@ -1,5 +1,7 @@
-{ The standard controls: labels, edits, buttons, check boxes, containers,
-  sub-forms, bands and sub-reports.
+{ The standard controls: buttons, check boxes and option buttons, labels,
+  edits, lists and combo boxes, the calendar, containers, tabs, drop-downs,
+  sub-forms, the repeater, the uploader, images, movies, rectangles, page
+  breaks, bands and sub-reports.
 
   Declarations only: the hand-written Free Pascal units that the External
   attributes name implement them. }
@@ -12,15 +14,22 @@ uses
 
 type
   TextLabel = class(TWebControl)
+  public
+    AutoSize: Boolean;
+    RichTextFormat: Boolean;
   end; ['External=rtcontrolsstd'];
 
   TextEdit = class(TWebControl)
   public
+    Text: String;
+    IsPassword: Boolean;
     MaxLength: Integer;
     MultiLine: Boolean;
   end; ['External=rtcontrolsstd'];
 
   Button = class(TWebControl)
+  public
+    Default: Boolean;
   end; ['External=rtcontrolsstd'];
 
   CheckBox = class(TWebControl)
@@ -28,7 +37,75 @@ type
     Checked: Boolean;
   end; ['External=rtcontrolsstd'];
 
+  OptionButton = class(TWebControl)
+  public
+    Checked: Boolean;
+  end; ['External=rtcontrolsstd'];
+
+  ListBox = class(TWebControl)
+  public
+    Sorted: Boolean;
+  end; ['External=rtcontrolsstd'];
+
+  ComboBox = class(TWebControlContainer)
+  public
+    LookupTextField: String;
+    LookupDataField: String;
+    LookupDataSource: String;
+    LookupMaxRecords: Integer;
+  end; ['External=rtcontrolsstd'];
+
   Container = class(TWebControlContainer)
+  end; ['External=rtcontrolsstd'];
+
+  Calendar = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  TabControl = class(TWebControlContainer)
+  public
+    ActivePage: String;
+    HideTabs: Boolean;
+    TabHeight: Integer;
+  end; ['External=rtcontrolsstd'];
+
+  TabSheet = class(TWebControlContainer)
+  end; ['External=rtcontrolsstd'];
+
+  TabButton = class(Button)
+  end; ['External=rtcontrolsstd'];
+
+  DropDown = class(Container)
+  end; ['External=rtcontrolsstd'];
+
+  Repeater = class(Container)
+  public
+    DataSource: String;
+    SQLFilter: String;
+    MaxRepeats: Integer;
+  end; ['External=rtcontrolsstd'];
+
+  FileUploader = class(Container)
+  public
+    ShowSubmitButton: Boolean;
+  end; ['External=rtcontrolsstd'];
+
+  Image = class(TWebControl)
+  public
+    Picture: String;
+    Stretch: Boolean;
+    Bundled: Boolean;
+  end; ['External=rtcontrolsstd'];
+
+  Flash = class(TWebControl)
+  public
+    Source: String;
+    FlashVars: String;
+  end; ['External=rtcontrolsstd'];
+
+  Rectangle = class(TWebControl)
+  end; ['External=rtcontrolsstd'];
+
+  PageBreak = class(TWebControl)
   end; ['External=rtcontrolsstd'];
 
   SubForm = class(TWebSubDocument)
@@ -37,6 +114,8 @@ type
   end; ['External=rtcontrolsstd'];
 
   Band = class(TAbstractWebBand)
+  public
+    NavigationBar: String;
   end; ['External=rtcontrolsstd'];
 
   SubReport = class(TWebSubDocument)

@@ -766,6 +766,8 @@ type
     ImageBundle: TImageBundle;
     BrowserName: string;
     BrowserVersion: Integer;
+    { The request asked for every band but the detail band collapsed ("CE"). }
+    CollapseBands: Boolean;
     constructor Create; override;
     constructor CreateDocument(const ADocumentName, ATemplateFile, ACapabilities: string); virtual;
     destructor Destroy; override;
@@ -4156,6 +4158,7 @@ begin
     Language := Request.Values['lng'];
   if Request.IndexOfName('loc') >= 0 then
     LocaleName := Request.Values['loc'];
+  CollapseBands := SameText(Trim(Request.Values['CE']), 'True');
 end;
 
 function TWebDocument.GetLevelSQL(Level: Integer): string;
@@ -4470,7 +4473,19 @@ end;
 procedure TWebControlFactory.RegisterClass(AClass: TWebControlClass; Usage: Byte);
 var
   Info: TWebControlInfo;
+  I: Integer;
 begin
+  { A later class of the same name takes the earlier one's place. }
+  for I := 0 to FList.Count - 1 do
+  begin
+    Info := TWebControlInfo(FList[I]);
+    if (Info.ControlClass <> nil) and SameText(Info.ControlClass.ClassName, AClass.ClassName) then
+    begin
+      Info.ControlClass := AClass;
+      Info.Usage := Usage;
+      Exit;
+    end;
+  end;
   Info := TWebControlInfo.Create;
   Info.ControlClass := AClass;
   Info.Usage := Usage;

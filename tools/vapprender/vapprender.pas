@@ -32,6 +32,29 @@ begin
   end;
 end;
 
+var
+  { Sub-documents read from the description's folder, by name. }
+  SubTemplates: TStringList;
+  DescriptionFolder: string;
+
+{ A sub-document's template: "<name>.xml" beside the description. }
+function ResolveSubDocument(const DocumentName: string): TWebDocument;
+var
+  I: Integer;
+  Path: string;
+begin
+  I := SubTemplates.IndexOf(DocumentName);
+  if I >= 0 then
+    Exit(TWebDocument(SubTemplates.Objects[I]));
+  Result := nil;
+  Path := DescriptionFolder + DocumentName + '.xml';
+  if (Pos('/', DocumentName) > 0) or (Pos('..', DocumentName) > 0) or not FileExists(Path) then
+    Exit;
+  Result := TWebDocument.CreateDocument(DocumentName, Path, 'JavaScript');
+  Result.LoadTemplate(ReadDescriptionFile(Path));
+  SubTemplates.AddObject(DocumentName, Result);
+end;
+
 { The published values of Obj that differ from those of Fresh, one line each. }
 procedure DumpProperties(Obj, Fresh: TObject; const Prefix, Indent: string);
 var
@@ -170,6 +193,10 @@ begin
         Fail('bundle ' + BundleFile + ': ' + E.Message, 1);
     end;
   end;
+  SubTemplates := TStringList.Create;
+  SubTemplates.OwnsObjects := True;
+  DescriptionFolder := ExtractFilePath(FileName);
+  DocumentTemplateResolver := @ResolveSubDocument;
   Template := TWebDocument.CreateDocument(ExtractFileBaseName(FileName), FileName, Capabilities);
   try
     Template.ImageBundle := Bundle;
@@ -201,5 +228,6 @@ begin
     Template.Free;
     Request.Free;
     Bundle.Free;
+    SubTemplates.Free;
   end;
 end.

@@ -219,7 +219,7 @@ end;
   and a copy changed while printing leaves later copies as they were. }
 procedure TestStyleLookup;
 const
-  Body = '<brn:object brn:name="X" brn:class="TextEdit" Left="0" Top="0" Width="2650" Height="2650" ' +
+  Body = '<brn:object brn:name="X" brn:class="TPlain" Left="0" Top="0" Width="2650" Height="2650" ' +
     'BorderStyle="bsSingle" BorderWidth="265"><ControlStyles brn:type="collection"><item>' +
     '<NSProps brn:type="list"><item>''Color''</item><item>''4099''</item><item>''BorderColor''</item>' +
     '<item>''255''</item><item>''BorderSides''</item><item>''5''</item></NSProps>' +
@@ -253,7 +253,7 @@ begin
   end;
   { A theme reference goes with the template unresolved: a copy whose theme
     does not answer it keeps its own colour. }
-  T := Template('<brn:object brn:name="Y" brn:class="TextEdit" Left="0" Top="0" Width="2650" Height="2650">' +
+  T := Template('<brn:object brn:name="Y" brn:class="TPlain" Left="0" Top="0" Width="2650" Height="2650">' +
     '<ControlStyles brn:type="collection"><item><NSProps brn:type="list"><item>''Color''</item>' +
     '<item>''#Theme#Colors.Nothing''</item><item>''BorderColor''</item><item>''255''</item></NSProps>' +
     '</item></ControlStyles></brn:object>');
@@ -317,7 +317,7 @@ begin
         Check(Pos('font-family:Mono;', Shown(D1)) > 0, 'a copy''s own font');
         CheckEqual(X.Caption, 'Kept!', 'a copy''s own caption');
         Text := Shown(D2);
-        Check((Pos('font-family:Serif;', Text) > 0) and (Pos('>'#13'Kept'#13'<', Text) > 0),
+        Check((Pos('font-family:Serif;', Text) > 0) and (Pos('>Kept</div>', Text) > 0),
           'the other copy keeps the template''s font and caption: ' + Text);
         CheckEqual(D2.GetControlByName('X').Hint, 'Tip', 'the other copy keeps the hint');
       finally
@@ -343,45 +343,45 @@ type
 const
   Plain = 'Left="10000" Top="5000" Width="50000" Height="10000"';
   Cases: array[0..9] of TStyleCase = (
-    (Body: '<brn:object brn:name="X" brn:class="TextEdit" ' + Plain + '/>'; Capabilities: 'JavaScript';
+    (Body: '<brn:object brn:name="X" brn:class="TPlain" ' + Plain + '/>'; Capabilities: 'JavaScript';
      Control: 'X'; Expected: '<div  id="F_X"  style="border:none;position:absolute;cursor:default;' +
        'background-color:#FFFFFF;left:38px;top:19px;width:189px;height:38px;z-Index:0;" >'),
-    (Body: '<brn:object brn:name="X" brn:class="TextEdit" ' + Plain + '/>'; Capabilities: '';
+    (Body: '<brn:object brn:name="X" brn:class="TPlain" ' + Plain + '/>'; Capabilities: '';
      Control: 'X'; Expected: '<div  style="border:none;position:absolute;cursor:default;' +
        'background-color:#FFFFFF;left:38px;top:19px;width:189px;height:38px;z-Index:0;" >'),
     (Body: '<brn:object brn:name="P" brn:class="Container" Layout="lFlow" ' + Plain +
-       '><brn:object brn:name="X" brn:class="TextEdit" Width="26500" Height="2650"/></brn:object>';
+       '><brn:object brn:name="X" brn:class="TPlain" Width="26500" Height="2650"/></brn:object>';
      Capabilities: 'javascript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;position:relative;float:left;cursor:default;' +
        'background-color:#FFFFFF;width:100px;height:10px;z-Index:0;" >'),
     (Body: '<brn:object brn:name="P" brn:class="Container" Layout="lFlow" ' + Plain +
-       '><brn:object brn:name="X" brn:class="TextEdit" Visible="False" Margins.Left="4" Margins.Top="4" ' +
+       '><brn:object brn:name="X" brn:class="TPlain" Visible="False" Margins.Left="4" Margins.Top="4" ' +
        'Margins.Right="4" Margins.Bottom="4"/></brn:object>'; Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;position:relative;float:left;margin:4px;cursor:default;' +
        'background-color:#FFFFFF;width:0px;height:0px;display:none;z-Index:0;" >'),
     (Body: '<brn:object brn:name="P" brn:class="Container" Layout="lVertFlow" ' + Plain +
-       '><brn:object brn:name="X" brn:class="TextEdit" Margins.Top="4"/></brn:object>';
+       '><brn:object brn:name="X" brn:class="TPlain" Margins.Top="4"/></brn:object>';
      Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;position:relative;margin-top:4px;cursor:default;' +
        'background-color:#FFFFFF;width:0px;height:0px;z-Index:0;" >'),
-    (Body: '<brn:object brn:name="X" brn:class="TextEdit" Visible="False" IsPopupPart="True" ' +
+    (Body: '<brn:object brn:name="X" brn:class="TPlain" Visible="False" IsPopupPart="True" ' +
        'Alignment="taCenter" Transparent="True" Cursor="crHandPoint" ' + Plain + '/>';
      Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;position:absolute;cursor:pointer;' +
        'left:38px;top:19px;width:189px;height:38px;visibility:hidden;z-Index:0;display:none;" >'),
-    (Body: '<brn:object brn:name="X" brn:class="TextEdit" BorderStyle="bsSingle" BorderWidth="530" ' +
+    (Body: '<brn:object brn:name="X" brn:class="TPlain" BorderStyle="bsSingle" BorderWidth="530" ' +
        'BorderColor="clRed" Hint="a&quot;b&lt;" ' + Plain + '/>'; Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:#FF0000 2px solid;position:absolute;cursor:default;' +
        'background-color:#FFFFFF;left:38px;top:19px;width:185px;height:34px;z-Index:0;"  ' +
        'title="a&quot;b&lt;" >'),
-    (Body: '<brn:object brn:name="X" brn:class="TextEdit" Font.Name="''Liberation Sans''" Font.Size="10" ' +
+    (Body: '<brn:object brn:name="X" brn:class="TPlain" Font.Name="''Liberation Sans''" Font.Size="10" ' +
        'Font.Color="clBlue" ' + Plain + '><Font.Style brn:type="set"><fsUnderline/><fsStrikeOut/>' +
        '</Font.Style></brn:object>'; Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;font-family:Liberation Sans;font-size:10pt;color: #0000FF;' +
        'text-decoration: underline line-through;position:absolute;cursor:default;' +
        'background-color:#FFFFFF;left:38px;top:19px;width:189px;height:38px;z-Index:0;" >'),
     (Body: '<brn:object brn:name="P" brn:class="Container" BorderStyle="bsSingle" BorderWidth="2650" ' + Plain +
-       '><brn:object brn:name="X" brn:class="TextEdit" Left="5300" Top="5300" Width="2650" Height="2650"/>' +
+       '><brn:object brn:name="X" brn:class="TPlain" Left="5300" Top="5300" Width="2650" Height="2650"/>' +
        '</brn:object>'; Capabilities: 'JavaScript'; Control: 'X';
      Expected: '<div  id="F_X"  style="border:none;position:absolute;cursor:default;' +
        'background-color:#FFFFFF;left:10px;top:10px;width:10px;height:10px;z-Index:0;" >'),
@@ -472,9 +472,10 @@ begin
       D.MainValues := Row;
       D.FindControl('L').Bound := True;
       D.Render(Canvas);
-      Check(Pos('<a href="">', Canvas.Text) > 0, 'script address from a field is not written');
-      Check(Pos('&lt;b&gt;&quot;x&quot;&lt;/b&gt;' + #13, Canvas.Text) > 0, 'field text escaped');
-      Check(Pos('<a href="a?x=&lt;b&gt;&quot;x&quot;&lt;/b&gt;" title="[t]">', Canvas.Text) > 0,
+      Check((Pos('<a href=""', Canvas.Text) = 0) and (Pos('javascript', LowerCase(Canvas.Text)) = 0),
+        'script address from a field is not written');
+      Check(Pos('&lt;b&gt;&quot;x&quot;&lt;/b&gt;</div>', Canvas.Text) > 0, 'field text escaped');
+      Check(Pos('<a class="HijaxLink" href="/a?x=&lt;b&gt;&quot;x&quot;&lt;/b&gt;" title="[t]">', Canvas.Text) > 0,
         'field value escaped in href');
     finally
       Canvas.Free;
@@ -487,6 +488,9 @@ begin
 end;
 
 type
+  { A control with nothing but the base's behaviour. }
+  TPlain = class(TWebControl);
+
   { A control whose measured size the test sets. }
   TStretch = class(TWebControlContainer)
   public
@@ -1079,6 +1083,7 @@ end;
 
 begin
   ControlFactory.RegisterClass(TStretch, 0);
+  ControlFactory.RegisterClass(TPlain, 0);
   TestValueTexts;
   TestReader;
   TestTextBuffer;

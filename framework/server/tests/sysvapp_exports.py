@@ -149,7 +149,7 @@ class Exports(unittest.TestCase):
 
     FORM = (b'<?xml version="1.0"?><brn:object brn:name="F" brn:class="TF" Width="100000" Height="50000">'
             b'<brn:object brn:name="L" brn:class="TextLabel" Left="1000" Top="1000" Width="50000" Height="5000" '
-            b'Caption="Hi &amp; bye"><ControlStyles brn:type="collection"><item><NSProps brn:type="list">'
+            b'Caption="Hi &amp; bye" Transparent="False"><ControlStyles brn:type="collection"><item><NSProps brn:type="list">'
             b"<item>'Color'</item><item>'#Theme#Colors.Color1'</item></NSProps></item></ControlStyles>"
             b'</brn:object></brn:object>')
 
@@ -179,7 +179,7 @@ class Exports(unittest.TestCase):
             self.assertNotIn(b"\x00", block[:-1])
             self.assertIn(b'id="F_L"', block)
             self.assertIn(colour, block)
-            self.assertIn(b"\r\nHi &amp; bye\r\n", block)
+            self.assertIn(b">Hi &amp; bye</div>\r\n", block)
 
     def test_a_form_that_raises_gives_an_error_result(self):
         bad = (b'<brn:object brn:name="G" brn:class="TG"><brn:object brn:name="S" brn:class="SubForm" '
