@@ -8,8 +8,8 @@ program rtdocdbtest;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, Variants;
+  cthreads, Classes, SysUtils, StrUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, rtformgen, Variants;
 
 type
   { A request as a host gives it: only its address and query. }
@@ -611,6 +611,192 @@ begin
   end;
 end;
 
+
+type
+  { Keeps the status a server sets. }
+  TStatusBinding = class(TFakeBinding)
+  public
+    Code: Integer;
+    procedure SetStatus(ACode: Integer); override;
+  end;
+
+procedure TStatusBinding.SetStatus(ACode: Integer);
+begin
+  Code := ACode;
+  inherited SetStatus(ACode);
+end;
+
+{ A document request run as the host runs it: the server of the request's
+  kind, Execute; the body and the status. }
+function Serve(ServerClass: THttpServerClass; const URL, Query: string; out Status: Integer): string;
+var
+  Binding: TStatusBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: THttpServer;
+begin
+  Binding := TStatusBinding.Create;
+  Binding.Code := 200;
+  Binding.URL := URL;
+  Binding.Query := Query;
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  Server := ServerClass.Create(Request, Response);
+  try
+    Server.Execute;
+    Result := Response.AsText;
+    Status := Binding.Code;
+  finally
+    Server.Free;
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
+{ The texts between tags, in order, joined with spaces. }
+function HtmlTexts(const Html: string): string;
+var
+  I, Start: Integer;
+  T: string;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Html) do
+  begin
+    if Html[I] = '>' then
+    begin
+      Start := I + 1;
+      while (I <= Length(Html)) and (Html[I] <> '<') do
+        Inc(I);
+      T := Trim(Copy(Html, Start, I - Start));
+      if T <> '' then
+        Result := Result + T + ' ';
+    end
+    else
+      Inc(I);
+  end;
+  Result := Trim(Result);
+end;
+
+function Occurrences(const Part, Text: string): Integer;
+var
+  At: Integer;
+begin
+  Result := 0;
+  At := Pos(Part, Text);
+  while At > 0 do
+  begin
+    Inc(Result);
+    At := PosEx(Part, Text, At + Length(Part));
+  end;
+end;
+
+{ The form generator and server: bands in kind order, groups with their
+  totals, a page of details from the starting offset, the editable band,
+  the error block of an unknown form. }
+procedure CaseFormGenerator;
+const
+  GenXML = '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="GenForm" brn:class="TGenForm" ' +
+    'DataSource="Orders">' +
+    '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="IdLabel" brn:class="TextLabel" ' +
+    'DataField="Id"/></brn:object>' +
+    '<brn:object brn:name="DocumentFooter" brn:class="Band"><brn:object brn:name="DF" brn:class="TextLabel" ' +
+    'Caption="DF"/></brn:object>' +
+    '<brn:object brn:name="GFooter0" brn:class="Band"><brn:object brn:name="Total" brn:class="TextLabel" ' +
+    'DataField="Total"/></brn:object>' +
+    '<brn:object brn:name="DocumentHeader" brn:class="Band"><brn:object brn:name="DH" brn:class="TextLabel" ' +
+    'Caption="DH"/></brn:object>' +
+    '<brn:object brn:name="DetailEditable" brn:class="Band"><brn:object brn:name="ED" brn:class="TextLabel" ' +
+    'Caption="ED"/></brn:object>' +
+    '<brn:object brn:name="GHeader0" brn:class="Band"><brn:object brn:name="GH" brn:class="TextLabel" ' +
+    'Caption="GH"/></brn:object></brn:object>';
+var
+  GenT: Form;
+  Body, Texts, Want: string;
+  Status, I: Integer;
+  Ids, Totals, Groups: TStringList;
+  Parts: TStringArray;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  GenT := Form.Create(nil, 'GenForm', 'GenForm.xml', 'JavaScript');
+  Ids := TStringList.Create;
+  Totals := TStringList.Create;
+  Groups := TStringList.Create;
+  try
+    CheckEqual(GenT.LoadTemplate(GenXML), '', 'generated form template read');
+    Templates.AddObject('GenForm', GenT);
+
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&ViewMode=vmSingle', Status);
+    Check(Status = 200, 'single form answers 200');
+    CheckEqual(HtmlTexts(Body), 'DH GH ED DF', 'single view: each band once in kind order, no records');
+    Check(Pos('<div id="GenForm" style="visibility:hidden;">', Body) > 0, 'hidden container named by the form');
+    Check(Pos('_PMRecordCount"    type="hidden" value="', Body) > 0, 'hidden count input');
+    Check(Occurrences('IdLabel', Body) = 1, 'the detail band once');
+
+    { All rows: per customer the header, its orders, the total. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form', Status);
+    Texts := HtmlTexts(Body);
+    Parts := Texts.Split([' ']);
+    Groups.Clear;
+    for I := 1 to High(Parts) - 1 do
+      if Parts[I] = 'GH' then
+        Ids.Clear
+      else if Pos('.', Parts[I]) > 0 then
+      begin
+        Ids.Sort;
+        Groups.Add(StringReplace(Trim(Ids.Text), LineEnding, ',', [rfReplaceAll]) + '=' + Parts[I]);
+      end
+      else
+        Ids.Add(Parts[I]);
+    Check((Parts[0] = 'DH') and (Parts[High(Parts)] = 'DF'), 'document header first, footer last: ' + Texts);
+    Check(Occurrences('GH', Texts) = Groups.Count, 'one header per footer: ' + Texts);
+    Want := '';
+    Totals.Text := Rows('SELECT LIST(ID), SUM(AMOUNT) FROM (SELECT CUSTOMERID, ID, AMOUNT FROM ORDERS ' +
+      'ORDER BY CUSTOMERID, ID) GROUP BY CUSTOMERID ORDER BY CUSTOMERID', nil, []);
+    for I := 0 to Totals.Count - 1 do
+    begin
+      Ids.CommaText := Copy(Totals[I], 1, Pos('|', Totals[I]) - 1);
+      Ids.Sort;
+      Want := Want + Ids.CommaText + '=' + ExtractDelimited(2, Totals[I], ['|']) + LineEnding;
+    end;
+    CheckEqual(Groups.Text, Want, 'groups with their orders and totals');
+
+    { One page of ten from the fifth record. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&PageSize=10&StartingOffset=5', Status);
+    Check(Occurrences('IdLabel', Body) = 10, 'ten details from the offset, got ' + IntToStr(Occurrences('IdLabel',
+      Body)));
+    Check(Pos('_PMStartingOffset" type="hidden" value="5"/>', Body) > 0, 'starting offset written back');
+
+    { No records: header and footer; editable: one blank detail, then the editable band. }
+    CheckEqual(HtmlTexts(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200', Status)), 'DH DF',
+      'no records: header and footer only');
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200&ViewMode=vmContinuousEditable', Status);
+    CheckEqual(HtmlTexts(Body), 'DH ED DF', 'editable without records');
+    Check(Occurrences('IdLabel', Body) = 1, 'editable without records: one blank detail');
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3D%203&ViewMode=vmContinuousEditable', Status);
+    CheckEqual(HtmlTexts(Body), 'DH GH 3 111.50 ED DF', 'editable band after the details and groups');
+
+    { An unknown form: 404 with the block the browser program reads;
+      nothing of the name ends the markup. }
+    Body := Serve(TFormServer, '/No"</script>''' + #0 + 'x', 'cls=form', Status);
+    Check(Status = 404, 'unknown form answers 404, got ' + IntToStr(Status));
+    CheckEqual(Copy(Body, 1, 4), '####', 'error block marker');
+    Check(Pos('</script>', Body) = 0, 'name escaped: ' + Body);
+    Check(Pos(#0, Body) = 0, 'no NUL in the block');
+    Check(Pos('not found in catalog!', Body) > 0, 'not-found message');
+    Check(Pos('&quot;&lt;/script&gt;&#39;&#xFFFD;x', Body) > 0, 'name shown escaped: ' + Body);
+  finally
+    DocumentTemplateResolver := nil;
+    Groups.Free;
+    Totals.Free;
+    Ids.Free;
+    GenT.Free;
+    Templates.Free;
+  end;
+end;
+
 { A request's binding, request and server, freed together. }
 type
   TRequestScope = record
@@ -808,6 +994,7 @@ begin
       CaseLastPage;
       CaseCatalogDocument;
       CaseMasterDetail;
+      CaseFormGenerator;
       CaseFormsAndReports;
     finally
       Connection.Free;
