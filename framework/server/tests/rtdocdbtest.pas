@@ -9,7 +9,7 @@ program rtdocdbtest;
 
 uses
   cthreads, Classes, SysUtils, StrUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, rtformgen, Variants;
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, rtformgen, rtpdfcanvas, rtreportgen, Variants;
 
 type
   { A request as a host gives it: only its address and query. }
@@ -797,6 +797,108 @@ begin
   end;
 end;
 
+
+{ A report's description: a small custom page (60 mm high, 5 mm margins)
+  with page header and footer, a repeating customer header, the orders and
+  each customer's total. Detail holds the detail band's attributes. }
+function InvoicesXML(const Detail: string; DetailHeight: Integer): string;
+begin
+  Result := '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="Invoices" brn:class="TInvoices" ' +
+    'DataSource="Orders" PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
+    'TopMargin="5000" RightMargin="5000" BottomMargin="5000">' +
+    '<brn:object brn:name="DocumentHeader" brn:class="Band" Height="10000"><brn:object brn:name="Title" ' +
+    'brn:class="TextLabel" Caption="INVOICES" Width="60000" Height="5000"/></brn:object>' +
+    '<brn:object brn:name="PageHeader" brn:class="Band" Height="5000"><brn:object brn:name="PH" ' +
+    'brn:class="TextLabel" Caption="PAGEHEAD" Width="60000" Height="4000"/></brn:object>' +
+    '<brn:object brn:name="GHeader0" brn:class="Band" Height="6000" RepeatBand="True">' +
+    '<brn:object brn:name="GL" brn:class="TextLabel" Caption="GROUP" Width="20000" Height="4000"/>' +
+    '<brn:object brn:name="GC" brn:class="TextLabel" DataField="CUSTOMERID" Left="25000" Width="20000" ' +
+    'Height="4000"/></brn:object>' +
+    '<brn:object brn:name="Detail" brn:class="Band" Height="' + IntToStr(DetailHeight) + '"' + Detail + '>' +
+    '<brn:object brn:name="OL" brn:class="TextLabel" Caption="Order" Width="20000" Height="4000"/>' +
+    '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Left="25000" Width="20000" ' +
+    'Height="4000"/></brn:object>' +
+    '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000"><brn:object brn:name="Total" ' +
+    'brn:class="TextLabel" DataField="Total" Width="40000" Height="4000"/></brn:object>' +
+    '<brn:object brn:name="PageFooter" brn:class="Band" Height="5000"><brn:object brn:name="PF" ' +
+    'brn:class="TextLabel" Caption="PAGEFOOT" Width="60000" Height="4000"/></brn:object>' +
+    '<brn:object brn:name="DocumentFooter" brn:class="Band" Height="8000"><brn:object brn:name="End" ' +
+    'brn:class="TextLabel" Caption="END" Width="60000" Height="4000"/></brn:object></brn:object>';
+end;
+
+{ Prints the Invoices report of a description; its pages counted by the
+  paginating pass and drawn by the output pass; the PDF into the scratch
+  folder as <FileName>.pdf with the pagination pass's count in
+  <FileName>.pages. }
+function PrintInvoices(const XML, FileName: string; out Drawn: Integer): Integer;
+var
+  T, R: Report;
+  PDF: TDevicePDFCanvas;
+  Bytes: RawByteString;
+  Output: TStringList;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  T := Report.Create(nil, 'Invoices', 'Invoices.xml', '');
+  R := nil;
+  PDF := nil;
+  try
+    CheckEqual(T.LoadTemplate(XML), '', FileName + ': report template read');
+    Templates.AddObject('Invoices', T);
+    R := CreateServedReport(nil, 'Invoices', 'Invoices.xml');
+    PDF := TDevicePDFCanvas.Create(nil, R);
+    GenerateReport(R, PDF);
+    Result := R.PageCount;
+    Drawn := TReportGenerator(R.Generator).PagesDrawn;
+    Bytes := PDF.Output;
+    with TFileStream.Create(Scratch + '/' + FileName + '.pdf', fmCreate) do
+      try
+        WriteBuffer(Bytes[1], Length(Bytes));
+      finally
+        Free;
+      end;
+    Output := TStringList.Create;
+    try
+      Output.Add(IntToStr(Result));
+      Output.SaveToFile(Scratch + '/' + FileName + '.pages');
+    finally
+      Output.Free;
+    end;
+  finally
+    DocumentTemplateResolver := nil;
+    PDF.Free;
+    R.Free;
+    T.Free;
+    Templates.Free;
+  end;
+end;
+
+{ The report generator over the orders: pages of the paginating pass are
+  the pages drawn; one order a page with a page break after the detail; a
+  band taller than a page is split; an unknown report gives 500. }
+procedure CaseReportGenerator;
+var
+  Pages, Drawn, Status: Integer;
+  Body: string;
+begin
+  Pages := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
+  Check(Pages > 3, 'invoices run over several pages, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'pagination pass counts the pages drawn: ' + IntToStr(Pages) + ' and ' + IntToStr(Drawn));
+
+  Pages := PrintInvoices(InvoicesXML(' ForceNewPage="pbAfter"', 8000), 'forced', Drawn);
+  Check(Pages = 45, 'one order a page, no empty last page, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'forced: pagination pass counts the pages drawn');
+
+  { Each 80 mm order on a page with 40 mm of room: split over pages. }
+  Pages := PrintInvoices(InvoicesXML(' KeepTogether="True"', 80000), 'tall', Drawn);
+  Check(Pages >= 90, 'bands taller than a page split over pages, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'tall: pagination pass counts the pages drawn');
+
+  Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
+  Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));
+  CheckEqual(Body, '', 'unknown report: no body');
+end;
+
 { A request's binding, request and server, freed together. }
 type
   TRequestScope = record
@@ -995,6 +1097,7 @@ begin
       CaseCatalogDocument;
       CaseMasterDetail;
       CaseFormGenerator;
+      CaseReportGenerator;
       CaseFormsAndReports;
     finally
       Connection.Free;

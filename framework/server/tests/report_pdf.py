@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""The reports rtdocdbtest printed (FrameworkServer.DocumentQueries): each
+passes `qpdf --check`, `pdfinfo` counts the pages its paginating pass
+counted (<name>.pages), and `pdftotext -layout` shows what the pages hold:
+the customer header on top of every page its orders continue on, one order
+a page when the detail band breaks the page after it. Exit code 77
+(skipped) without qpdf or poppler-utils.
+
+report_pdf.py <scratch folder>"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+
+def main():
+    folder = sys.argv[1]
+    if not all(shutil.which(tool) for tool in ['qpdf', 'pdfinfo', 'pdftotext']):
+        print('qpdf or poppler-utils missing')
+        return 77
+    failures = []
+
+    def check(condition, text):
+        if not condition:
+            failures.append(text)
+            print('FAIL: ' + text)
+
+    pages_of = {}
+    for name in ['invoices', 'forced', 'tall']:
+        pdf = os.path.join(folder, name + '.pdf')
+        qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
+        check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
+        info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True).stdout
+        found = re.search(r'^Pages:\s+(\d+)', info, re.M)
+        with open(os.path.join(folder, name + '.pages')) as f:
+            counted = int(f.read().split()[0])
+        check(found and int(found.group(1)) == counted,
+              '%s: pdfinfo pages %s, pagination pass %d' % (name, found and found.group(1), counted))
+        text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
+        pages_of[name] = [page for page in text.split('\f') if page.strip()]
+
+    # A customer's header opens every page its orders continue on.
+    long_group = 0
+    for number, page in enumerate(pages_of['invoices'], 1):
+        lines = [line.strip() for line in page.splitlines() if line.strip()]
+        orders = [i for i, line in enumerate(lines) if line.startswith('Order')]
+        if not orders:
+            continue
+        headers = [i for i, line in enumerate(lines) if line.startswith('GROUP')]
+        check(headers and headers[0] < orders[0], 'invoices page %d: a group header before the orders\n%s' %
+              (number, page))
+        if lines[1].startswith('GROUP') and lines[0] == 'PAGEHEAD' and number > 1:
+            long_group += 1
+    check(long_group >= 2, 'a group runs over several pages (%d repeats)' % long_group)
+    check(all(page.count('PAGEHEAD') == 1 and page.count('PAGEFOOT') == 1 for page in pages_of['invoices']),
+          'page header and footer on every page')
+    check('END' in pages_of['invoices'][-1], 'document footer on the last page')
+
+    forced = pages_of['forced']
+    check(all(len(re.findall(r'^\s*Order\s+\d+', page, re.M)) == 1 for page in forced),
+          'one order on every page of the forced report')
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
