@@ -27,7 +27,7 @@ def main():
             print('FAIL: ' + text)
 
     pages_of = {}
-    for name in ['invoices', 'forced', 'tall']:
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -60,6 +60,16 @@ def main():
     forced = pages_of['forced']
     check(all(len(re.findall(r'^\s*Order\s+\d+', page, re.M)) == 1 for page in forced),
           'one order on every page of the forced report')
+    # Page header options.
+    nohead = pages_of['nohead']
+    check('PAGEHEAD' not in nohead[0] and all('PAGEHEAD' in page for page in nohead[1:]),
+          'poNotWithReportHeader: no page header on the first page only')
+    nofoot = pages_of['nofoot']
+    check('END' in nofoot[-1] and 'PAGEHEAD' not in nofoot[-1] and all('PAGEHEAD' in page for page in nofoot[:-1]),
+          'poNotWithReportFooter: no page header on the document footer\'s page')
+    check('PAGEFOOT' not in nofoot[0] and 'PAGEFOOT' not in nofoot[-1] and
+          all('PAGEFOOT' in page for page in nofoot[1:-1]),
+          'poNotWithReportHeaderFooter: page footers only between the first and the last page')
     print('%d failures' % len(failures))
     return 1 if failures else 0
 

@@ -801,10 +801,10 @@ end;
 { A report's description: a small custom page (60 mm high, 5 mm margins)
   with page header and footer, a repeating customer header, the orders and
   each customer's total. Detail holds the detail band's attributes. }
-function InvoicesXML(const Detail: string; DetailHeight: Integer): string;
+function InvoicesXML(const Detail: string; DetailHeight: Integer; const Options: string = ''): string;
 begin
   Result := '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="Invoices" brn:class="TInvoices" ' +
-    'DataSource="Orders" PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
+    'DataSource="Orders"' + Options + ' PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
     'TopMargin="5000" RightMargin="5000" BottomMargin="5000">' +
     '<brn:object brn:name="DocumentHeader" brn:class="Band" Height="10000"><brn:object brn:name="Title" ' +
     'brn:class="TextLabel" Caption="INVOICES" Width="60000" Height="5000"/></brn:object>' +
@@ -893,6 +893,14 @@ begin
   Pages := PrintInvoices(InvoicesXML(' KeepTogether="True"', 80000), 'tall', Drawn);
   Check(Pages >= 90, 'bands taller than a page split over pages, got ' + IntToStr(Pages));
   Check(Pages = Drawn, 'tall: pagination pass counts the pages drawn');
+
+  { Page header options: none on the first page; none on the document
+    footer's page (report_pdf.py reads the pages). }
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' PageHeaderOption="poNotWithReportHeader"'), 'nohead', Drawn);
+  Check(Pages = Drawn, 'nohead: pagination pass counts the pages drawn');
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' PageHeaderOption="poNotWithReportFooter" ' +
+    'PageFooterOption="poNotWithReportHeaderFooter"'), 'nofoot', Drawn);
+  Check(Pages = Drawn, 'nofoot: pagination pass counts the pages drawn');
 
   Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
   Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));
