@@ -44,7 +44,7 @@ type
   private
     FTracker: TGroupTracker;
     FColumnOpen: Boolean;
-    FRowHeight: Integer;
+    FRowHeight, FRowTop: Integer;
     FHTML: THTMLCanvas;
     function Arranged: Boolean;
     procedure OpenContainers;
@@ -311,6 +311,9 @@ begin
     Inc(Document.CurrentRow);
   if Document.ContentLayout in [clHorizontal, clHorizontalFixed, clFlow] then
     Document.CurrentColumn := 1;
+  Inc(FRowTop, FRowHeight);
+  if Document.IsMultiColumn and (Kind in [2..23]) then
+    Inc(FRowTop, Document.RowSpacing);
   FRowHeight := 0;
 end;
 
@@ -348,22 +351,21 @@ begin
   if Multi and (Document.ContentLayout in [clHorizontal, clHorizontalFixed]) and
     not ((Kind = btDetail) and (Document.CurrentColumn <= Document.ColumnCount)) then
     NewRow(Kind);
+  { Where the band goes when it is laid out here (without script support):
+    bands one below the other, details of a row side by side. }
+  Document.CurrentY := FRowTop;
+  if Multi and (Kind = btDetail) then
+    Document.CurrentX := (Document.CurrentColumn - 1) * (Document.ColumnWidth + Document.ColumnSpacing)
+  else
+    Document.CurrentX := 0;
   Inc(Document.BandsPrinted[Kind]);
   B.Render(FHTML);
-  if Multi and (Kind in [2..23]) then
-  begin
-    H := B.GetEffectiveHeight;
-    if H > FRowHeight then
-      FRowHeight := H;
-    if Document.ContentLayout in [clHorizontal, clHorizontalFixed, clFlow] then
-    begin
-      if Kind = btDetail then
-        NewColumn;
-    end
-    else
-      NewRow(Kind);
-  end
-  else if Multi and (Kind = btDocumentFooter) then
+  H := B.GetEffectiveHeight;
+  if H > FRowHeight then
+    FRowHeight := H;
+  if Multi and (Kind = btDetail) and (Document.ContentLayout in [clHorizontal, clHorizontalFixed, clFlow]) then
+    NewColumn
+  else
     NewRow(Kind);
 end;
 
@@ -469,6 +471,7 @@ begin
   Document.CurrentColumn := 1;
   Document.CurrentRow := 1;
   FRowHeight := 0;
+  FRowTop := 0;
   FColumnOpen := False;
   CurrentBandKind := btDocumentHeader;
   FTracker.Reset;

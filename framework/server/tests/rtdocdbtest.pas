@@ -692,25 +692,74 @@ begin
   end;
 end;
 
+procedure SaveText(const FileName, Text: string);
+begin
+  with TFileStream.Create(FileName, fmCreate) do
+    try
+      if Text <> '' then
+        WriteBuffer(Text[1], Length(Text));
+    finally
+      Free;
+    end;
+end;
+
+{ GenForm rendered without script support for a request's values. }
+function StaticForm(const Query: string): string;
+var
+  Binding: TStatusBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: THttpServer;
+  Doc: TWebDocument;
+  Canvas: THTMLCanvas;
+begin
+  Binding := TStatusBinding.Create;
+  Binding.URL := '/GenForm';
+  Binding.Query := Query;
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  Server := TWebDocumentServer.Create(Request, Response);
+  Canvas := THTMLCanvas.Create;
+  Doc := nil;
+  try
+    Doc := CreateServedForm(Server, 'GenForm', 'GenForm.xml', '');
+    GenerateForm(Doc, Canvas);
+    Result := Canvas.Text;
+  finally
+    Doc.Free;
+    Canvas.Free;
+    Server.Free;
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
 { The form generator and server: bands in kind order, groups with their
   totals, a page of details from the starting offset, the editable band,
   the error block of an unknown form. }
 procedure CaseFormGenerator;
 const
   GenXML = '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="GenForm" brn:class="TGenForm" ' +
-    'DataSource="Orders">' +
-    '<brn:object brn:name="Detail" brn:class="Band"><brn:object brn:name="IdLabel" brn:class="TextLabel" ' +
-    'DataField="Id"/></brn:object>' +
-    '<brn:object brn:name="DocumentFooter" brn:class="Band"><brn:object brn:name="DF" brn:class="TextLabel" ' +
-    'Caption="DF"/></brn:object>' +
-    '<brn:object brn:name="GFooter0" brn:class="Band"><brn:object brn:name="Total" brn:class="TextLabel" ' +
-    'DataField="Total"/></brn:object>' +
-    '<brn:object brn:name="DocumentHeader" brn:class="Band"><brn:object brn:name="DH" brn:class="TextLabel" ' +
-    'Caption="DH"/></brn:object>' +
-    '<brn:object brn:name="DetailEditable" brn:class="Band"><brn:object brn:name="ED" brn:class="TextLabel" ' +
-    'Caption="ED"/></brn:object>' +
-    '<brn:object brn:name="GHeader0" brn:class="Band"><brn:object brn:name="GH" brn:class="TextLabel" ' +
-    'Caption="GH"/></brn:object></brn:object>';
+    'DataSource="Orders" Width="120000">' +
+    '<brn:object brn:name="Detail" brn:class="Band" Height="6000" Width="120000"><brn:object brn:name="IdLabel" ' +
+    'brn:class="TextLabel" DataField="Id" Left="20000" Top="500" Width="30000" Height="5000" Color="16764057"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="DocumentFooter" brn:class="Band" Height="8000" Width="120000"><brn:object brn:name="DF" ' +
+    'brn:class="TextLabel" Caption="DF" Left="2000" Top="1000" Width="100000" Height="6000" Color="10079487"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000" Width="120000"><brn:object brn:name="Total" ' +
+    'brn:class="TextLabel" DataField="Total" Left="60000" Top="500" Width="30000" Height="5000" ' +
+    'Color="10092441"/></brn:object>' +
+    '<brn:object brn:name="DocumentHeader" brn:class="Band" Height="10000" Width="120000"><brn:object brn:name="DH" ' +
+    'brn:class="TextLabel" Caption="DH" Left="2000" Top="2000" Width="100000" Height="6000" Color="6750207"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="DetailEditable" brn:class="Band" Height="7000" Width="120000"><brn:object brn:name="ED" ' +
+    'brn:class="TextLabel" Caption="ED" Left="20000" Top="1000" Width="70000" Height="5000" Color="16751052"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="GHeader0" brn:class="Band" Height="7000" Width="120000"><brn:object brn:name="GH" ' +
+    'brn:class="TextLabel" Caption="GH" Left="5000" Top="1000" Width="50000" Height="5000" Color="13421823"/>' +
+    '</brn:object></brn:object>';
 var
   GenT: Form;
   Body, Texts, Want: string;
@@ -768,6 +817,11 @@ begin
     Check(Occurrences('IdLabel', Body) = 10, 'ten details from the offset, got ' + IntToStr(Occurrences('IdLabel',
       Body)));
     Check(Pos('_PMStartingOffset" type="hidden" value="5"/>', Body) > 0, 'starting offset written back');
+
+    { The same without script support, as a browser shows it
+      (form_oracle.py takes screenshots). }
+    SaveText(Scratch + '/form-single.html', StaticForm('ViewMode=vmSingle'));
+    SaveText(Scratch + '/form-editable.html', StaticForm('ViewMode=vmContinuousEditable&PageSize=4&StartingOffset=10'));
 
     { No records: header and footer; editable: one blank detail, then the editable band. }
     CheckEqual(HtmlTexts(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200', Status)), 'DH DF',
