@@ -10,6 +10,7 @@ report through "cls=rep" (qpdf, pdfinfo and pdftotext: one order a page) and
 an unknown one (500). Exit code
 77 (skipped) without fpc, isql-fb, curl or xmllint."""
 import argparse
+from concurrent.futures import ThreadPoolExecutor
 import os
 import re
 import shutil
@@ -83,11 +84,22 @@ def main():
             return 1
         paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E', '/Invoices?cls=rep',
                  '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep']
-        answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
-                             lambda port: [curl(port, path) for path in paths])
+        def ask(port):
+            first = [curl(port, path) for path in paths]
+            # Reports asked for at once share the PDF writer's font cache.
+            with ThreadPoolExecutor(max_workers=20) as pool:
+                crowd = list(pool.map(lambda _: curl(port, '/Invoices?cls=rep'), range(40)))
+            return first + crowd + [curl(port, '/')]
+
+        answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if not answers:
             return 1
+        crowd, last = answers[len(paths):-1], answers[-1]
+        check(all(status == 200 and body.startswith(b'%PDF-') and body.rstrip().endswith(b'%%EOF')
+                  and len(body) == len(answers[4][1]) for status, body in crowd),
+              'forty reports at once are whole', [(status, len(body)) for status, body in crowd])
+        check(last[0] == 200, 'the program answers after them', last[0])
         for path, (status, body) in zip(paths, answers):
             if path == '/_blank' or 'cls=' in path:
                 continue
