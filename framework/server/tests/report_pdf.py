@@ -27,7 +27,7 @@ def main():
             print('FAIL: ' + text)
 
     pages_of = {}
-    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot']:
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -70,6 +70,9 @@ def main():
     check('PAGEFOOT' not in nofoot[0] and 'PAGEFOOT' not in nofoot[-1] and
           all('PAGEFOOT' in page for page in nofoot[1:-1]),
           'poNotWithReportHeaderFooter: page footers only between the first and the last page')
+    empty = pages_of['empty']
+    check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and
+          'Order' not in empty[0], 'a report without records: headers and footers on one page')
     print('%d failures' % len(failures))
     return 1 if failures else 0
 

@@ -956,6 +956,9 @@ begin
     'PageFooterOption="poNotWithReportHeaderFooter"'), 'nofoot', Drawn);
   Check(Pages = Drawn, 'nofoot: pagination pass counts the pages drawn');
 
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
+  Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
+
   Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
   Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));
   CheckEqual(Body, '', 'unknown report: no body');
