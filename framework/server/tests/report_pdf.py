@@ -6,17 +6,41 @@ the customer header on top of every page its orders continue on, one order
 a page when the detail band breaks the page after it. Exit code 77
 (skipped) without qpdf or poppler-utils.
 
-report_pdf.py <scratch folder>"""
+The first page of the Invoices report drawn by `pdftoppm -r 50` matches
+tests/data/oracle/invoices-page1.png (--save writes it anew).
+
+report_pdf.py <scratch folder> [--save]"""
 import os
 import re
 import shutil
 import subprocess
 import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools', 'vapprender'))
+from geometry_oracle import read_png  # noqa: E402
+
+# Pixels of the first page at 50 dpi allowed to differ from the committed
+# picture (anti-aliased glyph edges).
+THRESHOLD = 20
+
+
+def first_page(pdf):
+    """The first page of a PDF file drawn by pdftoppm at 50 dpi, as PNG bytes."""
+    scratch = tempfile.mkdtemp(prefix='report-page-')
+    try:
+        subprocess.run(['pdftoppm', '-r', '50', '-f', '1', '-l', '1', '-png', '-singlefile', pdf,
+                        os.path.join(scratch, 'page')], check=True, capture_output=True)
+        with open(os.path.join(scratch, 'page.png'), 'rb') as f:
+            return f.read()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
 
 
 def main():
     folder = sys.argv[1]
-    if not all(shutil.which(tool) for tool in ['qpdf', 'pdfinfo', 'pdftotext']):
+    if not all(shutil.which(tool) for tool in ['qpdf', 'pdfinfo', 'pdftotext', 'pdftoppm']):
         print('qpdf or poppler-utils missing')
         return 77
     failures = []
@@ -70,6 +94,22 @@ def main():
     check('PAGEFOOT' not in nofoot[0] and 'PAGEFOOT' not in nofoot[-1] and
           all('PAGEFOOT' in page for page in nofoot[1:-1]),
           'poNotWithReportHeaderFooter: page footers only between the first and the last page')
+    # The first page as a picture.
+    committed = os.path.join(HERE, 'data', 'oracle', 'invoices-page1.png')
+    png = first_page(os.path.join(folder, 'invoices.pdf'))
+    if '--save' in sys.argv[2:]:
+        with open(committed, 'wb') as f:
+            f.write(png)
+    width, height, pixels = read_png(png)
+    with open(committed, 'rb') as f:
+        want_width, want_height, want = read_png(f.read())
+    if (width, height) != (want_width, want_height):
+        check(False, 'first page %dx%d, committed %dx%d' % (width, height, want_width, want_height))
+    else:
+        differing = sum(1 for i in range(0, len(pixels), 3)
+                        if max(abs(pixels[i + k] - want[i + k]) for k in range(3)) > 8)
+        check(differing <= THRESHOLD, 'first page: %d pixels differ from the committed picture' % differing)
+
     empty = pages_of['empty']
     check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and
           'Order' not in empty[0], 'a report without records: headers and footers on one page')
