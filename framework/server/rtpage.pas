@@ -572,8 +572,6 @@ end;
 procedure TPage.WriteNoScript;
 var
   Cacheable: Boolean;
-  Lines: TStringList;
-  I: Integer;
 begin
   { Mobile Safari gets an empty block. }
   if (MainFormRecord <> nil) and not FServer.Request.Browser.Mobile then

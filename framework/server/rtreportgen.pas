@@ -40,7 +40,7 @@ type
     { Per group level (header occurrence order) the height of the whole
       group and of the header with its first detail, from the counting
       pass. }
-    FWholeHeights, FFirstHeights: array[0..9] of TList;
+    FWholeHeights, FFirstHeights: array[0..9] of array of Integer;
     FFirstAdded: array[0..9] of Boolean;
     FPagesDrawn: Integer;
     function BandHeight(B: TAbstractWebBand): Integer;
@@ -127,32 +127,18 @@ end;
 { TReportGenerator }
 
 constructor TReportGenerator.Create(ADocument: TWebDocument);
-var
-  L: Integer;
 begin
   inherited Create(ADocument);
   FReport := ADocument as Report;
   FTracker := TGroupTracker.Create(Self);
   FStates := TFPList.Create;
-  for L := 0 to 9 do
-  begin
-    FWholeHeights[L] := TList.Create;
-    FFirstHeights[L] := TList.Create;
-  end;
 end;
 
 destructor TReportGenerator.Destroy;
-var
-  L: Integer;
 begin
   while FStates.Count > 0 do
     PopState;
   FStates.Free;
-  for L := 0 to 9 do
-  begin
-    FWholeHeights[L].Free;
-    FFirstHeights[L].Free;
-  end;
   FTracker.Free;
   inherited Destroy;
 end;
@@ -376,11 +362,11 @@ begin
     Occurrence := Document.BandsReached[B.Kind] - 1;
     if B.GroupKeepTogether = gktWholeGroup then
     begin
-      if (Occurrence >= 0) and (Occurrence < FWholeHeights[Level].Count) then
-        Exit(PtrInt(FWholeHeights[Level][Occurrence]));
+      if (Occurrence >= 0) and (Occurrence < Length(FWholeHeights[Level])) then
+        Exit(FWholeHeights[Level][Occurrence]);
     end
-    else if (Occurrence >= 0) and (Occurrence < FFirstHeights[Level].Count) then
-      Exit(PtrInt(FFirstHeights[Level][Occurrence]));
+    else if (Occurrence >= 0) and (Occurrence < Length(FFirstHeights[Level])) then
+      Exit(FFirstHeights[Level][Occurrence]);
     Exit(BandHeight(B));
   end;
   if B.KeepTogether then
@@ -472,8 +458,8 @@ begin
   if B.Kind in [2..11] then
   begin
     L := 11 - B.Kind;
-    FWholeHeights[L].Add(Pointer(PtrInt(H)));
-    FFirstHeights[L].Add(Pointer(PtrInt(H)));
+    Insert(H, FWholeHeights[L], Length(FWholeHeights[L]));
+    Insert(H, FFirstHeights[L], Length(FFirstHeights[L]));
     FFirstAdded[L] := False;
   end;
   { The group headers that enclose the band. }
@@ -493,12 +479,11 @@ begin
     Exit;
   for L := First to Last do
   begin
-    if (Document.Bands[11 - L] = nil) or (FWholeHeights[L].Count = 0) then
+    if (Document.Bands[11 - L] = nil) or (Length(FWholeHeights[L]) = 0) then
       Continue;
-    FWholeHeights[L][FWholeHeights[L].Count - 1] := Pointer(PtrInt(FWholeHeights[L][FWholeHeights[L].Count - 1]) + H);
+    Inc(FWholeHeights[L][High(FWholeHeights[L])], H);
     if not FFirstAdded[L] then
-      FFirstHeights[L][FFirstHeights[L].Count - 1] :=
-        Pointer(PtrInt(FFirstHeights[L][FFirstHeights[L].Count - 1]) + H);
+      Inc(FFirstHeights[L][High(FFirstHeights[L])], H);
     if B.Kind = btDetail then
       FFirstAdded[L] := True;
   end;
@@ -630,8 +615,8 @@ begin
     Document.TotalHeight := 0;
     for L := 0 to 9 do
     begin
-      FWholeHeights[L].Clear;
-      FFirstHeights[L].Clear;
+      FWholeHeights[L] := nil;
+      FFirstHeights[L] := nil;
       FFirstAdded[L] := False;
     end;
   end;
