@@ -571,6 +571,20 @@ begin
   TFormGenerator(Document.Generator).Execute(Canvas);
 end;
 
+procedure RenderSubDocument(Document: TWebDocument; Canvas: TWebCanvas);
+var
+  Host: TWebDocument;
+begin
+  Host := Document.HostControl.Document;
+  { Inside a form's rendering the sub-form runs over its own records;
+    elsewhere (a plain rendering, a design-time one) its controls are
+    written once. }
+  if (Canvas is THTMLCanvas) and (Host <> nil) and (Host.Generator is TFormGenerator) then
+    GenerateForm(Document, THTMLCanvas(Canvas))
+  else
+    Document.Render(Canvas);
+end;
+
 { TFormServer }
 
 constructor TFormServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
@@ -628,5 +642,6 @@ end;
 
 initialization
   RegisterKindServer(rkForm, TFormServer);
+  SubDocumentRenderHook := @RenderSubDocument;
 
 end.

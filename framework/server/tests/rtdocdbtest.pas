@@ -964,6 +964,82 @@ begin
   CheckEqual(Body, '', 'unknown report: no body');
 end;
 
+
+{ A customers form with each customer's orders in a linked sub-form,
+  served: every customer is followed by the numbers of its own orders, the
+  sub-form written inside the host's rendering (no hidden inputs of its
+  own, the host's text kept). }
+procedure CaseSubForms;
+var
+  CustomersT, OrdersT: Form;
+  Body, Name, Got, Want, Line: string;
+  Parts: TStringArray;
+  Groups, Ids, Raw: TStringList;
+  I, Status: Integer;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := Form.Create(nil, 'CustomersForm', 'CustomersForm.xml', 'JavaScript');
+  OrdersT := Form.Create(nil, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Groups := TStringList.Create;
+  Ids := TStringList.Create;
+  Raw := TStringList.Create;
+  try
+    CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="CustomersForm" ' +
+      'brn:class="TCustomersForm" DataSource="Customers"><brn:object brn:name="Detail" brn:class="Band">' +
+      '<brn:object brn:name="CustomerName" brn:class="TextLabel" DataField="Name"/><brn:object ' +
+      'brn:name="Orders" brn:class="SubForm" Form="''OrdersForm''" LinkMasterField="ID" LinkChildField="Customer"/>' +
+      '</brn:object></brn:object>');
+    OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrdersForm" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band">' +
+      '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID"/></brn:object></brn:object>');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    Body := Serve(TFormServer, '/CustomersForm', 'cls=form', Status);
+    Check(Status = 200, 'customers form answers 200');
+    CheckEqual(IntToStr(Occurrences('_PMRecordCount', Body)), '1', 'hidden inputs of the served form only');
+    Parts := HtmlTexts(Body).Split([' ']);
+    Name := '';
+    for I := 0 to High(Parts) + 1 do
+      if (I > High(Parts)) or (StrToIntDef(Parts[I], -1) < 0) then
+      begin
+        if Name <> '' then
+        begin
+          Ids.Sort;
+          Groups.Add(Name + '=' + Ids.CommaText);
+        end;
+        Ids.Clear;
+        if I <= High(Parts) then
+          Name := Parts[I];
+      end
+      else
+        Ids.Add(Parts[I]);
+    Groups.Sort;
+    Got := Groups.Text;
+    Groups.Clear;
+    Raw.Text := Rows('SELECT C.NAME, LIST(O.ID) FROM CUSTOMERS C LEFT JOIN ORDERS O ON O.CUSTOMERID = C.ID ' +
+      'GROUP BY C.NAME', nil, []);
+    for Line in Raw do
+    begin
+      Ids.CommaText := ExtractDelimited(2, Line, ['|']);
+      Ids.Sort;
+      Groups.Add(HtmlEscape(ExtractDelimited(1, Line, ['|'])) + '=' + Ids.CommaText);
+    end;
+    Groups.Sort;
+    Want := Groups.Text;
+    CheckEqual(Got, Want, 'each customer followed by its own orders');
+    Check(Pos('Ames=12,16,20,24,28,32,36,4,40,8', Got) > 0, 'orders of the first customer: ' + Got);
+  finally
+    DocumentTemplateResolver := nil;
+    Raw.Free;
+    Ids.Free;
+    Groups.Free;
+    OrdersT.Free;
+    CustomersT.Free;
+    Templates.Free;
+  end;
+end;
+
 { A request's binding, request and server, freed together. }
 type
   TRequestScope = record
@@ -1162,6 +1238,7 @@ begin
       CaseCatalogDocument;
       CaseMasterDetail;
       CaseFormGenerator;
+      CaseSubForms;
       CaseReportGenerator;
       CaseFormsAndReports;
     finally
