@@ -43,6 +43,13 @@ type
     FWholeHeights, FFirstHeights: array[0..9] of array of Integer;
     FFirstAdded: array[0..9] of Boolean;
     FPagesDrawn: Integer;
+    FColumnAreaTop, FColumnAreaHeight: Integer;
+    function ColumnsActive(Kind: TBandType): Boolean;
+    function BreaksBefore(B: TAbstractWebBand): Boolean;
+    function RowFull(B: TAbstractWebBand): Boolean;
+    procedure NextColumn;
+    procedure NextRow;
+    procedure SetColumnArea;
     function BandHeight(B: TAbstractWebBand): Integer;
     function PageHeaderWanted: Boolean;
     function PageFooterWanted: Boolean;
@@ -107,6 +114,8 @@ const
   ReasonNoRoom = 1;
   ReasonBefore = 2;
   ReasonAfter = 3;
+  { A band that goes on in the next column of the same page. }
+  ReasonColumn = 5;
   NoBreak = -1;
 
 procedure PaperSize(PageType: TReportPageType; out Width, Height: Integer);
@@ -148,6 +157,10 @@ begin
   if B = nil then
     Exit(0);
   Result := B.GetEffectiveHeight;
+  { In columns a detail band is as high as the column height, its own
+    height when none is given. }
+  if (Result = 0) and (B.Kind = btDetail) and Document.IsMultiColumn and (Document.ColumnHeight = 0) then
+    Result := B.Height;
   if Result < 0 then
     Result := 0;
 end;
@@ -263,7 +276,7 @@ end;
 procedure TReportGenerator.DrawWhole(Kind: TBandType);
 var
   B: TAbstractWebBand;
-  H: Integer;
+  H, SavedX: Integer;
 begin
   B := Document.Bands[Kind];
   H := BandHeight(B);
@@ -273,8 +286,15 @@ begin
     { A failing hook leaves the band as it is. }
   end;
   Inc(Document.BandsPrinted[Kind]);
-  DrawBand(B, CanvasRect(Document.CurrentX, Document.CurrentY, FReport.PageWidth - FReport.RightMargin,
-    Document.CurrentY + H), Document.CurrentY);
+  { Across the page, whichever column the page ends in. }
+  SavedX := Document.CurrentX;
+  Document.CurrentX := FReport.OriginX;
+  try
+    DrawBand(B, CanvasRect(Document.CurrentX, Document.CurrentY, FReport.PageWidth - FReport.RightMargin,
+      Document.CurrentY + H), Document.CurrentY);
+  finally
+    Document.CurrentX := SavedX;
+  end;
 end;
 
 procedure TReportGenerator.EndPage;
@@ -347,6 +367,52 @@ begin
     FReport.PageHeaderPrinted := True;
     Document.CurrentY := FReport.OriginY + BandHeight(Document.Bands[btPageHeader]);
   end;
+  SetColumnArea;
+end;
+
+function TReportGenerator.ColumnsActive(Kind: TBandType): Boolean;
+begin
+  Result := (Document.ColumnCount > 1) and ((Kind in [2..23]) or (Kind = btDocumentFooter));
+end;
+
+function TReportGenerator.BreaksBefore(B: TAbstractWebBand): Boolean;
+begin
+  Result := (B.NewRowOrColumn in [rcBefore, rcBeforeAndAfter]) and FBandStart and not FReport.ColumnTop;
+end;
+
+function TReportGenerator.RowFull(B: TAbstractWebBand): Boolean;
+begin
+  Result := Document.CurrentX >= FReport.PageWidth - FReport.RightMargin;
+  if Document.ColumnLayout = clAcrossThenDown then
+    Result := Result or ((B.Kind = btDocumentFooter) and (Document.CurrentColumn > 1)) or
+      (not FBandStart and (Document.CurrentColumn > 1));
+end;
+
+procedure TReportGenerator.NextColumn;
+begin
+  if Document.ColumnLayout = clDownThenAcross then
+  begin
+    Document.CurrentY := FColumnAreaTop;
+    FReport.ColumnTop := True;
+  end;
+  Inc(Document.CurrentColumn);
+  Inc(Document.CurrentX, Document.ColumnWidth + Document.ColumnSpacing);
+end;
+
+procedure TReportGenerator.SetColumnArea;
+begin
+  FColumnAreaTop := Document.CurrentY;
+  FColumnAreaHeight := PageBottom - FColumnAreaTop;
+  FRowHeight := 0;
+end;
+
+procedure TReportGenerator.NextRow;
+begin
+  if Document.CurrentColumn > 1 then
+    Inc(Document.CurrentY, FRowHeight + Document.RowSpacing);
+  Document.CurrentX := FReport.OriginX;
+  Document.CurrentColumn := 1;
+  FRowHeight := 0;
 end;
 
 function TReportGenerator.NeededHeight(B: TAbstractWebBand): Integer;
@@ -384,6 +450,28 @@ begin
   begin
     StartPage(ReasonBefore);
     Exit(ReasonBefore);
+  end;
+  if ColumnsActive(B.Kind) and (Document.ColumnLayout = clAcrossThenDown) then
+  begin
+    if (Document.CurrentColumn > Document.ColumnCount) or BreaksBefore(B) or RowFull(B) then
+      NextRow;
+  end
+  else if ColumnsActive(B.Kind) then
+  begin
+    { Down, then across: a band that does not fit goes on in the next
+      column while the page has one. }
+    Room := PageBottom - Document.CurrentY;
+    if (Room >= NeededHeight(B)) and ((Room > 0) or FReport.AtPageTop) and not BreaksBefore(B) and
+      (Document.CurrentColumn <= Document.ColumnCount) then
+      Exit(NoBreak);
+    NextColumn;
+    Room := PageBottom - Document.CurrentY;
+    if (Document.CurrentColumn <= Document.ColumnCount) and
+      (Document.CurrentX + Document.ColumnWidth <= FReport.PageWidth - FReport.RightMargin) and
+      ((Room >= NeededHeight(B)) or (NeededHeight(B) > FColumnAreaHeight)) and (Room > 0) then
+      Exit(ReasonColumn);
+    StartPage(ReasonNoRoom);
+    Exit(ReasonNoRoom);
   end;
   if B.Kind = btDocumentFooter then
   begin
@@ -492,7 +580,7 @@ end;
 procedure TReportGenerator.PrintBand(Kind: TBandType);
 var
   B: TAbstractWebBand;
-  Height, Top, Bottom, SliceHeight, Reason: Integer;
+  Height, Top, Bottom, Right, SliceHeight, Reason: Integer;
 begin
   B := Document.Bands[Kind];
   if B = nil then
@@ -529,18 +617,31 @@ begin
       SliceHeight := Bottom - Top;
     if SliceHeight < 0 then
       SliceHeight := 0;
-    DrawBand(B, CanvasRect(Document.CurrentX, Top, FReport.PageWidth - FReport.RightMargin, Top + SliceHeight),
-      Top - FPrintedHeight);
+    Right := FReport.PageWidth - FReport.RightMargin;
+    if ColumnsActive(Kind) then
+      Right := Document.CurrentX + Document.ColumnWidth;
+    DrawBand(B, CanvasRect(Document.CurrentX, Top, Right, Top + SliceHeight), Top - FPrintedHeight);
     if Kind in [2..23] then
       FReport.ColumnTop := False;
     FReport.AtPageTop := False;
     FFooterOnPage := Kind = btDocumentFooter;
-    Inc(Document.CurrentY, SliceHeight);
+    if ColumnsActive(Kind) and (Document.ColumnLayout = clAcrossThenDown) and (Kind in [2..23]) then
+    begin
+      { Across, then down: the band takes its place in the row. }
+      if SliceHeight > FRowHeight then
+        FRowHeight := SliceHeight;
+      NextColumn;
+    end
+    else
+      Inc(Document.CurrentY, SliceHeight);
     Inc(FPrintedHeight, SliceHeight);
     FBandStart := False;
     { A page whose top has no room ends the band rather than loop. }
   until (SliceHeight = 0) or (FPrintedHeight >= Height);
-  Inc(Document.CurrentY, Document.RowSpacing);
+  if not (ColumnsActive(Kind) and (Document.ColumnLayout = clAcrossThenDown) and (Kind in [2..23])) then
+    Inc(Document.CurrentY, Document.RowSpacing);
+  if (Kind in [btDocumentHeader, btPageHeader]) then
+    SetColumnArea;
   if (Kind = btDocumentHeader) and (Document.Bands[btPageHeader] <> nil) and not FReport.PageHeaderPrinted and
     not (FReport.PageHeaderOption in [poNotWithReportHeader, poNotWithReportHeaderFooter]) then
   begin
@@ -552,12 +653,20 @@ begin
     end;
     FReport.PageHeaderPrinted := True;
     Inc(Document.CurrentY, BandHeight(Document.Bands[btPageHeader]));
+    SetColumnArea;
   end;
   if (B.ForceNewPage in [pbAfter, pbBeforeAndAfter]) and (DetailLine < FTotalDetails) and
     (Kind <> btDocumentFooter) then
   begin
     StartPage(ReasonAfter);
     RepeatHeaders(ReasonAfter);
+  end;
+  if ColumnsActive(Kind) and (B.NewRowOrColumn in [rcAfter, rcBeforeAndAfter]) then
+  begin
+    if Document.ColumnLayout = clDownThenAcross then
+      NextColumn
+    else
+      NextRow;
   end;
   if Kind = btDocumentFooter then
     EndPage;

@@ -51,7 +51,7 @@ def main():
             print('FAIL: ' + text)
 
     pages_of = {}
-    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty']:
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -109,6 +109,13 @@ def main():
         differing = sum(1 for i in range(0, len(pixels), 3)
                         if max(abs(pixels[i + k] - want[i + k]) for k in range(3)) > 8)
         check(differing <= THRESHOLD, 'first page: %d pixels differ from the committed picture' % differing)
+
+    # Two columns side by side; across, then down: each row holds two orders.
+    for name in ['across', 'down']:
+        lines = '\n'.join(pages_of[name]).splitlines()
+        check(any(len(re.findall(r'Order\s+\d+', line)) == 2 for line in lines), name + ': two orders on a line')
+    across = [re.findall(r'Order\s+(\d+)', line) for line in '\n'.join(pages_of['across']).splitlines()]
+    check(sum(1 for found in across if len(found) == 2) >= 10, 'across: rows of two orders')
 
     empty = pages_of['empty']
     check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and

@@ -932,7 +932,7 @@ end;
   band taller than a page is split; an unknown report gives 500. }
 procedure CaseReportGenerator;
 var
-  Pages, Drawn, Status: Integer;
+  Pages, Drawn, Status, Single: Integer;
   Body: string;
 begin
   Pages := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
@@ -955,6 +955,15 @@ begin
   Pages := PrintInvoices(InvoicesXML('', 8000, ' PageHeaderOption="poNotWithReportFooter" ' +
     'PageFooterOption="poNotWithReportHeaderFooter"'), 'nofoot', Drawn);
   Check(Pages = Drawn, 'nofoot: pagination pass counts the pages drawn');
+
+  { Two columns: across, then down; down, then across. }
+  Single := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' ColumnCount="2" ColumnWidth="45000" ' +
+    'ColumnLayout="clAcrossThenDown"'), 'across', Drawn);
+  Check((Pages = Drawn) and (Pages < Single), 'across: fewer pages than one column, got ' + IntToStr(Pages));
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' ColumnCount="2" ColumnWidth="45000" ' +
+    'ColumnLayout="clDownThenAcross"'), 'down', Drawn);
+  Check((Pages = Drawn) and (Pages < Single), 'down: fewer pages than one column, got ' + IntToStr(Pages));
 
   Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
   Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
