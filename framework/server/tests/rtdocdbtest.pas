@@ -832,6 +832,12 @@ begin
     Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3D%203&ViewMode=vmContinuousEditable', Status);
     CheckEqual(HtmlTexts(Body), 'DH GH 3 111.50 ED DF', 'editable band after the details and groups');
 
+    { An instance name from the request stays inside its attributes. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&ViewMode=vmSingle&ins=x%22%3C%2Fscript%3E%27', Status);
+    Check(Pos('<div id="x&quot;&lt;/script&gt;&#39;" style="visibility:hidden;">', Body) > 0,
+      'instance name escaped in the container: ' + Copy(Body, 1, 120));
+    Check(Pos('</script>', Body) = 0, 'no script end from the instance name');
+
     { An unknown form: 404 with the block the browser program reads;
       nothing of the name ends the markup. }
     Body := Serve(TFormServer, '/No"</script>''' + #0 + 'x', 'cls=form', Status);
