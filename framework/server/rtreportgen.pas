@@ -62,6 +62,7 @@ type
     procedure DrawWhole(Kind: TBandType);
     procedure StartPage(Reason: Integer);
     procedure EndPage;
+    procedure PageEndCheck(Kind: TBandType);
     function NeededHeight(B: TAbstractWebBand): Integer;
     function CheckBreak(B: TAbstractWebBand): Integer;
     function RepeatHeaders(Reason: Integer): Boolean;
@@ -668,7 +669,27 @@ begin
     else
       NextRow;
   end;
+  PageEndCheck(Kind);
+end;
+
+procedure TReportGenerator.PageEndCheck(Kind: TBandType);
+var
+  Last: Integer;
+begin
   if Kind = btDocumentFooter then
+  begin
+    EndPage;
+    Exit;
+  end;
+  { The output pass ends a page after the last detail the paginating pass
+    put on it, so that the page footer shows that record's values. }
+  if (PassMode <> 2) or (FReport.CurrentPage > FReport.PageEndLines.Count) then
+    Exit;
+  Last := PtrInt(FReport.PageEndLines[FReport.CurrentPage - 1]);
+  if FReport.CurrentPage < FReport.PageEndLines.Count then
+    Dec(Last);
+  if (DetailLine = Last) and ((DetailLine < FTotalDetails) or (Document.Bands[btDocumentFooter] = nil) or
+    (Document.Bands[btDocumentFooter].ForceNewPage in [pbBefore, pbBeforeAndAfter])) then
     EndPage;
 end;
 

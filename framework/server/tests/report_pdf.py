@@ -51,7 +51,7 @@ def main():
             print('FAIL: ' + text)
 
     pages_of = {}
-    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down']:
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -116,6 +116,16 @@ def main():
         check(any(len(re.findall(r'Order\s+\d+', line)) == 2 for line in lines), name + ': two orders on a line')
     across = [re.findall(r'Order\s+(\d+)', line) for line in '\n'.join(pages_of['across']).splitlines()]
     check(sum(1 for found in across if len(found) == 2) >= 10, 'across: rows of two orders')
+
+    # A page footer bound to a field shows a record of its own page.
+    for number, page in enumerate(pages_of['footid'], 1):
+        orders = re.findall(r'Order\s+(\d+)', page)
+        footer = re.search(r'PAGEFOOT\s+(\d+)', page)
+        if orders and footer:
+            check(footer.group(1) in orders, 'footid page %d: footer shows %s, the page holds %s' %
+                  (number, footer.group(1), orders))
+    check(sum(1 for page in pages_of['footid'] if re.search(r'PAGEFOOT\s+\d+', page)) >= 5,
+          'footid: page footers with a value')
 
     empty = pages_of['empty']
     check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and

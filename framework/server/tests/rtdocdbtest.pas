@@ -861,7 +861,8 @@ end;
 { A report's description: a small custom page (60 mm high, 5 mm margins)
   with page header and footer, a repeating customer header, the orders and
   each customer's total. Detail holds the detail band's attributes. }
-function InvoicesXML(const Detail: string; DetailHeight: Integer; const Options: string = ''): string;
+function InvoicesXML(const Detail: string; DetailHeight: Integer; const Options: string = '';
+  const FooterField: string = ''): string;
 begin
   Result := '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="Invoices" brn:class="TInvoices" ' +
     'DataSource="Orders"' + Options + ' PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
@@ -881,7 +882,7 @@ begin
     '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000"><brn:object brn:name="Total" ' +
     'brn:class="TextLabel" DataField="Total" Width="40000" Height="4000"/></brn:object>' +
     '<brn:object brn:name="PageFooter" brn:class="Band" Height="5000"><brn:object brn:name="PF" ' +
-    'brn:class="TextLabel" Caption="PAGEFOOT" Width="60000" Height="4000"/></brn:object>' +
+    'brn:class="TextLabel" Caption="PAGEFOOT" Width="60000" Height="4000"/>' + FooterField + '</brn:object>' +
     '<brn:object brn:name="DocumentFooter" brn:class="Band" Height="8000"><brn:object brn:name="End" ' +
     'brn:class="TextLabel" Caption="END" Width="60000" Height="4000"/></brn:object></brn:object>';
 end;
@@ -970,6 +971,11 @@ begin
   Pages := PrintInvoices(InvoicesXML('', 8000, ' ColumnCount="2" ColumnWidth="45000" ' +
     'ColumnLayout="clDownThenAcross"'), 'down', Drawn);
   Check((Pages = Drawn) and (Pages < Single), 'down: fewer pages than one column, got ' + IntToStr(Pages));
+
+  { A page footer showing a field: a record of its own page. }
+  Pages := PrintInvoices(InvoicesXML('', 8000, '', '<brn:object brn:name="LastId" brn:class="TextLabel" ' +
+    'DataField="ID" Left="65000" Width="20000" Height="4000"/>'), 'footid', Drawn);
+  Check(Pages = Drawn, 'footid: pagination pass counts the pages drawn');
 
   Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
   Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
