@@ -44,6 +44,8 @@ type
     FFirstAdded: array[0..9] of Boolean;
     FPagesDrawn: Integer;
     FColumnAreaTop, FColumnAreaHeight: Integer;
+    { Where the control of an embedded report lies on its host's page. }
+    FHostLeft, FHostTop: Integer;
     function ColumnsActive(Kind: TBandType): Boolean;
     function BreaksBefore(B: TAbstractWebBand): Boolean;
     function RowFull(B: TAbstractWebBand): Boolean;
@@ -58,6 +60,7 @@ type
     procedure PushState;
     procedure PopState;
     procedure PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
+    procedure PrintEmbedded(R: Report; Left, Top: Integer);
     procedure DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
     procedure DrawWhole(Kind: TBandType);
     procedure StartPage(Reason: Integer);
@@ -211,6 +214,9 @@ end;
 
 function TReportGenerator.PageBottom: Integer;
 begin
+  { An embedded report is cut by its host's band, not by a page. }
+  if Document.IsHosted then
+    Exit(MaxInt div 2);
   Result := FReport.PageHeight - FReport.BottomMargin;
   if PageFooterWanted then
     Dec(Result, BandHeight(Document.Bands[btPageFooter]));
@@ -251,9 +257,28 @@ begin
   P.Clip := True;
   FPDF.SetFontFromControl(C);
   FPDF.DrawBox(P);
+  if (C is TWebSubDocument) and (TWebSubDocument(C).SubDocument is Report) then
+    PrintEmbedded(Report(TWebSubDocument(C).SubDocument), OffsetX + C.Left, OffsetY + C.Top);
   for I := 0 to C.ChildCount - 1 do
     PaintControl(C.Children[I], OffsetX + C.Left, OffsetY + C.Top);
   C.FireAfterPrint(FPDF);
+end;
+
+procedure TReportGenerator.PrintEmbedded(R: Report; Left, Top: Integer);
+var
+  G: TReportGenerator;
+begin
+  if not (R.Generator is TReportGenerator) then
+  begin
+    FreeAndNil(R.Generator);
+    R.Generator := TReportGenerator.Create(R);
+  end;
+  G := TReportGenerator(R.Generator);
+  G.FHostLeft := Left;
+  G.FHostTop := Top;
+  G.Execute(FPDF);
+  { The host's own passes keep their suppression. }
+  FPDF.OutputSuppressed := PassMode < 2;
 end;
 
 procedure TReportGenerator.DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
@@ -302,7 +327,7 @@ procedure TReportGenerator.EndPage;
 var
   SavedY: Integer;
 begin
-  if FPageEnded then
+  if FPageEnded or Document.IsHosted then
     Exit;
   FPageEnded := True;
   if (PassMode = 1) and not FReport.PageFooterPrinted then
@@ -324,6 +349,18 @@ end;
 
 procedure TReportGenerator.StartPage(Reason: Integer);
 begin
+  if Document.IsHosted then
+  begin
+    { An embedded report prints once into its control's rectangle. }
+    if Reason = ReasonFirst then
+    begin
+      Document.CurrentX := FReport.OriginX;
+      Document.CurrentY := FReport.OriginY;
+      FReport.AtPageTop := True;
+      SetColumnArea;
+    end;
+    Exit;
+  end;
   if Reason <> ReasonFirst then
   begin
     if (Document.Bands[btDocumentHeader] <> nil) and (CurrentBandKind = btDocumentHeader) then
@@ -447,6 +484,8 @@ var
   Fits, SavedFooter: Boolean;
   Room: Integer;
 begin
+  if Document.IsHosted then
+    Exit(NoBreak);
   if FBandStart and not FReport.AtPageTop and (B.ForceNewPage in [pbBefore, pbBeforeAndAfter]) then
   begin
     StartPage(ReasonBefore);
@@ -676,6 +715,8 @@ procedure TReportGenerator.PageEndCheck(Kind: TBandType);
 var
   Last: Integer;
 begin
+  if Document.IsHosted then
+    Exit;
   if Kind = btDocumentFooter then
   begin
     EndPage;
@@ -752,8 +793,22 @@ begin
   end;
   if Mode = 1 then
     FReport.PageEndLines.Clear;
-  FReport.OriginX := FReport.LeftMargin;
-  FReport.OriginY := FReport.TopMargin;
+  if Document.IsHosted then
+  begin
+    { Inside the rectangle of its control, within the control's border. }
+    FReport.OriginX := FHostLeft;
+    FReport.OriginY := FHostTop;
+    if Document.HostControl.BorderStyle <> bsNone then
+    begin
+      Inc(FReport.OriginX, Document.HostControl.BorderWidth);
+      Inc(FReport.OriginY, Document.HostControl.BorderWidth);
+    end;
+  end
+  else
+  begin
+    FReport.OriginX := FReport.LeftMargin;
+    FReport.OriginY := FReport.TopMargin;
+  end;
   FReport.CurrentPage := 1;
   EndOfData := False;
   for K := Low(TBandType) to High(TBandType) do
@@ -801,7 +856,7 @@ begin
           EndOfData := True;
         GroupFooters(True);
         NextRecord;
-        if (Mode > 0) and (DetailLine >= FTotalDetails) then
+        if (Mode > 0) and not Document.IsHosted and (DetailLine >= FTotalDetails) then
           EndOfData := True;
       until EndOfData;
   end;

@@ -934,6 +934,55 @@ begin
   end;
 end;
 
+{ A customers report with each customer's orders in an embedded report
+  (report_pdf.py reads customers.pdf). }
+procedure PrintCustomers;
+var
+  CustomersT, OrdersT, R: Report;
+  PDF: TDevicePDFCanvas;
+  Bytes: RawByteString;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := Report.Create(nil, 'CustomersForm', 'CustomersForm.xml', '');
+  OrdersT := Report.Create(nil, 'OrdersForm', 'OrdersForm.xml', '');
+  R := nil;
+  PDF := nil;
+  try
+    CheckEqual(CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object ' +
+      'brn:name="CustomersForm" brn:class="TCustomers" DataSource="Customers" PageSize="psA4" TopMargin="10000" ' +
+      'LeftMargin="10000"><brn:object brn:name="Detail" brn:class="Band" Height="60000">' +
+      '<brn:object brn:name="CustomerName" brn:class="TextLabel" DataField="Name" Width="50000" Height="5000"/>' +
+      '<brn:object brn:name="Orders" brn:class="SubReport" Report="''OrdersForm''" LinkMasterField="ID" ' +
+      'LinkChildField="Customer" Left="60000" Top="0" Width="60000" Height="60000"/></brn:object></brn:object>'),
+      '', 'customers report read');
+    CheckEqual(OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrders" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band" Height="4500">' +
+      '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Width="30000" Height="4000" ' +
+      'Caption="#"/></brn:object></brn:object>'), '', 'orders report read');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    R := CreateServedReport(nil, 'CustomersForm', 'CustomersForm.xml');
+    PDF := TDevicePDFCanvas.Create(nil, R);
+    GenerateReport(R, PDF);
+    Check(R.PageCount = TReportGenerator(R.Generator).PagesDrawn, 'customers: pagination pass counts the pages');
+    Bytes := PDF.Output;
+    with TFileStream.Create(Scratch + '/customers.pdf', fmCreate) do
+      try
+        WriteBuffer(Bytes[1], Length(Bytes));
+      finally
+        Free;
+      end;
+  finally
+    DocumentTemplateResolver := nil;
+    PDF.Free;
+    R.Free;
+    OrdersT.Free;
+    CustomersT.Free;
+    Templates.Free;
+  end;
+end;
+
 { The report generator over the orders: pages of the paginating pass are
   the pages drawn; one order a page with a page break after the detail; a
   band taller than a page is split; an unknown report gives 500. }
@@ -978,6 +1027,8 @@ begin
   Check(Pages = Drawn, 'footid: pagination pass counts the pages drawn');
 
   Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
+
+  PrintCustomers;
   Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
 
   Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
