@@ -894,6 +894,9 @@ var
   DocumentLevelSQLHook: TDocumentLevelSQLHook = nil;
   { Localises an instance's controls to its language (the catalog's texts). }
   DocumentLocalizeHook: TDocumentHook = nil;
+  { Writes a sub-document inside its host's rendering (the form generator
+    over the sub-document's own records); nil writes its controls once. }
+  SubDocumentRenderHook: procedure(Document: TWebDocument; Canvas: TWebCanvas) = nil;
   { The text of a bound record-set field (set by the data layer). }
   BoundFieldText: function(Field: TObject): string = nil;
   { At most this many records a page when the request names the page size. }
@@ -3663,7 +3666,9 @@ begin
     Exit;
   if not FireBeforePrint(Canvas) or not WriteHtml(THTMLCanvas(Canvas), False) then
     Exit;
-  if FSubDocument <> nil then
+  if (FSubDocument <> nil) and Assigned(SubDocumentRenderHook) then
+    SubDocumentRenderHook(FSubDocument, Canvas)
+  else if FSubDocument <> nil then
     FSubDocument.Render(Canvas);
   WriteHtml(THTMLCanvas(Canvas), True);
   FireAfterPrint(Canvas);

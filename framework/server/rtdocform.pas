@@ -29,6 +29,9 @@ type
     { The record count and the starting offset as hidden inputs the browser
       program reads (the instance name, which a request may give, escaped). }
     procedure InsertOutParametersIntoHTML(Canvas: THTMLCanvas); virtual;
+    { Runs before a band of the kind is written: the band's calculated
+      controls are worked out again. }
+    procedure BeforePrintBand(BandType: TBandType); virtual;
   end;
 
   { What generated document code asks of the catalog and of its controls. }
@@ -199,6 +202,11 @@ procedure Form.AfterTemplateLoaded;
 begin
   inherited AfterTemplateLoaded;
   OrderChildren(Self);
+end;
+
+procedure Form.BeforePrintBand(BandType: TBandType);
+begin
+  RecalculateExpressions(BandType);
 end;
 
 procedure Form.InsertOutParametersIntoHTML(Canvas: THTMLCanvas);

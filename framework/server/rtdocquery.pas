@@ -238,11 +238,13 @@ begin
     GroupBy := GroupBy + G.Expression + ', ';
   end;
   Result := TrimList(Result) + ' FROM ' + S + ' ';
+  { The filter picks rows before they are grouped, so that the groups
+    count the details the main level shows. }
+  if (GroupBy <> '') and (Input.Filter <> '') then
+    Result := Result + 'WHERE ' + Input.Filter + ' ';
   if GroupBy <> '' then
     Result := Result + 'GROUP BY ' + TrimList(GroupBy) + ' ';
   Order := OrderList(Input, Level);
-  if (GroupBy <> '') and (Input.Filter <> '') then
-    Result := Result + ' HAVING ' + Input.Filter;
   if Order <> '' then
     Result := Result + ' ORDER BY ' + TrimList(Order);
 end;

@@ -44,6 +44,9 @@ type
       setting from SetGroupingInfo as it is registered. }
     procedure BandRegistered(ABand: TAbstractWebBand); override;
     procedure CopyFrom(Template: TWebControl); override;
+    { Runs before a band of the kind is printed: the band's calculated
+      controls are worked out again. }
+    procedure BeforePrintBand(BandType: TBandType); virtual;
   published
     property PageHeaderOption: TPageHeaderFooterOption read FPageHeaderOption write FPageHeaderOption;
     property PageFooterOption: TPageHeaderFooterOption read FPageFooterOption write FPageFooterOption;
@@ -128,6 +131,11 @@ begin
   inherited BandRegistered(ABand);
   if ABand.IsGroupBand then
     SetGroupingInfo(ABand);
+end;
+
+procedure Report.BeforePrintBand(BandType: TBandType);
+begin
+  RecalculateExpressions(BandType);
 end;
 
 procedure Report.CopyFrom(Template: TWebControl);

@@ -119,7 +119,7 @@ function CatalogDocumentTemplate(const DocumentName: string): TWebDocument;
 implementation
 
 uses
-  rtos, rtvapp, rtdocument, rtcontrolsstd;
+  rtos, rtvapp, rtdocument, rtdocform, rtdocreport, rtcontrolsstd, rtformgen;
 
 var
   GNoScriptCache: TNoScriptCache = nil;
@@ -214,7 +214,10 @@ begin
     end;
     if Resource = nil then
       Exit;
-    Result := TWebDocument.CreateDocument(Data.Name, Name, 'JavaScript');
+    if Data is TReportData then
+      Result := Report.Create(nil, Data.Name, Name, '')
+    else
+      Result := Form.Create(nil, Data.Name, Name, 'JavaScript');
     { A description that stops early keeps what was read. }
     Result.LoadTemplate(Resource.AsString);
     GTemplates.AddObject(DocumentName, Result);
@@ -546,8 +549,7 @@ end;
 
 procedure TPage.RenderMainForm;
 var
-  Template, Form: TWebDocument;
-  Values: TStringList;
+  Template, Doc: TWebDocument;
 begin
   Template := nil;
   if Assigned(DocumentTemplateResolver) then
@@ -557,24 +559,19 @@ begin
   if Template = nil then
     Exit;
   FNoScriptCanvas := THTMLCanvas.Create;
-  Form := TWebDocumentClass(Template.ClassType).CreateDocument(MainFormRecord.Name, Template.TemplateFile, '');
-  Values := TStringList.Create;
+  { Without script support: the bands are written with the records' values. }
+  Doc := CreateServedForm(FServer, MainFormRecord.Name, Template.TemplateFile, '');
   try
-    GetRequestValues(FServer.Request, Values);
-    Form.LoadFromTemplate(Template, Values);
-    Form.Render(FNoScriptCanvas);
+    GenerateForm(Doc, FNoScriptCanvas);
     InterLockedIncrement(MainFormRenderCount);
   finally
-    Values.Free;
-    Form.Free;
+    Doc.Free;
   end;
 end;
 
 procedure TPage.WriteNoScript;
 var
   Cacheable: Boolean;
-  Lines: TStringList;
-  I: Integer;
 begin
   { Mobile Safari gets an empty block. }
   if (MainFormRecord <> nil) and not FServer.Request.Browser.Mobile then

@@ -4,10 +4,15 @@ of tests/data/pageapp (its embedded application database made by
 isql-fb from tests/data/orders.sql) built with `bravel --build`, its program served on
 loopback: the default page is well-formed XHTML (xmllint), the URL pattern
 products/detail puts id and lang into the starting parameters, the main
-form is in the no-script block and "_blank" gives the five lines. Exit code
+form is in the no-script block and "_blank" gives the five lines; the form
+through "cls=form" and an unknown one (404, the "####" block); the Invoices
+report through "cls=rep" (qpdf, pdfinfo and pdftotext: one order a page) and
+an unknown one (500). Exit code
 77 (skipped) without fpc, isql-fb, curl or xmllint."""
 import argparse
+from concurrent.futures import ThreadPoolExecutor
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -22,6 +27,27 @@ def curl(port, path):
                             capture_output=True, timeout=30)
     body, _, status = result.stdout.rpartition(b'\n')
     return int(status or 0), body
+
+
+def report_checks(work, answer, failures, check):
+    """The Invoices report: one order a page (45 orders, no empty last
+    page), a document qpdf accepts."""
+    status, body = answer
+    check(status == 200 and body.startswith(b'%PDF-'), 'the report is a PDF document', answer[0])
+    if not all(shutil.which(tool) for tool in ['qpdf', 'pdfinfo', 'pdftotext']):
+        print('qpdf or poppler-utils missing: the report\'s pages are not read')
+        return
+    pdf = os.path.join(work, 'r.pdf')
+    with open(pdf, 'wb') as f:
+        f.write(body)
+    qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
+    check(qpdf.returncode == 0, 'qpdf --check r.pdf', qpdf.stdout + qpdf.stderr)
+    info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True).stdout
+    check(re.search(r'^Pages:\s+45$', info, re.M), 'one order a page', info)
+    text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
+    pages = [page for page in text.split('\f') if page.strip()]
+    check(len(pages) == 45 and all('Invoices' in page and page.count('Order') == 1 for page in pages),
+          'heading and one order on every page', text)
 
 
 def main():
@@ -56,14 +82,26 @@ def main():
         check(result.returncode == 0, 'the application builds', result.stdout + result.stderr)
         if result.returncode != 0:
             return 1
-        paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E']
-        answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
-                             lambda port: [curl(port, path) for path in paths])
+        paths = ['/', '/products/detail/42/en', '/_blank', '/?lng=%22%3C/script%3E', '/Invoices?cls=rep',
+                 '/Front?cls=form', '/No%22%3C%2Fscript%3E?cls=form', '/Nowhere?cls=rep']
+        def ask(port):
+            first = [curl(port, path) for path in paths]
+            # Reports asked for at once share the PDF writer's font cache.
+            with ThreadPoolExecutor(max_workers=20) as pool:
+                crowd = list(pool.map(lambda _: curl(port, '/Invoices?cls=rep'), range(40)))
+            return first + crowd + [curl(port, '/')]
+
+        answers, log = serve(os.path.join(folder, 'pageapp'), dict(env, PAGEAPP_ROOT_DIRECTORY=folder), ask)
         check(answers is not None, 'the program serves', log)
         if not answers:
             return 1
+        crowd, last = answers[len(paths):-1], answers[-1]
+        check(all(status == 200 and body.startswith(b'%PDF-') and body.rstrip().endswith(b'%%EOF')
+                  and len(body) == len(answers[4][1]) for status, body in crowd),
+              'forty reports at once are whole', [(status, len(body)) for status, body in crowd])
+        check(last[0] == 200, 'the program answers after them', last[0])
         for path, (status, body) in zip(paths, answers):
-            if path == '/_blank':
+            if path == '/_blank' or 'cls=' in path:
                 continue
             check(status == 200, path + ' answers 200', status)
             lint = subprocess.run(['xmllint', '--noout', '-'], input=body, capture_output=True)
@@ -84,6 +122,13 @@ def main():
               '_blank gives the five lines', answers[2])
         check('var currentlanguage="\\u0022\\u003c/script\\u003e";' in answers[3][1].decode().split('\r'),
               'a hostile language stays in its string', answers[3][1])
+        report_checks(work, answers[4], failures, check)
+        status, form = answers[5]
+        check(status == 200 and 'Products &amp; prices' in form.decode(), 'the form through "cls=form"', answers[5])
+        status, block = answers[6]
+        check(status == 404 and block.startswith(b'####') and b'</script>' not in block,
+              'an unknown form: 404 with the error block, its name escaped', answers[6])
+        check(answers[7][0] == 500, 'an unknown report answers 500', answers[7])
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print('%d failure(s)' % len(failures))

@@ -8,8 +8,8 @@ program rtdocdbtest;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
-  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, Variants;
+  cthreads, Classes, SysUtils, StrUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
+  rtdocquery, rtdocdata, rtdocument, rtcontrolsstd, rtlanguages, rthttp, rtserver, rtdocform, rtdocreport, rtformgen, rtpdfcanvas, rtreportgen, Variants;
 
 type
   { A request as a host gives it: only its address and query. }
@@ -611,6 +611,507 @@ begin
   end;
 end;
 
+
+type
+  { Keeps the status a server sets. }
+  TStatusBinding = class(TFakeBinding)
+  public
+    Code: Integer;
+    procedure SetStatus(ACode: Integer); override;
+  end;
+
+procedure TStatusBinding.SetStatus(ACode: Integer);
+begin
+  Code := ACode;
+  inherited SetStatus(ACode);
+end;
+
+{ A document request run as the host runs it: the server of the request's
+  kind, Execute; the body and the status. }
+function Serve(ServerClass: THttpServerClass; const URL, Query: string; out Status: Integer): string;
+var
+  Binding: TStatusBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: THttpServer;
+begin
+  Binding := TStatusBinding.Create;
+  Binding.Code := 200;
+  Binding.URL := URL;
+  Binding.Query := Query;
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  Server := ServerClass.Create(Request, Response);
+  try
+    Server.Execute;
+    Result := Response.AsText;
+    Status := Binding.Code;
+  finally
+    Server.Free;
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
+{ The texts between tags, in order, joined with spaces. }
+function HtmlTexts(const Html: string): string;
+var
+  I, Start: Integer;
+  T: string;
+begin
+  Result := '';
+  I := 1;
+  while I <= Length(Html) do
+  begin
+    if Html[I] = '>' then
+    begin
+      Start := I + 1;
+      while (I <= Length(Html)) and (Html[I] <> '<') do
+        Inc(I);
+      T := Trim(Copy(Html, Start, I - Start));
+      if T <> '' then
+        Result := Result + T + ' ';
+    end
+    else
+      Inc(I);
+  end;
+  Result := Trim(Result);
+end;
+
+function Occurrences(const Part, Text: string): Integer;
+var
+  At: Integer;
+begin
+  Result := 0;
+  At := Pos(Part, Text);
+  while At > 0 do
+  begin
+    Inc(Result);
+    At := PosEx(Part, Text, At + Length(Part));
+  end;
+end;
+
+procedure SaveText(const FileName, Text: string);
+begin
+  with TFileStream.Create(FileName, fmCreate) do
+    try
+      if Text <> '' then
+        WriteBuffer(Text[1], Length(Text));
+    finally
+      Free;
+    end;
+end;
+
+{ GenForm rendered without script support for a request's values. }
+function StaticForm(const Query: string): string;
+var
+  Binding: TStatusBinding;
+  Request: THttpRequest;
+  Response: THttpResponse;
+  Server: THttpServer;
+  Doc: TWebDocument;
+  Canvas: THTMLCanvas;
+begin
+  Binding := TStatusBinding.Create;
+  Binding.URL := '/GenForm';
+  Binding.Query := Query;
+  Request := THttpRequest.Create(Binding);
+  Response := THttpResponse.Create(Binding);
+  Server := TWebDocumentServer.Create(Request, Response);
+  Canvas := THTMLCanvas.Create;
+  Doc := nil;
+  try
+    Doc := CreateServedForm(Server, 'GenForm', 'GenForm.xml', '');
+    GenerateForm(Doc, Canvas);
+    Result := Canvas.Text;
+  finally
+    Doc.Free;
+    Canvas.Free;
+    Server.Free;
+    Response.Free;
+    Request.Free;
+    Binding.Free;
+  end;
+end;
+
+{ The form generator and server: bands in kind order, groups with their
+  totals, a page of details from the starting offset, the editable band,
+  the error block of an unknown form. }
+procedure CaseFormGenerator;
+const
+  GenXML = '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="GenForm" brn:class="TGenForm" ' +
+    'DataSource="Orders" Width="120000">' +
+    '<brn:object brn:name="Detail" brn:class="Band" Height="6000" Width="120000"><brn:object brn:name="IdLabel" ' +
+    'brn:class="TextLabel" DataField="Id" Left="20000" Top="500" Width="30000" Height="5000" Color="16764057"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="DocumentFooter" brn:class="Band" Height="8000" Width="120000"><brn:object brn:name="DF" ' +
+    'brn:class="TextLabel" Caption="DF" Left="2000" Top="1000" Width="100000" Height="6000" Color="10079487"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000" Width="120000"><brn:object brn:name="Total" ' +
+    'brn:class="TextLabel" DataField="Total" Left="60000" Top="500" Width="30000" Height="5000" ' +
+    'Color="10092441"/></brn:object>' +
+    '<brn:object brn:name="DocumentHeader" brn:class="Band" Height="10000" Width="120000"><brn:object brn:name="DH" ' +
+    'brn:class="TextLabel" Caption="DH" Left="2000" Top="2000" Width="100000" Height="6000" Color="6750207"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="DetailEditable" brn:class="Band" Height="7000" Width="120000"><brn:object brn:name="ED" ' +
+    'brn:class="TextLabel" Caption="ED" Left="20000" Top="1000" Width="70000" Height="5000" Color="16751052"/>' +
+    '</brn:object>' +
+    '<brn:object brn:name="GHeader0" brn:class="Band" Height="7000" Width="120000"><brn:object brn:name="GH" ' +
+    'brn:class="TextLabel" Caption="GH" Left="5000" Top="1000" Width="50000" Height="5000" Color="13421823"/>' +
+    '</brn:object></brn:object>';
+var
+  GenT: Form;
+  Body, Texts, Want: string;
+  Status, I: Integer;
+  Ids, Totals, Groups: TStringList;
+  Parts: TStringArray;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  GenT := Form.Create(nil, 'GenForm', 'GenForm.xml', 'JavaScript');
+  Ids := TStringList.Create;
+  Totals := TStringList.Create;
+  Groups := TStringList.Create;
+  try
+    CheckEqual(GenT.LoadTemplate(GenXML), '', 'generated form template read');
+    Templates.AddObject('GenForm', GenT);
+
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&ViewMode=vmSingle', Status);
+    Check(Status = 200, 'single form answers 200');
+    CheckEqual(HtmlTexts(Body), 'DH GH ED DF', 'single view: each band once in kind order, no records');
+    Check(Pos('<div id="GenForm" style="visibility:hidden;">', Body) > 0, 'hidden container named by the form');
+    Check(Pos('_PMRecordCount"    type="hidden" value="', Body) > 0, 'hidden count input');
+    Check(Occurrences('IdLabel', Body) = 1, 'the detail band once');
+
+    { All rows: per customer the header, its orders, the total. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form', Status);
+    Texts := HtmlTexts(Body);
+    Parts := Texts.Split([' ']);
+    Groups.Clear;
+    for I := 1 to High(Parts) - 1 do
+      if Parts[I] = 'GH' then
+        Ids.Clear
+      else if Pos('.', Parts[I]) > 0 then
+      begin
+        Ids.Sort;
+        Groups.Add(StringReplace(Trim(Ids.Text), LineEnding, ',', [rfReplaceAll]) + '=' + Parts[I]);
+      end
+      else
+        Ids.Add(Parts[I]);
+    Check((Parts[0] = 'DH') and (Parts[High(Parts)] = 'DF'), 'document header first, footer last: ' + Texts);
+    Check(Occurrences('GH', Texts) = Groups.Count, 'one header per footer: ' + Texts);
+    Want := '';
+    Totals.Text := Rows('SELECT LIST(ID), SUM(AMOUNT) FROM (SELECT CUSTOMERID, ID, AMOUNT FROM ORDERS ' +
+      'ORDER BY CUSTOMERID, ID) GROUP BY CUSTOMERID ORDER BY CUSTOMERID', nil, []);
+    for I := 0 to Totals.Count - 1 do
+    begin
+      Ids.CommaText := Copy(Totals[I], 1, Pos('|', Totals[I]) - 1);
+      Ids.Sort;
+      Want := Want + Ids.CommaText + '=' + ExtractDelimited(2, Totals[I], ['|']) + LineEnding;
+    end;
+    CheckEqual(Groups.Text, Want, 'groups with their orders and totals');
+
+    { One page of ten from the fifth record. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&PageSize=10&StartingOffset=5', Status);
+    Check(Occurrences('IdLabel', Body) = 10, 'ten details from the offset, got ' + IntToStr(Occurrences('IdLabel',
+      Body)));
+    Check(Pos('_PMStartingOffset" type="hidden" value="5"/>', Body) > 0, 'starting offset written back');
+
+    { The same without script support, as a browser shows it
+      (form_oracle.py takes screenshots). }
+    SaveText(Scratch + '/form-single.html', StaticForm('ViewMode=vmSingle'));
+    SaveText(Scratch + '/form-editable.html', StaticForm('ViewMode=vmContinuousEditable&PageSize=4&StartingOffset=10'));
+
+    { No records: header and footer; editable: one blank detail, then the editable band. }
+    CheckEqual(HtmlTexts(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200', Status)), 'DH DF',
+      'no records: header and footer only');
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200&ViewMode=vmContinuousEditable', Status);
+    CheckEqual(HtmlTexts(Body), 'DH ED DF', 'editable without records');
+    Check(Occurrences('IdLabel', Body) = 1, 'editable without records: one blank detail');
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3D%203&ViewMode=vmContinuousEditable', Status);
+    CheckEqual(HtmlTexts(Body), 'DH GH 3 111.50 ED DF', 'editable band after the details and groups');
+
+    { An instance name from the request stays inside its attributes. }
+    Body := Serve(TFormServer, '/GenForm', 'cls=form&ViewMode=vmSingle&ins=x%22%3C%2Fscript%3E%27', Status);
+    Check(Pos('<div id="x&quot;&lt;/script&gt;&#39;" style="visibility:hidden;">', Body) > 0,
+      'instance name escaped in the container: ' + Copy(Body, 1, 120));
+    Check(Pos('</script>', Body) = 0, 'no script end from the instance name');
+
+    { An unknown form: 404 with the block the browser program reads;
+      nothing of the name ends the markup. }
+    Body := Serve(TFormServer, '/No"</script>''' + #0 + 'x', 'cls=form', Status);
+    Check(Status = 404, 'unknown form answers 404, got ' + IntToStr(Status));
+    CheckEqual(Copy(Body, 1, 4), '####', 'error block marker');
+    Check(Pos('</script>', Body) = 0, 'name escaped: ' + Body);
+    Check(Pos(#0, Body) = 0, 'no NUL in the block');
+    Check(Pos('not found in catalog!', Body) > 0, 'not-found message');
+    Check(Pos('&quot;&lt;/script&gt;&#39;&#xFFFD;x', Body) > 0, 'name shown escaped: ' + Body);
+  finally
+    DocumentTemplateResolver := nil;
+    Groups.Free;
+    Totals.Free;
+    Ids.Free;
+    GenT.Free;
+    Templates.Free;
+  end;
+end;
+
+
+{ A report's description: a small custom page (60 mm high, 5 mm margins)
+  with page header and footer, a repeating customer header, the orders and
+  each customer's total. Detail holds the detail band's attributes. }
+function InvoicesXML(const Detail: string; DetailHeight: Integer; const Options: string = '';
+  const FooterField: string = ''): string;
+begin
+  Result := '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="Invoices" brn:class="TInvoices" ' +
+    'DataSource="Orders"' + Options + ' PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
+    'TopMargin="5000" RightMargin="5000" BottomMargin="5000">' +
+    '<brn:object brn:name="DocumentHeader" brn:class="Band" Height="10000"><brn:object brn:name="Title" ' +
+    'brn:class="TextLabel" Caption="INVOICES" Width="60000" Height="5000"/></brn:object>' +
+    '<brn:object brn:name="PageHeader" brn:class="Band" Height="5000"><brn:object brn:name="PH" ' +
+    'brn:class="TextLabel" Caption="PAGEHEAD" Width="60000" Height="4000"/></brn:object>' +
+    '<brn:object brn:name="GHeader0" brn:class="Band" Height="6000" RepeatBand="True">' +
+    '<brn:object brn:name="GL" brn:class="TextLabel" Caption="GROUP" Width="20000" Height="4000"/>' +
+    '<brn:object brn:name="GC" brn:class="TextLabel" DataField="CUSTOMERID" Left="25000" Width="20000" ' +
+    'Height="4000"/></brn:object>' +
+    '<brn:object brn:name="Detail" brn:class="Band" Height="' + IntToStr(DetailHeight) + '"' + Detail + '>' +
+    '<brn:object brn:name="OL" brn:class="TextLabel" Caption="Order" Width="20000" Height="4000"/>' +
+    '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Left="25000" Width="20000" ' +
+    'Height="4000"/></brn:object>' +
+    '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000"><brn:object brn:name="Total" ' +
+    'brn:class="TextLabel" DataField="Total" Width="40000" Height="4000"/></brn:object>' +
+    '<brn:object brn:name="PageFooter" brn:class="Band" Height="5000"><brn:object brn:name="PF" ' +
+    'brn:class="TextLabel" Caption="PAGEFOOT" Width="60000" Height="4000"/>' + FooterField + '</brn:object>' +
+    '<brn:object brn:name="DocumentFooter" brn:class="Band" Height="8000"><brn:object brn:name="End" ' +
+    'brn:class="TextLabel" Caption="END" Width="60000" Height="4000"/></brn:object></brn:object>';
+end;
+
+{ Prints the Invoices report of a description; its pages counted by the
+  paginating pass and drawn by the output pass; the PDF into the scratch
+  folder as <FileName>.pdf with the pagination pass's count in
+  <FileName>.pages. }
+function PrintInvoices(const XML, FileName: string; out Drawn: Integer): Integer;
+var
+  T, R: Report;
+  PDF: TDevicePDFCanvas;
+  Bytes: RawByteString;
+  Output: TStringList;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  T := Report.Create(nil, 'Invoices', 'Invoices.xml', '');
+  R := nil;
+  PDF := nil;
+  try
+    CheckEqual(T.LoadTemplate(XML), '', FileName + ': report template read');
+    Templates.AddObject('Invoices', T);
+    R := CreateServedReport(nil, 'Invoices', 'Invoices.xml');
+    PDF := TDevicePDFCanvas.Create(nil, R);
+    GenerateReport(R, PDF);
+    Result := R.PageCount;
+    Drawn := TReportGenerator(R.Generator).PagesDrawn;
+    Bytes := PDF.Output;
+    with TFileStream.Create(Scratch + '/' + FileName + '.pdf', fmCreate) do
+      try
+        WriteBuffer(Bytes[1], Length(Bytes));
+      finally
+        Free;
+      end;
+    Output := TStringList.Create;
+    try
+      Output.Add(IntToStr(Result));
+      Output.SaveToFile(Scratch + '/' + FileName + '.pages');
+    finally
+      Output.Free;
+    end;
+  finally
+    DocumentTemplateResolver := nil;
+    PDF.Free;
+    R.Free;
+    T.Free;
+    Templates.Free;
+  end;
+end;
+
+{ A customers report with each customer's orders in an embedded report
+  (report_pdf.py reads customers.pdf). }
+procedure PrintCustomers;
+var
+  CustomersT, OrdersT, R: Report;
+  PDF: TDevicePDFCanvas;
+  Bytes: RawByteString;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := Report.Create(nil, 'CustomersForm', 'CustomersForm.xml', '');
+  OrdersT := Report.Create(nil, 'OrdersForm', 'OrdersForm.xml', '');
+  R := nil;
+  PDF := nil;
+  try
+    CheckEqual(CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object ' +
+      'brn:name="CustomersForm" brn:class="TCustomers" DataSource="Customers" PageSize="psA4" TopMargin="10000" ' +
+      'LeftMargin="10000"><brn:object brn:name="Detail" brn:class="Band" Height="60000">' +
+      '<brn:object brn:name="CustomerName" brn:class="TextLabel" DataField="Name" Width="50000" Height="5000"/>' +
+      '<brn:object brn:name="Orders" brn:class="SubReport" Report="''OrdersForm''" LinkMasterField="ID" ' +
+      'LinkChildField="Customer" Left="60000" Top="0" Width="60000" Height="60000"/></brn:object></brn:object>'),
+      '', 'customers report read');
+    CheckEqual(OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrders" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band" Height="4500">' +
+      '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Width="30000" Height="4000" ' +
+      'Caption="#"/></brn:object></brn:object>'), '', 'orders report read');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    R := CreateServedReport(nil, 'CustomersForm', 'CustomersForm.xml');
+    PDF := TDevicePDFCanvas.Create(nil, R);
+    GenerateReport(R, PDF);
+    Check(R.PageCount = TReportGenerator(R.Generator).PagesDrawn, 'customers: pagination pass counts the pages');
+    Bytes := PDF.Output;
+    with TFileStream.Create(Scratch + '/customers.pdf', fmCreate) do
+      try
+        WriteBuffer(Bytes[1], Length(Bytes));
+      finally
+        Free;
+      end;
+  finally
+    DocumentTemplateResolver := nil;
+    PDF.Free;
+    R.Free;
+    OrdersT.Free;
+    CustomersT.Free;
+    Templates.Free;
+  end;
+end;
+
+{ The report generator over the orders: pages of the paginating pass are
+  the pages drawn; one order a page with a page break after the detail; a
+  band taller than a page is split; an unknown report gives 500. }
+procedure CaseReportGenerator;
+var
+  Pages, Drawn, Status, Single: Integer;
+  Body: string;
+begin
+  Pages := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
+  Check(Pages > 3, 'invoices run over several pages, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'pagination pass counts the pages drawn: ' + IntToStr(Pages) + ' and ' + IntToStr(Drawn));
+
+  Pages := PrintInvoices(InvoicesXML(' ForceNewPage="pbAfter"', 8000), 'forced', Drawn);
+  Check(Pages = 45, 'one order a page, no empty last page, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'forced: pagination pass counts the pages drawn');
+
+  { Each 80 mm order on a page with 40 mm of room: split over pages. }
+  Pages := PrintInvoices(InvoicesXML(' KeepTogether="True"', 80000), 'tall', Drawn);
+  Check(Pages >= 90, 'bands taller than a page split over pages, got ' + IntToStr(Pages));
+  Check(Pages = Drawn, 'tall: pagination pass counts the pages drawn');
+
+  { Page header options: none on the first page; none on the document
+    footer's page (report_pdf.py reads the pages). }
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' PageHeaderOption="poNotWithReportHeader"'), 'nohead', Drawn);
+  Check(Pages = Drawn, 'nohead: pagination pass counts the pages drawn');
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' PageHeaderOption="poNotWithReportFooter" ' +
+    'PageFooterOption="poNotWithReportHeaderFooter"'), 'nofoot', Drawn);
+  Check(Pages = Drawn, 'nofoot: pagination pass counts the pages drawn');
+
+  { Two columns: across, then down; down, then across. }
+  Single := PrintInvoices(InvoicesXML('', 8000), 'invoices', Drawn);
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' ColumnCount="2" ColumnWidth="45000" ' +
+    'ColumnLayout="clAcrossThenDown"'), 'across', Drawn);
+  Check((Pages = Drawn) and (Pages < Single), 'across: fewer pages than one column, got ' + IntToStr(Pages));
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' ColumnCount="2" ColumnWidth="45000" ' +
+    'ColumnLayout="clDownThenAcross"'), 'down', Drawn);
+  Check((Pages = Drawn) and (Pages < Single), 'down: fewer pages than one column, got ' + IntToStr(Pages));
+
+  { A page footer showing a field: a record of its own page. }
+  Pages := PrintInvoices(InvoicesXML('', 8000, '', '<brn:object brn:name="LastId" brn:class="TextLabel" ' +
+    'DataField="ID" Left="65000" Width="20000" Height="4000"/>'), 'footid', Drawn);
+  Check(Pages = Drawn, 'footid: pagination pass counts the pages drawn');
+
+  Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
+
+  PrintCustomers;
+  Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
+
+  Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
+  Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));
+  CheckEqual(Body, '', 'unknown report: no body');
+end;
+
+
+{ A customers form with each customer's orders in a linked sub-form,
+  served: every customer is followed by the numbers of its own orders, the
+  sub-form written inside the host's rendering (no hidden inputs of its
+  own, the host's text kept). }
+procedure CaseSubForms;
+var
+  CustomersT, OrdersT: Form;
+  Body, Name, Got, Want, Line: string;
+  Parts: TStringArray;
+  Groups, Ids, Raw: TStringList;
+  I, Status: Integer;
+begin
+  Templates := TStringList.Create;
+  DocumentTemplateResolver := @FindTemplate;
+  CustomersT := Form.Create(nil, 'CustomersForm', 'CustomersForm.xml', 'JavaScript');
+  OrdersT := Form.Create(nil, 'OrdersForm', 'OrdersForm.xml', 'JavaScript');
+  Groups := TStringList.Create;
+  Ids := TStringList.Create;
+  Raw := TStringList.Create;
+  try
+    CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="CustomersForm" ' +
+      'brn:class="TCustomersForm" DataSource="Customers"><brn:object brn:name="Detail" brn:class="Band">' +
+      '<brn:object brn:name="CustomerName" brn:class="TextLabel" DataField="Name"/><brn:object ' +
+      'brn:name="Orders" brn:class="SubForm" Form="''OrdersForm''" LinkMasterField="ID" LinkChildField="Customer"/>' +
+      '</brn:object></brn:object>');
+    OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
+      'brn:class="TOrdersForm" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band">' +
+      '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID"/></brn:object></brn:object>');
+    Templates.AddObject('CustomersForm', CustomersT);
+    Templates.AddObject('OrdersForm', OrdersT);
+    Body := Serve(TFormServer, '/CustomersForm', 'cls=form', Status);
+    Check(Status = 200, 'customers form answers 200');
+    CheckEqual(IntToStr(Occurrences('_PMRecordCount', Body)), '1', 'hidden inputs of the served form only');
+    Parts := HtmlTexts(Body).Split([' ']);
+    Name := '';
+    for I := 0 to High(Parts) + 1 do
+      if (I > High(Parts)) or (StrToIntDef(Parts[I], -1) < 0) then
+      begin
+        if Name <> '' then
+        begin
+          Ids.Sort;
+          Groups.Add(Name + '=' + Ids.CommaText);
+        end;
+        Ids.Clear;
+        if I <= High(Parts) then
+          Name := Parts[I];
+      end
+      else
+        Ids.Add(Parts[I]);
+    Groups.Sort;
+    Got := Groups.Text;
+    Groups.Clear;
+    Raw.Text := Rows('SELECT C.NAME, LIST(O.ID) FROM CUSTOMERS C LEFT JOIN ORDERS O ON O.CUSTOMERID = C.ID ' +
+      'GROUP BY C.NAME', nil, []);
+    for Line in Raw do
+    begin
+      Ids.CommaText := ExtractDelimited(2, Line, ['|']);
+      Ids.Sort;
+      Groups.Add(HtmlEscape(ExtractDelimited(1, Line, ['|'])) + '=' + Ids.CommaText);
+    end;
+    Groups.Sort;
+    Want := Groups.Text;
+    CheckEqual(Got, Want, 'each customer followed by its own orders');
+    Check(Pos('Ames=12,16,20,24,28,32,36,4,40,8', Got) > 0, 'orders of the first customer: ' + Got);
+  finally
+    DocumentTemplateResolver := nil;
+    Raw.Free;
+    Ids.Free;
+    Groups.Free;
+    OrdersT.Free;
+    CustomersT.Free;
+    Templates.Free;
+  end;
+end;
+
 { A request's binding, request and server, freed together. }
 type
   TRequestScope = record
@@ -808,6 +1309,9 @@ begin
       CaseLastPage;
       CaseCatalogDocument;
       CaseMasterDetail;
+      CaseFormGenerator;
+      CaseSubForms;
+      CaseReportGenerator;
       CaseFormsAndReports;
     finally
       Connection.Free;

@@ -12,6 +12,12 @@ type
   TPageServer = class(THttpServer)
   end; ['External=rtpage'];
 
+  TFormServer = class(THttpServer)
+  end; ['External=rtformgen'];
+
+  TReportServer = class(THttpServer)
+  end; ['External=rtreportgen'];
+
 procedure RegisterKindServer(Kind: Byte; ServerClass: THttpServerClass); ['External=rtvapp'];
 procedure RunStandAloneServer; ['External=rthost'];
 

@@ -1,0 +1,991 @@
+{ Reports printed to PDF pages: the generator that paginates a report's
+  bands over its data in three passes (counting, paginating, output) and
+  the server of report requests ("cls=rep"). Lengths are micrometres. A
+  generator, its report and canvas belong to one request's thread. }
+unit rtreportgen;
+
+{$mode objfpc}{$H+}
+
+interface
+
+uses
+  Classes, SysUtils, rtcatalog, rthttp, rtserver, rtcontrols, rtconnectors, rtdocquery, rtdocument, rtdocreport,
+  rtsupport, rtpdfcanvas, rtformgen;
+
+type
+  { What a band print saves of the generator while a page header, footer
+    or repeated group header is printed in its middle. }
+  TPrinterBandState = class(TObject)
+  public
+    Kind: Byte;
+    BandStart: Byte;
+    PrintedHeight: Integer;
+    RowHeight: Integer;
+    constructor Create;
+  end;
+
+  TReportGenerator = class(TWebDocumentGenerator)
+  private
+    FReport: Report;
+    FPDF: TPDFCanvas;
+    FTracker: TGroupTracker;
+    FStates: TFPList;
+    FRepeating: Boolean;
+    FBandStart: Boolean;
+    FPrintedHeight: Integer;
+    FRowHeight: Integer;
+    FHeaderOnPage, FFooterOnPage: Boolean;
+    FPageEnded: Boolean;
+    FTotalDetails: Integer;
+    { Per group level (header occurrence order) the height of the whole
+      group and of the header with its first detail, from the counting
+      pass. }
+    FWholeHeights, FFirstHeights: array[0..9] of array of Integer;
+    FFirstAdded: array[0..9] of Boolean;
+    FPagesDrawn: Integer;
+    FColumnAreaTop, FColumnAreaHeight: Integer;
+    { Where the control of an embedded report lies on its host's page. }
+    FHostLeft, FHostTop: Integer;
+    function ColumnsActive(Kind: TBandType): Boolean;
+    function BreaksBefore(B: TAbstractWebBand): Boolean;
+    function RowFull(B: TAbstractWebBand): Boolean;
+    procedure NextColumn;
+    procedure NextRow;
+    procedure SetColumnArea;
+    function BandHeight(B: TAbstractWebBand): Integer;
+    function PageHeaderWanted: Boolean;
+    function PageFooterWanted: Boolean;
+    function PageBottom: Integer;
+    function DetailLine: Integer;
+    procedure PushState;
+    procedure PopState;
+    procedure PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
+    procedure PrintEmbedded(R: Report; Left, Top: Integer);
+    procedure DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
+    procedure DrawWhole(Kind: TBandType);
+    procedure StartPage(Reason: Integer);
+    procedure EndPage;
+    procedure PageEndCheck(Kind: TBandType);
+    function NeededHeight(B: TAbstractWebBand): Integer;
+    function CheckBreak(B: TAbstractWebBand): Integer;
+    function RepeatHeaders(Reason: Integer): Boolean;
+    procedure CountHeights(B: TAbstractWebBand);
+    procedure CountAndPrint(Kind: TBandType);
+    procedure GroupHeaders(Print: Boolean);
+    procedure GroupFooters(Print: Boolean);
+  public
+    constructor Create(ADocument: TWebDocument); override;
+    destructor Destroy; override;
+    procedure Execute(ACanvas: TWebCanvas); override;
+    procedure Run(Mode: Byte); override;
+    procedure PrintBand(Kind: TBandType);
+    { Pages the output pass drew. }
+    property PagesDrawn: Integer read FPagesDrawn;
+    property Tracker: TGroupTracker read FTracker;
+  end;
+
+  { Answers "cls=rep": the report named by the request as a PDF document. }
+  TReportServer = class(TWebDocumentServer)
+  public
+    constructor Create(ARequest: THttpRequest; AResponse: THttpResponse); override;
+    procedure Generate; override;
+    procedure WriteCacheHeaders; override;
+    procedure HandleError(E: Exception); override;
+  end;
+
+{ The paper of a page type in micrometres (portrait); A4 for psCustom. }
+procedure PaperSize(PageType: TReportPageType; out Width, Height: Integer);
+{ A report for a request: the class registered under its name, else
+  Report over the document's template. }
+function CreateServedReport(Server: THttpServer; const Name, TemplateFile: string): Report;
+{ Prints a report on a PDF canvas with its generator (made on first use and
+  kept by the report). }
+procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
+
+implementation
+
+uses
+  rtvapp;
+
+const
+  { Paper sizes in tenths of a millimetre, portrait. }
+  Papers: array[TReportPageType] of array[0..1] of Integer = ((4200, 5940), (2970, 4200), (2100, 2970),
+    (1480, 2100), (2159, 2794), (2794, 4318), (2159, 3302), (1842, 2667), (2159, 3556), (5000, 7070),
+    (3530, 5000), (2500, 3530), (1760, 2500), (4580, 6480), (3240, 4580), (2290, 3240), (1620, 2290),
+    (2100, 2970));
+
+  ReasonFirst = 0;
+  ReasonNoRoom = 1;
+  ReasonBefore = 2;
+  ReasonAfter = 3;
+  { A band that goes on in the next column of the same page. }
+  ReasonColumn = 5;
+  NoBreak = -1;
+
+procedure PaperSize(PageType: TReportPageType; out Width, Height: Integer);
+begin
+  Width := Papers[PageType][0] * 100;
+  Height := Papers[PageType][1] * 100;
+end;
+
+{ TPrinterBandState }
+
+constructor TPrinterBandState.Create;
+begin
+  inherited Create;
+  Kind := btDetail;
+  BandStart := 1;
+end;
+
+{ TReportGenerator }
+
+constructor TReportGenerator.Create(ADocument: TWebDocument);
+begin
+  inherited Create(ADocument);
+  FReport := ADocument as Report;
+  FTracker := TGroupTracker.Create(Self);
+  FStates := TFPList.Create;
+end;
+
+destructor TReportGenerator.Destroy;
+begin
+  while FStates.Count > 0 do
+    PopState;
+  FStates.Free;
+  FTracker.Free;
+  inherited Destroy;
+end;
+
+function TReportGenerator.BandHeight(B: TAbstractWebBand): Integer;
+begin
+  if B = nil then
+    Exit(0);
+  Result := B.GetEffectiveHeight;
+  { In columns a detail band is as high as the column height, its own
+    height when none is given. }
+  if (Result = 0) and (B.Kind = btDetail) and Document.IsMultiColumn and (Document.ColumnHeight = 0) then
+    Result := B.Height;
+  if Result < 0 then
+    Result := 0;
+end;
+
+function TReportGenerator.DetailLine: Integer;
+begin
+  Result := Document.BandsReached[btDetail];
+end;
+
+procedure TReportGenerator.PushState;
+var
+  S: TPrinterBandState;
+begin
+  S := TPrinterBandState.Create;
+  S.Kind := CurrentBandKind;
+  S.BandStart := Ord(FBandStart);
+  S.PrintedHeight := FPrintedHeight;
+  S.RowHeight := FRowHeight;
+  FStates.Add(S);
+end;
+
+procedure TReportGenerator.PopState;
+var
+  S: TPrinterBandState;
+begin
+  S := TPrinterBandState(FStates[FStates.Count - 1]);
+  FStates.Delete(FStates.Count - 1);
+  CurrentBandKind := S.Kind;
+  FBandStart := S.BandStart <> 0;
+  FPrintedHeight := S.PrintedHeight;
+  FRowHeight := S.RowHeight;
+  S.Free;
+end;
+
+function TReportGenerator.PageHeaderWanted: Boolean;
+begin
+  Result := (Document.Bands[btPageHeader] <> nil) and not FHeaderOnPage and
+    not (FFooterOnPage and (FReport.PageHeaderOption in [poNotWithReportFooter, poNotWithReportHeaderFooter]));
+end;
+
+function TReportGenerator.PageFooterWanted: Boolean;
+begin
+  Result := (Document.Bands[btPageFooter] <> nil) and
+    not (FHeaderOnPage and (FReport.PageFooterOption in [poNotWithReportHeader, poNotWithReportHeaderFooter])) and
+    not (FFooterOnPage and (FReport.PageFooterOption in [poNotWithReportFooter, poNotWithReportHeaderFooter]));
+end;
+
+function TReportGenerator.PageBottom: Integer;
+begin
+  { An embedded report is cut by its host's band, not by a page. }
+  if Document.IsHosted then
+    Exit(MaxInt div 2);
+  Result := FReport.PageHeight - FReport.BottomMargin;
+  if PageFooterWanted then
+    Dec(Result, BandHeight(Document.Bands[btPageFooter]));
+end;
+
+procedure TReportGenerator.PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
+var
+  P: TPDFPainter;
+  I: Integer;
+begin
+  if not C.Visible then
+    Exit;
+  if not C.FireBeforePrint(FPDF) then
+    Exit;
+  P := FPDF.Painter;
+  P.Left := OffsetX + C.Left;
+  P.Top := OffsetY + C.Top;
+  P.Width := C.Width;
+  P.Height := C.GetEffectiveHeight;
+  P.BorderStyle := C.BorderStyle;
+  P.BorderSides := C.BorderSides;
+  P.BorderWidth := C.BorderWidth;
+  P.BorderColor := C.BorderColor;
+  P.BackgroundColor := clNone;
+  if not C.Transparent then
+    P.BackgroundColor := C.Color;
+  if C.ChildCount = 0 then
+    P.Text := C.GetDisplayText
+  else
+    P.Text := '';
+  case C.Alignment of
+    taLeftJustify, taJustify: P.HorizontalAlignment := 0;
+    taRightJustify: P.HorizontalAlignment := 1;
+    taCenter: P.HorizontalAlignment := 2;
+  end;
+  P.VerticalAlignment := 0;
+  P.Wrap := C.WordWrap;
+  P.Clip := True;
+  FPDF.SetFontFromControl(C);
+  FPDF.DrawBox(P);
+  if (C is TWebSubDocument) and (TWebSubDocument(C).SubDocument is Report) then
+    PrintEmbedded(Report(TWebSubDocument(C).SubDocument), OffsetX + C.Left, OffsetY + C.Top);
+  for I := 0 to C.ChildCount - 1 do
+    PaintControl(C.Children[I], OffsetX + C.Left, OffsetY + C.Top);
+  C.FireAfterPrint(FPDF);
+end;
+
+procedure TReportGenerator.PrintEmbedded(R: Report; Left, Top: Integer);
+var
+  G: TReportGenerator;
+begin
+  if not (R.Generator is TReportGenerator) then
+  begin
+    FreeAndNil(R.Generator);
+    R.Generator := TReportGenerator.Create(R);
+  end;
+  G := TReportGenerator(R.Generator);
+  G.FHostLeft := Left;
+  G.FHostTop := Top;
+  G.Execute(FPDF);
+  { The host's own passes keep their suppression. }
+  FPDF.OutputSuppressed := PassMode < 2;
+end;
+
+procedure TReportGenerator.DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
+var
+  I: Integer;
+begin
+  if B.FireBeforePrint(FPDF) and (PassMode = 2) then
+  begin
+    FPDF.PushClip(Slice);
+    try
+      for I := 0 to B.ChildCount - 1 do
+        PaintControl(B.Children[I], Document.CurrentX, BandTop);
+    finally
+      FPDF.PopClip;
+    end;
+    B.FireAfterPrint(FPDF);
+  end;
+end;
+
+{ A page header or footer: drawn whole at the current position. }
+procedure TReportGenerator.DrawWhole(Kind: TBandType);
+var
+  B: TAbstractWebBand;
+  H, SavedX: Integer;
+begin
+  B := Document.Bands[Kind];
+  H := BandHeight(B);
+  try
+    FReport.BeforePrintBand(Kind);
+  except
+    { A failing hook leaves the band as it is. }
+  end;
+  Inc(Document.BandsPrinted[Kind]);
+  { Across the page, whichever column the page ends in. }
+  SavedX := Document.CurrentX;
+  Document.CurrentX := FReport.OriginX;
+  try
+    DrawBand(B, CanvasRect(Document.CurrentX, Document.CurrentY, FReport.PageWidth - FReport.RightMargin,
+      Document.CurrentY + H), Document.CurrentY);
+  finally
+    Document.CurrentX := SavedX;
+  end;
+end;
+
+procedure TReportGenerator.EndPage;
+var
+  SavedY: Integer;
+begin
+  if FPageEnded or Document.IsHosted then
+    Exit;
+  FPageEnded := True;
+  if (PassMode = 1) and not FReport.PageFooterPrinted then
+    FReport.PageEndLines.Add(Pointer(PtrInt(DetailLine)));
+  if PageFooterWanted and not FReport.PageFooterPrinted then
+  begin
+    SavedY := Document.CurrentY;
+    Document.CurrentY := FReport.PageHeight - FReport.BottomMargin - BandHeight(Document.Bands[btPageFooter]);
+    PushState;
+    try
+      DrawWhole(btPageFooter);
+    finally
+      PopState;
+    end;
+    Document.CurrentY := SavedY;
+  end;
+  FReport.PageFooterPrinted := True;
+end;
+
+procedure TReportGenerator.StartPage(Reason: Integer);
+begin
+  if Document.IsHosted then
+  begin
+    { An embedded report prints once into its control's rectangle. }
+    if Reason = ReasonFirst then
+    begin
+      Document.CurrentX := FReport.OriginX;
+      Document.CurrentY := FReport.OriginY;
+      FReport.AtPageTop := True;
+      SetColumnArea;
+    end;
+    Exit;
+  end;
+  if Reason <> ReasonFirst then
+  begin
+    if (Document.Bands[btDocumentHeader] <> nil) and (CurrentBandKind = btDocumentHeader) then
+      FHeaderOnPage := True;
+    if Document.Bands[btDocumentFooter] <> nil then
+      FFooterOnPage := (CurrentBandKind = btDocumentFooter) and ((Reason = ReasonAfter) or (not FBandStart));
+    EndPage;
+    if PassMode = 2 then
+    begin
+      FPDF.NewPage;
+      Inc(FPagesDrawn);
+    end;
+    Inc(FReport.CurrentPage);
+    FFooterOnPage := (Document.Bands[btDocumentFooter] <> nil) and (CurrentBandKind = btDocumentFooter);
+    FHeaderOnPage := (Document.Bands[btDocumentHeader] <> nil) and (CurrentBandKind = btDocumentHeader) and
+      (Reason <> ReasonAfter);
+  end
+  else
+  begin
+    FFooterOnPage := False;
+    FHeaderOnPage := Document.Bands[btDocumentHeader] <> nil;
+    if PassMode = 2 then
+      FPagesDrawn := 1;
+  end;
+  FPageEnded := False;
+  FReport.AtPageTop := True;
+  FReport.ColumnTop := True;
+  FReport.PageHeaderPrinted := False;
+  FReport.PageFooterPrinted := False;
+  Document.CurrentColumn := 1;
+  Document.CurrentX := FReport.OriginX;
+  Document.CurrentY := FReport.OriginY;
+  if PageHeaderWanted then
+  begin
+    Document.CurrentY := FReport.TopMargin;
+    PushState;
+    try
+      DrawWhole(btPageHeader);
+    finally
+      PopState;
+    end;
+    FReport.PageHeaderPrinted := True;
+    Document.CurrentY := FReport.OriginY + BandHeight(Document.Bands[btPageHeader]);
+  end;
+  SetColumnArea;
+end;
+
+function TReportGenerator.ColumnsActive(Kind: TBandType): Boolean;
+begin
+  Result := (Document.ColumnCount > 1) and ((Kind in [2..23]) or (Kind = btDocumentFooter));
+end;
+
+function TReportGenerator.BreaksBefore(B: TAbstractWebBand): Boolean;
+begin
+  Result := (B.NewRowOrColumn in [rcBefore, rcBeforeAndAfter]) and FBandStart and not FReport.ColumnTop;
+end;
+
+function TReportGenerator.RowFull(B: TAbstractWebBand): Boolean;
+begin
+  Result := Document.CurrentX >= FReport.PageWidth - FReport.RightMargin;
+  if Document.ColumnLayout = clAcrossThenDown then
+    Result := Result or ((B.Kind = btDocumentFooter) and (Document.CurrentColumn > 1)) or
+      (not FBandStart and (Document.CurrentColumn > 1));
+end;
+
+procedure TReportGenerator.NextColumn;
+begin
+  if Document.ColumnLayout = clDownThenAcross then
+  begin
+    Document.CurrentY := FColumnAreaTop;
+    FReport.ColumnTop := True;
+  end;
+  Inc(Document.CurrentColumn);
+  Inc(Document.CurrentX, Document.ColumnWidth + Document.ColumnSpacing);
+end;
+
+procedure TReportGenerator.SetColumnArea;
+begin
+  FColumnAreaTop := Document.CurrentY;
+  FColumnAreaHeight := PageBottom - FColumnAreaTop;
+  FRowHeight := 0;
+end;
+
+procedure TReportGenerator.NextRow;
+begin
+  if Document.CurrentColumn > 1 then
+    Inc(Document.CurrentY, FRowHeight + Document.RowSpacing);
+  Document.CurrentX := FReport.OriginX;
+  Document.CurrentColumn := 1;
+  FRowHeight := 0;
+end;
+
+function TReportGenerator.NeededHeight(B: TAbstractWebBand): Integer;
+var
+  Level, Occurrence: Integer;
+begin
+  Result := 0;
+  if not FBandStart or FReport.AtPageTop then
+    Exit;
+  if (B.Kind in [2..11]) and (B.GroupKeepTogether <> gktNone) then
+  begin
+    Level := 11 - B.Kind;
+    Occurrence := Document.BandsReached[B.Kind] - 1;
+    if B.GroupKeepTogether = gktWholeGroup then
+    begin
+      if (Occurrence >= 0) and (Occurrence < Length(FWholeHeights[Level])) then
+        Exit(FWholeHeights[Level][Occurrence]);
+    end
+    else if (Occurrence >= 0) and (Occurrence < Length(FFirstHeights[Level])) then
+      Exit(FFirstHeights[Level][Occurrence]);
+    Exit(BandHeight(B));
+  end;
+  if B.KeepTogether then
+    Result := BandHeight(B);
+end;
+
+{ Starts a page when the band cannot go on this one; the reason, or
+  NoBreak. }
+function TReportGenerator.CheckBreak(B: TAbstractWebBand): Integer;
+var
+  Fits, SavedFooter: Boolean;
+  Room: Integer;
+begin
+  if Document.IsHosted then
+    Exit(NoBreak);
+  if FBandStart and not FReport.AtPageTop and (B.ForceNewPage in [pbBefore, pbBeforeAndAfter]) then
+  begin
+    StartPage(ReasonBefore);
+    Exit(ReasonBefore);
+  end;
+  if ColumnsActive(B.Kind) and (Document.ColumnLayout = clAcrossThenDown) then
+  begin
+    if (Document.CurrentColumn > Document.ColumnCount) or BreaksBefore(B) or RowFull(B) then
+      NextRow;
+  end
+  else if ColumnsActive(B.Kind) then
+  begin
+    { Down, then across: a band that does not fit goes on in the next
+      column while the page has one. }
+    Room := PageBottom - Document.CurrentY;
+    if (Room >= NeededHeight(B)) and ((Room > 0) or FReport.AtPageTop) and not BreaksBefore(B) and
+      (Document.CurrentColumn <= Document.ColumnCount) then
+      Exit(NoBreak);
+    NextColumn;
+    Room := PageBottom - Document.CurrentY;
+    if (Document.CurrentColumn <= Document.ColumnCount) and
+      (Document.CurrentX + Document.ColumnWidth <= FReport.PageWidth - FReport.RightMargin) and
+      ((Room >= NeededHeight(B)) or (NeededHeight(B) > FColumnAreaHeight)) and (Room > 0) then
+      Exit(ReasonColumn);
+    StartPage(ReasonNoRoom);
+    Exit(ReasonNoRoom);
+  end;
+  if B.Kind = btDocumentFooter then
+  begin
+    if FReport.PageHeaderPrinted and (FReport.PageHeaderOption in [poNotWithReportFooter,
+      poNotWithReportHeaderFooter]) and not FReport.AtPageTop then
+      Fits := False
+    else
+    begin
+      SavedFooter := FFooterOnPage;
+      FFooterOnPage := True;
+      Room := PageBottom - Document.CurrentY;
+      Fits := (Room >= NeededHeight(B)) and ((Room > 0) or FReport.AtPageTop);
+      if not Fits then
+        FFooterOnPage := SavedFooter;
+    end;
+  end
+  else
+  begin
+    Room := PageBottom - Document.CurrentY;
+    { Nothing of a band goes on a page without room; a page without room
+      at its top takes what it can, so that no band waits for ever. }
+    Fits := (Room >= NeededHeight(B)) and ((Room > 0) or FReport.AtPageTop);
+  end;
+  if Fits then
+    Exit(NoBreak);
+  StartPage(ReasonNoRoom);
+  Result := ReasonNoRoom;
+end;
+
+function TReportGenerator.RepeatHeaders(Reason: Integer): Boolean;
+var
+  L, Outer, Line: Integer;
+  H: TAbstractWebBand;
+begin
+  Result := False;
+  if FRepeating or ((DetailLine = 1) and (Reason <> ReasonAfter)) or
+    (CurrentBandKind in [btDocumentHeader, btPageHeader, btPageFooter, btDocumentFooter]) then
+    Exit;
+  if CurrentBandKind in [2..11] then
+    Outer := 11 - CurrentBandKind + 1
+  else
+    Outer := 0;
+  Line := DetailLine;
+  if Reason = ReasonAfter then
+    Inc(Line);
+  for L := 9 downto Outer do
+  begin
+    H := Document.Bands[11 - L];
+    if (H = nil) or not H.RepeatBand or (FTracker.GroupCount(L) < 0) then
+      Continue;
+    if (FTracker.StartLine(L) <= DetailLine) and (Line < FTracker.StartLine(L) + FTracker.GroupCount(L)) then
+    begin
+      PushState;
+      FRepeating := True;
+      try
+        PrintBand(11 - L);
+      finally
+        FRepeating := False;
+        PopState;
+      end;
+      Result := True;
+    end;
+  end;
+end;
+
+procedure TReportGenerator.CountHeights(B: TAbstractWebBand);
+var
+  H, L, First, Last: Integer;
+begin
+  H := BandHeight(B);
+  Inc(Document.TotalHeight, H);
+  if B.Kind in [2..11] then
+  begin
+    L := 11 - B.Kind;
+    Insert(H, FWholeHeights[L], Length(FWholeHeights[L]));
+    Insert(H, FFirstHeights[L], Length(FFirstHeights[L]));
+    FFirstAdded[L] := False;
+  end;
+  { The group headers that enclose the band. }
+  First := -1;
+  Last := -1;
+  if B.Kind in [btDetail, btDetailEditable, 14..23] then
+  begin
+    First := 0;
+    Last := 9;
+  end
+  else if B.Kind in [2..11] then
+  begin
+    First := 11 - B.Kind + 1;
+    Last := 9;
+  end;
+  if First < 0 then
+    Exit;
+  for L := First to Last do
+  begin
+    if (Document.Bands[11 - L] = nil) or (Length(FWholeHeights[L]) = 0) then
+      Continue;
+    Inc(FWholeHeights[L][High(FWholeHeights[L])], H);
+    if not FFirstAdded[L] then
+      Inc(FFirstHeights[L][High(FFirstHeights[L])], H);
+    if B.Kind = btDetail then
+      FFirstAdded[L] := True;
+  end;
+end;
+
+procedure TReportGenerator.PrintBand(Kind: TBandType);
+var
+  B: TAbstractWebBand;
+  Height, Top, Bottom, Right, SliceHeight, Reason: Integer;
+begin
+  B := Document.Bands[Kind];
+  if B = nil then
+    Exit;
+  CurrentBandKind := Kind;
+  try
+    FReport.BeforePrintBand(Kind);
+  except
+    { A failing hook leaves the band as it is. }
+  end;
+  Inc(Document.BandsPrinted[Kind]);
+  if PassMode = 0 then
+  begin
+    if not (Kind in [btPageHeader, btPageFooter]) then
+      CountHeights(B);
+    Exit;
+  end;
+  Height := BandHeight(B);
+  FPrintedHeight := 0;
+  FBandStart := True;
+  repeat
+    Reason := CheckBreak(B);
+    if (Reason <> NoBreak) and RepeatHeaders(Reason) then
+    begin
+      CurrentBandKind := Kind;
+      CheckBreak(B);
+    end;
+    CurrentBandKind := Kind;
+    { The slice: what is left of the band, as far as the page allows. }
+    Top := Document.CurrentY;
+    Bottom := PageBottom;
+    SliceHeight := Height - FPrintedHeight;
+    if Top + SliceHeight > Bottom then
+      SliceHeight := Bottom - Top;
+    if SliceHeight < 0 then
+      SliceHeight := 0;
+    Right := FReport.PageWidth - FReport.RightMargin;
+    if ColumnsActive(Kind) then
+      Right := Document.CurrentX + Document.ColumnWidth;
+    DrawBand(B, CanvasRect(Document.CurrentX, Top, Right, Top + SliceHeight), Top - FPrintedHeight);
+    if Kind in [2..23] then
+      FReport.ColumnTop := False;
+    FReport.AtPageTop := False;
+    FFooterOnPage := Kind = btDocumentFooter;
+    if ColumnsActive(Kind) and (Document.ColumnLayout = clAcrossThenDown) and (Kind in [2..23]) then
+    begin
+      { Across, then down: the band takes its place in the row. }
+      if SliceHeight > FRowHeight then
+        FRowHeight := SliceHeight;
+      NextColumn;
+    end
+    else
+      Inc(Document.CurrentY, SliceHeight);
+    Inc(FPrintedHeight, SliceHeight);
+    FBandStart := False;
+    { A page whose top has no room ends the band rather than loop. }
+  until (SliceHeight = 0) or (FPrintedHeight >= Height);
+  if not (ColumnsActive(Kind) and (Document.ColumnLayout = clAcrossThenDown) and (Kind in [2..23])) then
+    Inc(Document.CurrentY, Document.RowSpacing);
+  if (Kind in [btDocumentHeader, btPageHeader]) then
+    SetColumnArea;
+  if (Kind = btDocumentHeader) and (Document.Bands[btPageHeader] <> nil) and not FReport.PageHeaderPrinted and
+    not (FReport.PageHeaderOption in [poNotWithReportHeader, poNotWithReportHeaderFooter]) then
+  begin
+    PushState;
+    try
+      DrawWhole(btPageHeader);
+    finally
+      PopState;
+    end;
+    FReport.PageHeaderPrinted := True;
+    Inc(Document.CurrentY, BandHeight(Document.Bands[btPageHeader]));
+    SetColumnArea;
+  end;
+  if (B.ForceNewPage in [pbAfter, pbBeforeAndAfter]) and (DetailLine < FTotalDetails) and
+    (Kind <> btDocumentFooter) then
+  begin
+    StartPage(ReasonAfter);
+    RepeatHeaders(ReasonAfter);
+  end;
+  if ColumnsActive(Kind) and (B.NewRowOrColumn in [rcAfter, rcBeforeAndAfter]) then
+  begin
+    if Document.ColumnLayout = clDownThenAcross then
+      NextColumn
+    else
+      NextRow;
+  end;
+  PageEndCheck(Kind);
+end;
+
+procedure TReportGenerator.PageEndCheck(Kind: TBandType);
+var
+  Last: Integer;
+begin
+  if Document.IsHosted then
+    Exit;
+  if Kind = btDocumentFooter then
+  begin
+    EndPage;
+    Exit;
+  end;
+  { The output pass ends a page after the last detail the paginating pass
+    put on it, so that the page footer shows that record's values. }
+  if (PassMode <> 2) or (FReport.CurrentPage > FReport.PageEndLines.Count) then
+    Exit;
+  Last := PtrInt(FReport.PageEndLines[FReport.CurrentPage - 1]);
+  if FReport.CurrentPage < FReport.PageEndLines.Count then
+    Dec(Last);
+  if (DetailLine = Last) and ((DetailLine < FTotalDetails) or (Document.Bands[btDocumentFooter] = nil) or
+    (Document.Bands[btDocumentFooter].ForceNewPage in [pbBefore, pbBeforeAndAfter])) then
+    EndPage;
+end;
+
+procedure TReportGenerator.CountAndPrint(Kind: TBandType);
+begin
+  Inc(Document.BandsReached[Kind]);
+  PrintBand(Kind);
+end;
+
+procedure TReportGenerator.GroupHeaders(Print: Boolean);
+var
+  Level, L: Integer;
+begin
+  Level := FTracker.StartingLevel(DetailLine);
+  if Level < 0 then
+    Exit;
+  for L := Level downto 0 do
+    if Document.Bands[11 - L] <> nil then
+    begin
+      Inc(Document.BandsReached[11 - L]);
+      if Print then
+        PrintBand(11 - L);
+    end;
+end;
+
+procedure TReportGenerator.GroupFooters(Print: Boolean);
+var
+  Level, L: Integer;
+begin
+  Level := FTracker.EndingLevel(DetailLine);
+  if Level < 0 then
+    Exit;
+  for L := 0 to Level do
+    if Document.Bands[14 + L] <> nil then
+    begin
+      Inc(Document.BandsReached[14 + L]);
+      if Print then
+        PrintBand(14 + L);
+    end;
+  FTracker.NextCounts(Level);
+end;
+
+procedure TReportGenerator.Run(Mode: Byte);
+var
+  K: TBandType;
+  R: TAnyDBRecordset;
+  I, Limit, L: Integer;
+begin
+  inherited Run(Mode);
+  FPDF.OutputSuppressed := Mode < 2;
+  if Mode = 0 then
+  begin
+    Document.TotalHeight := 0;
+    for L := 0 to 9 do
+    begin
+      FWholeHeights[L] := nil;
+      FFirstHeights[L] := nil;
+      FFirstAdded[L] := False;
+    end;
+  end;
+  if Mode = 1 then
+    FReport.PageEndLines.Clear;
+  if Document.IsHosted then
+  begin
+    { Inside the rectangle of its control, within the control's border. }
+    FReport.OriginX := FHostLeft;
+    FReport.OriginY := FHostTop;
+    if Document.HostControl.BorderStyle <> bsNone then
+    begin
+      Inc(FReport.OriginX, Document.HostControl.BorderWidth);
+      Inc(FReport.OriginY, Document.HostControl.BorderWidth);
+    end;
+  end
+  else
+  begin
+    FReport.OriginX := FReport.LeftMargin;
+    FReport.OriginY := FReport.TopMargin;
+  end;
+  FReport.CurrentPage := 1;
+  EndOfData := False;
+  for K := Low(TBandType) to High(TBandType) do
+  begin
+    Document.BandsReached[K] := 0;
+    Document.BandsPrinted[K] := 0;
+  end;
+  FTracker.Reset;
+  ActivateRecordsets(True);
+  BindControlFields;
+  Document.CurrentX := FReport.OriginX;
+  Document.CurrentY := FReport.OriginY;
+  Document.CurrentColumn := 1;
+  CurrentBandKind := btDocumentHeader;
+  FBandStart := True;
+  if Mode > 0 then
+    StartPage(ReasonFirst);
+  CountAndPrint(btDocumentHeader);
+  R := Recordset(MainLevel);
+  if not ((Document.DataSource <> '') and EndOfData) then
+  begin
+    if (R <> nil) and (Document.StartingOffset > 0) then
+    begin
+      for I := 1 to Document.StartingOffset do
+        if not R.Eof then
+          R.Next;
+      EndOfData := R.Eof;
+    end;
+    while not EndOfData and (DetailLine < Document.StartingOffset) do
+    begin
+      Inc(Document.BandsReached[btDetail]);
+      GroupHeaders(False);
+      GroupFooters(False);
+    end;
+    { The records-per-page limit of the document (the published PageSize
+      is the paper). }
+    Limit := TWebDocument(FReport).PageSize;
+    if not EndOfData or (R = nil) then
+      repeat
+        Inc(Document.BandsReached[btDetail]);
+        GroupHeaders(True);
+        if (Limit < 0) or (Document.BandsPrinted[btDetail] < Limit) then
+          PrintBand(btDetail);
+        if (Limit >= 0) and (Document.BandsPrinted[btDetail] >= Limit) then
+          EndOfData := True;
+        GroupFooters(True);
+        NextRecord;
+        if (Mode > 0) and not Document.IsHosted and (DetailLine >= FTotalDetails) then
+          EndOfData := True;
+      until EndOfData;
+  end;
+  CountAndPrint(btDocumentFooter);
+  case Mode of
+    0: FTotalDetails := DetailLine;
+    1:
+      begin
+        EndPage;
+        FReport.PageCount := FReport.CurrentPage;
+      end;
+    2: EndPage;
+  end;
+end;
+
+procedure TReportGenerator.Execute(ACanvas: TWebCanvas);
+var
+  W, H: Integer;
+begin
+  Canvas := ACanvas;
+  FPDF := ACanvas as TPDFCanvas;
+  if not Document.FireBeforeExecute then
+    Exit;
+  if Document.IsHosted then
+    Run(2)
+  else
+  begin
+    PaperSize(FReport.PageSize, W, H);
+    if FReport.PageWidth <= 0 then
+      FReport.PageWidth := W;
+    if FReport.PageHeight <= 0 then
+      FReport.PageHeight := H;
+    if (FReport.PageOrientation = poLandscape) and (FReport.PageWidth < FReport.PageHeight) then
+    begin
+      W := FReport.PageWidth;
+      FReport.PageWidth := FReport.PageHeight;
+      FReport.PageHeight := W;
+    end;
+    FPDF.BeginDocument(Ord(FReport.PageSize), Ord(FReport.PageOrientation), FReport.PageWidth,
+      FReport.PageHeight);
+    Run(0);
+    Run(1);
+    Run(2);
+    FPDF.OutputSuppressed := False;
+    FPDF.EndDocument;
+  end;
+  Document.FireAfterExecute;
+end;
+
+{ Reports }
+
+function CreateServedReport(Server: THttpServer; const Name, TemplateFile: string): Report;
+var
+  AClass: TServerDocumentClass;
+  IsReport: Boolean;
+  Doc: TServerDocument;
+begin
+  AClass := FindDocumentClass(Name, IsReport);
+  if (AClass <> nil) and IsReport and AClass.InheritsFrom(Report) then
+    Doc := AClass.Create(Server, Name, TemplateFile, '')
+  else
+    Doc := Report.Create(Server, Name, TemplateFile, '');
+  Result := Report(Doc);
+  try
+    if Result.ChildCount = 0 then
+      Result.Load(TemplateFile);
+  except
+    Result.Free;
+    raise;
+  end;
+end;
+
+procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
+begin
+  if not (R.Generator is TReportGenerator) then
+  begin
+    FreeAndNil(R.Generator);
+    R.Generator := TReportGenerator.Create(R);
+  end;
+  TReportGenerator(R.Generator).Execute(Canvas);
+end;
+
+{ TReportServer }
+
+constructor TReportServer.Create(ARequest: THttpRequest; AResponse: THttpResponse);
+begin
+  inherited Create(ARequest, AResponse);
+  ItemRecord := Catalog.FindReport(ARequest.DocumentName);
+end;
+
+procedure TReportServer.Generate;
+var
+  R: Report;
+  PDF: TPDFCanvas;
+  TemplateFile: string;
+begin
+  if ItemRecord = nil then
+    raise EDocumentNotFound.Create('Report ''' + Request.DocumentName + ''' not found in catalog!');
+  TemplateFile := TWebDocumentData(ItemRecord).DescriptionName;
+  if TemplateFile = '' then
+    TemplateFile := ItemRecord.Name + '.xml';
+  PDF := nil;
+  R := CreateServedReport(Self, ItemRecord.Name, TemplateFile);
+  try
+    PDF := WebReportManager.CreateCanvas(Self, R);
+    GenerateReport(R, PDF);
+    Response.ContentType := 'application/pdf';
+    PDF.WriteTo(Response);
+  finally
+    PDF.Free;
+    R.Free;
+  end;
+end;
+
+procedure TReportServer.WriteCacheHeaders;
+begin
+  if GetCacheKind <> 0 then
+    inherited WriteCacheHeaders
+  else
+    Response.SetHeader('Cache-Control', 'private, max-age=0');
+end;
+
+procedure TReportServer.HandleError(E: Exception);
+begin
+  Response.Clear;
+  Response.SetStatus(500);
+end;
+
+initialization
+  RegisterKindServer(rkReport, TReportServer);
+
+end.

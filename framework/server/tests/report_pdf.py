@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""The reports rtdocdbtest printed (FrameworkServer.DocumentQueries): each
+passes `qpdf --check`, `pdfinfo` counts the pages its paginating pass
+counted (<name>.pages), and `pdftotext -layout` shows what the pages hold:
+the customer header on top of every page its orders continue on, one order
+a page when the detail band breaks the page after it. Exit code 77
+(skipped) without qpdf or poppler-utils.
+
+The first page of the Invoices report drawn by `pdftoppm -r 50` matches
+tests/data/oracle/invoices-page1.png (--save writes it anew).
+
+report_pdf.py <scratch folder> [--save]"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'tools', 'vapprender'))
+from geometry_oracle import read_png  # noqa: E402
+
+# Pixels of the first page at 50 dpi allowed to differ from the committed
+# picture (anti-aliased glyph edges).
+THRESHOLD = 20
+
+
+def first_page(pdf):
+    """The first page of a PDF file drawn by pdftoppm at 50 dpi, as PNG bytes."""
+    scratch = tempfile.mkdtemp(prefix='report-page-')
+    try:
+        subprocess.run(['pdftoppm', '-r', '50', '-f', '1', '-l', '1', '-png', '-singlefile', pdf,
+                        os.path.join(scratch, 'page')], check=True, capture_output=True)
+        with open(os.path.join(scratch, 'page.png'), 'rb') as f:
+            return f.read()
+    finally:
+        shutil.rmtree(scratch, ignore_errors=True)
+
+
+def main():
+    folder = sys.argv[1]
+    if not all(shutil.which(tool) for tool in ['qpdf', 'pdfinfo', 'pdftotext', 'pdftoppm']):
+        print('qpdf or poppler-utils missing')
+        return 77
+    failures = []
+
+    def check(condition, text):
+        if not condition:
+            failures.append(text)
+            print('FAIL: ' + text)
+
+    pages_of = {}
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid', 'customers']:
+        pdf = os.path.join(folder, name + '.pdf')
+        qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
+        check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
+        info = subprocess.run(['pdfinfo', pdf], capture_output=True, text=True).stdout
+        found = re.search(r'^Pages:\s+(\d+)', info, re.M)
+        pages_file = os.path.join(folder, name + '.pages')
+        counted = int(open(pages_file).read().split()[0]) if os.path.exists(pages_file) else int(found.group(1))
+        check(found and int(found.group(1)) == counted,
+              '%s: pdfinfo pages %s, pagination pass %d' % (name, found and found.group(1), counted))
+        text = subprocess.run(['pdftotext', '-layout', pdf, '-'], capture_output=True, text=True).stdout
+        pages_of[name] = [page for page in text.split('\f') if page.strip()]
+
+    # A customer's header opens every page its orders continue on.
+    long_group = 0
+    for number, page in enumerate(pages_of['invoices'], 1):
+        lines = [line.strip() for line in page.splitlines() if line.strip()]
+        orders = [i for i, line in enumerate(lines) if line.startswith('Order')]
+        if not orders:
+            continue
+        headers = [i for i, line in enumerate(lines) if line.startswith('GROUP')]
+        check(headers and headers[0] < orders[0], 'invoices page %d: a group header before the orders\n%s' %
+              (number, page))
+        if lines[1].startswith('GROUP') and lines[0] == 'PAGEHEAD' and number > 1:
+            long_group += 1
+    check(long_group >= 2, 'a group runs over several pages (%d repeats)' % long_group)
+    check(all(page.count('PAGEHEAD') == 1 and page.count('PAGEFOOT') == 1 for page in pages_of['invoices']),
+          'page header and footer on every page')
+    check('END' in pages_of['invoices'][-1], 'document footer on the last page')
+
+    forced = pages_of['forced']
+    check(all(len(re.findall(r'^\s*Order\s+\d+', page, re.M)) == 1 for page in forced),
+          'one order on every page of the forced report')
+    # Page header options.
+    nohead = pages_of['nohead']
+    check('PAGEHEAD' not in nohead[0] and all('PAGEHEAD' in page for page in nohead[1:]),
+          'poNotWithReportHeader: no page header on the first page only')
+    nofoot = pages_of['nofoot']
+    check('END' in nofoot[-1] and 'PAGEHEAD' not in nofoot[-1] and all('PAGEHEAD' in page for page in nofoot[:-1]),
+          'poNotWithReportFooter: no page header on the document footer\'s page')
+    check('PAGEFOOT' not in nofoot[0] and 'PAGEFOOT' not in nofoot[-1] and
+          all('PAGEFOOT' in page for page in nofoot[1:-1]),
+          'poNotWithReportHeaderFooter: page footers only between the first and the last page')
+    # The first page as a picture.
+    committed = os.path.join(HERE, 'data', 'oracle', 'invoices-page1.png')
+    png = first_page(os.path.join(folder, 'invoices.pdf'))
+    if '--save' in sys.argv[2:]:
+        with open(committed, 'wb') as f:
+            f.write(png)
+    width, height, pixels = read_png(png)
+    with open(committed, 'rb') as f:
+        want_width, want_height, want = read_png(f.read())
+    if (width, height) != (want_width, want_height):
+        check(False, 'first page %dx%d, committed %dx%d' % (width, height, want_width, want_height))
+    else:
+        differing = sum(1 for i in range(0, len(pixels), 3)
+                        if max(abs(pixels[i + k] - want[i + k]) for k in range(3)) > 8)
+        check(differing <= THRESHOLD, 'first page: %d pixels differ from the committed picture' % differing)
+
+    # Two columns side by side; across, then down: each row holds two orders.
+    for name in ['across', 'down']:
+        lines = '\n'.join(pages_of[name]).splitlines()
+        check(any(len(re.findall(r'Order\s+\d+', line)) == 2 for line in lines), name + ': two orders on a line')
+    across = [re.findall(r'Order\s+(\d+)', line) for line in '\n'.join(pages_of['across']).splitlines()]
+    check(sum(1 for found in across if len(found) == 2) >= 10, 'across: rows of two orders')
+
+    # A page footer bound to a field shows a record of its own page.
+    for number, page in enumerate(pages_of['footid'], 1):
+        orders = re.findall(r'Order\s+(\d+)', page)
+        footer = re.search(r'PAGEFOOT\s+(\d+)', page)
+        if orders and footer:
+            check(footer.group(1) in orders, 'footid page %d: footer shows %s, the page holds %s' %
+                  (number, footer.group(1), orders))
+    check(sum(1 for page in pages_of['footid'] if re.search(r'PAGEFOOT\s+\d+', page)) >= 5,
+          'footid: page footers with a value')
+
+    # Each customer followed by its own orders from the embedded report
+    # (customer n has the orders whose number plus n leaves 1 divided by 4).
+    customers = {'Ames': 1, "O'Brien": 2, 'Chen': 3, 'Diaz': 4}
+    current, seen = None, {}
+    for line in '\n'.join(pages_of['customers']).splitlines():
+        words = line.split()
+        if words and words[0] in customers:
+            current = words.pop(0)
+            seen[current] = []
+        for word in words:
+            if current and word.isdigit():
+                seen[current].append(int(word))
+    check(sorted(seen) == sorted(customers) and all(
+        orders and all((order + customers[name]) % 4 == 1 for order in orders) for name, orders in seen.items()) and
+        sum(len(orders) for orders in seen.values()) == 44, 'embedded report: each customer\'s own orders %s' % seen)
+
+    empty = pages_of['empty']
+    check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and
+          'Order' not in empty[0], 'a report without records: headers and footers on one page')
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
