@@ -679,6 +679,15 @@ begin
   Result := Trim(Result);
 end;
 
+function Occurrences(const Part, Text: string): Integer; forward;
+
+{ The detail band's label, one element per printed detail; its hidden
+  display-format input ("...HI") is not another detail. }
+function LabelsIn(const Body: string): Integer;
+begin
+  Result := Occurrences('_IdLabel', Body) - Occurrences('_IdLabelHI', Body);
+end;
+
 function Occurrences(const Part, Text: string): Integer;
 var
   At: Integer;
@@ -782,7 +791,7 @@ begin
     CheckEqual(HtmlTexts(Body), 'DH GH ED DF', 'single view: each band once in kind order, no records');
     Check(Pos('<div id="GenForm" style="visibility:hidden;">', Body) > 0, 'hidden container named by the form');
     Check(Pos('_PMRecordCount"    type="hidden" value="', Body) > 0, 'hidden count input');
-    Check(Occurrences('IdLabel', Body) = 1, 'the detail band once');
+    Check(LabelsIn(Body) = 1, 'the detail band once');
 
     { All rows: per customer the header, its orders, the total. }
     Body := Serve(TFormServer, '/GenForm', 'cls=form', Status);
@@ -814,7 +823,7 @@ begin
 
     { One page of ten from the fifth record. }
     Body := Serve(TFormServer, '/GenForm', 'cls=form&PageSize=10&StartingOffset=5', Status);
-    Check(Occurrences('IdLabel', Body) = 10, 'ten details from the offset, got ' + IntToStr(Occurrences('IdLabel',
+    Check(LabelsIn(Body) = 10, 'ten details from the offset, got ' + IntToStr(LabelsIn(
       Body)));
     Check(Pos('_PMStartingOffset" type="hidden" value="5"/>', Body) > 0, 'starting offset written back');
 
@@ -828,7 +837,7 @@ begin
       'no records: header and footer only');
     Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200&ViewMode=vmContinuousEditable', Status);
     CheckEqual(HtmlTexts(Body), 'DH ED DF', 'editable without records');
-    Check(Occurrences('IdLabel', Body) = 1, 'editable without records: one blank detail');
+    Check(LabelsIn(Body) = 1, 'editable without records: one blank detail');
     Body := Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3D%203&ViewMode=vmContinuousEditable', Status);
     CheckEqual(HtmlTexts(Body), 'DH GH 3 111.50 ED DF', 'editable band after the details and groups');
 
