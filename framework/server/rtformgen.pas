@@ -88,7 +88,9 @@ function ErrorText(const Text: string): string;
 implementation
 
 uses
-  rtvapp;
+  rtvapp,
+  { The standard controls' lookups, repeater rows and record fields. }
+  rtstddata;
 
 function ErrorText(const Text: string): string;
 var

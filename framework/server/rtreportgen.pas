@@ -105,7 +105,7 @@ procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
 implementation
 
 uses
-  rtvapp;
+  rtvapp, rtstdpdf;
 
 const
   { Paper sizes in tenths of a millimetre, portrait. }
@@ -224,39 +224,15 @@ end;
 
 procedure TReportGenerator.PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
 var
-  P: TPDFPainter;
   I: Integer;
 begin
   if not C.Visible then
     Exit;
   if not C.FireBeforePrint(FPDF) then
     Exit;
-  P := FPDF.Painter;
-  P.Left := OffsetX + C.Left;
-  P.Top := OffsetY + C.Top;
-  P.Width := C.Width;
-  P.Height := C.GetEffectiveHeight;
-  P.BorderStyle := C.BorderStyle;
-  P.BorderSides := C.BorderSides;
-  P.BorderWidth := C.BorderWidth;
-  P.BorderColor := C.BorderColor;
-  P.BackgroundColor := clNone;
-  if not C.Transparent then
-    P.BackgroundColor := C.Color;
-  if C.ChildCount = 0 then
-    P.Text := C.GetDisplayText
-  else
-    P.Text := '';
-  case C.Alignment of
-    taLeftJustify, taJustify: P.HorizontalAlignment := 0;
-    taRightJustify: P.HorizontalAlignment := 1;
-    taCenter: P.HorizontalAlignment := 2;
-  end;
-  P.VerticalAlignment := 0;
-  P.Wrap := C.WordWrap;
-  P.Clip := True;
-  FPDF.SetFontFromControl(C);
-  FPDF.DrawBox(P);
+  { Each class draws its own box: check boxes their picture, images their
+    picture, labels their placement and wrapping. }
+  DrawControlPdf(C, FPDF, OffsetX, OffsetY);
   if (C is TWebSubDocument) and (TWebSubDocument(C).SubDocument is Report) then
     PrintEmbedded(Report(TWebSubDocument(C).SubDocument), OffsetX + C.Left, OffsetY + C.Top);
   for I := 0 to C.ChildCount - 1 do

@@ -89,7 +89,6 @@ function DrawControlPdf(C: TWebControl; Canvas: TPDFCanvas; OffsetX, OffsetY: In
 var
   P: TPDFPainter;
   L, T, W, H, Mid: Integer;
-  Clip: TCanvasRect;
   Bytes: RawByteString;
   Kind, Name: string;
 begin
@@ -100,10 +99,9 @@ begin
   T := OffsetY + C.Top;
   W := C.GetEffectiveWidth;
   H := C.GetEffectiveHeight;
-  Clip := Canvas.GetClipRect;
-  if (Canvas.ClipDepth > 0) and ((L >= Clip.Right) or (T >= Clip.Bottom) or (L + W <= Clip.Left) or
-    (T + H <= Clip.Top)) then
-    Exit;
+  { No test against the canvas's clip here: an embedded report draws its
+    rows in its own coordinates inside its host band's clip, and the
+    writer clips what lies outside anyway. }
   if ((C is CheckBox) or (C is TAbstractWebBand) or (C is Image)) and (H = 0) then
     Exit;
   if C is Image then
