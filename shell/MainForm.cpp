@@ -86,6 +86,11 @@ std::string FormatOneDecimal(double value) {
   return text;
 }
 
+TSettingsPart &SettingsPart() {
+  static TSettingsPart part;
+  return part;
+}
+
 void OpenProjectFile(const std::string &fileName) {
   if (!GProjectOpener) {
     foundation::ReportError(messages::NoProjectReader);
@@ -193,6 +198,8 @@ TMainForm::~TMainForm() {
 }
 
 TMainForm *TMainForm::Instance() { return GMainForm; }
+
+void SetSettingsPart(TSettingsPart part) { SettingsPart() = std::move(part); }
 
 void TMainForm::FormCreate() {
   setObjectName("MainForm");
@@ -368,6 +375,8 @@ void TMainForm::LoadSettings() {
   RibbonManager().LoadQuickAccess(*ini, [](const std::string &name) { return RibbonActions().FindAction(name); });
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
+  if (SettingsPart())
+    SettingsPart()(*ini, false);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
@@ -407,6 +416,8 @@ void TMainForm::SaveSettings() {
     ini->WriteInteger("General", "Top", normal.top());
     ini->WriteInteger("General", "Width", normal.width());
     ini->WriteInteger("General", "Height", normal.height());
+    if (SettingsPart())
+      SettingsPart()(*ini, true);
     ini->UpdateFile();
   } catch (const std::exception &e) {
     // A settings file that cannot be written is reported like any other

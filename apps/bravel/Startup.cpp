@@ -2,6 +2,7 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CodeViews.h"
+#include "apps/bravel/Intellisense.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
@@ -348,6 +349,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // Designed items show their code beside their design; a double click
     // on a control writes its handler.
     InstallCodeViews();
+    // Completion, hints and live spelling in the code views.
+    InstallIntellisense();
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
       if (auto item = designers::MakeDesignedItem(project, name, kind))
         return item;
@@ -442,6 +445,7 @@ void TStartup::ShutDown() {
   FDebugServices.reset();
   project::SetItemFactory(nullptr);
   shell::SetFrameViewMaker(nullptr);
+  UninstallIntellisense();
   UninstallCodeViews();
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();

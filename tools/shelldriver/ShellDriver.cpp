@@ -120,7 +120,10 @@
 //   codeshot FILE              the picture of the shown code view's editor
 //   memokey KEYS               one key, with modifiers, into the code editor
 //                              ("Ctrl+Space"); smarttag.shows counts the
-//                              smart tags shown, smarttag.kind the last
+//                              smart tags shown, smarttag.kind the last;
+//                              editor.completion the completion list shown,
+//                              editor.hint the hint shown, editor.spelling
+//                              the words marked misspelled ("line:word")
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
@@ -474,6 +477,33 @@ TState Snapshot(TDriver &driver) {
       state["editor.requests"] = Join(kinds, ",");
       state["smarttag.shows"] = std::to_string(code->SmartTagShowCount());
       state["smarttag.kind"] = code->SmartTagKind();
+      // The completion list shown (its items, "|" between) and the hint.
+      std::vector<std::string> items;
+      if (memo->SendScintilla(Sci::SCI_AUTOCACTIVE))
+        for (QListWidget *list : memo->findChildren<QListWidget *>())
+          if (list->isVisible())
+            for (int row = 0; row < list->count(); ++row)
+              items.push_back(list->item(row)->text().toStdString());
+      state["editor.completion"] = Join(items, "|");
+      state["editor.hint"] =
+          memo->SendScintilla(Sci::SCI_CALLTIPACTIVE) ? memo->property("bravel.hint").toString().toStdString() : "";
+      // The words live spelling marks, "line:word" with lines from 1.
+      std::vector<std::string> misspelled;
+      const long length = memo->SendScintilla(Sci::SCI_GETLENGTH);
+      for (long at = 0; at < length;) {
+        const long end = memo->SendScintilla(Sci::SCI_INDICATOREND, 8, at);
+        if (memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, 8, at) && end > at) {
+          const int line = int(memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
+          std::string word(size_t(end - at), '\0');
+          for (long i = at; i < end; ++i)
+            word[size_t(i - at)] = char(memo->SendScintilla(Sci::SCI_GETCHARAT, i));
+          misspelled.push_back(std::to_string(line + 1) + ":" + word);
+        }
+        if (end <= at)
+          break;
+        at = end;
+      }
+      state["editor.spelling"] = Join(misspelled, ",");
     }
     shell::TCodeEditorRibbonForm &ribbon = shell::CodeEditorRibbon();
     for (bool classList : {true, false}) {
