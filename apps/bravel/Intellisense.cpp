@@ -111,7 +111,15 @@ public:
     Busy = true;
     Popup.Item = Item;
     Popup.Answered = false;
-    Popup.StartPos = Editor.Caret();
+    // A list replaces the word typed before the caret: it is asked for
+    // where that word begins.
+    const is::TTextPosition caret = Editor.Caret();
+    const std::string line = Editor.LineText(caret.Line);
+    int start = std::min(caret.Column, int(line.size()));
+    while (list && start > 0 && IsWordByte(line[size_t(start - 1)]))
+      --start;
+    const std::string typed = line.substr(size_t(start), size_t(std::max(caret.Column - start, 0)));
+    Popup.StartPos = {list ? start : caret.Column, caret.Line};
     Popup.EndPos = {-1, -1};
     const int language = Item ? Item->GetCodeLanguage() : is::LanguagePascal;
     if (GHold)
@@ -124,12 +132,6 @@ public:
     if (!shown || Popup.Items.empty())
       return false;
     if (list) {
-      const is::TTextPosition caret = Editor.Caret();
-      const std::string line = Editor.LineText(caret.Line);
-      int start = std::min(caret.Column, int(line.size()));
-      while (start > 0 && IsWordByte(line[size_t(start - 1)]))
-        --start;
-      const std::string typed = line.substr(size_t(start), size_t(caret.Column - start));
       editor::gui::ShowCompletionList(Memo, Popup, int(typed.size()),
                                       is::PreselectedItem(Popup, typed, is::IntellisenseHistory()));
       Memo.setProperty("bravel.hint", QString());

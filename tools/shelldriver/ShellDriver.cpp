@@ -122,6 +122,7 @@
 //                              ("Ctrl+Space"); smarttag.shows counts the
 //                              smart tags shown, smarttag.kind the last;
 //                              editor.completion the completion list shown,
+//                              (editor.completion.selected its chosen item),
 //                              editor.hint the hint shown, editor.spelling
 //                              the words marked misspelled ("line:word")
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
@@ -356,7 +357,8 @@ void ReadSettings(TState &state) {
   if (!fs::exists(file))
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
-  for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons"}) {
+  for (const char *section :
+       {"General", "ActionsShortcut", "QuickBarButtons", "Intellisense", "Intellisense.Context0"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -485,6 +487,14 @@ TState Snapshot(TDriver &driver) {
             for (int row = 0; row < list->count(); ++row)
               items.push_back(list->item(row)->text().toStdString());
       state["editor.completion"] = Join(items, "|");
+      std::string selected;
+      if (!items.empty()) {
+        const long length = memo->SendScintilla(Sci::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(nullptr));
+        selected.resize(size_t(length) + 1);
+        memo->SendScintilla(Sci::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(selected.data()));
+        selected.resize(size_t(length));
+      }
+      state["editor.completion.selected"] = selected;
       state["editor.hint"] =
           memo->SendScintilla(Sci::SCI_CALLTIPACTIVE) ? memo->property("bravel.hint").toString().toStdString() : "";
       // The words live spelling marks, "line:word" with lines from 1.
