@@ -162,17 +162,28 @@ public:
     if (!spelling->Show(checker, Spelling, column, line))
       return;
     QAction *first = menu.actions().isEmpty() ? nullptr : menu.actions().first();
+    // The auto-corrections are one sub-menu of the suggestions.
+    QMenu *corrections = nullptr;
     for (const sp::TSpellingMenuItem &item : spelling->Items) {
-      if (item.BeginsGroup && first != menu.actions().value(0))
+      const bool correction = item.Tag == sp::TSpellingOption::AutoCorrect;
+      if (correction && !corrections) {
+        corrections = new QMenu("AutoCorrect", &menu);
+        corrections->setObjectName("SpellingAutoCorrect");
+        menu.insertMenu(first, corrections);
+      }
+      if (item.BeginsGroup && !correction && first != menu.actions().value(0))
         menu.insertSeparator(first);
-      QAction *entry = new QAction(QString::fromStdString(item.Caption), &menu);
+      QAction *entry = new QAction(QString::fromStdString(item.Caption), correction ? corrections : &menu);
       entry->setObjectName(QString("Spelling%1").arg(int(item.Tag)));
       if (item.Highlighted) {
         QFont font = entry->font();
         font.setBold(true);
         entry->setFont(font);
       }
-      menu.insertAction(first, entry);
+      if (correction)
+        corrections->addAction(entry);
+      else
+        menu.insertAction(first, entry);
       connect(entry, &QAction::triggered, this, [this, spelling, item, line] {
         sp::TSpellChecker &checker = sp::SpellChecker();
         const int32_t action = spelling->Command(checker, item);

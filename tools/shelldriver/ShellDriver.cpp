@@ -125,6 +125,10 @@
 //                              (editor.completion.selected its chosen item),
 //                              editor.hint the hint shown, editor.spelling
 //                              the words marked misspelled ("line:word")
+//   codemenu LINE COLUMN [ENTRY]  opens the code editor's context menu as a
+//                              right click there does (key codemenu.entries,
+//                              "|" between, "-" a separator) and chooses the
+//                              entry of that caption
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
@@ -1704,6 +1708,39 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (sequence.isEmpty())
         throw bravel::rtl::Exception("unknown keys: " + Rest(line, 1));
       QTest::keyClick(memo, sequence[0].key(), sequence[0].keyboardModifiers());
+    } else if (command == "codemenu") {
+      // The code editor's context menu as a right click at the place opens
+      // it: its entries ("-" a separator), then the named entry chosen.
+      bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      using Sci = QsciScintillaBase;
+      const long position = memo->positionFromLineIndex(std::stoi(words.at(1)) - 1, std::stoi(words.at(2)) - 1);
+      const QPoint at(int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)),
+                      int(memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)));
+      emit memo->customContextMenuRequested(at);
+      QApplication::processEvents();
+      QMenu *menu = nullptr;
+      for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *candidate = qobject_cast<QMenu *>(widget); candidate && candidate->isVisible())
+          menu = candidate;
+      if (!menu)
+        throw bravel::rtl::Exception("no context menu opened");
+      std::vector<std::string> entries;
+      for (QAction *action : menu->actions())
+        entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+      driver.Facts["codemenu.entries"] = Join(entries, "|");
+      const std::string entry = words.size() > 3 ? Rest(line, 3) : std::string();
+      QAction *chosen = nullptr;
+      for (QAction *action : menu->actions())
+        if (!chosen && !entry.empty() && action->text().toStdString() == entry)
+          chosen = action;
+      menu->close();
+      if (chosen)
+        chosen->trigger();
+      else if (!entry.empty())
+        throw bravel::rtl::Exception("no menu entry " + entry);
+      QApplication::processEvents();
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())
