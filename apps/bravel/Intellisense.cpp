@@ -35,6 +35,9 @@ using editor::gui::TBRCodeMemo;
 constexpr const char *HistorySection = "Intellisense";
 
 TInputHold *GHold = nullptr;
+// A request is being answered: events run while it waits, and none of them
+// may start another one (the repository answers one request at a time).
+bool GRequestBusy = false;
 
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
@@ -102,13 +105,12 @@ public:
   }
 
   bool Request(int kind) {
-    if (Busy)
+    if (GRequestBusy)
       return false;
     const bool list = kind == editor::gui::ckMemberList || kind == editor::gui::ckIdentifierList;
     // An open list filters itself as the user types on.
     if (list && Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
       return true;
-    Busy = true;
     Popup.Item = Item;
     Popup.Answered = false;
     // A list replaces the word typed before the caret: it is asked for
@@ -122,14 +124,27 @@ public:
     Popup.StartPos = {list ? start : caret.Column, caret.Line};
     Popup.EndPos = {-1, -1};
     const int language = Item ? Item->GetCodeLanguage() : is::LanguagePascal;
-    if (GHold)
-      GHold->Begin();
-    const bool shown = is::IntellisenseRepository().Request(language, Popup, Memo.IsServerView(),
-                                                            is::TIntellisenseKind(kind), &Editor, "utf-8");
-    if (GHold)
-      GHold->End();
-    Busy = false;
-    if (!shown || Popup.Items.empty())
+    // The hold and the busy mark end on every path.
+    struct TRequestScope {
+      TRequestScope() {
+        GRequestBusy = true;
+        if (GHold)
+          GHold->Begin();
+      }
+      ~TRequestScope() {
+        if (GHold)
+          GHold->End();
+        GRequestBusy = false;
+      }
+    };
+    bool shown = false;
+    const QPointer<TMemoAssist> self(this);
+    {
+      TRequestScope scope;
+      shown = is::IntellisenseRepository().Request(language, Popup, Memo.IsServerView(), is::TIntellisenseKind(kind),
+                                                   &Editor, "utf-8");
+    }
+    if (!self || !shown || Popup.Items.empty())
       return false;
     if (list) {
       editor::gui::ShowCompletionList(Memo, Popup, int(typed.size()),
@@ -199,7 +214,6 @@ public:
   is::TIntellisensePopup Popup;
   editor::gui::TMemoIntellisenseEditor Editor;
   editor::gui::TMemoSpellingEditor Spelling;
-  bool Busy = false;
   int DirtyFirst = 0, DirtyLast = -1;
 };
 
