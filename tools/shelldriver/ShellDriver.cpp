@@ -206,6 +206,7 @@
 #include "apps/bravel/Startup.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "editor/gui/CodeMemo.h"
+#include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -505,8 +506,8 @@ TState Snapshot(TDriver &driver) {
       std::vector<std::string> misspelled;
       const long length = memo->SendScintilla(Sci::SCI_GETLENGTH);
       for (long at = 0; at < length;) {
-        const long end = memo->SendScintilla(Sci::SCI_INDICATOREND, 8, at);
-        if (memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, 8, at) && end > at) {
+        const long end = memo->SendScintilla(Sci::SCI_INDICATOREND, bravel::editor::gui::SpellingIndicator, at);
+        if (memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, bravel::editor::gui::SpellingIndicator, at) && end > at) {
           const int line = int(memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
           std::string word(size_t(end - at), '\0');
           for (long i = at; i < end; ++i)
