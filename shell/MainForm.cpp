@@ -90,6 +90,11 @@ std::string FormatOneDecimal(double value) {
   return text;
 }
 
+TSettingsPart &SettingsPart() {
+  static TSettingsPart part;
+  return part;
+}
+
 void OpenProjectFile(const std::string &fileName) {
   if (!GProjectOpener) {
     foundation::ReportError(messages::NoProjectReader);
@@ -197,6 +202,8 @@ TMainForm::~TMainForm() {
 }
 
 TMainForm *TMainForm::Instance() { return GMainForm; }
+
+void SetSettingsPart(TSettingsPart part) { SettingsPart() = std::move(part); }
 
 void TMainForm::FormCreate() {
   setObjectName("MainForm");
@@ -399,6 +406,8 @@ void TMainForm::LoadSettings() {
   FSaveThemesDir = ini->ReadString("General", "SaveThemesDir", "");
   FSaveControlsDir = ini->ReadString("General", "SaveControlsDir", "");
   RecentlyUsedFiles().Load(*ini);
+  if (SettingsPart())
+    SettingsPart()(*ini, false);
   if (state == 2)
     setWindowState(Qt::WindowMaximized);
   else if (state == 1)
@@ -439,6 +448,8 @@ void TMainForm::SaveSettings() {
     ini->WriteInteger("General", "Top", normal.top());
     ini->WriteInteger("General", "Width", normal.width());
     ini->WriteInteger("General", "Height", normal.height());
+    if (SettingsPart())
+      SettingsPart()(*ini, true);
     ini->UpdateFile();
   } catch (const std::exception &e) {
     // A settings file that cannot be written is reported like any other

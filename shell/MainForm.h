@@ -16,6 +16,10 @@ class QPlainTextEdit;
 class QMenu;
 class QToolButton;
 
+namespace bravel::foundation {
+class TXMLIniFile;
+}
+
 namespace bravel::project {
 class TProjectManager;
 }
@@ -65,6 +69,11 @@ void SetProjectOpener(TProjectOpener opener);
 // installed by the program's start-up. Without one, a project file named
 // first on the command line goes to the project opener.
 void SetStartupOpener(std::function<void()> opener);
+// What the program keeps in the main window's configuration file beside the
+// window's own settings (the completion history): read as the window reads
+// its settings, written before the file is stored.
+using TSettingsPart = std::function<void(foundation::TXMLIniFile &file, bool write)>;
+void SetSettingsPart(TSettingsPart part);
 
 // The main window. One per process, main thread; made by the start-up after
 // the project manager exists.

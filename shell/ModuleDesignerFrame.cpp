@@ -160,6 +160,16 @@ bool &ShowMethodContentOnlyFlag() {
   return value;
 }
 
+TCodeMemoSetup &MemoSetup() {
+  static TCodeMemoSetup setup;
+  return setup;
+}
+
+TCodeMenuExtension &MenuExtension() {
+  static TCodeMenuExtension extension;
+  return extension;
+}
+
 TCodeConverter &Converter() {
   static TCodeConverter converter;
   return converter;
@@ -372,6 +382,8 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
       return;
     QMenu *menu = CreateContextMenu(FMemo);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    if (MenuExtension())
+      MenuExtension()(*this, *FMemo, *menu, at);
     menu->popup(FMemo->mapToGlobal(at));
   });
   memo->SetRoutineJumpHandler([this](editor::gui::TBRCodeMemo &, editor::gui::TTextPos caret, bool toBody) {
@@ -398,6 +410,8 @@ QWidget *TModuleDesignerFrame::CreateView(QWidget *parent) {
     FillDropDowns();
   }));
   RefreshOutline();
+  if (MemoSetup())
+    MemoSetup()(*this, *memo);
   return panel;
 }
 
@@ -1049,5 +1063,7 @@ std::unique_ptr<TRibbonTabForm> CreateCodeEditorRibbonTabForm() {
 bool ShowMethodContentOnly() { return ShowMethodContentOnlyFlag(); }
 void SetShowMethodContentOnly(bool value) { ShowMethodContentOnlyFlag() = value; }
 void SetCodeConverter(TCodeConverter converter) { Converter() = std::move(converter); }
+void SetCodeMemoSetup(TCodeMemoSetup setup) { MemoSetup() = std::move(setup); }
+void SetCodeMenuExtension(TCodeMenuExtension extension) { MenuExtension() = std::move(extension); }
 
 } // namespace bravel::shell

@@ -19,6 +19,7 @@
 class QComboBox;
 class QLabel;
 class QMenu;
+class QPoint;
 class QTimer;
 class QWidget;
 
@@ -211,6 +212,14 @@ void SetShowMethodContentOnly(bool value);
 // in another dialect (false when the view's unit is not bound).
 using TCodeConverter = std::function<bool(TModuleDesignerFrame &frame, int language, std::string &text)>;
 void SetCodeConverter(TCodeConverter converter);
+// What the start-up adds to each code view's editor as it is made
+// (completion, hints, live spelling), and to the editor's context menu as it
+// opens at a point of the editor (spelling entries).
+using TCodeMemoSetup = std::function<void(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo)>;
+void SetCodeMemoSetup(TCodeMemoSetup setup);
+using TCodeMenuExtension =
+    std::function<void(TModuleDesignerFrame &frame, editor::gui::TBRCodeMemo &memo, QMenu &menu, const QPoint &at)>;
+void SetCodeMenuExtension(TCodeMenuExtension extension);
 
 
 // The editor's code view shown, nullptr when its single visible frame is

@@ -2,6 +2,7 @@
 #include "apps/bravel/Startup.h"
 
 #include "apps/bravel/CodeViews.h"
+#include "apps/bravel/Intellisense.h"
 #include "apps/bravel/CompilerServices.h"
 #include "apps/bravel/DebuggerWiring.h"
 #include "apps/bravel/EnvironmentServices.h"
@@ -379,6 +380,8 @@ TStartup::TStartup(int &argc, char **argv) {
     // A widget registers its class with the custom controls manager as its
     // item is made.
     InstallProjectWidgets();
+    // Completion, hints and live spelling in the code views.
+    InstallIntellisense();
     project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
       if (auto item = designers::MakeDesignedItem(project, name, kind)) {
         ProjectItemMade(*item);
@@ -477,6 +480,7 @@ void TStartup::ShutDown() {
   project::SetItemFactory(nullptr);
   UninstallProjectWidgets();
   shell::SetFrameViewMaker(nullptr);
+  UninstallIntellisense();
   UninstallCodeViews();
   designers::gui::UninstallDesigners();
   shell::FreeRibbonManager();

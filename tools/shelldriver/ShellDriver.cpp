@@ -149,7 +149,15 @@
 //   codeshot FILE              the picture of the shown code view's editor
 //   memokey KEYS               one key, with modifiers, into the code editor
 //                              ("Ctrl+Space"); smarttag.shows counts the
-//                              smart tags shown, smarttag.kind the last
+//                              smart tags shown, smarttag.kind the last;
+//                              editor.completion the completion list shown,
+//                              (editor.completion.selected its chosen item),
+//                              editor.hint the hint shown, editor.spelling
+//                              the words marked misspelled ("line:word")
+//   codemenu LINE COLUMN [ENTRY]  opens the code editor's context menu as a
+//                              right click there does (key codemenu.entries,
+//                              "|" between, "-" a separator) and chooses the
+//                              entry of that caption
 //   samepicture FILE GOLDEN N  both pictures have one size and at most N pixels
 //                              differ by more than 16 in a channel (an
 //                              expectation; BRAVEL_UPDATE_GOLDENS=1 writes
@@ -229,6 +237,7 @@
 #include "apps/bravel/Startup.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "editor/gui/CodeMemo.h"
+#include "editor/gui/assist/AssistMemo.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -392,7 +401,7 @@ void ReadSettings(TState &state) {
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
   for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons", "RecentlyUsedFiles",
-                              "RecentlyUsedProjects", "Project View"}) {
+                              "RecentlyUsedProjects", "Project View", "Intellisense", "Intellisense.Context0"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -603,6 +612,41 @@ TState Snapshot(TDriver &driver) {
       state["editor.requests"] = Join(kinds, ",");
       state["smarttag.shows"] = std::to_string(code->SmartTagShowCount());
       state["smarttag.kind"] = code->SmartTagKind();
+      // The completion list shown (its items, "|" between) and the hint.
+      std::vector<std::string> items;
+      if (memo->SendScintilla(Sci::SCI_AUTOCACTIVE))
+        for (QListWidget *list : memo->findChildren<QListWidget *>())
+          if (list->isVisible())
+            for (int row = 0; row < list->count(); ++row)
+              items.push_back(list->item(row)->text().toStdString());
+      state["editor.completion"] = Join(items, "|");
+      std::string selected;
+      if (!items.empty()) {
+        const long length = memo->SendScintilla(Sci::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(nullptr));
+        selected.resize(size_t(length) + 1);
+        memo->SendScintilla(Sci::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(selected.data()));
+        selected.resize(size_t(length));
+      }
+      state["editor.completion.selected"] = selected;
+      state["editor.hint"] =
+          memo->SendScintilla(Sci::SCI_CALLTIPACTIVE) ? memo->property("bravel.hint").toString().toStdString() : "";
+      // The words live spelling marks, "line:word" with lines from 1.
+      std::vector<std::string> misspelled;
+      const long length = memo->SendScintilla(Sci::SCI_GETLENGTH);
+      for (long at = 0; at < length;) {
+        const long end = memo->SendScintilla(Sci::SCI_INDICATOREND, bravel::editor::gui::SpellingIndicator, at);
+        if (memo->SendScintilla(Sci::SCI_INDICATORVALUEAT, bravel::editor::gui::SpellingIndicator, at) && end > at) {
+          const int line = int(memo->SendScintilla(Sci::SCI_LINEFROMPOSITION, at));
+          std::string word(size_t(end - at), '\0');
+          for (long i = at; i < end; ++i)
+            word[size_t(i - at)] = char(memo->SendScintilla(Sci::SCI_GETCHARAT, i));
+          misspelled.push_back(std::to_string(line + 1) + ":" + word);
+        }
+        if (end <= at)
+          break;
+        at = end;
+      }
+      state["editor.spelling"] = Join(misspelled, ",");
     }
     shell::TCodeEditorRibbonForm &ribbon = shell::CodeEditorRibbon();
     for (bool classList : {true, false}) {
@@ -1846,6 +1890,39 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       if (sequence.isEmpty())
         throw bravel::rtl::Exception("unknown keys: " + Rest(line, 1));
       QTest::keyClick(memo, sequence[0].key(), sequence[0].keyboardModifiers());
+    } else if (command == "codemenu") {
+      // The code editor's context menu as a right click at the place opens
+      // it: its entries ("-" a separator), then the named entry chosen.
+      bravel::editor::gui::TBRMemo *memo = shell::ActiveCodeMemo();
+      if (!memo)
+        throw bravel::rtl::Exception("no code editor is shown");
+      using Sci = QsciScintillaBase;
+      const long position = memo->positionFromLineIndex(std::stoi(words.at(1)) - 1, std::stoi(words.at(2)) - 1);
+      const QPoint at(int(memo->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position)),
+                      int(memo->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, position)));
+      emit memo->customContextMenuRequested(at);
+      QApplication::processEvents();
+      QMenu *menu = nullptr;
+      for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *candidate = qobject_cast<QMenu *>(widget); candidate && candidate->isVisible())
+          menu = candidate;
+      if (!menu)
+        throw bravel::rtl::Exception("no context menu opened");
+      std::vector<std::string> entries;
+      for (QAction *action : menu->actions())
+        entries.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+      driver.Facts["codemenu.entries"] = Join(entries, "|");
+      const std::string entry = words.size() > 3 ? Rest(line, 3) : std::string();
+      QAction *chosen = nullptr;
+      for (QAction *action : menu->actions())
+        if (!chosen && !entry.empty() && action->text().toStdString() == entry)
+          chosen = action;
+      menu->close();
+      if (chosen)
+        chosen->trigger();
+      else if (!entry.empty())
+        throw bravel::rtl::Exception("no menu entry " + entry);
+      QApplication::processEvents();
     } else if (command == "zoom" || command == "fit" || command == "designershot") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
       if (!designer || !designer->View())

@@ -30,6 +30,7 @@
 #include "database/drivers/ODBCDialects.h"
 #include "editor/TextSearch.h"
 #include "editor/gui/Memo.h"
+#include "editor/spelling/SpellChecker.h"
 #include "foundation/BRClasses.h"
 #include "foundation/Dispatcher.h"
 #include "foundation/FileUtils.h"
@@ -363,6 +364,17 @@ TEST_F(StartupTest, InstallsEveryHookOfTheProgram) {
   EXPECT_EQ(startup->MainForm()->OutputLines().back(), "Cannot write the build folder");
   compiler::build::WriteOffThreadMessage("from the compiler");
   EXPECT_EQ(startup->MainForm()->OutputLines().back(), "from the compiler");
+  // A spell checker without a dictionary says so once in the Output panel.
+  {
+    editor::spelling::TSpellingSettings settings = editor::spelling::DefaultSpellingSettings();
+    settings.DictionaryFolders = {foundation::UserDataFolder() + "NoDictionaries"};
+    const size_t before = startup->MainForm()->OutputLines().size();
+    editor::spelling::TSpellChecker checker(settings);
+    EXPECT_FALSE(checker.Enabled());
+    ASSERT_EQ(startup->MainForm()->OutputLines().size(), before + 1);
+    EXPECT_EQ(startup->MainForm()->OutputLines().back(),
+              "No spelling dictionary \"en_US\" was found: spell checking is off.");
+  }
   // A pending request and the compiler's threads do not keep shut-down waiting.
   compiler::build::GetCompiler().Request(nullptr, compiler::build::tbWiki, true, false);
   std::string asked;

@@ -67,8 +67,9 @@ private:
   spelling::TSpellChecker &FChecker;
 };
 
-// The indicator that marks misspelled words.
-inline constexpr int SpellingIndicator = 8;
+// The indicator that marks misspelled words (the code editor's references
+// and links use 8 and 9).
+inline constexpr int SpellingIndicator = 10;
 // Live spelling over lines first to last: the misspelled words of comment
 // text get the indicator, the rest of those lines lose it.
 void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, int32_t first, int32_t last);

@@ -4,6 +4,7 @@
 #include "editor/gui/assist/AssistMemo.h"
 
 #include "editor/HighlightParser.h"
+#include "editor/gui/CodeMemo.h"
 #include "editor/gui/Memo.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,29 @@ TEST(LiveSpelling, MarksOnlyCommentWords) {
   EXPECT_FALSE(memo.Marked(0, 36));
   EXPECT_TRUE(memo.Marked(1, 2));
   EXPECT_FALSE(memo.Marked(1, 6));
+}
+
+// The code editor's own marks (highlighted references, links) neither
+// remove the spelling marks nor are read as them.
+TEST(LiveSpelling, MarksSurviveTheCodeEditorsReferenceHighlighting) {
+  if (!HaveDictionary())
+    GTEST_SKIP() << "no en_US dictionary";
+  spelling::TSpellChecker checker(SystemDictionary());
+  TBRCodeMemoSource source;
+  source.SetCodeParser(std::shared_ptr<const THighlightParser>(CreateHighlightParser(THighlightLanguage::Pascal)));
+  TBRCodeMemo memo(nullptr, true);
+  memo.SetSource(&source);
+  source.SetText("Count := Count + 1; // teh count\n");
+  CheckSpelling(memo, checker, 0, INT_MAX);
+  memo.setCursorPosition(0, 2);
+  memo.HighlightReferences();
+  ASSERT_EQ(memo.HighlightedRanges().size(), 2u);
+  auto marked = [&](int column) {
+    return memo.SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, SpellingIndicator, long(column)) != 0;
+  };
+  EXPECT_TRUE(marked(23));
+  EXPECT_FALSE(marked(0));
+  EXPECT_FALSE(marked(9));
 }
 
 // Ignore All unmarks the word on every line; a suggestion replaces the word

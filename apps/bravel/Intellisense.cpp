@@ -1,0 +1,313 @@
+// The program's wiring of completion, hints and spelling in the code views.
+#include "apps/bravel/Intellisense.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMenu>
+#include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+#include "editor/gui/CodeMemo.h"
+#include "editor/gui/assist/AssistMemo.h"
+#include "editor/intellisense/CompilerIntellisenseServices.h"
+#include "editor/intellisense/IntellisenseHistory.h"
+#include "editor/intellisense/IntellisenseRepository.h"
+#include "editor/spelling/SpellChecker.h"
+#include "foundation/XMLIniFile.h"
+#include "project/ProjectItem.h"
+#include "shell/MainForm.h"
+#include "shell/ModuleDesignerFrame.h"
+
+namespace bravel::app {
+
+namespace {
+
+namespace is = editor::intellisense;
+namespace sp = editor::spelling;
+using editor::gui::TBRCodeMemo;
+
+// The configuration file's section of the completion history.
+constexpr const char *HistorySection = "Intellisense";
+
+TInputHold *GHold = nullptr;
+// A request is being answered: events run while it waits, and none of them
+// may start another one (the repository answers one request at a time).
+bool GRequestBusy = false;
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+  case QEvent::KeyPress:
+  case QEvent::KeyRelease:
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonRelease:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::Wheel:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsWordByte(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The byte column and line of a Scintilla position.
+void ByteColumnOf(QsciScintilla &memo, long position, int &column, int &line) {
+  line = int(memo.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, position));
+  column = int(position - memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, long(line)));
+}
+
+// One code view's completion popup, its editor as the repository and the
+// spelling commands see it, and the lines waiting for live spelling. A
+// child of the editor: it goes with it.
+class TMemoAssist : public QObject {
+public:
+  TMemoAssist(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo)
+      : QObject(&memo), Memo(memo), Item(&frame.Item()), Editor(memo), Spelling(memo, sp::SpellChecker()) {
+    setObjectName("IntellisenseAssist");
+    connect(&memo, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this, [this](const char *selection, int) {
+      if (selection && !Popup.Context.empty())
+        is::IntellisenseHistory().RecordChoice(Popup.Context, selection);
+    });
+    connect(&memo, &QsciScintillaBase::SCN_MODIFIED, this,
+            [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
+              if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
+                return;
+              const int line = int(Memo.SendScintilla(QsciScintillaBase::SCI_LINEFROMPOSITION, long(position)));
+              MarkDirty(line, line + std::max(linesAdded, 0));
+            });
+    MarkDirty(0, INT_MAX);
+  }
+
+  // Lines to spell-check once the edit (and the styling it causes) is
+  // done: the check runs from the event loop, never inside Scintilla's
+  // change notice.
+  void MarkDirty(int first, int last) {
+    const bool queued = DirtyFirst <= DirtyLast;
+    DirtyFirst = queued ? std::min(DirtyFirst, first) : first;
+    DirtyLast = queued ? std::max(DirtyLast, last) : last;
+    if (!queued)
+      QTimer::singleShot(0, this, [this] { CheckDirtyLines(); });
+  }
+
+  void CheckDirtyLines() {
+    const int first = DirtyFirst, last = DirtyLast;
+    DirtyFirst = 0;
+    DirtyLast = -1;
+    sp::TSpellChecker &checker = sp::SpellChecker();
+    if (first <= last && checker.Enabled())
+      editor::gui::CheckSpelling(Memo, checker, first, last);
+  }
+
+  bool Request(int kind) {
+    if (GRequestBusy)
+      return false;
+    const bool list = kind == editor::gui::ckMemberList || kind == editor::gui::ckIdentifierList;
+    // An open list filters itself as the user types on.
+    if (list && Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+      return true;
+    Popup.Item = Item;
+    Popup.Answered = false;
+    // A list replaces the word typed before the caret: it is asked for
+    // where that word begins.
+    const is::TTextPosition caret = Editor.Caret();
+    const std::string line = Editor.LineText(caret.Line);
+    int start = std::min(caret.Column, int(line.size()));
+    while (list && start > 0 && IsWordByte(line[size_t(start - 1)]))
+      --start;
+    const std::string typed = line.substr(size_t(start), size_t(std::max(caret.Column - start, 0)));
+    Popup.StartPos = {list ? start : caret.Column, caret.Line};
+    Popup.EndPos = {-1, -1};
+    const int language = Item ? Item->GetCodeLanguage() : is::LanguagePascal;
+    // The hold and the busy mark end on every path.
+    struct TRequestScope {
+      TRequestScope() {
+        GRequestBusy = true;
+        if (GHold)
+          GHold->Begin();
+      }
+      ~TRequestScope() {
+        if (GHold)
+          GHold->End();
+        GRequestBusy = false;
+      }
+    };
+    bool shown = false;
+    const QPointer<TMemoAssist> self(this);
+    {
+      TRequestScope scope;
+      shown = is::IntellisenseRepository().Request(language, Popup, Memo.IsServerView(), is::TIntellisenseKind(kind),
+                                                   &Editor, "utf-8");
+    }
+    if (!self || !shown || Popup.Items.empty())
+      return false;
+    if (list) {
+      editor::gui::ShowCompletionList(Memo, Popup, int(typed.size()),
+                                      is::PreselectedItem(Popup, typed, is::IntellisenseHistory()));
+      Memo.setProperty("bravel.hint", QString());
+    } else {
+      editor::gui::ShowHint(Memo, Popup);
+      std::string text;
+      for (const std::string &item : Popup.Items) {
+        int boldStart = -1, boldEnd = -1;
+        text += (text.empty() ? "" : "\n") + editor::gui::RichHintToPlainText(item, boldStart, boldEnd);
+      }
+      // What the hint window shows, for those who look at the editor.
+      Memo.setProperty("bravel.hint", QString::fromStdString(text));
+    }
+    return true;
+  }
+
+  // The spelling entries for the word at the point, above the menu's own.
+  void ExtendMenu(QMenu &menu, const QPoint &at) {
+    sp::TSpellChecker &checker = sp::SpellChecker();
+    if (!checker.Enabled())
+      return;
+    long position = Memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, long(at.x()), long(at.y()));
+    if (position < 0)
+      position = Memo.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS);
+    int column = 0, line = 0;
+    ByteColumnOf(Memo, position, column, line);
+    auto spelling = std::make_shared<sp::TSpellingMenu>();
+    if (!spelling->Show(checker, Spelling, column, line))
+      return;
+    QAction *first = menu.actions().isEmpty() ? nullptr : menu.actions().first();
+    // The auto-corrections are one sub-menu of the suggestions.
+    QMenu *corrections = nullptr;
+    for (const sp::TSpellingMenuItem &item : spelling->Items) {
+      const bool correction = item.Tag == sp::TSpellingOption::AutoCorrect;
+      if (correction && !corrections) {
+        corrections = new QMenu("AutoCorrect", &menu);
+        corrections->setObjectName("SpellingAutoCorrect");
+        menu.insertMenu(first, corrections);
+      }
+      if (item.BeginsGroup && !correction && first != menu.actions().value(0))
+        menu.insertSeparator(first);
+      QAction *entry = new QAction(QString::fromStdString(item.Caption), correction ? corrections : &menu);
+      entry->setObjectName(QString("Spelling%1").arg(int(item.Tag)));
+      if (item.Highlighted) {
+        QFont font = entry->font();
+        font.setBold(true);
+        entry->setFont(font);
+      }
+      if (correction)
+        corrections->addAction(entry);
+      else
+        menu.insertAction(first, entry);
+      connect(entry, &QAction::triggered, this, [this, spelling, item, line] {
+        sp::TSpellChecker &checker = sp::SpellChecker();
+        const int32_t action = spelling->Command(checker, item);
+        sp::RunSpellAction(Spelling, action, spelling->Word, line);
+      });
+    }
+    if (first)
+      menu.insertSeparator(first);
+  }
+
+  TBRCodeMemo &Memo;
+  project::TBRProjectItem *Item;
+  is::TIntellisensePopup Popup;
+  editor::gui::TMemoIntellisenseEditor Editor;
+  editor::gui::TMemoSpellingEditor Spelling;
+  int DirtyFirst = 0, DirtyLast = -1;
+};
+
+TMemoAssist *AssistOf(TBRCodeMemo &memo) { return memo.findChild<TMemoAssist *>("IntellisenseAssist"); }
+
+void SetUpMemo(shell::TModuleDesignerFrame &frame, TBRCodeMemo &memo) {
+  if (AssistOf(memo))
+    return;
+  auto *assist = new TMemoAssist(frame, memo);
+  memo.SetRequestHandler([assist](TBRCodeMemo &, int kind) { return assist->Request(kind); });
+}
+
+void ExtendMenu(shell::TModuleDesignerFrame &, TBRCodeMemo &memo, QMenu &menu, const QPoint &at) {
+  if (TMemoAssist *assist = AssistOf(memo))
+    assist->ExtendMenu(menu, at);
+}
+
+void ShowNotice(const std::string &text) {
+  if (shell::TMainForm *form = shell::TMainForm::Instance())
+    form->WriteOutput(text);
+}
+
+} // namespace
+
+TInputHold::TInputHold() = default;
+
+TInputHold::~TInputHold() {
+  if (FHolding)
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void TInputHold::Begin() {
+  if (FHolding)
+    return;
+  FHolding = true;
+  FKeySeen = false;
+  QCoreApplication::instance()->installEventFilter(this);
+}
+
+void TInputHold::End() {
+  if (!FHolding)
+    return;
+  QCoreApplication::instance()->removeEventFilter(this);
+  FHolding = false;
+  FKeySeen = false;
+  auto held = std::move(FHeld);
+  FHeld.clear();
+  for (auto &[receiver, event] : held)
+    if (receiver)
+      QCoreApplication::postEvent(receiver, event.release());
+}
+
+bool TInputHold::KeyWaiting() {
+  if (!FHolding)
+    return false;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  return FKeySeen;
+}
+
+bool TInputHold::eventFilter(QObject *watched, QEvent *event) {
+  if (!FHolding || !IsUserInput(event->type()))
+    return false;
+  if (event->type() == QEvent::KeyPress)
+    FKeySeen = true;
+  FHeld.emplace_back(QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone()));
+  return true;
+}
+
+void InstallIntellisense() {
+  if (!GHold)
+    GHold = new TInputHold();
+  if (is::TCompilerIntellisenseServices *services = is::CompilerIntellisenseServices())
+    services->SetKeyWaitingProbe([] { return GHold && GHold->KeyWaiting(); });
+  shell::SetCodeMemoSetup(SetUpMemo);
+  shell::SetCodeMenuExtension(ExtendMenu);
+  sp::SetSpellingNoticeHandler(ShowNotice);
+  shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
+    if (write)
+      is::IntellisenseHistory().SaveToConfig(file, HistorySection);
+    else
+      is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
+  });
+}
+
+void UninstallIntellisense() {
+  shell::SetSettingsPart(nullptr);
+  sp::SetSpellingNoticeHandler(nullptr);
+  shell::SetCodeMenuExtension(nullptr);
+  shell::SetCodeMemoSetup(nullptr);
+  if (is::TCompilerIntellisenseServices *services = is::CompilerIntellisenseServices())
+    services->SetKeyWaitingProbe(nullptr);
+  sp::FreeSpellChecker();
+  delete GHold;
+  GHold = nullptr;
+}
+
+} // namespace bravel::app

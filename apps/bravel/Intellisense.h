@@ -1,0 +1,47 @@
+// The program's wiring of completion, hints and spelling in the code views:
+// a code view's requests go to the intellisense repository and its answer
+// is shown in the editor, edits are spell-checked as they happen, the
+// editor's context menu offers the spelling entries, and the completion
+// history lives in the main window's configuration file.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QEvent;
+
+namespace bravel::app {
+
+// While the main thread waits for the intellisense worker it keeps the
+// window system's events flowing but holds the user's input back: a key
+// press seen while holding tells the wait to end, and the held input is
+// delivered in its order once the hold ends. Main thread only.
+class TInputHold : public QObject {
+public:
+  TInputHold();
+  ~TInputHold() override;
+  // Starts holding (nothing when already holding).
+  void Begin();
+  // Delivers the held input (posted to its receivers) and stops holding.
+  void End();
+  // Runs the pending events once; true when a key press came while holding.
+  bool KeyWaiting();
+  bool Holding() const { return FHolding; }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  bool FHolding = false;
+  bool FKeySeen = false;
+  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
+};
+
+void InstallIntellisense();
+void UninstallIntellisense();
+
+} // namespace bravel::app
