@@ -11,6 +11,7 @@
 #include "project/ProjectItemData.h"
 #include "project/ProjectManager.h"
 #include "project/ProjectServices.h"
+#include "project/ServiceConnectors.h"
 #include "project/Vapp.h"
 
 #include "foundation/FileUtils.h"
@@ -85,6 +86,41 @@ std::string WithSlash(const std::string &folder) {
 }
 
 TPackageStyleServices GStyleServices;
+TPackageControlServices GControlServices;
+
+// The names of the project's widget items installed under the package.
+std::vector<std::string> PackageWidgets(TBRProject &project, const std::string &packageID) {
+  std::vector<std::string> names;
+  std::vector<TBRProjectItem *> items;
+  project.CollectItems(items);
+  for (TBRProjectItem *item : items)
+    if (item->Kind == ikWidget && item->PackageID == packageID)
+      names.push_back(item->GetName());
+  return names;
+}
+
+// The package's connectors the project does not have yet join it under
+// the ID and address the package gives them (its items name them by that
+// ID). True when one was added.
+bool AddPackageConnectors(TBRProject &project, const std::vector<TConnectorEntry> &entries) {
+  bool added = false;
+  for (const TConnectorEntry &entry : entries) {
+    if (entry.ConnectorID.empty() || !entry.Address || ServiceManager().FindConnectorDef(project, entry.ConnectorID))
+      continue;
+    const TServiceConnectorType *type = ServiceManager().FindConnectorType(entry.Address->DriverID);
+    if (!type || !type->IsDatabase)
+      continue;
+    std::unique_ptr<TServiceConnector> connector = type->MakeConnector();
+    connector->ConnectorID = entry.ConnectorID;
+    connector->ReadableID =
+        ServiceManager().IsConnectorNameFree(project, entry.ConnectorID) ? entry.ConnectorID : type->GetFreeConnectorName(project);
+    if (auto *database = dynamic_cast<TDatabaseServiceConnector *>(connector.get()))
+      entry.Address->AssignTo(database->Address);
+    project.ServiceConnectors.push_back(std::move(connector));
+    added = true;
+  }
+  return added;
+}
 
 // The files directly in a folder, in name order.
 std::vector<std::string> FilesIn(const std::string &folder) {
@@ -180,6 +216,7 @@ private:
 } // namespace
 
 void SetPackageStyleServices(TPackageStyleServices services) { GStyleServices = std::move(services); }
+void SetPackageControlServices(TPackageControlServices services) { GControlServices = std::move(services); }
 
 bool InstallPackageFile(TBRProject &project, const std::string &fileName) {
   const std::string name = fs::path(fileName).stem().string();
@@ -414,7 +451,7 @@ void TPackages::LoadFromFolder(const std::string &folder) {
     foundation::TXMLIniFile info(WithSlash(folder) + file, InfoRoot, true);
     const std::string prefix = info.ReadString(General, "Prefix", "");
     if (!prefix.empty() && IndexOfPackage(MakePackageID(prefix, name)) < 0)
-      Add(prefix, name);
+      ServiceManager().RegisterPackageConnectorTypes(Add(prefix, name));
   }
 }
 
@@ -720,6 +757,13 @@ bool TPackages::Install(const std::string &fileName, std::string &packageID) {
         GStyleServices.ReadStylesFile(unpacked + name + ".BRStyles", styles);
       package.SetStyles(styles);
       CopyDefaultSettings(id, unpacked + name + ".Ini");
+      // Its connector types first: its connectors may be of those types.
+      ServiceManager().RegisterPackageConnectorTypes(package);
+      if (AddPackageConnectors(*FProject, connectors))
+        FProject->SaveServiceConnectors();
+      if (GControlServices.RegisterWidgets)
+        if (const std::vector<std::string> widgets = PackageWidgets(*FProject, id); !widgets.empty())
+          GControlServices.RegisterWidgets(id, widgets);
       // The page list of the older package format becomes page items.
       if (TProjectManager *manager = ProjectManager(); manager && manager->Project == FProject) {
         foundation::TXMLIniFile info(unpacked + name + ".BRNInfo", InfoRoot, true);
@@ -846,7 +890,34 @@ void TPackages::Uninstall(TPackage *package) {
   }
   RemoveEmptyFolders(package->GetDir());
   RemoveEmptyFolders(WithSlash(FProject->GetResourceFolder(true)) + prefix);
+  // What the leaving items bring: their widgets' controls, and connectors
+  // that no item of the project uses any more.
+  std::vector<std::string> widgets, connectors;
+  for (const std::string &name : removedItems)
+    if (TBRProjectItem *item = FProject->FindItem(name); item && ExtractNamePart(item->PackageID) == prefix) {
+      if (item->Kind == ikWidget)
+        widgets.push_back(item->GetName());
+      if (item->Data && !item->Data->GetServiceConnectorID().empty())
+        connectors.push_back(item->Data->GetServiceConnectorID());
+    }
   RemovePackageItems(prefix, removedItems);
+  if (!widgets.empty() && GControlServices.UnregisterWidgets)
+    GControlServices.UnregisterWidgets(package->GetQualifiedName(), widgets);
+  bool connectorsChanged = false;
+  for (const std::string &id : connectors) {
+    TServiceConnector *connector = ServiceManager().FindConnectorDef(*FProject, id);
+    std::vector<TBRProjectItem *> items;
+    FProject->CollectItems(items);
+    if (connector && std::none_of(items.begin(), items.end(), [&](TBRProjectItem *item) {
+          return item->Data && item->Data->GetServiceConnectorID() == id;
+        })) {
+      ServiceManager().RemoveConnector(*FProject, *connector);
+      connectorsChanged = true;
+    }
+  }
+  ServiceManager().UnregisterPackageConnectorTypes(FProject, package->GetQualifiedName());
+  if (connectorsChanged)
+    FProject->SaveServiceConnectors();
   FList.erase(std::find_if(FList.begin(), FList.end(), [&](const auto &p) { return p.get() == package; }));
 }
 

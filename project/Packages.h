@@ -31,6 +31,16 @@ struct TPackageStyleServices {
 };
 void SetPackageStyleServices(TPackageStyleServices services);
 
+// The custom controls a package's widgets bring, answered by the program
+// (the controls manager lives above this layer).
+struct TPackageControlServices {
+  // After installation: the package's widget items, registered under it.
+  std::function<void(const std::string &packageID, const std::vector<std::string> &widgets)> RegisterWidgets;
+  // On removal: the widget items that left the project with the package.
+  std::function<void(const std::string &packageID, const std::vector<std::string> &widgets)> UnregisterWidgets;
+};
+void SetPackageControlServices(TPackageControlServices services);
+
 // A package file dropped on the main window: installed into the project
 // only when the user agrees. True when it was installed.
 bool InstallPackageFile(TBRProject &project, const std::string &fileName);

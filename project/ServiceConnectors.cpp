@@ -1,14 +1,17 @@
 #include "project/ServiceConnectors.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "database/Database.h"
 #include "foundation/BRUtils.h"
 #include "foundation/XMLIniFile.h"
 #include "platform/rtl/Exception.h"
 #include "platform/rtl/StringList.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/MiscProject.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
@@ -154,6 +157,55 @@ TServiceManager::TServiceManager() {
 void TServiceManager::RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type) {
   if (type && !FindConnectorType(type->TypeID))
     FTypes.push_back(std::move(type));
+}
+
+void TServiceManager::RegisterPackageConnectorTypes(const TPackage &package) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(package.GetSettingsFileName(), error))
+    return;
+  foundation::TBRMemIniStream settings;
+  settings.SetText(rtl::ReadFileBytes(package.GetSettingsFileName()));
+  const int count = settings.ReadInteger("Connectors", "ConnectorCount", 0);
+  for (int k = 1; k <= count && k <= 1000; ++k) {
+    const std::string section = "Connector" + std::to_string(k);
+    const std::string typeID = settings.ReadString(section, "ConnectorTypeID", "");
+    if (typeID.empty() || FindConnectorType(typeID))
+      continue;
+    const std::string library = settings.ReadString(section, "DllName", "");
+    if (library.find_first_of("/\\:") != std::string::npos || library == "." || library == "..")
+      continue;
+    auto type = std::make_unique<TServiceConnectorType>();
+    type->TypeID = typeID;
+    type->DisplayName = settings.ReadString(section, "DisplayName", typeID);
+    type->MultiInstance = settings.ReadInteger(section, "MultiInstance", 1) != 0;
+    type->ClassName = "TRemoteDatabaseServiceConnectorType";
+    type->ConnectorClassName = "TRemoteDatabaseServiceConnector";
+    type->IsDatabase = true;
+    type->PackageName = package.GetQualifiedName();
+    if (!library.empty())
+      type->DriverLibrary = package.GetDir() + "Dll/" + library;
+    FTypes.push_back(std::move(type));
+  }
+}
+
+void TServiceManager::UnregisterPackageConnectorTypes(TBRProject *project, const std::string &packageName) {
+  const auto brought = [&](const std::unique_ptr<TServiceConnectorType> &type) {
+    return !packageName.empty() && rtl::SameText(type->PackageName, packageName);
+  };
+  if (std::none_of(FTypes.begin(), FTypes.end(), brought))
+    return;
+  // The connectors of those types are read again once the types are gone:
+  // they keep their settings under an unknown type.
+  foundation::TBRMemIniStream kept;
+  if (project)
+    WriteConnectors(*project, kept);
+  std::vector<std::unique_ptr<TServiceConnectorType>> dropped;
+  for (auto &type : FTypes)
+    if (brought(type))
+      dropped.push_back(std::move(type));
+  std::erase_if(FTypes, [](const auto &type) { return !type; });
+  if (project)
+    ReadConnectors(*project, kept);
 }
 
 const TServiceConnectorType *TServiceManager::FindConnectorType(const std::string &typeID) const {

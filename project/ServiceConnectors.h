@@ -56,6 +56,8 @@ public:
   bool MultiInstance = true;
   bool IsDatabase = false;
   bool Known = true; // false: read from a project, not registered here
+  std::string PackageName;   // the package that brought the type, empty for built-in ones
+  std::string DriverLibrary; // a package type's driver library, inside the package's "Dll" folder
 };
 
 class TServiceConnector {
@@ -94,6 +96,8 @@ private:
   std::unique_ptr<database::TDatabase> FDatabase;
 };
 
+class TPackage;
+
 class TServiceManager {
 public:
   TServiceManager();
@@ -102,6 +106,16 @@ public:
   void RegisterConnectorType(std::unique_ptr<TServiceConnectorType> type);
   const TServiceConnectorType *FindConnectorType(const std::string &typeID) const;
   std::vector<const TServiceConnectorType *> ConnectorTypes() const;
+  // The database connector types the package's settings file brings
+  // (section "Connectors", "ConnectorCount"; sections "Connector" + k from
+  // 1 with "ConnectorTypeID", "DisplayName", "MultiInstance", "DllName"):
+  // a type ID already registered is skipped, and so is a type whose driver
+  // library is named with a folder (it is only ever taken from the
+  // package's "Dll" folder). Each records the package's qualified name.
+  void RegisterPackageConnectorTypes(const TPackage &package);
+  // Drops the types the package brought; the project's connectors of those
+  // types stay, with their settings, as connectors of an unknown type.
+  void UnregisterPackageConnectorTypes(TBRProject *project, const std::string &packageName);
 
   TServiceConnector *FindConnectorDef(const TBRProject &project, const std::string &id) const;
   bool IsConnectorNameFree(const TBRProject &project, const std::string &name) const;

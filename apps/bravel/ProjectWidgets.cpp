@@ -7,6 +7,7 @@
 #include "designers/DesignedForm.h"
 #include "foundation/BRClasses.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "project/ProjectItemData.h"
@@ -51,9 +52,35 @@ void InstallProjectWidgets() {
     entry.Revision = controls::GetWidgetRevision(entry.Definition);
     return true;
   });
+  // A package's widgets are registered under its ID once installed (their
+  // designs are loaded by then) and leave with it.
+  project::TPackageControlServices packages;
+  packages.RegisterWidgets = [](const std::string &packageID, const std::vector<std::string> &widgets) {
+    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
+    controls.BeginUpdate();
+    controls.SetCurrentPackage(packageID);
+    for (const std::string &name : widgets)
+      try {
+        controls.UnregisterScriptFile(name + WidgetExtension);
+        controls.RegisterWidgetFile(name + WidgetExtension);
+      } catch (const std::exception &) {
+        // A damaged design leaves the widget unregistered; its designer says why.
+      }
+    controls.ClearCurrentPackage();
+    controls.EndUpdate();
+  };
+  packages.UnregisterWidgets = [](const std::string &, const std::vector<std::string> &widgets) {
+    controls::TCustomControlsManager &controls = controls::CustomControlsManager();
+    controls.BeginUpdate();
+    for (const std::string &name : widgets)
+      controls.UnregisterScriptFile(name + WidgetExtension);
+    controls.EndUpdate();
+  };
+  project::SetPackageControlServices(std::move(packages));
 }
 
 void UninstallProjectWidgets() {
+  project::SetPackageControlServices({});
   project::SetWidgetClassLookup(nullptr);
   controls::SetWidgetServices({});
   controls::CustomControlsManager().Clear();

@@ -1,6 +1,8 @@
 // The open project's widgets in the custom controls manager: each widget
 // item registers its class as the project loads it; placed widget controls
-// and the widget updater read the widgets' designs through the manager.
+// and the widget updater read the widgets' designs through the manager. A
+// package's widgets are registered under the package as it is installed
+// and unregistered as it is removed.
 #pragma once
 
 #include <string>

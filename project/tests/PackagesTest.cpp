@@ -16,6 +16,7 @@
 #include "project/PackageConnectors.h"
 #include "project/Packages.h"
 #include "project/ProjectItemData.h"
+#include "project/ServiceConnectors.h"
 #include "project/tests/ProjectFixture.h"
 
 namespace bravel::project {
@@ -95,14 +96,14 @@ protected:
     return names;
   }
   // A form item's stored record, as the package project keeps it.
-  std::string FormRecord(const std::string &name) {
+  std::string FormRecord(const std::string &name, uint8_t kind = ikForm) {
     const std::string dir = Folder + "rec/";
     fs::create_directories(dir);
     auto address = std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, dir + "Rec.bvp");
     WriteFile(dir + "Rec.bvp", "");
     auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
     TBRProject rec("Rec", dir + "Rec.bvp", "utf-8", std::move(store));
-    TBRProjectItem &item = rec.AddItem(std::make_unique<TTestItem>(&rec, name, ikForm));
+    TBRProjectItem &item = rec.AddItem(std::make_unique<TTestItem>(&rec, name, kind));
     EXPECT_TRUE(item.Data->CheckOut(true, true));
     item.Data->CheckIn(false);
     return rtl::ReadFileBytes(dir + "_Rec Source/" + item.GetStorageKey());
@@ -300,6 +301,116 @@ TEST_F(PackagesTest, TablesWithoutTheirOwnDatabaseNeedTheEmbeddedOne) {
   TBRProjectItem *item = Project->FindItem("AcmeRates");
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(item->Data->GetServiceConnectorID(), "Warehouse");
+}
+
+TEST_F(PackagesTest, ConnectorTypesAndConnectorsComeAndGoWithThePackage) {
+  // The package brings an ODBC type with its driver library, names the
+  // built-in Firebird type again and a type whose library lies elsewhere;
+  // its table lives on its "Warehouse" connector.
+  const std::string settings = "[Connectors]\r\nConnectorCount=3\r\n"
+                               "[Connector1]\r\nConnectorTypeID=ODBC\r\nDisplayName=Warehouse ODBC\r\n"
+                               "MultiInstance=0\r\nDllName=libodbcdrv.so\r\n"
+                               "[Connector2]\r\nConnectorTypeID=IBO-FireBird\r\nDisplayName=Other\r\n"
+                               "[Connector3]\r\nConnectorTypeID=Evil\r\nDllName=../../../lib/libevil.so\r\n";
+  fs::create_directories(Folder + "work");
+  const std::string connectors = Folder + "work/Rates.BRConnectors";
+  const TPackageConnector odbc{"Warehouse", "DB", database::TDBAddress("ODBC", "/data/w.db", "reader", "")};
+  WriteConnectorsFile(connectors, {{"AcmeRates", &odbc}});
+  const std::string file = Package("Rates", Info("Acme", "1.0.0.0"),
+                                   {{"Project\\AcmeRates.btb", TableRecord("AcmeRates")},
+                                    {"Rates.BRConnectors", rtl::ReadFileBytes(connectors)},
+                                    {"Rates.Ini", settings},
+                                    {"Dll\\libodbcdrv.so", "driver"}});
+  TServiceManager &manager = ServiceManager();
+  const size_t builtIn = manager.ConnectorTypes().size();
+  // The first connector section of the stored project record.
+  const auto stored = [&](const std::string &key) {
+    EXPECT_TRUE(Project->Data->CheckOut(false, true));
+    const std::string value = Project->Data->GetConfig()->ReadString("Service Connector 0", key, "");
+    Project->Data->CheckIn(true);
+    return value;
+  };
+
+  for (const bool usedByTheProject : {false, true}) {
+    SCOPED_TRACE(usedByTheProject ? "a project item uses the connector" : "only the package uses it");
+    std::string id;
+    ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+    const TServiceConnectorType *type = manager.FindConnectorType("ODBC");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->PackageName, "Acme.Rates");
+    EXPECT_EQ(type->DisplayName, "Warehouse ODBC");
+    EXPECT_FALSE(type->MultiInstance);
+    EXPECT_TRUE(type->IsDatabase);
+    EXPECT_EQ(type->DriverLibrary, PackageDir("Acme") + "Dll/libodbcdrv.so");
+    EXPECT_EQ(manager.FindConnectorType("Evil"), nullptr);
+    EXPECT_EQ(manager.FindConnectorType("IBO-FireBird")->PackageName, "");
+    EXPECT_EQ(manager.ConnectorTypes().size(), builtIn + 1);
+
+    // The table's connector joins the project, stored with its record.
+    TServiceConnector *connector = manager.FindConnectorDef(*Project, "Warehouse");
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->Type, type);
+    EXPECT_EQ(connector->ReadableID, "Warehouse");
+    EXPECT_EQ(static_cast<TDatabaseServiceConnector *>(connector)->Address.GetFullPath(), "/data/w.db");
+    EXPECT_EQ(stored("ConnectorID"), "Warehouse");
+    EXPECT_EQ(Project->FindItem("AcmeRates")->Data->GetServiceConnectorID(), "Warehouse");
+
+    // A project opened again registers its packages' types.
+    manager.UnregisterPackageConnectorTypes(Project.get(), "Acme.Rates");
+    EXPECT_EQ(manager.FindConnectorType("ODBC"), nullptr);
+    TPackages reopened(Project.get());
+    reopened.LoadInstalled();
+    ASSERT_NE(manager.FindConnectorType("ODBC"), nullptr);
+
+    if (usedByTheProject) {
+      TBRProjectItem &own = Project->AddItem(std::make_unique<TTestItem>(Project.get(), "MyRates", ikTable));
+      ASSERT_TRUE(own.Data->CheckOut(true, true));
+      own.Data->SetServiceConnectorID("Warehouse");
+      own.Data->CheckIn(false);
+    }
+    Packages->Uninstall(Packages->FindPackage(id));
+    EXPECT_EQ(Project->FindItem("AcmeRates"), nullptr);
+    EXPECT_EQ(manager.FindConnectorType("ODBC"), nullptr);
+    EXPECT_EQ(manager.ConnectorTypes().size(), builtIn);
+    connector = manager.FindConnectorDef(*Project, "Warehouse");
+    if (!usedByTheProject) {
+      EXPECT_EQ(connector, nullptr);
+      EXPECT_EQ(stored("ConnectorID"), "");
+      continue;
+    }
+    // Still used: kept with its settings under a type no longer known.
+    ASSERT_NE(connector, nullptr);
+    EXPECT_FALSE(connector->Type->Known);
+    foundation::TBRMemIniStream written;
+    manager.WriteConnectors(*Project, written);
+    EXPECT_EQ(written.ReadString("Service Connector 0", "ConnectorTypeID", ""), "ODBC");
+    EXPECT_EQ(written.ReadString("Service Connector 0", "DBName", ""), "w.db");
+    EXPECT_NE(written.ReadString("Service Connector 0", "DBLocation", "").find("/data"), std::string::npos);
+  }
+  Project->ServiceConnectors.clear();
+}
+
+TEST_F(PackagesTest, WidgetsAreRegisteredUnderThePackageAndLeaveWithIt) {
+  std::vector<std::string> calls;
+  TPackageControlServices services;
+  services.RegisterWidgets = [&](const std::string &id, const std::vector<std::string> &widgets) {
+    for (const std::string &name : widgets)
+      calls.push_back("register " + id + " " + name);
+  };
+  services.UnregisterWidgets = [&](const std::string &id, const std::vector<std::string> &widgets) {
+    for (const std::string &name : widgets)
+      calls.push_back("unregister " + id + " " + name);
+  };
+  SetPackageControlServices(services);
+  const std::string badge = FormRecord("AcmeBadge", ikWidget), chart = FormRecord("AcmeChart");
+  const std::string file = Package("Badges", Info("Acme", "1.0.0.0"),
+                                   {{"Project\\AcmeBadge.bwg", badge}, {"Project\\AcmeChart.bfr", chart}});
+  std::string id;
+  ASSERT_TRUE(Packages->Install(file, id)) << ::testing::PrintToString(Answers.Errors);
+  EXPECT_EQ(calls, (std::vector<std::string>{"register Acme.Badges AcmeBadge"}));
+  Packages->Uninstall(Packages->FindPackage(id));
+  EXPECT_EQ(calls, (std::vector<std::string>{"register Acme.Badges AcmeBadge", "unregister Acme.Badges AcmeBadge"}));
+  SetPackageControlServices({});
 }
 
 TEST_F(PackagesTest, PagesOfTheOlderFormatBecomePageItemsOfThePackage) {

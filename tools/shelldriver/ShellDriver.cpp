@@ -67,6 +67,8 @@
 //                              (keys welcome.rows: the rows' captions, "|"
 //                              between rows)
 //   fileexists PATH            key file.exists: 1 when PATH exists, else 0
+//   (key process.libraries: the shared libraries mapped into the process,
+//   from /proc/self/maps, "," between)
 //   xclip TYPE                 xclip reads the clipboard's data of TYPE
 //                              from the display (key xclip)
 //   projectedit TEXT           types TEXT into the project view's in-place
@@ -494,6 +496,23 @@ int DifferingPixels(const std::string &file, const std::string &golden) {
   return count;
 }
 
+// The names of the shared libraries mapped into this process, as
+// /proc/self/maps lists them (each once, in the order first seen).
+std::string MappedLibraries() {
+  std::ifstream maps("/proc/self/maps");
+  std::vector<std::string> names;
+  std::string line;
+  while (std::getline(maps, line)) {
+    const size_t slash = line.find('/');
+    if (slash == std::string::npos)
+      continue;
+    const std::string name = fs::path(line.substr(slash)).filename().string();
+    if (name.find(".so") != std::string::npos && std::find(names.begin(), names.end(), name) == names.end())
+      names.push_back(name);
+  }
+  return Join(names, ",");
+}
+
 TState Snapshot(TDriver &driver) {
   TState state;
   ReadSettings(state);
@@ -518,6 +537,7 @@ TState Snapshot(TDriver &driver) {
   for (const auto &[key, value] : driver.Mime)
     state[key] = value;
   state["clipboard"] = ClipboardText();
+  state["process.libraries"] = MappedLibraries();
   if (shell::TProjectMainFrame *frame = shell::TProjectMainFrame::Active()) {
     std::vector<std::string> buttons, selected, ghosted, groups;
     for (const auto &item : frame->View()->Items()) {

@@ -1,6 +1,9 @@
 // The open project's widgets in the custom controls manager: registered as
 // their items are made, their designs read from the items for the placed
-// widget controls and the widget updater, gone when the project closes.
+// widget controls and the widget updater, gone when the project closes; a
+// package's widgets registered under it and gone with it.
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,7 +11,10 @@
 #include "apps/bravel/ProjectWidgets.h"
 #include "controls/CustomControls.h"
 #include "designers/DesignedForm.h"
+#include "foundation/XMLIniFile.h"
+#include "project/FilePackager.h"
 #include "project/ItemKinds.h"
+#include "project/Packages.h"
 #include "project/ProjectItemData.h"
 #include "project/WidgetUpdater.h"
 #include "project/tests/ProjectFixture.h"
@@ -64,6 +70,53 @@ TEST_F(ProjectWidgetsTest, WidgetItemsRegisterAndServeTheirDesigns) {
   ProjectWidgetsClosed();
   EXPECT_EQ(manager.FindByScriptFile("Gauge.BWG"), nullptr);
   EXPECT_FALSE(project::FindWidgetClass("Gauge", entry));
+}
+
+TEST_F(ProjectWidgetsTest, APackagesWidgetsAreRegisteredUnderItAndLeaveWithIt) {
+  // The program's item factory, as the start-up sets it.
+  project::SetItemFactory([](project::TBRProject *project, const std::string &name, uint8_t kind) {
+    auto item = designers::MakeDesignedItem(project, name, kind);
+    if (item)
+      ProjectItemMade(*item);
+    return item;
+  });
+  // The package "Acme.Badges" with the widget AcmeBadge at revision 3.
+  const std::string packFolder = Folder + "pack/";
+  std::filesystem::create_directories(packFolder);
+  project::testing::WriteFile(packFolder + "Badges.bvp", "");
+  std::string record;
+  {
+    auto address =
+        std::make_unique<database::TDBAddress>(database::ProjectFileSystemDriverID, packFolder + "Badges.bvp");
+    auto store = std::make_unique<database::TBVSDatabase>(std::move(address), false, false);
+    project::TBRProject pack("Badges", packFolder + "Badges.bvp", "utf-8", std::move(store));
+    project::TBRProjectItem &badge =
+        pack.AddItem(designers::MakeDesignedItem(&pack, "AcmeBadge", project::ikWidget));
+    Store(badge, R"(<brn:object brn:name="WidgetDesigner1" brn:class="TWidgetDesigner" _Revision="3"/>)");
+    record = project::testing::FileBytes(packFolder + "_Badges Source/" + badge.GetStorageKey());
+  }
+  ASSERT_FALSE(record.empty());
+  {
+    foundation::TXMLIniFile info(packFolder + "Badges.BRNInfo", "Information");
+    info.WriteString("General", "Prefix", "Acme");
+    info.WriteString("General", "Version", "1.0.0.0");
+  }
+  project::testing::WriteFile(packFolder + "record", record);
+  project::CreatePackageFile({packFolder + "Badges.BRNInfo", packFolder + "record"},
+                             {"Badges.BRNInfo", "Project\\AcmeBadge.bwg"}, packFolder + "Badges.BRPackage");
+
+  project::TPackages packages(Project.get());
+  std::string id;
+  ASSERT_TRUE(packages.Install(packFolder + "Badges.BRPackage", id)) << ::testing::PrintToString(Services.Errors);
+  controls::TCustomControlsManager &manager = controls::CustomControlsManager();
+  const controls::TCustomControlInfo *info = manager.FindByScriptFile("AcmeBadge.BWG");
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->PackageID, "Acme.Badges");
+  EXPECT_EQ(info->WidgetRevision, 3);
+  packages.Uninstall(packages.FindPackage(id));
+  EXPECT_EQ(manager.FindByScriptFile("AcmeBadge.BWG"), nullptr);
+  EXPECT_EQ(manager.FindByClassName("AcmeBadge"), nullptr);
+  project::SetItemFactory(nullptr);
 }
 
 } // namespace
