@@ -419,8 +419,8 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   InstallNavigationResources();
-  // Tables, queries, forms, reports, web methods and the application unit
-  // get their code while they load.
+  // Tables, queries, forms, reports, widgets, web methods and the
+  // application unit get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
   InstallDesignControls();
   codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
