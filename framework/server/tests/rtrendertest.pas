@@ -367,6 +367,7 @@ var
   W, TW: TBadgeWidget;
   Canvas: THTMLCanvas;
   Text: string;
+  TitleAt, MarkAt: Integer;
 begin
   WebControlFactory.RegisterWebControl(TBadgeWidget, [ccForm]);
   T := Template('<brn:object brn:name="Badge" brn:class="TBadgeWidget" Left="0" Top="0" Width="4000" Height="1000">' +
@@ -399,7 +400,12 @@ begin
       finally
         Canvas.Free;
       end;
-      Check(Pos('Badge', Text) > 0, 'the widget''s parts are rendered: ' + Text);
+      TitleAt := Pos('id="F_Title"', Text);
+      MarkAt := Pos('id="F_Mark"', Text);
+      Check((Pos('id="F_Frame"', Text) > 0) and (TitleAt > 0) and (MarkAt > TitleAt) and
+        (Pos('Badge', Copy(Text, TitleAt, MarkAt - TitleAt)) > 0), 'the widget''s frame and parts are written: ' + Text);
+      Check((Pos('visibility:hidden', Copy(Text, TitleAt, MarkAt - TitleAt)) = 0) and
+        (Pos('visibility:hidden', Copy(Text, MarkAt, Length(Text))) > 0), 'only the hidden part is hidden: ' + Text);
     finally
       D.Free;
     end;
