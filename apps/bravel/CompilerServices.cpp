@@ -421,7 +421,7 @@ void InstallCompilerServices() {
   // application unit get their code while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
   InstallDesignControls();
-  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
+  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

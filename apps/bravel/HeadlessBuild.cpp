@@ -423,7 +423,7 @@ int Build(const THeadlessOptions &options) {
   // application unit get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
   InstallDesignControls();
-  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
+  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   bool built = false;
   // The map is final once the code is generated: it is written while the
   // outside compiler runs (the platform build does not touch it), and taken
