@@ -417,11 +417,11 @@ void InstallCompilerServices() {
   // Programme loads report to the calling thread's run; the code model asks
   // the loaders where a unit's loader stands.
   compiler::loaders::InstallLoaderHooks();
-  // Tables, queries, forms, reports, web methods and the application unit
-  // get their code while they load.
+  // Tables, queries, forms, reports, widgets, web methods and the
+  // application unit get their code while they load.
   compiler::codegen::SetInlineItemDataSource(ReadProjectItemData);
   InstallDesignControls();
-  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
+  compiler::codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   compiler::loaders::SetProgrammeLoadServices(&GLoadServices);
   compiler::loaders::SetRunStoppedQuery(RunStopped);
   // Programme binding asks the calling thread's run, and refreshes the

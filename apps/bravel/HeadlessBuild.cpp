@@ -419,11 +419,11 @@ int Build(const THeadlessOptions &options) {
   build::InstallBinderRunServices();
   build::RegisterBuildTasks();
   InstallNavigationResources();
-  // Tables, queries, forms, reports, web methods and the application unit
-  // get their code while they load.
+  // Tables, queries, forms, reports, widgets, web methods and the
+  // application unit get their code while they load.
   codegen::SetInlineItemDataSource(ReadHeadlessItemData);
   InstallDesignControls();
-  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds);
+  codegen::InstallInlineCodeGenerators(ProgramInlineItemKinds, ProgramBrowserInlineItemKinds);
   bool built = false;
   // The map is final once the code is generated: it is written while the
   // outside compiler runs (the platform build does not touch it), and taken

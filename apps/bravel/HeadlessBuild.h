@@ -15,9 +15,13 @@ std::string InstalledFrameworkRoot();
 std::string RuntimeLibraryFolder();
 
 // The item kinds whose inline code the program installs (bit k for item
-// kind k): tables, queries, forms, reports, web methods, and the code
-// modules and project unit among which the application unit stands.
-inline constexpr uint32_t ProgramInlineItemKinds = 1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6;
+// kind k): tables, queries, forms, reports, web methods, the code modules
+// and project unit among which the application unit stands, and widgets.
+inline constexpr uint32_t ProgramInlineItemKinds =
+    1u << 0 | 1u << 1 | 1u << 2 | 1u << 3 | 1u << 4 | 1u << 5 | 1u << 6 | 1u << 9;
+// The browser programme's: the same but widgets, whose part members the
+// browser run time does not have (a browser widget unit is left as written).
+inline constexpr uint32_t ProgramBrowserInlineItemKinds = ProgramInlineItemKinds & ~(1u << 9);
 
 bool IsHeadlessBuild(int argc, char **argv);
 int RunHeadlessBuild(int argc, char **argv);

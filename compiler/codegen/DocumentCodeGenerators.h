@@ -94,9 +94,13 @@ void SetInlineItemDataSource(TInlineItemDataSource source);
 std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(model::TProgramme *programme, model::TUnit *unit);
 // Installs MakeInlineCodeGenerator as the loaders' generator factory for
 // the item kinds of the set (bit k for item kind k); units of other kinds
-// get no inline code.
+// get no inline code. The browser programme's units get it for the kinds of
+// the second set.
 inline constexpr uint32_t AllInlineItemKinds = 0x3FF;
-void InstallInlineCodeGenerators(uint32_t itemKinds = AllInlineItemKinds);
+void InstallInlineCodeGenerators(uint32_t itemKinds, uint32_t browserItemKinds);
+inline void InstallInlineCodeGenerators(uint32_t itemKinds = AllInlineItemKinds) {
+  InstallInlineCodeGenerators(itemKinds, itemKinds);
+}
 
 // A name as generated text uses it: between double quotes when it holds a
 // blank, "$", "-", "." or "~".

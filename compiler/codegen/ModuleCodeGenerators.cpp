@@ -28,6 +28,7 @@ namespace {
 
 std::atomic<TInlineItemDataSource> GItemDataSource{nullptr};
 std::atomic<uint32_t> GInstalledKinds{AllInlineItemKinds};
+std::atomic<uint32_t> GInstalledBrowserKinds{AllInlineItemKinds};
 
 bool IsApplicationUnitOf(const TProgramme *programme, const TUnit *unit) {
   const TProgrammeProject *project = programme ? programme->GetProjectInfo() : nullptr;
@@ -399,10 +400,13 @@ std::unique_ptr<TInlineCodeGenerator> MakeInlineCodeGenerator(TProgramme *progra
   return nullptr;
 }
 
-void InstallInlineCodeGenerators(uint32_t itemKinds) {
+void InstallInlineCodeGenerators(uint32_t itemKinds, uint32_t browserItemKinds) {
   GInstalledKinds.store(itemKinds);
+  GInstalledBrowserKinds.store(browserItemKinds);
   loaders::SetInlineGeneratorFactory([](TProgramme *programme, TUnit *unit) {
-    if (!unit || !(GInstalledKinds.load() >> (unit->GetItemKind() & 31) & 1))
+    const bool browser = programme && !programme->IsServerSide();
+    const uint32_t kinds = browser ? GInstalledBrowserKinds.load() : GInstalledKinds.load();
+    if (!unit || !(kinds >> (unit->GetItemKind() & 31) & 1))
       return std::unique_ptr<loaders::TInlineCodeGenerator>();
     std::unique_ptr<TInlineCodeGenerator> generator = MakeInlineCodeGenerator(programme, unit);
     return generator ? MakeInlineMagic(std::move(generator)) : std::unique_ptr<loaders::TInlineCodeGenerator>();

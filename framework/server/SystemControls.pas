@@ -93,6 +93,7 @@ type
     procedure Hide; virtual;
     procedure InitializeParts; virtual;
     procedure InitFromTemplate(Template: TWebControl); virtual;
+    function GetPartByID(const AID: String): TWebControl;
     property Name: String read FName write FName;
     property Parent: TWebControl read FParent;
     property Document: TWebDocument read FDocument;
@@ -105,6 +106,9 @@ type
   TWebControlClass = class of TWebControl; ['External=rtcontrols'];
 
   TWebControlContainer = class(TWebControl)
+  end; ['External=rtcontrols'];
+
+  TBRContainer = class(TWebControlContainer)
   end; ['External=rtcontrols'];
 
   TWebSubDocument = class(TWebControl)

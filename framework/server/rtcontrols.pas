@@ -421,6 +421,7 @@ type
     FOnBeforePrint: TBeforePrintEvent;
     FOnAfterPrint: TAfterPrintEvent;
     FOnPrintStyle: TPrintStyleEvent;
+    FOnClick: TNotifyEvent;
     FStyleLookup: TStyleLookup;
     function GetHyperlink: string;
     function GetChild(Index: Integer): TWebControl;
@@ -465,6 +466,17 @@ type
     function FindChildByName(const AName: string): TWebControl;
     function FindControl(const AName: string): TWebControl; virtual;
     function FindByControlID(const AID: string): TWebControl;
+    { A part of a widget: the control below this one with that control
+      identifier, else with that name; nil when there is none. }
+    function GetPartByID(const AID: string): TWebControl;
+    procedure Show; virtual;
+    procedure Hide; virtual;
+    { Called on each copy once its children are copied: a widget binds its
+      part fields here. }
+    procedure InitializeParts; virtual;
+    { Called on each copy after InitializeParts, with the control it was
+      copied from. }
+    procedure InitFromTemplate(Template: TWebControl); virtual;
 
     { Geometry, in micrometres. }
     function InnerWidthOf(W: Integer): Integer; virtual;
@@ -582,6 +594,7 @@ type
     property OnBeforePrint: TBeforePrintEvent read FOnBeforePrint write FOnBeforePrint;
     property OnAfterPrint: TAfterPrintEvent read FOnAfterPrint write FOnAfterPrint;
     property OnPrintStyle: TPrintStyleEvent read FOnPrintStyle write FOnPrintStyle;
+    property OnClick: TNotifyEvent read FOnClick write FOnClick;
   published
     property Caption: string read GetCaption write SetCaption;
     property Color: Integer read FColor write FColor;
@@ -658,6 +671,9 @@ type
     property LinkChildField: string read FLinkChildField write FLinkChildField;
     property LinkMasterField: string read FLinkMasterField write FLinkMasterField;
   end;
+
+  { The frame that holds a widget's parts. }
+  TBRContainer = class(TWebControlContainer);
 
   { The base of the band classes. }
   TAbstractWebBand = class(TWebControlContainer)
@@ -2206,6 +2222,50 @@ begin
   Result := nil;
 end;
 
+function TWebControl.GetPartByID(const AID: string): TWebControl;
+
+  function ByName(Control: TWebControl): TWebControl;
+  var
+    I: Integer;
+  begin
+    for I := 0 to Control.ChildCount - 1 do
+    begin
+      if SameText(Control.Children[I].Name, AID) then
+        Exit(Control.Children[I]);
+      Result := ByName(Control.Children[I]);
+      if Result <> nil then
+        Exit;
+    end;
+    Result := nil;
+  end;
+
+begin
+  Result := nil;
+  if AID = '' then
+    Exit;
+  Result := FindByControlID(AID);
+  if Result = nil then
+    Result := ByName(Self);
+end;
+
+procedure TWebControl.Show;
+begin
+  FVisible := True;
+end;
+
+procedure TWebControl.Hide;
+begin
+  FVisible := False;
+end;
+
+procedure TWebControl.InitializeParts;
+begin
+end;
+
+procedure TWebControl.InitFromTemplate(Template: TWebControl);
+begin
+end;
+
 function TWebControl.GetCaption: string;
 begin
   Result := FCaption;
@@ -2987,6 +3047,11 @@ begin
     FOnPrintStyle := Template.FOnPrintStyle;
     TMethod(FOnPrintStyle).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnPrintStyle).Data));
   end;
+  if (FDocument <> nil) and (Template.FOnClick <> nil) then
+  begin
+    FOnClick := Template.FOnClick;
+    TMethod(FOnClick).Data := FDocument.FindScopeCopy(TObject(TMethod(FOnClick).Data));
+  end;
   { A scope only matters to the children's events. }
   if Template.ChildCount = 0 then
     Exit;
@@ -2999,6 +3064,8 @@ begin
       Copy := TWebControlClass(Child.ClassType).CreateChild(Self, Child.Name);
       Copy.FDocument := FDocument;
       Copy.CopyFrom(Child);
+      Copy.InitializeParts;
+      Copy.InitFromTemplate(Child);
       Copy.AfterLoad;
     end;
   finally
@@ -4618,6 +4685,7 @@ initialization
   DefaultFont.Name := '';
   ControlFactory.RegisterClass(SubReport, 2);
   ControlFactory.RegisterClass(Band, 0);
+  ControlFactory.RegisterClass(TBRContainer, 0);
 
 finalization
   FreeAndNil(GFactory);

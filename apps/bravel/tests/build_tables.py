@@ -9,7 +9,8 @@ it brought under its control: a row inserted through the table's Update web
 method gets its GUID from the database, which pages carry as the GUID's
 text and Update takes back. The project's form and report get their
 generated classes, the program links them with the procedure that registers
-them, and its log shows the catalog load running it. Exit code 77 (skipped)
+them, and its log shows the catalog load running it. The widget placed on the
+form gets the code that binds its parts, and links. Exit code 77 (skipped)
 without fpc or isql-fb."""
 import argparse
 import glob
@@ -77,25 +78,37 @@ def main():
                             ('_allkinds.pas', ['AllKindsRecord= Class(TDBRecord)', 'Kind0 : Boolean;', 'Kind26 : ']),
                             # A form and a report get their controls, setup
                             # and registration from their designs and settings.
-                            ('_ordersform.pas', ['OrdersForm= Class(Form)', 'Save : Button;',
+                            ('_ordersform.pas', ['OrdersForm= Class(Form)', 'Save : Button;', 'Badge : OrdersBadge;',
                                                  "Catalog.RegisterDocClass('OrdersForm',OrdersForm,False);",
                                                  'HTMLEncode(InstanceName)']),
                             ('_ordersreport.pas', ['OrdersReport= Class(Report)', 'Function Price : TAnyDBField;',
                                                    'Total.Value:=Price.AsFloat * Quantity.AsFloat;',
                                                    "Catalog.RegisterDocClass('OrdersReport',OrdersReport,True);"]),
+                            # A widget binds its parts by control identifier,
+                            # else by name; its own InitFromTemplate stays
+                            # the only one.
+                            ('_ordersbadge.pas', ['Frame : TBRContainer;', 'Title : TextLabel;',
+                                                  "Title:=TextLabel(GetPartByID('TitlePart'));",
+                                                  "Mark:=TextLabel(GetPartByID('Mark'));", 'Mark.Hide;',
+                                                  'WebControlFactory.RegisterWebControl(OrdersBadge,[ccForm]);']),
                             ('systemcatalogdocument.pas', ['RegisterOrdersReport;', 'RegisterOrdersForm;']),
                             ('ordersapp.pas', ['systemcatalogdocument,'])]:
             path = os.path.join(build, unit)
             text = open(path).read() if os.path.exists(path) else ''
             for line in texts:
                 check(line in text, unit + ' holds ' + line)
+        badge = os.path.join(build, '_ordersbadge.pas')
+        badge = open(badge).read() if os.path.exists(badge) else ''
+        check(badge.count('Procedure OrdersBadge.InitFromTemplate') == 1,
+              'the widget keeps its own InitFromTemplate, no generated second one', badge)
         if result.returncode != 0:
             return 1
         # The program links the document classes and the procedure that
         # registers them.
         symbols = subprocess.run(['nm', os.path.join(folder, 'ordersapp')], capture_output=True, text=True).stdout
         for symbol in ['SYSTEMCATALOGDOCUMENT_$$_LOADDOCUMENTSCATALOGDATA', '_ORDERSFORM_$$_REGISTERORDERSFORM',
-                       '_ORDERSREPORT_$$_REGISTERORDERSREPORT']:
+                       '_ORDERSREPORT_$$_REGISTERORDERSREPORT', '_ORDERSBADGE$_$ORDERSBADGE_$__$$_INITIALIZEPARTS',
+                       '_ORDERSBADGE$_$ORDERSBADGE_$__$$_INITFROMTEMPLATE$TWEBCONTROL']:
             check(symbol in symbols, 'the program links ' + symbol)
 
         # The engine's own root folder with the function library the

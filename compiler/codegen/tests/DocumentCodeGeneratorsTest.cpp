@@ -4,6 +4,7 @@
 #include "compiler/codegen/CatalogGenerator.h"
 
 #include "GeneratorFixture.h"
+#include "compiler/loaders/ModuleLoader.h"
 #include "compiler/model/BlockEntities.h"
 #include "compiler/model/ClassEntities.h"
 #include "compiler/model/ContainerEntities.h"
@@ -69,6 +70,40 @@ TEST_F(DocumentGenerators, EachItemKindGetsTheGeneratorOfItsSide) {
   EXPECT_FALSE(form->HasInlineCode());
   EXPECT_EQ(form->RunInlineMagic(0), "");
   EXPECT_EQ(form->RunInlineMagic(1), "");
+  browserUnit->SetItemKind(uint8_t(K::Module));
+  server->SetProject(nullptr);
+}
+
+// The installed kinds are chosen for each side: a kind left out of the
+// browser's set gets no inline code there but still on the server.
+TEST_F(DocumentGenerators, InstalledKindsAreChosenForEachSide) {
+  TProgramme *browser = LoadOpen("Shop");
+  auto *server = static_cast<TProgramme *>(FOpenMap->GetServerProgramme());
+  server->SetProject(FOpenProject.get());
+  TUnit *browserUnit = browser->GetProjectUnit();
+  TUnit *serverUnit = server->GetProjectUnit();
+  ASSERT_NE(serverUnit, nullptr);
+  using K = TUnitItemKind;
+  constexpr uint32_t widget = 1u << uint8_t(K::Widget);
+  const struct {
+    uint32_t ServerKinds, BrowserKinds;
+    K Kind;
+    bool OnServer, OnBrowser;
+  } cases[] = {
+      {AllInlineItemKinds, AllInlineItemKinds & ~widget, K::Widget, true, false},
+      {AllInlineItemKinds, AllInlineItemKinds & ~widget, K::Form, true, true},
+      {AllInlineItemKinds & ~widget, AllInlineItemKinds, K::Widget, false, true},
+      {AllInlineItemKinds, AllInlineItemKinds, K::Widget, true, true},
+  };
+  for (const auto &entry : cases) {
+    InstallInlineCodeGenerators(entry.ServerKinds, entry.BrowserKinds);
+    browserUnit->SetItemKind(uint8_t(entry.Kind));
+    serverUnit->SetItemKind(uint8_t(entry.Kind));
+    EXPECT_EQ(loaders::InlineGeneratorFactory()(server, serverUnit) != nullptr, entry.OnServer) << int(entry.Kind);
+    EXPECT_EQ(loaders::InlineGeneratorFactory()(browser, browserUnit) != nullptr, entry.OnBrowser) << int(entry.Kind);
+  }
+  InstallInlineCodeGenerators();
+  loaders::SetInlineGeneratorFactory(nullptr);
   browserUnit->SetItemKind(uint8_t(K::Module));
   server->SetProject(nullptr);
 }

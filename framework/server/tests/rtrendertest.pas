@@ -335,6 +335,85 @@ begin
   end;
 end;
 
+{ A widget's parts: its copy binds the copied parts (found by control
+  identifier, else by name) before it sees its template. }
+type
+  TBadgeWidget = class(TWebControl)
+  public
+    Title, Mark: TWebControl;
+    From: TWebControl;
+    PartsBound: Boolean;
+    procedure InitializeParts; override;
+    procedure InitFromTemplate(Template: TWebControl); override;
+  end;
+
+procedure TBadgeWidget.InitializeParts;
+begin
+  Title := GetPartByID('TitlePart');
+  Mark := GetPartByID('Mark');
+end;
+
+procedure TBadgeWidget.InitFromTemplate(Template: TWebControl);
+begin
+  From := Template;
+  PartsBound := (Title <> nil) and (Mark <> nil);
+  if Mark <> nil then
+    Mark.Hide;
+end;
+
+procedure TestWidgetParts;
+var
+  T, D: TWebDocument;
+  W, TW: TBadgeWidget;
+  Canvas: THTMLCanvas;
+  Text: string;
+  TitleAt, MarkAt: Integer;
+begin
+  WebControlFactory.RegisterWebControl(TBadgeWidget, [ccForm]);
+  T := Template('<brn:object brn:name="Badge" brn:class="TBadgeWidget" Left="0" Top="0" Width="4000" Height="1000">' +
+    '<brn:object brn:name="Frame" brn:class="TBRContainer" Width="4000" Height="1000">' +
+    '<brn:object brn:name="Title" brn:class="TextLabel" ControlID="''TitlePart''" Caption="''Badge''" Width="2000" Height="500"/>' +
+    '<brn:object brn:name="Mark" brn:class="TextLabel" Caption="''mark''" Width="1000" Height="500"/>' +
+    '</brn:object></brn:object>');
+  try
+    TW := TBadgeWidget(T.GetControlByName('Badge'));
+    Check(TW is TBadgeWidget, 'the widget class is read from its description');
+    Check(T.GetControlByName('Frame') is TBRContainer, 'the widget''s frame is read');
+    D := Instance(T, 'JavaScript', nil);
+    try
+      W := TBadgeWidget(D.GetControlByName('Badge'));
+      Check(W.PartsBound, 'the parts are bound before the template is given');
+      Check(W.From = TW, 'the copy is given its template');
+      Check((W.Title = D.GetControlByName('Title')) and (W.Title <> T.GetControlByName('Title')),
+        'a part is found by its control identifier among the copy''s own controls');
+      Check(W.Mark = D.GetControlByName('Mark'), 'a part without an identifier is found by name');
+      Check(W.GetPartByID('') = nil, 'no part for an empty identifier');
+      Check(W.GetPartByID('Nothing') = nil, 'no part for an unknown identifier');
+      Check(not W.Mark.Visible and T.GetControlByName('Mark').Visible, 'Hide hides the copy''s part only');
+      W.Mark.Show;
+      Check(W.Mark.Visible, 'Show shows the part again');
+      W.Mark.Hide;
+      Canvas := THTMLCanvas.Create;
+      try
+        D.Render(Canvas);
+        Text := Canvas.Text;
+      finally
+        Canvas.Free;
+      end;
+      TitleAt := Pos('id="F_Title"', Text);
+      MarkAt := Pos('id="F_Mark"', Text);
+      Check((Pos('id="F_Frame"', Text) > 0) and (TitleAt > 0) and (MarkAt > TitleAt) and
+        (Pos('Badge', Copy(Text, TitleAt, MarkAt - TitleAt)) > 0), 'the widget''s frame and parts are written: ' + Text);
+      Check((Pos('visibility:hidden', Copy(Text, TitleAt, MarkAt - TitleAt)) = 0) and
+        (Pos('visibility:hidden', Copy(Text, MarkAt, Length(Text))) > 0), 'only the hidden part is hidden: ' + Text);
+    finally
+      D.Free;
+    end;
+  finally
+    T.Free;
+  end;
+end;
+
 procedure TestStyles;
 type
   TStyleCase = record
@@ -1089,6 +1168,7 @@ begin
   TestTextBuffer;
   TestStyleLookup;
   TestSharedTemplate;
+  TestWidgetParts;
   TestStyles;
   TestMacrosAndLinks;
   TestGeometry;

@@ -19,5 +19,11 @@ object OrdersForm: TBRWinContainer
       Height = 24
       Caption = 'Save'
     end
+    object Badge: OrdersBadge
+      Left = 190
+      Top = 8
+      Width = 160
+      Height = 40
+    end
   end
 end

@@ -3,7 +3,7 @@ unit OrdersForm;
 interface
 
 uses
-  SystemClasses, SystemControls, SystemControlsSTD, SystemServerDocForm;
+  SystemClasses, SystemControls, SystemControlsSTD, SystemServerDocForm, OrdersBadge;
 
 type
   OrdersForm = class(Form)
