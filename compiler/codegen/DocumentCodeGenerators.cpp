@@ -713,14 +713,19 @@ void TWidgetServerCodeGenerator::WriteImplementationSource() {
   const std::string w = Quoted(ClassName());
   WriteLn("Procedure " + w + ".InitializeParts;");
   WriteLn("Begin");
-  if (root->Children.size() == 1)
-    ForEachDesignNode(*root->Children.front(), [&](const TDesignNode &node) {
+  if (root->Children.size() == 1) {
+    // The frame itself is a part too: user code reaches the widget's
+    // controls through it.
+    const auto bind = [&](const TDesignNode &node) {
       if (!node.HasNameAndClass() || node.IsLocal())
         return;
       const std::string id = node.GetControlID();
       WriteLn(Quoted(node.Name) + " := " + Quoted(node.ClassName) + "(GetPartByID(" +
               PascalLiteral(id.empty() ? node.Name : id) + "));");
-    });
+    };
+    bind(*root->Children.front());
+    ForEachDesignNode(*root->Children.front(), bind);
+  }
   WriteAssignments(*root);
   WriteLn("End;");
   WriteLn("");
