@@ -23,6 +23,10 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "controls/Control.h"
+#include "debug/Debugger.h"
+#include "debug/Messages.h"
+#include "designers/gui/DesignerFrame.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
@@ -144,6 +148,41 @@ void TCommonActions::PublishFocusedEditCommands() {
         [command](TAction &action) { action.Enabled = CanRunFocusedEditCommand(command); });
 }
 
+namespace {
+
+// The debugger's run state; none without a session (asking never makes the
+// debugger).
+uint8_t DebugRunState() {
+  return debug::IsDebugging() ? debug::Debugger().GetRunState(true) : uint8_t(debug::rsNone);
+}
+bool StoppedAtBreak() { return DebugRunState() == debug::rsPaused; }
+bool DebuggeeRunning() {
+  const uint8_t state = DebugRunState();
+  return state == debug::rsStarted || state == debug::rsRunning;
+}
+
+void ShowExecutionPoint() {
+  debug::TDebugSources &sources = debug::Debugger().Sources();
+  if (sources.Server().ShowExecutionPoints(debug::dkQKPascal) || sources.Browser().ShowExecutionPoints(debug::dkScript))
+    return;
+  if (QWidget *form = foundation::gui::MainForm()) {
+    form->raise();
+    form->activateWindow();
+  }
+  foundation::gui::ShowInformation(debug::msg::CannotLocateExecutionPoint);
+}
+
+void InspectCommand() {
+  std::string text;
+  if (!foundation::gui::InputQueryBox("Inspect", "Enter Text", text))
+    return;
+  std::string result = "Error";
+  debug::Debugger().Evaluate(text, result);
+  foundation::gui::ShowInformation(result);
+}
+
+} // namespace
+
 #define BRAVEL_PUBLISH_ALL(module)                                                                     \
   for (const char *name : module##Handlers)                                                            \
     Publish(name);
@@ -196,6 +235,36 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       tabs->CloseTabAt(tabs->TabIndex());
   });
   Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  // The debugger's commands, each on the session's engines.
+  const auto whenStopped = [](TAction &action) { action.Enabled = StoppedAtBreak(); };
+  const auto whenRunning = [](TAction &action) { action.Enabled = DebuggeeRunning(); };
+  const auto whenSession = [](TAction &action) { action.Enabled = StoppedAtBreak() || DebuggeeRunning(); };
+  Publish("ACT_Continue", [](TAction &) { debug::Debugger().Continue(); }, whenStopped);
+  Publish("ACT_StepOver", [](TAction &) { debug::Debugger().StepOver(); }, whenStopped);
+  Publish("ACT_TraceInto", [](TAction &) { debug::Debugger().TraceInto(); }, whenStopped);
+  Publish("ACT_UntilReturn", [](TAction &) { debug::Debugger().UntilReturn(); }, whenStopped);
+  Publish("ACT_ShowExecutionPoint", [](TAction &) { ShowExecutionPoint(); }, whenStopped);
+  Publish("ACT_Inspect", [](TAction &) {
+    if (ProjectIsOpen())
+      InspectCommand();
+  }, whenStopped);
+  Publish("ACT_PauseProgram", [](TAction &) { debug::Debugger().PauseProgram(); }, whenRunning);
+  Publish("ACT_ProgramReset", [](TAction &) { debug::Debugger().StopSession(false); }, whenSession);
+  // Deploying needs the application stopped.
+  Publish(
+      "ACT_InstallIntoBravelSpace",
+      [](TAction &sender) {
+        if (project::ProjectServices().IsDebugging()) {
+          foundation::gui::ShowInformation(messages::DeployWhileDebugging);
+          return;
+        }
+        if (!ProjectIsOpen())
+          return;
+        std::string caption = sender.Caption;
+        caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+        foundation::gui::ShowInformation(caption + messages::NotAvailableYetTail);
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
@@ -247,8 +316,96 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") { BRAVEL_PUBLISH_
 TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
 TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
 TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") { BRAVEL_PUBLISH_ALL(Model) }
+namespace {
+
+using designers::gui::TBRWebDocumentDesigner;
+
+// The designer of the current tab's design view; nullptr when no design
+// shows.
+TBRWebDocumentDesigner *ActiveDesigner() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  auto *frame = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+  return frame ? &frame->Designer() : nullptr;
+}
+
+// A selected control the designer may move.
+bool HasArrangeableSelection(const TBRWebDocumentDesigner &designer) {
+  if (designer.LockAll)
+    return false;
+  const auto &selection = designer.Selection();
+  return std::any_of(selection.begin(), selection.end(), [&](controls::TBRControl *control) {
+    return designer.ActionAllowed(control, designers::gui::atMove) && !designer.IsLocked(control);
+  });
+}
+
+// Moves each selected control one step up (2) or down (1) among its
+// siblings.
+void StepZOrder(TBRWebDocumentDesigner &designer, int kind) {
+  const std::vector<controls::TBRControl *> selection = designer.Selection();
+  if (selection.empty())
+    return;
+  for (controls::TBRControl *control : selection)
+    control->ChangeZOrder(kind);
+  designer.Modified();
+}
+
+} // namespace
+
 TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(WebDocument)
+  // Arranging the selection; on without an arrangeable selection the
+  // commands do nothing.
+  const auto canArrange = [](TAction &action) {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    action.Enabled = designer && HasArrangeableSelection(*designer);
+  };
+  for (const auto &[action, command] : {std::pair<const char *, const char *>{"ACT_AlignToGrid", "Align To &Grid"},
+                                        {"ACT_BringToFront", "Bring To &Front"},
+                                        {"ACT_SendToBack", "Send To &Back"}}) {
+    const std::string edit = command;
+    Publish(
+        action,
+        [edit](TAction &) {
+          if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+            designer->RunEditCommand(edit);
+        },
+        canArrange);
+  }
+  Publish(
+      "ACT_BringForward",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          StepZOrder(*designer, 2);
+      },
+      canArrange);
+  Publish(
+      "ACT_SendBackward",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          StepZOrder(*designer, 1);
+      },
+      canArrange);
+  // The format painter: pressing it takes the selection's format; the
+  // designer lets go of it after the click that applies the format.
+  Publish(
+      "ACT_FormatPainter",
+      [](TAction &sender) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        if (!designer)
+          return;
+        if (!sender.Checked && !designer->Selection().empty())
+          designer->CopyFormat();
+        sender.Checked = !sender.Checked;
+        designer->FormatPainterOn = sender.Checked;
+      },
+      [this](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && Name() != "Page";
+        action.Checked = designer && designer->IsFormatPainterOn();
+      });
 }
 TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
