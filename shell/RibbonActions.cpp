@@ -320,15 +320,30 @@ namespace {
 
 using designers::gui::TBRWebDocumentDesigner;
 
-// The designer of the current tab's design view; nullptr when no design
-// shows.
-TBRWebDocumentDesigner *ActiveDesigner() {
+// The current tab's design view; nullptr when no design shows.
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
   TDocumentTabs *tabs = TDocumentTabs::Instance();
   auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
   if (!form || !form->Item().Editor)
     return nullptr;
-  auto *frame = dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+TBRWebDocumentDesigner *ActiveDesigner() {
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
   return frame ? &frame->Designer() : nullptr;
+}
+
+// The zoom of the current design: multiplied by the factor, or fitted to
+// its window for 0.
+void ZoomDesign(double factor) {
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+  if (!frame)
+    return;
+  if (factor == 0)
+    frame->Surface().FitToWindow();
+  else
+    frame->Surface().SetZoomFactor(frame->Surface().ZoomFactor() * factor);
 }
 
 // A selected control the designer may move.
@@ -388,6 +403,42 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           StepZOrder(*designer, 1);
       },
       canArrange);
+  // Locking: a locked control in the selection unlocks them all, else all
+  // lock.
+  Publish(
+      "ACT_Lock",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner(); designer && !designer->Selection().empty())
+          designer->ToggleLock();
+      },
+      [](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && !designer->Selection().empty();
+        action.Checked = action.Enabled && designer->AnyLocked();
+      });
+  const auto hasSelection = [](TAction &action) {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    action.Enabled = designer && !designer->Selection().empty();
+  };
+  Publish(
+      "ACT_CopyFormat",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->CopyFormat();
+      },
+      hasSelection);
+  Publish(
+      "ACT_ApplyFormat",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner(); designer && !designer->Selection().empty())
+          designer->PasteFormat();
+      },
+      hasSelection);
+  // The design's zoom.
+  const auto hasDesign = [](TAction &action) { action.Enabled = ActiveDesignerFrame() != nullptr; };
+  Publish("ACT_ZoomIn", [](TAction &) { ZoomDesign(1.3); }, hasDesign);
+  Publish("ACT_ZoomOut", [](TAction &) { ZoomDesign(1 / 1.3); }, hasDesign);
+  Publish("ACT_ZoomFitToWindow", [](TAction &) { ZoomDesign(0); }, hasDesign);
   // The format painter: pressing it takes the selection's format; the
   // designer lets go of it after the click that applies the format.
   Publish(
