@@ -26,6 +26,7 @@
 #include "controls/Control.h"
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
+#include "debug/SourceDomains.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -155,16 +156,18 @@ namespace {
 uint8_t DebugRunState() {
   return debug::IsDebugging() ? debug::Debugger().GetRunState(true) : uint8_t(debug::rsNone);
 }
-bool StoppedAtBreak() { return DebugRunState() == debug::rsPaused; }
-bool DebuggeeRunning() {
-  const uint8_t state = DebugRunState();
-  return state == debug::rsStarted || state == debug::rsRunning;
-}
 
+// The server side's execution point, else the browser side's; the user's
+// own source before the generated one.
 void ShowExecutionPoint() {
   debug::TDebugSources &sources = debug::Debugger().Sources();
-  if (sources.Server().ShowExecutionPoints(debug::dkQKPascal) || sources.Browser().ShowExecutionPoints(debug::dkScript))
-    return;
+  for (const uint8_t kind : {debug::dkBravelSvr, debug::dkQKPascal, debug::dkBravelBwr, debug::dkScript}) {
+    const debug::TDbgSourceDomain *domain = sources.GetDomain(kind);
+    if (domain && domain->CurrentDocument() && domain->CurrentLine() != -1) {
+      sources.ManagerOf(kind)->ShowExecutionPoints(kind);
+      return;
+    }
+  }
   if (QWidget *form = foundation::gui::MainForm()) {
     form->raise();
     form->activateWindow();
@@ -236,20 +239,25 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
   });
   Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
   // The debugger's commands, each on the session's engines.
-  const auto whenStopped = [](TAction &action) { action.Enabled = StoppedAtBreak(); };
-  const auto whenRunning = [](TAction &action) { action.Enabled = DebuggeeRunning(); };
-  const auto whenSession = [](TAction &action) { action.Enabled = StoppedAtBreak() || DebuggeeRunning(); };
-  Publish("ACT_Continue", [](TAction &) { debug::Debugger().Continue(); }, whenStopped);
-  Publish("ACT_StepOver", [](TAction &) { debug::Debugger().StepOver(); }, whenStopped);
-  Publish("ACT_TraceInto", [](TAction &) { debug::Debugger().TraceInto(); }, whenStopped);
-  Publish("ACT_UntilReturn", [](TAction &) { debug::Debugger().UntilReturn(); }, whenStopped);
-  Publish("ACT_ShowExecutionPoint", [](TAction &) { ShowExecutionPoint(); }, whenStopped);
-  Publish("ACT_Inspect", [](TAction &) {
-    if (ProjectIsOpen())
-      InspectCommand();
-  }, whenStopped);
-  Publish("ACT_PauseProgram", [](TAction &) { debug::Debugger().PauseProgram(); }, whenRunning);
-  Publish("ACT_ProgramReset", [](TAction &) { debug::Debugger().StopSession(false); }, whenSession);
+  const std::pair<const char *, void (*)()> debugCommands[] = {
+      {"ACT_Continue", [] { debug::Debugger().Continue(); }},
+      {"ACT_StepOver", [] { debug::Debugger().StepOver(); }},
+      {"ACT_TraceInto", [] { debug::Debugger().TraceInto(); }},
+      {"ACT_UntilReturn", [] { debug::Debugger().UntilReturn(); }},
+      {"ACT_ShowExecutionPoint", [] { ShowExecutionPoint(); }},
+      {"ACT_Inspect",
+       [] {
+         if (ProjectIsOpen())
+           InspectCommand();
+       }},
+      {"ACT_PauseProgram", [] { debug::Debugger().PauseProgram(); }},
+      {"ACT_ProgramReset", [] { debug::Debugger().StopSession(false); }}};
+  for (const auto &[name, run] : debugCommands) {
+    const std::string action = name;
+    Publish(
+        action, [run](TAction &) { run(); },
+        [action](TAction &sender) { sender.Enabled = DebugCommandEnabled(action, DebugRunState()); });
+  }
   // Deploying needs the application stopped.
   Publish(
       "ACT_InstallIntoBravelSpace",
@@ -886,6 +894,20 @@ void TRibbonActions::RunParameterAction(const std::string &actionName, const std
   TParameterAction run(action->Name(), parameters);
   run.OnExecute = action->OnExecute;
   run.Execute();
+}
+
+bool DebugCommandEnabled(const std::string &action, uint8_t runState) {
+  const bool stopped = runState == debug::rsPaused;
+  const bool running = runState == debug::rsStarted || runState == debug::rsRunning;
+  if (action == "ACT_PauseProgram")
+    return running;
+  // Paused where no source is known, the program can still go on or stop.
+  const bool pausedElsewhere = runState == debug::rsPausedNoSource;
+  if (action == "ACT_ProgramReset")
+    return stopped || running || pausedElsewhere;
+  if (action == "ACT_Continue")
+    return stopped || pausedElsewhere;
+  return stopped;
 }
 
 TRibbonActions &RibbonActions() {

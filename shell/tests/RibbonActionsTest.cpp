@@ -95,6 +95,27 @@ TEST_F(RibbonActionsTest, DebuggerAndDesignerCommandsAreOffWithoutASessionOrADes
   }
 }
 
+TEST(DebugCommandEnabled, FollowsTheDebuggersRunState) {
+  // Run states: 0 no engine, 1 stopped, 2 started, 3 running, 4 at a break,
+  // 5 paused where no source is known.
+  struct Case {
+    const char *Action;
+    bool Enabled[6];
+  };
+  const Case cases[] = {
+      {"ACT_Continue", {false, false, false, false, true, true}},
+      {"ACT_StepOver", {false, false, false, false, true, false}},
+      {"ACT_Inspect", {false, false, false, false, true, false}},
+      {"ACT_PauseProgram", {false, false, true, true, false, false}},
+      {"ACT_ProgramReset", {false, false, true, true, true, true}},
+  };
+  for (const Case &c : cases)
+    for (uint8_t state = 0; state < 6; ++state) {
+      SCOPED_TRACE(std::string(c.Action) + " in state " + std::to_string(state));
+      EXPECT_EQ(DebugCommandEnabled(c.Action, state), c.Enabled[state]);
+    }
+}
+
 // The project layer reporting a debug session.
 class TDebuggingServices : public project::TProjectServices {
 public:
