@@ -29,6 +29,8 @@ inline constexpr const char NotAvailableYetTail[] = " is not available in this v
 inline constexpr const char DefaultPageNotSet[] =
     "This project's default page option does not appear to be set.\r\nYou must specify default page before you "
     "can run the project.\r\nWould you like to do this now?";
+inline constexpr const char DeployWhileDebugging[] =
+    "Debug session in progress. Please stop the application before deploying.";
 inline constexpr const char ReportSent[] = "Your report has been sent";
 inline constexpr const char NoCrashReportService[] = "No crash-report service is set in the configuration.";
 inline constexpr const char CannotSaveReportHead[] = "Cannot save the report to ";

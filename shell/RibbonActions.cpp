@@ -23,6 +23,11 @@
 #include <QTextEdit>
 #include <QWidget>
 
+#include "controls/Control.h"
+#include "debug/Debugger.h"
+#include "debug/Messages.h"
+#include "debug/SourceDomains.h"
+#include "designers/gui/DesignerFrame.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
 #include "foundation/XMLIniFile.h"
@@ -144,6 +149,43 @@ void TCommonActions::PublishFocusedEditCommands() {
         [command](TAction &action) { action.Enabled = CanRunFocusedEditCommand(command); });
 }
 
+namespace {
+
+// The debugger's run state; none without a session (asking never makes the
+// debugger).
+uint8_t DebugRunState() {
+  return debug::IsDebugging() ? debug::Debugger().GetRunState(true) : uint8_t(debug::rsNone);
+}
+
+// The server side's execution point, else the browser side's; the user's
+// own source before the generated one.
+void ShowExecutionPoint() {
+  debug::TDebugSources &sources = debug::Debugger().Sources();
+  for (const uint8_t kind : {debug::dkBravelSvr, debug::dkQKPascal, debug::dkBravelBwr, debug::dkScript}) {
+    const debug::TDbgSourceDomain *domain = sources.GetDomain(kind);
+    if (domain && domain->CurrentDocument() && domain->CurrentLine() != -1) {
+      sources.ManagerOf(kind)->ShowExecutionPoints(kind);
+      return;
+    }
+  }
+  if (QWidget *form = foundation::gui::MainForm()) {
+    form->raise();
+    form->activateWindow();
+  }
+  foundation::gui::ShowInformation(debug::msg::CannotLocateExecutionPoint);
+}
+
+void InspectCommand() {
+  std::string text;
+  if (!foundation::gui::InputQueryBox("Inspect", "Enter Text", text))
+    return;
+  std::string result = "Error";
+  debug::Debugger().Evaluate(text, result);
+  foundation::gui::ShowInformation(result);
+}
+
+} // namespace
+
 #define BRAVEL_PUBLISH_ALL(module)                                                                     \
   for (const char *name : module##Handlers)                                                            \
     Publish(name);
@@ -196,6 +238,41 @@ TCommonActions::TCommonActions(std::string name) : TActionModule(std::move(name)
       tabs->CloseTabAt(tabs->TabIndex());
   });
   Publish("ACT_Run", [](TAction &) { RunProjectCommand(); });
+  // The debugger's commands, each on the session's engines.
+  const std::pair<const char *, void (*)()> debugCommands[] = {
+      {"ACT_Continue", [] { debug::Debugger().Continue(); }},
+      {"ACT_StepOver", [] { debug::Debugger().StepOver(); }},
+      {"ACT_TraceInto", [] { debug::Debugger().TraceInto(); }},
+      {"ACT_UntilReturn", [] { debug::Debugger().UntilReturn(); }},
+      {"ACT_ShowExecutionPoint", [] { ShowExecutionPoint(); }},
+      {"ACT_Inspect",
+       [] {
+         if (ProjectIsOpen())
+           InspectCommand();
+       }},
+      {"ACT_PauseProgram", [] { debug::Debugger().PauseProgram(); }},
+      {"ACT_ProgramReset", [] { debug::Debugger().StopSession(false); }}};
+  for (const auto &[name, run] : debugCommands) {
+    const std::string action = name;
+    Publish(
+        action, [run](TAction &) { run(); },
+        [action](TAction &sender) { sender.Enabled = DebugCommandEnabled(action, DebugRunState()); });
+  }
+  // Deploying needs the application stopped.
+  Publish(
+      "ACT_InstallIntoBravelSpace",
+      [](TAction &sender) {
+        if (project::ProjectServices().IsDebugging()) {
+          foundation::gui::ShowInformation(messages::DeployWhileDebugging);
+          return;
+        }
+        if (!ProjectIsOpen())
+          return;
+        std::string caption = sender.Caption;
+        caption.erase(std::remove(caption.begin(), caption.end(), '&'), caption.end());
+        foundation::gui::ShowInformation(caption + messages::NotAvailableYetTail);
+      },
+      [](TAction &action) { action.Enabled = ProjectIsOpen(); });
   Publish("ACT_WelcomePage", [](TAction &) { ToggleWelcomePage(); });
   Publish("ACT_CloseAll", [](TAction &) { CloseAllDocuments(); },
           [](TAction &action) { action.Enabled = CanCloseAllDocuments(); });
@@ -247,8 +324,147 @@ TTableActions::TTableActions() : TDatabaseItemActions("Table") { BRAVEL_PUBLISH_
 TQueryActions::TQueryActions() : TDatabaseItemActions("Query") { BRAVEL_PUBLISH_ALL(Query) }
 TDataViewActions::TDataViewActions() : TDatabaseItemActions("DataView") { BRAVEL_PUBLISH_ALL(DataView) }
 TRelationshipActions::TRelationshipActions() : TDatabaseItemActions("Model") { BRAVEL_PUBLISH_ALL(Model) }
+namespace {
+
+using designers::gui::TBRWebDocumentDesigner;
+
+// The current tab's design view; nullptr when no design shows.
+designers::gui::TDesignedFormDesignerFrame *ActiveDesignerFrame() {
+  TDocumentTabs *tabs = TDocumentTabs::Instance();
+  auto *form = tabs && tabs->Panel() ? dynamic_cast<TItemEditorForm *>(tabs->Panel()->CurrentForm()) : nullptr;
+  if (!form || !form->Item().Editor)
+    return nullptr;
+  return dynamic_cast<designers::gui::TDesignedFormDesignerFrame *>(form->Item().Editor->VisibleFrame());
+}
+
+TBRWebDocumentDesigner *ActiveDesigner() {
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+  return frame ? &frame->Designer() : nullptr;
+}
+
+// The zoom of the current design: multiplied by the factor, or fitted to
+// its window for 0.
+void ZoomDesign(double factor) {
+  designers::gui::TDesignedFormDesignerFrame *frame = ActiveDesignerFrame();
+  if (!frame)
+    return;
+  if (factor == 0)
+    frame->Surface().FitToWindow();
+  else
+    frame->Surface().SetZoomFactor(frame->Surface().ZoomFactor() * factor);
+}
+
+// A selected control the designer may move.
+bool HasArrangeableSelection(const TBRWebDocumentDesigner &designer) {
+  if (designer.LockAll)
+    return false;
+  const auto &selection = designer.Selection();
+  return std::any_of(selection.begin(), selection.end(), [&](controls::TBRControl *control) {
+    return designer.ActionAllowed(control, designers::gui::atMove) && !designer.IsLocked(control);
+  });
+}
+
+// Moves each selected control one step up (2) or down (1) among its
+// siblings.
+void StepZOrder(TBRWebDocumentDesigner &designer, int kind) {
+  const std::vector<controls::TBRControl *> selection = designer.Selection();
+  if (selection.empty())
+    return;
+  for (controls::TBRControl *control : selection)
+    control->ChangeZOrder(kind);
+  designer.Modified();
+}
+
+} // namespace
+
 TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std::move(name)) {
   BRAVEL_PUBLISH_ALL(WebDocument)
+  // Arranging the selection; on without an arrangeable selection the
+  // commands do nothing.
+  const auto canArrange = [](TAction &action) {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    action.Enabled = designer && HasArrangeableSelection(*designer);
+  };
+  for (const auto &[action, command] : {std::pair<const char *, const char *>{"ACT_AlignToGrid", "Align To &Grid"},
+                                        {"ACT_BringToFront", "Bring To &Front"},
+                                        {"ACT_SendToBack", "Send To &Back"}}) {
+    const std::string edit = command;
+    Publish(
+        action,
+        [edit](TAction &) {
+          if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+            designer->RunEditCommand(edit);
+        },
+        canArrange);
+  }
+  Publish(
+      "ACT_BringForward",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          StepZOrder(*designer, 2);
+      },
+      canArrange);
+  Publish(
+      "ACT_SendBackward",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          StepZOrder(*designer, 1);
+      },
+      canArrange);
+  // Locking: a locked control in the selection unlocks them all, else all
+  // lock.
+  Publish(
+      "ACT_Lock",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner(); designer && !designer->Selection().empty())
+          designer->ToggleLock();
+      },
+      [](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && !designer->Selection().empty();
+        action.Checked = action.Enabled && designer->AnyLocked();
+      });
+  const auto hasSelection = [](TAction &action) {
+    TBRWebDocumentDesigner *designer = ActiveDesigner();
+    action.Enabled = designer && !designer->Selection().empty();
+  };
+  Publish(
+      "ACT_CopyFormat",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner())
+          designer->CopyFormat();
+      },
+      hasSelection);
+  Publish(
+      "ACT_ApplyFormat",
+      [](TAction &) {
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner(); designer && !designer->Selection().empty())
+          designer->PasteFormat();
+      },
+      hasSelection);
+  // The design's zoom.
+  const auto hasDesign = [](TAction &action) { action.Enabled = ActiveDesignerFrame() != nullptr; };
+  Publish("ACT_ZoomIn", [](TAction &) { ZoomDesign(1.3); }, hasDesign);
+  Publish("ACT_ZoomOut", [](TAction &) { ZoomDesign(1 / 1.3); }, hasDesign);
+  Publish("ACT_ZoomFitToWindow", [](TAction &) { ZoomDesign(0); }, hasDesign);
+  // The format painter: pressing it takes the selection's format; the
+  // designer lets go of it after the click that applies the format.
+  Publish(
+      "ACT_FormatPainter",
+      [](TAction &sender) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        if (!designer)
+          return;
+        if (!sender.Checked && !designer->Selection().empty())
+          designer->CopyFormat();
+        sender.Checked = !sender.Checked;
+        designer->FormatPainterOn = sender.Checked;
+      },
+      [this](TAction &action) {
+        TBRWebDocumentDesigner *designer = ActiveDesigner();
+        action.Enabled = designer && Name() != "Page";
+        action.Checked = designer && designer->IsFormatPainterOn();
+      });
 }
 TWebReportActions::TWebReportActions() : TWebDocumentActions("Report") {}
 TWebFormActions::TWebFormActions() : TWebDocumentActions("Form") {}
@@ -678,6 +894,20 @@ void TRibbonActions::RunParameterAction(const std::string &actionName, const std
   TParameterAction run(action->Name(), parameters);
   run.OnExecute = action->OnExecute;
   run.Execute();
+}
+
+bool DebugCommandEnabled(const std::string &action, uint8_t runState) {
+  const bool stopped = runState == debug::rsPaused;
+  const bool running = runState == debug::rsStarted || runState == debug::rsRunning;
+  if (action == "ACT_PauseProgram")
+    return running;
+  // Paused where no source is known, the program can still go on or stop.
+  const bool pausedElsewhere = runState == debug::rsPausedNoSource;
+  if (action == "ACT_ProgramReset")
+    return stopped || running || pausedElsewhere;
+  if (action == "ACT_Continue")
+    return stopped || pausedElsewhere;
+  return stopped;
 }
 
 TRibbonActions &RibbonActions() {

@@ -227,6 +227,12 @@ private:
   TExecuteObserver FExecuteObserver;
 };
 
+// Whether a debugger command (Continue, the steps, Execution Point and
+// Inspect: stopped at a break; Pause: running; Stop: either) can act in the
+// debugger's run state. Paused where no source is known, Continue and Stop
+// still can.
+bool DebugCommandEnabled(const std::string &action, uint8_t runState);
+
 // The module, made on first use.
 TRibbonActions &RibbonActions();
 // Nullptr before the first use and after FreeRibbonActions.

@@ -8,6 +8,8 @@
 #include "foundation/XMLIniFile.h"
 #include "foundation/gui/MessageDialogs.h"
 #include "platform/rtl/StringList.h"
+#include "project/ProjectServices.h"
+#include "shell/Messages.h"
 #include "shell/tests/ShellFixture.h"
 
 namespace bravel::shell {
@@ -71,6 +73,71 @@ TEST_F(RibbonActionsTest, TheCurrentModuleDecidesWhichActionsAreEnabled) {
     UpdateIn(c.Module);
     EXPECT_EQ(Action(c.Action).Enabled, c.Enabled);
   }
+}
+
+TEST_F(RibbonActionsTest, DebuggerAndDesignerCommandsAreOffWithoutASessionOrADesign) {
+  struct Case {
+    const char *Module, *Action;
+  };
+  const Case cases[] = {
+      {"Common", "ACT_Continue"},          {"Common", "ACT_StepOver"},       {"Common", "ACT_TraceInto"},
+      {"Common", "ACT_UntilReturn"},       {"Common", "ACT_ShowExecutionPoint"}, {"Common", "ACT_Inspect"},
+      {"Common", "ACT_PauseProgram"},      {"Common", "ACT_ProgramReset"},   {"Module", "ACT_StepOver"},
+      {"Form", "ACT_AlignToGrid"},         {"Form", "ACT_BringToFront"},     {"Form", "ACT_SendToBack"},
+      {"Report", "ACT_BringForward"},      {"Widget", "ACT_SendBackward"},   {"Form", "ACT_FormatPainter"},
+      {"Page", "ACT_FormatPainter"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.Module) + " " + c.Action);
+    Action(c.Action).Enabled = true;
+    UpdateIn(c.Module);
+    EXPECT_FALSE(Action(c.Action).Enabled);
+  }
+}
+
+TEST(DebugCommandEnabled, FollowsTheDebuggersRunState) {
+  // Run states: 0 no engine, 1 stopped, 2 started, 3 running, 4 at a break,
+  // 5 paused where no source is known.
+  struct Case {
+    const char *Action;
+    bool Enabled[6];
+  };
+  const Case cases[] = {
+      {"ACT_Continue", {false, false, false, false, true, true}},
+      {"ACT_StepOver", {false, false, false, false, true, false}},
+      {"ACT_Inspect", {false, false, false, false, true, false}},
+      {"ACT_PauseProgram", {false, false, true, true, false, false}},
+      {"ACT_ProgramReset", {false, false, true, true, true, true}},
+  };
+  for (const Case &c : cases)
+    for (uint8_t state = 0; state < 6; ++state) {
+      SCOPED_TRACE(std::string(c.Action) + " in state " + std::to_string(state));
+      EXPECT_EQ(DebugCommandEnabled(c.Action, state), c.Enabled[state]);
+    }
+}
+
+// The project layer reporting a debug session.
+class TDebuggingServices : public project::TProjectServices {
+public:
+  TDebuggingServices() { project::SetProjectServices(this); }
+  ~TDebuggingServices() override { project::SetProjectServices(nullptr); }
+  bool IsDebugging() override { return true; }
+};
+
+TEST_F(RibbonActionsTest, DeployIsRefusedWhileTheApplicationIsDebugged) {
+  std::vector<std::string> shown;
+  foundation::gui::SetDialogScript([&](foundation::gui::TDialogRequest &request) {
+    shown.push_back(request.Text);
+    return foundation::gui::mrOk;
+  });
+  {
+    TDebuggingServices debugging;
+    RibbonActions().RunParameterAction("ACT_InstallIntoBravelSpace", "Common", "");
+  }
+  // Without a project there is nothing to deploy and nothing to say.
+  RibbonActions().RunParameterAction("ACT_InstallIntoBravelSpace", "Common", "");
+  foundation::gui::SetDialogScript({});
+  EXPECT_EQ(shown, std::vector<std::string>{messages::DeployWhileDebugging});
 }
 
 TEST_F(RibbonActionsTest, GroupsSwitchTheirTargetsAndSubgroups) {

@@ -132,7 +132,8 @@
 //                              VappType, VappKind, TargetPlatform, TargetProcessor)
 //   zoom FACTOR | fit          the current designer's surface zoom / fit to
 //                              its window (keys designer.item, designer.zoom,
-//                              designer.size "W,H" in pixels, designer.controls)
+//                              designer.size "W,H" in pixels, designer.controls,
+//                              designer.stack.NAME: its place among its siblings)
 //   copyfile FROM TO           a copy of a file (to compare later)
 //   dragedge top|left|right|bottom DX DY  drags that edge of the current
 //                              designer's surface with the left button from
@@ -697,6 +698,8 @@ TState Snapshot(TDriver &driver) {
         state["designer.bounds." + control->Name()] =
             std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
             std::to_string(control->Width()) + "," + std::to_string(control->Height());
+      if (auto *control = dynamic_cast<bravel::controls::TBRControl *>(surface.Root().Components(i)))
+        state["designer.stack." + control->Name()] = std::to_string(control->GetIndexInParent());
     }
     state["designer.controls"] = Join(names, ",");
     std::vector<std::string> selected;
