@@ -7,6 +7,7 @@
 #include "controls/Control.h"
 #include "controls/ControlStyle.h"
 #include "designers/Messages.h"
+#include "designers/WebForm.h"
 #include "designers/WebPage.h"
 #include "foundation/BRUtils.h"
 #include "foundation/ComponentStreaming.h"
@@ -294,6 +295,8 @@ std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *p
     return nullptr;
   if (kind == project::ikPage)
     return std::make_unique<TBRWebPage>(project, name);
+  if (kind == project::ikForm)
+    return std::make_unique<TBRWebForm>(project, name);
   return std::make_unique<TBRDesignedForm>(project, name, kind);
 }
 

@@ -2,6 +2,7 @@
 // texts and the states inherited along the parent pages.
 #include <gtest/gtest.h>
 
+#include "designers/WebForm.h"
 #include "designers/WebPage.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
@@ -150,6 +151,40 @@ TEST_F(WebPageTest, SetParentPageStoresUnderACheckOut) {
   TBRWebPage &page = AddPage("Shop");
   ASSERT_TRUE(page.SetParentPage("Home"));
   EXPECT_EQ(Stored(page, "ParentPage"), "Home");
+}
+
+} // namespace
+} // namespace bravel::designers
+
+namespace bravel::designers {
+namespace {
+
+// A closed form answers from its stored facts; missing or out-of-range
+// values read as the first value.
+TEST_F(WebPageTest, FormsAnswerTheirStoredFacts) {
+  project::TBRProjectItem &plain = Add("Orders", project::ikForm);
+  ASSERT_TRUE(plain.Data->CheckOut(true, true));
+  foundation::TXMLIniFile &header = *plain.Data->GetHeader();
+  header.WriteInteger("FastLookup", "ViewMode", 2);
+  header.WriteInteger("FastLookup", "ColumnCount", 3);
+  header.WriteInteger("FastLookup", "ContentLayout", 9);
+  header.WriteString("NavigationBars", "FooterNavigationBar", "Compact");
+  plain.Data->CheckIn(false);
+  Project->RemoveItem(plain);
+  auto &form = dynamic_cast<TBRWebForm &>(Project->AddItem(MakeDesignedItem(Project.get(), "Orders", project::ikForm)));
+  form.Data->Load(false);
+  EXPECT_EQ(form.GetViewMode(), TPageViewMode::vmContinuousEditable);
+  EXPECT_EQ(form.GetColumnCount(), 3);
+  EXPECT_EQ(form.GetContentLayout(), TContentLayout::clHorizontal);
+  EXPECT_EQ(form.GetHeaderNavigationBar(), "");
+  EXPECT_EQ(form.GetFooterNavigationBar(), "Compact");
+  EXPECT_EQ(form.FindItemOfOwnKind("orders"), &form);
+  EXPECT_EQ(form.FindItemOfOwnKind("Home"), nullptr);
+  EXPECT_EQ(form.ImageIndex, 10);
+
+  auto &blank = dynamic_cast<TBRWebForm &>(Project->AddItem(MakeDesignedItem(Project.get(), "Blank", project::ikForm)));
+  EXPECT_EQ(blank.GetViewMode(), TPageViewMode::vmSingle);
+  EXPECT_EQ(blank.GetColumnCount(), 0);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "database/Database.h"
 #include "database/FileSystemStorage.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebForm.h"
 #include "designers/WebPage.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/FileUtils.h"
@@ -55,6 +56,10 @@ std::string Facts(designers::TBRDesignedForm &item) {
     text += "  main document: " + page->WebDocName + "\n";
     text += "  parent page: " + page->ParentPage + "\n";
     text += "  state forms: " + Join(page->GetStateForms()) + "\n";
+  }
+  if (auto *form = dynamic_cast<designers::TBRWebForm *>(&item)) {
+    text += "  view mode: " + std::to_string(int(form->GetViewMode())) + "\n";
+    text += "  navigation bars: " + form->GetHeaderNavigationBar() + "," + form->GetFooterNavigationBar() + "\n";
   }
   return text;
 }
