@@ -4,7 +4,9 @@
 #include <cstdlib>
 
 #include "foundation/BRUtils.h"
+#include "platform/rtl/Stream.h"
 #include "platform/rtl/SysUtils.h"
+#include "themes/ThemeReferences.h"
 
 namespace bravel::designers {
 
@@ -42,7 +44,59 @@ int32_t RepeatStart(int32_t start, int32_t size) {
   return rest;
 }
 
+void WriteLE(rtl::TStream &stream, int32_t value) {
+  const uint32_t bits = uint32_t(value);
+  const unsigned char bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+  stream.WriteBuffer(bytes, 4);
+}
+
+void WriteText(rtl::TStream &stream, const std::string &text) {
+  WriteLE(stream, int32_t(text.size()));
+  if (!text.empty())
+    stream.WriteBuffer(text.data(), int32_t(text.size()));
+}
+
+void WriteImage(rtl::TStream &stream, const TBackgroundImage &image) {
+  WriteText(stream, image.FileName);
+  WriteText(stream, image.RepeatStyle);
+  WriteText(stream, image.XPos);
+  WriteText(stream, image.YPos);
+}
+
 } // namespace
+
+TBackground::TBackground() : ColorString(std::to_string(controls::clNone)) {
+  GlareImage.RepeatStyle = "no-repeat";
+}
+
+bool TBackground::IsDefined() const {
+  return CustomImage.IsDefined() || TextureImage.IsDefined() || GlareImage.IsDefined() ||
+         GetColor() != controls::clNone;
+}
+
+controls::TColor TBackground::GetColor() const {
+  return controls::ColorStringToColorDef(ColorString, controls::clNone);
+}
+
+void TBackground::WriteToStream(rtl::TStream &stream) const {
+  WriteText(stream, NormalisedColorText(ColorString));
+  WriteLE(stream, ImageEffectHeight);
+  WriteImage(stream, CustomImage);
+  WriteImage(stream, TextureImage);
+  WriteLE(stream, TextureTransparency);
+  WriteImage(stream, GlareImage);
+  WriteLE(stream, GlareTransparency);
+}
+
+std::string NormalisedColorText(const std::string &text) {
+  if (themes::IsThemeReference(text))
+    return text;
+  if (!text.empty() && text[0] == '#')
+    return std::to_string(text.size() == 1 ? controls::clNone : controls::HtmlColorToColor(text.substr(1)));
+  if (text.size() >= 2 && foundation::IsSameText(text.substr(0, 2), "cl"))
+    return controls::ColorNameToRGBText(text);
+  return text;
+}
 
 void SetTextureFileName(TBackgroundImage &image, const std::string &fileName, bool glare) {
   image.FileName = fileName;

@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "controls/ColorTexts.h"
+
+namespace bravel::rtl {
+class TStream;
+}
+
 namespace bravel::designers {
 
 struct TTileRect {
@@ -24,6 +30,38 @@ struct TBackgroundImage {
   std::string YPos = "Top";
   bool IsDefined() const { return !FileName.empty(); }
 };
+
+// What fills the area behind a document or band: a colour text and up to
+// three images (a picture of the developer's, a texture and a glare, the
+// last two drawn with a transparency of 0 to 100).
+struct TBackground {
+  TBackground();
+
+  // Any image, or a colour other than none.
+  bool IsDefined() const;
+  controls::TColor GetColor() const;
+  void SetColorNumber(controls::TColor color) { ColorString = std::to_string(color); }
+  // The application's resource form: the normalised colour text, the
+  // image-effect height, each image's file name, repeat style and
+  // positions, the texture's and the glare's transparency after theirs.
+  // Integers 32-bit little-endian; a text as its byte length and bytes.
+  void WriteToStream(rtl::TStream &stream) const;
+
+  // Positive: the height of the application's image-effect band from the
+  // top; negative: from the bottom; 0: none.
+  int32_t ImageEffectHeight = 500;
+  TBackgroundImage CustomImage;
+  TBackgroundImage TextureImage;
+  int32_t TextureTransparency = 50;
+  TBackgroundImage GlareImage;
+  int32_t GlareTransparency = 50;
+  std::string ColorString;
+};
+
+// A colour text as resources keep it: a theme reference as it is, "#RRGGBB"
+// and colour names ("clRed") as decimal numbers ("#" alone: no colour),
+// anything else as it is.
+std::string NormalisedColorText(const std::string &text);
 
 // The placement a texture or glare file name asks for: the two letters
 // after its first "_" (before the extension), e.g. "Wood_BC.png" centred at

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "designers/Background.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::designers {
 namespace {
@@ -81,6 +82,55 @@ TEST(BackgroundImage, RepeatingTilesCoverTheClipFromBeforeZero) {
   tiles = BackgroundTiles(Image("repeat-y", "Right", "Top"), 20, 100, 0, 0, 250, 250, 250, 250);
   ASSERT_EQ(tiles.size(), 3u);
   EXPECT_EQ(tiles[2], (TTileRect{230, 200, 20, 100}));
+}
+
+} // namespace
+} // namespace bravel::designers
+
+namespace bravel::designers {
+namespace {
+
+TEST(TBackground, ColorTextsAsResourcesKeepThem) {
+  struct TCase {
+    const char *Text, *Stored;
+  };
+  const TCase cases[] = {{"#Theme#Colors.Color5", "#Theme#Colors.Color5"},
+                         {"#FF0000", "255"},
+                         {"#0000FF", "16711680"},
+                         {"#", "536870911"},
+                         {"clRed", "255"},
+                         {"12345", "12345"},
+                         {"", ""}};
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(NormalisedColorText(c.Text), c.Stored);
+  }
+}
+
+TEST(TBackground, DefinedByAnImageOrAColourAndWrittenInOrder) {
+  TBackground background;
+  EXPECT_FALSE(background.IsDefined());
+  EXPECT_EQ(background.GlareImage.RepeatStyle, "no-repeat");
+  background.SetColorNumber(255);
+  EXPECT_TRUE(background.IsDefined());
+  EXPECT_EQ(background.GetColor(), 255);
+
+  background.ColorString = "#00FF00";
+  background.ImageEffectHeight = -40;
+  background.TextureImage.FileName = "W";
+  background.GlareTransparency = 7;
+  rtl::TStringStream stream("");
+  background.WriteToStream(stream);
+  auto le = [](int32_t v) {
+    const uint32_t b = uint32_t(v);
+    return std::string{char(b & 0xFF), char((b >> 8) & 0xFF), char((b >> 16) & 0xFF), char(b >> 24)};
+  };
+  auto text = [&](const std::string &t) { return le(int32_t(t.size())) + t; };
+  const std::string image = text("") + text("repeat") + text("Left") + text("Top");
+  const std::string expected = text("65280") + le(-40) + image + text("W") + text("repeat") + text("Left") +
+                               text("Top") + le(50) + text("") + text("no-repeat") + text("Left") + text("Top") +
+                               le(7);
+  EXPECT_EQ(stream.DataString(), expected);
 }
 
 } // namespace
