@@ -10,6 +10,7 @@
 #include "project/PageStates.h"
 #include "project/Project.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
 
 namespace bravel::designers {
 
@@ -188,6 +189,57 @@ void TBRWebPage::GetInheritedStates(project::TPageStates &states) {
     }
     parentName = parent->ParentPage;
   }
+}
+
+bool TBRWebPage::ApplyStateChanges(const std::string &oldText, const std::string &newText) {
+  project::TPageStates removals, updates;
+  removals.LoadFromString(oldText);
+  updates.LoadFromString(newText);
+  for (int i = removals.Count() - 1; i >= 0; --i) {
+    const project::TPageStateInfo &old = removals.Items(i);
+    project::TPageStateInfo *changed = updates.Find(old.Form, old.SubForm);
+    if (!changed)
+      continue;
+    if (changed->ShownForm == old.ShownForm && changed->Params == old.Params)
+      updates.Remove(changed);
+    removals.Delete(i);
+  }
+  if (!Project || (removals.Count() == 0 && updates.Count() == 0))
+    return true;
+  bool stored = true;
+  std::set<std::string> visited{rtl::LowerCase(GetName())};
+  std::vector<TBRWebPage *> parents{this};
+  while (!parents.empty()) {
+    TBRWebPage *parent = parents.back();
+    parents.pop_back();
+    std::vector<project::TBRProjectItem *> items;
+    Project->CollectItems(items);
+    for (project::TBRProjectItem *item : items) {
+      auto *child = dynamic_cast<TBRWebPage *>(item);
+      if (!child || !foundation::IsSameText(child->ParentPage, parent->GetName()) ||
+          !visited.insert(rtl::LowerCase(child->GetName())).second)
+        continue;
+      parents.push_back(child);
+      std::string merged;
+      project::MergePageStates(child->States, updates, removals, merged);
+      if (merged == child->States)
+        continue;
+      try {
+        if (!child->Data->CheckOut(true, true)) {
+          stored = false;
+          continue;
+        }
+        project::MergePageStates(child->States, updates, removals, merged);
+        child->States = merged;
+        child->Data->CheckIn(false);
+      } catch (const std::exception &error) {
+        child->Data->CheckIn(true);
+        project::ProjectServices().ShowError(project::ErrorText(error));
+        stored = false;
+      }
+    }
+  }
+  return stored;
 }
 
 bool TBRWebPage::SetParentPage(const std::string &name) {

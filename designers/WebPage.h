@@ -51,6 +51,12 @@ public:
   // parent's form and value. Each page of the chain is read once, so a
   // chain that comes back to a page ends there.
   void GetInheritedStates(project::TPageStates &states);
+  // The states of this page changed from oldText to newText: every page
+  // below it (its children, theirs, ...) takes the changed and removed
+  // states into its own, each stored under a check-out when it changed.
+  // Each page is visited once. False when a child could not be stored
+  // (the others still are).
+  bool ApplyStateChanges(const std::string &oldText, const std::string &newText);
   // Under a check-out of the record; false when the record cannot be
   // checked out or written (the stored parent stays).
   bool SetParentPage(const std::string &name);

@@ -189,3 +189,41 @@ TEST_F(WebPageTest, FormsAnswerTheirStoredFacts) {
 
 } // namespace
 } // namespace bravel::designers
+
+namespace bravel::designers {
+namespace {
+
+TEST_F(WebPageTest, StateChangesReachEveryPageBelowAndACycleEnds) {
+  TBRWebPage &top = AddPage("Top");
+  TBRWebPage &middle = AddPage("Middle");
+  TBRWebPage &child = AddPage("Child");
+  TBRWebPage &other = AddPage("Other");
+  middle.ParentPage = "top";
+  child.ParentPage = "Middle";
+  top.ParentPage = "Child";
+  other.States = "I(Lines!Orders%3ASub1!)";
+  middle.States = "I(Lines!Orders%3ASub1!)I(Help!Orders%3ASub3!)";
+  child.States = "I(Notes!Orders%3ASub2!)";
+  for (TBRWebPage *page : {&top, &middle, &child, &other})
+    ASSERT_TRUE(page->Save());
+
+  // Sub1 changes its value, Sub2 stays, Sub3 goes.
+  ASSERT_TRUE(top.ApplyStateChanges("I(Lines!Orders%3ASub1!)I(Notes!Orders%3ASub2!)I(Help!Orders%3ASub3!)",
+                                    "I(Lines!Orders%3ASub1!id%3D2)I(Notes!Orders%3ASub2!)"));
+  for (TBRWebPage *page : {&middle, &child, &other, &top})
+    page->Data->Load(false);
+  project::TPageStates states;
+  states.LoadFromString(middle.States);
+  ASSERT_EQ(states.Count(), 1);
+  EXPECT_EQ(states.Items(0).Params, "id=2");
+  states.LoadFromString(child.States);
+  ASSERT_EQ(states.Count(), 2);
+  EXPECT_EQ(states.Find("Orders", "Sub2")->ShownForm, "Notes");
+  EXPECT_EQ(states.Find("Orders", "Sub1")->Params, "id=2");
+  // Not below Top, and Top itself (reached again through the cycle) stay.
+  EXPECT_EQ(other.States, "I(Lines!Orders%3ASub1!)");
+  EXPECT_EQ(top.States, "");
+}
+
+} // namespace
+} // namespace bravel::designers
