@@ -6,11 +6,20 @@
 #include "controls/Container.h"
 #include "controls/Control.h"
 #include "controls/ControlStyle.h"
+#include "designers/Messages.h"
+#include "designers/WebForm.h"
+#include "designers/WebPage.h"
 #include "foundation/BRUtils.h"
+#include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLTextSerializer.h"
+#include "platform/rtl/Exception.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemEditor.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
+#include "themes/ThemeReferences.h"
 
 namespace bravel::designers {
 
@@ -171,12 +180,123 @@ std::vector<std::string> TBRDesignedForm::GetUsedWidgetNames() {
   return names;
 }
 
+bool TBRDesignedForm::TransformStoredDesign(const TDesignTransform &transform) {
+  const bool ownCheckOut = Data->CheckOut(true, true);
+  bool failed = false;
+  try {
+    foundation::TBRMemoryStream *stream = Data->GetEditStream(DesignStream);
+    if (!stream || !Data->Writable)
+      throw rtl::Exception(msg::DesignNotWritable + GetName() + msg::DesignNotWritableEnd);
+    if (stream->Size() > 0) {
+      stream->Seek(0, rtl::TSeekOrigin::soBeginning);
+      foundation::TBRXMLDocument document("brn:object", false);
+      foundation::TXMLTextStreamReader reader(*stream);
+      document.LoadFrom(reader);
+      transform(document);
+      foundation::TBRMemoryStream written;
+      foundation::WriteXMLDocument(written, document);
+      stream->Clear();
+      stream->WriteBuffer(written.Bytes().data(), int32_t(written.Bytes().size()));
+    }
+  } catch (const std::exception &error) {
+    failed = true;
+    if (!ownCheckOut)
+      throw;
+    Data->CheckIn(true);
+    project::ProjectServices().ShowError(project::ErrorText(error));
+    return false;
+  }
+  if (ownCheckOut) {
+    try {
+      Data->CheckIn(failed);
+    } catch (const std::exception &error) {
+      project::ProjectServices().ShowError(project::ErrorText(error));
+      return false;
+    }
+  }
+  return true;
+}
+
+void RenameStyleReferences(foundation::TXMLDocument &document, const std::string &oldName,
+                           const std::string &newName) {
+  const std::string oldReference = themes::MakeThemeReference("Styles." + oldName);
+  const std::string newReference = themes::MakeThemeReference("Styles." + newName);
+  std::function<void(foundation::TXMLElement &)> walk = [&](foundation::TXMLElement &object) {
+    for (int i = 0; i < object.ChildCount(); ++i) {
+      foundation::TXMLElement &styles = *object.GetChild(i);
+      if (styles.Name() != "ControlStyles" || !foundation::IsSameText(styles.GetAttribute("brn:type"), "collection"))
+        continue;
+      for (int j = 0; j < styles.ChildCount(); ++j) {
+        foundation::TXMLElement &item = *styles.GetChild(j);
+        // Property elements, or the stored name/value lists.
+        for (const char *part :
+             {"Properties", "Font.Properties", "Icon.Properties", "NSProps", "Font.NSProps", "Icon.NSProps"}) {
+          foundation::TXMLElement *properties = item.FindChild(part);
+          for (int k = 0; properties && k < properties->ChildCount(); ++k) {
+            foundation::TXMLElement &property = *properties->GetChild(k);
+            std::string value = property.GetText();
+            if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front())
+              value = value.substr(1, value.size() - 2);
+            // The whole style name: renaming "Old" leaves "Older" alone.
+            if (value.size() >= oldReference.size() &&
+                foundation::IsSameText(value.substr(0, oldReference.size()), oldReference) &&
+                (value.size() == oldReference.size() || value[oldReference.size()] == '.'))
+              property.SetText("'" + newReference + value.substr(oldReference.size()) + "'");
+          }
+        }
+      }
+    }
+    for (int i = 0; i < object.ChildCount(); ++i)
+      if (object.GetChild(i)->FindAttribute("brn:class"))
+        walk(*object.GetChild(i));
+  };
+  walk(document);
+}
+
+bool TBRDesignedForm::RenameStyle(const std::string &oldName, const std::string &newName) {
+  if (FSurface && FSurface->DesignRoot()) {
+    controls::TBRWinContainer &root = *FSurface->DesignRoot();
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+      auto *control = dynamic_cast<controls::TBRControl *>(root.Components(i));
+      const controls::TWebControlThemedProperties *themed = control ? control->FindThemedProperties() : nullptr;
+      if (themed && themed->GetStyleName() == oldName)
+        control->ThemedProperties().RenameStyleReferences(oldName, newName);
+    }
+  }
+  const bool rewritten = TransformStoredDesign(
+      [&](foundation::TXMLDocument &document) { RenameStyleReferences(document, oldName, newName); });
+  if (!Data->CheckOut(true, true))
+    return false;
+  try {
+    foundation::TXMLIniFile *header = Data->GetHeader();
+    std::vector<std::string> styles = SplitAt(header ? header->ReadString(FastLookup, StylesUsedKey, "") : "", ',');
+    for (std::string &style : styles)
+      if (foundation::IsSameText(style, oldName)) {
+        style = newName;
+        std::string text;
+        for (const std::string &name : styles)
+          text += (text.empty() ? "" : ",") + name;
+        header->WriteString(FastLookup, StylesUsedKey, text);
+        break;
+      }
+  } catch (...) {
+    Data->CheckIn(true);
+    throw;
+  }
+  Data->CheckIn(false);
+  return rewritten;
+}
+
 void SetDesignedFormEditorFactory(TDesignedFormEditorFactory factory) { EditorFactory() = std::move(factory); }
 
 std::unique_ptr<project::TBRProjectItem> MakeDesignedItem(project::TBRProject *project, const std::string &name,
                                                           uint8_t kind) {
   if (!project::IsDesignedKind(kind))
     return nullptr;
+  if (kind == project::ikPage)
+    return std::make_unique<TBRWebPage>(project, name);
+  if (kind == project::ikForm)
+    return std::make_unique<TBRWebForm>(project, name);
   return std::make_unique<TBRDesignedForm>(project, name, kind);
 }
 

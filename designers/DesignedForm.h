@@ -14,6 +14,10 @@ namespace bravel::controls {
 class TBRWinContainer;
 }
 
+namespace bravel::foundation {
+class TXMLDocument;
+}
+
 namespace bravel::project {
 class TProjectItemEditor;
 }
@@ -74,6 +78,18 @@ public:
   void GetContentSize(int32_t &width, int32_t &height);
   std::vector<std::string> GetUsedWidgetNames();
 
+  // Runs transform over the stored design's XML and writes it back, in one
+  // check-out of the record. When this call did the check-out a failure is
+  // shown to the user, the stored design stays and the answer is false;
+  // inside a caller's check-out the failure is passed on. An empty design
+  // is left as it is.
+  using TDesignTransform = std::function<void(foundation::TXMLDocument &document)>;
+  bool TransformStoredDesign(const TDesignTransform &transform);
+  // The style references of the stored design and the "StylesUsed" fact
+  // follow a renamed style; the open surface's controls too. False when
+  // the stored design could not be rewritten.
+  bool RenameStyle(const std::string &oldName, const std::string &newName);
+
 private:
   std::string StoredFact(const char *key);
   TDesignSurfaceLink *FSurface = nullptr;
@@ -82,6 +98,12 @@ private:
 // The styles used by a design's controls, each once (ignoring case), joined
 // with ",".
 std::string StylesUsedIn(controls::TBRWinContainer &root);
+
+// Theme references to a style ("#Theme#Styles.Old" alone or followed by
+// ".") in the control styles of every object of a design, rewritten to the
+// new name and stored in single quotes.
+void RenameStyleReferences(foundation::TXMLDocument &document, const std::string &oldName,
+                           const std::string &newName);
 
 // Makes the editor of a designed item: installed by the program's start-up
 // (the designer frame is a window); without one the item gets the

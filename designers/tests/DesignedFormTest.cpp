@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "designers/DesignedForm.h"
+#include "foundation/BRClasses.h"
+#include "foundation/XMLDocument.h"
 #include "foundation/XMLIniFile.h"
 #include "project/ItemKinds.h"
 #include "project/ProjectItemData.h"
@@ -61,6 +63,21 @@ protected:
     return static_cast<TBRDesignedForm &>(
         Project->AddItem(std::make_unique<TBRDesignedForm>(Project.get(), name, project::ikForm)));
   }
+  void StoreDesign(TBRDesignedForm &item, const std::string &bytes) {
+    ASSERT_TRUE(item.Data->CheckOut(true, true));
+    foundation::TBRMemoryStream *stream = item.Data->GetEditStream(DesignStream);
+    stream->Clear();
+    stream->WriteBuffer(bytes.data(), int32_t(bytes.size()));
+    item.Data->CheckIn(false);
+  }
+  std::string StoredDesign(TBRDesignedForm &item) {
+    item.Data->Load(false);
+    item.Data->CheckOut(false, true);
+    foundation::TBRMemoryStream bytes;
+    item.Data->CopyStream(bytes, DesignStream);
+    item.Data->CheckIn(false);
+    return std::string(bytes.Bytes());
+  }
   void StoreFacts(TBRDesignedForm &item, const std::vector<std::pair<std::string, std::string>> &facts) {
     ASSERT_TRUE(item.Data->CheckOut(true, true));
     for (const auto &[key, value] : facts)
@@ -93,6 +110,80 @@ TEST_F(DesignedFormTest, ClosedItemAnswersFromItsStoredFacts) {
   EXPECT_EQ(item.GetStylesUsed(), "Header,Plain");
   // A malformed entry gives an empty name, each name comes once.
   EXPECT_EQ(item.GetUsedWidgetNames(), (std::vector<std::string>{"Badge", "", "Card"}));
+}
+
+// A label styled "Old" whose state list names "Old", "Older" and a value
+// in double quotes, with a button inside whose font part names "Old".
+constexpr char StyledDesign[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<brn:object brn:name="Orders" brn:class="TBRWinContainer">
+  <brn:object brn:name="Label1" brn:class="TWebLabel">
+    <ControlStyles brn:type="collection">
+      <item>
+        <NSProps brn:type="list">
+          <item>'Color'</item>
+          <item>'#Theme#Styles.Old.Color'</item>
+          <item>'Width'</item>
+          <item>'#Theme#Styles.Older.Width'</item>
+          <item>'Height'</item>
+          <item>"#theme#styles.OLD"</item>
+        </NSProps>
+      </item>
+    </ControlStyles>
+    <brn:object brn:name="Button1" brn:class="TWebButton">
+      <ControlStyles brn:type="Collection">
+        <item>
+          <Font.NSProps brn:type="list">
+            <item>'Size'</item>
+            <item>'#Theme#Styles.Old.Font.Size'</item>
+          </Font.NSProps>
+        </item>
+      </ControlStyles>
+    </brn:object>
+  </brn:object>
+</brn:object>
+)";
+
+TEST_F(DesignedFormTest, RenameStyleRewritesTheStoredReferencesAndFacts) {
+  TBRDesignedForm &item = AddForm("Orders");
+  StoreDesign(item, StyledDesign);
+  StoreFacts(item, {{"StylesUsed", "Plain,old,Older"}});
+  ASSERT_TRUE(item.RenameStyle("Old", "Bold"));
+  const std::string design = StoredDesign(item);
+  EXPECT_NE(design.find("'#Theme#Styles.Bold.Color'"), std::string::npos) << design;
+  EXPECT_NE(design.find("'#Theme#Styles.Bold'"), std::string::npos) << design;
+  EXPECT_NE(design.find("'#Theme#Styles.Bold.Font.Size'"), std::string::npos) << design;
+  EXPECT_NE(design.find("'#Theme#Styles.Older.Width'"), std::string::npos) << design;
+  EXPECT_EQ(design.find("Styles.Old."), std::string::npos) << design;
+  EXPECT_EQ(item.GetStylesUsed(), "Plain,Bold,Older");
+}
+
+TEST_F(DesignedFormTest, AFailingTransformKeepsTheStoredDesignAndSaysWhy) {
+  TBRDesignedForm &item = AddForm("Orders");
+  StoreDesign(item, StyledDesign);
+  const std::string stored = StoredDesign(item);
+  ASSERT_FALSE(stored.empty());
+  EXPECT_FALSE(item.TransformStoredDesign([&](foundation::TXMLDocument &document) {
+    document.Clear();
+    throw std::runtime_error("no room left");
+  }));
+  EXPECT_EQ(StoredDesign(item), stored);
+  EXPECT_EQ(Services.Errors, (std::vector<std::string>{"no room left"}));
+  // Inside the caller's check-out the failure goes to the caller.
+  Services.Errors.clear();
+  ASSERT_TRUE(item.Data->CheckOut(true, true));
+  EXPECT_THROW(item.TransformStoredDesign([](foundation::TXMLDocument &) { throw std::runtime_error("x"); }),
+               std::runtime_error);
+  item.Data->CheckIn(true);
+  EXPECT_TRUE(Services.Errors.empty());
+  EXPECT_EQ(StoredDesign(item), stored);
+}
+
+TEST_F(DesignedFormTest, AnEmptyDesignIsLeftAlone) {
+  TBRDesignedForm &item = AddForm("Orders");
+  bool ran = false;
+  EXPECT_TRUE(item.TransformStoredDesign([&](foundation::TXMLDocument &) { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(StoredDesign(item), "");
 }
 
 } // namespace

@@ -1,0 +1,260 @@
+// The page item and its stored facts.
+#include "designers/WebPage.h"
+
+#include <set>
+
+#include "foundation/BRUtils.h"
+#include "foundation/XMLIniFile.h"
+#include "platform/rtl/SysUtils.h"
+#include "project/ItemKinds.h"
+#include "project/PageStates.h"
+#include "project/Project.h"
+#include "project/ProjectItemData.h"
+#include "project/ProjectServices.h"
+
+namespace bravel::designers {
+
+namespace {
+
+constexpr char PageFacts[] = "FastLookup";
+constexpr int PageImageIndex = 73;
+
+struct TSEOName {
+  TSEOOption Option;
+  const char *Name;
+};
+constexpr TSEOName SEONames[] = {
+    {soIndexURL, "IndexURL"}, {soIndexLinks, "IndexLinks"}, {soAllowArchive, "AllowArchive"}, {soAllowODP, "AllowODP"}};
+
+std::vector<std::string> SplitPageText(const std::string &text, char separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t next = text.find(separator, start);
+    parts.push_back(text.substr(start, next == std::string::npos ? std::string::npos : next - start));
+    if (next == std::string::npos)
+      return parts;
+    start = next + 1;
+  }
+}
+
+} // namespace
+
+std::string SEOOptionsText(TSEOOptions options) {
+  std::string text;
+  for (const TSEOName &entry : SEONames)
+    if (options & entry.Option)
+      text += (text.empty() ? "" : ",") + std::string(entry.Name);
+  return text.empty() ? "none" : text;
+}
+
+TSEOOptions ParseSEOOptions(const std::string &text) {
+  TSEOOptions options = 0;
+  for (const std::string &part : SplitPageText(text, ','))
+    for (const TSEOName &entry : SEONames)
+      if (foundation::IsSameText(part, entry.Name))
+        options |= entry.Option;
+  return options;
+}
+
+TBRWebPage::TBRWebPage(project::TBRProject *project, std::string name)
+    : TBRDesignedForm(project, std::move(name), project::ikPage) {
+  ImageIndex = PageImageIndex;
+}
+
+void TBRWebPage::LoadFromRecord() {
+  TBRDesignedForm::LoadFromRecord();
+  // A save reads its own check-out back: the values being saved stay.
+  if (Saving)
+    return;
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  States = header->ReadString(PageFacts, "State", "");
+  Params = header->ReadString(PageFacts, "Params", "");
+  WebDocName = header->ReadString(PageFacts, "WebDocName", "");
+  Title = header->ReadString(PageFacts, "Title", "");
+  Description = header->ReadString(PageFacts, "Description", "");
+  ParentPage = header->ReadString(PageFacts, "ParentPage", "");
+  SEOOptions = ParseSEOOptions(header->ReadString(PageFacts, "SEOOptions", ""));
+  URLs.clear();
+  URLParams.clear();
+  const int count = header->ReadInteger(PageFacts, "URLCount", 0);
+  for (int i = 0; i < count; ++i) {
+    URLs.push_back(header->ReadString(PageFacts, "URL" + std::to_string(i), ""));
+    URLParams.push_back(header->ReadString(PageFacts, "URLParams" + std::to_string(i), ""));
+  }
+  if (count <= 0) {
+    // The older form kept a single URL.
+    const std::string single = header->ReadString(PageFacts, "URL", "");
+    if (!single.empty())
+      URLs.push_back(single);
+  }
+}
+
+void TBRWebPage::SaveToRecord() {
+  TBRDesignedForm::SaveToRecord();
+  foundation::TXMLIniFile *header = Data->GetHeader();
+  if (!header)
+    return;
+  header->WriteString(PageFacts, "State", States);
+  header->WriteString(PageFacts, "Params", Params);
+  header->WriteString(PageFacts, "WebDocName", WebDocName);
+  header->WriteString(PageFacts, "Title", Title);
+  header->WriteString(PageFacts, "Description", Description);
+  header->WriteString(PageFacts, "ParentPage", ParentPage);
+  header->WriteString(PageFacts, "SEOOptions", SEOOptionsText(SEOOptions));
+  header->WriteInteger(PageFacts, "URLCount", int(URLs.size()));
+  for (size_t i = 0; i < URLs.size(); ++i) {
+    header->WriteString(PageFacts, "URL" + std::to_string(i), URLs[i]);
+    header->WriteString(PageFacts, "URLParams" + std::to_string(i), i < URLParams.size() ? URLParams[i] : "");
+  }
+}
+
+bool TBRWebPage::Save() {
+  Saving = true;
+  try {
+    const bool result = TBRDesignedForm::Save();
+    Saving = false;
+    return result;
+  } catch (...) {
+    Saving = false;
+    throw;
+  }
+}
+
+std::string TBRWebPage::GetURL() const { return URLs.empty() ? std::string() : URLs.front(); }
+
+void TBRWebPage::SetURL(const std::string &url) {
+  if (URLs.empty())
+    URLs.push_back(url);
+  else
+    URLs.front() = url;
+}
+
+std::vector<std::string> TBRWebPage::GetParamList() const {
+  std::vector<std::string> list;
+  if (!Params.empty())
+    list = SplitPageText(Params, '`');
+  return list;
+}
+
+std::string TBRWebPage::GetURLPattern() {
+  std::vector<std::string> parts;
+  for (const std::string &param : GetParamList())
+    parts.push_back("[" + param + "]");
+  return project::JoinPageURL(URLs.empty() ? GetName() : URLs.front(), parts);
+}
+
+std::string TBRWebPage::GetURLPath() {
+  return project::JoinPageURL(URLs.empty() ? GetName() : URLs.front(), GetParamList());
+}
+
+TBRDesignedForm *TBRWebPage::GetWebDocument() {
+  if (!Project || WebDocName.empty())
+    return nullptr;
+  return dynamic_cast<TBRDesignedForm *>(Project->FindItem(WebDocName));
+}
+
+std::vector<std::string> TBRWebPage::GetStateForms() {
+  project::TPageStates states;
+  states.LoadFromString(States);
+  std::vector<std::string> forms;
+  for (int i = 0; i < states.Count(); ++i)
+    forms.push_back(states.Items(i).ShownForm);
+  return forms;
+}
+
+void TBRWebPage::GetInheritedStates(project::TPageStates &states) {
+  states.LoadFromString(States);
+  std::set<std::string> visited{rtl::LowerCase(GetName())};
+  std::string parentName = ParentPage;
+  while (Project && !parentName.empty() && visited.insert(rtl::LowerCase(parentName)).second) {
+    auto *parent = dynamic_cast<TBRWebPage *>(Project->FindItem(parentName));
+    if (!parent)
+      break;
+    project::TPageStates inherited;
+    inherited.LoadFromString(parent->States);
+    for (int i = 0; i < inherited.Count(); ++i) {
+      const project::TPageStateInfo &state = inherited.Items(i);
+      if (state.ShownForm.empty())
+        continue;
+      project::TPageStateInfo *own = states.Find(state.Form, state.SubForm);
+      if (!own) {
+        states.Add(std::make_unique<project::TPageStateInfo>(state));
+      } else if (own->ShownForm.empty()) {
+        own->ShownForm = state.ShownForm;
+        own->Params = state.Params;
+      }
+    }
+    parentName = parent->ParentPage;
+  }
+}
+
+bool TBRWebPage::ApplyStateChanges(const std::string &oldText, const std::string &newText) {
+  project::TPageStates removals, updates;
+  removals.LoadFromString(oldText);
+  updates.LoadFromString(newText);
+  for (int i = removals.Count() - 1; i >= 0; --i) {
+    const project::TPageStateInfo &old = removals.Items(i);
+    project::TPageStateInfo *changed = updates.Find(old.Form, old.SubForm);
+    if (!changed)
+      continue;
+    if (changed->ShownForm == old.ShownForm && changed->Params == old.Params)
+      updates.Remove(changed);
+    removals.Delete(i);
+  }
+  if (!Project || (removals.Count() == 0 && updates.Count() == 0))
+    return true;
+  bool stored = true;
+  std::set<std::string> visited{rtl::LowerCase(GetName())};
+  std::vector<TBRWebPage *> parents{this};
+  while (!parents.empty()) {
+    TBRWebPage *parent = parents.back();
+    parents.pop_back();
+    std::vector<project::TBRProjectItem *> items;
+    Project->CollectItems(items);
+    for (project::TBRProjectItem *item : items) {
+      auto *child = dynamic_cast<TBRWebPage *>(item);
+      if (!child || !foundation::IsSameText(child->ParentPage, parent->GetName()) ||
+          !visited.insert(rtl::LowerCase(child->GetName())).second)
+        continue;
+      parents.push_back(child);
+      std::string merged;
+      project::MergePageStates(child->States, updates, removals, merged);
+      if (merged == child->States)
+        continue;
+      try {
+        if (!child->Data->CheckOut(true, true)) {
+          stored = false;
+          continue;
+        }
+        project::MergePageStates(child->States, updates, removals, merged);
+        child->States = merged;
+        child->Data->CheckIn(false);
+      } catch (const std::exception &error) {
+        child->Data->CheckIn(true);
+        project::ProjectServices().ShowError(project::ErrorText(error));
+        stored = false;
+      }
+    }
+  }
+  return stored;
+}
+
+bool TBRWebPage::SetParentPage(const std::string &name) {
+  if (!Data->CheckOut(true, true))
+    return false;
+  const std::string previous = ParentPage;
+  ParentPage = name;
+  try {
+    Data->CheckIn(false);
+  } catch (...) {
+    ParentPage = previous;
+    Data->CheckIn(true);
+    throw;
+  }
+  return true;
+}
+
+} // namespace bravel::designers
