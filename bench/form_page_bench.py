@@ -11,7 +11,7 @@ its bytes written to nginx's folder, then `wrk -t4 -c64` runs for
 --seconds against ours and against nginx, back to back, --rounds times.
 Prints each pair and the median of `requests_ratio` (ours over nginx's).
 
-  bench/form_page_bench.py --bravel build/apps/bravel/bravel [--rounds 3]
+  bench/form_page_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--only orders]
 
 Needs fpc, isql-fb, curl, wrk and the nginx that scripts/install-deps.sh
 --bench unpacks under /opt/bravel/nginx."""
@@ -82,7 +82,11 @@ def main():
     parser.add_argument('--rounds', type=int, default=3)
     parser.add_argument('--seconds', type=int, default=5)
     parser.add_argument('--workers', default='8')
+    parser.add_argument('--async-writes', action='store_true',
+                        help='the database without forced writes (gfix -write async)')
+    parser.add_argument('--only', help='one of: ' + ', '.join(name for name, _ in PATHS))
     options = parser.parse_args()
+    paths = [(name, path) for name, path in PATHS if options.only in (None, name)]
     missing = [tool for tool in ['fpc', 'isql-fb', 'curl', 'wrk'] if not shutil.which(tool)]
     if missing or not os.path.exists(NGINX):
         print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
@@ -103,6 +107,9 @@ def main():
             f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
                     "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(DATA, 'orders.sql')))
         subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+        if options.async_writes:
+            subprocess.run(['gfix', '-write', 'async', '-user', 'SYSDBA', os.path.join(folder, 'pageapp.Bvd')],
+                           check=True, env=env, timeout=60)
         subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], check=True, env=env,
                        timeout=600, stdout=subprocess.DEVNULL)
         port = free_port()
@@ -114,7 +121,7 @@ def main():
             return 1
         static = os.path.join(work, 'static')
         os.makedirs(static)
-        for name, path in PATHS:
+        for name, path in paths:
             body = fetch('http://127.0.0.1:%d%s' % (port, path))
             with open(os.path.join(static, name + '.html'), 'wb') as f:
                 f.write(body)
@@ -134,7 +141,7 @@ def main():
         if not wait_listening(nginx_port, nginx):
             print('nginx does not serve')
             return 1
-        for name, path in PATHS:
+        for name, path in paths:
             ratios = []
             for _ in range(options.rounds):
                 ours_rate, ours_bad, ours_errors = wrk('http://127.0.0.1:%d%s' % (port, path), options.seconds)
