@@ -1,7 +1,8 @@
 { The Firebird connector: the data-access model over the run time's
   database engine (brv_db_*). A connection owns one engine connection,
   which, with the pooling capability, goes back to the engine's pool when it
-  is closed in any run mode but rmMaster. Record sets are cursors (TRecordset)
+  is closed, in every run mode: a stand-alone server's requests reuse the
+  attachments of the ones before them. Record sets are cursors (TRecordset)
   or commands (TSQLCommand); ":name" parameters in their SQL become the
   engine's positional ones.
 
@@ -525,7 +526,7 @@ begin
   if Value then
     FClient.Connect
   else
-    FClient.Disconnect(((GetCapabilities and capPooledConnections) <> 0) and (RunMode <> rmMaster));
+    FClient.Disconnect((GetCapabilities and capPooledConnections) <> 0);
 end;
 
 function TIBOServiceConnection.CreateRecordset(const Source, Name: string; Command: Boolean;

@@ -547,21 +547,28 @@ begin
 end;
 
 procedure CasePool;
+const
+  Modes: array[0..1] of TRunMode = (rmWorker, rmMaster);
+  ModeNames: array[0..1] of string = ('worker', 'master');
 var
   C: TIBOServiceConnection;
   First: string;
+  I: Integer;
 begin
+  { Each mode: two requests one after the other share one attachment. }
+  for I := Low(Modes) to High(Modes) do
+  begin
+    brv_db_pool_clear;
+    RunMode := Modes[I];
+    C := Connect;
+    First := AttachmentOf(C);
+    C.Free;
+    Put(ModeNames[I] + ' keeps the attachment pooled', IntToStr(brv_db_pool_idle_count));
+    C := Connect;
+    Put(ModeNames[I] + ': next connection reuses it', BoolToStr(AttachmentOf(C) = First, True));
+    C.Free;
+  end;
   brv_db_pool_clear;
-  RunMode := rmWorker;
-  C := Connect;
-  First := AttachmentOf(C);
-  C.Free;
-  Put('worker keeps the attachment pooled', IntToStr(brv_db_pool_idle_count));
-  C := Connect;
-  Put('next connection reuses it', BoolToStr(AttachmentOf(C) = First, True));
-  RunMode := rmMaster;
-  C.Free;
-  Put('master closes the attachment', IntToStr(brv_db_pool_idle_count));
   RunMode := rmWorker;
   C := Connect;
   C.Connected := True;

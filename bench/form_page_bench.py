@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Requests per second of the served form page of an application built by
+the real program, next to nginx sending the same HTML from a file, on
+loopback in the same run.
+
+The project of framework/server/tests/data/pageapp with the Orders form of
+bench/data (its embedded database made by isql-fb from
+framework/server/tests/data/orders.sql) is built with
+`bravel --build` and served stand-alone; each path below is fetched once,
+its bytes written to nginx's folder, then `wrk -t4 -c64` runs for
+--seconds against ours and against nginx, back to back, --rounds times.
+Prints each pair and the median of `requests_ratio` (ours over nginx's).
+
+  bench/form_page_bench.py --bravel build/apps/bravel/bravel [--rounds 3] [--only orders]
+
+Needs fpc, isql-fb, curl, wrk and the nginx that scripts/install-deps.sh
+--bench unpacks under /opt/bravel/nginx."""
+import argparse
+import os
+import re
+import shutil
+import signal
+import socket
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+DATA = os.path.join(ROOT, 'framework', 'server', 'tests', 'data')
+NGINX = '/opt/bravel/nginx/usr/sbin/nginx'
+# The Orders form (bench/data/Orders.xml: every order, four fields bound to
+# the row) added to the project; the start page and its main form without data.
+PATHS = [('orders', '/Orders?cls=form'), ('front', '/Front?cls=form'), ('page', '/')]
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+def wait_listening(port, process):
+    for _ in range(3000):
+        try:
+            with socket.create_connection(('127.0.0.1', port), timeout=1):
+                return True
+        except OSError:
+            if process.poll() is not None:
+                return False
+            time.sleep(0.01)
+    return False
+
+
+def stop(process):
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout=20)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def fetch(url):
+    return subprocess.run(['curl', '-s', '-o', '-', url], capture_output=True, check=True, timeout=30).stdout
+
+
+def wrk(url, seconds):
+    """Requests per second and the count of non-2xx answers."""
+    out = subprocess.run(['wrk', '-t4', '-c64', '-d%ds' % seconds, url], capture_output=True, text=True).stdout
+    rate = re.search(r'Requests/sec:\s+([\d.]+)', out)
+    bad = re.search(r'Non-2xx or 3xx responses:\s+(\d+)', out)
+    errors = re.search(r'Socket errors:.*', out)
+    return float(rate.group(1)) if rate else 0.0, int(bad.group(1)) if bad else 0, errors.group(0) if errors else ''
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bravel', required=True)
+    parser.add_argument('--rounds', type=int, default=3)
+    parser.add_argument('--seconds', type=int, default=5)
+    parser.add_argument('--workers', default='8')
+    parser.add_argument('--async-writes', action='store_true',
+                        help='the database without forced writes (gfix -write async)')
+    parser.add_argument('--only', help='one of: ' + ', '.join(name for name, _ in PATHS))
+    options = parser.parse_args()
+    paths = [(name, path) for name, path in PATHS if options.only in (None, name)]
+    missing = [tool for tool in ['fpc', 'isql-fb', 'curl', 'wrk'] if not shutil.which(tool)]
+    if missing or not os.path.exists(NGINX):
+        print('missing: ' + ' '.join(missing + ([] if os.path.exists(NGINX) else [NGINX])))
+        return 77
+    work = tempfile.mkdtemp(prefix='bravel-form-bench-')
+    ours = nginx = None
+    try:
+        folder = os.path.join(work, 'pageapp')
+        shutil.copytree(os.path.join(DATA, 'pageapp'), folder)
+        shutil.copy(os.path.join(HERE, 'data', 'Orders.xml'), os.path.join(folder, 'Resources', 'Orders.xml'))
+        with open(os.path.join(folder, 'pageapp.bvp'), 'a') as f:
+            f.write('\n[Form:Orders]\nDescription=Every order\n')
+        engine = os.path.join(work, 'firebird')
+        os.makedirs(engine)
+        env = dict(os.environ, FIREBIRD_LOCK=engine, FIREBIRD_TMP=engine, QT_QPA_PLATFORM='offscreen')
+        script = os.path.join(work, 'make.sql')
+        with open(script, 'w') as f:
+            f.write("SET SQL DIALECT 3;\nCREATE DATABASE '%s' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                    "INPUT '%s';\n" % (os.path.join(folder, 'pageapp.Bvd'), os.path.join(DATA, 'orders.sql')))
+        subprocess.run(['isql-fb', '-q', '-i', script], check=True, env=env, timeout=120)
+        if options.async_writes:
+            subprocess.run(['gfix', '-write', 'async', '-user', 'SYSDBA', os.path.join(folder, 'pageapp.Bvd')],
+                           check=True, env=env, timeout=60)
+        subprocess.run([options.bravel, '--build', os.path.join(folder, 'pageapp.bvp')], check=True, env=env,
+                       timeout=600, stdout=subprocess.DEVNULL)
+        port = free_port()
+        ours = subprocess.Popen([os.path.join(folder, 'pageapp'), '--address', '127.0.0.1', '--port', str(port),
+                                 '--workers', options.workers], env=dict(env, PAGEAPP_ROOT_DIRECTORY=folder),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_listening(port, ours):
+            print('the application does not serve')
+            return 1
+        static = os.path.join(work, 'static')
+        os.makedirs(static)
+        for name, path in paths:
+            body = fetch('http://127.0.0.1:%d%s' % (port, path))
+            with open(os.path.join(static, name + '.html'), 'wb') as f:
+                f.write(body)
+            print('%s %s: %d bytes' % (name, path, len(body)))
+        conf = os.path.join(work, 'nginx')
+        os.makedirs(conf)
+        nginx_port = free_port()
+        with open(os.path.join(conf, 'nginx.conf'), 'w') as f:
+            f.write('daemon off;\nworker_processes %s;\npid %s/nginx.pid;\nerror_log %s/error.log;\n'
+                    'events { worker_connections 4096; }\nhttp {\n  access_log %s/access.log;\n'
+                    '  keepalive_requests 1000000;\n  client_body_temp_path %s;\n  proxy_temp_path %s;\n'
+                    '  fastcgi_temp_path %s;\n  uwsgi_temp_path %s;\n  scgi_temp_path %s;\n'
+                    '  types { text/html html; }\n  server {\n    listen 127.0.0.1:%d;\n    root %s;\n  }\n}\n'
+                    % ((options.workers,) + (conf,) * 8 + (nginx_port, static)))
+        nginx = subprocess.Popen([NGINX, '-p', conf, '-c', os.path.join(conf, 'nginx.conf')],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not wait_listening(nginx_port, nginx):
+            print('nginx does not serve')
+            return 1
+        for name, path in paths:
+            ratios = []
+            for _ in range(options.rounds):
+                ours_rate, ours_bad, ours_errors = wrk('http://127.0.0.1:%d%s' % (port, path), options.seconds)
+                nginx_rate, _, _ = wrk('http://127.0.0.1:%d/%s.html' % (nginx_port, name), options.seconds)
+                ratio = ours_rate / nginx_rate if nginx_rate else 0.0
+                ratios.append(ratio)
+                print('%s: ours_per_s %.0f nginx_per_s %.0f requests_ratio %.3f%s%s' % (
+                    name, ours_rate, nginx_rate, ratio, ' non-2xx %d' % ours_bad if ours_bad else '',
+                    ' ' + ours_errors if ours_errors else ''))
+            print('%s: median requests_ratio %.3f (target 0.2)' % (name, statistics.median(ratios)))
+    finally:
+        for process in (nginx, ours):
+            if process:
+                stop(process)
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
