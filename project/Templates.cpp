@@ -3,7 +3,12 @@
 #include "project/Templates.h"
 
 #include "project/Messages.h"
+#include "project/PageStates.h"
 #include "project/ProjectServices.h"
+
+#include "database/StorageRecord.h"
+#include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
 
 #include "foundation/Folders.h"
 #include "foundation/SystemNames.h"
@@ -48,8 +53,15 @@ bool IsSampleFile(const fs::path &file) {
          EndsWithNoCase(file.stem().string(), "_Sample");
 }
 
+// What a copy did: the files written and the sample pages and forms left out
+// (by name without extension).
+struct TCopyResult {
+  std::vector<fs::path> Copied;
+  std::vector<std::string> Dropped;
+};
+
 void CopyFolder(const fs::path &folder, const std::string &rel, const std::string &sourceName,
-                const std::string &destDir, const std::string &destName, bool keepSamples) {
+                const std::string &destDir, const std::string &destName, bool keepSamples, TCopyResult &result) {
   std::error_code error;
   std::vector<fs::path> files, folders;
   for (const auto &entry : fs::directory_iterator(folder, error)) {
@@ -69,20 +81,82 @@ void CopyFolder(const fs::path &folder, const std::string &rel, const std::strin
       targetRel = "_" + destName + targetRel.substr(prefix.size());
     const fs::path target = fs::path(destDir) / targetRel;
     for (const fs::path &file : files) {
-      if (!keepSamples && IsSampleFile(file))
+      if (!keepSamples && IsSampleFile(file)) {
+        result.Dropped.push_back(file.stem().string());
         continue;
+      }
       std::string name = file.filename().string();
       if (SameName(file.stem().string(), sourceName))
         name = destName + file.extension().string();
       fs::create_directories(target, error);
-      fs::copy_file(file, target / name, fs::copy_options::overwrite_existing, error);
+      if (fs::copy_file(file, target / name, fs::copy_options::overwrite_existing, error))
+        result.Copied.push_back(target / name);
     }
   }
   for (const fs::path &sub : folders) {
     const std::string name = sub.filename().string();
     if (name.empty() || name[0] == '.')
       continue;
-    CopyFolder(sub, rel + name + "/", sourceName, destDir, destName, keepSamples);
+    CopyFolder(sub, rel + name + "/", sourceName, destDir, destName, keepSamples, result);
+  }
+}
+
+// The item kinds whose record holds a design with controls.
+bool IsDesignFile(const fs::path &file) {
+  const std::string extension = file.extension().string();
+  for (const char *known : {".bfr", ".bpg", ".brp", ".bws", ".bwg"})
+    if (SameName(extension, known))
+      return true;
+  return false;
+}
+
+// Clears, in the element and every element below it, each "HyperLink" that
+// leads to one of the pages; answers whether any was cleared. A control
+// without the property reads it as empty.
+bool ClearLinks(foundation::TXMLElement &element, const std::vector<std::string> &pages) {
+  bool changed = false;
+  if (foundation::TXMLAttribute *link = element.FindAttribute("HyperLink")) {
+    std::string url;
+    foundation::AttributeValueKind(*link, url);
+    for (const std::string &page : pages)
+      if (IsSamePageURL(page, url)) {
+        element.RemoveAttribute(link);
+        changed = true;
+        break;
+      }
+  }
+  for (int i = 0; i < element.ChildCount(); ++i)
+    if (element.GetChild(i)->Kind() == foundation::TXMLNodeKind::nkElement)
+      changed = ClearLinks(*element.GetChild(i), pages) || changed;
+  return changed;
+}
+
+// The copied designs lose their links to the pages left out. A file that is
+// no item record, or whose design cannot be read, stays as it was copied.
+void RemoveLinksToPages(const std::vector<fs::path> &files, const std::vector<std::string> &pages) {
+  if (pages.empty())
+    return;
+  for (const fs::path &file : files) {
+    if (!IsDesignFile(file))
+      continue;
+    try {
+      database::TStorageRecord record("", file.stem().string(), nullptr, "utf-8", true, database::smReadWrite);
+      if (!record.LoadFromFile(file.string(), false))
+        continue;
+      foundation::TBRMemoryStream *design = record.Data(database::sdProperties);
+      if (!design || design->Size() == 0)
+        continue;
+      foundation::TXMLDocument document("brn:object");
+      document.LoadFromXML(std::string(design->Bytes()));
+      if (!ClearLinks(document, pages))
+        continue;
+      design->Clear();
+      foundation::WriteXMLDocument(*design, document);
+      design->SetPosition(0);
+      record.SaveToFile(file.string(), false);
+    } catch (const std::exception &) {
+      continue;
+    }
   }
 }
 
@@ -172,7 +246,9 @@ TTemplateManager &TemplateManager() {
 
 void BuildFromTemplate(const std::string &sourceDir, const std::string &sourceName, const std::string &destDir,
                        const std::string &destName, bool keepSamples) {
-  CopyFolder(sourceDir, "", sourceName, destDir, destName, keepSamples);
+  TCopyResult result;
+  CopyFolder(sourceDir, "", sourceName, destDir, destName, keepSamples, result);
+  RemoveLinksToPages(result.Copied, result.Dropped);
 }
 
 bool CheckNewProjectFileName(const std::string &fileName, std::string &message) {

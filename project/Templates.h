@@ -72,7 +72,8 @@ TTemplateManager &TemplateManager();
 // name begins with "." and the page pictures are left out) into destDir,
 // renaming what carries sourceName ("Default.bvp", "_DefaultBuild/") after
 // destName; sample pages and forms ("*_Sample.bpg", "*_Sample.bfr") only
-// with keepSamples.
+// with keepSamples; the copied designs then lose every control's hyperlink
+// to a page left out.
 void BuildFromTemplate(const std::string &sourceDir, const std::string &sourceName, const std::string &destDir,
                        const std::string &destName, bool keepSamples);
 

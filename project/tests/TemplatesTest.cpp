@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/StorageRecord.h"
+#include "foundation/BRClasses.h"
+#include "foundation/ComponentStreaming.h"
 #include "foundation/FileUtils.h"
 #include "platform/rtl/Stream.h"
 #include "project/Messages.h"
@@ -68,6 +71,60 @@ TEST_F(TemplatesTest, CopyRenamesTheTemplateNameAndDropsSamples) {
             (std::vector<std::string>{"Default.bvp.bak", "Index.bpg", "Index_Sample.bqr", "Shop.Bvd", "Shop.bvp",
                                       "TemplatePageImages/sub/b.png", "_ShopBuild/x.js"}));
   EXPECT_EQ(rtl::ReadFileBytes(Folder + "new/Shop/Shop.bvp"), "Default.bvp");
+}
+
+// A form whose controls link to the sample page, to another page and to a
+// site; a dropped sample page's links go, the others stay.
+TEST_F(TemplatesTest, DroppedSamplePagesLoseTheLinksOfTheRemainingForms) {
+  const std::string design =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+      "<brn:object brn:class=\"TWebForm\" brn:name=\"Orders\" HyperLink=\"'index_sample'\">\r\n"
+      "  <brn:object brn:class=\"TWebPanel\" brn:name=\"Panel1\">\r\n"
+      "    <brn:object brn:class=\"TWebLabel\" brn:name=\"Label1\" HyperLink=\"'Index_Sample/[id=3]'\" />\r\n"
+      "    <brn:object brn:class=\"TWebLabel\" brn:name=\"Label2\" HyperLink=\"'Contact'\" />\r\n"
+      "  </brn:object>\r\n"
+      "  <brn:object brn:class=\"TWebButton\" brn:name=\"Button1\" HyperLink=\"'https://example.org/Index_Sample'\" />\r\n"
+      "</brn:object>\r\n";
+  Write("T/Default.BRTemplate", "[General]\nBasic=Basic\\Default.bvp\n");
+  Write("T/Default/Basic/Default.bvp", "project");
+  Write("T/Default/Basic/Index_Sample.bpg", "sample page");
+  Write("T/Default/Basic/Notes.bpg", "not a record");
+  {
+    database::TStorageRecord record("", "Orders", nullptr, "utf-8", true, database::smReadWrite);
+    record.Description = "Orders form";
+    record.Data(database::sdProperties)->WriteText(design);
+    record.Data(database::sdServerCode)->WriteText("Sub Go()\r\nEnd Sub");
+    record.SaveToFile(Folder + "T/Default/Basic/Orders.bfr", false);
+  }
+  auto designOf = [](const std::string &file, std::string &code) {
+    database::TStorageRecord record("", "Orders", nullptr, "utf-8", true, database::smReadOnly);
+    EXPECT_TRUE(record.LoadFromFile(file, false));
+    code = std::string(record.Data(database::sdServerCode)->Bytes());
+    return std::string(record.Data(database::sdProperties)->Bytes());
+  };
+  TTemplateManager manager(Folder + "T");
+  manager.CreateProjectFromTemplate(Folder + "Shop/Shop.bvp", "Default", 1, 1, false);
+  std::string code;
+  const std::string dropped = designOf(Folder + "Shop/Orders.bfr", code);
+  EXPECT_EQ(code, "Sub Go()\r\nEnd Sub");
+  EXPECT_EQ(dropped.find("HyperLink=\"'index_sample'\""), std::string::npos) << dropped;
+  EXPECT_EQ(dropped.find("Index_Sample/[id=3]"), std::string::npos) << dropped;
+  EXPECT_NE(dropped.find("brn:name=\"Label1\""), std::string::npos) << dropped;
+  EXPECT_NE(dropped.find("HyperLink=\"'Contact'\""), std::string::npos) << dropped;
+  EXPECT_NE(dropped.find("HyperLink=\"'https://example.org/Index_Sample'\""), std::string::npos) << dropped;
+  EXPECT_EQ(rtl::ReadFileBytes(Folder + "Shop/Notes.bpg"), "not a record");
+  // The rewritten design still reads as a component stream.
+  rtl::TMemoryStream xml, binary;
+  xml.Write(dropped.data(), int32_t(dropped.size()));
+  xml.SetPosition(0);
+  EXPECT_EQ(foundation::XMLStreamToComponentStream(xml, binary), "utf-8");
+  EXPECT_GT(binary.Size(), 0);
+
+  // Kept samples keep their links.
+  manager.CreateProjectFromTemplate(Folder + "Kept/Shop.bvp", "Default", 1, 1, true);
+  const std::string kept = designOf(Folder + "Kept/Orders.bfr", code);
+  EXPECT_NE(kept.find("HyperLink=\"'index_sample'\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("Index_Sample/[id=3]"), std::string::npos) << kept;
 }
 
 TEST_F(TemplatesTest, MissingTemplateOrDialectFailsAtOnce) {
