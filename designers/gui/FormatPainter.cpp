@@ -24,39 +24,6 @@ bool InNames(const std::string &name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string &n) { return rtl::SameText(n, name); });
 }
 
-// The type name GetPropertyAsText writes after a value.
-std::string TypeNameOf(const TPropertyInfo &property) {
-  switch (property.Kind) {
-  case TPropertyKind::pkInteger:
-    return "Integer";
-  case TPropertyKind::pkInt64:
-    return "Int64";
-  case TPropertyKind::pkFloat:
-    return "Extended";
-  case TPropertyKind::pkSingle:
-    return "Single";
-  case TPropertyKind::pkCurrency:
-    return "Currency";
-  case TPropertyKind::pkDateTime:
-    return "TDateTime";
-  case TPropertyKind::pkString:
-    return "String";
-  case TPropertyKind::pkWideString:
-    return "WideString";
-  case TPropertyKind::pkBoolean:
-    return "Boolean";
-  case TPropertyKind::pkEnum:
-  case TPropertyKind::pkSet:
-    return property.Enum ? property.Enum->Name : std::string();
-  case TPropertyKind::pkClass:
-  case TPropertyKind::pkComponent:
-    return property.Class ? property.Class->Name() : std::string();
-  case TPropertyKind::pkMethod:
-    return {};
-  }
-  return {};
-}
-
 std::string FontText(const controls::TBRFont &font) {
   std::string styles;
   static const char *const names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
@@ -160,7 +127,7 @@ void TFormatObject::CopyFrom(const controls::TBRControl &source) {
         auto *font = dynamic_cast<const controls::TBRFont *>(std::get<component::TPersistent *>(property->Get(source)));
         if (!font)
           continue;
-        text = FontText(*font) + ":" + TypeNameOf(*property);
+        text = FontText(*font) + ":" + component::PropertyTypeName(*property);
       } else
         component::GetPropertyAsText(source, *property, true, text, rtl::TFormatSettings{});
       if (!text.empty())
@@ -201,7 +168,7 @@ void TFormatObject::ApplyTo(controls::TBRControl &target) const {
     if (property->Kind == TPropertyKind::pkClass) {
       auto *font = property->Get ? dynamic_cast<controls::TBRFont *>(std::get<component::TPersistent *>(property->Get(target)))
                                  : nullptr;
-      if (!font || !rtl::SameText(TypeNameOf(*property), typeName))
+      if (!font || !rtl::SameText(component::PropertyTypeName(*property), typeName))
         continue;
       const std::vector<std::string> parts = Split(value, ';');
       if (parts.size() < 3)
@@ -220,7 +187,7 @@ void TFormatObject::ApplyTo(controls::TBRControl &target) const {
       font->SetStyle(style);
       continue;
     }
-    if (!rtl::SameText(TypeNameOf(*property), typeName))
+    if (!rtl::SameText(component::PropertyTypeName(*property), typeName))
       continue;
     SetFromText(target, *property, value);
   }

@@ -226,37 +226,6 @@ std::string ObjectText(const TPersistent *object) {
   return {};
 }
 
-std::string TypeName(const TPropertyInfo &property) {
-  switch (property.Kind) {
-  case TPropertyKind::pkInteger:
-    return "Integer";
-  case TPropertyKind::pkInt64:
-    return "Int64";
-  case TPropertyKind::pkFloat:
-    return "Extended";
-  case TPropertyKind::pkSingle:
-    return "Single";
-  case TPropertyKind::pkCurrency:
-    return "Currency";
-  case TPropertyKind::pkDateTime:
-    return "TDateTime";
-  case TPropertyKind::pkString:
-    return "String";
-  case TPropertyKind::pkWideString:
-    return "WideString";
-  case TPropertyKind::pkBoolean:
-    return "Boolean";
-  case TPropertyKind::pkEnum:
-  case TPropertyKind::pkSet:
-    return property.Enum ? property.Enum->Name : std::string();
-  case TPropertyKind::pkClass:
-  case TPropertyKind::pkComponent:
-    return property.Class ? property.Class->Name() : std::string();
-  case TPropertyKind::pkMethod:
-    return {};
-  }
-  return {};
-}
 
 } // namespace
 
@@ -303,7 +272,7 @@ void GetPropertyAsText(const TPersistent &object, const TPropertyInfo &property,
     break;
   }
   if (withType && !text.empty())
-    text += ":" + TypeName(property);
+    text += ":" + PropertyTypeName(property);
 }
 
 void RegisterComponentClasses() {
@@ -312,6 +281,38 @@ void RegisterComponentClasses() {
   registry.Register<TComponent>("TComponent", &persistent, [](TComponent *owner) -> TPersistent * { return new TComponent(owner); });
   registry.Register<TCollection>("TCollection", &persistent, nullptr);
   registry.Register<TCollectionItem>("TCollectionItem", &persistent, nullptr);
+}
+
+std::string PropertyTypeName(const TPropertyInfo &property) {
+  switch (property.Kind) {
+  case TPropertyKind::pkInteger:
+    return "Integer";
+  case TPropertyKind::pkInt64:
+    return "Int64";
+  case TPropertyKind::pkFloat:
+    return "Extended";
+  case TPropertyKind::pkSingle:
+    return "Single";
+  case TPropertyKind::pkCurrency:
+    return "Currency";
+  case TPropertyKind::pkDateTime:
+    return "TDateTime";
+  case TPropertyKind::pkString:
+    return "String";
+  case TPropertyKind::pkWideString:
+    return "WideString";
+  case TPropertyKind::pkBoolean:
+    return "Boolean";
+  case TPropertyKind::pkEnum:
+  case TPropertyKind::pkSet:
+    return property.Enum ? property.Enum->Name : std::string();
+  case TPropertyKind::pkClass:
+  case TPropertyKind::pkComponent:
+    return property.Class ? property.Class->Name() : std::string();
+  case TPropertyKind::pkMethod:
+    return {};
+  }
+  return {};
 }
 
 } // namespace bravel::component

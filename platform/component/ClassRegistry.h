@@ -172,6 +172,9 @@ private:
 void GetPropertyAsText(const TPersistent &object, const TPropertyInfo &property, bool withType,
                        std::string &text, const rtl::TFormatSettings &settings);
 
+// The type name GetPropertyAsText writes after a value; empty for methods.
+std::string PropertyTypeName(const TPropertyInfo &property);
+
 // Registers the model's own classes (TPersistent, TComponent, TCollection,
 // TCollectionItem). Part of start-up; repeating it does nothing.
 void RegisterComponentClasses();
