@@ -9,7 +9,7 @@ program rtstddbtest;
 {$mode objfpc}{$H+}
 
 uses
-  cthreads, Classes, SysUtils, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
+  cthreads, Classes, SysUtils, rtdbfixture, ctypes, rtapi, rtos, rtcatalog, rtconnectors, rtdatabase, rtconnectorsibo, rtcontrols,
   rtcontrolsstd, rtstddata;
 
 var
@@ -35,33 +35,13 @@ begin
 end;
 
 procedure MakeDatabase;
-var
-  Script: TStringList;
-  ScriptName, Isql: string;
-  Args: array[0..3] of PChar;
-  Code, ExitCode: cint;
 begin
-  Database := Scratch + '/orders.fdb';
-  DeleteFile(Database);
-  ScriptName := Scratch + '/make-orders.sql';
-  Script := TStringList.Create;
   try
-    Script.Add('SET SQL DIALECT 3;');
-    Script.Add('CREATE DATABASE ''' + Database + ''' USER ''SYSDBA'' DEFAULT CHARACTER SET UTF8;');
-    Script.Add('INPUT ''' + OrdersSQL + ''';');
-    Script.SaveToFile(ScriptName);
-  finally
-    Script.Free;
+    Database := MakeOrdersDatabase(Scratch, OrdersSQL);
+  except
+    on E: Exception do
+      Fail(E.Message);
   end;
-  Isql := ExeSearch('isql-fb', GetEnvironmentVariable('PATH'));
-  Args[0] := PChar(Isql);
-  Args[1] := '-q';
-  Args[2] := '-i';
-  Args[3] := PChar(ScriptName);
-  ExitCode := -1;
-  Code := brv_run_program(PChar(Isql), @Args[0], 4, 0, nil, @ExitCode);
-  if (Code <> BRV_OK) or (ExitCode <> 0) then
-    Fail('isql-fb failed on ' + ScriptName);
 end;
 
 procedure CaptureLog(const Text: string);
