@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "foundation/BRUtils.h"
+#include "platform/rtl/Stream.h"
 
 namespace bravel::designers {
 
@@ -106,8 +107,7 @@ std::string PlaceDroppedFile(const std::string &source, const std::string &folde
     if (std::filesystem::exists(path, error)) {
       placed = true;
     } else if (move) {
-      std::filesystem::rename(source, path, error);
-      if (error) {
+      if (!rtl::RenameFile(source, path.string(), error)) {
         error.clear();
         placed = std::filesystem::copy_file(source, path, error) && !error;
       } else {
