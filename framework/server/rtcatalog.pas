@@ -136,6 +136,8 @@ type
     function GetGroup(BandType: Integer): TDocumentGroup;
     { True when a line of the first expression list names the field. }
     function HasExpressionField(const FieldName: string): Boolean;
+    { The name of the document's description: its own, else "<name>.xml". }
+    function TemplateName: string;
     property Groups[Index: Integer]: TDocumentGroup read GetGroupItem;
     property ParameterCount: Integer read GetParameterCount;
     property Parameters[Index: Integer]: TWebParameter read GetParameter;
@@ -592,6 +594,13 @@ begin
     Result := FGroups[Band - 14]
   else
     Result := FGroups[0];
+end;
+
+function TWebDocumentData.TemplateName: string;
+begin
+  Result := DescriptionName;
+  if Result = '' then
+    Result := Name + '.xml';
 end;
 
 function TWebDocumentData.HasExpressionField(const FieldName: string): Boolean;

@@ -603,9 +603,7 @@ var
 begin
   if ItemRecord = nil then
     raise EDocumentNotFound.Create('Form ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).DescriptionName;
-  if TemplateFile = '' then
-    TemplateFile := ItemRecord.Name + '.xml';
+  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
   Canvas := nil;
   Doc := CreateServedForm(Self, ItemRecord.Name, TemplateFile, 'JavaScript');
   try

@@ -931,9 +931,7 @@ var
 begin
   if ItemRecord = nil then
     raise EDocumentNotFound.Create('Report ''' + Request.DocumentName + ''' not found in catalog!');
-  TemplateFile := TWebDocumentData(ItemRecord).DescriptionName;
-  if TemplateFile = '' then
-    TemplateFile := ItemRecord.Name + '.xml';
+  TemplateFile := TWebDocumentData(ItemRecord).TemplateName;
   PDF := nil;
   R := CreateServedReport(Self, ItemRecord.Name, TemplateFile);
   try
