@@ -27,6 +27,7 @@
 #include "debug/Debugger.h"
 #include "debug/Messages.h"
 #include "debug/SourceDomains.h"
+#include "designers/gui/CompDesigner.h"
 #include "designers/gui/DesignerFrame.h"
 #include "foundation/Folders.h"
 #include "foundation/Hooks.h"
@@ -442,6 +443,135 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           designer->PasteFormat();
       },
       hasSelection);
+  // The clipboard commands work on the design unless a text field has the
+  // focus.
+  static const std::pair<const char *, TFocusedEditCommand> designEdits[] = {
+      {"ACT_Cut", TFocusedEditCommand::Cut},
+      {"ACT_Copy", TFocusedEditCommand::Copy},
+      {"ACT_Paste", TFocusedEditCommand::Paste},
+      {"ACT_Delete", TFocusedEditCommand::Delete}};
+  for (const auto &[name, command] : designEdits)
+    Publish(
+        name,
+        [command](TAction &) {
+          if (CanRunFocusedEditCommand(command)) {
+            RunFocusedEditCommand(command);
+            return;
+          }
+          TBRWebDocumentDesigner *designer = ActiveDesigner();
+          if (!designer)
+            return;
+          if (command == TFocusedEditCommand::Cut)
+            designer->CutSelection();
+          else if (command == TFocusedEditCommand::Copy)
+            designer->CopySelection();
+          else if (command == TFocusedEditCommand::Paste)
+            designer->PasteSelection();
+          else
+            designer->DeleteSelection();
+        },
+        [command](TAction &action) {
+          if (CanRunFocusedEditCommand(command)) {
+            action.Enabled = true;
+            return;
+          }
+          TBRWebDocumentDesigner *designer = ActiveDesigner();
+          if (!designer)
+            action.Enabled = false;
+          else if (command == TFocusedEditCommand::Paste)
+            action.Enabled = designers::gui::TBRCompDesigner::ClipboardHasDesign(
+                designers::gui::TDCFormDesigner::ClipboardText());
+          else
+            action.Enabled = !designer->Selection().empty();
+        });
+  // Inserting controls. A fixed-layout insert action leaves its class
+  // waiting for a band drawn on a design surface (pressed again, it lets
+  // go); the waiting class stays for further bands until "Select", Esc or
+  // a second press. The checks follow the process-wide insertion state.
+  using designers::gui::InsertionState;
+  using designers::gui::TBRCompDesigner;
+  static const std::pair<const char *, const char *> fixedInserts[] = {
+      {"ACT_InsertLabel", "TextLabel"},        {"ACT_InsertCheckBox", "Checkbox"},
+      {"ACT_InsertImage", "Image"},            {"ACT_InsertFlash", "Flash"},
+      {"ACT_InsertContainer", "Container"},    {"ACT_InsertRepeater", "Repeater"},
+      {"ACT_InsertSubreport", "SubReport"},    {"ACT_InsertPageBreak", "PageBreak"},
+      {"ACT_InsertButton", "Button"},          {"ACT_InsertEdit", "TextEdit"},
+      {"ACT_InsertFileUploader", "FileUploader"}, {"ACT_InsertDateTimeEdit", "DateTimeEdit"},
+      {"ACT_InsertCalendar", "Calendar"},      {"ACT_InsertProgressBar", "ProgressBar"},
+      {"ACT_InsertPopupWindow", "PopupWindow"}, {"ACT_InsertDropDown", "DropDown"},
+      {"ACT_InsertMenuBar", "MenuBar"},        {"ACT_InsertMenuItem", "MenuItem"},
+      {"ACT_InsertMenu", "Menu"},              {"ACT_InsertMenuSeparator", "MenuSeparator"},
+      {"ACT_InsertSubMenu", "SubMenu"},        {"ACT_InsertRadioButton", "OptionButton"},
+      {"ACT_InsertListbox", "Listbox"},        {"ACT_InsertCombobox", "ComboBox"},
+      {"ACT_InsertTabs", "TabControl"},        {"ACT_InsertContainerSet", "ContainerSet"},
+      {"ACT_InsertTimer", "Timer"},            {"ACT_InsertShape", "Shape"},
+      {"ACT_InsertSubform", "Subform"},        {"ACT_InsertRectangle", "Rectangle"},
+      {"ACT_InsertPaintBox", "PaintBox"},
+  };
+  const auto syncInsertChecks = [] {
+    const std::string &waiting = InsertionState().InsertClassName;
+    for (const auto &[action, className] : fixedInserts)
+      if (TAction *found = RibbonActions().FindAction(action))
+        found->Checked = waiting == className;
+    if (TAction *select = RibbonActions().FindAction("ACT_ActivateMouseSelect")) {
+      TBRWebDocumentDesigner *designer = ActiveDesigner();
+      select->Checked =
+          waiting.empty() && !InsertionState().ZoomArea && !(designer && designer->IsFormatPainterOn());
+    }
+  };
+  for (const auto &[action, className] : fixedInserts) {
+    const std::string name = className;
+    Publish(
+        action,
+        [name, syncInsertChecks](TAction &) {
+          TBRCompDesigner::BeginInsert(InsertionState().InsertClassName == name, name, {});
+          syncInsertChecks();
+        },
+        [syncInsertChecks](TAction &) { syncInsertChecks(); });
+  }
+  Publish(
+      "ACT_ActivateMouseSelect",
+      [syncInsertChecks](TAction &) {
+        TBRCompDesigner::CancelInsert();
+        TBRCompDesigner::EndZoomArea();
+        if (TBRWebDocumentDesigner *designer = ActiveDesigner()) {
+          designer->FormatPainterOn = false;
+          designer->Form().unsetCursor();
+        }
+        syncInsertChecks();
+      },
+      [syncInsertChecks](TAction &) { syncInsertChecks(); });
+  Publish(
+      "ACT_ZoomArea",
+      [syncInsertChecks](TAction &) {
+        TBRCompDesigner::BeginZoomArea();
+        syncInsertChecks();
+      },
+      [](TAction &action) { action.Checked = InsertionState().ZoomArea; });
+  // A flow-layout insert action adds its control at once to the flow
+  // container around the first selected control.
+  static const std::pair<const char *, const char *> flowInserts[] = {
+      {"ACT_InsertFlowLabel", "TextLabel"},       {"ACT_InsertFlowCheckBox", "Checkbox"},
+      {"ACT_InsertFlowImage", "Image"},           {"ACT_InsertFlowFlash", "Flash"},
+      {"ACT_InsertFlowContainer", "Container"},   {"ACT_InsertFlowButton", "Button"},
+      {"ACT_InsertFlowEdit", "TextEdit"},         {"ACT_InsertFlowDateTimeEdit", "DateTimeEdit"},
+      {"ACT_InsertFlowCalendar", "Calendar"},     {"ACT_InsertFlowProgressBar", "ProgressBar"},
+      {"ACT_InsertFlowRadioButton", "OptionButton"}, {"ACT_InsertFlowListbox", "Listbox"},
+      {"ACT_InsertFlowCombobox", "ComboBox"},     {"ACT_InsertFlowSubform", "Subform"},
+      {"ACT_InsertFlowRectangle", "Rectangle"},   {"ACT_InsertFlowDropDown", "DropDown"},
+      {"ACT_InsertFlowPopupContainer", "PopupContainer"}, {"ACT_InsertFlowTabs", "TabControl"},
+      {"ACT_InsertFlowPopupWindow", "PopupWindow"},
+  };
+  for (const auto &[action, className] : flowInserts) {
+    const std::string name = className;
+    Publish(action, [name](TAction &) {
+      TBRWebDocumentDesigner *designer = ActiveDesigner();
+      if (!designer || designer->Selection().empty())
+        return;
+      if (designer->InsertFlowControl(designer->Selection().front(), name, {}))
+        designer->Modified();
+    });
+  }
   // The design's zoom.
   const auto hasDesign = [](TAction &action) { action.Enabled = ActiveDesignerFrame() != nullptr; };
   Publish("ACT_ZoomIn", [](TAction &) { ZoomDesign(1.3); }, hasDesign);

@@ -217,6 +217,44 @@ std::unique_ptr<TRibbonTabForm> MakePageDesignerRibbonForm() {
   return form;
 }
 
+std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm() {
+  auto form = Form("FormDesignerRibbonForm");
+  TRibbonTabForm &f = *form;
+  Tab(f, "Home");
+  Bar(f, "Controls", "[HOME | Form,Widget]",
+      {Large("ACT_ActivateMouseSelect"), Large("ACT_InsertButton"), Item("ACT_InsertEdit"), Item("ACT_InsertLabel"),
+       SubMenu("More Controls",
+               {Item("ACT_InsertCheckBox"), Item("ACT_InsertRadioButton"), Item("ACT_InsertCombobox"),
+                Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
+                Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertRectangle")})});
+  Bar(f, "  Controls  ", "[HOME | REPORT]",
+      {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertImage"),
+       Item("ACT_InsertRectangle"), Item("ACT_InsertShape"), Item("ACT_InsertCheckBox"),
+       Item("ACT_InsertSubreport"), Item("ACT_InsertPageBreak")});
+  Tab(f, "Insert");
+  Bar(f, "Standard", "[DEFAULT | Form,Widget]",
+      {Large("ACT_ActivateMouseSelect"), Item("ACT_InsertLabel"), Item("ACT_InsertButton"), Item("ACT_InsertEdit"),
+       Item("ACT_InsertCheckBox"), Item("ACT_InsertRadioButton"), Item("ACT_InsertCombobox"),
+       Item("ACT_InsertListbox"), Item("ACT_InsertDateTimeEdit"), Item("ACT_InsertImage"),
+       Item("ACT_InsertContainer"), Item("ACT_InsertTabs"), Item("ACT_InsertSubform"),
+       Item("ACT_InsertRectangle")});
+  Bar(f, "Extended", "[DEFAULT | Form,Widget]",
+      {Item("ACT_InsertShape"), Item("ACT_InsertPaintBox"), Item("ACT_InsertContainerSet"), Item("ACT_InsertTimer"),
+       Item("ACT_InsertFlash"), Item("ACT_InsertCalendar"), Item("ACT_InsertPopupWindow"),
+       Item("ACT_InsertProgressBar"), Item("ACT_InsertRepeater"), Item("ACT_InsertMenuBar"),
+       Item("ACT_InsertFileUploader"), Item("ACT_InsertDropDown")});
+  Bar(f, "Flow", "[DEFAULT | Form,Widget]",
+      {Item("ACT_InsertFlowButton"), Item("ACT_InsertFlowEdit"), Item("ACT_InsertFlowLabel"),
+       SubMenu("More Flow Controls",
+               {Item("ACT_InsertFlowCheckBox"), Item("ACT_InsertFlowRadioButton"), Item("ACT_InsertFlowCombobox"),
+                Item("ACT_InsertFlowListbox"), Item("ACT_InsertFlowSubform"), Item("ACT_InsertFlowContainer"),
+                Item("ACT_InsertFlowDropDown"), Item("ACT_InsertFlowPopupContainer"), Item("ACT_InsertFlowTabs"),
+                Item("ACT_InsertFlowPopupWindow"), Item("ACT_InsertFlowImage"), Item("ACT_InsertFlowFlash"),
+                Item("ACT_InsertFlowDateTimeEdit"), Item("ACT_InsertFlowCalendar"),
+                Item("ACT_InsertFlowProgressBar"), Item("ACT_InsertFlowRectangle")})});
+  return form;
+}
+
 void RegisterShellRibbonForms(TRibbonManager &manager) {
   manager.RegisterRibbonFactory(MakeQueryDesignerRibbonForm);
   manager.RegisterRibbonFactory(MakeExternalDataRibbonForm);

@@ -18,6 +18,8 @@ std::unique_ptr<TRibbonTabForm> MakeDesignRibbonForm();
 std::unique_ptr<TRibbonTabForm> MakeRelationshipRibbonForm();
 std::unique_ptr<TRibbonTabForm> MakeNoProjectRibbonForm();
 std::unique_ptr<TRibbonTabForm> MakePageDesignerRibbonForm();
+// The form designer's controls: the insert actions by document context.
+std::unique_ptr<TRibbonTabForm> MakeFormDesignerRibbonForm();
 
 // Registers the seven forms after the common one, in the start-up's order.
 void RegisterShellRibbonForms(TRibbonManager &manager);

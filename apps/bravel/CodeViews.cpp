@@ -15,6 +15,9 @@
 #include "controls/AdaptedControl.h"
 #include "controls/Control.h"
 #include "designers/DesignedForm.h"
+#include "database/Database.h"
+#include "database/Definitions.h"
+#include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/CodeDesigner.h"
 #include "foundation/Folders.h"
@@ -24,6 +27,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/rtl/Exception.h"
 #include "project/ItemEditor.h"
+#include "project/Project.h"
 #include "project/ProjectItem.h"
 #include "shell/ItemEditorForm.h"
 #include "shell/ModuleDesignerFrame.h"
@@ -102,6 +106,101 @@ void RefreshCodeViews(project::TProjectItemEditor &editor) {
 
 void ControlNamed(project::TProjectItemEditor &editor, controls::TBRControl &control, const std::string &oldName);
 
+// The field names of a table, else of a query, of the project's database.
+std::vector<std::string> DataSourceFields(project::TBRProject *project, const std::string &source) {
+  std::vector<std::string> names;
+  database::TDatabase *database = project ? project->AppDatabase() : nullptr;
+  if (!database || source.empty())
+    return names;
+  try {
+    if (project->FindTable(source)) {
+      database::TDBTableDefinition table(database, source);
+      database->LoadTableDefinition(table, false, false);
+      for (const database::TDBFieldDefinition *field : table.Fields)
+        if (field)
+          names.push_back(field->Name);
+    } else if (project->FindQuery(source)) {
+      database::TDBQueryDefinition query(database, source);
+      database->LoadQueryDefinition(query, true);
+      for (const database::TDBFieldDefinition *field : query.Fields)
+        if (field)
+          names.push_back(field->Name);
+    }
+  } catch (const std::exception &) {
+    // A source the database cannot describe has no fields to offer.
+  }
+  return names;
+}
+
+// The paste checks of a designed item: missing handlers, then unknown data
+// fields. False discards the paste.
+bool CheckPasted(project::TProjectItemEditor &editor, designers::gui::TDCFormDesigner &designer,
+                 const std::vector<component::TComponent *> &pasted) {
+  using designers::gui::TPasteAnswer;
+  project::TBRProjectItem &item = editor.Item;
+  designers::gui::TPasteCheckServices checks;
+  switch (item.Kind) {
+  case project::ikPage:
+    checks.Kind = designers::gui::TPastedItemKind::Page;
+    break;
+  case project::ikReport:
+    checks.Kind = designers::gui::TPastedItemKind::Report;
+    break;
+  case project::ikWidget:
+    checks.Kind = designers::gui::TPastedItemKind::Widget;
+    break;
+  default:
+    checks.Kind = designers::gui::TPastedItemKind::Form;
+    break;
+  }
+  checks.Language = item.GetCodeLanguage();
+  if (editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(editor)) {
+    checks.MethodExists = [code](const std::string &name) { return code->MethodExists(name); };
+    checks.CreateHandler = [code, &item](component::TComponent &component, const std::string &,
+                                         const std::string &handler) {
+      editor::TMethodTypeData type;
+      type.Params.push_back({0, "Sender", "TObject"});
+      auto *control = dynamic_cast<controls::TBRControl *>(&component);
+      const editor::TDesignedComponent described = control ? DescribeControl(*control) : editor::TDesignedComponent();
+      code->CreateMethod(handler, &type, control ? &described : nullptr);
+      if (project::TItemEditorFrame *frame = item.Editor ? item.Editor->FindFrame("Designer") : nullptr)
+        frame->SetModified(true);
+    };
+  }
+  const auto ask = [](const std::string &text, foundation::gui::TMsgDlgButtons buttons) {
+    switch (foundation::gui::ShowMessageDialog(text, foundation::gui::mtConfirmation, buttons)) {
+    case foundation::gui::mrYes:
+      return TPasteAnswer::Yes;
+    case foundation::gui::mrNo:
+      return TPasteAnswer::No;
+    case foundation::gui::mrOk:
+      return TPasteAnswer::OK;
+    case foundation::gui::mrIgnore:
+      return TPasteAnswer::Ignore;
+    default:
+      return TPasteAnswer::Cancel;
+    }
+  };
+  checks.AskEvents = [ask](const std::string &text) {
+    return ask(text, foundation::gui::mbYes | foundation::gui::mbNo | foundation::gui::mbIgnore |
+                         foundation::gui::mbCancel);
+  };
+  checks.AskDataFields = [ask](const std::string &text) {
+    return ask(text, foundation::gui::mbOK | foundation::gui::mbIgnore | foundation::gui::mbCancel);
+  };
+  checks.RefreshEvents = [&editor] { RefreshCodeViews(editor); };
+  checks.InOpenProject = item.Project != nullptr;
+  // The design's own data source, when its root publishes one.
+  controls::TBRWinContainer &root = designer.Root();
+  if (const component::TClassInfo *info = component::TClassRegistry::Instance().ClassOf(root))
+    if (const component::TPropertyInfo *source = info->FindProperty("DataSource"); source && source->Get)
+      if (const component::TValue value = source->Get(root); const auto *text = std::get_if<std::string>(&value))
+        checks.DocumentDataSource = *text;
+  project::TBRProject *project = item.Project;
+  checks.ReadFields = [project](const std::string &source) { return DataSourceFields(project, source); };
+  return designers::gui::CheckPastedEvents(pasted, checks) && designers::gui::CheckPastedDataFields(pasted, checks);
+}
+
 // The form designer of a designed item talks to the item's code: a new
 // control gets its field, a double click writes a handler, and the
 // question about handlers the design names but the code lacks is answered
@@ -118,6 +217,18 @@ void ConnectDesigner(designers::gui::TBRDesignedFormEditor &editor) {
   designer.IsMethodMissing = [owner](const std::string &name) {
     editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner);
     return code && !code->MethodExists(name);
+  };
+  // Pasted controls are checked against the item's code and data.
+  designer.OnPasted = [owner](designers::gui::TDCFormDesigner &designer,
+                              const std::vector<component::TComponent *> &pasted) {
+    return CheckPasted(*owner, designer, pasted);
+  };
+  // A deleted control's field leaves the code.
+  designer.OnRemoveNotify = [owner](designers::gui::TDCFormDesigner &, controls::TBRControl &control) {
+    if (editor::TAbstractCodeDesignerInterface *code = ReadyCodeDesigner(*owner)) {
+      code->ComponentDeleted(DescribeControl(control));
+      RefreshCodeViews(*owner);
+    }
   };
   designer.AskMissingMethod = [](const std::string &text) {
     switch (foundation::gui::ConfirmYesNoCancel(text)) {

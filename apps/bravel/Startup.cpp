@@ -315,6 +315,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // The shell's ribbon tab forms, merged after the common form in this
     // order when the main window builds its ribbon.
     shell::RegisterShellRibbonForms(shell::RibbonManager());
+    shell::RibbonManager().RegisterRibbonFactory(shell::MakeFormDesignerRibbonForm);
     // Theme changes reach the robots; the manager itself is made, and the
     // installed themes read, on first use.
     themes::SetThemeEventSink(SendThemeEvent);

@@ -1021,6 +1021,17 @@ void TDCFormDesigner::KeyDown(int &key, Qt::KeyboardModifiers shift) {
   const bool dragging = FRubberBanding || FMoving || FSizeHandle != 0;
   if (dragging && key != Qt::Key_Escape)
     return;
+  const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  if (mods == Qt::ControlModifier && (key == Qt::Key_C || key == Qt::Key_V || key == Qt::Key_X)) {
+    if (key == Qt::Key_C)
+      CopySelection();
+    else if (key == Qt::Key_V)
+      PasteSelection();
+    else
+      CutSelection();
+    key = 0;
+    return;
+  }
   if (IsArrow(key)) {
     bool step = shift & Qt::ControlModifier;
     if (CtrlResizeMoveShortcuts)
@@ -1051,6 +1062,20 @@ void TDCFormDesigner::KeyDown(int &key, Qt::KeyboardModifiers shift) {
       else
         ClearSelection();
     }
+    key = 0;
+    break;
+  case Qt::Key_Delete:
+    if (shift & Qt::ShiftModifier)
+      CutSelection();
+    else if (!FSelection.empty())
+      DeleteSelection();
+    key = 0;
+    break;
+  case Qt::Key_Insert:
+    if (shift & Qt::ShiftModifier)
+      PasteSelection();
+    else if (shift & Qt::ControlModifier)
+      CopySelection();
     key = 0;
     break;
   case Qt::Key_Return:

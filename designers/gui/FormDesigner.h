@@ -91,6 +91,10 @@ struct TInsertionState {
 };
 TInsertionState &InsertionState();
 
+// The clipboard format of designs copied in a designer: one
+// zero-terminated text.
+inline constexpr char DesignClipboardFormat[] = "BRNCLIPBOARD";
+
 // The designer of one surface: created by the host, given the design root
 // and the surface's widget (the designed form) and activated; it filters
 // the events of the form and every widget inside it while active.
@@ -183,6 +187,32 @@ public:
   const std::vector<TUndoInfo> &UndoList() const { return FUndoList; }
   const std::vector<TUndoInfo> &RedoList() const { return FRedoList; }
 
+  // --- clipboard and deletion
+  // The selected top-level components (a part as its composite, a child of
+  // a selected control with it) as the designer's clipboard document.
+  std::string SelectionAsText();
+  void CopySelection();
+  // Copy, then delete.
+  void CutSelection();
+  // The clipboard's design (the designer's format, else plain text) read
+  // into the insert parent.
+  void PasteSelection();
+  // Reads the objects of a design text (the clipboard document or component
+  // text) into the insert parent: a taken name becomes the class's name and
+  // the first free number, the first object of a repeated paste steps by a
+  // grid step, each is selected, reported and recorded; OnPasted then
+  // decides whether they stay. A failure ends the paste silently, keeping
+  // what was read. The pasted top-level controls.
+  std::vector<controls::TBRControl *> PasteText(const std::string &text);
+  // The deletable selection: parts as their composites, nothing inside
+  // another entry twice.
+  void DeleteSelection();
+  void DeleteComponents(const std::vector<controls::TBRControl *> &list, bool record);
+  void RecordDeletion(controls::TBRControl *control);
+  // The clipboard's design text, empty when it holds none.
+  static std::string ClipboardText();
+  bool Pasting() const { return FPasting; }
+
   void Modified();
   bool IsModified = false;
   // Bit 0: deletion allowed; bit 1: insertion and paste allowed.
@@ -232,6 +262,11 @@ public:
   std::function<void(TDCFormDesigner &, int &, Qt::KeyboardModifiers)> OnKeyDown;
   // May veto the context menu (allow starts true).
   std::function<void(TDCFormDesigner &, Qt::KeyboardModifiers, bool &, int, int)> OnContextPopup;
+  // After a paste, with the pasted components and everything nested in
+  // them: false discards the paste.
+  std::function<bool(TDCFormDesigner &, const std::vector<component::TComponent *> &)> OnPasted;
+  // A control about to be deleted.
+  std::function<void(TDCFormDesigner &, controls::TBRControl &)> OnRemoveNotify;
   // A double click on a control other than the limit: the component
   // editor's default action (for web controls, the default event handler).
   std::function<void(TDCFormDesigner &, controls::TBRControl &)> OnEditComponent;
@@ -294,6 +329,9 @@ protected:
   bool FInOwnMessage = false;
   bool FInserting = false;
   bool FInUndoRedo = false;
+  bool FPasting = false;
+  std::string FLastPastedName;
+  int FPasteCascadeCount = 0;
   bool FUndoSuspended = false;
   // The sizing handle being dragged (1 to 8) on its control.
   int FSizeHandle = 0;

@@ -97,6 +97,8 @@ int ModalResultOf(int standardButton) {
     return mrOk;
   case QMessageBox::Cancel:
     return mrCancel;
+  case QMessageBox::Ignore:
+    return mrIgnore;
   default:
     return mrCancel;
   }
@@ -119,6 +121,8 @@ int RunMessageBox(const std::string &text, TMsgDlgType type, TMsgDlgButtons butt
     box->addButton(QMessageBox::No);
   if (buttons & mbOK)
     box->addButton(QMessageBox::Ok);
+  if (buttons & mbIgnore)
+    box->addButton(QMessageBox::Ignore);
   if (buttons & mbCancel)
     box->addButton(QMessageBox::Cancel);
   box->exec();

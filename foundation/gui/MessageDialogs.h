@@ -25,7 +25,7 @@ namespace bravel::foundation::gui {
 enum TMsgDlgType : int { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3 };
 
 // Button sets: any combination.
-enum TMsgDlgButton : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8 };
+enum TMsgDlgButton : unsigned { mbYes = 1, mbNo = 2, mbOK = 4, mbCancel = 8, mbIgnore = 16 };
 using TMsgDlgButtons = unsigned;
 
 // Modal results; 0 means no box was shown.
@@ -34,6 +34,7 @@ inline constexpr int mrOk = 1;
 inline constexpr int mrCancel = 2;
 inline constexpr int mrYes = 6;
 inline constexpr int mrNo = 7;
+inline constexpr int mrIgnore = 5;
 
 // Any thread. Off the main thread no box is shown: the text goes to the
 // off-thread message hook and the answer is 0, a refusal.

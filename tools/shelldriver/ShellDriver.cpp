@@ -174,7 +174,7 @@
 //   designkey KEYS             a key on the current designer's surface
 //                              (Ctrl+Right, Escape, ...)
 //   designinsert CLASS | -     the control class waiting to be inserted
-//                              ("-" none)
+//                              ("-" none; key designer.inserting)
 //   exit
 //   expect KEY = VALUE | expect KEY contains TEXT | expect KEY lacks TEXT
 //   expect KEY absent | expect KEY atleast NUMBER
@@ -707,6 +707,7 @@ TState Snapshot(TDriver &driver) {
       selected.push_back(control->Name());
     state["designer.selection"] = Join(selected, ",");
     state["designer.modified"] = designer->Modified ? "1" : "0";
+    state["designer.inserting"] = bravel::designers::gui::InsertionState().InsertClassName;
   }
   if (shell::TErrorPanel *errors = shell::FindErrorPanel()) {
     QTreeWidget *view = errors->View();

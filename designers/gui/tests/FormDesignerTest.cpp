@@ -4,6 +4,8 @@
 // missing-method question and the format painter.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QMenu>
 #include <QTest>
 #include <QWidget>
@@ -15,10 +17,13 @@
 #include "controls/Control.h"
 #include "controls/ControlFont.h"
 #include "controls/Startup.h"
+#include "controls/SubReport.h"
 #include "controls/TextControls.h"
+#include "controls/WebControl.h"
 #include "controls/WebControlFactory.h"
 #include "controls/gui/WinContainerWidget.h"
 #include "designers/gui/CompDesigner.h"
+#include "designers/gui/CompDesignerPaste.h"
 #include "designers/gui/DesignedFormDocument.h"
 #include "designers/gui/FormatPainter.h"
 #include "designers/gui/Messages.h"
@@ -635,6 +640,285 @@ TEST_F(FormDesignerTest, ClipboardHasDesignOnlyForDesignsThatConvert) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(TBRCompDesigner::ClipboardHasDesign(bad));
   }
+}
+
+// ---- clipboard and deletion
+
+std::string BoundsOf(const TBRControl *control) {
+  return std::to_string(control->Left()) + "," + std::to_string(control->Top()) + "," +
+         std::to_string(control->Width()) + "," + std::to_string(control->Height());
+}
+
+TEST_F(FormDesignerTest, PastedCopiesTakeFreeNamesAndStepByTheGrid) {
+  auto *button = dynamic_cast<controls::TWebControl *>(Button);
+  ASSERT_NE(button, nullptr);
+  button->SetEventHandler("OnClick", "ButtonClick");
+  button->SetLocked(true);
+  Designer->SelectOnly(Button);
+  const std::string text = Designer->SelectionAsText();
+  EXPECT_NE(text.find("brn:objects"), std::string::npos);
+  // Each paste of the same copy lands one grid step further.
+  std::vector<TBRControl *> first = Designer->PasteText(text);
+  std::vector<TBRControl *> second = Designer->PasteText(text);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]->Name(), "Button2");
+  EXPECT_EQ(second[0]->Name(), "Button3");
+  EXPECT_EQ(BoundsOf(first[0]), "24,24,80,24");
+  EXPECT_EQ(BoundsOf(second[0]), "32,32,80,24");
+  EXPECT_EQ(first[0]->DesignParent(), &Surface->Root());
+  // The handler travels with the copy; the lock does not.
+  auto *copy = dynamic_cast<controls::TWebControl *>(first[0]);
+  EXPECT_EQ(copy->EventHandler("OnClick"), "ButtonClick");
+  EXPECT_FALSE(copy->Locked());
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{second[0]});
+  ASSERT_EQ(Designer->UndoList().size(), 2u);
+  EXPECT_EQ(Designer->UndoList().back().Kind, 2);
+  EXPECT_EQ(Designer->UndoList().back().Name, "Button3");
+  EXPECT_TRUE(Designer->IsModified);
+
+  // A container carries its children; both take free names.
+  TBRControl *inner = Add("TextLabel", Panel, 10, 10, 50, 16);
+  Designer->SelectList({Panel, inner});
+  std::vector<TBRControl *> panels = Designer->PasteText(Designer->SelectionAsText());
+  ASSERT_EQ(panels.size(), 1u);
+  const controls::TBRContainer *pasted = panels[0]->AsContainer();
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->Children().size(), 1u);
+  EXPECT_EQ(pasted->Children()[0]->Name(), "TextLabel2");
+  EXPECT_NE(panels[0]->Name(), Panel->Name());
+  // Kept inside the parent's client area: the copy of the panel at
+  // 160 + 8 still fits in 400 pixels.
+  EXPECT_EQ(BoundsOf(panels[0]), "168,24,200,160");
+}
+
+TEST_F(FormDesignerTest, PastingTextFormsAndFailures) {
+  // Lengths in micrometres: 100, 200, 60 and 20 pixels.
+  const std::string text = "object Copied: TextLabel\nend\n"
+                           "object Second: Button\n  Left = 26458\n  Top = 52917\n  Width = 15875\n  Height = 5292\nend\n";
+  std::vector<TBRControl *> pasted = Designer->PasteText(text);
+  ASSERT_EQ(pasted.size(), 2u);
+  EXPECT_EQ(pasted[0]->Name(), "Copied");
+  EXPECT_EQ(pasted[1]->Name(), "Second");
+  EXPECT_EQ(BoundsOf(pasted[1]), "100,200,60,20");
+  EXPECT_EQ(Designer->Selection(), (std::vector<TBRControl *>{pasted[0], pasted[1]}));
+  // Broken text, an unknown class: nothing more, no exception, no bracket
+  // left open.
+  const int count = Surface->Root().GetChildCount();
+  for (const char *bad : {"object X: Button\n  Left = \n", "<brn:objects><brn:object", "hello",
+                          "object X: NoSuchClass\nend\n"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_TRUE(Designer->PasteText(bad).empty());
+    EXPECT_EQ(Surface->Root().GetChildCount(), count);
+    EXPECT_FALSE(Designer->IsUpdating());
+    EXPECT_FALSE(Designer->Pasting());
+  }
+  // A design without paste rights takes nothing.
+  Designer->Options = 1;
+  EXPECT_TRUE(Designer->PasteText(text).empty());
+}
+
+TEST_F(FormDesignerTest, OnPastedMayDiscardThePaste) {
+  std::vector<std::string> seen;
+  Designer->OnPasted = [&seen](TDCFormDesigner &, const std::vector<component::TComponent *> &components) {
+    for (component::TComponent *c : components)
+      seen.push_back(c->Name());
+    return false;
+  };
+  Add("TextLabel", Panel, 10, 10, 50, 16);
+  Designer->SelectOnly(Panel);
+  const int count = Surface->Root().GetChildCount();
+  EXPECT_TRUE(Designer->PasteText(Designer->SelectionAsText()).empty());
+  // The pasted panel and the label inside it were offered.
+  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(Surface->Root().GetChildCount(), count);
+  EXPECT_TRUE(Designer->Selection().empty() || Designer->Selection().front() != nullptr);
+}
+
+TEST_F(FormDesignerTest, DeleteTakesTheDeletableSelectionOnce) {
+  TBRControl *inner = Add("TextLabel", Panel, 10, 10, 50, 16);
+  std::vector<std::string> removed;
+  Designer->OnRemoveNotify = [&removed](TDCFormDesigner &, TBRControl &control) { removed.push_back(control.Name()); };
+  // The label inside the panel goes with it, once; a control without the
+  // right to be deleted stays.
+  Designer->AddLimit(Label).Allowed = ActionBit(atSelect);
+  Designer->SelectList({inner, Panel, Button, Label});
+  Designer->DeleteSelection();
+  EXPECT_EQ(removed, (std::vector<std::string>{"Button1", "Container1"}));
+  EXPECT_EQ(Surface->Root().GetChildCount(), 1);
+  EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Label});
+  ASSERT_EQ(Designer->UndoList().size(), 2u);
+  for (const TUndoInfo &step : Designer->UndoList()) {
+    EXPECT_EQ(step.Kind, 1);
+    EXPECT_EQ(step.Name, Surface->Root().Name());
+    EXPECT_FALSE(step.Stream.empty());
+  }
+  EXPECT_TRUE(Designer->IsModified);
+  // Nothing to delete: nothing happens.
+  Designer->DeleteSelection();
+  EXPECT_EQ(Surface->Root().GetChildCount(), 1);
+}
+
+TEST_F(FormDesignerTest, ClipboardKeysCopyPasteCutAndDelete) {
+  Designer->SelectOnly(Label);
+  QWidget *view = View();
+  QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_NE(TDCFormDesigner::ClipboardText().find("brn:object"), std::string::npos);
+  QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_EQ(Designer->Selection().size(), 1u);
+  TBRControl *copy = Designer->Selection().front();
+  EXPECT_EQ(copy->Name(), "TextLabel2");
+  EXPECT_EQ(Surface->Root().GetChildCount(), 4);
+  QTest::keyClick(view, Qt::Key_Delete);
+  EXPECT_EQ(Surface->Root().GetChildCount(), 3);
+  // Shift+Delete cuts, Shift+Insert pastes it back.
+  Designer->SelectOnly(Button);
+  QTest::keyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(Surface->Root().GetChildCount(), 2);
+  QTest::keyClick(view, Qt::Key_Insert, Qt::ShiftModifier);
+  EXPECT_EQ(Surface->Root().GetChildCount(), 3);
+  ASSERT_EQ(Designer->Selection().size(), 1u);
+  EXPECT_EQ(Designer->Selection().front()->Name(), "Button1");
+  EXPECT_EQ(BoundsOf(Designer->Selection().front()), "16,16,80,24");
+}
+
+// ---- paste checks
+
+TEST(PasteChecks, HandlerNamesAreQuotedForTheLanguage) {
+  const std::tuple<const char *, int, const char *> cases[] = {
+      {"Click", 0, "Click"},          {"my click", 0, "\"my click\""}, {"a.b", 1, "[a.b]"},
+      {"a-b", 2, "@a-b@"},            {"x~y", 3, "@x~y@"},             {"cost$", 0, "\"cost$\""},
+  };
+  for (const auto &[name, language, quoted] : cases) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(QuoteHandlerName(name, language), quoted);
+  }
+}
+
+class PasteChecksTest : public FormDesignerTest {
+protected:
+  void SetUp() override {
+    FormDesignerTest::SetUp();
+    auto *button = dynamic_cast<controls::TWebControl *>(Button);
+    button->SetEventHandler("OnClick", "Missing Click");
+    button->SetEventHandler("OnBlur", "ButtonBlur");
+    Checks.MethodExists = [](const std::string &name) { return name == "ButtonBlur"; };
+    Checks.CreateHandler = [this](component::TComponent &c, const std::string &event, const std::string &handler) {
+      Created.push_back(c.Name() + "." + event + "=" + handler);
+    };
+    Checks.AskEvents = [this](const std::string &text) {
+      Questions.push_back(text);
+      return Answer;
+    };
+    Checks.AskDataFields = Checks.AskEvents;
+    Checks.RefreshEvents = [this] { ++Refreshes; };
+  }
+  std::string Handler(const char *event) const {
+    return dynamic_cast<controls::TWebControl *>(Button)->EventHandler(event);
+  }
+  TPasteCheckServices Checks;
+  TPasteAnswer Answer = TPasteAnswer::Ignore;
+  std::vector<std::string> Created, Questions;
+  int Refreshes = 0;
+};
+
+TEST_F(PasteChecksTest, MissingHandlersAreOfferedForRepair) {
+  const std::vector<component::TComponent *> pasted{Button, Label};
+  struct TCase {
+    TPastedItemKind Kind;
+    TPasteAnswer Answer;
+    bool Kept, Asked, Cleared;
+    size_t Created;
+  };
+  const TCase cases[] = {
+      {TPastedItemKind::Form, TPasteAnswer::Yes, true, true, false, 1},
+      {TPastedItemKind::Report, TPasteAnswer::No, true, true, true, 0},
+      {TPastedItemKind::Widget, TPasteAnswer::Ignore, true, true, false, 0},
+      {TPastedItemKind::Form, TPasteAnswer::Cancel, false, true, false, 0},
+      {TPastedItemKind::Page, TPasteAnswer::Cancel, true, false, true, 0},
+  };
+  for (const TCase &c : cases) {
+    SCOPED_TRACE(int(c.Answer));
+    dynamic_cast<controls::TWebControl *>(Button)->SetEventHandler("OnClick", "Missing Click");
+    Created.clear();
+    Questions.clear();
+    Checks.Kind = c.Kind;
+    Answer = c.Answer;
+    EXPECT_EQ(CheckPastedEvents(pasted, Checks), c.Kept);
+    EXPECT_EQ(Questions.size(), c.Asked ? 1u : 0u);
+    EXPECT_EQ(Handler("OnClick"), c.Cleared ? "" : "Missing Click");
+    EXPECT_EQ(Handler("OnBlur"), "ButtonBlur");
+    EXPECT_EQ(Created.size(), c.Created);
+  }
+  EXPECT_EQ(Created, std::vector<std::string>{});
+  // The question names each missing handler.
+  dynamic_cast<controls::TWebControl *>(Button)->SetEventHandler("OnClick", "Missing Click");
+  Questions.clear();
+  Checks.Kind = TPastedItemKind::Form;
+  Answer = TPasteAnswer::Yes;
+  CheckPastedEvents(pasted, Checks);
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_NE(Questions[0].find("this form:\r\nButton1.OnClick = Missing Click\r\n\r\nChoose"), std::string::npos);
+  EXPECT_EQ(Created, std::vector<std::string>{"Button1.OnClick=Missing Click"});
+  // The code is asked for the quoted name.
+  std::vector<std::string> asked;
+  Checks.MethodExists = [&asked](const std::string &name) {
+    asked.push_back(name);
+    return true;
+  };
+  EXPECT_TRUE(CheckPastedEvents(pasted, Checks));
+  EXPECT_EQ(asked, (std::vector<std::string>{"ButtonBlur", "\"Missing Click\""}));
+}
+
+TEST_F(PasteChecksTest, DataFieldsAreCheckedAgainstTheirDataSource) {
+  TBRControl *edit = Add("TextEdit", &Surface->Root(), 10, 200, 80, 20);
+  TBRControl *repeater = Add("Repeater", &Surface->Root(), 10, 230, 200, 60);
+  dynamic_cast<controls::TWebRepeater *>(repeater)->SetDataSource("Lines");
+  TBRControl *inRepeater = Add("TextEdit", repeater, 4, 4, 80, 20);
+  const auto setField = [](TBRControl *control, const std::string &field) {
+    component::TClassRegistry::Instance().ClassOf(*control)->FindProperty("DataField")->Set(*control, field);
+  };
+  const auto field = [](TBRControl *control) {
+    return std::get<std::string>(
+        component::TClassRegistry::Instance().ClassOf(*control)->FindProperty("DataField")->Get(*control));
+  };
+  std::vector<std::string> reads;
+  Checks.InOpenProject = true;
+  Checks.DocumentDataSource = "Orders";
+  Checks.ReadFields = [&reads](const std::string &source) {
+    reads.push_back(source);
+    return source == "Orders" ? std::vector<std::string>{"CustomerName", "Total"}
+                              : std::vector<std::string>{"Quantity"};
+  };
+  const std::vector<component::TComponent *> pasted{edit, repeater, inRepeater};
+  // Fields that differ only in case raise no question; each source is read
+  // once.
+  setField(edit, "customername");
+  setField(inRepeater, "QUANTITY");
+  EXPECT_TRUE(CheckPastedDataFields(pasted, Checks));
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_EQ(reads, (std::vector<std::string>{"Orders", "Lines"}));
+  // A field of the other source is missing; OK clears it.
+  setField(inRepeater, "Total");
+  Checks.Kind = TPastedItemKind::Report;
+  Answer = TPasteAnswer::OK;
+  EXPECT_TRUE(CheckPastedDataFields(pasted, Checks));
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_NE(Questions[0].find("the data source of this report:\r\n" + inRepeater->Name() + ".DataField = Total\r\n"),
+            std::string::npos);
+  EXPECT_EQ(field(inRepeater), "");
+  EXPECT_EQ(field(edit), "customername");
+  // Cancel discards, Ignore keeps; outside an open project nothing is asked.
+  setField(edit, "Nothing");
+  Answer = TPasteAnswer::Cancel;
+  EXPECT_FALSE(CheckPastedDataFields(pasted, Checks));
+  Answer = TPasteAnswer::Ignore;
+  EXPECT_TRUE(CheckPastedDataFields(pasted, Checks));
+  EXPECT_EQ(field(edit), "Nothing");
+  Checks.InOpenProject = false;
+  Questions.clear();
+  EXPECT_TRUE(CheckPastedDataFields(pasted, Checks));
+  EXPECT_TRUE(Questions.empty());
 }
 
 } // namespace

@@ -1,0 +1,439 @@
+// The form designer's clipboard and deletion: the selection copied as the
+// designer's clipboard text, a design text pasted into the insert parent,
+// the deletable selection deleted (each step recorded for undo).
+#include "designers/gui/FormDesigner.h"
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <set>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include "controls/Container.h"
+#include "controls/Control.h"
+#include "foundation/ComponentStreaming.h"
+#include "foundation/XMLDocument.h"
+#include "foundation/XMLTextSerializer.h"
+#include "platform/component/BinaryStream.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentReader.h"
+#include "platform/rtl/Exception.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
+
+namespace bravel::designers::gui {
+
+using controls::TBRControl;
+
+namespace {
+
+// Every component a pasted or deleted control carries: what it owns and a
+// container's children, each once.
+void CollectNested(component::TComponent &component, std::vector<component::TComponent *> &into) {
+  if (std::find(into.begin(), into.end(), &component) != into.end())
+    return;
+  into.push_back(&component);
+  for (int i = 0; i < component.ComponentCount(); ++i)
+    CollectNested(*component.Components(i), into);
+  if (auto *control = dynamic_cast<TBRControl *>(&component))
+    if (const controls::TBRContainer *container = control->AsContainer())
+      for (TBRControl *child : container->Children())
+        CollectNested(*child, into);
+}
+
+bool Encloses(const TBRControl *outer, const TBRControl *inner) {
+  for (component::TComponent *p = inner ? inner->DesignParent() : nullptr; p;) {
+    if (p == outer)
+      return true;
+    auto *control = dynamic_cast<TBRControl *>(p);
+    p = control ? control->DesignParent() : nullptr;
+  }
+  return false;
+}
+
+// The names of the components of a design, at any depth.
+void CollectNames(const component::TComponent &owner, std::set<std::string> &names) {
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    const component::TComponent *c = owner.Components(i);
+    if (!c->Name().empty())
+      names.insert(rtl::UpperCase(c->Name()));
+    CollectNames(*c, names);
+  }
+}
+
+// The design text cut into the binary streams of its objects: a designer
+// clipboard document ("brn:objects" or one "brn:object"), or component
+// text of one or more "object" blocks.
+std::vector<std::string> DesignObjectStreams(const std::string &text) {
+  std::vector<std::string> streams;
+  const size_t start = text.find_first_not_of(" \t\r\n");
+  if (start == std::string::npos)
+    return streams;
+  if (text[start] == '<') {
+    foundation::TBRXMLDocument document("brn:objects", false);
+    rtl::TStringStream in(text);
+    foundation::TXMLTextStreamReader reader(in);
+    document.LoadFrom(reader);
+    const auto one = [&](const foundation::TXMLElement &object) {
+      rtl::TMemoryStream binary;
+      foundation::XMLToComponentStream(binary, object, document.Encoding());
+      streams.emplace_back(binary.Bytes());
+    };
+    if (rtl::SameText(document.Name(), "brn:objects")) {
+      for (int i = 0; i < document.ChildCount(); ++i)
+        if (rtl::SameText(document.GetChild(i)->Name(), "brn:object"))
+          one(*document.GetChild(i));
+    } else
+      one(document);
+    return streams;
+  }
+  // Component text: each block from an "object" line at the outer level to
+  // its "end".
+  std::string block;
+  int depth = 0;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find('\n', from);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(from, end - from);
+    from = end;
+    const std::string word = rtl::LowerCase(rtl::Trim(line));
+    if (word.rfind("object ", 0) == 0 || word.rfind("inherited ", 0) == 0 || word.rfind("inline ", 0) == 0)
+      ++depth;
+    else if (word == "end" && depth > 0 && --depth == 0) {
+      block += line;
+      rtl::TStringStream in(block);
+      rtl::TMemoryStream binary;
+      foundation::ObjectTextToBinaryEx(in, binary);
+      streams.emplace_back(binary.Bytes());
+      block.clear();
+      continue;
+    }
+    if (depth > 0)
+      block += line;
+  }
+  if (depth != 0)
+    throw rtl::Exception("The design text ends inside an object");
+  return streams;
+}
+
+// The class name a component stream starts with.
+std::string StreamClassName(const std::string &bytes) {
+  rtl::TStringStream in(bytes);
+  component::TBinaryReader reader(in);
+  reader.ReadSignature();
+  uint8_t flags;
+  int64_t position;
+  reader.ReadPrefix(flags, position);
+  return reader.ReadShortString();
+}
+
+// The stream with every object whose name is taken renamed to its class's
+// name (without the "T" prefix) and the first free number; the names
+// given are taken then. The first object's name as the stream held it.
+std::string RenameTakenObjects(const std::string &bytes, std::set<std::string> &taken, std::string &firstName) {
+  rtl::TStringStream binary(bytes);
+  rtl::TMemoryStream text;
+  foundation::ObjectBinaryToTextEx(binary, text);
+  const std::string lines(text.Bytes());
+  std::string rewritten;
+  rewritten.reserve(lines.size());
+  firstName.clear();
+  bool first = true;
+  size_t from = 0;
+  while (from < lines.size()) {
+    size_t end = lines.find('\n', from);
+    end = end == std::string::npos ? lines.size() : end + 1;
+    std::string line = lines.substr(from, end - from);
+    from = end;
+    const size_t word = line.find_first_not_of(' ');
+    const size_t colon = line.find(':');
+    if (word != std::string::npos && colon != std::string::npos && line.compare(word, 7, "object ") == 0) {
+      const std::string name = rtl::Trim(line.substr(word + 7, colon - word - 7));
+      std::string cls = rtl::Trim(line.substr(colon + 1));
+      if (const size_t blank = cls.find_first_of(" \r\n"); blank != std::string::npos)
+        cls.erase(blank);
+      if (first)
+        firstName = name;
+      first = false;
+      if (!name.empty() && !taken.insert(rtl::UpperCase(name)).second) {
+        std::string base = cls;
+        if (base.size() > 1 && base[0] == 'T' && std::isupper(static_cast<unsigned char>(base[1])))
+          base.erase(0, 1);
+        std::string fresh;
+        for (int n = 1; fresh.empty() || taken.count(rtl::UpperCase(fresh)); ++n)
+          fresh = base + std::to_string(n);
+        taken.insert(rtl::UpperCase(fresh));
+        line = line.substr(0, word + 7) + fresh + line.substr(colon);
+      }
+    }
+    rewritten += line;
+  }
+  rtl::TStringStream in(rewritten);
+  rtl::TMemoryStream out;
+  foundation::ObjectTextToBinaryEx(in, out);
+  return std::string(out.Bytes());
+}
+
+} // namespace
+
+// ---- copy ----
+
+std::string TDCFormDesigner::SelectionAsText() {
+  foundation::TBRXMLDocument document("brn:objects", false);
+  document.SetEncoding("utf-8");
+  std::vector<TBRControl *> written;
+  for (TBRControl *control : FSelection) {
+    // A part travels with its composite, a child with its selected parent.
+    if (control->IsCompositePart())
+      if (TBRControl *owner = control->GetOwnerControl())
+        control = owner;
+    if (std::find(written.begin(), written.end(), control) != written.end())
+      continue;
+    auto *parent = dynamic_cast<TBRControl *>(control->DesignParent());
+    if (parent && IsSelected(parent))
+      continue;
+    if (!ActionAllowed(control, atDelete) && !ActionAllowed(control, atSelect))
+      continue;
+    written.push_back(control);
+    rtl::TMemoryStream binary;
+    component::WriteComponent(binary, *control);
+    binary.SetPosition(0);
+    foundation::ComponentStreamToXML(binary, *document.AddChild("brn:object"), "utf-8");
+    FLastPastedName = control->Name();
+    FPasteCascadeCount = 0;
+  }
+  if (written.empty())
+    return {};
+  rtl::TMemoryStream out;
+  foundation::WriteXMLDocument(out, document);
+  return std::string(out.Bytes());
+}
+
+void TDCFormDesigner::CopySelection() {
+  const std::string text = SelectionAsText();
+  if (text.empty())
+    return;
+  auto *data = new QMimeData();
+  QByteArray bytes(text.data(), qsizetype(text.size()));
+  bytes.append('\0');
+  data->setData(DesignClipboardFormat, bytes);
+  QApplication::clipboard()->setMimeData(data);
+}
+
+void TDCFormDesigner::CutSelection() {
+  if (FSelection.empty())
+    return;
+  CopySelection();
+  DeleteSelection();
+  FLastPastedName.clear();
+  FPasteCascadeCount = 0;
+}
+
+std::string TDCFormDesigner::ClipboardText() {
+  const QMimeData *data = QApplication::clipboard()->mimeData();
+  if (!data)
+    return {};
+  if (data->hasFormat(DesignClipboardFormat)) {
+    const QByteArray bytes = data->data(DesignClipboardFormat);
+    const qsizetype zero = bytes.indexOf('\0');
+    return std::string(bytes.constData(), size_t(zero < 0 ? bytes.size() : zero));
+  }
+  return data->hasText() ? data->text().toStdString() : std::string();
+}
+
+// ---- paste ----
+
+void TDCFormDesigner::PasteSelection() {
+  if (FPasting || !(Options & 2))
+    return;
+  const std::string text = ClipboardText();
+  if (!text.empty())
+    PasteText(text);
+}
+
+std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
+  std::vector<TBRControl *> pasted;
+  if (FPasting || !(Options & 2) || text.empty())
+    return pasted;
+  component::TComponent *remembered = FInsertParent;
+  // Beside the first selected control, else on the form.
+  FInsertParent = FRoot;
+  if (!FSelection.empty())
+    if (auto *parent = dynamic_cast<TBRControl *>(FSelection.front()->DesignParent()))
+      FInsertParent = FindContainerFor(parent);
+  if (OnGetInsertParent)
+    OnGetInsertParent(*this, FInsertParent);
+  auto *parentControl = dynamic_cast<TBRControl *>(FInsertParent);
+  if (!FInsertParent || !ActionAllowed(FInsertParent, atPaste)) {
+    FInsertParent = remembered;
+    return pasted;
+  }
+  FPasting = true;
+  BeginUpdate();
+  bool first = true;
+  try {
+    std::set<std::string> taken;
+    CollectNames(*FRoot, taken);
+    for (const std::string &bytes : DesignObjectStreams(text)) {
+      const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass(StreamClassName(bytes));
+      if (!cls)
+        continue;
+      std::string readingName;
+      const std::string renamed = RenameTakenObjects(bytes, taken, readingName);
+      std::unique_ptr<component::TPersistent> made(cls->Create(FRoot));
+      auto *control = dynamic_cast<TBRControl *>(made.get());
+      if (!control)
+        continue;
+      rtl::TStringStream in(renamed);
+      component::ReadComponent(in, *control);
+      made.release();
+      // A second paste of the same copy steps down and right by a grid step.
+      if (FInUndoRedo || readingName != FLastPastedName) {
+        FPasteCascadeCount = 0;
+        FLastPastedName = readingName;
+      } else
+        ++FPasteCascadeCount;
+      if (first)
+        ClearSelection();
+      int clientWidth = FRoot->Width(), clientHeight = FRoot->Height();
+      if (parentControl) {
+        clientWidth = parentControl->Width();
+        clientHeight = parentControl->Height();
+      }
+      const int width = control->Width(), height = control->Height();
+      int left = control->Left(), top = control->Top();
+      if (first) {
+        left += FGridX * FPasteCascadeCount;
+        top += FGridY * FPasteCascadeCount;
+      }
+      left = std::max(0, std::min(clientWidth - width, left));
+      top = std::max(0, std::min(clientHeight - height, top));
+      FInOwnMessage = true;
+      control->SetBounds(left, top, width, height);
+      control->SetParentControl(FInsertParent);
+      FInOwnMessage = false;
+      // A pasted control is never locked.
+      if (const component::TPropertyInfo *locked = cls->FindProperty("Locked");
+          locked && locked->Kind == component::TPropertyKind::pkBoolean && locked->Set)
+        locked->Set(*control, int64_t(0));
+      first = false;
+      pasted.push_back(control);
+      AddToSelection(ResolveTarget(control));
+      if (OnComponentCreated)
+        OnComponentCreated(*this, *control);
+      RecordInsertion(control);
+      Modified();
+    }
+  } catch (...) {
+    // What was read before the failure stays.
+    FInOwnMessage = false;
+  }
+  FPasting = false;
+  EndUpdate();
+  if (!pasted.empty() && OnPasted) {
+    std::vector<component::TComponent *> components;
+    for (TBRControl *control : pasted)
+      CollectNested(*control, components);
+    if (!OnPasted(*this, components)) {
+      DeleteComponents(pasted, false);
+      pasted.clear();
+    }
+  }
+  return pasted;
+}
+
+// ---- delete ----
+
+void TDCFormDesigner::DeleteSelection() {
+  if (FPasting || !(Options & 1))
+    return;
+  std::vector<TBRControl *> list;
+  for (TBRControl *control : FSelection) {
+    if (!ActionAllowed(control, atDelete) || control->IsPreview())
+      continue;
+    // A part goes with its composite unless it may be deleted by itself.
+    while (control->IsCompositePart() && !control->PartCanBeDeleted())
+      if (TBRControl *owner = control->GetOwnerControl(); owner && owner != control)
+        control = owner;
+      else
+        break;
+    if (std::find(list.begin(), list.end(), control) == list.end())
+      list.push_back(control);
+  }
+  // What lies inside another entry goes with it.
+  std::erase_if(list, [&list](TBRControl *control) {
+    return std::any_of(list.begin(), list.end(), [control](TBRControl *other) { return Encloses(other, control); });
+  });
+  if (!list.empty())
+    DeleteComponents(list, true);
+}
+
+void TDCFormDesigner::DeleteComponents(const std::vector<TBRControl *> &list, bool record) {
+  if (list.empty())
+    return;
+  FPasting = true;
+  HideSingleHandles();
+  FInOwnMessage = true;
+  BeginUpdate();
+  component::TComponent *noted = list.back()->DesignParent();
+  try {
+    if (record)
+      for (auto it = list.rbegin(); it != list.rend(); ++it)
+        RecordDeletion(*it);
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+      TBRControl *control = *it;
+      std::vector<component::TComponent *> nested;
+      CollectNested(*control, nested);
+      for (component::TComponent *c : nested) {
+        if (auto *gone = dynamic_cast<TBRControl *>(c)) {
+          FSelection.erase(std::remove(FSelection.begin(), FSelection.end(), gone), FSelection.end());
+          FSelectionAtBegin.erase(std::remove(FSelectionAtBegin.begin(), FSelectionAtBegin.end(), gone),
+                                  FSelectionAtBegin.end());
+          if (FMessageTarget == gone)
+            FMessageTarget = nullptr;
+          if (FInsertParent == gone)
+            FInsertParent = nullptr;
+        }
+        FLimits.erase(c);
+      }
+      if (OnRemoveNotify)
+        OnRemoveNotify(*this, *control);
+      controls::DeleteControl(control);
+    }
+    if (FSelection.empty())
+      if (TBRControl *target = ResolveTarget(dynamic_cast<TBRControl *>(noted)))
+        AddToSelection(target);
+  } catch (...) {
+    FInOwnMessage = false;
+    EndUpdate();
+    FPasting = false;
+    Modified();
+    throw;
+  }
+  FInOwnMessage = false;
+  EndUpdate();
+  FPasting = false;
+  Modified();
+}
+
+void TDCFormDesigner::RecordDeletion(TBRControl *control) {
+  if (FUndoSuspended || !control)
+    return;
+  TUndoInfo step;
+  step.Kind = 1;
+  if (const component::TComponent *parent = control->DesignParent())
+    step.Name = parent->Name();
+  step.Serial = FChangeSerial;
+  rtl::TMemoryStream stream;
+  component::WriteComponent(stream, *control);
+  step.Stream = std::string(stream.Bytes());
+  FUndoList.push_back(std::move(step));
+  if (!FInUndoRedo)
+    FRedoList.clear();
+}
+
+} // namespace bravel::designers::gui
