@@ -173,6 +173,7 @@
 //                              designer.modified)
 //   designkey KEYS             a key on the current designer's surface
 //                              (Ctrl+Right, Escape, ...)
+//   clipboard TEXT             plain text on the clipboard ("\\n" a line break)
 //   designinsert CLASS | -     the control class waiting to be inserted
 //                              ("-" none; key designer.inserting)
 //   exit
@@ -1834,6 +1835,11 @@ int RunScript(TDriver &driver, const std::string &scriptFile, int &argc, char **
       send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
       send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
       send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    } else if (command == "clipboard") {
+      std::string text = Rest(line, 1);
+      for (size_t at; (at = text.find("\\n")) != std::string::npos;)
+        text.replace(at, 2, "\n");
+      QApplication::clipboard()->setText(QString::fromStdString(text));
     } else if (command == "designclick" || command == "designdrag" || command == "designkey" ||
                command == "designinsert") {
       bravel::designers::gui::TDesignedFormDesignerFrame *designer = CurrentDesigner();
