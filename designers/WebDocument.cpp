@@ -1,12 +1,17 @@
 // The design document of forms and reports.
 #include "designers/WebDocument.h"
 
+#include "controls/BandPanel.h"
 #include "controls/Container.h"
 #include "controls/Control.h"
+#include "controls/CustomControls.h"
+#include "controls/CustomPanel.h"
 #include "controls/Startup.h"
 #include "controls/WebControl.h"
+#include "platform/component/BinaryStream.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Component.h"
+#include "platform/component/ComponentReader.h"
 #include "platform/rtl/SysUtils.h"
 #include "project/PageStates.h"
 
@@ -21,14 +26,39 @@ void TWebDocument::SetColumnWidth(int32_t value) {
   if (value == FColumnWidth)
     return;
   FColumnWidth = value;
-  FColumnSameAsDetail = false;
+  if (!FLoading)
+    FColumnSameAsDetail = false;
 }
 
 void TWebDocument::SetColumnHeight(int32_t value) {
   if (value == FColumnHeight)
     return;
   FColumnHeight = value;
-  FColumnSameAsDetail = false;
+  if (!FLoading)
+    FColumnSameAsDetail = false;
+}
+
+std::string TWebDocument::SpecialBindingText() const {
+  std::string text;
+  for (size_t i = 0; i < FSpecialBinding.size(); ++i)
+    text += (i ? "\r\n" : "") + FSpecialBinding[i];
+  return text;
+}
+
+void TWebDocument::SetSpecialBindingText(const std::string &text) {
+  FSpecialBinding.clear();
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t end = text.find_first_of("\r\n", from);
+    if (end == std::string::npos)
+      end = text.size();
+    FSpecialBinding.push_back(text.substr(from, end - from));
+    from = end;
+    if (from < text.size() && text[from] == '\r')
+      ++from;
+    if (from < text.size() && text[from] == '\n')
+      ++from;
+  }
 }
 
 void TWebDocument::SetColumnSameAsDetail(bool value) {
@@ -119,6 +149,200 @@ std::string TWebDocument::GetHTMLHeaders() const {
       headers += (headers.empty() ? "" : "\n") + header;
   });
   return headers;
+}
+
+void TWebDocument::GetChildren(const component::TComponent *streamingRoot,
+                               const std::function<void(component::TComponent &)> &proc) const {
+  if (!FRoot)
+    return;
+  // The band panels are windows on the design's window.
+  for (int i = 0; i < FRoot->ComponentCount(); ++i)
+    if (auto *panel = dynamic_cast<controls::TWebBandPanel *>(FRoot->Components(i));
+        panel && panel->ParentWindow() == FRoot && panel->Owner() == streamingRoot)
+      for (controls::TBRControl *content : panel->Children())
+        proc(*content);
+  if (streamingRoot != FRoot)
+    return;
+  for (int i = 0; i < FRoot->ComponentCount(); ++i) {
+    component::TComponent *owned = FRoot->Components(i);
+    if (auto *control = dynamic_cast<controls::TBRControl *>(owned); control && control->DesignParent())
+      continue;
+    if (auto *window = dynamic_cast<controls::TBRCustomPanel *>(owned); window && window->ParentWindow())
+      continue;
+    proc(*owned);
+  }
+}
+
+int TWebDocument::ReplaceCustomControls(const std::string &className, const std::string &newClassName) {
+  if (!FRoot)
+    return 0;
+  const controls::TCustomControlInfo *custom = controls::CustomControlsManager().FindByClassName(newClassName);
+  const component::TClassInfo *newClass =
+      custom && custom->ControlClass ? custom->ControlClass : component::TClassRegistry::Instance().FindClass(newClassName);
+  const component::TClassInfo *base = component::TClassRegistry::Instance().FindClass("TBRControl");
+  if (!newClass || !base || !newClass->InheritsFrom(*base))
+    return 0;
+  // Those to replace first: replacing changes the lists walked.
+  std::vector<controls::TBRControl *> found;
+  std::function<void(const component::TComponent &)> walk = [&](const component::TComponent &owner) {
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+      component::TComponent *owned = owner.Components(i);
+      if (auto *control = dynamic_cast<controls::TBRControl *>(owned)) {
+        const component::TClassInfo *cls = component::TClassRegistry::Instance().ClassOf(*control);
+        if (cls && cls->Name() == className) {
+          found.push_back(control);
+          continue;
+        }
+      }
+      walk(*owned);
+    }
+  };
+  walk(*FRoot);
+  int replaced = 0;
+  for (controls::TBRControl *old : found) {
+    component::TComponent *parent = old->DesignParent();
+    const std::string name = old->Name();
+    const int left = old->Left(), top = old->Top(), width = old->Width(), height = old->Height();
+    const int index = old->GetIndexInParent();
+    std::unique_ptr<component::TPersistent> made(newClass->Create(old->Owner()));
+    auto *control = dynamic_cast<controls::TBRControl *>(made.get());
+    if (!control)
+      continue;
+    controls::DeleteControl(old);
+    control->SetName(name);
+    control->SetBounds(left, top, width, height);
+    control->SetParentControl(parent);
+    // Back to the old place among the siblings, one step at a time.
+    for (int guard = 0; control->GetIndexInParent() > index && index >= 0 && guard < 10000; ++guard)
+      control->ChangeZOrder(1);
+    made.release();
+    ++replaced;
+  }
+  return replaced;
+}
+
+namespace {
+
+template <class F> component::TPropertyInfo &TextProperty(component::TClassInfo &cls, const char *name, F field) {
+  component::TPropertyInfo info;
+  info.Name = name;
+  info.Kind = component::TPropertyKind::pkString;
+  info.Get = [field](const component::TPersistent &o) {
+    return component::TValue(field(const_cast<TWebDocument &>(static_cast<const TWebDocument &>(o))));
+  };
+  return cls.AddProperty(std::move(info));
+}
+
+void AddEvent(component::TClassInfo &cls, const char *name, std::string TWebDocument::*field) {
+  component::TPropertyInfo info;
+  info.Name = name;
+  info.Kind = component::TPropertyKind::pkMethod;
+  info.Get = [field](const component::TPersistent &o) {
+    return component::TValue(static_cast<const TWebDocument &>(o).*field);
+  };
+  info.Set = [field](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).*field = std::get<std::string>(v);
+  };
+  info.Stored = [field](const component::TPersistent &o) { return !(static_cast<const TWebDocument &>(o).*field).empty(); };
+  cls.AddProperty(std::move(info));
+}
+
+component::TPropertyInfo &IntProperty(component::TClassInfo &cls, const char *name, int64_t defaultValue,
+                                      int32_t (TWebDocument::*get)() const, void (TWebDocument::*set)(int32_t)) {
+  component::TPropertyInfo &info = component::AddProperty(cls, name, component::TPropertyKind::pkInteger, get, set);
+  info.HasDefault = true;
+  info.Default = defaultValue;
+  return info;
+}
+
+} // namespace
+
+void RegisterWebDocumentClass() {
+  component::TClassRegistry &registry = component::TClassRegistry::Instance();
+  if (registry.FindClass("TWebDocument"))
+    return;
+  const component::TEnumInfo &layout = registry.RegisterEnum("TDocumentColumnLayout", {"clDownThenAcross", "clAcrossThenDown"});
+  const component::TEnumInfo &keep = registry.RegisterEnum("TDocumentGroupKeepTogether", {"rktPerColumn", "rktPerPage"});
+  component::TClassInfo &cls = registry.Register<TWebDocument>("TWebDocument", nullptr, nullptr);
+  component::TPropertyInfo &source = TextProperty(cls, "DataSource", [](TWebDocument &d) { return d.DataSource(); });
+  source.Set = [](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetDataSource(std::get<std::string>(v));
+  };
+  source.Stored = [](const component::TPersistent &o) { return !static_cast<const TWebDocument &>(o).DataSource().empty(); };
+  component::TPropertyInfo &filter = TextProperty(cls, "SQLFilter", [](TWebDocument &d) { return d.SQLFilter(); });
+  filter.Set = [](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetSQLFilter(std::get<std::string>(v));
+  };
+  filter.Stored = [](const component::TPersistent &o) { return !static_cast<const TWebDocument &>(o).SQLFilter().empty(); };
+  component::TPropertyInfo &binding =
+      TextProperty(cls, "SpecialBinding", [](TWebDocument &d) { return d.SpecialBindingText(); });
+  binding.Set = [](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetSpecialBindingText(std::get<std::string>(v));
+  };
+  binding.Stored = [](const component::TPersistent &o) {
+    return !const_cast<TWebDocument &>(static_cast<const TWebDocument &>(o)).SpecialBinding().empty();
+  };
+  // Published for the inspector; the item keeps the states.
+  component::TPropertyInfo &states = TextProperty(cls, "States", [](TWebDocument &d) {
+    std::string text;
+    for (const TStateInfo &state : d.States())
+      text += (text.empty() ? "" : ",") + state.StateName;
+    return text;
+  });
+  states.Stored = [](const component::TPersistent &) { return false; };
+  AddEvent(cls, "OnBeforeExecute", &TWebDocument::OnBeforeExecute);
+  AddEvent(cls, "OnAfterExecute", &TWebDocument::OnAfterExecute);
+  AddEvent(cls, "OnFirstRecord", &TWebDocument::OnFirstRecord);
+  AddEvent(cls, "OnNextRecord", &TWebDocument::OnNextRecord);
+  IntProperty(cls, "ColumnCount", 1, &TWebDocument::ColumnCount, &TWebDocument::SetColumnCount);
+  IntProperty(cls, "RowSpacing", 0, &TWebDocument::RowSpacing, &TWebDocument::SetRowSpacing);
+  IntProperty(cls, "ColumnSpacing", 10000, &TWebDocument::ColumnSpacing, &TWebDocument::SetColumnSpacing);
+  IntProperty(cls, "ColumnWidth", 0, &TWebDocument::ColumnWidth, &TWebDocument::SetColumnWidth);
+  IntProperty(cls, "ColumnHeight", 0, &TWebDocument::ColumnHeight, &TWebDocument::SetColumnHeight);
+  component::TPropertyInfo &columnLayout = component::AddProperty(
+      cls, "ColumnLayout", component::TPropertyKind::pkEnum, &TWebDocument::ColumnLayout, &TWebDocument::SetColumnLayout,
+      &layout);
+  columnLayout.HasDefault = true;
+  component::TPropertyInfo &same = component::AddProperty(cls, "ColumnSameAsDetail", component::TPropertyKind::pkBoolean,
+                                                          &TWebDocument::ColumnSameAsDetail,
+                                                          &TWebDocument::SetColumnSameAsDetail);
+  same.HasDefault = true;
+  same.Default = 1;
+  component::TPropertyInfo &keepTogether =
+      component::AddProperty(cls, "GroupKeepTogether", component::TPropertyKind::pkEnum,
+                             &TWebDocument::GroupKeepTogether, &TWebDocument::SetGroupKeepTogether, &keep);
+  keepTogether.HasDefault = true;
+  keepTogether.Default = int64_t(TDocumentGroupKeepTogether::rktPerPage);
+  component::TPropertyInfo &parameters =
+      TextProperty(cls, "Parameters", [](TWebDocument &d) { return d.Parameters(); });
+  parameters.Set = [](component::TPersistent &o, const component::TValue &v) {
+    static_cast<TWebDocument &>(o).SetParameters(std::get<std::string>(v));
+  };
+  parameters.Stored = [](const component::TPersistent &) { return false; };
+  // The bands decide the document's height.
+  controls::HideProperties("TWebDocument", {"Height"});
+}
+
+void WriteWebDocument(rtl::TStream &stream, TWebDocument &document) {
+  RegisterWebDocumentClass();
+  component::TBinaryWriter writer(stream);
+  component::WriteObjectProperties(writer, document);
+  writer.WriteListEnd();
+  writer.Flush();
+}
+
+void ReadWebDocument(rtl::TStream &stream, TWebDocument &document) {
+  RegisterWebDocumentClass();
+  component::TBinaryReader reader(stream);
+  const bool loading = document.Loading();
+  document.SetLoading(true);
+  try {
+    component::ReadObjectProperties(reader, document);
+  } catch (...) {
+    document.SetLoading(loading);
+    throw;
+  }
+  document.SetLoading(loading);
 }
 
 component::TComponent *BandOfComponent(component::TComponent *component) {

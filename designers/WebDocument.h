@@ -4,14 +4,20 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "platform/component/Persistent.h"
 
 namespace bravel::component {
 class TComponent;
 }
 namespace bravel::controls {
 class TBRWinContainer;
+}
+namespace bravel::rtl {
+class TStream;
 }
 
 namespace bravel::designers {
@@ -40,10 +46,10 @@ public:
 // The document of a form or report design: its settings beside the
 // design's window container (which the design surface owns). The forms and
 // reports derive from it. Main thread only.
-class TWebDocument {
+class TWebDocument : public component::TPersistent {
 public:
   TWebDocument();
-  virtual ~TWebDocument();
+  ~TWebDocument() override;
 
   // The design whose controls the queries walk; not owned.
   void SetRoot(controls::TBRWinContainer *root) { FRoot = root; }
@@ -57,6 +63,12 @@ public:
   const std::string &DataSource() const { return FDataSource; }
   const std::string &SQLFilter() const { return FSQLFilter; }
   std::vector<std::string> &SpecialBinding() { return FSpecialBinding; }
+  // The binding lines as one text, CR LF between them (how they stream).
+  std::string SpecialBindingText() const;
+  void SetSpecialBindingText(const std::string &text);
+  // The writers of the published text settings and events.
+  void SetDataSourceValue(const std::string &name) { SetDataSource(name); }
+  void SetSQLFilterValue(const std::string &text) { SetSQLFilter(text); }
   const std::vector<TStateInfo> &States() const { return FStates; }
   void SetStates(const std::vector<TStateInfo> &states) { FStates = states; }
   // Server-side events, by handler name.
@@ -119,6 +131,20 @@ public:
   std::string GetHyperLinks() const;
   std::string GetHTMLHeaders() const;
 
+  // The children a design stream holds below the streaming root: the
+  // contents of each band panel of the design that the root owns (band
+  // panels themselves are not streamed), then, when the root is the
+  // design itself, every component it owns that has no parent control.
+  void GetChildren(const component::TComponent *streamingRoot,
+                   const std::function<void(component::TComponent &)> &proc) const;
+  // The document takes no design-time mouse messages of its own.
+  static int DesignHitTest(int, int) { return 0; }
+  // Every control of the design whose class is className (case-sensitive)
+  // becomes a newClassName control in its place, keeping its name, parent,
+  // bounds and place among its siblings; nothing when newClassName names
+  // no registered control class. The number replaced.
+  int ReplaceCustomControls(const std::string &className, const std::string &newClassName);
+
 private:
   controls::TBRWinContainer *FRoot = nullptr;
   TWebDocumentFrame *FFrame = nullptr;
@@ -137,6 +163,16 @@ private:
   bool FColumnSameAsDetail = true;
   TDocumentGroupKeepTogether FGroupKeepTogether = TDocumentGroupKeepTogether::rktPerPage;
 };
+
+// The document's class with its published settings ("States" is not
+// stored) and the inspector's filter that never shows its "Height". Part
+// of start-up; once.
+void RegisterWebDocumentClass();
+// The published settings as a design stream holds them (those that differ
+// from their defaults), and read back: while reading, the writers only
+// store their values.
+void WriteWebDocument(rtl::TStream &stream, TWebDocument &document);
+void ReadWebDocument(rtl::TStream &stream, TWebDocument &document);
 
 // The band a component sits in: walking up the design parents while the
 // object is a design-time control that is no band; the band reached, or

@@ -25,6 +25,7 @@
 #include "database/drivers/XMLDataSource.h"
 #include "dbdesign/SQLReaderServices.h"
 #include "designers/DesignedForm.h"
+#include "designers/WebDocument.h"
 #include "designers/gui/DesignerFrame.h"
 #include "editor/gui/Memo.h"
 #include "editor/gui/SearchDialogs.h"
@@ -324,6 +325,7 @@ TStartup::TStartup(int &argc, char **argv) {
     // manager, before any design is read. No browser host yet: flows are
     // laid out as floating blocks.
     controls::Initialize({});
+    designers::RegisterWebDocumentClass();
     controls::SetSubFormServices(ProjectSubFormServices());
     FControlsStarted = true;
     // The project side: its services show the environment's boxes and the

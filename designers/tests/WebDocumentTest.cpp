@@ -3,11 +3,16 @@
 #include "designers/WebDocument.h"
 
 #include "controls/Band.h"
+#include "controls/BandPanel.h"
 #include "controls/Button.h"
 #include "controls/Container.h"
 #include "controls/Startup.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/component/ClassRegistry.h"
+#include "platform/rtl/Stream.h"
+#include "platform/rtl/SysUtils.h"
 
 namespace bravel::designers {
 namespace {
@@ -139,6 +144,95 @@ TEST(TWebDocument, DesignQueriesAndHyperlinkRenames) {
   TWebDocument::GetClientRect(211667, 105833, right, bottom);
   EXPECT_EQ(right, 800);
   EXPECT_EQ(bottom, 400);
+}
+
+TEST(TWebDocument, SettingsStreamAndReadBackWhileLoading) {
+  TWebDocument document;
+  document.SetDataSource("Orders");
+  document.SetSQLFilter("Total > 10");
+  document.SpecialBinding() = {"a=1", "b=2"};
+  document.OnFirstRecord = "DocumentFirstRecord";
+  document.SetColumnCount(3);
+  document.SetColumnWidth(40000);
+  document.SetColumnLayout(TDocumentColumnLayout::clAcrossThenDown);
+  document.SetStates({{"Edit", "Form1"}});
+  ASSERT_FALSE(document.ColumnSameAsDetail());
+  rtl::TMemoryStream stream;
+  WriteWebDocument(stream, document);
+  const std::string bytes(stream.Bytes());
+  // The defaults, the states and the parameters are not written.
+  for (const char *absent : {"ColumnSpacing", "RowSpacing", "States", "Parameters", "OnNextRecord", "GroupKeep"})
+    EXPECT_EQ(bytes.find(absent), std::string::npos) << absent;
+
+  TFakeFrame frame;
+  TWebDocument read;
+  read.SetFrame(&frame);
+  stream.SetPosition(0);
+  ReadWebDocument(stream, read);
+  EXPECT_EQ(read.DataSource(), "Orders");
+  EXPECT_EQ(read.SQLFilter(), "Total > 10");
+  EXPECT_EQ(read.SpecialBinding(), (std::vector<std::string>{"a=1", "b=2"}));
+  EXPECT_EQ(read.OnFirstRecord, "DocumentFirstRecord");
+  EXPECT_EQ(read.ColumnCount(), 3);
+  EXPECT_EQ(read.ColumnLayout(), TDocumentColumnLayout::clAcrossThenDown);
+  EXPECT_TRUE(read.States().empty());
+  // Read, the flag and the width are stored as they were: the detail band
+  // was not asked.
+  EXPECT_EQ(read.ColumnWidth(), 40000);
+  EXPECT_FALSE(read.ColumnSameAsDetail());
+  EXPECT_FALSE(read.Loading());
+  EXPECT_EQ(frame.Rearranged, 0);
+
+  // The inspector never shows the document's height.
+  const component::TClassInfo *cls = component::TClassRegistry::Instance().FindClass("TWebDocument");
+  ASSERT_NE(cls, nullptr);
+  EXPECT_TRUE(controls::IsPropertyHidden(*cls, "Height"));
+  EXPECT_FALSE(controls::IsPropertyHidden(*cls, "DataSource"));
+  EXPECT_EQ(TWebDocument::DesignHitTest(10, 10), 0);
+}
+
+TEST(TWebDocument, StreamsTheBandPanelsContentsAndReplacesCustomControls) {
+  controls::Initialize({});
+  auto root = std::make_unique<controls::TBRWinContainer>();
+  root->SetName("Orders");
+  auto *panel = new controls::TWebBandPanel(root.get());
+  panel->SetName("DetailPanel");
+  panel->SetParentWindow(root.get());
+  auto *inPanel = new controls::TWebButton(root.get());
+  inPanel->SetName("Button1");
+  inPanel->SetParentControl(panel);
+  inPanel->SetBounds(10, 20, 80, 24);
+  auto *loose = new controls::TWebButton(root.get());
+  loose->SetName("Loose");
+  auto *onRoot = new controls::TWebButton(root.get());
+  onRoot->SetName("Button2");
+  onRoot->SetParentControl(root.get());
+  TWebDocument document;
+  document.SetRoot(root.get());
+  std::vector<std::string> names;
+  const auto collect = [&names](component::TComponent &c) { names.push_back(c.Name()); };
+  document.GetChildren(root.get(), collect);
+  EXPECT_EQ(names, (std::vector<std::string>{"Button1", "Loose"}));
+  // Another streaming root gets no contents of panels it does not own.
+  names.clear();
+  const component::TComponent other;
+  document.GetChildren(&other, collect);
+  EXPECT_TRUE(names.empty());
+
+  // The buttons become labels in place; an unknown class or a class name
+  // in other letter case replaces nothing.
+  const std::string buttonClass = component::TClassRegistry::Instance().ClassOf(*inPanel)->Name();
+  EXPECT_EQ(document.ReplaceCustomControls(buttonClass, "NoSuchClass"), 0);
+  EXPECT_EQ(document.ReplaceCustomControls(rtl::UpperCase(buttonClass), "TextLabel"), 0);
+  EXPECT_EQ(document.ReplaceCustomControls(buttonClass, "TextLabel"), 3);
+  auto *replaced = dynamic_cast<controls::TBRControl *>(root->FindComponent("Button1"));
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(component::TClassRegistry::Instance().ClassOf(*replaced)->Name(), "TextLabel");
+  EXPECT_EQ(replaced->DesignParent(), panel);
+  EXPECT_EQ(replaced->Left(), 10);
+  EXPECT_EQ(replaced->Top(), 20);
+  EXPECT_EQ(replaced->Width(), 80);
+  EXPECT_NE(root->FindComponent("Loose"), nullptr);
 }
 
 } // namespace
