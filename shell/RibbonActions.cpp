@@ -17,6 +17,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -343,6 +344,22 @@ TBRWebDocumentDesigner *ActiveDesigner() {
   return frame ? &frame->Designer() : nullptr;
 }
 
+// Whether the clipboard holds a design, converted once per clipboard
+// change (the update runs every 100 ms).
+bool ClipboardHoldsDesign() {
+  static bool known = false, holds = false;
+  static bool connected = false;
+  if (!connected) {
+    connected = true;
+    QObject::connect(QApplication::clipboard(), &QClipboard::dataChanged, [] { known = false; });
+  }
+  if (!known) {
+    holds = designers::gui::TBRCompDesigner::ClipboardHasDesign(designers::gui::TDCFormDesigner::ClipboardText());
+    known = true;
+  }
+  return holds;
+}
+
 // The zoom of the current design: multiplied by the factor, or fitted to
 // its window for 0.
 void ZoomDesign(double factor) {
@@ -479,8 +496,7 @@ TWebDocumentActions::TWebDocumentActions(std::string name) : TCommonActions(std:
           if (!designer)
             action.Enabled = false;
           else if (command == TFocusedEditCommand::Paste)
-            action.Enabled = designers::gui::TBRCompDesigner::ClipboardHasDesign(
-                designers::gui::TDCFormDesigner::ClipboardText());
+            action.Enabled = ClipboardHoldsDesign();
           else
             action.Enabled = !designer->Selection().empty();
         });

@@ -339,7 +339,12 @@ std::vector<TBRControl *> TDCFormDesigner::PasteText(const std::string &text) {
     for (TBRControl *control : pasted)
       CollectNested(*control, components);
     if (!OnPasted(*this, components)) {
+      // Discarded: neither the controls nor their insertion steps stay.
+      std::set<std::string> names;
+      for (TBRControl *control : pasted)
+        names.insert(control->Name());
       DeleteComponents(pasted, false);
+      std::erase_if(FUndoList, [&names](const TUndoInfo &step) { return step.Kind == 2 && names.count(step.Name); });
       pasted.clear();
     }
   }

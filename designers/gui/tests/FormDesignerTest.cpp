@@ -732,7 +732,7 @@ TEST_F(FormDesignerTest, OnPastedMayDiscardThePaste) {
   // The pasted panel and the label inside it were offered.
   EXPECT_EQ(seen.size(), 2u);
   EXPECT_EQ(Surface->Root().GetChildCount(), count);
-  EXPECT_TRUE(Designer->Selection().empty() || Designer->Selection().front() != nullptr);
+  EXPECT_TRUE(Designer->UndoList().empty());
 }
 
 TEST_F(FormDesignerTest, DeleteTakesTheDeletableSelectionOnce) {
