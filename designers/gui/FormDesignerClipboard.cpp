@@ -405,8 +405,11 @@ void TDCFormDesigner::DeleteComponents(const std::vector<TBRControl *> &list, bo
         }
         FLimits.erase(c);
       }
+      // Every control that goes is announced, the inner ones first.
       if (OnRemoveNotify)
-        OnRemoveNotify(*this, *control);
+        for (auto c = nested.rbegin(); c != nested.rend(); ++c)
+          if (auto *gone = dynamic_cast<TBRControl *>(*c))
+            OnRemoveNotify(*this, *gone);
       controls::DeleteControl(control);
     }
     if (FSelection.empty())

@@ -744,7 +744,7 @@ TEST_F(FormDesignerTest, DeleteTakesTheDeletableSelectionOnce) {
   Designer->AddLimit(Label).Allowed = ActionBit(atSelect);
   Designer->SelectList({inner, Panel, Button, Label});
   Designer->DeleteSelection();
-  EXPECT_EQ(removed, (std::vector<std::string>{"Button1", "Container1"}));
+  EXPECT_EQ(removed, (std::vector<std::string>{"Button1", "TextLabel11", "Container1"}));
   EXPECT_EQ(Surface->Root().GetChildCount(), 1);
   EXPECT_EQ(Designer->Selection(), std::vector<TBRControl *>{Label});
   ASSERT_EQ(Designer->UndoList().size(), 2u);
