@@ -14,8 +14,7 @@ namespace bravel::editor::gui {
 
 // Columns count bytes of the line's UTF-8 text, as the code model's do.
 // Comments and strings are the highlighting styles String, Comment and
-// DocComment. Main thread only (the worker reads it while the main thread
-// waits for it).
+// DocComment. Main thread only.
 class TMemoIntellisenseEditor : public intellisense::TIntellisenseEditor {
 public:
   explicit TMemoIntellisenseEditor(QsciScintilla &memo) : FMemo(memo) {}
