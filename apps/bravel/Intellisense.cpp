@@ -71,9 +71,17 @@ public:
       : QObject(&memo), Memo(memo), Item(&frame.Item()), Editor(memo), Spelling(memo, sp::SpellChecker()) {
     setObjectName("IntellisenseAssist");
     connect(&memo, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this, [this](const char *selection, int) {
+      editor::gui::ShowItemHint(Memo, std::string());
       if (selection && !Popup.Context.empty())
         is::IntellisenseHistory().RecordChoice(Popup.Context, selection);
     });
+    // The selected item's description beside the list; it goes with the list.
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCSELECTIONCHANGE, this,
+            [this](const char *selection, int, int) { ItemHint(selection ? selection : ""); });
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCCANCELLED, this,
+            [this] { editor::gui::ShowItemHint(Memo, std::string()); });
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCCOMPLETED, this,
+            [this](const char *, int, int, int) { editor::gui::ShowItemHint(Memo, std::string()); });
     connect(&memo, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
               if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
@@ -147,9 +155,11 @@ public:
     if (!self || !shown || Popup.Items.empty())
       return false;
     if (list) {
+      ListKind = kind;
       editor::gui::ShowCompletionList(Memo, Popup, int(typed.size()),
                                       is::PreselectedItem(Popup, typed, is::IntellisenseHistory()));
       Memo.setProperty("bravel.hint", QString());
+      ItemHint(SelectedItem());
     } else {
       editor::gui::ShowHint(Memo, Popup);
       std::string text;
@@ -161,6 +171,43 @@ public:
       Memo.setProperty("bravel.hint", QString::fromStdString(text));
     }
     return true;
+  }
+
+  // The list's selected item, empty when no list is shown.
+  std::string SelectedItem() {
+    if (!Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+      return {};
+    const long length = Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(nullptr));
+    std::string text(size_t(std::max(length, 0L)) + 1, '\0');
+    Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(text.data()));
+    text.resize(size_t(std::max(length, 0L)));
+    return text;
+  }
+
+  // The description of the list's item beside the list, asked of the
+  // repository the first time the item is selected.
+  void ItemHint(const std::string &selection) {
+    if (GRequestBusy || (ListKind != editor::gui::ckMemberList && ListKind != editor::gui::ckIdentifierList))
+      return;
+    const auto found = std::find(Popup.Items.begin(), Popup.Items.end(), selection);
+    const size_t index = size_t(found - Popup.Items.begin());
+    if (found == Popup.Items.end() || index >= Popup.Hints.size()) {
+      editor::gui::ShowItemHint(Memo, std::string());
+      return;
+    }
+    if (Popup.Hints[index].empty()) {
+      const uint8_t reason = Popup.Reason;
+      Popup.HintIndex = int32_t(index);
+      const is::TIntellisenseKind kind = ListKind == editor::gui::ckMemberList ? is::TIntellisenseKind::MemberItemHint
+                                                                              : is::TIntellisenseKind::IdentifierItemHint;
+      GRequestBusy = true;
+      is::IntellisenseRepository().Request(Item ? Item->GetCodeLanguage() : is::LanguagePascal, Popup,
+                                           Memo.IsServerView(), kind, &Editor, "utf-8");
+      GRequestBusy = false;
+      // The list stays the one the request showed.
+      Popup.Reason = reason;
+    }
+    editor::gui::ShowItemHint(Memo, Popup.Hints[index]);
   }
 
   // The spelling entries for the word at the point, above the menu's own.
@@ -212,6 +259,8 @@ public:
   TBRCodeMemo &Memo;
   project::TBRProjectItem *Item;
   is::TIntellisensePopup Popup;
+  // The kind of the list last shown.
+  int ListKind = 0;
   editor::gui::TMemoIntellisenseEditor Editor;
   editor::gui::TMemoSpellingEditor Spelling;
   int DirtyFirst = 0, DirtyLast = -1;

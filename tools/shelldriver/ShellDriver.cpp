@@ -154,7 +154,8 @@
 //                              ("Ctrl+Space"); smarttag.shows counts the
 //                              smart tags shown, smarttag.kind the last;
 //                              editor.completion the completion list shown,
-//                              (editor.completion.selected its chosen item),
+//                              (editor.completion.selected its chosen item,
+//                              editor.itemhint that item's description),
 //                              editor.hint the hint shown, editor.spelling
 //                              the words marked misspelled ("line:word")
 //   codemenu LINE COLUMN [ENTRY]  opens the code editor's context menu as a
@@ -649,6 +650,7 @@ TState Snapshot(TDriver &driver) {
         selected.resize(size_t(length));
       }
       state["editor.completion.selected"] = selected;
+      state["editor.itemhint"] = bravel::editor::gui::ItemHintText(*memo);
       state["editor.hint"] =
           memo->SendScintilla(Sci::SCI_CALLTIPACTIVE) ? memo->property("bravel.hint").toString().toStdString() : "";
       // The words live spelling marks, "line:word" with lines from 1.

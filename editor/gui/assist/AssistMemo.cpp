@@ -3,6 +3,9 @@
 
 #include "editor/HighlightParser.h"
 
+#include <QLabel>
+#include <QListWidget>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -228,6 +231,45 @@ void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup
   memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPSHOW, static_cast<unsigned long>(position), text.c_str());
   if (boldStart >= 0)
     memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, long(boldStart), long(boldEnd));
+}
+
+void ShowItemHint(QsciScintilla &memo, const std::string &rich) {
+  constexpr const char *Name = "IntellisenseItemHint";
+  auto *label = memo.findChild<QLabel *>(Name, Qt::FindDirectChildrenOnly);
+  QListWidget *list = nullptr;
+  if (memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+    for (QListWidget *candidate : memo.findChildren<QListWidget *>())
+      if (candidate->isVisible())
+        list = candidate;
+  if (rich.empty() || !list) {
+    if (label) {
+      label->hide();
+      label->setProperty("plainText", QString());
+    }
+    return;
+  }
+  if (!label) {
+    label = new QLabel(&memo, Qt::ToolTip);
+    label->setObjectName(Name);
+    label->setTextFormat(Qt::RichText);
+    label->setMargin(4);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+  }
+  int boldStart = -1, boldEnd = -1;
+  label->setText(QString::fromStdString(RichHintToHtml(rich)));
+  label->setProperty("plainText", QString::fromStdString(RichHintToPlainText(rich, boldStart, boldEnd)));
+  label->adjustSize();
+  // Beside the list, its top edge level with the list's.
+  label->move(list->mapToGlobal(QPoint(list->width() + 2, 0)));
+  label->show();
+}
+
+std::string ItemHintText(const QsciScintilla &memo) {
+  auto *label = memo.findChild<QLabel *>("IntellisenseItemHint", Qt::FindDirectChildrenOnly);
+  return label && label->isVisible() ? label->property("plainText").toString().toStdString() : std::string();
 }
 
 int32_t TMemoSpellingEditor::LineCount() const { return FMemo.lines(); }

@@ -48,6 +48,14 @@ void ShowCompletionList(QsciScintilla &memo, const intellisense::TIntellisensePo
 // part highlighted.
 void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup);
 
+// The description of the completion list's selected item (rich text)
+// beside the list, in a tool-tip window of the control's named
+// "IntellisenseItemHint" whose "plainText" property holds the text without
+// control words; an empty text, or no list shown, hides it.
+void ShowItemHint(QsciScintilla &memo, const std::string &rich);
+// The item hint shown, as plain text; empty when hidden.
+std::string ItemHintText(const QsciScintilla &memo);
+
 // The spelling commands on the control: a replacement is one undo step;
 // rechecking lines runs live spelling over them again.
 class TMemoSpellingEditor : public spelling::TSpellingEditor {
