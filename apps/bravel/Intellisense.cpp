@@ -1,6 +1,7 @@
 // The program's wiring of completion, hints and spelling in the code views.
 #include "apps/bravel/Intellisense.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
+#include "editor/gui/assist/SpellingDialog.h"
 #include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
@@ -33,6 +35,11 @@ using editor::gui::TBRCodeMemo;
 
 // The configuration file's section of the completion history.
 constexpr const char *HistorySection = "Intellisense";
+// The code editor's live-spelling switch in the configuration file.
+constexpr const char *EditorSection = "CodeEditor";
+constexpr const char *LiveSpellKey = "LiveSpell";
+
+bool GLiveSpelling = true;
 
 TInputHold *GHold = nullptr;
 // A request is being answered: events run while it waits, and none of them
@@ -108,7 +115,7 @@ public:
     DirtyFirst = 0;
     DirtyLast = -1;
     sp::TSpellChecker &checker = sp::SpellChecker();
-    if (first <= last && checker.Enabled())
+    if (first <= last && checker.Enabled() && GLiveSpelling)
       editor::gui::CheckSpelling(Memo, checker, first, last);
   }
 
@@ -213,7 +220,7 @@ public:
   // The spelling entries for the word at the point, above the menu's own.
   void ExtendMenu(QMenu &menu, const QPoint &at) {
     sp::TSpellChecker &checker = sp::SpellChecker();
-    if (!checker.Enabled())
+    if (!checker.Enabled() || !GLiveSpelling)
       return;
     long position = Memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, long(at.x()), long(at.y()));
     if (position < 0)
@@ -249,6 +256,19 @@ public:
       connect(entry, &QAction::triggered, this, [this, spelling, item, line] {
         sp::TSpellChecker &checker = sp::SpellChecker();
         const int32_t action = spelling->Command(checker, item);
+        if (action == int32_t(sp::TSpellingOption::Dialog)) {
+          // The whole text from the selected word on.
+          int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+          Memo.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+          if (lineFrom < 0)
+            Memo.getCursorPosition(&lineFrom, &indexFrom);
+          const long start = Memo.positionFromLineIndex(lineFrom, indexFrom);
+          int column = 0, at = 0;
+          ByteColumnOf(Memo, start, column, at);
+          editor::gui::TSpellingDialog dialog(checker, Spelling, column, at, Memo.window());
+          dialog.Run();
+          return;
+        }
         sp::RunSpellAction(Spelling, action, spelling->Word, line);
       });
     }
@@ -331,6 +351,23 @@ bool TInputHold::eventFilter(QObject *watched, QEvent *event) {
   return true;
 }
 
+bool LiveSpelling() { return GLiveSpelling; }
+
+void SetLiveSpelling(bool on) {
+  if (GLiveSpelling == on)
+    return;
+  GLiveSpelling = on;
+  // Open code views lose their marks, or are checked again.
+  for (QWidget *widget : QApplication::allWidgets())
+    if (auto *memo = dynamic_cast<TBRCodeMemo *>(widget))
+      if (TMemoAssist *assist = AssistOf(*memo)) {
+        if (on)
+          assist->MarkDirty(0, INT_MAX);
+        else
+          editor::gui::ClearSpelling(*memo);
+      }
+}
+
 void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
@@ -340,10 +377,13 @@ void InstallIntellisense() {
   shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
   shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
-    if (write)
+    if (write) {
       is::IntellisenseHistory().SaveToConfig(file, HistorySection);
-    else
+      file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
+    } else {
       is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
+      SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
+    }
   });
 }
 

@@ -405,7 +405,7 @@ void ReadSettings(TState &state) {
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
   for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons", "RecentlyUsedFiles",
-                              "RecentlyUsedProjects", "Project View", "Intellisense", "Intellisense.Context0"}) {
+                              "RecentlyUsedProjects", "Project View", "Intellisense", "Intellisense.Context0", "CodeEditor"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;

@@ -309,6 +309,13 @@ void TMemoSpellingEditor::ReplaceSelection(const std::string &text) {
 
 void TMemoSpellingEditor::RecheckLines(int32_t first, int32_t last) { CheckSpelling(FMemo, FChecker, first, last); }
 
+bool TMemoSpellingEditor::IsCheckedText(int32_t column, int32_t line) const {
+  if (line < 0 || line >= FMemo.lines() || column < 0)
+    return false;
+  const int style = int(FMemo.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, PositionOf(FMemo, column, line)));
+  return style == int(THighlightClass::Comment) || style == int(THighlightClass::DocComment);
+}
+
 void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, int32_t first, int32_t last) {
   first = std::max(first, 0);
   last = std::min(last, memo.lines() - 1);
@@ -328,6 +335,11 @@ void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, 
     for (const spelling::TWordRange &word : spelling::MisspelledWords(checker, text, inComment))
       memo.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start + word.Start, long(word.Length));
   }
+}
+
+void ClearSpelling(QsciScintilla &memo) {
+  memo.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, SpellingIndicator);
+  memo.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L, memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
 }
 
 } // namespace bravel::editor::gui

@@ -68,6 +68,8 @@ public:
   void Select(int32_t line, spelling::TWordRange range) override;
   void ReplaceSelection(const std::string &text) override;
   void RecheckLines(int32_t first, int32_t last) override;
+  // Comment text, as live spelling checks it.
+  bool IsCheckedText(int32_t column, int32_t line) const override;
 
 private:
   QsciScintilla &FMemo;
@@ -80,5 +82,7 @@ inline constexpr int SpellingIndicator = 10;
 // Live spelling over lines first to last: the misspelled words of comment
 // text get the indicator, the rest of those lines lose it.
 void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, int32_t first, int32_t last);
+// Every live-spelling mark of the control goes.
+void ClearSpelling(QsciScintilla &memo);
 
 } // namespace bravel::editor::gui
