@@ -2,7 +2,6 @@
 #include "compiler/build/CompletionBind.h"
 
 #include "compiler/binder/ProgrammeBinder.h"
-#include "compiler/frontend/ParserErrors.h"
 #include "compiler/loaders/ModuleLoader.h"
 #include "compiler/loaders/ProgrammeLoader.h"
 #include "compiler/model/Diagnostics.h"
@@ -43,8 +42,10 @@ bool BindEditedUnit(model::TSemanticMap &map, bool serverSide, const std::string
     TDroppingSink dropping;
     model::TDiagnosticSinkScope scope(&dropping);
     // The dependants keep their references: nothing binds them here.
+    const uint8_t language = old->GetLanguage();
     programme->RemoveUnit(old, true);
     unit = programme->CreateUnit(unitName);
+    unit->SetLanguage(language);
     try {
       if (std::unique_ptr<loaders::TModuleLoader> loader =
               loaders::CreateLoader(int(unit->GetLanguage()), programme, unit)) {
@@ -52,8 +53,9 @@ bool BindEditedUnit(model::TSemanticMap &map, bool serverSide, const std::string
           loader->SetExpectationProbe(probe->Line, probe->Column, &probe->Expected);
         loader->LoadFromText(unit, text);
       }
-    } catch (const frontend::EEndOfFileError &) {
-      // A text that ends early: what was read stands.
+    } catch (const std::exception &) {
+      // Text being typed may end early or break off anywhere: what was
+      // read stands.
     }
     loaders::TProgrammeLoader(programme, nullptr).LoadUsedUnits(true);
     binder::TProgrammeBinder(programme).BindUnitQuietly(model::EntityAs<model::TUnit>(model::ResolveEntity(unit)));

@@ -160,11 +160,11 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
     work.Popup = &popup;
     work.Language = language;
     work.Map = FServices->SemanticMap();
-    if (editor)
+    if (editor) {
       work.Caret = editor->Caret();
-    if (editor)
       for (int32_t line = 0, count = editor->LineCount(); line < count; ++line)
         work.Text += (line ? "\n" : "") + editor->LineText(line);
+    }
     FServices->StartWork(work);
     // The main thread never blocks outright: it serves the worker's action
     // itself, and a key the user types ends the wait at once.

@@ -29,7 +29,7 @@ QPushButton *Button(QWidget *parent, const char *caption, const char *name) {
 
 TSpellingDialog::TSpellingDialog(spelling::TSpellChecker &checker, spelling::TSpellingEditor &editor, int32_t column,
                                  int32_t line, QWidget *parent)
-    : QDialog(parent), FChecker(checker), FEditor(editor), FCheck(checker, editor, column, line) {
+    : QDialog(parent), FEditor(editor), FCheck(checker, editor, column, line) {
   setObjectName("SpellingDialog");
   setWindowTitle(Title);
   auto *grid = new QGridLayout(this);

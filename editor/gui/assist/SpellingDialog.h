@@ -27,7 +27,6 @@ private:
   // Shows the walk's word, or closes when there is none.
   void Show(bool found);
 
-  spelling::TSpellChecker &FChecker;
   spelling::TSpellingEditor &FEditor;
   spelling::TSpellingCheck FCheck;
   QLabel *FWord;
