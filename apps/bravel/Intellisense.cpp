@@ -1,6 +1,7 @@
 // The program's wiring of completion, hints and spelling in the code views.
 #include "apps/bravel/Intellisense.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMenu>
@@ -14,6 +15,7 @@
 
 #include "editor/gui/CodeMemo.h"
 #include "editor/gui/assist/AssistMemo.h"
+#include "editor/gui/assist/SpellingDialog.h"
 #include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "editor/intellisense/IntellisenseHistory.h"
 #include "editor/intellisense/IntellisenseRepository.h"
@@ -33,6 +35,11 @@ using editor::gui::TBRCodeMemo;
 
 // The configuration file's section of the completion history.
 constexpr const char *HistorySection = "Intellisense";
+// The code editor's live-spelling switch in the configuration file.
+constexpr const char *EditorSection = "CodeEditor";
+constexpr const char *LiveSpellKey = "LiveSpell";
+
+bool GLiveSpelling = true;
 
 TInputHold *GHold = nullptr;
 // A request is being answered: events run while it waits, and none of them
@@ -71,9 +78,17 @@ public:
       : QObject(&memo), Memo(memo), Item(&frame.Item()), Editor(memo), Spelling(memo, sp::SpellChecker()) {
     setObjectName("IntellisenseAssist");
     connect(&memo, qOverload<const char *, int>(&QsciScintillaBase::SCN_AUTOCSELECTION), this, [this](const char *selection, int) {
+      editor::gui::ShowItemHint(Memo, std::string());
       if (selection && !Popup.Context.empty())
         is::IntellisenseHistory().RecordChoice(Popup.Context, selection);
     });
+    // The selected item's description beside the list; it goes with the list.
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCSELECTIONCHANGE, this,
+            [this](const char *selection, int, int) { ItemHint(selection ? selection : ""); });
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCCANCELLED, this,
+            [this] { editor::gui::ShowItemHint(Memo, std::string()); });
+    connect(&memo, &QsciScintillaBase::SCN_AUTOCCOMPLETED, this,
+            [this](const char *, int, int, int) { editor::gui::ShowItemHint(Memo, std::string()); });
     connect(&memo, &QsciScintillaBase::SCN_MODIFIED, this,
             [this](int position, int type, const char *, int, int linesAdded, int, int, int, int, int) {
               if (!(type & (QsciScintillaBase::SC_MOD_INSERTTEXT | QsciScintillaBase::SC_MOD_DELETETEXT)))
@@ -100,7 +115,7 @@ public:
     DirtyFirst = 0;
     DirtyLast = -1;
     sp::TSpellChecker &checker = sp::SpellChecker();
-    if (first <= last && checker.Enabled())
+    if (first <= last && checker.Enabled() && GLiveSpelling)
       editor::gui::CheckSpelling(Memo, checker, first, last);
   }
 
@@ -147,9 +162,11 @@ public:
     if (!self || !shown || Popup.Items.empty())
       return false;
     if (list) {
+      ListKind = kind;
       editor::gui::ShowCompletionList(Memo, Popup, int(typed.size()),
                                       is::PreselectedItem(Popup, typed, is::IntellisenseHistory()));
       Memo.setProperty("bravel.hint", QString());
+      ItemHint(SelectedItem());
     } else {
       editor::gui::ShowHint(Memo, Popup);
       std::string text;
@@ -163,10 +180,47 @@ public:
     return true;
   }
 
+  // The list's selected item, empty when no list is shown.
+  std::string SelectedItem() {
+    if (!Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+      return {};
+    const long length = Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(nullptr));
+    std::string text(size_t(std::max(length, 0L)) + 1, '\0');
+    Memo.SendScintilla(QsciScintillaBase::SCI_AUTOCGETCURRENTTEXT, 0UL, static_cast<void *>(text.data()));
+    text.resize(size_t(std::max(length, 0L)));
+    return text;
+  }
+
+  // The description of the list's item beside the list, asked of the
+  // repository the first time the item is selected.
+  void ItemHint(const std::string &selection) {
+    if (GRequestBusy || (ListKind != editor::gui::ckMemberList && ListKind != editor::gui::ckIdentifierList))
+      return;
+    const auto found = std::find(Popup.Items.begin(), Popup.Items.end(), selection);
+    const size_t index = size_t(found - Popup.Items.begin());
+    if (found == Popup.Items.end() || index >= Popup.Hints.size()) {
+      editor::gui::ShowItemHint(Memo, std::string());
+      return;
+    }
+    if (Popup.Hints[index].empty()) {
+      const uint8_t reason = Popup.Reason;
+      Popup.HintIndex = int32_t(index);
+      const is::TIntellisenseKind kind = ListKind == editor::gui::ckMemberList ? is::TIntellisenseKind::MemberItemHint
+                                                                              : is::TIntellisenseKind::IdentifierItemHint;
+      GRequestBusy = true;
+      is::IntellisenseRepository().Request(Item ? Item->GetCodeLanguage() : is::LanguagePascal, Popup,
+                                           Memo.IsServerView(), kind, &Editor, "utf-8");
+      GRequestBusy = false;
+      // The list stays the one the request showed.
+      Popup.Reason = reason;
+    }
+    editor::gui::ShowItemHint(Memo, Popup.Hints[index]);
+  }
+
   // The spelling entries for the word at the point, above the menu's own.
   void ExtendMenu(QMenu &menu, const QPoint &at) {
     sp::TSpellChecker &checker = sp::SpellChecker();
-    if (!checker.Enabled())
+    if (!checker.Enabled() || !GLiveSpelling)
       return;
     long position = Memo.SendScintilla(QsciScintillaBase::SCI_POSITIONFROMPOINTCLOSE, long(at.x()), long(at.y()));
     if (position < 0)
@@ -202,6 +256,19 @@ public:
       connect(entry, &QAction::triggered, this, [this, spelling, item, line] {
         sp::TSpellChecker &checker = sp::SpellChecker();
         const int32_t action = spelling->Command(checker, item);
+        if (action == int32_t(sp::TSpellingOption::Dialog)) {
+          // The whole text from the selected word on.
+          int lineFrom = 0, indexFrom = 0, lineTo = 0, indexTo = 0;
+          Memo.getSelection(&lineFrom, &indexFrom, &lineTo, &indexTo);
+          if (lineFrom < 0)
+            Memo.getCursorPosition(&lineFrom, &indexFrom);
+          const long start = Memo.positionFromLineIndex(lineFrom, indexFrom);
+          int column = 0, at = 0;
+          ByteColumnOf(Memo, start, column, at);
+          editor::gui::TSpellingDialog dialog(checker, Spelling, column, at, Memo.window());
+          dialog.Run();
+          return;
+        }
         sp::RunSpellAction(Spelling, action, spelling->Word, line);
       });
     }
@@ -212,6 +279,8 @@ public:
   TBRCodeMemo &Memo;
   project::TBRProjectItem *Item;
   is::TIntellisensePopup Popup;
+  // The kind of the list last shown.
+  int ListKind = 0;
   editor::gui::TMemoIntellisenseEditor Editor;
   editor::gui::TMemoSpellingEditor Spelling;
   int DirtyFirst = 0, DirtyLast = -1;
@@ -282,6 +351,23 @@ bool TInputHold::eventFilter(QObject *watched, QEvent *event) {
   return true;
 }
 
+bool LiveSpelling() { return GLiveSpelling; }
+
+void SetLiveSpelling(bool on) {
+  if (GLiveSpelling == on)
+    return;
+  GLiveSpelling = on;
+  // Open code views lose their marks, or are checked again.
+  for (QWidget *widget : QApplication::allWidgets())
+    if (auto *memo = dynamic_cast<TBRCodeMemo *>(widget))
+      if (TMemoAssist *assist = AssistOf(*memo)) {
+        if (on)
+          assist->MarkDirty(0, INT_MAX);
+        else
+          editor::gui::ClearSpelling(*memo);
+      }
+}
+
 void InstallIntellisense() {
   if (!GHold)
     GHold = new TInputHold();
@@ -291,10 +377,13 @@ void InstallIntellisense() {
   shell::SetCodeMenuExtension(ExtendMenu);
   sp::SetSpellingNoticeHandler(ShowNotice);
   shell::SetSettingsPart([](foundation::TXMLIniFile &file, bool write) {
-    if (write)
+    if (write) {
       is::IntellisenseHistory().SaveToConfig(file, HistorySection);
-    else
+      file.WriteBool(EditorSection, LiveSpellKey, GLiveSpelling);
+    } else {
       is::IntellisenseHistory().LoadFromConfig(file, HistorySection);
+      SetLiveSpelling(file.ReadBool(EditorSection, LiveSpellKey, true));
+    }
   });
 }
 

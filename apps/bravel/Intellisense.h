@@ -41,6 +41,14 @@ private:
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };
 
+// Live spelling in the code views, on unless the configuration file's
+// "CodeEditor" section says "LiveSpell" is off (read with the main window's
+// settings, written with them). Switching it off clears the open views'
+// marks and leaves the spelling entries out of their context menus;
+// switching it on checks them again. Main thread.
+bool LiveSpelling();
+void SetLiveSpelling(bool on);
+
 void InstallIntellisense();
 void UninstallIntellisense();
 

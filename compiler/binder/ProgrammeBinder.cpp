@@ -206,6 +206,22 @@ void TProgrammeBinder::Bind(bool silent) {
   ValidateUnits();
 }
 
+void TProgrammeBinder::BindUnitQuietly(TUnit *unit) {
+  if (!unit)
+    return;
+  ResetCachedTypes();
+  TSideTablesHold sideTables(FProgramme);
+  std::vector<TReference *> references;
+  unit->CollectReferences(references);
+  std::erase_if(references, [](TReference *reference) { return !reference->NeedsBinding(); });
+  for (TReference *&reference : references)
+    if (Current(reference)->NeedsBinding() && IsTypeNameToBindFirst(reference))
+      BindReference(reference, bmAll, false);
+  for (TReference *&reference : references)
+    if (Current(reference)->NeedsBinding())
+      BindReference(reference, bmAll, false);
+}
+
 void TProgrammeBinder::ValidateUnits() {
   const TProgrammeProject *project = FProgramme->GetProjectInfo();
   SetWarningsEnabled(project && IsOn(project->GetOption("DisplayCompilerWarnings")));

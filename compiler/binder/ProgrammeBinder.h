@@ -38,6 +38,10 @@ public:
   // through (nothing is validated then); everything held is let go.
   void Bind(bool silent);
   void ValidateUnits();
+  // Binds the references of one unit in the same passes as Bind, reporting
+  // nothing, touching no panel or editor and validating nothing: how the
+  // code editor's completion binds the unsaved text of the unit it edits.
+  void BindUnitQuietly(model::TUnit *unit);
   void UpdateEditors(const std::vector<model::TUnit *> &units);
 
   const std::vector<model::TUnit *> &Units() const { return FUnits; }

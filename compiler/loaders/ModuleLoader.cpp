@@ -724,6 +724,8 @@ bool TModuleLoader::IsConditionalStart() { return IsNext("if") || IsCaseStart();
 bool TModuleLoader::IsNext(std::string_view word) { return IsAhead(1, word); }
 
 bool TModuleLoader::IsNextOneOf(std::initializer_list<std::string_view> words) {
+  for (std::string_view word : words)
+    Probe(word);
   std::string text;
   bool escaped = false;
   const TTokenKind kind = FParser->PeekToken(1, text, escaped);
@@ -735,7 +737,36 @@ bool TModuleLoader::IsNextOneOf(std::initializer_list<std::string_view> words) {
   return false;
 }
 
+void TModuleLoader::SetExpectationProbe(int32_t line, int32_t column, std::vector<std::string> *expected) {
+  FProbeLine = line;
+  FProbeColumn = column;
+  FProbeWords = expected;
+}
+
+void TModuleLoader::Probe(std::string_view word, bool expectation) {
+  if (!FProbeWords || !FParser)
+    return;
+  std::string text;
+  bool escaped = false;
+  if (FParser->PeekToken(1, text, escaped) == TTokenKind::None)
+    return;
+  const frontend::TToken *next = FParser->TokenAt(FParser->Current() + 1);
+  if (!next || next->Position.Line != FProbeLine || next->Position.StartColumn != FProbeColumn)
+    return;
+  std::vector<std::string> *words = FProbeWords;
+  if (expectation)
+    FProbeWords = nullptr;
+  if (!word.empty() && !std::isalpha(static_cast<unsigned char>(word[0])))
+    return;
+  for (const std::string &known : *words)
+    if (rtl::SameText(known, word))
+      return;
+  words->emplace_back(word);
+}
+
 bool TModuleLoader::IsAhead(int offset, std::string_view word) {
+  if (offset == 1)
+    Probe(word);
   std::string text;
   bool escaped = false;
   const TTokenKind kind = FParser->PeekToken(offset, text, escaped);
@@ -804,11 +835,15 @@ bool TModuleLoader::Accept(std::string_view word) {
 }
 
 void TModuleLoader::Expect(std::string_view word) {
+  Probe(word, true);
   std::string text;
   FParser->ExpectText(text, {std::string(word)}, 0);
 }
 
 std::string TModuleLoader::ExpectOneOf(std::initializer_list<std::string_view> words) {
+  size_t left = words.size();
+  for (std::string_view word : words)
+    Probe(word, --left == 0);
   std::vector<std::string> texts(words.begin(), words.end());
   std::string text;
   FParser->ExpectText(text, texts, int(texts.size()) - 1);
@@ -816,12 +851,15 @@ std::string TModuleLoader::ExpectOneOf(std::initializer_list<std::string_view> w
 }
 
 std::string TModuleLoader::ExpectIdentifier() {
+  Probe({}, true);
   std::string text;
   FParser->ExpectKind(text, frontend::KindBit(TTokenKind::Identifier));
   return text;
 }
 
 std::string TModuleLoader::ExpectKind(frontend::TTokenKindSet kinds) {
+  if (frontend::KindInSet(TTokenKind::Identifier, kinds))
+    Probe({}, true);
   std::string text;
   FParser->ExpectKind(text, kinds);
   return text;

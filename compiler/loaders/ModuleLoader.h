@@ -216,6 +216,13 @@ public:
   bool IsOpenParenNext();
   bool IsConditionalStart();
 
+  // While set, the words the parse tests for or expects at the token that
+  // begins at (line, column) are added to expected (those beginning with a
+  // letter; an empty entry where it takes an identifier): what the code
+  // editor offers when completion is asked for there. Not owned; nil ends
+  // it.
+  void SetExpectationProbe(int32_t line, int32_t column, std::vector<std::string> *expected);
+
   // Token access for the dialects.
   frontend::TSimpleParser &Parser() const { return *FParser; }
   bool HasParser() const { return FParser != nullptr; }
@@ -300,6 +307,12 @@ protected:
   void ParseListClass(model::TDynaListTypeDeclaration *list, const std::string &text);
 
 private:
+  // The probe's words for the next token, when it begins at the probe. An
+  // expectation there ends the probe: the parse either takes the token or
+  // recovers, and what recovery tries is not what the grammar expects.
+  void Probe(std::string_view word, bool expectation = false);
+  int32_t FProbeLine = -1, FProbeColumn = -1;
+  std::vector<std::string> *FProbeWords = nullptr;
   void InstallParserEvents();
   void AttachDescription(model::TDeclaration *declaration);
 

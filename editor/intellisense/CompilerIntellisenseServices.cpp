@@ -3,6 +3,7 @@
 
 #include "editor/intellisense/IntellisenseHistory.h"
 
+#include "compiler/build/CompletionBind.h"
 #include "compiler/build/Compiler.h"
 #include "compiler/build/ProjectProgrammes.h"
 #include "foundation/Dispatcher.h"
@@ -82,6 +83,22 @@ void TCompilerIntellisenseServices::RunPending() {
     work = FPending;
     FHasPending = false;
   }
+  RunEditedWork(work);
+}
+
+void RunEditedWork(const TIntellisenseWork &work) {
+  // An identifier list also offers the words the parser expects where the
+  // word being typed begins.
+  compiler::build::TCompletionProbe probe;
+  probe.Line = work.Position.Line;
+  probe.Column = work.Position.Column;
+  const bool probed = work.Kind == TIntellisenseKind::IdentifierList;
+  if (work.Map && !work.Text.empty() &&
+      compiler::build::BindEditedUnit(*work.Map, work.ServerSide, work.UnitName, work.Text, probed ? &probe : nullptr,
+                                      [&](compiler::model::TUnit *) {
+                                        IntellisenseRepository().RunWork(work, probed ? &probe.Expected : nullptr);
+                                      }))
+    return;
   IntellisenseRepository().RunWork(work);
 }
 

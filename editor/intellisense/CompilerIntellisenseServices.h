@@ -35,6 +35,14 @@ private:
   TIntellisenseWork FPending;
 };
 
+// The worker's side of a request: the editor's text bound first (the
+// compiler's BindEditedUnit, the other units as the last load and bind left
+// them), with the words the parser expects probed for an identifier list,
+// then the repository's RunWork inside that binding; without a unit of an
+// earlier bind, RunWork on the model as it stands. Any thread but the main
+// one.
+void RunEditedWork(const TIntellisenseWork &work);
+
 // Start-up: the repository answers from the compiler and the open project;
 // shut-down: the do-nothing services again, and the repository and history
 // freed.

@@ -69,8 +69,8 @@ public:
   int32_t HintIndex = -1;
 };
 
-// The editor as the repository reads it. Main thread, except that the
-// worker may read an editor while the main thread waits for it.
+// The editor as the repository reads it. Main thread only: the worker
+// reads the request's copy of the text.
 class TIntellisenseEditor {
 public:
   virtual ~TIntellisenseEditor() = default;

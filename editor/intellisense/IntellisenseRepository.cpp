@@ -144,10 +144,11 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
     TCodeEntity *reference = FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos);
     result = FillPopup(reference, popup.Item, language, popup, serverSide, kind, editor, nullptr);
   } else {
-    {
-        if (!FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos))
-        return false;
-    }
+    // With the editor's text the worker binds what is typed, so the model
+    // as last bound only has to hold the unit: its positions may be stale.
+    if (editor ? !UnitOfItem(popup.Item, serverSide)
+               : !FindEntityInItem(popup.Item, serverSide, true, editor, kind, popup.StartPos))
+      return false;
     TIntellisenseWork work;
     work.Item = popup.Item;
     work.UnitName = FServices->UnitName(popup.Item);
@@ -159,6 +160,11 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
     work.Popup = &popup;
     work.Language = language;
     work.Map = FServices->SemanticMap();
+    if (editor) {
+      work.Caret = editor->Caret();
+      for (int32_t line = 0, count = editor->LineCount(); line < count; ++line)
+        work.Text += (line ? "\n" : "") + editor->LineText(line);
+    }
     FServices->StartWork(work);
     // The main thread never blocks outright: it serves the worker's action
     // itself, and a key the user types ends the wait at once.
@@ -179,11 +185,16 @@ bool TIntellisenseRepository::Request(int32_t language, TIntellisensePopup &popu
   return result;
 }
 
-void TIntellisenseRepository::RunWork(const TIntellisenseWork &work) {
+void TIntellisenseRepository::RunWork(const TIntellisenseWork &work, const std::vector<std::string> *keywords) {
+  // The worker reads the text as it was asked for, never the editor.
+  std::unique_ptr<TTextIntellisenseEditor> snapshot;
+  if (work.Editor)
+    snapshot = std::make_unique<TTextIntellisenseEditor>(TTextIntellisenseEditor::SplitLines(work.Text), work.Language,
+                                                         work.Caret);
   TCodeEntity *found = nullptr;
   try {
-    found = FindEntityInUnit(FindUnit(work.Map, work.UnitName, work.ServerSide), false, work.Editor, work.Kind,
-                             work.Position);
+    found = FindEntityInUnit(FindUnit(work.Map, work.UnitName, work.ServerSide), false,
+                             snapshot ? snapshot.get() : work.Editor, work.Kind, work.Position);
   } catch (...) {
     // Nothing crosses the hand-off; the main thread looks again.
     found = nullptr;
@@ -195,10 +206,22 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work) {
     return;
   class TFill : public foundation::TMainThreadAction {
   public:
-    TFill(TIntellisenseRepository &repository, const TIntellisenseWork &work) : FRepository(repository), FWork(work) {}
+    TFill(TIntellisenseRepository &repository, const TIntellisenseWork &work, const std::vector<std::string> *keywords)
+        : FRepository(repository), FWork(work) {
+      if (keywords)
+        FKeywords = *keywords;
+    }
     void Execute() override {
       if (!TIntellisensePopup::IsAlive(FWork.Popup) || FWork.Popup->Answered)
         return;
+      // The popup is filled from what the worker bound: its transaction is
+      // this thread's while the action runs.
+      TSemanticMapTransaction *previous = TSemanticMap::GetCurrentTransaction();
+      struct TRestore {
+        TSemanticMapTransaction *Previous;
+        ~TRestore() { TSemanticMap::SetCurrentTransaction(Previous); }
+      } restore{previous};
+      TSemanticMap::SetCurrentTransaction(FTransaction);
       FRepository.FillPopup(nullptr, FWork.Item, FWork.Language, *FWork.Popup, FWork.ServerSide, FWork.Kind,
                             FWork.Editor, &FKeywords);
     }
@@ -206,10 +229,10 @@ void TIntellisenseRepository::RunWork(const TIntellisenseWork &work) {
   private:
     TIntellisenseRepository &FRepository;
     TIntellisenseWork FWork;
-    // The parser's expected words; none are collected here, so the lists
-    // offer the names in scope.
+    TSemanticMapTransaction *FTransaction = TSemanticMap::GetCurrentTransaction();
+    // The parser's expected words; none: the lists offer the names in scope.
     std::vector<std::string> FKeywords;
-  } action(*this, work);
+  } action(*this, work, found ? keywords : nullptr);
   foundation::RunInMainThread(action);
 }
 

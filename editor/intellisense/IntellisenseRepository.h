@@ -37,6 +37,10 @@ struct TIntellisenseWork {
   int32_t Language = LanguagePascal;
   // The open project's map when the request was made.
   compiler::model::TSemanticMap *Map = nullptr;
+  // The editor's text when the request was made, lines joined by LF: the
+  // worker binds it and searches it, never the editor itself.
+  std::string Text;
+  TTextPosition Caret;
 };
 
 // What the repository needs of the environment. The do-nothing default
@@ -112,8 +116,10 @@ public:
                                            compiler::model::TReference *&typeCast);
 
   // The worker's side of a request (any thread but the main one): finds
-  // the entity and hands FillPopup to the main thread.
-  void RunWork(const TIntellisenseWork &work);
+  // the entity and hands FillPopup to the main thread, in the calling
+  // thread's semantic-map transaction when it has one. keywords: the words
+  // the dialect's parser expects at the position (nil: none collected).
+  void RunWork(const TIntellisenseWork &work, const std::vector<std::string> *keywords = nullptr);
 
   // Lists.
   void BuildMemberList(compiler::model::TCodeEntity *reference, bool describeOnly);

@@ -10,6 +10,7 @@
 
 #include <hunspell/hunspell.hxx>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -313,6 +314,90 @@ int32_t TSpellingMenu::Command(TSpellChecker &checker, const TSpellingMenuItem &
     return 7;
   }
   return 0;
+}
+
+TSpellingCheck::TSpellingCheck(TSpellChecker &checker, TSpellingEditor &editor, int32_t column, int32_t line)
+    : FChecker(checker), FEditor(editor), FStartColumn(std::max(column, 0)), FStartLine(std::max(line, 0)),
+      FColumn(FStartColumn), FLine(FStartLine) {}
+
+bool TSpellingCheck::Next() {
+  FWord.clear();
+  const int32_t count = FEditor.LineCount();
+  if (FStartLine >= count) {
+    FStartLine = count;
+    FStartColumn = 0;
+  }
+  for (;;) {
+    if (FLine >= count) {
+      if (FWrapped)
+        return false;
+      FWrapped = true;
+      FLine = 0;
+      FColumn = 0;
+    }
+    if (FWrapped && FLine > FStartLine)
+      return false;
+    const std::string text = FEditor.LineText(FLine);
+    const int32_t line = FLine;
+    for (const TWordRange &word :
+         MisspelledWords(FChecker, text, [&](int32_t column) { return FEditor.IsCheckedText(column, line); })) {
+      if (word.Start < FColumn)
+        continue;
+      // The second pass ends where the first began.
+      if (FWrapped && FLine == FStartLine && word.Start >= FStartColumn)
+        return false;
+      FRange = word;
+      FWord = text.substr(size_t(word.Start), size_t(word.Length));
+      FColumn = word.Start;
+      FEditor.Select(FLine, FRange);
+      return true;
+    }
+    if (FWrapped && FLine == FStartLine)
+      return false;
+    ++FLine;
+    FColumn = 0;
+  }
+}
+
+bool TSpellingCheck::Skip(int32_t delta) {
+  // A change left of where the walk began, on that line, moves that place.
+  if (FWrapped && FLine == FStartLine)
+    FStartColumn += delta;
+  FColumn = FRange.Start + FRange.Length + delta;
+  return Next();
+}
+
+bool TSpellingCheck::Ignore() {
+  if (FWord.empty())
+    return false;
+  return Skip();
+}
+
+bool TSpellingCheck::IgnoreAll() {
+  if (FWord.empty())
+    return false;
+  FChecker.AddInternalWord(FWord);
+  FEditor.RecheckLines(0, INT_MAX);
+  return Skip();
+}
+
+bool TSpellingCheck::Change(const std::string &replacement) {
+  if (FWord.empty())
+    return false;
+  if (replacement.empty() || replacement == FWord)
+    return Skip();
+  FChecker.Learn(FWord, replacement);
+  FEditor.Select(FLine, FRange);
+  FEditor.ReplaceSelection(replacement);
+  return Skip(int32_t(replacement.size()) - FRange.Length);
+}
+
+bool TSpellingCheck::Add() {
+  if (FWord.empty())
+    return false;
+  if (FChecker.AddCustomWord(FWord))
+    FEditor.RecheckLines(0, INT_MAX);
+  return Skip();
 }
 
 void RunSpellAction(TSpellingEditor &editor, int32_t action, const std::string &word, int32_t line) {

@@ -120,6 +120,13 @@ public:
   virtual void ReplaceSelection(const std::string &text) = 0;
   // Live spelling runs again over the lines.
   virtual void RecheckLines(int32_t first, int32_t last) = 0;
+  // Whether the character is text that spelling checks (in code, comment
+  // text).
+  virtual bool IsCheckedText(int32_t column, int32_t line) const {
+    (void)column;
+    (void)line;
+    return true;
+  }
 };
 
 // The punctuation added to the word delimiters while the word under the
@@ -147,6 +154,43 @@ public:
   std::vector<TSpellingMenuItem> Items;
   std::string Word;
   std::string FoundWord;
+};
+
+// The spelling dialog's walk over the whole text: from a place to the end,
+// then from the start back to that place, the words live spelling marks,
+// one at a time, each selected in the editor as it is reached. Main thread.
+class TSpellingCheck {
+public:
+  TSpellingCheck(TSpellChecker &checker, TSpellingEditor &editor, int32_t column, int32_t line);
+  // Goes to the next misspelled word from the current place and selects
+  // it; false when the walk is done.
+  bool Next();
+  // The dialog's commands; each goes on to the next word (its result).
+  // Ignore: past the word. Ignore All: the checker's internal dictionary
+  // accepts the word for the session and every line is checked again.
+  // Change: the word replaced (one undo step) and the pair learned. Add:
+  // the custom dictionary takes the word and every line is checked again;
+  // without a custom dictionary nothing changes and the walk goes past.
+  bool Ignore();
+  bool IgnoreAll();
+  bool Change(const std::string &replacement);
+  bool Add();
+
+  const std::string &Word() const { return FWord; }
+  int32_t Line() const { return FLine; }
+  TWordRange Range() const { return FRange; }
+  std::vector<std::string> Suggestions() const { return FChecker.Suggestions(FWord); }
+
+private:
+  // Past the current word, the place moved by delta characters.
+  bool Skip(int32_t delta = 0);
+  TSpellChecker &FChecker;
+  TSpellingEditor &FEditor;
+  int32_t FStartColumn, FStartLine;
+  int32_t FColumn, FLine;
+  bool FWrapped = false;
+  std::string FWord;
+  TWordRange FRange;
 };
 
 // The editor's side of a spelling command (the action codes of the

@@ -154,7 +154,8 @@
 //                              ("Ctrl+Space"); smarttag.shows counts the
 //                              smart tags shown, smarttag.kind the last;
 //                              editor.completion the completion list shown,
-//                              (editor.completion.selected its chosen item),
+//                              (editor.completion.selected its chosen item,
+//                              editor.itemhint that item's description),
 //                              editor.hint the hint shown, editor.spelling
 //                              the words marked misspelled ("line:word")
 //   codemenu LINE COLUMN [ENTRY]  opens the code editor's context menu as a
@@ -405,7 +406,7 @@ void ReadSettings(TState &state) {
     return;
   const auto ini = foundation::OpenXMLIniFile(file, "Configuration", true, false, true);
   for (const char *section : {"General", "ActionsShortcut", "QuickBarButtons", "RecentlyUsedFiles",
-                              "RecentlyUsedProjects", "Project View", "Intellisense", "Intellisense.Context0"}) {
+                              "RecentlyUsedProjects", "Project View", "Intellisense", "Intellisense.Context0", "CodeEditor"}) {
     bravel::rtl::TStringList keys;
     ini->ReadSection(section, keys);
     std::vector<std::string> names;
@@ -650,6 +651,7 @@ TState Snapshot(TDriver &driver) {
         selected.resize(size_t(length));
       }
       state["editor.completion.selected"] = selected;
+      state["editor.itemhint"] = bravel::editor::gui::ItemHintText(*memo);
       state["editor.hint"] =
           memo->SendScintilla(Sci::SCI_CALLTIPACTIVE) ? memo->property("bravel.hint").toString().toStdString() : "";
       // The words live spelling marks, "line:word" with lines from 1.

@@ -3,6 +3,9 @@
 
 #include "editor/HighlightParser.h"
 
+#include <QLabel>
+#include <QListWidget>
+
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -230,6 +233,45 @@ void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup
     memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPSETHLT, long(boldStart), long(boldEnd));
 }
 
+void ShowItemHint(QsciScintilla &memo, const std::string &rich) {
+  constexpr const char *Name = "IntellisenseItemHint";
+  auto *label = memo.findChild<QLabel *>(Name, Qt::FindDirectChildrenOnly);
+  QListWidget *list = nullptr;
+  if (memo.SendScintilla(QsciScintillaBase::SCI_AUTOCACTIVE))
+    for (QListWidget *candidate : memo.findChildren<QListWidget *>())
+      if (candidate->isVisible())
+        list = candidate;
+  if (rich.empty() || !list) {
+    if (label) {
+      label->hide();
+      label->setProperty("plainText", QString());
+    }
+    return;
+  }
+  if (!label) {
+    label = new QLabel(&memo, Qt::ToolTip);
+    label->setObjectName(Name);
+    label->setTextFormat(Qt::RichText);
+    label->setMargin(4);
+    label->setFrameStyle(QFrame::Box | QFrame::Plain);
+    label->setAutoFillBackground(true);
+    label->setForegroundRole(QPalette::ToolTipText);
+    label->setBackgroundRole(QPalette::ToolTipBase);
+  }
+  int boldStart = -1, boldEnd = -1;
+  label->setText(QString::fromStdString(RichHintToHtml(rich)));
+  label->setProperty("plainText", QString::fromStdString(RichHintToPlainText(rich, boldStart, boldEnd)));
+  label->adjustSize();
+  // Beside the list, its top edge level with the list's.
+  label->move(list->mapToGlobal(QPoint(list->width() + 2, 0)));
+  label->show();
+}
+
+std::string ItemHintText(const QsciScintilla &memo) {
+  auto *label = memo.findChild<QLabel *>("IntellisenseItemHint", Qt::FindDirectChildrenOnly);
+  return label && label->isVisible() ? label->property("plainText").toString().toStdString() : std::string();
+}
+
 int32_t TMemoSpellingEditor::LineCount() const { return FMemo.lines(); }
 
 std::string TMemoSpellingEditor::LineText(int32_t line) const { return LineBytes(FMemo, line); }
@@ -267,6 +309,13 @@ void TMemoSpellingEditor::ReplaceSelection(const std::string &text) {
 
 void TMemoSpellingEditor::RecheckLines(int32_t first, int32_t last) { CheckSpelling(FMemo, FChecker, first, last); }
 
+bool TMemoSpellingEditor::IsCheckedText(int32_t column, int32_t line) const {
+  if (line < 0 || line >= FMemo.lines() || column < 0)
+    return false;
+  const int style = int(FMemo.SendScintilla(QsciScintillaBase::SCI_GETSTYLEAT, PositionOf(FMemo, column, line)));
+  return style == int(THighlightClass::Comment) || style == int(THighlightClass::DocComment);
+}
+
 void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, int32_t first, int32_t last) {
   first = std::max(first, 0);
   last = std::min(last, memo.lines() - 1);
@@ -286,6 +335,11 @@ void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, 
     for (const spelling::TWordRange &word : spelling::MisspelledWords(checker, text, inComment))
       memo.SendScintilla(QsciScintillaBase::SCI_INDICATORFILLRANGE, start + word.Start, long(word.Length));
   }
+}
+
+void ClearSpelling(QsciScintilla &memo) {
+  memo.SendScintilla(QsciScintillaBase::SCI_SETINDICATORCURRENT, SpellingIndicator);
+  memo.SendScintilla(QsciScintillaBase::SCI_INDICATORCLEARRANGE, 0L, memo.SendScintilla(QsciScintillaBase::SCI_GETLENGTH));
 }
 
 } // namespace bravel::editor::gui

@@ -14,8 +14,7 @@ namespace bravel::editor::gui {
 
 // Columns count bytes of the line's UTF-8 text, as the code model's do.
 // Comments and strings are the highlighting styles String, Comment and
-// DocComment. Main thread only (the worker reads it while the main thread
-// waits for it).
+// DocComment. Main thread only.
 class TMemoIntellisenseEditor : public intellisense::TIntellisenseEditor {
 public:
   explicit TMemoIntellisenseEditor(QsciScintilla &memo) : FMemo(memo) {}
@@ -49,6 +48,14 @@ void ShowCompletionList(QsciScintilla &memo, const intellisense::TIntellisensePo
 // part highlighted.
 void ShowHint(QsciScintilla &memo, const intellisense::TIntellisensePopup &popup);
 
+// The description of the completion list's selected item (rich text)
+// beside the list, in a tool-tip window of the control's named
+// "IntellisenseItemHint" whose "plainText" property holds the text without
+// control words; an empty text, or no list shown, hides it.
+void ShowItemHint(QsciScintilla &memo, const std::string &rich);
+// The item hint shown, as plain text; empty when hidden.
+std::string ItemHintText(const QsciScintilla &memo);
+
 // The spelling commands on the control: a replacement is one undo step;
 // rechecking lines runs live spelling over them again.
 class TMemoSpellingEditor : public spelling::TSpellingEditor {
@@ -61,6 +68,8 @@ public:
   void Select(int32_t line, spelling::TWordRange range) override;
   void ReplaceSelection(const std::string &text) override;
   void RecheckLines(int32_t first, int32_t last) override;
+  // Comment text, as live spelling checks it.
+  bool IsCheckedText(int32_t column, int32_t line) const override;
 
 private:
   QsciScintilla &FMemo;
@@ -73,5 +82,7 @@ inline constexpr int SpellingIndicator = 10;
 // Live spelling over lines first to last: the misspelled words of comment
 // text get the indicator, the rest of those lines lose it.
 void CheckSpelling(QsciScintilla &memo, const spelling::TSpellChecker &checker, int32_t first, int32_t last);
+// Every live-spelling mark of the control goes.
+void ClearSpelling(QsciScintilla &memo);
 
 } // namespace bravel::editor::gui

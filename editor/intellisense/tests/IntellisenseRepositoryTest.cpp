@@ -3,6 +3,7 @@
 // hostile sources and editor texts, and the dialect tables.
 #include "editor/intellisense/IntellisenseRepository.h"
 
+#include "editor/intellisense/CompilerIntellisenseServices.h"
 #include "tools/complete/CompleteSession.h"
 
 #include "compiler/frontend/BravelSyntax.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -52,7 +54,10 @@ public:
     FThread = std::thread([this, work] {
       if (Hold)
         FRelease.get_future().wait();
-      IntellisenseRepository().RunWork(work);
+      if (BindText)
+        RunEditedWork(work);
+      else
+        IntellisenseRepository().RunWork(work);
       FBusy = false;
     });
     return true;
@@ -80,6 +85,8 @@ public:
   }
 
   bool Hold = false;
+  // The worker binds the request's text first, as the program's does.
+  bool BindText = false;
   int KeyAfter = -1;
   int Served = 0;
 
@@ -187,6 +194,69 @@ TEST_F(IntellisenseRepositoryTest, ReadsNeverWaitOnTheSemanticMapLock) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(popup.Items,
             std::vector<std::string>{"Function \\b Sum\\b0 (Value: Integer): Integer\r\n \r\nAdds one to a value."});
+}
+
+// The worker binds the text as typed before it answers: a variable declared
+// and never bound is listed, and so are the members of its type after a
+// dot. Where a word is being typed, the words the parser expects there come
+// with the names ("End" first among them in Pascal), or alone where only
+// fixed words may stand. The model as bound before is left as it was.
+TEST_F(IntellisenseRepositoryTest, ListsComeFromTheTextAsTyped) {
+  FServices->BindText = true;
+  auto contains = [](const std::vector<std::string> &items, const std::string &word) {
+    return std::find(items.begin(), items.end(), word) != items.end();
+  };
+  struct TCase {
+    const char *Name;
+    const char *Line; // put after "begin" of procedure Test
+    TIntellisenseKind Kind;
+    int32_t Start, Caret;
+    std::vector<std::string> Listed, NotListed;
+  };
+  for (const TCase &row : {
+           TCase{"new variable", "  Fre", TIntellisenseKind::IdentifierList, 2, 5,
+                 {"Fresh", "Total", "Shape", "End", "while", "if", "inherited"}, {}},
+           TCase{"members of its type", "  Fresh.", TIntellisenseKind::MemberList, 8, 8,
+                 {"Radius", "Area", "Draw"}, {"Fresh", "End", "while"}},
+           TCase{"fixed words only", "  if Total > 0 th", TIntellisenseKind::IdentifierList, 15, 17,
+                 {"then", "and", "div"}, {"Fresh", "Total", "End", "while"}},
+       }) {
+    SCOPED_TRACE(row.Name);
+    std::vector<std::string> lines =
+        TTextIntellisenseEditor::SplitLines(tools::complete::TCompleteSession::ReadFile(ProjectFolder + "/Geometry.pas"));
+    ASSERT_EQ(lines.at(26), "begin");
+    lines.insert(lines.begin() + 26, "  Fresh: TCircle;");
+    lines.insert(lines.begin() + 28, row.Line);
+    TTextIntellisenseEditor editor(lines, LanguagePascal, TTextPosition{row.Caret, 28});
+    TIntellisensePopup popup;
+    popup.Item = &FUnit;
+    popup.StartPos = {row.Start, 28};
+    const bool shown = IntellisenseRepository().Request(LanguagePascal, popup, true, row.Kind, &editor, "UTF-8");
+    FServices->Finish();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(popup.Answered);
+    for (const std::string &word : row.Listed)
+      EXPECT_TRUE(contains(popup.Items, word)) << word;
+    for (const std::string &word : row.NotListed)
+      EXPECT_FALSE(contains(popup.Items, word)) << word;
+    EXPECT_TRUE(std::is_sorted(popup.Items.begin(), popup.Items.end(), [](const std::string &a, const std::string &b) {
+      return rtl::UpperCase(a) < rtl::UpperCase(b);
+    }));
+  }
+  // The primary still holds the unit as the session bound it.
+  TTextIntellisenseEditor saved(
+      TTextIntellisenseEditor::SplitLines(tools::complete::TCompleteSession::ReadFile(ProjectFolder + "/Geometry.pas")),
+      LanguagePascal, TTextPosition{4, 28});
+  FServices->BindText = false;
+  TIntellisensePopup popup;
+  popup.Item = &FUnit;
+  popup.StartPos = {2, 27};
+  const bool shown =
+      IntellisenseRepository().Request(LanguagePascal, popup, true, TIntellisenseKind::IdentifierList, &saved, "UTF-8");
+  FServices->Finish();
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(contains(popup.Items, "Total"));
+  EXPECT_FALSE(contains(popup.Items, "Fresh"));
 }
 
 // No project, no item, no unit, kind 0, no entity: false and an empty popup.

@@ -84,6 +84,11 @@ public:
     Lines[size_t(SelectedLine)].replace(size_t(Selected.Start), size_t(Selected.Length), text);
   }
   void RecheckLines(int32_t first, int32_t last) override { Rechecked.emplace_back(first, last); }
+  // Comment text: what follows "//".
+  bool IsCheckedText(int32_t column, int32_t line) const override {
+    const size_t comment = LineText(line).find("//");
+    return comment != std::string::npos && size_t(column) >= comment;
+  }
 
   std::vector<std::string> Lines;
   int32_t SelectedLine = -1;
@@ -215,6 +220,58 @@ TEST(SpellChecking, MenuCommandsActOnTheEditor) {
   EXPECT_EQ(second.Rechecked, (std::vector<std::pair<int32_t, int32_t>>{{0, INT_MAX}}));
   EXPECT_TRUE(IsWordCorrect(checker, "teh"));
   EXPECT_EQ(second.Lines[0], "// teh end");
+}
+
+// The spelling dialog's walk: from the place to the end, then from the
+// start back to the place, the comment words live spelling marks, each
+// selected; Change replaces as one undo step, Ignore All and Add accept the
+// word for the rest of the walk and recheck every line.
+TEST(SpellChecking, DialogWalksTheWholeTextOnce) {
+  if (!HaveDictionary())
+    GTEST_SKIP() << "no en_US dictionary";
+  const std::vector<std::string> lines{"x := 1; // frst wrod here", "Code teh; // teh again and wrod",
+                                       "// qwzx start"};
+  struct TCase {
+    const char *Name;
+    int32_t Column, Line;
+    std::vector<std::string> Words;
+  };
+  for (const TCase &row : {TCase{"from a line's start", 0, 1, {"teh", "wrod", "qwzx", "frst", "wrod"}},
+                           TCase{"from inside a line", 20, 1, {"wrod", "qwzx", "frst", "wrod", "teh"}},
+                           TCase{"past the end", 99, 9, {"frst", "wrod", "teh", "wrod", "qwzx"}}}) {
+    SCOPED_TRACE(row.Name);
+    TempFolder folder;
+    TSpellChecker checker(Settings(folder.Path(), false));
+    TFakeEditor editor(lines);
+    TSpellingCheck check(checker, editor, row.Column, row.Line);
+    std::vector<std::string> words;
+    for (bool more = check.Next(); more; more = check.Ignore()) {
+      words.push_back(check.Word());
+      EXPECT_EQ(editor.SelectedLine, check.Line());
+      EXPECT_EQ(editor.Selected, check.Range());
+    }
+    EXPECT_EQ(words, row.Words);
+    EXPECT_EQ(editor.Lines, lines);
+  }
+
+  TempFolder folder;
+  TSpellChecker checker(Settings(folder.Path(), true));
+  TFakeEditor editor(lines);
+  TSpellingCheck check(checker, editor, 0, 1);
+  ASSERT_TRUE(check.Next());
+  EXPECT_EQ(check.Word(), "teh");
+  EXPECT_EQ(check.Suggestions().front(), "the");
+  ASSERT_TRUE(check.Change("the"));
+  EXPECT_EQ(editor.Lines[1], "Code teh; // the again and wrod");
+  EXPECT_EQ(editor.UndoSteps, 1);
+  EXPECT_EQ(check.Word(), "wrod");
+  ASSERT_TRUE(check.IgnoreAll());
+  EXPECT_EQ(check.Word(), "qwzx");
+  ASSERT_TRUE(check.Add());
+  EXPECT_TRUE(checker.Accepts("qwzx"));
+  EXPECT_EQ(check.Word(), "frst");
+  EXPECT_FALSE(check.Ignore());
+  EXPECT_EQ(editor.Rechecked, (std::vector<std::pair<int32_t, int32_t>>{{0, INT_MAX}, {0, INT_MAX}}));
 }
 
 TEST(SpellChecking, AutoCorrectionComesFromTheListsAndTheLearnedPairs) {

@@ -11,6 +11,8 @@
 
 #include <Qsci/qsciscintilla.h>
 #include <QApplication>
+#include <QLabel>
+#include <QListWidget>
 
 #include <climits>
 #include <filesystem>
@@ -193,4 +195,30 @@ TEST(AssistPopups, ListAndHintShowOnTheControl) {
   hint.StartPos = {2, 1};
   ShowHint(memo.Memo, hint);
   EXPECT_TRUE(memo.Memo.SendScintilla(QsciScintillaBase::SCI_CALLTIPACTIVE));
+}
+
+// The selected item's description stands beside the open list, as plain
+// text for those who read it; an empty description, or no list, hides it.
+TEST(AssistPopups, ItemHintStandsBesideTheList) {
+  TPascalMemo memo("begin\n  Shape.Ca\nend.\n");
+  memo.Memo.show();
+  memo.Memo.setCursorPosition(1, 10);
+  ShowItemHint(memo.Memo, "Property \\b Caption\\b0 : String");
+  EXPECT_EQ(ItemHintText(memo.Memo), "");
+  intellisense::TIntellisensePopup popup;
+  for (const char *item : {"Area", "Caption", "Color"})
+    popup.AddItem(item, 40);
+  ShowCompletionList(memo.Memo, popup, 2, 1);
+  ShowItemHint(memo.Memo, "Property \\b Caption\\b0 : String");
+  EXPECT_EQ(ItemHintText(memo.Memo), "Property Caption: String");
+  QListWidget *list = nullptr;
+  for (QListWidget *candidate : memo.Memo.findChildren<QListWidget *>())
+    if (candidate->isVisible())
+      list = candidate;
+  auto *label = memo.Memo.findChild<QLabel *>("IntellisenseItemHint");
+  ASSERT_TRUE(list && label);
+  EXPECT_GE(label->geometry().left(), list->mapToGlobal(QPoint(list->width(), 0)).x());
+  ShowItemHint(memo.Memo, "");
+  EXPECT_EQ(ItemHintText(memo.Memo), "");
+  EXPECT_FALSE(label->isVisible());
 }
