@@ -37,7 +37,8 @@ type
   end;
 
 { Creates a record set on a level's text and binds the parameters (name=value
-  lines) the text names. The caller opens and frees it. }
+  lines) the text names; it only reads (see SetReadingOnly). The caller opens
+  and frees it. }
 function CreateLevelRecordset(Connection: TDatabaseServiceConnection; const SQL, SourceName: string;
   Parameters: TStrings): TAnyDBRecordset;
 
@@ -50,6 +51,7 @@ var
 begin
   Result := Connection.CreateRecordset(SQL, SourceName, False, 0);
   try
+    Result.SetReadingOnly(True);
     if Parameters <> nil then
       for I := 0 to Parameters.Count - 1 do
         if Pos(':' + Parameters.Names[I], SQL) > 0 then
