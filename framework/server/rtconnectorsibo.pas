@@ -593,6 +593,16 @@ end;
 
 procedure TIBOClientDataset.Prepare;
 begin
+  { A reading statement still prepared on the same text and transaction
+    only closes its cursor: a document prepares its levels when it opens
+    them and again before each run, and the server's preparation costs
+    about as much as the rest of a small page. }
+  if FReadingOnly and Prepared then
+  begin
+    FActive := False;
+    CheckEngine(brv_db_statement_close(FStatement));
+    Exit;
+  end;
   NeedStatement;
   CheckEngine(brv_db_statement_prepare(FStatement));
 end;
