@@ -724,6 +724,23 @@ begin
   end;
 end;
 
+
+{ The value of the hidden input whose id ends with Suffix, or ''. }
+function HiddenValue(const Body, Suffix: string): string;
+var
+  P: Integer;
+begin
+  Result := '';
+  P := Pos(Suffix + '"', Body);
+  if P = 0 then
+    Exit;
+  P := PosEx('value="', Body, P);
+  if P = 0 then
+    Exit;
+  Inc(P, Length('value="'));
+  Result := Copy(Body, P, PosEx('"', Body, P) - P);
+end;
+
 { The form generator and server: bands in kind order, groups with their
   totals, a page of details from the starting offset, the editable band,
   the error block of an unknown form. }
@@ -800,6 +817,13 @@ begin
       Want := Want + Ids.CommaText + '=' + ExtractDelimited(2, Totals[I], ['|']) + LineEnding;
     end;
     CheckEqual(Groups.Text, Want, 'groups with their orders and totals');
+    { The count written back, read from the rows drawn or counted apart. }
+    CheckEqual(HiddenValue(Body, '_PMRecordCount'),
+      ExtractDelimited(1, Rows('SELECT COUNT(*) FROM ORDERS', nil, []), ['|']), 'every row: the count of the rows');
+    CheckEqual(HiddenValue(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%2010', Status),
+      '_PMRecordCount'), '9', 'a filter: the count of the rows it keeps');
+    CheckEqual(HiddenValue(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200', Status),
+      '_PMRecordCount'), '0', 'no rows: a count of 0');
 
     { One page of ten from the fifth record. }
     Body := Serve(TFormServer, '/GenForm', 'cls=form&PageSize=10&StartingOffset=5', Status);
