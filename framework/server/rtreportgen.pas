@@ -52,6 +52,11 @@ type
       reports. }
     FGrownBand: TAbstractWebBand;
     FGrownHeight: Integer;
+    { An embedded report draws inside its host's slice: the canvas's clip
+      is the innermost rectangle only. }
+    FOuterClip: TCanvasRect;
+    FHasOuterClip: Boolean;
+    function DrawingClip: TCanvasRect;
     function EmbeddedHeight(R: Report): Integer;
     function GrownHeight(B: TAbstractWebBand): Integer;
     function PageBreakWithin(B: TAbstractWebBand; From, Upto: Integer): Integer;
@@ -236,6 +241,22 @@ begin
     Dec(Result, BandHeight(Document.Bands[btPageFooter]));
 end;
 
+{ The rectangle drawn into: the canvas's clip within the host's. }
+function TReportGenerator.DrawingClip: TCanvasRect;
+begin
+  Result := FPDF.GetClipRect;
+  if not FHasOuterClip then
+    Exit;
+  if FOuterClip.Left > Result.Left then
+    Result.Left := FOuterClip.Left;
+  if FOuterClip.Top > Result.Top then
+    Result.Top := FOuterClip.Top;
+  if FOuterClip.Right < Result.Right then
+    Result.Right := FOuterClip.Right;
+  if FOuterClip.Bottom < Result.Bottom then
+    Result.Bottom := FOuterClip.Bottom;
+end;
+
 { The right edge of the printing area: the page's margin, or for an
   embedded report its control's inner edge. }
 function TReportGenerator.ContentRight: Integer;
@@ -261,7 +282,7 @@ begin
     that shows it (an embedded report may reach below its control). }
   if not (C is TWebSubDocument) then
   begin
-    Clip := FPDF.GetClipRect;
+    Clip := DrawingClip;
     if (OffsetY + C.Top >= Clip.Bottom) or (OffsetY + C.Top + C.GetEffectiveHeight <= Clip.Top) or
       (OffsetX + C.Left >= Clip.Right) or (OffsetX + C.Left + C.GetEffectiveWidth <= Clip.Left) then
       Exit;
@@ -290,6 +311,8 @@ begin
   G := TReportGenerator(R.Generator);
   G.FHostLeft := Left;
   G.FHostTop := Top;
+  G.FOuterClip := DrawingClip;
+  G.FHasOuterClip := True;
   G.Execute(FPDF);
   { The host's own passes keep their suppression. }
   FPDF.OutputSuppressed := PassMode < 2;

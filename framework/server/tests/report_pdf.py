@@ -52,7 +52,7 @@ def main():
 
     pages_of = {}
     for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid', 'customers',
-                 'grown', 'breakctl', 'downsplit']:
+                 'grown', 'grownsplit', 'breakctl', 'downsplit']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -132,7 +132,7 @@ def main():
     # (customer n has the orders whose number plus n leaves 1 divided by 4);
     # in 'grown' the customer's band grows to hold all of them.
     customers = {'Ames': 1, "O'Brien": 2, 'Chen': 3, 'Diaz': 4}
-    for name in ['customers', 'grown']:
+    for name in ['customers', 'grown', 'grownsplit']:
         current, seen = None, {}
         for line in '\n'.join(pages_of[name]).splitlines():
             words = line.split()
@@ -147,6 +147,7 @@ def main():
             sum(len(orders) for orders in seen.values()) == 44,
             '%s: embedded report: each customer\'s own orders %s' % (name, seen))
     check(len(pages_of['grown']) >= 2, 'grown: the grown bands run over several pages')
+    check(len(pages_of['grownsplit']) >= 5, 'grownsplit: bands taller than a page split over pages')
 
     # A page-break control in the detail: an order's first half ends its
     # page, the second half (TAIL) opens the next one below the headers.

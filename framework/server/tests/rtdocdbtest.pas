@@ -1049,6 +1049,9 @@ begin
   { Eleven orders of 9 mm in a 10 mm control of a 15 mm band: the band
     grows to hold them, and the customers run over several pages. }
   PrintCustomers('grown', 15000, 10000, 9000);
+  { Orders of 30 mm: a customer's grown band is taller than a page and
+    splits, each page showing its own part of the embedded report. }
+  PrintCustomers('grownsplit', 15000, 10000, 30000);
 
   { A page-break control halfway down the detail: each order's second half
     opens the next page. }
