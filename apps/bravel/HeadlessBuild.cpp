@@ -4,6 +4,7 @@
 #include "apps/bravel/HeadlessBuild.h"
 #include "apps/bravel/NavigationResources.h"
 #include "apps/bravel/DesignControls.h"
+#include "apps/bravel/Startup.h"
 
 #include <algorithm>
 #include <atomic>
@@ -359,6 +360,8 @@ int Build(const THeadlessOptions &options) {
   // The project's own source is the program; other types build a plug-in.
   target->Library = target->VappType != 0 && target->VappType != 3;
   target->BrowserSide = settings.ReadBool("Options", "BrowserSide", false);
+  // A browser-only application (no server side) gets its start page.
+  target->ServerSide = !target->BrowserSide || settings.ReadBool("Options", "ServerSide", true);
   target->Optimize = settings.ReadBool("Options", "ScriptOptimization", false);
   target->TargetPlatform = settings.ReadString("Options", "TargetPlatform", "Linux");
   target->PlatformCompiler = settings.ReadString("Options", "PlatformCompiler", "FPC");
@@ -501,6 +504,7 @@ int RunHeadlessBuild(int argc, char **argv) {
 #else
   loaders::UseToolReservedWords(foundation::InstallFolder());
 #endif
+  InstallStartPageRenderer();
   model::StartSemanticMapCollector();
   int result = ExitFailed;
   try {

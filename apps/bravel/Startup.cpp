@@ -12,6 +12,7 @@
 #include "apps/bravel/ResourceResolver.h"
 #include "debug/IdeCallbacks.h"
 #include "debug/SysVappBinding.h"
+#include "compiler/build/BuildTasks.h"
 #include "compiler/frontend/BravelSyntax.h"
 #include "compiler/frontend/ExternalComments.h"
 #include "compiler/model/SemanticMap.h"
@@ -236,6 +237,21 @@ std::string UdfLibraryFile() {
   return "";
 }
 
+void InstallStartPageRenderer() {
+  compiler::build::SetStartPageRenderer([](const compiler::build::TStartPageRendering &rendering, std::string &body) {
+    // Without the local host (a build from the command line) the plug-in
+    // is loaded from its installed place.
+    if (!debug::TSysVappModule::Acquire())
+      debug::TSysVappModule::SetLibraryPath(foundation::SystemFolder() + "/PluginVapps/SysVapp/SysVapp.so");
+    body = debug::GenerateRootPageHtml("GK", 0, rendering.Background.data(), rendering.ThemeName,
+                                       rendering.ThemeText, std::string(),
+                                       static_cast<uint8_t>(rendering.PageAlignment));
+    while (!body.empty() && (body.back() == '\n' || body.back() == '\r'))
+      body.pop_back();
+    return !body.empty();
+  });
+}
+
 TStartup::TStartup(int &argc, char **argv) {
   // Classes that streams, settings and scripts find by name.
   component::RegisterComponentClasses();
@@ -252,6 +268,7 @@ TStartup::TStartup(int &argc, char **argv) {
   // Every SOAP call of the environment goes out through the run-time
   // library, the local host's "SysVapp" plug-in.
   foundation::SetSoapHttpRequestHook(debug::SendSoapRequest);
+  InstallStartPageRenderer();
   foundation::hooks::FileItemKind = project::ItemKindOfFile;
 
   // The embedded engine reads its environment at the first client call, so

@@ -48,6 +48,11 @@ TEngineFolders EngineFolders();
 // was built in; empty when there is none (the functions then fail to load).
 std::string UdfLibraryFile();
 
+// The start page of a browser-only application takes its body from the
+// run-time library's page writer (the "SysVapp" plug-in), in the program
+// and in its command-line build.
+void InstallStartPageRenderer();
+
 // The start-up in order: component, XML and locale classes; the settings
 // reader of the GUI base; the SOAP transport; the item iterator's answer to
 // which item kind a file holds; the Firebird engine's folders (with the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -414,15 +415,63 @@ TFPCompiler MakeDriver(const TBuildTarget &target, std::string &refusal) {
 std::mutex GResourcesHookLock;
 TBuildResourcesHook GResourcesHook;
 
+std::mutex StartPageLock;
+TStartPageRenderer &StartPageRendererSlot() {
+  static TStartPageRenderer renderer;
+  return renderer;
+}
+
+TStartPageRenderer StartPageRenderer() {
+  std::lock_guard<std::mutex> hold(StartPageLock);
+  return StartPageRendererSlot();
+}
+
+// The start page of a browser-only application: the catalog's main form,
+// theme, character set and base address; its body from the renderer.
+void SetStartPage(codegen::TJsStartPage &page, const TBuildTarget &target, const codegen::TCatalogInput &input,
+                  TStartPageRenderer renderer) {
+  auto option = [&input](const char *name, const std::string &fallback) {
+    const auto found = input.Options.find(name);
+    return found == input.Options.end() || found->second.empty() ? fallback : found->second;
+  };
+  TStartPageRendering rendering;
+  rendering.ThemeName = input.ThemeName;
+  for (const std::string &line : input.ThemeValues)
+    rendering.ThemeText += line + "\n";
+  rendering.PageAlignment = std::atoi(option("WebPageAlignment", "0").c_str());
+  // The background as the global record stores it, its colour as the
+  // catalog writes it.
+  runtime::TRecordWriter background;
+  background.String(codegen::BackgroundColorText(input.Background.Color));
+  background.Int32(input.Background.ImageEffectHeight);
+  for (const runtime::TBackgroundImageData *image :
+       {&input.Background.CustomImage, &input.Background.TextureImage, &input.Background.GlareImage}) {
+    background.String(image->FileName).String(image->RepeatStyle).String(image->XPos).String(image->YPos);
+    if (image != &input.Background.CustomImage)
+      background.Int32(image->Transparency);
+  }
+  rendering.Background = background.Bytes();
+  page.Write = true;
+  page.ProjectFolder = target.ProjectFolder;
+  page.MainFormName = option("MainFormName", std::string());
+  page.ThemeName = input.ThemeName;
+  page.Charset = option("BrowserCharSet", target.BrowserCharSet);
+  page.BaseURL = codegen::CatalogBaseURL(input);
+  page.RenderBody = [rendering, renderer](std::string &body) { return renderer(rendering, body); };
+}
+
 // The catalog records and the catalog units of a build, and the resources
 // the resource file will hold. Runs on every build, also one whose code
 // stands as it was: the project's settings, database and resource folder are
-// not part of the code's signature. Nothing without a catalog.
-std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &run, TBuildTarget &target) {
+// not part of the code's signature. Nothing without a catalog. used gets the
+// catalog input read.
+std::unique_ptr<codegen::TResourceGenerator> GenerateCatalog(TCompilationRun &run, TBuildTarget &target,
+                                                            std::shared_ptr<codegen::TCatalogInput> &used) {
   std::shared_ptr<codegen::TCatalogInput> input = target.Catalog;
   const fs::path projectFile(target.ProjectFile);
   if (!input && rtl::SameText(projectFile.extension().string(), ".bvp"))
     input = std::make_shared<codegen::TCatalogInput>(codegen::ReadCatalogProjectFile(target.ProjectFile, target.Name));
+  used = input;
   if (!input)
     return nullptr;
   if (input->Version.empty())
@@ -521,8 +570,9 @@ public:
       return;
     }
     std::unique_ptr<codegen::TResourceGenerator> resources;
+    std::shared_ptr<codegen::TCatalogInput> catalogInput;
     try {
-      resources = GenerateCatalog(run, *target);
+      resources = GenerateCatalog(run, *target, catalogInput);
     } catch (const model::TCompilationTerminatedError &) {
       throw;
     } catch (const std::exception &failure) {
@@ -585,6 +635,8 @@ public:
         options.UnitCache = target->ScriptUnits;
         options.SearchPath = {target->ProjectFolder, target->FrameworkRoot + "/browser"};
         options.StopRequested = stop;
+        if (TStartPageRenderer renderer = StartPageRenderer(); renderer && !target->ServerSide && catalogInput)
+          SetStartPage(options.StartPage, *target, *catalogInput, std::move(renderer));
         TFileScriptSink sink(target->BuildFolder, target->Written, &scriptData);
         scriptsGenerated = true;
         codegen::GenerateJavaScript(programme, codegen::TJsGenerationType::Both, options, sink);
@@ -699,6 +751,11 @@ public:
 };
 
 } // namespace
+
+void SetStartPageRenderer(TStartPageRenderer renderer) {
+  std::lock_guard<std::mutex> hold(StartPageLock);
+  StartPageRendererSlot() = std::move(renderer);
+}
 
 TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal) {
   TCompilerFolders folders;

@@ -94,6 +94,21 @@ struct TBuildTarget {
 // else the default. A refused one is named in refusal (and the default
 // returned).
 TCompilerConfiguration ConfigurationOf(const TBuildTarget &target, std::string &refusal);
+
+// What the body of a browser-only application's start page is rendered
+// from: the theme (its values as lines, name and value alternating), the
+// page alignment option and the background as the catalog stores it.
+struct TStartPageRendering {
+  std::string ThemeName;
+  std::string ThemeText;
+  int32_t PageAlignment = 0;
+  std::string Background;
+};
+// Renders the start page's body ("<body ...>...</body>"); false when it
+// cannot. The program installs the run-time library's renderer at start-up;
+// without one no start page is written. Called on the build's thread.
+using TStartPageRenderer = std::function<bool(const TStartPageRendering &rendering, std::string &body)>;
+void SetStartPageRenderer(TStartPageRenderer renderer);
 // The state file of the build folder that holds the signature of the last
 // successful build.
 std::string BuildStateFile(const TBuildTarget &target);

@@ -175,6 +175,13 @@ type
     FConnectors: TStringList; { connector identifier -> TServiceConnector, owned }
     FOpenConnections: TList; { TDatabaseServiceConnection held while serving }
     FTables: TStringList; { "N:" or "S:" + upper-cased name -> TDBTableInfo, owned }
+    { A sorted copy of FTables read without the lock: never changed once
+      published, replaced whole (under the lock) when a table is added; the
+      replaced copies are kept until the catalog goes, as a reader may still
+      search one. }
+    FTableIndex: TStringList;
+    FRetiredIndexes: TFPList;
+    procedure PublishTableIndex;
     procedure MakeDefaultConnector;
     procedure ReadCredentials;
     procedure ComputePaths;
@@ -663,12 +670,35 @@ begin
   FOpenConnections := TList.Create;
   FTables := TStringList.Create;
   FTables.OwnsObjects := True;
+  FRetiredIndexes := TFPList.Create;
+  PublishTableIndex;
+end;
+
+procedure TCatalog.PublishTableIndex;
+var
+  Index: TStringList;
+begin
+  Index := TStringList.Create;
+  Index.CaseSensitive := True;
+  Index.Sorted := True;
+  Index.Duplicates := dupIgnore;
+  Index.AddStrings(FTables);
+  if FTableIndex <> nil then
+    FRetiredIndexes.Add(FTableIndex);
+  WriteBarrier;
+  FTableIndex := Index;
 end;
 
 destructor TCatalog.Destroy;
+var
+  I: Integer;
 begin
   CloseConnectors;
   FOpenConnections.Free;
+  for I := 0 to FRetiredIndexes.Count - 1 do
+    TObject(FRetiredIndexes[I]).Free;
+  FRetiredIndexes.Free;
+  FTableIndex.Free;
   FTables.Free;
   FConnectors.Free;
   FDefaultConnector.Free;
@@ -803,6 +833,7 @@ begin
     FResources.Clear;
     FPages.Clear;
     FTables.Clear;
+    PublishTableIndex;
     FForms.Clear;
     FReports.Clear;
     if FHandle <> nil then
@@ -1109,11 +1140,18 @@ var
   Lines, Parts: TStringList;
   I, Index: Integer;
   Field: TDBFieldInfo;
+  Published: TStringList;
 begin
   Result := nil;
   if FHandle = nil then
     Exit;
   Key := SysUtils.BoolToStr(BySQLName, 'S:', 'N:') + UpperCase(Name);
+  { Every data-bound control of every row asks: a table found before is
+    answered without the lock. }
+  Published := FTableIndex;
+  ReadBarrier;
+  if Published.Find(Key, Index) then
+    Exit(TDBTableInfo(Published.Objects[Index]));
   FLock.Enter;
   try
     Index := FTables.IndexOf(Key);
@@ -1153,6 +1191,7 @@ begin
         end;
       end;
       FTables.AddObject(Key, Result);
+      PublishTableIndex;
     finally
       Parts.Free;
       Lines.Free;

@@ -249,6 +249,10 @@ type
     function ParameterClass: TAnyDBParameterClass; virtual; abstract;
     function GetTransaction: TAnyDBTransaction; virtual;
     procedure SetTransaction(Value: TAnyDBTransaction); virtual;
+    { A record set that only reads runs, without a transaction of its own, in
+      a read-only transaction the client keeps open between requests;
+      nothing in the base. }
+    procedure SetReadingOnly(Value: Boolean); virtual;
     constructor Create(AConnection: TDatabaseServiceConnection; Command: Boolean;
       const AName, Source: string; AOption: Integer); virtual;
     destructor Destroy; override;
@@ -640,6 +644,10 @@ end;
 procedure TAnyDBRecordset.SetTransaction(Value: TAnyDBTransaction);
 begin
   FUserData := PtrUInt(Value);
+end;
+
+procedure TAnyDBRecordset.SetReadingOnly(Value: Boolean);
+begin
 end;
 
 function TAnyDBRecordset.FindField(const AName: string): TAnyDBField;

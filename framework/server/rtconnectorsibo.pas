@@ -75,6 +75,7 @@ type
     FEngineSQL: string;
     FParamNames: TStringList; { one line per position }
     FTransaction: Pointer;
+    FReadingOnly: Boolean;
     FActive: Boolean;
     FEof: Boolean;
     FRow: Integer;
@@ -87,6 +88,7 @@ type
     procedure Prepare;
     procedure Unprepare;
     procedure SetTransaction(ATransaction: Pointer);
+    procedure SetReadingOnly(Value: Boolean);
     property SQL: string read FSQL write SetSQL;
     property Statement: Pointer read FStatement;
     property ParamNames: TStringList read FParamNames;
@@ -139,6 +141,7 @@ type
     function FieldClass: TAnyDBFieldClass; override;
     function ParameterClass: TAnyDBParameterClass; override;
     procedure SetTransaction(Value: TAnyDBTransaction); override;
+    procedure SetReadingOnly(Value: Boolean); override;
     function FindField(const AName: string): TAnyDBField; override;
     function FindParam(const AName: string): TAnyDBParameter; override;
     function RecordCount: Integer; override;
@@ -579,6 +582,8 @@ begin
   FStatement := H;
   if FTransaction <> nil then
     CheckEngine(brv_db_statement_set_transaction(FStatement, FTransaction));
+  if FReadingOnly then
+    CheckEngine(brv_db_statement_set_read_only(FStatement, 1));
 end;
 
 function TIBOClientDataset.Prepared: Boolean;
@@ -588,6 +593,16 @@ end;
 
 procedure TIBOClientDataset.Prepare;
 begin
+  { A reading statement still prepared on the same text and transaction
+    only closes its cursor: a document prepares its levels when it opens
+    them and again before each run, and the server's preparation costs
+    about as much as the rest of a small page. }
+  if FReadingOnly and Prepared then
+  begin
+    FActive := False;
+    CheckEngine(brv_db_statement_close(FStatement));
+    Exit;
+  end;
   NeedStatement;
   CheckEngine(brv_db_statement_prepare(FStatement));
 end;
@@ -605,6 +620,16 @@ begin
   FActive := False;
   if FStatement <> nil then
     CheckEngine(brv_db_statement_set_transaction(FStatement, ATransaction));
+end;
+
+procedure TIBOClientDataset.SetReadingOnly(Value: Boolean);
+begin
+  if Value = FReadingOnly then
+    Exit;
+  FReadingOnly := Value;
+  FActive := False;
+  if FStatement <> nil then
+    CheckEngine(brv_db_statement_set_read_only(FStatement, Ord(Value)));
 end;
 
 { TIBTransaction }
@@ -731,6 +756,11 @@ end;
 function TIBORecordSet.ParameterClass: TAnyDBParameterClass;
 begin
   Result := TIBODBParameter;
+end;
+
+procedure TIBORecordSet.SetReadingOnly(Value: Boolean);
+begin
+  Client.SetReadingOnly(Value);
 end;
 
 procedure TIBORecordSet.SetTransaction(Value: TAnyDBTransaction);

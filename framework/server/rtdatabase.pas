@@ -46,6 +46,7 @@ function brv_db_statement_create(connection: Pointer; sql: PChar; length: SizeUI
 function brv_db_statement_set_sql(statement: Pointer; sql: PChar; length: SizeUInt): cint; cdecl;
   external RuntimeLibrary;
 function brv_db_statement_set_transaction(statement, transaction: Pointer): cint; cdecl; external RuntimeLibrary;
+function brv_db_statement_set_read_only(statement: Pointer; readOnly: cint): cint; cdecl; external RuntimeLibrary;
 function brv_db_statement_prepare(statement: Pointer): cint; cdecl; external RuntimeLibrary;
 function brv_db_statement_unprepare(statement: Pointer): cint; cdecl; external RuntimeLibrary;
 function brv_db_statement_prepared(statement: Pointer): cint; cdecl; external RuntimeLibrary;

@@ -12,7 +12,8 @@ uses
 
 type
   { The main record set as the document counts it. The record count comes
-    from a count over the same text, so the rows are not read for it. }
+    from a count over the same text, so the rows are not read for it;
+    once the record set has been read to its end, from its rows. }
   TRecordsetRows = class(TDocumentRows)
   private
     FRecordset: TAnyDBRecordset;
@@ -37,7 +38,8 @@ type
   end;
 
 { Creates a record set on a level's text and binds the parameters (name=value
-  lines) the text names. The caller opens and frees it. }
+  lines) the text names; it only reads (see SetReadingOnly). The caller opens
+  and frees it. }
 function CreateLevelRecordset(Connection: TDatabaseServiceConnection; const SQL, SourceName: string;
   Parameters: TStrings): TAnyDBRecordset;
 
@@ -50,6 +52,7 @@ var
 begin
   Result := Connection.CreateRecordset(SQL, SourceName, False, 0);
   try
+    Result.SetReadingOnly(True);
     if Parameters <> nil then
       for I := 0 to Parameters.Count - 1 do
         if Pos(':' + Parameters.Names[I], SQL) > 0 then
@@ -72,6 +75,10 @@ function TRecordsetRows.RecordCount: Integer;
 var
   R: TAnyDBRecordset;
 begin
+  { A cursor read to its end has counted the rows of the same text: a
+    document showing every row asks for the count after drawing them. }
+  if FRecordset.Active and FRecordset.Eof and (FRecordset.RowNumber >= 0) then
+    Exit(FRecordset.RowNumber);
   R := CreateLevelRecordset(FRecordset.Connection, 'SELECT COUNT(*) FROM (' + FSQL + ') C', 'count',
     FParameters);
   try

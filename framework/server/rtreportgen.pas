@@ -46,6 +46,20 @@ type
     FColumnAreaTop, FColumnAreaHeight: Integer;
     { Where the control of an embedded report lies on its host's page. }
     FHostLeft, FHostTop: Integer;
+    { The last slice ended at a page-break control of its band. }
+    FBreakControl: Boolean;
+    { The band being printed and its height grown to hold its embedded
+      reports. }
+    FGrownBand: TAbstractWebBand;
+    FGrownHeight: Integer;
+    { An embedded report draws inside its host's slice: the canvas's clip
+      is the innermost rectangle only. }
+    FOuterClip: TCanvasRect;
+    FHasOuterClip: Boolean;
+    function DrawingClip: TCanvasRect;
+    function EmbeddedHeight(R: Report): Integer;
+    function GrownHeight(B: TAbstractWebBand): Integer;
+    function PageBreakWithin(B: TAbstractWebBand; From, Upto: Integer): Integer;
     function ColumnsActive(Kind: TBandType): Boolean;
     function BreaksBefore(B: TAbstractWebBand): Boolean;
     function RowFull(B: TAbstractWebBand): Boolean;
@@ -56,6 +70,7 @@ type
     function PageHeaderWanted: Boolean;
     function PageFooterWanted: Boolean;
     function PageBottom: Integer;
+    function ContentRight: Integer;
     function DetailLine: Integer;
     procedure PushState;
     procedure PopState;
@@ -71,6 +86,7 @@ type
     function RepeatHeaders(Reason: Integer): Boolean;
     procedure CountHeights(B: TAbstractWebBand);
     procedure CountAndPrint(Kind: TBandType);
+    procedure PrintSlices(B: TAbstractWebBand; Kind: TBandType);
     procedure GroupHeaders(Print: Boolean);
     procedure GroupFooters(Print: Boolean);
   public
@@ -105,7 +121,7 @@ procedure GenerateReport(R: Report; Canvas: TPDFCanvas);
 implementation
 
 uses
-  rtvapp, rtstdpdf;
+  rtvapp, rtstdpdf, rtcontrolsstd;
 
 const
   { Paper sizes in tenths of a millimetre, portrait. }
@@ -118,6 +134,7 @@ const
   ReasonNoRoom = 1;
   ReasonBefore = 2;
   ReasonAfter = 3;
+  ReasonBreakControl = 4;
   { A band that goes on in the next column of the same page. }
   ReasonColumn = 5;
   NoBreak = -1;
@@ -160,6 +177,8 @@ function TReportGenerator.BandHeight(B: TAbstractWebBand): Integer;
 begin
   if B = nil then
     Exit(0);
+  if B = FGrownBand then
+    Exit(FGrownHeight);
   Result := B.GetEffectiveHeight;
   { In columns a detail band is as high as the column height, its own
     height when none is given. }
@@ -222,12 +241,52 @@ begin
     Dec(Result, BandHeight(Document.Bands[btPageFooter]));
 end;
 
+{ The rectangle drawn into: the canvas's clip within the host's. }
+function TReportGenerator.DrawingClip: TCanvasRect;
+begin
+  Result := FPDF.GetClipRect;
+  if not FHasOuterClip then
+    Exit;
+  if FOuterClip.Left > Result.Left then
+    Result.Left := FOuterClip.Left;
+  if FOuterClip.Top > Result.Top then
+    Result.Top := FOuterClip.Top;
+  if FOuterClip.Right < Result.Right then
+    Result.Right := FOuterClip.Right;
+  if FOuterClip.Bottom < Result.Bottom then
+    Result.Bottom := FOuterClip.Bottom;
+end;
+
+{ The right edge of the printing area: the page's margin, or for an
+  embedded report its control's inner edge. }
+function TReportGenerator.ContentRight: Integer;
+begin
+  if Document.IsHosted then
+  begin
+    Result := FHostLeft + Document.HostControl.Width;
+    if Document.HostControl.BorderStyle <> bsNone then
+      Dec(Result, Document.HostControl.BorderWidth);
+  end
+  else
+    Result := FReport.PageWidth - FReport.RightMargin;
+end;
+
 procedure TReportGenerator.PaintControl(C: TWebControl; OffsetX, OffsetY: Integer);
 var
   I: Integer;
+  Clip: TCanvasRect;
 begin
   if not C.Visible then
     Exit;
+  { A control wholly outside the slice being drawn is left for the slice
+    that shows it (an embedded report may reach below its control). }
+  if not (C is TWebSubDocument) then
+  begin
+    Clip := DrawingClip;
+    if (OffsetY + C.Top >= Clip.Bottom) or (OffsetY + C.Top + C.GetEffectiveHeight <= Clip.Top) or
+      (OffsetX + C.Left >= Clip.Right) or (OffsetX + C.Left + C.GetEffectiveWidth <= Clip.Left) then
+      Exit;
+  end;
   if not C.FireBeforePrint(FPDF) then
     Exit;
   { Each class draws its own box: check boxes their picture, images their
@@ -252,9 +311,84 @@ begin
   G := TReportGenerator(R.Generator);
   G.FHostLeft := Left;
   G.FHostTop := Top;
+  G.FOuterClip := DrawingClip;
+  G.FHasOuterClip := True;
   G.Execute(FPDF);
   { The host's own passes keep their suppression. }
   FPDF.OutputSuppressed := PassMode < 2;
+end;
+
+{ The height an embedded report prints over its host's current row: a
+  pass that lays it out without drawing. }
+function TReportGenerator.EmbeddedHeight(R: Report): Integer;
+var
+  G: TReportGenerator;
+begin
+  if not (R.Generator is TReportGenerator) then
+  begin
+    FreeAndNil(R.Generator);
+    R.Generator := TReportGenerator.Create(R);
+  end;
+  G := TReportGenerator(R.Generator);
+  G.Canvas := Canvas;
+  G.FPDF := FPDF;
+  G.FHostLeft := 0;
+  G.FHostTop := 0;
+  try
+    G.Run(1);
+    Result := R.CurrentY - R.OriginY;
+    if R.HostControl.BorderStyle <> bsNone then
+      Inc(Result, 2 * R.HostControl.BorderWidth);
+  finally
+    FPDF.OutputSuppressed := PassMode < 2;
+  end;
+  if Result < 0 then
+    Result := 0;
+end;
+
+{ A band holding embedded reports grows, for the current row, to the
+  bottom of the tallest of them rather than cutting them off. }
+function TReportGenerator.GrownHeight(B: TAbstractWebBand): Integer;
+
+  procedure Visit(C: TWebControl; Top: Integer);
+  var
+    I, Bottom: Integer;
+  begin
+    if not C.Visible then
+      Exit;
+    if (C is TWebSubDocument) and (TWebSubDocument(C).SubDocument is Report) then
+    begin
+      Bottom := Top + C.Top + EmbeddedHeight(Report(TWebSubDocument(C).SubDocument));
+      if Bottom > Result then
+        Result := Bottom;
+    end;
+    for I := 0 to C.ChildCount - 1 do
+      Visit(C.Children[I], Top + C.Top);
+  end;
+
+var
+  I: Integer;
+begin
+  Result := BandHeight(B);
+  for I := 0 to B.ChildCount - 1 do
+    Visit(B.Children[I], 0);
+end;
+
+{ The top of the first page-break control placed directly in the band
+  strictly between From and Upto (band coordinates), else -1. }
+function TReportGenerator.PageBreakWithin(B: TAbstractWebBand; From, Upto: Integer): Integer;
+var
+  I: Integer;
+  C: TWebControl;
+begin
+  Result := -1;
+  for I := 0 to B.ChildCount - 1 do
+  begin
+    C := B.Children[I];
+    if (C is PageBreak) and C.Visible and (C.Top > From) and (C.Top < Upto) and
+      ((Result < 0) or (C.Top < Result)) then
+      Result := C.Top;
+  end;
 end;
 
 procedure TReportGenerator.DrawBand(B: TAbstractWebBand; const Slice: TCanvasRect; BandTop: Integer);
@@ -292,8 +426,8 @@ begin
   SavedX := Document.CurrentX;
   Document.CurrentX := FReport.OriginX;
   try
-    DrawBand(B, CanvasRect(Document.CurrentX, Document.CurrentY, FReport.PageWidth - FReport.RightMargin,
-      Document.CurrentY + H), Document.CurrentY);
+    DrawBand(B, CanvasRect(Document.CurrentX, Document.CurrentY, ContentRight, Document.CurrentY + H),
+      Document.CurrentY);
   finally
     Document.CurrentX := SavedX;
   end;
@@ -460,6 +594,15 @@ var
   Fits, SavedFooter: Boolean;
   Room: Integer;
 begin
+  if FBreakControl then
+  begin
+    FBreakControl := False;
+    if not Document.IsHosted then
+    begin
+      StartPage(ReasonBreakControl);
+      Exit(ReasonBreakControl);
+    end;
+  end;
   if Document.IsHosted then
     Exit(NoBreak);
   if FBandStart and not FReport.AtPageTop and (B.ForceNewPage in [pbBefore, pbBeforeAndAfter]) then
@@ -595,8 +738,8 @@ end;
 
 procedure TReportGenerator.PrintBand(Kind: TBandType);
 var
-  B: TAbstractWebBand;
-  Height, Top, Bottom, Right, SliceHeight, Reason: Integer;
+  B, SavedBand: TAbstractWebBand;
+  SavedHeight: Integer;
 begin
   B := Document.Bands[Kind];
   if B = nil then
@@ -608,12 +751,30 @@ begin
     { A failing hook leaves the band as it is. }
   end;
   Inc(Document.BandsPrinted[Kind]);
-  if PassMode = 0 then
-  begin
-    if not (Kind in [btPageHeader, btPageFooter]) then
-      CountHeights(B);
-    Exit;
+  { A repeated group header prints in the middle of another band. }
+  SavedBand := FGrownBand;
+  SavedHeight := FGrownHeight;
+  try
+    FGrownBand := nil;
+    FGrownHeight := GrownHeight(B);
+    FGrownBand := B;
+    if PassMode = 0 then
+    begin
+      if not (Kind in [btPageHeader, btPageFooter]) then
+        CountHeights(B);
+      Exit;
+    end;
+    PrintSlices(B, Kind);
+  finally
+    FGrownBand := SavedBand;
+    FGrownHeight := SavedHeight;
   end;
+end;
+
+procedure TReportGenerator.PrintSlices(B: TAbstractWebBand; Kind: TBandType);
+var
+  Height, Top, Bottom, Right, SliceHeight, Reason, BreakAt: Integer;
+begin
   Height := BandHeight(B);
   FPrintedHeight := 0;
   FBandStart := True;
@@ -629,11 +790,17 @@ begin
     Top := Document.CurrentY;
     Bottom := PageBottom;
     SliceHeight := Height - FPrintedHeight;
+    BreakAt := PageBreakWithin(B, FPrintedHeight, Height);
+    if BreakAt >= 0 then
+    begin
+      SliceHeight := BreakAt - FPrintedHeight;
+      FBreakControl := True;
+    end;
     if Top + SliceHeight > Bottom then
       SliceHeight := Bottom - Top;
     if SliceHeight < 0 then
       SliceHeight := 0;
-    Right := FReport.PageWidth - FReport.RightMargin;
+    Right := ContentRight;
     if ColumnsActive(Kind) then
       Right := Document.CurrentX + Document.ColumnWidth;
     DrawBand(B, CanvasRect(Document.CurrentX, Top, Right, Top + SliceHeight), Top - FPrintedHeight);
@@ -767,7 +934,7 @@ begin
       FFirstAdded[L] := False;
     end;
   end;
-  if Mode = 1 then
+  if (Mode = 1) and not Document.IsHosted then
     FReport.PageEndLines.Clear;
   if Document.IsHosted then
   begin
@@ -786,6 +953,7 @@ begin
     FReport.OriginY := FReport.TopMargin;
   end;
   FReport.CurrentPage := 1;
+  FBreakControl := False;
   EndOfData := False;
   for K := Low(TBandType) to High(TBandType) do
   begin

@@ -187,6 +187,13 @@ int brv_db_statement_set_transaction(brv_db_statement *statement, brv_db_transac
   });
 }
 
+int brv_db_statement_set_read_only(brv_db_statement *statement, int readOnly) {
+  return DbGuard([&] {
+    StatementOf(statement).SetReadOnly(readOnly != 0);
+    return BRV_OK;
+  });
+}
+
 int brv_db_statement_prepare(brv_db_statement *statement) {
   return DbGuard([&] {
     StatementOf(statement).Prepare();

@@ -94,6 +94,23 @@ TDbConnection::TDbConnection(firebird::TConnectParams params, std::string poolKe
 TDbConnection::~TDbConnection() {
   Release();
   FDefault.reset();
+  FReading.reset();
+}
+
+firebird::TTransaction &TDbConnection::ReadingTransaction() {
+  if (!FReading)
+    FReading = std::make_unique<firebird::TTransaction>(FConnection, false);
+  if (!FReading->IsActive()) {
+    static const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                               isc_tpb_nowait};
+    ISC_STATUS_ARRAY status;
+    isc_start_transaction(status, FReading->HandlePtr(), 1, FConnection.HandlePtr(), short(sizeof tpb), tpb);
+    if (status[0] == 1 && status[1]) {
+      *FReading->HandlePtr() = 0;
+      firebird::CheckStatus(status);
+    }
+  }
+  return *FReading;
 }
 
 bool IsConnectionLost(long gdsCode) {
@@ -295,10 +312,19 @@ void TDbStatement::SetTransaction(TDbTransaction *transaction) {
   FTransaction = transaction;
 }
 
+void TDbStatement::SetReadOnly(bool readOnly) {
+  if (readOnly == FReadOnly)
+    return;
+  Unprepare();
+  FReadOnly = readOnly;
+}
+
 void TDbStatement::Prepare() {
   TDbConnection &owner = Owner();
   Unprepare();
-  firebird::TTransaction &transaction = FTransaction ? FTransaction->Transaction() : owner.DefaultTransaction();
+  firebird::TTransaction &transaction = FTransaction ? FTransaction->Transaction()
+                                        : FReadOnly  ? owner.ReadingTransaction()
+                                                     : owner.DefaultTransaction();
   FStatement = std::make_unique<firebird::TStatement>(transaction, FSQL);
 }
 

@@ -55,6 +55,12 @@ public:
 
   firebird::TConnection &Connection() { return FConnection; }
   firebird::TTransaction &DefaultTransaction() { return *FDefault; }
+  // A read-only read committed transaction for statements that only read,
+  // started on first use and kept while the connection lives, pooled or not:
+  // such a transaction holds back no garbage collection, and a request that
+  // only reads then starts and commits no transaction of its own (each of
+  // which costs the server a write of its header page).
+  firebird::TTransaction &ReadingTransaction();
   const std::string &PoolKey() const { return FPoolKey; }
   // Asks the server for an information item; false when the attachment is
   // gone (a killed attachment, a lost server).
@@ -73,6 +79,7 @@ public:
 private:
   firebird::TConnection FConnection;
   std::unique_ptr<firebird::TTransaction> FDefault;
+  std::unique_ptr<firebird::TTransaction> FReading;
   std::string FPoolKey;
   std::set<TDbStatement *> FStatements;
   std::set<TDbTransaction *> FTransactions;
@@ -122,6 +129,9 @@ public:
   void SetSQL(std::string sql);
   const std::string &SQL() const { return FSQL; }
   void SetTransaction(TDbTransaction *transaction);
+  // Without an explicit transaction, runs in the connection's reading
+  // transaction (true) or its default one. Unprepares the statement.
+  void SetReadOnly(bool readOnly);
   void Prepare();
   bool Prepared() const { return FStatement != nullptr; }
   void Unprepare();
@@ -144,6 +154,7 @@ private:
 
   TDbConnection *FConnection;
   TDbTransaction *FTransaction = nullptr;
+  bool FReadOnly = false;
   std::string FSQL;
   std::unique_ptr<firebird::TStatement> FStatement;
   bool FCursorOpen = false;

@@ -410,6 +410,11 @@ int brv_db_statement_set_sql(brv_db_statement *statement, const char *sql, size_
 // transaction NULL: the connection's default one (read committed, changes
 // committed as each statement has run). Unprepares the statement.
 int brv_db_statement_set_transaction(brv_db_statement *statement, brv_db_transaction *transaction);
+// readOnly 1: without an explicit transaction the statement runs in the
+// connection's read-only read committed transaction, which stays open
+// while the connection lives (in the pool too); 0: the default one.
+// Unprepares the statement.
+int brv_db_statement_set_read_only(brv_db_statement *statement, int readOnly);
 int brv_db_statement_prepare(brv_db_statement *statement);
 int brv_db_statement_unprepare(brv_db_statement *statement);
 // 1 prepared, 0 not.

@@ -51,7 +51,8 @@ def main():
             print('FAIL: ' + text)
 
     pages_of = {}
-    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid', 'customers']:
+    for name in ['invoices', 'forced', 'tall', 'nohead', 'nofoot', 'empty', 'across', 'down', 'footid', 'customers',
+                 'grown', 'grownsplit', 'breakctl', 'downsplit']:
         pdf = os.path.join(folder, name + '.pdf')
         qpdf = subprocess.run(['qpdf', '--check', pdf], capture_output=True, text=True)
         check(qpdf.returncode == 0, name + ': qpdf --check\n' + qpdf.stdout + qpdf.stderr)
@@ -128,20 +129,64 @@ def main():
           'footid: page footers with a value')
 
     # Each customer followed by its own orders from the embedded report
-    # (customer n has the orders whose number plus n leaves 1 divided by 4).
+    # (customer n has the orders whose number plus n leaves 1 divided by 4);
+    # in 'grown' the customer's band grows to hold all of them.
     customers = {'Ames': 1, "O'Brien": 2, 'Chen': 3, 'Diaz': 4}
-    current, seen = None, {}
-    for line in '\n'.join(pages_of['customers']).splitlines():
-        words = line.split()
-        if words and words[0] in customers:
-            current = words.pop(0)
-            seen[current] = []
-        for word in words:
-            if current and word.isdigit():
-                seen[current].append(int(word))
-    check(sorted(seen) == sorted(customers) and all(
-        orders and all((order + customers[name]) % 4 == 1 for order in orders) for name, orders in seen.items()) and
-        sum(len(orders) for orders in seen.values()) == 44, 'embedded report: each customer\'s own orders %s' % seen)
+    for name in ['customers', 'grown', 'grownsplit']:
+        current, seen = None, {}
+        for line in '\n'.join(pages_of[name]).splitlines():
+            words = line.split()
+            if words and words[0] in customers:
+                current = words.pop(0)
+                seen[current] = []
+            for word in words:
+                if current and word.isdigit():
+                    seen[current].append(int(word))
+        check(sorted(seen) == sorted(customers) and all(
+            orders and all((order + customers[who]) % 4 == 1 for order in orders) for who, orders in seen.items()) and
+            sum(len(orders) for orders in seen.values()) == 44,
+            '%s: embedded report: each customer\'s own orders %s' % (name, seen))
+    check(len(pages_of['grown']) >= 2, 'grown: the grown bands run over several pages')
+    check(len(pages_of['grownsplit']) >= 5, 'grownsplit: bands taller than a page split over pages')
+
+    # A page-break control in the detail: an order's first half ends its
+    # page, the second half (TAIL) opens the next one below the headers.
+    order_page, tail_page = {}, {}
+    for number, page in enumerate(pages_of['breakctl']):
+        lines = [line.split() for line in page.splitlines() if line.strip()]
+        for words in lines:
+            if len(words) == 2 and words[1].isdigit():
+                (order_page if words[0] == 'Order' else tail_page if words[0] == 'TAIL' else {})[words[1]] = number
+        body = [words[0] for words in lines if words[0] not in ('PAGEHEAD', 'GROUP', 'PAGEFOOT', 'INVOICES')]
+        if 'TAIL' in body:
+            check(body[0] == 'TAIL' and body.count('TAIL') == 1,
+                  'breakctl page %d: one second half, on top\n%s' % (number + 1, page))
+    check(len(order_page) == 45 and sorted(order_page) == sorted(tail_page) and
+          all(tail_page[n] == order_page[n] + 1 for n in order_page),
+          'breakctl: every order\'s second half on the page after its first %s %s' % (order_page, tail_page))
+
+    # Down, then across: a split order goes on at the top of the next column
+    # of the same page; no order is lost.
+    bbox = subprocess.run(['pdftotext', '-bbox', os.path.join(folder, 'downsplit.pdf'), '-'],
+                          capture_output=True, text=True).stdout
+    continued, heads, tails = 0, set(), set()
+    for page in bbox.split('<page ')[1:]:
+        words = [(float(x), float(y), text) for x, y, text in
+                 re.findall(r'<word xMin="([\d.]+)" yMin="([\d.]+)"[^>]*>([^<]*)</word>', page)]
+        def ids(label):
+            found = {}
+            for x, y, text in words:
+                if text == label:
+                    found.update({t: (x, y) for x2, y2, t in words if abs(y2 - y) < 1 and t.isdigit() and
+                                  0 < x2 - x < 100})
+            return found
+        order_at, tail_at = ids('Order'), ids('TAIL')
+        heads.update(order_at)
+        tails.update(tail_at)
+        # Column 2 starts 50 mm (142 pt) from the page's left edge.
+        continued += sum(1 for n in order_at if n in tail_at and order_at[n][0] < 130 <= tail_at[n][0])
+    check(continued >= 1, 'downsplit: an order split into the next column (%d)' % continued)
+    check(len(heads) == 45 and heads == tails, 'downsplit: every order whole (%d, %d)' % (len(heads), len(tails)))
 
     empty = pages_of['empty']
     check(len(empty) == 1 and all(word in empty[0] for word in ['INVOICES', 'PAGEHEAD', 'PAGEFOOT', 'END']) and

@@ -724,6 +724,23 @@ begin
   end;
 end;
 
+
+{ The value of the hidden input whose id ends with Suffix, or ''. }
+function HiddenValue(const Body, Suffix: string): string;
+var
+  P: Integer;
+begin
+  Result := '';
+  P := Pos(Suffix + '"', Body);
+  if P = 0 then
+    Exit;
+  P := PosEx('value="', Body, P);
+  if P = 0 then
+    Exit;
+  Inc(P, Length('value="'));
+  Result := Copy(Body, P, PosEx('"', Body, P) - P);
+end;
+
 { The form generator and server: bands in kind order, groups with their
   totals, a page of details from the starting offset, the editable band,
   the error block of an unknown form. }
@@ -800,6 +817,13 @@ begin
       Want := Want + Ids.CommaText + '=' + ExtractDelimited(2, Totals[I], ['|']) + LineEnding;
     end;
     CheckEqual(Groups.Text, Want, 'groups with their orders and totals');
+    { The count written back, read from the rows drawn or counted apart. }
+    CheckEqual(HiddenValue(Body, '_PMRecordCount'),
+      ExtractDelimited(1, Rows('SELECT COUNT(*) FROM ORDERS', nil, []), ['|']), 'every row: the count of the rows');
+    CheckEqual(HiddenValue(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%2010', Status),
+      '_PMRecordCount'), '9', 'a filter: the count of the rows it keeps');
+    CheckEqual(HiddenValue(Serve(TFormServer, '/GenForm', 'cls=form&SQLFilter=Id%20%3C%200', Status),
+      '_PMRecordCount'), '0', 'no rows: a count of 0');
 
     { One page of ten from the fifth record. }
     Body := Serve(TFormServer, '/GenForm', 'cls=form&PageSize=10&StartingOffset=5', Status);
@@ -851,7 +875,7 @@ end;
   with page header and footer, a repeating customer header, the orders and
   each customer's total. Detail holds the detail band's attributes. }
 function InvoicesXML(const Detail: string; DetailHeight: Integer; const Options: string = '';
-  const FooterField: string = ''): string;
+  const FooterField: string = ''; const DetailExtra: string = ''): string;
 begin
   Result := '<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="Invoices" brn:class="TInvoices" ' +
     'DataSource="Orders"' + Options + ' PageSize="psCustom" PageWidth="100000" PageHeight="60000" LeftMargin="5000" ' +
@@ -867,7 +891,7 @@ begin
     '<brn:object brn:name="Detail" brn:class="Band" Height="' + IntToStr(DetailHeight) + '"' + Detail + '>' +
     '<brn:object brn:name="OL" brn:class="TextLabel" Caption="Order" Width="20000" Height="4000"/>' +
     '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Left="25000" Width="20000" ' +
-    'Height="4000"/></brn:object>' +
+    'Height="4000"/>' + DetailExtra + '</brn:object>' +
     '<brn:object brn:name="GFooter0" brn:class="Band" Height="6000"><brn:object brn:name="Total" ' +
     'brn:class="TextLabel" DataField="Total" Width="40000" Height="4000"/></brn:object>' +
     '<brn:object brn:name="PageFooter" brn:class="Band" Height="5000"><brn:object brn:name="PF" ' +
@@ -924,8 +948,9 @@ begin
 end;
 
 { A customers report with each customer's orders in an embedded report
-  (report_pdf.py reads customers.pdf). }
-procedure PrintCustomers;
+  (report_pdf.py reads <FileName>.pdf): the customer's band and the
+  embedded report's control as high as given, each order as high as given. }
+procedure PrintCustomers(const FileName: string; BandHeight, ControlHeight, OrderHeight: Integer);
 var
   CustomersT, OrdersT, R: Report;
   PDF: TDevicePDFCanvas;
@@ -940,13 +965,15 @@ begin
   try
     CheckEqual(CustomersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object ' +
       'brn:name="CustomersForm" brn:class="TCustomers" DataSource="Customers" PageSize="psA4" TopMargin="10000" ' +
-      'LeftMargin="10000"><brn:object brn:name="Detail" brn:class="Band" Height="60000">' +
+      'LeftMargin="10000"><brn:object brn:name="Detail" brn:class="Band" Height="' + IntToStr(BandHeight) + '">' +
       '<brn:object brn:name="CustomerName" brn:class="TextLabel" DataField="Name" Width="50000" Height="5000"/>' +
       '<brn:object brn:name="Orders" brn:class="SubReport" Report="''OrdersForm''" LinkMasterField="ID" ' +
-      'LinkChildField="Customer" Left="60000" Top="0" Width="60000" Height="60000"/></brn:object></brn:object>'),
+      'LinkChildField="Customer" Left="60000" Top="0" Width="60000" Height="' + IntToStr(ControlHeight) +
+      '"/></brn:object></brn:object>'),
       '', 'customers report read');
     CheckEqual(OrdersT.LoadTemplate('<?xml version="1.0"?>' + LineEnding + '<brn:object brn:name="OrdersForm" ' +
-      'brn:class="TOrders" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band" Height="4500">' +
+      'brn:class="TOrders" DataSource="Orders"><brn:object brn:name="Detail" brn:class="Band" Height="' +
+      IntToStr(OrderHeight) + '">' +
       '<brn:object brn:name="OrderId" brn:class="TextLabel" DataField="ID" Width="30000" Height="4000" ' +
       'Caption="#"/></brn:object></brn:object>'), '', 'orders report read');
     Templates.AddObject('CustomersForm', CustomersT);
@@ -954,9 +981,9 @@ begin
     R := CreateServedReport(nil, 'CustomersForm', 'CustomersForm.xml');
     PDF := TDevicePDFCanvas.Create(nil, R);
     GenerateReport(R, PDF);
-    Check(R.PageCount = TReportGenerator(R.Generator).PagesDrawn, 'customers: pagination pass counts the pages');
+    Check(R.PageCount = TReportGenerator(R.Generator).PagesDrawn, FileName + ': pagination pass counts the pages');
     Bytes := PDF.Output;
-    with TFileStream.Create(Scratch + '/customers.pdf', fmCreate) do
+    with TFileStream.Create(Scratch + '/' + FileName + '.pdf', fmCreate) do
       try
         WriteBuffer(Bytes[1], Length(Bytes));
       finally
@@ -1016,9 +1043,32 @@ begin
   Check(Pages = Drawn, 'footid: pagination pass counts the pages drawn');
 
   Pages := PrintInvoices(InvoicesXML('', 8000, ' SQLFilter="ID &lt; 0"'), 'empty', Drawn);
-
-  PrintCustomers;
   Check((Pages = 1) and (Drawn = 1), 'a report without records is one page, got ' + IntToStr(Pages));
+
+  PrintCustomers('customers', 60000, 60000, 4500);
+  { Eleven orders of 9 mm in a 10 mm control of a 15 mm band: the band
+    grows to hold them, and the customers run over several pages. }
+  PrintCustomers('grown', 15000, 10000, 9000);
+  { Orders of 30 mm: a customer's grown band is taller than a page and
+    splits, each page showing its own part of the embedded report. }
+  PrintCustomers('grownsplit', 15000, 10000, 30000);
+
+  { A page-break control halfway down the detail: each order's second half
+    opens the next page. }
+  Pages := PrintInvoices(InvoicesXML('', 12000, '', '', '<brn:object brn:name="Break" brn:class="PageBreak" ' +
+    'Top="5000" Width="1000" Height="1000"/><brn:object brn:name="TL" brn:class="TextLabel" Caption="TAIL" ' +
+    'Top="7000" Width="20000" Height="4000"/><brn:object brn:name="TailId" brn:class="TextLabel" DataField="ID" ' +
+    'Left="25000" Top="7000" Width="20000" Height="4000"/>'), 'breakctl', Drawn);
+  Check(Pages = Drawn, 'breakctl: pagination pass counts the pages drawn');
+  Check(Pages >= 45, 'breakctl: a page ends at every order''s page-break control, got ' + IntToStr(Pages));
+
+  { Down, then across with orders of 30 mm that may split: a split order
+    goes on at the top of the next column. }
+  Pages := PrintInvoices(InvoicesXML(' KeepTogether="False"', 30000, ' ColumnCount="2" ColumnWidth="45000" ' +
+    'ColumnLayout="clDownThenAcross"', '', '<brn:object brn:name="TL" brn:class="TextLabel" Caption="TAIL" ' +
+    'Top="25000" Width="20000" Height="4000"/><brn:object brn:name="TailId" brn:class="TextLabel" DataField="ID" ' +
+    'Left="25000" Top="25000" Width="20000" Height="4000"/>'), 'downsplit', Drawn);
+  Check(Pages = Drawn, 'downsplit: pagination pass counts the pages drawn');
 
   Body := Serve(TReportServer, '/Nowhere', 'cls=rep', Status);
   Check(Status = 500, 'unknown report answers 500, got ' + IntToStr(Status));

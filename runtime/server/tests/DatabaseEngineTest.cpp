@@ -194,6 +194,59 @@ TEST_F(DatabaseEngineTest, ExplicitTransactionsIsolateCommitAndRollBack) {
   brv_db_disconnect(connection, 0);
 }
 
+// Statements that only read share the connection's read-only transaction:
+// it sees what others commit, outlives the request in the pool (no
+// transaction started per request) and refuses to change anything.
+TEST_F(DatabaseEngineTest, ReadingStatementsShareAReadOnlyTransactionAcrossRequests) {
+  auto reading = [](brv_db_connection *connection, const std::string &sql, int *code = nullptr) {
+    brv_db_statement *statement = nullptr;
+    std::vector<std::string> rows;
+    EXPECT_EQ(brv_db_statement_create(connection, sql.data(), sql.size(), &statement), BRV_OK) << LastError();
+    EXPECT_EQ(brv_db_statement_set_read_only(statement, 1), BRV_OK);
+    int result = brv_db_statement_execute(statement);
+    if (code)
+      *code = result;
+    else
+      EXPECT_EQ(result, BRV_OK) << sql << ": " << LastError();
+    if (result == BRV_OK && brv_db_statement_is_select(statement) == 1) {
+      while (brv_db_statement_fetch(statement) == 1) {
+        const char *text = nullptr;
+        size_t length = 0;
+        EXPECT_EQ(brv_db_get_text(statement, 0, &text, &length), BRV_OK);
+        rows.emplace_back(text, length);
+      }
+    }
+    brv_db_statement_free(statement);
+    return rows;
+  };
+  const std::string transactionOf = "SELECT CURRENT_TRANSACTION FROM RDB$DATABASE";
+  const std::string count = "SELECT COUNT(*) FROM ITEMS WHERE ID = 9";
+  brv_db_connection *connection = Connect();
+  brv_db_connection *other = Connect();
+  auto first = reading(connection, transactionOf);
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(reading(connection, count), std::vector<std::string>{"0"});
+  Run(other, "INSERT INTO ITEMS (ID, NAME) VALUES (9, 'nine')");
+  EXPECT_EQ(reading(connection, count), std::vector<std::string>{"1"});
+  EXPECT_EQ(reading(connection, transactionOf), first);
+  // The default transaction is another one.
+  EXPECT_NE(Run(connection, transactionOf), first);
+
+  // The next request on the pooled attachment reads in the same transaction.
+  EXPECT_EQ(brv_db_disconnect(connection, 1), BRV_OK);
+  connection = Connect();
+  EXPECT_EQ(reading(connection, transactionOf), first);
+
+  int code = BRV_OK;
+  reading(connection, "DELETE FROM ITEMS WHERE ID = 9", &code);
+  EXPECT_EQ(code, BRV_ERROR);
+  EXPECT_EQ(Run(other, count), std::vector<std::string>{"1"});
+  Run(other, "DELETE FROM ITEMS WHERE ID = 9");
+  EXPECT_EQ(reading(connection, count), std::vector<std::string>{"0"});
+  brv_db_disconnect(other, 0);
+  brv_db_disconnect(connection, 0);
+}
+
 TEST_F(DatabaseEngineTest, ValuesAndColumnAttributesComeBackByType) {
   brv_db_connection *connection = Connect();
   std::string photo;
