@@ -1,0 +1,102 @@
+// Background painters and their layers.
+#include "designers/gui/BackgroundPainter.h"
+
+#include <cmath>
+
+#include <QPainter>
+
+#include "controls/ColorTexts.h"
+
+namespace bravel::designers::gui {
+
+namespace {
+
+QColor QtColor(controls::TColor color) {
+  // RGB values are kept as 0x00BBGGRR.
+  const uint32_t rgb = controls::ColorToRGB(color);
+  return QColor(int(rgb & 0xFF), int((rgb >> 8) & 0xFF), int((rgb >> 16) & 0xFF));
+}
+
+} // namespace
+
+QImage LoadBackgroundPicture(const std::string &path, const TBackgroundImage &image, int transparency) {
+  QImage picture;
+  if (path.empty() || !picture.load(QString::fromStdString(path)))
+    return {};
+  picture = picture.convertToFormat(QImage::Format_ARGB32);
+  int width = picture.width(), height = picture.height();
+  PaintedImageSize(image, width, height);
+  if (width != picture.width() || height != picture.height()) {
+    // The one column (or row) copied across the widened picture.
+    QImage widened(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        widened.setPixel(x, y, picture.pixel(std::min(x, picture.width() - 1), std::min(y, picture.height() - 1)));
+    picture = widened;
+  }
+  if (transparency >= 0) {
+    for (int y = 0; y < picture.height(); ++y) {
+      auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb pixel = line[x];
+        const int alpha = int(std::lround(qAlpha(pixel) * transparency / 100.0));
+        line[x] = qRgba(qRed(pixel) * alpha / 255, qGreen(pixel) * alpha / 255, qBlue(pixel) * alpha / 255, alpha);
+      }
+    }
+    // The colours are premultiplied now: say so, so that the alpha blend
+    // does not multiply them again.
+    picture.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return picture;
+}
+
+void TBackgroundLayer::Paint(TBackgroundPainter &painter) {
+  const QPoint origin = painter.LayerOffset(*this);
+  if (const controls::TColor color = Background.GetColor(); color != controls::clNone)
+    painter.Canvas.fillRect(QRect(QPoint(0, 0), painter.PaintSize), QtColor(color));
+  painter.PaintImage(Background.CustomImage, TBackgroundImageKind::Custom, -1, origin);
+  painter.PaintImage(Background.TextureImage, TBackgroundImageKind::Texture, Background.TextureTransparency, origin);
+  painter.PaintImage(Background.GlareImage, TBackgroundImageKind::Glare, Background.GlareTransparency, origin);
+}
+
+TBackgroundPainter::TBackgroundPainter(QPainter &canvas, double zoom, QSize paintSize, QSize contentSize)
+    : Canvas(canvas), Zoom(zoom), PaintSize(paintSize), ContentSize(contentSize) {}
+
+QPoint TBackgroundPainter::LayerOffset(const TAbstractLayer &layer) const {
+  QPoint offset;
+  bool counting = false;
+  for (const auto &each : Layers) {
+    counting = counting || each.get() == &layer;
+    if (counting)
+      offset -= QPoint(each->Left, each->Top);
+  }
+  return offset;
+}
+
+int32_t TBackgroundPainter::LayerHeight(const TAbstractLayer &layer) const {
+  return PaintSize.height() - LayerOffset(layer).y();
+}
+
+void TBackgroundPainter::Paint() {
+  Canvas.save();
+  Canvas.scale(Zoom, Zoom);
+  for (const auto &layer : Layers)
+    layer->Paint(*this);
+  Canvas.restore();
+}
+
+void TBackgroundPainter::PaintImage(const TBackgroundImage &image, TBackgroundImageKind kind, int transparency,
+                                    QPoint origin) {
+  if (!image.IsDefined())
+    return;
+  const std::string path = ResolvePath ? ResolvePath(image.FileName, kind) : image.FileName;
+  const QImage picture = LoadBackgroundPicture(path, image, transparency);
+  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+    return;
+  for (const TTileRect &tile : BackgroundTiles(image, picture.width(), picture.height(), origin.x(), origin.y(),
+                                               ContentSize.width(), ContentSize.height(), PaintSize.width(),
+                                               PaintSize.height()))
+    Canvas.drawImage(QRect(tile.Left, tile.Top, tile.Width, tile.Height), picture);
+}
+
+} // namespace bravel::designers::gui

@@ -1,0 +1,77 @@
+// Painting backgrounds at design time: a stack of layers, each a background
+// (colour, picture, texture and glare) offset by where the painted document
+// sits inside the documents around it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+
+#include "designers/Background.h"
+
+class QPainter;
+
+namespace bravel::designers::gui {
+
+class TBackgroundPainter;
+
+// Bounds in pixels at zoom 1: where the painted document sits in the
+// layer's area (Left, Top) and the area's size.
+class TAbstractLayer {
+public:
+  virtual ~TAbstractLayer() = default;
+  virtual void Paint(TBackgroundPainter &painter) = 0;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+};
+
+// One background: its colour over the paint rectangle, then the picture,
+// the texture and the glare.
+class TBackgroundLayer : public TAbstractLayer {
+public:
+  explicit TBackgroundLayer(TBackground background) : Background(std::move(background)) {}
+  void Paint(TBackgroundPainter &painter) override;
+  TBackground Background;
+};
+
+// The kinds of background image a file name is looked up for.
+enum class TBackgroundImageKind : uint8_t { Custom, Texture, Glare };
+
+// A picture as it is painted: a one-pixel column repeated horizontally (or
+// row repeated vertically) widened to 16 by copying it; with a
+// transparency of 0 to 100 (textures and glares) every alpha scaled by it
+// and the colours premultiplied. A null image when the file does not read.
+QImage LoadBackgroundPicture(const std::string &path, const TBackgroundImage &image, int transparency = -1);
+
+// Paints its layers in order onto a canvas whose origin is the painted
+// document's top-left corner, at the zoom. Main thread.
+class TBackgroundPainter {
+public:
+  TBackgroundPainter(QPainter &canvas, double zoom, QSize paintSize, QSize contentSize);
+
+  // The painted document's offset in the layer's area: the negated sums of
+  // Left and Top over this layer and every later one.
+  QPoint LayerOffset(const TAbstractLayer &layer) const;
+  // The paint rectangle's bottom below the layer's offset.
+  int32_t LayerHeight(const TAbstractLayer &layer) const;
+  void Paint();
+  // The image's tiles placed in the content area from origin, clipped to
+  // the paint rectangle.
+  void PaintImage(const TBackgroundImage &image, TBackgroundImageKind kind, int transparency, QPoint origin);
+
+  std::vector<std::unique_ptr<TAbstractLayer>> Layers;
+  QPainter &Canvas;
+  double Zoom;
+  // Pixels at zoom 1.
+  QSize PaintSize, ContentSize;
+  // The file of an image name (the environment's folders for textures and
+  // glares); empty when there is none. Without it names are paths.
+  std::function<std::string(const std::string &name, TBackgroundImageKind kind)> ResolvePath;
+};
+
+} // namespace bravel::designers::gui
